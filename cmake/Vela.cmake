@@ -1,0 +1,75 @@
+# Shared build rules of the project's folders.
+
+option(VELA_SANITIZE "Build with a sanitizer: address, thread or undefined" "")
+if(VELA_SANITIZE)
+  add_compile_options(-fsanitize=${VELA_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${VELA_SANITIZE})
+endif()
+
+set(VELA_WARNINGS -Wall -Wextra)
+
+# Sources of a folder: every .cpp in the listed directories (not recursive).
+function(vela_glob_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vela_library(<target> [SHARED] DIRS <dir>... [INCLUDE <dir>...] [LINK <lib>...])
+# A library of our own code with warnings on.
+function(vela_library target)
+  cmake_parse_arguments(ARG "SHARED;STATIC" "" "DIRS;INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+  vela_glob_sources(sources ${ARG_DIRS})
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
+  if(ARG_INCLUDE)
+    target_include_directories(${target} PUBLIC ${ARG_INCLUDE})
+  endif()
+  if(ARG_LINK)
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  endif()
+  if(ARG_PRIVATE_LINK)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINK})
+  endif()
+endfunction()
+
+# vela_tests(<target> [DIR <dir>] LINK <lib>...)
+# One GoogleTest executable from every .cpp of a tests/ folder, registered with CTest.
+# Tests run with the program folder of the build as their working directory's sibling,
+# and find their fixtures through VELA_FIXTURES.
+function(vela_tests target)
+  cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  vela_glob_sources(sources ${ARG_DIR})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    VELA_FIXTURES="${ARG_DIR}/fixtures"
+    VELA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELA_PROGRAM_DIR="${VELA_PROGRAM_DIR}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The program folder: the defaults kept in dist/ are copied beside the executable.
+# Files the program has changed since are kept unless the repository's copy is newer.
+function(vela_program_folder)
+  add_custom_target(program_folder ALL
+    COMMAND cp -R -u ${PROJECT_SOURCE_DIR}/dist/. ${VELA_PROGRAM_DIR}/
+    COMMENT "Assembling the program folder ${VELA_PROGRAM_DIR}"
+    VERBATIM)
+endfunction()
