@@ -1,0 +1,63 @@
+#pragma once
+// Helpers for building and reading the command and event records of the device-logic library.
+
+#include "LogicCodes.h"
+#include "corvex/Corvex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// One element of the event window's queue.
+struct tagVelaMsgArea {
+    std::int32_t state;     // 1 = filled by the producer; a reader presets -1 for nothing taken
+    std::int32_t reserved;
+    LogicCommand record;
+};
+static_assert(sizeof(tagVelaMsgArea) == 1848);
+static_assert(offsetof(tagVelaMsgArea, record) == 8);
+
+// The largest operation-log text, in UTF-8 bytes; the field's last byte stays the terminating zero.
+constexpr std::size_t kOperationLogTextMax = sizeof(LogicCommand::thirdText) - 1;
+
+// A zero-filled record carrying only its code.
+LogicCommand MakeLogicCommand(int code);
+
+// Copies text into a fixed text field, cut at a UTF-8 character boundary so that the terminating
+// zero always fits. Returns false when the text had to be cut.
+bool CopyRecordText(char* field, std::size_t fieldSize, std::string_view text);
+
+template <std::size_t N>
+bool CopyRecordText(char (&field)[N], std::string_view text)
+{
+    return CopyRecordText(field, N, text);
+}
+
+// The UTF-8 operation-log text at offset 1072, at most 767 bytes, cut at a character boundary.
+bool SetOperationLogText(LogicCommand& record, std::string_view utf8Text);
+
+// Request ids: 11, 12, .., 65534, then 10, 11, ..; never 65535 or 0..9. GUI thread only.
+int NextRequestId();
+
+// The request tag of requests 501, 502 and 513: the id in the low half, the requester word above.
+constexpr std::int32_t MakeRequestTag(int requestId, int requesterWord)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(requesterWord & 0xFFFF) << 16) |
+                                     (static_cast<std::uint32_t>(requestId) & 0xFFFFu));
+}
+constexpr int RequestTagId(std::int32_t tag)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(tag) & 0xFFFFu);
+}
+constexpr int RequestTagRequester(std::int32_t tag)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(tag) >> 16);
+}
+
+// A heap part travels in a 32-bit field as a handle of the platform's handle table. Attaching
+// registers the block; taking it releases the handle, clears the field and gives the block back
+// to the consumer, who frees it (DeleteMemory, or its own heap for objects it allocated).
+void AttachHeapPart(std::int32_t& field, void* block);
+void* TakeHeapPart(std::int32_t& field);
+// The block a field stands for, without taking it.
+void* PeekHeapPart(std::int32_t field);
