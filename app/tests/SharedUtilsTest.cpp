@@ -1,0 +1,136 @@
+#include "RgbText.h"
+#include "SharedUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(SharedUtils, iDmsCodesAndListPositionsMapBothWays)
+{
+    for (const iDmsAlarmKind& kind : kiDmsAlarmKinds) {
+        EXPECT_EQ(iDmsCodeToAlarmTypeIndex(kind.code), kind.listPosition) << kind.code;
+        EXPECT_EQ(AlarmTypeIndexToiDmsCode(kind.listPosition), kind.code) << kind.listPosition;
+        EXPECT_STREQ(iDmsAlarmKeyByCode(kind.code), kind.key);
+    }
+    EXPECT_EQ(iDmsCodeToAlarmTypeIndex(50), 7);
+    EXPECT_EQ(AlarmTypeIndexToiDmsCode(3), 96);
+    EXPECT_EQ(AlarmTypeIndexToiDmsCode(32), -1);
+    EXPECT_STREQ(iDmsAlarmKeyByCode(109), L"iDmsAlarm");
+    EXPECT_STREQ(iDmsAlarmKeyByIndex(24), L"PlateKnownAlarm");
+    EXPECT_STREQ(iDmsAlarmKeyByIndex(25), L"iDmsAlarm");
+    EXPECT_STREQ(iDmsAlarmKeyByIndex(-1), L"iDmsAlarm");
+}
+
+TEST(SharedUtils, IntSortsOrderTheRangeAndMoveThePartner)
+{
+    int values[] = {9, 3, 1, 2, 0};
+    SortInts(values, 1, 3);
+    EXPECT_EQ(std::vector<int>(values, values + 5), (std::vector<int>{9, 1, 2, 3, 0}));
+    SortInts(values, 2, 2);
+    EXPECT_EQ(std::vector<int>(values, values + 5), (std::vector<int>{9, 1, 2, 3, 0}));
+    SortInts(nullptr, 0, 3);
+
+    int keys[] = {5, 1, 5, 0};
+    int partner[] = {50, 10, 51, 0};
+    SortIntsWithPartner(keys, partner, 0, 3);
+    EXPECT_EQ(std::vector<int>(keys, keys + 4), (std::vector<int>{0, 1, 5, 5}));
+    EXPECT_EQ(std::vector<int>(partner, partner + 4), (std::vector<int>{0, 10, 51, 50}));
+}
+
+TEST(SharedUtils, NameSortsMoveWholeSlots)
+{
+    char texts[3][kNameSlotSize] = {"abc", "ab", "\xC3\xA9t\xC3\xA9"};
+    int partner[] = {1, 2, 3};
+    SortNameRecords(partner, texts, 0, 2);
+    EXPECT_STREQ(texts[0], "ab");
+    EXPECT_STREQ(texts[1], "abc");
+    EXPECT_STREQ(texts[2], "\xC3\xA9t\xC3\xA9");  // bytes above 127 sort last
+    EXPECT_EQ(std::vector<int>(partner, partner + 3), (std::vector<int>{2, 1, 3}));
+
+    int keys[] = {3, 1, 2};
+    SortNamesByIntKey(texts, keys, 0, 2);
+    EXPECT_STREQ(texts[0], "abc");
+    EXPECT_STREQ(texts[1], "\xC3\xA9t\xC3\xA9");
+    EXPECT_STREQ(texts[2], "ab");
+}
+
+TEST(SharedUtils, CompareNameTextOrdersPrefixesFirst)
+{
+    EXPECT_EQ(CompareNameText("ab", "abc"), 1);
+    EXPECT_EQ(CompareNameText("abc", "ab"), 2);
+    EXPECT_EQ(CompareNameText("abc", "abc"), 0);
+    EXPECT_EQ(CompareNameText("\x80", "a"), 2);
+    EXPECT_EQ(CompareNameText(nullptr, "a"), -1);
+    EXPECT_EQ(CompareNameText("a", nullptr), -1);
+}
+
+TEST(SharedUtils, AudioFileNamesNeedExactlyWavOrMp3)
+{
+    struct Case {
+        const wchar_t* name;
+        bool audio;
+    };
+    const Case cases[] = {
+        {L"alarm.wav", true}, {L"ALARM.Mp3", true}, {L"a.b.WAV", true}, {L"alarm.wave", false},
+        {L"alarm.mp34", false}, {L"alarm.ogg", false}, {L"alarm", false}, {L"wav", false},
+        {L"alarm.", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAudioFileName(c.name), c.audio) << c.name;
+    EXPECT_FALSE(IsAudioFileName(nullptr));
+}
+
+TEST(SharedUtils, NextTokenSkipsDoubledAndTrailingDelimiters)
+{
+    char text[] = ",,one,two;;three;,";
+    char* context = nullptr;
+    std::vector<std::string> tokens;
+    for (char* token = NextToken(text, ",;", &context); token != nullptr; token = NextToken(nullptr, ",;", &context))
+        tokens.push_back(token);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(context, nullptr);
+    EXPECT_EQ(NextToken(nullptr, ",", &context), nullptr);
+
+    char only[] = ";;;";
+    EXPECT_EQ(NextToken(only, ";", &context), nullptr);
+    EXPECT_EQ(context, nullptr);
+}
+
+TEST(RgbText, ParsesComponentsAndClampsOutOfRangeToBlack)
+{
+    struct Case {
+        const wchar_t* text;
+        RgbColor expected;
+    };
+    const Case cases[] = {
+        {L"0,128,255", {0, 128, 255}},
+        {L"10 , 20 , 30", {10, 20, 30}},
+        {L"  7,8,9\t", {7, 8, 9}},
+        {L"256,0,0", {0, 0, 0}},
+        {L"-1,0,0", {0, 0, 0}},
+        {L"255,52", {255, 0, 255}},
+        {L"77", {0, 0, 77}},
+        {L"a,b,c", {0, 0, 0}},
+        {L"+12x,3,4", {12, 3, 4}},
+        {L"99999999999999,0,0", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        RgbColor color{1, 2, 3};
+        EXPECT_TRUE(ParseRgbText(color, c.text)) << c.text;
+        EXPECT_EQ(color.red, c.expected.red) << c.text;
+        EXPECT_EQ(color.green, c.expected.green) << c.text;
+        EXPECT_EQ(color.blue, c.expected.blue) << c.text;
+    }
+}
+
+TEST(RgbText, EmptyTextLeavesTheRecordAndDefaultIsRed)
+{
+    RgbColor color{1, 2, 3};
+    EXPECT_FALSE(ParseRgbText(color, L""));
+    EXPECT_EQ(color.red, 1);
+    EXPECT_EQ(color.blue, 3);
+    ASSERT_TRUE(ParseRgbText(color, kDefaultRgbText));
+    EXPECT_EQ(RgbToColorRef(color), RGB(255, 52, 52));
+}
