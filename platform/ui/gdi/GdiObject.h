@@ -1,0 +1,170 @@
+#pragma once
+// The table behind GDI handles. A handle is a number that is never reused, so a stale or forged
+// handle finds nothing instead of freed memory. Objects are shared: a DC keeps what is selected
+// into it alive, so deleting a selected object cannot leave the DC drawing with freed memory.
+
+#include "gdi/Region.h"
+#include "gdi/Surface.h"
+#include "win/Gdi.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vela::ui {
+
+enum class GdiKind : DWORD {
+    Pen = OBJ_PEN,
+    Brush = OBJ_BRUSH,
+    Dc = OBJ_DC,
+    Font = OBJ_FONT,
+    Bitmap = OBJ_BITMAP,
+    Region = OBJ_REGION,
+    MemDc = OBJ_MEMDC,
+    Icon = 100,
+    ImageList = 101,
+};
+
+struct GdiObject {
+    explicit GdiObject(GdiKind k) : kind(k) {}
+    virtual ~GdiObject() = default;
+    GdiKind kind;
+    bool stock = false;
+    void* handle = nullptr; // set by AddObject; stale once the object is removed
+};
+
+inline void* FindHandle(const GdiObject* object) { return object ? object->handle : nullptr; }
+
+// Adds an object; the handle stays valid until RemoveObject.
+void* AddObject(std::shared_ptr<GdiObject> object);
+std::shared_ptr<GdiObject> FindObject(const void* handle);
+// Removes a non-stock object; false for unknown handles and stock objects.
+bool RemoveObject(const void* handle);
+std::size_t LiveObjectCount();
+
+template <class T>
+std::shared_ptr<T> Find(const void* handle)
+{
+    auto object = FindObject(handle);
+    if (!object || !T::Accepts(object->kind))
+        return nullptr;
+    return std::static_pointer_cast<T>(object);
+}
+
+struct BitmapObject : GdiObject {
+    BitmapObject() : GdiObject(GdiKind::Bitmap) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Bitmap; }
+    Surface surface;
+    // 1 for monochrome bitmaps (kept as black and white pixels), otherwise 32; 24 for a
+    // compatible bitmap is not needed as every colour bitmap is 32-bit here.
+    int bitsPerPixel = 32;
+    bool dibSection = false;
+    bool topDown = false;
+    std::unique_ptr<Pixel[]> dibMemory;
+    SIZE dimension{0, 0};
+    bool selected = false;
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(GdiKind::Brush) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Brush; }
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    // For pattern brushes: a copy of the bitmap, tiled from the brush origin.
+    std::shared_ptr<Surface> pattern;
+    bool monoPattern = false;
+    bool dcBrush = false;
+};
+
+struct PenObject : GdiObject {
+    PenObject() : GdiObject(GdiKind::Pen) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Pen; }
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+    bool dcPen = false;
+};
+
+class FontFace;
+struct FontObject : GdiObject {
+    FontObject() : GdiObject(GdiKind::Font) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Font; }
+    LOGFONTW logFont{};
+    std::shared_ptr<FontFace> face;
+};
+
+struct RegionObject : GdiObject {
+    RegionObject() : GdiObject(GdiKind::Region) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Region; }
+    Region region;
+};
+
+struct DcState {
+    std::shared_ptr<PenObject> pen;
+    std::shared_ptr<BrushObject> brush;
+    std::shared_ptr<FontObject> font;
+    std::shared_ptr<BitmapObject> bitmap;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF dcBrushColor = RGB(255, 255, 255);
+    COLORREF dcPenColor = RGB(0, 0, 0);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
+    int mapMode = MM_TEXT;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int charExtra = 0;
+    POINT viewportOrg{0, 0};
+    POINT windowOrg{0, 0};
+    POINT brushOrg{0, 0};
+    POINT position{0, 0};
+    // The application's clip region in device coordinates; none means unclipped.
+    std::optional<Region> clip;
+};
+
+struct DcObject : GdiObject {
+    explicit DcObject(bool memory) : GdiObject(memory ? GdiKind::MemDc : GdiKind::Dc) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Dc || k == GdiKind::MemDc; }
+    bool IsMemory() const { return kind == GdiKind::MemDc; }
+
+    // Where drawing lands: the window system's surface or the selected bitmap's.
+    Surface* target = nullptr;
+    POINT deviceOrigin{0, 0};
+    // The window system's clip in surface coordinates (memory DCs: the whole bitmap).
+    Region systemClip;
+    DcState state;
+    std::vector<DcState> saved;
+    // systemClip intersected with the application's clip, in surface coordinates.
+    Region clip;
+    RECT clipBounds{0, 0, 0, 0};
+
+    void UpdateClip();
+    // Logical to surface coordinates.
+    int X(int x) const { return x - state.windowOrg.x + state.viewportOrg.x + deviceOrigin.x; }
+    int Y(int y) const { return y - state.windowOrg.y + state.viewportOrg.y + deviceOrigin.y; }
+    POINT ToSurface(POINT p) const { return {X(p.x), Y(p.y)}; }
+    RECT ToSurface(const RECT& r) const { return {X(r.left), Y(r.top), X(r.right), Y(r.bottom)}; }
+    // Logical to device coordinates (the DC's own, before the window's offset on the surface).
+    POINT ToDevice(POINT p) const
+    {
+        return {p.x - state.windowOrg.x + state.viewportOrg.x, p.y - state.windowOrg.y + state.viewportOrg.y};
+    }
+    bool IsMono() const { return state.bitmap && state.bitmap->bitsPerPixel == 1; }
+};
+
+std::shared_ptr<DcObject> FindDc(HDC dc);
+std::shared_ptr<BrushObject> StockBrush(int index);
+std::shared_ptr<PenObject> StockPen(int index);
+std::shared_ptr<FontObject> DefaultGuiFont();
+// The one-pixel monochrome bitmap a new memory DC starts with.
+std::shared_ptr<BitmapObject> StockBitmap();
+// A colour drawn on a monochrome bitmap becomes black or white by its brightness.
+inline Pixel ToMono(Pixel p)
+{
+    const unsigned sum = ((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11;
+    return sum >= 128 * 100 ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
+} // namespace vela::ui

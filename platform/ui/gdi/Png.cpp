@@ -1,0 +1,99 @@
+#include "gdi/Surface.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace vela::ui {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+bool WritePng(const Surface& surface, const std::string& nativePath)
+{
+    if (surface.IsEmpty())
+        return false;
+    File file(std::fopen(nativePath.c_str(), "wb"));
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row(static_cast<std::size_t>(surface.Width()) * 3);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, surface.Width(), surface.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < surface.Height(); ++y) {
+        const Pixel* in = surface.Row(y);
+        for (int x = 0; x < surface.Width(); ++x) {
+            row[x * 3] = static_cast<png_byte>(in[x] >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(in[x] >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(in[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+}
+
+bool ReadPng(const std::string& nativePath, Surface& out)
+{
+    File file(std::fopen(nativePath.c_str(), "rb"));
+    if (!file)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    // Everything with a destructor lives before setjmp: a longjmp must not skip one.
+    Surface s;
+    std::vector<png_bytep> rows;
+    std::vector<png_byte> data;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > 32768 || h > 32768 || png_get_rowbytes(png, info) != w * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    s.Resize(static_cast<int>(w), static_cast<int>(h));
+    rows.resize(h);
+    data.resize(static_cast<std::size_t>(w) * h * 4);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = data.data() + static_cast<std::size_t>(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    for (png_uint_32 y = 0; y < h; ++y)
+        for (png_uint_32 x = 0; x < w; ++x) {
+            const png_byte* p = rows[y] + x * 4;
+            s.At(x, y) = (Pixel(p[3]) << 24) | (Pixel(p[0]) << 16) | (Pixel(p[1]) << 8) | p[2];
+        }
+    out = std::move(s);
+    return true;
+}
+
+} // namespace vela::ui

@@ -1,0 +1,120 @@
+#include "gdi/Surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vela::ui {
+namespace {
+
+// Cuts rect to [0,w)x[0,h).
+RECT ClipTo(const RECT& r, int w, int h)
+{
+    return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w),
+                std::min<LONG>(r.bottom, h)};
+}
+
+} // namespace
+
+Surface::Surface(int width, int height) { Resize(width, height); }
+
+Surface::Surface(int width, int height, Pixel* firstRow, std::ptrdiff_t strideInPixels)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(strideInPixels), first_(firstRow)
+{
+}
+
+Surface::Surface(const Surface& other) { *this = other; }
+
+Surface& Surface::operator=(const Surface& other)
+{
+    if (this == &other)
+        return *this;
+    Resize(other.width_, other.height_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(Row(y), other.Row(y), sizeof(Pixel) * width_);
+    return *this;
+}
+
+void Surface::Resize(int width, int height)
+{
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    owned_ = count ? std::make_unique<Pixel[]>(count) : nullptr;
+    first_ = owned_.get();
+    stride_ = width_;
+}
+
+void Surface::Fill(Pixel pixel) { FillRect(RECT{0, 0, width_, height_}, pixel); }
+
+void Surface::FillRect(const RECT& rect, Pixel pixel)
+{
+    const RECT r = ClipTo(rect, width_, height_);
+    if (r.left >= r.right)
+        return;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::fill(Row(y) + r.left, Row(y) + r.right, pixel);
+}
+
+void Surface::Scroll(const RECT& rect, int dx, int dy)
+{
+    RECT src = ClipTo(rect, width_, height_);
+    // Keep only the source pixels whose destination is on the surface too.
+    src = ClipTo(RECT{src.left + dx, src.top + dy, src.right + dx, src.bottom + dy}, width_, height_);
+    src = {src.left - dx, src.top - dy, src.right - dx, src.bottom - dy};
+    if (src.left >= src.right || src.top >= src.bottom)
+        return;
+    const int w = src.right - src.left;
+    auto copyRow = [&](int y) {
+        std::memmove(Row(y + dy) + src.left + dx, Row(y) + src.left, sizeof(Pixel) * w);
+    };
+    if (dy > 0)
+        for (int y = src.bottom - 1; y >= src.top; --y)
+            copyRow(y);
+    else
+        for (int y = src.top; y < src.bottom; ++y)
+            copyRow(y);
+}
+
+void Surface::CopyFrom(const Surface& source, const RECT& srcRect, int x, int y)
+{
+    RECT s = ClipTo(srcRect, source.width_, source.height_);
+    int dx = x + (s.left - srcRect.left), dy = y + (s.top - srcRect.top);
+    const RECT d = ClipTo(RECT{dx, dy, dx + (s.right - s.left), dy + (s.bottom - s.top)}, width_, height_);
+    s.left += d.left - dx;
+    s.top += d.top - dy;
+    const int w = d.right - d.left;
+    if (w <= 0)
+        return;
+    for (int row = d.top; row < d.bottom; ++row)
+        std::memmove(Row(row) + d.left, source.Row(s.top + row - d.top) + s.left, sizeof(Pixel) * w);
+}
+
+void Surface::CopyFromKeyed(const Surface& source, const RECT& srcRect, int x, int y, COLORREF key)
+{
+    RECT s = ClipTo(srcRect, source.width_, source.height_);
+    int dx = x + (s.left - srcRect.left), dy = y + (s.top - srcRect.top);
+    const RECT d = ClipTo(RECT{dx, dy, dx + (s.right - s.left), dy + (s.bottom - s.top)}, width_, height_);
+    s.left += d.left - dx;
+    s.top += d.top - dy;
+    const int w = d.right - d.left;
+    const Pixel k = PixelFromColorRef(key) & 0xFFFFFF;
+    for (int row = d.top; row < d.bottom; ++row) {
+        const Pixel* in = source.Row(s.top + row - d.top) + s.left;
+        Pixel* out = Row(row) + d.left;
+        for (int i = 0; i < w; ++i)
+            if ((in[i] & 0xFFFFFF) != k)
+                out[i] = in[i];
+    }
+}
+
+bool Surface::operator==(const Surface& other) const
+{
+    if (width_ != other.width_ || height_ != other.height_)
+        return false;
+    for (int y = 0; y < height_; ++y)
+        if (std::memcmp(Row(y), other.Row(y), sizeof(Pixel) * width_) != 0)
+            return false;
+    return true;
+}
+
+} // namespace vela::ui
