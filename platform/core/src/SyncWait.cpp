@@ -1,0 +1,156 @@
+#include "SyncWait.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <unistd.h>
+#include <sys/syscall.h>
+#include <unordered_map>
+
+namespace vela_sync {
+
+namespace {
+
+// Bumped (under KernelWaitLock) by every wake-up, so Settle can tell a thread that went back to
+// sleep after the last wake from one that has been woken but not yet run.
+std::uint64_t generation = 0;
+
+std::mutex& RegistryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Live threads by id; guarded by RegistryLock(). Lock order: KernelWaitLock(), then this.
+std::unordered_map<DWORD, std::weak_ptr<ThreadState>>& Registry()
+{
+    static auto* registry = new std::unordered_map<DWORD, std::weak_ptr<ThreadState>>();
+    return *registry;
+}
+
+struct ThreadHolder {
+    std::shared_ptr<ThreadState> state;
+
+    ~ThreadHolder()
+    {
+        if (!state)
+            return;
+        {
+            std::lock_guard waitGuard(KernelWaitLock());
+            AbandonMutexesLocked(state->id);
+            state->counted = false;
+            WakeAllLocked();
+        }
+        std::lock_guard guard(RegistryLock());
+        auto it = Registry().find(state->id);
+        if (it != Registry().end() && it->second.lock() == state)
+            Registry().erase(it);
+    }
+};
+
+thread_local ThreadHolder holder;
+
+void Register(const std::shared_ptr<ThreadState>& state)
+{
+    std::lock_guard guard(RegistryLock());
+    Registry()[state->id] = state;
+}
+
+}  // namespace
+
+DWORD CurrentThreadId()
+{
+    thread_local DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
+    return id;
+}
+
+std::shared_ptr<ThreadState> NewThreadState()
+{
+    return std::make_shared<ThreadState>();
+}
+
+void InstallThreadState(std::shared_ptr<ThreadState> state)
+{
+    state->id = CurrentThreadId();
+    holder.state = std::move(state);
+    Register(holder.state);
+}
+
+std::shared_ptr<ThreadState> CurrentThreadStatePtr()
+{
+    if (!holder.state)
+        InstallThreadState(NewThreadState());
+    return holder.state;
+}
+
+ThreadState& CurrentThreadState()
+{
+    if (!holder.state)
+        InstallThreadState(NewThreadState());
+    return *holder.state;
+}
+
+std::shared_ptr<ThreadState> FindThreadState(DWORD threadId)
+{
+    std::lock_guard guard(RegistryLock());
+    auto it = Registry().find(threadId);
+    return it == Registry().end() ? nullptr : it->second.lock();
+}
+
+void WakeAllLocked()
+{
+    ++generation;
+    KernelWaitCondition().notify_all();
+}
+
+void WakeAll()
+{
+    std::lock_guard guard(KernelWaitLock());
+    WakeAllLocked();
+}
+
+bool AllCountedThreadsIdleLocked()
+{
+    std::lock_guard guard(RegistryLock());
+    for (auto& [id, weak] : Registry()) {
+        auto state = weak.lock();
+        if (state && state->counted && (!state->blocked || state->seenGeneration != generation))
+            return false;
+    }
+    return true;
+}
+
+WaitClock::WaitClock(DWORD timeoutMs)
+    : infinite(timeoutMs == 0xFFFFFFFFu), timeout(timeoutMs), clockEpoch(ClockEpoch()),
+      deadlineTick(ClockTick() + timeoutMs)
+{
+}
+
+bool WaitClock::Expired()
+{
+    if (infinite)
+        return false;
+    std::uint64_t epoch = ClockEpoch();
+    if (epoch != clockEpoch) {
+        // The clock changed mode under us: measure the whole time-out again on the new clock.
+        clockEpoch = epoch;
+        deadlineTick = ClockTick() + timeout;
+        return timeout == 0;
+    }
+    return ClockTick() >= deadlineTick;
+}
+
+void WaitClock::Block(std::unique_lock<std::mutex>& lock, ThreadState& self)
+{
+    self.blocked = true;
+    self.seenGeneration = generation;
+    if (infinite || ClockIsVirtual()) {
+        // Virtual time-outs are ended by PlatformClock::Advance, which wakes every waiter.
+        KernelWaitCondition().wait(lock);
+    } else {
+        auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineTick));
+        KernelWaitCondition().wait_until(lock, deadline);
+    }
+    self.blocked = false;
+}
+
+}  // namespace vela_sync
