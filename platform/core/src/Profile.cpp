@@ -1,0 +1,767 @@
+#include "win/Profile.h"
+
+#include "FilesInternal.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+using vela_files::FoldCase;
+using vela_files::IsReadOnly;
+using vela_files::SetLastErrorFromErrno;
+
+namespace {
+
+// INI files bigger than this are not read: no real one comes near it, and a stray huge file
+// must not exhaust memory.
+constexpr off_t kMaxProfileBytes = 64 * 1024 * 1024;
+
+std::wstring Fold(std::wstring_view text)
+{
+    std::wstring out(text);
+    for (wchar_t& c : out)
+        c = FoldCase(c);
+    return out;
+}
+
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+std::wstring_view Trim(std::wstring_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::wstring_view Unquote(std::wstring_view text)
+{
+    if (text.size() >= 2 && (text.front() == L'"' || text.front() == L'\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+struct Line {
+    enum class Kind { Other, Section, Key };
+    Kind kind = Kind::Other;
+    std::string raw;      // the line as stored, without its line ending
+    std::wstring name;    // section or key name
+    std::wstring entry;   // a key line trimmed, quotes kept: what section listings show
+    std::wstring value;   // a key's value, trimmed and unquoted
+};
+
+struct SectionIndex {
+    std::wstring name;
+    std::size_t header = 0;
+    std::size_t end = 0; // one past the section's last line
+    std::unordered_map<std::wstring, std::size_t> keys; // folded name -> first line holding it
+    std::vector<std::size_t> keyLines;
+};
+
+struct Document {
+    std::vector<Line> lines;
+    bool crlf = true;
+    bool utf8Bom = false;
+    std::vector<SectionIndex> sections;
+    std::unordered_map<std::wstring, std::size_t> sectionByName; // folded -> first section
+
+    const SectionIndex* FindSection(std::wstring_view name) const
+    {
+        auto found = sectionByName.find(Fold(name));
+        return found == sectionByName.end() ? nullptr : &sections[found->second];
+    }
+
+    const Line* FindKey(std::wstring_view section, std::wstring_view key) const
+    {
+        const SectionIndex* index = FindSection(section);
+        if (!index)
+            return nullptr;
+        auto found = index->keys.find(Fold(key));
+        return found == index->keys.end() ? nullptr : &lines[found->second];
+    }
+
+    void Reindex()
+    {
+        sections.clear();
+        sectionByName.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            if (line.kind == Line::Kind::Section) {
+                if (!sections.empty())
+                    sections.back().end = i;
+                SectionIndex index;
+                index.name = line.name;
+                index.header = i;
+                index.end = lines.size();
+                sections.push_back(std::move(index));
+                sectionByName.emplace(Fold(line.name), sections.size() - 1);
+            } else if (line.kind == Line::Kind::Key && !sections.empty()) {
+                SectionIndex& index = sections.back();
+                index.keys.emplace(Fold(line.name), i);
+                index.keyLines.push_back(i);
+            }
+        }
+    }
+};
+
+Line ParseLine(std::string raw, bool inSection)
+{
+    Line line;
+    std::wstring wide = Utf8ToWide(raw);
+    line.raw = std::move(raw);
+    std::wstring_view text = Trim(wide);
+    if (text.empty() || text.front() == L';')
+        return line;
+    if (text.front() == L'[') {
+        std::wstring_view name = text.substr(1);
+        std::size_t close = name.find(L']');
+        if (close != std::wstring_view::npos)
+            name = name.substr(0, close);
+        line.kind = Line::Kind::Section;
+        line.name = Trim(name);
+        return line;
+    }
+    if (!inSection)
+        return line;
+    line.kind = Line::Kind::Key;
+    line.entry = text;
+    std::size_t equals = text.find(L'=');
+    if (equals == std::wstring_view::npos) {
+        line.name = text;
+    } else {
+        line.name = Trim(text.substr(0, equals));
+        line.value = Unquote(Trim(text.substr(equals + 1)));
+    }
+    return line;
+}
+
+Line MakeLine(std::string raw, bool inSection)
+{
+    return ParseLine(std::move(raw), inSection);
+}
+
+std::shared_ptr<Document> ParseDocument(const std::string& bytes)
+{
+    auto document = std::make_shared<Document>();
+    std::string text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        std::u16string units((bytes.size() - 2) / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                             (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
+        text = WideToUtf8(Utf16ToWide(units));
+    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+               static_cast<unsigned char>(bytes[1]) == 0xFF) {
+        std::u16string units((bytes.size() - 2) / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>((static_cast<unsigned char>(bytes[2 + 2 * i]) << 8) |
+                                             static_cast<unsigned char>(bytes[3 + 2 * i]));
+        text = WideToUtf8(Utf16ToWide(units));
+    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        document->utf8Bom = true;
+        text = bytes.substr(3);
+    } else {
+        text = bytes;
+    }
+    std::size_t firstNewline = text.find('\n');
+    document->crlf = firstNewline == std::string::npos || (firstNewline > 0 && text[firstNewline - 1] == '\r');
+    bool inSection = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = text.substr(pos, end - pos);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        Line line = ParseLine(std::move(raw), inSection);
+        inSection = inSection || line.kind == Line::Kind::Section;
+        document->lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    document->Reindex();
+    return document;
+}
+
+std::string Serialise(const Document& document)
+{
+    std::string out = document.utf8Bom ? "\xEF\xBB\xBF" : "";
+    const char* eol = document.crlf ? "\r\n" : "\n";
+    for (const Line& line : document.lines) {
+        out += line.raw;
+        out += eol;
+    }
+    return out;
+}
+
+struct Signature {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const Signature&) const = default;
+};
+
+Signature SignatureOf(const struct stat& status)
+{
+    return {status.st_dev, status.st_ino, status.st_size,
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+struct CacheEntry {
+    Signature signature;
+    std::shared_ptr<Document> document;
+};
+
+struct ProfileState {
+    std::mutex lock;
+    std::map<std::string, CacheEntry> cache; // guarded by lock
+};
+
+ProfileState& State()
+{
+    static ProfileState* state = new ProfileState;
+    return *state;
+}
+
+std::string ProfileFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/')
+        return std::string(config) + "/vela";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return std::string(home) + "/.config/vela";
+    return "/tmp/vela";
+}
+
+bool HasFolder(std::wstring_view name)
+{
+    return name.find_first_of(L"\\/") != std::wstring_view::npos || (name.size() >= 2 && name[1] == L':');
+}
+
+// Follows a symbolic link, so a write replaces the file it points at rather than the link.
+std::string RealTarget(const std::string& path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+// The file's parsed form; an empty document when the file is missing or unreadable (found false).
+// Caller holds the state's lock.
+std::shared_ptr<Document> Load(const std::string& path, bool* found)
+{
+    ProfileState& state = State();
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxProfileBytes) {
+        state.cache.erase(path);
+        *found = false;
+        return std::make_shared<Document>();
+    }
+    Signature signature = SignatureOf(status);
+    auto cached = state.cache.find(path);
+    if (cached != state.cache.end() && cached->second.signature == signature) {
+        *found = true;
+        return cached->second.document;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *found = false;
+        return std::make_shared<Document>();
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || static_cast<off_t>(bytes.size() + got) > kMaxProfileBytes)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    // Signature taken from the open descriptor, so a change during the read is seen next time.
+    struct stat opened;
+    bool stable = fstat(fd, &opened) == 0 && SignatureOf(opened) == signature;
+    close(fd);
+    auto document = ParseDocument(bytes);
+    if (stable)
+        state.cache[path] = {signature, document};
+    else
+        state.cache.erase(path);
+    *found = true;
+    return document;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Writes the document through a temporary file and a rename. Caller holds the state's lock.
+bool Store(const std::string& path, std::shared_ptr<Document> document)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    mode_t mode = 0;
+    if (stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode) || IsReadOnly(status)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        mode = status.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string temp = folder + "/." + base + ".tmp-XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno(errno, path);
+        return false;
+    }
+    bool written = WriteAll(fd, Serialise(*document)) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written || rename(name.data(), path.c_str()) != 0) {
+        if (written)
+            error = errno;
+        unlink(name.data());
+        SetLastErrorFromErrno(error, path);
+        return false;
+    }
+    ProfileState& state = State();
+    if (stat(path.c_str(), &status) == 0)
+        state.cache[path] = {SignatureOf(status), std::move(document)};
+    else
+        state.cache.erase(path);
+    return true;
+}
+
+bool HasLineBreak(std::wstring_view text)
+{
+    return text.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+bool ValidSectionName(std::wstring_view name)
+{
+    return !HasLineBreak(name) && name.find(L']') == std::wstring_view::npos;
+}
+
+bool ValidKeyName(std::wstring_view name)
+{
+    std::wstring_view trimmed = Trim(name);
+    return !HasLineBreak(name) && name.find(L'=') == std::wstring_view::npos &&
+           (trimmed.empty() || (trimmed.front() != L';' && trimmed.front() != L'['));
+}
+
+std::string KeyLineText(std::wstring_view key, std::wstring_view value)
+{
+    return WideToUtf8(key) + "=" + WideToUtf8(value);
+}
+
+// Inserts a key line at the end of the section (after its last key, so blank lines and comments
+// that separate it from the next section stay where they are).
+void AppendKey(Document& document, const SectionIndex& index, std::string text)
+{
+    std::size_t at = index.keyLines.empty() ? index.header + 1 : index.keyLines.back() + 1;
+    document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(std::move(text), true));
+}
+
+void AppendSection(Document& document, std::wstring_view section)
+{
+    document.lines.push_back(MakeLine("[" + WideToUtf8(section) + "]", true));
+    document.Reindex();
+}
+
+enum class Edit { SetKey, DeleteKey, DeleteSection, ReplaceSection };
+
+bool ApplyEdit(Document& document, Edit edit, std::wstring_view section, std::wstring_view key,
+               std::wstring_view value, const std::vector<std::string>& sectionLines)
+{
+    const SectionIndex* index = document.FindSection(section);
+    switch (edit) {
+    case Edit::DeleteSection:
+        if (!index)
+            return false;
+        document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(index->header),
+                             document.lines.begin() + static_cast<std::ptrdiff_t>(index->end));
+        break;
+    case Edit::DeleteKey: {
+        if (!index)
+            return false;
+        auto found = index->keys.find(Fold(key));
+        if (found == index->keys.end())
+            return false;
+        document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(found->second));
+        break;
+    }
+    case Edit::SetKey: {
+        if (!index) {
+            AppendSection(document, section);
+            index = document.FindSection(section);
+        }
+        auto found = index->keys.find(Fold(key));
+        if (found != index->keys.end()) {
+            Line& line = document.lines[found->second];
+            std::string text = KeyLineText(line.name, value);
+            if (text == line.raw)
+                return false;
+            line = MakeLine(std::move(text), true);
+        } else {
+            AppendKey(document, *index, KeyLineText(Trim(key), value));
+        }
+        break;
+    }
+    case Edit::ReplaceSection: {
+        if (!index) {
+            AppendSection(document, section);
+            index = document.FindSection(section);
+        }
+        std::size_t at = index->header + 1;
+        for (auto it = index->keyLines.rbegin(); it != index->keyLines.rend(); ++it)
+            document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+        for (const std::string& text : sectionLines)
+            document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at++), MakeLine(text, true));
+        break;
+    }
+    }
+    document.Reindex();
+    return true;
+}
+
+// Runs one edit as read, change and atomic write, under the lock.
+BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::wstring_view key,
+                 std::wstring_view value, const std::vector<std::string>& sectionLines = {})
+{
+    std::string path = RealTarget(ProfileNativePath(fileName));
+    if (!HasFolder(fileName)) {
+        std::string folder = ProfileFolder();
+        for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+            mkdir(folder.substr(0, slash).c_str(), 0777);
+            if (slash == std::string::npos)
+                break;
+        }
+    }
+    ProfileState& state = State();
+    std::lock_guard guard(state.lock);
+    bool found = false;
+    auto current = Load(path, &found);
+    auto changed = std::make_shared<Document>(*current);
+    if (!ApplyEdit(*changed, edit, section, key, value, sectionLines)) {
+        // Nothing to change (a missing key or section to delete, or the same value): success
+        // without touching the file, except that a set creates a missing file as Windows does.
+        if (found || edit != Edit::SetKey)
+            return TRUE;
+    }
+    return Store(path, std::move(changed)) ? TRUE : FALSE;
+}
+
+// What a read finds: a value (a string) or a list of names.
+struct ReadResult {
+    bool isList = false;
+    bool found = false;
+    std::wstring value;
+    std::vector<std::wstring> names;
+};
+
+ReadResult ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR fileName)
+{
+    ReadResult result;
+    std::string path = ProfileNativePath(fileName);
+    ProfileState& state = State();
+    std::lock_guard guard(state.lock);
+    bool fileFound = false;
+    auto document = Load(path, &fileFound);
+    if (section == nullptr) {
+        result.isList = true;
+        for (const SectionIndex& index : document->sections) {
+            if (document->sectionByName.at(Fold(index.name)) == static_cast<std::size_t>(&index - &document->sections[0]))
+                result.names.push_back(index.name);
+        }
+        result.found = fileFound;
+        return result;
+    }
+    const SectionIndex* index = document->FindSection(section);
+    if (key == nullptr) {
+        result.isList = true;
+        if (index) {
+            for (std::size_t line : index->keyLines) {
+                const std::wstring& name = document->lines[line].name;
+                if (index->keys.at(Fold(name)) == line)
+                    result.names.push_back(name);
+            }
+        }
+        result.found = index != nullptr;
+        return result;
+    }
+    if (const Line* line = document->FindKey(section, key)) {
+        result.found = true;
+        result.value = line->value;
+    }
+    return result;
+}
+
+DWORD CopyValueW(std::wstring_view text, LPWSTR buffer, DWORD size)
+{
+    if (size == 0)
+        return 0;
+    std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<DWORD>(n);
+}
+
+DWORD CopyListW(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size)
+{
+    if (size == 0)
+        return 0;
+    std::wstring joined;
+    for (const std::wstring& name : names) {
+        joined += name;
+        joined += L'\0';
+    }
+    if (joined.size() + 1 <= size) {
+        std::copy(joined.begin(), joined.end(), buffer);
+        buffer[joined.size()] = 0;
+        if (joined.empty() && size > 1)
+            buffer[1] = 0;
+        return static_cast<DWORD>(joined.size());
+    }
+    if (size < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    std::copy_n(joined.begin(), size - 2, buffer);
+    buffer[size - 2] = 0;
+    buffer[size - 1] = 0;
+    return size - 2;
+}
+
+std::wstring TrimmedDefault(LPCWSTR defaultValue)
+{
+    std::wstring text = defaultValue ? defaultValue : L"";
+    while (!text.empty() && IsBlank(text.back()))
+        text.pop_back();
+    return text;
+}
+
+std::wstring Wide(LPCSTR text)
+{
+    return Utf8ToWide(text);
+}
+
+}  // namespace
+
+std::string ProfileNativePath(LPCWSTR fileName)
+{
+    if (fileName == nullptr || *fileName == 0)
+        return {};
+    if (!HasFolder(fileName))
+        return NativePath((ProfileFolder() + "/" + WideToUtf8(fileName)).c_str());
+    return NativePath(fileName);
+}
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName)
+{
+    if (buffer == nullptr || fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ReadResult result = ReadProfile(section, key, fileName);
+    SetLastError(result.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (result.isList)
+        return CopyListW(result.names, buffer, size);
+    return CopyValueW(result.found ? result.value : TrimmedDefault(defaultValue), buffer, size);
+}
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
+{
+    if (buffer == nullptr || fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::wstring wideSection = section ? Wide(section) : L"";
+    std::wstring wideKey = key ? Wide(key) : L"";
+    std::wstring wideDefault = defaultValue ? Wide(defaultValue) : L"";
+    ReadResult result = ReadProfile(section ? wideSection.c_str() : nullptr, key ? wideKey.c_str() : nullptr,
+                                    Wide(fileName).c_str());
+    SetLastError(result.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (size == 0)
+        return 0;
+    if (result.isList) {
+        std::string joined;
+        for (const std::wstring& name : result.names)
+            joined += WideToUtf8(name) + '\0';
+        if (joined.size() + 1 <= size) {
+            std::memcpy(buffer, joined.data(), joined.size());
+            buffer[joined.size()] = 0;
+            if (joined.empty() && size > 1)
+                buffer[1] = 0;
+            return static_cast<DWORD>(joined.size());
+        }
+        if (size < 2) {
+            buffer[0] = 0;
+            return 0;
+        }
+        std::size_t keep = Utf8PrefixLength(joined, size - 2);
+        std::memcpy(buffer, joined.data(), keep);
+        std::memset(buffer + keep, 0, size - keep);
+        return size - 2;
+    }
+    std::string value = WideToUtf8(result.found ? result.value : TrimmedDefault(wideDefault.c_str()));
+    if (value.size() + 1 <= size) {
+        std::memcpy(buffer, value.c_str(), value.size() + 1);
+        return static_cast<DWORD>(value.size());
+    }
+    std::size_t keep = Utf8PrefixLength(value, size - 1);
+    std::memcpy(buffer, value.data(), keep);
+    std::memset(buffer + keep, 0, size - keep);
+    return size - 1;
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName)
+{
+    if (section == nullptr || key == nullptr || fileName == nullptr)
+        return static_cast<UINT>(defaultValue);
+    ReadResult result = ReadProfile(section, key, fileName);
+    if (!result.found || result.value.empty())
+        return static_cast<UINT>(defaultValue);
+    std::wstring_view text = result.value;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+        negative = text[i++] == L'-';
+    std::int64_t number = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        number = number * 10 + (text[i] - L'0');
+        if (number > 0xFFFFFFFFLL)
+            number = 0xFFFFFFFFLL;
+    }
+    return static_cast<UINT>(negative ? -number : number);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    if (section == nullptr || key == nullptr || fileName == nullptr)
+        return static_cast<UINT>(defaultValue);
+    return GetPrivateProfileIntW(Wide(section).c_str(), Wide(key).c_str(), defaultValue, Wide(fileName).c_str());
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName)
+{
+    if (section == nullptr && key == nullptr && value == nullptr)
+        return TRUE; // flushes the cache on Windows; writes here are never deferred
+    if (section == nullptr || fileName == nullptr || *fileName == 0 || !ValidSectionName(section) ||
+        (key && !ValidKeyName(key)) || (value && HasLineBreak(value))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (key == nullptr)
+        return EditProfile(fileName, Edit::DeleteSection, section, {}, {});
+    if (value == nullptr)
+        return EditProfile(fileName, Edit::DeleteKey, section, key, {});
+    return EditProfile(fileName, Edit::SetKey, Trim(section), key, value);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    std::wstring s = section ? Wide(section) : L"", k = key ? Wide(key) : L"", v = value ? Wide(value) : L"",
+                 f = fileName ? Wide(fileName) : L"";
+    return WritePrivateProfileStringW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
+                                      value ? v.c_str() : nullptr, fileName ? f.c_str() : nullptr);
+}
+
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName)
+{
+    if (section == nullptr || buffer == nullptr || fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<std::wstring> entries;
+    {
+        std::string path = ProfileNativePath(fileName);
+        ProfileState& state = State();
+        std::lock_guard guard(state.lock);
+        bool found = false;
+        auto document = Load(path, &found);
+        if (const SectionIndex* index = document->FindSection(section)) {
+            for (std::size_t line : index->keyLines)
+                entries.push_back(document->lines[line].entry);
+        }
+    }
+    return CopyListW(entries, buffer, size);
+}
+
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName)
+{
+    if (buffer == nullptr || fileName == nullptr || *fileName == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    ReadResult result = ReadProfile(nullptr, nullptr, fileName);
+    return CopyListW(result.names, buffer, size);
+}
+
+BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileName)
+{
+    if (section == nullptr || fileName == nullptr || *fileName == 0 || !ValidSectionName(section)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lines == nullptr)
+        return EditProfile(fileName, Edit::DeleteSection, section, {}, {});
+    std::vector<std::string> texts;
+    for (const wchar_t* p = lines; *p; p += std::wcslen(p) + 1) {
+        std::wstring_view entry = p;
+        std::size_t equals = entry.find(L'=');
+        if (HasLineBreak(entry) || !ValidKeyName(entry.substr(0, equals == std::wstring_view::npos ? entry.size() : equals))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        texts.push_back(WideToUtf8(entry));
+    }
+    return EditProfile(fileName, Edit::ReplaceSection, Trim(section), {}, {}, texts);
+}
