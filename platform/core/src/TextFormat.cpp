@@ -358,6 +358,9 @@ size_t FitLength(const std::string& text, size_t room) { return Utf8PrefixLength
 template <class CharT>
 int PrintfN(CharT* buffer, size_t count, const std::basic_string<CharT>& text)
 {
+    // No buffer and no count asks for the length the text needs.
+    if (buffer == nullptr && count == 0)
+        return static_cast<int>(text.size());
     if (buffer == nullptr || count == 0)
         return -1;
     size_t length = FitLength(text, count - 1);

@@ -109,7 +109,7 @@ double _wtof(const wchar_t* text);
 
 // Numbers to text in radix 2..36 (an invalid radix gives ""); a negative value gets a sign only in
 // radix 10, other radices show the bits as unsigned. The pointer forms trust the caller's buffer
-// (65 characters always suffice); the array forms cannot overflow.
+// (65 characters always suffice); the *_s forms cannot overflow.
 wchar_t* _itow(int value, wchar_t* buffer, int radix);
 wchar_t* _ltow(LONG value, wchar_t* buffer, int radix);
 wchar_t* _ultow(ULONG value, wchar_t* buffer, int radix);
@@ -139,20 +139,6 @@ template <size_t N>
 errno_t _itow_s(int value, wchar_t (&buffer)[N], int radix) { return _itow_s(value, buffer, N, radix); }
 template <size_t N>
 errno_t _itoa_s(int value, char (&buffer)[N], int radix) { return _itoa_s(value, buffer, N, radix); }
-template <size_t N>
-wchar_t* _itow(int value, wchar_t (&buffer)[N], int radix) { _itow_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-wchar_t* _ltow(LONG value, wchar_t (&buffer)[N], int radix) { _itow_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-wchar_t* _ultow(ULONG value, wchar_t (&buffer)[N], int radix) { _ultow_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-wchar_t* _i64tow(__int64 value, wchar_t (&buffer)[N], int radix) { _i64tow_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-char* _itoa(int value, char (&buffer)[N], int radix) { _itoa_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-char* _ltoa(LONG value, char (&buffer)[N], int radix) { _itoa_s(value, buffer, N, radix); return buffer; }
-template <size_t N>
-char* _i64toa(__int64 value, char (&buffer)[N], int radix) { _i64toa_s(value, buffer, N, radix); return buffer; }
 
 // Safe copies. A text that does not fit is cut (at a character boundary for UTF-8) and
 // terminated, and the result is ERANGE (STRUNCATE when the caller asked for _TRUNCATE); a missing
