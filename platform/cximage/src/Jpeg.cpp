@@ -1,0 +1,144 @@
+#include "Codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports fatal errors through a callback that must not return: jump back out.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr info)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    manager->base.format_message(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+void OnMessage(j_common_ptr, int) {}
+
+} // namespace
+
+// Nothing with a destructor may be created between setjmp and the end of the jump's reach.
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image, std::string& error)
+{
+    if (data == nullptr || size < 4 || size > 0xFFFFFFFFu) {
+        error = "not a JPEG file";
+        return false;
+    }
+    jpeg_decompress_struct info;
+    ErrorManager manager;
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = OnError;
+    manager.base.emit_message = OnMessage;
+    manager.message[0] = '\0';
+    std::vector<std::uint8_t>& pixels = image.bgra;
+    std::uint8_t* rowBuffer = nullptr;
+    if (setjmp(manager.jump) != 0) {
+        std::free(rowBuffer);
+        jpeg_destroy_decompress(&info);
+        error = manager.message;
+        pixels.clear();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width == 0 || info.output_height == 0 ||
+        static_cast<std::uint64_t>(info.output_width) * info.output_height > kMaxImagePixels ||
+        info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        error = "JPEG size out of range";
+        return false;
+    }
+    image.width = info.output_width;
+    image.height = info.output_height;
+    pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
+    rowBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(image.width) * 3));
+    if (rowBuffer == nullptr) {
+        jpeg_destroy_decompress(&info);
+        error = "out of memory";
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION y = info.output_scanline;
+        JSAMPROW row = rowBuffer;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            break;
+        std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            target[x * 4] = rowBuffer[x * 3 + 2];
+            target[x * 4 + 1] = rowBuffer[x * 3 + 1];
+            target[x * 4 + 2] = rowBuffer[x * 3];
+        }
+    }
+    jpeg_finish_decompress(&info);
+    std::free(rowBuffer);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool EncodeJpeg(const DecodedImage& image, int quality, std::vector<std::uint8_t>& out, std::string& error)
+{
+    if (image.width == 0 || image.height == 0 ||
+        image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        error = "empty image";
+        return false;
+    }
+    jpeg_compress_struct info;
+    ErrorManager manager;
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = OnError;
+    manager.base.emit_message = OnMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
+    std::uint8_t* rowBuffer = nullptr;
+    if (setjmp(manager.jump) != 0) {
+        std::free(rowBuffer);
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        error = manager.message;
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &bufferSize);
+    info.image_width = image.width;
+    info.image_height = image.height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    rowBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(image.width) * 3));
+    if (rowBuffer == nullptr) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        error = "out of memory";
+        return false;
+    }
+    while (info.next_scanline < info.image_height) {
+        const std::uint8_t* source = image.bgra.data() + static_cast<std::size_t>(info.next_scanline) * image.width * 4;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            rowBuffer[x * 3] = source[x * 4 + 2];
+            rowBuffer[x * 3 + 1] = source[x * 4 + 1];
+            rowBuffer[x * 3 + 2] = source[x * 4];
+        }
+        JSAMPROW row = rowBuffer;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::free(rowBuffer);
+    out.assign(buffer, buffer + bufferSize);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "Codecs.h"
+
+#include <cstring>
+
+#include <png.h>
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& image, std::string& error)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (data == nullptr || !png_image_begin_read_from_memory(&png, data, size)) {
+        error = png.message[0] != '\0' ? png.message : "not a PNG file";
+        png_image_free(&png);
+        return false;
+    }
+    if (png.width == 0 || png.height == 0 || static_cast<std::uint64_t>(png.width) * png.height > kMaxImagePixels) {
+        png_image_free(&png);
+        error = "PNG size out of range";
+        return false;
+    }
+    png.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        error = png.message;
+        png_image_free(&png);
+        return false;
+    }
+    image.width = png.width;
+    image.height = png.height;
+    image.bgra = std::move(pixels);
+    return true;
+}

@@ -1,0 +1,390 @@
+#include "ovssqlite/OVSSQLite.h"
+
+#include "win/Files.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct VelaSQLiteConnection {
+    sqlite3* db = nullptr;
+    std::mutex callbackLock;  // guards callback and user
+    VelaSQLiteMsgCallback callback = nullptr;
+    void* user = nullptr;
+};
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kFailed = -1;
+
+// One prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            statement_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return statement_ != nullptr; }
+    sqlite3_stmt* Get() const { return statement_; }
+
+    // Texts of fixed fields: up to the NUL or the field's end, whichever comes first.
+    void BindText(int index, const char* field, std::size_t size)
+    {
+        sqlite3_bind_text(statement_, index, field, static_cast<int>(strnlen(field, size)), SQLITE_TRANSIENT);
+    }
+    void BindInt(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void BindBlob(int index, const void* data, int size)
+    {
+        sqlite3_bind_blob(statement_, index, data, size, SQLITE_TRANSIENT);
+    }
+    int Step() { return sqlite3_step(statement_); }
+
+    // Copies a text column into a fixed field, cut so that the NUL always fits.
+    void ColumnText(int index, char* field, std::size_t size)
+    {
+        std::memset(field, 0, size);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+        if (text == nullptr)
+            return;
+        const std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(statement_, index));
+        std::memcpy(field, text, length < size ? length : size - 1);
+    }
+    std::int32_t ColumnInt(int index) { return sqlite3_column_int(statement_, index); }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+bool Execute(sqlite3* db, const char* sql)
+{
+    Statement statement(db, sql);
+    if (!statement.Ok())
+        return false;
+    const int result = statement.Step();
+    return result == SQLITE_DONE || result == SQLITE_ROW;
+}
+
+// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db), open_(Execute(db, "BEGIN IMMEDIATE")) {}
+    ~Transaction()
+    {
+        if (open_)
+            Execute(db_, "ROLLBACK");
+    }
+    bool Open() const { return open_; }
+    bool Commit()
+    {
+        if (!open_)
+            return false;
+        open_ = false;
+        return Execute(db_, "COMMIT");
+    }
+
+private:
+    sqlite3* db_;
+    bool open_;
+};
+
+bool Usable(VELA_SQLITE_HANDLE handle)
+{
+    return handle != nullptr && handle->db != nullptr;
+}
+
+int SchemaVersion(sqlite3* db)
+{
+    Statement statement(db, "PRAGMA user_version");
+    if (!statement.Ok() || statement.Step() != SQLITE_ROW)
+        return -1;
+    return statement.ColumnInt(0);
+}
+
+constexpr const char* kCreateTables[] = {
+    "CREATE TABLE IF NOT EXISTS local_config ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " record BLOB NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS last_login ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " remember_password INTEGER NOT NULL,"
+    " auto_login INTEGER NOT NULL,"
+    " user_name TEXT NOT NULL,"
+    " password TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS operation_log ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " time TEXT NOT NULL,"
+    " details TEXT NOT NULL,"
+    " operation TEXT NOT NULL,"
+    " result TEXT NOT NULL,"
+    " category INTEGER NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " object_id TEXT NOT NULL,"
+    " object_kind INTEGER NOT NULL,"
+    " user_name TEXT NOT NULL,"
+    " language INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS operation_log_time ON operation_log (time)",
+};
+
+// The filter of a log query; an empty text or a zero number does not filter.
+constexpr const char* kLogFilter =
+    " FROM operation_log WHERE"
+    " (?1 = '' OR time >= ?1) AND (?2 = '' OR time <= ?2)"
+    " AND (?3 = '' OR user_name = ?3)"
+    " AND (?4 = '' OR object_id = ?4) AND (?5 = 0 OR object_kind = ?5)"
+    " AND (?6 = 0 OR language = ?6)";
+
+void BindLogFilter(Statement& statement, const tagLogData& query)
+{
+    statement.BindText(1, query.rangeBegin, sizeof(query.rangeBegin));
+    statement.BindText(2, query.rangeEnd, sizeof(query.rangeEnd));
+    statement.BindText(3, query.user, sizeof(query.user));
+    statement.BindText(4, query.objectId, sizeof(query.objectId));
+    statement.BindInt(5, query.objectKind);
+    statement.BindInt(6, query.language);
+}
+
+} // namespace
+
+int vela_SQLite_Initialize()
+{
+    return sqlite3_initialize() == SQLITE_OK ? 0 : kFailed;
+}
+
+int vela_SQLite_UnInitialize()
+{
+    return sqlite3_shutdown() == SQLITE_OK ? 0 : kFailed;
+}
+
+int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
+{
+    if (handle == nullptr)
+        return kFailed;
+    *handle = nullptr;
+    if (path == nullptr || *path == '\0')
+        return kFailed;
+    const std::string native = NativePath(path);
+    if (native.empty() || native.front() != '/')
+        return kFailed;
+
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return kFailed;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    Statement wal(db, "PRAGMA journal_mode = WAL");
+    if (!wal.Ok() || wal.Step() != SQLITE_ROW) {
+        sqlite3_close(db);
+        return kFailed;
+    }
+    auto* connection = new VelaSQLiteConnection;
+    connection->db = db;
+    *handle = connection;
+    return 0;
+}
+
+int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
+{
+    if (!Usable(handle))
+        return kFailed;
+    const int version = SchemaVersion(handle->db);
+    // A database written by a newer program is left alone rather than misread.
+    if (version < 0 || version > kSchemaVersion)
+        return kFailed;
+    Transaction transaction(handle->db);
+    if (!transaction.Open())
+        return kFailed;
+    for (const char* sql : kCreateTables)
+        if (!Execute(handle->db, sql))
+            return kFailed;
+    if (version < kSchemaVersion && !Execute(handle->db, "PRAGMA user_version = 1"))
+        return kFailed;
+    return transaction.Commit() ? 0 : kFailed;
+}
+
+int vela_SQLite_SetMsgCallback(VELA_SQLITE_HANDLE handle, VelaSQLiteMsgCallback callback, void* user)
+{
+    if (handle == nullptr)
+        return kFailed;
+    std::lock_guard lock(handle->callbackLock);
+    handle->callback = callback;
+    handle->user = user;
+    return 0;
+}
+
+int vela_SQLite_DisConnect(VELA_SQLITE_HANDLE handle)
+{
+    if (handle == nullptr)
+        return kFailed;
+    const int closed = sqlite3_close_v2(handle->db) == SQLITE_OK ? 0 : kFailed;
+    handle->db = nullptr;
+    VelaSQLiteMsgCallback callback;
+    void* user;
+    {
+        std::lock_guard lock(handle->callbackLock);
+        callback = handle->callback;
+        user = handle->user;
+    }
+    if (callback != nullptr)
+        callback(handle, -1, 0, 0, user);
+    delete handle;
+    return closed;
+}
+
+int vela_SQLite_SelectLocalConfigData(VELA_SQLITE_HANDLE handle, tagLocalConfig* record)
+{
+    if (!Usable(handle) || record == nullptr)
+        return kFailed;
+    Statement statement(handle->db, "SELECT record FROM local_config WHERE id = 1");
+    if (!statement.Ok())
+        return kFailed;
+    const int step = statement.Step();
+    if (step == SQLITE_DONE)
+        return 0;
+    if (step != SQLITE_ROW)
+        return kFailed;
+    // A stored blob of another size is not a record of this layout.
+    if (sqlite3_column_bytes(statement.Get(), 0) != static_cast<int>(sizeof(tagLocalConfig)))
+        return kFailed;
+    std::memcpy(record, sqlite3_column_blob(statement.Get(), 0), sizeof(tagLocalConfig));
+    return 1;
+}
+
+int vela_SQLite_AddLocalConfigData(VELA_SQLITE_HANDLE handle, const tagLocalConfig* record)
+{
+    if (!Usable(handle) || record == nullptr)
+        return kFailed;
+    Statement statement(handle->db, "INSERT OR REPLACE INTO local_config (id, record) VALUES (1, ?1)");
+    if (!statement.Ok())
+        return kFailed;
+    statement.BindBlob(1, record, static_cast<int>(sizeof(tagLocalConfig)));
+    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+}
+
+int vela_SQLite_SelectLoginData(VELA_SQLITE_HANDLE handle, tagLoginData* record)
+{
+    if (!Usable(handle) || record == nullptr)
+        return kFailed;
+    Statement statement(handle->db,
+                        "SELECT remember_password, auto_login, user_name, password FROM last_login WHERE id = 1");
+    if (!statement.Ok())
+        return kFailed;
+    const int step = statement.Step();
+    if (step == SQLITE_DONE)
+        return 0;
+    if (step != SQLITE_ROW)
+        return kFailed;
+    record->rememberPassword = statement.ColumnInt(0);
+    record->autoLogin = statement.ColumnInt(1);
+    statement.ColumnText(2, record->userName, sizeof(record->userName));
+    statement.ColumnText(3, record->password, sizeof(record->password));
+    return 1;
+}
+
+int vela_SQLite_AddLoginData(VELA_SQLITE_HANDLE handle, const tagLoginData* record)
+{
+    if (!Usable(handle) || record == nullptr)
+        return kFailed;
+    Statement statement(handle->db,
+                        "INSERT OR REPLACE INTO last_login (id, remember_password, auto_login, user_name, password)"
+                        " VALUES (1, ?1, ?2, ?3, ?4)");
+    if (!statement.Ok())
+        return kFailed;
+    statement.BindInt(1, record->rememberPassword);
+    statement.BindInt(2, record->autoLogin);
+    statement.BindText(3, record->userName, sizeof(record->userName));
+    statement.BindText(4, record->password, sizeof(record->password));
+    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+}
+
+int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row)
+{
+    if (!Usable(handle) || row == nullptr)
+        return kFailed;
+    Statement statement(handle->db,
+                        "INSERT INTO operation_log (time, details, operation, result, category, type, object_id,"
+                        " object_kind, user_name, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    if (!statement.Ok())
+        return kFailed;
+    statement.BindText(1, row->time, sizeof(row->time));
+    statement.BindText(2, row->details, sizeof(row->details));
+    statement.BindText(3, row->operation, sizeof(row->operation));
+    statement.BindText(4, row->result, sizeof(row->result));
+    statement.BindInt(5, row->category);
+    statement.BindInt(6, row->type);
+    statement.BindText(7, row->objectId, sizeof(row->objectId));
+    statement.BindInt(8, row->objectKind);
+    statement.BindText(9, row->user, sizeof(row->user));
+    statement.BindInt(10, row->language);
+    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+}
+
+int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query, int maxRows, tagLogData* rows)
+{
+    if (!Usable(handle) || query == nullptr || maxRows < 0)
+        return kFailed;
+    if (maxRows == 0 || rows == nullptr) {
+        const std::string sql = std::string("SELECT COUNT(*)") + kLogFilter;
+        Statement statement(handle->db, sql.c_str());
+        if (!statement.Ok())
+            return kFailed;
+        BindLogFilter(statement, *query);
+        if (statement.Step() != SQLITE_ROW)
+            return kFailed;
+        return statement.ColumnInt(0);
+    }
+
+    // The newest rows that match, handed out oldest first.
+    const std::string sql =
+        std::string("SELECT time, details, operation, result, category, type, object_id, object_kind, user_name,"
+                    " language FROM (SELECT *") +
+        kLogFilter + " ORDER BY time DESC, id DESC LIMIT ?7) ORDER BY time ASC, id ASC";
+    Statement statement(handle->db, sql.c_str());
+    if (!statement.Ok())
+        return kFailed;
+    BindLogFilter(statement, *query);
+    statement.BindInt(7, maxRows);
+    int filled = 0;
+    for (int step = statement.Step(); step != SQLITE_DONE; step = statement.Step()) {
+        if (step != SQLITE_ROW || filled >= maxRows)
+            return kFailed;
+        tagLogData& row = rows[filled];
+        std::memset(&row, 0, sizeof(row));
+        statement.ColumnText(0, row.time, sizeof(row.time));
+        statement.ColumnText(1, row.details, sizeof(row.details));
+        statement.ColumnText(2, row.operation, sizeof(row.operation));
+        statement.ColumnText(3, row.result, sizeof(row.result));
+        row.category = statement.ColumnInt(4);
+        row.type = statement.ColumnInt(5);
+        statement.ColumnText(6, row.objectId, sizeof(row.objectId));
+        row.objectKind = statement.ColumnInt(7);
+        statement.ColumnText(8, row.user, sizeof(row.user));
+        row.language = statement.ColumnInt(9);
+        ++filled;
+    }
+    return filled;
+}
+
+int vela_SQLite_DelLogRangeData(VELA_SQLITE_HANDLE handle, const tagLogData* range)
+{
+    if (!Usable(handle) || range == nullptr)
+        return kFailed;
+    Statement statement(handle->db, "DELETE FROM operation_log WHERE time >= ?1 AND time <= ?2");
+    if (!statement.Ok())
+        return kFailed;
+    statement.BindText(1, range->rangeBegin, sizeof(range->rangeBegin));
+    statement.BindText(2, range->rangeEnd, sizeof(range->rangeEnd));
+    if (statement.Step() != SQLITE_DONE)
+        return kFailed;
+    return sqlite3_changes(handle->db);
+}
