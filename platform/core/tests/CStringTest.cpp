@@ -28,6 +28,10 @@ TEST(CString, ConvertsBetweenWideAndUtf8)
     EXPECT_STREQ(assigned, kChinese);
     CString nullText(static_cast<const wchar_t*>(nullptr));
     EXPECT_TRUE(nullText.IsEmpty());
+    CStringA nullNarrow = nullptr;
+    EXPECT_TRUE(nullNarrow.IsEmpty());
+    assigned = nullptr;
+    EXPECT_TRUE(assigned.IsEmpty());
 }
 
 TEST(CString, ConcatenatesAndComparesWithEveryOperandKind)

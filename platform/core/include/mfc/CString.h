@@ -32,6 +32,7 @@ public:
     CStringT() = default;
     CStringT(const CStringT&) = default;
     CStringT(CStringT&&) noexcept = default;
+    CStringT(std::nullptr_t) {}
     CStringT(PCXSTR text) { Assign(text); }
     CStringT(PCYSTR text) { Assign(text); }
     CStringT(const unsigned char* text) : CStringT(reinterpret_cast<const char*>(text)) {}
@@ -45,6 +46,7 @@ public:
 
     CStringT& operator=(const CStringT&) = default;
     CStringT& operator=(CStringT&&) noexcept = default;
+    CStringT& operator=(std::nullptr_t) { text_.clear(); return *this; }
     CStringT& operator=(PCXSTR text) { Assign(text); return *this; }
     CStringT& operator=(PCYSTR text) { Assign(text); return *this; }
     CStringT& operator=(const unsigned char* text) { return *this = reinterpret_cast<const char*>(text); }
