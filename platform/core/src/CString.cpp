@@ -16,7 +16,6 @@ size_t TextLength(const CharT* text)
     return std::char_traits<CharT>::length(text);
 }
 
-template <class CharT>
 int Sign(int value)
 {
     return value < 0 ? -1 : value > 0 ? 1 : 0;
@@ -165,14 +164,14 @@ template <class CharT>
 int CStringT<CharT>::Compare(PCXSTR text) const
 {
     static const CharT empty[1] = {};
-    return Sign<CharT>(text_.compare(text ? text : empty));
+    return Sign(text_.compare(text ? text : empty));
 }
 
 template <class CharT>
 int CStringT<CharT>::CompareNoCase(PCXSTR text) const
 {
     static const CharT empty[1] = {};
-    return Sign<CharT>(CompareNoCaseRaw(GetString(), text ? text : empty));
+    return Sign(CompareNoCaseRaw(GetString(), text ? text : empty));
 }
 
 template <class CharT>

@@ -215,7 +215,7 @@ void AppendUnsigned(std::basic_string<CharT>& out, const Spec& spec, char conver
     AppendNumber(out, NumberSpec(spec, "ll", conversion), value);
 }
 
-// One conversion; p is at the conversion letter. Returns false when the letter is unknown.
+// Appends one conversion; false when the letter is unknown.
 template <class CharT>
 bool AppendConversion(std::basic_string<CharT>& out, Spec& spec, CharT conversion, va_list& args)
 {
