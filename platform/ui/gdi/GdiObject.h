@@ -100,6 +100,19 @@ struct RegionObject : GdiObject {
     Region region;
 };
 
+// Icons and cursors: a colour image (alpha kept when the file had it) and the AND mask, where
+// white marks the transparent pixels.
+struct IconObject : GdiObject {
+    IconObject() : GdiObject(GdiKind::Icon) {}
+    static bool Accepts(GdiKind k) { return k == GdiKind::Icon; }
+    Surface color;
+    Surface mask;
+    bool hasAlpha = false;
+    bool isIcon = true;
+    POINT hotspot{0, 0};
+    bool shared = false;
+};
+
 struct DcState {
     std::shared_ptr<PenObject> pen;
     std::shared_ptr<BrushObject> brush;
@@ -158,6 +171,8 @@ std::shared_ptr<DcObject> FindDc(HDC dc);
 std::shared_ptr<BrushObject> StockBrush(int index);
 std::shared_ptr<PenObject> StockPen(int index);
 std::shared_ptr<FontObject> DefaultGuiFont();
+// A new HBITMAP owning surface (1 or 32 bits per pixel).
+HBITMAP AddBitmap(Surface surface, int bitsPerPixel);
 // The one-pixel monochrome bitmap a new memory DC starts with.
 std::shared_ptr<BitmapObject> StockBitmap();
 // A colour drawn on a monochrome bitmap becomes black or white by its brightness.

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -50,16 +52,34 @@ bool WritePng(const Surface& surface, const std::string& nativePath)
     return std::fflush(file.get()) == 0 && !std::ferror(file.get());
 }
 
-bool ReadPng(const std::string& nativePath, Surface& out)
+namespace {
+
+struct MemoryReader {
+    std::span<const std::uint8_t> data;
+    std::size_t at = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
-    File file(std::fopen(nativePath.c_str(), "rb"));
-    if (!file)
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->data.size() - reader->at < length)
+        png_error(png, "truncated");
+    std::memcpy(out, reader->data.data() + reader->at, length);
+    reader->at += length;
+}
+
+} // namespace
+
+bool DecodePng(std::span<const std::uint8_t> bytes, Surface& out)
+{
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
     // Everything with a destructor lives before setjmp: a longjmp must not skip one.
+    MemoryReader reader{bytes};
     Surface s;
     std::vector<png_bytep> rows;
     std::vector<png_byte> data;
@@ -67,7 +87,7 @@ bool ReadPng(const std::string& nativePath, Surface& out)
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_read_fn(png, &reader, ReadFromMemory);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -76,7 +96,8 @@ bool ReadPng(const std::string& nativePath, Surface& out)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 32768 || h > 32768 || png_get_rowbytes(png, info) != w * 4) {
+    if (w == 0 || h == 0 || w > 32768 || h > 32768 || std::uint64_t(w) * h > (1u << 28) ||
+        png_get_rowbytes(png, info) != w * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -94,6 +115,22 @@ bool ReadPng(const std::string& nativePath, Surface& out)
         }
     out = std::move(s);
     return true;
+}
+
+bool ReadPng(const std::string& nativePath, Surface& out)
+{
+    File file(std::fopen(nativePath.c_str(), "rb"));
+    if (!file)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (bytes.size() + n > (std::size_t(512) << 20))
+            return false;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return DecodePng(bytes, out);
 }
 
 } // namespace vela::ui

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace vela::ui {
@@ -96,5 +97,7 @@ bool SetTargetDCClip(HDC dc, POINT deviceOrigin, const Region& clip);
 bool WritePng(const Surface& surface, const std::string& nativePath);
 // Reads a PNG written by WritePng or any 8-bit PNG, for tests comparing screenshots.
 bool ReadPng(const std::string& nativePath, Surface& out);
+// Decodes a PNG image held in memory (icons carry them); alpha is kept.
+bool DecodePng(std::span<const std::uint8_t> bytes, Surface& out);
 
 } // namespace vela::ui

@@ -706,3 +706,8 @@ inline HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
     return LoadImage(instance, name, type, width, height, flags);
 }
 HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UINT flags);
+
+// Platform only: .bmp images from memory (the image library stand-in) and bitmaps saved as .bmp
+// files (snapshots), 24 bits per pixel.
+HBITMAP LoadBitmapFromMemory(const void* data, std::size_t size);
+BOOL SaveBitmapToFile(HBITMAP bitmap, LPCWSTR path);

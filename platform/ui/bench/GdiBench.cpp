@@ -1,0 +1,131 @@
+// Blits and region building at full-HD size, each beside a memcpy of the same bytes measured in
+// the same run, so the figures read as ratios.
+#include "gdi/Region.h"
+#include "win/Gdi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+struct Bitmap {
+    HDC dc;
+    HBITMAP bitmap;
+    std::uint32_t* bits = nullptr;
+    Bitmap(int w, int h)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        SelectObject(dc, bitmap);
+        for (int i = 0; i < w * h; ++i)
+            bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    }
+    ~Bitmap()
+    {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+};
+
+void BM_Memcpy(benchmark::State& state)
+{
+    std::vector<std::uint32_t> a(kWidth * kHeight, 1), b(kWidth * kHeight);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.SetBytesProcessed(state.iterations() * a.size() * 4);
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_BitBltCopy(benchmark::State& state)
+{
+    Bitmap src(kWidth, kHeight), dst(kWidth, kHeight);
+    for (auto _ : state)
+        BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_BitBltCopy);
+
+// A 960x540 skin image stretched to the full screen.
+void BM_StretchBltNearest(benchmark::State& state)
+{
+    Bitmap src(kWidth / 2, kHeight / 2), dst(kWidth, kHeight);
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    for (auto _ : state)
+        StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth / 2, kHeight / 2, SRCCOPY);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_StretchBltNearest);
+
+void BM_StretchBltHalftoneShrink(benchmark::State& state)
+{
+    Bitmap src(kWidth, kHeight), dst(kWidth / 2, kHeight / 2);
+    SetStretchBltMode(dst.dc, HALFTONE);
+    for (auto _ : state)
+        StretchBlt(dst.dc, 0, 0, kWidth / 2, kHeight / 2, src.dc, 0, 0, kWidth, kHeight, SRCCOPY);
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_StretchBltHalftoneShrink);
+
+void BM_TransparentBlt(benchmark::State& state)
+{
+    Bitmap src(kWidth, kHeight), dst(kWidth, kHeight);
+    for (int i = 0; i < kWidth * kHeight; i += 3)
+        src.bits[i] = 0xFFFF00FFu;
+    for (auto _ : state)
+        TransparentBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth, kHeight, RGB(255, 0, 255));
+    state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_TransparentBlt);
+
+// The skin's window region: every column's runs of non-magenta pixels of an 800x600 bitmap with
+// rounded, ragged corners, each joined with RGN_OR as its own rectangle region.
+void BM_RegionFromKeyedBitmap(benchmark::State& state)
+{
+    constexpr int w = 800, h = 600;
+    std::vector<bool> opaque(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y);
+            const bool corner = dx < 40 && dy < 40 && (40 - dx) * (40 - dx) + (40 - dy) * (40 - dy) > 1600;
+            const bool notch = (y / 7 + x / 13) % 17 == 0; // holes scattered through the picture
+            opaque[y * w + x] = !corner && !notch;
+        }
+    std::size_t rects = 0;
+    for (auto _ : state) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        rects = 0;
+        for (int x = 0; x < w; ++x) {
+            int y = 0;
+            while (y < h) {
+                while (y < h && !opaque[y * w + x])
+                    ++y;
+                const int top = y;
+                while (y < h && opaque[y * w + x])
+                    ++y;
+                if (y > top) {
+                    HRGN run = CreateRectRgn(x, top, x + 1, y);
+                    CombineRgn(region, region, run, RGN_OR);
+                    DeleteObject(run);
+                    ++rects;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(region);
+        DeleteObject(region);
+    }
+    state.counters["runs"] = static_cast<double>(rects);
+}
+BENCHMARK(BM_RegionFromKeyedBitmap)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,515 @@
+#include "gdi/Paint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace vela::ui;
+
+namespace {
+
+constexpr Pixel kOpaque = 0xFF000000u;
+
+// Evaluates a ternary raster operation bitwise: bit i of the op's index is the result for
+// pattern, source and destination bits (P<<2 | S<<1 | D) = i.
+Pixel Rop3(BYTE index, Pixel p, Pixel s, Pixel d)
+{
+    Pixel r = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((index >> i) & 1)
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r | kOpaque;
+}
+
+bool UsesSource(DWORD rop)
+{
+    const BYTE i = static_cast<BYTE>(rop >> 16);
+    return ((i >> 2) & 0x33) != (i & 0x33);
+}
+
+bool UsesPattern(DWORD rop)
+{
+    const BYTE i = static_cast<BYTE>(rop >> 16);
+    return ((i >> 4) & 0x0F) != (i & 0x0F);
+}
+
+// How source pixels turn into destination pixels between monochrome and colour bitmaps.
+struct Conversion {
+    enum class Kind { None, MonoToColour, ColourToMono } kind = Kind::None;
+    Pixel fore = 0, back = 0; // mono to colour: black bits take fore, white bits back
+    Pixel key = 0;            // colour to mono: the source DC's background colour turns white
+
+    Conversion(const DcObject& dst, const DcObject* src)
+    {
+        if (!src)
+            return;
+        if (src->IsMono() && !dst.IsMono()) {
+            kind = Kind::MonoToColour;
+            fore = PixelFromColorRef(dst.state.textColor);
+            back = PixelFromColorRef(dst.state.bkColor);
+        } else if (!src->IsMono() && dst.IsMono()) {
+            kind = Kind::ColourToMono;
+            key = PixelFromColorRef(src->state.bkColor) & 0xFFFFFF;
+        }
+    }
+    Pixel operator()(Pixel s) const
+    {
+        switch (kind) {
+        case Kind::MonoToColour:
+            return (s & 0xFFFFFF) ? back : fore;
+        case Kind::ColourToMono:
+            return (s & 0xFFFFFF) == key ? 0xFFFFFFFFu : kOpaque;
+        default:
+            return s;
+        }
+    }
+};
+
+// The brush pixel at a surface position, for raster ops with a pattern.
+struct PatternSource {
+    const DcObject& dc;
+    const BrushObject& brush;
+    Pixel solid;
+    bool isSolid;
+    PatternSource(const DcObject& d, const BrushObject& b)
+        : dc(d), brush(b), solid(DcPixel(d, BrushColor(d, b))), isSolid(b.style == BS_SOLID || b.style == BS_NULL)
+    {
+    }
+    Pixel At(int x, int y) const
+    {
+        if (isSolid || !brush.pattern)
+            return solid;
+        const Surface& pat = *brush.pattern;
+        auto mod = [](int a, int m) {
+            const int r = a % m;
+            return r < 0 ? r + m : r;
+        };
+        Pixel p = pat.At(mod(x - dc.deviceOrigin.x - dc.state.brushOrg.x, pat.Width()),
+                         mod(y - dc.deviceOrigin.y - dc.state.brushOrg.y, pat.Height()));
+        if (brush.monoPattern)
+            p = (p & 0xFFFFFF) ? PixelFromColorRef(dc.state.bkColor) : PixelFromColorRef(dc.state.textColor);
+        return p;
+    }
+};
+
+// Normalises a rectangle given by origin and signed size; reports whether it was mirrored.
+RECT SignedRect(int x, int y, int w, int h, bool& flipX, bool& flipY)
+{
+    flipX = w < 0;
+    flipY = h < 0;
+    return RECT{flipX ? x + w + 1 : x, flipY ? y + h + 1 : y, flipX ? x + 1 : x + w, flipY ? y + 1 : y + h};
+}
+
+// Source x of every destination column of a stretch, -1 where it falls outside the source.
+std::vector<int> ColumnMap(int dstLeft, int dstWidth, int srcLeft, int srcWidth, int clipLeft, int clipRight,
+                           bool mirror, int srcLimit)
+{
+    std::vector<int> map(static_cast<std::size_t>(clipRight - clipLeft));
+    for (int x = clipLeft; x < clipRight; ++x) {
+        const std::int64_t offset = x - dstLeft;
+        std::int64_t sx = ((2 * offset + 1) * srcWidth) / (2 * static_cast<std::int64_t>(dstWidth));
+        if (mirror)
+            sx = srcWidth - 1 - sx;
+        sx += srcLeft;
+        map[x - clipLeft] = (sx < 0 || sx >= srcLimit) ? -1 : static_cast<int>(sx);
+    }
+    return map;
+}
+
+// One destination row of a stretched or plain blit, written through the raster op.
+void WriteRow(Pixel* dst, const Pixel* src, int count, DWORD rop, const Conversion& convert,
+              const PatternSource* pattern, int x, int y, bool destMono)
+{
+    const BYTE index = static_cast<BYTE>(rop >> 16);
+    if (rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono) {
+        std::memmove(dst, src, sizeof(Pixel) * count);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Pixel s = src ? convert(src[i]) : 0;
+        Pixel r;
+        switch (rop) {
+        case SRCCOPY: r = s; break;
+        case SRCAND: r = (s & dst[i]) | kOpaque; break;
+        case SRCPAINT: r = (s | dst[i]) | kOpaque; break;
+        case SRCINVERT: r = (s ^ dst[i]) | kOpaque; break;
+        default: r = Rop3(index, pattern ? pattern->At(x + i, y) : 0, s, dst[i]); break;
+        }
+        dst[i] = destMono ? ToMono(r) : r;
+    }
+}
+
+struct BlitArgs {
+    DcObject& dst;
+    const DcObject* src;
+    RECT dstRect; // surface coordinates, normalised
+    bool flipX, flipY;
+    RECT srcRect; // source surface coordinates, normalised
+};
+
+// Walks every clipped destination row with its source row and the source column of each pixel.
+template <class RowFn>
+void ForEachStretchedRow(const BlitArgs& a, RowFn&& fn)
+{
+    const int dw = a.dstRect.right - a.dstRect.left, dh = a.dstRect.bottom - a.dstRect.top;
+    const int sw = a.srcRect.right - a.srcRect.left, sh = a.srcRect.bottom - a.srcRect.top;
+    const int srcW = a.src ? a.src->target->Width() : 0, srcH = a.src ? a.src->target->Height() : 0;
+    a.dst.clip.ForEachRectIn(a.dstRect, [&](const RECT& r) {
+        const auto columns = ColumnMap(a.dstRect.left, dw, a.srcRect.left, sw, r.left, r.right, a.flipX, srcW);
+        for (int y = r.top; y < r.bottom; ++y) {
+            std::int64_t sy = ((2 * std::int64_t(y - a.dstRect.top) + 1) * sh) / (2 * std::int64_t(dh));
+            if (a.flipY)
+                sy = sh - 1 - sy;
+            sy += a.srcRect.top;
+            if (sy < 0 || sy >= srcH)
+                continue;
+            fn(y, r.left, static_cast<int>(sy), columns);
+        }
+    });
+}
+
+bool SameGeometry(int dw, int dh, int sw, int sh) { return dw == sw && dh == sh; }
+
+BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int sw, int sh, DWORD rop, bool stretch)
+{
+    auto dst = FindDc(dstDc);
+    if (!dst || !dst->target)
+        return FALSE;
+    rop &= ~(NOMIRRORBITMAP | CAPTUREBLT);
+    const bool needSource = UsesSource(rop);
+    std::shared_ptr<DcObject> src;
+    if (needSource) {
+        src = FindDc(srcDc);
+        if (!src || !src->target)
+            return FALSE;
+    }
+    if (w == 0 || h == 0)
+        return TRUE;
+    if (!stretch && (w < 0 || h < 0))
+        return TRUE;
+    bool fx, fy, sfx = false, sfy = false;
+    const RECT d = dst->ToSurface(SignedRect(x, y, w, h, fx, fy));
+    PatternSource pattern(*dst, *dst->state.brush);
+    const PatternSource* pat = UsesPattern(rop) ? &pattern : nullptr;
+    const bool destMono = dst->IsMono();
+
+    if (!needSource) {
+        dst->clip.ForEachRectIn(d, [&](const RECT& r) {
+            for (int row = r.top; row < r.bottom; ++row) {
+                Pixel* out = dst->target->Row(row) + r.left;
+                const int n = r.right - r.left;
+                switch (rop) {
+                case BLACKNESS: std::fill(out, out + n, kOpaque); break;
+                case WHITENESS: std::fill(out, out + n, 0xFFFFFFFFu); break;
+                case PATCOPY:
+                    if (pattern.isSolid) {
+                        std::fill(out, out + n, pattern.solid);
+                        break;
+                    }
+                    [[fallthrough]];
+                default:
+                    for (int i = 0; i < n; ++i) {
+                        const Pixel v = Rop3(static_cast<BYTE>(rop >> 16), pat ? pat->At(r.left + i, row) : 0, 0, out[i]);
+                        out[i] = destMono ? ToMono(v) : v;
+                    }
+                }
+            }
+        });
+        return TRUE;
+    }
+
+    const RECT s = src->ToSurface(SignedRect(sx, sy, stretch ? sw : w, stretch ? sh : h, sfx, sfy));
+    const Conversion convert(*dst, src.get());
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    const int swn = s.right - s.left, shn = s.bottom - s.top;
+    if (swn <= 0 || shn <= 0)
+        return TRUE;
+    BlitArgs args{*dst, src.get(), d, fx != sfx, fy != sfy, s};
+    Surface& out = *dst->target;
+    const Surface& in = *src->target;
+
+    if (!args.flipX && !args.flipY && SameGeometry(dw, dh, swn, shn)) {
+        // A plain copy: row by row, bottom-up when moving down within one surface.
+        const int ox = s.left - d.left, oy = s.top - d.top;
+        const bool upward = &out == &in && oy < 0;
+        std::vector<RECT> rects;
+        dst->clip.ForEachRectIn(d, [&](const RECT& r) {
+            RECT c{std::max<LONG>(r.left, -ox), std::max<LONG>(r.top, -oy), std::min<LONG>(r.right, in.Width() - ox),
+                   std::min<LONG>(r.bottom, in.Height() - oy)};
+            if (c.left < c.right && c.top < c.bottom)
+                rects.push_back(c);
+        });
+        if (upward)
+            std::reverse(rects.begin(), rects.end());
+        for (const RECT& c : rects) {
+            for (int i = 0; i < c.bottom - c.top; ++i) {
+                const int row = upward ? c.bottom - 1 - i : c.top + i;
+                WriteRow(out.Row(row) + c.left, in.Row(row + oy) + c.left + ox, c.right - c.left, rop, convert, pat,
+                         c.left, row, destMono);
+            }
+        }
+        return TRUE;
+    }
+
+    const bool halftone = dst->state.stretchMode == HALFTONE && (swn > dw || shn > dh);
+    const bool direct = !halftone && rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono;
+    std::vector<Pixel> buffer;
+    int lastRow = -1, lastSrcRow = -1, lastLeft = 0;
+    std::size_t lastCount = 0;
+    ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
+        if (direct) {
+            Pixel* o = out.Row(row) + left;
+            // An enlarged row repeats the one above it: copy that instead of sampling again.
+            if (srcRow == lastSrcRow && row == lastRow + 1 && left == lastLeft && columns.size() == lastCount &&
+                columns.front() >= 0 && columns.back() >= 0) {
+                std::memcpy(o, out.Row(lastRow) + left, sizeof(Pixel) * columns.size());
+            } else {
+                const Pixel* i = in.Row(srcRow);
+                for (std::size_t k = 0; k < columns.size(); ++k)
+                    if (columns[k] >= 0)
+                        o[k] = i[columns[k]];
+            }
+            lastRow = row;
+            lastSrcRow = srcRow;
+            lastLeft = left;
+            lastCount = columns.size();
+            return;
+        }
+        buffer.resize(columns.size());
+        int first = 0;
+        // Runs of columns inside the source are written; columns outside it are left alone.
+        while (first < static_cast<int>(columns.size())) {
+            while (first < static_cast<int>(columns.size()) && columns[first] < 0)
+                ++first;
+            int last = first;
+            while (last < static_cast<int>(columns.size()) && columns[last] >= 0)
+                ++last;
+            if (last == first)
+                break;
+            for (int i = first; i < last; ++i) {
+                if (!halftone) {
+                    buffer[i] = in.Row(srcRow)[columns[i]];
+                    continue;
+                }
+                // The box of source pixels this destination pixel covers, averaged.
+                const int dxo = left + i - d.left, dyo = row - d.top;
+                int x0 = static_cast<int>(std::int64_t(dxo) * swn / dw), x1 = static_cast<int>(std::int64_t(dxo + 1) * swn / dw);
+                int y0 = static_cast<int>(std::int64_t(dyo) * shn / dh), y1 = static_cast<int>(std::int64_t(dyo + 1) * shn / dh);
+                x1 = std::max(x1, x0 + 1);
+                y1 = std::max(y1, y0 + 1);
+                if (args.flipX) {
+                    const int t = swn - x1;
+                    x1 = swn - x0;
+                    x0 = t;
+                }
+                if (args.flipY) {
+                    const int t = shn - y1;
+                    y1 = shn - y0;
+                    y0 = t;
+                }
+                x0 = std::max(x0 + s.left, 0);
+                x1 = std::min(x1 + s.left, in.Width());
+                y0 = std::max(y0 + s.top, 0);
+                y1 = std::min(y1 + s.top, in.Height());
+                std::uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+                for (int yy = y0; yy < y1; ++yy) {
+                    const Pixel* p = in.Row(yy);
+                    for (int xx = x0; xx < x1; ++xx, ++n)
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += (p[xx] >> (8 * c)) & 0xFF;
+                }
+                Pixel v = 0;
+                for (int c = 0; c < 4 && n; ++c)
+                    v |= ((sum[c] + n / 2) / n) << (8 * c);
+                buffer[i] = n ? v : in.Row(srcRow)[columns[i]];
+            }
+            WriteRow(out.Row(row) + left + first, buffer.data() + first, last - first, rop, convert, pat, left + first,
+                     row, destMono);
+            first = last;
+        }
+    });
+    return TRUE;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop)
+{
+    return Blit(dst, x, y, width, height, src, srcX, srcY, width, height, rop, false);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop)
+{
+    return Blit(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop, true);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
+    if (UsesSource(rop))
+        return FALSE;
+    // PatBlt accepts negative sizes as extending left or up.
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    return Blit(dc, x, y, width, height, nullptr, 0, 0, width, height, rop, false);
+}
+
+BOOL TransparentBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent)
+{
+    auto dst = FindDc(dstDc);
+    auto src = FindDc(srcDc);
+    if (!dst || !src || !dst->target || !src->target || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return FALSE;
+    bool f;
+    const RECT d = dst->ToSurface(SignedRect(x, y, width, height, f, f));
+    const RECT s = src->ToSurface(SignedRect(srcX, srcY, srcWidth, srcHeight, f, f));
+    const Conversion convert(*dst, src.get());
+    const Pixel key = PixelFromColorRef(transparent) & 0xFFFFFF;
+    const bool destMono = dst->IsMono();
+    Surface& out = *dst->target;
+    const Surface& in = *src->target;
+    BlitArgs args{*dst, src.get(), d, false, false, s};
+    const bool plain = SameGeometry(width, height, srcWidth, srcHeight);
+    ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
+        Pixel* o = out.Row(row) + left;
+        const Pixel* i = in.Row(srcRow);
+        const int n = static_cast<int>(columns.size());
+        if (plain && columns.front() >= 0 && columns.back() >= 0 && convert.kind == Conversion::Kind::None && !destMono) {
+            i += columns.front();
+            for (int k = 0; k < n; ++k)
+                if ((i[k] & 0xFFFFFF) != key)
+                    o[k] = i[k];
+            return;
+        }
+        for (int k = 0; k < n; ++k) {
+            if (columns[k] < 0)
+                continue;
+            const Pixel p = i[columns[k]];
+            if ((p & 0xFFFFFF) == key)
+                continue;
+            const Pixel v = convert(p);
+            o[k] = destMono ? ToMono(v) : v;
+        }
+    });
+    return TRUE;
+}
+
+BOOL AlphaBlend(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend)
+{
+    auto dst = FindDc(dstDc);
+    auto src = FindDc(srcDc);
+    if (!dst || !src || !dst->target || !src->target || blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 ||
+        srcWidth < 0 || srcHeight < 0)
+        return FALSE;
+    bool f;
+    const RECT d = dst->ToSurface(SignedRect(x, y, width, height, f, f));
+    const RECT s = src->ToSurface(SignedRect(srcX, srcY, srcWidth, srcHeight, f, f));
+    // The source rectangle must lie within the source bitmap.
+    if (s.left < 0 || s.top < 0 || s.right > src->target->Width() || s.bottom > src->target->Height())
+        return FALSE;
+    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
+        return TRUE;
+    const std::uint32_t constant = blend.SourceConstantAlpha;
+    const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
+    Surface& out = *dst->target;
+    const Surface& in = *src->target;
+    BlitArgs args{*dst, src.get(), d, false, false, s};
+    ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
+        Pixel* o = out.Row(row) + left;
+        const Pixel* i = in.Row(srcRow);
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (columns[k] < 0)
+                continue;
+            const Pixel sp = i[columns[k]], dp = o[k];
+            // Premultiplied source: result = src * C + dst * (1 - srcAlpha * C).
+            const std::uint32_t sa = perPixel ? ((sp >> 24) * constant + 127) / 255 : constant;
+            Pixel r = 0;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t sc = (sp >> (8 * c)) & 0xFF, dc = (dp >> (8 * c)) & 0xFF;
+                const std::uint32_t v = (sc * constant + dc * (255 - sa) + 127) / 255;
+                r |= std::min<std::uint32_t>(v, 255) << (8 * c);
+            }
+            const std::uint32_t da = dp >> 24;
+            r |= std::min<std::uint32_t>(sa + (da * (255 - sa) + 127) / 255, 255) << 24;
+            o[k] = r;
+        }
+    });
+    return TRUE;
+}
+
+BOOL MaskBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int srcX, int srcY, HBITMAP mask, int maskX,
+             int maskY, DWORD rop)
+{
+    auto maskBitmap = Find<BitmapObject>(mask);
+    if (!mask)
+        return BitBlt(dstDc, x, y, width, height, srcDc, srcX, srcY, rop & 0x00FFFFFF);
+    if (!maskBitmap || maskBitmap->bitsPerPixel != 1)
+        return FALSE;
+    auto dst = FindDc(dstDc);
+    if (!dst || !dst->target || width <= 0 || height <= 0)
+        return FALSE;
+    const DWORD fore = rop & 0x00FFFFFF;
+    const DWORD back = ((rop >> 8) & 0x00FF0000) | (fore & 0xFFFF);
+    auto src = FindDc(srcDc);
+    if ((UsesSource(fore) || UsesSource(back)) && (!src || !src->target))
+        return FALSE;
+    const Conversion convert(*dst, src.get());
+    PatternSource pattern(*dst, *dst->state.brush);
+    const RECT d = dst->ToSurface(RECT{x, y, x + width, y + height});
+    const Surface& m = maskBitmap->surface;
+    dst->clip.ForEachRectIn(d, [&](const RECT& r) {
+        for (int row = r.top; row < r.bottom; ++row)
+            for (int col = r.left; col < r.right; ++col) {
+                const int mx = maskX + col - d.left, my = maskY + row - d.top;
+                const bool on = m.Contains(mx, my) && (m.At(mx, my) & 0xFFFFFF);
+                Pixel s = 0;
+                if (src) {
+                    const int px = src->X(srcX) + col - d.left, py = src->Y(srcY) + row - d.top;
+                    if (!src->target->Contains(px, py))
+                        continue;
+                    s = convert(src->target->At(px, py));
+                }
+                Pixel& o = dst->target->At(col, row);
+                o = Rop3(static_cast<BYTE>((on ? fore : back) >> 16), pattern.At(col, row), s, o);
+            }
+    });
+    return TRUE;
+}
+
+BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode)
+{
+    auto d = FindDc(dc);
+    if (!d || !vertices || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
+        return FALSE;
+    const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    for (ULONG i = 0; i < meshCount; ++i) {
+        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount)
+            return FALSE;
+        const TRIVERTEX& a = vertices[rects[i].UpperLeft];
+        const TRIVERTEX& b = vertices[rects[i].LowerRight];
+        const RECT r = d->ToSurface(RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        const bool horizontal = mode == GRADIENT_FILL_RECT_H;
+        const int length = horizontal ? r.right - r.left : r.bottom - r.top;
+        d->clip.ForEachRectIn(r, [&](const RECT& c) {
+            for (int row = c.top; row < c.bottom; ++row)
+                for (int col = c.left; col < c.right; ++col) {
+                    const int pos = horizontal ? col - r.left : row - r.top;
+                    auto mix = [&](USHORT p, USHORT q) {
+                        const std::int64_t v = p + (std::int64_t(q) - p) * pos / std::max(length - 1, 1);
+                        return static_cast<Pixel>(v >> 8);
+                    };
+                    d->target->At(col, row) =
+                        kOpaque | (mix(a.Red, b.Red) << 16) | (mix(a.Green, b.Green) << 8) | mix(a.Blue, b.Blue);
+                }
+        });
+    }
+    return TRUE;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Device-independent bitmaps: decoding the packed forms Windows hands around (BITMAPINFO plus
+// bits, .bmp files) into surfaces and encoding surfaces back. Every length is checked against
+// the data actually given, so malformed input is refused instead of read past.
+
+#include "gdi/Surface.h"
+#include "win/Gdi.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vela::ui {
+
+struct DibImage {
+    Surface pixels;
+    int bitsPerPixel = 32;
+    bool hasAlpha = false; // a 32-bit image with any non-zero alpha byte
+};
+
+// Bytes per row of a DIB: rows are padded to 4 bytes.
+std::size_t DibStride(int width, int bitsPerPixel);
+
+// Decodes bits described by header (and its colour table, colorCount entries at colors) into a
+// top-down surface. Supports 1, 4, 8, 16, 24 and 32 bits per pixel, BI_RGB and BI_BITFIELDS,
+// and RLE4/RLE8. Returns nothing when the header is unsupported or the bits are too short.
+std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& header, std::span<const RGBQUAD> colors,
+                                  std::span<const std::uint8_t> bits, const DWORD* bitfields = nullptr);
+// Decodes a packed DIB: header, colour table and bits in one block (clipboard and .ico form).
+std::optional<DibImage> DecodePackedDib(std::span<const std::uint8_t> data, int heightOverride = 0);
+
+// Reads a .bmp file image (BITMAPFILEHEADER first).
+std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data);
+std::optional<DibImage> ReadBmpFile(const std::string& nativePath);
+// Encodes a surface as a bottom-up 24-bit (or 32-bit) .bmp image.
+std::vector<std::uint8_t> EncodeBmp(const Surface& surface, int bitsPerPixel = 24);
+bool WriteBmpFile(const Surface& surface, const std::string& nativePath, int bitsPerPixel = 24);
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& nativePath,
+                                                       std::size_t limit = 256u << 20);
+
+// Largest bitmap side and area accepted from any caller or file.
+constexpr int kMaxBitmapSide = 32768;
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 28;
+inline bool BitmapSizeOk(std::int64_t w, std::int64_t h)
+{
+    return w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide && w * h <= kMaxBitmapPixels;
+}
+
+} // namespace vela::ui

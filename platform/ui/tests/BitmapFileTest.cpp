@@ -1,0 +1,207 @@
+#include "GdiTestSupport.h"
+#include "gdi/Dib.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace vela::ui;
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& v, unsigned x)
+{
+    v.push_back(x & 0xFF);
+    v.push_back((x >> 8) & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back((x >> (8 * i)) & 0xFF);
+}
+
+// A bottom-up .bmp of the given depth showing a 5x3 picture whose pixel (x,y) has palette index
+// (x + y) % colours; palette entry i is RGB(40*i, 255-40*i, 7).
+std::vector<std::uint8_t> MakeBmp(int bpp, int width = 5, int height = 3)
+{
+    const int colours = bpp <= 8 ? (bpp == 1 ? 2 : 4) : 0;
+    const std::size_t stride = DibStride(width, bpp);
+    std::vector<std::uint8_t> v{'B', 'M'};
+    const std::uint32_t offBits = 14 + 40 + colours * 4;
+    Put32(v, static_cast<std::uint32_t>(offBits + stride * height));
+    Put32(v, 0);
+    Put32(v, offBits);
+    Put32(v, 40);
+    Put32(v, width);
+    Put32(v, height);
+    Put16(v, 1);
+    Put16(v, bpp);
+    Put32(v, 0);
+    Put32(v, 0);
+    Put32(v, 0);
+    Put32(v, 0);
+    Put32(v, colours);
+    Put32(v, 0);
+    for (int i = 0; i < colours; ++i) {
+        v.push_back(7);
+        v.push_back(255 - 40 * i);
+        v.push_back(40 * i);
+        v.push_back(0);
+    }
+    for (int row = height - 1; row >= 0; --row) {
+        std::vector<std::uint8_t> line(stride, 0);
+        for (int x = 0; x < width; ++x) {
+            const int index = (x + row) % (colours ? colours : 4);
+            const COLORREF c = RGB(40 * index, 255 - 40 * index, 7);
+            switch (bpp) {
+            case 1: line[x / 8] |= index << (7 - x % 8); break;
+            case 4: line[x / 2] |= index << (x % 2 ? 0 : 4); break;
+            case 8: line[x] = index; break;
+            case 24:
+            case 32:
+                line[x * (bpp / 8)] = GetBValue(c);
+                line[x * (bpp / 8) + 1] = GetGValue(c);
+                line[x * (bpp / 8) + 2] = GetRValue(c);
+                break;
+            }
+        }
+        v.insert(v.end(), line.begin(), line.end());
+    }
+    return v;
+}
+
+std::filesystem::path Temp(const char* name) { return std::filesystem::temp_directory_path() / name; }
+
+void WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
+TEST(BitmapFile, ReadsEveryDepthFromFileAndMemory)
+{
+    for (int bpp : {1, 4, 8, 24, 32}) {
+        const auto bytes = MakeBmp(bpp);
+        const auto path = Temp("vela-depth.bmp");
+        WriteFile(path, bytes);
+        HBITMAP fromFile = static_cast<HBITMAP>(LoadImage(nullptr, path.wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        HBITMAP fromMemory = LoadBitmapFromMemory(bytes.data(), bytes.size());
+        for (HBITMAP b : {fromFile, fromMemory}) {
+            ASSERT_NE(b, nullptr) << bpp;
+            BITMAP bm{};
+            ASSERT_EQ(GetObject(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+            EXPECT_EQ(bm.bmWidth, 5);
+            EXPECT_EQ(bm.bmHeight, 3);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, b);
+            const int colours = bpp == 1 ? 2 : 4;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const int index = (x + y) % colours;
+                    const COLORREF expected = RGB(40 * index, 255 - 40 * index, 7);
+                    EXPECT_EQ(GetPixel(dc, x, y), expected) << "bpp " << bpp << " at " << x << "," << y;
+                }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(b);
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(BitmapFile, WrittenSnapshotReadsBackPixelForPixel)
+{
+    Canvas c(7, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            c.Set(x, y, RGB(x * 30, y * 60, (x * y) % 256));
+    const auto path = Temp("vela-snapshot.bmp");
+    ASSERT_TRUE(SaveBitmapToFile(c.bitmap(), path.wstring().c_str()));
+    HBITMAP back = static_cast<HBITMAP>(LoadImage(nullptr, path.wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(back, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, back);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(GetPixel(dc, x, y), c.At(x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(back);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(SaveBitmapToFile(c.bitmap(), L"/nonexistent-dir/x.bmp"));
+}
+
+TEST(BitmapFile, MalformedFilesAreRefusedCleanly)
+{
+    const auto good = MakeBmp(8);
+    std::vector<std::vector<std::uint8_t>> bad;
+    // Every truncation of a valid file that cuts pixels (the last row's 3 padding bytes may go).
+    for (std::size_t n = 0; n < good.size() - 3; ++n)
+        bad.emplace_back(good.begin(), good.begin() + n);
+    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
+        auto v = good;
+        for (int i = 0; i < bytes; ++i)
+            v[at + i] = (value >> (8 * i)) & 0xFF;
+        bad.push_back(v);
+    };
+    patched(0, 'X', 1);              // signature
+    patched(10, 0xFFFFFFF0u, 4);     // pixel data offset past the end
+    patched(14, 0x7FFFFFFFu, 4);     // header size
+    patched(18, 0x7FFFFFFFu, 4);     // absurd width
+    patched(22, 0x80000000u, 4);     // height INT_MIN
+    patched(18, 0, 4);               // zero width
+    patched(28, 3, 2);               // 3 bits per pixel
+    patched(30, 9, 4);               // unknown compression
+    patched(46, 100000, 4);          // colour count
+    for (const auto& bytes : bad)
+        EXPECT_EQ(LoadBitmapFromMemory(bytes.data(), bytes.size()), nullptr) << bytes.size();
+    EXPECT_EQ(LoadBitmapFromMemory(nullptr, 10), nullptr);
+    EXPECT_EQ(LoadImage(nullptr, L"/nonexistent/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+TEST(BitmapFile, DibSectionRowsAndDibBitsAgree)
+{
+    // A bottom-up section: its memory starts with the bottom row.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::uint32_t* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, section);
+    SetPixel(dc, 0, 1, RGB(1, 2, 3)); // bottom-left
+    EXPECT_EQ(bits[0] & 0xFFFFFF, 0x010203u);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(section, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmBits, bits);
+    EXPECT_EQ(ds.dsBmih.biHeight, 2);
+
+    // GetDIBits hands back the same rows in 24 bits; SetDIBits writes them into another bitmap.
+    std::vector<std::uint8_t> rows(DibStride(3, 24) * 2);
+    BITMAPINFO want{};
+    want.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    EXPECT_EQ(GetDIBits(dc, section, 0, 2, rows.data(), &want, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(rows[0], 3);
+    EXPECT_EQ(rows[2], 1);
+    HBITMAP copy = CreateBitmap(3, 2, 1, 32, nullptr);
+    EXPECT_EQ(SetDIBits(dc, copy, 0, 2, rows.data(), &want, DIB_RGB_COLORS), 2);
+    SelectObject(dc, copy);
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+    // A section may not be selected into two DCs at once.
+    HDC other = CreateCompatibleDC(nullptr);
+    SelectObject(dc, section);
+    EXPECT_EQ(SelectObject(other, section), nullptr);
+    SelectObject(dc, old);
+    DeleteDC(other);
+    DeleteDC(dc);
+    DeleteObject(copy);
+    DeleteObject(section);
+    // Sections of other depths than 32 bits are not given direct access.
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+}

@@ -1,0 +1,161 @@
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 4x4 source: each pixel's red channel is 16*index+1, so every position is recognisable.
+void PaintPattern(Canvas& c, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.Set(x, y, RGB(16 * (y * w + x) + 1, 7, 9));
+}
+
+} // namespace
+
+TEST(GdiBlit, CopyLandsAtTheOffsetAndClipsToBothBitmaps)
+{
+    Canvas src(4, 4), dst(6, 6);
+    PaintPattern(src, 4, 4);
+    // Half of the source lies outside the destination on the left, and the asked size runs past
+    // the source: only pixels that exist on both sides are copied.
+    ASSERT_TRUE(BitBlt(dst.dc(), -2, 3, 10, 10, src.dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const int sx = x + 2, sy = y - 3;
+            const COLORREF expected = (sx < 4 && sy >= 0) ? RGB(16 * (sy * 4 + sx) + 1, 7, 9) : kBlackC;
+            EXPECT_EQ(dst.At(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(GdiBlit, RasterOperationsCombineSourcePatternAndDestination)
+{
+    struct Case {
+        DWORD rop;
+        COLORREF expected;
+    } cases[] = {
+        {SRCCOPY, RGB(0xF0, 0x0F, 0x33)},
+        {SRCAND, RGB(0xF0 & 0xAA, 0x0F & 0xAA, 0x33 & 0xAA)},
+        {SRCPAINT, RGB(0xF0 | 0xAA, 0x0F | 0xAA, 0x33 | 0xAA)},
+        {SRCINVERT, RGB(0xF0 ^ 0xAA, 0x0F ^ 0xAA, 0x33 ^ 0xAA)},
+        {NOTSRCCOPY, RGB(0x0F, 0xF0, 0xCC)},
+        {DSTINVERT, RGB(0x55, 0x55, 0x55)},
+        {PATCOPY, RGB(1, 2, 3)},
+        {PATINVERT, RGB(1 ^ 0xAA, 2 ^ 0xAA, 3 ^ 0xAA)},
+        {BLACKNESS, kBlackC},
+        {WHITENESS, kWhiteC},
+        {MERGECOPY, RGB(0xF0 & 1, 0x0F & 2, 0x33 & 3)},
+    };
+    Canvas src(2, 2, RGB(0xF0, 0x0F, 0x33));
+    Canvas dst(2, 2);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    SelectObject(dst.dc(), brush);
+    for (const Case& c : cases) {
+        dst.Fill(RGB(0xAA, 0xAA, 0xAA));
+        EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, c.rop));
+        EXPECT_EQ(dst.At(1, 1), c.expected) << std::hex << c.rop;
+    }
+    // PatBlt takes the same operations without a source, and refuses ones that need it.
+    dst.Fill(RGB(0xAA, 0xAA, 0xAA));
+    EXPECT_TRUE(PatBlt(dst.dc(), 1, 1, -1, -1, PATCOPY)); // negative sizes extend up and left
+    EXPECT_EQ(dst.At(0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(dst.At(1, 1), RGB(0xAA, 0xAA, 0xAA));
+    EXPECT_FALSE(PatBlt(dst.dc(), 0, 0, 1, 1, SRCCOPY));
+    SelectObject(dst.dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST(GdiBlit, MonochromeMaskTurnsColourKeyIntoTransparency)
+{
+    // The classic mask technique: a colour bitmap blitted to a monochrome one marks its
+    // background colour white; the mask then cuts the image in.
+    Canvas image(3, 1);
+    image.Set(0, 0, kMagentaC);
+    image.Set(1, 0, kRedC);
+    image.Set(2, 0, kMagentaC);
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(3, 1, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(maskDc, mask);
+    SetBkColor(image.dc(), kMagentaC);
+    ASSERT_TRUE(BitBlt(maskDc, 0, 0, 3, 1, image.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(maskDc, 0, 0), kWhiteC);
+    EXPECT_EQ(GetPixel(maskDc, 1, 0), kBlackC);
+
+    Canvas dst(3, 1, kBlueC);
+    SetBkColor(dst.dc(), kWhiteC);
+    SetTextColor(dst.dc(), kBlackC);
+    BitBlt(dst.dc(), 0, 0, 3, 1, maskDc, 0, 0, SRCAND);
+    // Black out the image's background, then OR it in.
+    SetBkColor(image.dc(), kWhiteC);
+    SetTextColor(image.dc(), kBlackC);
+    BitBlt(image.dc(), 0, 0, 3, 1, maskDc, 0, 0, 0x00220326); // DSna
+    BitBlt(dst.dc(), 0, 0, 3, 1, image.dc(), 0, 0, SRCPAINT);
+    EXPECT_EQ(dst.Picture({{kBlueC, 'b'}, {kRedC, 'r'}}), "brb\n");
+    SelectObject(maskDc, old);
+    DeleteObject(mask);
+    DeleteDC(maskDc);
+}
+
+TEST(GdiBlit, StretchNearestAndHalftoneBox)
+{
+    Canvas src(2, 2);
+    src.Set(0, 0, kRedC);
+    src.Set(1, 0, kBlueC);
+    src.Set(0, 1, kWhiteC);
+    src.Set(1, 1, kBlackC);
+    Canvas big(4, 4);
+    ASSERT_TRUE(StretchBlt(big.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(big.Picture({{kRedC, 'r'}, {kBlueC, 'b'}, {kWhiteC, 'w'}, {kBlackC, 'k'}}),
+              "rrbb\n"
+              "rrbb\n"
+              "wwkk\n"
+              "wwkk\n");
+    // Mirrored when one width is negative.
+    ASSERT_TRUE(StretchBlt(big.dc(), 3, 0, -4, 4, src.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(big.At(0, 0), kBlueC);
+    EXPECT_EQ(big.At(3, 3), kWhiteC);
+
+    // Shrinking a 4x2 stripe of black and white to 2x1: nearest picks, halftone averages.
+    Canvas stripes(4, 2);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            stripes.Set(x, y, (x % 2) ? kWhiteC : kBlackC);
+    Canvas small(2, 1);
+    SetStretchBltMode(small.dc(), COLORONCOLOR);
+    StretchBlt(small.dc(), 0, 0, 2, 1, stripes.dc(), 0, 0, 4, 2, SRCCOPY);
+    EXPECT_TRUE(small.At(0, 0) == kBlackC || small.At(0, 0) == kWhiteC);
+    EXPECT_EQ(SetStretchBltMode(small.dc(), HALFTONE), COLORONCOLOR);
+    StretchBlt(small.dc(), 0, 0, 2, 1, stripes.dc(), 0, 0, 4, 2, SRCCOPY);
+    EXPECT_EQ(small.At(0, 0), RGB(128, 128, 128));
+    EXPECT_EQ(small.At(1, 0), RGB(128, 128, 128));
+}
+
+TEST(GdiBlit, TransparentBltSkipsTheKeyAndAlphaBlendMixes)
+{
+    Canvas src(3, 1, kMagentaC);
+    src.Set(1, 0, kRedC);
+    Canvas dst(6, 1, kBlueC);
+    ASSERT_TRUE(TransparentBlt(dst.dc(), 0, 0, 6, 1, src.dc(), 0, 0, 3, 1, kMagentaC));
+    EXPECT_EQ(dst.Picture({{kBlueC, 'b'}, {kRedC, 'r'}}), "bbrrbb\n");
+
+    Canvas a(1, 1, RGB(200, 100, 0)), b(1, 1, RGB(0, 100, 200));
+    BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(b.dc(), 0, 0, 1, 1, a.dc(), 0, 0, 1, 1, half));
+    EXPECT_EQ(b.At(0, 0), RGB(100, 100, 100));
+    // A source rectangle outside the source bitmap is refused.
+    EXPECT_FALSE(AlphaBlend(b.dc(), 0, 0, 1, 1, a.dc(), 0, 0, 2, 1, half));
+}
+
+TEST(GdiBlit, CopyWithinOneBitmapHandlesOverlap)
+{
+    Canvas c(1, 5);
+    for (int y = 0; y < 5; ++y)
+        c.Set(0, y, RGB(y + 1, 0, 0));
+    BitBlt(c.dc(), 0, 1, 1, 4, c.dc(), 0, 0, SRCCOPY); // move down by one
+    for (int y = 1; y < 5; ++y)
+        EXPECT_EQ(c.At(0, y), RGB(y, 0, 0));
+    BitBlt(c.dc(), 0, 0, 1, 4, c.dc(), 0, 1, SRCCOPY); // and back up
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(c.At(0, y), RGB(y + 1, 0, 0));
+}
