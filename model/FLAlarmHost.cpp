@@ -1,0 +1,91 @@
+#include "model/FLAlarmHost.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/FLChannel.h"
+#include "model/FLNodeMaps.h"
+
+int CFLHostRights::Flag(int n) const
+{
+    if (n < 1 || n > 2)
+        return 0;
+    return flags[n - 1];
+}
+
+bool CFLHostRights::IsChannelGranted(int block, int channel) const
+{
+    if (block < 1 || block > 5 || channel < 0 || channel >= 256)
+        return false;
+    return blocks[block - 1][channel] != 0;
+}
+
+CFLAlarmHost::CFLAlarmHost()
+{
+    nodeType = FL_NODE_ALARMHOST;
+}
+
+CFLAlarmHost::~CFLAlarmHost()
+{
+    fl_maps::DeleteAll(channels);
+    fl_maps::DeleteAll(alarmOuts);
+}
+
+int CFLAlarmHost::AddChannel(int key, CFLHostChannel* child) { return fl_maps::AddKeyed(channels, key, child, this); }
+int CFLAlarmHost::RemoveChannel(int key, int) { return fl_maps::RemoveKeyed(channels, key); }
+int CFLAlarmHost::GetChannelCount() { return static_cast<int>(channels.size()); }
+int CFLAlarmHost::FirstChannelId() { return fl_maps::First(channels, curChannel); }
+void CFLAlarmHost::SetChannelCursor(int key) { curChannel = key; }
+CFLHostChannel* CFLAlarmHost::GetChannel(int key) { return fl_maps::GetKeyed(channels, curChannel, key); }
+CFLHostChannel* CFLAlarmHost::NextChannel() { return fl_maps::Next(channels, curChannel); }
+int CFLAlarmHost::IsChannelCursorValid() { return fl_maps::CursorValid(channels, curChannel); }
+
+int CFLAlarmHost::AddAlarmOut(int key, CFLAlarmOut* child) { return fl_maps::AddKeyed(alarmOuts, key, child, this); }
+int CFLAlarmHost::RemoveAlarmOut(int key, int) { return fl_maps::RemoveKeyed(alarmOuts, key); }
+int CFLAlarmHost::GetAlarmOutCount() { return static_cast<int>(alarmOuts.size()); }
+int CFLAlarmHost::FirstAlarmOutId() { return fl_maps::First(alarmOuts, curAlarmOut); }
+void CFLAlarmHost::SetAlarmOutCursor(int key) { curAlarmOut = key; }
+CFLAlarmOut* CFLAlarmHost::GetAlarmOut(int key) { return fl_maps::GetKeyed(alarmOuts, curAlarmOut, key); }
+CFLAlarmOut* CFLAlarmHost::NextAlarmOut() { return fl_maps::Next(alarmOuts, curAlarmOut); }
+int CFLAlarmHost::IsAlarmOutCursorValid() { return fl_maps::CursorValid(alarmOuts, curAlarmOut); }
+
+CFLAlarmHost* CFLAlarmHost::Clone()
+{
+    CFLAlarmHost* copy = new (std::nothrow) CFLAlarmHost();
+    if (copy == nullptr)
+        return nullptr;
+    copy->extraNumber1 = extraNumber1;
+    copy->extraNumber2 = extraNumber2;
+    copy->extraNumber3 = extraNumber3;
+    std::memcpy(copy->hostId, hostId, sizeof hostId);
+    std::memcpy(copy->name, name, sizeof name);
+    std::memcpy(copy->extraText, extraText, sizeof extraText);
+    std::memcpy(copy->extraText2, extraText2, sizeof extraText2);
+    copy->SetChannelCursor(curChannel);
+    copy->SetAlarmOutCursor(curAlarmOut);
+    std::memcpy(copy->rights.flags, rights.flags, sizeof rights.flags);
+    std::memcpy(copy->rights.blocks, rights.blocks, sizeof rights.blocks);
+    if (FirstChannelId() != -1) {
+        for (CFLHostChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
+             channel = NextChannel()) {
+            CFLHostChannel* item = new (std::nothrow) CFLHostChannel();
+            if (item == nullptr)
+                continue;
+            CopyHostChannelMembers(*channel, *item);
+            if (copy->AddChannel(item->number, item) < 0)
+                delete item;
+        }
+    }
+    if (FirstAlarmOutId() != -1) {
+        for (CFLAlarmOut* out = GetAlarmOut(curAlarmOut); out != nullptr && IsAlarmOutCursorValid();
+             out = NextAlarmOut()) {
+            CFLAlarmOut* item = new (std::nothrow) CFLAlarmOut();
+            if (item == nullptr)
+                continue;
+            CopyAlarmOutMembers(*out, *item);
+            if (copy->AddAlarmOut(item->number, item) < 0)
+                delete item;
+        }
+    }
+    return copy;
+}

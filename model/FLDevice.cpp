@@ -1,0 +1,131 @@
+#include "model/FLDevice.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/FLChannel.h"
+#include "model/FLNodeMaps.h"
+
+int CFLRights::Flag(int n) const
+{
+    if (n < 1 || n > 12)
+        return 0;
+    return flags[n - 1];
+}
+
+bool CFLRights::IsChannelGranted(int block, int channel) const
+{
+    if (block < 1 || block > 7 || channel < 0 || channel >= 32)
+        return false;
+    return blocks[block - 1][channel] != 0;
+}
+
+CFLDevice::CFLDevice()
+{
+    nodeType = FL_NODE_DEVICE;
+}
+
+CFLDevice::~CFLDevice()
+{
+    fl_maps::DeleteAll(channels);
+    fl_maps::DeleteAll(alarms);
+    fl_maps::DeleteAll(alarmOuts);
+}
+
+int CFLDevice::AddChannel(int key, CFLChannel* child) { return fl_maps::AddKeyed(channels, key, child, this); }
+int CFLDevice::RemoveChannel(int key, int) { return fl_maps::RemoveKeyed(channels, key); }
+int CFLDevice::GetChannelCount() { return static_cast<int>(channels.size()); }
+int CFLDevice::FirstChannelId() { return fl_maps::First(channels, curChannel); }
+CFLChannel* CFLDevice::NextChannel() { return fl_maps::Next(channels, curChannel); }
+CFLChannel* CFLDevice::GetChannel(int key) { return fl_maps::GetKeyed(channels, curChannel, key); }
+void CFLDevice::SetChannelCursor(int key) { curChannel = key; }
+int CFLDevice::IsChannelCursorValid() { return fl_maps::CursorValid(channels, curChannel); }
+
+int CFLDevice::AddAlarm(int key, CFLAlarm* child) { return fl_maps::AddKeyed(alarms, key, child, this); }
+int CFLDevice::RemoveAlarm(int key, int) { return fl_maps::RemoveKeyed(alarms, key); }
+int CFLDevice::GetAlarmCount() { return static_cast<int>(alarms.size()); }
+int CFLDevice::FirstAlarmId() { return fl_maps::First(alarms, curAlarm); }
+CFLAlarm* CFLDevice::NextAlarm() { return fl_maps::Next(alarms, curAlarm); }
+CFLAlarm* CFLDevice::GetAlarm(int key) { return fl_maps::GetKeyed(alarms, curAlarm, key); }
+void CFLDevice::SetAlarmCursor(int key) { curAlarm = key; }
+int CFLDevice::IsAlarmCursorValid() { return fl_maps::CursorValid(alarms, curAlarm); }
+
+int CFLDevice::AddAlarmOut(int key, CFLAlarmOut* child) { return fl_maps::AddKeyed(alarmOuts, key, child, this); }
+int CFLDevice::RemoveAlarmOut(int key, int) { return fl_maps::RemoveKeyed(alarmOuts, key); }
+int CFLDevice::GetAlarmOutCount() { return static_cast<int>(alarmOuts.size()); }
+int CFLDevice::FirstAlarmOutId() { return fl_maps::First(alarmOuts, curAlarmOut); }
+CFLAlarmOut* CFLDevice::NextAlarmOut() { return fl_maps::Next(alarmOuts, curAlarmOut); }
+CFLAlarmOut* CFLDevice::GetAlarmOut(int key) { return fl_maps::GetKeyed(alarmOuts, curAlarmOut, key); }
+void CFLDevice::SetAlarmOutCursor(int key) { curAlarmOut = key; }
+int CFLDevice::IsAlarmOutCursorValid() { return fl_maps::CursorValid(alarmOuts, curAlarmOut); }
+
+bool CFLDevice::IsCamera() const
+{
+    return std::strncmp(deviceType, "IPC", sizeof deviceType) == 0;
+}
+
+bool CFLDevice::IsDecoder() const
+{
+    return std::strncmp(deviceType, "NVD", sizeof deviceType) == 0;
+}
+
+CFLDevice* CFLDevice::Clone()
+{
+    CFLDevice* copy = new (std::nothrow) CFLDevice();
+    if (copy == nullptr)
+        return nullptr;
+    copy->outputCount = outputCount;
+    copy->port = port;
+    copy->extraNumber1 = extraNumber1;
+    std::memcpy(copy->deviceId, deviceId, sizeof deviceId);
+    std::memcpy(copy->deviceType, deviceType, sizeof deviceType);
+    std::memcpy(copy->name, name, sizeof name);
+    std::memcpy(copy->description, description, sizeof description);
+    std::memcpy(copy->protocol, protocol, sizeof protocol);
+    std::memcpy(copy->model, model, sizeof model);
+    std::memcpy(copy->address, address, sizeof address);
+    std::memcpy(copy->userName, userName, sizeof userName);
+    std::memcpy(copy->password, password, sizeof password);
+    copy->extraNumber2 = extraNumber2;
+    std::memcpy(copy->rights.flags, rights.flags, sizeof rights.flags);
+    copy->SetChannelCursor(curChannel);
+    copy->SetAlarmCursor(curAlarm);
+    copy->SetAlarmOutCursor(curAlarmOut);
+    std::memcpy(copy->rights.blocks, rights.blocks, sizeof rights.blocks);
+
+    // The walks move this device's cursors, as every reader's walk does.
+    if (FirstChannelId() != -1) {
+        for (CFLChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
+             channel = NextChannel()) {
+            CFLChannel* item = new (std::nothrow) CFLChannel();
+            if (item == nullptr)
+                continue;
+            CopyChannelMembers(*channel, *item);
+            if (copy->AddChannel(item->number, item) < 0)
+                delete item;
+        }
+    }
+    if (FirstAlarmId() != -1) {
+        for (CFLAlarm* alarm = GetAlarm(curAlarm); alarm != nullptr && IsAlarmCursorValid(); alarm = NextAlarm()) {
+            CFLAlarm* item = new (std::nothrow) CFLAlarm();
+            if (item == nullptr)
+                continue;
+            item->number = alarm->number;
+            std::memcpy(item->name, alarm->name, sizeof item->name);
+            if (copy->AddAlarm(item->number, item) < 0)
+                delete item;
+        }
+    }
+    if (FirstAlarmOutId() != -1) {
+        for (CFLAlarmOut* out = GetAlarmOut(curAlarmOut); out != nullptr && IsAlarmOutCursorValid();
+             out = NextAlarmOut()) {
+            CFLAlarmOut* item = new (std::nothrow) CFLAlarmOut();
+            if (item == nullptr)
+                continue;
+            CopyAlarmOutMembers(*out, *item);
+            if (copy->AddAlarmOut(item->number, item) < 0)
+                delete item;
+        }
+    }
+    return copy;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A device of the organisation: a recorder with channels, a camera (type "IPC", its own single
+// channel 0) or a decoder (type "NVD"), with its alarm inputs and outputs, its login data and the
+// current user's rights on it.
+
+#include <cstdint>
+#include <map>
+
+#include "model/FLXmlNode.h"
+#include "win/Types.h"
+
+class CFLChannel;
+class CFLAlarm;
+class CFLAlarmOut;
+
+// Numbers of the rights flags and blocks the program reads.
+enum : int {
+    RIGHT_FLAG_LISTED = 1,
+    RIGHT_FLAG_LIVE = 3,
+    RIGHT_FLAG_CAMERA_OTHER = 5,
+    RIGHT_FLAG_CAMERA_PLAYBACK = 6,
+    RIGHT_FLAG_SERVER = 10,
+    RIGHT_FLAG_TALK = 11,
+};
+enum : int {
+    RIGHT_BLOCK_LIVE = 1,
+    RIGHT_BLOCK_PLAYBACK = 2,
+    RIGHT_BLOCK_OTHER = 4,
+    RIGHT_BLOCK_ALARM = 5,
+    RIGHT_BLOCK_SERVER = 6,
+};
+
+class CFLRights {
+public:
+    virtual ~CFLRights() = default;
+
+    // Flags and blocks are numbered from 1. Numbers outside a block are never granted.
+    int Flag(int n) const;
+    bool IsChannelGranted(int block, int channel) const;
+
+    std::int32_t flags[12] = {};
+    BYTE blocks[7][32] = {};
+};
+
+class CFLDevice : public CFLXmlNode {
+public:
+    CFLDevice();
+    ~CFLDevice() override;
+
+    // Channels, alarm inputs and alarm outputs are stored under caller-given keys (their numbers).
+    // Only First, Next, Get and Set move a cursor; Get of an absent key leaves it.
+    virtual int AddChannel(int key, CFLChannel* child);
+    virtual int RemoveChannel(int key, int unused = 0);
+    virtual int GetChannelCount();
+    virtual int FirstChannelId();
+    virtual CFLChannel* NextChannel();
+    virtual CFLChannel* GetChannel(int key);
+    virtual void SetChannelCursor(int key);
+    virtual int IsChannelCursorValid();
+    virtual int AddAlarm(int key, CFLAlarm* child);
+    virtual int RemoveAlarm(int key, int unused = 0);
+    virtual int GetAlarmCount();
+    virtual int FirstAlarmId();
+    virtual CFLAlarm* NextAlarm();
+    virtual CFLAlarm* GetAlarm(int key);
+    virtual void SetAlarmCursor(int key);
+    virtual int IsAlarmCursorValid();
+    virtual int AddAlarmOut(int key, CFLAlarmOut* child);
+    virtual int RemoveAlarmOut(int key, int unused = 0);
+    virtual int GetAlarmOutCount();
+    virtual int FirstAlarmOutId();
+    virtual CFLAlarmOut* NextAlarmOut();
+    virtual CFLAlarmOut* GetAlarmOut(int key);
+    virtual void SetAlarmOutCursor(int key);
+    virtual int IsAlarmOutCursorValid();
+
+    // A deep copy with every member, channel, alarm input and output; null when out of memory.
+    CFLDevice* Clone();
+
+    bool IsCamera() const;   // type "IPC"
+    bool IsDecoder() const;  // type "NVD"
+
+    char deviceId[32] = {};  // the device number in decimal
+    char deviceType[32] = {};
+    char name[32] = {};
+    char description[256] = {};
+    std::int32_t outputCount = 0;  // outputs of a decoder
+    char protocol[64] = {};        // device kind code ("dahua", "hik", ...)
+    char model[32] = {};
+    char address[64] = {};
+    std::int32_t port = 0;
+    std::int32_t extraNumber1 = 0;
+    char userName[64] = {};
+    char password[32] = {};
+    std::int32_t extraNumber2 = 0;
+    CFLRights rights;
+
+protected:
+    std::map<int, CFLChannel*> channels;
+    std::map<int, CFLAlarm*> alarms;
+    std::map<int, CFLAlarmOut*> alarmOuts;
+    std::int32_t curChannel = 0;
+    std::int32_t curAlarm = 0;
+    std::int32_t curAlarmOut = 0;
+};

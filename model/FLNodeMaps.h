@@ -1,0 +1,119 @@
+#pragma once
+// The two kinds of child collection the node classes share, over a std::map and a cursor key.
+// Counted: the owner hands out keys from a counter (the five collections of every node).
+// Keyed: the caller gives the key, usually the child's number (channels, alarms, outputs).
+
+#include <map>
+
+#include "model/FLXmlNode.h"
+
+namespace fl_maps {
+
+template <class T>
+int AddCounted(std::map<int, T*>& map, std::int32_t& cursor, std::int32_t& counter, T* child, CFLXmlNode* owner)
+{
+    int key = counter;
+    if (child == nullptr || map.count(key) != 0)
+        return -1;
+    cursor = key;
+    ++counter;
+    map[key] = child;
+    child->parent = owner;
+    return key;
+}
+
+template <class T>
+int RemoveCounted(std::map<int, T*>& map, std::int32_t& cursor, int key)
+{
+    auto it = map.find(key);
+    if (it == map.end())
+        return -1;
+    map.erase(it);
+    cursor = key;
+    return key;
+}
+
+template <class T>
+T* GetCounted(std::map<int, T*>& map, std::int32_t& cursor, int key, bool forgetOnMiss)
+{
+    auto it = map.find(key);
+    if (it == map.end()) {
+        if (forgetOnMiss)
+            cursor = -1;
+        return nullptr;
+    }
+    cursor = key;
+    return it->second;
+}
+
+template <class T>
+int AddKeyed(std::map<int, T*>& map, int key, T* child, CFLXmlNode* owner)
+{
+    if (child == nullptr || map.count(key) != 0)
+        return -1;
+    map[key] = child;
+    child->parent = owner;
+    return key;
+}
+
+template <class T>
+int RemoveKeyed(std::map<int, T*>& map, int key)
+{
+    auto it = map.find(key);
+    if (it == map.end())
+        return -1;
+    map.erase(it);
+    return key;
+}
+
+template <class T>
+T* GetKeyed(std::map<int, T*>& map, std::int32_t& cursor, int key)
+{
+    auto it = map.find(key);
+    if (it == map.end())
+        return nullptr;
+    cursor = key;
+    return it->second;
+}
+
+template <class T>
+int First(const std::map<int, T*>& map, std::int32_t& cursor)
+{
+    if (map.empty())
+        return -1;
+    cursor = map.begin()->first;
+    return cursor;
+}
+
+template <class T>
+T* Next(const std::map<int, T*>& map, std::int32_t& cursor)
+{
+    auto it = map.find(cursor);
+    if (it == map.end())
+        return nullptr;
+    ++it;
+    if (it == map.end()) {
+        cursor = -1;
+        return nullptr;
+    }
+    cursor = it->first;
+    return it->second;
+}
+
+template <class T>
+int CursorValid(const std::map<int, T*>& map, std::int32_t cursor)
+{
+    return map.count(cursor) != 0 ? 1 : 0;
+}
+
+// Deletes every child through its virtual destructor and empties the map.
+template <class T>
+void DeleteAll(std::map<int, T*>& map)
+{
+    std::map<int, T*> doomed;
+    doomed.swap(map);
+    for (auto& entry : doomed)
+        delete entry.second;
+}
+
+}  // namespace fl_maps

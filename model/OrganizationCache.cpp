@@ -1,0 +1,597 @@
+#include "model/OrganizationCache.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "model/TextField.h"
+#include "win/Utf.h"
+
+namespace {
+
+template <std::size_t N>
+std::wstring KeyOf(const char (&field)[N])
+{
+    return Utf8ToWide(FieldText(field));
+}
+
+std::wstring KeyOf(const char* text)
+{
+    return Utf8ToWide(std::string_view(text));
+}
+
+std::wstring KeyOf(int number)
+{
+    return std::to_wstring(number);
+}
+
+template <class Map>
+typename Map::mapped_type Lookup(const Map& map, const typename Map::key_type& key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second;
+}
+
+// Frees a stream list of the library whatever the outcome of the query.
+struct StreamList {
+    LogicStreamInfo* list = nullptr;
+    int count = -1;
+
+    ~StreamList() { DeleteMemory(list); }
+    int Size() const { return list != nullptr && count > 0 ? count : 0; }
+};
+
+}  // namespace
+
+COrganizationCache::COrganizationCache(IOrganizationSource* source) : source(source) {}
+
+COrganizationCache::~COrganizationCache()
+{
+    CLockGuard guard(lock);
+    ClearIndexes();
+    ClearChildren();
+}
+
+void COrganizationCache::SetSource(IOrganizationSource* newSource)
+{
+    CLockGuard guard(lock);
+    source = newSource;
+}
+
+void COrganizationCache::ClearIndexes()
+{
+    for (CFLServer*& slot : serverSlots)
+        slot = nullptr;
+    deviceIndex.clear();
+    channelIndex.clear();
+    parentIndex.clear();
+    alarmHostIndex.clear();
+    hostChannelIndex.clear();
+    idmsIndex.clear();
+    idmsChannelIndex.clear();
+    departmentIndex.clear();
+}
+
+int COrganizationCache::Rebuild()
+{
+    CLockGuard guard(lock);
+    ClearIndexes();
+    ClearChildren();
+    if (source != nullptr)
+        source->CopyOrganization(this);
+    int firstKey = FirstDepartmentId();
+    if (firstKey == -1)
+        return -1;
+    for (CFLDepartment* department = GetDepartment(firstKey); department != nullptr && IsDepartmentCursorValid();
+         department = NextDepartment()) {
+        departmentIndex[KeyOf(department->departmentId)] = department;
+        IndexDepartment(department);
+    }
+    return firstKey;
+}
+
+void COrganizationCache::IndexDepartment(CFLDepartment* department)
+{
+    if (int key = department->FirstDepartmentId(); key != -1) {
+        for (CFLDepartment* child = department->GetDepartment(key);
+             child != nullptr && department->IsDepartmentCursorValid(); child = department->NextDepartment()) {
+            departmentIndex[KeyOf(child->departmentId)] = child;
+            IndexDepartment(child);
+        }
+    }
+    if (int key = department->FirstDeviceId(); key != -1) {
+        for (CFLDevice* device = department->GetDevice(key); device != nullptr && department->IsDeviceCursorValid();
+             device = department->NextDevice()) {
+            parentIndex[device] = department;
+            deviceIndex[KeyOf(device->deviceId)] = device;
+            if (int c = device->FirstChannelId(); c != -1) {
+                for (CFLChannel* channel = device->GetChannel(c); channel != nullptr && device->IsChannelCursorValid();
+                     channel = device->NextChannel()) {
+                    parentIndex[channel] = device;
+                    channelIndex[KeyOf(channel->channelId)] = channel;
+                }
+            }
+        }
+    }
+    if (int key = department->FirstServerId(); key != -1) {
+        for (CFLServer* server = department->GetServer(key); server != nullptr && department->IsServerCursorValid();
+             server = department->NextServer()) {
+            CFLServer** freeSlot = nullptr;
+            for (CFLServer*& slot : serverSlots) {
+                if (slot == nullptr) {
+                    freeSlot = &slot;
+                    break;
+                }
+            }
+            if (freeSlot == nullptr) {
+                std::fprintf(stderr, "organisation: server \"%.*s\" not listed, all %d server slots are in use\n",
+                             static_cast<int>(FieldText(server->serverId).size()), server->serverId,
+                             ORG_SERVER_SLOTS);
+                continue;
+            }
+            *freeSlot = server;
+        }
+    }
+    if (int key = department->FirstAlarmHostId(); key != -1) {
+        for (CFLAlarmHost* host = department->GetAlarmHost(key);
+             host != nullptr && department->IsAlarmHostCursorValid(); host = department->NextAlarmHost()) {
+            parentIndex[host] = department;
+            alarmHostIndex[KeyOf(host->hostId)] = host;
+            if (int c = host->FirstChannelId(); c != -1) {
+                for (CFLHostChannel* channel = host->GetChannel(c); channel != nullptr && host->IsChannelCursorValid();
+                     channel = host->NextChannel()) {
+                    parentIndex[channel] = host;
+                    hostChannelIndex[KeyOf(channel->channelId)] = channel;
+                }
+            }
+        }
+    }
+    if (int key = department->FirstIDmsId(); key != -1) {
+        for (CFLiDms* node = department->GetIDms(key); node != nullptr && department->IsIDmsCursorValid();
+             node = department->NextIDms()) {
+            parentIndex[node] = department;
+            idmsIndex[KeyOf(node->idmsId)] = node;
+            if (int c = node->FirstChannelId(); c != -1) {
+                for (CFLiDmsChannel* channel = node->GetChannel(c); channel != nullptr && node->IsChannelCursorValid();
+                     channel = node->NextChannel()) {
+                    parentIndex[channel] = node;
+                    idmsChannelIndex[KeyOf(channel->channelIdText)] = channel;
+                }
+            }
+        }
+    }
+}
+
+CFLDevice* COrganizationCache::FindDevice(const char* deviceId)
+{
+    if (deviceId == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    return Lookup(deviceIndex, KeyOf(deviceId));
+}
+
+CFLChannel* COrganizationCache::FindChannelById(int channelId)
+{
+    CLockGuard guard(lock);
+    return Lookup(channelIndex, KeyOf(channelId));
+}
+
+CFLAlarmHost* COrganizationCache::FindAlarmHost(const char* hostId)
+{
+    if (hostId == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    return Lookup(alarmHostIndex, KeyOf(hostId));
+}
+
+CFLiDms* COrganizationCache::FindIDms(const char* idmsId)
+{
+    if (idmsId == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    return Lookup(idmsIndex, KeyOf(idmsId));
+}
+
+CFLDepartment* COrganizationCache::FindDepartment(int departmentId)
+{
+    CLockGuard guard(lock);
+    return Lookup(departmentIndex, KeyOf(departmentId));
+}
+
+CFLServer* COrganizationCache::FindServer(const char* serverId)
+{
+    if (serverId == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    for (CFLServer* slot : serverSlots)
+        if (slot != nullptr && FieldText(slot->serverId) == std::string_view(serverId))
+            return slot;
+    return nullptr;
+}
+
+CFLChannel* COrganizationCache::FindDeviceChannel(CFLDevice* device, int number)
+{
+    if (device == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    int key = device->FirstChannelId();
+    if (key == -1)
+        return nullptr;
+    for (CFLChannel* c = device->GetChannel(key); c != nullptr && device->IsChannelCursorValid(); c = device->NextChannel())
+        if (c->number == number)
+            return c;
+    return nullptr;
+}
+
+CFLAlarm* COrganizationCache::FindDeviceAlarm(CFLDevice* device, int number)
+{
+    if (device == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    int key = device->FirstAlarmId();
+    if (key == -1)
+        return nullptr;
+    for (CFLAlarm* a = device->GetAlarm(key); a != nullptr && device->IsAlarmCursorValid(); a = device->NextAlarm())
+        if (a->number == number)
+            return a;
+    return nullptr;
+}
+
+CFLHostChannel* COrganizationCache::FindHostChannel(CFLAlarmHost* host, int number)
+{
+    if (host == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    int key = host->FirstChannelId();
+    if (key == -1)
+        return nullptr;
+    for (CFLHostChannel* c = host->GetChannel(key); c != nullptr && host->IsChannelCursorValid(); c = host->NextChannel())
+        if (c->number == number)
+            return c;
+    return nullptr;
+}
+
+CFLiDmsChannel* COrganizationCache::FindIDmsChannel(CFLiDms* idms, int number)
+{
+    if (idms == nullptr)
+        return nullptr;
+    CLockGuard guard(lock);
+    int key = idms->FirstChannelId();
+    if (key == -1)
+        return nullptr;
+    for (CFLiDmsChannel* c = idms->GetChannel(key); c != nullptr && idms->IsChannelCursorValid(); c = idms->NextChannel())
+        if (c->number == number)
+            return c;
+    return nullptr;
+}
+
+CFLXmlNode* COrganizationCache::GetParentNode(CFLXmlNode* node)
+{
+    CLockGuard guard(lock);
+    return Lookup(parentIndex, node);
+}
+
+int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLXmlNode** parentOut,
+                                          CFLXmlNode** nodeOut)
+{
+    if (idText == nullptr || *idText == '\0')
+        return -1;
+    int value = std::atoi(idText);
+    if (value <= 0)
+        return -1;
+    if (parentOut != nullptr)
+        *parentOut = nullptr;
+    if (nodeOut != nullptr)
+        *nodeOut = nullptr;
+    CLockGuard guard(lock);
+    CFLXmlNode* found = nullptr;
+    if (nodeType == FL_NODE_DEVICE) {
+        found = Lookup(deviceIndex, KeyOf(idText));
+    } else if (nodeType == FL_NODE_CHANNEL) {
+        found = Lookup(channelIndex, KeyOf(value));
+    } else {
+        found = Lookup(deviceIndex, KeyOf(idText));
+        if (found == nullptr)
+            found = Lookup(channelIndex, KeyOf(value));
+    }
+    if (found == nullptr)
+        return -1;
+    auto it = parentIndex.find(found);
+    if (it == parentIndex.end())
+        return -1;
+    if (nodeOut != nullptr)
+        *nodeOut = found;
+    if (parentOut != nullptr)
+        *parentOut = it->second;
+    return 1;
+}
+
+int COrganizationCache::GetDecoderDevices(std::map<int, std::string>& out)
+{
+    CLockGuard guard(lock);
+    CFLDepartment* decoders = Lookup(departmentIndex, KeyOf(ORG_DECODER_DEPARTMENT));
+    if (decoders == nullptr)
+        return -1;
+    int walked = 0;
+    int key = decoders->FirstDeviceId();
+    if (key == -1)
+        return 0;
+    for (CFLDevice* d = decoders->GetDevice(key); d != nullptr && decoders->IsDeviceCursorValid();
+         d = decoders->NextDevice()) {
+        out[std::atoi(std::string(FieldText(d->deviceId)).c_str())] = std::string(FieldText(d->name));
+        ++walked;
+    }
+    return walked;
+}
+
+CFLServer** COrganizationCache::GetServerList(int* count)
+{
+    CLockGuard guard(lock);
+    if (count != nullptr) {
+        int used = 0;
+        while (used < ORG_SERVER_SLOTS && serverSlots[used] != nullptr)
+            ++used;
+        *count = used;
+    }
+    return serverSlots;
+}
+
+void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount*>& out)
+{
+    CLockGuard guard(lock);
+    for (auto& [key, device] : deviceIndex) {
+        auto* entry = new DeviceChannelCount{};
+        std::memcpy(entry->deviceId, device->deviceId, sizeof entry->deviceId);
+        entry->deviceId[sizeof entry->deviceId - 1] = '\0';
+        entry->channelCount = device->GetChannelCount();
+        out.push_back(entry);
+    }
+}
+
+void COrganizationCache::CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds,
+                                                 std::vector<int>& channels, int limit)
+{
+    if (node == nullptr)
+        return;
+    CLockGuard guard(lock);
+    CollectBelow(node, deviceIds, channels, limit);
+}
+
+void COrganizationCache::CollectDevice(CFLDevice* device, std::vector<std::wstring>& deviceIds,
+                                       std::vector<int>& channels, int limit)
+{
+    if (static_cast<int>(deviceIds.size()) >= limit)
+        return;
+    std::string id(FieldText(device->deviceId));
+    if (GetDeviceState(id.c_str()) != 1)
+        return;
+    if (device->IsCamera()) {
+        if (device->rights.Flag(RIGHT_FLAG_LIVE) != 0) {
+            deviceIds.push_back(Utf8ToWide(id));
+            channels.push_back(0);
+        }
+        return;
+    }
+    std::map<int, bool> granted;
+    if (int key = device->FirstChannelId(); key != -1) {
+        for (CFLChannel* c = device->GetChannel(key); c != nullptr && device->IsChannelCursorValid();
+             c = device->NextChannel())
+            if (device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, c->number))
+                granted[c->number] = true;
+    }
+    for (auto& [number, yes] : granted) {
+        if (static_cast<int>(deviceIds.size()) >= limit)
+            return;
+        deviceIds.push_back(Utf8ToWide(id));
+        channels.push_back(number);
+    }
+}
+
+void COrganizationCache::CollectBelow(CFLXmlNode* node, std::vector<std::wstring>& deviceIds,
+                                      std::vector<int>& channels, int limit)
+{
+    if (static_cast<int>(deviceIds.size()) >= limit)
+        return;
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEVICE:
+        CollectDevice(static_cast<CFLDevice*>(node), deviceIds, channels, limit);
+        return;
+    case FL_NODE_CHANNEL: {
+        auto* channel = static_cast<CFLChannel*>(node);
+        CFLXmlNode* owner = Lookup(parentIndex, node);
+        if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEVICE)
+            return;
+        auto* device = static_cast<CFLDevice*>(owner);
+        std::string id(FieldText(device->deviceId));
+        if (GetDeviceState(id.c_str()) == 1 && device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, channel->number)) {
+            deviceIds.push_back(Utf8ToWide(id));
+            channels.push_back(channel->number);
+        }
+        return;
+    }
+    case FL_NODE_ORGANIZATION:
+    case FL_NODE_DEPARTMENT: {
+        if (int key = node->FirstDepartmentId(); key != -1) {
+            for (CFLDepartment* d = node->GetDepartment(key); d != nullptr && node->IsDepartmentCursorValid();
+                 d = node->NextDepartment())
+                CollectBelow(d, deviceIds, channels, limit);
+        }
+        if (int key = node->FirstDeviceId(); key != -1) {
+            for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid(); d = node->NextDevice())
+                CollectDevice(d, deviceIds, channels, limit);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::unique_ptr<CFLDevice> COrganizationCache::CopyDevice(const char* deviceId)
+{
+    CLockGuard guard(lock);
+    CFLDevice* device = FindDevice(deviceId);
+    return std::unique_ptr<CFLDevice>(device != nullptr ? device->Clone() : nullptr);
+}
+
+std::unique_ptr<CFLAlarmHost> COrganizationCache::CopyAlarmHost(const char* hostId)
+{
+    CLockGuard guard(lock);
+    CFLAlarmHost* host = FindAlarmHost(hostId);
+    return std::unique_ptr<CFLAlarmHost>(host != nullptr ? host->Clone() : nullptr);
+}
+
+std::unique_ptr<CFLiDms> COrganizationCache::CopyIDms(const char* idmsId)
+{
+    CLockGuard guard(lock);
+    CFLiDms* node = FindIDms(idmsId);
+    return std::unique_ptr<CFLiDms>(node != nullptr ? node->Clone() : nullptr);
+}
+
+std::unique_ptr<CFLServer> COrganizationCache::CopyServer(const char* serverId)
+{
+    CLockGuard guard(lock);
+    CFLServer* server = FindServer(serverId);
+    return std::unique_ptr<CFLServer>(server != nullptr ? server->Clone() : nullptr);
+}
+
+std::unique_ptr<CFLChannel> COrganizationCache::CopyChannelById(int channelId)
+{
+    CLockGuard guard(lock);
+    CFLChannel* channel = FindChannelById(channelId);
+    if (channel == nullptr)
+        return nullptr;
+    auto copy = std::make_unique<CFLChannel>();
+    CopyChannelMembers(*channel, *copy);
+    return copy;
+}
+
+std::unique_ptr<CFLDepartment> COrganizationCache::CopyDeviceDepartment(const char* deviceId)
+{
+    CLockGuard guard(lock);
+    CFLDevice* device = FindDevice(deviceId);
+    CFLXmlNode* owner = device != nullptr ? Lookup(parentIndex, static_cast<CFLXmlNode*>(device)) : nullptr;
+    if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEPARTMENT)
+        return nullptr;
+    auto* department = static_cast<CFLDepartment*>(owner);
+    auto copy = std::make_unique<CFLDepartment>();
+    copy->departmentId = department->departmentId;
+    std::memcpy(copy->code, department->code, sizeof copy->code);
+    std::memcpy(copy->name, department->name, sizeof copy->name);
+    return copy;
+}
+
+int COrganizationCache::OnlineState(int (IOrganizationSource::*query)(const char*, int*), const char* id)
+{
+    if (id == nullptr)
+        return 0;
+    CLockGuard guard(lock);
+    if (source == nullptr || !source->IsReady())
+        return 0;
+    int state = 0;
+    (source->*query)(id, &state);
+    return state;
+}
+
+int COrganizationCache::GetDeviceState(const char* deviceId)
+{
+    return OnlineState(&IOrganizationSource::GetDeviceOnlineState, deviceId);
+}
+
+int COrganizationCache::GetServerState(const char* serverId)
+{
+    return OnlineState(&IOrganizationSource::GetServerOnlineState, serverId);
+}
+
+int COrganizationCache::GetAlarmHostState(const char* hostId)
+{
+    return OnlineState(&IOrganizationSource::GetAlarmHostOnlineState, hostId);
+}
+
+int COrganizationCache::GetIDmsState(const char* idmsId, int channel)
+{
+    if (idmsId == nullptr)
+        return 0;
+    CLockGuard guard(lock);
+    if (source == nullptr || !source->IsReady())
+        return 0;
+    int state = 0;
+    source->GetIdmsOnlineState(idmsId, channel, &state);
+    return state;
+}
+
+int COrganizationCache::GetChannelStreamState(int mask, int channel, const char* deviceId)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return 0;
+    StreamList streams;
+    if (source->GetChannelStreams(deviceId, channel, 1, &streams.list, &streams.count) != 0 || streams.Size() == 0)
+        return 0;
+    if (mask == ORG_STREAM_ANY)
+        return streams.list[0].state;
+    int state = 0;
+    for (int i = 0; i < streams.Size(); ++i)
+        if ((streams.list[i].purposeMask & mask) != 0)
+            state = streams.list[i].state;
+    return state;
+}
+
+int COrganizationCache::IsChannelRecording(int channel, const char* deviceId)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return 0;
+    return source->GetRecordState(deviceId, channel, 1) > 0 ? 1 : 0;
+}
+
+int COrganizationCache::SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time)
+{
+    if (channel < 0)
+        return -1;
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    return source->SetChannelMarkTime(deviceId, channel, flag, time);
+}
+
+int COrganizationCache::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    StreamList streams;
+    source->GetWindowStreams(windowId, &streams.list, &streams.count);
+    out.insert(out.end(), streams.list, streams.list + streams.Size());
+    return streams.Size() > 0 ? 0 : -1;
+}
+
+int COrganizationCache::GetChannelStreams(const char* deviceId, int channel, int streamFlag,
+                                          std::vector<LogicStreamInfo>& out)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    StreamList streams;
+    int result = source->GetChannelStreams(deviceId, channel, streamFlag, &streams.list, &streams.count);
+    out.insert(out.end(), streams.list, streams.list + streams.Size());
+    return streams.Size() > 0 ? 0 : result;
+}
+
+int COrganizationCache::GetWindowActiveStream(int windowId, LogicStreamInfo* out)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    StreamList streams;
+    source->GetWindowStreams(windowId, &streams.list, &streams.count);
+    for (int i = 0; i < streams.Size(); ++i) {
+        if (streams.list[i].state == 1) {
+            if (out != nullptr)
+                *out = streams.list[i];
+            return 0;
+        }
+    }
+    return -1;
+}

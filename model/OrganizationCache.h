@@ -1,0 +1,110 @@
+#pragma once
+// The program's one copy of the organisation tree, rebuilt from the device-logic library on every
+// organisation event, with indexes to find nodes by id, the 32 server slots, and the online and
+// stream queries of the library, all under one lock.
+//
+// Node pointers from the Find operations stay valid until the next Rebuild, which runs on the GUI
+// thread: the GUI thread may use them between rebuilds. Worker threads take the Copy operations
+// (caller-owned deep copies) or ids, never node pointers.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/FLAlarmHost.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLOrganization.h"
+#include "model/FLServer.h"
+#include "model/FLiDms.h"
+#include "model/LockSection.h"
+#include "model/OrganizationSource.h"
+
+constexpr int ORG_SERVER_SLOTS = 32;
+constexpr int ORG_DECODER_DEPARTMENT = 2;
+constexpr int ORG_STREAM_ANY = 256;
+
+struct DeviceChannelCount {
+    char deviceId[32];
+    std::int32_t channelCount;
+};
+
+class COrganizationCache : public CFLOrganization {
+public:
+    explicit COrganizationCache(IOrganizationSource* source = nullptr);
+    ~COrganizationCache() override;
+
+    void SetSource(IOrganizationSource* source);
+
+    // The first department key of the new tree, or -1 when it has none.
+    int Rebuild();
+
+    CFLDevice* FindDevice(const char* deviceId);
+    CFLChannel* FindChannelById(int channelId);
+    CFLAlarmHost* FindAlarmHost(const char* hostId);
+    CFLiDms* FindIDms(const char* idmsId);
+    CFLDepartment* FindDepartment(int departmentId);
+    CFLServer* FindServer(const char* serverId);
+    // The first child whose number matches; the walk moves the owner's cursor.
+    CFLChannel* FindDeviceChannel(CFLDevice* device, int number);
+    CFLAlarm* FindDeviceAlarm(CFLDevice* device, int number);
+    CFLHostChannel* FindHostChannel(CFLAlarmHost* host, int number);
+    CFLiDmsChannel* FindIDmsChannel(CFLiDms* idms, int number);
+    CFLXmlNode* GetParentNode(CFLXmlNode* node);
+    // Resolves a monitor-scheme channel reference: 1 found, -1 not found.
+    int FindNodeAndParent(const char* idText, int nodeType, CFLXmlNode** parent, CFLXmlNode** node);
+    // Decoder number to name for the devices of department 2; -1 without that department.
+    int GetDecoderDevices(std::map<int, std::string>& out);
+    // The 32 slots; count receives the number used (slots 0 to count-1).
+    CFLServer** GetServerList(int* count);
+    // One newly allocated entry per indexed device, in id order; the caller deletes them.
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount*>& out);
+    // Pairs (device id, channel) that may be opened for live view below the node, until deviceIds
+    // holds limit entries.
+    void CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels,
+                                 int limit);
+
+    // Copies for worker threads: deep, caller-owned, detached from the tree (parent null).
+    std::unique_ptr<CFLDevice> CopyDevice(const char* deviceId);
+    std::unique_ptr<CFLAlarmHost> CopyAlarmHost(const char* hostId);
+    std::unique_ptr<CFLiDms> CopyIDms(const char* idmsId);
+    std::unique_ptr<CFLServer> CopyServer(const char* serverId);
+    std::unique_ptr<CFLChannel> CopyChannelById(int channelId);
+    // The department the device is in: its id, code and name, without children.
+    std::unique_ptr<CFLDepartment> CopyDeviceDepartment(const char* deviceId);
+
+    int GetDeviceState(const char* deviceId);
+    int GetServerState(const char* serverId);
+    int GetAlarmHostState(const char* hostId);
+    int GetIDmsState(const char* idmsId, int channel);
+    int GetChannelStreamState(int mask, int channel, const char* deviceId);
+    int IsChannelRecording(int channel, const char* deviceId);
+    int SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time);
+
+    int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out);
+    int GetChannelStreams(const char* deviceId, int channel, int streamFlag, std::vector<LogicStreamInfo>& out);
+    int GetWindowActiveStream(int windowId, LogicStreamInfo* out);
+
+private:
+    void ClearIndexes();
+    void IndexDepartment(CFLDepartment* department);
+    void CollectBelow(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels, int limit);
+    void CollectDevice(CFLDevice* device, std::vector<std::wstring>& deviceIds, std::vector<int>& channels, int limit);
+    int OnlineState(int (IOrganizationSource::*query)(const char*, int*), const char* id);
+
+    IOrganizationSource* source;  // not owned
+
+    // All below guarded by lock, with the tree itself.
+    std::map<std::wstring, CFLDevice*> deviceIndex;
+    std::map<std::wstring, CFLChannel*> channelIndex;
+    std::map<CFLXmlNode*, CFLXmlNode*> parentIndex;
+    std::map<std::wstring, CFLAlarmHost*> alarmHostIndex;
+    std::map<std::wstring, CFLHostChannel*> hostChannelIndex;
+    std::map<std::wstring, CFLiDms*> idmsIndex;
+    std::map<std::wstring, CFLiDmsChannel*> idmsChannelIndex;
+    std::map<std::wstring, CFLDepartment*> departmentIndex;
+    CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
+    CLockSection lock;
+};
