@@ -1,0 +1,173 @@
+#include "InitLanguage.h"
+
+#include "win/Files.h"
+#include "win/Profile.h"
+
+#include <cwctype>
+#include <iterator>
+
+namespace {
+
+constexpr const wchar_t* kLanguageNames[] = {
+    L"Chinese", L"English", L"Italian", L"Turkish", L"spanish",
+    L"Chinese_Traditional", L"Portuguese", L"Poland", L"Russian", L"korea",
+};
+
+// Names keep at most the characters their fixed fields held; [Info] values are read up to 127.
+constexpr int kShortField = 63;
+constexpr int kLongField = 127;
+
+CString Cut(const CString& text, int length)
+{
+    return text.GetLength() > length ? text.Left(length) : text;
+}
+
+CString ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR file, DWORD size)
+{
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetPrivateProfileStringW(section, key, L"", buffer.data(), size, file);
+    return CString(buffer.c_str(), static_cast<int>(length));
+}
+
+bool AllDigits(const CString& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (!std::iswdigit(text[i]))
+            return false;
+    return true;
+}
+
+CInitLanguage* instance = nullptr;
+
+} // namespace
+
+const wchar_t* LanguageNameByNumber(int number)
+{
+    if (number < 1 || number > static_cast<int>(std::size(kLanguageNames)))
+        return nullptr;
+    return kLanguageNames[number - 1];
+}
+
+CInitLanguage* CInitLanguage::GetInstance()
+{
+    if (instance == nullptr)
+        instance = new CInitLanguage;
+    return instance;
+}
+
+void CInitLanguage::ReleaseInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+CInitLanguage::~CInitLanguage() = default;
+
+int CInitLanguage::Init(const CString& base)
+{
+    basePath = base;
+    languages.clear();
+    interfaces.clear();
+    currentInterface = nullptr;
+    ScanLanguages();
+    ScanInterfaces();
+    return 1;
+}
+
+int CInitLanguage::SelectLanguage(int number)
+{
+    if (const wchar_t* name = LanguageNameByNumber(number)) {
+        language = name;
+        return 1;
+    }
+    const CString configPath = basePath + L"VSoft_Config.ini";
+    const CString value = ReadProfile(interfaceRoot, L"Solution", configPath, 256);
+    // A number outside the table (or nothing) means English; any other text names a language file.
+    language = value.IsEmpty() || AllDigits(value) ? CString(L"English") : value;
+    return 1;
+}
+
+int CInitLanguage::GetLanguageId() const
+{
+    for (int number = 1; number <= static_cast<int>(std::size(kLanguageNames)); ++number)
+        if (language.CompareNoCase(kLanguageNames[number - 1]) == 0)
+            return number;
+    return 1;
+}
+
+CString CInitLanguage::TranslateText(LPCTSTR key) const
+{
+    if (key == nullptr)
+        return CString();
+    CString file;
+    file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
+    CString value = ReadProfile(L"String", key, file, 600);
+    if (value.IsEmpty())
+        return CString(key);
+    value.Replace(L'#', L' ');
+    return value;
+}
+
+void CInitLanguage::ScanLanguages()
+{
+    WIN32_FIND_DATAW found;
+    const CString pattern = basePath + L"Language\\*.ini";
+    HANDLE find = FindFirstFileW(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            AddLanguage(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+void CInitLanguage::AddLanguage(const CString& fileName)
+{
+    const CString path = basePath + L"Language\\" + fileName;
+    const CString name = ReadProfile(L"Info", L"Language", path, kLongField + 1);
+    if (name.IsEmpty())
+        return;
+    auto entry = std::make_unique<_LANGUAGE_TYPE>();
+    entry->fileName = Cut(L"Language\\" + fileName, kShortField);
+    entry->language = Cut(name, kShortField);
+    entry->author = Cut(ReadProfile(L"Info", L"Author", path, kLongField + 1), kShortField);
+    languages.push_back(std::move(entry));
+}
+
+// Lists the folders directly, without making them the current directory: other threads may
+// already rely on relative paths.
+void CInitLanguage::ScanInterfaces()
+{
+    for (const auto& entry : languages) {
+        CString folder;
+        folder.Format(L"%s%s\\%s", basePath.GetString(), interfaceRoot.GetString(), entry->language.GetString());
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(folder + L"\\*", &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const CString name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..")
+                AddInterface(entry.get(), name);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+}
+
+void CInitLanguage::AddInterface(_LANGUAGE_TYPE* entry, const CString& folderName)
+{
+    CString relative;
+    relative.Format(L"%s\\%s\\%s", interfaceRoot.GetString(), entry->language.GetString(), folderName.GetString());
+    const CString config = basePath + relative + L"\\Config.ini";
+    if (GetFileAttributesW(config) == INVALID_FILE_ATTRIBUTES)
+        return;
+    auto item = std::make_unique<_INTERFACE_TYPE>();
+    item->configPath = config;
+    item->folderName = Cut(folderName, kShortField);
+    item->relativeFolder = relative;
+    item->language = entry;
+    interfaces.push_back(std::move(item));
+}

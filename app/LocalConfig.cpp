@@ -1,0 +1,299 @@
+#include "LocalConfig.h"
+
+#include "win/Files.h"
+#include "win/Profile.h"
+#include "win/Utf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxPresentLength = 255;
+
+CString TextField(const char* field, std::size_t size)
+{
+    const std::string_view text(field, strnlen(field, size));
+    const std::wstring wide = Utf8ToWide(text);
+    return CString(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size()));
+}
+
+CString Decimal(int value)
+{
+    CString text;
+    text.Format(L"%d", value);
+    return text;
+}
+
+// "%x" of a colour value; a text that does not parse leaves the colour as it was.
+void ParseHexColor(const char* field, std::size_t size, COLORREF& color)
+{
+    const std::string text(field, strnlen(field, size));
+    unsigned int value = 0;
+    if (std::sscanf(text.c_str(), "%x", &value) == 1)
+        color = static_cast<COLORREF>(value);
+}
+
+// A value counts as present with 1 to 255 characters.
+std::optional<CString> ReadPresent(LPCWSTR section, LPCWSTR key, const CString& file)
+{
+    wchar_t buffer[1024] = {};
+    const DWORD length = GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(std::size(buffer)), file);
+    if (length == 0 || length > kMaxPresentLength)
+        return std::nullopt;
+    return CString(buffer, static_cast<int>(length));
+}
+
+// The decimal value as the C library reads it; 0 when the text is no number.
+int DecimalValue(const CString& text)
+{
+    return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+}
+
+// "%x&%x&%x&%x": reading stops at the first number that does not parse, later numbers keep
+// their values.
+void ParseRect(const CString& text, int (&rect)[4])
+{
+    const std::string narrow = WideToUtf8(text.GetString());
+    const char* position = narrow.c_str();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*position != '&')
+                return;
+            ++position;
+        }
+        unsigned int value = 0;
+        int consumed = 0;
+        if (std::sscanf(position, "%x%n", &value, &consumed) != 1)
+            return;
+        rect[i] = static_cast<int>(value);
+        position += consumed;
+    }
+}
+
+// Pairs of hexadecimal digits, each one character code.
+CString DecodeHexPairs(const CString& text)
+{
+    CString decoded;
+    for (int i = 0; i < text.GetLength(); i += 2) {
+        const CString piece = text.Mid(i, 2);
+        unsigned int code = 0;
+        if (swscanf(piece.GetString(), L"%x", &code) != 1)
+            code = 0;
+        code &= 0xFFFF;
+        // A zero code ended the text where it was kept as a C string.
+        if (code == 0)
+            break;
+        decoded += static_cast<wchar_t>(code);
+    }
+    return decoded;
+}
+
+// "%03d&%03d&%03d"; a value whose three numbers do not all parse keeps the colour.
+void ParseColorTriple(const CString& text, COLORREF& color)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    if (swscanf(text.GetString(), L"%d&%d&%d", &red, &green, &blue) == 3)
+        color = RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
+}
+
+// An 8-bit copy of at most maxBytes bytes, cut at a character boundary.
+CStringA Narrow(const CString& text, std::size_t maxBytes)
+{
+    const std::string utf8 = WideToUtf8(text.GetString());
+    return CStringA(utf8.c_str(), static_cast<int>(Utf8PrefixLength(utf8, maxBytes)));
+}
+
+void ApplyRecord(const CString& folder, const tagLocalConfig* record, LocalSettings& s)
+{
+    if (record == nullptr) {
+        s.startSplitCount = L"4";
+        s.treeLevel = L"0";
+        s.startFullScreen = L"0";
+        s.readOnly = L"0";
+        s.talkRecord = L"0";
+        s.mapFullShow = L"0";
+        s.windowToolbar = L"1";
+        s.mapDeviceNames = L"1";
+        s.autoTaskIndex = 0;
+        s.autoTaskName = L"";
+        s.recordPath = folder + L"Record";
+        s.picturePath = folder + L"PIC";
+        s.talkPath = folder + L"Talk";
+        s.downloadPath = folder + L"Download";
+        s.recordMinutes = L"60";
+        s.transportMode = L"2";
+        s.playbackBeforeMinutes = 10;
+        return;
+    }
+    const tagLocalConfig& r = *record;
+    s.startSplitCount = TextField(r.startScreen, sizeof(r.startScreen));
+    s.treeLevel = Decimal(r.treeLevel);
+    for (int i = 0; i < 4; ++i)
+        s.monitors[i] = r.monitors[i];
+    s.autoTaskIndex = r.autoTaskIndex;
+    s.autoTaskName = TextField(r.autoTaskName, sizeof(r.autoTaskName));
+    s.startFullScreen = Decimal(r.startFullScreen);
+    s.readOnly = Decimal(r.readOnly);
+    s.recordPath = TextField(r.recordPath, sizeof(r.recordPath));
+    s.picturePath = TextField(r.picturePath, sizeof(r.picturePath));
+    s.talkPath = TextField(r.talkPath, sizeof(r.talkPath));
+    s.downloadPath = TextField(r.downloadPath, sizeof(r.downloadPath));
+    s.recordMinutes = Decimal(r.recordMinutes);
+    s.talkRecord = Decimal(r.talkRecord);
+    s.windowToolbar = Decimal(r.windowToolbar);
+    s.mapDeviceNames = Decimal(r.mapDeviceNames);
+    s.mapFullShow = Decimal(r.mapFullShow);
+    s.logCount = r.logCount;
+    s.transportMode = Decimal(r.transportMode);
+    s.playbackBeforeMinutes = r.playbackBeforeMinutes;
+    s.timeInterval = r.timeInterval;
+    s.timeBound = r.timeBound;
+    for (int i = 0; i < 5; ++i)
+        s.stateSwitches[i] = r.stateSwitches[i] != 0 ? 1 : 0;
+    s.osdPosition = r.osdPosition;
+    s.osdTextSize = r.osdTextSize;
+    s.osdDisabled = r.osdDisabled;
+    ParseHexColor(r.osdBkColor, sizeof(r.osdBkColor), s.osdBkColor);
+    ParseHexColor(r.osdTextColor, sizeof(r.osdTextColor), s.osdTextColor);
+    for (int i = 0; i < 5; ++i)
+        s.serial[i] = r.serial[i];
+}
+
+void ApplyIni(LocalSettings& s)
+{
+    const CString& file = s.configPath;
+    if (auto value = ReadPresent(L"Ex", L"Rect", file))
+        ParseRect(*value, s.mainRect);
+    if (auto value = ReadPresent(L"Ex", L"Defend", file))
+        s.defend = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Ex", L"Alarm", file))
+        s.alarm = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Ex", L"License", file))
+        s.lockCode = DecodeHexPairs(*value);
+
+    s.maxScreen = ReadPresent(L"Hide", L"MaxScreen", file).value_or(CString(L"100"));
+    if (s.maxScreen == L"0")
+        s.maxScreen = L"100";
+    const int maximum = DecimalValue(s.maxScreen);
+    if (maximum < DecimalValue(s.startSplitCount))
+        s.startSplitCount = Decimal(FitSplitCount(maximum));
+
+    s.remote = ReadPresent(L"Hide", L"Remote", file).value_or(CString(L"0"));
+    if (auto value = ReadPresent(L"Hide", L"Board", file))
+        s.board = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Hide", L"Assist1", file))
+        s.assist1 = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Hide", L"Assist2", file))
+        s.assist2 = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Login_Info", L"AutoLogin", file)) {
+        s.autoLogin = DecimalValue(*value);
+        // The quit dialog writes 0 before a change of user, so the automatic login is skipped for
+        // exactly the one start that follows.
+        WritePrivateProfileStringW(L"Login_Info", L"AutoLogin", L"1", file);
+    }
+    if (auto value = ReadPresent(L"Ex", L"LoginColor", file))
+        ParseColorTriple(*value, s.loginColor);
+    if (auto value = ReadPresent(L"Ex", L"VideoBkColor", file))
+        ParseColorTriple(*value, s.videoBkColor);
+    if (auto value = ReadPresent(L"Ex", L"VideoBorderColor", file))
+        ParseColorTriple(*value, s.videoBorderColor);
+
+    if (auto value = ReadPresent(L"Face_DB", L"ipaddr", file))
+        s.faceAddress = Narrow(*value, 31);
+    if (auto value = ReadPresent(L"Face_DB", L"port", file))
+        s.facePort = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Face_DB", L"name", file))
+        s.faceName = Narrow(*value, 63);
+    if (auto value = ReadPresent(L"Face_DB", L"user", file))
+        s.faceUser = Narrow(*value, 63);
+    if (auto value = ReadPresent(L"Face_DB", L"pass", file))
+        s.facePassword = Narrow(*value, 31);
+    if (auto value = ReadPresent(L"Face_DB", L"path", file))
+        s.facePath = Narrow(*value, 127);
+    if (auto value = ReadPresent(L"Face_Config", L"MaxFaceSize", file))
+        s.maxFaceSize = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Face_Config", L"MinFaceSize", file))
+        s.minFaceSize = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Face_Config", L"FaceConfidence", file))
+        s.faceConfidence = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Face_Config", L"EyeConfidence", file))
+        s.eyeConfidence = DecimalValue(*value);
+}
+
+// Characters that may not stand in a file name, or would leave the rights folder.
+CString SafeFileNamePart(const CString& text)
+{
+    CString safe;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t ch = text[i];
+        const bool reserved = ch < 0x20 || std::wcschr(L"\\/:*?\"<>|", ch) != nullptr;
+        safe += reserved ? L'_' : ch;
+    }
+    if (safe == L"." || safe == L"..")
+        safe.Replace(L'.', L'_');
+    return safe;
+}
+
+} // namespace
+
+LocalSettings::LocalSettings()
+    : osdBkColor(RGB(50, 50, 50)),
+      osdTextColor(RGB(255, 255, 255)),
+      loginColor(RGB(64, 64, 64)),
+      videoBkColor(RGB(27, 27, 27)),
+      videoBorderColor(RGB(21, 167, 252))
+{
+    std::memset(&rights, 0, sizeof(rights));
+    rights.flags[0] = 1;
+    rights.flags[21] = 1;
+}
+
+int FitSplitCount(int maximum)
+{
+    constexpr int kSplits[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100};
+    int fitting = 1;
+    for (int split : kSplits)
+        if (split <= maximum)
+            fitting = split;
+    return fitting;
+}
+
+void LoadLocalConfig(const CString& folder, const tagLocalConfig* record, LocalSettings& settings)
+{
+    ApplyRecord(folder, record, settings);
+    settings.configPath = folder + L"VSoft_Config.ini";
+    ApplyIni(settings);
+}
+
+CString UserRightsFilePath(const CString& folder, const CString& serverAddress, const CString& userName)
+{
+    return folder + L"Right\\" + SafeFileNamePart(serverAddress) + L"_" + SafeFileNamePart(userName) + L".pw";
+}
+
+void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
+                    LocalSettings& settings)
+{
+    if (settings.userLevel == 0) {
+        settings.allRights = true;
+        std::memset(settings.rights.flags, 1, sizeof(settings.rights.flags));
+        return;
+    }
+    // Read-only, so that a write-protected rights file is still read.
+    FILE* file = _wfopen(UserRightsFilePath(folder, serverAddress, userName), L"rb");
+    if (file == nullptr)
+        return;
+    tagUserRights read;
+    const std::size_t count = std::fread(&read, 1, sizeof(read), file);
+    std::fclose(file);
+    if (count == sizeof(read))
+        settings.rights = read;
+}

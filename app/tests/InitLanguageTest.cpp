@@ -1,0 +1,113 @@
+#include "InitLanguage.h"
+#include "TempFolder.h"
+
+#include "win/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// A copy of the fixture program folder, so that tests may write its settings.
+class InitLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(std::string(VELA_FIXTURES) + "/program", temp.root,
+                              std::filesystem::copy_options::recursive);
+        language.interfaceRoot = L"Interface";
+        language.Init(temp.Path());
+    }
+    void SetSolution(const wchar_t* value)
+    {
+        WritePrivateProfileStringW(L"Interface", L"Solution", value, temp.Path() + L"VSoft_Config.ini");
+    }
+
+    TempFolder temp;
+    CInitLanguage language;
+};
+
+} // namespace
+
+TEST_F(InitLanguageTest, TranslatesWithSpacesForHashAndShowsMissingKeysThemselves)
+{
+    language.SelectLanguage(0);
+    SetSolution(L"Klingon");
+    language.SelectLanguage(0);
+    ASSERT_EQ(language.GetLanguage(), L"Klingon");
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Notice");
+    EXPECT_EQ(language.TranslateText(L"Load Bmp"), L"Bilder laden jetzt");
+    EXPECT_EQ(language.TranslateText(L"Password error"), L"Password error");
+    EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Not in the file");
+    EXPECT_EQ(language.TranslateText(L""), L"");
+
+    // The file is read on every call: an edit shows at once.
+    WritePrivateProfileStringW(L"String", L"Not in the file", L"Jetzt#da", temp.Path() + L"Language\\Klingon.ini");
+    EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Jetzt da");
+}
+
+TEST_F(InitLanguageTest, MissingLanguageFileGivesEnglishKeys)
+{
+    SetSolution(L"Elvish");
+    language.SelectLanguage(0);
+    EXPECT_EQ(language.GetLanguage(), L"Elvish");
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Prompt");
+}
+
+TEST_F(InitLanguageTest, SolutionNumbersAndNamesChooseTheLanguage)
+{
+    struct Case {
+        int number;
+        const wchar_t* solution;  // null: key absent
+        const wchar_t* language;
+    };
+    const Case cases[] = {
+        {2, L"2", L"English"},      {9, L"9", L"Russian"}, {10, L"10", L"korea"},
+        {0, L"0", L"English"},      {0, L"", L"English"},  {0, nullptr, L"English"},
+        {0, L"Klingon", L"Klingon"}, {11, L"11", L"English"},
+    };
+    for (const Case& c : cases) {
+        SetSolution(c.solution);
+        language.SelectLanguage(c.number);
+        EXPECT_EQ(language.GetLanguage(), c.language) << c.number;
+    }
+}
+
+TEST_F(InitLanguageTest, LanguageIdIgnoresLetterCase)
+{
+    language.language = L"rUSSIAN";
+    EXPECT_EQ(language.GetLanguageId(), 9);
+    language.language = L"Klingon";
+    EXPECT_EQ(language.GetLanguageId(), 1);
+    language.language = L"Chinese_Traditional";
+    EXPECT_EQ(language.GetLanguageId(), 6);
+}
+
+TEST_F(InitLanguageTest, ScansListLanguageFilesWithInfoAndSkinFoldersWithConfig)
+{
+    std::vector<CString> names;
+    for (const auto& entry : language.GetLanguages())
+        names.push_back(entry->language);
+    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], L"English");
+    EXPECT_EQ(names[1], L"Klingon");
+
+    ASSERT_EQ(language.GetInterfaces().size(), 1u);
+    const auto& skin = *language.GetInterfaces().front();
+    EXPECT_EQ(skin.folderName, L"Blue");
+    EXPECT_EQ(skin.relativeFolder, L"Interface\\English\\Blue");
+    EXPECT_EQ(skin.language->language, L"English");
+}
+
+TEST(InitLanguage, MissingLanguageFolderLeavesTheListsEmpty)
+{
+    TempFolder temp;
+    CInitLanguage language;
+    language.interfaceRoot = L"Interface";
+    EXPECT_EQ(language.Init(temp.Path()), 1);
+    EXPECT_TRUE(language.GetLanguages().empty());
+    language.SelectLanguage(2);
+    EXPECT_EQ(language.TranslateText(L"Load Config"), L"Load Config");
+}
