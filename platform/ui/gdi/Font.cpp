@@ -1,0 +1,305 @@
+#include "gdi/Font.h"
+
+#include "win/Utf.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <tuple>
+
+namespace vela::ui {
+
+std::mutex& TextLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+namespace {
+
+struct Library {
+    FT_Library ft = nullptr;
+    bool fontconfig = false;
+    Library()
+    {
+        FT_Init_FreeType(&ft);
+        fontconfig = FcInit();
+    }
+};
+
+Library& Lib()
+{
+    static Library* lib = new Library; // lives as long as the process: faces may outlive statics
+    return *lib;
+}
+
+struct FaceFile {
+    std::string path;
+    int index = 0;
+    bool operator<(const FaceFile& o) const { return std::tie(path, index) < std::tie(o.path, o.index); }
+};
+
+std::wstring Lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+// Asks fontconfig for a file; an unknown family falls back to the default sans face.
+FaceFile Match(const std::string& family, bool bold, bool italic, std::wstring& familyOut)
+{
+    FaceFile result;
+    if (!Lib().fontconfig)
+        return result;
+    auto query = [&](const std::string& name) -> FcPattern* {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult r;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &r);
+        FcPatternDestroy(pattern);
+        return match;
+    };
+    FcPattern* match = family.empty() ? nullptr : query(family);
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+        Lower(Utf8ToWide(reinterpret_cast<const char*>(found))) != Lower(Utf8ToWide(family))) {
+        FcPatternDestroy(match);
+        match = nullptr;
+    }
+    if (!match)
+        match = query("DejaVu Sans");
+    if (!match)
+        match = query("sans-serif");
+    if (!match)
+        return result;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        result.path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    result.index = index;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
+        familyOut = Utf8ToWide(reinterpret_cast<const char*>(found));
+    FcPatternDestroy(match);
+    return result;
+}
+
+// A file that has the character, for fallback.
+FaceFile MatchCharacter(char32_t ch, bool bold)
+{
+    FaceFile result;
+    if (!Lib().fontconfig)
+        return result;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, ch);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult r;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &r);
+    FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return result;
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, ch) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        result.path = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &result.index);
+    }
+    FcPatternDestroy(match);
+    return result;
+}
+
+} // namespace
+
+struct FontFace::Impl {
+    FT_Face face = nullptr;
+    int pixelSize = 0;
+    bool bold = false, italic = false;
+    bool syntheticBold = false, syntheticItalic = false;
+    std::map<char32_t, std::shared_ptr<FontFace>> fallbacks;
+    ~Impl()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+FontFace::~FontFace() = default;
+
+namespace {
+
+using FaceKey = std::tuple<std::string, int, int, bool, bool, bool, bool>;
+
+std::map<FaceKey, std::weak_ptr<FontFace>>& FaceCache()
+{
+    static auto* cache = new std::map<FaceKey, std::weak_ptr<FontFace>>;
+    return *cache;
+}
+
+} // namespace
+
+std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family);
+
+namespace {
+// Called under TextLock.
+std::shared_ptr<FontFace> Load(const FaceFile& file, const LOGFONTW& lf, const std::wstring& family)
+{
+    return LoadFace(file.path, file.index, lf, family);
+}
+} // namespace
+
+std::shared_ptr<FontFace> FontFace::For(const LOGFONTW& lf)
+{
+    std::wstring faceName(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, L'\0'));
+    const bool bold = lf.lfWeight >= FW_SEMIBOLD;
+    const bool italic = lf.lfItalic != 0;
+    std::wstring family;
+    const FaceFile file = Match(WideToUtf8(faceName), bold, italic, family);
+    return Load(file, lf, family);
+}
+
+std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family)
+{
+    const FaceFile file{path, index};
+    const bool bold = lf.lfWeight >= FW_SEMIBOLD;
+    const bool italic = lf.lfItalic != 0;
+    const FaceKey key{file.path, file.index, static_cast<int>(lf.lfHeight), bold, italic, lf.lfUnderline != 0,
+                      lf.lfStrikeOut != 0};
+    auto& cache = FaceCache();
+    if (auto it = cache.find(key); it != cache.end())
+        if (auto existing = it->second.lock())
+            return existing;
+
+    auto face = std::make_shared<FontFace>();
+    face->impl_ = std::make_unique<FontFace::Impl>();
+    face->family_ = family;
+    face->underline_ = lf.lfUnderline != 0;
+    face->strikeOut_ = lf.lfStrikeOut != 0;
+    FontFace::Impl& impl = *face->impl_;
+    impl.bold = bold;
+    impl.italic = italic;
+    if (!file.path.empty() && Lib().ft)
+        if (FT_New_Face(Lib().ft, file.path.c_str(), file.index, &impl.face) != 0)
+            impl.face = nullptr;
+
+    // lfHeight < 0 asks for the character height (em), > 0 for the cell height, 0 the default.
+    int em = lf.lfHeight < 0 ? -lf.lfHeight : 0;
+    if (lf.lfHeight == 0)
+        em = 12;
+    if (impl.face && lf.lfHeight > 0) {
+        const double cell = double(impl.face->ascender - impl.face->descender);
+        em = std::max(1, static_cast<int>(std::lround(lf.lfHeight * impl.face->units_per_EM / std::max(cell, 1.0))));
+    }
+    em = std::clamp(em, 1, 1000);
+    impl.pixelSize = em;
+    FontMetrics& m = face->metrics_;
+    if (impl.face) {
+        FT_Set_Pixel_Sizes(impl.face, 0, static_cast<FT_UInt>(em));
+        impl.syntheticBold = bold && !(impl.face->style_flags & FT_STYLE_FLAG_BOLD);
+        impl.syntheticItalic = italic && !(impl.face->style_flags & FT_STYLE_FLAG_ITALIC);
+        const double scale = double(em) / impl.face->units_per_EM;
+        m.ascent = static_cast<int>(std::ceil(impl.face->ascender * scale));
+        m.descent = static_cast<int>(std::ceil(-impl.face->descender * scale));
+        if (lf.lfHeight > 0) {
+            // Keep the cell exactly the height asked for.
+            const int extra = lf.lfHeight - (m.ascent + m.descent);
+            m.ascent += extra - extra / 2;
+            m.descent += extra / 2;
+        }
+        m.height = m.ascent + m.descent;
+        m.internalLeading = std::max(0, m.height - em);
+        m.externalLeading = std::max(0, static_cast<int>(std::lround(impl.face->height * scale)) - m.height);
+        m.maxCharWidth = static_cast<int>(std::ceil(impl.face->max_advance_width * scale));
+        m.underlinePosition = std::max(1, static_cast<int>(std::lround(-impl.face->underline_position * scale)));
+        m.underlineThickness = std::max(1, static_cast<int>(std::lround(impl.face->underline_thickness * scale)));
+    } else {
+        m.ascent = em * 4 / 5;
+        m.descent = em - m.ascent;
+        m.height = em;
+        m.maxCharWidth = em;
+    }
+    cache[key] = face;
+    m.aveCharWidth = std::max(1, (face->GlyphFor(U'x').advance + 32) >> 6);
+    return face;
+}
+
+const Glyph& FontFace::GlyphFor(char32_t ch)
+{
+    if (auto it = glyphs_.find(ch); it != glyphs_.end())
+        return it->second;
+    Glyph glyph;
+    Impl& impl = *impl_;
+    FT_UInt index = impl.face ? FT_Get_Char_Index(impl.face, ch) : 0;
+    if (impl.face && index == 0 && ch > 0x20) {
+        auto fb = impl.fallbacks.find(ch);
+        if (fb == impl.fallbacks.end()) {
+            std::shared_ptr<FontFace> other;
+            const FaceFile file = MatchCharacter(ch, impl.bold);
+            if (!file.path.empty()) {
+                LOGFONTW lf{};
+                lf.lfHeight = -impl.pixelSize;
+                lf.lfWeight = impl.bold ? FW_BOLD : FW_NORMAL;
+                lf.lfItalic = impl.italic;
+                other = Load(file, lf, L"");
+                if (other.get() == this || !other->impl_->face || FT_Get_Char_Index(other->impl_->face, ch) == 0)
+                    other = nullptr;
+            }
+            fb = impl.fallbacks.emplace(ch, other).first;
+        }
+        if (fb->second) {
+            glyph = fb->second->GlyphFor(ch);
+            return glyphs_.emplace(ch, std::move(glyph)).first->second;
+        }
+    }
+    if (impl.face && FT_Load_Glyph(impl.face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+        FT_GlyphSlot slot = impl.face->glyph;
+        if (impl.syntheticItalic && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_GlyphSlot_Oblique(slot);
+        if (impl.syntheticBold)
+            FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bm = slot->bitmap;
+            glyph.width = static_cast<int>(bm.width);
+            glyph.rows = static_cast<int>(bm.rows);
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+            for (int y = 0; y < glyph.rows; ++y)
+                for (int x = 0; x < glyph.width; ++x)
+                    glyph.coverage[static_cast<std::size_t>(y) * glyph.width + x] =
+                        bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1) ? 255 : 0)
+                                                            : bm.buffer[y * bm.pitch + x];
+        }
+        // Whole pixels per character, as GDI lays text out.
+        glyph.advance = static_cast<int>((slot->advance.x + 32) & ~63);
+    } else {
+        glyph.advance = (impl.pixelSize / 2) << 6;
+    }
+    return glyphs_.emplace(ch, std::move(glyph)).first->second;
+}
+
+FontFace& FaceOf(FontObject& font)
+{
+    if (!font.face)
+        font.face = FontFace::For(font.logFont);
+    return *font.face;
+}
+
+} // namespace vela::ui

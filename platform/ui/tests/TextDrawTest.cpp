@@ -1,0 +1,198 @@
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+// The box of pixels that are no longer the background.
+RECT InkBox(const Canvas& c, int w, int h, COLORREF background)
+{
+    RECT box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (c.At(x, y) != background) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+HFONT ShellFont(int height, int weight = FW_NORMAL)
+{
+    return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+}
+
+} // namespace
+
+TEST(TextDraw, UnknownFacesBecomeTheDefaultSansWithConsistentMetrics)
+{
+    Canvas c(10, 10);
+    HFONT font = ShellFont(-20);
+    HGDIOBJ old = SelectObject(c.dc(), font);
+    wchar_t face[LF_FACESIZE] = {};
+    ASSERT_GT(GetTextFace(c.dc(), LF_FACESIZE, face), 0);
+    EXPECT_STREQ(face, L"DejaVu Sans");
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(c.dc(), &tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20); // a negative height is the character height
+    SIZE ab{}, a{}, b{};
+    GetTextExtentPoint32(c.dc(), L"ab", 2, &ab);
+    GetTextExtentPoint32(c.dc(), L"a", 1, &a);
+    GetTextExtentPoint32(c.dc(), L"b", 1, &b);
+    EXPECT_EQ(ab.cx, a.cx + b.cx);
+    EXPECT_EQ(ab.cy, tm.tmHeight);
+    SIZE wide{};
+    GetTextExtentPoint32(c.dc(), L"WWWW", 4, &wide);
+    SIZE narrow{};
+    GetTextExtentPoint32(c.dc(), L"iiii", 4, &narrow);
+    EXPECT_GT(wide.cx, narrow.cx); // proportional
+    // A positive height is the whole cell.
+    HFONT cell = ShellFont(30);
+    SelectObject(c.dc(), cell);
+    GetTextMetrics(c.dc(), &tm);
+    EXPECT_EQ(tm.tmHeight, 30);
+    // Bold is wider than regular.
+    HFONT bold = ShellFont(-20, FW_BOLD);
+    SelectObject(c.dc(), font);
+    SIZE regular{};
+    GetTextExtentPoint32(c.dc(), L"Hello", 5, &regular);
+    SelectObject(c.dc(), bold);
+    SIZE heavy{};
+    GetTextExtentPoint32(c.dc(), L"Hello", 5, &heavy);
+    EXPECT_GT(heavy.cx, regular.cx);
+    SelectObject(c.dc(), old);
+    for (HFONT f : {font, cell, bold})
+        DeleteObject(f);
+}
+
+TEST(TextDraw, DrawTextAlignsInTheRectangleWithTheColourAskedFor)
+{
+    struct Case {
+        UINT format;
+        const char* where;
+    } cases[] = {
+        {DT_LEFT | DT_TOP | DT_SINGLELINE, "left top"},
+        {DT_CENTER | DT_VCENTER | DT_SINGLELINE, "centre"},
+        {DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, "right bottom"},
+    };
+    const RECT area{10, 5, 110, 45};
+    for (const Case& k : cases) {
+        Canvas c(120, 50, kWhiteC);
+        HFONT font = ShellFont(-14);
+        SelectObject(c.dc(), font);
+        SetTextColor(c.dc(), kRedC);
+        SetBkMode(c.dc(), TRANSPARENT);
+        RECT r = area;
+        DrawText(c.dc(), L"Hi", -1, &r, k.format);
+        const RECT ink = InkBox(c, 120, 50, kWhiteC);
+        ASSERT_LT(ink.left, ink.right) << k.where;
+        // Nothing outside the rectangle, and only red mixed with white inside.
+        EXPECT_GE(ink.left, area.left) << k.where;
+        EXPECT_LE(ink.right, area.right) << k.where;
+        EXPECT_GE(ink.top, area.top) << k.where;
+        EXPECT_LE(ink.bottom, area.bottom) << k.where;
+        bool solid = false;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const COLORREF p = c.At(x, y);
+                EXPECT_EQ(GetRValue(p), 255) << k.where;
+                EXPECT_EQ(GetGValue(p), GetBValue(p)) << k.where;
+                solid |= p == kRedC;
+            }
+        EXPECT_TRUE(solid) << k.where; // the stems are fully covered
+        SIZE extent{};
+        GetTextExtentPoint32(c.dc(), L"Hi", 2, &extent);
+        if (k.format & DT_CENTER) {
+            const int inkCentre = (ink.left + ink.right) / 2, areaCentre = (area.left + area.right) / 2;
+            EXPECT_NEAR(inkCentre, areaCentre, 2);
+            EXPECT_NEAR((ink.top + ink.bottom) / 2, (area.top + area.bottom) / 2, 3);
+        } else if (k.format & DT_RIGHT) {
+            EXPECT_GE(ink.right, area.right - 3);
+            EXPECT_GE(ink.bottom, area.bottom - extent.cy);
+        } else {
+            EXPECT_LE(ink.left, area.left + 2);
+            EXPECT_LE(ink.top, area.top + extent.cy / 2);
+        }
+        DeleteObject(font);
+    }
+}
+
+TEST(TextDraw, WordBreakEllipsisCalcRectAndOpaqueBackground)
+{
+    Canvas c(200, 100, kWhiteC);
+    HFONT font = ShellFont(-12);
+    SelectObject(c.dc(), font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(c.dc(), &tm);
+    // Word wrapping measures the lines without drawing.
+    RECT r{0, 0, 60, 0};
+    const int height = DrawText(c.dc(), L"one two three four five", -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(height, 2 * tm.tmHeight);
+    EXPECT_EQ(r.bottom, height);
+    EXPECT_LE(r.right, 60);
+    EXPECT_EQ(InkBox(c, 200, 100, kWhiteC).right, -1); // nothing drawn
+    // A single line is measured to its width.
+    RECT one{5, 5, 6, 6};
+    DrawText(c.dc(), L"abc", -1, &one, DT_SINGLELINE | DT_CALCRECT);
+    SIZE abc{};
+    GetTextExtentPoint32(c.dc(), L"abc", 3, &abc);
+    EXPECT_EQ(one.right - one.left, abc.cx);
+    EXPECT_EQ(one.bottom - one.top, tm.tmHeight);
+    // Prefix characters are removed from the measured text unless DT_NOPREFIX.
+    RECT prefixed{0, 0, 0, 0}, plain{0, 0, 0, 0};
+    DrawText(c.dc(), L"&abc", -1, &prefixed, DT_SINGLELINE | DT_CALCRECT);
+    DrawText(c.dc(), L"&abc", -1, &plain, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(prefixed.right, abc.cx);
+    EXPECT_GT(plain.right, abc.cx);
+    // An ellipsis keeps a long text inside its rectangle.
+    RECT box{0, 0, 50, 20};
+    SetBkMode(c.dc(), TRANSPARENT);
+    DrawText(c.dc(), L"a very long text that cannot fit", -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    EXPECT_LE(InkBox(c, 200, 100, kWhiteC).right, 50);
+    // An opaque background fills the text cell with the background colour.
+    c.Fill(kWhiteC);
+    SetBkMode(c.dc(), OPAQUE);
+    SetBkColor(c.dc(), kBlueC);
+    TextOut(c.dc(), 10, 10, L"x", 1);
+    SIZE x{};
+    GetTextExtentPoint32(c.dc(), L"x", 1, &x);
+    EXPECT_EQ(c.At(10, 10), kBlueC);
+    EXPECT_EQ(c.At(10 + x.cx - 1, 10 + x.cy - 1), kBlueC);
+    EXPECT_EQ(c.At(10 + x.cx, 10), kWhiteC);
+    // ExtTextOut clips to its rectangle.
+    c.Fill(kWhiteC);
+    SetBkMode(c.dc(), TRANSPARENT);
+    const RECT clip{0, 0, 13, 100};
+    ExtTextOut(c.dc(), 10, 10, ETO_CLIPPED, &clip, L"WWW", 3, nullptr);
+    const RECT ink = InkBox(c, 200, 100, kWhiteC);
+    EXPECT_LE(ink.right, 13);
+    DeleteObject(font);
+}
+
+TEST(TextDraw, ChineseTextComesFromAFallbackFaceWhenOneIsInstalled)
+{
+    FcInit();
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(":charset=4e2d"));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, p, os);
+    const bool haveCjk = set && set->nfont > 0;
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(p);
+    if (!haveCjk)
+        GTEST_SKIP() << "no font with Chinese characters is installed";
+    Canvas c(60, 30, kWhiteC);
+    HFONT font = ShellFont(-16);
+    SelectObject(c.dc(), font);
+    SetBkMode(c.dc(), TRANSPARENT);
+    TextOut(c.dc(), 2, 2, L"\u4e2d\u6587", 2);
+    const RECT ink = InkBox(c, 60, 30, kWhiteC);
+    EXPECT_GT(ink.right - ink.left, 20);
+    DeleteObject(font);
+}
