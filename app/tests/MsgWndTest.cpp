@@ -1,0 +1,180 @@
+#include "CoreContext.h"
+#include "EventRecords.h"
+#include "FakeCorvex.h"
+#include "MsgWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the dispatcher saw, in order. The handler runs on the test's (GUI) thread only.
+std::vector<LogicCommand> seen;
+CMsgWnd* pushDuringDrain = nullptr;
+
+void Record(LogicCommand& record)
+{
+    seen.push_back(record);
+    if (pushDuringDrain != nullptr && record.code == LOGIC_CMD_DEVICE_LIST_CHANGED) {
+        LogicCommand follow = MakeLogicCommand(LOGIC_CMD_SERVER_STATE);
+        pushDuringDrain->PushMessage(follow);
+    }
+}
+
+class MsgWndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seen.clear();
+        pushDuringDrain = nullptr;
+    }
+};
+
+LogicCommand Event(int code, int value = 0)
+{
+    LogicCommand record = MakeLogicCommand(code);
+    record.value = value;
+    return record;
+}
+
+} // namespace
+
+TEST_F(MsgWndTest, OneTickDispatchesEverythingInArrivalOrder)
+{
+    CMsgWnd window(Record);
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 1));
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_LIST_CHANGED));
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 2));
+    EXPECT_EQ(window.GetQueuedCount(), 3);
+
+    window.OnTimer(kMsgWndDrainTimer + 1);  // another timer does not drain
+    EXPECT_TRUE(seen.empty());
+
+    window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].code, LOGIC_CMD_DEVICE_STATE);
+    EXPECT_EQ(seen[0].value, 1);
+    EXPECT_EQ(seen[1].code, LOGIC_CMD_DEVICE_LIST_CHANGED);
+    EXPECT_EQ(seen[2].value, 2);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+TEST_F(MsgWndTest, RecordPushedDuringADrainIsHandledInTheSameTick)
+{
+    CMsgWnd window(Record);
+    pushDuringDrain = &window;
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_LIST_CHANGED));
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE));
+    window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].code, LOGIC_CMD_DEVICE_STATE);
+    EXPECT_EQ(seen[2].code, LOGIC_CMD_SERVER_STATE);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+TEST_F(MsgWndTest, DispatchMessageTakesOneRecordAndNegativeWParamNone)
+{
+    CMsgWnd window(Record);
+    EXPECT_EQ(window.OnDispatchEvent(0, 0), 0);  // empty queue: nothing
+    EXPECT_TRUE(seen.empty());
+
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE));
+    window.PushMessage(Event(LOGIC_CMD_SERVER_STATE));
+    EXPECT_EQ(window.OnDispatchEvent(static_cast<WPARAM>(-1), 0), 0);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(window.GetQueuedCount(), 2);
+
+    window.OnDispatchEvent(0, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].code, LOGIC_CMD_DEVICE_STATE);
+    EXPECT_EQ(window.GetQueuedCount(), 1);
+}
+
+TEST_F(MsgWndTest, NothingIsDispatchedAfterDestroy)
+{
+    CMsgWnd window(Record);
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE));
+    window.OnDestroy();
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE));
+    window.OnTimer(kMsgWndDrainTimer);
+    window.OnDispatchEvent(0, 0);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(window.GetQueuedCount(), 2);
+}
+
+TEST_F(MsgWndTest, UnknownAndOwnNoticeCodesAreDroppedByTheDispatcher)
+{
+    CMsgWnd window;  // the program's dispatcher
+    window.PushMessage(Event(LOGIC_CMD_RUNNER_TEXT));
+    window.PushMessage(Event(987654));
+    window.OnTimer(kMsgWndDrainTimer);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+TEST_F(MsgWndTest, FourProducersLoseNothingAndKeepTheirOwnOrder)
+{
+    CMsgWnd window(Record);
+    constexpr int kProducers = 4;
+    constexpr int kPerProducer = 25000;
+    std::vector<std::thread> producers;
+    for (int producer = 0; producer < kProducers; ++producer)
+        producers.emplace_back([&window, producer] {
+            for (int i = 0; i < kPerProducer; ++i) {
+                LogicCommand record = MakeLogicCommand(LOGIC_CMD_DEVICE_STATE);
+                record.channel = producer;
+                record.value = i;
+                window.PushMessage(record);
+            }
+        });
+    // The GUI thread drains while the producers run.
+    while (seen.size() < static_cast<std::size_t>(kProducers * kPerProducer)) {
+        window.OnTimer(kMsgWndDrainTimer);
+        std::this_thread::yield();
+    }
+    for (auto& thread : producers)
+        thread.join();
+    window.OnTimer(kMsgWndDrainTimer);
+
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kProducers * kPerProducer));
+    int next[kProducers] = {};
+    for (const LogicCommand& record : seen) {
+        ASSERT_GE(record.channel, 0);
+        ASSERT_LT(record.channel, kProducers);
+        ASSERT_EQ(record.value, next[record.channel]) << "producer " << record.channel;
+        ++next[record.channel];
+    }
+}
+
+TEST(CoreContext, CommandsGoToTheLibraryOnlyWhileItExists)
+{
+    CCoreContext context;
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
+    record.value = 77;
+    EXPECT_EQ(context.PostLogicCommand(record), 0);  // no library yet: dropped
+
+    FakeCorvex corvex;
+    context.corvex = &corvex;
+    EXPECT_EQ(context.PostLogicCommand(record), 0);
+    ASSERT_EQ(corvex.posted.size(), 1u);
+    EXPECT_EQ(corvex.posted[0].code, LOGIC_CMD_OPEN_VIDEO);
+    EXPECT_EQ(corvex.posted[0].value, 77);
+
+    context.corvex = nullptr;
+    EXPECT_EQ(context.PostLogicCommand(record), 0);
+    EXPECT_EQ(corvex.posted.size(), 1u);
+}
+
+TEST(CoreContext, ProducersQueueOnTheContextsEventWindow)
+{
+    CMsgWnd& window = GetCoreContext()->msgWnd;
+    const INT_PTR before = window.GetQueuedCount();
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_STREAM_STATUS);
+    EXPECT_EQ(CorvexEventCallback(&event, nullptr), 0);
+    EXPECT_EQ(CorvexEventCallback(nullptr, nullptr), 0);
+    AlarmEngineNotify(LOGIC_CMD_ALARM_PLAN_STATE, reinterpret_cast<const void*>(std::intptr_t{3}), 1);
+    QueueRunnerNotice(4, 1, 2, "dev");
+    EXPECT_EQ(window.GetQueuedCount(), before + 3);
+    ReleaseCoreContext();
+}
