@@ -78,6 +78,16 @@ std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle)
     return found == registry.objects.end() ? nullptr : found->second;
 }
 
+std::shared_ptr<KernelObject> TryLookupKernelObject(HANDLE handle)
+{
+    Registry& registry = TheRegistry();
+    std::unique_lock guard(registry.lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return nullptr;
+    auto found = registry.objects.find(Key(handle));
+    return found == registry.objects.end() ? nullptr : found->second;
+}
+
 bool UnregisterKernelHandle(HANDLE handle, bool* closeFailed)
 {
     std::shared_ptr<KernelObject> object;

@@ -48,6 +48,9 @@ HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object);
 // A second handle to the object of a live handle; null when the handle is not live.
 HANDLE DuplicateKernelHandle(HANDLE handle);
 std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle);
+// The same without waiting for the registry's lock (null when it is busy): for the crash path,
+// where a frozen thread may hold it.
+std::shared_ptr<KernelObject> TryLookupKernelObject(HANDLE handle);
 
 template <class T>
 std::shared_ptr<T> LookupKernelObjectAs(HANDLE handle)

@@ -1,0 +1,129 @@
+#include "win/Crash.h"
+#include "win/Files.h"
+#include "win/Process.h"
+#include "win/Threads.h"
+#include "win/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::wstring dumpPath;
+
+LONG WriteDumpFilter(EXCEPTION_POINTERS* pointers)
+{
+    HANDLE file = CreateFileW(dumpPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return EXCEPTION_CONTINUE_SEARCH;
+    MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), pointers, FALSE};
+    if (MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithFullMemory, &information,
+                          nullptr, nullptr))
+        CloseHandle(file);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+__attribute__((noinline)) void WriteThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+volatile int zero = 0;
+volatile bool keepGoing = true;
+
+__attribute__((noinline)) int DivideBy(int divisor)
+{
+    return 100 / divisor;
+}
+
+// Recursion that only the stack's end stops.
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return keepGoing ? Recurse(depth + 1) + frame[0] : frame[0];
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Crash, FilterWritesDumpWithSignalBacktraceAndMemoryMap)
+{
+    char pattern[] = "/tmp/vela-crash-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    struct Case {
+        const char* name;
+        void (*crash)();
+        int signal;
+        const char* code;
+    } cases[] = {
+        {"segv", [] { WriteThroughNull(); }, SIGSEGV, "exception code: 0xC0000005"},
+        {"fpe", [] { std::exit(DivideBy(zero)); }, SIGFPE, "exception code: 0xC0000094"},
+        {"abort", [] { std::abort(); }, SIGABRT, "exception code: 0x40000015"},
+        {"overflow", [] { std::exit(Recurse(0)); }, SIGSEGV, "exception code: 0xC00000FD"},
+    };
+    for (const Case& c : cases) {
+        std::string path = root + "/" + c.name + ".dmp";
+        // An old dump of an earlier run is replaced.
+        std::ofstream(path) << std::string(200000, 'o');
+        dumpPath = Utf8ToWide(path);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetUnhandledExceptionFilter(WriteDumpFilter);
+            c.crash();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        std::string dump = ReadAll(path);
+        EXPECT_NE(dump.find("Vela crash dump\n"), std::string::npos) << c.name;
+        EXPECT_EQ(dump.find("ooo"), std::string::npos) << c.name;
+        EXPECT_NE(dump.find(std::string("signal: ") + std::to_string(c.signal)), std::string::npos) << c.name;
+        EXPECT_NE(dump.find(c.code), std::string::npos) << c.name << "\n" << dump.substr(0, 400);
+        EXPECT_NE(dump.find("process: " + std::to_string(child)), std::string::npos) << c.name;
+        std::size_t backtrace = dump.find("backtrace:\n");
+        std::size_t maps = dump.find("memory map:\n");
+        ASSERT_NE(backtrace, std::string::npos) << c.name;
+        ASSERT_NE(maps, std::string::npos) << c.name;
+        std::string frames = dump.substr(backtrace, maps - backtrace);
+        EXPECT_GE(std::count(frames.begin(), frames.end(), '\n'), 4) << c.name;
+        EXPECT_NE(dump.find("r-xp", maps), std::string::npos) << c.name;
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST(Crash, WithoutFilterTheSignalKeepsItsDefaultAction)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetUnhandledExceptionFilter(WriteDumpFilter);
+        SetUnhandledExceptionFilter(nullptr);
+        WriteThroughNull();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
+}  // namespace
