@@ -485,8 +485,19 @@ BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::ws
     }
     ProfileState& state = State();
     std::lock_guard guard(state.lock);
+    // A file that exists but cannot be read must not be replaced by one holding only this edit.
+    struct stat status;
+    bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && (!S_ISREG(status.st_mode) || status.st_size > kMaxProfileBytes)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     bool found = false;
     auto current = Load(path, &found);
+    if (exists && !found) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     auto changed = std::make_shared<Document>(*current);
     if (!ApplyEdit(*changed, edit, section, key, value, sectionLines)) {
         // Nothing to change (a missing key or section to delete, or the same value): success
