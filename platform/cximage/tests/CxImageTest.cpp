@@ -1,5 +1,7 @@
 #include "cximage/ximage.h"
 
+#include "win/Gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -155,4 +157,26 @@ TEST(CxImage, TypeIdsFollowTheExtension)
     EXPECT_EQ(CxImage::GetTypeIdFromName(L"Png"), CXIMAGE_FORMAT_PNG);
     EXPECT_EQ(CxImage::GetTypeIdFromName(L"txt"), CXIMAGE_FORMAT_UNKNOWN);
     EXPECT_EQ(CxImage::GetTypeIdFromName(nullptr), CXIMAGE_FORMAT_UNKNOWN);
+}
+
+TEST(CxImage, MakeBitmapGivesABitmapOfTheImagesPixels)
+{
+    CxImage image(FixturePath("rgb24.bmp").c_str(), CXIMAGE_FORMAT_BMP);
+    ASSERT_TRUE(image.IsValid());
+    HBITMAP bitmap = image.MakeBitmap(nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    DIBSECTION section;
+    ASSERT_EQ(GetObjectW(bitmap, sizeof(section), &section), static_cast<int>(sizeof(section)));
+    EXPECT_EQ(section.dsBm.bmWidth, 3);
+    EXPECT_EQ(section.dsBm.bmHeight, 2);
+    ASSERT_NE(section.dsBm.bmBits, nullptr);
+    const auto* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    // First row of a top-down section: red, green, blue.
+    EXPECT_EQ(bits[2], 255);
+    EXPECT_EQ(bits[4 + 1], 255);
+    EXPECT_EQ(bits[8 + 0], 255);
+    EXPECT_TRUE(DeleteObject(bitmap));
+
+    CxImage empty;
+    EXPECT_EQ(empty.MakeBitmap(nullptr), nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The image library as the program uses it: an image decoded from memory or from a file, its
-// pixels, and encoding to BMP and JPEG.
+// pixels, encoding to BMP and JPEG, and a bitmap made from it.
 
 #include "win/Types.h"
 
@@ -31,6 +31,10 @@ public:
     bool Encode(std::vector<BYTE>& out, DWORD imageType) const;
     bool Save(const wchar_t* fileName, DWORD imageType) const;
     void SetJpegQuality(BYTE quality);
+
+    // A new 32-bit device-independent bitmap of the image (rows from the top); null when the
+    // image is empty. The caller deletes it with DeleteObject.
+    HBITMAP MakeBitmap(HDC dc = nullptr) const;
 
     bool IsValid() const { return width_ > 0 && height_ > 0; }
     DWORD GetWidth() const { return width_; }
