@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "win/Mmsystem.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// A mono 16-bit PCM file of the given length at 8000 Hz; dataSizeField lies about the data when set.
+std::vector<std::uint8_t> MakeWav(int milliseconds, std::uint32_t dataSizeField = 0)
+{
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(8 * milliseconds * 2);
+    std::vector<std::uint8_t> out;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put32(out, 36 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, 1);
+    Put32(out, 8000);
+    Put32(out, 16000);
+    Put16(out, 2);
+    Put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, dataSizeField != 0 ? dataSizeField : dataBytes);
+    out.resize(out.size() + dataBytes, 0);
+    return out;
+}
+
+class PlaySoundTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("vela-winmm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        PlatformClock::SetVirtual(1'600'000'000'000LL, 1000);
+        PlatformSound::SetSink(PlatformSoundSink::Silent);
+        PlaySoundW(nullptr, nullptr, 0);
+        PlatformSound::ClearHistory();
+    }
+
+    void TearDown() override
+    {
+        PlaySoundW(nullptr, nullptr, 0);
+        PlatformClock::SetReal();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::wstring Write(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::filesystem::path path = folder / name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return Utf8ToWide(path.string());
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(PlaySoundTest, LoopingFilePlaysUntilStoppedAndIsRecorded)
+{
+    const std::wstring file = Write("alarm.wav", MakeWav(100));
+    const DWORD flags = SND_FILENAME | SND_LOOP | SND_ASYNC;
+    ASSERT_EQ(flags, 0x20009u);
+    EXPECT_TRUE(PlaySoundW(file.c_str(), nullptr, flags));
+    PlatformClock::Advance(60'000);
+    EXPECT_EQ(PlatformSound::Current(), file);
+    EXPECT_TRUE(PlaySoundW(nullptr, nullptr, 0));
+    EXPECT_EQ(PlatformSound::Current(), L"");
+
+    const auto history = PlatformSound::History();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].kind, PlatformSoundEvent::Kind::Play);
+    EXPECT_EQ(history[0].file, file);
+    EXPECT_EQ(history[0].flags, flags);
+    EXPECT_TRUE(history[0].result);
+    EXPECT_EQ(history[1].kind, PlatformSoundEvent::Kind::Stop);
+}
+
+TEST_F(PlaySoundTest, OneShotSoundEndsAfterItsLength)
+{
+    const std::wstring file = Write("short.wav", MakeWav(500));
+    EXPECT_TRUE(PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC));
+    PlatformClock::Advance(499);
+    EXPECT_EQ(PlatformSound::Current(), file);
+    PlatformClock::Advance(1);
+    EXPECT_EQ(PlatformSound::Current(), L"");
+}
+
+TEST_F(PlaySoundTest, NewSoundReplacesThePlayingOneUnlessNoStop)
+{
+    const std::wstring first = Write("first.wav", MakeWav(100));
+    const std::wstring second = Write("second.wav", MakeWav(100));
+    ASSERT_TRUE(PlaySoundW(first.c_str(), nullptr, SND_FILENAME | SND_LOOP | SND_ASYNC));
+    EXPECT_FALSE(PlaySoundW(second.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NOSTOP));
+    EXPECT_EQ(PlatformSound::Current(), first);
+    EXPECT_TRUE(PlaySoundW(second.c_str(), nullptr, SND_FILENAME | SND_LOOP | SND_ASYNC));
+    EXPECT_EQ(PlatformSound::Current(), second);
+}
+
+TEST_F(PlaySoundTest, BadRequestsFailWithoutPlaying)
+{
+    std::vector<std::uint8_t> notPcm = MakeWav(10);
+    notPcm[20] = 3;  // float samples
+    std::vector<std::uint8_t> truncatedFormat = MakeWav(10);
+    truncatedFormat.resize(28);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        DWORD flags;
+    } cases[] = {
+        {"missing", {}, SND_FILENAME | SND_ASYNC},
+        {"not riff", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, SND_FILENAME | SND_ASYNC},
+        {"float", notPcm, SND_FILENAME | SND_ASYNC},
+        {"truncated fmt", truncatedFormat, SND_FILENAME | SND_ASYNC},
+        {"loop without async", MakeWav(10), SND_FILENAME | SND_LOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring path = c.bytes.empty() ? Utf8ToWide((folder / "absent.wav").string()) : Write("bad.wav", c.bytes);
+        EXPECT_FALSE(PlaySoundW(path.c_str(), nullptr, c.flags));
+        EXPECT_EQ(PlatformSound::Current(), L"");
+    }
+}
+
+TEST_F(PlaySoundTest, DataChunkLongerThanTheFileIsCutToWhatIsThere)
+{
+    std::vector<std::uint8_t> lying = MakeWav(100, 0x7FFFFFF0u);
+    const std::wstring file = Write("lying.wav", lying);
+    EXPECT_TRUE(PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC));
+    PlatformClock::Advance(100);
+    EXPECT_EQ(PlatformSound::Current(), L"");
+}
+
+}  // namespace
