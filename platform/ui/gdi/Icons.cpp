@@ -5,6 +5,7 @@
 #include "win/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vela::ui {
@@ -318,10 +319,20 @@ HBITMAP LoadBitmapFile(const std::string& path, int width, int height, UINT flag
 
 } // namespace
 
-HANDLE LoadImage(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT flags)
+namespace {
+std::atomic<ImageResourceLoader> resourceLoader{nullptr};
+} // namespace
+
+void SetImageResourceLoader(ImageResourceLoader loader) { resourceLoader = loader; }
+
+HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags)
 {
-    if (!name || !(flags & LR_LOADFROMFILE))
-        return nullptr; // images in resources come through the resource tables
+    if (!name)
+        return nullptr;
+    if (!(flags & LR_LOADFROMFILE)) {
+        const ImageResourceLoader loader = resourceLoader;
+        return loader ? loader(instance, name, type, width, height, flags) : nullptr;
+    }
     const std::string path = NativePath(name);
     if (type == IMAGE_BITMAP)
         return LoadBitmapFile(path, width, height, flags);

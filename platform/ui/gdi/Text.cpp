@@ -138,7 +138,11 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
     RECT clipRect{};
     const RECT* clipTo = nullptr;
     if (rect) {
-        const RECT r = d->ToSurface(*rect);
+        RECT r = d->ToSurface(*rect);
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
         if (options & ETO_OPAQUE)
             FillSolid(*d, r, DcPixel(*d, d->state.bkColor));
         if (options & ETO_CLIPPED) {

@@ -707,6 +707,11 @@ inline HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
 }
 HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UINT flags);
 
+// Platform only: where LoadImage finds images that are not files (the program's resources). The
+// window system installs its resource tables here at start-up.
+using ImageResourceLoader = HANDLE (*)(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
+void SetImageResourceLoader(ImageResourceLoader loader);
+
 // Platform only: .bmp images from memory (the image library stand-in) and bitmaps saved as .bmp
 // files (snapshots), 24 bits per pixel.
 HBITMAP LoadBitmapFromMemory(const void* data, std::size_t size);
