@@ -371,6 +371,8 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spi
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
     int failed = pthread_mutex_init(MutexOf(section), &attributes);
     pthread_mutexattr_destroy(&attributes);
+    section->owningThread = 0;
+    section->recursionCount = 0;
     section->spinCount = spinCount;
     section->initialised = failed ? 0 : 1;
     return failed ? FALSE : TRUE;
@@ -383,19 +385,34 @@ DWORD SetCriticalSectionSpinCount(LPCRITICAL_SECTION section, DWORD spinCount)
     return previous;
 }
 
+static std::atomic_ref<DWORD> OwnerOf(LPCRITICAL_SECTION section)
+{
+    return std::atomic_ref<DWORD>(section->owningThread);
+}
+
 void EnterCriticalSection(LPCRITICAL_SECTION section)
 {
     pthread_mutex_lock(MutexOf(section));
+    OwnerOf(section).store(vela_sync::CurrentThreadId(), std::memory_order_relaxed);
+    ++section->recursionCount;
 }
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
 {
-    return pthread_mutex_trylock(MutexOf(section)) == 0 ? TRUE : FALSE;
+    if (pthread_mutex_trylock(MutexOf(section)) != 0)
+        return FALSE;
+    OwnerOf(section).store(vela_sync::CurrentThreadId(), std::memory_order_relaxed);
+    ++section->recursionCount;
+    return TRUE;
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section)
 {
-    // A recursive pthread mutex refuses (EPERM) an unlock by a thread that does not hold it.
+    // Leaving a section the thread does not hold would corrupt it: ignore such a call.
+    if (OwnerOf(section).load(std::memory_order_relaxed) != vela_sync::CurrentThreadId())
+        return;
+    if (--section->recursionCount == 0)
+        OwnerOf(section).store(0, std::memory_order_relaxed);
     pthread_mutex_unlock(MutexOf(section));
 }
 

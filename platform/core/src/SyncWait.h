@@ -17,7 +17,10 @@ namespace vela_sync {
 
 struct ThreadState {
     DWORD id = 0;
-    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> stopRequested{false};  // the stop token; stays set
+    // Waits and sleeps end early while set. Cleared when TerminateThread gives up on the thread,
+    // so that a thread which ignores the stop does not spin through its sleeps forever.
+    std::atomic<bool> interruptWaits{false};
     // All below guarded by KernelWaitLock().
     bool messageWake = false;
     bool blocked = false;          // inside a platform wait
@@ -72,7 +75,7 @@ WaitEnd WaitLocked(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready&& 
     for (;;) {
         if (ready())
             return WaitEnd::Ready;
-        if (stopEndsWait && self.stopRequested.load(std::memory_order_relaxed))
+        if (stopEndsWait && self.interruptWaits.load(std::memory_order_relaxed))
             return WaitEnd::Stopped;
         if (clock.Expired())
             return WaitEnd::TimedOut;

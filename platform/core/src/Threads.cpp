@@ -69,7 +69,19 @@ thread_local std::shared_ptr<ThreadObject> currentThread;
 void Publish(const std::shared_ptr<ThreadObject>& thread, DWORD id)
 {
     std::lock_guard guard(Threads().lock);
-    Threads().byId[id] = thread;
+    auto& byId = Threads().byId;
+    // Threads the platform did not start leave no word when they end: sweep now and then.
+    if (byId.size() >= 64 && byId.size() % 64 == 0)
+        std::erase_if(byId, [](const auto& entry) { return entry.second.expired(); });
+    byId[id] = thread;
+}
+
+void Unpublish(const ThreadObject* thread, DWORD id)
+{
+    std::lock_guard guard(Threads().lock);
+    auto it = Threads().byId.find(id);
+    if (it != Threads().byId.end() && it->second.lock().get() == thread)
+        Threads().byId.erase(it);
 }
 
 std::shared_ptr<ThreadObject> FindThread(DWORD id)
@@ -139,6 +151,7 @@ void* ThreadMain(void* raw)
         }
     }
     self->body = nullptr;
+    Unpublish(self.get(), self->state->id);
     Finish(*self, code);
     return nullptr;
 }
@@ -474,6 +487,7 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode)
             object->terminateCode = exitCode;
         }
         object->state->stopRequested.store(true, std::memory_order_relaxed);
+        object->state->interruptWaits.store(true, std::memory_order_relaxed);
         vela_sync::WakeAllLocked();
     }
     ReleaseHold(object->id);
@@ -484,6 +498,7 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode)
     std::unique_lock lock(KernelWaitLock());
     auto end = vela_sync::WaitLocked(lock, terminateBoundMs.load(), [&] { return object->ended; }, false);
     if (end != vela_sync::WaitEnd::Ready) {
+        object->state->interruptWaits.store(false, std::memory_order_relaxed);
         lock.unlock();
         std::fprintf(stderr, "TerminateThread: thread %u did not stop within %u ms and keeps running\n",
                      static_cast<unsigned>(object->id), static_cast<unsigned>(terminateBoundMs.load()));

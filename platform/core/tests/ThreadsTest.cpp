@@ -195,6 +195,8 @@ TEST_F(ThreadsTest, TerminateGivesUpAfterItsBoundWhenTheThreadIgnoresTheStop)
         [&] {
             while (!release)
                 std::this_thread::yield();
+            // Once TerminateThread has given up, sleeps last their time again instead of spinning.
+            Sleep(50);
             return 1u;
         },
         0, 0, nullptr);
@@ -219,6 +221,9 @@ TEST_F(ThreadsTest, TerminateGivesUpAfterItsBoundWhenTheThreadIgnoresTheStop)
     EXPECT_EQ(code, STILL_ACTIVE) << "the handle must not claim an end that has not happened";
 
     release = true;
+    ASSERT_TRUE(PlatformClock::Settle());
+    EXPECT_EQ(WaitForSingleObject(stubborn, 0), WAIT_TIMEOUT);
+    PlatformClock::Advance(50);
     EXPECT_EQ(WaitForSingleObject(stubborn, INFINITE), WAIT_OBJECT_0);
     GetExitCodeThread(stubborn, &code);
     EXPECT_EQ(code, 5u);

@@ -39,6 +39,8 @@ constexpr DWORD SEMAPHORE_ALL_ACCESS = 0x001F0003;
 // A plain struct so it can sit by value inside records; the lock itself lives in the storage.
 struct CRITICAL_SECTION {
     alignas(8) unsigned char lockStorage[40];
+    DWORD owningThread;    // 0 when free; read without the lock only atomically
+    LONG recursionCount;   // touched by the owner only
     DWORD spinCount;
     DWORD initialised;
 };
