@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 constexpr int kInputAlarmCount = 16;
@@ -47,7 +48,8 @@ struct TalkContext {
     std::int32_t word2 = 0;
     std::int32_t word3 = 0;
     // Owned by the context; a sender that holds the context keeps it alive past StopTalk.
-    std::vector<std::uint8_t> frameBuffer;
+    std::vector<std::uint8_t> frameBuffer;  // guarded by sendMutex
+    std::mutex sendMutex;
 };
 
 struct TimePlayBackRequest {

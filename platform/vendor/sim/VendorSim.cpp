@@ -122,6 +122,8 @@ void Pump::JumpTo(std::uint32_t index)
 
 void Pump::Loop()
 {
+    // A device answers after one period, by when its caller has registered the stream.
+    WaitForSingleObject(wake, period);
     while (!stopping.load()) {
         if (paused.load()) {
             WaitForSingleObject(wake, INFINITE);

@@ -55,7 +55,8 @@ private:
 void RunOnVendorThread(std::function<void()> body);
 
 // Calls `step` with 0, 1, 2 ... on its own platform thread, one call per period of the platform
-// clock, until the step returns false or Stop is called. Stop may be called from inside the step.
+// clock starting one period after Start, until the step returns false or Stop is called. Stop may
+// be called from inside the step.
 class Pump : public std::enable_shared_from_this<Pump> {
 public:
     using Step = std::function<bool(std::uint32_t index)>;

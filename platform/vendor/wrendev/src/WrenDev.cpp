@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using vendor_sim::LocalFields;
 using vendor_sim::Pump;
@@ -62,6 +63,7 @@ struct Sdk {
     WrenDevMessageCallback message = nullptr;        // guarded by mutex
     DWORD messageUser = 0;                          // guarded by mutex
     std::int32_t protocolVersion = 5;               // guarded by mutex
+    std::optional<std::pair<DWORD, std::int32_t>> loginRefusal;  // guarded by mutex
     std::int32_t nextHandle = 1;                    // guarded by mutex
     std::map<std::int32_t, LoginEntry> logins;      // guarded by mutex
     std::map<std::int32_t, LiveEntry> lives;        // guarded by mutex
@@ -273,6 +275,14 @@ WRENDEV_API std::int32_t WrenDev_LoginEx(const char* address, std::uint16_t port
     };
     if (!address || !user || !password)
         return fail(WRENDEV_ERROR_INVALID_ARGUMENT, 8);
+    {
+        std::unique_lock lock(State().mutex);
+        if (auto refusal = State().loginRefusal) {
+            State().loginRefusal.reset();
+            lock.unlock();
+            return fail(refusal->first, refusal->second);
+        }
+    }
     switch (State().device.CheckLogin(address, user, password)) {
     case vendor_sim::LoginCheck::Unreachable:
         return fail(WRENDEV_ERROR_NETWORK, 0);
@@ -610,7 +620,7 @@ WRENDEV_API BOOL WrenDev_GetConfig(std::int32_t login, std::int32_t command, std
         auto* config = static_cast<WrenDevRecordConfig*>(buffer);
         std::memset(config, 0, sizeof *config);
         config->channel = channel;
-        static const std::int32_t kFlags[6] = {0x10, 0x04, 0x02, 0x16, 0, 0x02};
+        static const std::int32_t kFlags[6] = {4, 2, 1, 7, 0, 1};
         for (int d = 0; d < 7; ++d) {
             for (int p = 0; p < 6; ++p) {
                 WrenDevRecordPeriod& period = config->periods[d][p];
@@ -921,12 +931,19 @@ void Reset()
         State().message = nullptr;
         State().initialised = false;
         State().protocolVersion = 5;
+        State().loginRefusal.reset();
     }
     for (auto& pump : pumps)
         StopPump(pump);
     State().testDouble.Reset();
     State().device.Reset();
     t_lastError = 0;
+}
+
+void ScriptLoginRefusal(DWORD error, std::int32_t detail)
+{
+    std::lock_guard lock(State().mutex);
+    State().loginRefusal = std::make_pair(error, detail);
 }
 
 void SetProtocolVersion(std::int32_t version)

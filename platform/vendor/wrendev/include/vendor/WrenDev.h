@@ -73,7 +73,7 @@ struct WrenDevChannelConfig {
 };
 
 struct WrenDevRecordPeriod {
-    std::int32_t flags;  // bit 1, 2, 4: the kinds of recording the period makes
+    std::int32_t flags;  // 1, 2, 4: the kinds of recording the period makes
     std::int32_t times[6];
 };
 
@@ -213,6 +213,8 @@ __attribute__((visibility("default"))) vendor_sim::SimDevice& Device();
 // Stops every stream and forgets every login, callback and script.
 __attribute__((visibility("default"))) void Reset();
 __attribute__((visibility("default"))) void SetProtocolVersion(std::int32_t version);
+// The next login is refused with this last error and error detail.
+__attribute__((visibility("default"))) void ScriptLoginRefusal(DWORD error, std::int32_t detail);
 __attribute__((visibility("default"))) void FireDisconnect(std::int32_t login);
 __attribute__((visibility("default"))) BOOL FireAlarm(std::int32_t command, std::int32_t login,
                                                       std::vector<char> buffer);
