@@ -1,0 +1,66 @@
+#include "alarm/engine/AlarmRecords.h"
+
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "win/Time.h"
+#include "win/Utf.h"
+
+namespace {
+
+std::int64_t LocalTimeOf(int year, int month, int day, int hour, int minute)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_isdst = -1;
+    const std::time_t value = PlatformMkTime(&fields);
+    if (value == static_cast<std::time_t>(-1))
+        throw std::invalid_argument("alarm task default time");
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+tagAlarmTask::tagAlarmTask()
+    : start(LocalTimeOf(2008, 1, 1, 0, 0)), end(LocalTimeOf(2008, 1, 1, 23, 59))
+{
+}
+
+bool tagAlarmTask::HasChannel(const char* devid, std::int32_t chlindex, std::int32_t devtype) const
+{
+    for (const tagAlarmParam& source : channels) {
+        if (SameId(source.devid, devid) && source.chlindex == chlindex && source.devtype == devtype)
+            return true;
+    }
+    return false;
+}
+
+tagRelateChannel MakeRelateChannel()
+{
+    tagRelateChannel camera;
+    std::memset(&camera, 0, sizeof camera);
+    return camera;
+}
+
+void CopyFixedText(char* field, std::size_t fieldSize, std::string_view text)
+{
+    if (field == nullptr || fieldSize == 0)
+        return;
+    const std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
+    std::memcpy(field, text.data(), length);
+    std::memset(field + length, 0, fieldSize - length);
+}
+
+void CopyFixedText(wchar_t* field, std::size_t fieldSize, std::wstring_view text)
+{
+    if (field == nullptr || fieldSize == 0)
+        return;
+    const std::size_t length = text.size() < fieldSize - 1 ? text.size() : fieldSize - 1;
+    std::wmemcpy(field, text.data(), length);
+    std::wmemset(field + length, 0, fieldSize - length);
+}
