@@ -12,11 +12,11 @@
 
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::string& tag = {})
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /
-               ("appcore-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+               ("appcore-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name() + tag);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }

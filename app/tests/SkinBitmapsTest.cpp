@@ -1,0 +1,123 @@
+#include "SkinBitmaps.h"
+#include "TempFolder.h"
+
+#include "BitmapPackFile.h"
+#include "win/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+class SkinBitmapsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(std::string(VELA_FIXTURES) + "/skin", temp.root, std::filesystem::copy_options::recursive);
+    }
+
+    std::set<CString> Names() const
+    {
+        std::set<CString> names;
+        for (const auto& [name, bitmap] : store.bitmaps)
+            names.insert(name);
+        return names;
+    }
+    std::vector<std::string> PackNames(const CString& pack) const
+    {
+        std::vector<std::string> names;
+        CBitmapPackFile file;
+        if (!file.Open(pack, TRUE))
+            return names;
+        int n = 0;
+        int d = 0;
+        const char* name = nullptr;
+        const BYTE* data = nullptr;
+        while (file.ReadNextEntry(n, d, name, data))
+            names.emplace_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool IsLiveBitmap(HBITMAP bitmap)
+    {
+        BITMAP info;
+        return bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) == static_cast<int>(sizeof(info));
+    }
+
+    TempFolder temp;
+    SkinBitmapStore store;
+};
+
+} // namespace
+
+TEST_F(SkinBitmapsTest, SplashPackIsRebuiltFromItsFolderAndDecoded)
+{
+    temp.Write("LoginWait.ini", "stale");
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    // A file of a sub-folder is listed by its name alone, so the packer cannot find it: empty entry.
+    EXPECT_EQ(PackNames(temp.Path() + L"LoginWait.ini"), (std::vector<std::string>{"", "LoginWait_C.bmp"}));
+    EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp"}));
+    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"LoginWait_C.bmp"]));
+}
+
+TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    // The splash names do not reappear as empty entries; ".bmp" anywhere in a name counts and the
+    // match is case-sensitive; folders starting with "." are skipped.
+    EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
+    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"button.bmp"]));
+    EXPECT_EQ(store.bitmaps[L"x.bmp.bak"], nullptr);  // does not decode
+
+    // A stale pack is loaded unchanged although the folder changed.
+    std::filesystem::remove(temp.Native("bmp/button.bmp"));
+    SkinBitmapStore next;
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), next));
+    EXPECT_TRUE(IsLiveBitmap(next.bitmaps[L"button.bmp"]));
+
+    // Deleted, it is rebuilt from the folder as it is now.
+    std::filesystem::remove(temp.Native("Bmp.ini"));
+    SkinBitmapStore rebuilt;
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), rebuilt));
+    EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"x.bmp.bak"}));
+}
+
+TEST_F(SkinBitmapsTest, NameLoadedAgainReleasesTheEarlierBitmap)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    HBITMAP first = store.bitmaps[L"LoginWait_C.bmp"];
+    ASSERT_TRUE(IsLiveBitmap(first));
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    HBITMAP second = store.bitmaps[L"LoginWait_C.bmp"];
+    EXPECT_TRUE(IsLiveBitmap(second));
+    if (second != first) {
+        EXPECT_FALSE(IsLiveBitmap(first));
+    }
+}
+
+TEST_F(SkinBitmapsTest, ReleaseKeepsNamesWithNullHandles)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    HBITMAP bitmap = store.bitmaps[L"LoginWait_C.bmp"];
+    ReleaseSkinBitmaps(store);
+    EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp"}));
+    for (const auto& [name, handle] : store.bitmaps)
+        EXPECT_EQ(handle, nullptr);
+    EXPECT_FALSE(IsLiveBitmap(bitmap));
+}
+
+TEST_F(SkinBitmapsTest, MissingFoldersGiveEmptyPacksAndUnreadableFilesEmptyEntries)
+{
+    TempFolder empty("-empty");
+    EXPECT_TRUE(LoadSplashBitmaps(empty.Path(), store));
+    EXPECT_TRUE(store.bitmaps.empty());
+
+    ASSERT_TRUE(PackBitmapFiles(temp.Path() + L"Some.ini", {L"button.bmp", L"", L"gone.bmp"}, temp.Path(), L"bmp\\"));
+    EXPECT_EQ(PackNames(temp.Path() + L"Some.ini"), (std::vector<std::string>{"", "", "button.bmp"}));
+    EXPECT_FALSE(PackBitmapFiles(temp.Path() + L"no\\such\\Some.ini", {}, temp.Path(), L"bmp\\"));
+    EXPECT_FALSE(LoadBitmapPack(store, temp.Path() + L"no-such.ini"));
+}
