@@ -6,6 +6,7 @@
 #include "win/Sync.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -210,6 +211,9 @@ void InstallHoldHandler()
         ::sigaction(HoldSignal(), &action, nullptr);
     });
 }
+
+// Installed before main, so that a crash handler never has to install it.
+const bool holdHandlerInstalled = (InstallHoldHandler(), true);
 
 void ReleaseHold(DWORD id)
 {
@@ -559,4 +563,51 @@ BOOL Thread32Next(HANDLE snapshot, LPTHREADENTRY32 entry)
         return FALSE;
     }
     return FillEntry(*object, entry, false) ? TRUE : FALSE;
+}
+
+int PlatformSuspendOtherThreads()
+{
+    (void)holdHandlerInstalled;
+    const DWORD self = static_cast<DWORD>(::syscall(SYS_gettid));
+    const pid_t pid = ::getpid();
+    int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, "/proc/self/task", O_RDONLY | O_DIRECTORY));
+    if (fd < 0)
+        return 0;
+    int held = 0;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        long bytes = ::syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+        if (bytes <= 0)
+            break;
+        for (long offset = 0; offset < bytes;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+            unsigned short length;
+            __builtin_memcpy(&length, buffer + offset + 16, sizeof(length));
+            const char* name = buffer + offset + 19;
+            DWORD id = 0;
+            bool number = *name != 0;
+            for (const char* p = name; *p && number; ++p) {
+                number = *p >= '0' && *p <= '9';
+                id = id * 10 + static_cast<DWORD>(*p - '0');
+            }
+            if (number && id != self) {
+                HoldSlot* slot = FindHoldSlot(id, true);
+                if (slot && slot->count.fetch_add(1, std::memory_order_acq_rel) == 0) {
+                    ::syscall(SYS_tgkill, pid, id, HoldSignal());
+                    ++held;
+                }
+            }
+            offset += length > 0 ? length : bytes;
+        }
+    }
+    ::syscall(SYS_close, fd);
+    return held;
+}
+
+void PlatformResumeOtherThreads()
+{
+    for (HoldSlot& slot : holdSlots) {
+        slot.count.store(0, std::memory_order_release);
+        slot.threadId.store(0, std::memory_order_release);
+    }
 }

@@ -275,26 +275,37 @@ TEST_F(ThreadsTest, SuspendHoldsARunningThreadUntilResumed)
             return 0u;
         },
         0, 0, nullptr);
-    while (counter == 0)
-        std::this_thread::yield();
+    auto expectRunning = [&] {
+        long before = counter;
+        while (counter == before)
+            std::this_thread::yield();
+    };
+    // The hold arrives by a signal: wait until the count stops moving, then make sure it stays still.
+    auto expectHeld = [&] {
+        long last = -1;
+        for (int stable = 0, i = 0; stable < 1000 && i < 10000000; ++i) {
+            long now = counter;
+            stable = now == last ? stable + 1 : 0;
+            last = now;
+        }
+        for (int i = 0; i < 20000; ++i)
+            std::this_thread::yield();
+        EXPECT_EQ(counter, last);
+    };
+    expectRunning();
 
     EXPECT_EQ(SuspendThread(spinner), 0u);
     EXPECT_EQ(SuspendThread(spinner), 1u);
-    // The hold arrives by a signal: wait until the count stops moving, then make sure it stays still.
-    long last = -1;
-    for (int stable = 0, i = 0; stable < 1000 && i < 10000000; ++i) {
-        long now = counter;
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
-    for (int i = 0; i < 20000; ++i)
-        std::this_thread::yield();
-    EXPECT_EQ(counter, last);
-
+    expectHeld();
     EXPECT_EQ(ResumeThread(spinner), 2u);
     EXPECT_EQ(ResumeThread(spinner), 1u);
-    while (counter == last)
-        std::this_thread::yield();
+    expectRunning();
+
+    EXPECT_GE(PlatformSuspendOtherThreads(), 1);
+    expectHeld();
+    PlatformResumeOtherThreads();
+    expectRunning();
+
     quit = true;
     EXPECT_EQ(WaitForSingleObject(spinner, INFINITE), WAIT_OBJECT_0);
     CloseHandle(spinner);

@@ -71,6 +71,12 @@ int GetThreadPriority(HANDLE thread);
 DWORD SuspendThread(HANDLE thread);
 DWORD ResumeThread(HANDLE thread);
 
+// Async-signal-safe: holds every other thread of the process, as a crash handler does before it
+// writes a dump, and returns how many it held. Safe inside a fatal-signal handler, where the
+// handle-based calls above (which allocate) are not.
+int PlatformSuspendOtherThreads();
+void PlatformResumeOtherThreads();
+
 BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 void PlatformSetTerminateBound(DWORD milliseconds);
 
