@@ -1,6 +1,10 @@
 #include "SharedUtils.h"
 
+#include "win/Time.h"
+
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
@@ -36,6 +40,23 @@ const iDmsAlarmKind kiDmsAlarmKinds[25] = {
 
 namespace {
 constexpr const wchar_t* kOtheriDmsAlarm = L"iDmsAlarm";
+}
+
+std::int64_t DaysSince2000(std::int64_t time)
+{
+    std::tm fields{};
+    fields.tm_year = 100;
+    fields.tm_mon = 0;
+    fields.tm_mday = 1;
+    fields.tm_isdst = -1;  // the system decides daylight saving
+    const std::time_t reference = PlatformMkTime(&fields);
+    if (reference == static_cast<std::time_t>(-1)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (time <= reference)
+        return -1;
+    return (time - reference) / 86400;
 }
 
 const wchar_t* iDmsAlarmKeyByCode(int code)

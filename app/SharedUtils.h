@@ -3,6 +3,11 @@
 // comparison, audio file names and a restartable tokenizer.
 
 #include <cstddef>
+#include <cstdint>
+
+// Whole days from 2000-01-01 00:00:00 local time to a time (seconds since 1970); -1 for times up
+// to and including that instant, and when the local reference cannot be computed.
+std::int64_t DaysSince2000(std::int64_t time);
 
 // The iDms alarm kind table: code, position in the alarm-type list, name key.
 struct iDmsAlarmKind {

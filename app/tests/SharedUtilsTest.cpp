@@ -1,6 +1,8 @@
 #include "RgbText.h"
 #include "SharedUtils.h"
 
+#include "win/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -133,4 +135,17 @@ TEST(RgbText, EmptyTextLeavesTheRecordAndDefaultIsRed)
     EXPECT_EQ(color.blue, 3);
     ASSERT_TRUE(ParseRgbText(color, kDefaultRgbText));
     EXPECT_EQ(RgbToColorRef(color), RGB(255, 52, 52));
+}
+
+TEST(SharedUtils, DaysSince2000CountsWholeLocalDays)
+{
+    PlatformClock::SetTimeZone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::int64_t midnight = 946681200;  // 2000-01-01 00:00:00 at UTC+1
+    EXPECT_EQ(DaysSince2000(midnight), -1);
+    EXPECT_EQ(DaysSince2000(midnight - 5), -1);
+    EXPECT_EQ(DaysSince2000(midnight + 1), 0);
+    EXPECT_EQ(DaysSince2000(midnight + 86400), 1);
+    EXPECT_EQ(DaysSince2000(midnight + 86400 * 366 + 86399), 366);
+    PlatformClock::SetTimeZone("UTC");
+    EXPECT_EQ(DaysSince2000(946684800 + 86400), 1);
 }
