@@ -1,6 +1,7 @@
 #include "RgbText.h"
 #include "SharedUtils.h"
 
+#include "win/Profile.h"
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,25 @@ TEST(SharedUtils, DaysSince2000CountsWholeLocalDays)
     EXPECT_EQ(DaysSince2000(midnight + 86400 * 366 + 86399), 366);
     PlatformClock::SetTimeZone("UTC");
     EXPECT_EQ(DaysSince2000(946684800 + 86400), 1);
+}
+
+TEST(RgbText, ShippedColourFileHasAValidColourForEveryKey)
+{
+    const std::string path = std::string(VELA_SOURCE_DIR) + "/dist/BackColorConfig.ini";
+    const std::wstring widePath(path.begin(), path.end());
+    int keys = 0;
+    for (const wchar_t* section : {L"MainWindow", L"Alarm", L"Search", L"map"}) {
+        wchar_t names[8192] = {};
+        const DWORD length = GetPrivateProfileStringW(section, nullptr, L"", names, 8192, widePath.c_str());
+        for (const wchar_t* key = names; key < names + length && *key != L'\0'; key += wcslen(key) + 1) {
+            wchar_t value[512] = {};
+            GetPrivateProfileStringW(section, key, kDefaultRgbText, value, 512, widePath.c_str());
+            RgbColor color{-1, -1, -1};
+            EXPECT_TRUE(ParseRgbText(color, value)) << key;
+            EXPECT_STRNE(value, kDefaultRgbText) << key;
+            EXPECT_NE(RgbToColorRef(color), RGB(0, 0, 0)) << key;
+            ++keys;
+        }
+    }
+    EXPECT_EQ(keys, 100);
 }
