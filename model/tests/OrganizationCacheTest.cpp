@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/OrganizationCache.h"
+
+namespace {
+
+LogicStreamInfo Stream(const char* deviceId, int channel, int windowId, int state, int purposeMask)
+{
+    LogicStreamInfo info{};
+    std::snprintf(info.deviceId, sizeof info.deviceId, "%s", deviceId);
+    info.channel = channel;
+    info.windowId = windowId;
+    info.state = state;
+    info.purposeMask = purposeMask;
+    return info;
+}
+
+// The device-logic library as the cache sees it: a tree it builds on request, online states,
+// and stream lists handed out in NewMemory blocks.
+class FakeSource : public IOrganizationSource {
+public:
+    bool IsReady() override { return ready; }
+    int CopyOrganization(CFLOrganization* root) override
+    {
+        ++copies;
+        if (fill)
+            fill(root);
+        return 0;
+    }
+    int GetDeviceOnlineState(const char* id, int* state) override { return Online(id, state); }
+    int GetServerOnlineState(const char* id, int* state) override { return Online(id, state); }
+    int GetAlarmHostOnlineState(const char* id, int* state) override { return Online(id, state); }
+    int GetIdmsOnlineState(const char* id, int channel, int* state) override
+    {
+        return Online((std::string(id) + "/" + std::to_string(channel)).c_str(), state);
+    }
+    int GetWindowStreams(int windowId, LogicStreamInfo** list, int* count) override
+    {
+        return Hand(windowStreams[windowId], list, count);
+    }
+    int GetChannelStreams(const char* deviceId, int channel, int, LogicStreamInfo** list, int* count) override
+    {
+        return Hand(channelStreams[std::string(deviceId) + "/" + std::to_string(channel)], list, count);
+    }
+    int GetRecordState(const char*, int channel, int) override { return channel == 1 ? 1 : 0; }
+    int SetChannelMarkTime(const char*, int channel, int flag, std::int64_t time) override
+    {
+        lastMark = {channel, flag, time};
+        return 0;
+    }
+
+    bool ready = true;
+    std::function<void(CFLOrganization*)> fill;
+    std::map<std::string, int> online;
+    std::map<int, std::vector<LogicStreamInfo>> windowStreams;
+    std::map<std::string, std::vector<LogicStreamInfo>> channelStreams;
+    std::tuple<int, int, std::int64_t> lastMark{};
+    std::atomic<int> copies{0};
+
+private:
+    int Online(const char* id, int* state)
+    {
+        auto it = online.find(id);
+        *state = it == online.end() ? 0 : it->second;
+        return 0;
+    }
+    static int Hand(const std::vector<LogicStreamInfo>& streams, LogicStreamInfo** list, int* count)
+    {
+        *count = static_cast<int>(streams.size());
+        *list = static_cast<LogicStreamInfo*>(NewMemory(static_cast<int>(streams.size() * sizeof(LogicStreamInfo))));
+        if (!streams.empty())
+            std::memcpy(*list, streams.data(), streams.size() * sizeof(LogicStreamInfo));
+        return streams.empty() ? -1 : 0;
+    }
+};
+
+CFLDevice* MakeDevice(const char* id, const char* type, std::initializer_list<int> channelNumbers, int firstChannelId)
+{
+    auto* device = new CFLDevice();
+    std::snprintf(device->deviceId, sizeof device->deviceId, "%s", id);
+    std::snprintf(device->deviceType, sizeof device->deviceType, "%s", type);
+    std::snprintf(device->name, sizeof device->name, "Device %s", id);
+    int channelId = firstChannelId;
+    for (int number : channelNumbers) {
+        auto* channel = new CFLChannel();
+        channel->number = number;
+        channel->channelId = channelId++;
+        std::snprintf(channel->name, sizeof channel->name, "%s-%d", id, number);
+        device->AddChannel(number, channel);
+        device->rights.blocks[RIGHT_BLOCK_LIVE - 1][number & 31] = 1;
+    }
+    return device;
+}
+
+CFLDepartment* MakeDepartment(int id, const char* name)
+{
+    auto* department = new CFLDepartment();
+    department->departmentId = id;
+    std::snprintf(department->name, sizeof department->name, "%s", name);
+    return department;
+}
+
+// Two departments (one nested), a recorder, a camera with a leading zero in its id, decoders in
+// department 2, a server, an alarm host and an iDms node; plus a device straight under the root.
+void FillSite(CFLOrganization* root)
+{
+    CFLDepartment* main = MakeDepartment(1, "Main");
+    CFLDepartment* nested = MakeDepartment(7, "Nested");
+    nested->AddDevice(0, MakeDevice("100", "DVR", {2, 0, 5}, 1234));
+    main->AddDepartment(0, nested);
+    CFLDevice* camera = MakeDevice("0012", "IPC", {0}, 500);
+    camera->rights.flags[RIGHT_FLAG_LIVE - 1] = 1;
+    main->AddDevice(0, camera);
+    main->AddDevice(0, MakeDevice("200", "DVR", {1, 3}, 600));
+    auto* server = new CFLServer();
+    std::strcpy(server->serverId, "S-1");
+    main->AddServer(0, server);
+    auto* host = new CFLAlarmHost();
+    std::strcpy(host->hostId, "H-1");
+    auto* zone = new CFLHostChannel();
+    zone->number = 4;
+    zone->channelId = 900;
+    host->AddChannel(4, zone);
+    main->AddAlarmHost(0, host);
+    auto* idms = new CFLiDms();
+    std::strcpy(idms->idmsId, "I-1");
+    auto* idmsChannel = new CFLiDmsChannel();
+    idmsChannel->number = 3;
+    std::strcpy(idmsChannel->channelIdText, "I-1-3");
+    idms->AddChannel(3, idmsChannel);
+    main->AddIDms(0, idms);
+    root->AddDepartment(0, main);
+
+    CFLDepartment* decoders = MakeDepartment(2, "Decoders");
+    decoders->AddDevice(0, MakeDevice("31", "NVD", {}, 0));
+    decoders->AddDevice(0, MakeDevice("30", "NVD", {}, 0));
+    root->AddDepartment(0, decoders);
+
+    root->AddDevice(0, MakeDevice("999", "DVR", {0}, 9999));
+}
+
+class OrganizationCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { source.fill = FillSite; }
+
+    FakeSource source;
+    COrganizationCache cache{&source};
+};
+
+TEST_F(OrganizationCacheTest, EverythingIsEmptyBeforeTheFirstRebuild)
+{
+    EXPECT_EQ(cache.FindDevice("100"), nullptr);
+    EXPECT_EQ(cache.FindChannelById(1234), nullptr);
+    EXPECT_EQ(cache.FindDepartment(1), nullptr);
+    EXPECT_EQ(cache.FindServer("S-1"), nullptr);
+    int count = -1;
+    cache.GetServerList(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(source.copies, 0);
+}
+
+TEST_F(OrganizationCacheTest, RebuildIndexesEveryNodeUnderTheDepartments)
+{
+    EXPECT_EQ(cache.Rebuild(), 0);
+    CFLDevice* recorder = cache.FindDevice("100");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(cache.GetParentNode(recorder), cache.FindDepartment(7));
+    EXPECT_EQ(cache.FindChannelById(1234), cache.FindDeviceChannel(recorder, 2));
+    EXPECT_EQ(cache.GetParentNode(cache.FindChannelById(1235)), recorder);
+    EXPECT_EQ(cache.FindDeviceChannel(recorder, 5)->channelId, 1236);
+    EXPECT_EQ(cache.FindDeviceChannel(recorder, 9), nullptr);
+    EXPECT_EQ(cache.FindDeviceChannel(nullptr, 0), nullptr);
+    EXPECT_STREQ(cache.FindDepartment(7)->name, "Nested");
+    CFLAlarmHost* host = cache.FindAlarmHost("H-1");
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(cache.FindHostChannel(host, 4)->channelId, 900);
+    EXPECT_EQ(cache.GetParentNode(cache.FindHostChannel(host, 4)), host);
+    CFLiDms* idms = cache.FindIDms("I-1");
+    ASSERT_NE(idms, nullptr);
+    EXPECT_STREQ(cache.FindIDmsChannel(idms, 3)->channelIdText, "I-1-3");
+    EXPECT_NE(cache.FindServer("S-1"), nullptr);
+    EXPECT_EQ(cache.FindServer("S-"), nullptr);
+    // A device straight under the root is neither indexed nor found.
+    EXPECT_EQ(cache.FindDevice("999"), nullptr);
+    EXPECT_EQ(cache.FindChannelById(9999), nullptr);
+
+    // A rebuild starts from a fresh copy of the library's tree.
+    source.fill = nullptr;
+    EXPECT_EQ(cache.Rebuild(), -1);
+    EXPECT_EQ(cache.FindDevice("100"), nullptr);
+}
+
+TEST_F(OrganizationCacheTest, IdTextsAreMatchedExactly)
+{
+    cache.Rebuild();
+    EXPECT_NE(cache.FindDevice("0012"), nullptr);
+    EXPECT_EQ(cache.FindDevice("12"), nullptr);
+
+    CFLXmlNode* parent = nullptr;
+    CFLXmlNode* node = nullptr;
+    ASSERT_EQ(cache.FindNodeAndParent("0012", FL_NODE_DEVICE, &parent, &node), 1);
+    EXPECT_EQ(node, cache.FindDevice("0012"));
+    EXPECT_EQ(parent, cache.FindDepartment(1));
+    ASSERT_EQ(cache.FindNodeAndParent("1234", FL_NODE_CHANNEL, &parent, &node), 1);
+    EXPECT_EQ(parent, cache.FindDevice("100"));
+    // Any other type: the device of that id first, then the channel of that channel id.
+    ASSERT_EQ(cache.FindNodeAndParent("500", 0, &parent, &node), 1);
+    EXPECT_EQ(node, cache.FindChannelById(500));
+    ASSERT_EQ(cache.FindNodeAndParent("100", 0, &parent, &node), 1);
+    EXPECT_EQ(node, cache.FindDevice("100"));
+
+    auto* untouched = reinterpret_cast<CFLXmlNode*>(0x1);
+    for (const char* bad : {"0", "abc", "-4", ""}) {
+        parent = node = untouched;
+        EXPECT_EQ(cache.FindNodeAndParent(bad, FL_NODE_DEVICE, &parent, &node), -1) << bad;
+        EXPECT_EQ(parent, untouched);
+        EXPECT_EQ(node, untouched);
+    }
+    EXPECT_EQ(cache.FindNodeAndParent(nullptr, FL_NODE_DEVICE, &parent, &node), -1);
+    EXPECT_EQ(cache.FindNodeAndParent("77", FL_NODE_DEVICE, &parent, &node), -1);
+    EXPECT_EQ(node, nullptr);
+}
+
+TEST_F(OrganizationCacheTest, TheThirtyThirdServerIsDroppedAndLogged)
+{
+    source.fill = [](CFLOrganization* root) {
+        CFLDepartment* department = MakeDepartment(1, "Servers");
+        for (int i = 1; i <= 33; ++i) {
+            auto* server = new CFLServer();
+            std::snprintf(server->serverId, sizeof server->serverId, "S%d", i);
+            department->AddServer(0, server);
+        }
+        root->AddDepartment(0, department);
+    };
+    testing::internal::CaptureStderr();
+    cache.Rebuild();
+    std::string log = testing::internal::GetCapturedStderr();
+    int count = 0;
+    CFLServer** slots = cache.GetServerList(&count);
+    EXPECT_EQ(count, 32);
+    EXPECT_STREQ(slots[31]->serverId, "S32");
+    EXPECT_NE(cache.FindServer("S32"), nullptr);
+    EXPECT_EQ(cache.FindServer("S33"), nullptr);
+    EXPECT_NE(log.find("S33"), std::string::npos);
+}
+
+TEST_F(OrganizationCacheTest, DecoderDevicesComeFromDepartmentTwo)
+{
+    source.fill = [](CFLOrganization* root) { root->AddDepartment(0, MakeDepartment(1, "Only")); };
+    cache.Rebuild();
+    std::map<int, std::string> decoders;
+    EXPECT_EQ(cache.GetDecoderDevices(decoders), -1);
+
+    source.fill = FillSite;
+    cache.Rebuild();
+    EXPECT_EQ(cache.GetDecoderDevices(decoders), 2);
+    EXPECT_EQ(decoders, (std::map<int, std::string>{{30, "Device 30"}, {31, "Device 31"}}));
+}
+
+TEST_F(OrganizationCacheTest, OnlineStatesNeedTheLibraryReady)
+{
+    cache.Rebuild();
+    source.online = {{"100", 1}, {"S-1", 1}, {"H-1", 1}, {"I-1/-1", 1}};
+    EXPECT_EQ(cache.GetDeviceState("100"), 1);
+    EXPECT_EQ(cache.GetDeviceState("200"), 0);
+    EXPECT_EQ(cache.GetDeviceState(nullptr), 0);
+    EXPECT_EQ(cache.GetServerState("S-1"), 1);
+    EXPECT_EQ(cache.GetAlarmHostState("H-1"), 1);
+    EXPECT_EQ(cache.GetIDmsState("I-1", -1), 1);
+    EXPECT_EQ(cache.GetIDmsState("I-1", 3), 0);
+    source.ready = false;
+    EXPECT_EQ(cache.GetDeviceState("100"), 0);
+    EXPECT_EQ(cache.GetServerState("S-1"), 0);
+    EXPECT_EQ(cache.GetIDmsState("I-1", -1), 0);
+}
+
+TEST_F(OrganizationCacheTest, StreamQueriesPickTheRightEntryAndFreeTheLists)
+{
+    source.channelStreams["100/2"] = {Stream("100", 2, 1, 3, 4), Stream("100", 2, 2, 1, 1), Stream("100", 2, 3, 2, 5),
+                                      Stream("100", 2, 4, 7, 8)};
+    EXPECT_EQ(cache.GetChannelStreamState(ORG_STREAM_ANY, 2, "100"), 3);
+    EXPECT_EQ(cache.GetChannelStreamState(1, 2, "100"), 2);
+    EXPECT_EQ(cache.GetChannelStreamState(16, 2, "100"), 0);
+    EXPECT_EQ(cache.GetChannelStreamState(ORG_STREAM_ANY, 9, "100"), 0);
+
+    source.windowStreams[77] = {Stream("100", 0, 77, 0, 1), Stream("200", 3, 77, 1, 1)};
+    LogicStreamInfo active{};
+    EXPECT_EQ(cache.GetWindowActiveStream(77, &active), 0);
+    EXPECT_STREQ(active.deviceId, "200");
+    EXPECT_EQ(active.channel, 3);
+    EXPECT_EQ(cache.GetWindowActiveStream(78, &active), -1);
+
+    std::vector<LogicStreamInfo> streams;
+    EXPECT_EQ(cache.GetWindowStreams(77, streams), 0);
+    EXPECT_EQ(streams.size(), 2u);
+    EXPECT_EQ(cache.GetWindowStreams(78, streams), -1);
+    EXPECT_EQ(cache.GetChannelStreams("100", 2, 1, streams), 0);
+    EXPECT_EQ(streams.size(), 6u);
+    EXPECT_EQ(cache.GetChannelStreams("100", 8, 1, streams), -1);
+
+    EXPECT_EQ(cache.IsChannelRecording(1, "100"), 1);
+    EXPECT_EQ(cache.IsChannelRecording(2, "100"), 0);
+    EXPECT_EQ(cache.SetChannelMarkTime(-1, "100", 1, 5), -1);
+    EXPECT_EQ(cache.SetChannelMarkTime(2, "100", 1, 1'700'000'000), 0);
+    EXPECT_EQ(source.lastMark, std::make_tuple(2, 1, std::int64_t{1'700'000'000}));
+}
+
+TEST_F(OrganizationCacheTest, OpenableChannelsFollowStateRightsAndLimit)
+{
+    source.fill = [](CFLOrganization* root) {
+        CFLDepartment* department = MakeDepartment(1, "Site");
+        department->AddDevice(0, MakeDevice("1", "DVR", {2, 0, 5}, 10));
+        department->AddDevice(0, MakeDevice("2", "DVR", {2, 0, 5}, 20));
+        CFLDevice* offline = MakeDevice("3", "DVR", {0}, 30);
+        department->AddDevice(0, offline);
+        CFLDevice* denied = MakeDevice("4", "DVR", {0, 1}, 40);
+        denied->rights.blocks[RIGHT_BLOCK_LIVE - 1][0] = 0;
+        CFLDevice* camera = MakeDevice("5", "IPC", {0}, 50);
+        camera->rights.flags[RIGHT_FLAG_LIVE - 1] = 1;
+        CFLDepartment* inner = MakeDepartment(2, "Inner");
+        inner->AddDevice(0, denied);
+        inner->AddDevice(0, camera);
+        department->AddDepartment(0, inner);
+        root->AddDepartment(0, department);
+    };
+    source.online = {{"1", 1}, {"2", 1}, {"4", 1}, {"5", 1}};
+    cache.Rebuild();
+
+    std::vector<std::wstring> ids;
+    std::vector<int> channels;
+    cache.CollectOpenableChannels(cache.FindDepartment(1), ids, channels, 4);
+    // Sub-departments come first: device 4 grants only channel 1, camera 5 its channel 0.
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"4", L"5", L"1", L"1"}));
+    EXPECT_EQ(channels, (std::vector<int>{1, 0, 0, 2}));
+
+    ids.clear();
+    channels.clear();
+    cache.CollectOpenableChannels(cache.FindDevice("1"), ids, channels, 4);
+    cache.CollectOpenableChannels(cache.FindDevice("2"), ids, channels, 4);
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"1", L"1", L"1", L"2"}));
+    EXPECT_EQ(channels, (std::vector<int>{0, 2, 5, 0}));
+
+    ids.clear();
+    channels.clear();
+    cache.CollectOpenableChannels(cache.FindChannelById(22), ids, channels, 4);  // device 2, channel 5
+    cache.CollectOpenableChannels(cache.FindChannelById(30), ids, channels, 4);  // offline device
+    cache.CollectOpenableChannels(cache.FindChannelById(40), ids, channels, 4);  // not granted
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"2"}));
+    EXPECT_EQ(channels, (std::vector<int>{5}));
+}
+
+TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDevice)
+{
+    cache.Rebuild();
+    std::vector<DeviceChannelCount*> counts;
+    cache.ListDeviceChannelCounts(counts);
+    std::map<std::string, int> byId;
+    for (DeviceChannelCount* entry : counts) {
+        byId[entry->deviceId] = entry->channelCount;
+        delete entry;
+    }
+    EXPECT_EQ(byId, (std::map<std::string, int>{{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"31", 0}}));
+}
+
+TEST_F(OrganizationCacheTest, WorkerCopiesStayValidAcrossRebuilds)
+{
+    cache.Rebuild();
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 200; ++i)
+            cache.Rebuild();
+        done = true;
+    });
+    int seen = 0;
+    while (!done || seen < 50) {
+        std::unique_ptr<CFLDevice> device = cache.CopyDevice("100");
+        std::unique_ptr<CFLDepartment> department = cache.CopyDeviceDepartment("100");
+        std::unique_ptr<CFLChannel> channel = cache.CopyChannelById(1236);
+        std::unique_ptr<CFLAlarmHost> host = cache.CopyAlarmHost("H-1");
+        std::unique_ptr<CFLiDms> idms = cache.CopyIDms("I-1");
+        std::unique_ptr<CFLServer> server = cache.CopyServer("S-1");
+        // A rebuild runs under the lock: a copy is taken from the old tree or the new one, never between.
+        bool complete = device && department && channel && host && idms && server;
+        EXPECT_TRUE(complete);
+        if (!complete)
+            break;
+        ++seen;
+        EXPECT_STREQ(device->name, "Device 100");
+        EXPECT_EQ(device->parent, nullptr);
+        EXPECT_EQ(device->GetChannelCount(), 3);
+        EXPECT_STREQ(device->GetChannel(5)->name, "100-5");
+        EXPECT_STREQ(department->name, "Nested");
+        EXPECT_EQ(channel->number, 5);
+        EXPECT_EQ(channel->parent, nullptr);
+        EXPECT_EQ(host->GetChannelCount(), 1);
+        EXPECT_EQ(idms->GetChannelCount(), 1);
+        EXPECT_STREQ(server->serverId, "S-1");
+    }
+    gui.join();
+    EXPECT_GE(seen, 50);
+    EXPECT_EQ(cache.CopyDevice("nope"), nullptr);
+}
+
+}  // namespace
