@@ -212,6 +212,37 @@ void InstallCrashStackForThread()
         munmap(memory, kAltStackSize);
 }
 
+ScopedCrashStack::ScopedCrashStack()
+{
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    void* block = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return;
+    stack_t stack;
+    stack.ss_sp = block;
+    stack.ss_size = kAltStackSize;
+    stack.ss_flags = 0;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(block, kAltStackSize);
+        return;
+    }
+    memory = block;
+}
+
+ScopedCrashStack::~ScopedCrashStack()
+{
+    if (!memory)
+        return;
+    stack_t off;
+    off.ss_sp = nullptr;
+    off.ss_size = 0;
+    off.ss_flags = SS_DISABLE;
+    if (sigaltstack(&off, nullptr) == 0)
+        munmap(memory, kAltStackSize);
+}
+
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter)
 {
     LPTOP_LEVEL_EXCEPTION_FILTER previous = currentFilter.exchange(filter);

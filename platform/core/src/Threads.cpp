@@ -2,6 +2,7 @@
 
 #include "KernelObject.h"
 #include "SyncWait.h"
+#include "win/Crash.h"
 #include "win/LastError.h"
 #include "win/Sync.h"
 
@@ -131,6 +132,8 @@ void* ThreadMain(void* raw)
 {
     std::shared_ptr<ThreadObject> self(*static_cast<std::shared_ptr<ThreadObject>*>(raw));
     delete static_cast<std::shared_ptr<ThreadObject>*>(raw);
+    // A crash on this thread, a stack overflow included, still reaches the crash filter.
+    ScopedCrashStack crashStack;
     currentThread = self;
     vela_sync::InstallThreadState(self->state);
     Publish(self, self->state->id);

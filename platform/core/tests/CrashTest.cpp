@@ -1,6 +1,7 @@
 #include "win/Crash.h"
 #include "win/Files.h"
 #include "win/Process.h"
+#include "win/Sync.h"
 #include "win/Threads.h"
 #include "win/Utf.h"
 
@@ -76,6 +77,13 @@ TEST(Crash, FilterWritesDumpWithSignalBacktraceAndMemoryMap)
         {"fpe", [] { std::exit(DivideBy(zero)); }, SIGFPE, "exception code: 0xC0000094"},
         {"abort", [] { std::abort(); }, SIGABRT, "exception code: 0x40000015"},
         {"overflow", [] { std::exit(Recurse(0)); }, SIGSEGV, "exception code: 0xC00000FD"},
+        {"thread-overflow",
+         [] {
+             HANDLE thread = CreateThread(
+                 nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(Recurse(0)); }, nullptr, 0, nullptr);
+             WaitForSingleObject(thread, INFINITE);
+         },
+         SIGSEGV, "exception code: 0xC00000FD"},
     };
     for (const Case& c : cases) {
         std::string path = root + "/" + c.name + ".dmp";

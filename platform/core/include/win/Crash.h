@@ -5,7 +5,7 @@
 // SIGABRT and calls the filter on the failing thread with an EXCEPTION_POINTERS record (Windows
 // exception code, faulting address). The handler runs on an alternate signal stack, so a stack
 // overflow reaches the filter too; threads get that stack when they call
-// InstallCrashStackForThread (the platform's threads do it themselves).
+// InstallCrashStackForThread (the platform's threads hold a ScopedCrashStack).
 // Whatever the filter returns, the process then ends by the signal's default action, as the
 // default handling would end it on Windows: a fault cannot be resumed from here, so
 // EXCEPTION_CONTINUE_EXECUTION ends it as well. A fault inside the filter ends the process at once;
@@ -73,6 +73,19 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
 
 // Platform only: gives the calling thread an alternate signal stack for the crash handler.
 void InstallCrashStackForThread();
+
+// Platform only: an alternate signal stack for the life of one platform thread, given back when
+// the thread ends so that short-lived threads leak nothing.
+class ScopedCrashStack {
+public:
+    ScopedCrashStack();
+    ~ScopedCrashStack();
+    ScopedCrashStack(const ScopedCrashStack&) = delete;
+    ScopedCrashStack& operator=(const ScopedCrashStack&) = delete;
+
+private:
+    void* memory = nullptr;
+};
 
 enum MINIDUMP_TYPE {
     MiniDumpNormal = 0x0,
