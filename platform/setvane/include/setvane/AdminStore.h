@@ -1,0 +1,192 @@
+#pragma once
+// The administration store: the site's organisation (departments, devices with their channels and
+// alarm inputs and outputs, servers, alarm hosts, iDms nodes), the users with their rights, and the
+// system parameters. It lives as two XML files in the program's "admin" folder, written atomically
+// and readable by their owner only, since device passwords must be kept as the devices need them.
+// The administration library serves the program from it; the device-logic stand-in reads the same
+// files to build the organisation a logged-in user sees.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setvane/AdminRecords.h"
+
+namespace setvane {
+
+constexpr const char* kSiteFileName = "Site.xml";
+constexpr const char* kUsersFileName = "Users.xml";
+// Devices carry their rights in 32-entry blocks, so channel and alarm numbers stay below this.
+constexpr int kMaxDeviceChannels = 32;
+
+enum StoreResult : int {
+    STORE_OK = 0,
+    STORE_NO_FILE = -1,
+    STORE_MALFORMED = -2,
+    STORE_WRITE_FAILED = -3,
+};
+
+// Results of a user check, as the program maps them to its texts.
+enum UserCheck : int {
+    USER_OK = 0,
+    USER_NOT_FOUND = -10,
+    USER_BAD_PASSWORD = -9,
+    USER_LOCKED = -8,
+    USER_BAD_ID = -7,
+};
+
+struct NamedNumber {
+    int number = 0;
+    std::string name;
+};
+
+struct ChannelInfo {
+    int number = 0;
+    int channelId = 0;
+    std::string name;
+    std::string channelType;
+};
+
+struct DepartmentInfo {
+    int id = 0;
+    int parentId = 0;  // 0 for a top-level department
+    std::string code;
+    std::string name;
+};
+
+struct DeviceInfo {
+    int number = 0;
+    int departmentId = 0;
+    std::string name;
+    std::string deviceType;  // "DVR", "NVR", "IPC", "NVD", ...
+    std::string protocol;    // kind code text
+    std::string model;
+    std::string description;
+    std::string address;
+    int port = 0;
+    std::string userName;
+    std::string password;
+    int outputCount = 0;     // decoder outputs
+    int decoderWindows = 0;  // windows per output of a decoder, as the TV-wall pages set them
+    std::vector<ChannelInfo> channels;
+    std::vector<NamedNumber> alarmInputs;
+    std::vector<NamedNumber> alarmOutputs;
+    // Session values the device-logic library's login reported last (kept in memory only).
+    int sessionValue1 = 0;
+    int sessionValue2 = 0;
+    int loginResult = 0;
+};
+
+struct ServerInfo {
+    std::string id;
+    int departmentId = 0;
+    std::string name;
+    std::string serverType;  // "VMS", "CDS", ...
+    std::string address;
+    std::vector<ChannelInfo> channels;
+};
+
+struct AlarmHostInfo {
+    std::string id;
+    int departmentId = 0;
+    std::string name;
+    std::vector<ChannelInfo> zones;
+    std::vector<NamedNumber> outputs;
+};
+
+struct IdmsChannelInfo {
+    int number = 0;
+    std::string idText;
+    std::string name;
+    int linkedChannelId = 0;
+};
+
+struct IdmsInfo {
+    std::string id;
+    int departmentId = 0;
+    std::string name;
+    std::string idmsType;
+    std::vector<IdmsChannelInfo> channels;
+};
+
+struct SystemParamInfo {
+    int mode = 0;
+    struct Server {
+        std::string address;
+        int first = 0;
+        int second = 0;
+    } servers[6];
+};
+
+// What one user may do with one object; the whole object, all channels of each granted kind.
+struct Grant {
+    std::string kind;  // "device", "server", "host", "idms"
+    std::string id;    // device number in decimal, or the object's id
+    bool live = true;
+    bool playback = false;
+    bool talk = false;
+    bool alarms = true;
+};
+
+struct UserInfo {
+    std::string name;
+    std::string passwordHash;
+    int level = 2;
+    bool locked = false;
+    bool allRights = false;
+    std::vector<Grant> grants;
+    std::vector<std::int32_t> rightValues;  // the last record the program handed over
+};
+
+struct SiteData {
+    SystemParamInfo system;
+    std::vector<DepartmentInfo> departments;
+    std::vector<DeviceInfo> devices;
+    std::vector<ServerInfo> servers;
+    std::vector<AlarmHostInfo> alarmHosts;
+    std::vector<IdmsInfo> idms;
+
+    const DeviceInfo* FindDevice(int number) const;
+    DeviceInfo* FindDevice(int number);
+    const DepartmentInfo* FindDepartment(int id) const;
+};
+
+class AdminStore {
+public:
+    // Reads both files of the folder (a native path). A missing or malformed file leaves the
+    // store empty and gives its error; the files are made owner-only when they are not.
+    int Load(const std::string& folder);
+    // Writes both files, each through a temporary file renamed over the old one.
+    int Save() const;
+    const std::string& Folder() const { return folder; }
+
+    int CheckUser(const std::string& name, const std::string& password) const;
+    const UserInfo* FindUser(const std::string& name) const;
+    UserInfo* FindUser(const std::string& name);
+    // The devices the user may see, in store order.
+    std::vector<const DeviceInfo*> DevicesOf(const UserInfo& user) const;
+    // The grant of a user on an object, or none.
+    std::optional<Grant> GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const;
+    int SetPassword(const std::string& name, const std::string& newPassword);
+
+    SiteData site;
+    std::vector<UserInfo> users;
+
+private:
+    std::string folder;
+};
+
+// The device record the program receives for one device.
+void FillDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record);
+int DeviceKindNumber(const std::string& protocol);
+
+// Parsers and printers of the two files, for the store and its tests.
+int ParseSite(const std::string& xml, SiteData& out, std::string* error = nullptr);
+int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error = nullptr);
+std::string PrintSite(const SiteData& site);
+std::string PrintUsers(const std::vector<UserInfo>& users);
+// Writes text to path through a temporary file in the same folder, owner-only, then renames it.
+bool WriteFileAtomically(const std::string& path, const std::string& text);
+
+}  // namespace setvane

@@ -1,0 +1,277 @@
+#include "setvane/Setvane.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <set>
+
+#include "../store/PasswordHash.h"
+#include "SetvaneSession.h"
+#include "win/Files.h"
+
+namespace setvane {
+namespace {
+
+std::mutex sessionsLock;
+std::set<SetvaneSession*> sessions;  // guarded by sessionsLock
+int languageCode = 0;                // guarded by sessionsLock
+
+std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+}  // namespace
+
+SetvaneSession* FindSession(VELA_CONFIG_HANDLE handle)
+{
+    std::lock_guard<std::mutex> guard(sessionsLock);
+    auto* session = static_cast<SetvaneSession*>(handle);
+    return sessions.count(session) != 0 ? session : nullptr;
+}
+
+int LanguageCode()
+{
+    std::lock_guard<std::mutex> guard(sessionsLock);
+    return languageCode;
+}
+
+}  // namespace setvane
+
+using namespace setvane;
+
+int Vela_Config_Initialize(int code)
+{
+    std::lock_guard<std::mutex> guard(sessionsLock);
+    languageCode = code;
+    return 0;
+}
+
+int Vela_Config_Open(VELA_CONFIG_HANDLE* handle)
+{
+    if (handle == nullptr)
+        return -1;
+    auto* session = new (std::nothrow) SetvaneSession();
+    if (session == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(sessionsLock);
+    sessions.insert(session);
+    *handle = session;
+    return 0;
+}
+
+int Vela_Config_Close(VELA_CONFIG_HANDLE handle)
+{
+    std::unique_ptr<SetvaneSession> session;
+    {
+        std::lock_guard<std::mutex> guard(sessionsLock);
+        auto* found = static_cast<SetvaneSession*>(handle);
+        if (sessions.erase(found) == 0)
+            return -1;
+        session.reset(found);
+    }
+    return 0;
+}
+
+int Vela_Config_SetSQLite(VELA_CONFIG_HANDLE handle, VelaSQLiteConnection* database)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || database == nullptr)
+        return -1;
+    session->database = database;
+    return 0;
+}
+
+int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || adminFolder == nullptr)
+        return -1;
+    int result = session->store.Load(NativePath(adminFolder));
+    session->loaded = result == STORE_OK;
+    if (!session->loaded)
+        std::fprintf(stderr, "administration store: cannot read %s (%d)\n", adminFolder, result);
+    return result;
+}
+
+int Vela_Config_SetMsgCallback(VELA_CONFIG_HANDLE handle, VelaConfigMsgCallback callback, void* user)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    session->msgCallback = callback;
+    session->msgUser = user;
+    return 0;
+}
+
+int Vela_Config_SetCSCharCallback(VELA_CONFIG_HANDLE handle, VelaConfigTranslateText translateText,
+                                  VelaConfigTranslateDialog translateDialog)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    session->translateText = translateText;
+    session->translateDialog = translateDialog;
+    return 0;
+}
+
+int Vela_Config_GetSystemParam(VELA_CONFIG_HANDLE handle, void* record)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || record == nullptr)
+        return -1;
+    AdminSystemParam param{};
+    const SystemParamInfo& system = session->store.site.system;
+    param.mode = system.mode;
+    for (int i = 0; i < 6; ++i) {
+        CopyFieldText(param.serverAddress[i], sizeof param.serverAddress[i], system.servers[i].address.c_str());
+        param.serverFirst[i] = system.servers[i].first;
+        param.serverSecond[i] = system.servers[i].second;
+    }
+    std::memcpy(record, &param, sizeof param);
+    return 0;
+}
+
+int Vela_Config_GetDevInfo(VELA_CONFIG_HANDLE handle, int kind, const void* entries, int size)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || size < 0 || (size > 0 && entries == nullptr))
+        return -1;
+    int count = size / static_cast<int>(sizeof(LanDeviceEntry));
+    session->lanKind = kind;
+    session->lanDevices.assign(static_cast<const LanDeviceEntry*>(entries),
+                               static_cast<const LanDeviceEntry*>(entries) + count);
+    for (LanDeviceEntry& entry : session->lanDevices) {
+        // Entries come from the network: make every text end inside its field.
+        entry.address[sizeof entry.address - 1] = '\0';
+        entry.macAddress[sizeof entry.macAddress - 1] = '\0';
+        entry.model[sizeof entry.model - 1] = '\0';
+        entry.name[sizeof entry.name - 1] = '\0';
+    }
+    return count;
+}
+
+int Vela_Config_PreTranslateMessage(VELA_CONFIG_HANDLE handle, MSG* message)
+{
+    // The pages are ordinary windows of the program's message loop; nothing needs taking first.
+    return FindSession(handle) != nullptr && message != nullptr ? 0 : -1;
+}
+
+int Vela_Config_IsCheckUser(VELA_CONFIG_HANDLE handle, const char* userName, const char* password)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    return session->store.CheckUser(Text(userName), Text(password));
+}
+
+int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BYTE** records, int* count, int* level)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (records != nullptr)
+        *records = nullptr;
+    if (count != nullptr)
+        *count = 0;
+    if (session == nullptr || records == nullptr || count == nullptr)
+        return -1;
+    const UserInfo* user = session->store.FindUser(Text(userName));
+    if (user == nullptr)
+        return USER_NOT_FOUND;
+    std::vector<const DeviceInfo*> devices = session->store.DevicesOf(*user);
+    auto* buffer = new (std::nothrow) AdminDeviceRecord[devices.size() == 0 ? 1 : devices.size()];
+    if (buffer == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        FillDeviceRecord(*devices[i], buffer[i]);
+    *records = reinterpret_cast<BYTE*>(buffer);
+    *count = static_cast<int>(devices.size());
+    if (level != nullptr)
+        *level = user->level;
+    session->loginUser = user->name;
+    return 0;
+}
+
+int Vela_Config_FreeBuffer(VELA_CONFIG_HANDLE handle, BYTE* records, int count)
+{
+    (void)count;
+    if (FindSession(handle) == nullptr)
+        return -1;
+    delete[] reinterpret_cast<AdminDeviceRecord*>(records);
+    return 0;
+}
+
+int Vela_Config_SetInfo(VELA_CONFIG_HANDLE handle, int kind, const void* data, int size)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || kind != 1 || data == nullptr || size != static_cast<int>(sizeof(AdminDeviceRecord)))
+        return -1;
+    AdminDeviceRecord record;
+    std::memcpy(&record, data, sizeof record);
+    DeviceInfo* device = session->store.site.FindDevice(record.deviceNumber);
+    if (device == nullptr)
+        return -1;
+    device->sessionValue1 = record.sessionValue1;
+    device->sessionValue2 = record.sessionValue2;
+    device->loginResult = record.login.loginResult;
+    return 0;
+}
+
+int Vela_Config_SetUserRight(VELA_CONFIG_HANDLE handle, const std::int32_t* values)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || values == nullptr)
+        return -1;
+    UserInfo* user = session->store.FindUser(session->loginUser);
+    if (user == nullptr)
+        return -1;
+    user->rightValues.assign(values, values + 7);
+    return 0;
+}
+
+int Vela_Config_ModifyUserPassword(VELA_CONFIG_HANDLE handle, const char* oldPassword, const char* newPassword)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    if (oldPassword == nullptr || newPassword == nullptr)
+        return -5;
+    const UserInfo* user = session->store.FindUser(session->loginUser);
+    if (user == nullptr)
+        return -1;
+    if (VerifyPassword(oldPassword, user->passwordHash) != PasswordCheck::Match)
+        return -9;
+    std::size_t length = std::strlen(newPassword);
+    if (length > 31)
+        return -6;
+    return session->store.SetPassword(user->name, newPassword) == STORE_OK ? 0 : -1;
+}
+
+int Vela_Config_SetNVDWindow(VELA_CONFIG_HANDLE handle, const char* decoderId, int windows)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    if (decoderId != nullptr) {
+        int number = std::atoi(decoderId);
+        const DeviceInfo* device = session->store.site.FindDevice(number);
+        if (device == nullptr || device->deviceType != "NVD" || windows < 0)
+            return -1;
+        session->pendingDecoderWindows[number] = windows;
+        return 0;
+    }
+    if (session->pendingDecoderWindows.empty())
+        return 0;
+    for (auto [number, count] : session->pendingDecoderWindows)
+        if (DeviceInfo* device = session->store.site.FindDevice(number))
+            device->decoderWindows = count;
+    session->pendingDecoderWindows.clear();
+    return session->store.Save() == STORE_OK ? 0 : -1;
+}
+
+int Vela_Config_SetMapPath(VELA_CONFIG_HANDLE handle, const char* iconFolder, const char* iconNames)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
+        return -1;
+    session->iconFolder = Text(iconFolder);
+    session->iconNames = Text(iconNames);
+    return 0;
+}

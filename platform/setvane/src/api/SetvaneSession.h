@@ -1,0 +1,35 @@
+#pragma once
+// One open administration handle: the store, the program's callbacks and the logged-in user.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "setvane/AdminStore.h"
+#include "setvane/Setvane.h"
+
+namespace setvane {
+
+struct SetvaneSession {
+    AdminStore store;
+    bool loaded = false;
+    VelaSQLiteConnection* database = nullptr;
+    VelaConfigMsgCallback msgCallback = nullptr;
+    void* msgUser = nullptr;
+    VelaConfigTranslateText translateText = nullptr;
+    VelaConfigTranslateDialog translateDialog = nullptr;
+    std::string loginUser;
+    std::vector<LanDeviceEntry> lanDevices;
+    int lanKind = 0;
+    std::string iconFolder;
+    std::string iconNames;
+    std::map<int, int> pendingDecoderWindows;
+};
+
+// The live session of a handle, or null. GUI-thread use only, like the library itself.
+SetvaneSession* FindSession(VELA_CONFIG_HANDLE handle);
+int LanguageCode();
+
+}  // namespace setvane

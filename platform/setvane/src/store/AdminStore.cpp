@@ -1,0 +1,681 @@
+#include "setvane/AdminStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tinyxml.h>
+
+#include "PasswordHash.h"
+
+namespace setvane {
+namespace {
+
+constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxItems = 4096;
+
+// Reads the attributes of one element, remembering the first problem met.
+class Reader {
+public:
+    Reader(const TiXmlElement* element, std::string* error) : element(element), error(error) {}
+
+    bool Ok() const { return ok; }
+
+    int Int(const char* name, int fallback, bool required = false)
+    {
+        const char* text = element->Attribute(name);
+        if (text == nullptr) {
+            if (required)
+                Fail(std::string("missing attribute ") + name);
+            return fallback;
+        }
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+            Fail(std::string("bad number in ") + name);
+            return fallback;
+        }
+        return static_cast<int>(value);
+    }
+
+    std::string Text(const char* name, bool required = false)
+    {
+        const char* text = element->Attribute(name);
+        if (text == nullptr) {
+            if (required)
+                Fail(std::string("missing attribute ") + name);
+            return {};
+        }
+        if (std::strlen(text) > kMaxText) {
+            Fail(std::string("text too long in ") + name);
+            return {};
+        }
+        return text;
+    }
+
+    void Fail(const std::string& what)
+    {
+        if (ok && error != nullptr)
+            *error = std::string(element->Value()) + " (line " + std::to_string(element->Row()) + "): " + what;
+        ok = false;
+    }
+
+private:
+    const TiXmlElement* element;
+    std::string* error;
+    bool ok = true;
+};
+
+template <typename Visit>
+bool ForEachChild(const TiXmlElement* parent, const char* name, Visit visit)
+{
+    std::size_t count = 0;
+    for (const TiXmlElement* child = parent->FirstChildElement(name); child != nullptr;
+         child = child->NextSiblingElement(name)) {
+        if (++count > kMaxItems || !visit(child))
+            return false;
+    }
+    return true;
+}
+
+bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
+                  std::string* error)
+{
+    std::set<int> seen;
+    return ForEachChild(parent, name, [&](const TiXmlElement* e) {
+        Reader r(e, error);
+        ChannelInfo channel;
+        channel.number = r.Int("number", 0, true);
+        channel.channelId = r.Int("id", 0, true);
+        channel.name = r.Text("name");
+        channel.channelType = r.Text("type");
+        if (r.Ok() && (channel.number < 0 || channel.number >= maxNumber || !seen.insert(channel.number).second))
+            r.Fail("channel number out of range or repeated");
+        out.push_back(channel);
+        return r.Ok();
+    });
+}
+
+bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
+               std::string* error)
+{
+    std::set<int> seen;
+    return ForEachChild(parent, name, [&](const TiXmlElement* e) {
+        Reader r(e, error);
+        NamedNumber item{r.Int("number", 0, true), r.Text("name")};
+        if (r.Ok() && (item.number < 0 || item.number >= maxNumber || !seen.insert(item.number).second))
+            r.Fail("number out of range or repeated");
+        out.push_back(item);
+        return r.Ok();
+    });
+}
+
+bool ReadDevice(const TiXmlElement* e, SiteData& site, std::string* error)
+{
+    Reader r(e, error);
+    DeviceInfo d;
+    d.number = r.Int("number", 0, true);
+    d.departmentId = r.Int("department", 0, true);
+    d.name = r.Text("name", true);
+    d.deviceType = r.Text("type", true);
+    d.protocol = r.Text("protocol");
+    d.model = r.Text("model");
+    d.description = r.Text("description");
+    d.address = r.Text("address");
+    d.port = r.Int("port", 0);
+    d.userName = r.Text("user");
+    d.password = r.Text("password");
+    d.outputCount = r.Int("outputs", 0);
+    d.decoderWindows = r.Int("windows", 0);
+    if (!r.Ok())
+        return false;
+    if (d.number <= 0 || site.FindDevice(d.number) != nullptr) {
+        r.Fail("device number not positive or repeated");
+        return false;
+    }
+    if (!ReadChannels(e, "Channel", d.channels, kMaxDeviceChannels, error) ||
+        !ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, error) ||
+        !ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, error))
+        return false;
+    site.devices.push_back(std::move(d));
+    return true;
+}
+
+void SetText(TiXmlElement* e, const char* name, const std::string& value)
+{
+    if (!value.empty())
+        e->SetAttribute(name, value.c_str());
+}
+
+TiXmlElement* AddChild(TiXmlNode* parent, const char* name)
+{
+    return parent->InsertEndChild(TiXmlElement(name))->ToElement();
+}
+
+void PrintChannels(TiXmlElement* parent, const char* name, const std::vector<ChannelInfo>& channels)
+{
+    for (const ChannelInfo& c : channels) {
+        TiXmlElement* e = AddChild(parent, name);
+        e->SetAttribute("number", c.number);
+        e->SetAttribute("id", c.channelId);
+        SetText(e, "name", c.name);
+        SetText(e, "type", c.channelType);
+    }
+}
+
+void PrintNamed(TiXmlElement* parent, const char* name, const std::vector<NamedNumber>& items)
+{
+    for (const NamedNumber& item : items) {
+        TiXmlElement* e = AddChild(parent, name);
+        e->SetAttribute("number", item.number);
+        SetText(e, "name", item.name);
+    }
+}
+
+std::string Print(TiXmlDocument& doc)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent("  ");
+    doc.Accept(&printer);
+    return printer.Str();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+void MakeOwnerOnly(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+        ::chmod(path.c_str(), info.st_mode & 0700);
+}
+
+bool ValidUserName(const std::string& name)
+{
+    if (name.empty() || name.size() > 31)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void CopyFieldText(char* field, std::size_t fieldSize, const char* text)
+{
+    if (fieldSize == 0)
+        return;
+    std::size_t length = text == nullptr ? 0 : std::strlen(text);
+    if (length >= fieldSize) {
+        length = fieldSize - 1;
+        // Never leave half of a UTF-8 sequence at the end.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    if (length > 0)
+        std::memcpy(field, text, length);
+    std::memset(field + length, 0, fieldSize - length);
+}
+
+const DeviceInfo* SiteData::FindDevice(int number) const
+{
+    for (const DeviceInfo& d : devices)
+        if (d.number == number)
+            return &d;
+    return nullptr;
+}
+
+DeviceInfo* SiteData::FindDevice(int number)
+{
+    return const_cast<DeviceInfo*>(static_cast<const SiteData*>(this)->FindDevice(number));
+}
+
+const DepartmentInfo* SiteData::FindDepartment(int id) const
+{
+    for (const DepartmentInfo& d : departments)
+        if (d.id == id)
+            return &d;
+    return nullptr;
+}
+
+int DeviceKindNumber(const std::string& protocol)
+{
+    static const struct {
+        const char* code;
+        int number;
+    } kinds[] = {{"dahua", 1}, {"hik", 2},  {"blue", 3}, {"kvdh", 4}, {"kvhk", 5},  {"dali", 6},
+                 {"vl", 8},    {"xm", 9},   {"bk", 10},  {"qy", 11},  {"tvt", 12}};
+    for (const auto& kind : kinds)
+        if (protocol == kind.code)
+            return kind.number;
+    return 0;
+}
+
+int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+{
+    out = SiteData{};
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    if (doc.Error()) {
+        if (error != nullptr)
+            *error = doc.ErrorDesc();
+        return STORE_MALFORMED;
+    }
+    const TiXmlElement* root = doc.RootElement();
+    if (root == nullptr || std::strcmp(root->Value(), "Site") != 0) {
+        if (error != nullptr)
+            *error = "the root element is not Site";
+        return STORE_MALFORMED;
+    }
+    SiteData site;
+    bool ok = true;
+    if (const TiXmlElement* system = root->FirstChildElement("System")) {
+        Reader r(system, error);
+        site.system.mode = r.Int("mode", 0);
+        ok = r.Ok() && ForEachChild(system, "Server", [&](const TiXmlElement* e) {
+                 Reader s(e, error);
+                 int index = s.Int("index", -1, true);
+                 if (s.Ok() && (index < 0 || index > 5))
+                     s.Fail("server index outside 0..5");
+                 if (!s.Ok())
+                     return false;
+                 site.system.servers[index] = {s.Text("address"), s.Int("first", 0), s.Int("second", 0)};
+                 return s.Ok();
+             });
+    }
+    ok = ok && ForEachChild(root, "Department", [&](const TiXmlElement* e) {
+             Reader r(e, error);
+             DepartmentInfo d{r.Int("id", 0, true), r.Int("parent", 0), r.Text("code"), r.Text("name", true)};
+             if (r.Ok() && (d.id <= 0 || site.FindDepartment(d.id) != nullptr))
+                 r.Fail("department id not positive or repeated");
+             site.departments.push_back(d);
+             return r.Ok();
+         });
+    ok = ok && ForEachChild(root, "Device", [&](const TiXmlElement* e) { return ReadDevice(e, site, error); });
+    ok = ok && ForEachChild(root, "Server", [&](const TiXmlElement* e) {
+             Reader r(e, error);
+             ServerInfo s{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"),
+                          r.Text("address"), {}};
+             site.servers.push_back(s);
+             return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, error);
+         });
+    ok = ok && ForEachChild(root, "AlarmHost", [&](const TiXmlElement* e) {
+             Reader r(e, error);
+             AlarmHostInfo h{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), {}, {}};
+             site.alarmHosts.push_back(h);
+             return r.Ok() && ReadChannels(e, "Zone", site.alarmHosts.back().zones, 256, error) &&
+                    ReadNamed(e, "Output", site.alarmHosts.back().outputs, 256, error);
+         });
+    ok = ok && ForEachChild(root, "IDms", [&](const TiXmlElement* e) {
+             Reader r(e, error);
+             IdmsInfo node{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"), {}};
+             bool fine = r.Ok() && ForEachChild(e, "Channel", [&](const TiXmlElement* c) {
+                             Reader rc(c, error);
+                             IdmsChannelInfo channel{rc.Int("number", 0, true), rc.Text("id", true), rc.Text("name"),
+                                                     rc.Int("linked", 0)};
+                             if (rc.Ok() && (channel.number < 0 || channel.number >= 1024))
+                                 rc.Fail("channel number outside 0..1023");
+                             node.channels.push_back(channel);
+                             return rc.Ok();
+                         });
+             site.idms.push_back(std::move(node));
+             return fine;
+         });
+    if (!ok)
+        return STORE_MALFORMED;
+    for (const DeviceInfo& d : site.devices) {
+        if (site.FindDepartment(d.departmentId) == nullptr) {
+            if (error != nullptr)
+                *error = "device " + std::to_string(d.number) + " names no known department";
+            return STORE_MALFORMED;
+        }
+    }
+    out = std::move(site);
+    return STORE_OK;
+}
+
+int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error)
+{
+    out.clear();
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    if (doc.Error()) {
+        if (error != nullptr)
+            *error = doc.ErrorDesc();
+        return STORE_MALFORMED;
+    }
+    const TiXmlElement* root = doc.RootElement();
+    if (root == nullptr || std::strcmp(root->Value(), "Users") != 0) {
+        if (error != nullptr)
+            *error = "the root element is not Users";
+        return STORE_MALFORMED;
+    }
+    std::vector<UserInfo> users;
+    bool ok = ForEachChild(root, "User", [&](const TiXmlElement* e) {
+        Reader r(e, error);
+        UserInfo user;
+        user.name = r.Text("name", true);
+        user.passwordHash = r.Text("password", true);
+        user.level = r.Int("level", 2);
+        user.locked = r.Int("locked", 0) != 0;
+        user.allRights = r.Int("all", 0) != 0;
+        bool fine = r.Ok() && ForEachChild(e, "Grant", [&](const TiXmlElement* g) {
+                        Reader rg(g, error);
+                        Grant grant;
+                        grant.kind = rg.Text("kind", true);
+                        grant.id = rg.Text("id", true);
+                        grant.live = rg.Int("live", 1) != 0;
+                        grant.playback = rg.Int("playback", 0) != 0;
+                        grant.talk = rg.Int("talk", 0) != 0;
+                        grant.alarms = rg.Int("alarms", 1) != 0;
+                        user.grants.push_back(grant);
+                        return rg.Ok();
+                    });
+        for (const UserInfo& other : users)
+            if (other.name == user.name)
+                r.Fail("user listed twice");
+        users.push_back(std::move(user));
+        return fine && r.Ok();
+    });
+    if (!ok)
+        return STORE_MALFORMED;
+    out = std::move(users);
+    return STORE_OK;
+}
+
+std::string PrintSite(const SiteData& site)
+{
+    TiXmlDocument doc;
+    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = AddChild(&doc, "Site");
+    TiXmlElement* system = AddChild(root, "System");
+    system->SetAttribute("mode", site.system.mode);
+    for (int i = 0; i < 6; ++i) {
+        const auto& s = site.system.servers[i];
+        if (s.address.empty() && s.first == 0 && s.second == 0)
+            continue;
+        TiXmlElement* e = AddChild(system, "Server");
+        e->SetAttribute("index", i);
+        SetText(e, "address", s.address);
+        e->SetAttribute("first", s.first);
+        e->SetAttribute("second", s.second);
+    }
+    for (const DepartmentInfo& d : site.departments) {
+        TiXmlElement* e = AddChild(root, "Department");
+        e->SetAttribute("id", d.id);
+        e->SetAttribute("parent", d.parentId);
+        SetText(e, "code", d.code);
+        e->SetAttribute("name", d.name.c_str());
+    }
+    for (const DeviceInfo& d : site.devices) {
+        TiXmlElement* e = AddChild(root, "Device");
+        e->SetAttribute("number", d.number);
+        e->SetAttribute("department", d.departmentId);
+        e->SetAttribute("name", d.name.c_str());
+        e->SetAttribute("type", d.deviceType.c_str());
+        SetText(e, "protocol", d.protocol);
+        SetText(e, "model", d.model);
+        SetText(e, "description", d.description);
+        SetText(e, "address", d.address);
+        e->SetAttribute("port", d.port);
+        SetText(e, "user", d.userName);
+        SetText(e, "password", d.password);
+        if (d.outputCount != 0)
+            e->SetAttribute("outputs", d.outputCount);
+        if (d.decoderWindows != 0)
+            e->SetAttribute("windows", d.decoderWindows);
+        PrintChannels(e, "Channel", d.channels);
+        PrintNamed(e, "AlarmIn", d.alarmInputs);
+        PrintNamed(e, "AlarmOut", d.alarmOutputs);
+    }
+    for (const ServerInfo& s : site.servers) {
+        TiXmlElement* e = AddChild(root, "Server");
+        e->SetAttribute("id", s.id.c_str());
+        e->SetAttribute("department", s.departmentId);
+        e->SetAttribute("name", s.name.c_str());
+        SetText(e, "type", s.serverType);
+        SetText(e, "address", s.address);
+        PrintChannels(e, "Channel", s.channels);
+    }
+    for (const AlarmHostInfo& h : site.alarmHosts) {
+        TiXmlElement* e = AddChild(root, "AlarmHost");
+        e->SetAttribute("id", h.id.c_str());
+        e->SetAttribute("department", h.departmentId);
+        e->SetAttribute("name", h.name.c_str());
+        PrintChannels(e, "Zone", h.zones);
+        PrintNamed(e, "Output", h.outputs);
+    }
+    for (const IdmsInfo& n : site.idms) {
+        TiXmlElement* e = AddChild(root, "IDms");
+        e->SetAttribute("id", n.id.c_str());
+        e->SetAttribute("department", n.departmentId);
+        e->SetAttribute("name", n.name.c_str());
+        SetText(e, "type", n.idmsType);
+        for (const IdmsChannelInfo& c : n.channels) {
+            TiXmlElement* ce = AddChild(e, "Channel");
+            ce->SetAttribute("number", c.number);
+            ce->SetAttribute("id", c.idText.c_str());
+            SetText(ce, "name", c.name);
+            ce->SetAttribute("linked", c.linkedChannelId);
+        }
+    }
+    return Print(doc);
+}
+
+std::string PrintUsers(const std::vector<UserInfo>& users)
+{
+    TiXmlDocument doc;
+    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = AddChild(&doc, "Users");
+    for (const UserInfo& u : users) {
+        TiXmlElement* e = AddChild(root, "User");
+        e->SetAttribute("name", u.name.c_str());
+        e->SetAttribute("password", u.passwordHash.c_str());
+        e->SetAttribute("level", u.level);
+        if (u.locked)
+            e->SetAttribute("locked", 1);
+        if (u.allRights)
+            e->SetAttribute("all", 1);
+        for (const Grant& g : u.grants) {
+            TiXmlElement* ge = AddChild(e, "Grant");
+            ge->SetAttribute("kind", g.kind.c_str());
+            ge->SetAttribute("id", g.id.c_str());
+            ge->SetAttribute("live", g.live ? 1 : 0);
+            ge->SetAttribute("playback", g.playback ? 1 : 0);
+            ge->SetAttribute("talk", g.talk ? 1 : 0);
+            ge->SetAttribute("alarms", g.alarms ? 1 : 0);
+        }
+    }
+    return Print(doc);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text)
+{
+    std::string temporary = path + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    const char* data = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int AdminStore::Load(const std::string& path)
+{
+    folder = path;
+    site = SiteData{};
+    users.clear();
+    std::string sitePath = folder + "/" + kSiteFileName;
+    std::string usersPath = folder + "/" + kUsersFileName;
+    std::string siteText, usersText;
+    if (!ReadWholeFile(sitePath, siteText) || !ReadWholeFile(usersPath, usersText))
+        return STORE_NO_FILE;
+    MakeOwnerOnly(sitePath);
+    MakeOwnerOnly(usersPath);
+    std::string error;
+    SiteData loadedSite;
+    std::vector<UserInfo> loadedUsers;
+    if (ParseSite(siteText, loadedSite, &error) != STORE_OK || ParseUsers(usersText, loadedUsers, &error) != STORE_OK) {
+        std::fprintf(stderr, "administration store %s: %s\n", folder.c_str(), error.c_str());
+        return STORE_MALFORMED;
+    }
+    site = std::move(loadedSite);
+    users = std::move(loadedUsers);
+    return STORE_OK;
+}
+
+int AdminStore::Save() const
+{
+    if (folder.empty())
+        return STORE_NO_FILE;
+    bool ok = WriteFileAtomically(folder + "/" + kSiteFileName, PrintSite(site)) &&
+              WriteFileAtomically(folder + "/" + kUsersFileName, PrintUsers(users));
+    if (!ok)
+        std::fprintf(stderr, "administration store %s: cannot write: %s\n", folder.c_str(), std::strerror(errno));
+    return ok ? STORE_OK : STORE_WRITE_FAILED;
+}
+
+const UserInfo* AdminStore::FindUser(const std::string& name) const
+{
+    for (const UserInfo& u : users)
+        if (u.name == name)
+            return &u;
+    return nullptr;
+}
+
+UserInfo* AdminStore::FindUser(const std::string& name)
+{
+    return const_cast<UserInfo*>(static_cast<const AdminStore*>(this)->FindUser(name));
+}
+
+int AdminStore::CheckUser(const std::string& name, const std::string& password) const
+{
+    if (!ValidUserName(name))
+        return USER_BAD_ID;
+    const UserInfo* user = FindUser(name);
+    if (user == nullptr)
+        return USER_NOT_FOUND;
+    if (user->locked)
+        return USER_LOCKED;
+    switch (VerifyPassword(password, user->passwordHash)) {
+    case PasswordCheck::Match:
+        return USER_OK;
+    case PasswordCheck::Mismatch:
+        return USER_BAD_PASSWORD;
+    case PasswordCheck::Malformed:
+        break;
+    }
+    // A stored entry that cannot be checked lets nobody in.
+    return USER_BAD_ID;
+}
+
+std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const
+{
+    if (user.allRights) {
+        Grant all;
+        all.kind = kind;
+        all.id = id;
+        all.live = all.playback = all.talk = all.alarms = true;
+        return all;
+    }
+    for (const Grant& g : user.grants)
+        if (g.kind == kind && g.id == id)
+            return g;
+    return std::nullopt;
+}
+
+std::vector<const DeviceInfo*> AdminStore::DevicesOf(const UserInfo& user) const
+{
+    std::vector<const DeviceInfo*> out;
+    for (const DeviceInfo& d : site.devices)
+        if (GrantOf(user, "device", std::to_string(d.number)))
+            out.push_back(&d);
+    return out;
+}
+
+int AdminStore::SetPassword(const std::string& name, const std::string& newPassword)
+{
+    UserInfo* user = FindUser(name);
+    if (user == nullptr)
+        return USER_NOT_FOUND;
+    std::string previous = user->passwordHash;
+    user->passwordHash = HashPassword(newPassword);
+    int result = Save();
+    if (result != STORE_OK)
+        user->passwordHash = previous;
+    return result;
+}
+
+void FillDeviceRecord(const DeviceInfo& d, AdminDeviceRecord& r)
+{
+    std::memset(&r, 0, sizeof r);
+    r.deviceNumber = d.number;
+    CopyFieldText(r.address, sizeof r.address, d.address.c_str());
+    r.port = d.port;
+    r.deviceKind = DeviceKindNumber(d.protocol);
+    CopyFieldText(r.userName, sizeof r.userName, d.userName.c_str());
+    CopyFieldText(r.password, sizeof r.password, d.password.c_str());
+    r.channelCount = static_cast<int>(d.channels.size());
+    r.sessionValue1 = d.sessionValue1;
+    CopyFieldText(r.name, sizeof r.name, d.name.c_str());
+    CopyFieldText(r.deviceType, sizeof r.deviceType, d.deviceType.c_str());
+    CopyFieldText(r.protocol, sizeof r.protocol, d.protocol.c_str());
+    CopyFieldText(r.model, sizeof r.model, d.model.c_str());
+    CopyFieldText(r.description, sizeof r.description, d.description.c_str());
+    r.departmentId = d.departmentId;
+    r.alarmInputs = static_cast<int>(d.alarmInputs.size());
+    r.alarmOutputs = static_cast<int>(d.alarmOutputs.size());
+    r.sessionValue2 = d.sessionValue2;
+
+    AdminDeviceLogin& login = r.login;
+    login.deviceNumber = d.number;
+    CopyFieldText(login.address, sizeof login.address, d.address.c_str());
+    login.port = d.port;
+    CopyFieldText(login.userName, sizeof login.userName, d.userName.c_str());
+    CopyFieldText(login.password, sizeof login.password, d.password.c_str());
+    login.deviceKind = r.deviceKind;
+    login.channelCount = r.channelCount;
+    CopyFieldText(login.deviceType, sizeof login.deviceType, d.deviceType.c_str());
+    CopyFieldText(login.protocol, sizeof login.protocol, d.protocol.c_str());
+    CopyFieldText(login.name, sizeof login.name, d.name.c_str());
+    login.alarmInputs = r.alarmInputs;
+    login.alarmOutputs = r.alarmOutputs;
+    login.loginResult = d.loginResult;
+}
+
+}  // namespace setvane

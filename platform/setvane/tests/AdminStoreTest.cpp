@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "StoreTestSupport.h"
+#include "setvane/AdminStore.h"
+
+using namespace setvane;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(AdminStore, DemonstrationSiteLoadsWithItsDevicesAndUsers)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    const DeviceInfo* dvr = store.site.FindDevice(1001);
+    const DeviceInfo* nvr = store.site.FindDevice(1002);
+    ASSERT_NE(dvr, nullptr);
+    ASSERT_NE(nvr, nullptr);
+    EXPECT_EQ(dvr->channels.size(), 8u);
+    EXPECT_EQ(nvr->channels.size(), 16u);
+    int cameras = 0, decoders = 0;
+    for (const DeviceInfo& d : store.site.devices) {
+        cameras += d.deviceType == "IPC";
+        decoders += d.deviceType == "NVD" && d.departmentId == 2;
+        EXPECT_NE(DeviceKindNumber(d.protocol), 0) << d.name;
+    }
+    EXPECT_EQ(cameras, 4);
+    EXPECT_EQ(decoders, 1);
+    ASSERT_EQ(store.site.alarmHosts.size(), 1u);
+    EXPECT_EQ(store.site.alarmHosts[0].zones.size(), 8u);
+    EXPECT_EQ(store.site.idms.size(), 1u);
+    EXPECT_EQ(store.site.servers.size(), 1u);
+    EXPECT_EQ(store.CheckUser("admin", "admin"), USER_OK);
+    EXPECT_EQ(store.CheckUser("operator", "operator"), USER_OK);
+    EXPECT_EQ(store.DevicesOf(*store.FindUser("admin")).size(), store.site.devices.size());
+    EXPECT_EQ(store.DevicesOf(*store.FindUser("operator")).size(), 4u);
+}
+
+TEST(AdminStore, UserCheckGivesEachResultCode)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    store.FindUser("operator")->locked = true;
+    UserInfo broken;
+    broken.name = "broken";
+    broken.passwordHash = "not a hash";
+    store.users.push_back(broken);
+    const struct {
+        const char* user;
+        const char* password;
+        int expected;
+    } cases[] = {
+        {"admin", "admin", USER_OK},
+        {"admin", "Admin", USER_BAD_PASSWORD},
+        {"admin", "", USER_BAD_PASSWORD},
+        {"nobody", "admin", USER_NOT_FOUND},
+        {"Admin", "admin", USER_NOT_FOUND},
+        {"operator", "operator", USER_LOCKED},
+        {"", "admin", USER_BAD_ID},
+        {"a-name-much-longer-than-the-field-holds", "x", USER_BAD_ID},
+        {"broken", "anything", USER_BAD_ID},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.CheckUser(c.user, c.password), c.expected) << c.user << " / " << c.password;
+}
+
+TEST(AdminStore, SavedFilesHoldOnlyHashesAreOwnerOnlyAndLoadBackTheSame)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    ASSERT_EQ(store.SetPassword("operator", "new-secret-7"), STORE_OK);
+    std::string users = ReadFile(folder.File(kUsersFileName));
+    EXPECT_EQ(users.find("new-secret-7"), std::string::npos);
+    EXPECT_NE(users.find("pbkdf2-sha256$"), std::string::npos);
+    for (const char* name : {kUsersFileName, kSiteFileName}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Users.xml.tmp")));
+
+    AdminStore again;
+    ASSERT_EQ(again.Load(folder.Path()), STORE_OK);
+    EXPECT_EQ(again.CheckUser("operator", "new-secret-7"), USER_OK);
+    EXPECT_EQ(again.CheckUser("operator", "operator"), USER_BAD_PASSWORD);
+    EXPECT_EQ(PrintSite(again.site), PrintSite(store.site));
+}
+
+TEST(AdminStore, LoadingMadeFilesOwnerOnly)
+{
+    TempAdminFolder folder;
+    ::chmod(folder.File(kSiteFileName).c_str(), 0644);
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File(kSiteFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+TEST(AdminStore, MalformedSiteFilesAreRefusedWithoutPartialData)
+{
+    const char* bad[] = {
+        "",
+        "<Site><Department id='1' name='a'/>",
+        "<Other/>",
+        "<Site><Department id='x' name='a'/></Site>",
+        "<Site><Department id='1' name='a'/><Department id='1' name='b'/></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='9' name='d' type='DVR'/></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'>"
+        "<Channel number='32' id='1'/></Device></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'>"
+        "<Channel number='1' id='1'/><Channel number='1' id='2'/></Device></Site>",
+        "<Site><System><Server index='6'/></System></Site>",
+        "<Site><Department id='99999999999' name='a'/></Site>",
+    };
+    for (const char* xml : bad) {
+        SiteData site;
+        site.departments.push_back({7, 0, "", "stale"});
+        EXPECT_EQ(ParseSite(xml, site), STORE_MALFORMED) << xml;
+        EXPECT_TRUE(site.departments.empty()) << xml;
+    }
+    std::vector<UserInfo> users;
+    EXPECT_EQ(ParseUsers("<Users><User name='a' password='x'/><User name='a' password='y'/></Users>", users),
+              STORE_MALFORMED);
+    EXPECT_EQ(ParseUsers("<Users><User name='a'/></Users>", users), STORE_MALFORMED);
+}
+
+TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    AdminDeviceRecord record;
+    FillDeviceRecord(*store.site.FindDevice(1002), record);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    auto int32At = [&](std::size_t offset) {
+        std::int32_t value;
+        std::memcpy(&value, bytes + offset, 4);
+        return value;
+    };
+    EXPECT_EQ(int32At(0), 1002);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 4), "192.0.2.12");
+    EXPECT_EQ(int32At(260), 8000);
+    EXPECT_EQ(int32At(264), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 268), "admin");
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 332), "nvr-store");
+    const auto* login = reinterpret_cast<const AdminDeviceLogin*>(bytes + 4504);
+    EXPECT_EQ(login->deviceNumber, 1002);
+    EXPECT_EQ(login->channelCount, 16);
+    EXPECT_STREQ(login->address, "192.0.2.12");
+    EXPECT_STREQ(login->name, "Warehouse NVR");
+}
+
+TEST(AdminStore, FieldTextIsCutAtACharacterBoundary)
+{
+    char field[6];
+    CopyFieldText(field, sizeof field, "abcd\xC3\xA9");  // "abcdé": the é does not fit whole
+    EXPECT_STREQ(field, "abcd");
+    CopyFieldText(field, sizeof field, "ab");
+    EXPECT_STREQ(field, "ab");
+    EXPECT_EQ(field[5], '\0');
+    CopyFieldText(field, sizeof field, nullptr);
+    EXPECT_STREQ(field, "");
+}

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "../src/store/PasswordHash.h"
+
+using namespace setvane;
+
+namespace {
+
+std::string Hex(const std::array<std::uint8_t, 32>& digest)
+{
+    std::string out;
+    char buffer[3];
+    for (std::uint8_t b : digest) {
+        std::snprintf(buffer, sizeof buffer, "%02x", b);
+        out += buffer;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PasswordHash, Sha256MatchesPublishedVectorsAcrossBlockBoundaries)
+{
+    EXPECT_EQ(Hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the first padded block.
+    EXPECT_EQ(Hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+TEST(PasswordHash, Pbkdf2MatchesPublishedVector)
+{
+    // PBKDF2-HMAC-SHA256, password "password", salt "salt", 4096 iterations.
+    std::string hash = HashPasswordWithSalt("password", "73616c74", 4096);
+    EXPECT_EQ(hash, "pbkdf2-sha256$4096$73616c74$c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+}
+
+TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndRefusesDamagedEntries)
+{
+    std::string stored = HashPassword("s3cret", 100);
+    EXPECT_EQ(VerifyPassword("s3cret", stored), PasswordCheck::Match);
+    EXPECT_EQ(VerifyPassword("s3cre", stored), PasswordCheck::Mismatch);
+    EXPECT_EQ(VerifyPassword("", stored), PasswordCheck::Mismatch);
+    EXPECT_NE(HashPassword("s3cret", 100), stored) << "each hash takes a fresh salt";
+    for (const char* damaged : {"", "s3cret", "md5$1$00$00", "pbkdf2-sha256$x$00$" ,
+                                "pbkdf2-sha256$99999999$00$0000000000000000000000000000000000000000000000000000000000000000",
+                                "pbkdf2-sha256$10$0g$0000000000000000000000000000000000000000000000000000000000000000"})
+        EXPECT_EQ(VerifyPassword("s3cret", damaged), PasswordCheck::Malformed) << damaged;
+}

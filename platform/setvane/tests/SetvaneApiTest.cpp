@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "StoreTestSupport.h"
+#include "setvane/Setvane.h"
+
+namespace {
+
+class SetvaneApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Vela_Config_Open(&handle), 0);
+        ASSERT_EQ(Vela_Config_SetPath(handle, folder.Path().c_str()), 0);
+    }
+    void TearDown() override { Vela_Config_Close(handle); }
+
+    TempAdminFolder folder;
+    VELA_CONFIG_HANDLE handle = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
+{
+    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "operator", "operator"), 0);
+    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "operator", "wrong"), -9);
+    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "ghost", "x"), -10);
+    BYTE* records = nullptr;
+    int count = -1, level = -1;
+    ASSERT_EQ(Vela_Config_SetLoginUser(handle, "operator", &records, &count, &level), 0);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(level, 2);
+    std::int32_t numbers[4];
+    for (int i = 0; i < count; ++i)
+        std::memcpy(&numbers[i], records + i * 4764, 4);
+    EXPECT_EQ(numbers[0], 1001);
+    EXPECT_EQ(numbers[3], 1006);
+    const auto* login = reinterpret_cast<const AdminDeviceLogin*>(records + 4504);
+    EXPECT_EQ(login->deviceNumber, 1001);
+    EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), 0);
+}
+
+TEST_F(SetvaneApi, SystemParametersFillTheServerEntries)
+{
+    AdminSystemParam param;
+    std::memset(&param, 0x55, sizeof param);
+    ASSERT_EQ(Vela_Config_GetSystemParam(handle, &param), 0);
+    EXPECT_EQ(param.mode, 1);
+    EXPECT_STREQ(param.serverAddress[0], "192.0.2.50");
+    EXPECT_EQ(param.serverFirst[0], 9000);
+    EXPECT_STREQ(param.serverAddress[5], "");
+    EXPECT_EQ(param.unused2[31], 0);
+}
+
+TEST_F(SetvaneApi, PasswordChangeChecksTheOldPasswordAndPersists)
+{
+    BYTE* records = nullptr;
+    int count = 0, level = 0;
+    EXPECT_EQ(Vela_Config_ModifyUserPassword(handle, "admin", "new"), -1) << "nobody is logged in yet";
+    ASSERT_EQ(Vela_Config_SetLoginUser(handle, "admin", &records, &count, &level), 0);
+    Vela_Config_FreeBuffer(handle, records, count);
+    EXPECT_EQ(Vela_Config_ModifyUserPassword(handle, "wrong", "new"), -9);
+    EXPECT_EQ(Vela_Config_ModifyUserPassword(handle, nullptr, "new"), -5);
+    EXPECT_EQ(Vela_Config_ModifyUserPassword(handle, "admin", "0123456789012345678901234567890123"), -6);
+    EXPECT_EQ(Vela_Config_ModifyUserPassword(handle, "admin", "fresh"), 0);
+
+    VELA_CONFIG_HANDLE other = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&other), 0);
+    ASSERT_EQ(Vela_Config_SetPath(other, folder.Path().c_str()), 0);
+    EXPECT_EQ(Vela_Config_IsCheckUser(other, "admin", "fresh"), 0);
+    EXPECT_EQ(Vela_Config_IsCheckUser(other, "admin", "admin"), -9);
+    Vela_Config_Close(other);
+}
+
+TEST_F(SetvaneApi, DeviceLoginAnswerIsKeptForTheNextLogin)
+{
+    BYTE* records = nullptr;
+    int count = 0, level = 0;
+    ASSERT_EQ(Vela_Config_SetLoginUser(handle, "admin", &records, &count, &level), 0);
+    AdminDeviceRecord record;
+    std::memcpy(&record, records, sizeof record);
+    Vela_Config_FreeBuffer(handle, records, count);
+    record.sessionValue1 = 11;
+    record.sessionValue2 = 22;
+    record.login.loginResult = -5;
+    EXPECT_EQ(Vela_Config_SetInfo(handle, 1, &record, 4763), -1);
+    EXPECT_EQ(Vela_Config_SetInfo(handle, 1, &record, sizeof record), 0);
+    ASSERT_EQ(Vela_Config_SetLoginUser(handle, "admin", &records, &count, &level), 0);
+    std::memcpy(&record, records, sizeof record);
+    Vela_Config_FreeBuffer(handle, records, count);
+    EXPECT_EQ(record.sessionValue1, 11);
+    EXPECT_EQ(record.sessionValue2, 22);
+    EXPECT_EQ(record.login.loginResult, -5);
+}
+
+TEST_F(SetvaneApi, UnknownOrClosedHandlesAndBadArgumentsFail)
+{
+    int local = 0;
+    EXPECT_EQ(Vela_Config_IsCheckUser(&local, "admin", "admin"), -1);
+    EXPECT_EQ(Vela_Config_GetSystemParam(handle, nullptr), -1);
+    EXPECT_EQ(Vela_Config_SetSQLite(handle, nullptr), -1);
+    EXPECT_EQ(Vela_Config_SetLoginUser(handle, "ghost", nullptr, nullptr, nullptr), -1);
+    VELA_CONFIG_HANDLE closed = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&closed), 0);
+    EXPECT_EQ(Vela_Config_Close(closed), 0);
+    EXPECT_EQ(Vela_Config_Close(closed), -1);
+    EXPECT_LT(Vela_Config_SetPath(handle, "/nonexistent/admin"), 0);
+    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "admin", "admin"), -10) << "an unreadable store knows nobody";
+}
+
+TEST_F(SetvaneApi, LanSearchResultsCountWholeEntriesAndRefuseMissingData)
+{
+    LanDeviceEntry entries[2];
+    std::memset(entries, 'x', sizeof entries);
+    EXPECT_EQ(Vela_Config_GetDevInfo(handle, 2, entries, sizeof entries + 10), 2);
+    EXPECT_EQ(Vela_Config_GetDevInfo(handle, 2, nullptr, 196), -1);
+    EXPECT_EQ(Vela_Config_GetDevInfo(handle, 2, nullptr, 0), 0);
+}
