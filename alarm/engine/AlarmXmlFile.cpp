@@ -1,0 +1,534 @@
+#include "alarm/engine/AlarmXmlFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include "alarm/engine/AlarmText.h"
+#include "model/XmlReading.h"
+#include "win/Files.h"
+
+namespace {
+
+// A chosen iDms type is stored as the character 1, one not chosen as 2 (never 0, which would end
+// the text).
+constexpr char kIdmsChosen = 1;
+constexpr char kIdmsNotChosen = 2;
+
+// Reads the attributes of one element; the first required one that is missing is remembered.
+class AttributeReader {
+public:
+    explicit AttributeReader(const TiXmlElement* element) : element(element) {}
+
+    void Int(const char* name, std::int32_t& out)
+    {
+        int value = 0;
+        if (ReadXmlNumber(element, name, &value))
+            out = value;
+        else
+            Missing(name);
+    }
+
+    // Times and addresses are written as unsigned 32-bit numbers; reading them signed would
+    // turn every value from 2^31 on negative.
+    void Unsigned(const char* name, std::uint32_t& out)
+    {
+        const char* text = element->Attribute(name);
+        if (text == nullptr) {
+            Missing(name);
+            return;
+        }
+        out = ParseUnsigned(text);
+    }
+
+    void Time(const char* name, std::int64_t& out)
+    {
+        std::uint32_t value = 0;
+        const char* text = element->Attribute(name);
+        if (text == nullptr) {
+            Missing(name);
+            return;
+        }
+        value = ParseUnsigned(text);
+        out = static_cast<std::int64_t>(value);
+    }
+
+    template <std::size_t N>
+    void Text(const char* name, char (&field)[N])
+    {
+        ReadXmlText(element, name, field);
+    }
+
+    void Name(const char* name, wchar_t (&field)[32])
+    {
+        const char* text = element->Attribute(name);
+        if (text == nullptr) {
+            Missing(name);
+            return;
+        }
+        wchar_t wide[ALARM_TEXT_BUFFER];
+        CopyFixedText(field, AnsiToWide(text, wide));
+    }
+
+    const char* missing = nullptr;
+
+private:
+    void Missing(const char* name)
+    {
+        if (missing == nullptr)
+            missing = name;
+    }
+
+    static std::uint32_t ParseUnsigned(const char* text)
+    {
+        while (*text == ' ' || *text == '\t')
+            ++text;
+        // A value written signed by another writer still reads back as the same 32 bits.
+        if (*text == '-')
+            return static_cast<std::uint32_t>(XmlDecimal(text));
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(text, &end, 10);
+        if (end == text)
+            return 0;
+        if (errno == ERANGE || value > 0xFFFFFFFFull)
+            return 0xFFFFFFFFu;
+        return static_cast<std::uint32_t>(value);
+    }
+
+    const TiXmlElement* element;
+};
+
+void SetText(TiXmlElement* element, const char* name, std::string_view text)
+{
+    element->SetAttribute(name, std::string(text).c_str());
+}
+
+void SetName(TiXmlElement* element, const char* name, const wchar_t (&field)[32])
+{
+    const std::wstring wide(FieldText(field));
+    char ansi[ALARM_TEXT_BUFFER];
+    element->SetAttribute(name, WideToMultiByte(wide.c_str(), ansi, false));
+}
+
+void SetTime(TiXmlElement* element, const char* name, std::int64_t time)
+{
+    SetXmlAttributeUnsigned(element, name, static_cast<std::uint32_t>(static_cast<std::uint64_t>(time)));
+}
+
+TiXmlElement* AddChild(TiXmlNode* parent, const char* name)
+{
+    return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
+void WriteSource(TiXmlElement* parent, const tagAlarmParam& source)
+{
+    TiXmlElement* element = AddChild(parent, "Channel");
+    SetXmlAttributeNumber(element, "id", source.id);
+    SetText(element, "devid", FieldText(source.devid));
+    SetXmlAttributeNumber(element, "chlindex", source.chlindex);
+    SetXmlAttributeNumber(element, "chlid", source.chlid);
+    SetText(element, "devname", FieldText(source.devname));
+    SetText(element, "chlname", FieldText(source.chlname));
+    SetXmlAttributeNumber(element, "devtype", source.devtype);
+    SetXmlAttributeNumber(element, "alarmtype", source.alarmtype);
+    SetXmlAttributeNumber(element, "valid", source.valid);
+    char choices[IDMS_ALARM_TYPES + 1] = {};
+    for (int i = 0; i < IDMS_ALARM_TYPES; ++i)
+        choices[i] = source.idmsalarm[i] == 0 ? kIdmsNotChosen : source.idmsalarm[i];
+    element->SetAttribute("idmsalarm", choices);
+}
+
+void WriteTask(TiXmlElement* parent, const tagAlarmTask& task)
+{
+    TiXmlElement* element = AddChild(parent, "Task");
+    SetXmlAttributeNumber(element, "id", task.id);
+    SetName(element, "name", task.name);
+    SetXmlAttributeNumber(element, "change", task.change);
+    SetXmlAttributeNumber(element, "used", task.used);
+    SetXmlAttributeNumber(element, "show", task.show);
+    SetTime(element, "start", task.start);
+    SetTime(element, "end", task.end);
+    for (const tagAlarmParam& source : task.channels)
+        WriteSource(element, source);
+}
+
+void WriteAction(TiXmlElement* parent, const char* name, const tagAlarmAction& block)
+{
+    TiXmlElement* element = AddChild(parent, name);
+    SetXmlAttributeNumber(element, "nparam1", block.nparam1);
+    SetXmlAttributeNumber(element, "nparam2", block.nparam2);
+    SetXmlAttributeNumber(element, "nparam10", block.nparam10);
+}
+
+void WriteGlobal(TiXmlElement* parent, const tagAlarmGlobal& global)
+{
+    TiXmlElement* element = AddChild(parent, "Global");
+    SetXmlAttributeNumber(element, "alarmtype", global.alarmtype);
+    SetXmlAttributeNumber(element, "switch", global.switchBits);
+    SetXmlAttributeNumber(element, "nparam1", global.nparam1);
+    SetXmlAttributeNumber(element, "nparam2", global.nparam2);
+    SetText(element, "szParam2", FieldText(global.szParam2));
+    if (global.alarmtype == GLOBAL_TV_RECORD) {
+        for (const tagAlarmTv& tv : global.tvs) {
+            TiXmlElement* target = AddChild(element, "AlarmTv");
+            SetXmlAttributeNumber(target, "devid", tv.devid);
+            SetXmlAttributeNumber(target, "chlindex", tv.chlindex);
+            SetXmlAttributeNumber(target, "wndnum", tv.wndnum);
+        }
+        return;
+    }
+    TiXmlElement* audio = AddChild(element, "Autio");
+    SetXmlAttributeNumber(audio, "nparam1", global.Autio.nparam1);
+    SetXmlAttributeNumber(audio, "nparam2", global.Autio.nparam2);
+    SetText(audio, "szParam10", FieldText(global.Autio.szParam10));
+    WriteAction(element, "Video", global.Video);
+    WriteAction(element, "Assistant", global.Assistant);
+    WriteAction(element, "Record", global.Record);
+}
+
+void WriteRelate(TiXmlElement* parent, const tagAlarmRelate& relate)
+{
+    TiXmlElement* element = AddChild(parent, "Relate");
+    SetXmlAttributeNumber(element, "id", relate.id);
+    SetText(element, "devid", FieldText(relate.devid));
+    SetXmlAttributeNumber(element, "chlindex", relate.chlindex);
+    SetXmlAttributeNumber(element, "chlid", relate.chlid);
+    SetText(element, "devname", FieldText(relate.devname));
+    SetText(element, "chlname", FieldText(relate.chlname));
+    SetXmlAttributeNumber(element, "devtype", relate.devtype);
+    SetXmlAttributeNumber(element, "alarmtype", relate.alarmtype);
+    SetXmlAttributeNumber(element, "nparam2", relate.nparam2);
+    for (const tagRelateChannel& camera : relate.channels) {
+        TiXmlElement* child = AddChild(element, "Channel");
+        SetXmlAttributeNumber(child, "id", camera.id);
+        SetText(child, "devid", FieldText(camera.devid));
+        SetXmlAttributeNumber(child, "chlindex", camera.chlindex);
+        SetXmlAttributeNumber(child, "chlid", camera.chlid);
+        SetText(child, "devname", FieldText(camera.devname));
+        SetText(child, "chlname", FieldText(camera.chlname));
+        SetText(child, "depname", FieldText(camera.depname));
+        SetText(child, "point", FieldText(camera.point));
+        SetXmlAttributeNumber(child, "devtype", camera.devtype);
+        SetXmlAttributeNumber(child, "nparam2", camera.nparam2);
+    }
+    for (std::int32_t id : relate.cds)
+        SetXmlAttributeNumber(AddChild(element, "Cds"), "id", id);
+    for (const tagRelateTts& tts : relate.tts) {
+        TiXmlElement* child = AddChild(element, "Tts");
+        SetText(child, "ip", FieldText(tts.ip));
+        SetXmlAttributeNumber(child, "port", tts.port);
+        SetXmlAttributeNumber(child, "language", tts.language);
+    }
+    for (const tagRelateSend& send : relate.sends) {
+        TiXmlElement* child = AddChild(element, "Send");
+        SetText(child, "ip", FieldText(send.ip));
+        SetXmlAttributeNumber(child, "port", send.port);
+        SetText(child, "telephone", FieldText(send.telephone));
+    }
+    for (const tagRelateTv& tv : relate.tvs) {
+        TiXmlElement* child = AddChild(element, "AlarmTv");
+        SetXmlAttributeUnsigned(child, "devid", tv.devid);
+        SetXmlAttributeNumber(child, "chlindex", tv.chlindex);
+    }
+}
+
+bool SaveDocumentReplacing(const TiXmlDocument& document, const std::string& path)
+{
+    const std::string temporary = path + ".saving";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = document.SaveFile(file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+}  // namespace
+
+void CAlarmXmlFile::SetLists(const AlarmTaskMap& taskMap, const AlarmPlanMap& planMap,
+                             const AlarmGlobalList& globalList, const AlarmRelateList& relateList)
+{
+    tasks = taskMap;
+    plans = planMap;
+    globals = globalList;
+    relates = relateList;
+}
+
+void CAlarmXmlFile::GetLists(AlarmTaskMap& taskMap, AlarmPlanMap& planMap, AlarmGlobalList& globalList,
+                             AlarmRelateList& relateList) const
+{
+    taskMap = tasks;
+    planMap = plans;
+    globalList = globals;
+    relateList = relates;
+}
+
+int CAlarmXmlFile::Save(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        SetXmlErrorText(errorText, XML_TEXT_INVALID_PARAM);
+        return XML_ERR_INVALID_PARAM;
+    }
+    TiXmlDocument document;
+    Build(document);
+    if (!SaveDocumentReplacing(document, NativePath(path))) {
+        SetXmlErrorText(errorText, XML_TEXT_SAVE_FAILED);
+        return XML_ERR_FILE;
+    }
+    return 0;
+}
+
+int CAlarmXmlFile::Load(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        SetXmlErrorText(errorText, XML_TEXT_INVALID_PARAM);
+        return XML_ERR_INVALID_PARAM;
+    }
+    TiXmlDocument document;
+    if (!LoadXmlFile(document, NativePath(path).c_str())) {
+        SetXmlErrorText(errorText, XML_TEXT_LOAD_FAILED);
+        return XML_ERR_FILE;
+    }
+    const TiXmlElement* root = document.FirstChildElement("Alarm");
+    if (root == nullptr) {
+        SetXmlErrorText(errorText, XML_TEXT_NO_ROOT);
+        return XML_ERR_NO_ROOT;
+    }
+    return Parse(root);
+}
+
+int CAlarmXmlFile::Build(TiXmlDocument& document) const
+{
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto* root = new TiXmlElement("Alarm");
+    for (const auto& [id, task] : tasks)
+        WriteTask(root, task);
+    for (const auto& [id, plan] : plans) {
+        TiXmlElement* element = AddChild(root, "Plan");
+        SetXmlAttributeNumber(element, "id", plan.id);
+        SetName(element, "name", plan.name);
+        SetXmlAttributeNumber(element, "change", plan.change);
+        SetXmlAttributeNumber(element, "used", plan.used);
+        for (const tagAlarmTask& entry : plan.entries)
+            WriteTask(element, entry);
+    }
+    for (const tagAlarmGlobal& global : globals)
+        WriteGlobal(root, global);
+    for (const tagAlarmRelate& relate : relates)
+        WriteRelate(root, relate);
+    document.LinkEndChild(root);
+    return 0;
+}
+
+int CAlarmXmlFile::MissingAttribute(const char* name)
+{
+    SetXmlErrorText(errorText, XML_TEXT_NO_ATTRIBUTE, name);
+    return XML_ERR_NO_ATTRIBUTE;
+}
+
+int CAlarmXmlFile::ReadSource(const TiXmlElement* element, tagAlarmParam& source)
+{
+    AttributeReader read(element);
+    read.Int("id", source.id);
+    read.Text("devid", source.devid);
+    read.Int("chlindex", source.chlindex);
+    read.Int("chlid", source.chlid);
+    read.Text("devname", source.devname);
+    read.Text("chlname", source.chlname);
+    read.Int("devtype", source.devtype);
+    read.Int("alarmtype", source.alarmtype);
+    read.Int("valid", source.valid);
+    if (read.missing != nullptr)
+        return MissingAttribute(read.missing);
+    if (const char* choices = element->Attribute("idmsalarm")) {
+        for (int i = 0; i < IDMS_ALARM_TYPES && choices[i] != '\0'; ++i)
+            source.idmsalarm[i] = choices[i] == kIdmsNotChosen ? 0 : choices[i];
+    }
+    return 0;
+}
+
+int CAlarmXmlFile::ReadTask(const TiXmlElement* element, tagAlarmTask& task)
+{
+    AttributeReader read(element);
+    read.Int("id", task.id);
+    read.Name("name", task.name);
+    read.Int("change", task.change);
+    read.Int("used", task.used);
+    read.Int("show", task.show);
+    read.Time("start", task.start);
+    read.Time("end", task.end);
+    if (read.missing != nullptr)
+        return MissingAttribute(read.missing);
+    for (const TiXmlElement* child = element->FirstChildElement("Channel"); child != nullptr;
+         child = child->NextSiblingElement("Channel")) {
+        tagAlarmParam source;
+        if (const int result = ReadSource(child, source); result != 0)
+            return result;
+        task.channels.push_back(source);
+    }
+    return 0;
+}
+
+int CAlarmXmlFile::ReadGlobal(const TiXmlElement* element, tagAlarmGlobal& global)
+{
+    AttributeReader read(element);
+    read.Int("alarmtype", global.alarmtype);
+    read.Int("switch", global.switchBits);
+    read.Int("nparam1", global.nparam1);
+    read.Int("nparam2", global.nparam2);
+    read.Text("szParam2", global.szParam2);
+    if (read.missing != nullptr)
+        return MissingAttribute(read.missing);
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->ValueStr();
+        AttributeReader block(child);
+        if (name == "Autio") {
+            block.Int("nparam1", global.Autio.nparam1);
+            block.Int("nparam2", global.Autio.nparam2);
+            block.Text("szParam10", global.Autio.szParam10);
+        } else if (name == "Video" || name == "Assistant" || name == "Record") {
+            tagAlarmAction& action = name == "Video" ? global.Video : name == "Assistant" ? global.Assistant : global.Record;
+            block.Int("nparam1", action.nparam1);
+            block.Int("nparam2", action.nparam2);
+            block.Int("nparam10", action.nparam10);
+        } else if (name == "AlarmTv") {
+            tagAlarmTv tv;
+            block.Int("devid", tv.devid);
+            block.Int("chlindex", tv.chlindex);
+            block.Int("wndnum", tv.wndnum);
+            if (block.missing == nullptr)
+                global.tvs.push_back(tv);
+        }
+        if (block.missing != nullptr)
+            return MissingAttribute(block.missing);
+    }
+    return 0;
+}
+
+int CAlarmXmlFile::ReadRelate(const TiXmlElement* element, tagAlarmRelate& relate)
+{
+    AttributeReader read(element);
+    read.Int("id", relate.id);
+    read.Text("devid", relate.devid);
+    read.Int("chlindex", relate.chlindex);
+    read.Int("chlid", relate.chlid);
+    read.Text("devname", relate.devname);
+    read.Text("chlname", relate.chlname);
+    read.Int("devtype", relate.devtype);
+    read.Int("alarmtype", relate.alarmtype);
+    read.Int("nparam2", relate.nparam2);
+    if (read.missing != nullptr)
+        return MissingAttribute(read.missing);
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->ValueStr();
+        AttributeReader part(child);
+        if (name == "Channel") {
+            tagRelateChannel camera = MakeRelateChannel();
+            part.Int("id", camera.id);
+            part.Text("devid", camera.devid);
+            part.Int("chlindex", camera.chlindex);
+            part.Int("chlid", camera.chlid);
+            part.Text("devname", camera.devname);
+            part.Text("chlname", camera.chlname);
+            part.Text("depname", camera.depname);
+            part.Text("point", camera.point);
+            part.Int("devtype", camera.devtype);
+            part.Int("nparam2", camera.nparam2);
+            if (part.missing == nullptr)
+                relate.channels.push_back(camera);
+        } else if (name == "Cds") {
+            std::int32_t id = 0;
+            part.Int("id", id);
+            if (part.missing == nullptr)
+                relate.cds.push_back(id);
+        } else if (name == "Tts") {
+            tagRelateTts tts;
+            part.Text("ip", tts.ip);
+            part.Int("port", tts.port);
+            part.Int("language", tts.language);
+            if (part.missing == nullptr)
+                relate.tts.push_back(tts);
+        } else if (name == "Send") {
+            tagRelateSend send;
+            part.Text("ip", send.ip);
+            part.Int("port", send.port);
+            part.Text("telephone", send.telephone);
+            if (part.missing == nullptr)
+                relate.sends.push_back(send);
+        } else if (name == "AlarmTv") {
+            tagRelateTv tv;
+            part.Unsigned("devid", tv.devid);
+            part.Int("chlindex", tv.chlindex);
+            if (part.missing == nullptr)
+                relate.tvs.push_back(tv);
+        }
+        if (part.missing != nullptr)
+            return MissingAttribute(part.missing);
+    }
+    return 0;
+}
+
+int CAlarmXmlFile::Parse(const TiXmlElement* root)
+{
+    tasks.clear();
+    plans.clear();
+    globals.clear();
+    relates.clear();
+    if (root == nullptr) {
+        SetXmlErrorText(errorText, XML_TEXT_NO_ROOT);
+        return XML_ERR_NO_ROOT;
+    }
+    for (const TiXmlElement* element = root->FirstChildElement("Task"); element != nullptr;
+         element = element->NextSiblingElement("Task")) {
+        tagAlarmTask task;
+        if (const int result = ReadTask(element, task); result != 0)
+            return result;
+        tasks[task.id] = std::move(task);
+    }
+    for (const TiXmlElement* element = root->FirstChildElement("Plan"); element != nullptr;
+         element = element->NextSiblingElement("Plan")) {
+        tagAlarmPlan plan;
+        AttributeReader read(element);
+        read.Int("id", plan.id);
+        read.Name("name", plan.name);
+        read.Int("change", plan.change);
+        read.Int("used", plan.used);
+        if (read.missing != nullptr)
+            return MissingAttribute(read.missing);
+        for (const TiXmlElement* child = element->FirstChildElement("Task"); child != nullptr;
+             child = child->NextSiblingElement("Task")) {
+            tagAlarmTask entry;
+            if (const int result = ReadTask(child, entry); result != 0)
+                return result;
+            plan.entries.push_back(std::move(entry));
+        }
+        plans[plan.id] = std::move(plan);
+    }
+    for (const TiXmlElement* element = root->FirstChildElement("Global"); element != nullptr;
+         element = element->NextSiblingElement("Global")) {
+        tagAlarmGlobal global;
+        if (const int result = ReadGlobal(element, global); result != 0)
+            return result;
+        globals.push_back(std::move(global));
+    }
+    for (const TiXmlElement* element = root->FirstChildElement("Relate"); element != nullptr;
+         element = element->NextSiblingElement("Relate")) {
+        tagAlarmRelate relate;
+        if (const int result = ReadRelate(element, relate); result != 0)
+            return result;
+        relates.push_back(std::move(relate));
+    }
+    return 0;
+}
