@@ -41,10 +41,7 @@ bool SecondsToSdkTime(std::int64_t seconds, SdkTime* time)
 
 std::size_t BoundedLength(const char* text, std::size_t space)
 {
-    if (!text)
-        return 0;
-    const void* end = std::memchr(text, 0, space);
-    return end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : space;
+    return text ? strnlen(text, space) : 0;
 }
 
 void CopyBoundedText(char* target, std::size_t targetSize, const char* source, std::size_t sourceSpace,
