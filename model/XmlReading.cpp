@@ -278,6 +278,10 @@ bool ParseXmlText(TiXmlDocument& document, const char* text, std::size_t length)
     std::string copy(text, strnlen(text, length));
     if (copy.empty() || !XmlNestingWithin(copy.data(), copy.size(), XML_MAX_NESTING))
         return false;
+    // The parser steps over a UTF-8 sequence by the length its lead byte announces, even when the
+    // terminator comes first; a lead byte at the very end would take it past the text. Zeros
+    // behind the terminator catch that step.
+    copy.append(8, '\0');
     document.Clear();
     document.ClearError();
     document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
