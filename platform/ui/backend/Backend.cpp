@@ -1,0 +1,85 @@
+// The backend in use and the headless backend.
+
+#include "backend/Backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace vela::ui {
+
+RECT Backend::VirtualScreen() const
+{
+    const auto monitors = Monitors();
+    if (monitors.empty())
+        return RECT{0, 0, 1920, 1080};
+    RECT r = monitors.front().rect;
+    for (const auto& m : monitors) {
+        r.left = std::min(r.left, m.rect.left);
+        r.top = std::min(r.top, m.rect.top);
+        r.right = std::max(r.right, m.rect.right);
+        r.bottom = std::max(r.bottom, m.rect.bottom);
+    }
+    return r;
+}
+
+namespace {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(std::vector<MonitorDesc> monitors) : monitors_(std::move(monitors))
+    {
+        if (monitors_.empty()) {
+            MonitorDesc m;
+            m.rect = RECT{0, 0, 1920, 1080};
+            m.work = RECT{0, 0, 1920, 1040}; // a task bar's height is kept free, as on a desktop
+            m.primary = true;
+            monitors_.push_back(m);
+        }
+        if (std::none_of(monitors_.begin(), monitors_.end(), [](const MonitorDesc& m) { return m.primary; }))
+            monitors_.front().primary = true;
+    }
+    const char* Name() const override { return "headless"; }
+    std::vector<MonitorDesc> Monitors() const override { return monitors_; }
+
+private:
+    std::vector<MonitorDesc> monitors_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend>& BackendSlot()
+{
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+
+std::unique_ptr<Backend> CreateHeadlessBackend(std::vector<MonitorDesc> monitors)
+{
+    return std::make_unique<HeadlessBackend>(std::move(monitors));
+}
+
+Backend& GetBackend()
+{
+    auto& b = BackendSlot();
+    if (!b)
+        b = CreateHeadlessBackend();
+    return *b;
+}
+
+std::string SelectDefaultBackend()
+{
+    const char* forced = std::getenv("VELA_UI_BACKEND");
+    const bool wantX11 = forced ? std::strcmp(forced, "x11") == 0 : (std::getenv("DISPLAY") && *std::getenv("DISPLAY"));
+    if (wantX11) {
+        if (auto x = CreateX11Backend()) {
+            SetBackend(std::move(x));
+            return GetBackend().Name();
+        }
+    }
+    SetBackend(CreateHeadlessBackend());
+    return GetBackend().Name();
+}
+
+} // namespace vela::ui

@@ -1,0 +1,249 @@
+// Windows: creation and destruction order, the tree, geometry and hit testing.
+
+#include "WindowTestSupport.h"
+
+#include "user/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace testsupport;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override
+    {
+        Reset();
+        DestroyAllTopLevel();
+    }
+};
+
+std::vector<UINT> Only(const std::vector<UINT>& all, std::initializer_list<UINT> keep)
+{
+    std::vector<UINT> out;
+    for (UINT m : all)
+        if (std::find(keep.begin(), keep.end(), m) != keep.end())
+            out.push_back(m);
+    return out;
+}
+
+} // namespace
+
+TEST_F(WindowTest, CreateSendsNcCreateCreateSizeMoveInOrder)
+{
+    HWND top = CreateWindowExW(0, RecordingClass(), L"Top", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+        nullptr, nullptr);
+    ASSERT_TRUE(top);
+    auto seen = Only(MessagesOf(top), {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW});
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    wchar_t text[16];
+    EXPECT_EQ(GetWindowTextW(top, text, 16), 3);
+    EXPECT_STREQ(text, L"Top");
+}
+
+TEST_F(WindowTest, FailedCreateReturnsNullAndLeavesNoWindow)
+{
+    Handlers()[WM_CREATE] = [](HWND, WPARAM, LPARAM) -> LRESULT { return -1; };
+    HWND h = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(h, nullptr);
+    ASSERT_FALSE(Log().empty());
+    HWND attempted = Log().front().hwnd;
+    EXPECT_FALSE(IsWindow(attempted));
+    auto seen = MessagesOf(attempted);
+    EXPECT_EQ(seen.back(), WM_NCDESTROY);
+    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(WindowTest, DestroyGoesParentFirstForDestroyAndChildrenFirstForNcDestroy)
+{
+    HWND parent = CreateWindowExW(0, RecordingClass(), L"P", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+        nullptr, nullptr);
+    HWND child = CreateWindowExW(0, RecordingClass(), L"C", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent,
+        reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    HWND grandChild = CreateWindowExW(0, RecordingClass(), L"G", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, child,
+        reinterpret_cast<HMENU>(8), nullptr, nullptr);
+    HWND owned = CreateWindowExW(0, RecordingClass(), L"O", WS_POPUP, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(parent));
+    std::vector<std::pair<HWND, UINT>> order;
+    for (auto& r : Log())
+        if (r.message == WM_DESTROY || r.message == WM_NCDESTROY)
+            order.emplace_back(r.hwnd, r.message);
+    const std::vector<std::pair<HWND, UINT>> expected{
+        {owned, WM_DESTROY}, {owned, WM_NCDESTROY},
+        {parent, WM_DESTROY}, {child, WM_DESTROY}, {grandChild, WM_DESTROY},
+        {grandChild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    EXPECT_EQ(order, expected);
+    for (HWND h : {parent, child, grandChild, owned})
+        EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(DestroyWindow(parent));
+}
+
+TEST_F(WindowTest, HandlesAreNeverReused)
+{
+    HWND a = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(a);
+    HWND b = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(SendMessageW(a, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessageW(a, WM_USER, 0, 0));
+}
+
+TEST_F(WindowTest, GeometryMapsBetweenClientWindowAndScreen)
+{
+    HWND top = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 50, 300, 200, nullptr,
+        nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 10, 20, 40, 30, top,
+        reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 400);
+    GetClientRect(top, &r);
+    EXPECT_EQ(r.right, 298); // one-pixel border on each side
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 111);
+    EXPECT_EQ(r.top, 71);
+    POINT p{0, 0};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, 111);
+    ScreenToClient(top, &p);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    POINT pts[1] = {{5, 5}};
+    MapWindowPoints(child, top, pts, 1);
+    EXPECT_EQ(pts[0].x, 15);
+    EXPECT_EQ(WindowFromPoint(POINT{115, 75}), child);
+    EXPECT_EQ(WindowFromPoint(POINT{200, 200}), top);
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{12, 22}), child);
+    EXPECT_EQ(GetDlgItem(top, 5), child);
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_TRUE(IsChild(top, child));
+
+    MoveWindow(child, 0, 0, 80, 60, TRUE);
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 80);
+    auto sizes = MessagesOf(child);
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), WM_WINDOWPOSCHANGED), sizes.end());
+
+    EnableWindow(child, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_EQ(WindowFromPoint(POINT{105, 55}), top); // a disabled child passes the point to its parent
+    ShowWindow(child, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child));
+}
+
+TEST_F(WindowTest, ZOrderAndTopmost)
+{
+    HWND a = CreateWindowExW(0, RecordingClass(), L"a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExW(0, RecordingClass(), L"b", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), b);
+    SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), a);
+    EXPECT_TRUE(GetWindowLongW(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), a); // a plain window stays below the topmost ones
+    SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), b);
+}
+
+TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)
+{
+    HWND back = CreateWindowExW(0, RecordingClass(), L"back", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND front = CreateWindowExW(WS_EX_LAYERED, RecordingClass(), L"front", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+        nullptr, nullptr, nullptr, nullptr);
+    SetWindowRgn(front, CreateRectRgn(0, 0, 50, 100), TRUE);
+    EXPECT_EQ(WindowFromPoint(POINT{70, 10}), back);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), front);
+    // Paint the front magenta and key it out: the point falls through.
+    Handlers()[WM_ERASEBKGND] = [](HWND h, WPARAM w, LPARAM) -> LRESULT {
+        RECT r{0, 0, 100, 100};
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(reinterpret_cast<HDC>(w), &r, b);
+        DeleteObject(b);
+        (void)h;
+        return 1;
+    };
+    UpdateWindow(front);
+    SetLayeredWindowAttributes(front, RGB(255, 0, 255), 255, LWA_COLORKEY);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), back);
+}
+
+TEST_F(WindowTest, WindowLongsPropertiesAndPlacement)
+{
+    struct Extra {
+        static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+    };
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Extra::Proc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = L"TestExtraBytes";
+    RegisterClassW(&wc);
+    HWND h = CreateWindowExW(0, L"TestExtraBytes", L"", WS_POPUP, 5, 5, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    SetWindowLongPtrW(h, 8, 0x1234567890);
+    EXPECT_EQ(GetWindowLongPtrW(h, 8), 0x1234567890);
+    EXPECT_EQ(GetWindowLongPtrW(h, 16), 0); // past the extra bytes
+    SetWindowLongPtrW(h, GWLP_USERDATA, 99);
+    EXPECT_EQ(GetWindowLongPtrW(h, GWLP_USERDATA), 99);
+    SetPropW(h, L"key", reinterpret_cast<HANDLE>(3));
+    EXPECT_EQ(GetPropW(h, L"key"), reinterpret_cast<HANDLE>(3));
+    EXPECT_EQ(RemovePropW(h, L"key"), reinterpret_cast<HANDLE>(3));
+    EXPECT_EQ(GetPropW(h, L"key"), nullptr);
+
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = RECT{30, 40, 130, 140};
+    SetWindowPlacement(h, &wp);
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.bottom, 140);
+    EXPECT_TRUE(IsWindowVisible(h));
+    WINDOWPLACEMENT back{};
+    GetWindowPlacement(h, &back);
+    EXPECT_EQ(back.rcNormalPosition.right, 130);
+}
+
+TEST_F(WindowTest, DeferWindowPosMovesEveryWindow)
+{
+    HWND top = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND a = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    HDWP d = BeginDeferWindowPos(2);
+    d = DeferWindowPos(d, a, nullptr, 100, 0, 20, 20, SWP_NOZORDER);
+    d = DeferWindowPos(d, b, nullptr, 0, 100, 30, 30, SWP_NOZORDER);
+    ASSERT_TRUE(EndDeferWindowPos(d));
+    RECT r{};
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.left, 100);
+    GetWindowRect(b, &r);
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(r.right, 30);
+}
+
+TEST_F(WindowTest, MonitorsAnswerFromTheBackend)
+{
+    HMONITOR m = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(m);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(m, &info));
+    EXPECT_EQ(info.rcMonitor.right, 1920);
+    EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_EQ(MonitorFromPoint(POINT{-5000, 5}, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(MonitorFromPoint(POINT{-5000, 5}, MONITOR_DEFAULTTONEAREST), m);
+    int count = 0;
+    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR, HDC, LPRECT, LPARAM p) {
+        ++*reinterpret_cast<int*>(p);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&count));
+    EXPECT_EQ(count, 1);
+}

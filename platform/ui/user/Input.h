@@ -1,0 +1,20 @@
+#pragma once
+// Raw input into the window manager, from the backends and the automation library. Events go to
+// one system-wide input queue in order; each is assigned to a window (capture, focus or the
+// window under the point) when the owning thread takes it, so a click that opens a modal loop is
+// followed by the events after it inside that loop.
+
+#include "win/User.h"
+
+namespace vela::ui {
+
+// message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP, WM_MOUSEWHEEL
+// (wheelDelta in multiples of WHEEL_DELTA). Double clicks come from two presses in time.
+void PostMouseInput(UINT message, POINT screen, int wheelDelta = 0);
+void PostKeyInput(UINT virtualKey, bool down);
+// A character with no key of its own (WM_CHAR straight to the focus window).
+void PostCharInput(wchar_t ch);
+// Input events not yet taken by any thread.
+std::size_t PendingInputCount();
+
+} // namespace vela::ui

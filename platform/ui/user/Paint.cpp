@@ -1,0 +1,672 @@
+// Painting: update regions, device contexts on the top-level surfaces, BeginPaint/EndPaint,
+// scrolling, and the composed screen for screenshots.
+
+#include "user/Paint.h"
+#include "user/State.h"
+
+#include "win/Gdi.h"
+#include "win/LastError.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace vela::ui;
+
+namespace {
+
+struct DcRecord {
+    HWND hwnd = nullptr;
+    HWND topLevel = nullptr;
+    RECT dirty{}; // top-level surface coordinates
+    bool paint = false;
+};
+
+// DCs given out by GetDC/BeginPaint; guarded by the state lock.
+std::map<HDC, DcRecord>& DcTable()
+{
+    static std::map<HDC, DcRecord> table;
+    return table;
+}
+
+// Composed screens given out by CreateDC("DISPLAY"), freed once their DC is gone.
+std::map<HDC, std::unique_ptr<Surface>>& DisplayDcs()
+{
+    static std::map<HDC, std::unique_ptr<Surface>> table;
+    return table;
+}
+
+// The window's top-left in its top-level surface.
+POINT OffsetInTopLocked(const Window& w)
+{
+    Window* top = FindWindowLocked(TopLevelOfLocked(w));
+    POINT a = WindowOriginOnScreenLocked(w);
+    POINT b = top ? WindowOriginOnScreenLocked(*top) : a;
+    return POINT{a.x - b.x, a.y - b.y};
+}
+
+RECT ClientRectInTopLocked(const Window& w)
+{
+    POINT o = OffsetInTopLocked(w);
+    return RECT{o.x + w.client.left, o.y + w.client.top, o.x + w.client.right, o.y + w.client.bottom};
+}
+
+RECT WindowRectInTopLocked(const Window& w)
+{
+    POINT o = OffsetInTopLocked(w);
+    return RECT{o.x, o.y, o.x + (w.rect.right - w.rect.left), o.y + (w.rect.bottom - w.rect.top)};
+}
+
+Region WindowShapeInTopLocked(const Window& w)
+{
+    const RECT r = WindowRectInTopLocked(w);
+    Region shape(r);
+    if (w.windowRegion) {
+        Region custom = *w.windowRegion;
+        custom.Offset(r.left, r.top);
+        shape.Intersect(custom);
+    }
+    return shape;
+}
+
+void PixelsChangedLocked(HWND topLevel, const RECT& dirty)
+{
+    Window* top = FindWindowLocked(topLevel);
+    if (!top || !top->surface || dirty.right <= dirty.left || dirty.bottom <= dirty.top)
+        return;
+    GetBackend().WindowPixelsChanged(TopLevelInfoLocked(*top), dirty);
+}
+
+void SendNcPaintIfNeeded(HWND hwnd)
+{
+    bool frame = false;
+    {
+        auto lock = LockState();
+        Window* w = FindWindowLocked(hwnd);
+        if (w && w->frameDirty) {
+            w->frameDirty = false;
+            frame = true;
+        }
+    }
+    if (frame)
+        SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+}
+
+} // namespace
+
+namespace vela::ui {
+
+Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings)
+{
+    Window* top = FindWindowLocked(TopLevelOfLocked(w));
+    if (!top || !top->surface)
+        return Region();
+    Region vis = wholeWindow ? WindowShapeInTopLocked(w) : Region(ClientRectInTopLocked(w));
+    if (!wholeWindow && w.windowRegion)
+        vis.Intersect(WindowShapeInTopLocked(w));
+    // Ancestors clip to their client areas and shapes; siblings above clip where asked.
+    const Window* cur = &w;
+    bool siblings = clipSiblings || (w.style & WS_CLIPSIBLINGS);
+    while (cur && !IsTopLevel(*cur)) {
+        Window* parent = FindWindowLocked(cur->parent);
+        if (!parent)
+            break;
+        if (siblings) {
+            for (HWND h : parent->children) {
+                if (h == cur->handle)
+                    break;
+                const Window* sib = FindWindowLocked(h);
+                if (sib && (sib->style & WS_VISIBLE) && !sib->destroyed)
+                    vis.Subtract(WindowShapeInTopLocked(*sib));
+            }
+        }
+        if (!IsTopLevel(*parent) || true) {
+            vis.IntersectRect(ClientRectInTopLocked(*parent));
+            if (parent->windowRegion)
+                vis.Intersect(WindowShapeInTopLocked(*parent));
+        }
+        siblings = (parent->style & WS_CLIPSIBLINGS) != 0;
+        cur = parent;
+    }
+    if (clipChildren) {
+        for (HWND h : w.children) {
+            const Window* c = FindWindowLocked(h);
+            if (c && (c->style & WS_VISIBLE) && !c->destroyed)
+                vis.Subtract(WindowShapeInTopLocked(*c));
+        }
+    }
+    vis.IntersectRect(RECT{0, 0, top->surface->Width(), top->surface->Height()});
+    return vis;
+}
+
+void InvalidateWindowLocked(Window& w, const Region* clientRegion, bool erase, bool frame, bool children)
+{
+    if (w.destroyed || !IsVisibleLocked(w) || w.redrawOff)
+        return;
+    const RECT client{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+    Region r = clientRegion ? *clientRegion : Region(client);
+    r.IntersectRect(client);
+    if (!r.IsEmpty()) {
+        w.update.Union(r);
+        if (erase)
+            w.erasePending = true;
+    }
+    if (frame)
+        w.frameDirty = true;
+    if (!children)
+        return;
+    for (HWND h : w.children) {
+        Window* c = FindWindowLocked(h);
+        if (!c || !(c->style & WS_VISIBLE))
+            continue;
+        // The child's part of the region, in its client coordinates.
+        Region part = clientRegion ? *clientRegion : Region(client);
+        part.IntersectRect(c->rect);
+        if (part.IsEmpty())
+            continue;
+        const bool touchesFrame = !Region::Difference(part, Region(RECT{c->rect.left + c->client.left,
+                                                              c->rect.top + c->client.top, c->rect.left + c->client.right,
+                                                              c->rect.top + c->client.bottom})).IsEmpty();
+        part.Offset(-(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
+        InvalidateWindowLocked(*c, &part, erase, touchesFrame || frame, true);
+    }
+}
+
+void ExposeParentAreaLocked(Window& parent, const RECT& rectInParentClient)
+{
+    Region r(rectInParentClient);
+    InvalidateWindowLocked(parent, &r, true, false, true);
+}
+
+Surface ComposeScreen(RECT* bounds)
+{
+    EnsureStarted();
+    auto lock = LockState();
+    auto& s = GetState();
+    const RECT screen = GetBackend().VirtualScreen();
+    if (bounds)
+        *bounds = screen;
+    Surface out(screen.right - screen.left, screen.bottom - screen.top);
+    out.Fill(PixelFromColorRef(RGB(0, 0, 0)));
+    Window* desktop = FindWindowLocked(s.desktop);
+    // Bottom of the z-order first.
+    for (auto it = desktop->children.rbegin(); it != desktop->children.rend(); ++it) {
+        Window* w = FindWindowLocked(*it);
+        if (!w || !w->surface || w->messageOnly || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE))
+            continue;
+        const int x = w->rect.left - screen.left;
+        const int y = w->rect.top - screen.top;
+        Region shape(RECT{0, 0, w->surface->Width(), w->surface->Height()});
+        if (w->windowRegion)
+            shape.Intersect(*w->windowRegion);
+        const bool keyed = (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_COLORKEY);
+        shape.ForEachRect([&](const RECT& r) {
+            if (keyed)
+                out.CopyFromKeyed(*w->surface, r, x + r.left, y + r.top, w->colorKey);
+            else
+                out.CopyFrom(*w->surface, r, x + r.left, y + r.top);
+        });
+    }
+    return out;
+}
+
+bool CaptureWindow(HWND hwnd, Surface& out)
+{
+    auto lock = LockState();
+    Window* w = FindWindowLocked(hwnd);
+    if (!w)
+        return false;
+    Window* top = FindWindowLocked(TopLevelOfLocked(*w));
+    if (!top || !top->surface)
+        return false;
+    const RECT r = WindowRectInTopLocked(*w);
+    out = Surface(r.right - r.left, r.bottom - r.top);
+    out.CopyFrom(*top->surface, r, 0, 0);
+    return true;
+}
+
+} // namespace vela::ui
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
+{
+    EnsureStarted();
+    if (!hwnd || hwnd == GetDesktopWindow())
+        return CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    auto lock = LockState();
+    Window* w = FindLiveWindowLocked(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    Window* top = FindWindowLocked(TopLevelOfLocked(*w));
+    if (!top || !top->surface)
+        return nullptr;
+    const bool whole = (flags & DCX_WINDOW) != 0;
+    const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (!(flags & DCX_WINDOW) && (w->style & WS_CLIPCHILDREN));
+    Region vis = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, whole, clipChildren, (flags & DCX_CLIPSIBLINGS) != 0)
+                                     : Region();
+    const POINT base = OffsetInTopLocked(*w);
+    const POINT origin = whole ? base : POINT{base.x + w->client.left, base.y + w->client.top};
+    if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+        if (const Region* r = RegionFromHandle(clip)) {
+            Region moved = *r;
+            moved.Offset(origin.x, origin.y);
+            if (flags & DCX_INTERSECTRGN)
+                vis.Intersect(moved);
+            else
+                vis.Subtract(moved);
+        }
+    }
+    HDC dc = CreateTargetDC(*top->surface, origin, vis);
+    if (dc)
+        DcTable()[dc] = DcRecord{hwnd, top->handle, vis.Bounds(), false};
+    return dc;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    return GetDCEx(hwnd, nullptr, 0);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    return GetDCEx(hwnd, nullptr, DCX_WINDOW);
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    if (!dc)
+        return 0;
+    {
+        auto lock = LockState();
+        auto& table = DcTable();
+        auto it = table.find(dc);
+        if (it == table.end()) {
+            auto d = DisplayDcs().find(dc);
+            if (d == DisplayDcs().end())
+                return 0;
+            lock.unlock();
+            DeleteDC(dc);
+            lock.lock();
+            DisplayDcs().erase(dc);
+            return 1;
+        }
+        PixelsChangedLocked(it->second.topLevel, it->second.dirty);
+        table.erase(it);
+    }
+    ReleaseTargetDC(dc);
+    return 1;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    auto lock = LockState();
+    auto it = DcTable().find(dc);
+    return it == DcTable().end() ? nullptr : it->second.hwnd;
+}
+
+HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
+{
+    std::wstring name = driver ? driver : L"";
+    for (auto& c : name)
+        c = static_cast<wchar_t>(std::towupper(c));
+    if (name != L"DISPLAY") {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // Frees composed screens whose DCs were deleted with DeleteDC.
+    {
+        auto lock = LockState();
+        auto& table = DisplayDcs();
+        for (auto it = table.begin(); it != table.end();)
+            it = GetObjectType(it->first) == 0 ? table.erase(it) : std::next(it);
+    }
+    RECT bounds{};
+    auto surface = std::make_unique<Surface>(ComposeScreen(&bounds));
+    Region clip(RECT{0, 0, surface->Width(), surface->Height()});
+    HDC dc = CreateTargetDC(*surface, POINT{-bounds.left, -bounds.top}, clip);
+    if (!dc)
+        return nullptr;
+    auto lock = LockState();
+    DisplayDcs()[dc] = std::move(surface);
+    return dc;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
+{
+    if (!ps)
+        return nullptr;
+    *ps = PAINTSTRUCT{};
+    SendNcPaintIfNeeded(hwnd);
+    HDC dc = nullptr;
+    bool erase = false;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        Window* top = FindWindowLocked(TopLevelOfLocked(*w));
+        if (!top || !top->surface)
+            return nullptr;
+        Region update = std::move(w->update);
+        w->update.Clear();
+        erase = w->erasePending;
+        w->erasePending = false;
+        w->internalPaint = false;
+        const POINT base = OffsetInTopLocked(*w);
+        const POINT origin{base.x + w->client.left, base.y + w->client.top};
+        Region clip = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, false, (w->style & WS_CLIPCHILDREN) != 0, false)
+                                          : Region();
+        Region updateInTop = update;
+        updateInTop.Offset(origin.x, origin.y);
+        clip.Intersect(updateInTop);
+        dc = CreateTargetDC(*top->surface, origin, clip);
+        if (!dc)
+            return nullptr;
+        DcTable()[dc] = DcRecord{hwnd, top->handle, clip.Bounds(), true};
+        ps->hdc = dc;
+        ps->rcPaint = update.Bounds();
+    }
+    if (erase)
+        ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (!ps)
+        return FALSE;
+    return ReleaseDC(hwnd, ps->hdc) ? TRUE : FALSE;
+}
+
+namespace {
+
+bool InvalidateCommon(HWND hwnd, const Region* region, bool erase, bool validate)
+{
+    EnsureStarted();
+    auto lock = LockState();
+    if (!hwnd) {
+        Window* desktop = FindWindowLocked(GetState().desktop);
+        for (HWND h : desktop->children)
+            if (Window* w = FindLiveWindowLocked(h))
+                InvalidateWindowLocked(*w, nullptr, true, true, true);
+        return true;
+    }
+    Window* w = FindLiveWindowLocked(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (validate) {
+        if (region)
+            w->update.Subtract(*region);
+        else
+            w->update.Clear();
+        if (w->update.IsEmpty())
+            w->erasePending = false;
+        return true;
+    }
+    InvalidateWindowLocked(*w, region, erase, false, !(w->style & WS_CLIPCHILDREN));
+    return true;
+}
+
+} // namespace
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    if (rect) {
+        Region r(*rect);
+        return InvalidateCommon(hwnd, &r, erase != FALSE, false);
+    }
+    return InvalidateCommon(hwnd, nullptr, erase != FALSE, false);
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase)
+{
+    const Region* r = region ? RegionFromHandle(region) : nullptr;
+    if (region && !r)
+        return FALSE;
+    return InvalidateCommon(hwnd, r, erase != FALSE, false);
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect)
+{
+    if (rect) {
+        Region r(*rect);
+        return InvalidateCommon(hwnd, &r, false, true);
+    }
+    return InvalidateCommon(hwnd, nullptr, false, true);
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region)
+{
+    const Region* r = region ? RegionFromHandle(region) : nullptr;
+    return InvalidateCommon(hwnd, r, false, true);
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
+{
+    bool sendErase = false;
+    BOOL result = FALSE;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w)
+            return FALSE;
+        if (rect)
+            *rect = w->update.Bounds();
+        result = w->update.IsEmpty() ? FALSE : TRUE;
+        sendErase = erase && result && w->erasePending;
+    }
+    if (sendErase) {
+        HDC dc = GetDC(hwnd);
+        {
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(hwnd))
+                w->erasePending = false;
+        }
+        SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        ReleaseDC(hwnd, dc);
+    }
+    return result;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL)
+{
+    auto lock = LockState();
+    Window* w = FindLiveWindowLocked(hwnd);
+    Region* out = region ? MutableRegionFromHandle(region) : nullptr;
+    if (!w || !out)
+        return 0;
+    *out = w->update;
+    return out->Complexity();
+}
+
+namespace {
+
+void UpdateTree(HWND hwnd, bool children)
+{
+    bool needs = false;
+    std::vector<HWND> kids;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w || !IsVisibleLocked(*w))
+            return;
+        needs = !w->update.IsEmpty() || w->internalPaint;
+        if (children)
+            kids = w->children;
+    }
+    SendNcPaintIfNeeded(hwnd);
+    if (needs)
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+    for (HWND k : kids)
+        UpdateTree(k, true);
+}
+
+} // namespace
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    UpdateTree(hwnd, true);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags)
+{
+    EnsureStarted();
+    if (!hwnd)
+        hwnd = GetDesktopWindow();
+    Region area;
+    const Region* part = nullptr;
+    if (region) {
+        part = RegionFromHandle(region);
+    } else if (update) {
+        area = Region(*update);
+        part = &area;
+    }
+    {
+        auto lock = LockState();
+        Window* w = FindWindowLocked(hwnd);
+        if (!w)
+            return FALSE;
+        bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+        if (hwnd == GetState().desktop) {
+            for (HWND h : w->children)
+                if (Window* c = FindLiveWindowLocked(h); c && (flags & RDW_INVALIDATE))
+                    InvalidateWindowLocked(*c, nullptr, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, true);
+        } else if (flags & RDW_INVALIDATE) {
+            InvalidateWindowLocked(*w, part, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, children);
+            if (flags & RDW_INTERNALPAINT)
+                w->internalPaint = true;
+        } else if (flags & RDW_VALIDATE) {
+            if (part)
+                w->update.Subtract(*part);
+            else
+                w->update.Clear();
+            if (flags & RDW_NOFRAME)
+                w->frameDirty = false;
+            if (flags & RDW_NOINTERNALPAINT)
+                w->internalPaint = false;
+            if (flags & RDW_NOERASE)
+                w->erasePending = false;
+        }
+    }
+    if (flags & RDW_UPDATENOW)
+        UpdateTree(hwnd, (flags & RDW_ALLCHILDREN) != 0 || !(flags & RDW_NOCHILDREN));
+    else if (flags & RDW_ERASENOW)
+        SendNcPaintIfNeeded(hwnd);
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND)
+{
+    return TRUE;
+}
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clipRect, HRGN updateRgn,
+    LPRECT updateRect, UINT flags)
+{
+    std::vector<HWND> kids;
+    Region exposed;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w)
+            return 0;
+        Window* top = FindWindowLocked(TopLevelOfLocked(*w));
+        const RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        RECT area = client;
+        if (scroll)
+            IntersectRect(&area, &area, scroll);
+        RECT clipArea = client;
+        if (clipRect)
+            IntersectRect(&clipArea, &clipArea, clipRect);
+        const POINT base = OffsetInTopLocked(*w);
+        const POINT origin{base.x + w->client.left, base.y + w->client.top};
+        // Only pixels that are visible move; what was hidden or leaves the area is repainted.
+        Region vis = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, false, true, false) : Region();
+        vis.Offset(-origin.x, -origin.y);
+        Region source(area);
+        source.Intersect(vis);
+        Region moved = source;
+        moved.Offset(dx, dy);
+        moved.IntersectRect(clipArea);
+        if (top && top->surface && IsVisibleLocked(*w)) {
+            Surface copy = *top->surface;
+            moved.ForEachRect([&](const RECT& r) {
+                RECT src{r.left - dx + origin.x, r.top - dy + origin.y, r.right - dx + origin.x, r.bottom - dy + origin.y};
+                top->surface->CopyFrom(copy, src, r.left + origin.x, r.top + origin.y);
+            });
+        }
+        exposed = Region(area);
+        exposed.IntersectRect(clipArea);
+        exposed.Subtract(moved);
+        // The pending update region moves with the contents.
+        if (!w->update.IsEmpty()) {
+            Region inArea = w->update;
+            inArea.IntersectRect(area);
+            w->update.Subtract(inArea);
+            inArea.Offset(dx, dy);
+            inArea.IntersectRect(clipArea);
+            w->update.Union(inArea);
+        }
+        if (flags & SW_INVALIDATE)
+            InvalidateWindowLocked(*w, &exposed, (flags & SW_ERASE) != 0, false, false);
+        if (top)
+            PixelsChangedLocked(top->handle, RECT{origin.x + area.left, origin.y + area.top, origin.x + area.right,
+                                                  origin.y + area.bottom});
+        if ((flags & SW_SCROLLCHILDREN) || !scroll)
+            kids = w->children;
+    }
+    for (HWND k : kids) {
+        RECT r{};
+        GetWindowRect(k, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(hwnd, &p);
+        SetWindowPos(k, nullptr, p.x + dx, p.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (updateRect)
+        *updateRect = exposed.Bounds();
+    if (updateRgn)
+        if (Region* out = MutableRegionFromHandle(updateRgn))
+            *out = exposed;
+    return exposed.IsEmpty() ? 1 /* NULLREGION */ : exposed.Complexity();
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
+{
+    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE |
+                                                                        (scroll ? 0 : SW_SCROLLCHILDREN)) != 0;
+}
+
+BOOL PrintWindow(HWND hwnd, HDC dc, UINT)
+{
+    Surface shot;
+    if (!CaptureWindow(hwnd, shot))
+        return FALSE;
+    HDC mem = CreateCompatibleDC(dc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = shot.Width();
+    info.bmiHeader.biHeight = -shot.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &info, 0, &bits, nullptr, 0);
+    if (!bmp || !bits) {
+        DeleteDC(mem);
+        return FALSE;
+    }
+    for (int y = 0; y < shot.Height(); ++y)
+        std::copy_n(shot.Row(y), shot.Width(), static_cast<Pixel*>(bits) + static_cast<std::ptrdiff_t>(y) * shot.Width());
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(dc, 0, 0, shot.Width(), shot.Height(), mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return TRUE;
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The window manager's shared state: the window table, the classes and the per-thread queues.
+//
+// One process-wide mutex (StateLock) guards all of it. Window procedures, hooks and timer
+// procedures are always called with it released, and every pointer into the table is looked up
+// again after such a call, since the procedure may have destroyed the window.
+
+#include "win/User.h"
+
+#include "gdi/Region.h"
+#include "gdi/Surface.h"
+#include "backend/Backend.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vela::ui {
+
+struct ThreadQueue;
+
+struct WindowClass {
+    std::wstring name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::wstring menuName;
+    std::vector<BYTE> extra;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr; // the desktop for top-level windows
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, topmost first
+    RECT rect{};                // window rectangle in the parent's client coordinates
+    RECT client{};              // client rectangle relative to the window's top-left corner
+    std::wstring text;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    HMENU menu = nullptr;
+    std::vector<BYTE> extra;
+    std::map<std::wstring, HANDLE> props;
+    std::shared_ptr<ThreadQueue> queue;
+    DWORD threadId = 0;
+
+    bool created = false;    // WM_NCCREATE has been answered
+    bool messageOnly = false; // HWND_MESSAGE: never shown, found or enumerated
+    bool destroying = false; // DestroyWindow has begun
+    bool destroyed = false;  // WM_NCDESTROY sent; only the table entry remains
+
+    Region update;            // client coordinates
+    bool erasePending = false;
+    bool frameDirty = false;  // the non-client area needs WM_NCPAINT
+    bool internalPaint = false;
+    bool redrawOff = false;   // WM_SETREDRAW FALSE
+
+    std::optional<Region> windowRegion; // window coordinates
+    COLORREF colorKey = 0;
+    BYTE alpha = 255;
+    DWORD layeredFlags = 0;
+
+    WINDOWPLACEMENT placement{}; // normal position kept while minimised or maximised
+
+    std::unique_ptr<Surface> surface; // top-level windows only
+
+    DWORD trackFlags = 0; // TrackMouseEvent request of this window
+    HCURSOR cursor = nullptr;
+};
+
+struct PostedMessage {
+    MSG msg{};
+    std::uint64_t sequence = 0;
+};
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    bool notifyOnly = false; // SendNotifyMessage: nobody waits
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    ULONGLONG due = 0;
+    std::uint64_t order = 0; // creation order breaks ties between equal due times
+};
+
+struct Hook {
+    HHOOK handle = nullptr;
+    int kind = 0;
+    HOOKPROC proc = nullptr;
+    DWORD threadId = 0; // 0: every thread
+};
+
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::deque<PostedMessage> posted;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+    std::vector<Timer> timers;
+    std::vector<std::shared_ptr<SentMessage>> receiving; // sent messages being handled, innermost last
+    MSG lastMessage{};
+    int modalDepth = 0;
+};
+
+struct InputEvent {
+    enum class Kind { Mouse, Key, Char } kind = Kind::Mouse;
+    UINT message = 0;   // WM_MOUSEMOVE, WM_LBUTTONDOWN..., WM_KEYDOWN, WM_KEYUP, WM_CHAR
+    POINT screen{};     // mouse position
+    WPARAM wParam = 0;  // virtual key, character or wheel data
+    LPARAM lParam = 0;  // key flags
+    DWORD time = 0;
+};
+
+struct State {
+    std::mutex lock;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::uintptr_t nextHandle = 0x10010;
+    HWND desktop = nullptr;
+    std::map<std::wstring, std::shared_ptr<WindowClass>> classes; // by upper-case name
+    ATOM nextAtom = 0xC000;
+    std::map<std::wstring, UINT> registeredMessages;
+    UINT nextRegisteredMessage = 0xC100;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+    std::uint64_t postSequence = 0;
+    std::uint64_t timerOrder = 0;
+    std::uintptr_t nextHook = 1;
+    std::deque<InputEvent> input;
+    std::vector<Hook> hooks; // most recently installed first
+
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HWND mouseOver = nullptr; // the window the mouse was last over, for WM_MOUSELEAVE
+    POINT cursorPos{};
+    HCURSOR cursor = nullptr;
+    BYTE keyState[256]{};
+    int advanceListener = -1;
+    // Double-click detection.
+    UINT lastClickMessage = 0;
+    HWND lastClickWindow = nullptr;
+    DWORD lastClickTime = 0;
+    POINT lastClickPos{};
+};
+
+State& GetState();
+std::unique_lock<std::mutex> LockState();
+
+// Lookups under the lock. Null for unknown or fully destroyed handles.
+Window* FindWindowLocked(HWND hwnd);
+Window* FindLiveWindowLocked(HWND hwnd); // also null once DestroyWindow has begun
+std::shared_ptr<ThreadQueue> CurrentQueueLocked();
+std::shared_ptr<ThreadQueue> QueueOfThreadLocked(DWORD threadId);
+DWORD CurrentThreadIdForUi();
+
+// Posts to a window's queue with the lock held.
+void PostLocked(Window& w, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Wakes the thread owning the queue from its message wait (win/Sync.h).
+void WakeQueueLocked(ThreadQueue& queue);
+
+// Geometry under the lock.
+POINT ClientOriginOnScreenLocked(const Window& w);
+POINT WindowOriginOnScreenLocked(const Window& w);
+RECT WindowRectOnScreenLocked(const Window& w);
+bool IsVisibleLocked(const Window& w); // the window and all its ancestors are visible
+HWND TopLevelOfLocked(const Window& w);
+bool IsTopLevel(const Window& w);
+
+// The procedure call path: hooks, then the window's procedure. Called without the lock.
+LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends to a window of the calling thread or across threads.
+LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Hooks of the calling thread. True when the hook chain swallowed the event.
+bool RunKeyboardHooks(int code, WPARAM key, LPARAM flags);
+LRESULT RunCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+
+// Non-client metrics.
+RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenu);
+int CaptionHeight();
+
+// Paint bookkeeping after geometry changes, under the lock.
+void InvalidateWindowLocked(Window& w, const Region* clientRegion, bool erase, bool frame, bool children);
+void ExposeParentAreaLocked(Window& parent, const RECT& rectInParentClient);
+void ResizeSurfaceLocked(Window& w);
+// The region of the top-level surface where the window's client (or whole window) is visible,
+// in surface coordinates.
+Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings);
+
+// Called on WM_NCDESTROY of any window (the MFC layer drops its handle map entry).
+using DestroyListener = void (*)(HWND);
+void AddDestroyListener(DestroyListener listener);
+void NotifyDestroyListeners(HWND hwnd);
+
+// Keyboard focus bookkeeping when a window goes away.
+void ForgetWindowLocked(HWND hwnd);
+
+// Activation and focus, called without the lock.
+void ActivateWindowInternal(HWND hwnd, WPARAM how);
+// Picks another top-level window to activate when hwnd stops being active.
+void ActivateOtherWindow(HWND hwnd);
+// Tells the backend a top-level window changed (under the lock).
+void NotifyBackendLocked(const Window& w);
+TopLevelInfo TopLevelInfoLocked(const Window& w);
+
+// Internal SetWindowPos flags, as on Windows, carried to WM_WINDOWPOSCHANGED.
+constexpr UINT kSwpNoClientSize = 0x0800;
+constexpr UINT kSwpNoClientMove = 0x1000;
+
+std::shared_ptr<WindowClass> LookupClass(LPCWSTR name);
+
+// Starts the window manager once: desktop, system classes, clock listener, backend.
+void EnsureStarted();
+
+// The due time of the calling thread's next timer, for waits; false when it has none.
+bool NextTimerDueLocked(const ThreadQueue& queue, ULONGLONG& due);
+
+// The window an input event goes to now (capture, focus or the window under the point).
+HWND InputTargetLocked(const InputEvent& event);
+HWND WindowFromPointLocked(POINT screen);
+// Whether the calling thread's queue holds something of the wake mask (the kernel's probe).
+bool QueueHasInputLocked(ThreadQueue& queue, DWORD wakeMask);
+// Set while the calling thread waits for the answer to a message it sent to another thread.
+bool SendAnsweredForCurrentThread();
+
+} // namespace vela::ui
