@@ -1,0 +1,21 @@
+#pragma once
+// Hooks of the simulated device site behind ICorvex, for tests and demonstrations: they act as
+// the site would (a device dropping off line, a stream breaking, an alarm input firing) and the
+// library reports it through its events exactly as it reports what its own schedule does.
+// Every hook answers -1 when the object is not part of the logged-in site.
+
+#include <cstdint>
+
+#include "corvex/Corvex.h"
+
+// Sends one event record through the registered callback, on the library's thread.
+int CorvexInjectEvent(ICorvex* corvex, const LogicCommand* record);
+// kind: "Device" (id = the device number), "Server", "AlarmHost" or "IDms". Reports 403, 404,
+// 405 or 413; a device's open streams break (209 status 1) and come back (209 status 2).
+int CorvexSetObjectOnline(ICorvex* corvex, const char* kind, const char* id, int online);
+// Stream status of every stream of a window: 1 paused, 2 running again, 3 stopped and closed.
+int CorvexSetStreamStatus(ICorvex* corvex, int windowId, int status);
+// Starts (started 1) or ends an alarm of a device: event 801 with the kind and the channel.
+int CorvexFireDeviceAlarm(ICorvex* corvex, const char* deviceId, int alarmKind, int channel, int started);
+// Frames rendered by all streams since the library was created.
+std::uint64_t CorvexFramesRendered(ICorvex* corvex);

@@ -1,0 +1,41 @@
+#pragma once
+// The simulator's own thread: runs jobs at their time on the platform clock, in order of time and
+// then of posting. Every event of the library leaves from here, never from a caller's thread.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "win/Types.h"
+
+namespace corvex {
+
+class EventLoop {
+public:
+    using Job = std::function<void()>;
+
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    void Post(std::uint32_t delayMs, Job job);
+    // Runs what is due, then ends the thread; later posts are dropped.
+    void Stop();
+    bool OnLoopThread() const;
+
+private:
+    DWORD Run();
+
+    HANDLE wake = nullptr;
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+    std::mutex lock;
+    std::multimap<std::pair<ULONGLONG, std::uint64_t>, Job> jobs;  // guarded by lock
+    std::uint64_t nextSequence = 0;                                 // guarded by lock
+    bool stopping = false;                                          // guarded by lock
+};
+
+}  // namespace corvex

@@ -1,0 +1,696 @@
+#include "Simulator.h"
+
+#include <cstring>
+
+#include "OperationLog.h"
+#include "model/FLAlarmHost.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLOrganization.h"
+#include "model/FLServer.h"
+#include "model/FLiDms.h"
+#include "win/Time.h"
+
+namespace corvex {
+
+void EmitLogText(const std::string& text);
+
+namespace {
+
+LogicCommand MakeEvent(int code)
+{
+    LogicCommand event;
+    std::memset(&event, 0, sizeof event);
+    event.code = code;
+    return event;
+}
+
+void SetDeviceText(LogicCommand& event, const std::string& id)
+{
+    setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, id.c_str());
+}
+
+std::string Field(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+std::string Key(const std::string& kind, const std::string& id)
+{
+    return kind + " " + id;
+}
+
+int StateEventCode(const std::string& kind)
+{
+    if (kind == "Device")
+        return 403;
+    if (kind == "Server")
+        return 404;
+    if (kind == "AlarmHost")
+        return 405;
+    return 413;
+}
+
+void FillRights(CFLRights& rights, const setvane::Grant& grant, const setvane::DeviceInfo& device)
+{
+    rights.flags[0] = 1;
+    rights.flags[2] = grant.live ? 1 : 0;
+    rights.flags[4] = 1;
+    rights.flags[5] = grant.playback ? 1 : 0;
+    rights.flags[10] = grant.talk ? 1 : 0;
+    for (const setvane::ChannelInfo& c : device.channels) {
+        rights.blocks[0][c.number] = grant.live ? 1 : 0;
+        rights.blocks[1][c.number] = grant.playback ? 1 : 0;
+        rights.blocks[3][c.number] = 1;
+    }
+    for (const setvane::NamedNumber& a : device.alarmInputs)
+        rights.blocks[4][a.number] = grant.alarms ? 1 : 0;
+}
+
+CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& grant)
+{
+    auto* node = new CFLDevice();
+    setvane::CopyFieldText(node->deviceId, sizeof node->deviceId, std::to_string(d.number).c_str());
+    setvane::CopyFieldText(node->deviceType, sizeof node->deviceType, d.deviceType.c_str());
+    setvane::CopyFieldText(node->name, sizeof node->name, d.name.c_str());
+    setvane::CopyFieldText(node->description, sizeof node->description, d.description.c_str());
+    node->outputCount = d.outputCount;
+    setvane::CopyFieldText(node->protocol, sizeof node->protocol, d.protocol.c_str());
+    setvane::CopyFieldText(node->model, sizeof node->model, d.model.c_str());
+    setvane::CopyFieldText(node->address, sizeof node->address, d.address.c_str());
+    node->port = d.port;
+    setvane::CopyFieldText(node->userName, sizeof node->userName, d.userName.c_str());
+    setvane::CopyFieldText(node->password, sizeof node->password, d.password.c_str());
+    FillRights(node->rights, grant, d);
+    for (const setvane::ChannelInfo& c : d.channels) {
+        auto* channel = new CFLChannel();
+        channel->number = c.number;
+        channel->channelId = c.channelId;
+        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
+        setvane::CopyFieldText(channel->channelType, sizeof channel->channelType, c.channelType.c_str());
+        if (node->AddChannel(c.number, channel) < 0)
+            delete channel;
+    }
+    for (const setvane::NamedNumber& a : d.alarmInputs) {
+        auto* alarm = new CFLAlarm();
+        alarm->number = a.number;
+        setvane::CopyFieldText(alarm->name, sizeof alarm->name, a.name.c_str());
+        if (node->AddAlarm(a.number, alarm) < 0)
+            delete alarm;
+    }
+    for (const setvane::NamedNumber& o : d.alarmOutputs) {
+        auto* output = new CFLAlarmOut();
+        output->number = o.number;
+        setvane::CopyFieldText(output->name, sizeof output->name, o.name.c_str());
+        if (node->AddAlarmOut(o.number, output) < 0)
+            delete output;
+    }
+    return node;
+}
+
+CFLServer* MakeServerNode(const setvane::ServerInfo& s)
+{
+    auto* node = new CFLServer();
+    setvane::CopyFieldText(node->serverId, sizeof node->serverId, s.id.c_str());
+    setvane::CopyFieldText(node->name, sizeof node->name, s.name.c_str());
+    setvane::CopyFieldText(node->serverType, sizeof node->serverType, s.serverType.c_str());
+    setvane::CopyFieldText(node->extraText, sizeof node->extraText, s.address.c_str());
+    node->rights.flags[9] = 1;
+    for (const setvane::ChannelInfo& c : s.channels) {
+        node->rights.blocks[5][c.number] = 1;
+        auto* channel = new CFLChannel();
+        channel->number = c.number;
+        channel->channelId = c.channelId;
+        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
+        if (node->AddChannel(c.number, channel) < 0)
+            delete channel;
+    }
+    return node;
+}
+
+CFLAlarmHost* MakeHostNode(const setvane::AlarmHostInfo& h)
+{
+    auto* node = new CFLAlarmHost();
+    setvane::CopyFieldText(node->hostId, sizeof node->hostId, h.id.c_str());
+    setvane::CopyFieldText(node->name, sizeof node->name, h.name.c_str());
+    node->rights.flags[0] = 1;
+    for (const setvane::ChannelInfo& z : h.zones) {
+        for (auto& block : node->rights.blocks)
+            block[z.number] = 1;
+        auto* zone = new CFLHostChannel();
+        zone->number = z.number;
+        zone->channelId = z.channelId;
+        setvane::CopyFieldText(zone->name, sizeof zone->name, z.name.c_str());
+        if (node->AddChannel(z.number, zone) < 0)
+            delete zone;
+    }
+    for (const setvane::NamedNumber& o : h.outputs) {
+        auto* output = new CFLAlarmOut();
+        output->number = o.number;
+        setvane::CopyFieldText(output->name, sizeof output->name, o.name.c_str());
+        if (node->AddAlarmOut(o.number, output) < 0)
+            delete output;
+    }
+    return node;
+}
+
+CFLiDms* MakeIdmsNode(const setvane::IdmsInfo& n)
+{
+    auto* node = new CFLiDms();
+    setvane::CopyFieldText(node->idmsId, sizeof node->idmsId, n.id.c_str());
+    setvane::CopyFieldText(node->name, sizeof node->name, n.name.c_str());
+    setvane::CopyFieldText(node->idmsType, sizeof node->idmsType, n.idmsType.c_str());
+    node->rights.flag = 1;
+    for (const setvane::IdmsChannelInfo& c : n.channels) {
+        for (auto& block : node->rightBlocks)
+            block[c.number] = 1;
+        auto* channel = new CFLiDmsChannel();
+        channel->number = c.number;
+        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
+        setvane::CopyFieldText(channel->channelIdText, sizeof channel->channelIdText, c.idText.c_str());
+        channel->linkedChannelId = c.linkedChannelId;
+        if (node->AddChannel(c.number, channel) < 0)
+            delete channel;
+    }
+    return node;
+}
+
+}  // namespace
+
+CorvexSimulator::CorvexSimulator() = default;
+
+CorvexSimulator::~CorvexSimulator()
+{
+    Shutdown();
+}
+
+int CorvexSimulator::SetEventCallback(CorvexEventCallbackFunc function, void* user)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    callback = function;
+    callbackUser = user;
+    return 0;
+}
+
+void CorvexSimulator::Shutdown()
+{
+    std::vector<std::unique_ptr<SimStream>> gone;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        shutDown = true;
+        loggedIn = false;
+        ++session;
+        gone.swap(streams);
+    }
+    loop.Stop();
+    for (const auto& stream : gone)
+        ClearVideoFrame(WindowFromId(stream->windowId));
+}
+
+void CorvexSimulator::Deliver(const Events& events, const std::vector<std::string>& logTexts)
+{
+    CorvexEventCallbackFunc function;
+    void* user;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        function = callback;
+        user = callbackUser;
+    }
+    if (function != nullptr) {
+        for (const LogicCommand& event : events) {
+            LogicCommand copy = event;  // the receiver may scribble on its record
+            function(&copy, user);
+        }
+    }
+    for (const std::string& text : logTexts)
+        EmitLogText(text);
+}
+
+int CorvexSimulator::PostCommand(const LogicCommand* record)
+{
+    if (record == nullptr)
+        return -1;
+    LogicCommand copy = *record;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (shutDown)
+            return -1;
+        if (copy.code == 101)
+            loginPending = true;
+    }
+    std::uint32_t delay = 0;
+    if (copy.code == 101) {
+        std::lock_guard<std::mutex> guard(lock);
+        // The delay of the site file in the admin folder the login is about to read.
+        delay = static_cast<std::uint32_t>(
+            ReadSiteBehaviour(adminFolder + "/" + kSimulatorIniName, {}).loginDelayMs);
+    }
+    loop.Post(delay, [this, copy] { HandleCommand(copy); });
+    return 0;
+}
+
+void CorvexSimulator::HandleCommand(const LogicCommand& record)
+{
+    switch (record.code) {
+    case 101:
+        HandleLogin(record);
+        return;
+    case 201:
+        HandleOpen(record);
+        return;
+    case 203:
+        HandleClose(record);
+        return;
+    case 420:
+        HandleAdminDeviceLogin(record);
+        return;
+    default:
+        break;
+    }
+    if (record.code >= 1001 && record.code <= 1041) {
+        std::string user;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            user = userName;
+        }
+        std::string text = OperationLogText(record, user, PlatformClock::NowUnixMs());
+        if (!text.empty())
+            Deliver({}, {text});
+    }
+}
+
+int CorvexSimulator::LoginResultLocked(const std::string& name, const std::string& password)
+{
+    if (adminFolder.empty() || store.Load(adminFolder) != setvane::STORE_OK)
+        return kResultConnectError;
+    switch (store.CheckUser(name, password)) {
+    case setvane::USER_OK:
+        return 0;
+    case setvane::USER_NOT_FOUND:
+        return kResultUserNotFound;
+    case setvane::USER_BAD_PASSWORD:
+        return kResultBadPassword;
+    case setvane::USER_LOCKED:
+        return kResultUserLocked;
+    default:
+        return kResultBadUserId;
+    }
+}
+
+void CorvexSimulator::BuildSessionLocked(const std::string& name)
+{
+    userName = name;
+    user = store.FindUser(name);
+    std::map<std::string, SiteObject> previous;
+    previous.swap(objects);
+    auto add = [&](const std::string& kind, const std::string& id) {
+        SiteObject object;
+        object.kind = kind;
+        object.id = id;
+        objects[Key(kind, id)] = object;
+    };
+    if (user != nullptr) {
+        for (const auto& [number, entry] : deviceEntries) {
+            const setvane::DeviceInfo* device = store.site.FindDevice(number);
+            if (device != nullptr && store.GrantOf(*user, "device", std::to_string(number)))
+                add("Device", std::to_string(number));
+        }
+        for (const setvane::ServerInfo& s : store.site.servers)
+            if (store.GrantOf(*user, "server", s.id))
+                add("Server", s.id);
+        for (const setvane::AlarmHostInfo& h : store.site.alarmHosts)
+            if (store.GrantOf(*user, "host", h.id))
+                add("AlarmHost", h.id);
+        for (const setvane::IdmsInfo& n : store.site.idms)
+            if (store.GrantOf(*user, "idms", n.id))
+                add("IDms", n.id);
+    }
+    std::vector<std::string> sections;
+    for (const auto& [key, object] : objects)
+        sections.push_back(key);
+    behaviour = ReadSiteBehaviour(adminFolder + "/" + kSimulatorIniName, sections);
+    for (auto& [key, object] : objects) {
+        object.behaviour = behaviour.Of(key);
+        object.reachable = object.behaviour.online;
+        auto old = previous.find(key);
+        if (old != previous.end()) {
+            object.reachable = old->second.reachable;
+            object.connected = old->second.connected;
+            object.loggedIn = old->second.loggedIn;
+        }
+    }
+}
+
+void CorvexSimulator::HandleLogin(const LogicCommand& record)
+{
+    // User name, a zero byte, then the password, together inside the 768 bytes.
+    std::string name = Field(record.secondText, sizeof record.secondText);
+    std::string password;
+    if (name.size() + 1 < sizeof record.secondText)
+        password = Field(record.secondText + name.size() + 1, sizeof record.secondText - name.size() - 1);
+    Events events;
+    std::vector<std::unique_ptr<SimStream>> gone;
+    std::uint64_t current = 0;
+    int connectDelay = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        loginPending = false;
+        int result = record.channel;  // the program's own check of the user comes first
+        if (result == 0)
+            result = LoginResultLocked(name, password);
+        LogicCommand answer = MakeEvent(101);
+        answer.value = result;
+        events.push_back(answer);
+        if (result == 0) {
+            gone.swap(streams);
+            objects.clear();
+            BuildSessionLocked(name);
+            loggedIn = true;
+            current = ++session;
+            connectDelay = behaviour.connectDelayMs;
+            LogicCommand ready = MakeEvent(103);
+            ready.value = 2;
+            events.push_back(ready);
+            events.push_back(MakeEvent(402));
+        }
+    }
+    gone.clear();
+    Deliver(events, {});
+    if (current != 0)
+        loop.Post(static_cast<std::uint32_t>(connectDelay), [this, current] { Connect(current); });
+}
+
+void CorvexSimulator::Connect(std::uint64_t expected)
+{
+    Events events;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (expected != session)
+            return;
+        for (auto& [key, object] : objects) {
+            object.connected = true;
+            if (object.Online())
+                AppendStateEventLocked(object, events);
+        }
+    }
+    Deliver(events, {});
+    ScheduleBehaviours(expected);
+}
+
+void CorvexSimulator::AppendStateEventLocked(const SiteObject& object, Events& events) const
+{
+    LogicCommand event = MakeEvent(StateEventCode(object.kind));
+    event.value = object.Online() ? 1 : 0;
+    if (object.kind == "IDms")
+        event.channel = -1;
+    SetDeviceText(event, object.id);
+    events.push_back(event);
+}
+
+void CorvexSimulator::ChangeOnlineLocked(SiteObject& object, bool online, Events& events,
+                                         std::vector<std::string>& logs)
+{
+    bool wasOnline = object.Online();
+    object.reachable = online;
+    if (object.Online() == wasOnline || !object.connected)
+        return;
+    AppendStateEventLocked(object, events);
+    std::int64_t now = PlatformClock::NowUnixMs();
+    if (object.kind == "Device") {
+        logs.push_back(LibraryLogText("DevStat_Change", 0, {{"DevId", object.id}, {"StatChange", online ? "1" : "0"}},
+                                      now));
+        SetStreamsPausedLocked(object.id, !online, events, logs);
+    } else if (object.kind == "Server") {
+        logs.push_back(LibraryLogText("VmsStat_Change", 0, {{"SevId", object.id}, {"StatChange", online ? "1" : "0"}},
+                                      now));
+    } else if (object.kind == "AlarmHost") {
+        logs.push_back(LibraryLogText("HostStat_Change", 0,
+                                      {{"DevId", object.id}, {"StatChange", online ? "1" : "0"}}, now));
+    } else {
+        logs.push_back(LibraryLogText(online ? "Dms_Con" : "Dms_Discon", 0, {{"DevId", object.id}}, now));
+    }
+}
+
+void CorvexSimulator::SetStreamsPausedLocked(const std::string& deviceId, bool paused, Events& events,
+                                             std::vector<std::string>& logs)
+{
+    std::int64_t now = PlatformClock::NowUnixMs();
+    for (const auto& stream : streams) {
+        if (stream->deviceId != deviceId || stream->worker->Paused() == paused)
+            continue;
+        stream->worker->SetPaused(paused);
+        LogicCommand event = MakeEvent(209);
+        event.kind = stream->source;
+        event.value = paused ? 1 : 2;
+        event.channel = stream->channel;
+        event.wide32 = stream->mainStream ? 0 : 1;
+        event.wide40 = stream->windowId;
+        SetDeviceText(event, deviceId);
+        events.push_back(event);
+        char window[16];
+        std::snprintf(window, sizeof window, "%x", static_cast<unsigned>(stream->windowId));
+        logs.push_back(LibraryLogText(paused ? "RealPlay_StreamBreak" : "RealPlay_StreamContinue", 0,
+                                      {{"DevId", deviceId}, {"Chl", std::to_string(stream->channel)}, {"Wnd", window}},
+                                      now));
+    }
+}
+
+SiteObject* CorvexSimulator::FindObjectLocked(const std::string& kind, const std::string& id)
+{
+    auto it = objects.find(Key(kind, id));
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+const setvane::DeviceInfo* CorvexSimulator::FindDeviceLocked(const std::string& deviceId) const
+{
+    if (objects.count(Key("Device", deviceId)) == 0)
+        return nullptr;
+    char* end = nullptr;
+    long number = std::strtol(deviceId.c_str(), &end, 10);
+    if (end == deviceId.c_str() || *end != '\0')
+        return nullptr;
+    return store.site.FindDevice(static_cast<int>(number));
+}
+
+std::string CorvexSimulator::DeviceNameLocked(const std::string& deviceId) const
+{
+    const setvane::DeviceInfo* device = FindDeviceLocked(deviceId);
+    return device != nullptr ? device->name : deviceId;
+}
+
+void CorvexSimulator::ScheduleBehaviours(std::uint64_t expected)
+{
+    std::vector<std::pair<std::string, ObjectBehaviour>> lively;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (expected != session || !behaviour.lively)
+            return;
+        for (const auto& [key, object] : objects)
+            lively.emplace_back(key, object.behaviour);
+    }
+    for (const auto& [key, b] : lively) {
+        if (b.dropEverySec > 0)
+            ScheduleDrop(expected, key, static_cast<std::uint32_t>(b.dropEverySec) * 1000u);
+        if (b.alarmEverySec > 0)
+            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
+    }
+}
+
+void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& key, std::uint32_t delayMs)
+{
+    loop.Post(delayMs, [this, expected, key] {
+        Events events;
+        std::vector<std::string> logs;
+        std::uint32_t back = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto it = objects.find(key);
+            if (expected != session || it == objects.end())
+                return;
+            ChangeOnlineLocked(it->second, false, events, logs);
+            back = static_cast<std::uint32_t>(it->second.behaviour.dropForSec) * 1000u;
+        }
+        Deliver(events, logs);
+        loop.Post(back, [this, expected, key] {
+            Events events;
+            std::vector<std::string> logs;
+            std::uint32_t next = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                auto it = objects.find(key);
+                if (expected != session || it == objects.end())
+                    return;
+                ChangeOnlineLocked(it->second, true, events, logs);
+                next = static_cast<std::uint32_t>(it->second.behaviour.dropEverySec) * 1000u;
+            }
+            Deliver(events, logs);
+            ScheduleDrop(expected, key, next);
+        });
+    });
+}
+
+void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& key, std::uint32_t delayMs)
+{
+    loop.Post(delayMs, [this, expected, key] {
+        Events events;
+        std::vector<std::string> logs;
+        ObjectBehaviour b;
+        std::string id;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto it = objects.find(key);
+            if (expected != session || it == objects.end())
+                return;
+            b = it->second.behaviour;
+            id = it->second.id;
+            if (it->second.Online())
+                ResolveAlarmEventLocked(id, b.alarmKind, b.alarmInput, true, events, logs);
+        }
+        Deliver(events, logs);
+        loop.Post(static_cast<std::uint32_t>(b.alarmForSec) * 1000u, [this, expected, id, b] {
+            Events events;
+            std::vector<std::string> logs;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (expected != session)
+                    return;
+                ResolveAlarmEventLocked(id, b.alarmKind, b.alarmInput, false, events, logs);
+            }
+            Deliver(events, logs);
+        });
+        ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
+    });
+}
+
+int CorvexSimulator::ResolveAlarmEventLocked(const std::string& id, int kind, int channel, bool started,
+                                             Events& events, std::vector<std::string>& logs)
+{
+    std::int64_t now = PlatformClock::NowUnixMs();
+    if (objects.count(Key("Device", id)) != 0) {
+        AlarmKey alarm{id, channel, kind};
+        bool wasActive = activeAlarms.count(alarm) != 0;
+        if (wasActive == started)
+            return 0;
+        if (started)
+            activeAlarms.insert(alarm);
+        else
+            activeAlarms.erase(alarm);
+        LogicCommand event = MakeEvent(801);
+        event.value = kind;
+        event.channel = started ? 1 : 0;
+        event.wide32 = channel;
+        SetDeviceText(event, id);
+        events.push_back(event);
+        logs.push_back(LibraryLogText(started ? "Alarm_Generate" : "Alarm_Clear", 0,
+                                      {{"DevId", id}, {"AlarmType", std::to_string(kind)},
+                                       {"Chl", std::to_string(channel)}},
+                                      now));
+        return 0;
+    }
+    if (objects.count(Key("AlarmHost", id)) != 0) {
+        AlarmKey alarm{id, channel, 8};
+        bool wasActive = activeAlarms.count(alarm) != 0;
+        if (wasActive == started)
+            return 0;
+        if (started)
+            activeAlarms.insert(alarm);
+        else
+            activeAlarms.erase(alarm);
+        LogicCommand event = MakeEvent(803);
+        event.channel = started ? 1 : 0;
+        event.wide32 = channel;
+        event.wide40 = started ? 1 : 0;
+        SetDeviceText(event, id);
+        events.push_back(event);
+        logs.push_back(LibraryLogText(started ? "Alarm_Generate" : "Alarm_Clear", 0,
+                                      {{"DevId", id}, {"AlarmType", "8"}, {"Chl", std::to_string(channel)}}, now));
+        return 0;
+    }
+    return -1;
+}
+
+void CorvexSimulator::HandleAdminDeviceLogin(const LogicCommand& record)
+{
+    LogicCommand answer = MakeEvent(420);
+    answer.kind = record.kind;
+    bool reachable = record.deviceId[0] != '\0';
+    answer.value = reachable ? 0 : kResultConnectError;
+    answer.channel = reachable ? record.value : 0;
+    answer.wide32 = reachable ? record.channel : 0;
+    std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
+    Deliver({answer}, {});
+}
+
+bool CorvexSimulator::IsReady()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return loggedIn;
+}
+
+int CorvexSimulator::IsOperationBlocked()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return loginPending ? 1 : 0;
+}
+
+int CorvexSimulator::CopyOrganization(CFLOrganization* root)
+{
+    if (root == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!loggedIn || user == nullptr)
+        return 0;
+    std::map<int, CFLDepartment*> made;
+    // Parents may be listed after their children: place what can be placed until nothing moves.
+    std::vector<const setvane::DepartmentInfo*> waiting;
+    for (const setvane::DepartmentInfo& d : store.site.departments)
+        waiting.push_back(&d);
+    bool moved = true;
+    while (!waiting.empty() && moved) {
+        moved = false;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const setvane::DepartmentInfo& d = **it;
+            CFLXmlNode* parent = d.parentId == 0 ? static_cast<CFLXmlNode*>(root)
+                                 : made.count(d.parentId) != 0 ? made[d.parentId]
+                                                               : nullptr;
+            if (parent == nullptr) {
+                ++it;
+                continue;
+            }
+            auto* node = new CFLDepartment();
+            node->departmentId = d.id;
+            setvane::CopyFieldText(node->code, sizeof node->code, d.code.c_str());
+            setvane::CopyFieldText(node->name, sizeof node->name, d.name.c_str());
+            parent->AddDepartment(0, node);
+            made[d.id] = node;
+            it = waiting.erase(it);
+            moved = true;
+        }
+    }
+    // A department whose parent never appears (a loop in the file) still shows, at the top.
+    for (const setvane::DepartmentInfo* d : waiting) {
+        auto* node = new CFLDepartment();
+        node->departmentId = d->id;
+        setvane::CopyFieldText(node->name, sizeof node->name, d->name.c_str());
+        root->AddDepartment(0, node);
+        made[d->id] = node;
+    }
+    for (const setvane::DeviceInfo& d : store.site.devices) {
+        std::string id = std::to_string(d.number);
+        auto grant = store.GrantOf(*user, "device", id);
+        if (objects.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
+            made[d.departmentId]->AddDevice(0, MakeDeviceNode(d, *grant));
+    }
+    for (const setvane::ServerInfo& s : store.site.servers)
+        if (objects.count(Key("Server", s.id)) != 0 && made.count(s.departmentId) != 0)
+            made[s.departmentId]->AddServer(0, MakeServerNode(s));
+    for (const setvane::AlarmHostInfo& h : store.site.alarmHosts)
+        if (objects.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
+            made[h.departmentId]->AddAlarmHost(0, MakeHostNode(h));
+    for (const setvane::IdmsInfo& n : store.site.idms)
+        if (objects.count(Key("IDms", n.id)) != 0 && made.count(n.departmentId) != 0)
+            made[n.departmentId]->AddIDms(0, MakeIdmsNode(n));
+    return 0;
+}
+
+}  // namespace corvex

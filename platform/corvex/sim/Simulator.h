@@ -1,0 +1,204 @@
+#pragma once
+// The simulated device site behind ICorvex. The site is the administration store of the "admin"
+// folder: at login the library reads it, keeps the devices the program handed over, and builds the
+// logged-in user's organisation from it; "Simulator.ini" beside it says how the site behaves.
+// Requests are answered and the site's events reported on the library's event loop thread.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EventLoop.h"
+#include "SiteBehaviour.h"
+#include "StreamWorker.h"
+#include "corvex/Corvex.h"
+#include "setvane/AdminStore.h"
+
+namespace corvex {
+
+// Result codes of the library, as the program's result table knows them.
+constexpr int kResultParamError = static_cast<int>(0x81000004u);
+constexpr int kResultConnectError = static_cast<int>(0x81000005u);
+constexpr int kResultDisconnected = static_cast<int>(0x8100000Eu);
+constexpr int kResultNoRight = static_cast<int>(0x8100000Bu);
+constexpr int kResultUserNotFound = 423;
+constexpr int kResultBadPassword = 424;
+constexpr int kResultBadUserId = 425;
+constexpr int kResultUserLocked = 426;
+constexpr int kResultNoSession = 428;
+constexpr int kResultBadChannel = 431;
+constexpr int kResultNoDevice = 432;
+
+// One object of the site whose on-line state the library reports.
+struct SiteObject {
+    std::string kind;  // "Device", "Server", "AlarmHost", "IDms"
+    std::string id;
+    ObjectBehaviour behaviour;
+    bool reachable = true;  // the site's own state: dropped off line or not
+    bool connected = false; // the library has reached it since login
+    bool loggedIn = true;   // devices only: SetDeviceLogin
+    bool Online() const { return reachable && connected && loggedIn; }
+};
+
+struct SimStream {
+    std::string deviceId;
+    int channel = 0;
+    bool mainStream = true;
+    std::int32_t windowId = 0;
+    int source = 1;
+    bool preOpen = false;
+    std::unique_ptr<StreamWorker> worker;
+};
+
+class CorvexSimulator final : public ICorvex {
+public:
+    CorvexSimulator();
+    ~CorvexSimulator();
+
+    int SetEventCallback(CorvexEventCallbackFunc callback, void* user) override;
+    void Shutdown() override;
+    int PostCommand(const LogicCommand* record) override;
+    bool IsReady() override;
+    int IsOperationBlocked() override;
+    int CopyOrganization(CFLOrganization* root) override;
+    int GetDeviceOnlineState(const char* deviceId, int* state) override;
+    int GetServerOnlineState(const char* serverId, int* state) override;
+    int GetAlarmHostOnlineState(const char* hostId, int* state) override;
+    int GetIdmsOnlineState(const char* idmsId, int channel, int* state) override;
+    int GetWindowStreams(int windowId, LogicStreamInfo** list, int* count) override;
+    int GetChannelStreams(const char* deviceId, int channel, int streamFlag, LogicStreamInfo** list,
+                          int* count) override;
+    int GetAllStreams(LogicStreamInfo** list, int* count) override;
+    int GetStreamByteRate(const char* deviceId, int channel, int streamFlag, int* bytesPerSecond) override;
+    int GetVideoColor(const char* deviceId, int channel, int* brightness, int* contrast, int* saturation,
+                      int* hue) override;
+    int SetVideoColor(const char* deviceId, int channel, int brightness, int contrast, int saturation,
+                      int hue) override;
+    int GetRecordState(const char* deviceId, int channel, int streamFlag) override;
+    int SetTransportMode(int mode) override;
+    int GetTransportMode() override;
+    double GetLoadFraction() override;
+    int OpenSound(int windowId) override;
+    int CloseSound() override;
+    int SetPlaybackVolume(int windowId, int level) override;
+    int PlaybackFaster(int windowId) override;
+    int PlaybackSlower(int windowId) override;
+    int PlaybackResume(int windowId) override;
+    int PlaybackStepFrame(int windowId, int reserved) override;
+    int CapturePlaybackPicture(int windowId, const char* path) override;
+    int ClearAlarmArming() override;
+    int SetAlarmArming(const AlarmArmRequest* request, int flag) override;
+    int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed, int sourceKind) override;
+    int GetAlarmActive(const char* sourceId, int channel, int alarmType, BYTE* active, int sourceKind) override;
+    int SetAlarmHostArming(const AlarmArmRequest* request, int flag) override;
+    int GetAlarmHostArmed(const char* hostId, int zone, int alarmType, BYTE* bypassed) override;
+    int ClearAlarmHost(const void* selection) override;
+    int ConfirmAlarm(const char* sourceId, int channel, int alarmType) override;
+    bool IsChannelStreamOpen(const char* deviceId, int channel, int mainStream) override;
+    bool IsDeviceLoggedIn(const char* deviceId) override;
+    bool IsDeviceRebooting(const char* deviceId) override;
+    int SetDeviceLogin(const char* deviceId, int login) override;
+    int RefreshDeviceState(const char* deviceId) override;
+    int SetAdminDataPath(const char* path) override;
+    int SetDeviceEntry(const void* loginPart, int index, int lastIndex, int flag, int reserved) override;
+    int SetServerEntry(const char* address, int first, int second, int index, int lastIndex, int enabled) override;
+    bool RequestDeviceStatus(const char* deviceId) override;
+    int SetFaceDatabase(const char* address, int port, const char* name, const char* user, const char* password,
+                        const char* path, int maxFaceSize, int minFaceSize, int faceConfidence,
+                        int eyeConfidence) override;
+    bool GetWindowChannelFlag(const char* deviceId, int channel, int windowId) override;
+    int SearchLanDevices(const char* kind) override;
+    int GetLanDevices(const char* kind, void* entries, int count) override;
+    int GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag,
+                               LogicChannelStatus* status) override;
+    int SetChannelMarkTime(const char* deviceId, int channel, int flag, std::int64_t time) override;
+    int SendDecoderText(const char* decoderId, const char* text) override;
+    int GetVideoSize(const char* deviceId, int channel, int streamFlag, int* first, int* second,
+                     int* third) override;
+    int QueryDecoder(const char* decoderId, const char* request, int requestSize, char* reply,
+                     int replySize) override;
+
+    // Test and demonstration hooks (corvex/CorvexSimulator.h).
+    int InjectEvent(const LogicCommand& record);
+    int SetObjectOnline(const std::string& kind, const std::string& id, bool online);
+    int SetStreamStatus(std::int32_t windowId, int status);
+    int FireDeviceAlarm(const std::string& deviceId, int kind, int channel, bool started);
+    std::uint64_t FramesRendered() const { return framesRendered.load(); }
+
+private:
+    using Events = std::vector<LogicCommand>;
+    using AlarmKey = std::tuple<std::string, int, int>;  // source, channel, alarm kind
+
+    // Everything below runs on the loop thread unless it says otherwise.
+    void Deliver(const Events& events, const std::vector<std::string>& logTexts);
+    void HandleCommand(const LogicCommand& record);
+    void HandleLogin(const LogicCommand& record);
+    void Connect(std::uint64_t session);
+    void HandleOpen(const LogicCommand& record);
+    void HandleClose(const LogicCommand& record);
+    void HandleAdminDeviceLogin(const LogicCommand& record);
+    void ScheduleBehaviours(std::uint64_t session);
+    void ScheduleDrop(std::uint64_t session, const std::string& key, std::uint32_t delayMs);
+    void ScheduleAlarm(std::uint64_t session, const std::string& key, std::uint32_t delayMs);
+
+    // Called with lock held; add what to report to events and logs.
+    int LoginResultLocked(const std::string& user, const std::string& password);
+    void ChangeOnlineLocked(SiteObject& object, bool online, Events& events, std::vector<std::string>& logs);
+    void AppendStateEventLocked(const SiteObject& object, Events& events) const;
+    void SetStreamsPausedLocked(const std::string& deviceId, bool paused, Events& events,
+                                std::vector<std::string>& logs);
+    void UpdateShownLocked(std::int32_t windowId);
+    void RemoveStreamsLocked(const std::function<bool(const SimStream&)>& match,
+                             std::vector<std::unique_ptr<SimStream>>& removed);
+    SiteObject* FindObjectLocked(const std::string& kind, const std::string& id);
+    const setvane::DeviceInfo* FindDeviceLocked(const std::string& deviceId) const;
+    std::string DeviceNameLocked(const std::string& deviceId) const;
+    void BuildSessionLocked(const std::string& user);
+    LogicStreamInfo StreamInfoLocked(const SimStream& stream) const;
+    int CopyStreamsLocked(const std::function<bool(const SimStream&)>& match, LogicStreamInfo** list, int* count);
+    int ResolveAlarmEventLocked(const std::string& deviceId, int kind, int channel, bool started, Events& events,
+                                std::vector<std::string>& logs);
+
+    EventLoop loop;
+    std::atomic<std::uint64_t> framesRendered{0};
+
+    mutable std::mutex lock;
+    // All below guarded by lock.
+    CorvexEventCallbackFunc callback = nullptr;
+    void* callbackUser = nullptr;
+    bool shutDown = false;
+    std::string adminFolder;
+    std::map<int, AdminDeviceLogin> deviceEntries;
+    std::map<int, AdminDeviceLogin> pendingEntries;
+    struct ServerEntry {
+        std::string address;
+        int first = 0;
+        int second = 0;
+        bool enabled = false;
+    } serverEntries[6];
+    bool loginPending = false;
+    bool loggedIn = false;
+    std::uint64_t session = 0;  // raised by every login and shut-down, so older jobs see they are stale
+    std::string userName;
+    setvane::AdminStore store;
+    const setvane::UserInfo* user = nullptr;  // into store
+    SiteBehaviour behaviour;
+    std::map<std::string, SiteObject> objects;  // keyed "Kind id"
+    std::vector<std::unique_ptr<SimStream>> streams;  // in open order
+    std::map<AlarmKey, bool> armed;
+    std::set<AlarmKey> activeAlarms;
+    std::map<std::pair<std::string, int>, bool> bypassedZones;
+    std::map<std::pair<std::string, int>, std::array<int, 4>> videoColours;
+    int transportMode = 0;
+    int soundWindow = 0;
+    std::string faceDatabase;
+};
+
+}  // namespace corvex

@@ -1,0 +1,457 @@
+#include <algorithm>
+#include <cstring>
+
+#include "Simulator.h"
+#include "win/Files.h"
+
+namespace corvex {
+namespace {
+
+std::string Text(const char* text, std::size_t limit = 256)
+{
+    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
+}
+
+// The devices a LAN search finds next to the site.
+const LanDeviceEntry kLanDevices[] = {
+    {1, "192.0.2.101", 37777, "00:12:34:56:78:01", "IPC-HFW", "Lab camera 1", 1, {}},
+    {2, "192.0.2.102", 8000, "00:12:34:56:78:02", "DS-2CD", "Lab camera 2", 1, {}},
+    {1, "192.0.2.103", 37777, "00:12:34:56:78:03", "DVR-0404", "Spare recorder", 4, {}},
+};
+
+int KindOf(const char* kind)
+{
+    return setvane::DeviceKindNumber(Text(kind, 32));
+}
+
+}  // namespace
+
+int CorvexSimulator::GetDeviceOnlineState(const char* deviceId, int* state)
+{
+    if (state == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    const SiteObject* object = FindObjectLocked("Device", Text(deviceId));
+    *state = object != nullptr && object->Online() ? 1 : 0;
+    return object != nullptr ? 0 : -1;
+}
+
+int CorvexSimulator::GetServerOnlineState(const char* serverId, int* state)
+{
+    if (state == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    const SiteObject* object = FindObjectLocked("Server", Text(serverId));
+    *state = object != nullptr && object->Online() ? 1 : 0;
+    return object != nullptr ? 0 : -1;
+}
+
+int CorvexSimulator::GetAlarmHostOnlineState(const char* hostId, int* state)
+{
+    if (state == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    const SiteObject* object = FindObjectLocked("AlarmHost", Text(hostId));
+    *state = object != nullptr && object->Online() ? 1 : 0;
+    return object != nullptr ? 0 : -1;
+}
+
+int CorvexSimulator::GetIdmsOnlineState(const char* idmsId, int channel, int* state)
+{
+    if (state == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string id = Text(idmsId);
+    const SiteObject* object = FindObjectLocked("IDms", id);
+    bool known = object != nullptr;
+    if (known && channel >= 0) {
+        known = false;
+        for (const setvane::IdmsInfo& node : store.site.idms)
+            if (node.id == id)
+                known = std::any_of(node.channels.begin(), node.channels.end(),
+                                    [&](const auto& c) { return c.number == channel; });
+    }
+    *state = known && object->Online() ? 1 : 0;
+    return known ? 0 : -1;
+}
+
+int CorvexSimulator::GetVideoColor(const char* deviceId, int channel, int* brightness, int* contrast,
+                                   int* saturation, int* hue)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
+    if (device == nullptr || std::none_of(device->channels.begin(), device->channels.end(),
+                                          [&](const auto& c) { return c.number == channel; }))
+        return -1;
+    std::array<int, 4> colour{128, 128, 128, 128};
+    auto it = videoColours.find({Text(deviceId), channel});
+    if (it != videoColours.end())
+        colour = it->second;
+    int* outs[4] = {brightness, contrast, saturation, hue};
+    for (int i = 0; i < 4; ++i)
+        if (outs[i] != nullptr)
+            *outs[i] = colour[i];
+    return 0;
+}
+
+int CorvexSimulator::SetVideoColor(const char* deviceId, int channel, int brightness, int contrast, int saturation,
+                                   int hue)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
+    if (device == nullptr || std::none_of(device->channels.begin(), device->channels.end(),
+                                          [&](const auto& c) { return c.number == channel; }))
+        return -1;
+    for (int value : {brightness, contrast, saturation, hue})
+        if (value < 0 || value > 255)
+            return -1;
+    videoColours[{Text(deviceId), channel}] = {brightness, contrast, saturation, hue};
+    return 0;
+}
+
+int CorvexSimulator::GetRecordState(const char*, int, int)
+{
+    // The simulated site records nothing yet.
+    return 0;
+}
+
+int CorvexSimulator::SetTransportMode(int mode)
+{
+    if (mode < 0 || mode > 2)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    transportMode = mode;
+    return 0;
+}
+
+int CorvexSimulator::GetTransportMode()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return transportMode;
+}
+
+// No playback streams exist on the simulated site yet, so every playback window is unknown.
+int CorvexSimulator::SetPlaybackVolume(int, int) { return -1; }
+int CorvexSimulator::PlaybackFaster(int) { return -1; }
+int CorvexSimulator::PlaybackSlower(int) { return -1; }
+int CorvexSimulator::PlaybackResume(int) { return -1; }
+int CorvexSimulator::PlaybackStepFrame(int, int) { return -1; }
+
+int CorvexSimulator::ClearAlarmArming()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    armed.clear();
+    return 0;
+}
+
+int CorvexSimulator::SetAlarmArming(const AlarmArmRequest* request, int)
+{
+    if (request == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    armed[{Text(request->sourceId, sizeof request->sourceId), request->channel, request->alarmCode}] =
+        request->enable != 0;
+    return 0;
+}
+
+int CorvexSimulator::GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* out, int)
+{
+    if (out == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string id = Text(sourceId);
+    auto it = armed.find({id, channel, alarmType});
+    if (it == armed.end())
+        it = armed.find({id, -1, alarmType});
+    *out = it != armed.end() && it->second ? 1 : 0;
+    return 0;
+}
+
+int CorvexSimulator::GetAlarmActive(const char* sourceId, int channel, int alarmType, BYTE* out, int sourceKind)
+{
+    if (out == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string id = Text(sourceId);
+    int kind = sourceKind == 2 ? 8 : alarmType;
+    bool active = std::any_of(activeAlarms.begin(), activeAlarms.end(), [&](const AlarmKey& key) {
+        return std::get<0>(key) == id && std::get<2>(key) == kind && (channel < 0 || std::get<1>(key) == channel);
+    });
+    *out = active ? 1 : 0;
+    return 0;
+}
+
+int CorvexSimulator::SetAlarmHostArming(const AlarmArmRequest* request, int)
+{
+    if (request == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    bypassedZones[{Text(request->sourceId, sizeof request->sourceId), request->channel}] = request->enable != 0;
+    return 0;
+}
+
+int CorvexSimulator::GetAlarmHostArmed(const char* hostId, int zone, int, BYTE* bypassed)
+{
+    if (bypassed == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = bypassedZones.find({Text(hostId), zone});
+    *bypassed = it != bypassedZones.end() && it->second ? 1 : 0;
+    return 0;
+}
+
+int CorvexSimulator::ClearAlarmHost(const void* selection)
+{
+    if (selection == nullptr)
+        return -1;
+    std::string id = Text(static_cast<const char*>(selection), 32);
+    std::lock_guard<std::mutex> guard(lock);
+    if (FindObjectLocked("AlarmHost", id) == nullptr)
+        return -1;
+    for (auto it = activeAlarms.begin(); it != activeAlarms.end();)
+        it = std::get<0>(*it) == id ? activeAlarms.erase(it) : std::next(it);
+    return 0;
+}
+
+int CorvexSimulator::ConfirmAlarm(const char* sourceId, int, int)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::string id = Text(sourceId);
+    bool known = FindObjectLocked("Device", id) != nullptr || FindObjectLocked("AlarmHost", id) != nullptr ||
+                 FindObjectLocked("IDms", id) != nullptr;
+    return known ? 0 : -1;
+}
+
+bool CorvexSimulator::IsDeviceLoggedIn(const char* deviceId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const SiteObject* object = FindObjectLocked("Device", Text(deviceId));
+    return object != nullptr && object->Online();
+}
+
+bool CorvexSimulator::IsDeviceRebooting(const char*)
+{
+    return false;
+}
+
+int CorvexSimulator::SetDeviceLogin(const char* deviceId, int login)
+{
+    std::string id = Text(deviceId);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FindObjectLocked("Device", id) == nullptr)
+            return -1;
+    }
+    loop.Post(0, [this, id, login] {
+        Events events;
+        std::vector<std::string> logs;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            SiteObject* object = FindObjectLocked("Device", id);
+            if (object == nullptr || object->loggedIn == (login != 0))
+                return;
+            bool wasOnline = object->Online();
+            object->loggedIn = login != 0;
+            if (object->connected && wasOnline != object->Online()) {
+                AppendStateEventLocked(*object, events);
+                SetStreamsPausedLocked(id, !object->Online(), events, logs);
+            }
+        }
+        Deliver(events, logs);
+    });
+    return 0;
+}
+
+int CorvexSimulator::RefreshDeviceState(const char* deviceId)
+{
+    std::string id = Text(deviceId);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FindObjectLocked("Device", id) == nullptr)
+            return -1;
+    }
+    loop.Post(0, [this, id] {
+        Events events;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (const SiteObject* object = FindObjectLocked("Device", id); object != nullptr && object->connected)
+                AppendStateEventLocked(*object, events);
+        }
+        Deliver(events, {});
+    });
+    return 0;
+}
+
+int CorvexSimulator::SetAdminDataPath(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    adminFolder = NativePath(path);
+    return 0;
+}
+
+int CorvexSimulator::SetDeviceEntry(const void* loginPart, int index, int lastIndex, int flag, int)
+{
+    bool complete = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (loginPart == nullptr) {
+            if (flag != 1 || index != 0 || lastIndex != 0)
+                return -1;
+            pendingEntries.clear();
+            deviceEntries.clear();
+            complete = true;
+        } else {
+            if (index < 0 || lastIndex < index || lastIndex >= 100000)
+                return -1;
+            AdminDeviceLogin entry;
+            std::memcpy(&entry, loginPart, sizeof entry);
+            // The record came through the program: every text must end inside its field.
+            entry.address[sizeof entry.address - 1] = '\0';
+            entry.userName[sizeof entry.userName - 1] = '\0';
+            entry.password[sizeof entry.password - 1] = '\0';
+            entry.deviceType[sizeof entry.deviceType - 1] = '\0';
+            entry.protocol[sizeof entry.protocol - 1] = '\0';
+            entry.name[sizeof entry.name - 1] = '\0';
+            if (index == 0)
+                pendingEntries.clear();
+            pendingEntries[entry.deviceNumber] = entry;
+            if (index == lastIndex) {
+                deviceEntries.swap(pendingEntries);
+                pendingEntries.clear();
+                complete = true;
+            }
+        }
+        // A list handed over at login waits for the login; a later one changes the running site.
+        complete = complete && flag == 1 && loggedIn;
+    }
+    if (complete) {
+        loop.Post(0, [this] {
+            Events events;
+            std::vector<std::string> logs;
+            std::vector<std::unique_ptr<SimStream>> removed;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (!loggedIn)
+                    return;
+                BuildSessionLocked(userName);
+                for (auto& [key, object] : objects)
+                    if (!object.connected) {
+                        object.connected = true;
+                        if (object.Online())
+                            AppendStateEventLocked(object, events);
+                    }
+                RemoveStreamsLocked([&](const SimStream& s) { return FindObjectLocked("Device", s.deviceId) == nullptr; },
+                                    removed);
+                for (const auto& s : removed) {
+                    LogicCommand event;
+                    std::memset(&event, 0, sizeof event);
+                    event.code = 209;
+                    event.kind = s->source;
+                    event.value = 3;
+                    event.channel = s->channel;
+                    event.wide32 = s->mainStream ? 0 : 1;
+                    event.wide40 = s->windowId;
+                    setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
+                    events.push_back(event);
+                }
+                LogicCommand changed;
+                std::memset(&changed, 0, sizeof changed);
+                changed.code = 402;
+                events.push_back(changed);
+            }
+            for (const auto& s : removed)
+                ClearVideoFrame(WindowFromId(s->windowId));
+            removed.clear();
+            Deliver(events, logs);
+        });
+    }
+    return 0;
+}
+
+int CorvexSimulator::SetServerEntry(const char* address, int first, int second, int index, int, int enabled)
+{
+    if (index < 0 || index > 5)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    serverEntries[index] = {Text(address, 32), first, second, enabled != 0};
+    return 0;
+}
+
+bool CorvexSimulator::RequestDeviceStatus(const char*)
+{
+    // The simulated devices keep no status record (disk, recording, signal) to report.
+    return false;
+}
+
+int CorvexSimulator::SetFaceDatabase(const char* address, int, const char*, const char*, const char*, const char*,
+                                     int, int, int, int)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    faceDatabase = Text(address);
+    return 0;
+}
+
+int CorvexSimulator::SearchLanDevices(const char* kind)
+{
+    int wanted = KindOf(kind);
+    return static_cast<int>(std::count_if(std::begin(kLanDevices), std::end(kLanDevices),
+                                          [&](const LanDeviceEntry& e) { return e.deviceKind == wanted; }));
+}
+
+int CorvexSimulator::GetLanDevices(const char* kind, void* entries, int count)
+{
+    if (entries == nullptr || count < 0)
+        return -1;
+    int wanted = KindOf(kind);
+    int filled = 0;
+    auto* out = static_cast<LanDeviceEntry*>(entries);
+    for (const LanDeviceEntry& e : kLanDevices)
+        if (e.deviceKind == wanted && filled < count)
+            out[filled++] = e;
+    return filled;
+}
+
+int CorvexSimulator::GetChannelStreamStatus(const char* deviceId, int channel, int, LogicChannelStatus* status)
+{
+    if (status == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
+    if (device == nullptr || std::none_of(device->channels.begin(), device->channels.end(),
+                                          [&](const auto& c) { return c.number == channel; }))
+        return -1;
+    status->recording = 0;
+    status->recordType = 0;
+    return 0;
+}
+
+int CorvexSimulator::SetChannelMarkTime(const char* deviceId, int channel, int, std::int64_t)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
+    bool known = device != nullptr && std::any_of(device->channels.begin(), device->channels.end(),
+                                                  [&](const auto& c) { return c.number == channel; });
+    return known ? 0 : -1;
+}
+
+int CorvexSimulator::SendDecoderText(const char* decoderId, const char* text)
+{
+    if (text == nullptr || strnlen(text, 81921) > 81920)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    const setvane::DeviceInfo* device = FindDeviceLocked(Text(decoderId));
+    const SiteObject* object = FindObjectLocked("Device", Text(decoderId));
+    return device != nullptr && device->deviceType == "NVD" && object->Online() ? 0 : -1;
+}
+
+int CorvexSimulator::QueryDecoder(const char*, const char*, int, char* reply, int replySize)
+{
+    // Decoder layouts come with the TV wall; until then no decoder answers.
+    if (reply != nullptr && replySize > 0)
+        reply[0] = '\0';
+    return -1;
+}
+
+}  // namespace corvex

@@ -1,0 +1,451 @@
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "OperationLog.h"
+#include "Simulator.h"
+#include "win/Files.h"
+#include "win/Time.h"
+
+namespace corvex {
+namespace {
+
+LogicCommand MakeEvent(int code)
+{
+    LogicCommand event;
+    std::memset(&event, 0, sizeof event);
+    event.code = code;
+    return event;
+}
+
+std::string Text(const char* text, std::size_t limit = 256)
+{
+    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
+}
+
+const setvane::ChannelInfo* FindChannel(const setvane::DeviceInfo& device, int number)
+{
+    for (const setvane::ChannelInfo& c : device.channels)
+        if (c.number == number)
+            return &c;
+    return nullptr;
+}
+
+PatternLabel LabelFor(const setvane::DeviceInfo& device, const setvane::ChannelInfo& channel, bool mainStream)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "CH%02d %s %s", channel.number + 1, channel.name.c_str(),
+                  mainStream ? "MAIN" : "SUB");
+    return PatternLabel{device.name, text, channel.channelId + (mainStream ? 0 : 5)};
+}
+
+bool WriteBitmapFile(const std::string& path, const VideoFrame& frame)
+{
+    int rowBytes = (frame.width * 3 + 3) & ~3;
+    std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(frame.height);
+    std::uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&](int offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(frame.width));
+    put32(22, static_cast<std::uint32_t>(frame.height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, imageSize);
+    std::ofstream out(path, std::ios::binary);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    std::vector<char> row(static_cast<std::size_t>(rowBytes), 0);
+    for (int y = frame.height - 1; y >= 0; --y) {
+        const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+        for (int x = 0; x < frame.width; ++x) {
+            row[3 * x] = static_cast<char>(source[x] & 0xFF);
+            row[3 * x + 1] = static_cast<char>(source[x] >> 8 & 0xFF);
+            row[3 * x + 2] = static_cast<char>(source[x] >> 16 & 0xFF);
+        }
+        out.write(row.data(), rowBytes);
+    }
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+void CorvexSimulator::HandleOpen(const LogicCommand& record)
+{
+    std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
+    bool mainStream = record.wide32 == 0;
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const setvane::DeviceInfo* device = loggedIn ? FindDeviceLocked(deviceId) : nullptr;
+        const setvane::ChannelInfo* channel = device != nullptr ? FindChannel(*device, record.channel) : nullptr;
+        SiteObject* object = FindObjectLocked("Device", deviceId);
+        auto grant = device != nullptr && user != nullptr ? store.GrantOf(*user, "device", deviceId) : std::nullopt;
+        if (!loggedIn)
+            result = kResultNoSession;
+        else if (device == nullptr)
+            result = kResultNoDevice;
+        else if (channel == nullptr)
+            result = kResultBadChannel;
+        else if (!grant || !grant->live)
+            result = kResultNoRight;
+        else if (object == nullptr || !object->Online())
+            result = kResultDisconnected;
+        else if (record.value == 0)
+            result = kResultParamError;
+        if (result == 0) {
+            bool already = std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
+                return s->windowId == record.value && s->deviceId == deviceId && s->channel == record.channel &&
+                       s->mainStream == mainStream;
+            });
+            if (!already) {
+                auto stream = std::make_unique<SimStream>();
+                stream->deviceId = deviceId;
+                stream->channel = record.channel;
+                stream->mainStream = mainStream;
+                stream->windowId = record.value;
+                stream->source = record.kind;
+                stream->preOpen = record.part1 != 0;
+                stream->worker = std::make_unique<StreamWorker>(
+                    record.value, LabelFor(*device, *channel, mainStream), mainStream ? 1920 : 704,
+                    mainStream ? 1080 : 576, behaviour.frameRate, &framesRendered);
+                streams.push_back(std::move(stream));
+                UpdateShownLocked(record.value);
+            }
+        }
+    }
+    LogicCommand answer = MakeEvent(201);
+    answer.kind = record.kind;
+    answer.value = result;
+    answer.channel = record.channel;
+    answer.part1 = record.part1;
+    answer.wide32 = record.wide32;
+    answer.wide40 = record.value;
+    std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
+    Deliver({answer}, {});
+}
+
+void CorvexSimulator::HandleClose(const LogicCommand& record)
+{
+    std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
+    bool mainStream = record.wide32 == 0;
+    std::vector<std::unique_ptr<SimStream>> removed;
+    bool windowEmpty = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto exact = [&](const SimStream& s) {
+            return s.windowId == record.value && s.deviceId == deviceId && s.channel == record.channel &&
+                   s.mainStream == mainStream;
+        };
+        RemoveStreamsLocked(exact, removed);
+        if (removed.empty()) {
+            // A close that names the window's channel but not its stream kind still closes it.
+            RemoveStreamsLocked(
+                [&](const SimStream& s) {
+                    return s.windowId == record.value &&
+                           (deviceId.empty() || (s.deviceId == deviceId && s.channel == record.channel));
+                },
+                removed);
+        }
+        UpdateShownLocked(record.value);
+        windowEmpty = std::none_of(streams.begin(), streams.end(),
+                                   [&](const auto& s) { return s->windowId == record.value; });
+    }
+    removed.clear();  // joins the workers, outside the lock
+    if (windowEmpty && record.part1 == 0)
+        ClearVideoFrame(WindowFromId(record.value));
+    LogicCommand answer = MakeEvent(203);
+    answer.kind = record.kind;
+    answer.value = 0;
+    answer.channel = record.channel;
+    answer.part1 = record.part1;
+    answer.wide32 = record.wide32;
+    answer.wide40 = record.value;
+    std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
+    Deliver({answer}, {});
+}
+
+void CorvexSimulator::RemoveStreamsLocked(const std::function<bool(const SimStream&)>& match,
+                                          std::vector<std::unique_ptr<SimStream>>& removed)
+{
+    for (auto it = streams.begin(); it != streams.end();) {
+        if (match(**it)) {
+            removed.push_back(std::move(*it));
+            it = streams.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CorvexSimulator::UpdateShownLocked(std::int32_t windowId)
+{
+    // A window shows one stream: the oldest one opened for showing, else the oldest pre-opened one.
+    SimStream* shown = nullptr;
+    for (const auto& s : streams)
+        if (s->windowId == windowId && !s->preOpen) {
+            shown = s.get();
+            break;
+        }
+    if (shown == nullptr)
+        for (const auto& s : streams)
+            if (s->windowId == windowId) {
+                shown = s.get();
+                break;
+            }
+    for (const auto& s : streams)
+        if (s->windowId == windowId)
+            s->worker->SetShown(s.get() == shown);
+}
+
+LogicStreamInfo CorvexSimulator::StreamInfoLocked(const SimStream& stream) const
+{
+    LogicStreamInfo info;
+    std::memset(&info, 0, sizeof info);
+    setvane::CopyFieldText(info.deviceId, sizeof info.deviceId, stream.deviceId.c_str());
+    info.channel = stream.channel;
+    info.stream = stream.mainStream ? 1 : 0;
+    info.windowId = stream.windowId;
+    info.state = 1;
+    info.purposeMask = stream.source;
+    return info;
+}
+
+int CorvexSimulator::CopyStreamsLocked(const std::function<bool(const SimStream&)>& match, LogicStreamInfo** list,
+                                       int* count)
+{
+    std::vector<LogicStreamInfo> found;
+    for (const auto& s : streams)
+        if (match(*s))
+            found.push_back(StreamInfoLocked(*s));
+    // Callers free the list even when it is empty, so there always is one.
+    auto* block = static_cast<LogicStreamInfo*>(NewMemory(static_cast<int>(found.size() * sizeof(LogicStreamInfo))));
+    if (block == nullptr)
+        return -1;
+    if (!found.empty())
+        std::memcpy(block, found.data(), found.size() * sizeof(LogicStreamInfo));
+    *list = block;
+    *count = static_cast<int>(found.size());
+    return 0;
+}
+
+int CorvexSimulator::GetWindowStreams(int windowId, LogicStreamInfo** list, int* count)
+{
+    if (list == nullptr || count == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    return CopyStreamsLocked([&](const SimStream& s) { return s.windowId == windowId; }, list, count);
+}
+
+int CorvexSimulator::GetChannelStreams(const char* deviceId, int channel, int streamFlag, LogicStreamInfo** list,
+                                       int* count)
+{
+    if (deviceId == nullptr || list == nullptr || count == nullptr)
+        return -1;
+    std::string id = Text(deviceId);
+    std::lock_guard<std::mutex> guard(lock);
+    // Flag 0 asks for the sub-stream alone; any other flag for every stream of the channel.
+    int result = CopyStreamsLocked(
+        [&](const SimStream& s) {
+            return s.deviceId == id && s.channel == channel && (streamFlag != 0 || !s.mainStream);
+        },
+        list, count);
+    return result < 0 ? result : (*count > 0 ? 0 : 1);
+}
+
+int CorvexSimulator::GetAllStreams(LogicStreamInfo** list, int* count)
+{
+    if (list == nullptr || count == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    return CopyStreamsLocked([](const SimStream&) { return true; }, list, count);
+}
+
+bool CorvexSimulator::IsChannelStreamOpen(const char* deviceId, int channel, int mainStream)
+{
+    std::string id = Text(deviceId);
+    std::lock_guard<std::mutex> guard(lock);
+    return std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
+        return s->deviceId == id && s->channel == channel && s->mainStream == (mainStream != 0);
+    });
+}
+
+bool CorvexSimulator::GetWindowChannelFlag(const char* deviceId, int channel, int windowId)
+{
+    std::string id = Text(deviceId);
+    std::lock_guard<std::mutex> guard(lock);
+    return std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
+        return s->deviceId == id && s->channel == channel && s->windowId == windowId;
+    });
+}
+
+int CorvexSimulator::GetStreamByteRate(const char* deviceId, int channel, int streamFlag, int* bytesPerSecond)
+{
+    if (bytesPerSecond == nullptr)
+        return -1;
+    std::string id = Text(deviceId);
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& s : streams) {
+        if (s->deviceId == id && s->channel == channel && (streamFlag == 0) != s->mainStream) {
+            // The rate of a picture that changes all the time: 4 Mbit/s main, 512 kbit/s sub.
+            *bytesPerSecond = s->worker->Paused() ? 0 : (s->mainStream ? 512000 : 64000);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int CorvexSimulator::GetVideoSize(const char* deviceId, int channel, int streamFlag, int* first, int* second,
+                                  int* third)
+{
+    std::string id = Text(deviceId);
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& s : streams) {
+        if (s->deviceId == id && s->channel == channel && (streamFlag == 0) != s->mainStream) {
+            if (first != nullptr)
+                *first = s->mainStream ? 1920 : 704;
+            if (second != nullptr)
+                *second = s->mainStream ? 1080 : 576;
+            if (third != nullptr)
+                *third = behaviour.frameRate;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+double CorvexSimulator::GetLoadFraction()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // Measured against drawing four full-HD pictures at the site's frame rate.
+    double budget = 4.0 * 1920 * 1080;
+    double used = 0;
+    for (const auto& s : streams)
+        used += static_cast<double>(s->worker->PixelsPerFrame());
+    return std::min(1.0, used / budget);
+}
+
+int CorvexSimulator::OpenSound(int windowId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    bool hasStream =
+        std::any_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; });
+    if (!hasStream)
+        return -1;
+    soundWindow = windowId;
+    return 0;
+}
+
+int CorvexSimulator::CloseSound()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    soundWindow = 0;
+    return 0;
+}
+
+int CorvexSimulator::CapturePlaybackPicture(int windowId, const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return -1;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; }))
+            return -1;
+    }
+    bool written = false;
+    std::string target = NativePath(path);
+    ReadVideoFrame(WindowFromId(windowId), [&](const VideoFrame& frame) { written = WriteBitmapFile(target, frame); });
+    return written ? 0 : -1;
+}
+
+int CorvexSimulator::InjectEvent(const LogicCommand& record)
+{
+    LogicCommand copy = record;
+    loop.Post(0, [this, copy] { Deliver({copy}, {}); });
+    return 0;
+}
+
+int CorvexSimulator::SetObjectOnline(const std::string& kind, const std::string& id, bool online)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FindObjectLocked(kind, id) == nullptr)
+            return -1;
+    }
+    loop.Post(0, [this, kind, id, online] {
+        Events events;
+        std::vector<std::string> logs;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (SiteObject* object = FindObjectLocked(kind, id))
+                ChangeOnlineLocked(*object, online, events, logs);
+        }
+        Deliver(events, logs);
+    });
+    return 0;
+}
+
+int CorvexSimulator::SetStreamStatus(std::int32_t windowId, int status)
+{
+    if (status < 1 || status > 3)
+        return -1;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; }))
+            return -1;
+    }
+    loop.Post(0, [this, windowId, status] {
+        Events events;
+        std::vector<std::unique_ptr<SimStream>> removed;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const auto& s : streams) {
+                if (s->windowId != windowId)
+                    continue;
+                if (status != 3)
+                    s->worker->SetPaused(status == 1);
+                LogicCommand event = MakeEvent(209);
+                event.kind = s->source;
+                event.value = status;
+                event.channel = s->channel;
+                event.wide32 = s->mainStream ? 0 : 1;
+                event.wide40 = windowId;
+                setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
+                events.push_back(event);
+            }
+            if (status == 3)
+                RemoveStreamsLocked([&](const SimStream& s) { return s.windowId == windowId; }, removed);
+        }
+        removed.clear();
+        if (status == 3)
+            ClearVideoFrame(WindowFromId(windowId));
+        Deliver(events, {});
+    });
+    return 0;
+}
+
+int CorvexSimulator::FireDeviceAlarm(const std::string& deviceId, int kind, int channel, bool started)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FindObjectLocked("Device", deviceId) == nullptr && FindObjectLocked("AlarmHost", deviceId) == nullptr)
+            return -1;
+    }
+    loop.Post(0, [this, deviceId, kind, channel, started] {
+        Events events;
+        std::vector<std::string> logs;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ResolveAlarmEventLocked(deviceId, kind, channel, started, events, logs);
+        }
+        Deliver(events, logs);
+    });
+    return 0;
+}
+
+}  // namespace corvex

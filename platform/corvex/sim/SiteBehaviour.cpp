@@ -1,0 +1,53 @@
+#include "SiteBehaviour.h"
+
+#include <algorithm>
+
+#include "win/Profile.h"
+
+namespace corvex {
+namespace {
+
+int ReadInt(const std::string& path, const std::string& section, const char* key, int fallback, int low, int high)
+{
+    char buffer[64] = {};
+    GetPrivateProfileStringA(section.c_str(), key, "", buffer, sizeof buffer, path.c_str());
+    if (buffer[0] == '\0')
+        return fallback;
+    char* end = nullptr;
+    long value = std::strtol(buffer, &end, 10);
+    if (end == buffer)
+        return fallback;
+    return static_cast<int>(std::clamp<long>(value, low, high));
+}
+
+}  // namespace
+
+ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
+{
+    auto it = objects.find(section);
+    return it == objects.end() ? ObjectBehaviour{} : it->second;
+}
+
+SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections)
+{
+    SiteBehaviour site;
+    site.lively = ReadInt(iniPath, "Site", "Lively", 1, 0, 1) != 0;
+    site.frameRate = ReadInt(iniPath, "Site", "FrameRate", 25, 1, 60);
+    site.loginDelayMs = ReadInt(iniPath, "Site", "LoginDelay", 300, 0, 60000);
+    site.connectDelayMs = ReadInt(iniPath, "Site", "ConnectDelay", 800, 0, 60000);
+    constexpr int kDay = 86400;
+    for (const std::string& section : sections) {
+        ObjectBehaviour b;
+        b.online = ReadInt(iniPath, section, "Online", 1, 0, 1) != 0;
+        b.dropEverySec = ReadInt(iniPath, section, "DropEvery", 0, 0, kDay);
+        b.dropForSec = ReadInt(iniPath, section, "DropFor", 20, 1, kDay);
+        b.alarmEverySec = ReadInt(iniPath, section, "AlarmEvery", 0, 0, kDay);
+        b.alarmInput = ReadInt(iniPath, section, "AlarmInput", 0, 0, 255);
+        b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
+        b.alarmForSec = ReadInt(iniPath, section, "AlarmFor", 10, 1, kDay);
+        site.objects[section] = b;
+    }
+    return site;
+}
+
+}  // namespace corvex

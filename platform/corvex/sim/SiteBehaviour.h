@@ -1,0 +1,55 @@
+#pragma once
+// How the simulated site behaves, read from "Simulator.ini" in the "admin" folder:
+//
+//   [Site]
+//   Lively=1          0: nothing changes by itself (states stay as configured, no alarms)
+//   FrameRate=25      frames per second of every stream
+//   LoginDelay=300    ms from a login request to its answer
+//   ConnectDelay=800  ms from the login answer to the devices reporting on line
+//
+//   [Device 1006]     one section per device (its number), server, alarm host or iDms node:
+//   [Server VMS-01]   "Device <number>", "Server <id>", "AlarmHost <id>", "IDms <id>"
+//   Online=1          on line at login
+//   DropEvery=90      seconds between drops off line (0 never)
+//   DropFor=20        seconds off line each time
+//   AlarmEvery=60     seconds between alarms (0 never)
+//   AlarmInput=0      the alarm input (device) or zone (alarm host) that fires
+//   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover)
+//   AlarmFor=10       seconds the alarm stays on
+//
+// A missing file or key takes the default, which for the site is lively, 25 frames a second.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+struct ObjectBehaviour {
+    bool online = true;
+    int dropEverySec = 0;
+    int dropForSec = 20;
+    int alarmEverySec = 0;
+    int alarmInput = 0;
+    int alarmKind = 2;
+    int alarmForSec = 10;
+};
+
+struct SiteBehaviour {
+    bool lively = true;
+    int frameRate = 25;
+    int loginDelayMs = 300;
+    int connectDelayMs = 800;
+    // Keyed by section name ("Device 1006", "AlarmHost H-01", ...).
+    std::map<std::string, ObjectBehaviour> objects;
+
+    // The behaviour of one object; the defaults when its section is missing.
+    ObjectBehaviour Of(const std::string& section) const;
+};
+
+constexpr const char* kSimulatorIniName = "Simulator.ini";
+
+// Reads the file (a native path); sections are looked up for the names given.
+SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections);
+
+}  // namespace corvex

@@ -1,0 +1,43 @@
+#pragma once
+// One open stream: a thread that renders its channel's test pattern into the window's video
+// surface at the site's frame rate while the stream is the one its window shows and not paused.
+
+#include <atomic>
+#include <cstdint>
+
+#include "TestPattern.h"
+#include "win/Types.h"
+
+namespace corvex {
+
+class StreamWorker {
+public:
+    StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight, int frameRate,
+                 std::atomic<std::uint64_t>* frameCounter);
+    ~StreamWorker();
+    StreamWorker(const StreamWorker&) = delete;
+    StreamWorker& operator=(const StreamWorker&) = delete;
+
+    void SetShown(bool on) { shown.store(on); }
+    void SetPaused(bool on) { paused.store(on); }
+    bool Paused() const { return paused.load(); }
+    // Pixels of the last frame written, 0 while nothing is drawn.
+    std::int64_t PixelsPerFrame() const { return lastPixels.load(); }
+
+private:
+    DWORD Run();
+
+    const std::int32_t windowId;
+    const PatternLabel label;
+    const int sourceWidth;
+    const int sourceHeight;
+    const DWORD intervalMs;
+    std::atomic<std::uint64_t>* frameCounter;
+    std::atomic<bool> shown{false};
+    std::atomic<bool> paused{false};
+    std::atomic<std::int64_t> lastPixels{0};
+    HANDLE stop = nullptr;
+    HANDLE thread = nullptr;
+};
+
+}  // namespace corvex

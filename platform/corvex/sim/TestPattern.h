@@ -1,0 +1,25 @@
+#pragma once
+// The synthetic picture of a simulated stream: colour bars in an order of the channel's own, a bar
+// and a band that move with time, and the device, channel, stream kind and time written over it,
+// so that a person can tell channels apart and see that the picture is live. Drawn row by row
+// straight into the frame, at the frame's size.
+
+#include <cstdint>
+#include <string>
+
+#include "video/VideoSurface.h"
+
+namespace corvex {
+
+struct PatternLabel {
+    std::string deviceName;
+    std::string channelText;  // channel name, number and stream kind
+    int seed = 0;             // picks the colours and the phase of the movement
+};
+
+void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs);
+
+// Draws ASCII text (other bytes as '?') with a 5x7 font scaled by scale, clipped to the frame.
+void DrawPatternText(VideoFrame& frame, int x, int y, int scale, const std::string& text, std::uint32_t colour);
+
+}  // namespace corvex

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "SiteFixture.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLOrganization.h"
+
+namespace {
+
+// Every device below a department, by id, depth first.
+void CollectDevices(CFLXmlNode* node, std::map<std::string, CFLDevice*>& out, std::map<std::string, int>& depts)
+{
+    if (int key = node->FirstDepartmentId(); key != -1) {
+        for (CFLDepartment* d = node->GetDepartment(key); d != nullptr && node->IsDepartmentCursorValid();
+             d = node->NextDepartment()) {
+            depts[d->name] = d->departmentId;
+            CollectDevices(d, out, depts);
+        }
+    }
+    if (node->GetNodeType() != FL_NODE_DEPARTMENT)
+        return;
+    if (int key = node->FirstDeviceId(); key != -1)
+        for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid(); d = node->NextDevice())
+            out[d->deviceId] = d;
+}
+
+}  // namespace
+
+TEST(CorvexLogin, AnswerCarriesTheResultAndASuccessBringsTheOrganisation)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        int programResult;
+        int expected;
+    } cases[] = {
+        {"admin", "admin", 0, 0},
+        {"admin", "nope", 0, 424},
+        {"ghost", "admin", 0, 423},
+        {"admin", "admin", 426, 426},  // the program refused already: passed back unchanged
+    };
+    for (const auto& c : cases) {
+        SiteFixture site;
+        site.Login(c.user, c.password, c.programResult);
+        EXPECT_EQ(site.corvex->IsOperationBlocked(), 1) << "blocked while the login runs";
+        ASSERT_TRUE(site.WaitFor(101)) << c.user;
+        EXPECT_EQ(site.Last(101).value, c.expected) << c.user << "/" << c.password;
+        EXPECT_EQ(site.corvex->IsOperationBlocked(), 0);
+        PlatformClock::RunFor(500, 10);
+        if (c.expected == 0) {
+            EXPECT_EQ(site.Last(103).value, 2);
+            EXPECT_EQ(site.Last(103).channel, 0);
+            EXPECT_EQ(site.Count(402), 1);
+            EXPECT_TRUE(site.corvex->IsReady());
+        } else {
+            EXPECT_EQ(site.Count(103) + site.Count(402) + site.Count(403), 0);
+            EXPECT_FALSE(site.corvex->IsReady());
+        }
+    }
+}
+
+TEST(CorvexLogin, DevicesReportOnLineAfterConnectingAndAnswerStateQueries)
+{
+    SiteFixture site("[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n[Device 1006]\nOnline=0\n");
+    site.Login("admin", "admin");
+    ASSERT_TRUE(site.WaitFor(402));
+    int state = -1;
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("1001", &state), 0);
+    EXPECT_EQ(state, 0) << "not connected yet";
+    ASSERT_TRUE(site.WaitFor(403, 6));
+    EXPECT_EQ(site.Count(403), 6) << "seven devices, one of them off line";
+    EXPECT_EQ(site.Count(404), 1);
+    EXPECT_EQ(site.Count(405), 1);
+    EXPECT_EQ(site.Count(413), 1);
+    EXPECT_EQ(site.Last(413).channel, -1);
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("1001", &state), 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("1006", &state), 0);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("4242", &state), -1);
+    EXPECT_EQ(site.corvex->GetServerOnlineState("VMS-01", &state), 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(site.corvex->GetAlarmHostOnlineState("H-01", &state), 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(site.corvex->GetIdmsOnlineState("IDMS-01", 2, &state), 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(site.corvex->GetIdmsOnlineState("IDMS-01", 9, &state), -1);
+}
+
+TEST(CorvexOrganization, CopiedTreeHoldsTheSiteWithTheUsersRights)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    CFLOrganization root;
+    ASSERT_EQ(site.corvex->CopyOrganization(&root), 0);
+    std::map<std::string, CFLDevice*> devices;
+    std::map<std::string, int> departments;
+    CollectDevices(&root, devices, departments);
+    EXPECT_EQ(departments.size(), 4u);
+    EXPECT_EQ(departments["Decoders"], 2);
+    ASSERT_EQ(devices.size(), 7u);
+    CFLDevice* nvr = devices["1002"];
+    ASSERT_NE(nvr, nullptr);
+    EXPECT_EQ(nvr->GetChannelCount(), 16);
+    EXPECT_STREQ(nvr->GetChannel(8)->name, "Cold store");
+    EXPECT_EQ(nvr->GetChannel(8)->channelId, 100208);
+    EXPECT_STREQ(nvr->protocol, "hik");
+    EXPECT_EQ(nvr->rights.Flag(RIGHT_FLAG_LIVE), 1);
+    EXPECT_TRUE(nvr->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, 15));
+    EXPECT_FALSE(nvr->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, 16));
+    EXPECT_TRUE(devices["1003"]->IsCamera());
+    EXPECT_TRUE(devices["1007"]->IsDecoder());
+    EXPECT_EQ(devices["1001"]->GetAlarmCount(), 4);
+    EXPECT_EQ(root.GetDepartment(root.FirstDepartmentId())->GetAlarmHostCount(), 1);
+}
+
+TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect("operator", "operator"));
+    CFLOrganization root;
+    ASSERT_EQ(site.corvex->CopyOrganization(&root), 0);
+    std::map<std::string, CFLDevice*> devices;
+    std::map<std::string, int> departments;
+    CollectDevices(&root, devices, departments);
+    EXPECT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices.count("1002"), 0u);
+    EXPECT_EQ(devices["1001"]->rights.Flag(RIGHT_FLAG_TALK), 0);
+    EXPECT_EQ(devices["1003"]->rights.Flag(RIGHT_FLAG_TALK), 1);
+    EXPECT_FALSE(devices["1005"]->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, 0));
+    int state = -1;
+    EXPECT_EQ(site.corvex->GetServerOnlineState("VMS-01", &state), -1) << "no grant on the server";
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "SiteFixture.h"
+
+TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
+{
+    SiteFixture site(
+        "[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n"
+        "[Device 1005]\nDropEvery=5\nDropFor=2\n"
+        "[Device 1001]\nAlarmEvery=3\nAlarmInput=2\nAlarmKind=2\nAlarmFor=1\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    site.ClearEvents();
+    PlatformClock::RunFor(3000, 10);
+    ASSERT_EQ(site.Count(801), 1);
+    LogicCommand alarm = site.Last(801);
+    EXPECT_STREQ(alarm.deviceId, "1001");
+    EXPECT_EQ(alarm.value, 2);
+    EXPECT_EQ(alarm.channel, 1);
+    EXPECT_EQ(alarm.wide32, 2);
+    BYTE active = 0;
+    EXPECT_EQ(site.corvex->GetAlarmActive("1001", 2, 2, &active, 1), 0);
+    EXPECT_EQ(active, 1);
+    PlatformClock::RunFor(1000, 10);
+    EXPECT_EQ(site.Last(801).channel, 0) << "the alarm ended";
+    site.corvex->GetAlarmActive("1001", 2, 2, &active, 1);
+    EXPECT_EQ(active, 0);
+
+    PlatformClock::RunFor(1000, 10);  // 5 s after connecting
+    LogicCommand drop = site.Last(403);
+    EXPECT_STREQ(drop.deviceId, "1005");
+    EXPECT_EQ(drop.value, 0);
+    PlatformClock::RunFor(2000, 10);
+    EXPECT_EQ(site.Last(403).value, 1);
+    EXPECT_EQ(site.Count(403), 2);
+}
+
+TEST(CorvexSite, StillSiteChangesNothingByItself)
+{
+    SiteFixture site("[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n[Device 1005]\nDropEvery=1\nDropFor=1\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    site.ClearEvents();
+    PlatformClock::RunFor(5000, 50);
+    EXPECT_TRUE(site.Events().empty());
+}
+
+TEST(CorvexSite, OperationLogRequestsComeBackAsRecords)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    LogicCommand open = SiteFixture::Command(1028);
+    open.value = 1;
+    open.channel = 3;
+    std::strcpy(open.deviceId, "1001");
+    std::strcpy(open.thirdText, "StartRealPlayFail Device:Lobby DVR");
+    LogicCommand arm = SiteFixture::Command(1036);
+    arm.value = 2;
+    arm.channel = 1;
+    arm.wide32 = 3;
+    std::strcpy(arm.deviceId, "1001");
+    LogicCommand task = SiteFixture::Command(1001);
+    std::strcpy(task.deviceId, "Night round");
+    std::strcpy(task.secondText, "Night round");
+    LogicCommand unknown = SiteFixture::Command(1025);
+    for (LogicCommand* r : {&open, &arm, &unknown, &task})
+        site.corvex->PostCommand(r);
+    ASSERT_TRUE(site.WaitForLogs(3));
+    PlatformClock::RunFor(100, 10);
+    std::vector<std::string> logs = site.Logs();
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0], "Time=20231114_221320\nOp=RealPlay_Start\nRet=1\nDevId=1001\nChl=3\n"
+                       "Text=StartRealPlayFail Device:Lobby DVR\n");
+    EXPECT_EQ(logs[1], "Time=20231114_221320\nOp=Alarm_Link\nRet=0\nDevId=1001\nAlarmType=2\nChl=3\n");
+    EXPECT_EQ(logs[2], "Time=20231114_221320\nOp=RealPlay_StartTask\nRet=0\nTaskName=Night round\n");
+}
