@@ -1,0 +1,120 @@
+// The cost of many open streams: every stream draws its test pattern at its pane's size, 25 frames
+// a second, for the panes of a full-HD grid of 16, 64 and 100 panes. Reported as CPU seconds per
+// second of video (all streams together), next to memcpy of the same pixels as the reference.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "corvex/Corvex.h"
+#include "corvex/CorvexSimulator.h"
+#include "setvane/AdminStore.h"
+#include "video/VideoSurface.h"
+
+namespace {
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+void StreamsOfAGrid(benchmark::State& state)
+{
+    const int panes = static_cast<int>(state.range(0));
+    const int columns = panes == 16 ? 4 : panes == 64 ? 8 : 10;
+    const int width = 1920 / columns, height = 1080 / columns;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("corvex-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Site.xml", "Users.xml"})
+        std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\nFrameRate=25\n";
+    setvane::AdminStore store;
+    store.Load(folder.string());
+
+    ICorvex* corvex = CreateCorvex();
+    corvex->SetAdminDataPath(folder.string().c_str());
+    std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        AdminDeviceRecord record;
+        setvane::FillDeviceRecord(*devices[i], record);
+        corvex->SetDeviceEntry(&record.login, static_cast<int>(i), static_cast<int>(devices.size()) - 1, 0, 0);
+    }
+    LogicCommand login;
+    std::memset(&login, 0, sizeof login);
+    login.code = 101;
+    std::memcpy(login.secondText, "admin\0admin", 11);
+    corvex->PostCommand(&login);
+    while (!corvex->IsReady())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // Every channel of the DVR and the NVR, round and round.
+    std::vector<std::pair<const char*, int>> channels;
+    for (int c = 0; c < 8; ++c)
+        channels.emplace_back("1001", c);
+    for (int c = 0; c < 16; ++c)
+        channels.emplace_back("1002", c);
+    for (int i = 0; i < panes; ++i) {
+        HWND window = WindowFromId(0x5000 + i);
+        RegisterVideoSurface(window, nullptr);
+        SetVideoSurfaceTarget(window, width, height, true);
+        LogicCommand open;
+        std::memset(&open, 0, sizeof open);
+        open.code = 201;
+        open.kind = 1;
+        open.value = 0x5000 + i;
+        open.channel = channels[i % channels.size()].second;
+        open.wide32 = i % 2;
+        std::strcpy(open.deviceId, channels[i % channels.size()].first);
+        corvex->PostCommand(&open);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    double cpuPerVideoSecond = 0;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        std::uint64_t framesBefore = CorvexFramesRendered(corvex);
+        double cpuBefore = ProcessCpuSeconds();
+        auto wallBefore = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        cpuPerVideoSecond = (ProcessCpuSeconds() - cpuBefore) / wall;
+        frames = CorvexFramesRendered(corvex) - framesBefore;
+        state.SetIterationTime(wall);
+    }
+
+    // The reference: copying the same pixels, one second of video's worth.
+    std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
+    std::vector<char> from(frameBytes, 1), to(frameBytes);
+    double copyStart = ProcessCpuSeconds();
+    for (int i = 0; i < panes * 25; ++i) {
+        std::memcpy(to.data(), from.data(), frameBytes);
+        benchmark::DoNotOptimize(to.data());
+    }
+    double copyPerVideoSecond = ProcessCpuSeconds() - copyStart;
+
+    state.counters["cpu_s_per_video_s"] = cpuPerVideoSecond;
+    state.counters["frames_per_s"] = static_cast<double>(frames) / 2.0;
+    state.counters["memcpy_s_per_video_s"] = copyPerVideoSecond;
+    state.counters["ratio_to_memcpy"] = copyPerVideoSecond > 0 ? cpuPerVideoSecond / copyPerVideoSecond : 0;
+
+    DeleteCorvex(corvex);
+    for (int i = 0; i < panes; ++i)
+        UnregisterVideoSurface(WindowFromId(0x5000 + i));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(StreamsOfAGrid)->Arg(16)->Arg(64)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
