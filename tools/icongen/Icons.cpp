@@ -1,0 +1,443 @@
+#include "Icons.h"
+
+#include <cstring>
+
+namespace icongen {
+namespace {
+
+constexpr Rgba kInk = Color(0x1A2230);
+constexpr Rgba kOnline = Color(0x3CB371);
+constexpr Rgba kOffline = Color(0x8A939E);
+constexpr Rgba kBody = Color(0xD5DCE5);
+constexpr Rgba kBodyDim = Color(0xA7AFB9);
+constexpr Rgba kStream = Color(0x2F80ED);
+constexpr Rgba kRecord = Color(0xE0443E);
+constexpr Rgba kAlarm = Color(0xF5A623);
+constexpr Rgba kFolder = Color(0xE8B84A);
+constexpr Rgba kFolderTab = Color(0xC8962E);
+constexpr Rgba kScreen = Color(0x23405F);
+constexpr Rgba kWhite = Color(0xFFFFFF);
+
+enum class State { Idle, Online, Offline, Streaming };
+
+Rgba BodyOf(State state)
+{
+    switch (state) {
+    case State::Offline:
+        return kOffline;
+    case State::Streaming:
+        return Color(0xBFD8FA);
+    default:
+        return kBody;
+    }
+}
+
+Rgba LampOf(State state)
+{
+    return state == State::Offline ? kBodyDim : kOnline;
+}
+
+void StreamMark(Canvas& c)
+{
+    c.Disc(11.8, 11.8, 4.0, kInk);
+    c.Disc(11.8, 11.8, 3.2, kStream);
+    c.Triangle(10.6, 10.0, 10.6, 13.6, 13.9, 11.8, kWhite);
+}
+
+void RecordMark(Canvas& c)
+{
+    c.Disc(12.6, 3.4, 3.1, kInk);
+    c.Disc(12.6, 3.4, 2.3, kRecord);
+}
+
+void OfflineMark(Canvas& c)
+{
+    c.Line(2.0, 14.0, 14.0, 2.0, 1.6, Color(0x5C6470));
+}
+
+// A recorder box: the DVR/NVR family and devices of any other kind.
+void DeviceBox(Canvas& c, State state)
+{
+    c.Fill(0.5, 4, 15.5, 12.5, kInk);
+    c.Fill(1.5, 5, 14.5, 11.5, BodyOf(state));
+    c.Fill(1.5, 5, 14.5, 6, kWhite);
+    c.Disc(3.8, 9.2, 1.1, LampOf(state));
+    c.Disc(6.6, 9.2, 1.1, state == State::Offline ? kBodyDim : kStream);
+    c.Fill(9, 8.6, 13.5, 9.8, kInk);
+}
+
+// A box camera on a stand: the ordinary channel.
+void BoxCamera(Canvas& c, State state)
+{
+    c.Fill(0.5, 3.5, 11, 10.5, kInk);
+    c.Fill(1.5, 4.5, 10, 9.5, BodyOf(state));
+    c.Triangle(10, 7, 15.5, 3.5, 15.5, 10.5, kInk);
+    c.Triangle(11.2, 7, 14.6, 4.9, 14.6, 9.1, BodyOf(state));
+    c.Fill(4.5, 10.5, 6.5, 13, kInk);
+    c.Fill(1.5, 12.5, 9.5, 14.8, kInk);
+    c.Fill(2.5, 13.2, 8.5, 14.1, kBodyDim);
+    c.Disc(3.2, 6.2, 0.9, LampOf(state));
+}
+
+// A ceiling dome: channel type "2".
+void DomeCamera(Canvas& c, State state)
+{
+    c.Disc(8, 7.5, 6.2, kInk);
+    c.Disc(8, 7.5, 5.2, BodyOf(state));
+    c.Fill(1, 1.5, 15, 4.5, kInk);
+    c.Fill(2, 2.5, 14, 3.5, kBodyDim);
+    c.Disc(8, 8.6, 2.4, kInk);
+    c.Disc(8, 8.6, 1.3, state == State::Offline ? kBodyDim : kStream);
+}
+
+// A pan-tilt head on a pole: channel type "3".
+void PtzCamera(Canvas& c, State state)
+{
+    c.Disc(8, 6, 5.2, kInk);
+    c.Disc(8, 6, 4.2, BodyOf(state));
+    c.Disc(8, 6, 2, kInk);
+    c.Disc(8, 6, 1, state == State::Offline ? kBodyDim : kStream);
+    c.Fill(7, 11, 9, 13.5, kInk);
+    c.Fill(3.5, 13.5, 12.5, 15.5, kInk);
+}
+
+// A bullet network camera ("IPC").
+void BulletCamera(Canvas& c, State state)
+{
+    c.Fill(0.5, 3.5, 12.5, 10, kInk);
+    c.Fill(1.5, 4.5, 11.5, 9, BodyOf(state));
+    c.Fill(11.5, 2.5, 15.5, 11, kInk);
+    c.Fill(12.5, 4.5, 14.5, 9, state == State::Offline ? kBodyDim : kScreen);
+    c.Line(5, 10, 5, 13.5, 1.6, kInk);
+    c.Fill(2, 13, 8, 15, kInk);
+    c.Disc(3.2, 6.8, 0.9, LampOf(state));
+}
+
+void Folder(Canvas& c, bool open)
+{
+    c.Fill(1, 2.5, 7, 5, kFolderTab);
+    c.Fill(0.5, 4, 15.5, 13.5, kInk);
+    c.Fill(1.5, 5, 14.5, 12.5, kFolder);
+    if (open)
+        c.Triangle(1.5, 12.5, 4, 7.5, 15.5, 7.5, Color(0xF3D27E));
+}
+
+void Building(Canvas& c)
+{
+    c.Fill(2.5, 1.5, 13.5, 15.5, kInk);
+    c.Fill(3.5, 2.5, 12.5, 15.5, kBody);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            c.Fill(4.5 + col * 2.7, 3.5 + row * 3.2, 6 + col * 2.7, 5.3 + row * 3.2, kScreen);
+    c.Fill(7, 12.5, 9, 15.5, kInk);
+}
+
+void Star(Canvas& c)
+{
+    c.Triangle(8, 0.8, 10.3, 6, 5.7, 6, kFolder);
+    c.Triangle(0.8, 6, 15.2, 6, 8, 11, kFolder);
+    c.Triangle(8, 10, 3.5, 15, 5.5, 8.5, kFolder);
+    c.Triangle(8, 10, 12.5, 15, 10.5, 8.5, kFolder);
+}
+
+void Clock(Canvas& c)
+{
+    c.Disc(8, 8, 7, kInk);
+    c.Disc(8, 8, 6, kBody);
+    c.Line(8, 8, 8, 3.8, 1.4, kInk);
+    c.Line(8, 8, 11.2, 9.6, 1.4, kInk);
+}
+
+void ServerTower(Canvas& c, State state)
+{
+    c.Fill(3.5, 0.5, 12.5, 15.5, kInk);
+    c.Fill(4.5, 1.5, 11.5, 14.5, BodyOf(state));
+    for (int bay = 0; bay < 3; ++bay)
+        c.Fill(5.5, 2.8 + bay * 3.2, 10.5, 4 + bay * 3.2, kInk);
+    c.Disc(8, 12.4, 1.1, LampOf(state));
+}
+
+// A decoder box with a screen: decoders ("NVD") and servers.
+void Decoder(Canvas& c, State state)
+{
+    c.Fill(0.5, 2.5, 15.5, 11.5, kInk);
+    c.Fill(1.5, 3.5, 14.5, 10.5, state == State::Offline ? kBodyDim : kScreen);
+    c.Triangle(6.5, 5, 6.5, 9, 10, 7, state == State::Offline ? kOffline : kOnline);
+    c.Fill(4, 11.5, 12, 14.5, kInk);
+    c.Fill(5, 12.2, 11, 13.8, BodyOf(state));
+}
+
+void Monitor(Canvas& c)
+{
+    c.Fill(0.5, 1.5, 15.5, 11.5, kInk);
+    c.Fill(1.5, 2.5, 14.5, 10.5, kScreen);
+    c.Fill(2.5, 3.5, 7.5, 6.5, kStream);
+    c.Fill(8.5, 3.5, 13.5, 6.5, kStream);
+    c.Fill(2.5, 7, 7.5, 9.5, kStream);
+    c.Fill(8.5, 7, 13.5, 9.5, kStream);
+    c.Fill(7, 11.5, 9, 13.5, kInk);
+    c.Fill(4, 13.5, 12, 15, kInk);
+}
+
+void Bell(Canvas& c, Rgba body)
+{
+    c.Disc(8, 6.5, 5.2, kInk);
+    c.Fill(2.8, 6.5, 13.2, 12, kInk);
+    c.Fill(1.5, 11, 14.5, 13, kInk);
+    c.Disc(8, 6.5, 4.2, body);
+    c.Fill(3.8, 6.5, 12.2, 11.5, body);
+    c.Fill(2.5, 11.7, 13.5, 12.3, kWhite);
+    c.Disc(8, 14, 1.6, kWhite);
+    c.Fill(7.2, 0.5, 8.8, 2.5, kInk);
+}
+
+void AlarmHostPanel(Canvas& c, State state)
+{
+    c.Fill(1.5, 0.5, 14.5, 15.5, kInk);
+    c.Fill(2.5, 1.5, 13.5, 14.5, BodyOf(state));
+    c.Fill(3.5, 2.5, 12.5, 5.5, state == State::Offline ? kBodyDim : kOnline);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            c.Fill(4 + col * 3, 7 + row * 2.5, 6 + col * 3, 8.5 + row * 2.5, kInk);
+}
+
+void Bolt(Canvas& c, Rgba color)
+{
+    c.Disc(8, 8, 7.3, kInk);
+    c.Disc(8, 8, 6.3, Color(0x39424F));
+    c.Triangle(9.5, 1.8, 4.2, 9, 8.6, 9, color);
+    c.Triangle(7.4, 7.2, 11.8, 7.2, 6.5, 14.2, color);
+}
+
+// The alarm kinds: a badge with a symbol.
+void AlarmBadge(Canvas& c)
+{
+    c.Disc(8, 8, 7.5, kInk);
+    c.Disc(8, 8, 6.5, kAlarm);
+}
+
+void VideoLossAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Fill(3.5, 5.5, 10, 10.5, kInk);
+    c.Triangle(10, 8, 13, 5.5, 13, 10.5, kInk);
+    c.Line(3, 12.5, 13, 3.5, 1.5, kWhite);
+}
+
+void MotionAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Disc(9.5, 4.5, 1.5, kInk);
+    c.Line(9, 6.5, 7.5, 10, 1.6, kInk);
+    c.Line(7.5, 10, 10, 13, 1.4, kInk);
+    c.Line(7.5, 10, 5, 12.5, 1.4, kInk);
+    c.Line(8.6, 7.5, 11.5, 8.8, 1.2, kInk);
+    c.Line(8.6, 7.5, 5.5, 7.8, 1.2, kInk);
+}
+
+void CoverAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Fill(3.5, 5.5, 10, 10.5, kWhite);
+    c.Triangle(10, 8, 13, 5.5, 13, 10.5, kWhite);
+    c.Fill(5, 4, 11, 12, kInk);
+}
+
+void ExternalAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Disc(8, 7, 3.4, kInk);
+    c.Fill(4.6, 7, 11.4, 10.5, kInk);
+    c.Fill(3.8, 10, 12.2, 11.2, kInk);
+    c.Disc(8, 12.2, 1.1, kInk);
+}
+
+void DisconnectAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Line(3.5, 12.5, 6.8, 9.2, 2, kInk);
+    c.Line(9.2, 6.8, 12.5, 3.5, 2, kInk);
+    c.Line(5.5, 5.5, 7, 7, 1.2, kWhite);
+    c.Line(9, 9, 10.5, 10.5, 1.2, kWhite);
+}
+
+void HostAlarm(Canvas& c)
+{
+    AlarmBadge(c);
+    c.Fill(4.5, 3.5, 11.5, 12.5, kInk);
+    c.Fill(5.5, 4.5, 10.5, 6.5, kAlarm);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            c.Fill(5.5 + col * 3, 7.5 + row * 2.3, 7 + col * 3, 8.8 + row * 2.3, kWhite);
+}
+
+template <void (*Shape)(Canvas&, State), State S, bool Streaming, bool Recording, bool Offline = false>
+void Compose(Canvas& c)
+{
+    Shape(c, S);
+    if (Offline)
+        OfflineMark(c);
+    if (Streaming)
+        StreamMark(c);
+    if (Recording)
+        RecordMark(c);
+}
+
+void ProgramIcon(Canvas& c)
+{
+    c.Disc(8, 8, 7.8, kStream);
+    c.Disc(8, 8, 6.8, Color(0x1E2530));
+    c.Fill(3, 5.5, 9.5, 10.5, kBody);
+    c.Triangle(9.5, 8, 13.2, 5.5, 13.2, 10.5, kBody);
+    c.Disc(4.6, 7.2, 0.8, kOnline);
+}
+
+void NvrBox(Canvas& c, State state)
+{
+    DeviceBox(c, state);
+    c.Fill(9, 5.8, 13.5, 7.2, kStream);
+}
+
+const std::vector<int> kTree = {16};
+
+} // namespace
+
+const std::vector<IconSpec>& AllIcons()
+{
+    static const std::vector<IconSpec> icons = {
+        {"res/icons/128.ico", "program", {16, 32, 48}, ProgramIcon},
+        {"res/icons/1005.ico", "device online", kTree, Compose<DeviceBox, State::Online, false, false>},
+        {"res/icons/1006.ico", "device offline", kTree, Compose<DeviceBox, State::Offline, false, false, true>},
+        {"res/icons/1007.ico", "channel", kTree, Compose<BoxCamera, State::Idle, false, false>},
+        {"res/icons/1034.ico", "channel playing", kTree, Compose<BoxCamera, State::Streaming, true, false>},
+        {"res/icons/1008.ico", "alarm output", kTree, [](Canvas& c) { Bolt(c, kBodyDim); }},
+        {"res/icons/1009.ico", "alarm output on", kTree, [](Canvas& c) { Bolt(c, kAlarm); }},
+        {"res/icons/1011.ico", "department", kTree, [](Canvas& c) { Folder(c, false); }},
+        {"res/icons/1012.ico", "organisation", kTree, Building},
+        {"res/icons/1013.ico", "favourite", kTree, Star},
+        {"res/icons/1014.ico", "history", kTree, Clock},
+        {"res/icons/1015.ico", "dome channel", kTree, Compose<DomeCamera, State::Idle, false, false>},
+        {"res/icons/1016.ico", "dome playing", kTree, Compose<DomeCamera, State::Streaming, true, false>},
+        {"res/icons/1017.ico", "PTZ channel", kTree, Compose<PtzCamera, State::Idle, false, false>},
+        {"res/icons/1018.ico", "PTZ playing", kTree, Compose<PtzCamera, State::Streaming, true, false>},
+        {"res/icons/1019.ico", "IPC online", kTree, Compose<BulletCamera, State::Online, false, false>},
+        {"res/icons/1020.ico", "IPC playing", kTree, Compose<BulletCamera, State::Streaming, true, false>},
+        {"res/icons/1028.ico", "IPC offline", kTree, Compose<BulletCamera, State::Offline, false, false, true>},
+        {"res/icons/1029.ico", "decoder/server online", kTree, [](Canvas& c) { Decoder(c, State::Online); }},
+        {"res/icons/1030.ico", "decoder/server offline", kTree,
+         [](Canvas& c) { Decoder(c, State::Offline); OfflineMark(c); }},
+        {"res/icons/1031.ico", "server channel", kTree, Monitor},
+        {"res/icons/1032.ico", "alarm host online", kTree, [](Canvas& c) { AlarmHostPanel(c, State::Online); }},
+        {"res/icons/1033.ico", "alarm host offline", kTree,
+         [](Canvas& c) { AlarmHostPanel(c, State::Offline); OfflineMark(c); }},
+        {"res/icons/152.ico", "IPC recording", kTree, Compose<BulletCamera, State::Online, false, true>},
+        {"res/icons/151.ico", "IPC playing, recording", kTree, Compose<BulletCamera, State::Streaming, true, true>},
+        {"res/icons/155.ico", "channel recording", kTree, Compose<BoxCamera, State::Idle, false, true>},
+        {"res/icons/156.ico", "channel playing, recording", kTree, Compose<BoxCamera, State::Streaming, true, true>},
+        {"res/icons/153.ico", "channel recording (dim)", kTree, Compose<BoxCamera, State::Offline, false, true>},
+        {"res/icons/154.ico", "channel playing, recording (dim)", kTree,
+         Compose<BoxCamera, State::Offline, true, true>},
+        {"res/icons/158.ico", "dome recording", kTree, Compose<DomeCamera, State::Idle, false, true>},
+        {"res/icons/159.ico", "dome playing, recording", kTree, Compose<DomeCamera, State::Streaming, true, true>},
+        {"res/icons/141.ico", "PTZ recording", kTree, Compose<PtzCamera, State::Idle, false, true>},
+        {"res/icons/140.ico", "PTZ playing, recording", kTree, Compose<PtzCamera, State::Streaming, true, true>},
+        {"res/icons/143.ico", "device recording", kTree, Compose<DeviceBox, State::Online, false, true>},
+        {"res/icons/142.ico", "device playing, recording", kTree, Compose<DeviceBox, State::Online, true, true>},
+        {"res/icons/144.ico", "NVR", kTree, [](Canvas& c) { NvrBox(c, State::Online); }},
+        {"res/icons/1021.ico", "video loss alarm", kTree, VideoLossAlarm},
+        {"res/icons/1022.ico", "motion alarm", kTree, MotionAlarm},
+        {"res/icons/1023.ico", "video cover alarm", kTree, CoverAlarm},
+        {"res/icons/1024.ico", "external alarm", kTree, ExternalAlarm},
+        {"res/icons/1025.ico", "disconnect alarm", kTree, DisconnectAlarm},
+        {"res/icons/1026.ico", "alarm host alarm", kTree, HostAlarm},
+        {"res/icons/1027.ico", "alarm input / host", kTree, [](Canvas& c) { Bell(c, kAlarm); }},
+        {"Icon/Host_DVR.ico", "host DVR", {16, 32}, [](Canvas& c) { DeviceBox(c, State::Online); }},
+        {"Icon/Host_NVR.ico", "host NVR", {16, 32}, [](Canvas& c) { NvrBox(c, State::Online); }},
+        {"Icon/Host_IPC.ico", "host IPC", {16, 32}, [](Canvas& c) { BulletCamera(c, State::Online); }},
+        {"Icon/Host_NVD.ico", "host decoder", {16, 32}, [](Canvas& c) { Decoder(c, State::Online); }},
+        {"Icon/Host_Server.ico", "host server", {16, 32}, [](Canvas& c) { ServerTower(c, State::Online); }},
+        {"Icon/Host_AlarmHost.ico", "host alarm host", {16, 32}, [](Canvas& c) { AlarmHostPanel(c, State::Online); }},
+        {"Icon/Host_iDms.ico", "host iDms", {16, 32}, [](Canvas& c) { Bell(c, kStream); }},
+    };
+    return icons;
+}
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, unsigned value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, unsigned value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// One image as the icon format keeps it: a DIB header of twice the height, bottom-up BGRA rows,
+// then the 1-bit AND mask with rows padded to 32 bits.
+std::vector<std::uint8_t> EncodeImage(const Canvas& canvas)
+{
+    const int size = canvas.Size();
+    std::vector<std::uint8_t> out;
+    Put32(out, 40);
+    Put32(out, static_cast<unsigned>(size));
+    Put32(out, static_cast<unsigned>(size * 2));
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, 0);
+    const int maskStride = ((size + 31) / 32) * 4;
+    Put32(out, static_cast<unsigned>(size * size * 4 + maskStride * size));
+    for (int i = 0; i < 4; ++i)
+        Put32(out, 0);
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const Rgba& p = canvas.At(x, y);
+            out.push_back(p.b);
+            out.push_back(p.g);
+            out.push_back(p.r);
+            out.push_back(p.a);
+        }
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(maskStride), 0);
+        for (int x = 0; x < size; ++x)
+            if (canvas.At(x, y).a == 0)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeIco(const std::vector<Canvas>& images)
+{
+    std::vector<std::vector<std::uint8_t>> encoded;
+    for (const Canvas& canvas : images)
+        encoded.push_back(EncodeImage(canvas));
+    std::vector<std::uint8_t> out;
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, static_cast<unsigned>(images.size()));
+    unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = images[i].Size();
+        out.push_back(static_cast<std::uint8_t>(size >= 256 ? 0 : size));
+        out.push_back(static_cast<std::uint8_t>(size >= 256 ? 0 : size));
+        out.push_back(0);
+        out.push_back(0);
+        Put16(out, 1);
+        Put16(out, 32);
+        Put32(out, static_cast<unsigned>(encoded[i].size()));
+        Put32(out, offset);
+        offset += static_cast<unsigned>(encoded[i].size());
+    }
+    for (const auto& image : encoded)
+        out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+} // namespace icongen
