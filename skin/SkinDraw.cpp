@@ -1,0 +1,150 @@
+#include "SkinDraw.h"
+
+#include <vector>
+
+namespace {
+
+// Selects a bitmap into a new memory DC compatible with the given one for the scope.
+class BitmapDC {
+public:
+    BitmapDC(HDC compatibleWith, HBITMAP bitmap) : dc_(::CreateCompatibleDC(compatibleWith))
+    {
+        if (dc_)
+            old_ = ::SelectObject(dc_, bitmap);
+    }
+    ~BitmapDC()
+    {
+        if (!dc_)
+            return;
+        ::SelectObject(dc_, old_);
+        ::DeleteDC(dc_);
+    }
+    BitmapDC(const BitmapDC&) = delete;
+    BitmapDC& operator=(const BitmapDC&) = delete;
+    HDC get() const { return dc_; }
+    bool ok() const { return dc_ && old_; }
+
+private:
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+};
+
+} // namespace
+
+SIZE GetSkinBitmapSize(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !::GetObject(bitmap, sizeof(info), &info))
+        return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out)
+{
+    out = nullptr;
+    const HDC target = dc ? dc->m_hDC : nullptr;
+    if (!target || !source)
+        return;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HBITMAP cut = ::CreateCompatibleBitmap(target, width, height);
+    if (!cut)
+        return;
+    {
+        BitmapDC to(target, cut);
+        BitmapDC from(target, source);
+        if (to.ok() && from.ok())
+            ::BitBlt(to.get(), 0, 0, width, height, from.get(), rect.left, rect.top, SRCCOPY);
+    }
+    out = cut;
+}
+
+BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)
+{
+    const SIZE size = GetSkinBitmapSize(bitmap);
+    if (!region || size.cx <= 0 || size.cy <= 0)
+        return FALSE;
+    // One read of every pixel, top-down 32-bit, instead of a GetPixel per pixel.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+    HDC screen = ::CreateCompatibleDC(nullptr);
+    const int lines = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteDC(screen);
+    if (lines != size.cy)
+        return FALSE;
+
+    auto isKey = [&](int x, int y) {
+        const RGBQUAD& p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) +
+                                  static_cast<std::size_t>(x)];
+        return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == key;
+    };
+    HRGN run = ::CreateRectRgn(0, 0, 0, 0);
+    for (int x = 0; x < size.cx; ++x) {
+        int y = 0;
+        while (y < size.cy) {
+            while (y < size.cy && isKey(x, y))
+                ++y;
+            if (y >= size.cy)
+                break;
+            const int top = y;
+            while (y < size.cy && !isKey(x, y))
+                ++y;
+            ::SetRectRgn(run, x, top, x + 1, y);
+            ::CombineRgn(region, region, run, RGN_OR);
+        }
+    }
+    ::DeleteObject(run);
+    return TRUE;
+}
+
+HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key)
+{
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    AddBitmapColumnRuns(region, bitmap, key);
+    return region;
+}
+
+void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc)
+{
+    const HDC target = dc ? dc->m_hDC : nullptr;
+    if (!bitmap || !target)
+        return;
+    BitmapDC from(target, bitmap);
+    if (from.ok())
+        ::BitBlt(target, 0, 0, rect.right - rect.left, rect.bottom - rect.top, from.get(), 0, 0, SRCCOPY);
+}
+
+void StretchBitmapToDC(HBITMAP bitmap, CDC* dc, const RECT& rect)
+{
+    const HDC target = dc ? dc->m_hDC : nullptr;
+    if (!bitmap || !target)
+        return;
+    const SIZE size = GetSkinBitmapSize(bitmap);
+    BitmapDC from(target, bitmap);
+    if (from.ok())
+        ::StretchBlt(target, 0, 0, rect.right - rect.left, rect.bottom - rect.top, from.get(), 0, 0, size.cx, size.cy,
+                     SRCCOPY);
+}
+
+void DrawImageFitted(CDC* dc, HBITMAP image, const RECT& target)
+{
+    const HDC to = dc ? dc->m_hDC : nullptr;
+    if (!image || !to)
+        return;
+    const SIZE size = GetSkinBitmapSize(image);
+    const int width = target.right - target.left;
+    const int height = target.bottom - target.top;
+    BitmapDC from(to, image);
+    if (!from.ok())
+        return;
+    if (size.cx == width && size.cy == height)
+        ::BitBlt(to, target.left, target.top, width, height, from.get(), 0, 0, SRCCOPY);
+    else
+        ::StretchBlt(to, target.left, target.top, width, height, from.get(), 0, 0, size.cx, size.cy, SRCCOPY);
+}

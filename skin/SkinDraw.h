@@ -1,0 +1,44 @@
+#pragma once
+// Small drawing helpers shared by the skinned windows: cutting a rectangle out of a skin bitmap,
+// painting a bitmap into a DC and shaping a window from a bitmap's non-key pixels. Skin bitmaps
+// are borrowed; only what these helpers create belongs to the caller.
+
+#include "mfc/GdiObjects.h"
+
+// The key colour that marks the pixels cut away from window regions and slider thumbs.
+constexpr COLORREF kSkinMaskColor = RGB(255, 0, 255);
+
+// A new bitmap compatible with the DC holding the source's pixels of the rectangle. Nothing is
+// created (out stays null) without a DC or a source.
+void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out);
+
+// Adds to the region, one column at a time from the left and each column from the top, every
+// vertical run of pixels that differ from the key colour. The region is left as it was when the
+// bitmap cannot be read.
+BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key);
+
+// A new region of the bitmap's pixels that differ from the key colour; the caller owns it.
+HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key);
+
+// Copies the bitmap unscaled from its (0,0) to (0,0) of the DC, with the rectangle's size.
+void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc);
+
+// Stretches the whole bitmap onto (0,0)-(width,height) of the rectangle.
+void StretchBitmapToDC(HBITMAP bitmap, CDC* dc, const RECT& rect);
+
+// Draws the whole image over the target rectangle: copied when the sizes match, else stretched.
+void DrawImageFitted(CDC* dc, HBITMAP image, const RECT& target);
+
+// Deletes the object the variable holds and clears the variable; 0 when it held none.
+template <class Handle>
+BOOL DeleteGdiObjectAndClear(Handle& handle)
+{
+    if (!handle)
+        return FALSE;
+    const BOOL deleted = ::DeleteObject(handle);
+    handle = nullptr;
+    return deleted;
+}
+
+// Width and height of a bitmap; (0,0) for none.
+SIZE GetSkinBitmapSize(HBITMAP bitmap);

@@ -1,0 +1,138 @@
+#include "SkinDraw.h"
+#include "SkinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A DC holding a 32-bit bitmap, as a paint DC does; a bare memory DC holds a monochrome one.
+class ScreenDC {
+public:
+    ScreenDC() : surface(MakeSolidBitmap(1, 1, 0))
+    {
+        dc.Attach(CreateCompatibleDC(nullptr));
+        old = dc.SelectObject(static_cast<HGDIOBJ>(surface));
+    }
+    ~ScreenDC()
+    {
+        dc.SelectObject(old);
+        DeleteObject(surface);
+    }
+    HBITMAP surface;
+    HGDIOBJ old;
+    CDC dc;
+};
+
+// Every pixel's membership of the region against the expected shape.
+void ExpectRegionIs(HRGN region, int width, int height, const std::function<bool(int, int)>& inside)
+{
+    for (int y = -1; y <= height; ++y)
+        for (int x = -1; x <= width; ++x)
+            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, inside(x, y)) << "at " << x << "," << y;
+}
+
+} // namespace
+
+TEST(SkinDraw, CutCopiesExactlyTheRectangleOfTheSource)
+{
+    HBITMAP source = MakeSkinBitmap(40, 30, Coordinate);
+    ScreenDC screen;
+    HBITMAP cut = nullptr;
+    CutSkinBitmapRect(RECT{10, 20, 35, 28}, &screen.dc, source, cut);
+    ASSERT_NE(cut, nullptr);
+    const SIZE size = SizeOf(cut);
+    EXPECT_EQ(size.cx, 25);
+    EXPECT_EQ(size.cy, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 25; ++x)
+            ASSERT_EQ(PixelOf(cut, x, y), Coordinate(10 + x, 20 + y)) << x << "," << y;
+    DeleteObject(cut);
+    DeleteObject(source);
+}
+
+TEST(SkinDraw, CutMakesNothingWithoutDCOrSource)
+{
+    HBITMAP source = MakeSolidBitmap(4, 4, RGB(1, 2, 3));
+    ScreenDC screen;
+    HBITMAP cut = reinterpret_cast<HBITMAP>(1);
+    CutSkinBitmapRect(RECT{0, 0, 2, 2}, nullptr, source, cut);
+    EXPECT_EQ(cut, nullptr);
+    cut = reinterpret_cast<HBITMAP>(1);
+    CutSkinBitmapRect(RECT{0, 0, 2, 2}, &screen.dc, nullptr, cut);
+    EXPECT_EQ(cut, nullptr);
+    DeleteObject(source);
+}
+
+TEST(SkinDraw, RegionHoldsTheNonKeyPixelsOfEveryColumn)
+{
+    // First column magenta from the top to y = 9; a hole in the middle of the others; the last
+    // column magenta at the bottom only.
+    auto key = [](int x, int y) {
+        if (x == 0)
+            return y <= 9;
+        if (x == 7)
+            return y >= 12;
+        return x >= 3 && x <= 4 && y >= 5 && y <= 6;
+    };
+    HBITMAP bitmap = MakeSkinBitmap(8, 14, [&](int x, int y) { return key(x, y) ? kSkinMaskColor : RGB(0, 0, 0); });
+    HRGN region = CreateBitmapRegion(bitmap, kSkinMaskColor);
+    ExpectRegionIs(region, 8, 14, [&](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 14 && !key(x, y); });
+    RECT box{};
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 8);
+    EXPECT_EQ(box.bottom, 14);
+    DeleteObject(region);
+    DeleteObject(bitmap);
+}
+
+TEST(SkinDraw, RegionOfAnImageMagentaEverywhereOrOfNoImageIsEmpty)
+{
+    HBITMAP bitmap = MakeSolidBitmap(5, 5, kSkinMaskColor);
+    for (HBITMAP source : {bitmap, static_cast<HBITMAP>(nullptr)}) {
+        HRGN region = CreateBitmapRegion(source, kSkinMaskColor);
+        RECT box{};
+        EXPECT_EQ(GetRgnBox(region, &box), NULLREGION);
+        DeleteObject(region);
+    }
+    DeleteObject(bitmap);
+}
+
+TEST(SkinDraw, BackgroundIsCopiedUnscaledAndStretchFillsTheRectangle)
+{
+    HBITMAP bitmap = MakeSkinBitmap(4, 2, [](int x, int) { return x < 2 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    HBITMAP target = MakeSolidBitmap(8, 4, RGB(0, 255, 0));
+    CDC dc;
+    dc.Attach(CreateCompatibleDC(nullptr));
+    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(target));
+
+    DrawBitmapBackground(bitmap, RECT{5, 5, 8, 6}, &dc);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(3, 0), RGB(0, 255, 0)) << "only the rectangle's width is copied";
+    EXPECT_EQ(dc.GetPixel(0, 1), RGB(0, 255, 0)) << "only the rectangle's height is copied";
+
+    StretchBitmapToDC(bitmap, &dc, RECT{100, 100, 108, 104});
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(dc.GetPixel(x, 3), x < 4 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x;
+
+    DrawBitmapBackground(nullptr, RECT{0, 0, 8, 4}, &dc);
+    StretchBitmapToDC(nullptr, &dc, RECT{0, 0, 8, 4});
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+
+    dc.SelectObject(old);
+    DeleteObject(target);
+    DeleteObject(bitmap);
+}
+
+TEST(SkinDraw, DeleteAndClearReportsWhetherThereWasAnObject)
+{
+    HBITMAP bitmap = MakeSolidBitmap(2, 2, 0);
+    EXPECT_TRUE(DeleteGdiObjectAndClear(bitmap));
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_FALSE(DeleteGdiObjectAndClear(bitmap));
+    EXPECT_EQ(bitmap, nullptr);
+}
