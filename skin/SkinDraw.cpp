@@ -1,5 +1,7 @@
 #include "SkinDraw.h"
 
+#include "win/User.h"
+
 #include <vector>
 
 namespace {
@@ -57,6 +59,33 @@ void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out)
             ::BitBlt(to.get(), 0, 0, width, height, from.get(), rect.left, rect.top, SRCCOPY);
     }
     out = cut;
+}
+
+BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, int right, int bottom)
+{
+    if (!source || !source->m_hObject || !destination)
+        return FALSE;
+    const HWND desktop = ::GetDesktopWindow();
+    if (!desktop)
+        return FALSE;
+    const HDC screen = ::GetDC(desktop);
+    if (!screen)
+        return FALSE;
+    const int width = right - left;
+    const int height = bottom - top;
+    HBITMAP copy = ::CreateCompatibleBitmap(screen, width, height);
+    if (copy) {
+        BitmapDC to(screen, copy);
+        BitmapDC from(screen, *source);
+        if (to.ok() && from.ok())
+            ::BitBlt(to.get(), 0, 0, width, height, from.get(), left, top, SRCCOPY);
+    }
+    ::ReleaseDC(desktop, screen);
+    if (!copy)
+        return FALSE;
+    destination->DeleteObject();
+    destination->Attach(copy);
+    return TRUE;
 }
 
 BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)

@@ -12,6 +12,11 @@ constexpr COLORREF kSkinMaskColor = RGB(255, 0, 255);
 // created (out stays null) without a DC or a source.
 void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out);
 
+// Gives the destination (expected to hold no bitmap) a new bitmap compatible with the screen,
+// holding the source's pixels of the rectangle. FALSE, with the destination untouched, when the
+// source has no bitmap or the destination or the desktop window is missing.
+BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, int right, int bottom);
+
 // Adds to the region, one column at a time from the left and each column from the top, every
 // vertical run of pixels that differ from the key colour. The region is left as it was when the
 // bitmap cannot be read.

@@ -136,3 +136,23 @@ TEST(SkinDraw, DeleteAndClearReportsWhetherThereWasAnObject)
     EXPECT_FALSE(DeleteGdiObjectAndClear(bitmap));
     EXPECT_EQ(bitmap, nullptr);
 }
+
+TEST(SkinDraw, CopyBitmapRectGivesTheDestinationTheRectanglesPixels)
+{
+    CBitmap source;
+    source.Attach(MakeSkinBitmap(30, 30, Coordinate));
+    CBitmap copy;
+    ASSERT_TRUE(CopyBitmapRect(&source, &copy, 5, 6, 25, 16));
+    const SIZE size = SizeOf(copy);
+    EXPECT_EQ(size.cx, 20);
+    EXPECT_EQ(size.cy, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(PixelOf(copy, x, y), Coordinate(5 + x, 6 + y)) << x << "," << y;
+
+    CBitmap empty, untouched;
+    EXPECT_FALSE(CopyBitmapRect(&empty, &untouched, 0, 0, 2, 2));
+    EXPECT_FALSE(CopyBitmapRect(nullptr, &untouched, 0, 0, 2, 2));
+    EXPECT_FALSE(CopyBitmapRect(&source, nullptr, 0, 0, 2, 2));
+    EXPECT_EQ(untouched.m_hObject, nullptr);
+}
