@@ -1,0 +1,154 @@
+#include "Contract.h"
+
+namespace skingen::contract {
+
+namespace {
+
+std::vector<std::string> Kind(const std::string& base, const char* disable = "disable")
+{
+    return {base + "_normal.bmp", base + "_down.bmp", base + "_over.bmp", base + "_" + disable + ".bmp"};
+}
+
+TableButton Make(int id, const std::vector<std::string>& images, Box source, Box place)
+{
+    TableButton b{id, {images[0], images[1], images[2], images[3]}, source, place};
+    return b;
+}
+
+Box At(int x, int y, int w, int h)
+{
+    return Box{x, y, x + w, y + h};
+}
+
+} // namespace
+
+const std::vector<SizedBitmap>& FramePieces()
+{
+    static const std::vector<SizedBitmap> pieces = {
+        {"bmp", "manage_left_up.bmp", 759, 650},   {"bmp", "manage_left_down.bmp", 759, 117},
+        {"bmp", "manage_right_up.bmp", 264, 650},  {"bmp", "manage_right_down.bmp", 264, 117},
+        {"bmp", "manage_mid_left.bmp", 759, 1},    {"bmp", "manage_mid_right.bmp", 264, 1},
+        {"bmp", "manage_mid_up.bmp", 1, 650},      {"bmp", "manage_mid_down.bmp", 1, 117},
+        {"bmp", "manage_mid.bmp", 1, 1},
+    };
+    return pieces;
+}
+
+std::vector<TableButton> ManageButtons()
+{
+    const int w = 1024, h = 768;
+    std::vector<TableButton> buttons;
+    const auto quit = Kind("ManageQuit");
+    const Box quitRects[3] = {{2, 0, 58, 21}, {58, 0, 114, 21}, {114, 0, 170, 21}};
+    for (int i = 0; i < 3; ++i)
+        buttons.push_back(Make(4981 + i, quit, quitRects[i], At(w - 184 + 56 * i, 2, 56, 21)));
+
+    // The right column with page 0: "ChannelList" on top, the five page buttons at the bottom.
+    const auto list = Kind("ManageList");
+    buttons.push_back(Make(5273, list, {0, 0, 170, 29}, At(w - 184, 43, 170, 29)));
+    for (int i = 0; i < 5; ++i)
+        buttons.push_back(Make(5274 + i, list, {0, 0, 170, 29}, At(w - 184, h - 193 + 29 * i, 170, 29)));
+
+    const auto bottom = Kind("ManageBottom");
+    const Box bottomRects[5] = {{0, 1, 120, 39}, {120, 1, 228, 39}, {228, 1, 336, 39}, {336, 1, 444, 39}, {444, 1, 564, 39}};
+    const int x0 = 14 + (813 - 564) / 2;
+    const int offsets[5] = {0, 120, 228, 336, 444};
+    for (int i = 0; i < 5; ++i)
+        buttons.push_back(Make(4988 + i, bottom, bottomRects[i],
+                               At(x0 + offsets[i], h - 38, bottomRects[i].Width(), bottomRects[i].Height())));
+
+    const std::vector<std::string> lampOn(4, "manage_light_on.bmp");
+    const std::vector<std::string> lampOff(4, "manage_light_off.bmp");
+    buttons.push_back(Make(4993, lampOn, {0, 0, 23, 27}, {}));
+    buttons.push_back(Make(4994, lampOff, {0, 0, 23, 27}, At(787, 732, 23, 27)));
+
+    const auto screen = Kind("Screen");
+    auto cell = [](int k) { return k == 0 ? Box{0, 0, 21, 22} : Box{32 * k - 5, 0, 32 * k + 21, 22}; };
+    buttons.push_back(Make(4995, screen, cell(0), At(26, h - 73, 21, 22)));
+    for (int i = 0; i < 12; ++i)
+        buttons.push_back(Make(4996 + i, screen, cell(i + 1), At(58 + 32 * i, h - 73, 26, 22)));
+    buttons.push_back(Make(5009, screen, cell(14), At(442, h - 73, 26, 22)));
+    buttons.push_back(Make(4975, Kind("Manageclose"), {0, 0, 22, 22}, At(474, h - 73, 22, 22)));
+    buttons.push_back(Make(5685, Kind("Multi"), {0, 0, 22, 22}, At(506, h - 73, 22, 22)));
+    buttons.push_back(Make(4984, Kind("Managelastrelate"), {0, 0, 66, 67}, {}));
+    return buttons;
+}
+
+std::vector<TableButton> DeviceTreeButtons()
+{
+    const std::vector<std::string> head = {"DeviceTreeHead_normal.bmp", "DeviceTreeHead_down.bmp",
+                                           "DeviceTreeHead_over.bmp", "DeviceTreeHead_normal.bmp"};
+    const std::vector<std::string> search = {"DeviceTree_normal.bmp", "DeviceTree_down.bmp", "DeviceTree_over.bmp",
+                                             "DeviceTree_normal.bmp"};
+    const std::vector<std::string> quit = {"DeviceTreeQuit_normal.bmp", "DeviceTreeQuit_down.bmp",
+                                           "DeviceTreeQuit_over.bmp", "DeviceTreeQuit_normal.bmp"};
+    return {
+        Make(1228, head, {88, 6, 105, 22}, {88, 6, 105, 22}),
+        Make(145, head, {114, 6, 130, 22}, {114, 6, 130, 22}),
+        Make(1245, head, {140, 6, 157, 22}, {140, 6, 157, 22}),
+        Make(5013, quit, {81, 4, 98, 20}, {81, 4, 98, 20}),
+        Make(5014, quit, {107, 4, 123, 20}, {107, 4, 123, 20}),
+        Make(5015, quit, {133, 4, 150, 20}, {133, 4, 150, 20}),
+        Make(1097, search, {2, 15, 144, 34}, {2, 534, 144, 553}),
+        Make(1096, search, {146, 15, 166, 34}, {146, 534, 166, 553}),
+        Make(1095, quit, {162, 4, 176, 18}, {162, 4, 176, 18}),
+    };
+}
+
+const std::vector<SizedBitmap>& DeviceTreePieces()
+{
+    static const std::vector<SizedBitmap> pieces = {
+        {"bmp", "DeviceTree_head.bmp", 167, 34}, {"bmp", "DeviceTree_mid.bmp", 167, 1},
+        {"bmp", "DeviceTree_bg.bmp", 167, 39},   {"bmp", "DeviceTree_head1.bmp", 182, 32},
+        {"bmp", "DeviceTree_bottom.bmp", 182, 13}, {"bmp", "DeviceTree_left.bmp", 9, 464},
+        {"bmp", "DeviceTree_right.bmp", 6, 464},
+    };
+    return pieces;
+}
+
+const std::vector<CornerUse>& DeviceTreeCorners()
+{
+    static const std::vector<CornerUse> corners = {{"DeviceTree_head1.bmp", true},
+                                                   {"DeviceTree_bottom.bmp", false},
+                                                   {"DeviceTree_head.bmp", true},
+                                                   {"DeviceTree_bg.bmp", false}};
+    return corners;
+}
+
+const std::vector<SizedBitmap>& SplashBitmaps()
+{
+    static const std::vector<SizedBitmap> bitmaps = {
+        {"LoginWait", "LoginWait_C.bmp", 0, 0},    {"LoginWait", "LoginWait_E.bmp", 0, 0},
+        {"LoginWait", "Progress_Left.bmp", 0, 0},  {"LoginWait", "Progress_Mid.bmp", 0, 0},
+        {"LoginWait", "Progress_Right.bmp", 0, 0},
+    };
+    return bitmaps;
+}
+
+const std::vector<const char*>& LoginIniFiles()
+{
+    static const std::vector<const char*> files = {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"};
+    return files;
+}
+
+const std::vector<IniControl>& LoginControls()
+{
+    static const std::vector<IniControl> controls = {
+        {"MainButtons", "Ok"},          {"MainButtons", "Cancel"},       {"MainButtons", "SavePassword"},
+        {"MainButtons", "AutoLogin"},   {"IPCombo", "ServerIp"},         {"IPCombo", "UserName"},
+        {"StaticText", "StaticIp"},     {"StaticText", "UserName"},      {"StaticText", "Password"},
+        {"StaticText", "SavePassword"}, {"StaticText", "AutoLogin"},     {"StaticText", "Port"},
+        {"MainButtons", "Monitor1"},    {"MainButtons", "Monitor2"},     {"MainButtons", "Monitor3"},
+        {"MainButtons", "High"},        {"StaticText", "MonitorState"},  {"StaticText", "Monitor1"},
+        {"StaticText", "Monitor2"},     {"StaticText", "Monitor3"},
+    };
+    return controls;
+}
+
+const std::vector<Box>& LoginFixedEdits()
+{
+    static const std::vector<Box> edits = {{99, 142, 233, 162}, {284, 94, 324, 108}};
+    return edits;
+}
+
+} // namespace skingen::contract

@@ -1,0 +1,230 @@
+#include "Glyphs.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace skingen {
+
+namespace {
+
+struct Cell {
+    double x, y, w, h;
+};
+
+// Pane layouts of the split buttons, in units of a cols x rows grid.
+struct Layout {
+    int cols;
+    int rows;
+    std::vector<Cell> cells;
+};
+
+std::vector<Cell> Uniform(int cols, int rows)
+{
+    std::vector<Cell> cells;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            cells.push_back({double(x), double(y), 1, 1});
+    return cells;
+}
+
+const std::map<std::string, Layout>& Layouts()
+{
+    static const std::map<std::string, Layout> layouts = [] {
+        std::map<std::string, Layout> m;
+        m["layout1"] = {1, 1, Uniform(1, 1)};
+        m["layout4"] = {2, 2, Uniform(2, 2)};
+        m["layout6"] = {3, 3, {{0, 0, 2, 2}, {2, 0, 1, 1}, {2, 1, 1, 1}, {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 2, 1, 1}}};
+        Layout eight{4, 4, {{0, 0, 3, 3}}};
+        for (int i = 0; i < 3; ++i)
+            eight.cells.push_back({3, double(i), 1, 1});
+        for (int i = 0; i < 4; ++i)
+            eight.cells.push_back({double(i), 3, 1, 1});
+        m["layout8"] = eight;
+        m["layout9"] = {3, 3, Uniform(3, 3)};
+        Layout ten{4, 4, {{0, 0, 2, 2}, {2, 0, 2, 2}}};
+        for (int y = 2; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ten.cells.push_back({double(x), double(y), 1, 1});
+        m["layout10"] = ten;
+        Layout thirteen{4, 4, {{1, 1, 2, 2}}};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                if (!(x >= 1 && x <= 2 && y >= 1 && y <= 2))
+                    thirteen.cells.push_back({double(x), double(y), 1, 1});
+        m["layout13"] = thirteen;
+        m["layout16"] = {4, 4, Uniform(4, 4)};
+        m["layout20"] = {5, 4, Uniform(5, 4)};
+        m["layout25"] = {5, 5, Uniform(5, 5)};
+        m["layout36"] = {6, 6, Uniform(6, 6)};
+        m["layout64"] = {8, 8, Uniform(8, 8)};
+        m["layout100"] = {10, 10, Uniform(10, 10)};
+        return m;
+    }();
+    return layouts;
+}
+
+const char* const kPlainGlyphs[] = {"minimize", "maximize", "close",    "chevronDown", "check",   "star",
+                                    "clock",    "tree",     "search",   "arrowDown",   "camera",  "first",
+                                    "fullscreen", "closeAll", "zoom",   "relink",      "lampOn",  "lampOff"};
+
+// Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
+// denser layouts read as finer meshes instead of blurring.
+void DrawLayout(Painter& p, const Layout& layout, const Box& box, Color color)
+{
+    const int n = std::max(layout.cols, layout.rows);
+    const int pitch = n == 1 ? 15 : n == 2 ? 7 : n == 3 ? 5 : n == 4 ? 4 : n <= 6 ? 3 : 2;
+    const int w = layout.cols * pitch - 1;
+    const int h = layout.rows * pitch - 1;
+    const int left = box.left + (box.Width() - w) / 2;
+    const int top = box.top + (box.Height() - h) / 2;
+    for (const Cell& c : layout.cells) {
+        const int x = left + int(c.x) * pitch;
+        const int y = top + int(c.y) * pitch;
+        p.Fill(Box{x, y, x + int(c.w) * pitch - 1, y + int(c.h) * pitch - 1}, color);
+    }
+}
+
+// A ring from angle a0 to a1 (radians, clockwise from the positive x axis, y down).
+void Arc(Painter& p, double cx, double cy, double r, double width, double a0, double a1, Color color)
+{
+    const double outer = r + width / 2, inner = r - width / 2;
+    const Box bounds{int(cx - outer) - 1, int(cy - outer) - 1, int(cx + outer) + 2, int(cy + outer) + 2};
+    p.FillShape(bounds,
+                [=](double x, double y) {
+                    const double dx = x - cx, dy = y - cy;
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 > outer * outer || d2 < inner * inner)
+                        return false;
+                    double a = std::atan2(dy, dx);
+                    if (a < 0)
+                        a += 2 * std::numbers::pi;
+                    return a >= a0 && a <= a1;
+                },
+                color);
+}
+
+} // namespace
+
+bool IsKnownGlyph(const std::string& name)
+{
+    for (const char* g : kPlainGlyphs)
+        if (name == g)
+            return true;
+    return Layouts().count(name) > 0;
+}
+
+void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color, Color accent)
+{
+    const double cx = (box.left + box.right) / 2.0;
+    const double cy = (box.top + box.bottom) / 2.0;
+    const double s = std::min(box.Width(), box.Height());
+    const auto layout = Layouts().find(name);
+    if (layout != Layouts().end()) {
+        DrawLayout(p, layout->second, box, color);
+    } else if (name == "minimize") {
+        p.Line(cx - 5, cy + 3.5, cx + 5, cy + 3.5, 1.6, color);
+    } else if (name == "maximize") {
+        p.StrokeRoundRect(Box{int(cx - 5), int(cy - 4), int(cx + 6), int(cy + 5)}, 1, 1.4, color);
+        p.Line(cx - 4.5, cy - 3, cx + 5.5, cy - 3, 1.2, color);
+    } else if (name == "close") {
+        const double h = std::min(4.5, s * 0.3);
+        p.Line(cx - h, cy - h, cx + h, cy + h, 1.7, color);
+        p.Line(cx - h, cy + h, cx + h, cy - h, 1.7, color);
+    } else if (name == "chevronDown") {
+        p.Line(cx - 5, cy - 4, cx, cy + 0.5, 1.7, color);
+        p.Line(cx, cy + 0.5, cx + 5, cy - 4, 1.7, color);
+        p.Line(cx - 5, cy + 0.5, cx, cy + 5, 1.7, color);
+        p.Line(cx, cy + 5, cx + 5, cy + 0.5, 1.7, color);
+    } else if (name == "check") {
+        const double h = s * 0.5;
+        p.Line(cx - h * 0.62, cy + h * 0.02, cx - h * 0.15, cy + h * 0.5, 1.9, color);
+        p.Line(cx - h * 0.15, cy + h * 0.5, cx + h * 0.65, cy - h * 0.5, 1.9, color);
+    } else if (name == "star") {
+        const double ro = s * 0.48, ri = s * 0.2;
+        std::vector<std::pair<double, double>> pts;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            const double r = i % 2 ? ri : ro;
+            pts.push_back({cx + r * std::cos(a), cy + 0.6 + r * std::sin(a)});
+        }
+        p.FillPolygon({pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], pts[6], pts[7], pts[8], pts[9]}, color);
+    } else if (name == "clock") {
+        const double r = s * 0.4;
+        p.StrokeCircle(cx, cy, r, 1.4, color);
+        p.Line(cx, cy, cx, cy - r * 0.6, 1.3, color);
+        p.Line(cx, cy, cx + r * 0.5, cy + r * 0.1, 1.3, color);
+    } else if (name == "tree") {
+        const double l = cx - s * 0.42, t = cy - s * 0.42, u = s * 0.84;
+        p.Fill(Box{int(l), int(t), int(l + u * 0.4), int(t + u * 0.3)}, color);
+        p.Line(l + u * 0.18, t + u * 0.3, l + u * 0.18, t + u * 0.85, 1.2, color);
+        p.Line(l + u * 0.18, t + u * 0.55, l + u * 0.5, t + u * 0.55, 1.2, color);
+        p.Line(l + u * 0.18, t + u * 0.85, l + u * 0.5, t + u * 0.85, 1.2, color);
+        p.Fill(Box{int(l + u * 0.52), int(t + u * 0.45), int(l + u), int(t + u * 0.67)}, color);
+        p.Fill(Box{int(l + u * 0.52), int(t + u * 0.76), int(l + u), int(t + u * 0.98)}, color);
+    } else if (name == "search" || name == "zoom") {
+        const double r = s * 0.27;
+        const double ox = cx - s * 0.08, oy = cy - s * 0.08;
+        p.StrokeCircle(ox, oy, r, 1.6, color);
+        p.Line(ox + r * 0.72, oy + r * 0.72, cx + s * 0.36, cy + s * 0.36, 2.2, color);
+        if (name == "zoom") {
+            p.Line(ox - r * 0.5, oy, ox + r * 0.5, oy, 1.3, color);
+            p.Line(ox, oy - r * 0.5, ox, oy + r * 0.5, 1.3, color);
+        }
+    } else if (name == "arrowDown") {
+        p.FillPolygon({{cx - 3.5, cy - 1.5}, {cx + 3.5, cy - 1.5}, {cx, cy + 2.5}}, color);
+    } else if (name == "camera") {
+        const double u = s / 20.0;
+        p.FillRoundRect(Box{int(cx - 9 * u), int(cy - 5 * u), int(cx + 4 * u), int(cy + 3 * u)}, 2 * u, color);
+        p.FillPolygon({{cx + 4 * u, cy - 2 * u}, {cx + 9 * u, cy - 5 * u}, {cx + 9 * u, cy + 3 * u}, {cx + 4 * u, cy}},
+                      color);
+        p.Line(cx - 4 * u, cy + 3 * u, cx - 4 * u, cy + 7 * u, 2 * u, color);
+        p.Line(cx - 8 * u, cy + 7 * u, cx, cy + 7 * u, 2 * u, color);
+        p.FillCircle(cx - 6 * u, cy - 1 * u, 1.3 * u, accent);
+    } else if (name == "first") {
+        p.Fill(Box{int(cx - 5), int(cy - 5), int(cx - 3), int(cy + 5)}, color);
+        p.FillPolygon({{cx + 5, cy - 5}, {cx + 5, cy + 5}, {cx - 2.5, cy}}, color);
+    } else if (name == "fullscreen") {
+        const double h = 6, k = 3.5;
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) {
+                const double x = cx + sx * h, y = cy + sy * h;
+                p.Line(x, y, x - sx * k, y, 1.5, color);
+                p.Line(x, y, x, y - sy * k, 1.5, color);
+            }
+    } else if (name == "closeAll") {
+        p.StrokeRoundRect(Box{int(cx - 7), int(cy - 7), int(cx + 7), int(cy + 7)}, 2, 1.3, color);
+        p.Line(cx - 3, cy - 3, cx + 3, cy + 3, 1.6, color);
+        p.Line(cx - 3, cy + 3, cx + 3, cy - 3, 1.6, color);
+    } else if (name == "relink") {
+        const double r = s * 0.26, w = std::max(2.0, s * 0.055);
+        Arc(p, cx, cy, r, w, 0.55, 2 * std::numbers::pi - 0.15, color);
+        const double a = 0.55;
+        const double tx = cx + r * std::cos(a), ty = cy + r * std::sin(a);
+        const double k = s * 0.09;
+        p.FillPolygon({{tx - k * 1.5, ty - k * 0.2}, {tx + k * 1.2, ty - k * 1.3}, {tx + k * 0.6, ty + k * 1.6}}, color);
+        p.FillCircle(cx, cy, s * 0.07, accent);
+    } else if (name == "lampOn" || name == "lampOff") {
+        const double w = box.Width() * 0.62;
+        const double base = box.bottom - 4;
+        const double r = w / 2;
+        const double domeTop = base - 4 - r * 2.2;
+        // A dome: a half circle on a short body, on a plinth.
+        p.FillShape(Box{int(cx - r) - 1, int(domeTop) - 1, int(cx + r) + 2, int(base) + 1},
+                    [=](double x, double y) {
+                        if (x < cx - r || x > cx + r || y > base - 3)
+                            return false;
+                        const double top = domeTop + r;
+                        if (y >= top)
+                            return true;
+                        return (x - cx) * (x - cx) + (y - top) * (y - top) <= r * r;
+                    },
+                    color);
+        p.FillRoundRect(Box{int(cx - r - 2), int(base - 3), int(cx + r + 3), int(base + 1)}, 1, accent);
+        if (name == "lampOn")
+            p.FillCircle(cx - r * 0.35, domeTop + r * 0.8, r * 0.28, Mix(color, Color{255, 255, 255}, 0.7));
+    }
+}
+
+} // namespace skingen

@@ -1,0 +1,294 @@
+// Runs the generator on the repository's description into a fresh folder and holds the result
+// to what the windows read: names, sizes, source rectangles, INI keys, button states and the
+// key-colour cut-outs.
+
+#include "Contract.h"
+#include "SkinTestSupport.h"
+
+#include "win/Profile.h"
+#include "win/Utf.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace skingen::test {
+namespace {
+
+class GeneratedSkin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new TempFolder;
+        description_ = new Description(LoadDescription(SKINGEN_SKINS));
+        Validate(*description_);
+        const WriteReport report = WriteFiles(GenerateFiles(*description_), folder_->Path());
+        ASSERT_TRUE(report.errors.empty());
+    }
+    static void TearDownTestSuite()
+    {
+        delete description_;
+        delete folder_;
+    }
+
+    static std::optional<vela::ui::DibImage> Bitmap(const std::string& folder, const std::string& name)
+    {
+        return ReadBitmap(folder_->Path(), folder + "/" + name);
+    }
+
+    static std::wstring Ini(const std::string& file, const char* section, const std::string& key)
+    {
+        const std::wstring path = Utf8ToWide(folder_->Path() + "/Interface/" + file);
+        wchar_t buffer[64] = {};
+        GetPrivateProfileStringW(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), L"", buffer, 64, path.c_str());
+        return buffer;
+    }
+
+    static Box IniRect(const std::string& file, const char* section, const std::string& name)
+    {
+        Box b;
+        const std::string text = WideToUtf8(Ini(file, section, name + "_Position"));
+        if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom) != 4)
+            return {};
+        return b;
+    }
+
+    static TempFolder* folder_;
+    static Description* description_;
+};
+
+TempFolder* GeneratedSkin::folder_ = nullptr;
+Description* GeneratedSkin::description_ = nullptr;
+
+bool IsKey(const vela::ui::Surface& s, int x, int y)
+{
+    return FromPixel(s.At(x, y)) == kKeyColor;
+}
+
+vela::ui::Surface Cut(const vela::ui::Surface& s, const Box& b)
+{
+    vela::ui::Surface out(b.Width(), b.Height());
+    out.CopyFrom(s, RECT{b.left, b.top, b.right, b.bottom}, 0, 0);
+    return out;
+}
+
+TEST_F(GeneratedSkin, EveryBitmapIsA24BitFileThatDecodes)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_->Path())) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        const auto image = vela::ui::ReadBmpFile(entry.path().string());
+        ASSERT_TRUE(image) << entry.path();
+        EXPECT_EQ(image->bitsPerPixel, 24) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST_F(GeneratedSkin, FramePiecesHaveTheSizesThePaintHandlerCopies)
+{
+    for (const contract::SizedBitmap& piece : contract::FramePieces()) {
+        const auto image = Bitmap(piece.folder, piece.name);
+        ASSERT_TRUE(image) << piece.name;
+        EXPECT_EQ(image->pixels.Width(), piece.width) << piece.name;
+        EXPECT_EQ(image->pixels.Height(), piece.height) << piece.name;
+    }
+}
+
+// Stretching the 1-pixel strips over a larger screen must not show a seam: each strip repeats
+// the edge of the piece it extends.
+TEST_F(GeneratedSkin, FrameStripsContinueThePiecesTheyStretch)
+{
+    const auto leftUp = Bitmap("bmp", "manage_left_up.bmp");
+    const auto leftDown = Bitmap("bmp", "manage_left_down.bmp");
+    const auto rightUp = Bitmap("bmp", "manage_right_up.bmp");
+    const auto midUp = Bitmap("bmp", "manage_mid_up.bmp");
+    const auto midDown = Bitmap("bmp", "manage_mid_down.bmp");
+    const auto midLeft = Bitmap("bmp", "manage_mid_left.bmp");
+    const auto midRight = Bitmap("bmp", "manage_mid_right.bmp");
+    ASSERT_TRUE(leftUp && leftDown && rightUp && midUp && midDown && midLeft && midRight);
+    for (int y = 0; y < 650; ++y)
+        ASSERT_EQ(midUp->pixels.At(0, y), leftUp->pixels.At(758, y)) << "row " << y;
+    for (int y = 0; y < 117; ++y)
+        ASSERT_EQ(midDown->pixels.At(0, y), leftDown->pixels.At(758, y)) << "row " << y;
+    for (int x = 0; x < 759; ++x)
+        ASSERT_EQ(midLeft->pixels.At(x, 0), leftUp->pixels.At(x, 649)) << "column " << x;
+    for (int x = 0; x < 264; ++x)
+        ASSERT_EQ(midRight->pixels.At(x, 0), rightUp->pixels.At(x, 649)) << "column " << x;
+}
+
+struct TableCase {
+    const char* window;
+    std::vector<contract::TableButton> buttons;
+};
+
+// Every image a compiled-in table names exists and holds its source rectangle, and the four
+// states of a button differ where the table gives four different bitmaps.
+TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
+{
+    const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
+                               {"device tree", contract::DeviceTreeButtons()}};
+    for (const TableCase& c : cases) {
+        for (const contract::TableButton& b : c.buttons) {
+            std::vector<vela::ui::Surface> cuts;
+            for (const std::string& name : b.images) {
+                const auto image = Bitmap("bmp", name);
+                ASSERT_TRUE(image) << c.window << " " << b.id << " " << name;
+                ASSERT_TRUE((Box{0, 0, image->pixels.Width(), image->pixels.Height()}.Contains(b.source)))
+                    << c.window << " " << b.id << " " << name;
+                cuts.push_back(Cut(image->pixels, b.source));
+            }
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j) {
+                    if (b.images[i] != b.images[j]) {
+                        EXPECT_FALSE(cuts[i] == cuts[j])
+                            << c.window << " button " << b.id << " states " << i << " and " << j << " look alike";
+                    }
+                }
+        }
+    }
+}
+
+TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
+{
+    for (const contract::SizedBitmap& piece : contract::DeviceTreePieces()) {
+        const auto image = Bitmap(piece.folder, piece.name);
+        ASSERT_TRUE(image) << piece.name;
+        EXPECT_GE(image->pixels.Width(), piece.width) << piece.name;
+        EXPECT_GE(image->pixels.Height(), piece.height) << piece.name;
+    }
+}
+
+// The panel's region is two rectangles plus the 10x10 corners of these bitmaps: a cut-out
+// elsewhere would not be cut, and a corner without one would stay square.
+TEST_F(GeneratedSkin, TreePanelCutOutsLieInTheCornersTheRegionReads)
+{
+    for (const contract::CornerUse& use : contract::DeviceTreeCorners()) {
+        const auto image = Bitmap("bmp", use.name);
+        ASSERT_TRUE(image) << use.name;
+        const vela::ui::Surface& s = image->pixels;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                if (!IsKey(s, x, y))
+                    continue;
+                const bool inCorner = (x < 10 || x >= s.Width() - 10) && (use.top ? y < 10 : y >= s.Height() - 10);
+                ASSERT_TRUE(inCorner) << use.name << " key colour at " << x << "," << y;
+            }
+    }
+    for (const char* rounded : {"DeviceTree_head.bmp", "DeviceTree_head1.bmp", "DeviceTree_bottom.bmp"}) {
+        const auto image = Bitmap("bmp", rounded);
+        ASSERT_TRUE(image);
+        const vela::ui::Surface& s = image->pixels;
+        const int y = std::string(rounded) == "DeviceTree_bottom.bmp" ? s.Height() - 1 : 0;
+        EXPECT_TRUE(IsKey(s, 0, y) && IsKey(s, s.Width() - 1, y)) << rounded << " keeps square corners";
+    }
+}
+
+TEST_F(GeneratedSkin, SplashHasAllFiveBitmapsAndAProgressBarOfOneHeight)
+{
+    int height = -1;
+    for (const contract::SizedBitmap& b : contract::SplashBitmaps()) {
+        const auto image = Bitmap(b.folder, b.name);
+        ASSERT_TRUE(image) << b.name;
+        if (std::string(b.name).rfind("Progress_", 0) == 0) {
+            if (height < 0)
+                height = image->pixels.Height();
+            EXPECT_EQ(image->pixels.Height(), height) << b.name;
+        }
+    }
+}
+
+TEST_F(GeneratedSkin, LoginSkinFilesPlaceEveryControlOnTheirBackground)
+{
+    for (const char* file : contract::LoginIniFiles()) {
+        std::map<std::string, vela::ui::Surface> backs;
+        for (const char* key : {"Up", "Over", "Down", "Disable"}) {
+            const std::string name = WideToUtf8(Ini(file, "MainSettings", std::string("BackImage_") + key));
+            const auto image = Bitmap("bmp", name);
+            ASSERT_TRUE(image) << file << " BackImage_" << key << "=" << name;
+            backs[key] = image->pixels;
+        }
+        const vela::ui::Surface& up = backs["Up"];
+        int w = 0, h = 0;
+        ASSERT_EQ(std::swscanf(Ini(file, "MainSettings", "MainWindow_Size").c_str(), L"%d,%d", &w, &h), 2) << file;
+        EXPECT_EQ(w, up.Width()) << file;
+        EXPECT_EQ(h, up.Height()) << file;
+        EXPECT_GE(up.Width(), contract::kLoginWidth);
+        EXPECT_GE(up.Height(), contract::kLoginExpandedHeight);
+        for (const auto& [key, image] : backs)
+            EXPECT_TRUE(image.Width() == up.Width() && image.Height() == up.Height()) << file << " " << key;
+
+        const Box window{0, 0, contract::kLoginWidth, contract::kLoginExpandedHeight};
+        for (const contract::IniControl& c : contract::LoginControls()) {
+            EXPECT_EQ(Ini(file, c.section, std::string(c.name) + "_IsVisible"), L"1") << file << " " << c.name;
+            const Box rect = IniRect(file, c.section, c.name);
+            EXPECT_FALSE(rect.Empty()) << file << " " << c.section << "/" << c.name;
+            EXPECT_TRUE(window.Contains(rect)) << file << " " << c.section << "/" << c.name;
+            if (std::string(c.section) == "StaticText") {
+                EXPECT_EQ(Ini(file, c.section, std::string(c.name) + "_TextColor"), L"179,179,179") << c.name;
+            }
+        }
+        for (const Box& edit : contract::LoginFixedEdits())
+            EXPECT_TRUE(window.Contains(edit));
+
+        // Buttons and combo boxes take four different images from the four backgrounds.
+        for (const contract::IniControl& c : contract::LoginControls()) {
+            const std::string section = c.section;
+            if (section != "MainButtons" && section != "IPCombo")
+                continue;
+            const Box rect = IniRect(file, c.section, c.name);
+            const vela::ui::Surface n = Cut(backs["Up"], rect), o = Cut(backs["Over"], rect),
+                                    d = Cut(backs["Down"], rect), x = Cut(backs["Disable"], rect);
+            EXPECT_FALSE(n == o || n == d || n == x || o == d || o == x || d == x) << file << " " << c.name;
+        }
+    }
+}
+
+TEST_F(GeneratedSkin, LoginButtonsOfTheShortDialogLieAboveItsBottom)
+{
+    const char* shortRow[] = {"Ok", "Cancel", "SavePassword", "AutoLogin", "High"};
+    for (const char* name : shortRow)
+        EXPECT_LE(IniRect("Login_config_E.ini", "MainButtons", name).bottom, contract::kLoginHeight) << name;
+    for (const char* name : {"Monitor1", "Monitor2", "Monitor3"}) {
+        const Box r = IniRect("Login_config_E.ini", "MainButtons", name);
+        EXPECT_GE(r.top, contract::kLoginHeight) << name;
+    }
+}
+
+// The key colour appears exactly where a canvas describes a rounded corner: outside the
+// quarter circle of the window radius, and nowhere else.
+TEST_F(GeneratedSkin, KeyColourAppearsExactlyInTheDescribedCorners)
+{
+    for (const Canvas& canvas : description_->canvases) {
+        for (const Output& out : canvas.outputs) {
+            const auto image = Bitmap(out.folder, out.file);
+            ASSERT_TRUE(image) << out.file;
+            const vela::ui::Surface& s = image->pixels;
+            const int r = canvas.cornerRadius;
+            for (int y = 0; y < s.Height(); ++y)
+                for (int x = 0; x < s.Width(); ++x) {
+                    const int cx = x + out.rect.left, cy = y + out.rect.top;
+                    bool expected = false;
+                    const struct {
+                        unsigned bit;
+                        double ox, oy;
+                        bool in;
+                    } corners[] = {
+                        {kTopLeft, double(r), double(r), cx < r && cy < r},
+                        {kTopRight, double(canvas.width - r), double(r), cx >= canvas.width - r && cy < r},
+                        {kBottomLeft, double(r), double(canvas.height - r), cx < r && cy >= canvas.height - r},
+                        {kBottomRight, double(canvas.width - r), double(canvas.height - r),
+                         cx >= canvas.width - r && cy >= canvas.height - r},
+                    };
+                    for (const auto& c : corners)
+                        if ((canvas.corners & c.bit) && c.in)
+                            expected = std::hypot(cx + 0.5 - c.ox, cy + 0.5 - c.oy) > r;
+                    ASSERT_EQ(IsKey(s, x, y), expected) << out.file << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+} // namespace
+} // namespace skingen::test
