@@ -266,7 +266,8 @@ bool WriteContactSheet(const Description& d, const std::vector<GeneratedFile>& f
         if (f.image.IsEmpty())
             continue;
         const int zoom = std::max(f.image.Width(), f.image.Height()) <= 70 ? 3 : 1;
-        const int w = std::max(f.image.Width() * (zoom == 1 ? 1 : 1 + zoom) + (zoom == 1 ? 0 : 8), 150);
+        const int labelWidth = int(f.relativePath.size() + 10) * 7;
+        const int w = std::max(f.image.Width() * (zoom == 1 ? 1 : 1 + zoom) + (zoom == 1 ? 0 : 8), labelWidth);
         const int h = f.image.Height() * zoom + 20;
         if (x + w > width - 16) {
             x = 16;

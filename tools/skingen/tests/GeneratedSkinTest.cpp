@@ -2,6 +2,7 @@
 // to what the windows read: names, sizes, source rectangles, INI keys, button states and the
 // key-colour cut-outs.
 
+#include "ContactSheet.h"
 #include "Contract.h"
 #include "SkinTestSupport.h"
 
@@ -288,6 +289,21 @@ TEST_F(GeneratedSkin, KeyColourAppearsExactlyInTheDescribedCorners)
                 }
         }
     }
+}
+
+TEST_F(GeneratedSkin, ContactSheetIsAPictureOfEveryBitmap)
+{
+    const std::vector<GeneratedFile> files = GenerateFiles(*description_);
+    const std::string path = folder_->Path() + "/sheet.png";
+    std::string error;
+    ASSERT_TRUE(WriteContactSheet(*description_, files, path, error)) << error;
+    vela::ui::Surface sheet;
+    ASSERT_TRUE(vela::ui::ReadPng(path, sheet));
+    // The main dialog preview starts with the frame's top-left piece at (16, 28).
+    const auto leftUp = Bitmap("bmp", "manage_left_up.bmp");
+    ASSERT_TRUE(leftUp);
+    EXPECT_EQ(sheet.At(16 + 5, 28 + 20) | 0xFF000000u, leftUp->pixels.At(5, 20) | 0xFF000000u);
+    EXPECT_GT(sheet.Height(), 1000);
 }
 
 } // namespace
