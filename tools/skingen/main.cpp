@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         }
         if (!sheet.empty()) {
             std::string error;
-            if (!skingen::WriteContactSheet(description, files, sheet, error)) {
+            if (!skingen::WriteContactSheet(files, sheet, error)) {
                 std::fprintf(stderr, "skingen: %s\n", error.c_str());
                 status = 1;
             } else {

@@ -250,10 +250,8 @@ void Splash(Sheet& s, int ox, int oy)
 
 } // namespace
 
-bool WriteContactSheet(const Description& d, const std::vector<GeneratedFile>& files, const std::string& pngPath,
-                       std::string& error)
+bool WriteContactSheet(const std::vector<GeneratedFile>& files, const std::string& pngPath, std::string& error)
 {
-    (void)d;
     const int width = 1660;
     // Lay the tiles out first to know the height.
     struct Tile {

@@ -10,7 +10,6 @@
 
 namespace skingen {
 
-bool WriteContactSheet(const Description& d, const std::vector<GeneratedFile>& files, const std::string& pngPath,
-                       std::string& error);
+bool WriteContactSheet(const std::vector<GeneratedFile>& files, const std::string& pngPath, std::string& error);
 
 } // namespace skingen

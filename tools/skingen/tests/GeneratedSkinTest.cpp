@@ -296,7 +296,7 @@ TEST_F(GeneratedSkin, ContactSheetIsAPictureOfEveryBitmap)
     const std::vector<GeneratedFile> files = GenerateFiles(*description_);
     const std::string path = folder_->Path() + "/sheet.png";
     std::string error;
-    ASSERT_TRUE(WriteContactSheet(*description_, files, path, error)) << error;
+    ASSERT_TRUE(WriteContactSheet(files, path, error)) << error;
     vela::ui::Surface sheet;
     ASSERT_TRUE(vela::ui::ReadPng(path, sheet));
     // The main dialog preview starts with the frame's top-left piece at (16, 28).
