@@ -251,7 +251,11 @@ Description LoadDescription(const std::string& folder)
     namespace fs = std::filesystem;
     Description description;
     const fs::path themePath = fs::path(folder) / "theme.json";
-    description.theme = ParseTheme(ReadJson(themePath), themePath.string());
+    try {
+        description.theme = ParseTheme(ReadJson(themePath), themePath.string());
+    } catch (const Json::Exception& e) {
+        Fail(themePath.string(), e.what());
+    }
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -266,8 +270,14 @@ Description LoadDescription(const std::string& folder)
         const Json::Value& canvases = root["canvases"];
         if (!canvases.isArray())
             Fail(file.string(), "missing \"canvases\"");
-        for (const Json::Value& c : canvases)
-            description.canvases.push_back(ParseCanvas(c, description.theme, file.filename().string()));
+        // JsonCpp throws on a value of the wrong kind (an entry that is not an object, a name that
+        // is not a string); that is a mistake in this file like any other.
+        try {
+            for (const Json::Value& c : canvases)
+                description.canvases.push_back(ParseCanvas(c, description.theme, file.filename().string()));
+        } catch (const Json::Exception& e) {
+            Fail(file.string(), e.what());
+        }
     }
     return description;
 }
