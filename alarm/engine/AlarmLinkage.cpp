@@ -1,0 +1,513 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "LogicCodes.h"
+#include "LogicCommand.h"
+#include "SharedUtils.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "alarm/engine/AlarmText.h"
+#include "win/Time.h"
+
+namespace {
+
+class SectionGuard {
+public:
+    explicit SectionGuard(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
+    ~SectionGuard() { LeaveCriticalSection(&section); }
+    SectionGuard(const SectionGuard&) = delete;
+    SectionGuard& operator=(const SectionGuard&) = delete;
+
+private:
+    CRITICAL_SECTION& section;
+};
+
+// Alarm type indices of relations and global settings.
+constexpr std::int32_t kTypeDisconnect = 5;
+constexpr std::int32_t kTypeExternal = 4;
+constexpr std::int32_t kTypeHost = 6;
+constexpr std::int32_t kTypeIdms = 7;
+
+// Relation source kinds that the lookups tell apart.
+constexpr std::int32_t kRelateIdms = 7;
+constexpr std::int32_t kRelateIdmsChannel = 8;
+constexpr std::int32_t kRelateHostZone = 5;
+constexpr std::int32_t kRelateHost = 6;
+
+// Outputs of request 608.
+constexpr std::int32_t kOutputLight = 1;
+constexpr std::int32_t kOutputAuxiliary = 4;
+// Recording kinds of request 212.
+constexpr std::int32_t kRecordExternal = 4;
+constexpr std::int32_t kRecordAlarm = 3;
+// The running recording kind that an alarm recording replaces.
+constexpr std::int32_t kRecordKindReplaceable = 2;
+constexpr DWORD kRecordRestartPauseMs = 2000;
+
+std::int32_t RecordAlarmType(std::int32_t alarmType)
+{
+    switch (alarmType) {
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 1;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+// The preset a linked camera moves to: its text read as a decimal number, 0 when it is none.
+std::int32_t PresetOf(const tagRelateChannel& camera)
+{
+    const std::string text(FieldText(camera.point));
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value < -2147483647L || value > 2147483647L)
+        return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+void TimeTexts(const std::tm& when, const char* deviceId, std::int32_t channel, char (&fileName)[256], char (&timeText)[80])
+{
+    std::snprintf(fileName, sizeof fileName, "manual\\%s\\%d\\%04d_%02d_%02d_%02d_%02d_%02d.dav", deviceId, channel,
+                  when.tm_year + 1900, when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    std::snprintf(timeText, sizeof timeText, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900, when.tm_mon + 1,
+                  when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+}
+
+}  // namespace
+
+int AlarmCodeToAlarmType(int code)
+{
+    switch (code) {
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 3;
+    case 4: return 2;
+    case 7: return 5;
+    default: break;
+    }
+    if (code < 100)
+        return -1;
+    return iDmsCodeToAlarmTypeIndex(code);
+}
+
+int AlarmTypeToAlarmCode(int alarmType)
+{
+    switch (alarmType) {
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 3;
+    case 4: return 2;
+    case 5: return 7;
+    case 6: return 0;
+    default: break;
+    }
+    if (alarmType < 7)
+        return -1;
+    return AlarmTypeIndexToiDmsCode(alarmType);
+}
+
+void tagAlarmCmd::RunAlarmLinkage(CAlarmEngine& engine) const
+{
+    engine.RunAlarmLinkage(*this);
+}
+
+void tagAlarmCmd::RunLastAlarmLinkage(CAlarmEngine& engine) const
+{
+    engine.RunLastAlarmLinkage(*this);
+}
+
+void CAlarmEngine::PostLogic(const LogicCommand& record)
+{
+    if (ICorvex* corvex = host != nullptr ? host->Corvex() : nullptr)
+        corvex->PostCommand(&record);
+}
+
+int CAlarmEngine::FindRelate(const char* sourceId, std::int32_t channel, std::int32_t alarmType,
+                             std::int32_t sourceKind, tagAlarmRelate* out)
+{
+    if (sourceId == nullptr)
+        return -1;
+    SectionGuard guard(configLock);
+    for (const tagAlarmRelate& relate : relates) {
+        if (!SameId(relate.devid, sourceId))
+            continue;
+        bool matches = false;
+        if (sourceKind == ALARM_SOURCE_IDMS) {
+            if (alarmType == kTypeDisconnect)
+                matches = relate.chlindex == channel && relate.alarmtype == kTypeDisconnect &&
+                          relate.devtype == (channel == -1 ? kRelateIdms : kRelateIdmsChannel);
+            else
+                matches = relate.chlindex == channel && relate.alarmtype == alarmType &&
+                          relate.devtype == kRelateIdmsChannel;
+        } else if (sourceKind == ALARM_SOURCE_HOST) {
+            if (alarmType == kTypeDisconnect)
+                matches = relate.chlindex == 0 && relate.alarmtype == kTypeDisconnect && relate.devtype == kRelateHost;
+            else
+                matches = relate.chlindex == channel && relate.alarmtype == alarmType &&
+                          relate.devtype == kRelateHostZone;
+        } else if (alarmType == kTypeDisconnect) {
+            matches = relate.chlindex == 0 && relate.alarmtype == kTypeDisconnect && relate.devtype != kRelateHost;
+        } else {
+            matches = relate.chlindex == channel && relate.alarmtype == alarmType && relate.devtype != kRelateHostZone;
+        }
+        if (matches) {
+            if (out != nullptr)
+                *out = relate;
+            return 1;
+        }
+    }
+    return -1;
+}
+
+bool CAlarmEngine::HasAlarmJob(const char* sourceId, std::int32_t channel, std::int32_t alarmType,
+                               std::int32_t sourceKind) const
+{
+    for (const tagAlarmJob& job : jobs) {
+        // A recording job kept after its alarm is over no longer links that alarm.
+        if (job.lingering)
+            continue;
+        if (SameId(job.sourceId, sourceId) && job.channel == channel && job.alarmType == alarmType &&
+            job.sourceKind == sourceKind)
+            return true;
+    }
+    return false;
+}
+
+int CAlarmEngine::FindGlobal(std::int32_t key, std::int32_t bit, tagAlarmGlobal* out)
+{
+    SectionGuard guard(configLock);
+    for (const tagAlarmGlobal& global : globals) {
+        if (global.alarmtype == key && (global.switchBits & bit) != 0) {
+            if (out != nullptr) {
+                out->Autio = global.Autio;
+                out->Video = global.Video;
+                out->Assistant = global.Assistant;
+                out->Record = global.Record;
+            }
+            return 1;
+        }
+    }
+    return -1;
+}
+
+int CAlarmEngine::GetGlobalAudio(std::int32_t key, tagAlarmAudio* out)
+{
+    tagAlarmGlobal found;
+    if (FindGlobal(key, GLOBAL_SWITCH_SOUND, &found) != 1)
+        return -1;
+    *out = found.Autio;
+    return 1;
+}
+
+int CAlarmEngine::GetGlobalVideo(std::int32_t key, tagAlarmAction* out)
+{
+    tagAlarmGlobal found;
+    if (FindGlobal(key, GLOBAL_SWITCH_VIDEO, &found) != 1)
+        return -1;
+    *out = found.Video;
+    return 1;
+}
+
+int CAlarmEngine::GetGlobalAssistant(std::int32_t key, tagAlarmAction* out)
+{
+    tagAlarmGlobal found;
+    if (FindGlobal(key, GLOBAL_SWITCH_ASSISTANT, &found) != 1)
+        return -1;
+    *out = found.Assistant;
+    return 1;
+}
+
+int CAlarmEngine::GetGlobalRecord(std::int32_t key, tagAlarmAction* out)
+{
+    tagAlarmGlobal found;
+    if (FindGlobal(key, GLOBAL_SWITCH_RECORD, &found) != 1)
+        return -1;
+    *out = found.Record;
+    return 1;
+}
+
+int CAlarmEngine::HasGlobalAlarmReport(std::int32_t key, std::int32_t* out)
+{
+    const int result = FindGlobal(key, GLOBAL_SWITCH_REPORT, nullptr);
+    *out = result == 1 ? 1 : 0;
+    return result;
+}
+
+int CAlarmEngine::HasGlobalAlarmOutput(std::int32_t key, std::int32_t* out)
+{
+    const int result = FindGlobal(key, GLOBAL_SWITCH_OUTPUT, nullptr);
+    *out = result == 1 ? 1 : 0;
+    return result;
+}
+
+tagAlarmJob CAlarmEngine::NewJob(const tagAlarmCmd& item, std::int32_t alarmType, std::int32_t kind) const
+{
+    tagAlarmJob job;
+    CopyFixedText(job.sourceId, FieldText(item.firstText));
+    job.channel = item.channel;
+    job.alarmType = alarmType;
+    job.kind = kind;
+    job.state = 0;
+    job.sourceKind = item.sourceKind;
+    job.startTick = GetTickCount();
+    CopyFixedText(job.name, FieldText(item.secondText));
+    job.mode = item.mode;
+    return job;
+}
+
+void CAlarmEngine::SwitchOutputs(const std::vector<tagRelateChannel>& cameras, bool on)
+{
+    struct Output {
+        std::int32_t bit;
+        std::int32_t output;
+        std::int32_t number;
+    };
+    static constexpr Output kOutputs[] = {
+        {RELATE_CAMERA_LIGHT, kOutputLight, 0},
+        {RELATE_CAMERA_ASSIST1, kOutputAuxiliary, 1},
+        {RELATE_CAMERA_ASSIST2, kOutputAuxiliary, 2},
+    };
+    for (const tagRelateChannel& camera : cameras) {
+        for (const Output& output : kOutputs) {
+            if ((camera.nparam2 & output.bit) == 0)
+                continue;
+            LogicCommand record = MakeLogicCommand(LOGIC_CMD_SWITCH_OUTPUT);
+            record.value = on ? 1 : 0;
+            record.channel = camera.chlindex;
+            record.wide32 = output.output;
+            record.wide40 = output.number;
+            CopyRecordText(record.deviceId, FieldText(camera.devid));
+            PostLogic(record);
+        }
+    }
+}
+
+void CAlarmEngine::ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vector<tagRelateChannel>& cameras,
+                                     const char* name)
+{
+    if (notify == nullptr)
+        return;
+    for (const tagRelateChannel& camera : cameras) {
+        const std::int32_t preset = PresetOf(camera);
+        if (preset >= 1 && preset <= 128) {
+            LogicCommand record = MakeLogicCommand(LOGIC_CMD_PTZ_EXTENDED);
+            record.value = 1;
+            record.channel = camera.chlindex;
+            record.wide32 = preset;
+            CopyRecordText(record.deviceId, FieldText(camera.devid));
+            PostLogic(record);
+        }
+        tagAlarmCmd report = itemCopy;
+        CopyFixedText(report.thirdText, name != nullptr ? std::string_view(name, strnlen(name, 31)) : "");
+        CopyFixedText(report.secondText, FieldText(camera.devid));
+        report.mode = camera.chlindex;
+        report.sourceKind = preset;
+        report.list = nullptr;
+        report.listValue = itemCopy.sourceKind;
+        report.lastValue = camera.id;
+        Report(LOGIC_CMD_ALARM_EVENT, &report, 2);
+    }
+}
+
+void CAlarmEngine::StartRecordings(const std::vector<tagRelateChannel>& cameras, std::int32_t alarmType,
+                                   std::int32_t minutes)
+{
+    for (const tagRelateChannel& camera : cameras) {
+        if ((camera.nparam2 & RELATE_CAMERA_RECORD) == 0)
+            continue;
+        char deviceId[32] = {};
+        CopyFixedText(deviceId, FieldText(camera.devid));
+        const std::int32_t channel = camera.chlindex;
+        // The record-plan service leaves the channel alone while the flag is up.
+        const bool raised = host != nullptr && !host->IsRecordPlanEditing();
+        if (raised)
+            host->SetRecordPlanEditing(true);
+        LogicChannelStatus status{};
+        if (channel >= 0 && host != nullptr && host->QueryChannelStatus(deviceId, channel, &status) >= 0) {
+            auto send = [&](std::int32_t code, std::int64_t when) {
+                std::tm local{};
+                PlatformLocalTime(static_cast<std::time_t>(when), &local);
+                LogicCommand record = MakeLogicCommand(code);
+                record.value = channel;
+                if (code == LOGIC_CMD_START_PLAN_RECORD) {
+                    record.channel = alarmType == kTypeExternal ? kRecordExternal : kRecordAlarm;
+                    record.wide40 = minutes;
+                } else {
+                    record.channel = 2;
+                    record.wide40 = 15;
+                }
+                CopyRecordText(record.deviceId, deviceId);
+                char fileName[256];
+                char timeText[80];
+                TimeTexts(local, deviceId, channel, fileName, timeText);
+                CopyRecordText(record.secondText, fileName);
+                CopyRecordText(record.thirdText, std::string_view(timeText).substr(0, 31));
+                PostLogic(record);
+            };
+            if (status.recording <= 0) {
+                send(LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
+            } else if (status.recordType == kRecordKindReplaceable) {
+                send(LOGIC_CMD_STOP_PLAN_RECORD, status.fileStart);
+                Sleep(kRecordRestartPauseMs);
+                send(LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
+            }
+        }
+        if (raised)
+            host->SetRecordPlanEditing(false);
+    }
+}
+
+void CAlarmEngine::ReplaceOneShotJobs(const tagAlarmCmd& item, std::int32_t alarmType, const tagAlarmRelate* relate)
+{
+    for (std::size_t i = 0; i < jobs.size();) {
+        tagAlarmJob& job = jobs[i];
+        if (job.mode == ALARM_MODE_NONE || job.mode == ALARM_MODE_REPLAY) {
+            const tagAlarmJob ended = job;
+            jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
+            EndReplacedJob(ended);
+            continue;
+        }
+        if (relate != nullptr && job.kind == ALARM_JOB_RECORD && host != nullptr &&
+            host->IsAlarmRecordTime(item.firstText, RecordAlarmType(alarmType), item.channel) != 0)
+            StartRecordings(relate->channels, alarmType, job.value);
+        ++i;
+    }
+}
+
+void CAlarmEngine::RunAlarmLinkage(const tagAlarmCmd& item)
+{
+    const std::int32_t alarmType = AlarmCodeToAlarmType(item.a);
+    tagAlarmCmd itemCopy = item;
+    itemCopy.a = alarmType;
+    itemCopy.list = nullptr;
+    char sourceId[32] = {};
+    CopyFixedText(sourceId, FieldText(item.firstText));
+
+    if (item.b == ALARM_STATE_ENDED) {
+        if (item.mode == ALARM_MODE_DEVICE)
+            EndAlarmJobs(sourceId, item.channel, alarmType, item.sourceKind);
+        return;
+    }
+    if (item.b == ALARM_STATE_CONFIRMED) {
+        if (item.mode == ALARM_MODE_DEVICE) {
+            char name[32] = {};
+            CopyFixedText(name, FieldText(item.secondText));
+            ConfirmAlarmOccurrence(sourceId, item.channel, alarmType, name, item.sourceKind);
+        }
+        return;
+    }
+
+    tagAlarmRelate relate;
+    if (FindRelate(sourceId, item.channel, alarmType, item.sourceKind, &relate) != 1)
+        return;
+    ReplaceOneShotJobs(item, alarmType, &relate);
+    if (HasAlarmJob(sourceId, item.channel, alarmType, item.sourceKind))
+        return;
+
+    std::int32_t key = relate.alarmtype;
+    if (item.sourceKind == ALARM_SOURCE_HOST && relate.alarmtype == kTypeExternal)
+        key = kTypeHost;
+    else if (item.sourceKind == ALARM_SOURCE_IDMS && relate.alarmtype != kTypeDisconnect)
+        key = kTypeIdms;
+    const std::int32_t switches = relate.nparam2;
+    char name[32] = {};
+    CopyFixedText(name, FieldText(item.secondText));
+
+    tagAlarmAudio audio;
+    if ((switches & RELATE_SWITCH_SOUND) != 0 && GetGlobalAudio(key, &audio) == 1) {
+        tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_SOUND);
+        job.options = audio.nparam2;
+        job.value = audio.nparam1;
+        CopyFixedText(job.soundFile, FieldText(audio.szParam10));
+        if ((audio.nparam2 & 0x10000) != 0) {
+            wchar_t wide[ALARM_TEXT_BUFFER];
+            CopyFixedText(job.wideSoundFile, AnsiToWide(job.soundFile, wide));
+        }
+        jobs.push_back(std::move(job));
+    }
+    std::int32_t found = 0;
+    if ((switches & RELATE_SWITCH_PAGE) != 0 && HasGlobalAlarmReport(key, &found) == 1)
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 3);
+    if ((switches & RELATE_SWITCH_MAP) != 0)
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 4);
+
+    bool videoJob = false;
+    if (!relate.channels.empty()) {
+        tagAlarmAction block;
+        if (GetGlobalVideo(key, &block) == 1) {
+            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_VIDEO);
+            job.options = block.nparam2;
+            job.value = block.nparam1;
+            job.thirdValue = block.nparam10;
+            job.cameras = relate.channels;
+            jobs.push_back(std::move(job));
+            ShowLinkedCameras(itemCopy, relate.channels, name);
+            videoJob = true;
+        }
+        if (GetGlobalAssistant(key, &block) == 1) {
+            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_OUTPUTS);
+            job.options = block.nparam2;
+            job.value = block.nparam1;
+            job.thirdValue = block.nparam10;
+            job.cameras = relate.channels;
+            jobs.push_back(std::move(job));
+            SwitchOutputs(relate.channels, true);
+        }
+        if (GetGlobalRecord(key, &block) == 1) {
+            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_RECORD);
+            job.options = block.nparam2;
+            job.value = block.nparam1;
+            job.thirdValue = block.nparam10;
+            job.cameras = relate.channels;
+            const std::int32_t minutes = job.value;
+            jobs.push_back(std::move(job));
+            if (host != nullptr &&
+                host->IsAlarmRecordTime(sourceId, RecordAlarmType(alarmType), item.channel) != 0)
+                StartRecordings(relate.channels, alarmType, minutes);
+        }
+    }
+
+    if (HasGlobalAlarmOutput(key, &found) == 1) {
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 5);
+        if (!videoJob) {
+            // The alarm's own video entry: it lasts as long as the alarm.
+            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_VIDEO);
+            job.options = JOB_ENDS_BY_CHOICE;
+            job.value = JOB_CHOICE_ALARM_TIME;
+            jobs.push_back(std::move(job));
+        }
+    } else if (!videoJob) {
+        return;
+    }
+
+    itemCopy.a = AlarmTypeToAlarmCode(alarmType);
+    Report(relate.channels.empty() ? LOGIC_CMD_ALARM_LINKAGE_LAST : LOGIC_CMD_ALARM_LINKAGE_REPORT, &itemCopy, 0);
+}
+
+void CAlarmEngine::RunLastAlarmLinkage(const tagAlarmCmd& item)
+{
+    const std::int32_t alarmType = AlarmCodeToAlarmType(item.a);
+    tagAlarmCmd itemCopy = item;
+    itemCopy.a = alarmType;
+
+    ReplaceOneShotJobs(item, alarmType, nullptr);
+
+    std::vector<tagRelateChannel> cameras;
+    if (item.list != nullptr && item.b > 0) {
+        const auto* array = static_cast<const tagRelateChannel*>(item.list);
+        cameras.assign(array, array + item.b);
+    }
+    tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_VIDEO);
+    job.cameras = cameras;
+    jobs.push_back(std::move(job));
+    char name[32] = {};
+    CopyFixedText(name, FieldText(item.secondText));
+    ShowLinkedCameras(itemCopy, cameras, name);
+
+    itemCopy.a = AlarmTypeToAlarmCode(alarmType);
+    itemCopy.b = static_cast<std::int32_t>(cameras.size());
+    Report(LOGIC_CMD_ALARM_LINKAGE_LAST, &itemCopy, 0);
+    DeleteMemory(item.list);
+}

@@ -1,0 +1,270 @@
+#include <filesystem>
+#include <thread>
+
+#include "AlarmEngineFixture.h"
+
+namespace {
+
+class AlarmEngineCore : public AlarmEngineTest {
+protected:
+    bool TreeExists() { return std::filesystem::exists(folder.root / "Alarm" / "10.0.0.1-admin.valarm"); }
+    void RemoveTree() { std::filesystem::remove(folder.root / "Alarm" / "10.0.0.1-admin.valarm"); }
+};
+
+TEST_F(AlarmEngineCore, CommandsPostedBeforeTheFirstDeviceListRunLaterOneByOneInOrder)
+{
+    engine.SetTasks({{42, Task(42, L"gate", {})}});
+    host.deviceListReady = false;
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 42, 1);
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 99, 1);
+    engine.PostCommand(ALARM_CMD_PACKAGE_IMPORTED, 0, 0);
+    engine.PostCommand(102, 0, 0);
+    engine.PostCommand(ALARM_CMD_PACKAGE_IMPORTED, 0, 0);
+    RunFor(1000);
+    EXPECT_TRUE(ReportRecorder::Take().empty());
+
+    host.deviceListReady = true;
+    std::vector<std::vector<int>> perCycle;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(engine.RunCycle());
+        perCycle.push_back(ReportRecorder::Codes(ReportRecorder::Take()));
+    }
+    EXPECT_EQ(perCycle, (std::vector<std::vector<int>>{{1549}, {}, {1550}, {}, {1550}}));
+    EXPECT_FALSE(engine.RunCycle());
+}
+
+TEST_F(AlarmEngineCore, ShowCommandReportsTheTaskAndItsFlag)
+{
+    engine.SetTasks({{42, Task(42, L"gate", {})}});
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 42, 1);
+    Cycles();
+    const auto reports = ReportRecorder::Take();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].record.value, 42);
+    EXPECT_EQ(reports[0].record.channel, 1);
+    AlarmTaskMap tasks;
+    engine.GetTasks(tasks);
+    EXPECT_EQ(tasks.at(42).show, 1);
+}
+
+TEST_F(AlarmEngineCore, BurstOfChangesGivesOneSaveFiveSecondsAfterTheLast)
+{
+    engine.SetTasks({{42, Task(42, L"gate", {})}});
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 42, 1);
+    RunFor(3000);
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 42, 0);
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 99, 1);  // names no task: marks nothing
+    RunFor(4995);
+    EXPECT_FALSE(TreeExists());
+    RunFor(10);
+    ASSERT_TRUE(TreeExists());
+    RemoveTree();
+    RunFor(20000);
+    EXPECT_FALSE(TreeExists());
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), (std::vector<int>{1549, 1549}));
+}
+
+// The worker saves while the GUI thread keeps changing running states; whatever the interleaving,
+// the tree on disk ends with the last state.
+TEST_F(AlarmEngineCore, ChangesMadeDuringASaveAreSavedToo)
+{
+    engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 200; ++i)
+            engine.DefendChannel("cam", 1, 3, 3, i % 2, true);
+        engine.DefendChannel("cam", 1, 3, 3, 1, true);
+        done = true;
+    });
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return done.load(); }, 5, 60000));
+    gui.join();
+    PlatformClock::RunFor(6000, 5);
+    StopEngine();
+    CAlarmXmlFile saved;
+    ASSERT_EQ(saved.Load((folder.Native("Alarm/10.0.0.1-admin.valarm")).c_str()), 0);
+    AlarmTaskMap tasks;
+    AlarmPlanMap plans;
+    AlarmGlobalList globals;
+    AlarmRelateList relates;
+    saved.GetLists(tasks, plans, globals, relates);
+    ASSERT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
+    EXPECT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels[0].alarmtype, ALARM_MASK_DETECT);
+}
+
+TEST_F(AlarmEngineCore, StoppingEndsWithExactlyOneTreeSave)
+{
+    engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);
+    engine.PostCommand(ALARM_CMD_PACKAGE_IMPORTED, 0, 0);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([] { return !ReportRecorder::Take().empty(); }, 5, 1000));
+    EXPECT_FALSE(TreeExists());
+    StopEngine();
+    EXPECT_TRUE(TreeExists());
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{LOGIC_CMD_ALARM_TASKS_SAVED});
+}
+
+TEST_F(AlarmEngineCore, SaveCommandsReportInTheirOrder)
+{
+    AlarmPlanMap plans;
+    plans[1].id = 1;
+    plans[1].entries = {Task(5, L"old name", {}), Task(6, L"gone", {})};
+    engine.SetTasks({{5, Task(5, L"new name", {})}});
+    engine.SetPlans(plans);
+    struct Case {
+        std::int32_t type;
+        std::int32_t a;
+        std::vector<int> reports;
+    } cases[] = {
+        {ALARM_CMD_SAVE_TASKS, 0, {1541, 1526}},
+        {ALARM_CMD_SAVE_TASKS_AND_PLANS, 0, {1548, 1547}},
+        {ALARM_CMD_SAVE_GLOBALS, 0, {1528}},
+        {ALARM_CMD_SAVE_RELATES, 0, {1531}},
+        {ALARM_CMD_SAVE_PLANS, 0, {1541}},
+        {ALARM_CMD_SAVE_PLANS_QUIET, 0, {1548}},
+        {ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_DEFERRED, {}},
+        {ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, {1526}},
+        {ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_PLANS, {1541}},
+        {ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_GLOBALS, {1528}},
+        {ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_RELATES, {1531}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.a);
+        engine.PostCommand(c.type, c.a, 0);
+        Cycles();
+        EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), c.reports);
+    }
+    AlarmPlanMap synced;
+    engine.GetPlans(synced);
+    ASSERT_EQ(synced.at(1).entries.size(), 1u);
+    EXPECT_STREQ(synced.at(1).entries[0].name, L"new name");
+    for (const char* name : {"10.0.0.1-admin.velaa", "10.0.0.1-admin-plan.velaa", "10.0.0.1-admin-global.velaa",
+                             "10.0.0.1-admin-Relation.velaa", "10.0.0.1-admin.valarm"})
+        EXPECT_TRUE(std::filesystem::exists(folder.root / "Alarm" / name)) << name;
+}
+
+TEST_F(AlarmEngineCore, BinaryFilesLoadBackAndTheTaskLoadRearms)
+{
+    engine.SetTasks({{5, Task(5, L"five", {Source(1, "cam", 2, 3, ALARM_MASK_DETECT)}, 1)}});
+    engine.PostCommand(ALARM_CMD_SAVE_TASKS, 0, 0);
+    Cycles();
+    engine.SetTasks({});
+    ReportRecorder::Take();
+    engine.PostCommand(ALARM_CMD_LOAD_TASKS, 0, 0);
+    Cycles(2);
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), (std::vector<int>{1525, 1527, 1538}));
+    AlarmTaskMap tasks;
+    engine.GetTasks(tasks);
+    ASSERT_EQ(tasks.count(5), 1u);
+    EXPECT_EQ(Arming(), std::vector<std::string>{"cam/2/3/1/1"});
+
+    // A missing file is created empty, read as nothing, and the lists stay.
+    engine.SetConfigName(L"other");
+    engine.PostCommand(ALARM_CMD_LOAD_TASKS, 0, 0);
+    Cycles(2);
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{1525});
+    engine.GetTasks(tasks);
+    EXPECT_EQ(tasks.count(5), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "Alarm" / "other.velaa"));
+}
+
+TEST_F(AlarmEngineCore, WithoutAConfigurationNameOnlyTheBinaryFilesAreWritten)
+{
+    engine.SetConfigName(nullptr);
+    engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
+    engine.PostCommand(ALARM_CMD_SAVE_GLOBALS, 0, 0);
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    Cycles(3);
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{1528});
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "Alarm" / "-global.velaa"));
+    EXPECT_EQ(folder.Files().size(), 1u);
+}
+
+TEST_F(AlarmEngineCore, AccessorsNeverHandOutOrOverwriteTheAlarmTreeTask)
+{
+    engine.DefendChannel("cam", 1, 3, 3, 1, true);
+    AlarmTaskMap incoming{{1, Task(1, L"one", {})}, {ALARM_TREE_TASK_ID, Task(ALARM_TREE_TASK_ID, L"fake", {})}};
+    engine.SetTasks(incoming);
+    AlarmTaskMap out;
+    engine.GetTasks(out);
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.count(ALARM_TREE_TASK_ID), 0u);
+
+    engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
+    Cycles();
+    CAlarmXmlFile saved;
+    ASSERT_EQ(saved.Load(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
+    AlarmTaskMap tasks;
+    AlarmPlanMap plans;
+    AlarmGlobalList globals;
+    AlarmRelateList relates;
+    saved.GetLists(tasks, plans, globals, relates);
+    EXPECT_STREQ(tasks.at(ALARM_TREE_TASK_ID).name, L"ALARMTREETASK");
+    EXPECT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
+
+    // Loading a tree without task 1000 removes it.
+    tasks.erase(ALARM_TREE_TASK_ID);
+    saved.SetLists(tasks, plans, globals, relates);
+    ASSERT_EQ(saved.Save(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    Cycles(2);
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), (std::vector<int>{1526, 1525, 1527, 1538}));
+    engine.DefendChannel("x", 1, 3, 3, 0, false);
+    engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
+    Cycles();
+    ASSERT_EQ(saved.Load(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
+    saved.GetLists(tasks, plans, globals, relates);
+    EXPECT_EQ(tasks.count(ALARM_TREE_TASK_ID), 0u);
+}
+
+// A tree that exists but does not load must neither be replaced by another login's lists nor be
+// overwritten by the next save.
+TEST_F(AlarmEngineCore, UnreadableTreeKeepsTheListsAndIsNeverSavedOver)
+{
+    engine.SetTasks({{1, Task(1, L"mine", {})}});
+    std::filesystem::create_directories(folder.root / "Alarm");
+    const std::string damaged = "<Alarm><Task id='1' name='half";
+    folder.Write("Alarm/10.0.0.1-admin.valarm", damaged);
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    Cycles();
+    auto reports = ReportRecorder::Take();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, LOGIC_CMD_ALARM_TREE_LOADED);
+    EXPECT_EQ(reports[0].record.channel, -102);
+    EXPECT_EQ(engine.LastTreeLoadResult(), -102);
+    AlarmTaskMap tasks;
+    engine.GetTasks(tasks);
+    EXPECT_EQ(tasks.count(1), 1u);
+
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 1, 1);
+    RunFor(6000);
+    engine.RunFinalSave();
+    EXPECT_EQ(folder.Read("Alarm/10.0.0.1-admin.valarm"), damaged);
+    reports = ReportRecorder::Take();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().code, LOGIC_CMD_ALARM_TASKS_SAVED);
+    EXPECT_EQ(reports.back().record.channel, -1);
+
+    // Once the user has repaired the file it loads, and saves go to it again.
+    CAlarmXmlFile repaired;
+    repaired.SetLists({{2, Task(2, L"repaired", {})}}, {}, {}, {});
+    ASSERT_EQ(repaired.Save(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    Cycles();
+    engine.GetTasks(tasks);
+    EXPECT_EQ(tasks.count(2), 1u);
+    EXPECT_EQ(tasks.count(1), 0u);
+}
+
+TEST_F(AlarmEngineCore, ALoginWithoutATreeStartsEmpty)
+{
+    engine.SetTasks({{1, Task(1, L"previous login", {})}});
+    engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
+    Cycles();
+    engine.SetConfigName(L"10.0.0.1-guest");
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    Cycles();
+    AlarmTaskMap tasks;
+    engine.GetTasks(tasks);
+    EXPECT_TRUE(tasks.empty());
+}
+
+}  // namespace
