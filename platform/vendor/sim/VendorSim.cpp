@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace vendor_sim {
 
@@ -135,6 +136,43 @@ void Pump::Loop()
         WaitForSingleObject(wake, period);
     }
     finished.store(true);
+}
+
+void PumpTable::Start(std::int32_t key, std::shared_ptr<Pump> pump)
+{
+    std::shared_ptr<Pump> old;
+    {
+        std::lock_guard lock(mutex);
+        old = std::exchange(pumps[key], pump);
+    }
+    if (old)
+        old->Stop();
+    pump->Start();
+}
+
+void PumpTable::Stop(std::int32_t key)
+{
+    std::shared_ptr<Pump> old;
+    {
+        std::lock_guard lock(mutex);
+        auto found = pumps.find(key);
+        if (found == pumps.end())
+            return;
+        old = std::move(found->second);
+        pumps.erase(found);
+    }
+    old->Stop();
+}
+
+void PumpTable::StopAll()
+{
+    std::map<std::int32_t, std::shared_ptr<Pump>> old;
+    {
+        std::lock_guard lock(mutex);
+        old.swap(pumps);
+    }
+    for (auto& [key, pump] : old)
+        pump->Stop();
 }
 
 std::vector<std::uint8_t> MakeFrame(std::uint32_t number, std::uint64_t timestampMs, std::size_t size)

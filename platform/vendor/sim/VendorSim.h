@@ -87,6 +87,22 @@ private:
     std::atomic<std::uint32_t> next{0};
 };
 
+// Pumps by key, for the alarms a device sends on its own while someone listens.
+class PumpTable {
+public:
+    // Starts `pump` under `key`, stopping the one it replaces.
+    void Start(std::int32_t key, std::shared_ptr<Pump> pump);
+    void Stop(std::int32_t key);
+    void StopAll();
+
+private:
+    std::mutex mutex;
+    std::map<std::int32_t, std::shared_ptr<Pump>> pumps;  // guarded by mutex
+};
+
+// How often a listened-to device reports a motion alarm of its own.
+constexpr DWORD kSimAlarmPeriodMs = 30000;
+
 // A synthetic media frame: "VSIM", the frame number, the stream's time stamp in ms, a fill byte.
 constexpr std::size_t kFrameHeaderSize = 16;
 std::vector<std::uint8_t> MakeFrame(std::uint32_t number, std::uint64_t timestampMs, std::size_t size);

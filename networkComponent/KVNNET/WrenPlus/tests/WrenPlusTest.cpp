@@ -614,3 +614,21 @@ TEST_F(WrenPlusTest, ExportsNotOfferedGiveTheirFixedResults)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrenPlusTest, AListenedDeviceReportsItsOwnMotionEveryHalfMinute)
+{
+    std::int32_t login = Login();
+    P().SDK_SetMessageCallBack(&host::OnMessage, 2);
+    ASSERT_EQ(P().SDK_StartListen(login), 0);
+    PlatformClock::RunFor(29000, 1000);
+    EXPECT_EQ(host::Count("message"), 0u);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([] { return host::Count("message") == 1; }, 1000, 2000));
+    EXPECT_EQ(host::Events("message")[0].words, (std::vector<std::int64_t>{SDK_ALARM_MOTION, kHostId, 16, 0, 2}));
+    ASSERT_EQ(P().SDK_StopListen(login, 0), 0);
+    PlatformClock::RunFor(60000, 1000);
+    EXPECT_EQ(host::Count("message"), 1u);
+}
+
+}  // namespace

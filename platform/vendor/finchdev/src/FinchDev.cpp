@@ -60,6 +60,7 @@ struct Sdk {
     std::map<std::int32_t, FindEntry> finds;        // guarded by mutex
     std::map<std::int32_t, std::int32_t> alarmChannels;  // guarded by mutex
     std::optional<std::vector<FinchDevLanEntry>> discoveryAnswers;  // guarded by mutex
+    vendor_sim::PumpTable alarms;                   // by alarm channel
 };
 
 Sdk& State()
@@ -505,8 +506,29 @@ FINCHDEV_API std::int32_t FinchDev_OpenAlarmChannel(std::int32_t login)
     if (!LoginKnown(login))
         return FailHandle(FINCHDEV_ERROR_INVALID_HANDLE);
     std::int32_t handle = NewHandle();
-    std::lock_guard lock(State().mutex);
-    State().alarmChannels[handle] = login;
+    {
+        std::lock_guard lock(State().mutex);
+        State().alarmChannels[handle] = login;
+    }
+    // The device's own motion alarm on its first channel while the channel is open.
+    State().alarms.Start(handle, std::make_shared<Pump>(vendor_sim::kSimAlarmPeriodMs, [handle, login](std::uint32_t) {
+        FinchDevMessageCallback callback;
+        DWORD user;
+        {
+            std::lock_guard lock(State().mutex);
+            if (!State().alarmChannels.count(handle))
+                return false;
+            callback = State().message;
+            user = State().messageUser;
+        }
+        if (callback) {
+            FinchDevAlarmBlock block{};
+            block.type = FINCHDEV_ALARM_MOTION;
+            block.state = 1;
+            callback(0, login, reinterpret_cast<char*>(&block), sizeof block, user);
+        }
+        return true;
+    }));
     return handle;
 }
 
@@ -515,8 +537,13 @@ FINCHDEV_API BOOL FinchDev_CloseAlarmChannel(std::int32_t handle)
     std::int64_t r;
     if (Intercept("CloseAlarmChannel", {handle}, &r))
         return static_cast<BOOL>(r);
-    std::lock_guard lock(State().mutex);
-    return State().alarmChannels.erase(handle) ? TRUE : Fail(FINCHDEV_ERROR_INVALID_HANDLE);
+    {
+        std::lock_guard lock(State().mutex);
+        if (!State().alarmChannels.erase(handle))
+            return Fail(FINCHDEV_ERROR_INVALID_HANDLE);
+    }
+    State().alarms.Stop(handle);
+    return TRUE;
 }
 
 FINCHDEV_API std::int32_t FinchDev_StartVoice(std::int32_t login, BOOL reserved, FinchDevTalkCallback callback,
@@ -828,6 +855,7 @@ void Reset()
     }
     for (auto& pump : pumps)
         pump->Stop();
+    State().alarms.StopAll();
     State().testDouble.Reset();
     State().device.Reset();
     t_lastError = 0;

@@ -53,6 +53,7 @@ struct Sdk {
     std::map<std::int32_t, std::int32_t> listens;   // guarded by mutex
     std::map<std::int32_t, StreamEntry> streams;    // guarded by mutex
     std::map<std::int32_t, TalkEntry> talks;        // guarded by mutex
+    vendor_sim::PumpTable alarms;                   // by listen handle
 };
 
 Sdk& State()
@@ -296,8 +297,27 @@ LARKDEV_API std::int32_t LarkDev_StartAlarmListen(std::int32_t login)
         return -1;
     }
     std::int32_t handle = NewHandle();
-    std::lock_guard lock(State().mutex);
-    State().listens[handle] = login;
+    {
+        std::lock_guard lock(State().mutex);
+        State().listens[handle] = login;
+    }
+    // The device's own motion alarm on its first channel while someone listens.
+    State().alarms.Start(handle, std::make_shared<Pump>(vendor_sim::kSimAlarmPeriodMs, [handle, login](std::uint32_t) {
+        LarkDevAlarmCallback callback;
+        DWORD user;
+        {
+            std::lock_guard lock(State().mutex);
+            if (!State().listens.count(handle))
+                return false;
+            callback = State().alarm;
+            user = State().alarmUser;
+        }
+        if (callback) {
+            LarkDevAlarmBlock block{0, LARKDEV_EVENT_MOTION, {0, 0}};
+            callback(login, reinterpret_cast<char*>(&block), sizeof block, user);
+        }
+        return true;
+    }));
     return handle;
 }
 
@@ -306,8 +326,13 @@ LARKDEV_API BOOL LarkDev_StopAlarmListen(std::int32_t handle)
     std::int64_t r;
     if (Intercept("StopAlarmListen", {handle}, &r))
         return static_cast<BOOL>(r);
-    std::lock_guard lock(State().mutex);
-    return State().listens.erase(handle) ? TRUE : Fail(LARKDEV_ERROR_INVALID_HANDLE);
+    {
+        std::lock_guard lock(State().mutex);
+        if (!State().listens.erase(handle))
+            return Fail(LARKDEV_ERROR_INVALID_HANDLE);
+    }
+    State().alarms.Stop(handle);
+    return TRUE;
 }
 
 LARKDEV_API BOOL LarkDev_GetConfig(std::int32_t login, std::int32_t command, std::int32_t channel, void* buffer,
@@ -629,6 +654,7 @@ void Reset()
     }
     for (auto& pump : pumps)
         pump->Stop();
+    State().alarms.StopAll();
     State().testDouble.Reset();
     State().device.Reset();
     t_lastError = 0;

@@ -69,6 +69,7 @@ struct Sdk {
     std::map<std::int32_t, LiveEntry> lives;        // guarded by mutex
     std::map<std::int32_t, PlaybackEntry> playbacks;  // guarded by mutex
     std::map<std::int32_t, TalkEntry> talks;        // guarded by mutex
+    vendor_sim::PumpTable alarms;                   // by login
 };
 
 Sdk& State()
@@ -315,9 +316,12 @@ WRENDEV_API BOOL WrenDev_Logout(std::int32_t login)
     std::int64_t r;
     if (Intercept("Logout", {login}, &r))
         return static_cast<BOOL>(r);
-    std::lock_guard lock(State().mutex);
-    if (!State().logins.erase(login))
-        return Fail(WRENDEV_ERROR_INVALID_HANDLE);
+    {
+        std::lock_guard lock(State().mutex);
+        if (!State().logins.erase(login))
+            return Fail(WRENDEV_ERROR_INVALID_HANDLE);
+    }
+    State().alarms.Stop(login);
     return TRUE;
 }
 
@@ -331,16 +335,46 @@ WRENDEV_API void WrenDev_SetMessageCallback(WrenDevMessageCallback callback, DWO
     State().messageUser = user;
 }
 
+// The device's own motion alarm on its first channel, while the login listens.
+static bool SendOwnAlarm(std::int32_t login)
+{
+    WrenDevMessageCallback callback;
+    DWORD user;
+    std::string address;
+    std::int32_t port;
+    {
+        std::lock_guard lock(State().mutex);
+        auto found = State().logins.find(login);
+        if (found == State().logins.end() || !found->second.listening)
+            return false;
+        callback = State().message;
+        user = State().messageUser;
+        address = found->second.address;
+        port = found->second.port;
+    }
+    if (callback) {
+        std::vector<char> states(16, 0);
+        states[0] = 1;
+        callback(WRENDEV_ALARM_MOTION, login, states.data(), static_cast<DWORD>(states.size()), address.c_str(), port,
+                 user);
+    }
+    return true;
+}
+
 static BOOL StartListen(const char* name, std::int32_t login)
 {
     std::int64_t r;
     if (Intercept(name, {login}, &r))
         return static_cast<BOOL>(r);
-    std::lock_guard lock(State().mutex);
-    auto found = State().logins.find(login);
-    if (found == State().logins.end())
-        return Fail(WRENDEV_ERROR_INVALID_HANDLE);
-    found->second.listening = true;
+    {
+        std::lock_guard lock(State().mutex);
+        auto found = State().logins.find(login);
+        if (found == State().logins.end())
+            return Fail(WRENDEV_ERROR_INVALID_HANDLE);
+        found->second.listening = true;
+    }
+    State().alarms.Start(login, std::make_shared<Pump>(vendor_sim::kSimAlarmPeriodMs,
+                                                       [login](std::uint32_t) { return SendOwnAlarm(login); }));
     return TRUE;
 }
 
@@ -359,11 +393,14 @@ WRENDEV_API BOOL WrenDev_StopAlarmListen(std::int32_t login)
     std::int64_t r;
     if (Intercept("StopAlarmListen", {login}, &r))
         return static_cast<BOOL>(r);
-    std::lock_guard lock(State().mutex);
-    auto found = State().logins.find(login);
-    if (found == State().logins.end() || !found->second.listening)
-        return Fail(WRENDEV_ERROR_INVALID_HANDLE);
-    found->second.listening = false;
+    {
+        std::lock_guard lock(State().mutex);
+        auto found = State().logins.find(login);
+        if (found == State().logins.end() || !found->second.listening)
+            return Fail(WRENDEV_ERROR_INVALID_HANDLE);
+        found->second.listening = false;
+    }
+    State().alarms.Stop(login);
     return TRUE;
 }
 
@@ -935,6 +972,7 @@ void Reset()
     }
     for (auto& pump : pumps)
         StopPump(pump);
+    State().alarms.StopAll();
     State().testDouble.Reset();
     State().device.Reset();
     t_lastError = 0;
