@@ -7,8 +7,13 @@ void RegisterStandardControls() __attribute__((weak));
 
 namespace vela::ui {
 
+void RegisterDialogClass();
+void RegisterMenuClass();
+
 void RegisterBuiltinClasses()
 {
+    RegisterDialogClass();
+    RegisterMenuClass();
 }
 
 void RegisterStandardControlsIfPresent()

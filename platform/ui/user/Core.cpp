@@ -241,7 +241,12 @@ void RegisterStandardControlsIfPresent();
 void EnsureStarted()
 {
     static std::once_flag once;
+    // Registering the built-in classes comes back here on the starting thread.
+    static thread_local bool starting = false;
+    if (starting)
+        return;
     std::call_once(once, [] {
+        starting = true;
         {
             auto lock = LockState();
             auto& s = GetState();
@@ -266,6 +271,7 @@ void EnsureStarted()
         }
         RegisterBuiltinClasses();
         RegisterStandardControlsIfPresent();
+        starting = false;
     });
 }
 

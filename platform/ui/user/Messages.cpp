@@ -1,6 +1,7 @@
 // Messages: sending within and across threads, posting, the message retrieval order (sent,
 // posted, input, quit, paint, timers), translation, dispatch, timers and hooks.
 
+#include "user/Observers.h"
 #include "user/State.h"
 
 #include "win/Gdi.h"
@@ -655,6 +656,12 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max)
             timeout = due <= now ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(due - now, 0x7FFFFFFF));
         }
         lock.unlock();
+        RunIdleHandlers();
+        {
+            auto relock = LockState();
+            if (QueueHasInputLocked(*q, QS_ALLINPUT))
+                continue;
+        }
         const DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
         if (r == WAIT_FAILED) {
             // The thread was asked to stop: end its message loop.
