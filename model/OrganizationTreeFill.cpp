@@ -1,0 +1,737 @@
+#include "model/OrganizationTreeFill.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "model/FLAlarmHost.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLOrganization.h"
+#include "model/FLServer.h"
+#include "model/FLiDms.h"
+#include "model/OrganizationCache.h"
+#include "model/TextField.h"
+#include "win/Utf.h"
+
+IOrgTreeTarget* g_pOrgTreeCtrl = nullptr;
+int g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
+int g_nOrgTreeKinds = 1;
+int g_nOrgTreeStreamMask = ORG_STREAM_ANY;
+int g_nOrgTreeFamily = -1;
+int g_nOrgTreeArmedOnly = -1;
+
+namespace {
+
+class CorvexTreeQueries final : public IOrgTreeQueries {
+public:
+    ICorvex* corvex = nullptr;
+
+    int GetServerOnlineState(const char* serverId, int* state) override
+    {
+        return corvex != nullptr ? corvex->GetServerOnlineState(serverId, state) : -1;
+    }
+    int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed, int sourceKind) override
+    {
+        return corvex != nullptr ? corvex->GetAlarmArmed(sourceId, channel, alarmType, armed, sourceKind) : -1;
+    }
+};
+
+CorvexTreeQueries corvexQueries;
+COrganizationCache* treeCache = nullptr;
+IOrgTreeQueries* treeQueries = nullptr;
+int treeLevel = 0;
+
+constexpr std::size_t kMaxItemText = 1024;
+
+// Icon kinds of the table: 1 camera, 2 other device, 3 channel, 4 channel type "2", 5 channel type
+// "3", 7 decoder.
+struct IconRow {
+    int kind;
+    int playing;           // online, stream 1
+    int playingRecording;  // online, stream 1, recording
+    int idleRecording;     // online, stream 0 or 2, recording
+    int idle;              // online, stream 0 or 2
+    int offline;
+};
+
+constexpr IconRow kIconRows[] = {
+    {1, 15, 23, 22, 14, 16},
+    {2, 0, 32, 32, 0, 1},
+    {3, 3, 25, 24, 2, 2},
+    {4, 11, 29, 28, 10, 10},
+    {5, 13, 31, 30, 12, 12},
+    {7, 17, 17, 17, 17, 18},
+};
+
+std::string IdOf(std::string_view text)
+{
+    return std::string(text);
+}
+
+std::wstring NumberKey(std::string_view owner, int number)
+{
+    return Utf8ToWide(owner) + L"|" + std::to_wstring(number);
+}
+
+// Children are gathered before anything else runs, so no other walk can move the owner's cursor
+// under the loop.
+template <class Owner, class Child>
+std::vector<Child*> Gather(Owner* owner, int (Owner::*first)(), Child* (Owner::*get)(int), Child* (Owner::*next)(),
+                           int (Owner::*valid)())
+{
+    std::vector<Child*> out;
+    int key = (owner->*first)();
+    if (key == -1)
+        return out;
+    for (Child* child = (owner->*get)(key); child != nullptr && (owner->*valid)(); child = (owner->*next)())
+        out.push_back(child);
+    return out;
+}
+
+std::vector<CFLDepartment*> Departments(CFLXmlNode* node)
+{
+    return Gather(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
+                  &CFLXmlNode::IsDepartmentCursorValid);
+}
+std::vector<CFLDevice*> Devices(CFLXmlNode* node)
+{
+    return Gather(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
+                  &CFLXmlNode::IsDeviceCursorValid);
+}
+std::vector<CFLServer*> Servers(CFLXmlNode* node)
+{
+    return Gather(node, &CFLXmlNode::FirstServerId, &CFLXmlNode::GetServer, &CFLXmlNode::NextServer,
+                  &CFLXmlNode::IsServerCursorValid);
+}
+std::vector<CFLAlarmHost*> AlarmHosts(CFLXmlNode* node)
+{
+    return Gather(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost, &CFLXmlNode::NextAlarmHost,
+                  &CFLXmlNode::IsAlarmHostCursorValid);
+}
+std::vector<CFLiDms*> IDmsNodes(CFLXmlNode* node)
+{
+    return Gather(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
+                  &CFLXmlNode::IsIDmsCursorValid);
+}
+std::vector<CFLChannel*> Channels(CFLDevice* device)
+{
+    return Gather(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                  &CFLDevice::IsChannelCursorValid);
+}
+std::vector<CFLAlarm*> AlarmInputs(CFLDevice* device)
+{
+    return Gather(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                  &CFLDevice::IsAlarmCursorValid);
+}
+std::vector<CFLChannel*> Channels(CFLServer* server)
+{
+    return Gather(server, &CFLServer::FirstChannelId, &CFLServer::GetChannel, &CFLServer::NextChannel,
+                  &CFLServer::IsChannelCursorValid);
+}
+std::vector<CFLHostChannel*> Zones(CFLAlarmHost* host)
+{
+    return Gather(host, &CFLAlarmHost::FirstChannelId, &CFLAlarmHost::GetChannel, &CFLAlarmHost::NextChannel,
+                  &CFLAlarmHost::IsChannelCursorValid);
+}
+std::vector<CFLiDmsChannel*> Channels(CFLiDms* node)
+{
+    return Gather(node, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
+                  &CFLiDms::IsChannelCursorValid);
+}
+
+// The program's name order: an exchange sort by the names' bytes (cut to 255), which never swaps
+// equal names but does not keep their order either; the trees have always listed ties this way.
+template <class Node>
+void SortByName(std::vector<Node*>& nodes)
+{
+    auto name = [](Node* node) { return FieldText(node->name).substr(0, 255); };
+    for (std::size_t p = 0; p + 1 < nodes.size(); ++p)
+        for (std::size_t q = p + 1; q < nodes.size(); ++q)
+            if (name(nodes[q]) < name(nodes[p]))
+                std::swap(nodes[p], nodes[q]);
+}
+
+bool IsAlarmSourceArmed(const char* sourceId, int channel, int alarmType, int sourceKind)
+{
+    if (treeQueries == nullptr)
+        return false;
+    BYTE armed = 0;
+    treeQueries->GetAlarmArmed(sourceId, channel, alarmType, &armed, sourceKind);
+    return armed != 0;
+}
+
+bool ChannelGrantedForPurpose(const CFLRights& rights, int purpose, int number)
+{
+    switch (purpose) {
+    case ORG_TREE_PURPOSE_LIVE:
+        return rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number);
+    case ORG_TREE_PURPOSE_PLAYBACK:
+        return rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number);
+    default:
+        return rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
+               rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
+               rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
+    }
+}
+
+bool AlarmInputShown(CFLDevice* device, const CFLAlarm* input, int armedOnly)
+{
+    if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, input->number))
+        return false;
+    if (armedOnly != 1)
+        return true;
+    return IsAlarmSourceArmed(IdOf(FieldText(device->deviceId)).c_str(), input->number, 2, 1);
+}
+
+bool HostArmed(CFLAlarmHost* host)
+{
+    return IsAlarmSourceArmed(IdOf(FieldText(host->hostId)).c_str(), -2, 2, 2);
+}
+
+bool IDmsChannelShown(CFLiDms* node, const CFLiDmsChannel* channel, int armedOnly)
+{
+    if (armedOnly == 1 && GetNodeAlarmState(3, channel->number, IdOf(FieldText(node->idmsId)).c_str()) == 0)
+        return false;
+    return node->IsChannelGrantedInAnyBlock(channel->number);
+}
+
+// Online, stream and recording of a device item as the purpose draws it.
+struct DeviceLook {
+    int online = 0;
+    int stream = 0;
+    int recording = 0;
+};
+
+DeviceLook LookOfDevice(CFLDevice* device, int purpose, int streamMask)
+{
+    DeviceLook look;
+    const std::string id = IdOf(FieldText(device->deviceId));
+    look.online = treeCache->GetDeviceState(id.c_str());
+    if (device->IsCamera()) {
+        look.stream = treeCache->GetChannelStreamState(streamMask, 0, id.c_str());
+        look.recording = treeCache->IsChannelRecording(0, id.c_str());
+    }
+    if (purpose == ORG_TREE_PURPOSE_ALARM || purpose == ORG_TREE_PURPOSE_LOG) {
+        look = DeviceLook{1, 0, 0};
+    } else if (purpose == ORG_TREE_PURPOSE_LOCAL_FILES || purpose == ORG_TREE_PURPOSE_PLAYBACK) {
+        look.stream = 0;
+        look.recording = 0;
+    }
+    return look;
+}
+
+// One level of the tree being placed: the parent item and the last item placed under it.
+class Level {
+public:
+    Level(IOrgTreeTarget& tree, HTREEITEM parent) : tree(tree), parent(parent) {}
+
+    // Reuses the next existing item of the level or appends one; null when neither worked.
+    HTREEITEM Place(const std::wstring& text, int icon, CFLXmlNode* node)
+    {
+        HTREEITEM item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
+        if (item != nullptr) {
+            tree.TreeSetImage(item, icon);
+            tree.TreeSetText(item, text);
+        } else {
+            item = tree.TreeAppend(parent, text, icon);
+            if (item == nullptr)
+                return nullptr;
+        }
+        tree.TreeSetNode(item, node);
+        last = item;
+        return item;
+    }
+
+    void DeleteSurplus()
+    {
+        HTREEITEM item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
+        while (item != nullptr) {
+            HTREEITEM after = tree.TreeNextSibling(item);
+            tree.TreeDelete(item);
+            item = after;
+        }
+    }
+
+private:
+    IOrgTreeTarget& tree;
+    HTREEITEM parent;
+    HTREEITEM last = nullptr;
+};
+
+void DeleteChildren(IOrgTreeTarget& tree, HTREEITEM item)
+{
+    Level(tree, item).DeleteSurplus();
+}
+
+bool DepartmentTaken(CFLDepartment* department, int showDepartment2)
+{
+    if (showDepartment2 == 0 && department->departmentId == ORG_DECODER_DEPARTMENT)
+        return false;
+    return HasVisibleContent(department, g_nOrgTreeKinds, g_nOrgTreePurpose, g_nOrgTreeFamily,
+                             g_nOrgTreeArmedOnly) != 0;
+}
+
+void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
+{
+    const std::string id = IdOf(FieldText(device->deviceId));
+    const int purpose = g_nOrgTreePurpose;
+    const DeviceLook look = LookOfDevice(device, purpose, g_nOrgTreeStreamMask);
+    HTREEITEM item = level.Place(OrgTreeText(device->name),
+                                 GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device);
+    if (item == nullptr)
+        return;
+    OrgTreeItemMaps& maps = tree.ItemMaps();
+    maps.devices[Utf8ToWide(id)] = item;
+
+    Level children(tree, item);
+    if (g_nOrgTreeKinds != 16) {
+        for (CFLChannel* channel : Channels(device)) {
+            const int n = channel->number;
+            if (g_nOrgTreeArmedOnly == 1 && GetNodeAlarmState(0, n, id.c_str()) == 0)
+                continue;
+            if (purpose != ORG_TREE_PURPOSE_LOCAL_FILES && !ChannelGrantedForPurpose(device->rights, purpose, n))
+                continue;
+            int recording = 0;
+            int stream = 0;
+            if (n >= 0 && purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
+                purpose != ORG_TREE_PURPOSE_PLAYBACK) {
+                recording = treeCache->IsChannelRecording(n, id.c_str());
+                stream = treeCache->GetChannelStreamState(g_nOrgTreeStreamMask, n, id.c_str());
+            }
+            if (recording == 1)
+                tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
+            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name),
+                                                   GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);
+            if (channelItem == nullptr)
+                continue;
+            maps.channels[std::to_wstring(channel->channelId)] = channelItem;
+            DeleteChildren(tree, channelItem);
+        }
+    }
+    if (g_nOrgTreeKinds == 2 || g_nOrgTreeKinds == 8) {
+        for (CFLAlarm* input : AlarmInputs(device)) {
+            if (!AlarmInputShown(device, input, g_nOrgTreeArmedOnly))
+                continue;
+            HTREEITEM inputItem = children.Place(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
+            if (inputItem == nullptr)
+                continue;
+            maps.alarmInputs[NumberKey(id, input->number)] = inputItem;
+            DeleteChildren(tree, inputItem);
+        }
+    }
+    children.DeleteSurplus();
+}
+
+void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server)
+{
+    const std::string id = IdOf(FieldText(server->serverId));
+    int state = 0;
+    if (treeQueries == nullptr || treeQueries->GetServerOnlineState(id.c_str(), &state) != 0)
+        return;
+    const bool shownOnline =
+        g_nOrgTreePurpose == ORG_TREE_PURPOSE_ALARM || g_nOrgTreePurpose == ORG_TREE_PURPOSE_LOG || state == 1;
+    HTREEITEM item = level.Place(OrgTreeText(server->name),
+                                 shownOnline ? ORG_TREE_ICON_SERVER_ONLINE : ORG_TREE_ICON_SERVER_OFFLINE, server);
+    if (item == nullptr)
+        return;
+    OrgTreeItemMaps& maps = tree.ItemMaps();
+    maps.servers[Utf8ToWide(id)] = item;
+    Level children(tree, item);
+    if (g_nOrgTreeKinds != 16) {
+        for (CFLChannel* channel : Channels(server)) {
+            if (!server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
+                continue;
+            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_SERVER_CHANNEL, channel);
+            if (channelItem != nullptr)
+                maps.serverChannels[NumberKey(id, channel->number)] = channelItem;
+        }
+    }
+    children.DeleteSurplus();
+    tree.TreeExpand(item, false);
+}
+
+void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host)
+{
+    const std::string id = IdOf(FieldText(host->hostId));
+    HTREEITEM item = level.Place(OrgTreeText(host->name), ORG_TREE_ICON_HOST, host);
+    if (item == nullptr)
+        return;
+    OrgTreeItemMaps& maps = tree.ItemMaps();
+    maps.alarmHosts[Utf8ToWide(id)] = item;
+    Level children(tree, item);
+    if (g_nOrgTreeKinds == 2 && !(g_nOrgTreeArmedOnly == 1 && !HostArmed(host))) {
+        for (CFLHostChannel* zone : Zones(host)) {
+            HTREEITEM zoneItem = children.Place(OrgTreeText(zone->name), ORG_TREE_ICON_ALARM_SOURCE, zone);
+            if (zoneItem != nullptr)
+                maps.hostChannels[NumberKey(id, zone->number)] = zoneItem;
+        }
+    }
+    children.DeleteSurplus();
+}
+
+void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node)
+{
+    const std::string id = IdOf(FieldText(node->idmsId));
+    HTREEITEM item = level.Place(OrgTreeText(node->name), ORG_TREE_ICON_HOST, node);
+    if (item == nullptr)
+        return;
+    OrgTreeItemMaps& maps = tree.ItemMaps();
+    maps.idms[Utf8ToWide(id)] = item;
+    Level children(tree, item);
+    if (g_nOrgTreeKinds == 2 || g_nOrgTreeKinds == 8) {
+        for (CFLiDmsChannel* channel : Channels(node)) {
+            if (!IDmsChannelShown(node, channel, g_nOrgTreeArmedOnly))
+                continue;
+            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_ALARM_SOURCE, channel);
+            if (channelItem != nullptr)
+                maps.idmsChannels[Utf8ToWide(FieldText(channel->channelIdText))] = channelItem;
+        }
+    }
+    children.DeleteSurplus();
+}
+
+template <class Node>
+std::vector<Node*> ListedSorted(std::vector<Node*> nodes, bool (*listed)(Node*))
+{
+    std::vector<Node*> out;
+    for (Node* node : nodes)
+        if (listed(node))
+            out.push_back(node);
+    SortByName(out);
+    return out;
+}
+
+bool DeviceListed(CFLDevice* device) { return device->rights.Flag(RIGHT_FLAG_LISTED) != 0; }
+bool HostListed(CFLAlarmHost* host) { return host->rights.Flag(1) != 0; }
+bool IDmsListed(CFLiDms* node) { return node->rights.flag != 0; }
+bool ServerListed(CFLServer* server) { return server->rights.Flag(RIGHT_FLAG_SERVER) != 0; }
+
+bool Visible(CFLXmlNode* node)
+{
+    return HasVisibleContent(node, g_nOrgTreeKinds, g_nOrgTreePurpose, g_nOrgTreeFamily, g_nOrgTreeArmedOnly) != 0;
+}
+
+void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth, int showDepartment2)
+{
+    HTREEITEM item = level.Place(OrgTreeText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
+    if (item == nullptr)
+        return;
+    Level children(tree, item);
+    for (CFLDepartment* child : Departments(department))
+        if (DepartmentTaken(child, showDepartment2))
+            InsertDepartment(tree, children, child, depth + 1, showDepartment2);
+
+    const int family = g_nOrgTreeFamily;
+    const int kinds = g_nOrgTreeKinds;
+    if (family != 1 && family != 2) {
+        for (CFLDevice* device : ListedSorted(Devices(department), &DeviceListed))
+            if (Visible(device))
+                InsertDevice(tree, children, device);
+    }
+    if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
+        if (family != 2) {
+            for (CFLAlarmHost* host : ListedSorted(AlarmHosts(department), &HostListed))
+                if (Visible(host))
+                    InsertAlarmHost(tree, children, host);
+        }
+        if (family != 1) {
+            for (CFLiDms* node : ListedSorted(IDmsNodes(department), &IDmsListed))
+                if (Visible(node))
+                    InsertIDms(tree, children, node);
+        }
+    }
+    if (kinds == 4 || kinds == 16) {
+        for (CFLServer* server : ListedSorted(Servers(department), &ServerListed))
+            if (Visible(server))
+                InsertServer(tree, children, server);
+    }
+    children.DeleteSurplus();
+
+    if (treeLevel == 0 || depth < treeLevel)
+        tree.TreeExpand(item, true);
+}
+
+int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family, int armedOnly)
+{
+    auto any = [&](auto nodes) {
+        for (CFLXmlNode* node : nodes)
+            if (HasVisibleContent(node, kinds, purpose, family, armedOnly) != 0)
+                return true;
+        return false;
+    };
+    if (family != 1 && family != 2 && any(Devices(department)))
+        return 1;
+    if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
+        if (family != 2 && any(AlarmHosts(department)))
+            return 1;
+        if (family != 1 && any(IDmsNodes(department)))
+            return 1;
+    } else if (kinds == 4 && any(Servers(department))) {
+        return 1;
+    }
+    return any(Departments(department)) ? 1 : 0;
+}
+
+int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
+{
+    const std::string id = IdOf(FieldText(device->deviceId));
+    if (device->IsCamera()) {
+        if (armedOnly == 1 && GetNodeAlarmState(0, 0, id.c_str()) == 0)
+            return 0;
+        const CFLRights& r = device->rights;
+        if (purpose == ORG_TREE_PURPOSE_LIVE)
+            return r.Flag(RIGHT_FLAG_LIVE) != 0 ? 1 : 0;
+        if (purpose == ORG_TREE_PURPOSE_PLAYBACK)
+            return r.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0 ? 1 : 0;
+        return r.Flag(RIGHT_FLAG_LIVE) != 0 || r.Flag(RIGHT_FLAG_CAMERA_OTHER) != 0 ||
+                       r.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) != 0
+                   ? 1
+                   : 0;
+    }
+    for (CFLChannel* channel : Channels(device)) {
+        if (!ChannelGrantedForPurpose(device->rights, purpose, channel->number))
+            continue;
+        if (armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0)
+            continue;
+        return 1;
+    }
+    if (kinds == 2 || kinds == 8) {
+        for (CFLAlarm* input : AlarmInputs(device))
+            if (AlarmInputShown(device, input, armedOnly))
+                return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetOrgTreeEnvironment(COrganizationCache* cache, ICorvex* corvex, int level)
+{
+    corvexQueries.corvex = corvex;
+    SetOrgTreeEnvironment(cache, &corvexQueries, level);
+}
+
+void SetOrgTreeEnvironment(COrganizationCache* cache, IOrgTreeQueries* queries, int level)
+{
+    treeCache = cache;
+    treeQueries = queries;
+    treeLevel = level;
+}
+
+COrganizationCache* GetOrgTreeCache()
+{
+    return treeCache;
+}
+
+std::wstring OrgTreeText(const char* text, std::size_t fieldSize)
+{
+    if (text == nullptr)
+        return {};
+    std::size_t length = 0;
+    while (length < fieldSize && text[length] != '\0')
+        ++length;
+    std::wstring wide = Utf8ToWide(std::string_view(text, length));
+    if (wide.size() > kMaxItemText)
+        wide.resize(kMaxItemText);
+    return wide;
+}
+
+int LookupTreeIcon(int kind, int online, int stream, int recording)
+{
+    for (const IconRow& row : kIconRows) {
+        if (row.kind != kind)
+            continue;
+        if (online == 0)
+            return row.offline;
+        if (online != 1 || (recording != 0 && recording != 1))
+            return -1;
+        switch (stream) {
+        case 1:
+            return recording ? row.playingRecording : row.playing;
+        case 0:
+        case 2:
+            return recording ? row.idleRecording : row.idle;
+        default:
+            return -1;
+        }
+    }
+    return -1;
+}
+
+int GetDeviceIconIndex(int recording, int online, int stream, const char* deviceType)
+{
+    if (deviceType == nullptr)
+        return 1;
+    int kind = 2;
+    if (std::strcmp(deviceType, "IPC") == 0)
+        kind = 1;
+    else if (std::strcmp(deviceType, "NVD") == 0)
+        kind = 7;
+    return LookupTreeIcon(kind, online, stream, recording);
+}
+
+int GetChannelIconIndex(int recording, int online, int stream, const char* channelType)
+{
+    if (channelType == nullptr)
+        return 2;
+    int kind = 3;
+    if (std::strcmp(channelType, "2") == 0)
+        kind = 4;
+    else if (std::strcmp(channelType, "3") == 0)
+        kind = 5;
+    return LookupTreeIcon(kind, online, stream, recording);
+}
+
+int GetNodeAlarmState(int sourceKind, int number, const char* sourceId)
+{
+    if (treeQueries == nullptr || sourceId == nullptr)
+        return 0;
+    auto first = [&](std::initializer_list<int> types, int kind) {
+        for (int type : types) {
+            BYTE armed = 0;
+            treeQueries->GetAlarmArmed(sourceId, number, type, &armed, kind);
+            if (armed != 0)
+                return static_cast<int>(armed);
+        }
+        return 0;
+    };
+    switch (sourceKind) {
+    case 0:
+        return first({3, 4, 1}, 1);
+    case 1:
+        return first({2}, 1);
+    case 2:
+        return first({2}, 2);
+    case 3:
+        return first({100, 101, 102, 103, 104, 105, 106, 107, 108, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
+                      210, 211, 300, 301, 400, 401},
+                     3);
+    default:
+        return 0;
+    }
+}
+
+int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int armedOnly)
+{
+    if (node == nullptr || treeCache == nullptr)
+        return 0;
+    switch (node->GetNodeType()) {
+    case FL_NODE_ORGANIZATION:
+    case FL_NODE_DEPARTMENT:
+        return DepartmentVisible(node, kinds, purpose, family, armedOnly);
+    case FL_NODE_DEVICE:
+        return DeviceVisible(static_cast<CFLDevice*>(node), kinds, purpose, armedOnly);
+    case FL_NODE_SERVER: {
+        auto* server = static_cast<CFLServer*>(node);
+        for (CFLChannel* channel : Channels(server))
+            if (server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
+                return 1;
+        return 0;
+    }
+    case FL_NODE_ALARMHOST: {
+        auto* host = static_cast<CFLAlarmHost*>(node);
+        if (armedOnly == 1 && !HostArmed(host))
+            return 0;
+        return host->GetChannelCount() > 0 ? 1 : 0;
+    }
+    case FL_NODE_IDMS: {
+        auto* idms = static_cast<CFLiDms*>(node);
+        for (CFLiDmsChannel* channel : Channels(idms))
+            if (IDmsChannelShown(idms, channel, armedOnly))
+                return 1;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void FillOrganizationTree(int showDepartment2)
+{
+    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
+    if (tree == nullptr || treeCache == nullptr)
+        return;
+    Level top(*tree, nullptr);
+    for (CFLDepartment* department : Departments(treeCache))
+        if (DepartmentTaken(department, showDepartment2))
+            InsertDepartment(*tree, top, department, 1, showDepartment2);
+    top.DeleteSurplus();
+}
+
+void RefreshDeviceTreeItem(int purpose, int streamMask, int kinds, IOrgTreeTarget* tree, const char* deviceId)
+{
+    g_nOrgTreePurpose = purpose;
+    g_nOrgTreeStreamMask = streamMask;
+    g_nOrgTreeKinds = kinds;
+    g_pOrgTreeCtrl = tree;
+    if (tree == nullptr || !tree->TreeHasWindow() || deviceId == nullptr || treeCache == nullptr)
+        return;
+    if (tree->TreeFirstChild(nullptr) == nullptr)
+        return;
+    HTREEITEM item = FindOrgTreeNodeItem(tree->ItemMaps(), FL_NODE_DEVICE, deviceId);
+    if (item == nullptr || tree->TreeNode(item) == nullptr)
+        return;
+    // The node is taken from the cache, not from the item, so that an item left over from before a
+    // rebuild can never lead to a freed node.
+    CFLDevice* device = treeCache->FindDevice(deviceId);
+    if (device == nullptr)
+        return;
+    const DeviceLook look = LookOfDevice(device, purpose, streamMask);
+    tree->TreeSetImage(item, GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType));
+    if (!(look.online == 1 && device->rights.Flag(RIGHT_FLAG_LIVE) != 0))
+        tree->TreeExpand(item, false);
+}
+
+void RefreshServerTreeItem(const char* serverId, IOrgTreeTarget* tree)
+{
+    g_pOrgTreeCtrl = tree;
+    if (tree == nullptr || !tree->TreeHasWindow() || serverId == nullptr || treeCache == nullptr)
+        return;
+    if (tree->TreeFirstChild(nullptr) == nullptr)
+        return;
+    HTREEITEM item = FindOrgTreeNodeItem(tree->ItemMaps(), FL_NODE_SERVER, serverId);
+    CFLServer* server = treeCache->FindServer(serverId);
+    if (item == nullptr || server == nullptr || treeQueries == nullptr)
+        return;
+    int state = 0;
+    if (treeQueries->GetServerOnlineState(serverId, &state) != 0)
+        return;
+    tree->TreeSetImage(item, state == 1 ? ORG_TREE_ICON_SERVER_ONLINE : ORG_TREE_ICON_SERVER_OFFLINE);
+    if (!(state != 0 && server->rights.Flag(RIGHT_FLAG_LIVE) != 0))
+        tree->TreeExpand(item, false);
+}
+
+void DeleteTreeItem(HTREEITEM item)
+{
+    if (g_pOrgTreeCtrl != nullptr && item != nullptr)
+        g_pOrgTreeCtrl->TreeDelete(item);
+}
+
+HTREEITEM FindOrgTreeNodeItem(const OrgTreeItemMaps& maps, int nodeType, const char* id)
+{
+    if (id == nullptr)
+        return nullptr;
+    const OrgTreeItemMap* map = nullptr;
+    switch (nodeType) {
+    case FL_NODE_DEVICE:
+        map = &maps.devices;
+        break;
+    case FL_NODE_SERVER:
+        map = &maps.servers;
+        break;
+    case FL_NODE_ALARMHOST:
+        map = &maps.alarmHosts;
+        break;
+    case FL_NODE_IDMS:
+        map = &maps.idms;
+        break;
+    default:
+        return nullptr;
+    }
+    std::wstring key = Utf8ToWide(std::string_view(id, ::strnlen(id, 4096)));
+    if (key.size() > kMaxItemText)
+        key.resize(kMaxItemText);
+    auto it = map->find(key);
+    return it == map->end() ? nullptr : it->second;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Showing the organisation in a tree control: departments, devices with their channels and alarm
+// inputs, servers with their channels, alarm hosts with their zones and iDms nodes with their
+// channels, each item carrying its node and an icon of the 16x16 device-tree icon list.
+//
+// The fill settings are module state that each caller sets immediately before a call; the
+// functions run on the GUI thread only, between rebuilds of the organisation cache.
+
+#include <string>
+
+#include "corvex/Corvex.h"
+#include "model/OrgTreeTarget.h"
+#include "win/Types.h"
+
+class COrganizationCache;
+class CFLXmlNode;
+
+enum : int {
+    ORG_TREE_PURPOSE_LIVE = 1,
+    ORG_TREE_PURPOSE_ALARM = 2,
+    ORG_TREE_PURPOSE_LOCAL_FILES = 4,
+    ORG_TREE_PURPOSE_PLAYBACK = 8,
+    ORG_TREE_PURPOSE_LOG = 16,
+};
+
+enum : int {
+    ORG_TREE_ICON_DEPARTMENT = 6,
+    ORG_TREE_ICON_SERVER_ONLINE = 17,
+    ORG_TREE_ICON_SERVER_OFFLINE = 18,
+    ORG_TREE_ICON_SERVER_CHANNEL = 19,
+    ORG_TREE_ICON_ALARM_SOURCE = 36,
+    ORG_TREE_ICON_HOST = 0,
+};
+
+extern IOrgTreeTarget* g_pOrgTreeCtrl;
+extern int g_nOrgTreePurpose;
+extern int g_nOrgTreeKinds;
+extern int g_nOrgTreeStreamMask;
+extern int g_nOrgTreeFamily;
+extern int g_nOrgTreeArmedOnly;
+
+// The two device-logic queries the fill makes beyond the cache's; the program answers them from
+// ICorvex, tests from a fake.
+class IOrgTreeQueries {
+public:
+    virtual int GetServerOnlineState(const char* serverId, int* state) = 0;
+    virtual int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed, int sourceKind) = 0;
+
+protected:
+    ~IOrgTreeQueries() = default;
+};
+
+// Where the fill takes the organisation from: the context's cache and device-logic library, and
+// the "TreeLevel" setting (0: expand every department; n: expand departments above level n).
+void SetOrgTreeEnvironment(COrganizationCache* cache, ICorvex* corvex, int treeLevel);
+void SetOrgTreeEnvironment(COrganizationCache* cache, IOrgTreeQueries* queries, int treeLevel);
+COrganizationCache* GetOrgTreeCache();
+
+int LookupTreeIcon(int kind, int online, int stream, int recording);
+int GetDeviceIconIndex(int recording, int online, int stream, const char* deviceType);
+int GetChannelIconIndex(int recording, int online, int stream, const char* channelType);
+int GetNodeAlarmState(int sourceKind, int number, const char* sourceId);
+
+int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int armedOnly);
+
+void FillOrganizationTree(int showDepartment2);
+void RefreshDeviceTreeItem(int purpose, int streamMask, int kinds, IOrgTreeTarget* tree, const char* deviceId);
+void RefreshServerTreeItem(const char* serverId, IOrgTreeTarget* tree);
+void DeleteTreeItem(HTREEITEM item);
+
+// The item recorded for a node id: type 2 device map, 5 server map, 6 alarm-host map, 8 iDms map;
+// null for any other type or an id that is not recorded.
+HTREEITEM FindOrgTreeNodeItem(const OrgTreeItemMaps& maps, int nodeType, const char* id);
+
+// A node's 8-bit text as an item text: converted from the ANSI code page, at most 1024 characters.
+std::wstring OrgTreeText(const char* text, std::size_t fieldSize);
+template <std::size_t N>
+std::wstring OrgTreeText(const char (&field)[N])
+{
+    return OrgTreeText(field, N);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// A tree control in memory for the organisation fill: items keep their handles until deleted, and
+// the test reads back the shape as indented text.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/OrgTreeTarget.h"
+
+class FakeOrgTree : public IOrgTreeTarget {
+public:
+    struct Item {
+        HTREEITEM parent = nullptr;
+        std::vector<HTREEITEM> children;
+        std::wstring text;
+        int image = -99;
+        CFLXmlNode* node = nullptr;
+        bool expanded = false;
+    };
+
+    bool hasWindow = true;
+    int appendBudget = -1;  // -1: no limit; otherwise appends left before the tree refuses
+    int deletes = 0;
+
+    bool TreeHasWindow() override { return hasWindow; }
+    HTREEITEM TreeFirstChild(HTREEITEM parent) override
+    {
+        const auto& list = Children(parent);
+        return list.empty() ? nullptr : list.front();
+    }
+    HTREEITEM TreeNextSibling(HTREEITEM item) override
+    {
+        if (!Exists(item))
+            return nullptr;
+        const auto& list = Children(items[item].parent);
+        for (std::size_t i = 0; i + 1 < list.size(); ++i)
+            if (list[i] == item)
+                return list[i + 1];
+        return nullptr;
+    }
+    HTREEITEM TreeParent(HTREEITEM item) override { return Exists(item) ? items[item].parent : nullptr; }
+    HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image) override
+    {
+        if (appendBudget == 0)
+            return nullptr;
+        if (appendBudget > 0)
+            --appendBudget;
+        auto handle = reinterpret_cast<HTREEITEM>(static_cast<std::uintptr_t>(++lastHandle));
+        items[handle] = Item{parent, {}, text, image, nullptr, false};
+        Children(parent).push_back(handle);
+        return handle;
+    }
+    void TreeSetImage(HTREEITEM item, int image) override
+    {
+        if (Exists(item))
+            items[item].image = image;
+    }
+    void TreeSetText(HTREEITEM item, const std::wstring& text) override
+    {
+        if (Exists(item))
+            items[item].text = text;
+    }
+    std::wstring TreeText(HTREEITEM item) override { return Exists(item) ? items[item].text : std::wstring(); }
+    void TreeSetNode(HTREEITEM item, CFLXmlNode* node) override
+    {
+        if (Exists(item))
+            items[item].node = node;
+    }
+    CFLXmlNode* TreeNode(HTREEITEM item) override { return Exists(item) ? items[item].node : nullptr; }
+    void TreeDelete(HTREEITEM item) override
+    {
+        if (!Exists(item))
+            return;
+        ++deletes;
+        auto& siblings = Children(items[item].parent);
+        std::erase(siblings, item);
+        Erase(item);
+    }
+    void TreeExpand(HTREEITEM item, bool expand) override
+    {
+        if (Exists(item))
+            items[item].expanded = expand;
+    }
+
+    bool Exists(HTREEITEM item) const { return items.count(item) != 0; }
+    Item& At(HTREEITEM item) { return items.at(item); }
+
+    // The item reached by child texts from the top level; null when any step is missing.
+    HTREEITEM Find(const std::vector<std::wstring>& path)
+    {
+        HTREEITEM parent = nullptr;
+        HTREEITEM found = nullptr;
+        for (const auto& text : path) {
+            found = nullptr;
+            for (HTREEITEM child : Children(parent))
+                if (items[child].text == text)
+                    found = child;
+            if (found == nullptr)
+                return nullptr;
+            parent = found;
+        }
+        return found;
+    }
+
+    // "text:image" per item, children indented by two blanks, one item per line.
+    std::wstring Dump(HTREEITEM parent = nullptr, int depth = 0)
+    {
+        std::wstring out;
+        for (HTREEITEM child : Children(parent)) {
+            out += std::wstring(depth * 2, L' ') + items[child].text + L":" + std::to_wstring(items[child].image) + L"\n";
+            out += Dump(child, depth + 1);
+        }
+        return out;
+    }
+
+private:
+    std::vector<HTREEITEM>& Children(HTREEITEM parent)
+    {
+        return parent == nullptr ? top : items[parent].children;
+    }
+    void Erase(HTREEITEM item)
+    {
+        for (HTREEITEM child : items[item].children)
+            Erase(child);
+        items.erase(item);
+    }
+
+    std::map<HTREEITEM, Item> items;
+    std::vector<HTREEITEM> top;
+    std::uintptr_t lastHandle = 0;
+};

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "model/tests/FakeOrgTree.h"
+
+namespace {
+
+// The device-logic library as the cache and the fill see it.
+class FakeLibrary : public IOrganizationSource, public IOrgTreeQueries {
+public:
+    bool IsReady() override { return true; }
+    int CopyOrganization(CFLOrganization* root) override
+    {
+        if (fill)
+            fill(root);
+        return 0;
+    }
+    int GetDeviceOnlineState(const char* id, int* state) override
+    {
+        *state = online.count(id) ? online[id] : 0;
+        return 0;
+    }
+    int GetServerOnlineState(const char* id, int* state) override
+    {
+        if (serverFails.count(id))
+            return -1;
+        *state = online.count(id) ? online[id] : 0;
+        return 0;
+    }
+    int GetAlarmHostOnlineState(const char*, int* state) override
+    {
+        *state = 1;
+        return 0;
+    }
+    int GetIdmsOnlineState(const char*, int, int* state) override
+    {
+        *state = 1;
+        return 0;
+    }
+    int GetWindowStreams(int, LogicStreamInfo**, int* count) override
+    {
+        *count = 0;
+        return -1;
+    }
+    int GetChannelStreams(const char* deviceId, int channel, int, LogicStreamInfo** list, int* count) override
+    {
+        auto it = playing.find(Key(deviceId, channel));
+        if (it == playing.end()) {
+            *count = 0;
+            return -1;
+        }
+        auto* entry = static_cast<LogicStreamInfo*>(NewMemory(sizeof(LogicStreamInfo)));
+        std::memset(entry, 0, sizeof *entry);
+        entry->channel = channel;
+        entry->state = 1;
+        entry->purposeMask = it->second;
+        *list = entry;
+        *count = 1;
+        return 0;
+    }
+    int GetRecordState(const char* deviceId, int channel, int) override
+    {
+        return recording.count(Key(deviceId, channel)) ? 1 : 0;
+    }
+    int SetChannelMarkTime(const char*, int, int, std::int64_t) override { return 0; }
+    int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed, int sourceKind) override
+    {
+        *armed = armedSources.count(Key(sourceId, channel) + "/" + std::to_string(alarmType) + "/" +
+                                    std::to_string(sourceKind))
+                     ? 1
+                     : 0;
+        return 0;
+    }
+
+    static std::string Key(const char* id, int channel) { return std::string(id) + "/" + std::to_string(channel); }
+
+    std::function<void(CFLOrganization*)> fill;
+    std::map<std::string, int> online;
+    std::set<std::string> serverFails;
+    std::map<std::string, int> playing;  // device/channel -> purpose mask of its stream
+    std::set<std::string> recording;
+    std::set<std::string> armedSources;  // id/channel/alarm type/source kind
+};
+
+CFLDepartment* Department(int id, const char* name)
+{
+    auto* department = new CFLDepartment();
+    department->departmentId = id;
+    std::snprintf(department->name, sizeof department->name, "%s", name);
+    return department;
+}
+
+// A device the user may see, with live-view rights on the listed channels.
+CFLDevice* Device(const char* id, const char* type, const char* name, std::vector<int> numbers, int firstChannelId)
+{
+    auto* device = new CFLDevice();
+    std::snprintf(device->deviceId, sizeof device->deviceId, "%s", id);
+    std::snprintf(device->deviceType, sizeof device->deviceType, "%s", type);
+    std::snprintf(device->name, sizeof device->name, "%s", name);
+    device->rights.flags[RIGHT_FLAG_LISTED - 1] = 1;
+    device->rights.flags[RIGHT_FLAG_LIVE - 1] = 1;
+    int channelId = firstChannelId;
+    for (int number : numbers) {
+        auto* channel = new CFLChannel();
+        channel->number = number;
+        channel->channelId = channelId++;
+        std::snprintf(channel->name, sizeof channel->name, "%s-%d", name, number);
+        device->AddChannel(number, channel);
+        device->rights.blocks[RIGHT_BLOCK_LIVE - 1][number] = 1;
+    }
+    return device;
+}
+
+CFLServer* Server(const char* id, const char* name, std::vector<int> numbers)
+{
+    auto* server = new CFLServer();
+    std::snprintf(server->serverId, sizeof server->serverId, "%s", id);
+    std::snprintf(server->name, sizeof server->name, "%s", name);
+    server->rights.flags[RIGHT_FLAG_SERVER - 1] = 1;
+    server->rights.flags[RIGHT_FLAG_LIVE - 1] = 1;
+    for (int number : numbers) {
+        auto* channel = new CFLChannel();
+        channel->number = number;
+        std::snprintf(channel->name, sizeof channel->name, "%s/%d", name, number);
+        server->AddChannel(number, channel);
+        server->rights.blocks[RIGHT_BLOCK_SERVER - 1][number] = 1;
+    }
+    return server;
+}
+
+class OrganizationTreeFillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0);
+        Settings(ORG_TREE_PURPOSE_LIVE, 4, 5);
+    }
+    void TearDown() override { SetOrgTreeEnvironment(nullptr, static_cast<IOrgTreeQueries*>(nullptr), 0); }
+
+    void Settings(int purpose, int kinds, int mask, int family = -1, int armedOnly = -1)
+    {
+        g_pOrgTreeCtrl = &tree;
+        g_nOrgTreePurpose = purpose;
+        g_nOrgTreeKinds = kinds;
+        g_nOrgTreeStreamMask = mask;
+        g_nOrgTreeFamily = family;
+        g_nOrgTreeArmedOnly = armedOnly;
+    }
+
+    void Fill(int showDepartment2 = 1)
+    {
+        cache.Rebuild();
+        tree.ItemMaps().Clear();
+        FillOrganizationTree(showDepartment2);
+    }
+
+    FakeLibrary library;
+    COrganizationCache cache{&library};
+    FakeOrgTree tree;
+};
+
+// Head office holds a recorder, a camera and a nested branch; department 2 the decoders; one
+// department has only a device the user may not watch.
+void Site(CFLOrganization* root)
+{
+    CFLDepartment* head = Department(1, "Head office");
+    CFLDepartment* branch = Department(5, "Branch");
+    branch->AddDevice(0, Device("40", "IPC", "Gate", {0}, 400));
+    head->AddDepartment(0, branch);
+    CFLDevice* recorder = Device("10", "DVR", "Lobby DVR", {0, 1, 2}, 100);
+    recorder->rights.blocks[RIGHT_BLOCK_LIVE - 1][2] = 0;  // channel 2 is not for live view
+    head->AddDevice(0, recorder);
+    head->AddDevice(0, Device("20", "IPC", "Car park", {0}, 200));
+    head->AddServer(0, Server("S1", "Storage", {0, 3}));
+    root->AddDepartment(0, head);
+
+    CFLDepartment* decoders = Department(2, "Decoders");
+    CFLDevice* decoder = Device("30", "NVD", "Wall decoder", {0}, 300);
+    decoders->AddDevice(0, decoder);
+    root->AddDepartment(0, decoders);
+
+    CFLDepartment* hidden = Department(9, "No rights");
+    CFLDepartment* inner = Department(10, "Inner");
+    CFLDevice* forbidden = Device("90", "DVR", "Forbidden", {0}, 900);
+    std::memset(forbidden->rights.blocks, 0, sizeof forbidden->rights.blocks);
+    inner->AddDevice(0, forbidden);
+    hidden->AddDepartment(0, inner);
+    root->AddDepartment(0, hidden);
+}
+
+TEST(OrganizationTreeIcons, TableGivesTheIconOfEveryKindAndState)
+{
+    struct Case {
+        bool device;
+        const char* type;
+        int recording, online, stream;
+        int icon;
+    } cases[] = {
+        {true, "IPC", 0, 1, 1, 15},  {true, "IPC", 1, 1, 1, 23},  {true, "IPC", 1, 1, 0, 22},
+        {true, "IPC", 0, 1, 0, 14},  {true, "IPC", 1, 1, 2, 22},  {true, "IPC", 0, 0, 1, 16},
+        {true, "DVR", 0, 1, 1, 0},   {true, "DVR", 1, 1, 0, 32},  {true, "DVR", 0, 0, 0, 1},
+        {true, "NVD", 1, 1, 1, 17},  {true, "NVD", 0, 0, 0, 18},  {true, "IPC ", 0, 1, 0, 0},
+        {true, nullptr, 0, 1, 1, 1}, {true, "IPC", 0, 1, 3, -1},  {false, "", 0, 1, 1, 3},
+        {false, "", 1, 1, 1, 25},    {false, "", 1, 1, 0, 24},    {false, "", 0, 0, 1, 2},
+        {false, "2", 0, 1, 1, 11},   {false, "2", 1, 1, 2, 28},   {false, "3", 1, 1, 1, 31},
+        {false, "3", 0, 0, 0, 12},   {false, nullptr, 1, 1, 1, 2}, {false, "3", 0, 1, 7, -1},
+    };
+    for (const Case& c : cases) {
+        const int icon = c.device ? GetDeviceIconIndex(c.recording, c.online, c.stream, c.type)
+                                  : GetChannelIconIndex(c.recording, c.online, c.stream, c.type);
+        EXPECT_EQ(icon, c.icon) << (c.device ? "device " : "channel ") << (c.type ? c.type : "(null)") << " rec "
+                                << c.recording << " online " << c.online << " stream " << c.stream;
+    }
+}
+
+TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirStateIcons)
+{
+    library.fill = Site;
+    library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
+    library.playing["20/0"] = 1;          // the camera plays for the operator
+    library.recording.insert("10/1");     // one recorder channel records
+    library.playing["10/0"] = 8;          // alarm stream: not in the live-view mask 5
+    Fill();
+
+    EXPECT_EQ(tree.Dump(), L"Head office:6\n"
+                           L"  Branch:6\n"
+                           L"    Gate:14\n"
+                           L"      Gate-0:2\n"
+                           L"  Car park:15\n"
+                           L"    Car park-0:3\n"
+                           L"  Lobby DVR:32\n"
+                           L"    Lobby DVR-0:2\n"
+                           L"    Lobby DVR-1:24\n"
+                           L"  Storage:17\n"
+                           L"    Storage/0:19\n"
+                           L"    Storage/3:19\n"
+                           L"Decoders:6\n"
+                           L"  Wall decoder:18\n"
+                           L"    Wall decoder-0:2\n");
+
+    const OrgTreeItemMaps& maps = tree.ItemMaps();
+    EXPECT_EQ(maps.devices.at(L"10"), tree.Find({L"Head office", L"Lobby DVR"}));
+    EXPECT_EQ(maps.channels.at(L"101"), tree.Find({L"Head office", L"Lobby DVR", L"Lobby DVR-1"}));
+    EXPECT_EQ(maps.channels.count(L"102"), 0u);
+    EXPECT_EQ(maps.servers.at(L"S1"), tree.Find({L"Head office", L"Storage"}));
+    EXPECT_EQ(maps.serverChannels.at(L"S1|3"), tree.Find({L"Head office", L"Storage", L"Storage/3"}));
+    EXPECT_EQ(tree.TreeNode(maps.devices.at(L"20")), cache.FindDevice("20"));
+    EXPECT_EQ(FindOrgTreeNodeItem(maps, FL_NODE_DEVICE, "30"), maps.devices.at(L"30"));
+    EXPECT_EQ(FindOrgTreeNodeItem(maps, FL_NODE_CHANNEL, "100"), nullptr);
+    // Servers are collapsed after every fill; departments follow the expansion level.
+    EXPECT_FALSE(tree.At(maps.servers.at(L"S1")).expanded);
+    EXPECT_TRUE(tree.At(tree.Find({L"Head office", L"Branch"})).expanded);
+
+    // The TV wall's tree leaves the decoders out.
+    tree.ItemMaps().Clear();
+    FillOrganizationTree(0);
+    EXPECT_EQ(tree.Find({L"Decoders"}), nullptr);
+    EXPECT_NE(tree.Find({L"Head office", L"Lobby DVR"}), nullptr);
+}
+
+TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
+{
+    int devices = 3;
+    library.fill = [&](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        for (int i = 0; i < devices; ++i) {
+            const std::string id = std::to_string(i);
+            site->AddDevice(0, Device(id.c_str(), "DVR", ("Dev " + id).c_str(), {0, 1}, 10 * i));
+        }
+        root->AddDepartment(0, site);
+    };
+    Fill();
+    HTREEITEM site = tree.Find({L"Site"});
+    HTREEITEM second = tree.Find({L"Site", L"Dev 1"});
+    HTREEITEM channel = tree.Find({L"Site", L"Dev 1", L"Dev 1-1"});
+    ASSERT_NE(channel, nullptr);
+
+    Fill();
+    EXPECT_EQ(tree.Find({L"Site"}), site);
+    EXPECT_EQ(tree.Find({L"Site", L"Dev 1"}), second);
+    EXPECT_EQ(tree.Find({L"Site", L"Dev 1", L"Dev 1-1"}), channel);
+    EXPECT_EQ(tree.deletes, 0);
+    // Item data follow the new nodes of the rebuilt cache.
+    EXPECT_EQ(tree.TreeNode(second), cache.FindDevice("1"));
+
+    devices = 1;
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Site:6\n  Dev 0:1\n    Dev 0-0:2\n    Dev 0-1:2\n");
+
+    devices = 0;
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"");
+    library.fill = nullptr;
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"");
+}
+
+TEST_F(OrganizationTreeFillTest, ItemsTheTreeRefusesAreSkipped)
+{
+    library.fill = Site;
+    tree.appendBudget = 2;  // the first department and its nested branch only
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Head office:6\n  Branch:6\n");
+    EXPECT_TRUE(tree.ItemMaps().devices.empty());
+}
+
+TEST_F(OrganizationTreeFillTest, ExpansionFollowsTheTreeLevelSetting)
+{
+    library.fill = Site;
+    SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 2);
+    Fill();
+    EXPECT_TRUE(tree.At(tree.Find({L"Head office"})).expanded);
+    EXPECT_FALSE(tree.At(tree.Find({L"Head office", L"Branch"})).expanded);
+
+    FakeOrgTree fresh;
+    g_pOrgTreeCtrl = &fresh;
+    SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0);
+    FillOrganizationTree(1);
+    EXPECT_TRUE(fresh.At(fresh.Find({L"Head office", L"Branch"})).expanded);
+}
+
+TEST_F(OrganizationTreeFillTest, PurposeDecidesRightsAndMarks)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        CFLDevice* recorder = Device("10", "DVR", "Rec", {0, 1}, 100);
+        recorder->rights.blocks[RIGHT_BLOCK_PLAYBACK - 1][1] = 1;  // playback of channel 1 only
+        site->AddDevice(0, recorder);
+        CFLDevice* camera = Device("20", "IPC", "Cam", {}, 0);
+        camera->rights.flags[RIGHT_FLAG_LIVE - 1] = 0;  // no live view, playback only
+        camera->rights.flags[RIGHT_FLAG_CAMERA_PLAYBACK - 1] = 1;
+        site->AddDevice(0, camera);
+        root->AddDepartment(0, site);
+    };
+    library.online = {{"10", 1}, {"20", 0}};
+    library.recording = {"10/0", "20/0"};
+    library.playing["20/0"] = 1;
+
+    Settings(ORG_TREE_PURPOSE_PLAYBACK, 1, ORG_STREAM_ANY);
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Site:6\n  Cam:16\n  Rec:0\n    Rec-1:2\n");
+
+    FakeOrgTree alarms;
+    Settings(ORG_TREE_PURPOSE_ALARM, 1, ORG_STREAM_ANY);
+    g_pOrgTreeCtrl = &alarms;
+    FillOrganizationTree(1);
+    // Alarm trees draw every device on line, without stream or recording marks.
+    EXPECT_EQ(alarms.Dump(), L"Site:6\n  Cam:14\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n");
+
+    FakeOrgTree live;
+    Settings(ORG_TREE_PURPOSE_LIVE, 4, 5);
+    g_pOrgTreeCtrl = &live;
+    FillOrganizationTree(1);
+    EXPECT_EQ(live.Dump(), L"Site:6\n  Rec:32\n    Rec-0:24\n    Rec-1:2\n");
+}
+
+TEST_F(OrganizationTreeFillTest, KindsSixteenListsServersOnlyBesideOtherContent)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* withDevice = Department(1, "With device");
+        withDevice->AddDevice(0, Device("10", "DVR", "Rec", {0}, 100));
+        withDevice->AddServer(0, Server("S1", "Srv one", {0}));
+        root->AddDepartment(0, withDevice);
+        CFLDepartment* serversOnly = Department(3, "Servers only");
+        serversOnly->AddServer(0, Server("S2", "Srv two", {0}));
+        root->AddDepartment(0, serversOnly);
+    };
+    library.online = {{"10", 1}, {"S1", 0}};
+    Settings(ORG_TREE_PURPOSE_LOG, 16, ORG_STREAM_ANY);
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"With device:6\n  Rec:0\n  Srv one:17\n");
+
+    // A server whose state query fails is left out.
+    library.serverFails.insert("S1");
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"With device:6\n  Rec:0\n");
+}
+
+TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArming)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        CFLDevice* recorder = Device("10", "DVR", "Rec", {0, 1}, 100);
+        for (int n : {0, 1}) {
+            auto* input = new CFLAlarm();
+            input->number = n;
+            std::snprintf(input->name, sizeof input->name, "In %d", n);
+            recorder->AddAlarm(n, input);
+            recorder->rights.blocks[RIGHT_BLOCK_ALARM - 1][n] = 1;
+        }
+        site->AddDevice(0, recorder);
+        auto* host = new CFLAlarmHost();
+        std::strcpy(host->hostId, "H1");
+        std::strcpy(host->name, "Panel");
+        host->rights.flags[0] = 1;
+        auto* zone = new CFLHostChannel();
+        zone->number = 4;
+        std::strcpy(zone->name, "Zone 4");
+        host->AddChannel(4, zone);
+        site->AddAlarmHost(0, host);
+        auto* idms = new CFLiDms();
+        std::strcpy(idms->idmsId, "I1");
+        std::strcpy(idms->name, "Doors");
+        idms->rights.flag = 1;
+        for (int n : {0, 1}) {
+            auto* channel = new CFLiDmsChannel();
+            channel->number = n;
+            std::snprintf(channel->name, sizeof channel->name, "Door %d", n);
+            std::snprintf(channel->channelIdText, sizeof channel->channelIdText, "I1-%d", n);
+            idms->AddChannel(n, channel);
+        }
+        idms->rightBlocks[2][1] = 1;  // only door 1, granted in the third block
+        site->AddIDms(0, idms);
+        root->AddDepartment(0, site);
+    };
+
+    Settings(ORG_TREE_PURPOSE_ALARM, 2, ORG_STREAM_ANY);
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Site:6\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n    In 0:36\n    In 1:36\n"
+                           L"  Panel:0\n    Zone 4:36\n  Doors:0\n    Door 1:36\n");
+    EXPECT_NE(tree.ItemMaps().alarmInputs.count(L"10|1"), 0u);
+    EXPECT_NE(tree.ItemMaps().hostChannels.count(L"H1|4"), 0u);
+    EXPECT_NE(tree.ItemMaps().idmsChannels.count(L"I1-1"), 0u);
+    EXPECT_NE(tree.ItemMaps().alarmHosts.count(L"H1"), 0u);
+
+    // Armed only: motion armed on channel 1, input 0 armed, the panel and door 1 not armed.
+    library.armedSources = {"10/1/3/1", "10/0/2/1"};
+    Settings(ORG_TREE_PURPOSE_ALARM, 2, ORG_STREAM_ANY, -1, 1);
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Site:6\n  Rec:0\n    Rec-1:2\n    In 0:36\n");
+
+    // Alarm hosts only.
+    library.armedSources.clear();
+    Settings(ORG_TREE_PURPOSE_ALARM, 2, ORG_STREAM_ANY, 1, -1);
+    Fill();
+    EXPECT_EQ(tree.Dump(), L"Site:6\n  Panel:0\n    Zone 4:36\n");
+}
+
+TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
+{
+    library.fill = Site;
+    library.online = {{"10", 1}, {"20", 1}, {"S1", 1}};
+    Fill();
+    HTREEITEM camera = tree.ItemMaps().devices.at(L"20");
+    HTREEITEM server = tree.ItemMaps().servers.at(L"S1");
+    tree.TreeExpand(camera, true);
+    tree.TreeExpand(server, true);
+
+    library.playing["20/0"] = 1;
+    library.recording.insert("20/0");
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, "20");
+    EXPECT_EQ(tree.At(camera).image, 23);
+    EXPECT_TRUE(tree.At(camera).expanded);
+
+    library.online["20"] = 0;
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, "20");
+    EXPECT_EQ(tree.At(camera).image, 16);
+    EXPECT_FALSE(tree.At(camera).expanded);
+    // Purpose 2 draws it on line whatever its state.
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_ALARM, 5, 4, &tree, "20");
+    EXPECT_EQ(tree.At(camera).image, 14);
+
+    // Ids that are not in the tree, a null id and a tree without a window change nothing.
+    const std::wstring before = tree.Dump();
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, "90");
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, nullptr);
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, nullptr, "20");
+    tree.hasWindow = false;
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, "10");
+    RefreshServerTreeItem("S1", &tree);
+    tree.hasWindow = true;
+    EXPECT_EQ(tree.Dump(), before);
+
+    library.serverFails.insert("S1");
+    library.online["S1"] = 0;
+    RefreshServerTreeItem("S1", &tree);
+    EXPECT_EQ(tree.At(server).image, 17);
+    EXPECT_TRUE(tree.At(server).expanded);
+    library.serverFails.clear();
+    RefreshServerTreeItem("S1", &tree);
+    EXPECT_EQ(tree.At(server).image, 18);
+    EXPECT_FALSE(tree.At(server).expanded);
+}
+
+TEST_F(OrganizationTreeFillTest, LongAndMalformedNamesAreShownSafely)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        CFLDevice* device = Device("10", "DVR", "x", {0}, 100);
+        std::memset(device->name, 'A', sizeof device->name);  // no terminator in the field
+        device->name[0] = static_cast<char>(0xC3);              // a cut UTF-8 sequence
+        site->AddDevice(0, device);
+        root->AddDepartment(0, site);
+    };
+    library.online = {{"10", 1}};
+    Fill();
+    HTREEITEM item = tree.ItemMaps().devices.at(L"10");
+    const std::wstring text = tree.TreeText(item);
+    EXPECT_EQ(text.size(), 32u);
+    EXPECT_EQ(text.substr(1), std::wstring(31, L'A'));
+}
+
+}  // namespace
