@@ -100,26 +100,26 @@ protected:                                                                      
 #define VELA_MEMBER(memberFxn) (static_cast<ThisClass*>(t)->*(memberFxn))
 
 #define VELA_THUNK(body) [](CCmdTarget* t, AfxMsgCall& c) -> bool { (void)t; (void)c; body; return true; }
-#define VELA_ENTRY(message, code, id, lastId, body) \
-    {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(lastId), nullptr, VELA_THUNK(body)},
+#define VELA_ENTRY(message, code, nID, nLastID, body) \
+    {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(nID), static_cast<UINT>(nLastID), nullptr, VELA_THUNK(body)},
 
 // Commands and notifications.
-#define ON_COMMAND(id, memberFxn) VELA_ENTRY(WM_COMMAND, CN_COMMAND, id, id, (VELA_MEMBER(memberFxn))())
-#define ON_COMMAND_EX(id, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), nullptr, \
+#define ON_COMMAND(nID, memberFxn) VELA_ENTRY(WM_COMMAND, CN_COMMAND, nID, nID, (VELA_MEMBER(memberFxn))())
+#define ON_COMMAND_EX(nID, memberFxn) \
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(nID), static_cast<UINT>(nID), nullptr, \
      [](CCmdTarget* t, AfxMsgCall& c) -> bool { return (VELA_MEMBER(memberFxn))(c.id) != FALSE; }},
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) VELA_ENTRY(WM_COMMAND, CN_COMMAND, id, idLast, (VELA_MEMBER(memberFxn))(c.id))
-#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
-    VELA_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, id, (VELA_MEMBER(memberFxn))(static_cast<CCmdUI*>(c.extra)))
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
-    VELA_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, idLast, (VELA_MEMBER(memberFxn))(static_cast<CCmdUI*>(c.extra)))
-#define ON_CONTROL(code, id, memberFxn) VELA_ENTRY(WM_COMMAND, code, id, id, (VELA_MEMBER(memberFxn))())
-#define ON_CONTROL_RANGE(code, id, idLast, memberFxn) VELA_ENTRY(WM_COMMAND, code, id, idLast, (VELA_MEMBER(memberFxn))(c.id))
-#define ON_NOTIFY(code, id, memberFxn)                                                               \
-    VELA_ENTRY(WM_NOTIFY, code, id, id,                                                              \
+#define ON_COMMAND_RANGE(nID, nIDLast, memberFxn) VELA_ENTRY(WM_COMMAND, CN_COMMAND, nID, nIDLast, (VELA_MEMBER(memberFxn))(c.id))
+#define ON_UPDATE_COMMAND_UI(nID, memberFxn) \
+    VELA_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, nID, nID, (VELA_MEMBER(memberFxn))(static_cast<CCmdUI*>(c.extra)))
+#define ON_UPDATE_COMMAND_UI_RANGE(nID, nIDLast, memberFxn) \
+    VELA_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, nID, nIDLast, (VELA_MEMBER(memberFxn))(static_cast<CCmdUI*>(c.extra)))
+#define ON_CONTROL(code, nID, memberFxn) VELA_ENTRY(WM_COMMAND, code, nID, nID, (VELA_MEMBER(memberFxn))())
+#define ON_CONTROL_RANGE(code, nID, nIDLast, memberFxn) VELA_ENTRY(WM_COMMAND, code, nID, nIDLast, (VELA_MEMBER(memberFxn))(c.id))
+#define ON_NOTIFY(code, nID, memberFxn)                                                               \
+    VELA_ENTRY(WM_NOTIFY, code, nID, nID,                                                              \
         (VELA_MEMBER(memberFxn))(static_cast<AFX_NOTIFY*>(c.extra)->pNMHDR, static_cast<AFX_NOTIFY*>(c.extra)->pResult))
-#define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                                 \
-    VELA_ENTRY(WM_NOTIFY, code, id, idLast,                                                          \
+#define ON_NOTIFY_RANGE(code, nID, nIDLast, memberFxn)                                                 \
+    VELA_ENTRY(WM_NOTIFY, code, nID, nIDLast,                                                          \
         (VELA_MEMBER(memberFxn))(c.id, static_cast<AFX_NOTIFY*>(c.extra)->pNMHDR, static_cast<AFX_NOTIFY*>(c.extra)->pResult))
 #define ON_NOTIFY_REFLECT(code, memberFxn)                                                           \
     VELA_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0,                                              \
@@ -134,30 +134,30 @@ protected:                                                                      
      [](CCmdTarget* t, AfxMsgCall&) -> bool { return (VELA_MEMBER(memberFxn))() != FALSE; }},
 
 // Control notifications by name.
-#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
-#define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(5, id, memberFxn)
-#define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(6, id, memberFxn)
-#define ON_BN_KILLFOCUS(id, memberFxn) ON_CONTROL(7, id, memberFxn)
-#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
-#define ON_STN_DBLCLK(id, memberFxn) ON_CONTROL(1, id, memberFxn)
-#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(0x0100, id, memberFxn)
-#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(0x0200, id, memberFxn)
-#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(0x0300, id, memberFxn)
-#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(0x0400, id, memberFxn)
-#define ON_EN_MAXTEXT(id, memberFxn) ON_CONTROL(0x0501, id, memberFxn)
-#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(1, id, memberFxn)
-#define ON_CBN_DBLCLK(id, memberFxn) ON_CONTROL(2, id, memberFxn)
-#define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(3, id, memberFxn)
-#define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(4, id, memberFxn)
-#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(5, id, memberFxn)
-#define ON_CBN_EDITUPDATE(id, memberFxn) ON_CONTROL(6, id, memberFxn)
-#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(7, id, memberFxn)
-#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(8, id, memberFxn)
-#define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(9, id, memberFxn)
-#define ON_CBN_SELENDCANCEL(id, memberFxn) ON_CONTROL(10, id, memberFxn)
-#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(1, id, memberFxn)
-#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(2, id, memberFxn)
-#define ON_BN_CLICKED_RANGE(id, idLast, memberFxn) ON_CONTROL_RANGE(0, id, idLast, memberFxn)
+#define ON_BN_CLICKED(nID, memberFxn) ON_CONTROL(0, nID, memberFxn)
+#define ON_BN_DOUBLECLICKED(nID, memberFxn) ON_CONTROL(5, nID, memberFxn)
+#define ON_BN_SETFOCUS(nID, memberFxn) ON_CONTROL(6, nID, memberFxn)
+#define ON_BN_KILLFOCUS(nID, memberFxn) ON_CONTROL(7, nID, memberFxn)
+#define ON_STN_CLICKED(nID, memberFxn) ON_CONTROL(0, nID, memberFxn)
+#define ON_STN_DBLCLK(nID, memberFxn) ON_CONTROL(1, nID, memberFxn)
+#define ON_EN_SETFOCUS(nID, memberFxn) ON_CONTROL(0x0100, nID, memberFxn)
+#define ON_EN_KILLFOCUS(nID, memberFxn) ON_CONTROL(0x0200, nID, memberFxn)
+#define ON_EN_CHANGE(nID, memberFxn) ON_CONTROL(0x0300, nID, memberFxn)
+#define ON_EN_UPDATE(nID, memberFxn) ON_CONTROL(0x0400, nID, memberFxn)
+#define ON_EN_MAXTEXT(nID, memberFxn) ON_CONTROL(0x0501, nID, memberFxn)
+#define ON_CBN_SELCHANGE(nID, memberFxn) ON_CONTROL(1, nID, memberFxn)
+#define ON_CBN_DBLCLK(nID, memberFxn) ON_CONTROL(2, nID, memberFxn)
+#define ON_CBN_SETFOCUS(nID, memberFxn) ON_CONTROL(3, nID, memberFxn)
+#define ON_CBN_KILLFOCUS(nID, memberFxn) ON_CONTROL(4, nID, memberFxn)
+#define ON_CBN_EDITCHANGE(nID, memberFxn) ON_CONTROL(5, nID, memberFxn)
+#define ON_CBN_EDITUPDATE(nID, memberFxn) ON_CONTROL(6, nID, memberFxn)
+#define ON_CBN_DROPDOWN(nID, memberFxn) ON_CONTROL(7, nID, memberFxn)
+#define ON_CBN_CLOSEUP(nID, memberFxn) ON_CONTROL(8, nID, memberFxn)
+#define ON_CBN_SELENDOK(nID, memberFxn) ON_CONTROL(9, nID, memberFxn)
+#define ON_CBN_SELENDCANCEL(nID, memberFxn) ON_CONTROL(10, nID, memberFxn)
+#define ON_LBN_SELCHANGE(nID, memberFxn) ON_CONTROL(1, nID, memberFxn)
+#define ON_LBN_DBLCLK(nID, memberFxn) ON_CONTROL(2, nID, memberFxn)
+#define ON_BN_CLICKED_RANGE(nID, nIDLast, memberFxn) ON_CONTROL_RANGE(0, nID, nIDLast, memberFxn)
 
 // Messages with a handler of one's own.
 #define ON_MESSAGE(message, memberFxn) \
