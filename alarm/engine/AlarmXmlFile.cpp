@@ -15,7 +15,8 @@
 namespace {
 
 // A chosen iDms type is stored as the character 1, one not chosen as 2 (never 0, which would end
-// the text).
+// the text). Only 1 means chosen, so any other byte is read and written as not chosen; raw bytes
+// could otherwise make the saved file unreadable.
 constexpr char kIdmsChosen = 1;
 constexpr char kIdmsNotChosen = 2;
 
@@ -103,9 +104,46 @@ private:
     const TiXmlElement* element;
 };
 
+// Length of the valid UTF-8 sequence at the start of text, 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// The parser reads attribute values as UTF-8: a stray lead byte would swallow the closing quote
+// and make the whole saved file unreadable, so bytes that are no UTF-8 are written as '?'.
 void SetText(TiXmlElement* element, const char* name, std::string_view text)
 {
-    element->SetAttribute(name, std::string(text).c_str());
+    std::string clean;
+    clean.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length == 0) {
+            clean.push_back('?');
+            text.remove_prefix(1);
+        } else {
+            clean.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    element->SetAttribute(name, clean.c_str());
 }
 
 void SetName(TiXmlElement* element, const char* name, const wchar_t (&field)[32])
@@ -139,7 +177,7 @@ void WriteSource(TiXmlElement* parent, const tagAlarmParam& source)
     SetXmlAttributeNumber(element, "valid", source.valid);
     char choices[IDMS_ALARM_TYPES + 1] = {};
     for (int i = 0; i < IDMS_ALARM_TYPES; ++i)
-        choices[i] = source.idmsalarm[i] == 0 ? kIdmsNotChosen : source.idmsalarm[i];
+        choices[i] = source.idmsalarm[i] == kIdmsChosen ? kIdmsChosen : kIdmsNotChosen;
     element->SetAttribute("idmsalarm", choices);
 }
 
@@ -352,7 +390,7 @@ int CAlarmXmlFile::ReadSource(const TiXmlElement* element, tagAlarmParam& source
         return MissingAttribute(read.missing);
     if (const char* choices = element->Attribute("idmsalarm")) {
         for (int i = 0; i < IDMS_ALARM_TYPES && choices[i] != '\0'; ++i)
-            source.idmsalarm[i] = choices[i] == kIdmsNotChosen ? 0 : choices[i];
+            source.idmsalarm[i] = choices[i] == kIdmsChosen ? kIdmsChosen : 0;
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 #include "AlarmTestSupport.h"
 #include "alarm/engine/AlarmXmlFile.h"
 
@@ -278,6 +280,27 @@ TEST_F(AlarmXml, LongTextsAreCutToTheirFields)
     EXPECT_EQ(std::string(out.tasks.at(1).channels[0].devid), std::string(31, 'x'));
     EXPECT_EQ(out.tasks.at(1).channels[0].idmsalarm[24], 1);
     EXPECT_EQ(out.tasks.at(1).channels[0].idmsalarm[25], 0);
+}
+
+// A text that is no UTF-8 (a cut in the middle of a character, or bytes of another code page)
+// must not make the saved file unreadable.
+TEST_F(AlarmXml, TextsThatAreNoUtf8StillSaveALoadableFile)
+{
+    Lists in;
+    in.tasks[1].id = 1;
+    tagAlarmParam source;
+    std::memcpy(source.chlname, "ok\xde\xde\xc5", 6);
+    std::memcpy(source.devname, "\xe5\x89", 3);
+    in.tasks[1].channels.push_back(source);
+    CAlarmXmlFile file;
+    file.SetLists(in.tasks, in.plans, in.globals, in.relates);
+    ASSERT_EQ(file.Save(Path("bytes.valarm").c_str()), 0);
+    CAlarmXmlFile again;
+    ASSERT_EQ(again.Load(Path("bytes.valarm").c_str()), 0);
+    Lists out;
+    again.GetLists(out.tasks, out.plans, out.globals, out.relates);
+    EXPECT_STREQ(out.tasks.at(1).channels[0].chlname, "ok???");
+    EXPECT_STREQ(out.tasks.at(1).channels[0].devname, "??");
 }
 
 }  // namespace
