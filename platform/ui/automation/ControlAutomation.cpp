@@ -7,15 +7,9 @@
 
 #include <algorithm>
 
-void RegisterStandardControls();
-
 namespace vela::automation {
 
 namespace {
-
-// The window system finds the controls through a weak reference, which does not pull them out of
-// the static library by itself; programs that drive controls need them linked in.
-[[maybe_unused]] void (*const kLinkControls)() = &RegisterStandardControls;
 
 POINT ToScreen(HWND hwnd, POINT p)
 {

@@ -1,0 +1,92 @@
+#pragma once
+// "SysListView32" in report view: columns under a header control, rows of items and sub-items,
+// selection, check boxes, owner draw and custom draw, scrolling and sorting.
+
+#include "controls/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace vela::ui::controls {
+
+class ListView : public Control {
+public:
+    explicit ListView(HWND hwnd);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct SubItem {
+        std::wstring text;
+        int image = -1;
+        bool callback = false;
+    };
+    struct Item {
+        std::vector<SubItem> subs; // one per sub-item index in use
+        UINT state = 0;
+        LPARAM param = 0;
+        int indent = 0;
+    };
+    struct Column {
+        int format = LVCFMT_LEFT;
+        int subItem = 0;
+    };
+
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    int RowHeight() const;
+    int HeaderHeight() const;
+    int RowsPerPage() const;
+    int TotalWidth() const;
+    RECT ColumnRect(int column) const; // in client coordinates, x scrolled; y spans the client
+    int ColumnAt(int x) const;
+    RECT RowRect(int index) const;
+    RECT SubItemRect(int index, int column, int code) const;
+    int StateIconWidth() const;
+    int SmallIconWidth() const;
+    void HitTest(LVHITTESTINFO& info, bool subItems) const;
+
+    SubItem& Sub(Item& item, int subItem);
+    const SubItem* SubOf(const Item& item, int subItem) const;
+    std::wstring TextOf(int index, int subItem);
+    bool SetState(int index, UINT state, UINT mask);
+    void SetItemFields(int index, const LVITEMW& item);
+    bool GetItemFields(int index, LVITEMW& item);
+    int InsertItem(const LVITEMW& item);
+    bool DeleteItem(int index);
+    void DeleteAll();
+    void SelectOnly(int index, bool focus);
+    void Layout();
+    void UpdateScrollBars();
+    void SetTop(int top);
+    void SetScrollX(int x);
+    void EnsureVisible(int index);
+    int AutoWidth(int column, bool withHeader);
+    LRESULT NotifyList(UINT code, int item, int subItem, UINT newState, UINT oldState, UINT changed, POINT at);
+    void ClickAt(POINT p, UINT message, WPARAM keys);
+    void OnKey(WPARAM key);
+
+    void Paint(HDC dc, const RECT& update);
+    void PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRAW& itemDraw, bool custom);
+
+    HWND header_ = nullptr;
+    std::vector<Column> columns_;
+    std::vector<Item> items_;
+    DWORD exStyle_ = 0;
+    COLORREF bkColor_;
+    COLORREF textColor_;
+    COLORREF textBkColor_;
+    HIMAGELIST smallImages_ = nullptr;
+    HIMAGELIST stateImages_ = nullptr;
+    HIMAGELIST normalImages_ = nullptr;
+    int top_ = 0;
+    int scrollX_ = 0;
+    int rowHeight_ = 0; // owner-draw height from WM_MEASUREITEM, else 0
+    int selectionMark_ = -1;
+    int pressedItem_ = -1;
+    int pressedSub_ = -1;
+    POINT pressPoint_{};
+    bool pressed_ = false;
+    bool dragged_ = false;
+};
+
+} // namespace vela::ui::controls

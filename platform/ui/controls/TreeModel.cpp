@@ -1,0 +1,223 @@
+#include "controls/TreeModel.h"
+
+#include "win/Text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vela::ui::controls {
+
+TreeModel::TreeModel()
+    // Handles start high so that they never look like TVI_ROOT/TVI_FIRST/TVI_LAST/TVI_SORT
+    // (which are near the top of the address range) or like small integers.
+    : nextId_(0x10000)
+{
+    root_.state = TVIS_EXPANDED;
+}
+
+TreeNode* TreeModel::Find(HTREEITEM handle) const
+{
+    auto it = nodes_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == nodes_.end() ? nullptr : it->second.get();
+}
+
+void TreeModel::AddChildRows(TreeNode* parent, int delta)
+{
+    for (TreeNode* n = parent; n && delta; n = n->parent) {
+        n->childRows += delta;
+        if (!IsOpen(n))
+            break;
+    }
+}
+
+void TreeModel::Link(TreeNode* parent, TreeNode* prev, TreeNode* node)
+{
+    node->parent = parent;
+    node->level = parent->level + 1;
+    node->prev = prev;
+    node->next = prev ? prev->next : parent->firstChild;
+    if (node->next)
+        node->next->prev = node;
+    else
+        parent->lastChild = node;
+    if (prev)
+        prev->next = node;
+    else
+        parent->firstChild = node;
+    ++parent->childCount;
+    AddChildRows(parent, Rows(node));
+}
+
+void TreeModel::Unlink(TreeNode* node)
+{
+    TreeNode* parent = node->parent;
+    AddChildRows(parent, -Rows(node));
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        parent->firstChild = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        parent->lastChild = node->prev;
+    --parent->childCount;
+    node->prev = node->next = nullptr;
+}
+
+void TreeModel::Erase(TreeNode* node)
+{
+    nodes_.erase(node->id);
+}
+
+TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text)
+{
+    if (!parent)
+        parent = &root_;
+    auto owned = std::make_unique<TreeNode>();
+    TreeNode* node = owned.get();
+    node->id = nextId_;
+    nextId_ += 8;
+    node->text = std::move(text);
+    nodes_.emplace(node->id, std::move(owned));
+    TreeNode* prev = parent->lastChild;
+    if (after == TVI_FIRST) {
+        prev = nullptr;
+    } else if (after == TVI_SORT) {
+        // Before the first sibling whose text sorts after the new one.
+        prev = nullptr;
+        for (TreeNode* s = parent->firstChild; s; s = s->next) {
+            if (_wcsicmp(s->text.c_str(), node->text.c_str()) > 0)
+                break;
+            prev = s;
+        }
+    } else if (after != TVI_LAST && after != nullptr) {
+        TreeNode* sibling = Find(after);
+        if (sibling && sibling->parent == parent)
+            prev = sibling;
+    }
+    Link(parent, prev, node);
+    return node;
+}
+
+void TreeModel::RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), void* context)
+{
+    while (node->lastChild)
+        Remove(node->lastChild, [&](TreeNode* n) { gone(n, context); });
+}
+
+void TreeModel::SetExpanded(TreeNode* node, bool expanded)
+{
+    if (node == &root_ || IsOpen(node) == expanded)
+        return;
+    const int before = Rows(node);
+    if (expanded)
+        node->state |= TVIS_EXPANDED;
+    else
+        node->state &= ~TVIS_EXPANDED;
+    AddChildRows(node->parent, Rows(node) - before);
+}
+
+bool TreeModel::IsShown(const TreeNode* node) const
+{
+    for (const TreeNode* p = node->parent; p; p = p->parent)
+        if (!IsOpen(p))
+            return false;
+    return node != &root_;
+}
+
+TreeNode* TreeModel::NextShown(const TreeNode* node) const
+{
+    if (!node)
+        return nullptr;
+    if (IsOpen(node) && node->firstChild)
+        return node->firstChild;
+    for (const TreeNode* n = node; n && n != &root_; n = n->parent)
+        if (n->next)
+            return n->next;
+    return nullptr;
+}
+
+TreeNode* TreeModel::PrevShown(const TreeNode* node) const
+{
+    if (!node || node == &root_)
+        return nullptr;
+    if (!node->prev)
+        return node->parent == &root_ ? nullptr : node->parent;
+    TreeNode* n = node->prev;
+    while (IsOpen(n) && n->lastChild)
+        n = n->lastChild;
+    return n;
+}
+
+TreeNode* TreeModel::LastShown() const
+{
+    TreeNode* n = root_.lastChild;
+    while (n && IsOpen(n) && n->lastChild)
+        n = n->lastChild;
+    return n;
+}
+
+int TreeModel::RowOf(const TreeNode* node) const
+{
+    int row = 0;
+    for (const TreeNode* n = node; n && n != &root_; n = n->parent) {
+        for (const TreeNode* s = n->prev; s; s = s->prev)
+            row += Rows(s);
+        if (n->parent != &root_)
+            row += 1;
+    }
+    return row;
+}
+
+TreeNode* TreeModel::NodeAtRow(int row) const
+{
+    if (row < 0 || row >= root_.childRows)
+        return nullptr;
+    const TreeNode* parent = &root_;
+    for (;;) {
+        TreeNode* child = parent->firstChild;
+        while (child) {
+            const int rows = Rows(child);
+            if (row < rows)
+                break;
+            row -= rows;
+            child = child->next;
+        }
+        if (!child)
+            return nullptr;
+        if (row == 0)
+            return child;
+        row -= 1;
+        parent = child;
+    }
+}
+
+void TreeModel::SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM param, bool recurse)
+{
+    if (!parent)
+        parent = &root_;
+    std::vector<TreeNode*> children;
+    children.reserve(parent->childCount);
+    for (TreeNode* c = parent->firstChild; c; c = c->next)
+        children.push_back(c);
+    std::stable_sort(children.begin(), children.end(), [&](const TreeNode* a, const TreeNode* b) {
+        if (compare)
+            return compare(a->param, b->param, param) < 0;
+        return _wcsicmp(a->text.c_str(), b->text.c_str()) < 0;
+    });
+    TreeNode* prev = nullptr;
+    for (TreeNode* c : children) {
+        c->prev = prev;
+        c->next = nullptr;
+        if (prev)
+            prev->next = c;
+        prev = c;
+    }
+    parent->firstChild = children.empty() ? nullptr : children.front();
+    parent->lastChild = children.empty() ? nullptr : children.back();
+    if (recurse)
+        for (TreeNode* c : children)
+            SortChildren(c, compare, param, true);
+}
+
+} // namespace vela::ui::controls

@@ -1,0 +1,97 @@
+#pragma once
+// The items of a tree view. Items are linked to their parent and siblings, so inserting at the
+// start or the end of a parent, or after a given item, takes constant time; every item knows
+// how many rows its children take when shown, so a row's item and an item's row are found by
+// walking down or up the tree without visiting the rows in between.
+
+#include "win/Controls.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vela::ui::controls {
+
+struct TreeNode {
+    std::uintptr_t id = 0; // the HTREEITEM value: never reused
+    TreeNode* parent = nullptr;
+    TreeNode* firstChild = nullptr;
+    TreeNode* lastChild = nullptr;
+    TreeNode* next = nullptr;
+    TreeNode* prev = nullptr;
+    int level = -1;      // 0 for items at the root
+    int childRows = 0;   // rows the children take when this item is expanded
+    std::size_t childCount = 0;
+
+    std::wstring text;
+    bool textCallback = false;
+    int image = 0;
+    int selectedImage = 0;
+    UINT state = 0;
+    LPARAM param = 0;
+    int children = 0; // cChildren: 1 shows a button before children exist, I_CHILDRENCALLBACK asks
+};
+
+class TreeModel {
+public:
+    TreeModel();
+
+    TreeNode* Root() { return &root_; }
+    const TreeNode* Root() const { return &root_; }
+    // Null for stale or foreign handles; TVI_ROOT and null give null too.
+    TreeNode* Find(HTREEITEM handle) const;
+    static HTREEITEM Handle(const TreeNode* node)
+    {
+        return node ? reinterpret_cast<HTREEITEM>(node->id) : nullptr;
+    }
+
+    // after: TVI_FIRST, TVI_LAST, TVI_SORT or a child of parent (anything else appends).
+    TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring text);
+    // Removes the item and its subtree; calls `gone` for each removed item, children first.
+    template <class F>
+    void Remove(TreeNode* node, F&& gone);
+    void RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), void* context);
+
+    bool IsOpen(const TreeNode* node) const { return node == &root_ || (node->state & TVIS_EXPANDED); }
+    void SetExpanded(TreeNode* node, bool expanded);
+    // True when every ancestor is expanded, so the item has a row.
+    bool IsShown(const TreeNode* node) const;
+
+    int Rows(const TreeNode* node) const { return 1 + (IsOpen(node) ? node->childRows : 0); }
+    int TotalRows() const { return root_.childRows; }
+    std::size_t Count() const { return nodes_.size(); }
+
+    TreeNode* NextShown(const TreeNode* node) const;
+    TreeNode* PrevShown(const TreeNode* node) const;
+    TreeNode* LastShown() const;
+    // The row of a shown item, and the item of a row.
+    int RowOf(const TreeNode* node) const;
+    TreeNode* NodeAtRow(int row) const;
+
+    void SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM param, bool recurse);
+
+private:
+    void Link(TreeNode* parent, TreeNode* prev, TreeNode* node);
+    void Unlink(TreeNode* node);
+    void AddChildRows(TreeNode* parent, int delta);
+    void Erase(TreeNode* node);
+
+    TreeNode root_;
+    std::uintptr_t nextId_;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<TreeNode>> nodes_;
+};
+
+template <class F>
+void TreeModel::Remove(TreeNode* node, F&& gone)
+{
+    if (!node || node == &root_)
+        return;
+    while (node->lastChild)
+        Remove(node->lastChild, gone);
+    gone(node);
+    Unlink(node);
+    Erase(node);
+}
+
+} // namespace vela::ui::controls
