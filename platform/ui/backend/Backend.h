@@ -63,6 +63,10 @@ std::unique_ptr<Backend> CreateHeadlessBackend(std::vector<MonitorDesc> monitors
 // Null when the display cannot be opened or X11 support was not built.
 std::unique_ptr<Backend> CreateX11Backend(const char* displayName = nullptr);
 
+// Sends a synthetic left click to the X window of a top-level window, at a point of the window
+// (smoke tests of the X11 input path); false when the backend is not X11.
+bool X11SendClick(HWND hwnd, POINT windowPoint);
+
 // Chooses the backend the program runs on: VELA_UI_BACKEND=headless|x11 forces one, otherwise
 // X11 when DISPLAY is set and can be opened, headless otherwise. Returns its name.
 std::string SelectDefaultBackend();

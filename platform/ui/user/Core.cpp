@@ -5,6 +5,7 @@
 #include "backend/Backend.h"
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/System.h"
 #include "win/Time.h"
 
 #if __has_include("win/Threads.h")
@@ -261,6 +262,21 @@ void EnsureStarted()
             s.windows[reinterpret_cast<std::uintptr_t>(desktop->handle)] = std::move(desktop);
         }
         SetMessageQueueProbe(&ProbeQueue);
+        // GetSystemMetrics answers from the backend's monitors.
+        SetDisplayMetricsProvider([] {
+            DisplayMetrics m;
+            auto lock = LockState();
+            const auto monitors = GetBackend().Monitors();
+            for (const auto& mon : monitors)
+                if (mon.primary) {
+                    m.screenWidth = mon.rect.right - mon.rect.left;
+                    m.screenHeight = mon.rect.bottom - mon.rect.top;
+                    m.workArea = mon.work;
+                }
+            m.virtualScreen = GetBackend().VirtualScreen();
+            m.monitorCount = static_cast<int>(monitors.size());
+            return m;
+        });
         const int listener = PlatformClock::AddAdvanceListener(&OnClockAdvanced);
         {
             auto lock = LockState();
