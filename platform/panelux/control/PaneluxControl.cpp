@@ -1,0 +1,589 @@
+#include "PaneluxControl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "PaneScaler.h"
+#include "video/VideoSurface.h"
+
+namespace panelux {
+namespace {
+
+constexpr wchar_t kContainerClass[] = L"Panelux";
+constexpr wchar_t kPaneClass[] = L"PaneluxPane";
+
+constexpr COLORREF kBorder = RGB(58, 62, 70);
+constexpr COLORREF kSelectedBorder = RGB(64, 170, 255);
+constexpr COLORREF kIdleText = RGB(92, 98, 108);
+constexpr COLORREF kPaneText = RGB(255, 214, 90);
+
+// Status marks by kind: recording, talk, sound, alarm and the rest.
+COLORREF MarkColor(int kind)
+{
+    switch (kind) {
+    case 1: return RGB(220, 40, 40);
+    case 2: return RGB(60, 200, 90);
+    case 3: return RGB(250, 190, 40);
+    case 4: return RGB(240, 90, 200);
+    default: return RGB(160, 160, 160);
+    }
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Frame(HDC dc, const RECT& rect, COLORREF color)
+{
+    HBRUSH brush = CreateSolidBrush(color);
+    FrameRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Text(HDC dc, const std::wstring& text, RECT rect, COLORREF color, int height, UINT format)
+{
+    HFONT font = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, color);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+void Blit(HDC dc, const RECT& target, const std::vector<std::uint32_t>& pixels)
+{
+    const int width = target.right - target.left;
+    const int height = target.bottom - target.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, target.left, target.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
+void PaneluxControl::RegisterClasses()
+{
+    static const bool registered = [] {
+        WNDCLASSW container{};
+        container.lpfnWndProc = &PaneluxControl::ContainerProc;
+        container.lpszClassName = kContainerClass;
+        container.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&container);
+        WNDCLASSW pane{};
+        pane.style = CS_DBLCLKS;
+        pane.lpfnWndProc = &PaneluxControl::PaneProc;
+        pane.lpszClassName = kPaneClass;
+        pane.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&pane);
+        return true;
+    }();
+    (void)registered;
+}
+
+std::unique_ptr<PaneluxControl> PaneluxControl::Create(HWND parent, const RECT& rect, UINT id)
+{
+    RegisterClasses();
+    std::unique_ptr<PaneluxControl> control(new PaneluxControl());
+    control->window = CreateWindowExW(0, kContainerClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left,
+                                      rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    if (control->window == nullptr)
+        return nullptr;
+    SetWindowLongPtrW(control->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < kPaneCount; ++i) {
+        HWND pane = CreateWindowExW(0, kPaneClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, control->window,
+                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(i + 1)), nullptr, nullptr);
+        if (pane == nullptr)
+            return nullptr;
+        SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
+        control->paneWindows.push_back(pane);
+        ids.push_back(IdFromWindow(pane));
+        // Producers call this on their own threads: a posted message is the safe way to the GUI.
+        RegisterVideoSurface(pane, [pane] { PostMessageW(pane, WM_PANELUX_FRAME, 0, 0); });
+    }
+    control->model = std::make_unique<GridModel>(std::move(ids), control.get());
+    control->Relayout();
+    return control;
+}
+
+PaneluxControl* PaneluxControl::FromWindow(HWND hwnd)
+{
+    if (hwnd == nullptr || !IsWindow(hwnd))
+        return nullptr;
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    if (std::wstring(name) != kContainerClass)
+        return nullptr;
+    return reinterpret_cast<PaneluxControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+PaneluxControl::~PaneluxControl()
+{
+    destroying = true;
+    for (HWND pane : paneWindows) {
+        UnregisterVideoSurface(pane);
+        SetWindowLongPtrW(pane, GWLP_USERDATA, 0);
+    }
+    if (window != nullptr && IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+LRESULT CALLBACK PaneluxControl::ContainerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* control = reinterpret_cast<PaneluxControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (message) {
+    case WM_SIZE:
+        if (control != nullptr && control->model != nullptr)
+            control->Relayout();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        Fill(dc, paint.rcPaint, kBorder);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_DESTROY:
+        if (control != nullptr && !control->destroying) {
+            // The host destroyed the window before the control: the panes go with it.
+            for (HWND pane : control->paneWindows)
+                UnregisterVideoSurface(pane);
+            control->paneWindows.clear();
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PaneluxControl::PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* control = reinterpret_cast<PaneluxControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (control == nullptr || control->model == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return control->OnPaneMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int index = PaneIndexOfWindow(pane);
+    switch (message) {
+    case WM_PANELUX_FRAME:
+        InvalidateRect(pane, nullptr, FALSE);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(pane, &paint);
+        RECT client;
+        GetClientRect(pane, &client);
+        const int width = client.right;
+        const int height = client.bottom;
+        if (width > 0 && height > 0) {
+            HDC memory = CreateCompatibleDC(dc);
+            HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            DrawPane(memory, index, width, height);
+            BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+        }
+        EndPaint(pane, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        SetCapture(pane);
+        model->MouseDown(PaneRects(), ToContainer(pane, lParam), false);
+        RepaintAll();
+        return 0;
+    case WM_RBUTTONDOWN:
+        model->MouseDown(PaneRects(), ToContainer(pane, lParam), true);
+        RepaintAll();
+        return 0;
+    case WM_MOUSEMOVE:
+        model->MouseMove(PaneRects(), ToContainer(pane, lParam), static_cast<short>(wParam & (MK_LBUTTON | MK_RBUTTON)),
+                         static_cast<short>((wParam & MK_SHIFT) != 0 ? 1 : 0));
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == pane)
+            ReleaseCapture();
+        model->MouseUp(PaneRects(), ToContainer(pane, lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        model->DoubleClick(PaneRects(), ToContainer(pane, lParam));
+        RepaintAll();
+        return 0;
+    case WM_KEYDOWN:
+        if (events != nullptr) {
+            long key = static_cast<long>(wParam);
+            events->OnKey(&key, index);
+        }
+        return 0;
+    default:
+        return DefWindowProcW(pane, message, wParam, lParam);
+    }
+}
+
+int PaneluxControl::PaneIndexOfWindow(HWND pane) const
+{
+    return model->WindowIndex(IdFromWindow(pane));
+}
+
+POINT PaneluxControl::ToContainer(HWND pane, LPARAM lParam) const
+{
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    MapWindowPoints(pane, window, &point, 1);
+    return point;
+}
+
+std::vector<RECT> PaneluxControl::PaneRects() const
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return model->Layout(client.right, client.bottom);
+}
+
+void PaneluxControl::Relayout()
+{
+    if (window == nullptr || model == nullptr)
+        return;
+    const std::vector<RECT> rects = PaneRects();
+    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
+        HWND pane = WindowFromId(model->WindowHandle(i));
+        if (pane == nullptr)
+            continue;
+        const RECT& r = rects[i];
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        if (width > 1 && height > 1) {
+            MoveWindow(pane, r.left, r.top, width, height, TRUE);
+            SetVideoSurfaceTarget(pane, width, height, true);
+        } else {
+            // Panes off the shown page collapse; their producers stop drawing.
+            MoveWindow(pane, 0, 0, 0, 0, FALSE);
+            SetVideoSurfaceTarget(pane, 0, 0, false);
+        }
+    }
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void PaneluxControl::RepaintAll()
+{
+    for (HWND pane : paneWindows)
+        InvalidateRect(pane, nullptr, FALSE);
+}
+
+void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
+{
+    const PaneState* state = model->Pane(index);
+    RECT all{0, 0, width, height};
+    Fill(dc, all, backColor);
+    if (state == nullptr)
+        return;
+    HWND pane = WindowFromId(state->windowId);
+
+    bool drewVideo = false;
+    ReadVideoFrame(pane, [&](const VideoFrame& frame) {
+        RECT target = all;
+        if (state->nativeRatio)
+            target = FitNativeRatio(all, state->ratioWidth > 0 ? state->ratioWidth : frame.sourceWidth,
+                                    state->ratioHeight > 0 ? state->ratioHeight : frame.sourceHeight);
+        const int w = target.right - target.left;
+        const int h = target.bottom - target.top;
+        if (w <= 0 || h <= 0 || frame.width <= 0 || frame.height <= 0)
+            return;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        ScaleNearest(frame, pixels.data(), w, w, h);
+        Blit(dc, target, pixels);
+        drewVideo = true;
+    });
+
+    if (!drewVideo) {
+        // The idle look: the pane's number, faint, in its middle.
+        wchar_t number[8];
+        std::swprintf(number, 8, L"%d", index + 1);
+        Text(dc, number, all, kIdleText, std::clamp(height / 5, 10, 40), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if (!state->text.empty())
+        Text(dc, state->text, all, kPaneText, 14, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+
+    const long band = GetCaptionHeight(state->windowId);
+    if (band >= 0) {
+        RECT bar{0, static_cast<LONG>(band), width, std::min<LONG>(static_cast<LONG>(band) + kCaptionBand, height)};
+        Fill(dc, bar, osd.bandColor);
+        RECT textRect{bar.left + 6, bar.top, bar.right - 6, bar.bottom};
+        Text(dc, state->caption, textRect, osd.textColor, std::clamp(osd.fontSize, 8, kCaptionBand - 4),
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    int x = width - 14;
+    const int markTop = (band >= 0 ? band : 0) + 5;
+    for (const auto& mark : state->marks) {
+        RECT dot{x, markTop, x + 10, markTop + 10};
+        Fill(dc, dot, MarkColor(mark.first));
+        x -= 14;
+    }
+    Frame(dc, all, index == model->CurrentWindow() ? kSelectedBorder : kBorder);
+}
+
+BOOL PaneluxControl::SetSplitCount(long count)
+{
+    const bool done = model->SetSplitCount(static_cast<int>(count));
+    Relayout();
+    return done ? TRUE : FALSE;
+}
+
+BOOL PaneluxControl::EnlargeWindow(BOOL on)
+{
+    const bool done = model->EnlargeWindow(on != FALSE);
+    Relayout();
+    return done ? TRUE : FALSE;
+}
+
+long PaneluxControl::GetCurrentWindow() const
+{
+    return model->CurrentWindow();
+}
+
+BOOL PaneluxControl::SetCurrentWindow(long index)
+{
+    const int page = model->FirstVisiblePane();
+    const bool done = model->SetCurrentWindow(static_cast<int>(index));
+    if (model->FirstVisiblePane() != page)
+        Relayout();
+    RepaintAll();
+    return done ? TRUE : FALSE;
+}
+
+long PaneluxControl::GetWindowHandle(long index) const
+{
+    return model->WindowHandle(static_cast<int>(index));
+}
+
+BOOL PaneluxControl::SetBackColor(unsigned long color)
+{
+    backColor = static_cast<COLORREF>(color & 0xFFFFFF);
+    RepaintAll();
+    return TRUE;
+}
+
+void PaneluxControl::SetWindowIdle(long index, BOOL idle)
+{
+    model->SetWindowIdle(static_cast<int>(index), idle != FALSE);
+    RefreshWindow(index);
+}
+
+short PaneluxControl::IsPtzPositionMode(long index) const
+{
+    return model->IsPtzPositionMode(static_cast<int>(index)) ? 1 : 0;
+}
+
+long PaneluxControl::Init(const std::wstring&)
+{
+    RepaintAll();
+    return 0;
+}
+
+void PaneluxControl::SetPtzPositionMode(long index, short on)
+{
+    model->SetPtzPositionMode(static_cast<int>(index), on != 0);
+}
+
+void PaneluxControl::RefreshWindow(long index)
+{
+    HWND pane = WindowFromId(model->WindowHandle(static_cast<int>(index)));
+    if (pane != nullptr)
+        InvalidateRect(pane, nullptr, FALSE);
+}
+
+void PaneluxControl::SetPtzSimulateMode(long index, short on)
+{
+    model->SetPtzSimulateMode(static_cast<int>(index), on != 0);
+}
+
+void PaneluxControl::SetPtzSimulateSpeed(short speed)
+{
+    model->SetPtzSimulateSpeed(speed);
+}
+
+short PaneluxControl::IsPtzSimulateMode(long index) const
+{
+    return model->IsPtzSimulateMode(static_cast<int>(index)) ? 1 : 0;
+}
+
+void PaneluxControl::ShowWindowText(long index, const std::wstring& text)
+{
+    model->ShowWindowText(static_cast<int>(index), text);
+    RefreshWindow(index);
+}
+
+void PaneluxControl::EnablePaneSwap(BOOL on)
+{
+    model->EnablePaneSwap(on != FALSE);
+}
+
+void PaneluxControl::SetWindowStatus(long windowId, long kind, long value, BOOL on)
+{
+    model->SetWindowStatus(static_cast<std::int32_t>(windowId), static_cast<int>(kind), static_cast<int>(value),
+                           on != FALSE);
+    RefreshWindow(GetWindowIndex(windowId));
+}
+
+long PaneluxControl::GetWindowIndex(long windowId) const
+{
+    return model->WindowIndex(static_cast<std::int32_t>(windowId));
+}
+
+void PaneluxControl::SetMaxScreen(long count)
+{
+    model->SetMaxScreen(static_cast<int>(count));
+    Relayout();
+}
+
+void PaneluxControl::ArrangeWindows()
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    model->Arrange(client.right, client.bottom);
+    Relayout();
+}
+
+long PaneluxControl::GetArrangedWidth() const
+{
+    return model->ArrangedWidth();
+}
+
+long PaneluxControl::GetArrangedHeight() const
+{
+    return model->ArrangedHeight();
+}
+
+void PaneluxControl::SetWindowCaption(long windowId, const std::wstring& caption, BOOL named)
+{
+    model->SetWindowCaption(static_cast<std::int32_t>(windowId), caption, named != FALSE);
+    RefreshWindow(GetWindowIndex(windowId));
+}
+
+void PaneluxControl::SetOsdStyle(long textColor, long bandColor, long fontSize, long position, long enabled)
+{
+    osd.textColor = static_cast<COLORREF>(textColor) & 0xFFFFFF;
+    osd.bandColor = static_cast<COLORREF>(bandColor) & 0xFFFFFF;
+    osd.fontSize = static_cast<int>(fontSize);
+    osd.position = position != 0 ? 1 : 0;
+    osd.enabled = enabled != 0;
+    RepaintAll();
+}
+
+long PaneluxControl::GetWindowState(long windowId) const
+{
+    return model->WindowState(static_cast<std::int32_t>(windowId));
+}
+
+long PaneluxControl::GetWindowTaskIndex(long windowId) const
+{
+    return model->WindowTaskIndex(static_cast<std::int32_t>(windowId));
+}
+
+long PaneluxControl::GetCaptionHeight(long windowId) const
+{
+    if (!osd.enabled || model->CaptionHeight(static_cast<std::int32_t>(windowId)) < 0)
+        return -1;
+    if (osd.position == 0)
+        return 0;
+    RECT client{};
+    GetClientRect(WindowFromId(static_cast<std::int32_t>(windowId)), &client);
+    return std::max<long>(0, client.bottom - kCaptionBand);
+}
+
+void PaneluxControl::SetZoomMode(long mode)
+{
+    model->SetZoomMode(static_cast<int>(mode));
+}
+
+long PaneluxControl::SetOriginalRatio(long index, BOOL on, long width, long height)
+{
+    const long result = model->SetOriginalRatio(static_cast<int>(index), on != FALSE, static_cast<int>(width),
+                                                 static_cast<int>(height));
+    RefreshWindow(index);
+    return result;
+}
+
+long PaneluxControl::GetOriginalRatio(long index) const
+{
+    return model->OriginalRatio(static_cast<int>(index));
+}
+
+void PaneluxControl::SetWindowTask(long windowId, long state, long taskIndex)
+{
+    model->SetWindowTask(static_cast<std::int32_t>(windowId), static_cast<int>(state), static_cast<int>(taskIndex));
+}
+
+void PaneluxControl::OnClick()
+{
+    if (events != nullptr)
+        events->OnClick();
+}
+
+void PaneluxControl::OnDblClick()
+{
+    if (events != nullptr)
+        events->OnDblClick();
+}
+
+void PaneluxControl::OnMouseMove(short pane, short shift, long x, long y)
+{
+    if (events == nullptr)
+        return;
+    const std::vector<RECT> rects = PaneRects();
+    if (pane >= 0 && pane < static_cast<short>(rects.size())) {
+        x -= rects[pane].left;
+        y -= rects[pane].top;
+    }
+    events->OnMouseMove(pane, shift, x, y);
+}
+
+void PaneluxControl::OnRightClick(long pane, long x, long y)
+{
+    if (events != nullptr)
+        events->OnRightClick(pane, x, y);
+}
+
+void PaneluxControl::OnPanesSwapped(long first, long second)
+{
+    // The panes' windows moved with their streams: lay them out at their new places.
+    Relayout();
+    RepaintAll();
+    if (events != nullptr)
+        events->OnPanesExchanged(first, second);
+}
+
+void PaneluxControl::OnZoomRect(long pane, long left, long top, long right, long bottom, short flag)
+{
+    if (events != nullptr)
+        events->OnZoomRect(pane, left, top, right, bottom, flag);
+}
+
+void PaneluxControl::OnPtzGesture(long pane, short operation, short speed)
+{
+    if (events != nullptr)
+        events->OnPtzGesture(pane, operation, speed);
+}
+
+}  // namespace panelux

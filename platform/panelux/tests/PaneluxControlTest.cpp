@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PaneluxControl.h"
+#include "automation/Automation.h"
+#include "video/VideoSurface.h"
+#include "win/Time.h"
+
+namespace {
+
+using panelux::PaneluxControl;
+
+struct EventLog final : panelux::IPaneluxEvents {
+    std::vector<std::string> seen;
+    void OnClick() override { seen.push_back("click"); }
+    void OnDblClick() override { seen.push_back("dblclick"); }
+    void OnMouseMove(short, short, long, long) override {}
+    void OnRightClick(long pane, long, long) override { seen.push_back("right " + std::to_string(pane)); }
+    void OnPanesExchanged(long a, long b) override
+    {
+        seen.push_back("exchange " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnZoomRect(long pane, long, long, long, long, short) override
+    {
+        seen.push_back("rect " + std::to_string(pane));
+    }
+    void OnKey(long*, long) override {}
+    void OnPtzGesture(long pane, short operation, short) override
+    {
+        seen.push_back("ptz " + std::to_string(pane) + " " + std::to_string(operation));
+    }
+};
+
+class PaneluxControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetVirtual(1700000000000LL, 1000);
+        host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 100, 100, 820, 660, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        control = PaneluxControl::Create(host, RECT{0, 0, 800, 640}, 1001);
+        ASSERT_NE(control, nullptr);
+        control->SetEventSink(&events);
+        control->Init(L"");
+        ui.Pump();
+    }
+
+    void TearDown() override
+    {
+        control.reset();
+        DestroyWindow(host);
+        PlatformClock::SetReal();
+    }
+
+    HWND Pane(int index) const { return WindowFromId(control->GetWindowHandle(index)); }
+
+    COLORREF PixelOf(int index, int x, int y) const
+    {
+        RECT client;
+        GetClientRect(Pane(index), &client);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        control->DrawPane(memory, index, client.right, client.bottom);
+        COLORREF pixel = GetPixel(memory, x, y);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return pixel;
+    }
+
+    vela::automation::Session ui;
+    HWND host = nullptr;
+    std::unique_ptr<PaneluxControl> control;
+    EventLog events;
+};
+
+TEST_F(PaneluxControlTest, PanesAreDistinctWindowsLaidOutByTheSplitAndFoundByTheirIds)
+{
+    std::set<long> ids;
+    for (int i = 0; i < PaneluxControl::kPaneCount; ++i) {
+        long id = control->GetWindowHandle(i);
+        EXPECT_NE(id, 0);
+        EXPECT_TRUE(IsWindow(WindowFromId(id)));
+        EXPECT_EQ(control->GetWindowIndex(id), i);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 100u);
+    EXPECT_EQ(control->GetWindowHandle(100), 0);
+    EXPECT_EQ(control->GetWindowIndex(12345678), -1);
+
+    for (int count : {1, 4, 9, 16, 25, 36, 64, 100}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(control->SetSplitCount(count));
+        int shown = 0;
+        for (int i = 0; i < 100; ++i) {
+            RECT client;
+            GetClientRect(Pane(i), &client);
+            if (client.right > 1)
+                ++shown;
+        }
+        EXPECT_EQ(shown, count);
+    }
+    EXPECT_FALSE(control->SetSplitCount(5));
+}
+
+TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMarks)
+{
+    control->SetSplitCount(4);
+    control->SetBackColor(RGB(10, 20, 30));
+    ui.Pump();
+    EXPECT_EQ(PixelOf(1, 100, 200), RGB(10, 20, 30)) << "an idle pane shows the back colour";
+
+    ASSERT_EQ(WriteVideoFrame(Pane(1), 1920, 1080,
+                              [](VideoFrame& frame) {
+                                  for (int y = 0; y < frame.height; ++y)
+                                      for (int x = 0; x < frame.width; ++x)
+                                          frame.pixels[y * frame.stride + x] = 0xFF00C000;
+                              }),
+              VideoWriteResult::Written);
+    control->SetWindowIdle(1, FALSE);
+    EXPECT_EQ(PixelOf(1, 100, 200), RGB(0, 0xC0, 0));
+
+    control->SetWindowCaption(control->GetWindowHandle(1), L"02-Lobby", TRUE);
+    control->SetWindowStatus(control->GetWindowHandle(1), 1, 0, TRUE);
+    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), 0);
+    EXPECT_EQ(PixelOf(1, 200, 5), RGB(0, 0, 0)) << "the caption band";
+    RECT client;
+    GetClientRect(Pane(1), &client);
+    EXPECT_EQ(PixelOf(1, client.right - 9, 10), RGB(220, 40, 40)) << "the recording mark";
+
+    control->SetWindowCaption(control->GetWindowHandle(1), L"", FALSE);
+    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), -1);
+    ClearVideoFrame(Pane(1));
+    EXPECT_EQ(PixelOf(1, 100, 200), RGB(10, 20, 30));
+
+    // Off the shown page a pane asks its producer for nothing.
+    control->SetSplitCount(1);
+    EXPECT_EQ(WriteVideoFrame(Pane(1), 1920, 1080, [](VideoFrame&) {}), VideoWriteResult::Skipped);
+}
+
+TEST_F(PaneluxControlTest, MouseOverPanesRaisesTheControlEvents)
+{
+    control->SetSplitCount(4);
+    ui.Pump();
+    ui.Click(vela::automation::Session::CentreOf(Pane(2)));
+    ui.Pump();
+    EXPECT_EQ(control->GetCurrentWindow(), 2);
+    ui.RightClick(vela::automation::Session::CentreOf(Pane(3)));
+    ui.DoubleClick(vela::automation::Session::CentreOf(Pane(0)));
+    ui.Pump();
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"click", "right 3", "click", "dblclick"}));
+    EXPECT_EQ(control->GetCurrentWindow(), 0);
+
+    // Dragging a pane onto another exchanges them: the window ids move with the pictures.
+    events.seen.clear();
+    const long first = control->GetWindowHandle(0);
+    const long second = control->GetWindowHandle(1);
+    ui.Drag(vela::automation::Session::CentreOf(Pane(0)), vela::automation::Session::CentreOf(Pane(1)));
+    ui.Pump();
+    ASSERT_FALSE(events.seen.empty());
+    EXPECT_EQ(events.seen.back(), "exchange 0 1");
+    EXPECT_EQ(control->GetWindowHandle(0), second);
+    EXPECT_EQ(control->GetWindowHandle(1), first);
+    RECT rect;
+    GetWindowRect(WindowFromId(first), &rect);
+    RECT secondPlace;
+    control->EnablePaneSwap(FALSE);
+    events.seen.clear();
+    GetWindowRect(WindowFromId(second), &secondPlace);
+    EXPECT_GT(rect.left, secondPlace.left) << "the moved pane window now stands in the second place";
+    ui.Drag(vela::automation::Session::CentreOf(Pane(0)), vela::automation::Session::CentreOf(Pane(1)));
+    ui.Pump();
+    EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), "exchange 0 1"), 0);
+
+    // With zoom mode on, a drag inside one pane marks a rectangle.
+    control->SetZoomMode(1);
+    POINT centre = vela::automation::Session::CentreOf(Pane(3));
+    ui.Drag(centre, POINT{centre.x + 40, centre.y + 30});
+    ui.Pump();
+    EXPECT_EQ(events.seen.back(), "rect 3");
+}
+
+TEST_F(PaneluxControlTest, ArrangedSizeIsWholeCellsAndEnlargeShowsOnePane)
+{
+    control->SetSplitCount(9);
+    control->ArrangeWindows();
+    EXPECT_EQ(control->GetArrangedWidth(), 798);
+    EXPECT_EQ(control->GetArrangedHeight(), 639);
+    control->SetCurrentWindow(4);
+    control->EnlargeWindow(TRUE);
+    RECT client;
+    GetClientRect(Pane(4), &client);
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 640);
+    GetClientRect(Pane(0), &client);
+    EXPECT_LE(client.right, 1);
+}
+
+}  // namespace
