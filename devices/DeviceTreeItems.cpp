@@ -1,0 +1,289 @@
+#include "devices/DeviceTreeItems.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "model/FLAlarmHost.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLServer.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "model/TextField.h"
+#include "win/Utf.h"
+
+namespace {
+
+constexpr const char* kMakerCodes[] = {"dahua", "hik", "blue", "kvdh", "kvhk", "dali", "vl", "xm", "bk", "qy", "tvt"};
+
+std::string Text(std::string_view view)
+{
+    return std::string(view);
+}
+
+std::wstring FormatLine(const TranslateFunc& translate, const wchar_t* key, const std::wstring& value)
+{
+    std::wstring format = translate ? translate(key) : std::wstring(key);
+    // The formats hold one "%s"; a translation without one shows the value after it.
+    const std::size_t at = format.find(L"%s");
+    if (at == std::wstring::npos)
+        return format + value;
+    return format.substr(0, at) + value + format.substr(at + 2);
+}
+
+// The state of the first stream the library reports for the channel; 0 when none.
+int FirstStreamState(COrganizationCache& cache, const char* deviceId, int channel)
+{
+    std::vector<LogicStreamInfo> streams;
+    if (cache.GetChannelStreams(deviceId, channel, 1, streams) != 0 || streams.empty())
+        return 0;
+    return streams.front().state;
+}
+
+HTREEITEM DeviceItem(IOrgTreeTarget& tree, const char* deviceId)
+{
+    return FindOrgTreeNodeItem(tree.ItemMaps(), FL_NODE_DEVICE, deviceId);
+}
+
+}  // namespace
+
+HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second;
+}
+
+HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, int kind)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (device == nullptr || cache == nullptr)
+        return nullptr;
+    if (kind == FL_NODE_CHANNEL) {
+        CFLChannel* channel = cache->FindDeviceChannel(device, number);
+        if (channel == nullptr)
+            return nullptr;
+        return FindItemByKey(tree.ItemMaps().channels, std::to_wstring(channel->channelId));
+    }
+    if (cache->FindDeviceAlarm(device, number) == nullptr)
+        return nullptr;
+    return FindItemByKey(tree.ItemMaps().alarmInputs,
+                         Utf8ToWide(FieldText(device->deviceId)) + L"|" + std::to_wstring(number));
+}
+
+HTREEITEM FindHostChannelItem(IOrgTreeTarget& tree, CFLAlarmHost* host, int number)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (host == nullptr || cache == nullptr || cache->FindHostChannel(host, number) == nullptr)
+        return nullptr;
+    return FindItemByKey(tree.ItemMaps().hostChannels,
+                         Utf8ToWide(FieldText(host->hostId)) + L"|" + std::to_wstring(number));
+}
+
+void RefreshAllDeviceTreeItems(int purpose, int streamMask)
+{
+    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (tree == nullptr || cache == nullptr)
+        return;
+    // A copy: the single-item refresh leaves the maps alone, but the loop must not depend on it.
+    const OrgTreeItemMap devices = tree->ItemMaps().devices;
+    const int kinds = g_nOrgTreeKinds;
+    for (const auto& [key, item] : devices) {
+        const std::string id = WideToUtf8(key);
+        CFLDevice* device = cache->FindDevice(id.c_str());
+        if (device == nullptr)
+            continue;
+        RefreshDeviceTreeItem(purpose, streamMask, kinds, tree, id.c_str());
+        const std::wstring name = OrgTreeText(device->name);
+        if (tree->TreeText(item) != name)
+            tree->TreeSetText(item, name);
+    }
+}
+
+void RefreshAllServerTreeItems()
+{
+    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (tree == nullptr || cache == nullptr)
+        return;
+    const OrgTreeItemMap servers = tree->ItemMaps().servers;
+    for (const auto& [key, item] : servers) {
+        const std::string id = WideToUtf8(key);
+        CFLServer* server = cache->FindServer(id.c_str());
+        if (server == nullptr)
+            continue;
+        RefreshServerTreeItem(id.c_str(), tree);
+        const std::wstring name = OrgTreeText(server->name);
+        if (tree->TreeText(item) != name)
+            tree->TreeSetText(item, name);
+    }
+}
+
+std::wstring WrapTipLine(const std::wstring& line, std::size_t width)
+{
+    if (width == 0 || line.size() <= width)
+        return line;
+    std::wstring out;
+    out.reserve(line.size() + line.size() / width);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i > 0 && i % width == 0)
+            out += L'\n';
+        out += line[i];
+    }
+    return out;
+}
+
+std::wstring BuildDeviceInfoTip(const CFLDevice& device, const TranslateFunc& translate)
+{
+    const std::wstring ipLine = FormatLine(translate, L"IP:%s", OrgTreeText(device.address));
+    std::wstring maker;
+    const std::string_view code = FieldText(device.protocol);
+    for (const char* known : kMakerCodes) {
+        if (code == known) {
+            const std::wstring wide = Utf8ToWide(known);
+            maker = translate ? translate(wide) : wide;
+            break;
+        }
+    }
+    const std::size_t width = ipLine.size();
+    const std::wstring lines[] = {
+        FormatLine(translate, L"Title:%s", OrgTreeText(device.name)),
+        FormatLine(translate, L"ManuFac:%s", maker),
+        FormatLine(translate, L"Dev Desc:%s", OrgTreeText(device.description)),
+        FormatLine(translate, L"Dev Type:%s", OrgTreeText(device.deviceType)),
+    };
+    // An unknown maker leaves its line empty, format and all.
+    std::wstring tip = ipLine;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        tip += L"\r\n";
+        if (i == 1 && maker.empty())
+            continue;
+        tip += WrapTipLine(lines[i], width);
+    }
+    return tip;
+}
+
+bool MayExpandOrgTreeItem(CFLXmlNode* node)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (node == nullptr || cache == nullptr)
+        return true;
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEVICE: {
+        auto* device = static_cast<CFLDevice*>(node);
+        return cache->GetDeviceState(Text(FieldText(device->deviceId)).c_str()) == 1 &&
+               device->rights.Flag(RIGHT_FLAG_LIVE) != 0;
+    }
+    case FL_NODE_CHANNEL: {
+        auto* channel = static_cast<CFLChannel*>(node);
+        CFLXmlNode* parent = cache->GetParentNode(channel);
+        if (parent == nullptr || parent->GetNodeType() != FL_NODE_DEVICE)
+            return true;  // server channels are not covered by the rule
+        auto* device = static_cast<CFLDevice*>(parent);
+        return cache->GetDeviceState(Text(FieldText(device->deviceId)).c_str()) == 1 &&
+               device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, channel->number);
+    }
+    case FL_NODE_SERVER: {
+        auto* server = static_cast<CFLServer*>(node);
+        return cache->GetServerState(Text(FieldText(server->serverId)).c_str()) == 1 &&
+               server->rights.Flag(RIGHT_FLAG_SERVER) != 0;
+    }
+    default:
+        return true;
+    }
+}
+
+void ShowRecordStarted(IOrgTreeTarget& tree, const char* deviceId, int number)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (cache == nullptr || deviceId == nullptr)
+        return;
+    HTREEITEM deviceItem = DeviceItem(tree, deviceId);
+    CFLDevice* device = cache->FindDevice(deviceId);
+    if (deviceItem == nullptr || device == nullptr)
+        return;
+    const int stream = FirstStreamState(*cache, deviceId, number);
+    tree.TreeSetImage(deviceItem, GetDeviceIconIndex(1, 1, stream, device->deviceType));
+    if (CFLChannel* channel = cache->FindDeviceChannel(device, number); channel != nullptr) {
+        if (HTREEITEM item = FindChannelItem(tree, device, number, FL_NODE_CHANNEL); item != nullptr)
+            tree.TreeSetImage(item, GetChannelIconIndex(1, 1, stream, channel->channelType));
+    }
+}
+
+void ShowRecordStopped(IOrgTreeTarget& tree, const char* deviceId, int number)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (cache == nullptr || deviceId == nullptr)
+        return;
+    if (cache->GetDeviceState(deviceId) != 1)
+        return;
+    // Another recording of the channel, a record plan for example, keeps the mark.
+    if (number >= 0 && cache->IsChannelRecording(number, deviceId) == 1)
+        return;
+    HTREEITEM deviceItem = DeviceItem(tree, deviceId);
+    CFLDevice* device = cache->FindDevice(deviceId);
+    if (deviceItem == nullptr || device == nullptr)
+        return;
+    const int stream = FirstStreamState(*cache, deviceId, number);
+    CFLChannel* channel = cache->FindDeviceChannel(device, number);
+    if (channel == nullptr) {
+        tree.TreeSetImage(deviceItem, GetDeviceIconIndex(0, 1, stream, device->deviceType));
+        return;
+    }
+    bool othersRecord = false;
+    for (int other = 0; other < 32 && !othersRecord; ++other) {
+        if (other == number || !device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, other))
+            continue;
+        othersRecord = cache->IsChannelRecording(other, deviceId) == 1;
+    }
+    if (!othersRecord)
+        tree.TreeSetImage(deviceItem, GetDeviceIconIndex(0, 1, stream, device->deviceType));
+    if (HTREEITEM item = FindChannelItem(tree, device, number, FL_NODE_CHANNEL); item != nullptr)
+        tree.TreeSetImage(item, GetChannelIconIndex(0, 1, stream, channel->channelType));
+}
+
+std::string RecordDeviceId(const LogicCommand& record)
+{
+    return std::string(record.deviceId, ::strnlen(record.deviceId, 32));
+}
+
+namespace {
+
+// Sets the playing (stream 1) or idle (stream 0) icon of the record's channel, or of the device
+// when it has no such channel.
+void ShowChannelStream(IOrgTreeTarget& tree, const LogicCommand& record, int stream)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (cache == nullptr || tree.TreeFirstChild(nullptr) == nullptr)
+        return;
+    const std::string id = RecordDeviceId(record);
+    HTREEITEM deviceItem = DeviceItem(tree, id.c_str());
+    CFLDevice* device = cache->FindDevice(id.c_str());
+    if (deviceItem == nullptr || device == nullptr)
+        return;
+    const int number = record.channel;
+    const int online = cache->GetDeviceState(id.c_str());
+    const int recording = number >= 0 ? cache->IsChannelRecording(number, id.c_str()) : 0;
+    if (CFLChannel* channel = cache->FindDeviceChannel(device, number); channel != nullptr) {
+        if (HTREEITEM item = FindChannelItem(tree, device, number, FL_NODE_CHANNEL); item != nullptr)
+            tree.TreeSetImage(item, GetChannelIconIndex(recording, online, stream, channel->channelType));
+        return;
+    }
+    tree.TreeSetImage(deviceItem, GetDeviceIconIndex(recording, online, stream, device->deviceType));
+}
+
+}  // namespace
+
+void ShowVideoOpened(IOrgTreeTarget& tree, const LogicCommand& record)
+{
+    if (record.value == 0)
+        ShowChannelStream(tree, record, 1);
+}
+
+void ShowVideoClosed(IOrgTreeTarget& tree, const LogicCommand& record)
+{
+    if (record.deviceId[0] == '\0' || record.channel < 0)
+        return;
+    ShowChannelStream(tree, record, 0);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the device tree control and its owners do with the items of an organisation tree apart
+// from filling it: finding items by id, refreshing the state icons of every device or server item,
+// the device info tip, the expansion rule, and the recording and playing marks.
+// GUI thread only; the organisation comes from the fill's cache (SetOrgTreeEnvironment).
+
+#include <functional>
+#include <string>
+
+#include "corvex/Corvex.h"
+#include "model/OrgTreeTarget.h"
+#include "win/Types.h"
+
+class CFLXmlNode;
+class CFLDevice;
+class CFLAlarmHost;
+
+// Kind 3: the device's channel of that number, through the channel map; any other kind: its alarm
+// input of that number, through the alarm-input map. Null when anything is missing.
+HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, int kind);
+HTREEITEM FindHostChannelItem(IOrgTreeTarget& tree, CFLAlarmHost* host, int number);
+HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key);
+
+// Icons, names and collapse state of every device (server) item of the tree in g_pOrgTreeCtrl.
+void RefreshAllDeviceTreeItems(int purpose, int streamMask);
+void RefreshAllServerTreeItems();
+
+using TranslateFunc = std::function<std::wstring(const std::wstring& key)>;
+
+// The five-line tip of a device: address, name, maker, description and type.
+std::wstring BuildDeviceInfoTip(const CFLDevice& device, const TranslateFunc& translate);
+// Inserts a line feed after every width characters of the line; lines no longer than width stay.
+std::wstring WrapTipLine(const std::wstring& line, std::size_t width);
+
+// The tree's expansion rule: devices, channels and servers expand only when they are on line and
+// the user may watch them; everything else expands freely.
+bool MayExpandOrgTreeItem(CFLXmlNode* node);
+
+// Recording marks of a channel and its device after local or plan recording started or stopped.
+void ShowRecordStarted(IOrgTreeTarget& tree, const char* deviceId, int channel);
+void ShowRecordStopped(IOrgTreeTarget& tree, const char* deviceId, int channel);
+
+// Playing marks after an open (success only) or a close result of live video. The device id of the
+// record is read within its field.
+void ShowVideoOpened(IOrgTreeTarget& tree, const LogicCommand& record);
+void ShowVideoClosed(IOrgTreeTarget& tree, const LogicCommand& record);
+
+// The device id of an event record as text, never read past its field.
+std::string RecordDeviceId(const LogicCommand& record);

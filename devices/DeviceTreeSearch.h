@@ -1,0 +1,46 @@
+#pragma once
+// The device tree panel's search: an index of the department, device and channel items by name,
+// the matches of the last searched text with a cursor that each further search advances and wraps,
+// and the history of searched texts.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "model/OrgTreeTarget.h"
+#include "win/Types.h"
+
+struct tagSearchItem {
+    int searchType;  // 1 id, 2 name, 3 IP address
+    HTREEITEM item;
+    std::wstring text;
+};
+
+constexpr std::size_t kSearchHistorySize = 10;
+
+class CDeviceTreeSearch {
+public:
+    void RebuildIndex(IOrgTreeTarget& tree);
+
+    // The next match of the text (compared in lower case, as a part of the item's name); null when
+    // the text is empty or nothing matches. A text that differs from the last one starts over.
+    HTREEITEM FindNext(const std::wstring& text);
+
+    // Appends a text not searched before; the oldest goes beyond ten. False when it was there.
+    bool RememberText(const std::wstring& text);
+
+    const std::vector<tagSearchItem>& Index() const { return index; }
+    const std::deque<std::wstring>& History() const { return history; }
+
+private:
+    void StartSearch(const std::wstring& lowered);
+
+    std::vector<tagSearchItem> index;
+    // Channel id of each index entry, -1 for other nodes: ids, not nodes, outlive a rebuild.
+    std::vector<int> channelIds;
+    std::vector<HTREEITEM> results;
+    int cursor = 0;
+    HTREEITEM lastFound = nullptr;
+    std::wstring lastText;
+    std::deque<std::wstring> history;
+};

@@ -1,0 +1,257 @@
+#include "devices/LiveVideoOpener.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/DeviceTreeItems.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "model/TextField.h"
+#include "win/Utf.h"
+
+namespace {
+
+std::string IdOf(const CFLDevice& device)
+{
+    return std::string(FieldText(device.deviceId));
+}
+
+// The device a channel item belongs to, from the parent item; null for a server's channel or a
+// parent without a node.
+CFLDevice* ParentDevice(IOrgTreeTarget& tree, HTREEITEM item)
+{
+    CFLXmlNode* parent = tree.TreeNode(tree.TreeParent(item));
+    if (parent == nullptr || parent->GetNodeType() != FL_NODE_DEVICE)
+        return nullptr;
+    return static_cast<CFLDevice*>(parent);
+}
+
+}  // namespace
+
+CLiveVideoOpener::PaneChoice CLiveVideoOpener::ChoosePane()
+{
+    const int first = host.GetFirstVisibleWindow();
+    const int selected = host.GetSelectedWindow();
+    const int start = selected > first ? selected : first;
+    panesLeft = std::max(0, first + host.GetWindowCount() - start);
+    return {start, host.GetWindowHandle(start)};
+}
+
+bool CLiveVideoOpener::PlayingStream(int windowHandle, bool mainStream, std::string& deviceId, int& channel)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (cache == nullptr || windowHandle == 0)
+        return false;
+    std::vector<LogicStreamInfo> streams;
+    if (cache->GetWindowStreams(windowHandle, streams) != 0)
+        return false;
+    for (const LogicStreamInfo& stream : streams) {
+        const bool isMain = (stream.stream & 0xFF) != 0;
+        if (stream.state == 1 && isMain == mainStream) {
+            deviceId.assign(stream.deviceId, ::strnlen(stream.deviceId, sizeof stream.deviceId));
+            channel = stream.channel;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CLiveVideoOpener::Queue(int windowHandle, const std::string& deviceId, int channel, int stream)
+{
+    host.PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowHandle,
+                                      deviceId.c_str(), channel, stream));
+}
+
+void CLiveVideoOpener::SelectNext(int start, int offset)
+{
+    if (offset + 1 < panesLeft)
+        host.SelectWindow(start + offset + 1);
+}
+
+void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
+{
+    CFLXmlNode* node = item != nullptr ? tree.TreeNode(item) : nullptr;
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (node == nullptr || cache == nullptr)
+        return;
+    PaneChoice pane = ChoosePane();
+    int offset = 0;
+    int w = pane.windowHandle;
+    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == 2) {
+        do {
+            if (++offset >= panesLeft)
+                return;
+            w = host.GetWindowHandle(pane.start + offset);
+            if (w == 0)
+                return;
+        } while (host.GetWindowState(w) == 2);
+    }
+    std::string playingId;
+    int playingChannel = -1;
+    const bool playing = PlayingStream(w, true, playingId, playingChannel);
+
+    if (node->GetNodeType() == FL_NODE_DEVICE && static_cast<CFLDevice*>(node)->IsCamera()) {
+        auto* device = static_cast<CFLDevice*>(node);
+        const std::string id = IdOf(*device);
+        if (w == 0) {
+            host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+            return;
+        }
+        if (playing && playingId == id && playingChannel == 0)
+            return;
+        if (cache->GetDeviceState(id.c_str()) == 1 && device->rights.Flag(RIGHT_FLAG_LIVE) != 0) {
+            Queue(w, id, 0, 0);
+            SelectNext(pane.start, offset);
+        } else {
+            host.ShowMessageByIndex(MSG_DEVICE_NO_RIGHT);
+        }
+        host.AddHistoryEntry(node);
+        return;
+    }
+    if (node->GetNodeType() == FL_NODE_CHANNEL) {
+        if (w == 0) {
+            host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+            return;
+        }
+        CFLDevice* device = ParentDevice(tree, item);
+        if (device == nullptr)
+            return;
+        const int number = static_cast<CFLChannel*>(node)->number;
+        const std::string id = IdOf(*device);
+        if (playing && playingId == id && playingChannel == number)
+            return;
+        if (cache->GetDeviceState(id.c_str()) == 1 && device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number)) {
+            Queue(w, id, number, 0);
+            SelectNext(pane.start, offset);
+        } else {
+            host.ShowMessageByIndex(MSG_DEVICE_NO_RIGHT);
+        }
+        host.AddHistoryEntry(node);
+        return;
+    }
+    host.AddHistoryEntry(node);
+}
+
+void CLiveVideoOpener::OpenChannelSubStream(HTREEITEM item)
+{
+    CFLXmlNode* node = item != nullptr ? tree.TreeNode(item) : nullptr;
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (node == nullptr || cache == nullptr || node->GetNodeType() != FL_NODE_CHANNEL)
+        return;
+    PaneChoice pane = ChoosePane();
+    int offset = 0;
+    int w = pane.windowHandle;
+    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == 2) {
+        do {
+            if (++offset >= panesLeft)
+                return;
+            w = host.GetWindowHandle(pane.start + offset);
+            if (w == 0)
+                return;
+        } while (host.GetWindowState(w) == 2);
+    }
+    if (w == 0) {
+        host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+        return;
+    }
+    CFLDevice* device = ParentDevice(tree, item);
+    if (device == nullptr)
+        return;
+    const int number = static_cast<CFLChannel*>(node)->number;
+    const std::string id = IdOf(*device);
+    std::string playingId;
+    int playingChannel = -1;
+    if (PlayingStream(w, false, playingId, playingChannel) && playingId == id && playingChannel == number)
+        return;
+    if (cache->GetDeviceState(id.c_str()) == 1 && device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number)) {
+        Queue(w, id, number, 1);
+        SelectNext(pane.start, offset);
+    }
+}
+
+void CLiveVideoOpener::CollectBelowItem(HTREEITEM item)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    for (HTREEITEM child = tree.TreeFirstChild(item); child != nullptr; child = tree.TreeNextSibling(child)) {
+        if (static_cast<int>(deviceIds.size()) >= panesLeft)
+            return;
+        CFLXmlNode* node = tree.TreeNode(child);
+        if (node == nullptr)
+            return;
+        const int type = node->GetNodeType();
+        if (type == FL_NODE_ORGANIZATION || type == FL_NODE_DEPARTMENT)
+            CollectBelowItem(child);
+        else
+            cache->CollectOpenableChannels(node, deviceIds, channels, panesLeft);
+    }
+}
+
+void CLiveVideoOpener::OpenItemInPanes(HTREEITEM item, int stream)
+{
+    CFLXmlNode* node = item != nullptr ? tree.TreeNode(item) : nullptr;
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (node == nullptr || cache == nullptr)
+        return;
+    const PaneChoice pane = ChoosePane();
+    deviceIds.clear();
+    channels.clear();
+    const int type = node->GetNodeType();
+    if (type == FL_NODE_ORGANIZATION || type == FL_NODE_DEPARTMENT)
+        CollectBelowItem(item);
+    else
+        cache->CollectOpenableChannels(node, deviceIds, channels, panesLeft);
+
+    int offset = 0;
+    const std::size_t pairs = std::min(deviceIds.size(), channels.size());
+    for (std::size_t p = 0; p < pairs; ++p) {
+        if (offset >= panesLeft)
+            return;
+        int w = host.GetWindowHandle(pane.start + offset);
+        if (w == 0)
+            continue;
+        while (host.GetWindowState(w) == 2) {
+            if (++offset >= panesLeft)
+                return;
+            w = host.GetWindowHandle(pane.start + offset);
+            if (w == 0)
+                return;
+        }
+        Queue(w, WideToUtf8(deviceIds[p]), channels[p], stream);
+        SelectNext(pane.start, offset);
+        ++offset;
+    }
+    host.AddHistoryEntry(node);
+}
+
+void CLiveVideoOpener::OpenVideoById(int number)
+{
+    if (number < 0)
+        return;
+    const std::wstring key = std::to_wstring(number);
+    HTREEITEM item = FindItemByKey(tree.ItemMaps().channels, key);
+    if (item == nullptr)
+        item = FindItemByKey(tree.ItemMaps().devices, key);
+    if (item != nullptr)
+        OpenItemInNextWindow(item);
+}
+
+void CLiveVideoOpener::OnOpenVideoResult(const LogicCommand& record)
+{
+    if (tree.TreeFirstChild(nullptr) == nullptr)
+        return;
+    if (record.value == 0) {
+        ShowVideoOpened(tree, record);
+        return;
+    }
+    host.ShowOpenFailure(record);
+}
+
+void CLiveVideoOpener::OnCloseVideoResult(const LogicCommand& record)
+{
+    const std::string id = RecordDeviceId(record);
+    if (host.CountWindowsShowingChannel(id.c_str(), record.channel) != 0)
+        return;
+    ShowVideoClosed(tree, record);
+}

@@ -1,0 +1,206 @@
+#include <cstring>
+
+#include "devices/DeviceTreeItems.h"
+#include "devices/tests/OrgTreeFixture.h"
+#include "model/FLChannel.h"
+
+namespace {
+
+// A recorder with three live channels and two alarm inputs, a camera and a server.
+void Site(CFLOrganization* root)
+{
+    CFLDepartment* site = Department(1, "Site");
+    CFLDevice* recorder = Device("10", "DVR", "Recorder", {0, 1, 2}, 100);
+    auto* input = new CFLAlarm();
+    input->number = 1;
+    recorder->AddAlarm(1, input);
+    site->AddDevice(0, recorder);
+    site->AddDevice(0, Device("20", "IPC", "Camera", {0}, 200));
+    site->AddServer(0, Server("S1", "Storage", {0}));
+    root->AddDepartment(0, site);
+}
+
+class DeviceTreeItemsTest : public OrgTreeFixture {
+protected:
+    void SetUp() override
+    {
+        OrgTreeFixture::SetUp();
+        library.fill = Site;
+        library.online = {{"10", 1}, {"20", 1}, {"S1", 1}};
+        Fill();
+    }
+
+    LogicCommand Record(const char* deviceId, int channel, int result)
+    {
+        LogicCommand record;
+        std::memset(&record, 0, sizeof record);
+        std::strcpy(record.deviceId, deviceId);
+        record.channel = channel;
+        record.value = result;
+        return record;
+    }
+};
+
+TEST_F(DeviceTreeItemsTest, ChannelsAndAlarmInputsAreFoundByNumberThroughTheMaps)
+{
+    CFLDevice* recorder = cache.FindDevice("10");
+    EXPECT_EQ(FindChannelItem(tree, recorder, 2, FL_NODE_CHANNEL), ChannelItem(102));
+    EXPECT_EQ(FindChannelItem(tree, recorder, 7, FL_NODE_CHANNEL), nullptr);
+    EXPECT_EQ(FindChannelItem(tree, nullptr, 0, FL_NODE_CHANNEL), nullptr);
+    // Alarm inputs are looked up as "device|number"; this tree does not list them.
+    EXPECT_EQ(FindChannelItem(tree, recorder, 1, FL_NODE_ALARM), nullptr);
+    const auto fake = reinterpret_cast<HTREEITEM>(std::uintptr_t{77});
+    tree.ItemMaps().alarmInputs[L"10|1"] = fake;
+    EXPECT_EQ(FindChannelItem(tree, recorder, 1, FL_NODE_ALARM), fake);
+    EXPECT_EQ(FindChannelItem(tree, recorder, 3, FL_NODE_ALARM), nullptr);  // no such input
+}
+
+TEST_F(DeviceTreeItemsTest, RefreshAllFollowsStatesNamesAndRights)
+{
+    HTREEITEM camera = DeviceItem(L"20");
+    HTREEITEM recorder = DeviceItem(L"10");
+    tree.TreeExpand(camera, true);
+    tree.TreeExpand(recorder, true);
+    library.playing["20/0"] = 1;
+    library.recording.insert("20/0");
+    library.online["10"] = 0;
+    cache.FindDevice("20")->name[0] = 'K';  // renamed without a rebuild
+
+    g_pOrgTreeCtrl = &tree;
+    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    EXPECT_EQ(Image(camera), 23);
+    EXPECT_EQ(tree.TreeText(camera), L"Kamera");
+    EXPECT_TRUE(tree.At(camera).expanded);
+    EXPECT_EQ(Image(recorder), 1);
+    EXPECT_FALSE(tree.At(recorder).expanded);
+
+    // Purpose 2 draws the camera on line and without marks, whatever its state.
+    library.online["20"] = 0;
+    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_ALARM, 5);
+    EXPECT_EQ(Image(camera), 14);
+
+    // An on-line device without the live-view right is collapsed too.
+    tree.TreeExpand(recorder, true);
+    library.online["10"] = 1;
+    cache.FindDevice("10")->rights.flags[RIGHT_FLAG_LIVE - 1] = 0;
+    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    EXPECT_EQ(Image(recorder), 0);
+    EXPECT_FALSE(tree.At(recorder).expanded);
+
+    HTREEITEM server = tree.ItemMaps().servers.at(L"S1");
+    tree.TreeExpand(server, true);
+    library.online["S1"] = 0;
+    RefreshAllServerTreeItems();
+    EXPECT_EQ(Image(server), 18);
+    EXPECT_FALSE(tree.At(server).expanded);
+}
+
+TEST(DeviceInfoTip, LinesWrapAtTheWidthOfTheAddressLine)
+{
+    struct Case {
+        std::size_t length;
+        std::vector<std::size_t> breaks;  // positions of the line feeds in the wrapped text
+    } cases[] = {{25, {11, 23}}, {22, {11}}, {11, {}}, {5, {}}, {34, {11, 23, 35}}};
+    for (const Case& c : cases) {
+        const std::wstring line(c.length, L'x');
+        const std::wstring wrapped = WrapTipLine(line, 11);
+        std::vector<std::size_t> breaks;
+        for (std::size_t i = 0; i < wrapped.size(); ++i)
+            if (wrapped[i] == L'\n')
+                breaks.push_back(i);
+        EXPECT_EQ(breaks, c.breaks) << "length " << c.length;
+        EXPECT_EQ(wrapped.size(), c.length + c.breaks.size());
+    }
+    EXPECT_EQ(WrapTipLine(L"abc", 0), L"abc");
+}
+
+TEST(DeviceInfoTip, HoldsFiveLinesWithTheTranslatedMaker)
+{
+    CFLDevice device;
+    std::strcpy(device.address, "10.0.0.8");  // "IP:10.0.0.8" is 11 characters wide
+    std::strcpy(device.name, "Gate");
+    std::strcpy(device.description, "North gate camera here");
+    std::strcpy(device.deviceType, "IPC");
+    std::strcpy(device.protocol, "hik");
+    TranslateFunc translate = [](const std::wstring& key) { return key == L"hik" ? std::wstring(L"Maker H") : key; };
+    EXPECT_EQ(BuildDeviceInfoTip(device, translate),
+              L"IP:10.0.0.8\r\nTitle:Gate\r\nManuFac:Mak\ner H\r\nDev Desc:No\nrth gate ca\nmera here\r\nDev Type:IP\nC");
+
+    std::strcpy(device.protocol, "hikvision");
+    EXPECT_EQ(BuildDeviceInfoTip(device, translate),
+              L"IP:10.0.0.8\r\nTitle:Gate\r\n\r\nDev Desc:No\nrth gate ca\nmera here\r\nDev Type:IP\nC");
+}
+
+TEST_F(DeviceTreeItemsTest, ExpansionNeedsAnOnlineDeviceAndTheRight)
+{
+    CFLDevice* recorder = cache.FindDevice("10");
+    CFLChannel* channel = cache.FindDeviceChannel(recorder, 1);
+    EXPECT_TRUE(MayExpandOrgTreeItem(recorder));
+    EXPECT_TRUE(MayExpandOrgTreeItem(channel));
+    EXPECT_TRUE(MayExpandOrgTreeItem(cache.FindServer("S1")));
+    EXPECT_TRUE(MayExpandOrgTreeItem(cache.FindDepartment(1)));
+
+    recorder->rights.blocks[RIGHT_BLOCK_LIVE - 1][1] = 0;
+    EXPECT_FALSE(MayExpandOrgTreeItem(channel));
+    library.online["10"] = 0;
+    library.online["S1"] = 0;
+    EXPECT_FALSE(MayExpandOrgTreeItem(recorder));
+    EXPECT_FALSE(MayExpandOrgTreeItem(cache.FindServer("S1")));
+    EXPECT_TRUE(MayExpandOrgTreeItem(cache.FindDepartment(1)));
+}
+
+TEST_F(DeviceTreeItemsTest, DeviceKeepsTheRecordingMarkUntilItsLastChannelStops)
+{
+    HTREEITEM recorder = DeviceItem(L"10");
+    library.recording = {"10/0", "10/1"};
+    ShowRecordStarted(tree, "10", 0);
+    ShowRecordStarted(tree, "10", 1);
+    EXPECT_EQ(Image(recorder), 32);
+    EXPECT_EQ(Image(ChannelItem(100)), 24);
+    EXPECT_EQ(Image(ChannelItem(101)), 24);
+
+    library.recording.erase("10/0");
+    ShowRecordStopped(tree, "10", 0);
+    EXPECT_EQ(Image(ChannelItem(100)), 2);
+    EXPECT_EQ(Image(recorder), 32);
+
+    // A record plan still records channel 1: its stop report leaves the mark.
+    ShowRecordStopped(tree, "10", 1);
+    EXPECT_EQ(Image(ChannelItem(101)), 24);
+
+    library.recording.clear();
+    library.playing["10/1"] = 1;
+    ShowRecordStopped(tree, "10", 1);
+    EXPECT_EQ(Image(ChannelItem(101)), 3);
+    EXPECT_EQ(Image(recorder), 0);
+
+    // A camera is its own channel: the device item takes the mark.
+    ShowRecordStarted(tree, "20", 5);
+    EXPECT_EQ(Image(DeviceItem(L"20")), 22);
+    ShowRecordStarted(tree, "unknown", 0);
+    ShowRecordStopped(tree, nullptr, 0);
+}
+
+TEST_F(DeviceTreeItemsTest, PlayingMarksFollowOpenAndCloseResults)
+{
+    library.recording.insert("10/2");
+    ShowVideoOpened(tree, Record("10", 2, 0));
+    EXPECT_EQ(Image(ChannelItem(102)), 25);
+    ShowVideoOpened(tree, Record("10", 1, -5));  // a failed open changes nothing
+    EXPECT_EQ(Image(ChannelItem(101)), 2);
+    ShowVideoClosed(tree, Record("10", 2, 0));
+    EXPECT_EQ(Image(ChannelItem(102)), 24);
+
+    ShowVideoOpened(tree, Record("20", 0, 0));
+    EXPECT_EQ(Image(ChannelItem(200)), 3);
+
+    // Records naming nothing of the tree, or with a device id filling its whole field, are ignored.
+    LogicCommand hostile = Record("10", 2, 0);
+    std::memset(hostile.deviceId, 'A', sizeof hostile.deviceId);
+    ShowVideoOpened(tree, hostile);
+    ShowVideoClosed(tree, Record("99", 0, 0));
+    ShowVideoClosed(tree, Record("10", -1, 0));
+    EXPECT_EQ(Image(ChannelItem(102)), 24);
+}
+
+}  // namespace

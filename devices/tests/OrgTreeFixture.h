@@ -1,0 +1,45 @@
+#pragma once
+// A filled live-view tree over a fake device-logic library, as the device tree panel has it.
+
+#include <gtest/gtest.h>
+
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "model/tests/FakeOrgLibrary.h"
+#include "model/tests/FakeOrgTree.h"
+
+class OrgTreeFixture : public ::testing::Test {
+protected:
+    void SetUp() override { SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0); }
+    void TearDown() override { SetOrgTreeEnvironment(nullptr, static_cast<IOrgTreeQueries*>(nullptr), 0); }
+
+    // The device tree panel's refill.
+    void Fill()
+    {
+        cache.Rebuild();
+        tree.ItemMaps().Clear();
+        g_pOrgTreeCtrl = &tree;
+        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
+        g_nOrgTreeKinds = 4;
+        g_nOrgTreeStreamMask = 5;
+        g_nOrgTreeFamily = -1;
+        g_nOrgTreeArmedOnly = -1;
+        FillOrganizationTree(1);
+    }
+
+    HTREEITEM DeviceItem(const wchar_t* id) { return FindOrCrash(tree.ItemMaps().devices, id); }
+    HTREEITEM ChannelItem(int channelId) { return FindOrCrash(tree.ItemMaps().channels, std::to_wstring(channelId)); }
+    int Image(HTREEITEM item) { return tree.At(item).image; }
+
+    FakeLibrary library;
+    COrganizationCache cache{&library};
+    FakeOrgTree tree;
+
+private:
+    static HTREEITEM FindOrCrash(const OrgTreeItemMap& map, const std::wstring& key)
+    {
+        auto it = map.find(key);
+        EXPECT_NE(it, map.end()) << "no item for " << std::string(key.begin(), key.end());
+        return it == map.end() ? nullptr : it->second;
+    }
+};
