@@ -8,6 +8,9 @@ endif()
 
 set(VELA_WARNINGS -Wall -Wextra)
 
+# MFC code calls GetSafeHwnd() and friends through null object pointers; keep those checks.
+add_compile_options(-fno-delete-null-pointer-checks)
+
 # Sources of a folder: every .cpp in the listed directories (not recursive).
 function(vela_glob_sources out)
   set(result)

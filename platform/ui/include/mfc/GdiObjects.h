@@ -126,7 +126,12 @@ public:
     CGdiObject() = default;
     ~CGdiObject() override { DeleteObject(); }
     operator HGDIOBJ() const { return m_hObject; }
-    HGDIOBJ GetSafeHandle() const { return this ? m_hObject : nullptr; }
+    // Callers rely on a null object pointer giving a null handle, as in MFC.
+    HGDIOBJ GetSafeHandle() const
+    {
+        const CGdiObject* volatile self = this;
+        return self ? self->m_hObject : nullptr;
+    }
     BOOL Attach(HGDIOBJ object);
     HGDIOBJ Detach();
     BOOL DeleteObject();
@@ -248,7 +253,11 @@ public:
     CDC() = default;
     ~CDC() override;
     operator HDC() const { return m_hDC; }
-    HDC GetSafeHdc() const { return this ? m_hDC : nullptr; }
+    HDC GetSafeHdc() const
+    {
+        const CDC* volatile self = this;
+        return self ? self->m_hDC : nullptr;
+    }
     BOOL Attach(HDC dc);
     HDC Detach();
     static CDC* FromHandle(HDC dc);
