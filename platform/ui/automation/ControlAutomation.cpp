@@ -153,10 +153,11 @@ bool ChooseListBoxItem(Session& ui, HWND list, const std::wstring& text)
     GetClientRect(list, &c);
     RECT item{};
     SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    // A list that is not focused scrolls with its scroll bar's arrows.
     while (item.top < 0 || item.bottom > c.bottom) {
         const LRESULT before = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-        ui.Wheel(Session::CentreOf(list), item.top < 0 ? 1 : -1);
-        ui.Pump();
+        if (!ClickScrollArrow(ui, list, SB_VERT, item.top >= 0))
+            break;
         if (SendMessageW(list, LB_GETTOPINDEX, 0, 0) == before)
             break;
         SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));

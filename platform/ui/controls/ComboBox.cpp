@@ -321,7 +321,11 @@ LRESULT ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEWHEEL:
-        if (!dropped_ && Kind() == CBS_DROPDOWNLIST)
+        if (dropped_) {
+            SendMessageW(list_, message, wParam, lParam);
+            return 0;
+        }
+        if (Kind() == CBS_DROPDOWNLIST)
             SelectByKey(std::clamp(Current() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA, 0, Count() - 1));
         return 0;
     case WM_KEYDOWN:

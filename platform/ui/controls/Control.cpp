@@ -1,5 +1,7 @@
 #include "controls/Control.h"
 
+#include "controls/ScrollBars.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -91,6 +93,19 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
         Redraw();
         return 0;
+    // The scroll bars of controls with WS_HSCROLL/WS_VSCROLL; a quick second press on an arrow
+    // comes as a double click and scrolls again.
+    case WM_NCPAINT:
+        Default(message, wParam, lParam);
+        PaintWindowScrollBars(hwnd_);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
+            TrackWindowScrollBar(hwnd_, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        return Default(message, wParam, lParam);
     default:
         return Default(message, wParam, lParam);
     }

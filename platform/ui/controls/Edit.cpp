@@ -196,14 +196,13 @@ void Edit::ScrollToCaret()
 
 void Edit::UpdateScrollBars()
 {
-    if (!Multiline() || !(Style() & (WS_VSCROLL | WS_HSCROLL)) )
+    if (!Multiline() || !wantsScrollBar_)
         return;
     const RECT f = FormatRect();
     const int visible = std::max(1, static_cast<int>((ClientRect().bottom - f.top) / std::max(1, LineHeight())));
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
         static_cast<int>(Lines().size()) - 1, static_cast<UINT>(visible), firstLine_, 0};
-    if (Style() & WS_VSCROLL)
-        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
 }
 
 void Edit::SetSelection(std::size_t anchor, std::size_t caret)
@@ -327,6 +326,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return r;
     }
     case WM_CREATE:
+        wantsScrollBar_ = (Style() & WS_VSCROLL) != 0;
         UpdateScrollBars();
         return 0;
     case WM_GETDLGCODE: {
@@ -366,16 +366,6 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             Paint(paint.dc());
         return 0;
     }
-    case WM_NCPAINT:
-        Default(message, wParam, lParam);
-        PaintWindowScrollBars(hwnd_);
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
-            TrackWindowScrollBar(hwnd_, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_SETFOCUS:
         CreateCaret(hwnd_, nullptr, 1, LineHeight());
         UpdateCaret();

@@ -69,6 +69,7 @@ protected:
     std::wstring undoText_;
     std::size_t undoCaret_ = 0;
     bool canUndo_ = false;
+    bool wantsScrollBar_ = false;
 };
 
 } // namespace vela::ui::controls

@@ -70,11 +70,16 @@ public:
         }
         case WM_LBUTTONUP: {
             const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const int trackedItem = tracking_;
+            const int pressedItem = pressed_;
+            const bool dragging = dragging_;
+            tracking_ = -1;
+            pressed_ = -1;
+            dragging_ = false;
             if (GetCapture() == hwnd_)
                 ReleaseCapture();
-            if (tracking_ >= 0) {
-                const int index = tracking_;
-                tracking_ = -1;
+            if (trackedItem >= 0) {
+                const int index = trackedItem;
                 const int width = std::max(0, trackWidth_ + p.x - trackStart_);
                 HDITEMW item{};
                 item.mask = HDI_WIDTH;
@@ -83,13 +88,11 @@ public:
                     SetWidth(index, width);
                 return 0;
             }
-            if (pressed_ < 0)
+            if (pressedItem < 0)
                 return 0;
-            const int index = pressed_;
-            pressed_ = -1;
+            const int index = pressedItem;
             Redraw(false);
-            if (dragging_) {
-                dragging_ = false;
+            if (dragging) {
                 int divider = -1;
                 int target = HitTest(p, divider);
                 if (target < 0)

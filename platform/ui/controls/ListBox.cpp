@@ -111,7 +111,7 @@ void ListBox::EnsureVisible(int index)
 
 void ListBox::UpdateScrollBar()
 {
-    if (!(Style() & WS_VSCROLL))
+    if (!wantsScrollBar_)
         return;
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS |
         ((Style() & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u),
@@ -145,6 +145,7 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
+        wantsScrollBar_ = (Style() & WS_VSCROLL) != 0;
         if ((Style() & LBS_OWNERDRAWFIXED) && Parent()) {
             MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(Id()), 0, 0, static_cast<UINT>(FontHeight(Font()) + 2), 0};
             SendMessageW(Parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
@@ -171,16 +172,6 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         SetTop(top_);
         return 0;
-    case WM_NCPAINT:
-        Default(message, wParam, lParam);
-        PaintWindowScrollBars(hwnd_);
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
-            TrackWindowScrollBar(hwnd_, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_VSCROLL: {
         switch (LOWORD(wParam)) {
         case SB_LINEUP: SetTop(top_ - 1); break;
@@ -214,10 +205,21 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (combo_) {
-            // The dropped list holds the capture: a press outside it closes it.
+            // The dropped list holds the capture: a press on its scroll bar scrolls, anywhere else
+            // outside it closes it.
             const RECT c = ClientRect();
-            if (!PtInRect(&c, p))
+            if (!PtInRect(&c, p)) {
+                POINT screen = p;
+                ClientToScreen(hwnd_, &screen);
+                const LRESULT hit = SendMessageW(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+                if (hit == HTVSCROLL) {
+                    TrackWindowScrollBar(hwnd_, hit, screen);
+                    if (IsWindowVisible(hwnd_))
+                        SetCapture(hwnd_);
+                    return 0;
+                }
                 SendMessageW(combo_, kCbListChose, FALSE, 0);
+            }
             return 0;
         }
         SetFocus(hwnd_);
@@ -267,7 +269,8 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CAPTURECHANGED:
         tracking_ = false;
-        if (combo_ && reinterpret_cast<HWND>(lParam) != hwnd_ && IsWindowVisible(hwnd_))
+        if (combo_ && reinterpret_cast<HWND>(lParam) != hwnd_ && reinterpret_cast<HWND>(lParam) != nullptr &&
+            IsWindowVisible(hwnd_))
             PostMessageW(combo_, kCbListChose, FALSE, 1);
         return 0;
     case WM_KEYDOWN: {

@@ -49,6 +49,7 @@ private:
     int itemHeight_ = 0; // 0 until measured
     bool tracking_ = false;
     HWND combo_ = nullptr;
+    bool wantsScrollBar_ = false; // WS_VSCROLL at creation; the bar then shows when needed
 };
 
 } // namespace vela::ui::controls

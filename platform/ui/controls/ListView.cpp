@@ -590,16 +590,6 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             Paint(paint.dc(), paint.paintRect());
         return 0;
     }
-    case WM_NCPAINT:
-        Default(message, wParam, lParam);
-        PaintWindowScrollBars(hwnd_);
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
-            TrackWindowScrollBar(hwnd_, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_VSCROLL:
     case WM_HSCROLL: {
         const bool vertical = message == WM_VSCROLL;
@@ -669,12 +659,11 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
+        const bool wasPressed = pressed_;
+        pressed_ = false;
         if (GetCapture() == hwnd_)
             ReleaseCapture();
-        if (!pressed_)
-            return 0;
-        pressed_ = false;
-        if (dragged_)
+        if (!wasPressed || dragged_)
             return 0;
         const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         LVHITTESTINFO hit{};

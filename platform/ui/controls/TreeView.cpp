@@ -658,16 +658,6 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         SetTopRow(TopRow());
         Redraw();
         return 0;
-    case WM_NCPAINT:
-        Default(message, wParam, lParam);
-        PaintWindowScrollBars(hwnd_);
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
-            TrackWindowScrollBar(hwnd_, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_VSCROLL: {
         const int top = TopRow();
         const int page = std::max(1, Rows());
@@ -781,10 +771,10 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-        if (GetCapture() == hwnd_)
-            ReleaseCapture();
         const bool wasPressed = message == WM_LBUTTONUP ? pressed_ : rightPressed_;
         pressed_ = rightPressed_ = false;
+        if (GetCapture() == hwnd_)
+            ReleaseCapture();
         if (!wasPressed || dragged_)
             return 0;
         const LRESULT handled = NotifySimple(message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);

@@ -1,0 +1,275 @@
+// List views and their headers driven through the automation library.
+
+#include "ControlsTestSupport.h"
+
+using namespace controltest;
+using namespace vela::automation;
+
+namespace {
+
+class ListCtrlTest : public ControlsTest {
+protected:
+    HWND MakeList(DWORD style, DWORD exStyle, int rows, int id = 40)
+    {
+        HWND list = Create(WC_LISTVIEW, L"", LVS_REPORT | WS_BORDER | style, 10, 10, 300, 160, id);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, exStyle, exStyle);
+        const wchar_t* titles[] = {L"Name", L"State", L"Address"};
+        for (int c = 0; c < 3; ++c) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH;
+            col.pszText = const_cast<LPWSTR>(titles[c]);
+            col.cx = c == 2 ? 160 : 90;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+        }
+        for (int r = 0; r < rows; ++r) {
+            std::wstring name = L"Camera " + std::to_wstring(r);
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = r;
+            item.pszText = name.data();
+            item.lParam = 1000 + r;
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            std::wstring state = r % 2 ? L"online" : L"offline";
+            item.iSubItem = 1;
+            item.pszText = state.data();
+            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+        }
+        ui.Pump();
+        return list;
+    }
+
+    std::vector<NMITEMACTIVATE> clicks;
+    std::vector<NMLISTVIEW> changes;
+
+    void Record()
+    {
+        onNotify = [this](NMHDR* h) -> LRESULT {
+            if (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)
+                clicks.push_back(*reinterpret_cast<NMITEMACTIVATE*>(h));
+            if (h->code == LVN_ITEMCHANGED)
+                changes.push_back(*reinterpret_cast<NMLISTVIEW*>(h));
+            return 0;
+        };
+    }
+};
+
+TEST_F(ListCtrlTest, ClickOnACellSelectsTheRowAndReportsTheCell)
+{
+    Record();
+    HWND list = MakeList(LVS_SINGLESEL | LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, 5);
+    ASSERT_TRUE(ClickListCell(ui, list, 2, 1));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].hdr.code, NM_CLICK);
+    EXPECT_EQ(clicks[0].iItem, 2);
+    EXPECT_EQ(clicks[0].iSubItem, 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().iItem, 2);
+    EXPECT_TRUE(changes.back().uNewState & LVIS_SELECTED);
+
+    changes.clear();
+    ASSERT_TRUE(ClickListCell(ui, list, 4, 0));
+    const bool oldDeselected = std::any_of(changes.begin(), changes.end(), [](const NMLISTVIEW& n) {
+        return n.iItem == 2 && (n.uOldState & LVIS_SELECTED) && !(n.uNewState & LVIS_SELECTED);
+    });
+    EXPECT_TRUE(oldDeselected);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+
+    clicks.clear();
+    ASSERT_TRUE(ClickListCell(ui, list, 1, 2, true));
+    const bool doubled = std::any_of(clicks.begin(), clicks.end(), [](const NMITEMACTIVATE& n) {
+        return n.hdr.code == NM_DBLCLK && n.iItem == 1 && n.iSubItem == 2;
+    });
+    EXPECT_TRUE(doubled);
+}
+
+TEST_F(ListCtrlTest, CustomDrawColoursAreWhatTheCellsShow)
+{
+    HWND list = MakeList(LVS_SINGLESEL, LVS_EX_FULLROWSELECT, 4);
+    std::vector<DWORD> stages;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code != NM_CUSTOMDRAW)
+            return 0;
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(h);
+        stages.push_back(cd->nmcd.dwDrawStage);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+            EXPECT_EQ(cd->nmcd.lItemlParam, static_cast<LPARAM>(1000 + cd->nmcd.dwItemSpec));
+            return CDRF_NOTIFYSUBITEMDRAW;
+        }
+        if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+            // Offline rows red on yellow in the state column.
+            if (cd->iSubItem == 1 && cd->nmcd.dwItemSpec % 2 == 0) {
+                cd->clrText = RGB(255, 0, 0);
+                cd->clrTextBk = RGB(255, 255, 0);
+            } else {
+                cd->clrText = RGB(0, 0, 0);
+                cd->clrTextBk = RGB(255, 255, 255);
+            }
+        }
+        return CDRF_DODEFAULT;
+    };
+    InvalidateRect(list, nullptr, TRUE);
+    ui.Pump();
+    EXPECT_NE(std::find(stages.begin(), stages.end(), CDDS_ITEMPREPAINT | CDDS_SUBITEM), stages.end());
+
+    HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    POINT edge{cell.right - 3, cell.top + 2};
+    ClientToScreen(list, &edge);
+    EXPECT_EQ(GetPixel(screen, edge.x, edge.y), RGB(255, 255, 0)) << "row 0's state cell has the yellow background";
+    // Some pixel of the text is red.
+    bool red = false;
+    for (int x = cell.left; x < cell.right && !red; ++x)
+        for (int y = cell.top; y < cell.bottom && !red; ++y) {
+            POINT p{x, y};
+            ClientToScreen(list, &p);
+            const COLORREF c = GetPixel(screen, p.x, p.y);
+            red = GetRValue(c) > 200 && GetGValue(c) < 120 && GetBValue(c) < 120;
+        }
+    EXPECT_TRUE(red);
+    RECT other{LVIR_BOUNDS, 1, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&other));
+    POINT otherEdge{other.right - 3, other.top + 2};
+    ClientToScreen(list, &otherEdge);
+    EXPECT_EQ(GetPixel(screen, otherEdge.x, otherEdge.y), RGB(255, 255, 255));
+    DeleteDC(screen);
+}
+
+TEST_F(ListCtrlTest, HitTestsAndRectanglesAgree)
+{
+    HWND list = MakeList(0, LVS_EX_CHECKBOXES, 30);
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&bounds)));
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&label));
+    EXPECT_EQ(bounds.right - bounds.left, 340) << "the row spans every column";
+    EXPECT_GT(label.left, bounds.left) << "the check box comes before the label";
+
+    struct Case {
+        POINT pt;
+        int item;
+        int subItem;
+        UINT flags;
+    };
+    const int y = (bounds.top + bounds.bottom) / 2;
+    const Case cases[] = {
+        {{bounds.left + 8, y}, 3, 0, LVHT_ONITEMSTATEICON},
+        {{label.left + 10, y}, 3, 0, LVHT_ONITEMLABEL},
+        {{bounds.left + 130, y}, 3, 1, LVHT_ONITEMLABEL},
+        {{bounds.left + 10, 2}, -1, 0, LVHT_ABOVE},
+    };
+    for (const auto& c : cases) {
+        LVHITTESTINFO info{};
+        info.pt = c.pt;
+        EXPECT_EQ(SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&info)), c.item);
+        EXPECT_EQ(info.iSubItem, c.subItem);
+        EXPECT_EQ(info.flags, c.flags) << c.pt.x << "," << c.pt.y;
+    }
+
+    const LRESULT perPage = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    EXPECT_GT(perPage, 3);
+    EXPECT_LT(perPage, 30);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 29, FALSE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 30 - perPage);
+    EXPECT_TRUE(ToggleListCheck(ui, list, 29));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 29, LVIS_STATEIMAGEMASK), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2)));
+    EXPECT_EQ(ListCellText(list, 29, 0), L"Camera 29");
+}
+
+TEST_F(ListCtrlTest, HeaderClickSortsThroughTheOwnersCompareFunction)
+{
+    HWND list = MakeList(0, 0, 5);
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == LVN_COLUMNCLICK) {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(h);
+            EXPECT_EQ(nm->iSubItem, 0);
+            SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) {
+                return a > b ? -1 : a < b ? 1 : 0;
+            }));
+        }
+        return 0;
+    };
+    ASSERT_TRUE(ClickListHeader(ui, list, 0));
+    EXPECT_EQ(ListCellText(list, 0, 0), L"Camera 4");
+    EXPECT_EQ(ListCellText(list, 4, 0), L"Camera 0");
+    EXPECT_EQ(ListCellText(list, 1, 1), L"online") << "sub-items move with their rows";
+    EXPECT_EQ(ListCellText(list, 0, 1), L"offline");
+    const auto codes = NoticesOf(0);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), HDN_ITEMCLICKW), codes.end()) << "the header's own notice reaches the parent";
+}
+
+TEST_F(ListCtrlTest, DraggingAHeaderDividerResizesTheColumnUnlessVetoed)
+{
+    HWND list = MakeList(0, 0, 2);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    POINT from{r.right - 1, (r.top + r.bottom) / 2};
+    POINT to{r.right + 39, from.y};
+    ClientToScreen(header, &from);
+    ClientToScreen(header, &to);
+    ui.Drag(from, to);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 130);
+
+    onNotify = [](NMHDR* h) -> LRESULT { return h->code == HDN_BEGINTRACKW ? TRUE : 0; };
+    ui.Drag(to, from);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 130);
+}
+
+TEST_F(ListCtrlTest, OwnerDrawnRowsComeToTheParentWithTheirState)
+{
+    std::vector<std::pair<UINT, UINT>> drawn;
+    testsupport::Handlers()[WM_MEASUREITEM] = [](HWND, WPARAM, LPARAM l) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight = 24;
+        return LRESULT{TRUE};
+    };
+    testsupport::Handlers()[WM_DRAWITEM] = [&](HWND, WPARAM, LPARAM l) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        if (dis->CtlType == ODT_LISTVIEW)
+            drawn.emplace_back(dis->itemID, dis->itemState);
+        return LRESULT{TRUE};
+    };
+    HWND list = MakeList(LVS_OWNERDRAWFIXED | LVS_SINGLESEL, LVS_EX_FULLROWSELECT, 3);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.bottom - row.top, 24);
+    drawn.clear();
+    ASSERT_TRUE(ClickListCell(ui, list, 1, 0));
+    const bool selectedDrawn = std::any_of(drawn.begin(), drawn.end(), [](auto& d) { return d.first == 1 && (d.second & ODS_SELECTED); });
+    EXPECT_TRUE(selectedDrawn);
+}
+
+TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
+{
+    HWND list = MakeList(LVS_SORTASCENDING, 0, 0);
+    for (const wchar_t* s : {L"delta", L"alpha", L"charlie", L"bravo"}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = 99;
+        item.pszText = const_cast<LPWSTR>(s);
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(ListCellText(list, 0, 0), L"alpha");
+    EXPECT_EQ(ListCellText(list, 3, 0), L"delta");
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = L"CHARLIE";
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    EXPECT_FALSE(SendMessageW(list, LVM_DELETEITEM, 7, 0));
+    LVITEMW bad{};
+    bad.mask = LVIF_TEXT;
+    bad.iItem = -3;
+    EXPECT_FALSE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&bad)));
+    EXPECT_EQ(ListCellText(list, 12, 0), L"");
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+} // namespace
