@@ -1,0 +1,334 @@
+// Tree views: the item model on its own, and the control driven through the automation library.
+
+#include "ControlsTestSupport.h"
+
+#include "controls/TreeModel.h"
+
+using namespace controltest;
+using namespace vela::automation;
+using vela::ui::controls::TreeModel;
+using vela::ui::controls::TreeNode;
+
+namespace {
+
+TEST(TreeModel, RowsFollowInsertionExpansionAndRemoval)
+{
+    TreeModel m;
+    TreeNode* a = m.Insert(nullptr, TVI_LAST, L"a");
+    TreeNode* b = m.Insert(nullptr, TVI_LAST, L"b");
+    TreeNode* a1 = m.Insert(a, TVI_LAST, L"a1");
+    TreeNode* a2 = m.Insert(a, TVI_LAST, L"a2");
+    TreeNode* a0 = m.Insert(a, TVI_FIRST, L"a0");
+    TreeNode* a15 = m.Insert(a, TreeModel::Handle(a1), L"a1.5");
+    TreeNode* a2x = m.Insert(a2, TVI_LAST, L"a2x");
+    EXPECT_EQ(m.TotalRows(), 2) << "children of a collapsed item take no rows";
+    m.SetExpanded(a, true);
+    EXPECT_EQ(m.TotalRows(), 6);
+    m.SetExpanded(a2, true);
+    EXPECT_EQ(m.TotalRows(), 7);
+
+    const TreeNode* order[] = {a, a0, a1, a15, a2, a2x, b};
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_EQ(m.NodeAtRow(row), order[row]) << row;
+        EXPECT_EQ(m.RowOf(order[row]), row);
+    }
+    EXPECT_EQ(m.NodeAtRow(7), nullptr);
+    EXPECT_EQ(m.NextShown(a2x), b);
+    EXPECT_EQ(m.PrevShown(b), a2x);
+    EXPECT_EQ(m.LastShown(), b);
+
+    m.SetExpanded(a, false);
+    EXPECT_EQ(m.TotalRows(), 2);
+    EXPECT_FALSE(m.IsShown(a2x));
+    m.SetExpanded(a, true);
+    EXPECT_EQ(m.TotalRows(), 7) << "a branch opens again with its own open children";
+
+    std::vector<std::wstring> gone;
+    m.Remove(a2, [&](TreeNode* n) { gone.push_back(n->text); });
+    EXPECT_EQ(gone, (std::vector<std::wstring>{L"a2x", L"a2"}));
+    EXPECT_EQ(m.TotalRows(), 5);
+    EXPECT_EQ(m.Find(TreeModel::Handle(a1)), a1);
+    const HTREEITEM stale = reinterpret_cast<HTREEITEM>(0x10000 + 8 * 6);
+    EXPECT_EQ(m.Find(stale), nullptr) << "a removed item's handle is not found again";
+    EXPECT_EQ(m.Find(TVI_ROOT), nullptr);
+}
+
+TEST(TreeModel, SortedInsertionAndSorting)
+{
+    TreeModel m;
+    for (const wchar_t* s : {L"delta", L"Alpha", L"charlie", L"bravo"})
+        m.Insert(nullptr, TVI_SORT, s);
+    std::vector<std::wstring> names;
+    for (TreeNode* n = m.Root()->firstChild; n; n = n->next)
+        names.push_back(n->text);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"bravo", L"charlie", L"delta"}));
+
+    int param = 4;
+    for (TreeNode* n = m.Root()->firstChild; n; n = n->next)
+        n->param = param--;
+    m.SortChildren(nullptr, [](LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : a > b ? 1 : 0; }, 0, false);
+    EXPECT_EQ(m.Root()->firstChild->text, L"delta");
+    EXPECT_EQ(m.Root()->lastChild->text, L"Alpha");
+    EXPECT_EQ(m.Root()->lastChild->prev->text, L"bravo");
+}
+
+class TreeCtrlTest : public ControlsTest {
+protected:
+    HWND MakeTree(DWORD style)
+    {
+        return Create(WC_TREEVIEW, L"", style | WS_BORDER, 10, 10, 220, 200, 50);
+    }
+
+    HTREEITEM Add(HWND tree, HTREEITEM parent, const wchar_t* text, LPARAM data = 0)
+    {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = parent ? parent : TVI_ROOT;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+        ins.item.pszText = const_cast<LPWSTR>(text);
+        ins.item.lParam = data;
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    }
+
+    struct TreeNotice {
+        UINT code;
+        UINT action;
+        HTREEITEM item;
+        HTREEITEM old;
+    };
+    std::vector<TreeNotice> seen;
+    UINT vetoCode = 0;
+
+    void Record()
+    {
+        onNotify = [this](NMHDR* h) -> LRESULT {
+            const UINT codes[] = {TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW, TVN_SELCHANGINGW, TVN_SELCHANGEDW, TVN_DELETEITEMW,
+                TVN_BEGINDRAGW};
+            if (std::find(std::begin(codes), std::end(codes), h->code) != std::end(codes)) {
+                auto* nm = reinterpret_cast<NMTREEVIEWW*>(h);
+                seen.push_back(TreeNotice{h->code, nm->action, nm->itemNew.hItem, nm->itemOld.hItem});
+            }
+            return h->code == vetoCode ? TRUE : 0;
+        };
+    }
+};
+
+TEST_F(TreeCtrlTest, ClickingTheButtonExpandsWithBothNotificationsAndCanBeVetoed)
+{
+    Record();
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    HTREEITEM org = Add(tree, nullptr, L"Head office");
+    HTREEITEM dev = Add(tree, org, L"Recorder 1");
+    Add(tree, dev, L"Channel 1");
+    Add(tree, org, L"Recorder 2");
+    ui.Pump();
+
+    vetoCode = TVN_ITEMEXPANDINGW;
+    EXPECT_FALSE(ExpandTreeItem(ui, tree, org));
+    EXPECT_FALSE(IsTreeItemExpanded(tree, org));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().code, TVN_ITEMEXPANDINGW);
+
+    vetoCode = 0;
+    seen.clear();
+    ASSERT_TRUE(ExpandTreeItem(ui, tree, org));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, TVN_ITEMEXPANDINGW);
+    EXPECT_EQ(seen[1].code, TVN_ITEMEXPANDEDW);
+    EXPECT_EQ(seen[1].action, TVE_EXPAND);
+    EXPECT_EQ(seen[1].item, org);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0), 0) << "the button does not select";
+
+    ASSERT_TRUE(ExpandTreeItem(ui, tree, dev));
+    EXPECT_EQ(FindTreeItem(tree, {L"Head office", L"Recorder 1", L"Channel 1"}),
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(dev))));
+    seen.clear();
+    ASSERT_TRUE(ExpandTreeItem(ui, tree, org, false));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].action, TVE_COLLAPSE);
+}
+
+TEST_F(TreeCtrlTest, SelectingAnItemReportsOldAndNewAndMovesTheCaretOutOfCollapsedBranches)
+{
+    Record();
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
+    HTREEITEM a = Add(tree, nullptr, L"A");
+    HTREEITEM a1 = Add(tree, a, L"A1");
+    HTREEITEM b = Add(tree, nullptr, L"B");
+    ASSERT_TRUE(SelectTreeItem(ui, tree, b));
+    ASSERT_TRUE(SelectTreeItem(ui, tree, a1)) << "selecting a hidden item opens its parents";
+    ASSERT_GE(seen.size(), 2u);
+    const TreeNotice& changed = seen.back();
+    EXPECT_EQ(changed.code, TVN_SELCHANGEDW);
+    EXPECT_EQ(changed.action, TVC_BYMOUSE);
+    EXPECT_EQ(changed.item, a1);
+    EXPECT_EQ(changed.old, b);
+
+    vetoCode = TVN_SELCHANGINGW;
+    EXPECT_FALSE(SelectTreeItem(ui, tree, b));
+    vetoCode = 0;
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(a));
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), a);
+    SetFocus(tree);
+    ui.PressKey(VK_DOWN);
+    ui.Pump();
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), b);
+}
+
+TEST_F(TreeCtrlTest, HitTestsFindTheButtonCheckBoxIconAndLabel)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
+    HTREEITEM a = Add(tree, nullptr, L"Alpha");
+    Add(tree, a, L"Child");
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = a;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const int y = (label.top + label.bottom) / 2;
+    const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+    struct Case {
+        int x;
+        UINT flags;
+    };
+    const Case cases[] = {
+        {label.left + 3, TVHT_ONITEMLABEL},
+        {label.left - 5, TVHT_ONITEMSTATEICON},
+        {indent / 2, TVHT_ONITEMBUTTON},
+        {label.right + 10, TVHT_ONITEMRIGHT},
+    };
+    for (const auto& c : cases) {
+        TVHITTESTINFO info{};
+        info.pt = POINT{c.x, y};
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info))), a);
+        EXPECT_EQ(info.flags, c.flags) << c.x;
+    }
+    TVHITTESTINFO below{};
+    below.pt = POINT{20, 150};
+    EXPECT_EQ(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&below)), 0);
+    EXPECT_EQ(below.flags, TVHT_NOWHERE);
+
+    EXPECT_TRUE(ToggleTreeCheck(ui, tree, a));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_STATEIMAGEMASK),
+        static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2)));
+}
+
+TEST_F(TreeCtrlTest, LabelEditingAsksTheParentToAcceptTheNewText)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_EDITLABELS);
+    HTREEITEM a = Add(tree, nullptr, L"Old name");
+    bool accept = false;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == TVN_ENDLABELEDITW) {
+            auto* info = reinterpret_cast<NMTVDISPINFOW*>(h);
+            return accept && info->item.pszText ? TRUE : FALSE;
+        }
+        return 0;
+    };
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    ASSERT_TRUE(edit);
+    ui.Type(L"Refused");
+    ui.PressKey(VK_RETURN);
+    ui.Pump();
+    EXPECT_EQ(TreeItemText(tree, a), L"Old name");
+    EXPECT_FALSE(IsWindow(edit));
+
+    accept = true;
+    edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    ui.Type(L"New name");
+    ui.PressKey(VK_RETURN);
+    ui.Pump();
+    EXPECT_EQ(TreeItemText(tree, a), L"New name");
+
+    edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    ui.Type(L"Dropped");
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    EXPECT_EQ(TreeItemText(tree, a), L"New name") << "Escape cancels";
+}
+
+TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_INFOTIP);
+    HTREEITEM a = Add(tree, nullptr, L"Camera", 7);
+    int asked = 0;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == TVN_GETINFOTIPW) {
+            auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(h);
+            EXPECT_EQ(tip->hItem, a);
+            EXPECT_EQ(tip->lParam, 7);
+            wcsncpy(tip->pszText, L"192.168.0.7 online", static_cast<std::size_t>(tip->cchTextMax));
+            ++asked;
+        }
+        return 0;
+    };
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = a;
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ClientToScreen(tree, &at);
+    ui.MoveTo(at);
+    ui.Pump();
+    HWND tip = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)
+{
+    Record();
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    std::vector<HTREEITEM> roots;
+    for (int i = 0; i < 40; ++i) {
+        const std::wstring name = L"Item " + std::to_wstring(i);
+        roots.push_back(Add(tree, nullptr, name.c_str()));
+        Add(tree, roots.back(), L"child");
+    }
+    SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(roots[30]));
+    const HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    EXPECT_NE(first, roots[0]);
+    seen.clear();
+    EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(first)));
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.code == TVN_DELETEITEMW; }), 2);
+    const HTREEITEM after = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    EXPECT_TRUE(after);
+    EXPECT_NE(after, first);
+    EXPECT_FALSE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(first))) << "a stale handle is refused";
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 78);
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(TreeCtrlTest, ScrollingALargeTreeDrawsOnlyThePage)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    int drawn = 0;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code != NM_CUSTOMDRAW)
+            return 0;
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        ++drawn;
+        return CDRF_DODEFAULT;
+    };
+    HTREEITEM org = Add(tree, nullptr, L"Organisation");
+    for (int i = 0; i < 10000; ++i)
+        Add(tree, org, L"Channel");
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(org));
+    drawn = 0;
+    SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
+    ui.Pump();
+    const LRESULT page = SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, page + 1);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 10000);
+    EXPECT_EQ(si.nPos, 10001 - static_cast<int>(page));
+    EXPECT_TRUE(ClickScrollArrow(ui, tree, SB_VERT, false));
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, 10000 - static_cast<int>(page));
+}
+
+} // namespace
