@@ -196,7 +196,8 @@ public:
         case WM_KILLFOCUS:
             Redraw(false);
             return 0;
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
             SetFocus(hwnd_);
             if (!Enabled())
                 return 0;

@@ -39,7 +39,8 @@ public:
         case WM_KILLFOCUS:
             Redraw(false);
             return 0;
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
             const int index = HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             if (!(Style() & TCS_FOCUSNEVER))
                 SetFocus(hwnd_);
