@@ -81,6 +81,20 @@ int CorvexFireDeviceAlarm(ICorvex* corvex, const char* deviceId, int alarmKind, 
     return corvex::Simulator(corvex)->FireDeviceAlarm(deviceId, alarmKind, channel, started != 0);
 }
 
+int CorvexGetAlarmState(ICorvex* corvex, const char* sourceId, int channel, int alarmCode, int sourceKind)
+{
+    if (corvex == nullptr || sourceId == nullptr)
+        return -1;
+    return corvex::Simulator(corvex)->GetAlarmState(sourceId, channel, alarmCode, sourceKind);
+}
+
+int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std::int64_t* time)
+{
+    if (corvex == nullptr || deviceId == nullptr)
+        return -1;
+    return corvex::Simulator(corvex)->GetChannelMark(deviceId, channel, time);
+}
+
 std::uint64_t CorvexFramesRendered(ICorvex* corvex)
 {
     return corvex != nullptr ? corvex::Simulator(corvex)->FramesRendered() : 0;

@@ -261,6 +261,12 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case 203:
         HandleClose(record);
         return;
+    case 212:
+        HandleStartRecord(record);
+        return;
+    case 213:
+        HandleStopRecord(record);
+        return;
     case 420:
         HandleAdminDeviceLogin(record);
         return;
@@ -364,6 +370,10 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         if (result == 0) {
             gone.swap(streams);
             objects.clear();
+            // The new session arms from scratch; the old one's alarms and recordings end with it.
+            armed.clear();
+            alarms.clear();
+            recordings.clear();
             BuildSessionLocked(name);
             loggedIn = true;
             current = ++session;
@@ -544,7 +554,7 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
             b = it->second.behaviour;
             id = it->second.id;
             if (it->second.Online())
-                ResolveAlarmEventLocked(id, b.alarmKind, b.alarmInput, true, events, logs);
+                SetAlarmInputLocked(id, b.alarmKind, b.alarmInput, true, events, logs);
         }
         Deliver(events, logs);
         loop.Post(static_cast<std::uint32_t>(b.alarmForSec) * 1000u, [this, expected, id, b] {
@@ -554,59 +564,12 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
                 std::lock_guard<std::mutex> guard(lock);
                 if (expected != session)
                     return;
-                ResolveAlarmEventLocked(id, b.alarmKind, b.alarmInput, false, events, logs);
+                SetAlarmInputLocked(id, b.alarmKind, b.alarmInput, false, events, logs);
             }
             Deliver(events, logs);
         });
         ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
     });
-}
-
-int CorvexSimulator::ResolveAlarmEventLocked(const std::string& id, int kind, int channel, bool started,
-                                             Events& events, std::vector<std::string>& logs)
-{
-    std::int64_t now = PlatformClock::NowUnixMs();
-    if (objects.count(Key("Device", id)) != 0) {
-        AlarmKey alarm{id, channel, kind};
-        bool wasActive = activeAlarms.count(alarm) != 0;
-        if (wasActive == started)
-            return 0;
-        if (started)
-            activeAlarms.insert(alarm);
-        else
-            activeAlarms.erase(alarm);
-        LogicCommand event = MakeEvent(801);
-        event.value = kind;
-        event.channel = started ? 1 : 0;
-        event.wide32 = channel;
-        SetDeviceText(event, id);
-        events.push_back(event);
-        logs.push_back(LibraryLogText(started ? "Alarm_Generate" : "Alarm_Clear", 0,
-                                      {{"DevId", id}, {"AlarmType", std::to_string(kind)},
-                                       {"Chl", std::to_string(channel)}},
-                                      now));
-        return 0;
-    }
-    if (objects.count(Key("AlarmHost", id)) != 0) {
-        AlarmKey alarm{id, channel, 8};
-        bool wasActive = activeAlarms.count(alarm) != 0;
-        if (wasActive == started)
-            return 0;
-        if (started)
-            activeAlarms.insert(alarm);
-        else
-            activeAlarms.erase(alarm);
-        LogicCommand event = MakeEvent(803);
-        event.channel = started ? 1 : 0;
-        event.wide32 = channel;
-        event.wide40 = started ? 1 : 0;
-        SetDeviceText(event, id);
-        events.push_back(event);
-        logs.push_back(LibraryLogText(started ? "Alarm_Generate" : "Alarm_Clear", 0,
-                                      {{"DevId", id}, {"AlarmType", "8"}, {"Chl", std::to_string(channel)}}, now));
-        return 0;
-    }
-    return -1;
 }
 
 void CorvexSimulator::HandleAdminDeviceLogin(const LogicCommand& record)

@@ -57,6 +57,28 @@ struct SimStream {
     std::unique_ptr<StreamWorker> worker;
 };
 
+// Alarm sources as the arming requests number them.
+constexpr int kTargetDevice = 1;
+constexpr int kTargetAlarmHost = 2;
+constexpr int kTargetIdms = 3;
+
+// One alarm of the site: a device channel or input, an alarm-host zone or an iDms channel, with one
+// alarm code. Inputs change by the site's schedule or a hook; only armed ones are reported.
+struct AlarmOccurrence {
+    bool active = false;     // in alarm now
+    bool reported = false;   // its start went out; its end will too
+    bool confirmed = false;  // acknowledged by ConfirmAlarm
+};
+
+// A recording started by request 212 and running until 213.
+struct ChannelRecording {
+    int recordType = 0;
+    int minutes = 0;
+    std::int64_t start = 0;  // seconds since 1970
+    std::string fileName;
+    std::int64_t markTime = 0;  // SetChannelMarkTime, 0 none
+};
+
 class CorvexSimulator final : public ICorvex {
 public:
     CorvexSimulator();
@@ -130,11 +152,14 @@ public:
     int SetObjectOnline(const std::string& kind, const std::string& id, bool online);
     int SetStreamStatus(std::int32_t windowId, int status);
     int FireDeviceAlarm(const std::string& deviceId, int kind, int channel, bool started);
+    int GetAlarmState(const std::string& sourceId, int channel, int alarmCode, int sourceKind);
+    int GetChannelMark(const std::string& deviceId, int channel, std::int64_t* time);
     std::uint64_t FramesRendered() const { return framesRendered.load(); }
 
 private:
     using Events = std::vector<LogicCommand>;
-    using AlarmKey = std::tuple<std::string, int, int>;  // source, channel, alarm kind
+    using AlarmKey = std::tuple<std::string, int, int, int>;  // source, channel, alarm code, target
+    using ChannelKey = std::pair<std::string, int>;
 
     // Everything below runs on the loop thread unless it says otherwise.
     void Deliver(const Events& events, const std::vector<std::string>& logTexts);
@@ -144,6 +169,10 @@ private:
     void HandleOpen(const LogicCommand& record);
     void HandleClose(const LogicCommand& record);
     void HandleAdminDeviceLogin(const LogicCommand& record);
+    void HandleStartRecord(const LogicCommand& record);
+    void HandleStopRecord(const LogicCommand& record);
+    // Sends what a caller's thread produced from the loop thread, after the caller's lock is gone.
+    void PostDelivery(Events events, std::vector<std::string> logs);
     void ScheduleBehaviours(std::uint64_t session);
     void ScheduleDrop(std::uint64_t session, const std::string& key, std::uint32_t delayMs);
     void ScheduleAlarm(std::uint64_t session, const std::string& key, std::uint32_t delayMs);
@@ -163,8 +192,20 @@ private:
     void BuildSessionLocked(const std::string& user);
     LogicStreamInfo StreamInfoLocked(const SimStream& stream) const;
     int CopyStreamsLocked(const std::function<bool(const SimStream&)>& match, LogicStreamInfo** list, int* count);
-    int ResolveAlarmEventLocked(const std::string& deviceId, int kind, int channel, bool started, Events& events,
-                                std::vector<std::string>& logs);
+    int TargetOfLocked(const std::string& id);
+    bool ChannelExistsLocked(const std::string& deviceId, int channel) const;
+    bool HostHasZoneLocked(const std::string& hostId, int zone) const;
+    bool IdmsHasChannelLocked(const std::string& idmsId, int channel) const;
+    bool HostArmedLocked(const std::string& hostId, int zone) const;
+    bool AlarmReportableLocked(const AlarmKey& key) const;
+    // The key of an input of the site; false when the source, code or channel is not the site's.
+    bool AlarmKeyOfLocked(const std::string& id, int code, int channel, AlarmKey& key);
+    // An input of the site starts or ends; -1 when the source or code is not the site's.
+    int SetAlarmInputLocked(const std::string& id, int code, int channel, bool started, Events& events,
+                            std::vector<std::string>& logs);
+    void ReportAlarmLocked(const AlarmKey& key, bool started, Events& events, std::vector<std::string>& logs);
+    void ReportPendingAlarmsLocked(Events& events, std::vector<std::string>& logs);
+    void AppendHostNoticeLocked(const std::string& hostId, int zone, int bypassFlag, Events& events) const;
 
     EventLoop loop;
     std::atomic<std::uint64_t> framesRendered{0};
@@ -192,9 +233,10 @@ private:
     SiteBehaviour behaviour;
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
-    std::map<AlarmKey, bool> armed;
-    std::set<AlarmKey> activeAlarms;
-    std::map<std::pair<std::string, int>, bool> bypassedZones;
+    std::set<AlarmKey> armed;  // channel -1 with code 2 and target 2: a whole alarm host
+    std::map<AlarmKey, AlarmOccurrence> alarms;
+    std::set<ChannelKey> bypassedZones;
+    std::map<ChannelKey, ChannelRecording> recordings;
     std::map<std::pair<std::string, int>, std::array<int, 4>> videoColours;
     int transportMode = 0;
     int soundWindow = 0;

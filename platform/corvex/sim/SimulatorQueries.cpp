@@ -109,12 +109,6 @@ int CorvexSimulator::SetVideoColor(const char* deviceId, int channel, int bright
     return 0;
 }
 
-int CorvexSimulator::GetRecordState(const char*, int, int)
-{
-    // The simulated site records nothing yet.
-    return 0;
-}
-
 int CorvexSimulator::SetTransportMode(int mode)
 {
     if (mode < 0 || mode > 2)
@@ -136,91 +130,6 @@ int CorvexSimulator::PlaybackFaster(int) { return -1; }
 int CorvexSimulator::PlaybackSlower(int) { return -1; }
 int CorvexSimulator::PlaybackResume(int) { return -1; }
 int CorvexSimulator::PlaybackStepFrame(int, int) { return -1; }
-
-int CorvexSimulator::ClearAlarmArming()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    armed.clear();
-    return 0;
-}
-
-int CorvexSimulator::SetAlarmArming(const AlarmArmRequest* request, int)
-{
-    if (request == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    armed[{Text(request->sourceId, sizeof request->sourceId), request->channel, request->alarmCode}] =
-        request->enable != 0;
-    return 0;
-}
-
-int CorvexSimulator::GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* out, int)
-{
-    if (out == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    std::string id = Text(sourceId);
-    auto it = armed.find({id, channel, alarmType});
-    if (it == armed.end())
-        it = armed.find({id, -1, alarmType});
-    *out = it != armed.end() && it->second ? 1 : 0;
-    return 0;
-}
-
-int CorvexSimulator::GetAlarmActive(const char* sourceId, int channel, int alarmType, BYTE* out, int sourceKind)
-{
-    if (out == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    std::string id = Text(sourceId);
-    int kind = sourceKind == 2 ? 8 : alarmType;
-    bool active = std::any_of(activeAlarms.begin(), activeAlarms.end(), [&](const AlarmKey& key) {
-        return std::get<0>(key) == id && std::get<2>(key) == kind && (channel < 0 || std::get<1>(key) == channel);
-    });
-    *out = active ? 1 : 0;
-    return 0;
-}
-
-int CorvexSimulator::SetAlarmHostArming(const AlarmArmRequest* request, int)
-{
-    if (request == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    bypassedZones[{Text(request->sourceId, sizeof request->sourceId), request->channel}] = request->enable != 0;
-    return 0;
-}
-
-int CorvexSimulator::GetAlarmHostArmed(const char* hostId, int zone, int, BYTE* bypassed)
-{
-    if (bypassed == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = bypassedZones.find({Text(hostId), zone});
-    *bypassed = it != bypassedZones.end() && it->second ? 1 : 0;
-    return 0;
-}
-
-int CorvexSimulator::ClearAlarmHost(const void* selection)
-{
-    if (selection == nullptr)
-        return -1;
-    std::string id = Text(static_cast<const char*>(selection), 32);
-    std::lock_guard<std::mutex> guard(lock);
-    if (FindObjectLocked("AlarmHost", id) == nullptr)
-        return -1;
-    for (auto it = activeAlarms.begin(); it != activeAlarms.end();)
-        it = std::get<0>(*it) == id ? activeAlarms.erase(it) : std::next(it);
-    return 0;
-}
-
-int CorvexSimulator::ConfirmAlarm(const char* sourceId, int, int)
-{
-    std::lock_guard<std::mutex> guard(lock);
-    std::string id = Text(sourceId);
-    bool known = FindObjectLocked("Device", id) != nullptr || FindObjectLocked("AlarmHost", id) != nullptr ||
-                 FindObjectLocked("IDms", id) != nullptr;
-    return known ? 0 : -1;
-}
 
 bool CorvexSimulator::IsDeviceLoggedIn(const char* deviceId)
 {
@@ -411,29 +320,6 @@ int CorvexSimulator::GetLanDevices(const char* kind, void* entries, int count)
         if (e.deviceKind == wanted && filled < count)
             out[filled++] = e;
     return filled;
-}
-
-int CorvexSimulator::GetChannelStreamStatus(const char* deviceId, int channel, int, LogicChannelStatus* status)
-{
-    if (status == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
-    if (device == nullptr || std::none_of(device->channels.begin(), device->channels.end(),
-                                          [&](const auto& c) { return c.number == channel; }))
-        return -1;
-    status->recording = 0;
-    status->recordType = 0;
-    return 0;
-}
-
-int CorvexSimulator::SetChannelMarkTime(const char* deviceId, int channel, int, std::int64_t)
-{
-    std::lock_guard<std::mutex> guard(lock);
-    const setvane::DeviceInfo* device = FindDeviceLocked(Text(deviceId));
-    bool known = device != nullptr && std::any_of(device->channels.begin(), device->channels.end(),
-                                                  [&](const auto& c) { return c.number == channel; });
-    return known ? 0 : -1;
 }
 
 int CorvexSimulator::SendDecoderText(const char* decoderId, const char* text)

@@ -429,23 +429,4 @@ int CorvexSimulator::SetStreamStatus(std::int32_t windowId, int status)
     return 0;
 }
 
-int CorvexSimulator::FireDeviceAlarm(const std::string& deviceId, int kind, int channel, bool started)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (FindObjectLocked("Device", deviceId) == nullptr && FindObjectLocked("AlarmHost", deviceId) == nullptr)
-            return -1;
-    }
-    loop.Post(0, [this, deviceId, kind, channel, started] {
-        Events events;
-        std::vector<std::string> logs;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            ResolveAlarmEventLocked(deviceId, kind, channel, started, events, logs);
-        }
-        Deliver(events, logs);
-    });
-    return 0;
-}
-
 }  // namespace corvex

@@ -22,6 +22,12 @@ int ReadInt(const std::string& path, const std::string& section, const char* key
 
 }  // namespace
 
+bool IsIdmsAlarmCode(int code)
+{
+    return (code >= 100 && code <= 108) || (code >= 200 && code <= 211) || code == 300 || code == 301 ||
+           code == 400 || code == 401;
+}
+
 ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
 {
     auto it = objects.find(section);
@@ -43,7 +49,13 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
         b.dropForSec = ReadInt(iniPath, section, "DropFor", 20, 1, kDay);
         b.alarmEverySec = ReadInt(iniPath, section, "AlarmEvery", 0, 0, kDay);
         b.alarmInput = ReadInt(iniPath, section, "AlarmInput", 0, 0, 255);
-        b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
+        if (section.rfind("IDms ", 0) == 0) {
+            b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 100, 100, 401);
+            if (!IsIdmsAlarmCode(b.alarmKind))
+                b.alarmKind = 100;
+        } else {
+            b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
+        }
         b.alarmForSec = ReadInt(iniPath, section, "AlarmFor", 10, 1, kDay);
         site.objects[section] = b;
     }

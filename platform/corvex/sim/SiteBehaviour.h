@@ -13,9 +13,13 @@
 //   DropEvery=90      seconds between drops off line (0 never)
 //   DropFor=20        seconds off line each time
 //   AlarmEvery=60     seconds between alarms (0 never)
-//   AlarmInput=0      the alarm input (device) or zone (alarm host) that fires
-//   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover)
+//   AlarmInput=0      the alarm input or channel (device), zone (alarm host) or channel (iDms)
+//                     that fires
+//   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover), or
+//                     the iDms alarm code (100..108, 200..211, 300, 301, 400, 401; default 100)
 //   AlarmFor=10       seconds the alarm stays on
+//
+// An input fires on its schedule whether or not it is armed, but only armed inputs are reported.
 //
 // A missing file or key takes the default, which for the site is lively, 25 frames a second.
 
@@ -31,7 +35,7 @@ struct ObjectBehaviour {
     int dropForSec = 20;
     int alarmEverySec = 0;
     int alarmInput = 0;
-    int alarmKind = 2;
+    int alarmKind = 2;  // 100 for an iDms node
     int alarmForSec = 10;
 };
 
@@ -46,6 +50,9 @@ struct SiteBehaviour {
     // The behaviour of one object; the defaults when its section is missing.
     ObjectBehaviour Of(const std::string& section) const;
 };
+
+// The 25 alarm codes an iDms node reports.
+bool IsIdmsAlarmCode(int code);
 
 constexpr const char* kSimulatorIniName = "Simulator.ini";
 

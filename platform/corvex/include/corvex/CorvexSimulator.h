@@ -15,7 +15,15 @@ int CorvexInjectEvent(ICorvex* corvex, const LogicCommand* record);
 int CorvexSetObjectOnline(ICorvex* corvex, const char* kind, const char* id, int online);
 // Stream status of every stream of a window: 1 paused, 2 running again, 3 stopped and closed.
 int CorvexSetStreamStatus(ICorvex* corvex, int windowId, int status);
-// Starts (started 1) or ends an alarm of a device: event 801 with the kind and the channel.
+// Starts (started 1) or ends an alarm input of the site: a device's channel or input (alarm code
+// 1..4), an alarm host's zone (the code is not read) or an iDms channel (an iDms alarm code). Only
+// an armed input is reported: 801 for devices and zones (with 803 for the zone marks), 807 for the
+// start of an iDms alarm. -1 also for a code or channel the source does not have.
 int CorvexFireDeviceAlarm(ICorvex* corvex, const char* deviceId, int alarmKind, int channel, int started);
+// One alarm of the site, source kind 1 device, 2 alarm host (zone), 3 iDms: bit 1 in alarm now,
+// bit 2 reported (its start went out), bit 4 acknowledged by ConfirmAlarm; 0 when it never fired.
+int CorvexGetAlarmState(ICorvex* corvex, const char* sourceId, int channel, int alarmCode, int sourceKind);
+// The time last marked (SetChannelMarkTime) on the channel's running recording; -1 when none.
+int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std::int64_t* time);
 // Frames rendered by all streams since the library was created.
 std::uint64_t CorvexFramesRendered(ICorvex* corvex);

@@ -9,6 +9,7 @@ TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
         "[Device 1005]\nDropEvery=5\nDropFor=2\n"
         "[Device 1001]\nAlarmEvery=3\nAlarmInput=2\nAlarmKind=2\nAlarmFor=1\n");
     ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_EQ(site.Arm("1001", 2, 2, 1), 0);
     site.ClearEvents();
     PlatformClock::RunFor(3000, 10);
     ASSERT_EQ(site.Count(801), 1);
@@ -17,11 +18,12 @@ TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
     EXPECT_EQ(alarm.value, 2);
     EXPECT_EQ(alarm.channel, 1);
     EXPECT_EQ(alarm.wide32, 2);
+    EXPECT_EQ(alarm.wide40, 1);
     BYTE active = 0;
     EXPECT_EQ(site.corvex->GetAlarmActive("1001", 2, 2, &active, 1), 0);
     EXPECT_EQ(active, 1);
     PlatformClock::RunFor(1000, 10);
-    EXPECT_EQ(site.Last(801).channel, 0) << "the alarm ended";
+    EXPECT_EQ(site.Last(801).channel, 2) << "the alarm ended";
     site.corvex->GetAlarmActive("1001", 2, 2, &active, 1);
     EXPECT_EQ(active, 0);
 

@@ -90,6 +90,21 @@ public:
         return record;
     }
 
+    // Arms (enable 1) or disarms one alarm code of one source, as the alarm engine asks it.
+    int Arm(const char* source, int channel, int code, int target, int enable = 1)
+    {
+        AlarmArmRequest request{};
+        std::strncpy(request.sourceId, source, sizeof request.sourceId - 1);
+        request.channel = channel;
+        request.alarmCode = code;
+        request.target = target;
+        request.enable = static_cast<std::uint8_t>(enable);
+        return corvex->SetAlarmArming(&request, 1);
+    }
+
+    // Lets the library's thread deliver everything it has been given so far.
+    void Settle() { PlatformClock::RunFor(20, 10); }
+
     std::vector<LogicCommand> Events()
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -1,0 +1,134 @@
+#include <cstring>
+
+#include "Simulator.h"
+#include "win/Time.h"
+
+namespace corvex {
+namespace {
+
+constexpr int kResultNoSuchDevice = static_cast<int>(0x81000007u);
+constexpr int kResultRepeated = static_cast<int>(0x81000011u);
+constexpr int kResultInvalidOperation = static_cast<int>(0x81000016u);
+
+std::string Text(const char* text, std::size_t limit = 256)
+{
+    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
+}
+
+std::int64_t NowSeconds()
+{
+    return PlatformClock::NowUnixMs() / 1000;
+}
+
+// The answer of 212 and 213: the result at 8, the channel at 12, the device at 48 and the
+// recording's file at 304, as the program's record marks and operation log read them.
+LogicCommand RecordAnswer(int code, int result, const std::string& deviceId, int channel, const std::string& file)
+{
+    LogicCommand answer;
+    std::memset(&answer, 0, sizeof answer);
+    answer.code = code;
+    answer.value = result;
+    answer.channel = channel;
+    setvane::CopyFieldText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
+    setvane::CopyFieldText(answer.secondText, sizeof answer.secondText, file.c_str());
+    return answer;
+}
+
+}  // namespace
+
+void CorvexSimulator::HandleStartRecord(const LogicCommand& record)
+{
+    std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
+    int channel = record.value;
+    std::string file = Text(record.secondText, 256);
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const SiteObject* device = FindObjectLocked("Device", deviceId);
+        if (device == nullptr)
+            result = kResultNoSuchDevice;
+        else if (!ChannelExistsLocked(deviceId, channel) || file.empty())
+            result = kResultParamError;
+        else if (!device->Online())
+            result = kResultDisconnected;
+        else if (recordings.count({deviceId, channel}) != 0)
+            result = kResultRepeated;
+        else
+            recordings[{deviceId, channel}] =
+                ChannelRecording{record.channel, static_cast<int>(record.wide40), NowSeconds(), file, 0};
+    }
+    Deliver({RecordAnswer(212, result, deviceId, channel, file)}, {});
+}
+
+void CorvexSimulator::HandleStopRecord(const LogicCommand& record)
+{
+    std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
+    int channel = record.value;
+    std::string file = Text(record.secondText, 256);
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = recordings.find({deviceId, channel});
+        if (FindObjectLocked("Device", deviceId) == nullptr) {
+            result = kResultNoSuchDevice;
+        } else if (it == recordings.end()) {
+            result = kResultInvalidOperation;
+        } else {
+            file = it->second.fileName;
+            recordings.erase(it);
+        }
+    }
+    Deliver({RecordAnswer(213, result, deviceId, channel, file)}, {});
+}
+
+int CorvexSimulator::GetRecordState(const char* deviceId, int channel, int)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return recordings.count({Text(deviceId), channel}) != 0 ? 1 : 0;
+}
+
+int CorvexSimulator::GetChannelStreamStatus(const char* deviceId, int channel, int, LogicChannelStatus* status)
+{
+    if (status == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string id = Text(deviceId);
+    if (!ChannelExistsLocked(id, channel))
+        return -1;
+    auto it = recordings.find({id, channel});
+    if (it == recordings.end()) {
+        status->recording = 0;
+        status->recordType = 0;
+        return 0;
+    }
+    const ChannelRecording& recording = it->second;
+    status->recording = 1;
+    status->recordType = recording.recordType;
+    status->fileStart = recording.start;
+    // Only timed recordings carry their length and start.
+    status->durationMinutes = recording.recordType >= 3 ? recording.minutes : 0;
+    status->timedStart = recording.recordType >= 3 ? recording.start : 0;
+    return 0;
+}
+
+int CorvexSimulator::SetChannelMarkTime(const char* deviceId, int channel, int, std::int64_t time)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = recordings.find({Text(deviceId), channel});
+    if (!ChannelExistsLocked(Text(deviceId), channel) || it == recordings.end() || time <= 0)
+        return -1;
+    it->second.markTime = time;
+    return 0;
+}
+
+int CorvexSimulator::GetChannelMark(const std::string& deviceId, int channel, std::int64_t* time)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = recordings.find({deviceId, channel});
+    if (time == nullptr || it == recordings.end() || it->second.markTime == 0)
+        return -1;
+    *time = it->second.markTime;
+    return 0;
+}
+
+}  // namespace corvex
