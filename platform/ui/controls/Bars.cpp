@@ -314,15 +314,25 @@ private:
             Redraw(false);
     }
 
+    bool Ticks() const { return (Style() & TBS_AUTOTICKS) && !(Style() & TBS_NOTICKS); }
+
+    // The thumb's centre across the channel: the middle, or further from the ticks.
+    int CrossCentre() const
+    {
+        const RECT c = ClientRect();
+        const int across = Vertical() ? c.right : c.bottom;
+        if (!Ticks())
+            return across / 2;
+        return std::min(across / 2, 2 + std::min<int>(ThumbLength(), across) / 2);
+    }
+
     RECT ChannelRect() const
     {
         const RECT c = ClientRect();
-        if (Vertical()) {
-            const int x = (c.right - 4) / 2;
-            return RECT{x, c.top + kThumbWidth / 2 + 2, x + 4, c.bottom - kThumbWidth / 2 - 2};
-        }
-        const int y = (c.bottom - 4) / 2;
-        return RECT{c.left + kThumbWidth / 2 + 2, y, c.right - kThumbWidth / 2 - 2, y + 4};
+        const int centre = CrossCentre();
+        if (Vertical())
+            return RECT{centre - 2, c.top + kThumbWidth / 2 + 2, centre + 2, c.bottom - kThumbWidth / 2 - 2};
+        return RECT{c.left + kThumbWidth / 2 + 2, centre - 2, c.right - kThumbWidth / 2 - 2, centre + 2};
     }
 
     int PixelOf(int pos) const
@@ -351,12 +361,10 @@ private:
         const RECT c = ClientRect();
         const int at = PixelOf(pos_);
         const int length = std::min<int>(ThumbLength(), Vertical() ? c.right : c.bottom);
-        if (Vertical()) {
-            const int x = (c.right - length) / 2;
-            return RECT{x, at - kThumbWidth / 2, x + length, at - kThumbWidth / 2 + kThumbWidth};
-        }
-        const int y = (c.bottom - length) / 2;
-        return RECT{at - kThumbWidth / 2, y, at - kThumbWidth / 2 + kThumbWidth, y + length};
+        const int start = CrossCentre() - length / 2;
+        if (Vertical())
+            return RECT{start, at - kThumbWidth / 2, start + length, at - kThumbWidth / 2 + kThumbWidth};
+        return RECT{at - kThumbWidth / 2, start, at - kThumbWidth / 2 + kThumbWidth, start + length};
     }
 
     void Move(int to, WORD code)
@@ -389,7 +397,7 @@ private:
             InflateRect(&sel, Vertical() ? -1 : 0, Vertical() ? 0 : -1);
             FillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
         }
-        if ((Style() & TBS_AUTOTICKS) && !(Style() & TBS_NOTICKS) && max_ > min_) {
+        if (Ticks() && max_ > min_) {
             const RECT thumb = ThumbRect();
             for (int v = min_; v <= max_; v += ticFreq_) {
                 const int at = PixelOf(v);

@@ -45,6 +45,7 @@ private:
     bool dropped_ = false;
     int selectionAtDrop_ = -1;
     bool pressed_ = false;
+    bool listScroll_ = false;
 };
 
 std::wstring ComboBox::ItemText(int index) const
@@ -151,6 +152,11 @@ void ComboBox::SelectByKey(int target)
 LRESULT ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_NCCREATE:
+        // Scroll bar styles are meant for the list; the field itself never shows one.
+        listScroll_ = (Style() & WS_VSCROLL) != 0;
+        SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(Style() & ~(WS_VSCROLL | WS_HSCROLL)));
+        return Default(message, wParam, lParam);
     case WM_CREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         const DWORD style = Style();
@@ -166,7 +172,7 @@ LRESULT ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             fieldHeight_ = static_cast<int>(field.itemHeight);
         }
         if (Kind() == CBS_SIMPLE)
-            list_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ComboLBox", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | listStyle,
+            list_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ComboLBox", L"", WS_CHILD | WS_VISIBLE | (listScroll_ ? WS_VSCROLL : 0) | listStyle,
                 0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
         else
             list_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"",
