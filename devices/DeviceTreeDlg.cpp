@@ -1,0 +1,510 @@
+#include "devices/DeviceTreeDlg.h"
+
+#include "devices/DeviceTreeItems.h"
+#include "devices/DeviceTreeServices.h"
+#include "devices/DeviceTreeSkin.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "win/Controls.h"
+#include "win/Resources.h"
+
+namespace {
+
+constexpr int kPageButtons[2][3] = {{IDC_PAGE_DEVICE, IDC_PAGE_FAVORITE, IDC_PAGE_HISTORY},
+                                    {IDC_PAGE_DEVICE_FLOAT, IDC_PAGE_FAVORITE_FLOAT, IDC_PAGE_HISTORY_FLOAT}};
+
+int PageOfButton(UINT id)
+{
+    for (const auto& row : kPageButtons)
+        for (int page = 0; page < 3; ++page)
+            if (static_cast<UINT>(row[page]) == id)
+                return page;
+    return -1;
+}
+
+int ControlIndex(UINT id)
+{
+    for (int i = 0; i < kDeviceTreeControlCount; ++i)
+        if (static_cast<UINT>(kDeviceTreeControls[i].controlId) == id)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+void RegisterDeviceTreeTemplate()
+{
+    DialogTemplate t;
+    t.id = IDD_DEVICE_TREE;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.cx = 167;
+    t.cy = 500;
+    t.items = {
+        DialogItemTemplate{WC_TABCONTROL, IDC_DEVICE_TREE_TAB, L"", 0, 0, 10, 10, 0, 0},
+        DialogItemTemplate{WC_TREEVIEW, IDC_DEVICE_TREE, L"", 0, 34, 167, 427,
+                           WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | TVS_INFOTIP,
+                           0},
+    };
+    RegisterDialogTemplate(t);
+}
+
+BEGIN_MESSAGE_MAP(CDeviceTreeDlg, CDialog)
+ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CDeviceTreeDlg::OnDeviceListChanged)
+ON_MESSAGE(WM_DEVICE_STATE_TEXT, &CDeviceTreeDlg::OnDeviceStateText)
+ON_MESSAGE(WM_SERVER_STATE_TEXT, &CDeviceTreeDlg::OnServerStateText)
+ON_MESSAGE(WM_CHANNEL_ICONS_REFRESH, &CDeviceTreeDlg::OnChannelIconsRefresh)
+ON_MESSAGE(WM_SERVER_STATE_REFRESH, &CDeviceTreeDlg::OnServerStateRefresh)
+ON_MESSAGE(WM_DRAWITEM, &CDeviceTreeDlg::OnDrawItem)
+ON_NOTIFY(NM_DBLCLK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeDoubleClick)
+ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeExpanding)
+ON_NOTIFY(TVN_GETINFOTIP, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeInfoTip)
+ON_NOTIFY(TVN_BEGINDRAG, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeBeginDrag)
+ON_COMMAND_RANGE(IDC_PAGE_FAVORITE, IDC_PAGE_FAVORITE, &CDeviceTreeDlg::OnPageButton)
+ON_COMMAND_RANGE(IDC_PAGE_DEVICE, IDC_PAGE_DEVICE, &CDeviceTreeDlg::OnPageButton)
+ON_COMMAND_RANGE(IDC_PAGE_HISTORY, IDC_PAGE_HISTORY, &CDeviceTreeDlg::OnPageButton)
+ON_COMMAND_RANGE(IDC_PAGE_DEVICE_FLOAT, IDC_PAGE_HISTORY_FLOAT, &CDeviceTreeDlg::OnPageButton)
+ON_COMMAND(IDC_DEVICE_TREE_CLOSE, &CDeviceTreeDlg::OnCloseButton)
+ON_COMMAND(IDC_DEVICE_TREE_SEARCH, &CDeviceTreeDlg::OnSearchButton)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CDeviceTreeDlg::CDeviceTreeDlg() = default;
+
+CDeviceTreeDlg::~CDeviceTreeDlg()
+{
+    if (inputBrush != nullptr)
+        ::DeleteObject(inputBrush);
+    for (auto& images : buttonImages)
+        for (HBITMAP& image : images)
+            if (image != nullptr)
+                ::DeleteObject(image);
+}
+
+BOOL CDeviceTreeDlg::Create(CWnd* parent)
+{
+    RegisterDeviceTreeTemplate();
+    return CDialog::Create(IDD_DEVICE_TREE, parent);
+}
+
+void CDeviceTreeDlg::SetLiveViewHost(ILiveViewHost* host)
+{
+    liveView = host;
+}
+
+void CDeviceTreeDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_DEVICE_TREE_TAB, tab);
+    DDX_Control(dx, IDC_DEVICE_TREE, tree);
+}
+
+BOOL CDeviceTreeDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CreateSkinControls();
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    std::wstring organize = DeviceTreeText(L"Organize");
+    item.pszText = organize.data();
+    tab.SendMessage(TCM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    tab.SendMessage(TCM_SETCURSEL, 0);
+    tab.ShowWindow(SW_HIDE);
+    tree.ShowWindow(SW_SHOW);
+    COLORREF colour = 0;
+    if (ReadDeviceTreeColour(L"DeviceTreeCtrlBK", colour))
+        tree.SetBkColor(colour);
+    if (ReadDeviceTreeColour(L"DeviceTreeCtrlTextColor", colour))
+        tree.SetTextColor(colour);
+    RebuildSearchIndex();
+    RefillSearchHistory();
+    ShowTabPage(0);
+    return TRUE;
+}
+
+void CDeviceTreeDlg::CreateSkinControls()
+{
+    CClientDC dc(this);
+    for (int i = 0; i < kDeviceTreeControlCount; ++i) {
+        const tagSkinButtonDesc& desc = kDeviceTreeControls[i];
+        for (int state = 0; state < 4; ++state)
+            buttonImages[i][state] = CutDeviceTreeImage(&dc, desc.images[state][0], desc.images[state][1]);
+        const CRect rect(desc.rect);
+        if (desc.controlId == IDC_DEVICE_TREE_SEARCH_BOX) {
+            CreateWindowExW(0, WC_COMBOBOX, L"",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN |
+                                CBS_AUTOHSCROLL | CBS_HASSTRINGS,
+                            rect.left, rect.top, rect.Width(), rect.Height() + 50, m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(desc.controlId)), nullptr, nullptr);
+            continue;
+        }
+        CreateWindowExW(0, WC_BUTTON, L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect.left, rect.top, rect.Width(),
+                        rect.Height(), m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(desc.controlId)), nullptr,
+                        nullptr);
+    }
+}
+
+LRESULT CDeviceTreeDlg::OnDrawItem(WPARAM id, LPARAM lParam)
+{
+    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const int index = ControlIndex(static_cast<UINT>(id));
+    if (draw == nullptr || index < 0)
+        return FALSE;
+    // The page button of the shown page keeps its pressed look.
+    const bool pressed = (draw->itemState & ODS_SELECTED) != 0 || PageOfButton(static_cast<UINT>(id)) == pressedPage;
+    HBITMAP image = buttonImages[index][pressed ? 1 : 0];
+    if (image == nullptr)
+        return TRUE;
+    HDC memory = ::CreateCompatibleDC(draw->hDC);
+    HGDIOBJ old = ::SelectObject(memory, image);
+    ::BitBlt(draw->hDC, 0, 0, draw->rcItem.right - draw->rcItem.left, draw->rcItem.bottom - draw->rcItem.top, memory, 0,
+             0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return TRUE;
+}
+
+void CDeviceTreeDlg::ShowTabPage(int page)
+{
+    if (page < 0 || page > 2)
+        return;
+    currentPage = page;
+    pressedPage = page;
+    // The favourites and history pages are panels of their own; the device page is the tree.
+    tree.ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
+    for (UINT id : {IDC_DEVICE_TREE_SEARCH, IDC_DEVICE_TREE_SEARCH_BOX})
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
+    for (const auto& row : kPageButtons)
+        for (int id : row)
+            if (CWnd* button = GetDlgItem(id))
+                button->Invalidate();
+}
+
+void CDeviceTreeDlg::OnPageButton(UINT id)
+{
+    const int page = PageOfButton(id);
+    if (page >= 0 && page != currentPage)
+        ShowTabPage(page);
+}
+
+void CDeviceTreeDlg::OnCloseButton()
+{
+    ShowWindow(SW_HIDE);
+}
+
+void CDeviceTreeDlg::ResizePanel(int h)
+{
+    extraHeight = h;
+    const bool floating = floatingLayout != 0;
+    SetWindowRgn(CreateDeviceTreeRegion(h, floating), TRUE);
+    const DeviceTreeLayout layout = ComputeDeviceTreeLayout(h, floating);
+    for (int id : kPageButtons[0])
+        if (CWnd* button = GetDlgItem(id))
+            button->ShowWindow(floating ? SW_HIDE : SW_SHOW);
+    for (int id : kPageButtons[1])
+        if (CWnd* button = GetDlgItem(id))
+            button->ShowWindow(floating ? SW_SHOW : SW_HIDE);
+    if (CWnd* close = GetDlgItem(IDC_DEVICE_TREE_CLOSE))
+        close->ShowWindow(floating ? SW_SHOW : SW_HIDE);
+    tree.MoveWindow(&layout.tree);
+    if (CWnd* button = GetDlgItem(IDC_DEVICE_TREE_SEARCH))
+        button->MoveWindow(&layout.searchButton);
+    if (CWnd* box = GetDlgItem(IDC_DEVICE_TREE_SEARCH_BOX)) {
+        CRect rect = layout.searchBox;
+        rect.bottom += 50;
+        box->MoveWindow(&rect);
+    }
+    ShowTabPage(currentPage);
+    Invalidate();
+}
+
+LRESULT CDeviceTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    tree.ClearItemMaps();
+    if (tree.GetSafeHwnd() != nullptr) {
+        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
+        g_nOrgTreeKinds = 4;
+        g_nOrgTreeStreamMask = 5;
+        g_nOrgTreeFamily = -1;
+        g_nOrgTreeArmedOnly = -1;
+        g_pOrgTreeCtrl = &tree;
+        FillOrganizationTree(1);
+    }
+    // A drag that began before this refill points at items that may be gone.
+    fillGeneration = fillGeneration >= 65534 ? 10 : (fillGeneration < 10 ? 11 : fillGeneration + 1);
+    return 0;
+}
+
+LRESULT CDeviceTreeDlg::OnDeviceStateText(WPARAM deviceId, LPARAM)
+{
+    RefreshDeviceTreeItem(ORG_TREE_PURPOSE_LIVE, 5, 4, &tree, reinterpret_cast<const char*>(deviceId));
+    return 0;
+}
+
+LRESULT CDeviceTreeDlg::OnServerStateText(WPARAM serverId, LPARAM)
+{
+    RefreshServerTreeItem(reinterpret_cast<const char*>(serverId), &tree);
+    return 0;
+}
+
+LRESULT CDeviceTreeDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
+{
+    if (tree.GetSafeHwnd() == nullptr)
+        return 0;
+    g_pOrgTreeCtrl = &tree;
+    g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
+    g_nOrgTreeKinds = 4;
+    g_nOrgTreeStreamMask = 5;
+    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    return 0;
+}
+
+LRESULT CDeviceTreeDlg::OnServerStateRefresh(WPARAM, LPARAM)
+{
+    if (tree.GetSafeHwnd() == nullptr)
+        return 0;
+    g_pOrgTreeCtrl = &tree;
+    RefreshAllServerTreeItems();
+    return 0;
+}
+
+void CDeviceTreeDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)
+{
+    const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(header);
+    CFLXmlNode* node = reinterpret_cast<CFLXmlNode*>(notice->itemNew.lParam);
+    if (node == nullptr)
+        node = tree.TreeNode(notice->itemNew.hItem);
+    // Only expanding is ruled; collapsing always works.
+    *result = (notice->action & TVE_EXPAND) != 0 && !MayExpandOrgTreeItem(node) ? 1 : 0;
+}
+
+void CDeviceTreeDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
+{
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
+    *result = 0;
+    CString text;
+    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
+        return;
+    const int room = tip->cchTextMax - 1;
+    const int length = std::min(room, text.GetLength());
+    wmemcpy(tip->pszText, text.GetString(), static_cast<std::size_t>(length));
+    tip->pszText[length] = L'\0';
+}
+
+void CDeviceTreeDlg::OnTreeDoubleClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    HTREEITEM item = tree.GetSelectedItem();
+    if (item == nullptr)
+        return;
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    tree.ScreenToClient(&cursor);
+    CRect row;
+    if (tree.GetItemRect(item, &row, FALSE) && row.PtInRect(cursor))
+        OpenItemInNextWindow(item);
+}
+
+void CDeviceTreeDlg::OnTreeBeginDrag(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(header);
+    CFLXmlNode* node = tree.TreeNode(notice->itemNew.hItem);
+    if (node == nullptr)
+        return;
+    const int type = node->GetNodeType();
+    if (type != FL_NODE_DEPARTMENT && type != FL_NODE_DEVICE && type != FL_NODE_CHANNEL)
+        return;
+    dragGeneration = fillGeneration;
+    dragItem = notice->itemNew.hItem;
+    dragging = 1;
+    SetCapture();
+}
+
+void CDeviceTreeDlg::OnMouseMove(UINT, CPoint point)
+{
+    if (dragging != 1 || dragGeneration != fillGeneration)
+        return;
+    ClientToScreen(&point);
+    tree.ScreenToClient(&point);
+    point.y -= 24;
+    tree.SelectDropTarget(tree.HitTest(point));
+}
+
+void CDeviceTreeDlg::OnLButtonUp(UINT, CPoint point)
+{
+    if (dragging != 1)
+        return;
+    ::ReleaseCapture();
+    tree.SelectDropTarget(nullptr);
+    if (dragGeneration == fillGeneration && liveView != nullptr) {
+        ClientToScreen(&point);
+        const int pane = liveView->WindowIndexFromPoint(point);
+        if (pane >= 0) {
+            liveView->SelectWindow(pane);
+            OpenItemInPanes(dragItem, 0);
+            tree.SelectItem(dragItem);
+        }
+    }
+    dragging = -1;
+    dragItem = nullptr;
+}
+
+void CDeviceTreeDlg::OnLButtonDown(UINT, CPoint point)
+{
+    if (floatingLayout == 0)
+        return;
+    ClientToScreen(&point);
+    SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}
+
+void CDeviceTreeDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    for (int piece = 0; piece <= 6; ++piece)
+        DrawDeviceTreePiece(client.Height(), &dc, piece, floatingLayout != 0);
+}
+
+BOOL CDeviceTreeDlg::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+BOOL CDeviceTreeDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        if (::GetFocus() != tree.GetSafeHwnd() && IsWindowVisible())
+            Search();
+        return TRUE;
+    }
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_LEAVE_MONITOR_FULLSCREEN);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CDeviceTreeDlg::OnSearchButton()
+{
+    Search();
+}
+
+void CDeviceTreeDlg::Search()
+{
+    CString text;
+    GetDlgItemText(IDC_DEVICE_TREE_SEARCH_BOX, text);
+    HTREEITEM found = search.FindNext(std::wstring(text.GetString()));
+    if (found == nullptr) {
+        MessageBoxW(m_hWnd, DeviceTreeText(L"Can't find next!").c_str(), DeviceTreeText(L"System Prompt").c_str(),
+                    MB_ICONEXCLAMATION);
+        return;
+    }
+    tree.SelectItem(found);
+    tree.SelectSetFirstVisible(found);
+    search.RememberText(std::wstring(text.GetString()));
+    RefillSearchHistory();
+    SetDlgItemText(IDC_DEVICE_TREE_SEARCH_BOX, text);
+}
+
+void CDeviceTreeDlg::RefillSearchHistory()
+{
+    CWnd* box = GetDlgItem(IDC_DEVICE_TREE_SEARCH_BOX);
+    if (box == nullptr)
+        return;
+    box->SendMessage(CB_RESETCONTENT);
+    for (const std::wstring& text : search.History())
+        box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void CDeviceTreeDlg::RebuildSearchIndex()
+{
+    search.RebuildIndex(tree);
+}
+
+void CDeviceTreeDlg::SelectChannelItem(const char* deviceId, int channel)
+{
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (deviceId == nullptr || channel < 0 || cache == nullptr || tree.GetRootItem() == nullptr)
+        return;
+    HTREEITEM deviceItem = tree.FindNodeItem(FL_NODE_DEVICE, deviceId);
+    CFLDevice* device = cache->FindDevice(deviceId);
+    if (deviceItem == nullptr || device == nullptr)
+        return;
+    HTREEITEM item = tree.FindChannelItem(device, channel, FL_NODE_CHANNEL);
+    if (item == nullptr)
+        item = deviceItem;
+    tree.SelectItem(item);
+    tree.SelectSetFirstVisible(item);
+}
+
+void CDeviceTreeDlg::OnRecordStarted(const char* deviceId, int channel)
+{
+    ShowRecordStarted(tree, deviceId, channel);
+}
+
+void CDeviceTreeDlg::OnRecordStopped(const char* deviceId, int channel)
+{
+    ShowRecordStopped(tree, deviceId, channel);
+}
+
+void CDeviceTreeDlg::OnOpenVideoResult(const LogicCommand& record)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OnOpenVideoResult(record);
+    else
+        ShowVideoOpened(tree, record);
+}
+
+void CDeviceTreeDlg::OnCloseVideoResult(const LogicCommand& record)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OnCloseVideoResult(record);
+}
+
+void CDeviceTreeDlg::OpenVideoById(int number)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OpenVideoById(number);
+}
+
+void CDeviceTreeDlg::OpenItemInNextWindow(HTREEITEM item)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OpenItemInNextWindow(item);
+}
+
+void CDeviceTreeDlg::OpenItemInPanes(HTREEITEM item, int stream)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OpenItemInPanes(item, stream);
+}
+
+void CDeviceTreeDlg::OpenChannelSubStream(HTREEITEM item)
+{
+    if (liveView != nullptr)
+        CLiveVideoOpener(*liveView, tree).OpenChannelSubStream(item);
+}
+
+HBRUSH CDeviceTreeDlg::OnCtlColor(CDC* dc, CWnd*, UINT)
+{
+    COLORREF colour = 0;
+    if (dc != nullptr && ReadDeviceTreeColour(L"InputBoxBK", colour))
+        dc->SetBkColor(colour);
+    if (dc != nullptr && ReadDeviceTreeColour(L"InputBoxTextColor", colour))
+        dc->SetTextColor(colour);
+    if (inputBrush == nullptr && ReadDeviceTreeColour(L"InputBoxListBK", colour))
+        inputBrush = ::CreateSolidBrush(colour);
+    if (inputBrush == nullptr)
+        inputBrush = ::CreateSolidBrush(RGB(52, 52, 52));
+    return inputBrush;
+}

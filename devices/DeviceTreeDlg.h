@@ -1,0 +1,113 @@
+#pragma once
+// The left panel of the main view: the organisation tree with its search box, from which the
+// operator opens live video, in a docked column or a floating framed window.
+
+#include <array>
+#include <string>
+
+#include "devices/DeviceTreeSearch.h"
+#include "devices/LiveVideoOpener.h"
+#include "devices/MyTreeCtrl.h"
+#include "mfc/AfxWin.h"
+
+constexpr UINT WM_DEVICE_LIST_CHANGED = WM_USER + 305;
+constexpr UINT WM_DEVICE_STATE_TEXT = WM_USER + 313;
+constexpr UINT WM_SERVER_STATE_TEXT = WM_USER + 314;
+constexpr UINT WM_CHANNEL_ICONS_REFRESH = WM_USER + 316;
+constexpr UINT WM_SERVER_STATE_REFRESH = WM_USER + 317;
+constexpr UINT WM_LEAVE_MONITOR_FULLSCREEN = WM_USER + 554;
+
+enum : UINT {
+    IDD_DEVICE_TREE = 104,
+    IDC_DEVICE_TREE_TAB = 1003,
+    IDC_DEVICE_TREE = 1004,
+    IDC_DEVICE_TREE_CLOSE = 1095,
+    IDC_DEVICE_TREE_SEARCH = 1096,
+    IDC_DEVICE_TREE_SEARCH_BOX = 1097,
+    IDC_PAGE_DEVICE = 1228,
+    IDC_PAGE_FAVORITE = 145,
+    IDC_PAGE_HISTORY = 1245,
+    IDC_PAGE_DEVICE_FLOAT = 5013,
+    IDC_PAGE_FAVORITE_FLOAT = 5014,
+    IDC_PAGE_HISTORY_FLOAT = 5015,
+};
+
+// The panel's template (dialog 104), registered once before the first panel is created.
+void RegisterDeviceTreeTemplate();
+
+class CDeviceTreeDlg : public CDialog {
+public:
+    CDeviceTreeDlg();
+    ~CDeviceTreeDlg() override;
+
+    BOOL Create(CWnd* parent);
+    // The main view the panel opens video in; until it is set nothing opens.
+    void SetLiveViewHost(ILiveViewHost* host);
+
+    void ResizePanel(int extraHeight);
+    void SetFloatingLayout(bool floating) { floatingLayout = floating ? 1 : 0; }
+    void ShowTabPage(int page);
+    void SelectChannelItem(const char* deviceId, int channel);
+    void OnRecordStarted(const char* deviceId, int channel);
+    void OnRecordStopped(const char* deviceId, int channel);
+    void RebuildSearchIndex();
+    void OnOpenVideoResult(const LogicCommand& record);
+    void OnCloseVideoResult(const LogicCommand& record);
+    void OpenVideoById(int number);
+    void OpenItemInNextWindow(HTREEITEM item);
+    void OpenItemInPanes(HTREEITEM item, int stream);
+    void OpenChannelSubStream(HTREEITEM item);
+    void Search();
+
+    CMyTreeCtrl& Tree() { return tree; }
+    CDeviceTreeSearch& SearchState() { return search; }
+    int CurrentPage() const { return currentPage; }
+    int FillGeneration() const { return fillGeneration; }
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    DECLARE_MESSAGE_MAP()
+
+    LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    LRESULT OnDeviceStateText(WPARAM deviceId, LPARAM);
+    LRESULT OnServerStateText(WPARAM serverId, LPARAM);
+    LRESULT OnChannelIconsRefresh(WPARAM, LPARAM);
+    LRESULT OnServerStateRefresh(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM id, LPARAM item);
+    void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    void OnTreeExpanding(NMHDR* header, LRESULT* result);
+    void OnTreeInfoTip(NMHDR* header, LRESULT* result);
+    void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
+    void OnPageButton(UINT id);
+    void OnCloseButton();
+    void OnSearchButton();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+
+private:
+    void CreateSkinControls();
+    void RefillSearchHistory();
+
+    CWnd tab;
+    CMyTreeCtrl tree;
+    CDeviceTreeSearch search;
+    ILiveViewHost* liveView = nullptr;
+    std::array<std::array<HBITMAP, 4>, 9> buttonImages{};
+    HBRUSH inputBrush = nullptr;
+    int pressedPage = 0;
+    int currentPage = 0;
+    int floatingLayout = 0;
+    int extraHeight = 0;
+    int fillGeneration = 0;
+    // The drag of a tree item onto a pane.
+    int dragging = 0;
+    HTREEITEM dragItem = nullptr;
+    int dragGeneration = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What the device tree needs of the application beyond the organisation: its translator and its
+// colour file. The application installs them at start-up; until then texts stay as their English
+// keys and controls keep their own colours.
+
+#include "devices/DeviceTreeItems.h"
+#include "win/Types.h"
+
+void SetDeviceTreeTranslator(TranslateFunc translate);
+const TranslateFunc& DeviceTreeTranslator();
+// The translation of a key through the installed translator.
+std::wstring DeviceTreeText(const wchar_t* key);
+
+// The colour of a key of section "MainWindow" of the colour file; false when none is installed.
+using ColourReader = std::function<bool(const wchar_t* key, COLORREF& colour)>;
+void SetDeviceTreeColourReader(ColourReader reader);
+bool ReadDeviceTreeColour(const wchar_t* key, COLORREF& colour);
