@@ -212,13 +212,28 @@ int MeasureText(HFONT font, const std::wstring& text)
 
 int FontHeight(HFONT font)
 {
+    // GDI handles are never reused, so a font's height can be remembered by its handle.
+    static std::mutex cacheLock;
+    static std::unordered_map<HFONT, int> cache; // guarded by cacheLock
+    if (!font)
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    {
+        std::lock_guard lock(cacheLock);
+        if (auto it = cache.find(font); it != cache.end())
+            return it->second;
+    }
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICW tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
     DeleteDC(dc);
-    return tm.tmHeight > 0 ? tm.tmHeight : 13;
+    const int height = tm.tmHeight > 0 ? tm.tmHeight : 13;
+    if (tm.tmHeight > 0) {
+        std::lock_guard lock(cacheLock);
+        cache[font] = height;
+    }
+    return height;
 }
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color)

@@ -372,6 +372,14 @@ namespace {
 
 bool IsWindowBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
 
+// The bars are repainted with the next WM_NCPAINT, so that a control filling itself item by
+// item draws them once.
+void InvalidateBars(HWND hwnd)
+{
+    const RECT none{0, 0, 0, 0};
+    RedrawWindow(hwnd, &none, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
 void ShowBarsIfNeeded(HWND hwnd, int bar, bool want)
 {
     const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
@@ -402,7 +410,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
     if (info->fMask & (SIF_RANGE | SIF_PAGE))
         ShowBarsIfNeeded(hwnd, bar, scrollable || (info->fMask & SIF_DISABLENOSCROLL));
     if (redraw)
-        PaintWindowScrollBars(hwnd);
+        InvalidateBars(hwnd);
     return pos;
 }
 
@@ -495,6 +503,6 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
         if (bar == static_cast<UINT>(SB_VERT) || bar == static_cast<UINT>(SB_BOTH))
             b.bars[SB_VERT].disabledArrows = arrows & ESB_DISABLE_BOTH;
     }
-    PaintWindowScrollBars(hwnd);
+    InvalidateBars(hwnd);
     return TRUE;
 }

@@ -1159,7 +1159,9 @@ void TreeView::Paint(HDC dc, const RECT& update)
                 return;
         }
         const std::wstring text = TextOf(node);
-        const int width = MeasureText(Font(), text) + 4;
+        SIZE extent{};
+        GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        const int width = extent.cx + 4;
         widest = std::max(widest, x + scrollX_ + width);
         if (itemResult & CDRF_SKIPDEFAULT)
             continue;
