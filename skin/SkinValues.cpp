@@ -50,6 +50,8 @@ void SplitInts(const CString& value, int* out, int count)
 
 } // namespace
 
+int ParseSkinInt(const CString& value) { return ToInt(value.GetString(), value.GetString() + value.GetLength()); }
+
 void ParseSkinPoint(const CString& value, int& x, int& y)
 {
     int parts[2];

@@ -5,6 +5,10 @@
 #include "mfc/CString.h"
 #include "win/Types.h"
 
+// A decimal integer as the C runtime reads it: leading blanks, one sign, digits up to the first
+// other character; 0 without digits. Values beyond the int range are clamped.
+int ParseSkinInt(const CString& value);
+
 void ParseSkinPoint(const CString& value, int& x, int& y);
 COLORREF ParseSkinColor(const CString& value);
 RECT ParseSkinRect(const CString& value);

@@ -1,0 +1,162 @@
+#include "SkinButton.h"
+#include "SkinWindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr COLORREF kNormal = RGB(200, 0, 0);
+constexpr COLORREF kPressed = RGB(0, 200, 0);
+constexpr COLORREF kHover = RGB(0, 0, 200);
+constexpr COLORREF kDisabled = RGB(90, 90, 90);
+constexpr UINT kId = 1234;
+
+class SkinButtonTest : public ::testing::Test {
+protected:
+    SkinButtonTest() : host(200, 100)
+    {
+        button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(20, 30, 60, 50), &host, kId);
+    }
+    ~SkinButtonTest() override { vela::automation::Session().Pump(); }
+
+    void GiveImages(bool pressed = true, bool hover = true, bool disabled = true)
+    {
+        CBitmap n, p, h, d;
+        n.Attach(MakeSolidBitmap(20, 10, kNormal));
+        p.Attach(MakeSolidBitmap(20, 10, kPressed));
+        h.Attach(MakeSolidBitmap(20, 10, kHover));
+        d.Attach(MakeSolidBitmap(20, 10, kDisabled));
+        button.SetBitmaps(&n, pressed ? &p : nullptr, hover ? &h : nullptr, disabled ? &d : nullptr);
+        button.Invalidate();
+    }
+    // The colour in the button's middle, as the user sees it now.
+    COLORREF Face()
+    {
+        ScreenPixels screen;
+        return screen.At(host.Screen(button, 20, 10));
+    }
+    POINT Inside() { return host.Screen(button, 20, 10); }
+    POINT Outside() { return host.Screen(button, 60, 10); }
+
+    vela::automation::Session ui;
+    HostWindow host;
+    CxSkinButton button;
+};
+
+} // namespace
+
+TEST_F(SkinButtonTest, ImagesFollowHoverPressAndDisable)
+{
+    GiveImages();
+    EXPECT_EQ(Face(), kNormal);
+    ui.MoveTo(Inside());
+    EXPECT_EQ(Face(), kHover);
+    ui.MoveTo(Outside());
+    ui.Pump();
+    EXPECT_EQ(Face(), kNormal) << "leaving ends the hover";
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(Face(), kDisabled);
+}
+
+TEST_F(SkinButtonTest, PressedImageFollowsTheCursorAndReleaseOutsideIsNoClick)
+{
+    GiveImages();
+    ui.MoveTo(Inside());
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    EXPECT_EQ(Face(), kPressed);
+    ui.MoveTo(Outside());
+    SendMessageW(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 10));
+    EXPECT_EQ(Face(), kNormal);
+    ui.MoveTo(Inside());
+    SendMessageW(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 10));
+    EXPECT_EQ(Face(), kPressed);
+    ui.MoveTo(Outside());
+    SendMessageW(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 10));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(60, 10));
+    ui.Pump();
+    EXPECT_TRUE(host.clicks.empty());
+
+    ui.Click(Inside());
+    ui.Pump();
+    EXPECT_EQ(host.clicks, std::vector<UINT>{kId});
+}
+
+TEST_F(SkinButtonTest, OnlyANormalImageServesHoverAndDisabledAndNoImageIsAFaceFill)
+{
+    GiveImages(false, false, false);
+    ui.MoveTo(Inside());
+    EXPECT_EQ(Face(), kNormal);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(Face(), kNormal);
+
+    button.SetBitmaps(nullptr, nullptr, nullptr, nullptr);
+    button.Invalidate();
+    EXPECT_EQ(Face(), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(SkinButtonTest, CheckedButtonShowsThePressedImageInEveryState)
+{
+    GiveImages();
+    button.checked = 1;
+    button.Invalidate();
+    EXPECT_EQ(Face(), kPressed);
+    ui.MoveTo(Inside());
+    EXPECT_EQ(Face(), kPressed);
+    ui.Click(Inside());
+    EXPECT_EQ(Face(), kPressed);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(Face(), kPressed);
+}
+
+TEST_F(SkinButtonTest, TiledImageRepeatsFromTheTopLeftAndIsCutAtTheEdges)
+{
+    button.MoveWindow(20, 30, 100, 24);
+    CBitmap tile;
+    tile.Attach(MakeSkinBitmap(30, 10, Coordinate));
+    button.SetBitmaps(&tile, nullptr, nullptr, nullptr);
+    button.drawMode = 2;
+    button.Invalidate();
+    ScreenPixels screen;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(screen.At(host.Screen(button, x, y)), Coordinate(x % 30, y % 10)) << x << "," << y;
+}
+
+TEST_F(SkinButtonTest, PlainModeCopiesTheTopLeftCornerUnscaled)
+{
+    CBitmap image;
+    image.Attach(MakeSkinBitmap(60, 30, Coordinate));
+    button.SetBitmaps(&image, nullptr, nullptr, nullptr);
+    button.drawMode = 0;
+    button.Invalidate();
+    ScreenPixels screen;
+    EXPECT_EQ(screen.At(host.Screen(button, 0, 0)), Coordinate(0, 0));
+    EXPECT_EQ(screen.At(host.Screen(button, 39, 19)), Coordinate(39, 19));
+}
+
+TEST_F(SkinButtonTest, DisabledCaptionIsGreyOverHighlightAndAnEmptyCaptionKeepsTheOld)
+{
+    button.MoveWindow(20, 30, 120, 30);
+    GiveImages();
+    button.SetCaption(L"Play");
+    button.SetCaption(L"");
+    button.textColor = RGB(255, 255, 0);
+    button.Invalidate();
+    {
+        ScreenPixels screen;
+        EXPECT_GT(screen.Count(ScreenRect(button), RGB(255, 255, 0)), 0) << "the caption stays";
+    }
+    button.EnableWindow(FALSE);
+    ScreenPixels screen;
+    const CRect r = ScreenRect(button);
+    EXPECT_EQ(screen.Count(r, RGB(255, 255, 0)), 0);
+    EXPECT_GT(screen.Count(r, GetSysColor(COLOR_GRAYTEXT)), 0);
+    EXPECT_GT(screen.Count(r, GetSysColor(COLOR_BTNHIGHLIGHT)), 0);
+}
+
+TEST_F(SkinButtonTest, EveryStateImageIsACopyThatOutlivesTheGivenBitmaps)
+{
+    GiveImages();
+    // GiveImages freed its bitmaps already; the button still draws its own copies.
+    EXPECT_EQ(Face(), kNormal);
+}
