@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <mutex>
 
 namespace vela::ui::controls {
@@ -61,19 +62,59 @@ Edit::Edit(HWND hwnd) : Control(hwnd) {}
 
 std::vector<Edit::Line> Edit::Lines() const
 {
+    // Multi-line edits without ES_AUTOHSCROLL wrap their paragraphs at the format width.
+    const bool wrap = Multiline() && !(Style() & ES_AUTOHSCROLL);
+    const RECT format = FormatRect();
+    const int width = wrap ? std::max<int>(1, format.right - format.left) : 0;
+    const HFONT font = Font();
+    if (linesValid_ && cachedWidth_ == width && cachedFont_ == font && cachedText_ == text_)
+        return linesCache_;
     std::vector<Line> lines;
     std::size_t start = 0;
+    std::unique_ptr<MeasureDc> measure;
     for (;;) {
         const std::size_t nl = Multiline() ? text_.find(L'\n', start) : std::wstring::npos;
-        std::size_t end = nl == std::wstring::npos ? text_.size() : nl;
+        const std::size_t end = nl == std::wstring::npos ? text_.size() : nl;
         std::size_t length = end - start;
         if (Multiline() && length > 0 && text_[end - 1] == L'\r')
             --length;
-        lines.push_back(Line{start, length});
+        if (wrap && length > 0) {
+            if (!measure)
+                measure = std::make_unique<MeasureDc>(font);
+            const std::wstring shown = Shown(start, length);
+            std::vector<int> dx(shown.size());
+            SIZE size{};
+            GetTextExtentExPoint(measure->dc(), shown.c_str(), static_cast<int>(shown.size()), 0, nullptr, dx.data(), &size);
+            std::size_t from = 0;
+            while (from < shown.size()) {
+                const int base = from > 0 ? dx[from - 1] : 0;
+                std::size_t fit = from;
+                while (fit < shown.size() && dx[fit] - base <= width)
+                    ++fit;
+                if (fit >= shown.size()) {
+                    lines.push_back(Line{start + from, shown.size() - from});
+                    break;
+                }
+                std::size_t cut = fit;
+                while (cut > from && shown[cut - 1] != L' ' && shown[cut - 1] != L'\t')
+                    --cut;
+                if (cut == from)
+                    cut = std::max(fit, from + 1); // a word wider than the line is cut where it must be
+                lines.push_back(Line{start + from, cut - from});
+                from = cut;
+            }
+        } else {
+            lines.push_back(Line{start, length});
+        }
         if (nl == std::wstring::npos)
             break;
         start = nl + 1;
     }
+    linesCache_ = lines;
+    cachedText_ = text_;
+    cachedWidth_ = width;
+    cachedFont_ = font;
+    linesValid_ = true;
     return lines;
 }
 

@@ -70,6 +70,13 @@ protected:
     std::size_t undoCaret_ = 0;
     bool canUndo_ = false;
     bool wantsScrollBar_ = false;
+
+    // The lines as last laid out, for the text, width and font they were laid out for.
+    mutable std::vector<Line> linesCache_;
+    mutable std::wstring cachedText_;
+    mutable int cachedWidth_ = -1;
+    mutable HFONT cachedFont_ = nullptr;
+    mutable bool linesValid_ = false;
 };
 
 } // namespace vela::ui::controls

@@ -49,7 +49,7 @@ protected:
         (void)notes;
         HWND log = Add(RICHEDIT_CLASS, L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, 10, 293, 230, 60, 115);
         const std::pair<const wchar_t*, COLORREF> lines[] = {
-            {L"Device 3 online\r\n", RGB(0, 128, 0)}, {L"Motion on channel 2\r\n", RGB(200, 0, 0)},
+            {L"Device 3 online\r\n", RGB(0, 128, 0)}, {L"Motion on channel 2 of the car park recorder\r\n", RGB(200, 0, 0)},
             {L"Recording started", RGB(0, 0, 160)}};
         for (const auto& [text, colour] : lines) {
             const LRESULT length = SendMessageW(log, WM_GETTEXTLENGTH, 0, 0);
