@@ -110,6 +110,11 @@ bool ChooseComboItem(Session& ui, HWND combo, const std::wstring& text)
     const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
     if (index < 0)
         return false;
+    if ((GetWindowLongW(combo, GWL_STYLE) & 3) == CBS_SIMPLE) {
+        // A simple combo box shows its list all the time, as a child.
+        HWND list = FindWindowExW(combo, nullptr, L"ComboLBox", nullptr);
+        return list && ChooseListBoxItem(ui, list, text) && SendMessageW(combo, CB_GETCURSEL, 0, 0) == index;
+    }
     if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
         RECT r{};
         GetClientRect(combo, &r);

@@ -179,7 +179,9 @@ LRESULT ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                 WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS | listStyle, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
         if (!list_)
             return -1;
-        SendMessageW(list_, kLbSetComboOwner, reinterpret_cast<WPARAM>(hwnd_), 0);
+        // A simple combo box's list is an ordinary child list box that reports to the combo box.
+        if (Kind() != CBS_SIMPLE)
+            SendMessageW(list_, kLbSetComboOwner, reinterpret_cast<WPARAM>(hwnd_), 0);
         if (style & CBS_OWNERDRAWFIXED) {
             MEASUREITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(Id()), 0, 0, static_cast<UINT>(FontHeight(Font()) + 2), 0};
             if (Parent())

@@ -495,6 +495,7 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
         return FALSE;
     if (bar == static_cast<UINT>(SB_CTL))
         return SendMessageW(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
+    EnsureDestroyListener();
     {
         std::lock_guard lock(BarsLock());
         auto& b = BarsOfLocked(hwnd);

@@ -108,6 +108,19 @@ TEST_F(ComboCtrlTest, DropDownComboTypesIntoItsEditAndReportsEditChanges)
     EXPECT_EQ(ReadText(combo), L"Delta");
 }
 
+TEST_F(ComboCtrlTest, SimpleComboShowsItsListAndCopiesTheChoiceIntoItsEdit)
+{
+    HWND combo = MakeCombo(CBS_SIMPLE, 38);
+    RECT window{};
+    GetWindowRect(combo, &window);
+    EXPECT_EQ(window.bottom - window.top, 200) << "a simple combo box keeps its height for the list";
+    Clear();
+    ASSERT_TRUE(ChooseComboItem(ui, combo, L"Delta"));
+    EXPECT_EQ(ReadText(combo), L"Delta");
+    const auto codes = CommandsOf(38);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_SELCHANGE), codes.end());
+}
+
 TEST_F(ComboCtrlTest, OwnerDrawnComboAsksItsParentToDrawTheFieldAndItems)
 {
     std::vector<std::pair<UINT, UINT>> drawn; // item, state
