@@ -221,6 +221,51 @@ TEST_F(ListCtrlTest, DraggingAHeaderDividerResizesTheColumnUnlessVetoed)
     EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 130);
 }
 
+TEST_F(ListCtrlTest, DraggingAHeaderItemReordersTheColumnsAndTheCellsFollow)
+{
+    HWND list = MakeList(0, LVS_EX_HEADERDRAGDROP, 2);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT name{}, address{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&name));
+    SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&address));
+    POINT from{(name.left + name.right) / 2, (name.top + name.bottom) / 2};
+    POINT to{(address.left + address.right) / 2, from.y};
+    ClientToScreen(header, &from);
+    ClientToScreen(header, &to);
+    ui.Drag(from, to);
+    ui.Pump();
+    int order[3]{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+    EXPECT_EQ(order[0], 1);
+    EXPECT_EQ(order[1], 2);
+    EXPECT_EQ(order[2], 0) << "the name column now comes last";
+    RECT cell{LVIR_BOUNDS, 1, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    EXPECT_EQ(cell.left, 0) << "the state column moved to the front";
+    EXPECT_TRUE(ClickListCell(ui, list, 1, 1));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    const auto codes = NoticesOf(0);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), HDN_ENDDRAG), codes.end());
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), HDN_ITEMCLICKW), codes.end()) << "a drag is no click";
+}
+
+TEST_F(ListCtrlTest, ArrowKeysMoveTheSelectionAndScrollItIntoView)
+{
+    HWND list = MakeList(LVS_SINGLESEL, LVS_EX_FULLROWSELECT, 40);
+    ASSERT_TRUE(ClickListCell(ui, list, 0, 0));
+    for (int i = 0; i < 25; ++i)
+        ui.PressKey(VK_DOWN);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 25);
+    const LRESULT top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    EXPECT_LE(top, 25);
+    EXPECT_GT(top + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 25);
+    ui.PressKey(VK_HOME);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+}
+
 TEST_F(ListCtrlTest, OwnerDrawnRowsComeToTheParentWithTheirState)
 {
     std::vector<std::pair<UINT, UINT>> drawn;
