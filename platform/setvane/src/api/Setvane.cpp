@@ -1,14 +1,18 @@
 #include "setvane/Setvane.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <set>
 
+#include "../pages/AdminPageDlg.h"
 #include "../store/PasswordHash.h"
 #include "SetvaneSession.h"
 #include "win/Files.h"
+#include "win/System.h"
 
 namespace setvane {
 namespace {
@@ -18,6 +22,37 @@ std::set<SetvaneSession*> sessions;  // guarded by sessionsLock
 int languageCode = 0;                // guarded by sessionsLock
 
 std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+// Opens (or brings forward and refreshes) the session's administration window.
+bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement,
+                   const std::string& selectDevice)
+{
+    bool made = session.page == nullptr;
+    if (made) {
+        auto translate = [&session](const wchar_t* key) {
+            const wchar_t* text = session.translateText != nullptr ? session.translateText(key) : nullptr;
+            return std::wstring(text != nullptr ? text : key);
+        };
+        auto closed = [&session, handle] {
+            session.page = nullptr;
+            if (!session.recordPlanNoticeOwed)
+                return;
+            session.recordPlanNoticeOwed = false;
+            if (session.msgCallback != nullptr)
+                session.msgCallback(handle, VELA_CONFIG_MSG_RECORD_PLAN_DONE, nullptr, 0, session.msgUser);
+        };
+        session.page = new (std::nothrow) CAdminPageDlg(translate, closed);
+        if (session.page == nullptr)
+            return false;
+    }
+    if (!session.page->Open(session.store, placement, selectDevice)) {
+        // Only a window that was never made fails to open; nothing has deleted the object yet.
+        delete session.page;
+        session.page = nullptr;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -68,6 +103,10 @@ int Vela_Config_Close(VELA_CONFIG_HANDLE handle)
             return -1;
         session.reset(found);
     }
+    // The program is letting the library go: its window goes too, without notices.
+    session->recordPlanNoticeOwed = false;
+    if (session->page != nullptr)
+        session->page->DestroyWindow();
     return 0;
 }
 
@@ -274,4 +313,33 @@ int Vela_Config_SetMapPath(VELA_CONFIG_HANDLE handle, const char* iconFolder, co
     session->iconFolder = Text(iconFolder);
     session->iconNames = Text(iconNames);
     return 0;
+}
+
+int Vela_Config_Show(VELA_CONFIG_HANDLE handle, int x, int y, int width, int height, int page)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || !session->loaded || page < VELA_CONFIG_PAGE_DEVICE || page > VELA_CONFIG_PAGE_NVD ||
+        width <= 0 || height <= 0)
+        return -1;
+    if (!OpenAdminPage(*session, handle, RECT{x, y, x + width, y + height}, ""))
+        return -1;
+    if (page >= VELA_CONFIG_PAGE_RECORD_PLAN)
+        session->recordPlanNoticeOwed = true;
+    return 0;
+}
+
+int Vela_Config_RemoteDvr(VELA_CONFIG_HANDLE handle, const char* deviceId)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || !session->loaded || deviceId == nullptr)
+        return -1;
+    char* end = nullptr;
+    long number = std::strtol(deviceId, &end, 10);
+    if (end == deviceId || *end != '\0' || session->store.site.FindDevice(static_cast<int>(number)) == nullptr)
+        return -1;
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 600;
+    int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2);
+    int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2);
+    return OpenAdminPage(*session, handle, RECT{x, y, x + kWidth, y + kHeight}, std::to_string(number)) ? 0 : -1;
 }

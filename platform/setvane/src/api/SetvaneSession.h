@@ -12,6 +12,8 @@
 
 namespace setvane {
 
+class CAdminPageDlg;
+
 struct SetvaneSession {
     AdminStore store;
     bool loaded = false;
@@ -26,6 +28,10 @@ struct SetvaneSession {
     std::string iconFolder;
     std::string iconNames;
     std::map<int, int> pendingDecoderWindows;
+    // The open administration window; it clears this itself when it closes.
+    CAdminPageDlg* page = nullptr;
+    // A record-plan page was asked for: the program waits for notice 9 when it closes.
+    bool recordPlanNoticeOwed = false;
 };
 
 // The live session of a handle, or null. GUI-thread use only, like the library itself.

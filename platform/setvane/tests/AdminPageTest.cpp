@@ -1,0 +1,195 @@
+// The administration window of Vela_Config_Show and Vela_Config_RemoteDvr, driven as a user would.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
+#include "setvane/Setvane.h"
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Time.h"
+
+namespace {
+
+using vela::automation::Session;
+
+constexpr int kDeviceList = 1002;
+constexpr int kUserList = 1004;
+
+std::vector<int> notices;  // message types the library sent, in order
+
+void OnNotice(VELA_CONFIG_HANDLE, int type, const void*, int, void*)
+{
+    notices.push_back(type);
+}
+
+const wchar_t* Bracketed(const wchar_t* key)
+{
+    static std::wstring text;
+    text = L"[" + std::wstring(key) + L"]";
+    return text.c_str();
+}
+
+class AdminPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetVirtual(0, 1000);
+        notices.clear();
+        // One user locked, so that the list shows both states.
+        std::ifstream in(folder.File("Users.xml"));
+        std::stringstream users;
+        users << in.rdbuf();
+        std::string text = users.str();
+        text.replace(text.find("level=\"2\""), 9, "level=\"2\" locked=\"1\"");
+        std::ofstream(folder.File("Users.xml")) << text;
+        ASSERT_EQ(Vela_Config_Open(&handle), 0);
+        ASSERT_EQ(Vela_Config_SetPath(handle, folder.Path().c_str()), 0);
+        Vela_Config_SetMsgCallback(handle, &OnNotice, nullptr);
+    }
+    void TearDown() override
+    {
+        Vela_Config_Close(handle);
+        ui.Pump();
+        PlatformClock::SetReal();
+    }
+
+    HWND Page() { return ui.WindowWithCaption(L"Administration"); }
+
+    std::vector<std::wstring> Row(HWND list, int row, int columns)
+    {
+        std::vector<std::wstring> cells;
+        for (int c = 0; c < columns; ++c)
+            cells.push_back(vela::automation::ListCellText(list, row, c));
+        return cells;
+    }
+
+    void Close(HWND page)
+    {
+        vela::automation::PressButton(ui, ui.Control(page, IDCANCEL));
+        ASSERT_TRUE(ui.PumpUntil([&] { return !IsWindow(page); }, 1000));
+    }
+
+    TempAdminFolder folder;
+    VELA_CONFIG_HANDLE handle = nullptr;
+    Session ui;
+};
+
+}  // namespace
+
+TEST_F(AdminPage, ShowOpensOneModelessWindowListingTheDevicesAndUsersUntilItsButtonClosesIt)
+{
+    ASSERT_EQ(Vela_Config_Show(handle, 100, 50, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    ui.Pump();
+    HWND page = Page();
+    ASSERT_NE(page, nullptr);
+    RECT placed;
+    GetWindowRect(page, &placed);
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_EQ(placed.right - placed.left, 800);
+    EXPECT_EQ(placed.bottom - placed.top, 600);
+
+    HWND devices = ui.Control(page, kDeviceList);
+    ASSERT_EQ(SendMessageW(devices, LVM_GETITEMCOUNT, 0, 0), 10);
+    using Cells = std::vector<std::wstring>;
+    EXPECT_EQ(Row(devices, 0, 5), (Cells{L"1001", L"Lobby DVR", L"DVR (dahua)", L"192.0.2.11", L"8"}));
+    EXPECT_EQ(Row(devices, 2, 5), (Cells{L"1003", L"Gate camera", L"IPC (dahua)", L"192.0.2.21", L"1"}));
+    EXPECT_EQ(Row(devices, 7, 5), (Cells{L"VMS-01", L"Video wall server", L"VMS", L"192.0.2.50", L"2"}));
+    EXPECT_EQ(Row(devices, 8, 5), (Cells{L"H-01", L"Perimeter panel", L"Alarm Host", L"", L"8"}));
+    EXPECT_EQ(Row(devices, 9, 5), (Cells{L"IDMS-01", L"Access control", L"iDms (door)", L"", L"4"}));
+    HWND users = ui.Control(page, kUserList);
+    ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Row(users, 0, 3), (Cells{L"admin", L"Administrator", L"No"}));
+    EXPECT_EQ(Row(users, 1, 3), (Cells{L"operator", L"Operator", L"Yes"}));
+
+    // Asking again brings the same window to the new place; the program is not held meanwhile.
+    ASSERT_EQ(Vela_Config_Show(handle, 10, 20, 800, 600, VELA_CONFIG_PAGE_USER), 0);
+    ui.Pump();
+    EXPECT_EQ(Page(), page);
+    GetWindowRect(page, &placed);
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(SendMessageW(devices, LVM_GETITEMCOUNT, 0, 0), 10);
+
+    Close(page);
+    EXPECT_EQ(Page(), nullptr);
+    EXPECT_TRUE(notices.empty());
+    ASSERT_EQ(Vela_Config_Show(handle, 100, 50, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0) << "opens again";
+    ui.Pump();
+    EXPECT_NE(Page(), nullptr);
+}
+
+TEST_F(AdminPage, ClosingARecordPlanPageTellsTheProgram)
+{
+    struct Case {
+        int page;
+        std::vector<int> notices;
+    } cases[] = {
+        {VELA_CONFIG_PAGE_SYSTEM, {}},
+        {VELA_CONFIG_PAGE_RECORD_PLAN, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+        {VELA_CONFIG_PAGE_ALARM_RECORD_PLAN, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+        {VELA_CONFIG_PAGE_NVD, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        notices.clear();
+        ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, c.page), 0);
+        ui.Pump();
+        EXPECT_TRUE(notices.empty()) << "the program waits while the page is open";
+        Close(Page());
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
+TEST_F(AdminPage, RemoteConfigurationOpensTheWindowOnThatDevice)
+{
+    ASSERT_EQ(Vela_Config_RemoteDvr(handle, "1006"), 0);
+    ui.Pump();
+    HWND devices = ui.Control(Page(), kDeviceList);
+    int selected = static_cast<int>(SendMessageW(devices, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    EXPECT_EQ(vela::automation::ListCellText(devices, selected, 0), L"1006");
+    for (const char* wrong : {"9999", "10x", ""})
+        EXPECT_EQ(Vela_Config_RemoteDvr(handle, wrong), -1) << wrong;
+    EXPECT_EQ(Vela_Config_RemoteDvr(handle, nullptr), -1);
+}
+
+TEST_F(AdminPage, TextsComeFromTheProgramsTranslation)
+{
+    Vela_Config_SetCSCharCallback(handle, &Bracketed, nullptr);
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    ui.Pump();
+    HWND page = ui.WindowWithCaption(L"[Administration]");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ui.Text(ui.Control(page, IDCANCEL)), L"[Close]");
+    EXPECT_EQ(vela::automation::ListCellText(ui.Control(page, kUserList), 1, 1), L"[Operator]");
+}
+
+TEST_F(AdminPage, RequestsThatCannotOpenThePageFail)
+{
+    VELA_CONFIG_HANDLE unloaded = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&unloaded), 0);
+    EXPECT_EQ(Vela_Config_Show(unloaded, 0, 0, 800, 600, 0), -1) << "no store read";
+    Vela_Config_Close(unloaded);
+    EXPECT_EQ(Vela_Config_Show(unloaded, 0, 0, 800, 600, 0), -1) << "closed handle";
+    EXPECT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, 7), -1);
+    EXPECT_EQ(Vela_Config_Show(handle, 0, 0, 0, 600, 0), -1);
+    ui.Pump();
+    EXPECT_EQ(Page(), nullptr);
+
+    // Letting the library go takes its window with it, without a notice.
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_RECORD_PLAN), 0);
+    ui.Pump();
+    HWND page = Page();
+    ASSERT_NE(page, nullptr);
+    Vela_Config_Close(handle);
+    handle = nullptr;
+    ui.Pump();
+    EXPECT_FALSE(IsWindow(page));
+    EXPECT_TRUE(notices.empty());
+}
