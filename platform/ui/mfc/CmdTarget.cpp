@@ -1,6 +1,7 @@
 // Run-time classes, CCmdTarget's message-map search and command routing, CCmdUI and CMenu.
 
 #include "mfc/Wnd.h"
+#include "mfc/OleControl.h"
 
 #include "mfc/GdiObjects.h"
 #include "win/Controls.h"
@@ -70,6 +71,8 @@ BOOL CCmdTarget::DispatchMapMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
 {
+    if (code == CN_EVENT)
+        return OnEvent(id, static_cast<AFX_EVENT*>(extra), handlerInfo);
     UINT message = WM_COMMAND;
     int matchCode = code;
     if (HIWORD(static_cast<UINT>(code)) == WM_NOTIFY && code != CN_UPDATE_COMMAND_UI && code != CN_EVENT) {

@@ -2,6 +2,7 @@
 // command and notification routing with reflection, and the window functions.
 
 #include "mfc/Wnd.h"
+#include "mfc/OleControl.h"
 
 #include "mfc/GdiObjects.h"
 #include "user/State.h"
@@ -319,6 +320,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     LRESULT local = 0;
     if (!result)
         result = &local;
+    if (message == OleControlEventMessage() && lParam) {
+        auto* fired = reinterpret_cast<OLECONTROLEVENT*>(lParam);
+        AFX_EVENT event{fired->controlId, fired->dispid, fired->args, S_FALSE};
+        const BOOL handled = OnCmdMsg(fired->controlId, CN_EVENT, &event, nullptr);
+        fired->result = handled ? S_OK : event.result;
+        *result = handled;
+        return handled;
+    }
     if (message == WM_COMMAND) {
         if (OnCommand(wParam, lParam)) {
             *result = 1;

@@ -7,6 +7,7 @@
 #include "win/Dialogs.h"
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/Ole.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -303,9 +304,18 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* t, HWN
     int defId = 0;
     for (const DialogItemTemplate& item : t->items) {
         const DWORD itemStyle = (item.style | WS_CHILD) & ~WS_POPUP;
-        HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
-            itemStyle, item.x, item.y, item.cx, item.cy, dialog,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+        HWND control = nullptr;
+        CLSID clsid{};
+        if (!item.className.empty() && item.className[0] == L'{') {
+            // An ActiveX control, named by its class id.
+            if (SUCCEEDED(CLSIDFromString(item.className.c_str(), &clsid)))
+                control = OleCreateControl(clsid, item.text.c_str(), itemStyle,
+                    RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, dialog, static_cast<UINT>(item.id));
+        } else {
+            control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
+                itemStyle, item.x, item.y, item.cx, item.cy, dialog,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+        }
         if (!control) {
             if (t->style & DS_NOFAILCREATE)
                 continue;

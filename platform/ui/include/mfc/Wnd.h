@@ -9,11 +9,17 @@
 #include "mfc/RuntimeClass.h"
 #include "win/Dialogs.h"
 #include "win/Menus.h"
+#include "win/Ole.h"
 #include "win/User.h"
+
+#include <cstddef>
 
 class CRgn;
 class CFont;
+class CFile;
 struct SCROLLINFO;
+struct AFX_EVENT;
+struct AFX_EVENTSINKMAP;
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
@@ -31,6 +37,11 @@ public:
 
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+
+    // Events of the ActiveX controls this object contains (OnCmdMsg with CN_EVENT comes here).
+    virtual BOOL OnEvent(UINT controlId, AFX_EVENT* event, AFX_CMDHANDLERINFO* handlerInfo);
+    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 };
 
 class CMenu : public CObject {
@@ -156,6 +167,28 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
     BOOL ExecuteDlgInit(LPCWSTR) { return TRUE; }
+
+    // ActiveX hosting: this object becomes the wrapper of a control created by class id (the
+    // text form is "{...}"); InvokeHelper calls it by dispatch id with a parameter-type string.
+    // On a window that is no control a call does nothing and the result reads as zero or empty.
+    BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+        CFile* persist = nullptr, BOOL storage = FALSE, BSTR licenseKey = nullptr);
+    BOOL CreateControl(LPCWSTR classId, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+        CFile* persist = nullptr, BOOL storage = FALSE, BSTR licenseKey = nullptr);
+    IOleControl* GetControlUnknown() const;
+    // The result goes to *result as the kind vtResult names: through a void* as MFC does (VT_I2
+    // SHORT, VT_I4 LONG, VT_UI4 ULONG, VT_BOOL BOOL, VT_BSTR CString, VT_R4 float, VT_R8 double,
+    // VT_VARIANT VARIANT), or into a typed variable converted to its type.
+    template <class R, class... A>
+    void InvokeHelper(DISPID dispid, WORD flags, VARTYPE vtResult, R* result, OleParamTypes params, A&&... args);
+    template <class... A>
+    void InvokeHelper(DISPID dispid, WORD flags, VARTYPE vtResult, std::nullptr_t, OleParamTypes params, A&&... args);
+    template <class R>
+    void GetProperty(DISPID dispid, VARTYPE vtProperty, R* value) const;
+    template <class A>
+    void SetProperty(DISPID dispid, VARTYPE vtProperty, A&& value);
+    // The last dispatch call's outcome on this thread.
+    static HRESULT GetLastInvokeResult();
 
     // Window functions.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -363,3 +396,112 @@ int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = 0);
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+
+namespace vela::ole {
+
+void SetLastInvokeResult(HRESULT hr);
+
+// A dispatch result stored as the caller's variable expects it; a failed call stores zero.
+template <class R>
+void StoreReturn(VARTYPE vt, VARIANT& value, bool ok, R* out)
+{
+    if (!out || vt == VT_EMPTY || vt == VT_VOID)
+        return;
+    VARIANT converted;
+    VariantInit(&converted);
+    if (ok && FAILED(VariantChangeType(&converted, &value, 0, vt)))
+        ok = false;
+    if constexpr (std::is_void_v<R>) {
+        switch (vt) {
+        case VT_I2:
+            *static_cast<SHORT*>(out) = ok ? converted.iVal : 0;
+            break;
+        case VT_I4:
+        case VT_INT:
+        case VT_ERROR:
+            *static_cast<LONG*>(out) = ok ? converted.lVal : 0;
+            break;
+        case VT_UI4:
+        case VT_UINT:
+            *static_cast<ULONG*>(out) = ok ? converted.ulVal : 0;
+            break;
+        case VT_BOOL:
+            *static_cast<BOOL*>(out) = ok && converted.boolVal != 0 ? TRUE : FALSE;
+            break;
+        case VT_BSTR:
+            *static_cast<CString*>(out) = ok && converted.bstrVal ? converted.bstrVal : L"";
+            break;
+        case VT_R4:
+            *static_cast<float*>(out) = ok ? converted.fltVal : 0.0f;
+            break;
+        case VT_R8:
+            *static_cast<double*>(out) = ok ? converted.dblVal : 0.0;
+            break;
+        case VT_I1:
+        case VT_UI1:
+            *static_cast<BYTE*>(out) = ok ? converted.bVal : 0;
+            break;
+        case VT_UI2:
+            *static_cast<USHORT*>(out) = ok ? converted.uiVal : 0;
+            break;
+        case VT_VARIANT:
+            if (ok)
+                VariantCopy(static_cast<VARIANT*>(out), &converted);
+            else
+                VariantClear(static_cast<VARIANT*>(out));
+            break;
+        default:
+            break;
+        }
+    } else if constexpr (std::is_same_v<R, VARIANT>) {
+        if (ok)
+            VariantCopy(out, &converted);
+        else
+            VariantClear(out);
+    } else if constexpr (std::is_arithmetic_v<R>) {
+        long double n = 0;
+        if (ok && vt == VT_BOOL)
+            n = converted.boolVal != 0 ? 1 : 0;
+        else if (ok && !GetNumber(converted, n))
+            n = 0;
+        *out = static_cast<R>(n);
+    } else if constexpr (std::is_assignable_v<R&, const wchar_t*>) {
+        *out = ok && vt == VT_BSTR && converted.bstrVal ? converted.bstrVal : L"";
+    } else {
+        static_assert(sizeof(R) == 0, "no conversion from a dispatch result to this variable");
+    }
+    VariantClear(&converted);
+}
+
+} // namespace vela::ole
+
+template <class R, class... A>
+void CWnd::InvokeHelper(DISPID dispid, WORD flags, VARTYPE vtResult, R* result, OleParamTypes params, A&&... args)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT hr =
+        OleInvokeHelper(m_hWnd, dispid, flags, vtResult == VT_EMPTY ? nullptr : &value, params, std::forward<A>(args)...);
+    vela::ole::SetLastInvokeResult(hr);
+    vela::ole::StoreReturn(vtResult, value, SUCCEEDED(hr), result);
+    VariantClear(&value);
+}
+
+template <class... A>
+void CWnd::InvokeHelper(DISPID dispid, WORD flags, VARTYPE, std::nullptr_t, OleParamTypes params, A&&... args)
+{
+    vela::ole::SetLastInvokeResult(OleInvokeHelper(m_hWnd, dispid, flags, nullptr, params, std::forward<A>(args)...));
+}
+
+template <class R>
+void CWnd::GetProperty(DISPID dispid, VARTYPE vtProperty, R* value) const
+{
+    const_cast<CWnd*>(this)->InvokeHelper(dispid, DISPATCH_PROPERTYGET, vtProperty, value, nullptr);
+}
+
+template <class A>
+void CWnd::SetProperty(DISPID dispid, VARTYPE vtProperty, A&& value)
+{
+    const char params[2] = {static_cast<char>(vtProperty), 0};
+    InvokeHelper(dispid, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, std::forward<A>(value));
+}
