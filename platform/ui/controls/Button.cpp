@@ -307,8 +307,8 @@ void Button::Paint(HDC dc)
         }
         return;
     }
-    FillRect(dc, &client, background);
     if (Kind() == BS_GROUPBOX) {
+        // Only the frame and the label: the controls inside the group show through.
         const int th = FontHeight(Font());
         RECT frame{client.left, client.top + th / 2, client.right, client.bottom};
         FrameSolid(dc, frame, GetSysColor(COLOR_3DSHADOW));
@@ -321,6 +321,7 @@ void Button::Paint(HDC dc)
         }
         return;
     }
+    FillRect(dc, &client, background);
     const bool leftText = (Style() & BS_LEFTTEXT) != 0;
     const int top = (client.top + client.bottom - kBoxSize) / 2;
     RECT box = leftText ? RECT{client.right - kBoxSize, top, client.right, top + kBoxSize}

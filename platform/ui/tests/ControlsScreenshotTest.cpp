@@ -232,4 +232,46 @@ TEST_F(ControlsScreenshotTest, SampleDialogShowsEveryControl)
     DeleteDC(screen);
 }
 
+TEST_F(ControlsScreenshotTest, OpenDropDownsAndTipsAreDrawnAbove)
+{
+    BuildSample();
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog, nullptr,
+        nullptr, nullptr);
+    HWND ok = GetDlgItem(dialog, 133); // the progress bar
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dialog;
+    ti.uId = reinterpret_cast<UINT_PTR>(ok);
+    ti.lpszText = const_cast<LPWSTR>(L"Upgrading the recorder: 65%");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    ui.MoveTo(Session::CentreOf(ok));
+    ASSERT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+
+    HWND combo = GetDlgItem(dialog, 116);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND date = GetDlgItem(dialog, 134);
+    ui.Pump();
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    (void)date;
+
+    const char* dir = std::getenv("VELA_SCREENSHOT_DIR");
+    const std::filesystem::path path = std::filesystem::path(dir && *dir ? dir : ".") / "controls-popups.png";
+    ASSERT_TRUE(ui.Screenshot(nullptr, path.string()));
+
+    // The dropped list covers what lies below the combo box.
+    RECT combobox{};
+    GetWindowRect(combo, &combobox);
+    HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    RECT bounds{};
+    GetWindowRect(GetDesktopWindow(), &bounds);
+    const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const int x = combobox.right - 8 - bounds.left;
+    EXPECT_EQ(GetPixel(screen, x, combobox.bottom + 3 - bounds.top), GetSysColor(COLOR_WINDOW)) << "the first item";
+    EXPECT_EQ(GetPixel(screen, x, combobox.bottom + 3 + itemHeight - bounds.top), GetSysColor(COLOR_HIGHLIGHT))
+        << "the selected second item";
+    DeleteDC(screen);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 } // namespace
