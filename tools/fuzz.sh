@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the document loaders, the Tunnel parser and the bounded printer of the data library with
-# libFuzzer for a number of seconds (default 10). Needs clang and its runtime (Debian: clang,
-# libclang-rt-14-dev). Inputs that make it fail are kept in model/tests/fixtures/fuzz/, where the
-# normal tests replay them; the script then exits non-zero.
+# Fuzzes with libFuzzer, each target for a number of seconds (default 10):
+#   model_fuzz         the document loaders, the Tunnel parser and the bounded printer of the data
+#                      library; failures are kept in model/tests/fixtures/fuzz/
+#   alarm_engine_fuzz  the binary alarm files and the alarm tree of the alarm engine; failures are
+#                      kept in alarm/engine/tests/fixtures/fuzz/
+# The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
+# and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
 #   tools/fuzz.sh [seconds]
 set -euo pipefail
@@ -10,23 +13,22 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 source_dir=${VELA_FUZZ_SOURCE:-$PWD}
 build_dir=${VELA_FUZZ_BUILD:-$PWD/build/fuzz}
-kept=$PWD/model/tests/fixtures/fuzz
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang is not installed; skipped (install clang and libclang-rt-14-dev)"
   exit 0
 fi
 
+mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
-# Seeds: the test fixtures, each behind the byte that picks its reader.
-corpus=$build_dir/corpus
-artifacts=$build_dir/artifacts
-mkdir -p "$corpus" "$artifacts"
-seed() { { printf "\\x$1"; cat; } >"$corpus/seed-$2"; }
+# Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
+model_corpus=$build_dir/corpus/model_fuzz
+mkdir -p "$model_corpus"
+seed() { { printf "\\x$1"; cat; } >"$model_corpus/seed-$2"; }
 seed 00 scheme <model/tests/fixtures/monitor_scheme.vplan
 seed 01 maps <model/tests/fixtures/maps.xml
 seed 02 history <model/tests/fixtures/history.xml
@@ -50,21 +52,38 @@ seed 04 operate <<'XML'
 XML
 seed 05 printer <model/tests/fixtures/maps.xml
 
-status=0
-"$build_dir/fuzz/model_fuzz" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
+# Seeds of the alarm target: its kept inputs already carry the selecting byte.
+alarm_corpus=$build_dir/corpus/alarm_engine_fuzz
+mkdir -p "$alarm_corpus"
+cp alarm/engine/tests/fixtures/fuzz/* "$alarm_corpus/"
 
-found=0
-for input in "$artifacts"/*; do
-  [[ -f "$input" ]] || continue
-  name=$(basename "$input")
-  cp "$input" "$kept/$name"
-  echo "fuzz: kept $kept/$name"
-  found=1
-  rm -f "$input"
-done
-if [[ $found -ne 0 || $status -ne 0 ]]; then
-  echo "fuzz: failures found; they are replayed by the model tests (FuzzReplay)"
+failed=0
+# fuzz <target> <folder of kept inputs> [libFuzzer options]
+fuzz() {
+  local target=$1 kept=$2
+  shift 2
+  local artifacts=$build_dir/artifacts/$target status=0 input
+  mkdir -p "$artifacts" "$kept"
+  echo "fuzz: $target for $seconds s"
+  "$build_dir/fuzz/$target" "$build_dir/corpus/$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" || status=$?
+  for input in "$artifacts"/*; do
+    [[ -f "$input" ]] || continue
+    cp "$input" "$kept/$(basename "$input")"
+    echo "fuzz: kept $kept/$(basename "$input")"
+    rm -f "$input"
+    status=1
+  done
+  if [[ $status -ne 0 ]]; then
+    echo "fuzz: $target failed; its kept inputs are replayed by the tests of $kept"
+    failed=1
+  fi
+}
+
+fuzz model_fuzz "$PWD/model/tests/fixtures/fuzz"
+fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
+
+if [[ $failed -ne 0 ]]; then
   exit 1
 fi
-echo "fuzz: no failure in $seconds s"
+echo "fuzz: no failure in $seconds s per target"
