@@ -1,11 +1,290 @@
 #include "EventDispatch.h"
 
+#include "CoreContext.h"
+#include "InitLanguage.h"
 #include "LogicCodes.h"
+#include "LogicCommand.h"
+#include "LoginMessages.h"
+#include "SharedUtils.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "model/TNLAlarm.h"
+#include "model/TNLVMSOperate.h"
+#include "win/Dialogs.h"
+#include "win/Utf.h"
+
+#include <cstring>
+#include <string>
+
+std::atomic<std::uint8_t> deviceListReceived{0};
+std::int32_t initialDeviceListDone = 0;
+
+namespace {
+
+CString T(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+// A text field of an event: at most its size, terminated or not.
+std::string FieldText(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+CString NodeName(const char* name, std::size_t size)
+{
+    return CString(Utf8ToWide(FieldText(name, size)).c_str());
+}
+
+void FreeLibraryPart(std::int32_t& field)
+{
+    if (void* block = TakeHeapPart(field))
+        DeleteMemory(block);
+}
+
+void PostLogEntry(const LogicCommand& entry)
+{
+    GetCoreContext()->PostLogicCommand(entry);
+}
+
+// Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
+// fails.
+void RefreshOrganization()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context->organizationCache.Rebuild() == -1)
+        return;
+    context->CheckSoundChannel();
+}
+
+void ShowPendingBoardNotice(CVelaVideoMonitorApp* app)
+{
+    if (app == nullptr || app->pendingBoardNotice == -1)
+        return;
+    app->pendingBoardNotice = -1;
+    MessageBoxW(app->logWindow, T(L"Board select is not right!").GetString(), T(L"System Prompt").GetString(),
+                MB_ICONEXCLAMATION);
+}
+
+// Every event 402; the first one after start also runs the once-only steps.
+void RefreshDeviceList()
+{
+    CCoreContext* context = GetCoreContext();
+    deviceListReceived = 1;
+    context->organizationCache.Rebuild();
+    context->CheckSoundChannel();
+    if (initialDeviceListDone == 0) {
+        initialDeviceListDone = 1;
+        ShowPendingBoardNotice(GetVelaApp());
+    }
+}
+
+void ParseTunnelMessage(LogicCommand& record)
+{
+    const void* text = PeekHeapPart(record.part1);
+    if (text == nullptr)
+        return;
+    const char* xml = static_cast<const char*>(text);
+    CTNLProtocolBase* message = nullptr;
+    switch (PeekCmdType(xml)) {
+    case 1001:
+        message = new CTNLAlarm;
+        break;
+    case 1002:
+        message = new CTNLAlarmVerify;
+        break;
+    case 1500:
+        message = new CTNLVMSOperate;
+        break;
+    default:
+        break;
+    }
+    if (message != nullptr) {
+        message->ParseXml(xml);
+        message->Release();
+    }
+    FreeLibraryPart(record.part1);
+}
+
+const wchar_t* ResultKey(const LogicCommand& event)
+{
+    return event.value == 0 ? L"Success" : L"Fail";
+}
+
+} // namespace
+
+void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& channelName, int channel, int nodeKind)
+{
+    if (nodeId == nullptr)
+        return;
+    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    if (nodeKind == 7) {
+        CFLiDms* idms = cache.FindIDms(nodeId);
+        if (idms == nullptr)
+            return;
+        deviceName = NodeName(idms->name, sizeof(idms->name));
+        if (CFLiDmsChannel* node = cache.FindIDmsChannel(idms, channel))
+            channelName = NodeName(node->name, sizeof(node->name));
+        return;
+    }
+    if (nodeKind == 6) {
+        CFLAlarmHost* host = cache.FindAlarmHost(nodeId);
+        if (host == nullptr)
+            return;
+        deviceName = NodeName(host->name, sizeof(host->name));
+        if (CFLHostChannel* zone = cache.FindHostChannel(host, channel))
+            channelName = NodeName(zone->name, sizeof(zone->name));
+        return;
+    }
+    CFLDevice* device = cache.FindDevice(nodeId);
+    if (device == nullptr)
+        return;
+    deviceName = NodeName(device->name, sizeof(device->name));
+    if (FieldText(device->deviceType, sizeof(device->deviceType)) == "IPC") {
+        channelName = deviceName;
+    } else if (nodeKind == 4) {
+        if (CFLAlarm* input = cache.FindDeviceAlarm(device, channel))
+            channelName = NodeName(input->name, sizeof(input->name));
+    } else if (CFLChannel* node = cache.FindDeviceChannel(device, channel)) {
+        channelName = NodeName(node->name, sizeof(node->name));
+    }
+}
+
+LogicCommand BuildRecordLogEntry(const LogicCommand& event, int logCode)
+{
+    LogicCommand entry = MakeLogicCommand(logCode);
+    entry.value = event.value == 0 ? 0 : 1;
+    entry.channel = 1;
+    entry.wide32 = event.channel;
+    std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
+    const CString text = T(logCode == LOGIC_CMD_LOG_START_RECORD ? L"Start Record" : L"End Record") +
+                         T(ResultKey(event)) + L" " + T(L"Path") + L":" +
+                         CString(Utf8ToWide(FieldText(event.secondText, sizeof(event.secondText))).c_str());
+    SetOperationLogText(entry, WideToUtf8(text.GetString()));
+    return entry;
+}
+
+LogicCommand BuildTalkLogEntry(const LogicCommand& event, int logCode)
+{
+    LogicCommand entry = MakeLogicCommand(logCode);
+    entry.value = event.value == 0 ? 0 : 1;
+    std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
+    CString deviceName = T(L"Nothing");
+    CString channelName = T(L"Nothing");
+    const std::string deviceId = FieldText(event.deviceId, sizeof(event.deviceId));
+    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, 0, 3);
+    const CString text = T(logCode == LOGIC_CMD_LOG_START_TALK ? L"StartTalk" : L"StopTalk") + T(ResultKey(event)) +
+                         L" " + T(L"Device") + L":" + deviceName;
+    SetOperationLogText(entry, WideToUtf8(text.GetString()));
+    return entry;
+}
+
+LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
+{
+    const int kind = event.value;
+    LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_ARM_STATE);
+    entry.value = kind;
+    entry.channel = event.channel;
+    entry.wide32 = event.wide32;
+    std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
+
+    CString kindText;
+    switch (kind) {
+    case 1:
+        kindText = T(L"Video Lose");
+        break;
+    case 2:
+        kindText = T(L"OuterAlarm");
+        break;
+    case 3:
+        kindText = T(L"Motion Detect");
+        break;
+    case 4:
+        kindText = T(L"VideoCover");
+        break;
+    case 7:
+        kindText = T(L"DisconAlarm");
+        break;
+    case 8:
+        kindText = T(L"HostAlarm");
+        break;
+    default:
+        if (kind >= 100)
+            kindText = T(iDmsAlarmKeyByCode(kind));
+        break;
+    }
+    const CString armText = T(event.channel == 1 ? L"AlarmArm" : L"AlarmDisArm");
+    const int nodeKind = kind == 8 ? 6 : kind >= 100 ? 7 : kind == 2 ? 4 : 3;
+    const int channel = static_cast<int>(event.wide32);
+    CString deviceName = T(L"Nothing");
+    CString channelName = T(L"Nothing");
+    const std::string deviceId = FieldText(event.deviceId, sizeof(event.deviceId));
+    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, channel, nodeKind);
+    CString text = kindText + armText + L" " + T(L"Device") + L":" + deviceName;
+    if (kind != 8)
+        text += CString(L" ") + T(L"Channel") + L":" + channelName;
+    SetOperationLogText(entry, WideToUtf8(text.GetString()));
+    return entry;
+}
 
 void DispatchLogicEvent(LogicCommand& record)
 {
+    CCoreContext* context = GetCoreContext();
     switch (record.code) {
-    // The windows that own the codes add their entries here as they come.
+    case LOGIC_CMD_LOGIN:
+        if (context->loginWindow != nullptr && IsWindow(context->loginWindow))
+            SendMessageW(context->loginWindow, WM_LOGIN_RESULT, static_cast<WPARAM>(record.value), 0);
+        break;
+    case LOGIC_CMD_ORGANIZATION_READY:
+        if (record.value == 2 && record.channel == 0) {
+            RefreshOrganization();
+        } else if (record.value == 1 && record.channel == 2) {
+            context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
+        }
+        break;
+    case LOGIC_CMD_USER_DELETED:
+        if (record.value == 2)
+            NotifyUserDeleted();
+        break;
+    case LOGIC_CMD_DEVICE_LIST_CHANGED:
+        RefreshDeviceList();
+        break;
+    case LOGIC_CMD_DEVICE_STATE:
+        context->CheckSoundChannel();
+        break;
+    case LOGIC_CMD_START_LOCAL_RECORD:
+    case LOGIC_CMD_START_PLAN_RECORD:
+        PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_START_RECORD));
+        break;
+    case LOGIC_CMD_STOP_LOCAL_RECORD:
+    case LOGIC_CMD_STOP_PLAN_RECORD:
+        PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_STOP_RECORD));
+        break;
+    case LOGIC_CMD_START_TALK:
+        PostLogEntry(BuildTalkLogEntry(record, LOGIC_CMD_LOG_START_TALK));
+        break;
+    case LOGIC_CMD_STOP_TALK:
+        PostLogEntry(BuildTalkLogEntry(record, LOGIC_CMD_LOG_STOP_TALK));
+        break;
+    case LOGIC_CMD_ARM_STATE:
+        PostLogEntry(BuildArmStateLogEntry(record));
+        break;
+    case LOGIC_CMD_TVWALL_CHANGED:
+        context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
+        break;
+    // Lists and texts the library handed over: their receivers read them first, once they exist.
+    case LOGIC_CMD_DEVICE_STATUS:
+    case LOGIC_CMD_DEVICE_INFO_LIST:
+    case LOGIC_CMD_TVWALL_DATA:
+    case LOGIC_CMD_IDMS_ALARM:
+    case LOGIC_CMD_ALARM_LINKAGE_REPORT:
+    case LOGIC_CMD_ALARM_LINKAGE_LAST:
+        FreeLibraryPart(record.part1);
+        break;
+    case LOGIC_CMD_TUNNEL_MESSAGE:
+        ParseTunnelMessage(record);
+        break;
     default:
         // Unknown codes, and the program's own 1524 and unlisted 15xx notices, leave no trace.
         break;

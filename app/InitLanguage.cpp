@@ -2,6 +2,8 @@
 
 #include "win/Files.h"
 #include "win/Profile.h"
+#include "win/Text.h"
+#include "win/User.h"
 
 #include <cwctype>
 #include <iterator>
@@ -170,4 +172,42 @@ void CInitLanguage::AddInterface(_LANGUAGE_TYPE* entry, const CString& folderNam
     item->relativeFolder = relative;
     item->language = entry;
     interfaces.push_back(std::move(item));
+}
+
+namespace {
+
+CString WindowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return CString();
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    return CString(text.c_str(), copied > 0 ? copied : 0);
+}
+
+// What the operator types stays as typed.
+bool KeepsItsText(HWND window)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return _wcsicmp(className, L"Edit") == 0 || _wcsicmp(className, L"ComboBox") == 0;
+}
+
+} // namespace
+
+void CInitLanguage::TranslateDialog(HWND window) const
+{
+    if (window == nullptr || !IsWindow(window))
+        return;
+    const CString caption = WindowText(window);
+    if (!caption.IsEmpty())
+        SetWindowTextW(window, TranslateText(caption).GetString());
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (KeepsItsText(child))
+            continue;
+        const CString text = WindowText(child);
+        if (!text.IsEmpty())
+            SetWindowTextW(child, TranslateText(text).GetString());
+    }
 }

@@ -35,6 +35,8 @@ public:
     int GetLanguageId() const;
 
     CString TranslateText(LPCTSTR key) const;
+    // The window's caption and the texts of its direct children, edit and combo boxes left alone.
+    void TranslateDialog(HWND window) const;
 
     const CString& GetLanguage() const { return language; }
     const std::vector<std::unique_ptr<_LANGUAGE_TYPE>>& GetLanguages() const { return languages; }

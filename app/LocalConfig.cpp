@@ -56,10 +56,11 @@ int DecimalValue(const CString& text)
     return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
 }
 
-// "%x&%x&%x&%x": reading stops at the first number that does not parse, later numbers keep
-// their values.
+// "%x&%x&%x&%x" of left, right, top and bottom, as the frame writes it, into left, top, right,
+// bottom: reading stops at the first number that does not parse, later numbers keep their values.
 void ParseRect(const CString& text, int (&rect)[4])
 {
+    static constexpr int kWrittenOrder[4] = {0, 2, 1, 3};
     const std::string narrow = WideToUtf8(text.GetString());
     const char* position = narrow.c_str();
     for (int i = 0; i < 4; ++i) {
@@ -72,7 +73,7 @@ void ParseRect(const CString& text, int (&rect)[4])
         int consumed = 0;
         if (std::sscanf(position, "%x%n", &value, &consumed) != 1)
             return;
-        rect[i] = static_cast<int>(value);
+        rect[kWrittenOrder[i]] = static_cast<int>(value);
         position += consumed;
     }
 }

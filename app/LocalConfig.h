@@ -49,7 +49,7 @@ struct LocalSettings {
 
     // From "VSoft_Config.ini".
     CString configPath;
-    int mainRect[4] = {0, 0, 0, 0};
+    int mainRect[4] = {0, 0, 0, 0};  // left, top, right, bottom
     int defend = 0;
     int alarm = 0;
     CString lockCode;

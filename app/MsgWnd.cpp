@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+IMPLEMENT_DYNAMIC(CMsgWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_LOGIC_EVENT, &CMsgWnd::OnDispatchEvent)
+END_MESSAGE_MAP()
+
 CMsgWnd::CMsgWnd(LogicEventHandler eventHandler)
     : queue(10), handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
 {
@@ -12,6 +21,8 @@ CMsgWnd::CMsgWnd(LogicEventHandler eventHandler)
 
 CMsgWnd::~CMsgWnd()
 {
+    if (m_hWnd != nullptr)
+        DestroyWindow();
     queue.RemoveAll();
     DeleteCriticalSection(&queueLock);
 }
@@ -52,10 +63,20 @@ LRESULT CMsgWnd::OnDispatchEvent(WPARAM wParam, LPARAM)
     return 0;
 }
 
+int CMsgWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+    return 0;
+}
+
 void CMsgWnd::OnTimer(UINT_PTR id)
 {
-    if (id != kMsgWndDrainTimer || destroyed)
+    if (id != kMsgWndDrainTimer || destroyed) {
+        CWnd::OnTimer(id);
         return;
+    }
     // Take until empty; a record pushed by a handler during the drain is handled in this tick.
     for (;;) {
         tagVelaMsgArea element = TakeHead();
@@ -63,12 +84,16 @@ void CMsgWnd::OnTimer(UINT_PTR id)
             break;
         handler(element.record);
         if (destroyed)
-            break;
+            return;
     }
+    CWnd::OnTimer(id);
 }
 
 void CMsgWnd::OnDestroy()
 {
+    CWnd::OnDestroy();
+    if (m_hWnd != nullptr)
+        KillTimer(kMsgWndDrainTimer);
     destroyed = true;
 }
 

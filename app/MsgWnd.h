@@ -1,9 +1,11 @@
 #pragma once
-// The event window's queue: producers on any thread append copies of event records; the GUI
-// thread drains them every 10 ms in arrival order and dispatches each by its code.
+// The event window: a hidden window through which every event record reaches the GUI thread.
+// Producers on any thread append copies of records to its queue; its 10 ms timer drains them in
+// arrival order and dispatches each by its code.
 
 #include "LogicCommand.h"
 #include "mfc/Collections.h"
+#include "mfc/Wnd.h"
 #include "win/Sync.h"
 #include "win/Types.h"
 
@@ -14,10 +16,12 @@ constexpr UINT kMsgWndDrainPeriodMs = 10;
 
 using LogicEventHandler = void (*)(LogicCommand& record);
 
-class CMsgWnd {
+class CMsgWnd : public CWnd {
+    DECLARE_DYNAMIC(CMsgWnd)
+
 public:
     explicit CMsgWnd(LogicEventHandler handler = nullptr);
-    virtual ~CMsgWnd();
+    ~CMsgWnd() override;
     CMsgWnd(const CMsgWnd&) = delete;
     CMsgWnd& operator=(const CMsgWnd&) = delete;
 
@@ -25,14 +29,18 @@ public:
     int PushMessage(const LogicCommand& record);
 
     // WM_LOGIC_EVENT: takes and dispatches at most one record. A negative wParam does nothing.
-    LRESULT OnDispatchEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDispatchEvent(WPARAM wParam, LPARAM lParam);
     // Timer 1 empties the queue, records pushed during the drain included.
-    void OnTimer(UINT_PTR id);
+    afx_msg void OnTimer(UINT_PTR id);
     // After WM_DESTROY nothing more is dispatched; records still queued are discarded with the
     // object.
-    void OnDestroy();
+    afx_msg void OnDestroy();
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
 
     INT_PTR GetQueuedCount();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 
 private:
     // A copy of the head, or state -1 when the queue is empty.

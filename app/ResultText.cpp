@@ -1,6 +1,9 @@
 #include "ResultText.h"
 
+#include "InitLanguage.h"
 #include "LogicCommand.h"
+
+#include "win/Dialogs.h"
 
 #include <iterator>
 #include <cstdint>
@@ -225,4 +228,12 @@ std::optional<std::wstring> ChooseOpenVideoResultKey(const LogicCommand& record)
         return std::nullopt;
     const wchar_t* text = FindResultText(record.value);
     return std::wstring(text != nullptr ? text : FindTipText(4));
+}
+
+void ShowResultCodeMessage(HWND owner, int code)
+{
+    const CInitLanguage* language = CInitLanguage::GetInstance();
+    const CString text = language->TranslateText(ResultCodeMessageKey(code).c_str());
+    const CString caption = language->TranslateText(L"System Prompt");
+    MessageBoxW(owner, text.GetString(), caption.GetString(), MB_ICONEXCLAMATION);
 }

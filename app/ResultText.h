@@ -3,6 +3,8 @@
 // download and slice-analysis pages. The texts are translation keys, kept exactly as the
 // language files have them (misspellings included).
 
+#include "win/Types.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,3 +46,7 @@ std::optional<PageTip> ChoosePageTip(ResultTipTarget page, const ResultTip& tip)
 
 // The key shown in a pane for an open-video result (code 201 with a non-zero result), or nothing.
 std::optional<std::wstring> ChooseOpenVideoResultKey(const LogicCommand& record);
+
+// A message box owned by owner with the translated caption "System Prompt", the exclamation icon
+// and the translated text of the code ("Unkonw error" for a code without text).
+void ShowResultCodeMessage(HWND owner, int code);

@@ -112,10 +112,11 @@ TEST(LocalConfig, IniKeysOverrideOrKeepTheirValues)
     };
     const std::wstring tooLong(256, L'7');
     const Case cases[] = {
+        // Written as left, right, top, bottom; kept as left, top, right, bottom.
         {L"Ex", L"Rect", L"a&14&ff&200", [](const LocalSettings& s) {
-             return s.mainRect[0] == 10 && s.mainRect[1] == 20 && s.mainRect[2] == 255 && s.mainRect[3] == 512; }},
+             return s.mainRect[0] == 10 && s.mainRect[2] == 20 && s.mainRect[1] == 255 && s.mainRect[3] == 512; }},
         {L"Ex", L"Rect", L"a&zz&1&1", [](const LocalSettings& s) {
-             return s.mainRect[0] == 10 && s.mainRect[1] == 0 && s.mainRect[2] == 0; }},
+             return s.mainRect[0] == 10 && s.mainRect[2] == 0 && s.mainRect[1] == 0; }},
         {L"Ex", L"Defend", L"1", [](const LocalSettings& s) { return s.defend == 1; }},
         {L"Ex", L"Alarm", L"abc", [](const LocalSettings& s) { return s.alarm == 0; }},
         {L"Ex", L"License", L"414243", [](const LocalSettings& s) { return s.lockCode == L"ABC"; }},

@@ -1,0 +1,244 @@
+#include "MainFrame.h"
+
+#include "StartupSteps.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "win/Profile.h"
+#include "win/System.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_ERASEBKGND()
+    ON_WM_CLOSE()
+    ON_MESSAGE(WM_APP_EXIT, &CMainFrame::OnAppExit)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr DWORD kKeptStyleBits = 0x300A0000;  // minimise, visible, system menu, minimise box
+
+
+bool CentreOnAMonitor(const RECT& rect)
+{
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    return MonitorFromPoint(centre, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+// The screen's size for the maximum position: centred when larger than the frame.
+int MaxPosition(int screen, int frame)
+{
+    return screen > frame ? (screen - frame) / 2 : screen - frame;
+}
+
+} // namespace
+
+CString FormatFrameRect(const RECT& rect)
+{
+    CString text;
+    text.Format(L"%x&%x&%x&%x", static_cast<unsigned>(rect.left), static_cast<unsigned>(rect.right),
+                static_cast<unsigned>(rect.top), static_cast<unsigned>(rect.bottom));
+    return text;
+}
+
+bool IsStorableLockCode(const CString& code)
+{
+    for (int i = 0; i < code.GetLength(); ++i)
+        if (static_cast<unsigned>(code[i]) > 0xFF || code[i] == 0)
+            return false;
+    return true;
+}
+
+bool EncodeLockCode(const CString& code, CString& encoded)
+{
+    if (!IsStorableLockCode(code))
+        return false;
+    encoded.Empty();
+    for (int i = 0; i < code.GetLength(); ++i) {
+        CString piece;
+        piece.Format(L"%02x", static_cast<unsigned>(code[i]));
+        encoded += piece;
+    }
+    return true;
+}
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.style &= static_cast<LONG>(kKeptStyleBits);
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    ShowSplashStep(9);
+    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+    ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    SetMenu(nullptr);
+    PlaceAtStart();
+    SetWindowText(L"VideoMonitor");
+    return 0;
+}
+
+void CMainFrame::PlaceAtStart()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    int x = 0, y = 0;
+    bool placed = false;
+    if (app != nullptr) {
+        const auto monitor = app->monitors.find(app->settings.monitors[0] - 1);
+        if (monitor != app->monitors.end()) {
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            if (GetMonitorInfoW(monitor->second, &info)) {
+                const RECT& r = info.rcMonitor;
+                x = r.left + (r.right - r.left - kFrameWidth) / 2;
+                y = r.top + (r.bottom - r.top - kFrameHeight) / 2;
+                placed = true;
+            }
+        }
+        if (!placed) {
+            const RECT saved{app->settings.mainRect[0], app->settings.mainRect[1], app->settings.mainRect[2],
+                             app->settings.mainRect[3]};
+            const bool empty = saved.left == saved.right && saved.top == saved.bottom;
+            if (!empty && CentreOnAMonitor(saved)) {
+                x = saved.left;
+                y = saved.top;
+                placed = true;
+            }
+        }
+    }
+    if (!placed) {
+        RECT work{};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+            work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        x = work.left + (work.right - work.left - kFrameWidth) / 2;
+        y = work.top + (work.bottom - work.top - kFrameHeight) / 2;
+    }
+    MoveWindow(x, y, kFrameWidth, kFrameHeight, TRUE);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    if (fullScreen != 0) {
+        info->ptMaxSize = POINT{fullScreenRect.right - fullScreenRect.left, fullScreenRect.bottom - fullScreenRect.top};
+        info->ptMaxTrackSize = info->ptMaxSize;
+    } else if (layout != 0) {
+        info->ptMaxSize = POINT{layoutRect.right - layoutRect.left, layoutRect.bottom - layoutRect.top};
+        info->ptMaxTrackSize = info->ptMaxSize;
+    } else {
+        info->ptMaxSize = POINT{kFrameWidth, kFrameHeight};
+        info->ptMaxTrackSize = info->ptMaxSize;
+        info->ptMaxPosition = POINT{MaxPosition(GetSystemMetrics(SM_CXSCREEN), kFrameWidth),
+                                    MaxPosition(GetSystemMetrics(SM_CYSCREEN), kFrameHeight)};
+    }
+    CFrameWnd::OnGetMinMaxInfo(info);
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CMainFrame::OnClose()
+{
+    // The system close command is ignored: the program ends only through WM_APP_EXIT.
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    // Escape and Enter never reach a dialog inside the frame, so none closes on them.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) {
+        if (fullScreen != 0)
+            LeaveFullScreen();
+        else if (layout != 0)
+            SendToActiveView(WM_LEAVE_MONITOR_FULLSCREEN);
+        return TRUE;
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::SendToActiveView(UINT message)
+{
+    if (CView* view = GetActiveView())
+        view->SendMessage(message, 0, 0);
+}
+
+void CMainFrame::EnterFullScreen(int left, int top, int right, int bottom)
+{
+    fullScreenPlacement.length = sizeof(WINDOWPLACEMENT);
+    GetWindowPlacement(&fullScreenPlacement);
+    fullScreenRect = RECT{left, top, right, bottom};
+    fullScreen = 1;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = fullScreenRect;
+    SetWindowPlacement(&placement);
+}
+
+void CMainFrame::LeaveFullScreen()
+{
+    if (fullScreen == 0)
+        return;
+    SendToActiveView(WM_RESTORE_FROM_FULLSCREEN);
+    fullScreen = 0;
+    SetWindowPlacement(&fullScreenPlacement);
+}
+
+void CMainFrame::SetLayoutPlacement(int left, int top, int right, int bottom, BOOL save)
+{
+    if (save) {
+        layoutPlacement.length = sizeof(WINDOWPLACEMENT);
+        GetWindowPlacement(&layoutPlacement);
+    }
+    layoutRect = RECT{left, top, right, bottom};
+    layout = 1;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = layoutRect;
+    SetWindowPlacement(&placement);
+}
+
+void CMainFrame::NotifyLeaveLayout()
+{
+    SendToActiveView(WM_LEAVE_MONITOR_FULLSCREEN);
+}
+
+LRESULT CMainFrame::OnAppExit(WPARAM, LPARAM)
+{
+    RECT rect{};
+    if (layout != 0)
+        rect = layoutPlacement.rcNormalPosition;
+    else if (fullScreen != 0)
+        rect = fullScreenPlacement.rcNormalPosition;
+    else
+        GetWindowRect(&rect);
+
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app != nullptr) {
+        app->settings.mainRect[0] = rect.left;
+        app->settings.mainRect[1] = rect.top;
+        app->settings.mainRect[2] = rect.right;
+        app->settings.mainRect[3] = rect.bottom;
+        const CString& file = app->settings.configPath;
+        WritePrivateProfileStringW(L"Ex", L"Rect", FormatFrameRect(rect).GetString(), file.GetString());
+        CString license;
+        // A code that could not be read back is never written; the one kept before stays.
+        if (EncodeLockCode(app->settings.lockCode, license))
+            WritePrivateProfileStringW(L"Ex", L"License", license.GetString(), file.GetString());
+        app->closing = true;
+    }
+    CFrameWnd::OnClose();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The application object: the program's entry. It opens the local database, reads the language
+// and the local settings, shows the splash, loads the skin bitmaps, creates the application
+// context, the frame, document and view, opens the administration library and runs the login;
+// at exit it logs the logout and releases everything in order.
+
+#include "LocalConfig.h"
+#include "SkinBitmaps.h"
+
+#include "mfc/DocView.h"
+#include "mfc/WinApp.h"
+#include "ovssqlite/OVSSQLite.h"
+#include "win/Sync.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class CLoginDlg;
+class CScrollSkin;
+
+// WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
+constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
+constexpr UINT WM_BOARD_IDLE = 0x0400 + 319;
+// WM_USER + 556: save the frame's state and close the program.
+constexpr UINT WM_APP_EXIT = 0x0400 + 556;
+constexpr std::size_t kBoardFrameLimit = 1000;
+constexpr std::size_t kLogTextMax = 1024;
+
+// What the command line asks beyond the normal start: pictures of the windows, and for a
+// demonstration without an operator, a login and an exit.
+struct StartOptions {
+    std::wstring screenshotFolder;
+    std::wstring loginUser;
+    std::wstring loginPassword;
+    bool exitAfterLogin = false;
+};
+StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
+
+class CVelaVideoMonitorApp : public CWinApp {
+public:
+    CVelaVideoMonitorApp();
+    ~CVelaVideoMonitorApp() override;
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    int ExitInstance() override;
+
+    afx_msg void OnAppAbout();
+    // The administration library deleted the logged-in user: tell the operator and close.
+    void OnUserDeleted();
+
+    // Serial keyboard frames (reader thread) and device-logic log texts (its threads).
+    void OnBoardFrame(const BYTE* data, int length);
+    void OnCorvexLogText(const char* text);
+    // The log window takes what the callbacks queued; clearing the notice lets the next one go.
+    std::vector<std::vector<BYTE>> TakeBoardFrames();
+    std::vector<CString> TakeLogTexts();
+    void ClearBoardNotice(UINT message);
+
+    // Opens "VSoft_Sqlite.db" of the program folder.
+    bool OpenLocalDatabase(const CString& programFolder);
+
+    VELA_SQLITE_HANDLE database = nullptr;
+    LocalSettings settings;
+    SkinBitmapStore skinBitmaps;
+    std::map<int, HMONITOR> monitors;
+    bool loggedIn = false;
+    bool screenLocked = false;
+    bool unlockDialogOpen = false;
+    bool fullScreenAtLogin = false;
+    std::atomic<bool> databaseNotice{true};
+    int pendingBoardNotice = -1;
+    bool restart = false;
+    bool closing = false;
+    CString loginPassword;
+    CLoginDlg* loginDlg = nullptr;
+    CScrollSkin* scrollSkin = nullptr;
+    HBRUSH loginBrush = nullptr;
+    // The log window, once it exists; the serial keyboard's notices go there.
+    HWND logWindow = nullptr;
+    // The unlock dialog's window while the screen is locked: the only one input reaches.
+    HWND unlockWindow = nullptr;
+    HHOOK keyboardHook = nullptr;
+    StartOptions options;
+
+private:
+    DECLARE_MESSAGE_MAP()
+
+    bool ShowSplashScreen(const CString& programFolder);
+    bool CreateMainWindows();
+    void PostLogoutEntry();
+    void ScheduleScreenshots();
+
+    CRITICAL_SECTION logLock;
+    std::deque<CString> logTexts;              // guarded by logLock
+    std::deque<std::vector<BYTE>> boardFrames;  // guarded by logLock
+    // A notice posted and not yet taken by the log window: the reader thread cannot look into
+    // another thread's queue, so it remembers what it posted.
+    std::atomic<bool> boardDataPending{false};
+    std::atomic<bool> boardIdlePending{false};
+};
+
+// The one application object, or null before it is constructed.
+CVelaVideoMonitorApp* GetVelaApp();
+void SetVelaApp(CVelaVideoMonitorApp* app);
+// The administration library deleted the logged-in user: tell the operator and close.
+void NotifyUserDeleted();
+
+// The thread keyboard hook: Escape leaves full screen or the monitor-size layout.
+LRESULT KeyboardHookProc(int code, WPARAM key, LPARAM flags);
+void BoardFrameCallback(const BYTE* data, int length);
+void CorvexLogTextCallback(void* user, const char* text, void* reserved);
+int SplashMessageCallback();
+void DatabaseMessageCallback(VELA_SQLITE_HANDLE handle, int code, int a, int b, void* user);

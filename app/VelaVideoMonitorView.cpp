@@ -1,0 +1,107 @@
+#include "VelaVideoMonitorView.h"
+
+#include "MainFrame.h"
+#include "StartupSteps.h"
+
+#include "win/System.h"
+
+IMPLEMENT_DYNCREATE(CVelaVideoMonitorDoc, CDocument)
+
+BOOL CVelaVideoMonitorDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument();
+}
+
+IMPLEMENT_DYNCREATE(CVelaVideoMonitorView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CVelaVideoMonitorView, CScrollView)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_RESTORE_FROM_FULLSCREEN, &CVelaVideoMonitorView::OnRestoreFromFullScreen)
+    ON_MESSAGE(WM_LEAVE_MONITOR_FULLSCREEN, &CVelaVideoMonitorView::OnLeaveMonitorFullScreen)
+END_MESSAGE_MAP()
+
+namespace {
+
+int CentredOffset(int screen, int size)
+{
+    return screen > size ? (screen - size) / 2 : screen - size;
+}
+
+} // namespace
+
+CVelaVideoMonitorView::CVelaVideoMonitorView() = default;
+
+CVelaVideoMonitorView::~CVelaVideoMonitorView() = default;
+
+int CVelaVideoMonitorView::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CScrollView::OnCreate(cs) == -1)
+        return -1;
+    ModifyStyleEx(WS_EX_CLIENTEDGE, 0, 0);
+    ShowSplashStep(3);
+    if (manageDlg.Create(IDD_MANAGE, this)) {
+        manageDlg.ShowWindow(SW_SHOW);
+        manageDlg.MoveWindow(CentredOffset(GetSystemMetrics(SM_CXSCREEN), kFrameWidth),
+                             CentredOffset(GetSystemMetrics(SM_CYSCREEN), kFrameHeight), kFrameWidth, kFrameHeight);
+    }
+    return 0;
+}
+
+void CVelaVideoMonitorView::StretchMainDialog()
+{
+    if (manageDlg.GetSafeHwnd() == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    manageDlg.MoveWindow(&client);
+}
+
+void CVelaVideoMonitorView::OnSize(UINT type, int cx, int cy)
+{
+    CScrollView::OnSize(type, cx, cy);
+    if ((type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && manageDlg.GetSafeHwnd() != nullptr) {
+        manageDlg.ShowWindow(SW_SHOW);
+        StretchMainDialog();
+    }
+}
+
+BOOL CVelaVideoMonitorView::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    return CScrollView::OnMouseWheel(flags, delta, point);
+}
+
+BOOL CVelaVideoMonitorView::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+LRESULT CVelaVideoMonitorView::OnRestoreFromFullScreen(WPARAM, LPARAM)
+{
+    StretchMainDialog();
+    return 0;
+}
+
+LRESULT CVelaVideoMonitorView::OnLeaveMonitorFullScreen(WPARAM, LPARAM)
+{
+    StretchMainDialog();
+    return 0;
+}
+
+void CVelaVideoMonitorView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+}
+
+BEGIN_MESSAGE_MAP(CVelaAboutDlg, CDialog)
+    ON_BN_CLICKED(145, &CVelaAboutDlg::OnOkButton)
+END_MESSAGE_MAP()
+
+CVelaAboutDlg::CVelaAboutDlg(CWnd* parent) : CDialog(177, parent) {}
+
+void CVelaAboutDlg::OnOkButton()
+{
+    EndDialog(IDOK);
+}

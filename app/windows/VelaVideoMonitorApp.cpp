@@ -1,0 +1,459 @@
+#include "VelaVideoMonitorApp.h"
+
+#include "CoreContext.h"
+#include "CrashDump.h"
+#include "EventDispatch.h"
+#include "InitLanguage.h"
+#include "LoginDlg.h"
+#include "MainFrame.h"
+#include "ModulePath.h"
+#include "StartupSteps.h"
+#include "VelaVideoMonitorView.h"
+
+#include "automation/Automation.h"
+#include "corvex/Corvex.h"
+#include "res/StartupResources.h"
+#include "skin/ScrollSkin.h"
+#include "skin/SkinServices.h"
+#include "splash/Splash.h"
+#include "win/Controls.h"
+#include "win/Crash.h"
+#include "win/Profile.h"
+#include "win/Utf.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr UINT_PTR kScreenshotTimer = 0x5C01;
+constexpr int kScreenshotPollMs = 100;
+constexpr int kScreenshotWaitTicks = 100;  // ten seconds for the first device list
+
+struct SplashRow {
+    int administrationCode;
+    const wchar_t* bitmap;
+};
+// By language number 1..10.
+constexpr SplashRow kSplashRows[10] = {
+    {4, L"LoginWait_C.bmp"}, {9, L"LoginWait_E.bmp"},  {5, L"LoginWait_E.bmp"},  {8, L"LoginWait_E.bmp"},
+    {6, L"LoginWait_E.bmp"}, {7, L"LoginWait_C.bmp"},  {10, L"LoginWait_E.bmp"}, {11, L"LoginWait_E.bmp"},
+    {12, L"LoginWait_E.bmp"}, {13, L"LoginWait_E.bmp"},
+};
+
+CString T(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+HBITMAP FindBitmap(const SkinBitmapStore& store, const wchar_t* name)
+{
+    const auto found = store.bitmaps.find(CString(name));
+    return found != store.bitmaps.end() ? found->second : nullptr;
+}
+
+BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
+{
+    auto* app = reinterpret_cast<CVelaVideoMonitorApp*>(user);
+    const int number = static_cast<int>(app->monitors.size());
+    app->monitors[number] = monitor;
+    return TRUE;
+}
+
+std::unique_ptr<vela::automation::Session> screenshotSession;
+int screenshotTicks = 0;
+
+std::string ScreenshotPath(const std::wstring& folder, const char* name)
+{
+    std::string path = WideToUtf8(folder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || screenshotSession == nullptr)
+        return;
+    if (initialDeviceListDone == 0 && ++screenshotTicks < kScreenshotWaitTicks)
+        return;
+    KillTimer(nullptr, id);
+    CWnd* frame = app->m_pMainWnd;
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        screenshotSession->Screenshot(frame->m_hWnd, ScreenshotPath(app->options.screenshotFolder, "mainframe.png"));
+        if (app->options.exitAfterLogin)
+            frame->PostMessage(WM_APP_EXIT);
+    }
+}
+
+} // namespace
+
+StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments)
+{
+    StartOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::wstring& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == L"--screenshots" && hasValue) {
+            options.screenshotFolder = arguments[++i];
+        } else if (argument == L"--login" && hasValue) {
+            const std::wstring value = arguments[++i];
+            const std::size_t colon = value.find(L':');
+            options.loginUser = value.substr(0, colon);
+            if (colon != std::wstring::npos)
+                options.loginPassword = value.substr(colon + 1);
+        } else if (argument == L"--exit-after-login") {
+            options.exitAfterLogin = true;
+        }
+    }
+    return options;
+}
+
+BEGIN_MESSAGE_MAP(CVelaVideoMonitorApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, &CVelaVideoMonitorApp::OnAppAbout)
+END_MESSAGE_MAP()
+
+CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
+{
+    InitializeCriticalSection(&logLock);
+    SetVelaApp(this);
+    SetUnhandledExceptionFilter(&AppExceptionFilter);
+    SetLogCallbackFunc(&CorvexLogTextCallback, nullptr);
+    RegisterMessageCallback(&SplashMessageCallback);
+    scrollSkin = new CScrollSkin;
+}
+
+CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
+{
+    SetLogCallbackFunc(nullptr, nullptr);
+    delete scrollSkin;
+    scrollSkin = nullptr;
+    DeleteCriticalSection(&logLock);
+    if (GetVelaApp() == this)
+        SetVelaApp(nullptr);
+}
+
+bool CVelaVideoMonitorApp::OpenLocalDatabase(const CString& programFolder)
+{
+    if (vela_SQLite_Initialize() < 0)
+        return false;
+    // By its full path: the current directory changes while the program runs.
+    const std::string path = WideToUtf8((programFolder + L"VSoft_Sqlite.db").GetString());
+    if (vela_SQLite_Connect(path.c_str(), &database) < 0 || database == nullptr) {
+        database = nullptr;
+        vela_SQLite_UnInitialize();
+        return false;
+    }
+    vela_SQLite_CreateTab(database);
+    vela_SQLite_SetMsgCallback(database, &DatabaseMessageCallback, nullptr);
+    return true;
+}
+
+bool CVelaVideoMonitorApp::ShowSplashScreen(const CString& programFolder)
+{
+    const CString pack = programFolder + L"LoginWait.ini";
+    LoadSplashBitmaps(programFolder, skinBitmaps);
+    (void)pack;
+    static constexpr const wchar_t* needed[] = {L"LoginWait_C.bmp", L"Progress_Left.bmp", L"Progress_Right.bmp",
+                                                L"Progress_Mid.bmp", L"LoginWait_E.bmp"};
+    for (const wchar_t* name : needed)
+        if (FindBitmap(skinBitmaps, name) == nullptr)
+            return false;
+    int language = CInitLanguage::GetInstance()->GetLanguageId();
+    if (language < 1 || language > 10)
+        language = 1;
+    const SplashRow& row = kSplashRows[language - 1];
+    Vela_Config_Initialize(row.administrationCode);
+    if (SetSplashLogBmp(FindBitmap(skinBitmaps, row.bitmap), 0, 0) != 0)
+        return false;
+    SetSplashProgressBmp(FindBitmap(skinBitmaps, L"Progress_Left.bmp"), FindBitmap(skinBitmaps, L"Progress_Mid.bmp"),
+                         FindBitmap(skinBitmaps, L"Progress_Right.bmp"));
+    return ShowSplash() == 0;
+}
+
+bool CVelaVideoMonitorApp::CreateMainWindows()
+{
+    auto* docTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CVelaVideoMonitorDoc), RUNTIME_CLASS(CMainFrame),
+                                               RUNTIME_CLASS(CVelaVideoMonitorView));
+    AddDocTemplate(docTemplate);
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    return ProcessShellCommand(commandLine) && m_pMainWnd != nullptr;
+}
+
+BOOL CVelaVideoMonitorApp::InitInstance()
+{
+    options = ParseStartOptions(arguments);
+    RegisterStartupResources();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    const CString folder = GetModulePathInfo().folder;
+
+    HDC screen = GetDC(nullptr);
+    EnumDisplayMonitors(screen, nullptr, &MonitorEnumCallback, reinterpret_cast<LPARAM>(this));
+    if (screen != nullptr)
+        ReleaseDC(nullptr, screen);
+
+    if (!OpenLocalDatabase(folder))
+        return FALSE;
+    tagLocalConfig record;
+    std::memset(&record, 0, sizeof(record));
+    const int stored = vela_SQLite_SelectLocalConfigData(database, &record);
+
+    wchar_t solution[256] = {};
+    GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
+                             (folder + L"VSoft_Config.ini").GetString());
+    language->interfaceRoot = L"Interface";
+    language->Init(folder);
+    language->SelectLanguage(_wtoi(solution));
+
+    InstallSkinServices(SkinServices{
+        [this](const CString& name) -> HBITMAP {
+            const auto found = skinBitmaps.bitmaps.find(name);
+            return found != skinBitmaps.bitmaps.end() ? found->second : nullptr;
+        },
+        [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); }});
+
+    ShowSplashScreen(folder);
+    ShowSplashStep(0);
+    LoadLocalConfig(folder, stored >= 1 ? &record : nullptr, settings);
+    loginBrush = CreateSolidBrush(settings.loginColor);
+    ShowSplashStep(1);
+    LoadSkinBitmaps(folder, skinBitmaps);
+
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
+    InitCommonControlsEx(&controls);
+    CWinApp::InitInstance();
+
+    CCoreContext* context = GetCoreContext();
+    if (!context->GetCorvexError().IsEmpty()) {
+        // Nothing of the program works without the device-logic library.
+        CloseSplash();
+        MessageBoxW(nullptr, context->GetCorvexError().GetString(), T(L"System Prompt").GetString(),
+                    MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    context->HidePopupWindows();
+    context->localDatabase = database;
+    const CString& mode = settings.transportMode;
+    if (mode == L"0" || mode == L"1" || mode == L"2")
+        context->corvex->SetTransportMode(_wtoi(mode.GetString()));
+    ShowSplashStep(2);
+    RegisterOcxFile((folder + L"ocx\\Panelux.ocx").GetString());
+    RegisterOcxFile((folder + L"ocx\\Chartix.ocx").GetString());
+    context->app = this;
+
+    SetRegistryKey(L"应用程序向导生成的本地应用程序");
+    LoadStdProfileSettings(4);
+    if (!CreateMainWindows()) {
+        CloseSplash();
+        return FALSE;
+    }
+
+    m_pMainWnd->ShowWindow(SW_HIDE);
+    CloseSplash();
+    context->CreateMsgWnd(m_pMainWnd);
+    if (!context->OpenSetvane())
+        return FALSE;
+
+    loginDlg = new CLoginDlg;
+    if (!options.screenshotFolder.empty() || !options.loginUser.empty())
+        ScheduleScreenshots();
+    if (loginDlg->DoModal() != IDOK)
+        return FALSE;
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    if (keyboardHook == nullptr)
+        keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
+    if (screenshotSession != nullptr)
+        SetTimer(nullptr, kScreenshotTimer, kScreenshotPollMs, &TakeMainFrameScreenshot);
+    return TRUE;
+}
+
+void CVelaVideoMonitorApp::ScheduleScreenshots()
+{
+    screenshotSession = std::make_unique<vela::automation::Session>();
+    screenshotTicks = 0;
+    screenshotSession->WhenWindowOpens(L"VideoMonitor", [this](HWND window) {
+        if (loginDlg == nullptr || window != loginDlg->GetSafeHwnd())
+            return;
+        if (!options.screenshotFolder.empty()) {
+            ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
+        }
+        if (!options.loginUser.empty()) {
+            loginDlg->skin.userCombo.SetWindowText(options.loginUser.c_str());
+            loginDlg->skin.passwordEdit.SetWindowText(options.loginPassword.c_str());
+            screenshotSession->Click(loginDlg->skin.ok.GetSafeHwnd());
+        }
+    });
+}
+
+void CVelaVideoMonitorApp::PostLogoutEntry()
+{
+    CCoreContext* context = GetCoreContext();
+    CString server, user;
+    CLoginDlg::GetUserAndServer(context->loginDlg, server, user);
+    const CString text = T(L"Login out the system") + L" " + T(L"ServerIP:") + server + L" " + T(L"UserName:") + user;
+    LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_LOGOUT);
+    SetOperationLogText(entry, WideToUtf8(text.GetString()));
+    if (context->corvex != nullptr)
+        context->corvex->PostCommand(&entry);
+}
+
+int CVelaVideoMonitorApp::ExitInstance()
+{
+    if (loggedIn)
+        PostLogoutEntry();
+    if (loginBrush != nullptr)
+        DeleteObject(loginBrush);
+    loginBrush = nullptr;
+    if (keyboardHook != nullptr)
+        UnhookWindowsHookEx(keyboardHook);
+    keyboardHook = nullptr;
+    screenshotSession.reset();
+
+    CInitLanguage::ReleaseInstance();
+    ReleaseCoreContext();
+    if (database != nullptr) {
+        vela_SQLite_DisConnect(database);
+        vela_SQLite_UnInitialize();
+    }
+    database = nullptr;
+
+    delete loginDlg;
+    loginDlg = nullptr;
+    delete scrollSkin;
+    scrollSkin = nullptr;
+    InstallSkinServices(SkinServices{});
+    ReleaseSkinBitmaps(skinBitmaps);
+    CloseSplash();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
+{
+    CCoreContext* context = GetCoreContext();
+    if (context->setvaneHandle != nullptr)
+        Vela_Config_PreTranslateMessage(context->setvaneHandle, msg);
+
+    const UINT message = msg->message;
+    const bool input = (message >= 0x100 && message <= 0x109) || (message >= 0x200 && message <= 0x20D);
+    if (screenLocked && input) {
+        HWND window = msg->hwnd;
+        while (window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_POPUP) == 0 &&
+               GetParent(window) != nullptr)
+            window = GetParent(window);
+        if (window == nullptr || window != unlockWindow)
+            return TRUE;
+    }
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+void CVelaVideoMonitorApp::OnAppAbout()
+{
+    CDialog about(100);
+    about.DoModal();
+}
+
+void CVelaVideoMonitorApp::OnUserDeleted()
+{
+    NotifyUserDeleted();
+}
+
+void CVelaVideoMonitorApp::OnBoardFrame(const BYTE* data, int length)
+{
+    if (length == 0) {
+        if (logWindow != nullptr && !boardIdlePending.exchange(true))
+            ::PostMessageW(logWindow, WM_BOARD_IDLE, 0, 0);
+        return;
+    }
+    if (data == nullptr || length < 0 || !loggedIn || screenLocked)
+        return;
+    EnterCriticalSection(&logLock);
+    const bool queued = boardFrames.size() < kBoardFrameLimit;
+    if (queued)
+        boardFrames.emplace_back(data, data + length);
+    LeaveCriticalSection(&logLock);
+    if (queued && logWindow != nullptr && !boardDataPending.exchange(true))
+        ::PostMessageW(logWindow, WM_BOARD_DATA, 0, 0);
+}
+
+void CVelaVideoMonitorApp::ClearBoardNotice(UINT message)
+{
+    if (message == WM_BOARD_DATA)
+        boardDataPending = false;
+    else if (message == WM_BOARD_IDLE)
+        boardIdlePending = false;
+}
+
+void CVelaVideoMonitorApp::OnCorvexLogText(const char* text)
+{
+    if (text == nullptr)
+        return;
+    const std::string bounded(text, strnlen(text, kLogTextMax));
+    EnterCriticalSection(&logLock);
+    logTexts.emplace_back(Utf8ToWide(bounded).c_str());
+    LeaveCriticalSection(&logLock);
+}
+
+std::vector<std::vector<BYTE>> CVelaVideoMonitorApp::TakeBoardFrames()
+{
+    EnterCriticalSection(&logLock);
+    std::vector<std::vector<BYTE>> taken(boardFrames.begin(), boardFrames.end());
+    boardFrames.clear();
+    LeaveCriticalSection(&logLock);
+    return taken;
+}
+
+std::vector<CString> CVelaVideoMonitorApp::TakeLogTexts()
+{
+    EnterCriticalSection(&logLock);
+    std::vector<CString> taken(logTexts.begin(), logTexts.end());
+    logTexts.clear();
+    LeaveCriticalSection(&logLock);
+    return taken;
+}
+
+LRESULT KeyboardHookProc(int code, WPARAM key, LPARAM flags)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    const bool goingDown = (static_cast<std::uint32_t>(flags) & 0x80000000u) == 0;
+    if (app != nullptr && !app->screenLocked && code == 0 && key == VK_ESCAPE && goingDown) {
+        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        if (frame != nullptr && frame->GetSafeHwnd() != nullptr &&
+            (GetActiveWindow() == frame->m_hWnd || app->fullScreenAtLogin)) {
+            if (frame->fullScreen != 0)
+                frame->LeaveFullScreen();
+            else
+                frame->NotifyLeaveLayout();
+        }
+    }
+    return CallNextHookEx(nullptr, code, key, flags);
+}
+
+void BoardFrameCallback(const BYTE* data, int length)
+{
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->OnBoardFrame(data, length);
+}
+
+void CorvexLogTextCallback(void*, const char* text, void*)
+{
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->OnCorvexLogText(text);
+}
+
+int SplashMessageCallback()
+{
+    return 0;
+}
+
+void DatabaseMessageCallback(VELA_SQLITE_HANDLE, int code, int, int, void*)
+{
+    if (code == -1)
+        if (CVelaVideoMonitorApp* app = GetVelaApp())
+            app->databaseNotice = true;
+}

@@ -1,0 +1,123 @@
+// The program as the operator starts it: a fresh program folder, the login on the demonstration
+// site, the main frame, and a clean exit. Each case runs OVS200 headless in a folder of its own.
+
+#include "TempFolder.h"
+
+#include "win/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuiltProgram = fs::path(VELA_PROGRAM_DIR);
+
+void CopyTree(const fs::path& from, const fs::path& to)
+{
+    if (!fs::exists(from))
+        return;
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The program folder of a fresh installation: the program, its settings, language, demonstration
+// site and generated skins and icons; no database, no packs, no "admin\Pic" or "admin\xml".
+void Install(const TempFolder& folder, bool withSplash)
+{
+    const fs::path root = folder.Native();
+    fs::copy_file(kBuiltProgram / "OVS200", root / "OVS200");
+    fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/VSoft_Config.ini", root / "VSoft_Config.ini");
+    CopyTree(fs::path(VELA_SOURCE_DIR) / "dist/Language", root / "Language");
+    fs::create_directories(root / "admin");
+    for (const char* file : {"Site.xml", "Users.xml"})
+        fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin" / file, root / "admin" / file);
+    CopyTree(kBuiltProgram / "Interface", root / "Interface");
+    CopyTree(kBuiltProgram / "bmp", root / "bmp");
+    CopyTree(kBuiltProgram / "res", root / "res");
+    CopyTree(kBuiltProgram / "Icon", root / "Icon");
+    if (withSplash)
+        CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");
+}
+
+// Runs the program headless in its folder and waits for it; its exit status, or -1 when it
+// did not end by itself. A program that hangs is stopped by the test's time limit.
+int Run(const TempFolder& folder, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Native().c_str()) != 0)
+            _exit(126);
+        setenv("VELA_UI_BACKEND", "headless", 1);
+        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::wstring ReadIni(const TempFolder& folder, const wchar_t* section, const wchar_t* key)
+{
+    wchar_t buffer[512] = {};
+    const std::wstring path = (folder.Native() / "VSoft_Config.ini").wstring();
+    GetPrivateProfileStringW(section, key, L"<missing>", buffer, 512, path.c_str());
+    return buffer;
+}
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kBuiltProgram / "OVS200"))
+            GTEST_SKIP() << "OVS200 is not built";
+    }
+};
+
+TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
+{
+    TempFolder folder;
+    Install(folder, true);
+    const fs::path shots = folder.Native("shots");
+    fs::create_directories(shots);
+
+    ASSERT_EQ(Run(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}), 0);
+
+    EXPECT_TRUE(fs::exists(folder.Native("admin/Pic")));
+    EXPECT_TRUE(fs::exists(folder.Native("admin/xml")));
+    EXPECT_TRUE(fs::exists(folder.Native("LoginWait.ini"))) << "the splash pack is rebuilt at every start";
+    EXPECT_TRUE(fs::exists(folder.Native("VSoft_Sqlite.db")));
+    EXPECT_GT(fs::file_size(shots / "login.png"), 0u);
+    EXPECT_GT(fs::file_size(shots / "mainframe.png"), 0u);
+    EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"admin");
+    EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserNum"), L"1");
+    EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's rectangle is saved at exit";
+}
+
+TEST_F(ProgramStart, WithoutSplashBitmapsThereIsNoSplashAndTheLoginStillWorks)
+{
+    TempFolder folder;
+    Install(folder, false);
+    const fs::path shots = folder.Native("shots");
+    fs::create_directories(shots);
+    ASSERT_EQ(Run(folder, {"--screenshots", shots.string(), "--login", "operator:operator", "--exit-after-login"}), 0);
+    EXPECT_TRUE(fs::exists(shots / "mainframe.png"));
+    EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"operator");
+}
+
+} // namespace
