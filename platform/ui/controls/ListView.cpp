@@ -11,12 +11,9 @@ namespace vela::ui::controls {
 
 namespace {
 
-constexpr int kCellPad = 6;
-constexpr int kCheckSize = 13;
 constexpr int kHeaderId = 0;
 constexpr int kDragDistance = 4;
 
-UINT CheckedImage(bool checked) { return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1); }
 
 } // namespace
 
@@ -631,6 +628,61 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         NotifySimple(NM_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+        return HandleMouse(message, wParam, lParam);
+    case WM_KEYDOWN:
+        OnKey(wParam);
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (!header || header->hwndFrom != header_)
+            return 0;
+        // Header notifications go on to the list's parent first, which may veto them.
+        const LRESULT answer = Parent() ? SendMessageW(Parent(), WM_NOTIFY, wParam, lParam) : 0;
+        if (!IsWindow(hwnd_))
+            return answer;
+        auto* nm = reinterpret_cast<NMHEADERW*>(lParam);
+        switch (header->code) {
+        case HDN_ITEMCLICKW:
+            if (!(Style() & LVS_NOSORTHEADER))
+                NotifyList(LVN_COLUMNCLICK, -1, nm->iItem, 0, 0, 0, POINT{});
+            break;
+        case HDN_ITEMCHANGEDW:
+        case HDN_ENDDRAG:
+            Layout();
+            UpdateScrollBars();
+            Redraw();
+            break;
+        case HDN_DIVIDERDBLCLICKW:
+            if (!answer && nm->iItem >= 0 && nm->iItem < static_cast<int>(columns_.size()))
+                SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nm->iItem), LVSCW_AUTOSIZE_USEHEADER);
+            break;
+        default:
+            break;
+        }
+        return answer;
+    }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return Parent() ? SendMessageW(Parent(), message, wParam, lParam) : 0;
+    default:
+        if (message >= LVM_FIRST && message < LVM_FIRST + 0x100)
+            return HandleListMessage(message, wParam, lParam);
+        return Control::Handle(message, wParam, lParam);
+    }
+}
+
+// Clicks select and report; a press that moves far enough starts a drag instead.
+LRESULT ListView::HandleMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         if (GetFocus() != hwnd_)
             SetFocus(hwnd_);
@@ -698,576 +750,8 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             NotifyList(LVN_ITEMACTIVATE, hit.iItem, hit.iSubItem, 0, 0, 0, p);
         return 0;
     }
-    case WM_KEYDOWN:
-        OnKey(wParam);
-        return 0;
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (!header || header->hwndFrom != header_)
-            return 0;
-        // Header notifications go on to the list's parent first, which may veto them.
-        const LRESULT answer = Parent() ? SendMessageW(Parent(), WM_NOTIFY, wParam, lParam) : 0;
-        if (!IsWindow(hwnd_))
-            return answer;
-        auto* nm = reinterpret_cast<NMHEADERW*>(lParam);
-        switch (header->code) {
-        case HDN_ITEMCLICKW:
-            if (!(Style() & LVS_NOSORTHEADER))
-                NotifyList(LVN_COLUMNCLICK, -1, nm->iItem, 0, 0, 0, POINT{});
-            break;
-        case HDN_ITEMCHANGEDW:
-        case HDN_ENDDRAG:
-            Layout();
-            UpdateScrollBars();
-            Redraw();
-            break;
-        case HDN_DIVIDERDBLCLICKW:
-            if (!answer && nm->iItem >= 0 && nm->iItem < static_cast<int>(columns_.size()))
-                SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nm->iItem), LVSCW_AUTOSIZE_USEHEADER);
-            break;
-        default:
-            break;
-        }
-        return answer;
-    }
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-        return Parent() ? SendMessageW(Parent(), message, wParam, lParam) : 0;
-    case LVM_GETBKCOLOR: return static_cast<LRESULT>(bkColor_);
-    case LVM_SETBKCOLOR: bkColor_ = static_cast<COLORREF>(lParam); Redraw(false); return TRUE;
-    case LVM_GETTEXTCOLOR: return static_cast<LRESULT>(textColor_);
-    case LVM_SETTEXTCOLOR: textColor_ = static_cast<COLORREF>(lParam); Redraw(false); return TRUE;
-    case LVM_GETTEXTBKCOLOR: return static_cast<LRESULT>(textBkColor_);
-    case LVM_SETTEXTBKCOLOR: textBkColor_ = static_cast<COLORREF>(lParam); Redraw(false); return TRUE;
-    case LVM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(wParam == LVSIL_SMALL ? smallImages_ : wParam == LVSIL_STATE ? stateImages_ : normalImages_);
-    case LVM_SETIMAGELIST: {
-        HIMAGELIST* slot = wParam == LVSIL_SMALL ? &smallImages_ : wParam == LVSIL_STATE ? &stateImages_ : &normalImages_;
-        HIMAGELIST old = *slot;
-        *slot = reinterpret_cast<HIMAGELIST>(lParam);
-        UpdateScrollBars();
-        Redraw();
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case LVM_GETITEMCOUNT:
-        return Count();
-    case LVM_SETITEMCOUNT:
-        items_.reserve(static_cast<std::size_t>(std::min<WPARAM>(wParam, 1u << 24)));
-        return TRUE;
-    case LVM_INSERTITEMW: {
-        auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        return item ? InsertItem(*item) : -1;
-    }
-    case LVM_SETITEMW: {
-        auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!item || !Valid(item->iItem))
-            return FALSE;
-        SetItemFields(item->iItem, *item);
-        if ((item->mask & LVIF_STATE) && item->iSubItem == 0)
-            SetState(item->iItem, item->state, item->stateMask);
-        Redraw(false);
-        return TRUE;
-    }
-    case LVM_GETITEMW: {
-        auto* item = reinterpret_cast<LVITEMW*>(lParam);
-        return item && GetItemFields(item->iItem, *item) ? TRUE : FALSE;
-    }
-    case LVM_SETITEMTEXTW: {
-        auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        const int index = static_cast<int>(wParam);
-        if (!item || !Valid(index) || item->iSubItem < 0)
-            return FALSE;
-        LVITEMW copy = *item;
-        copy.mask = LVIF_TEXT;
-        SetItemFields(index, copy);
-        Redraw(false);
-        return TRUE;
-    }
-    case LVM_GETITEMTEXTW: {
-        auto* item = reinterpret_cast<LVITEMW*>(lParam);
-        const int index = static_cast<int>(wParam);
-        if (!item || !Valid(index) || !item->pszText || item->cchTextMax <= 0)
-            return 0;
-        const std::wstring text = TextOf(index, item->iSubItem);
-        const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
-        std::copy_n(text.begin(), n, item->pszText);
-        item->pszText[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case LVM_SETITEMSTATE: {
-        auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!item)
-            return FALSE;
-        const int index = static_cast<int>(wParam);
-        if (index == -1) {
-            for (int i = 0; i < Count(); ++i)
-                SetState(i, item->state, item->stateMask);
-            return TRUE;
-        }
-        if ((item->stateMask & LVIS_SELECTED) && (item->state & LVIS_SELECTED))
-            selectionMark_ = index;
-        return SetState(index, item->state, item->stateMask) ? TRUE : FALSE;
-    }
-    case LVM_GETITEMSTATE:
-        return Valid(static_cast<int>(wParam)) ? static_cast<LRESULT>(items_[wParam].state & static_cast<UINT>(lParam)) : 0;
-    case LVM_DELETEITEM:
-        return DeleteItem(static_cast<int>(wParam)) ? TRUE : FALSE;
-    case LVM_DELETEALLITEMS:
-        DeleteAll();
-        return TRUE;
-    case LVM_GETNEXTITEM: {
-        const UINT flags = static_cast<UINT>(LOWORD(lParam));
-        const int start = static_cast<int>(wParam);
-        if (flags & LVNI_ABOVE)
-            return start > 0 ? start - 1 : -1;
-        for (int i = start + 1; i < Count(); ++i) {
-            const UINT state = items_[static_cast<std::size_t>(i)].state;
-            if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED))
-                continue;
-            if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED))
-                continue;
-            return i;
-        }
-        return -1;
-    }
-    case LVM_GETSELECTEDCOUNT:
-        return std::count_if(items_.begin(), items_.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
-    case LVM_GETSELECTIONMARK:
-        return selectionMark_;
-    case LVM_SETSELECTIONMARK: {
-        const int old = selectionMark_;
-        selectionMark_ = static_cast<int>(lParam);
-        return old;
-    }
-    case LVM_GETITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r || !Valid(static_cast<int>(wParam)))
-            return FALSE;
-        *r = SubItemRect(static_cast<int>(wParam), 0, r->left);
-        if (r->left == LVIR_BOUNDS)
-            *r = RowRect(static_cast<int>(wParam));
-        return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r || !Valid(static_cast<int>(wParam)))
-            return FALSE;
-        const int subItem = r->top;
-        const int code = r->left;
-        int column = -1;
-        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
-            if (columns_[static_cast<std::size_t>(i)].subItem == subItem)
-                column = i;
-        if (column < 0)
-            return FALSE;
-        *r = (subItem == 0 && code == LVIR_BOUNDS) ? RowRect(static_cast<int>(wParam)) : SubItemRect(static_cast<int>(wParam), column, code);
-        return TRUE;
-    }
-    case LVM_GETITEMPOSITION: {
-        auto* p = reinterpret_cast<POINT*>(lParam);
-        if (!p || !Valid(static_cast<int>(wParam)))
-            return FALSE;
-        const RECT r = SubItemRect(static_cast<int>(wParam), 0, LVIR_ICON);
-        *p = POINT{r.left, r.top};
-        return TRUE;
-    }
-    case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-        if (!info)
-            return -1;
-        HitTest(*info, message == LVM_SUBITEMHITTEST);
-        return info->iItem;
-    }
-    case LVM_ENSUREVISIBLE:
-        EnsureVisible(static_cast<int>(wParam));
-        return Valid(static_cast<int>(wParam)) ? TRUE : FALSE;
-    case LVM_SCROLL: {
-        const int dx = static_cast<int>(wParam);
-        const int dy = static_cast<int>(lParam);
-        if (dx)
-            SetScrollX(scrollX_ + dx);
-        if (dy)
-            SetTop(top_ + (dy >= 0 ? (dy + RowHeight() - 1) / RowHeight() : -((-dy + RowHeight() - 1) / RowHeight())));
-        return TRUE;
-    }
-    case LVM_REDRAWITEMS:
-    case LVM_UPDATE:
-        Redraw(false);
-        return TRUE;
-    case LVM_GETTOPINDEX:
-        return top_;
-    case LVM_GETCOUNTPERPAGE:
-        return RowsPerPage();
-    case LVM_GETORIGIN: {
-        auto* p = reinterpret_cast<POINT*>(lParam);
-        if (p)
-            *p = POINT{scrollX_, 0};
-        return TRUE;
-    }
-    case LVM_GETVIEWRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r)
-            return FALSE;
-        *r = RECT{-scrollX_, 0, TotalWidth() - scrollX_, HeaderHeight() + Count() * RowHeight()};
-        return TRUE;
-    }
-    case LVM_GETHEADER:
-        return reinterpret_cast<LRESULT>(header_);
-    case LVM_INSERTCOLUMNW: {
-        auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
-        if (!col)
-            return -1;
-        const int index = std::clamp(static_cast<int>(wParam), 0, static_cast<int>(columns_.size()));
-        HDITEMW item{};
-        item.mask = HDI_WIDTH | HDI_FORMAT;
-        item.cxy = (col->mask & LVCF_WIDTH) ? col->cx : 0;
-        item.fmt = HDF_STRING | ((col->mask & LVCF_FMT) ? (col->fmt & LVCFMT_JUSTIFYMASK) : 0);
-        if ((col->mask & LVCF_TEXT) && col->pszText) {
-            item.mask |= HDI_TEXT;
-            item.pszText = col->pszText;
-        }
-        if (SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) < 0)
-            return -1;
-        Column c;
-        c.format = (col->mask & LVCF_FMT) ? col->fmt : LVCFMT_LEFT;
-        c.subItem = (col->mask & LVCF_SUBITEM) ? col->iSubItem : index;
-        columns_.insert(columns_.begin() + index, c);
-        Layout();
-        UpdateScrollBars();
-        Redraw();
-        return index;
-    }
-    case LVM_SETCOLUMNW:
-    case LVM_GETCOLUMNW: {
-        auto* col = reinterpret_cast<LVCOLUMNW*>(lParam);
-        const int index = static_cast<int>(wParam);
-        if (!col || index < 0 || index >= static_cast<int>(columns_.size()))
-            return FALSE;
-        HDITEMW item{};
-        if (message == LVM_GETCOLUMNW) {
-            item.mask = HDI_WIDTH | HDI_ORDER | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
-            item.pszText = col->pszText;
-            item.cchTextMax = col->cchTextMax;
-            SendMessageW(header_, HDM_GETITEMW, wParam, reinterpret_cast<LPARAM>(&item));
-            if (col->mask & LVCF_WIDTH)
-                col->cx = item.cxy;
-            if (col->mask & LVCF_FMT)
-                col->fmt = columns_[static_cast<std::size_t>(index)].format;
-            if (col->mask & LVCF_SUBITEM)
-                col->iSubItem = columns_[static_cast<std::size_t>(index)].subItem;
-            if (col->mask & LVCF_ORDER)
-                col->iOrder = item.iOrder;
-            return TRUE;
-        }
-        if (col->mask & LVCF_WIDTH) {
-            item.mask |= HDI_WIDTH;
-            item.cxy = col->cx;
-        }
-        if ((col->mask & LVCF_TEXT) && col->pszText) {
-            item.mask |= HDI_TEXT;
-            item.pszText = col->pszText;
-        }
-        if (col->mask & LVCF_FMT) {
-            item.mask |= HDI_FORMAT;
-            item.fmt = HDF_STRING | (col->fmt & LVCFMT_JUSTIFYMASK);
-            columns_[static_cast<std::size_t>(index)].format = col->fmt;
-        }
-        if (col->mask & LVCF_SUBITEM)
-            columns_[static_cast<std::size_t>(index)].subItem = col->iSubItem;
-        SendMessageW(header_, HDM_SETITEMW, wParam, reinterpret_cast<LPARAM>(&item));
-        Redraw();
-        return TRUE;
-    }
-    case LVM_DELETECOLUMN: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= static_cast<int>(columns_.size()))
-            return FALSE;
-        SendMessageW(header_, HDM_DELETEITEM, wParam, 0);
-        columns_.erase(columns_.begin() + index);
-        Layout();
-        UpdateScrollBars();
-        Redraw();
-        return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH: {
-        RECT r{};
-        if (!SendMessageW(header_, HDM_GETITEMRECT, wParam, reinterpret_cast<LPARAM>(&r)))
-            return 0;
-        return r.right - r.left;
-    }
-    case LVM_SETCOLUMNWIDTH: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= static_cast<int>(columns_.size()))
-            return FALSE;
-        int width = static_cast<SHORT>(LOWORD(lParam));
-        if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
-            width = AutoWidth(index, width == LVSCW_AUTOSIZE_USEHEADER);
-        HDITEMW item{};
-        item.mask = HDI_WIDTH;
-        item.cxy = std::max(0, width);
-        SendMessageW(header_, HDM_SETITEMW, wParam, reinterpret_cast<LPARAM>(&item));
-        Layout();
-        UpdateScrollBars();
-        Redraw();
-        return TRUE;
-    }
-    case LVM_GETCOLUMNORDERARRAY:
-        return SendMessageW(header_, HDM_GETORDERARRAY, wParam, lParam);
-    case LVM_SETCOLUMNORDERARRAY: {
-        const LRESULT r = SendMessageW(header_, HDM_SETORDERARRAY, wParam, lParam);
-        Redraw();
-        return r;
-    }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD old = exStyle_;
-        const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
-        exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        if ((exStyle_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-            for (auto& it : items_)
-                if (!(it.state & LVIS_STATEIMAGEMASK))
-                    it.state |= CheckedImage(false);
-        DWORD headerStyle = static_cast<DWORD>(GetWindowLongW(header_, GWL_STYLE));
-        headerStyle = (exStyle_ & LVS_EX_HEADERDRAGDROP) ? (headerStyle | HDS_DRAGDROP) : (headerStyle & ~HDS_DRAGDROP);
-        SetWindowLongW(header_, GWL_STYLE, static_cast<LONG>(headerStyle));
-        UpdateScrollBars();
-        Redraw();
-        return static_cast<LRESULT>(old);
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-        return static_cast<LRESULT>(exStyle_);
-    case LVM_SORTITEMS:
-    case LVM_SORTITEMSEX: {
-        auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-        if (!compare)
-            return FALSE;
-        std::vector<std::pair<Item, int>> keyed;
-        keyed.reserve(items_.size());
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            keyed.emplace_back(std::move(items_[i]), static_cast<int>(i));
-        const LPARAM sortParam = static_cast<LPARAM>(wParam);
-        const bool byIndex = message == LVM_SORTITEMSEX;
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            const LPARAM x = byIndex ? a.second : a.first.param;
-            const LPARAM y = byIndex ? b.second : b.first.param;
-            return compare(x, y, sortParam) < 0;
-        });
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            items_[i] = std::move(keyed[i].first);
-        Redraw(false);
-        return TRUE;
-    }
-    case LVM_FINDITEMW: {
-        auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
-        if (!find)
-            return -1;
-        const int start = static_cast<int>(wParam);
-        for (int n = 0; n < Count(); ++n) {
-            const int i = start + 1 + n;
-            if (i >= Count() && !(find->flags & LVFI_WRAP))
-                break;
-            const int index = i % std::max(1, Count());
-            const Item& it = items_[static_cast<std::size_t>(index)];
-            if (find->flags & LVFI_PARAM) {
-                if (it.param == find->lParam)
-                    return index;
-                continue;
-            }
-            if (!(find->flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->psz)
-                continue;
-            const SubItem* s = SubOf(it, 0);
-            const std::wstring text = s ? s->text : L"";
-            const std::size_t n2 = wcslen(find->psz);
-            if ((find->flags & LVFI_PARTIAL) ? _wcsnicmp(text.c_str(), find->psz, n2) == 0 : _wcsicmp(text.c_str(), find->psz) == 0)
-                return index;
-        }
-        return -1;
-    }
-    case LVM_GETSTRINGWIDTHW: {
-        auto* text = reinterpret_cast<LPCWSTR>(lParam);
-        return text ? MeasureText(Font(), text) : 0;
-    }
     default:
-        return Control::Handle(message, wParam, lParam);
-    }
-}
-
-void ListView::Paint(HDC dc, const RECT& update)
-{
-    const RECT client = ClientRect();
-    const int headerHeight = HeaderHeight();
-    const COLORREF back = bkColor_ == CLR_NONE ? GetSysColor(COLOR_WINDOW) : bkColor_;
-    FillSolid(dc, RECT{client.left, headerHeight, client.right, client.bottom}, back);
-
-    NMLVCUSTOMDRAW draw{};
-    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
-    draw.nmcd.hdc = dc;
-    draw.nmcd.rc = client;
-    draw.clrText = textColor_;
-    draw.clrTextBk = textBkColor_;
-    const LRESULT pre = Notify(draw.nmcd.hdr, NM_CUSTOMDRAW);
-    if (pre & CDRF_SKIPDEFAULT)
-        return;
-    const bool itemNotify = (pre & CDRF_NOTIFYITEMDRAW) != 0;
-
-    const int rows = RowsPerPage() + 1;
-    HRGN clip = CreateRectRgn(client.left, headerHeight, client.right, client.bottom);
-    SelectClipRgn(dc, clip);
-    for (int i = top_; i < std::min(Count(), top_ + rows); ++i) {
-        const RECT row = RowRect(i);
-        if (row.bottom <= update.top || row.top >= update.bottom)
-            continue;
-        NMLVCUSTOMDRAW itemDraw{};
-        itemDraw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-        itemDraw.nmcd.hdc = dc;
-        itemDraw.nmcd.rc = row;
-        itemDraw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-        const UINT state = items_[static_cast<std::size_t>(i)].state;
-        itemDraw.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
-            ((state & LVIS_FOCUSED) && Focused() ? CDIS_FOCUS : 0);
-        itemDraw.nmcd.lItemlParam = items_[static_cast<std::size_t>(i)].param;
-        itemDraw.clrText = textColor_;
-        itemDraw.clrTextBk = textBkColor_;
-        LRESULT itemResult = CDRF_DODEFAULT;
-        if (itemNotify) {
-            itemResult = Notify(itemDraw.nmcd.hdr, NM_CUSTOMDRAW);
-            if (!IsWindow(hwnd_) || i >= Count())
-                break;
-        }
-        if (!(itemResult & CDRF_SKIPDEFAULT))
-            PaintRow(dc, i, static_cast<DWORD>(itemResult), itemDraw, itemNotify);
-        if (itemResult & CDRF_NOTIFYPOSTPAINT) {
-            itemDraw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-            Notify(itemDraw.nmcd.hdr, NM_CUSTOMDRAW);
-        }
-    }
-    if (exStyle_ & LVS_EX_GRIDLINES) {
-        const COLORREF grid = GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_3DFACE) ? RGB(192, 192, 192) : GetSysColor(COLOR_3DLIGHT);
-        for (int r = 0; r <= rows; ++r) {
-            const int y = headerHeight + (r + 1) * RowHeight() - 1;
-            if (y < client.bottom && top_ + r < Count())
-                FillSolid(dc, RECT{client.left, y, std::min<LONG>(client.right, TotalWidth() - scrollX_), y + 1}, grid);
-        }
-        const int bottom = std::min<int>(client.bottom, headerHeight + (Count() - top_) * RowHeight());
-        for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
-            const RECT col = ColumnRect(c);
-            FillSolid(dc, RECT{col.right - 1, headerHeight, col.right, std::max(bottom, headerHeight)}, grid);
-        }
-    }
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
-    if (pre & CDRF_NOTIFYPOSTPAINT) {
-        draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        Notify(draw.nmcd.hdr, NM_CUSTOMDRAW);
-    }
-}
-
-void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRAW& itemDraw, bool custom)
-{
-    const Item& item = items_[static_cast<std::size_t>(index)];
-    const RECT row = RowRect(index);
-    const bool selected = (item.state & LVIS_SELECTED) != 0;
-    const bool showSelection = selected && (Focused() || (Style() & LVS_SHOWSELALWAYS));
-    const bool activeSelection = selected && Focused();
-    if (Style() & LVS_OWNERDRAWFIXED) {
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_LISTVIEW;
-        dis.CtlID = static_cast<UINT>(Id());
-        dis.itemID = static_cast<UINT>(index);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (selected ? ODS_SELECTED : 0) | ((item.state & LVIS_FOCUSED) && Focused() ? ODS_FOCUS : 0) |
-            (Enabled() ? 0 : ODS_DISABLED);
-        dis.hwndItem = hwnd_;
-        dis.hDC = dc;
-        dis.rcItem = row;
-        dis.itemData = static_cast<ULONG_PTR>(item.param);
-        if (Parent())
-            SendMessageW(Parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-        return;
-    }
-    const bool fullRow = (exStyle_ & LVS_EX_FULLROWSELECT) != 0;
-    const COLORREF selBack = activeSelection ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_3DFACE);
-    const COLORREF selText = activeSelection ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
-    for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
-        const int subItem = columns_[static_cast<std::size_t>(c)].subItem;
-        NMLVCUSTOMDRAW subDraw = itemDraw;
-        LRESULT subResult = CDRF_DODEFAULT;
-        if (custom && (itemResult & CDRF_NOTIFYSUBITEMDRAW)) {
-            subDraw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
-            subDraw.iSubItem = subItem;
-            subDraw.nmcd.rc = SubItemRect(index, c, LVIR_BOUNDS);
-            subResult = Notify(subDraw.nmcd.hdr, NM_CUSTOMDRAW);
-            if (!IsWindow(hwnd_) || index >= Count())
-                return;
-            if (subResult & CDRF_SKIPDEFAULT)
-                continue;
-        }
-        RECT cell = SubItemRect(index, c, LVIR_BOUNDS);
-        const bool highlightCell = showSelection && (fullRow || c == 0);
-        COLORREF textColor = subDraw.clrText == CLR_DEFAULT ? textColor_ : subDraw.clrText;
-        COLORREF cellBack = subDraw.clrTextBk;
-        if (highlightCell) {
-            textColor = selText;
-            cellBack = selBack;
-        }
-        RECT textRect = cell;
-        if (c == 0) {
-            textRect = SubItemRect(index, 0, LVIR_LABEL);
-            const RECT icon = SubItemRect(index, 0, LVIR_ICON);
-            const UINT stateImage = (item.state & LVIS_STATEIMAGEMASK) >> 12;
-            if (stateImages_ && stateImage > 0) {
-                int cx = 0, cy = 0;
-                ImageList_GetIconSize(stateImages_, &cx, &cy);
-                ImageList_Draw(stateImages_, static_cast<int>(stateImage) - 1, dc, icon.left - StateIconWidth(),
-                    (row.top + row.bottom - cy) / 2, ILD_TRANSPARENT);
-            } else if ((exStyle_ & LVS_EX_CHECKBOXES) && stateImage > 0) {
-                RECT box{icon.left - StateIconWidth() + 2, (row.top + row.bottom - kCheckSize) / 2, 0, 0};
-                box.right = box.left + kCheckSize;
-                box.bottom = box.top + kCheckSize;
-                DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (stateImage == 2 ? DFCS_CHECKED : 0));
-            }
-            const SubItem* s = SubOf(item, 0);
-            if (smallImages_ && s && s->image >= 0) {
-                int cx = 0, cy = 0;
-                ImageList_GetIconSize(smallImages_, &cx, &cy);
-                ImageList_Draw(smallImages_, s->image, dc, icon.left, (row.top + row.bottom - cy) / 2,
-                    ILD_TRANSPARENT | (highlightCell ? ILD_SELECTED : 0));
-            }
-            if (!fullRow && showSelection) {
-                const std::wstring text = TextOf(index, subItem);
-                const int width = std::min<int>(MeasureText(Font(), text) + 2 * kCellPad, textRect.right - textRect.left);
-                textRect.right = textRect.left + width;
-            }
-        } else if ((exStyle_ & LVS_EX_SUBITEMIMAGES) && smallImages_) {
-            const SubItem* s = SubOf(item, subItem);
-            if (s && s->image >= 0) {
-                int cx = 0, cy = 0;
-                ImageList_GetIconSize(smallImages_, &cx, &cy);
-                ImageList_Draw(smallImages_, s->image, dc, cell.left + 2, (row.top + row.bottom - cy) / 2, ILD_TRANSPARENT);
-                textRect.left += cx + 2;
-            }
-        }
-        const RECT fill = (c == 0 && !fullRow) ? textRect : (c == 0 ? RECT{SubItemRect(index, 0, LVIR_ICON).left, cell.top, cell.right, cell.bottom} : cell);
-        if (cellBack != CLR_NONE && cellBack != CLR_DEFAULT)
-            FillSolid(dc, highlightCell ? fill : (c == 0 ? textRect : cell), cellBack);
-        if (highlightCell && fullRow && c == 0)
-            FillSolid(dc, fill, selBack);
-        const int format = columns_[static_cast<std::size_t>(c)].format & LVCFMT_JUSTIFYMASK;
-        const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-        RECT inner = textRect;
-        InflateRect(&inner, -kCellPad, 0);
-        // With CDRF_NEWFONT the handler has selected its font into the DC; it is used as it is.
-        DrawTextIn(dc, TextOf(index, subItem), inner, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
-            textColor);
-        if (custom && (subResult & CDRF_NOTIFYPOSTPAINT)) {
-            subDraw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
-            Notify(subDraw.nmcd.hdr, NM_CUSTOMDRAW);
-        }
-    }
-    if ((item.state & LVIS_FOCUSED) && Focused()) {
-        RECT focus = fullRow ? RECT{SubItemRect(index, 0, LVIR_ICON).left, row.top, row.right, row.bottom}
-                             : SubItemRect(index, 0, LVIR_LABEL);
-        DrawFocusRect(dc, &focus);
+        return 0;
     }
 }
 

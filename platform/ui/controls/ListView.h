@@ -65,8 +65,17 @@ private:
     void ClickAt(POINT p, UINT message, WPARAM keys);
     void OnKey(WPARAM key);
 
+    LRESULT HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleColumnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMouse(UINT message, WPARAM wParam, LPARAM lParam);
+
     void Paint(HDC dc, const RECT& update);
     void PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRAW& itemDraw, bool custom);
+
+    // The state image of a check box: 1 unchecked, 2 checked.
+    static UINT CheckedImage(bool checked) { return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1); }
+    static constexpr int kCellPad = 6;
+    static constexpr int kCheckSize = 13;
 
     HWND header_ = nullptr;
     std::vector<Column> columns_;

@@ -1,0 +1,87 @@
+#pragma once
+// "SysTreeView32". Drawing and scrolling start from the first shown row and visit only the rows
+// on the page, so trees of tens of thousands of items cost no more to show than small ones.
+
+#include "controls/Control.h"
+#include "controls/TreeModel.h"
+
+#include <string>
+
+namespace vela::ui::controls {
+
+class TreeView : public Control {
+public:
+    static constexpr int kDefaultIndent = 19;
+    static constexpr int kCheckSize = 13;
+    static constexpr int kDragDistance = 4;
+    static constexpr int kEditId = 1;
+    static constexpr UINT kEndLabelEdit = WM_USER + 0x7F10; // wParam: TRUE to cancel
+    static constexpr UINT_PTR kTipId = 1;
+
+    explicit TreeView(HWND hwnd)
+        : Control(hwnd)
+    {
+    }
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    LRESULT HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TreeNode* Node(LPARAM handle) const { return model_.Find(reinterpret_cast<HTREEITEM>(handle)); }
+    int RowHeight() const;
+    int Rows() const { return std::max(0, static_cast<int>(ClientRect().bottom) / std::max(1, RowHeight())); }
+    bool LinesAtRoot() const { return (Style() & TVS_LINESATROOT) && (Style() & (TVS_HASLINES | TVS_HASBUTTONS)); }
+    int ItemLeft(const TreeNode* node) const { return (node->level + (LinesAtRoot() ? 1 : 0)) * indent_ - scrollX_; }
+    int StateWidth() const;
+    int ImageWidth() const;
+    bool HasChildren(const TreeNode* node) const { return node->firstChild || node->children != 0; }
+    int TopRow() const { return top_ ? model_.RowOf(top_) : 0; }
+    int RowOnPage(const TreeNode* node) const;
+    RECT LabelRect(const TreeNode* node, int row) const;
+    std::wstring TextOf(TreeNode* node);
+    void FillItem(const TreeNode* node, TVITEMW& item, UINT mask);
+
+    TreeNode* Insert(const TVINSERTSTRUCTW& insert);
+    void Delete(TreeNode* node);
+    bool Expand(TreeNode* node, UINT code, bool user);
+    bool Select(TreeNode* node, UINT action);
+    void SetTopRow(int row);
+    void EnsureVisible(TreeNode* node);
+    void UpdateScrollBars();
+    void HitTest(TVHITTESTINFO& info) const;
+    void ToggleCheck(TreeNode* node);
+    void BeginEdit(TreeNode* node);
+    void EndEdit(bool cancel);
+    LRESULT NotifyTree(UINT code, UINT action, TreeNode* oldNode, TreeNode* newNode, POINT at);
+    void OnKey(WPARAM key);
+    void UpdateTip(POINT p);
+    void Paint(HDC dc, const RECT& update);
+
+    TreeModel model_;
+    TreeNode* top_ = nullptr;   // the first row on the page
+    TreeNode* caret_ = nullptr;
+    TreeNode* dropHilite_ = nullptr;
+    TreeNode* editing_ = nullptr;
+    TreeNode* pressedNode_ = nullptr;
+    TreeNode* tipNode_ = nullptr;
+    HWND edit_ = nullptr;
+    HWND tip_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    HIMAGELIST stateImages_ = nullptr;
+    int indent_ = kDefaultIndent;
+    int itemHeight_ = 0;
+    int scrollX_ = 0;
+    int widest_ = 0;
+    COLORREF back_ = CLR_NONE;
+    COLORREF text_ = CLR_NONE;
+    COLORREF line_ = CLR_DEFAULT;
+    POINT pressPoint_{};
+    bool pressed_ = false;
+    bool dragged_ = false;
+    bool rightPressed_ = false;
+    TreeNode* editPending_ = nullptr; // a second click on the caret's label starts editing
+    std::wstring tipText_;
+    HFONT boldFont_ = nullptr;
+};
+
+} // namespace vela::ui::controls
