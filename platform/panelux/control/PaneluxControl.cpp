@@ -21,8 +21,8 @@ constexpr COLORREF kPaneText = RGB(255, 214, 90);
 COLORREF MarkColor(int kind)
 {
     switch (kind) {
-    case 1: return RGB(220, 40, 40);
-    case 2: return RGB(60, 200, 90);
+    case 1: return RGB(70, 200, 110);
+    case 2: return RGB(220, 40, 40);
     case 3: return RGB(250, 190, 40);
     case 4: return RGB(240, 90, 200);
     default: return RGB(160, 160, 160);
@@ -319,7 +319,7 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
     if (!drewVideo) {
         // The idle look: the pane's number, faint, in its middle.
         wchar_t number[8];
-        std::swprintf(number, 8, L"%d", index + 1);
+        swprintf(number, 8, L"%d", index + 1);
         Text(dc, number, all, kIdleText, std::clamp(height / 5, 10, 40), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     if (!state->text.empty())

@@ -133,7 +133,7 @@ TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMar
     EXPECT_EQ(PixelOf(1, 200, 5), RGB(0, 0, 0)) << "the caption band";
     RECT client;
     GetClientRect(Pane(1), &client);
-    EXPECT_EQ(PixelOf(1, client.right - 9, 10), RGB(220, 40, 40)) << "the recording mark";
+    EXPECT_EQ(PixelOf(1, client.right - 9, 10), RGB(70, 200, 110)) << "the mark of a playing video";
 
     control->SetWindowCaption(control->GetWindowHandle(1), L"", FALSE);
     EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), -1);
