@@ -219,7 +219,7 @@ TEST_F(LoadBmpTest, WithoutAnUpImageTheWindowHasNoBackgroundButItsControlsAndNoM
 TEST_F(LoadBmpTest, AnUpNameTheMapLacksIsReportedWithTheName)
 {
     Load("[MainSettings]\nBackImage_Up=missing.bmp\n");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u) << "the missing background, then the slider without thumbs";
     EXPECT_EQ(ui.MessageBoxes()[0].text, L"[Load background image]: missing.bmp [failed]!");
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
     EXPECT_EQ(window.skin.backgroundUp, nullptr);

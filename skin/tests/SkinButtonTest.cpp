@@ -144,14 +144,14 @@ TEST_F(SkinButtonTest, DisabledCaptionIsGreyOverHighlightAndAnEmptyCaptionKeepsT
     button.Invalidate();
     {
         ScreenPixels screen;
-        EXPECT_GT(screen.Count(ScreenRect(button), RGB(255, 255, 0)), 0) << "the caption stays";
+        EXPECT_GT(screen.CountNear(ScreenRect(button), RGB(255, 255, 0)), 0) << "the caption stays";
     }
     button.EnableWindow(FALSE);
     ScreenPixels screen;
     const CRect r = ScreenRect(button);
-    EXPECT_EQ(screen.Count(r, RGB(255, 255, 0)), 0);
-    EXPECT_GT(screen.Count(r, GetSysColor(COLOR_GRAYTEXT)), 0);
-    EXPECT_GT(screen.Count(r, GetSysColor(COLOR_BTNHIGHLIGHT)), 0);
+    EXPECT_EQ(screen.CountNear(r, RGB(255, 255, 0)), 0);
+    EXPECT_GT(screen.CountNear(r, GetSysColor(COLOR_GRAYTEXT), 16), 0);
+    EXPECT_GT(screen.CountNear(r, GetSysColor(COLOR_BTNHIGHLIGHT)), 0);
 }
 
 TEST_F(SkinButtonTest, EveryStateImageIsACopyThatOutlivesTheGivenBitmaps)

@@ -60,8 +60,11 @@ TEST_F(SkinCbxTest, NumericInsertionGoesBeforeTheFirstLargerNumber)
     EXPECT_EQ(Items(combo), (std::vector<std::wstring>{L"1", L"7", L"10", L"5"}));
     combo.InsertStringNumericOrder(L"10");
     combo.InsertStringNumericOrder(L"x");
-    EXPECT_EQ(Items(combo), (std::vector<std::wstring>{L"x", L"1", L"7", L"10", L"10", L"5"}))
-        << "equal numbers go after, no number counts as 0";
+    EXPECT_EQ(Items(combo), (std::vector<std::wstring>{L"x", L"1", L"7", L"10", L"5", L"10"}))
+        << "no item is larger than 10, so it goes last; no number counts as 0";
+    combo.InsertStringNumericOrder(L"07");
+    EXPECT_EQ(Items(combo), (std::vector<std::wstring>{L"x", L"1", L"7", L"07", L"10", L"5", L"10"}))
+        << "an equal number goes after the existing one";
 }
 
 TEST_F(SkinCbxTest, FaceFollowsHoverPressAndDisable)

@@ -44,6 +44,14 @@ public:
     std::vector<UINT> clicks;
 
 protected:
+    // Keeps its font as a dialog does, so that children can ask for it.
+    LRESULT OnSetFont(WPARAM wParam, LPARAM)
+    {
+        font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    }
+    LRESULT OnGetFont(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(font); }
+    HFONT font = nullptr;
     LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam)
     {
         sliderMoves.emplace_back(wParam, lParam);
@@ -88,6 +96,20 @@ public:
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 n += GetPixel(dc_, x, y) == color;
+        return n;
+    }
+    // Pixels within the tolerance of the colour in each of red, green and blue: smoothed text
+    // reaches its full colour only where a glyph covers a whole pixel.
+    int CountNear(const RECT& r, COLORREF color, int tolerance = 48) const
+    {
+        auto near = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = GetPixel(dc_, x, y);
+                n += near(GetRValue(c), GetRValue(color)) && near(GetGValue(c), GetGValue(color)) &&
+                     near(GetBValue(c), GetBValue(color));
+            }
         return n;
     }
 
