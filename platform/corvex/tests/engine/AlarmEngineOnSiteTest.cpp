@@ -105,7 +105,7 @@ protected:
     // What the program's event dispatcher does with alarm events: one alarm item each.
     void DispatchAlarmEvents(const char* occurrence)
     {
-        for (const LogicCommand& event : site.Events()) {
+        for (const LogicCommand& event : site.TakeEvents()) {
             if (event.code != 801 && event.code != 807)
                 continue;
             tagAlarmCmd item;
@@ -120,7 +120,6 @@ protected:
             engine.PostAlarmItem(item);
             engine.RunCycle();
         }
-        site.ClearEvents();
     }
 
     SiteFixture site;

@@ -115,6 +115,14 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return logs;
     }
+    // The events so far, which leave the record.
+    std::vector<LogicCommand> TakeEvents()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<LogicCommand> taken;
+        taken.swap(events);
+        return taken;
+    }
     void ClearEvents()
     {
         std::lock_guard<std::mutex> guard(lock);
