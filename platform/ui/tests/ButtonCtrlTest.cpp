@@ -128,6 +128,7 @@ TEST_F(ButtonCtrlTest, EditTakesTypingWithinItsLimitAndStyles)
     };
     const Case cases[] = {
         {ES_AUTOHSCROLL, 0, L"hello world", L"hello world"},
+        {ES_AUTOHSCROLL, 0, L"plans/C.vplan", L"plans/C.vplan"},
         {ES_AUTOHSCROLL, 5, L"hello world", L"hello"},
         {ES_NUMBER, 0, L"a1b2c3", L"123"},
         {ES_UPPERCASE, 0, L"abc", L"ABC"},
