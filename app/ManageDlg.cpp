@@ -1,0 +1,447 @@
+#include "ManageDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDlgVms.h"
+#include "ModulePath.h"
+#include "ResultText.h"
+#include "live/TaskRunner.h"
+#include "orbinet/Orbinet.h"
+#include "skin/SkinServices.h"
+#include "win/Files.h"
+
+namespace {
+
+constexpr UINT_PTR kTimerCpu = 1;
+constexpr UINT_PTR kTimerDisk = 100;
+constexpr UINT_PTR kTimerVms = 200;
+
+// The frame pieces of the skin: corners, edges and the middle.
+constexpr const wchar_t* kFramePieces[9] = {
+    L"manage_left_up.bmp",  L"manage_left_down.bmp", L"manage_right_up.bmp",
+    L"manage_right_down.bmp", L"manage_mid_left.bmp", L"manage_mid_right.bmp",
+    L"manage_mid_up.bmp",   L"manage_mid_down.bmp",  L"manage_mid.bmp",
+};
+
+std::map<UINT, ManagePanelFactory>& PanelFactories()
+{
+    static std::map<UINT, ManagePanelFactory> factories;
+    return factories;
+}
+
+// The panels of the dialog, in their creation order.
+constexpr UINT kPanelTemplates[] = {160, 104, 243, 244, 307, 222};
+
+CString Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+}  // namespace
+
+void RegisterManagePanel(UINT templateId, ManagePanelFactory factory)
+{
+    PanelFactories()[templateId] = std::move(factory);
+}
+
+int SplitCommandCount(UINT id)
+{
+    if (id >= ID_SPLIT_FIRST && id < ID_SPLIT_FIRST + kLayoutCountSize)
+        return kLayoutCounts[id - ID_SPLIT_FIRST];
+    if (id >= ID_SPLIT_FROM_FIRST && id < ID_SPLIT_FROM_FIRST + 10)
+        return kLayoutCounts[id - ID_SPLIT_FROM_FIRST];
+    return 0;
+}
+
+int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited)
+{
+    *unlimited = maxScreen == L"100";
+    if (*unlimited)
+        return 100;
+    // A value of 100 or more written otherwise (" 100", "0100", "150") means no limit below
+    // 100 either: it is clamped to 100 instead of falling back to one pane.
+    long long value = 0;
+    bool digits = false;
+    for (int i = 0; i < maxScreen.GetLength(); ++i) {
+        wchar_t c = maxScreen[i];
+        if (c == L' ' && !digits)
+            continue;
+        if (c < L'0' || c > L'9')
+            break;
+        digits = true;
+        value = std::min<long long>(value * 10 + (c - L'0'), 1000);
+    }
+    if (value >= 100)
+        return 100;
+    int count = 1;
+    for (int k = 0; k < kLayoutCountSize - 1; ++k)
+        if (kLayoutCounts[k] <= value && value < kLayoutCounts[k + 1])
+            count = kLayoutCounts[k];
+    return count;
+}
+
+std::vector<int> DisabledSplitCounts(int maximum)
+{
+    // Only the buttons above the maximum: a maximum of 64 keeps the 64-pane button.
+    std::vector<int> disabled;
+    if (maximum < 1 || maximum > 64)
+        return disabled;
+    for (int count : {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4})
+        if (maximum < count)
+            disabled.push_back(count);
+    return disabled;
+}
+
+CString PaneCaption(int index, const CString& name)
+{
+    CString caption;
+    caption.Format(L"%02d-%s", index + 1, static_cast<LPCTSTR>(name));
+    return caption;
+}
+
+BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_TIMER()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_INITMENUPOPUP()
+    ON_MESSAGE(WM_RIGHTTOOL_NOTIFY, &CManageDlg::OnRightToolNotify)
+    ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CManageDlg::OnDeviceListChanged)
+    ON_COMMAND_RANGE(ID_SPLIT_FIRST, ID_SPLIT_LAST, &CManageDlg::OnSplitCommand)
+    ON_COMMAND_RANGE(3000, 3032, &CManageDlg::OnIgnoredCommand)
+    ON_COMMAND(ID_PANE_CLOSE, &CManageDlg::OnCloseWindow)
+    ON_COMMAND(ID_PANE_CLOSE_ALL, &CManageDlg::OnCloseAllWindows)
+    ON_COMMAND(IDC_CLOSE_ALL, &CManageDlg::OnCloseAllWindows)
+    ON_COMMAND(IDC_BTN_MINIMIZE, &CManageDlg::OnMinimizeButton)
+    ON_COMMAND(IDC_BTN_MAXIMIZE, &CManageDlg::OnMaximizeButton)
+    ON_COMMAND_RANGE(IDC_SPLIT_FIRST_SCREEN, IDC_SPLIT_FULL, &CManageDlg::OnSplitButtonCommand)
+    ON_COMMAND_RANGE(IDC_PAGE_CHANNELS, IDC_PAGE_LAST, &CManageDlg::OnRightPageCommand)
+END_MESSAGE_MAP()
+
+CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
+{
+    RegisterManageDlgMenus();
+    std::memset(&talk, 0, sizeof talk);
+    workArea = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+CManageDlg::~CManageDlg()
+{
+    manualRecords.clear();
+    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->manageDlg == this)
+        context->manageDlg = nullptr;
+}
+
+void CManageDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+}
+
+int CManageDlg::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CDialog::OnCreate(cs) == -1)
+        return -1;
+    paneMenu.LoadMenu(IDR_PANE_MENU);
+    screenMenu.LoadMenu(IDR_SCREEN_MENU);
+    return 0;
+}
+
+BOOL CManageDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CCoreContext* context = GetCoreContext();
+    context->manageDlg = this;
+
+    RECT gridRect{14, 39, 14 + 813, 39 + 649};
+    grid.Create(this, gridRect, IDC_VIDEO_GRID, this);
+    grid.Init(L"");
+    if (settings != nullptr) {
+        grid.SetBackColor(settings->videoBkColor);
+        gridBorderColors[0] = settings->videoBorderColor;
+    }
+
+    CreatePanels();
+    CreateSkinButtons();
+
+    int count = 4;
+    if (settings != nullptr && !settings->startSplitCount.IsEmpty())
+        count = _wtoi(settings->startSplitCount);
+    if (std::find(std::begin(kLayoutCounts), std::end(kLayoutCounts), count) == std::end(kLayoutCounts))
+        count = 4;
+    SetWindowCount(count, true);
+    windowCount = previousCount = count;
+
+    TranslatePaneMenu();
+    TranslateScreenMenu();
+
+    bool unlimited = true;
+    int maximum = 100;
+    if (settings != nullptr) {
+        maximum = MaxScreenLayoutCount(settings->maxScreen, &unlimited);
+        if (!unlimited)
+            grid.SetMaxScreen(maximum);
+    }
+    grid.SetOwner(reinterpret_cast<long long>(this));
+    selectedWindow = grid.GetCurrentWindow();
+
+    SetTimer(kTimerCpu, 1000, nullptr);
+    VMSNET_Init();
+    SetTimer(kTimerVms, 120000, nullptr);
+
+    const CString folder = GetModulePathInfo().folder + L"vms";
+    CreateDirectoryW(folder, nullptr);
+    vmsPlanPath = folder + L"\\vms.xml";
+
+    if (!unlimited)
+        for (int disabled : DisabledSplitCounts(maximum)) {
+            const int position = static_cast<int>(std::find(std::begin(kLayoutCounts), std::end(kLayoutCounts),
+                                                            disabled) -
+                                                  std::begin(kLayoutCounts));
+            if (CWnd* button = ButtonWindow(IDC_SPLIT_1 + static_cast<UINT>(position)))
+                button->EnableWindow(FALSE);
+        }
+
+    LayoutButtons(1024, 768);
+    LayoutRightColumn();
+    SetTimer(kTimerDisk, 1000, nullptr);
+    return TRUE;
+}
+
+void CManageDlg::CreatePanels()
+{
+    for (UINT id : kPanelTemplates) {
+        auto found = PanelFactories().find(id);
+        if (found == PanelFactories().end())
+            continue;
+        std::unique_ptr<CDialog> panel = found->second(this);
+        if (panel != nullptr) {
+            panel->ShowWindow(SW_HIDE);
+            panels.emplace_back(id, std::move(panel));
+        }
+    }
+}
+
+CDialog* CManageDlg::Panel(UINT templateId)
+{
+    for (auto& [id, panel] : panels)
+        if (id == templateId)
+            return panel.get();
+    return nullptr;
+}
+
+int CManageDlg::Width() const
+{
+    return maximised ? workArea.right - workArea.left : 1024;
+}
+
+int CManageDlg::Height() const
+{
+    return maximised ? workArea.bottom - workArea.top : 768;
+}
+
+BOOL CManageDlg::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CManageDlg::OnPaint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    const int w = Width();
+    const int h = Height();
+    if (!fullScreen) {
+        const int x = maximised ? w - 264 : 760;
+        const int y = maximised ? h - 117 : 651;
+        struct Piece {
+            int bitmap;
+            RECT target;  // left, top, width, height
+            SIZE source;
+        };
+        const Piece pieces[] = {
+            {0, {0, 0, 759, 650}, {759, 650}},
+            {1, {0, y, 759, 117}, {759, 117}},
+            {2, {x, 0, 264, 650}, {264, 650}},
+            {3, {x, y, 264, 117}, {264, 117}},
+            {4, {0, 650, 759, y - 650}, {759, 1}},
+            {5, {x, 650, 264, y - 650}, {264, 1}},
+            {6, {759, 0, x - 759, 650}, {1, 650}},
+            {7, {759, y, x - 759, 117}, {1, 117}},
+            {8, {759, 650, x - 759, y - 650}, {1, 1}},
+        };
+        HDC memory = CreateCompatibleDC(dc);
+        for (const Piece& piece : pieces) {
+            HBITMAP bitmap = FindSkinBitmap(kFramePieces[piece.bitmap]);
+            if (bitmap == nullptr || piece.target.right <= 0 || piece.target.bottom <= 0)
+                continue;
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            StretchBlt(dc, piece.target.left, piece.target.top, piece.target.right, piece.target.bottom, memory, 0, 0,
+                       piece.source.cx, piece.source.cy, SRCCOPY);
+            SelectObject(memory, old);
+        }
+        DeleteDC(memory);
+
+        // The clock and the alarm count of the status area.
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        wchar_t clock[32];
+        swprintf(clock, 32, L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
+                      now.wMinute, now.wSecond);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        RECT clockRect{maximised ? w - 162 : 862, maximised ? h - 36 : 732, 0, 0};
+        clockRect.right = clockRect.left + 150;
+        clockRect.bottom = clockRect.top + 28;
+        DrawTextW(dc, clock, -1, &clockRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        wchar_t count[16];
+        swprintf(count, 16, L"%d", AlarmCount());
+        RECT countRect{maximised ? w - 214 : 810, maximised ? h - 36 : 732, 0, 0};
+        countRect.right = countRect.left + 52;
+        countRect.bottom = countRect.top + 28;
+        DrawTextW(dc, count, -1, &countRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    ::EndPaint(m_hWnd, &paint);
+
+    // The two lamps share one place: the lit one while alarms wait for confirmation.
+    if (!fullScreen) {
+        const bool lit = AlarmCount() != 0;
+        CWnd* shown = ButtonWindow(lit ? IDC_LAMP_ON : IDC_LAMP_OFF);
+        CWnd* hidden = ButtonWindow(lit ? IDC_LAMP_OFF : IDC_LAMP_ON);
+        const int w = Width();
+        const int h = Height();
+        const CRect lamp(CPoint(maximised ? w - 237 : 787, maximised ? h - 36 : 732), CSize(23, 27));
+        if (shown != nullptr) {
+            CRect now;
+            shown->GetWindowRect(&now);
+            ScreenToClient(&now);
+            if (!EqualRect(&now, &lamp))
+                shown->MoveWindow(&lamp);
+            if (!shown->IsWindowVisible())
+                shown->ShowWindow(SW_SHOW);
+        }
+        if (hidden != nullptr && hidden->IsWindowVisible())
+            hidden->ShowWindow(SW_HIDE);
+    }
+}
+
+int CManageDlg::AlarmCount() const
+{
+    // The alarm centre keeps the count; until it exists there is nothing to confirm.
+    return 0;
+}
+
+void CManageDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerCpu) {
+        SampleCpuUsage(cpu);
+        PushCpuSample(cpu);
+        if (!fullScreen) {
+            const int w = Width();
+            const int h = Height();
+            RECT clock{maximised ? w - 162 : 862, maximised ? h - 36 : 732, 0, 0};
+            clock.right = clock.left + 150;
+            clock.bottom = clock.top + 28;
+            InvalidateRect(&clock, FALSE);
+            RECT count{maximised ? w - 214 : 810, clock.top, maximised ? w - 162 : 862, clock.bottom};
+            InvalidateRect(&count, FALSE);
+        }
+    } else if (id == kTimerDisk) {
+        CCoreContext* context = GetCoreContext();
+        // The message bar shows the notice once it exists; the flag keeps the blink rhythm.
+        if (context->diskSpaceLow != 0 && diskNotice == 0)
+            diskNotice = 1;
+        else if (diskNotice != 0)
+            diskNotice = 0;
+    } else if (id == kTimerVms) {
+        RetryVmsLogins();
+    }
+    CDialog::OnTimer(id);
+}
+
+void CManageDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!maximised) {
+        if (CWnd* main = AfxGetMainWnd()) {
+            CPoint screen = point;
+            ClientToScreen(&screen);
+            main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+        }
+    }
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CManageDlg::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (point.y < 30)
+        ToggleDialogFullScreen();
+    CDialog::OnLButtonDblClk(flags, point);
+}
+
+LRESULT CManageDlg::OnRightToolNotify(WPARAM, LPARAM)
+{
+    return 1;
+}
+
+LRESULT CManageDlg::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+void CManageDlg::OnIgnoredCommand(UINT) {}
+
+void CManageDlg::OnMinimizeButton()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->ShowWindow(SW_MINIMIZE);
+}
+
+void CManageDlg::OnMaximizeButton()
+{
+    ToggleDialogFullScreen();
+}
+
+void CManageDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    KillTimer(kTimerCpu);
+    KillTimer(kTimerDisk);
+    KillTimer(kTimerVms);
+    LogoutVmsServers();
+    VMSNET_CleanUp();
+    for (auto& [id, panel] : panels)
+        if (panel->GetSafeHwnd() != nullptr)
+            panel->DestroyWindow();
+    grid.DestroyControl();
+}
+
+void CManageDlg::PostTaskStep(const tagTaskStep& step)
+{
+    if (TaskRunner* runner = GetCoreContext()->taskRunner)
+        runner->PostStep(step);
+}
+
+void CManageDlg::AddHistoryEntry(CFLXmlNode*)
+{
+    // The history page keeps today's entries once it exists.
+}
+
+void CManageDlg::ShowMessageByIndex(int number)
+{
+    const wchar_t* key = FindTipText(number);
+    if (key == nullptr)
+        return;
+    MessageBox(Translate(key), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
+}
+
+void CManageDlg::ShowOpenFailure(const LogicCommand& record)
+{
+    if (std::optional<std::wstring> key = ChooseOpenVideoResultKey(record))
+        ShowTextInWindow(static_cast<int>(record.wide40), Translate(key->c_str()));
+}

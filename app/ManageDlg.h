@@ -1,0 +1,283 @@
+#pragma once
+// The main working dialog of the live view (template 130): the video grid with its screen
+// divisions and pane lookups, the grid's events and pane menus, the live-video results of the
+// grids, the skinned frame and buttons, the right-column pages and side panels, full screen, the
+// timers and the VMS client. Other windows reach it through the context slot of CManageDlg.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CpuSampler.h"
+#include "LocalConfig.h"
+#include "Paneluxctrl1.h"
+#include "corvex/Corvex.h"
+#include "devices/LiveVideoOpener.h"
+#include "mfc/AfxWin.h"
+#include "mfc/Dialog.h"
+
+constexpr UINT IDD_MANAGE_DLG = 130;
+constexpr UINT IDC_VIDEO_GRID = 1001;
+constexpr UINT IDR_PANE_MENU = 137;
+constexpr UINT IDR_SCREEN_MENU = 138;
+
+// Screen-division commands: 4717..4729 the layouts from the first page on, 4730..4739 the same
+// restarted at pane 0, 4740..4742 full-screen arrangements.
+constexpr UINT ID_SPLIT_FIRST = 4717;
+constexpr UINT ID_SPLIT_FROM_FIRST = 4730;
+constexpr UINT ID_SPLIT_LAST = 4742;
+
+// Pane-menu commands.
+constexpr UINT ID_PANE_CLOSE = 32772;
+constexpr UINT ID_PANE_CLOSE_ALL = 32774;
+constexpr UINT ID_PANE_SAVE_TO_TASK = 32776;
+constexpr UINT ID_PANE_AUDIO = 32779;
+constexpr UINT ID_PANE_SNAPSHOT = 32806;
+constexpr UINT ID_PANE_RECORD = 32807;
+constexpr UINT ID_PANE_COLOR = 32808;
+constexpr UINT ID_PANE_TALK = 32809;
+constexpr UINT ID_PANE_MAP_TO_VMS = 32810;
+
+// Buttons of the dialog's skin table.
+constexpr UINT IDC_BTN_MINIMIZE = 4981;
+constexpr UINT IDC_BTN_MAXIMIZE = 4982;
+constexpr UINT IDC_BTN_QUIT = 4983;
+constexpr UINT IDC_BTN_LAST_RELATE = 4984;
+constexpr UINT IDC_BTN_ALARM_CONFIG = 4988;
+constexpr UINT IDC_BTN_TV_WALL = 4992;
+constexpr UINT IDC_LAMP_ON = 4993;
+constexpr UINT IDC_LAMP_OFF = 4994;
+constexpr UINT IDC_SPLIT_FIRST_SCREEN = 4995;
+constexpr UINT IDC_SPLIT_1 = 4996;
+constexpr UINT IDC_SPLIT_64 = 5007;
+constexpr UINT IDC_SPLIT_FULL = 5009;
+constexpr UINT IDC_CLOSE_ALL = 4975;
+constexpr UINT IDC_PAGE_CHANNELS = 5273;
+constexpr UINT IDC_PAGE_LAST = 5278;
+constexpr UINT IDC_BTN_MULTI = 5685;
+
+constexpr UINT WM_DEVICE_LIST_CHANGED = WM_USER + 305;
+constexpr UINT WM_RIGHTTOOL_NOTIFY = WM_USER + 307;
+
+constexpr int kManageButtonCount = 33;
+constexpr int kLayoutCounts[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100};
+constexpr int kLayoutCountSize = 13;
+
+// The pane count of a layout command 4717..4729 or 4730..4739; 0 for any other id.
+int SplitCommandCount(UINT id);
+// The grid maximum that the "MaxScreen" setting gives (see the dialog's initialisation), and the
+// split buttons it disables: counts above the maximum, only for maxima 1..64.
+int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited);
+std::vector<int> DisabledSplitCounts(int maximum);
+// "NN-name": the pane number with a leading zero below 10.
+CString PaneCaption(int index, const CString& name);
+
+// The 3D-positioning request of a rectangle drawn on a pane: offsets of its centre from the
+// pane's centre scaled to 16384 per pane width and height, and a zoom ratio (negative when drawn
+// from right to left). False, with nothing computed, for a pane without a size.
+bool ComputePtzPosition(const RECT& pane, long x1, long y1, long x2, long y2, short flag, int& x, int& y, int& z);
+
+// The window id a grid kind (1 main, 2 map pane, 3 alarm centre, 4 map pop-up, 5 zoom) holds.
+struct GridLocation {
+    int kind = 0;
+    int index = -1;
+};
+
+// The talk state block, cleared as one.
+struct tagTalkState {
+    std::int32_t state;
+    char deviceId[32];
+    std::int32_t channel;
+    std::int32_t deviceLevel;
+};
+static_assert(sizeof(tagTalkState) == 44);
+
+// The panels other subsystems own are created through factories they register, so the dialog
+// hosts each once it exists: template id to factory.
+using ManagePanelFactory = std::function<std::unique_ptr<CDialog>(CWnd* parent)>;
+void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
+// Menus 137 and 138; the dialog registers them when it is constructed.
+void RegisterManageDlgMenus();
+
+class CManageDlg : public CDialog, public panelux::IPaneluxEvents, public ILiveViewHost {
+public:
+    CManageDlg();
+    ~CManageDlg() override;
+
+    // Screen division, pane lookup and selection.
+    void OnSplitScreen(UINT commandId);
+    void SetWindowCount(int count, bool reselect);
+    void SetWindowCountFromFirst(int count);
+    void TranslateScreenMenu();
+    void SetFullScreenLayout(bool on);
+    void SelectWindow(int index) override;
+    int WindowIndexFromPoint(POINT screenPoint) override;
+    int SelectWindowAtPoint(POINT screenPoint);
+    int GetFirstVisibleWindow() override;
+    int FindFreeWindow();
+    void GetWindowChannel(int index, char* deviceIdOut, int* channelOut);
+    int CountWindowsShowingChannel(const char* deviceId, int channel) override;
+    void ShowTextInWindow(int windowId, LPCTSTR text);
+    GridLocation FindGridOfWindow(int windowId);
+
+    // Live-video results.
+    void OnVideoEvent(const LogicCommand& record);
+    void UpdateWindowCaption(const char* deviceId, int channel, int windowId, bool opened, int gridKind);
+    void RefreshWindowCaptions();
+    void StopRecordOnClose(const char* deviceId, int channel);
+
+    // Grid events and pane menus.
+    void OnGridClick();
+    void OnGridDblClick();
+    void OnGridMouseMove(short pane, short shift, long x, long y);
+    void OnGridRightClick();
+    void OnGridPanesSwapped(long first, long second);
+    void OnGridRegionSelected(long pane, long x1, long y1, long x2, long y2, short flag);
+    void OnGridPtzGesture(long pane, short operation, short speed);
+    void OnMouseWheelZoom(int direction, int steps);
+    void TranslatePaneMenu();
+    void UpdateRecordItems(bool hasStreams);
+
+    // Full screen, buttons and side panels.
+    void ToggleDialogFullScreen();
+    void RestoreFromFullScreen();
+    void LayoutButtons(int width, int height);
+    void OnSplitButton(UINT id);
+    void OnRightPage(UINT id);
+    void LayoutRightColumn();
+    void HighlightSplitButton(int count);
+    void ShowBottomButtons(bool show);
+    void ShowSidePanel(UINT templateId);
+
+    // The pane commands the menus reach first.
+    void OnCloseWindow();
+    void OnCloseAllWindows();
+    void CloseWindowStreams(int windowId);
+
+    // What opening live video from the device tree asks of the main view.
+    int GetSelectedWindow() override { return selectedWindow; }
+    int GetWindowCount() override { return windowCount; }
+    int GetWindowHandle(int index) override { return grid.GetWindowHandle(index); }
+    int GetWindowState(int windowHandle) override { return grid.GetWindowState(windowHandle); }
+    bool IsTaskRunning() override { return false; }
+    void PostTaskStep(const tagTaskStep& step) override;
+    void AddHistoryEntry(CFLXmlNode* node) override;
+    void ShowMessageByIndex(int number) override;
+    void ShowOpenFailure(const LogicCommand& record) override;
+
+    CDialog* Panel(UINT templateId);
+
+    // The application's local settings and the user's rights; set by the view before the window
+    // is created. Without them the dialog starts with 4 panes, no pane limit and every right.
+    const LocalSettings* settings = nullptr;
+
+    // The device tree's handlers of open and close results (201; 202, 203 and 209 status 3) of
+    // the main grid's panes, set by the device tree panel when it is created.
+    std::function<void(const LogicCommand&)> onOpenResult;
+    std::function<void(const LogicCommand&)> onCloseResult;
+    // The device tree and the device lists select a pane's channel; the PTZ panel steers it.
+    std::function<void(const char* deviceId, int channel)> onSelectChannel;
+    std::function<void(int x, int y, int z)> onPtzPosition;
+    std::function<void(short operation, short speed)> onPtzMove;
+    std::function<void(int direction, int steps)> onLensZoom;
+
+    CPaneluxctrl1 grid;
+    int selectedWindow = -1;
+    int menuWindowId = 0;
+    int singlePane = 0;
+    int fullScreen = 0;
+    tagTalkState talk{};
+    int talkWindowId = 0;
+    int windowCount = 4;
+    UINT lastSplitId = 4718;
+    int previousCount = 4;
+    RECT workArea{};
+    int maximised = 0;
+    int regionZoom = 0;
+    int tvWallSendMode = -1;
+    int tvWallSentPane = -1;
+    int diskNotice = 0;
+    CString vmsPlanPath;
+    COLORREF gridBorderColors[3] = {};
+    CMenu paneMenu;
+    CMenu screenMenu;
+    // The skinned buttons of the dialog's table, by control id; null until they exist.
+    struct SkinButtons;
+    struct SkinButtonsDeleter {
+        void operator()(SkinButtons* buttons) const;
+    };
+    std::unique_ptr<SkinButtons, SkinButtonsDeleter> skinButtons;
+    CWnd* ButtonWindow(UINT controlId);
+    void SetButtonPressed(UINT controlId, bool pressed);
+    // Local recordings started from the main grid: device id and channel.
+    struct ManualRecord {
+        std::string deviceId;
+        int channel;
+    };
+    std::vector<ManualRecord> manualRecords;
+    // Full screen of the dialog over its monitor, and the right-column page.
+    int dialogFullScreen = 0;
+    RECT savedRect{};
+    RECT monitorRect{};
+    int rightPage = 0;
+    bool firstScreenPressed = false;
+    CpuUsageState cpu;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    afx_msg void OnSplitCommand(UINT id);
+    afx_msg void OnIgnoredCommand(UINT id);
+    afx_msg void OnSplitButtonCommand(UINT id);
+    afx_msg void OnRightPageCommand(UINT id);
+    afx_msg void OnMaximizeButton();
+    afx_msg void OnMinimizeButton();
+    afx_msg LRESULT OnRightToolNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeviceListChanged(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The control's events.
+    void OnClick() override { OnGridClick(); }
+    void OnDblClick() override { OnGridDblClick(); }
+    void OnMouseMove(short pane, short shift, long x, long y) override { OnGridMouseMove(pane, shift, x, y); }
+    void OnRightClick(long, long, long) override { OnGridRightClick(); }
+    void OnPanesExchanged(long first, long second) override { OnGridPanesSwapped(first, second); }
+    void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short flag) override
+    {
+        OnGridRegionSelected(pane, x1, y1, x2, y2, flag);
+    }
+    void OnKey(long*, long) override {}
+    void OnPtzGesture(long pane, short operation, short speed) override { OnGridPtzGesture(pane, operation, speed); }
+
+    void CreateSkinButtons();
+    void CreatePanels();
+    void PlaceGridNormally();
+    void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
+    bool HasStreams(int windowId);
+    void WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index);
+    void OpenPaneMenu();
+    int AlarmCount() const;
+    int Width() const;
+    int Height() const;
+
+    std::vector<std::pair<UINT, std::unique_ptr<CDialog>>> panels;
+};
+
+// Streams a pane plays (organisation cache): true when there is at least one.
+bool HasWindowStreams(int windowId);
+// The purpose mask of the pane's playing stream, -1 when none.
+int GetWindowStreamPurpose(int windowId);
+// The VMS client's disconnect callback.
+void VmsDisconnectCallback(int loginId, const char* serverAddress, unsigned short port, void* user);

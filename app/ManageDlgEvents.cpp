@@ -1,0 +1,217 @@
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDlg.h"
+#include "live/TaskRunner.h"
+#include "video/VideoSurface.h"
+
+namespace {
+
+CString Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+// Keys of the pane menu's items by position; separators keep their place.
+constexpr const wchar_t* kPaneMenuKeys[] = {L"Window:", nullptr,       L"CloseCurrentWnd", L"CloseAllWindow",
+                                            nullptr,    L"Audio",      L"Start Record",    L"CatchPIC",
+                                            L"Color",   L"StartVoiceTalk", nullptr,        L"SaveToTask",
+                                            L"MapToVMS"};
+
+bool UserMay(const LocalSettings* settings, int right)
+{
+    if (settings == nullptr)
+        return true;
+    return settings->allRights || settings->userLevel == 0 ||
+           (right >= 0 && right < 28 && settings->rights.flags[right] != 0);
+}
+
+}  // namespace
+
+bool ComputePtzPosition(const RECT& pane, long x1, long y1, long x2, long y2, short flag, int& x, int& y, int& z)
+{
+    const long width = pane.right - pane.left;
+    const long height = pane.bottom - pane.top;
+    // A pane without a size has no centre to aim at.
+    if (width <= 0 || height <= 0)
+        return false;
+    x = static_cast<int>(((x1 + x2) / 2 - (pane.left + pane.right) / 2) * 16384 / width);
+    y = static_cast<int>(((y1 + y2) / 2 - (pane.top + pane.bottom) / 2) * 16384 / height);
+    if (x1 == x2 || y1 == y2) {
+        z = 0;
+    } else {
+        z = static_cast<int>(width * height / ((x1 - x2) * (y1 - y2)));
+        if ((flag & 0xFFFF) != 0)
+            z = -z;
+    }
+    return true;
+}
+
+void CManageDlg::OnGridClick()
+{
+    selectedWindow = grid.GetCurrentWindow();
+    char deviceId[32] = {};
+    int channel = -1;
+    GetWindowChannel(selectedWindow, deviceId, &channel);
+    if (onSelectChannel && channel >= 0)
+        onSelectChannel(deviceId, channel);
+}
+
+void CManageDlg::OnGridDblClick()
+{
+    selectedWindow = grid.GetCurrentWindow();
+    singlePane = singlePane ? 0 : 1;
+    grid.EnlargeWindow(singlePane);
+}
+
+void CManageDlg::OnGridMouseMove(short, short, long, long)
+{
+    // The floating pane tool bar and the full-screen tool columns follow the mouse once they exist.
+}
+
+void CManageDlg::OnGridRightClick()
+{
+    selectedWindow = grid.GetCurrentWindow();
+    char deviceId[32] = {};
+    int channel = -1;
+    GetWindowChannel(selectedWindow, deviceId, &channel);
+    if (onSelectChannel && channel >= 0)
+        onSelectChannel(deviceId, channel);
+    OpenPaneMenu();
+}
+
+void CManageDlg::OpenPaneMenu()
+{
+    CMenu* sub = paneMenu.GetSubMenu(0);
+    if (sub == nullptr)
+        return;
+    CString title;
+    title.Format(Translate(L"Window:%d"), selectedWindow + 1);
+    sub->ModifyMenu(0, MF_BYPOSITION | MF_STRING, sub->GetMenuItemID(0), title);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    sub->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CManageDlg::OnGridPanesSwapped(long, long)
+{
+    // Re-sending the TV-wall layout follows once the TV-wall sending exists.
+}
+
+void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long y2, short flag)
+{
+    if (pane == -1) {
+        MessageBox(Translate(L"please select a monitor wnd first !"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (regionZoom)
+        return;
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (!HasStreams(windowId) || !onPtzPosition)
+        return;
+    RECT rect{};
+    ::GetClientRect(WindowFromId(grid.GetWindowHandle(pane)), &rect);
+    int x = 0, y = 0, z = 0;
+    if (ComputePtzPosition(rect, x1, y1, x2, y2, flag, x, y, z))
+        onPtzPosition(x, y, z);
+}
+
+void CManageDlg::OnGridPtzGesture(long pane, short operation, short speed)
+{
+    if (pane == -1) {
+        MessageBox(Translate(L"please select a monitor wnd first !"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
+        return;
+    }
+    if (HasStreams(grid.GetWindowHandle(selectedWindow)) && onPtzMove)
+        onPtzMove(operation, speed);
+}
+
+void CManageDlg::OnMouseWheelZoom(int direction, int steps)
+{
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (HasStreams(windowId) && grid.IsPtzSimulateMode(selectedWindow) != 0 && onLensZoom)
+        onLensZoom(direction, steps);
+}
+
+void CManageDlg::TranslatePaneMenu()
+{
+    CMenu* sub = paneMenu.GetSubMenu(0);
+    if (sub == nullptr)
+        return;
+    const int count = sub->GetMenuItemCount();
+    for (int i = 0; i < count && i < static_cast<int>(std::size(kPaneMenuKeys)); ++i) {
+        if (kPaneMenuKeys[i] == nullptr)
+            continue;
+        sub->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, sub->GetMenuItemID(i),
+                        Translate(kPaneMenuKeys[i]));
+    }
+}
+
+void CManageDlg::UpdateRecordItems(bool hasStreams)
+{
+    CMenu* sub = paneMenu.GetSubMenu(0);
+    if (sub == nullptr)
+        return;
+    char deviceId[32] = {};
+    int channel = -1;
+    GetWindowChannel(selectedWindow, deviceId, &channel);
+    ICorvex* corvex = GetCoreContext()->corvex;
+    const int state = corvex != nullptr && channel >= 0 ? corvex->GetRecordState(deviceId, channel, 1) : 0;
+    sub->ModifyMenu(ID_PANE_RECORD, MF_BYCOMMAND | MF_STRING, ID_PANE_RECORD,
+                    Translate(state < 2 ? L"Start Record" : L"End Record"));
+    sub->EnableMenuItem(ID_PANE_RECORD, MF_BYCOMMAND | (hasStreams ? MF_ENABLED : MF_GRAYED));
+}
+
+void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+{
+    CDialog::OnInitMenuPopup(popup, index, sysMenu);
+    CMenu* sub = paneMenu.GetSubMenu(0);
+    if (sub == nullptr)
+        return;
+    const int count = sub->GetMenuItemCount();
+    for (int i = 1; i <= count - 4; ++i)
+        sub->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+    menuWindowId = grid.GetWindowHandle(selectedWindow);
+    sub->EnableMenuItem(ID_PANE_CLOSE_ALL, MF_BYCOMMAND | MF_ENABLED);
+    const bool hasStreams = HasStreams(menuWindowId);
+    if (hasStreams) {
+        for (UINT id : {ID_PANE_CLOSE, ID_PANE_SNAPSHOT, ID_PANE_COLOR, ID_PANE_AUDIO, ID_PANE_RECORD, ID_PANE_TALK})
+            sub->EnableMenuItem(id, MF_BYCOMMAND | MF_ENABLED);
+    }
+    // An empty pane has nothing to save; saving is the task right's ("Task", right 2).
+    sub->EnableMenuItem(ID_PANE_SAVE_TO_TASK,
+                        MF_BYCOMMAND | (hasStreams && UserMay(settings, 2) ? MF_ENABLED : MF_GRAYED));
+    // A pane the running task drives is closed by stopping the task, not from here.
+    if (GetWindowStreamPurpose(menuWindowId) == 4)
+        sub->EnableMenuItem(ID_PANE_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    UpdateRecordItems(hasStreams);
+}
+
+void CManageDlg::CloseWindowStreams(int windowId)
+{
+    std::vector<LogicStreamInfo> streams;
+    if (windowId == 0 || GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) != 0)
+        return;
+    for (const LogicStreamInfo& stream : streams) {
+        char deviceId[33] = {};
+        std::memcpy(deviceId, stream.deviceId, sizeof stream.deviceId);
+        PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, TASK_SOURCE_OPERATOR, windowId, deviceId,
+                                     stream.channel, (stream.stream & 0xFF) == 0 ? 1 : 0));
+    }
+}
+
+void CManageDlg::OnCloseWindow()
+{
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (windowId == 0 || grid.GetWindowState(windowId) == 2)
+        return;
+    CloseWindowStreams(windowId);
+}
+
+void CManageDlg::OnCloseAllWindows()
+{
+    for (int i = 0; i < 100; ++i) {
+        const int windowId = grid.GetWindowHandle(i);
+        if (windowId != 0 && grid.GetWindowState(windowId) != 2)
+            CloseWindowStreams(windowId);
+    }
+}

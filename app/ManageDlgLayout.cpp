@@ -1,0 +1,234 @@
+#include "ManageDlg.h"
+
+#include "CoreContext.h"
+
+namespace {
+
+// The page buttons of the right column, below the channel-list button.
+constexpr UINT kPageButtons[] = {5274, 5275, 5276, 5277, 5278};
+
+// Panels of the right-column pages: template id and rectangle (left, top, right, bottom) as
+// offsets from the dialog's width w and height h; 0 for none.
+struct PagePanel {
+    UINT templateId;
+    int left, top, right, bottom;  // left/right from w, bottom from h
+};
+constexpr PagePanel kPagePanels[] = {
+    {104, -182, 70, -15, -198},  // device tree
+    {160, -183, 110, -13, 0},    // PTZ panel: bottom fixed at 610
+    {243, -182, 129, -15, -139}, // monitor panel
+    {244, -182, 158, -15, -110}, // configuration menu
+    {0, 0, 0, 0, 0},             // user defined
+    {307, -185, 223, -11, -49},  // device status
+};
+
+}  // namespace
+
+void CManageDlg::ToggleDialogFullScreen()
+{
+    if (dialogFullScreen) {
+        dialogFullScreen = 0;
+        if (savedRect.right - savedRect.left == 0) {
+            RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            const int dx = (area.right - area.left) - 1024;
+            const int dy = (area.bottom - area.top) - 768;
+            const int x = area.left + (dx > 0 ? dx / 2 : dx);
+            const int y = area.top + (dy > 0 ? dy / 2 : dy);
+            MoveWindow(x, y, 1024, 768);
+        } else {
+            CRect rect(savedRect);
+            if (CWnd* parent = GetParent())
+                parent->ScreenToClient(&rect);
+            MoveWindow(&rect);
+        }
+        LayoutButtons(1024, 768);
+    } else {
+        dialogFullScreen = 1;
+        GetWindowRect(&savedRect);
+        POINT centre{(savedRect.left + savedRect.right) / 2, (savedRect.top + savedRect.bottom) / 2};
+        HMONITOR monitor = MonitorFromPoint(centre, MONITOR_DEFAULTTONULL);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (monitor != nullptr && GetMonitorInfoW(monitor, &info))
+            monitorRect = info.rcMonitor;
+        else
+            monitorRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        CRect rect(monitorRect);
+        if (CWnd* parent = GetParent())
+            parent->ScreenToClient(&rect);
+        MoveWindow(&rect);
+        LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
+    }
+    LayoutRightColumn();
+    Invalidate(FALSE);
+}
+
+void CManageDlg::RestoreFromFullScreen()
+{
+    ShowWindow(SW_SHOW);
+    if (dialogFullScreen)
+        LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
+    else
+        LayoutButtons(1024, 768);
+    Invalidate(FALSE);
+}
+
+void CManageDlg::LayoutButtons(int w, int h)
+{
+    const UINT top[] = {IDC_BTN_MINIMIZE, IDC_BTN_MAXIMIZE, IDC_BTN_QUIT};
+    for (int i = 0; i < 3; ++i)
+        if (CWnd* button = ButtonWindow(top[i]))
+            button->MoveWindow(w - 184 + 56 * i, 2, 56, 21);
+
+    CRect gridRect(14, 39, 14 + 813, 39 + 649);
+    if (grid.GetSafeHwnd() != nullptr) {
+        grid.GetWindowRect(&gridRect);
+        ScreenToClient(&gridRect);
+    }
+    const int x0 = gridRect.left + (gridRect.Width() - 564) / 2;
+    const int offsets[] = {0, 120, 228, 336, 444};
+    const int widths[] = {120, 108, 108, 108, 120};
+    for (int i = 0; i < 5; ++i)
+        if (CWnd* button = ButtonWindow(IDC_BTN_ALARM_CONFIG + static_cast<UINT>(i)))
+            button->MoveWindow(x0 + offsets[i], h - 38, widths[i], 38);
+
+    if (CWnd* button = ButtonWindow(IDC_SPLIT_FIRST_SCREEN))
+        button->MoveWindow(26, h - 73, 21, 22);
+    for (int i = 0; i < 12; ++i)
+        if (CWnd* button = ButtonWindow(IDC_SPLIT_1 + static_cast<UINT>(i)))
+            button->MoveWindow(58 + 32 * i, h - 73, 26, 22);
+    const UINT further[] = {IDC_SPLIT_FULL, IDC_CLOSE_ALL, IDC_BTN_MULTI};
+    const int furtherX[] = {442, 474, 506};
+    const int furtherW[] = {26, 22, 22};
+    for (int i = 0; i < 3; ++i)
+        if (CWnd* button = ButtonWindow(further[i]))
+            button->MoveWindow(furtherX[i], h - 73, furtherW[i], 22);
+}
+
+void CManageDlg::OnSplitButtonCommand(UINT id)
+{
+    OnSplitButton(id);
+}
+
+void CManageDlg::OnSplitButton(UINT id)
+{
+    if (id == IDC_SPLIT_FIRST_SCREEN) {
+        if (GetFirstVisibleWindow() == 0) {
+            if (grid.GetCurrentWindow() != 0)
+                grid.SetCurrentWindow(0);
+            return;
+        }
+        if (firstScreenPressed) {
+            firstScreenPressed = false;
+            SetButtonPressed(IDC_SPLIT_FIRST_SCREEN, false);
+            return;
+        }
+        int position = 0;
+        if (!singlePane && windowCount != 1)
+            for (int i = 0; i < 10; ++i)
+                if (kLayoutCounts[i] == windowCount)
+                    position = i;
+        OnSplitScreen(ID_SPLIT_FROM_FIRST + static_cast<UINT>(position));
+        return;
+    }
+    if (id == IDC_SPLIT_FULL) {
+        for (auto& [templateId, panel] : panels)
+            if (panel->GetSafeHwnd() != nullptr && templateId != 104)
+                panel->ShowWindow(SW_HIDE);
+        ToggleDialogFullScreen();
+        OnSplitScreen(IDC_SPLIT_FULL);
+        return;
+    }
+    const int position = static_cast<int>(id - IDC_SPLIT_1);
+    if (position < 0 || position >= kLayoutCountSize || kLayoutCounts[position] == windowCount)
+        return;
+    if (firstScreenPressed && position < 10)
+        OnSplitScreen(ID_SPLIT_FROM_FIRST + static_cast<UINT>(position));
+    else
+        OnSplitScreen(ID_SPLIT_FIRST + static_cast<UINT>(position));
+}
+
+void CManageDlg::OnRightPageCommand(UINT id)
+{
+    OnRightPage(id);
+}
+
+void CManageDlg::OnRightPage(UINT id)
+{
+    const int page = static_cast<int>(id) - static_cast<int>(IDC_PAGE_CHANNELS);
+    if (page < 0 || page > 5 || page == rightPage)
+        return;
+    rightPage = page;
+    LayoutRightColumn();
+}
+
+void CManageDlg::LayoutRightColumn()
+{
+    const bool full = dialogFullScreen != 0;
+    const int w = full ? monitorRect.right - monitorRect.left : 1024;
+    const int h = full ? monitorRect.bottom - monitorRect.top : 768;
+    const int x = w - 184;
+    if (CWnd* button = ButtonWindow(IDC_PAGE_CHANNELS))
+        button->MoveWindow(x, 43, 170, 29);
+    int topY = 72;
+    int bottomY = h - 77 - 29 * (5 - rightPage - 1);
+    for (int i = 0; i < 5; ++i) {
+        CWnd* button = ButtonWindow(kPageButtons[i]);
+        if (i < rightPage) {
+            if (button != nullptr)
+                button->MoveWindow(x, topY, 170, 29);
+            topY += 29;
+        } else {
+            if (button != nullptr)
+                button->MoveWindow(x, bottomY, 170, 29);
+            bottomY += 29;
+        }
+    }
+    for (int page = 0; page < 6; ++page) {
+        const PagePanel& spec = kPagePanels[page];
+        CDialog* panel = spec.templateId != 0 ? Panel(spec.templateId) : nullptr;
+        if (panel == nullptr || panel->GetSafeHwnd() == nullptr)
+            continue;
+        if (page != rightPage) {
+            panel->ShowWindow(SW_HIDE);
+            continue;
+        }
+        const int bottom = page == 1 ? 610 : h + spec.bottom;
+        panel->MoveWindow(w + spec.left, spec.top, spec.right - spec.left, bottom - spec.top);
+        panel->ShowWindow(SW_SHOW);
+    }
+}
+
+void CManageDlg::HighlightSplitButton(int count)
+{
+    for (int i = 0; i < 12; ++i)
+        SetButtonPressed(IDC_SPLIT_1 + static_cast<UINT>(i), kLayoutCounts[i] == count);
+}
+
+void CManageDlg::ShowBottomButtons(bool show)
+{
+    const UINT ids[] = {4988, 4989, 4990, 4991, 4992, 4975, 4984, 5685, 4993, 4994};
+    for (UINT id : ids)
+        if (CWnd* button = ButtonWindow(id))
+            button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    for (UINT id = IDC_SPLIT_FIRST_SCREEN; id <= IDC_SPLIT_FULL; ++id)
+        if (CWnd* button = ButtonWindow(id))
+            button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CManageDlg::ShowSidePanel(UINT templateId)
+{
+    CDialog* panel = Panel(templateId);
+    if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->IsWindowVisible())
+        return;
+    CCoreContext* context = GetCoreContext();
+    context->HidePopupWindows();
+    const int w = dialogFullScreen ? monitorRect.right - monitorRect.left : 1024;
+    const int height = templateId == 244 ? 361 : 509;
+    // Beside where the right tool column stands.
+    const int columnLeft = w - 184;
+    panel->MoveWindow(columnLeft - 187, 43, 182, height);
+    panel->ShowWindow(SW_SHOW);
+    panel->BringWindowToTop();
+    context->RegisterPopupWindow(panel->GetSafeHwnd());
+}

@@ -1,0 +1,294 @@
+#include <cstring>
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDlg.h"
+#include "video/VideoSurface.h"
+
+namespace {
+
+constexpr int kGridLeft = 14;
+constexpr int kGridTop = 39;
+constexpr int kGridWidth = 813;
+constexpr int kGridHeight = 649;
+
+// The pane's playing stream: the first entry with state 1.
+bool PlayingStreamOf(int windowId, LogicStreamInfo& playing)
+{
+    std::vector<LogicStreamInfo> streams;
+    if (windowId == 0 || GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) != 0)
+        return false;
+    for (const LogicStreamInfo& stream : streams)
+        if (stream.state == 1) {
+            playing = stream;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool HasWindowStreams(int windowId)
+{
+    std::vector<LogicStreamInfo> streams;
+    return windowId != 0 && GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) == 0 &&
+           !streams.empty();
+}
+
+int GetWindowStreamPurpose(int windowId)
+{
+    LogicStreamInfo playing;
+    return PlayingStreamOf(windowId, playing) ? playing.purposeMask : -1;
+}
+
+bool CManageDlg::HasStreams(int windowId)
+{
+    return HasWindowStreams(windowId);
+}
+
+void CManageDlg::OnSplitCommand(UINT id)
+{
+    OnSplitScreen(id);
+}
+
+void CManageDlg::OnSplitScreen(UINT id)
+{
+    lastSplitId = id;
+    if (id >= ID_SPLIT_FIRST && id < ID_SPLIT_FROM_FIRST) {
+        const int count = SplitCommandCount(id);
+        previousCount = windowCount;
+        windowCount = count;
+        singlePane = count == 1 ? 1 : 0;
+        SetWindowCount(count, true);
+        if (!fullScreen)
+            PlaceGridNormally();
+    } else if (id >= ID_SPLIT_FROM_FIRST && id < ID_SPLIT_FROM_FIRST + 10) {
+        SetWindowCountFromFirst(SplitCommandCount(id));
+    } else if (id > ID_SPLIT_FROM_FIRST + 9 && id <= ID_SPLIT_LAST && fullScreen && grid.GetSafeHwnd() != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        grid.MoveWindow(&client);
+        grid.ArrangeWindows();
+    }
+}
+
+void CManageDlg::PlaceGridNormally()
+{
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    const int width = maximised ? (workArea.right - workArea.left) - 211 : kGridWidth;
+    const int height = maximised ? (workArea.bottom - workArea.top) - 119 : kGridHeight;
+    grid.MoveWindow(kGridLeft, kGridTop, width, height);
+    grid.ArrangeWindows();
+    grid.MoveWindow(kGridLeft, kGridTop, grid.GetArrangedWidth(), grid.GetArrangedHeight());
+}
+
+void CManageDlg::SetWindowCount(int count, bool reselect)
+{
+    HighlightSplitButton(count);
+    grid.SetSplitCount(count);
+    for (int i = 0; i < 100; ++i)
+        grid.RefreshWindow(i);
+    // Re-sending the layout to the TV wall (send mode 2) belongs to the TV-wall sending, once it
+    // exists.
+    (void)reselect;
+}
+
+void CManageDlg::SetWindowCountFromFirst(int count)
+{
+    previousCount = windowCount;
+    windowCount = count;
+    SetWindowCount(100, false);
+    SelectWindow(0);
+    SetWindowCount(count, true);
+    singlePane = count == 1 ? 1 : 0;
+    if (!fullScreen)
+        PlaceGridNormally();
+}
+
+void CManageDlg::TranslateScreenMenu()
+{
+    static const wchar_t* const keys[] = {L"OneScreen",        L"FourScreen",     L"SixScreen",    L"EightScreen",
+                                          L"NineScreen",       L"ThirteenScreen", L"SixteenScreen", L"TwentyScreen",
+                                          L"TwentyFiveScreen", L"ThirtySixScreen", L"FullScreen"};
+    CMenu* sub = screenMenu.GetSubMenu(0);
+    if (sub == nullptr)
+        return;
+    const int count = sub->GetMenuItemCount();
+    for (int i = 0; i < count && i < 11; ++i) {
+        const UINT id = sub->GetMenuItemID(i);
+        sub->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id,
+                        CInitLanguage::GetInstance()->TranslateText(keys[i]));
+    }
+}
+
+void CManageDlg::SelectWindow(int index)
+{
+    grid.SetCurrentWindow(index);
+    if (grid.GetCurrentWindow() == -1)
+        grid.SetCurrentWindow(index);
+    selectedWindow = index;
+}
+
+int CManageDlg::WindowIndexFromPoint(POINT point)
+{
+    for (int i = 0; i < 100; ++i) {
+        const long handle = grid.GetWindowHandle(i);
+        if (handle == 0)
+            continue;
+        RECT rect;
+        if (::GetWindowRect(WindowFromId(handle), &rect) && rect.right - rect.left > 1 && PtInRect(&rect, point))
+            return i;
+    }
+    return -1;
+}
+
+int CManageDlg::SelectWindowAtPoint(POINT point)
+{
+    const int index = WindowIndexFromPoint(point);
+    if (index >= 0)
+        SelectWindow(index);
+    return index;
+}
+
+int CManageDlg::GetFirstVisibleWindow()
+{
+    for (int i = 0; i < 100; ++i) {
+        const long handle = grid.GetWindowHandle(i);
+        if (handle == 0)
+            continue;
+        RECT client;
+        if (::GetClientRect(WindowFromId(handle), &client) && client.right - client.left > 1)
+            return i;
+    }
+    return -1;
+}
+
+void CManageDlg::GetWindowChannel(int index, char* deviceIdOut, int* channelOut)
+{
+    if (channelOut != nullptr)
+        *channelOut = -1;
+    if (deviceIdOut == nullptr)
+        return;
+    LogicStreamInfo playing;
+    if (!PlayingStreamOf(grid.GetWindowHandle(index), playing))
+        return;
+    const std::size_t length = strnlen(playing.deviceId, sizeof playing.deviceId - 1);
+    std::memcpy(deviceIdOut, playing.deviceId, length);
+    deviceIdOut[length] = '\0';
+    if (channelOut != nullptr)
+        *channelOut = playing.channel;
+}
+
+int CManageDlg::CountWindowsShowingChannel(const char* deviceId, int channel)
+{
+    if (deviceId == nullptr)
+        return 0;
+    std::vector<LogicStreamInfo> streams;
+    if (GetCoreContext()->organizationCache.GetChannelStreams(deviceId, channel, 1, streams) != 0)
+        return 0;
+    int count = 0;
+    for (const LogicStreamInfo& stream : streams) {
+        if (stream.state != 1 || (stream.purposeMask != 1 && stream.purposeMask != 4))
+            continue;
+        for (int i = 0; i < 100; ++i)
+            if (grid.GetWindowHandle(i) == stream.windowId)
+                ++count;
+    }
+    return count;
+}
+
+void CManageDlg::GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp)
+{
+    gaveUp = false;
+    while (!enough()) {
+        if (lastSplitId + 1 > ID_SPLIT_LAST) {
+            gaveUp = true;
+            return;
+        }
+        const int before = windowCount;
+        OnSplitScreen(lastSplitId + 1);
+        // The full-screen arrangements change no count: keep stepping, bounded by the last id.
+        (void)before;
+    }
+}
+
+int CManageDlg::FindFreeWindow()
+{
+    // A pane is taken when the running task drives it or when anything plays in it, whatever the
+    // state of the stream: only a pane with no stream at all is free.
+    auto isFree = [&](int index) {
+        const long handle = grid.GetWindowHandle(index);
+        return handle != 0 && grid.GetWindowState(handle) != 2 && !HasStreams(handle);
+    };
+    const int first = GetFirstVisibleWindow();
+    const int start = grid.GetCurrentWindow();
+    if (first < 0 || start < 0)
+        return -1;
+
+    for (int p = start; p < 100; ++p) {
+        if (!isFree(p))
+            continue;
+        if (p - first < windowCount)
+            return grid.GetWindowHandle(p);
+        grid.SetCurrentWindow(first);
+        bool gaveUp = false;
+        GrowLayoutUntil([&] { return windowCount > p - first; }, gaveUp);
+        if (gaveUp)
+            return -1;
+        SetWindowCount(windowCount, true);
+        return grid.GetWindowHandle(p);
+    }
+    for (int p = 0; p <= start && p < 100; ++p) {
+        if (!isFree(p))
+            continue;
+        grid.SetCurrentWindow(p);
+        const int firstAfter = GetFirstVisibleWindow();
+        const int target = windowCount - p + firstAfter;
+        bool gaveUp = false;
+        GrowLayoutUntil([&] { return windowCount >= target; }, gaveUp);
+        if (gaveUp)
+            return -1;
+        SetWindowCount(windowCount, true);
+        return grid.GetWindowHandle(p);
+    }
+    return -1;
+}
+
+GridLocation CManageDlg::FindGridOfWindow(int windowId)
+{
+    // The main grid first; the map window's panes, the alarm centre's grid and the zoom window
+    // join the search when they exist.
+    GridLocation location;
+    const int index = windowId != 0 ? grid.GetWindowIndex(windowId) : -1;
+    if (index >= 0) {
+        location.kind = 1;
+        location.index = index;
+    }
+    return location;
+}
+
+void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
+{
+    if (text == nullptr)
+        return;
+    const GridLocation location = FindGridOfWindow(windowId);
+    if (location.kind == 1 && grid.GetWindowHandle(location.index) == windowId)
+        grid.ShowWindowText(location.index, text);
+}
+
+void CManageDlg::SetFullScreenLayout(bool on)
+{
+    fullScreen = on ? 1 : 0;
+    if (!on) {
+        if (grid.GetSafeHwnd() != nullptr)
+            PlaceGridNormally();
+        LayoutRightColumn();
+        return;
+    }
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    const RECT& m = monitorRect;
+    grid.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, m.right - m.left, m.bottom - m.top, SWP_SHOWWINDOW);
+    grid.MoveWindow(0, 0, m.right - m.left, m.bottom - m.top);
+}

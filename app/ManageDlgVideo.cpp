@@ -1,0 +1,220 @@
+#include <cstring>
+
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "InitLanguage.h"
+#include "LogicCodes.h"
+#include "LogicCommand.h"
+#include "ManageDlg.h"
+#include "live/TaskRunner.h"
+#include "win/Utf.h"
+
+namespace {
+
+CString Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+// The device id of a record: at most its field, never past it.
+std::string RecordDeviceId(const LogicCommand& record)
+{
+    return std::string(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+}
+
+// A name field of an organisation node, in the ANSI code page.
+CString NodeText(const char* field, std::size_t size)
+{
+    return CString(Utf8ToWide(std::string_view(field, strnlen(field, size))).c_str());
+}
+
+const wchar_t* GridLogText(int kind)
+{
+    switch (kind) {
+    case 1: return L"Main window";
+    case 2: return L"Map window";
+    case 3: return L"Relate window";
+    case 4: return L"Full map window";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index)
+{
+    const wchar_t* gridText = GridLogText(gridKind);
+    if (gridText == nullptr)
+        return;
+    LogicCommand entry = MakeLogicCommand(code);
+    entry.value = record.value == 0 ? 0 : 1;
+    entry.channel = record.channel;
+    entry.wide32 = index;
+    entry.wide40 = gridKind;
+    const std::string deviceId = RecordDeviceId(record);
+    CopyRecordText(entry.deviceId, deviceId);
+
+    CString deviceName = Translate(L"Nothing");
+    CString channelName = deviceName;
+    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, record.channel, 3);
+    CString paneNumber;
+    paneNumber.Format(L"%d", index + 1);
+    const CString text = Translate(code == LOGIC_CMD_LOG_START_REALPLAY ? L"StartRealPlay" : L"StopRealPlay") +
+                         Translate(record.value == 0 ? L"Success" : L"Fail") + L" " + Translate(L"Device") + L":" +
+                         deviceName + L" " + Translate(L"Channel") + L":" + channelName + L" " +
+                         Translate(gridText) + paneNumber;
+    SetOperationLogText(entry, WideToUtf8(text.GetString()));
+    GetCoreContext()->PostLogicCommand(entry);
+}
+
+void CManageDlg::OnVideoEvent(const LogicCommand& record)
+{
+    const int windowId = static_cast<int>(record.wide40);
+    const GridLocation location = FindGridOfWindow(windowId);
+    if (location.kind == 0)
+        return;
+    const int kind = location.kind;
+    const int index = location.index;
+    const std::string deviceId = RecordDeviceId(record);
+    const bool success = record.value == 0;
+
+    switch (record.code) {
+    case LOGIC_CMD_OPEN_VIDEO:
+        WriteVideoLog(record, LOGIC_CMD_LOG_START_REALPLAY, kind, index);
+        if (kind == 1) {
+            if (onOpenResult)
+                onOpenResult(record);
+            if (success)
+                grid.SetWindowIdle(index, FALSE);
+            else if (TaskRunner* runner = GetCoreContext()->taskRunner)
+                runner->ClearWindowPending(windowId);
+            if (!success)
+                ShowOpenFailure(record);
+        }
+        if (kind <= 4) {
+            grid.SetWindowStatus(windowId, 2, 0, FALSE);
+            grid.SetWindowStatus(windowId, 1, 0, TRUE);
+            UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, true, kind);
+        }
+        break;
+    case LOGIC_CMD_TASK_SWITCH:
+        if (kind == 1) {
+            if (onCloseResult)
+                onCloseResult(record);
+            StopRecordOnClose(deviceId.c_str(), record.channel);
+        }
+        if (kind <= 4) {
+            grid.SetWindowStatus(windowId, 2, 0, FALSE);
+            UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
+        }
+        break;
+    case LOGIC_CMD_CLOSE_VIDEO:
+        WriteVideoLog(record, LOGIC_CMD_LOG_STOP_REALPLAY, kind, index);
+        if (kind == 1) {
+            if (onCloseResult)
+                onCloseResult(record);
+            StopRecordOnClose(deviceId.c_str(), record.channel);
+            // A close that leaves the pane to the stream replacing it keeps its picture.
+            if (record.part1 == 0) {
+                grid.SetWindowIdle(index, TRUE);
+                grid.RefreshWindow(index);
+            }
+        }
+        if (kind <= 4) {
+            grid.SetWindowStatus(windowId, 2, 0, FALSE);
+            UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
+        }
+        break;
+    case LOGIC_CMD_STREAM_STATUS:
+        if (record.value == 3) {
+            if (kind == 1) {
+                if (onCloseResult)
+                    onCloseResult(record);
+                StopRecordOnClose(deviceId.c_str(), record.channel);
+                grid.SetWindowIdle(index, TRUE);
+                grid.RefreshWindow(index);
+            }
+            if (kind <= 4) {
+                grid.SetWindowStatus(windowId, 2, 0, FALSE);
+                UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
+            }
+        } else if (record.value == 2) {
+            if (kind == 1)
+                grid.SetWindowIdle(index, FALSE);
+        } else if (record.value == 1) {
+            ShowTextInWindow(windowId, Translate(L"Pause video stream"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int windowId, bool opened, int gridKind)
+{
+    if (gridKind != 1)
+        return;
+    const int index = grid.GetWindowIndex(windowId);
+    if (index < 0)
+        return;
+    if (!opened) {
+        grid.SetWindowCaption(windowId, L"", FALSE);
+        return;
+    }
+    if (deviceId == nullptr)
+        return;
+    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    CFLDevice* device = cache.FindDevice(deviceId);
+    if (device == nullptr)
+        return;
+    CString name;
+    if (device->IsCamera()) {
+        name = NodeText(device->name, sizeof device->name);
+    } else {
+        CFLChannel* node = cache.FindDeviceChannel(device, channel);
+        if (node == nullptr)
+            return;
+        name = NodeText(node->name, sizeof node->name);
+    }
+    grid.SetWindowCaption(windowId, PaneCaption(index, name), TRUE);
+}
+
+void CManageDlg::RefreshWindowCaptions()
+{
+    ICorvex* corvex = GetCoreContext()->corvex;
+    if (corvex == nullptr)
+        return;
+    LogicStreamInfo* list = nullptr;
+    int count = 0;
+    if (corvex->GetAllStreams(&list, &count) < 0) {
+        if (list != nullptr)
+            DeleteMemory(list);
+        return;
+    }
+    for (int i = 0; i < count && list != nullptr; ++i) {
+        if (list[i].state != 1)
+            continue;
+        const GridLocation location = FindGridOfWindow(list[i].windowId);
+        if (location.kind == 0)
+            continue;
+        char deviceId[33] = {};
+        std::memcpy(deviceId, list[i].deviceId, sizeof list[i].deviceId);
+        UpdateWindowCaption(deviceId, list[i].channel, list[i].windowId, true, location.kind);
+    }
+    if (list != nullptr)
+        DeleteMemory(list);
+}
+
+void CManageDlg::StopRecordOnClose(const char* deviceId, int channel)
+{
+    CCoreContext* context = GetCoreContext();
+    if (deviceId == nullptr || context->corvex == nullptr || context->corvex->GetRecordState(deviceId, channel, 1) <= 0)
+        return;
+    LogicCommand request = MakeLogicCommand(LOGIC_CMD_STOP_LOCAL_RECORD);
+    request.value = channel;
+    request.wide32 = 0;
+    CopyRecordText(request.deviceId, deviceId);
+    context->corvex->PostCommand(&request);
+    std::erase_if(manualRecords,
+                  [&](const ManualRecord& record) { return record.channel == channel && record.deviceId == deviceId; });
+}

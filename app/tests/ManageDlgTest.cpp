@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ContextTaskRunner.h"
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "automation/Automation.h"
+#include "corvex/CorvexSimulator.h"
+#include "res/StartupResources.h"
+#include "setvane/AdminRecords.h"
+#include "setvane/AdminStore.h"
+#include "skin/SkinServices.h"
+#include "video/VideoSurface.h"
+#include "win/Time.h"
+
+namespace {
+
+// The skin bitmaps the build draws into the program folder, loaded by name on first use.
+HBITMAP ProgramSkinBitmap(const CString& name)
+{
+    static std::map<std::wstring, HBITMAP> loaded;
+    auto found = loaded.find(name.GetString());
+    if (found != loaded.end())
+        return found->second;
+    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    loaded[name.GetString()] = bitmap;
+    return bitmap;
+}
+
+TEST(ManageDlgRules, MaxScreenGivesTheGridMaximumAndDisablesOnlyButtonsAboveIt)
+{
+    const struct {
+        const wchar_t* text;
+        int maximum;
+        bool unlimited;
+        std::vector<int> disabled;
+    } cases[] = {
+        {L"100", 100, true, {}},
+        {L"30", 25, false, {64, 36}},
+        {L"64", 64, false, {}},
+        {L"4", 4, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6}},
+        {L"abc", 1, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4}},
+        {L"150", 100, false, {}},
+        {L"0100", 100, false, {}},
+        {L"0", 1, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::wstring(c.text));
+        bool unlimited = false;
+        const int maximum = MaxScreenLayoutCount(c.text, &unlimited);
+        EXPECT_EQ(maximum, c.maximum);
+        EXPECT_EQ(unlimited, c.unlimited);
+        EXPECT_EQ(DisabledSplitCounts(maximum), c.disabled);
+    }
+}
+
+TEST(ManageDlgRules, CaptionsAndSplitCommandsAndPtzPositions)
+{
+    EXPECT_EQ(PaneCaption(2, L"Lobby"), L"03-Lobby");
+    EXPECT_EQ(PaneCaption(11, L"Dock"), L"12-Dock");
+    EXPECT_EQ(SplitCommandCount(4726), 25);
+    EXPECT_EQ(SplitCommandCount(4736), 13);
+    EXPECT_EQ(SplitCommandCount(4729), 100);
+    EXPECT_EQ(SplitCommandCount(4740), 0);
+
+    int x = 1, y = 1, z = 1;
+    EXPECT_FALSE(ComputePtzPosition(RECT{0, 0, 0, 100}, 1, 1, 5, 5, 0, x, y, z)) << "a pane without width";
+    EXPECT_FALSE(ComputePtzPosition(RECT{0, 0, 100, 0}, 1, 1, 5, 5, 0, x, y, z));
+    EXPECT_EQ(x, 1);
+    ASSERT_TRUE(ComputePtzPosition(RECT{0, 0, 200, 100}, 150, 50, 190, 90, 0, x, y, z));
+    EXPECT_EQ(x, (170 - 100) * 16384 / 200);
+    EXPECT_EQ(y, (70 - 50) * 16384 / 100);
+    EXPECT_EQ(z, 200 * 100 / (40 * 40));
+    ASSERT_TRUE(ComputePtzPosition(RECT{0, 0, 200, 100}, 190, 90, 150, 50, 1, x, y, z));
+    EXPECT_EQ(z, -(200 * 100 / (40 * 40)));
+    ASSERT_TRUE(ComputePtzPosition(RECT{0, 0, 200, 100}, 10, 10, 10, 60, 0, x, y, z));
+    EXPECT_EQ(z, 0);
+}
+
+// The demonstration site behind the application context, logged in as the administrator, with
+// the main working dialog over it. The library's events are handed to the dialog on this thread,
+// as the event window would.
+class ManageDlgSite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetTimeZone("UTC");
+        PlatformClock::SetVirtual(1700000000000LL, 5000);
+        folder = std::filesystem::temp_directory_path() / ("managedlg-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"Site.xml", "Users.xml"})
+            std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name);
+        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
+        RegisterStartupResources();
+        InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
+
+        context = std::make_unique<CCoreContext>();
+        ASSERT_NE(context->corvex, nullptr);
+        context->corvex->SetEventCallback(&ManageDlgSite::OnEvent, this);
+        context->corvex->SetAdminDataPath(folder.string().c_str());
+        SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
+        Login();
+        ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
+        context->organizationCache.Rebuild();
+        ASSERT_TRUE(StartContextTaskRunner(*context));
+
+        host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                               nullptr);
+        dialog = std::make_unique<CManageDlg>();
+        ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
+        dialog->MoveWindow(0, 0, 1024, 768);
+        dialog->ShowWindow(SW_SHOW);
+        ui.Pump();
+        TakeEvents();
+    }
+
+    void TearDown() override
+    {
+        PlatformClock::SetReal();
+        StopContextTaskRunner(*context);
+        if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+            dialog->DestroyWindow();
+        dialog.reset();
+        DestroyWindow(host);
+        SetLogCallbackFunc(nullptr, nullptr);
+        context.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    void Login()
+    {
+        setvane::AdminStore store;
+        store.Load(folder.string());
+        const setvane::UserInfo* user = store.FindUser("admin");
+        ASSERT_NE(user, nullptr);
+        std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*user);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            AdminDeviceRecord record;
+            setvane::FillDeviceRecord(*devices[i], record);
+            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                            static_cast<int>(devices.size()) - 1, 0, 0);
+        }
+        LogicCommand request{};
+        request.code = 101;
+        std::memcpy(request.secondText, "admin", 5);
+        std::memcpy(request.secondText + 6, "admin", 5);
+        context->corvex->PostCommand(&request);
+    }
+
+    static int OnEvent(LogicCommand* record, void* user)
+    {
+        auto* self = static_cast<ManageDlgSite*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->events.push_back(*record);
+        self->seen.push_back(record->code);
+        return 0;
+    }
+
+    static void OnLog(void* user, const char* text, void*)
+    {
+        auto* self = static_cast<ManageDlgSite*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->logs.emplace_back(text);
+    }
+
+    int Count(int code)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(std::count(seen.begin(), seen.end(), code));
+    }
+
+    std::vector<LogicCommand> TakeEvents()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<LogicCommand> taken;
+        taken.swap(events);
+        return taken;
+    }
+
+    // Runs the virtual clock, handing every video event to the dialog as the dispatcher does.
+    void Run(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 5);
+            for (const LogicCommand& record : TakeEvents())
+                if (record.code == 201 || record.code == 202 || record.code == 203 || record.code == 209)
+                    DispatchVideoEventToManageDlg(record);
+            ui.Pump();
+        }
+    }
+
+    std::vector<std::string> LogsWith(const std::string& part)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::string> found;
+        for (const std::string& text : logs)
+            if (text.find(part) != std::string::npos)
+                found.push_back(text);
+        return found;
+    }
+
+    void Open(int windowId, const char* device, int channel)
+    {
+        dialog->PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId, device,
+                                             channel, 0));
+    }
+
+    std::wstring Caption(int index)
+    {
+        const panelux::PaneState* pane = dialog->grid.Control()->Model().Pane(index);
+        return pane != nullptr ? pane->caption : L"?";
+    }
+
+    bool Idle(int index) { return dialog->grid.Control()->Model().Pane(index)->idle; }
+
+    // Samples of the whole pane as its window draws it.
+    std::vector<COLORREF> Picture(int index) { return Pixels(index, 8); }
+
+    COLORREF Pixel(int index, int x, int y)
+    {
+        HWND pane = WindowFromId(dialog->grid.GetWindowHandle(index));
+        RECT client;
+        GetClientRect(pane, &client);
+        std::vector<COLORREF> all = Pixels(index, 1);
+        return all.empty() ? CLR_INVALID : all[static_cast<std::size_t>(y) * client.right + x];
+    }
+
+    std::vector<COLORREF> Pixels(int index, int step)
+    {
+        std::vector<COLORREF> samples;
+        HWND pane = WindowFromId(dialog->grid.GetWindowHandle(index));
+        RECT client;
+        GetClientRect(pane, &client);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        dialog->grid.Control()->DrawPane(memory, index, client.right, client.bottom);
+        for (int y = 0; y < client.bottom; y += step)
+            for (int x = 0; x < client.right; x += step)
+                samples.push_back(GetPixel(memory, x, y));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return samples;
+    }
+
+    int ShownPanes()
+    {
+        int shown = 0;
+        for (int i = 0; i < 100; ++i) {
+            RECT client;
+            GetClientRect(WindowFromId(dialog->grid.GetWindowHandle(i)), &client);
+            if (client.right > 1)
+                ++shown;
+        }
+        return shown;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<CCoreContext> context;
+    std::unique_ptr<CManageDlg> dialog;
+    HWND host = nullptr;
+    vela::automation::Session ui;
+    std::mutex lock;
+    std::vector<LogicCommand> events;  // guarded by lock
+    std::vector<int> seen;             // guarded by lock
+    std::vector<std::string> logs;     // guarded by lock
+};
+
+TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle)
+{
+    ASSERT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(ShownPanes(), 4);
+    const int first = dialog->FindFreeWindow();
+    ASSERT_EQ(first, dialog->grid.GetWindowHandle(0));
+    Open(first, "1001", 0);
+    Run(300);
+    EXPECT_FALSE(Idle(0));
+    EXPECT_EQ(Caption(0), L"01-Main entrance");
+    auto opened = LogsWith("Op=RealPlay_Start");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("StartRealPlaySuccess Device:Lobby DVR Channel:Main entrance Main window1"),
+              std::string::npos)
+        << opened[0];
+
+    // The picture moves on with virtual time.
+    const std::vector<COLORREF> before = Picture(0);
+    EXPECT_NE(Pixel(0, 60, 120), Pixel(1, 60, 120)) << "a playing pane differs from an idle one";
+    Run(1000);
+    EXPECT_NE(Picture(0), before);
+
+    // The next channel goes to the next free pane; an IPC's pane shows the device's name.
+    dialog->SelectWindow(1);
+    const int second = dialog->FindFreeWindow();
+    EXPECT_EQ(second, dialog->grid.GetWindowHandle(1));
+    Open(second, "1003", 0);
+    Run(300);
+    EXPECT_EQ(Caption(1), L"02-Gate camera");
+    EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 1);
+
+    // Closing the first pane from its menu.
+    dialog->SelectWindow(0);
+    dialog->OnCloseWindow();
+    Run(300);
+    EXPECT_TRUE(Idle(0));
+    EXPECT_EQ(Caption(0), L"");
+    auto closed = LogsWith("Op=RealPlay_Stop");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_NE(closed[0].find("StopRealPlaySuccess"), std::string::npos);
+    EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
+}
+
+TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)
+{
+    const int window = dialog->grid.GetWindowHandle(2);
+    Open(window, "1001", 1);
+    Run(300);
+    EXPECT_EQ(Caption(2), L"03-Reception");
+    Open(window, "1001", 2);
+    Run(300);
+    EXPECT_EQ(Caption(2), L"03-Lift hall");
+    std::vector<LogicStreamInfo> streams;
+    ASSERT_EQ(context->organizationCache.GetWindowStreams(window, streams), 0);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].channel, 2);
+}
+
+TEST_F(ManageDlgSite, FailedOpenAndForeignEventsLeaveThePanesAsTheyAre)
+{
+    // A channel the device does not have: the open fails, the pane stays idle and says why.
+    Open(dialog->grid.GetWindowHandle(0), "1001", 40);
+    Run(300);
+    EXPECT_TRUE(Idle(0));
+    auto failed = LogsWith("StartRealPlayFail");
+    EXPECT_EQ(failed.size(), 1u);
+    EXPECT_FALSE(dialog->grid.Control()->Model().Pane(0)->text.empty());
+
+    // An event for a window no grid holds, and a stream status without meaning, change nothing.
+    LogicCommand foreign{};
+    foreign.code = 201;
+    foreign.wide40 = 987654;
+    std::strcpy(foreign.deviceId, "1001");
+    dialog->OnVideoEvent(foreign);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    const std::wstring caption = Caption(1);
+    LogicCommand status{};
+    status.code = 209;
+    status.value = 4;
+    status.wide40 = dialog->grid.GetWindowHandle(1);
+    dialog->OnVideoEvent(status);
+    EXPECT_EQ(Caption(1), caption);
+    EXPECT_FALSE(Idle(1));
+    EXPECT_EQ(LogsWith("Op=RealPlay_Start").size(), 2u);
+}
+
+TEST_F(ManageDlgSite, ScreenDivisionsLayOutTheirPanes)
+{
+    for (UINT id = 4717; id <= 4729; ++id) {
+        SCOPED_TRACE(id);
+        const int before = dialog->windowCount;
+        dialog->OnSplitScreen(id);
+        EXPECT_EQ(dialog->windowCount, SplitCommandCount(id));
+        EXPECT_EQ(dialog->previousCount, before);
+        EXPECT_EQ(ShownPanes(), SplitCommandCount(id));
+    }
+    dialog->SelectWindow(30);
+    dialog->OnSplitScreen(4736);
+    EXPECT_EQ(dialog->windowCount, 13);
+    EXPECT_EQ(dialog->GetFirstVisibleWindow(), 0);
+    EXPECT_EQ(ShownPanes(), 13);
+
+    dialog->OnSplitScreen(4741);
+    EXPECT_EQ(dialog->windowCount, 13) << "outside full screen only the id is kept";
+    EXPECT_EQ(dialog->lastSplitId, 4741u);
+
+    // Panes are found under a screen point, as a drop of the device tree asks.
+    const POINT centre = vela::automation::Session::CentreOf(WindowFromId(dialog->grid.GetWindowHandle(5)));
+    EXPECT_EQ(dialog->WindowIndexFromPoint(centre), 5);
+    EXPECT_EQ(dialog->SelectWindowAtPoint(centre), 5);
+    EXPECT_EQ(dialog->selectedWindow, 5);
+    EXPECT_EQ(dialog->WindowIndexFromPoint(POINT{1010, 20}), -1);
+}
+
+TEST_F(ManageDlgSite, MaxScreenLimitsTheGridAndDisablesTheSplitButtonsAboveIt)
+{
+    dialog->DestroyWindow();
+    LocalSettings limited;
+    limited.maxScreen = L"30";
+    limited.startSplitCount = L"4";
+    dialog = std::make_unique<CManageDlg>();
+    dialog->settings = &limited;
+    ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
+    ui.Pump();
+    const struct {
+        UINT id;
+        bool enabled;
+    } buttons[] = {{4996, true}, {5004, true}, {5005, true}, {5006, false}, {5007, false}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.id);
+        CWnd* button = dialog->ButtonWindow(b.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsWindowEnabled() != FALSE, b.enabled);
+    }
+    dialog->OnSplitScreen(4728);
+    EXPECT_LE(ShownPanes(), 25) << "the grid never shows more than its maximum";
+    dialog->settings = nullptr;
+}
+
+TEST_F(ManageDlgSite, FindFreeWindowGrowsTheLayoutAndSkipsBusyPanes)
+{
+    const char* channels[] = {"1001", "1001", "1001", "1001"};
+    for (int i = 0; i < 4; ++i)
+        Open(dialog->grid.GetWindowHandle(i), channels[i], i);
+    Run(400);
+    dialog->SelectWindow(0);
+    ASSERT_EQ(dialog->lastSplitId, 4718u);
+    const int free = dialog->FindFreeWindow();
+    EXPECT_EQ(free, dialog->grid.GetWindowHandle(4));
+    EXPECT_EQ(dialog->windowCount, 6);
+    EXPECT_EQ(dialog->lastSplitId, 4719u);
+    EXPECT_EQ(ShownPanes(), 6);
+}
+
+TEST_F(ManageDlgSite, PaneMenuItemsFollowThePaneState)
+{
+    CMenu* sub = dialog->paneMenu.GetSubMenu(0);
+    ASSERT_NE(sub, nullptr);
+    dialog->SelectWindow(0);
+    dialog->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->GetSafeHmenu()), 0);
+    for (UINT id : {ID_PANE_CLOSE, ID_PANE_SNAPSHOT, ID_PANE_COLOR, ID_PANE_RECORD, ID_PANE_SAVE_TO_TASK})
+        EXPECT_TRUE(sub->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_FALSE(sub->GetMenuState(ID_PANE_CLOSE_ALL, MF_BYCOMMAND) & MF_GRAYED);
+
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(300);
+    dialog->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->GetSafeHmenu()), 0);
+    for (UINT id : {ID_PANE_CLOSE, ID_PANE_SNAPSHOT, ID_PANE_COLOR, ID_PANE_RECORD, ID_PANE_SAVE_TO_TASK})
+        EXPECT_FALSE(sub->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
+
+    // Without the task right the pane cannot be saved as a task.
+    LocalSettings limited;
+    limited.userLevel = 2;
+    std::memset(limited.rights.flags, 1, sizeof limited.rights.flags);
+    limited.rights.flags[2] = 0;
+    dialog->settings = &limited;
+    dialog->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->GetSafeHmenu()), 0);
+    EXPECT_TRUE(sub->GetMenuState(ID_PANE_SAVE_TO_TASK, MF_BYCOMMAND) & MF_GRAYED);
+    dialog->settings = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
+{
+    const struct {
+        const char* device;
+        int channel;
+        const wchar_t* caption;
+    } opened[] = {{"1001", 0, L"01-Main entrance"}, {"1001", 1, L"02-Reception"}, {"1003", 0, L"03-Gate camera"},
+                  {"1002", 0, nullptr}};
+    for (int i = 0; i < 4; ++i) {
+        dialog->SelectWindow(i);
+        const int window = dialog->FindFreeWindow();
+        ASSERT_EQ(window, dialog->grid.GetWindowHandle(i));
+        Open(window, opened[i].device, opened[i].channel);
+    }
+    Run(800);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(Idle(i));
+        if (opened[i].caption != nullptr)
+            EXPECT_EQ(Caption(i), opened[i].caption);
+        else
+            EXPECT_EQ(Caption(i).rfind(L"04-", 0), 0u);
+    }
+    // The frame around the grid comes from the skin.
+    HDC dc = GetDC(dialog->GetSafeHwnd());
+    const COLORREF frame = GetPixel(dc, 4, 300);
+    ReleaseDC(dialog->GetSafeHwnd(), dc);
+    EXPECT_NE(frame, RGB(0, 0, 0));
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(host, std::string(folder) + "/manage-4-live.png"));
+    }
+}
+
+}  // namespace
