@@ -175,6 +175,29 @@ TEST_F(TreeCtrlTest, SelectingAnItemReportsOldAndNewAndMovesTheCaretOutOfCollaps
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), b);
 }
 
+TEST_F(TreeCtrlTest, PressingAnItemAndMovingAwayBeginsADragInsteadOfAClick)
+{
+    Record();
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    HTREEITEM camera = Add(tree, nullptr, L"Camera");
+    Add(tree, nullptr, L"Monitor wall");
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = camera;
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    POINT from{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    POINT to{from.x + 40, from.y + 60};
+    ClientToScreen(tree, &from);
+    ClientToScreen(tree, &to);
+    Clear();
+    ui.Drag(from, to);
+    ui.Pump();
+    const auto drag = std::find_if(seen.begin(), seen.end(), [](auto& n) { return n.code == TVN_BEGINDRAGW; });
+    ASSERT_NE(drag, seen.end());
+    EXPECT_EQ(drag->item, camera);
+    const auto codes = NoticesOf(50);
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), NM_CLICK), codes.end());
+}
+
 TEST_F(TreeCtrlTest, HitTestsFindTheButtonCheckBoxIconAndLabel)
 {
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
