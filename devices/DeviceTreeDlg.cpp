@@ -24,13 +24,13 @@ int PageOfButton(UINT id)
     return -1;
 }
 
-int ControlIndex(UINT id)
-{
-    for (int i = 0; i < kDeviceTreeControlCount; ++i)
-        if (static_cast<UINT>(kDeviceTreeControls[i].controlId) == id)
-            return i;
-    return -1;
-}
+// The skin table's record of each button, in the order of the panel's buttons.
+constexpr int kButtonRecords[8] = {0, 1, 2, 3, 4, 5, 7, 8};
+constexpr const wchar_t* kButtonTips[8] = {L"DeviceTree", L"Favorite", L"History", L"DeviceTree",
+                                           L"Favorite",   L"History",  nullptr,    L"Close"};
+constexpr int kSearchButton = 6;
+constexpr int kCloseButton = 7;
+constexpr const wchar_t* kTitleKeys[3] = {L"DeviceList", L"Favorite", L"History"};
 
 }  // namespace
 
@@ -56,7 +56,6 @@ ON_MESSAGE(WM_DEVICE_STATE_TEXT, &CDeviceTreeDlg::OnDeviceStateText)
 ON_MESSAGE(WM_SERVER_STATE_TEXT, &CDeviceTreeDlg::OnServerStateText)
 ON_MESSAGE(WM_CHANNEL_ICONS_REFRESH, &CDeviceTreeDlg::OnChannelIconsRefresh)
 ON_MESSAGE(WM_SERVER_STATE_REFRESH, &CDeviceTreeDlg::OnServerStateRefresh)
-ON_MESSAGE(WM_DRAWITEM, &CDeviceTreeDlg::OnDrawItem)
 ON_NOTIFY(NM_DBLCLK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeDoubleClick)
 ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeExpanding)
 ON_NOTIFY(TVN_GETINFOTIP, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeInfoTip)
@@ -67,6 +66,7 @@ ON_COMMAND_RANGE(IDC_PAGE_HISTORY, IDC_PAGE_HISTORY, &CDeviceTreeDlg::OnPageButt
 ON_COMMAND_RANGE(IDC_PAGE_DEVICE_FLOAT, IDC_PAGE_HISTORY_FLOAT, &CDeviceTreeDlg::OnPageButton)
 ON_COMMAND(IDC_DEVICE_TREE_CLOSE, &CDeviceTreeDlg::OnCloseButton)
 ON_COMMAND(IDC_DEVICE_TREE_SEARCH, &CDeviceTreeDlg::OnSearchButton)
+ON_CBN_DROPDOWN(IDC_DEVICE_TREE_SEARCH_BOX, &CDeviceTreeDlg::OnSearchBoxDropDown)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
@@ -81,10 +81,6 @@ CDeviceTreeDlg::~CDeviceTreeDlg()
 {
     if (inputBrush != nullptr)
         ::DeleteObject(inputBrush);
-    for (auto& images : buttonImages)
-        for (HBITMAP& image : images)
-            if (image != nullptr)
-                ::DeleteObject(image);
 }
 
 BOOL CDeviceTreeDlg::Create(CWnd* parent)
@@ -113,8 +109,8 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     item.mask = TCIF_TEXT;
     std::wstring organize = DeviceTreeText(L"Organize");
     item.pszText = organize.data();
-    tab.SendMessage(TCM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
-    tab.SendMessage(TCM_SETCURSEL, 0);
+    tab.InsertItem(0, &item);
+    tab.SetCurSel(0);
     tab.ShowWindow(SW_HIDE);
     tree.ShowWindow(SW_SHOW);
     COLORREF colour = 0;
@@ -131,43 +127,24 @@ BOOL CDeviceTreeDlg::OnInitDialog()
 void CDeviceTreeDlg::CreateSkinControls()
 {
     CClientDC dc(this);
-    for (int i = 0; i < kDeviceTreeControlCount; ++i) {
-        const tagSkinButtonDesc& desc = kDeviceTreeControls[i];
-        for (int state = 0; state < 4; ++state)
-            buttonImages[i][state] = CutDeviceTreeImage(&dc, desc.images[state][0], desc.images[state][1]);
-        const CRect rect(desc.rect);
-        if (desc.controlId == IDC_DEVICE_TREE_SEARCH_BOX) {
-            CreateWindowExW(0, WC_COMBOBOX, L"",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN |
-                                CBS_AUTOHSCROLL | CBS_HASSTRINGS,
-                            rect.left, rect.top, rect.Width(), rect.Height() + 50, m_hWnd,
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(desc.controlId)), nullptr, nullptr);
-            continue;
-        }
-        CreateWindowExW(0, WC_BUTTON, L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect.left, rect.top, rect.Width(),
-                        rect.Height(), m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(desc.controlId)), nullptr,
-                        nullptr);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        // The search box comes between the page buttons and the search button, as in the table.
+        if (i == kSearchButton)
+            CreateDeviceTreeSearchBox(&dc, &searchBox, this);
+        CreateDeviceTreeSkinButton(kButtonRecords[i], this, &dc, &buttons[i]);
+        if (kButtonTips[i] != nullptr)
+            buttons[i].SetToolTipText(DeviceTreeText(kButtonTips[i]).c_str());
+    }
+    for (std::size_t page = 0; page < titles.size(); ++page) {
+        const CString text = DeviceTreeText(kTitleKeys[page]).c_str();
+        titles[page].Create(text, WS_CHILD | WS_VISIBLE, CRect(7, 7, 59, 20), this);
+        titles[page].SetTextAndColor(text, RGB(255, 255, 255));
     }
 }
 
-LRESULT CDeviceTreeDlg::OnDrawItem(WPARAM id, LPARAM lParam)
+CxSkinButton* CDeviceTreeDlg::PageButton(int layout, int page)
 {
-    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    const int index = ControlIndex(static_cast<UINT>(id));
-    if (draw == nullptr || index < 0)
-        return FALSE;
-    // The page button of the shown page keeps its pressed look.
-    const bool pressed = (draw->itemState & ODS_SELECTED) != 0 || PageOfButton(static_cast<UINT>(id)) == pressedPage;
-    HBITMAP image = buttonImages[index][pressed ? 1 : 0];
-    if (image == nullptr)
-        return TRUE;
-    HDC memory = ::CreateCompatibleDC(draw->hDC);
-    HGDIOBJ old = ::SelectObject(memory, image);
-    ::BitBlt(draw->hDC, 0, 0, draw->rcItem.right - draw->rcItem.left, draw->rcItem.bottom - draw->rcItem.top, memory, 0,
-             0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    return TRUE;
+    return &buttons[static_cast<std::size_t>(layout * 3 + page)];
 }
 
 void CDeviceTreeDlg::ShowTabPage(int page)
@@ -175,16 +152,19 @@ void CDeviceTreeDlg::ShowTabPage(int page)
     if (page < 0 || page > 2)
         return;
     currentPage = page;
-    pressedPage = page;
-    // The favourites and history pages are panels of their own; the device page is the tree.
+    // The favourites and history pages are panels of their own; the device page is the tree with
+    // the search row.
     tree.ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
-    for (UINT id : {IDC_DEVICE_TREE_SEARCH, IDC_DEVICE_TREE_SEARCH_BOX})
-        if (CWnd* control = GetDlgItem(id))
-            control->ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
-    for (const auto& row : kPageButtons)
-        for (int id : row)
-            if (CWnd* button = GetDlgItem(id))
-                button->Invalidate();
+    buttons[kSearchButton].ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
+    searchBox.ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
+    for (int shown = 0; shown < 3; ++shown) {
+        titles[static_cast<std::size_t>(shown)].ShowWindow(shown == page ? SW_SHOW : SW_HIDE);
+        for (int layout = 0; layout < 2; ++layout) {
+            CxSkinButton* button = PageButton(layout, shown);
+            button->checked = shown == page ? 1 : 0;
+            button->Invalidate();
+        }
+    }
 }
 
 void CDeviceTreeDlg::OnPageButton(UINT id)
@@ -199,28 +179,28 @@ void CDeviceTreeDlg::OnCloseButton()
     ShowWindow(SW_HIDE);
 }
 
+void CDeviceTreeDlg::ShowLayoutControls(bool floating)
+{
+    for (int page = 0; page < 3; ++page) {
+        PageButton(0, page)->ShowWindow(floating ? SW_HIDE : SW_SHOW);
+        PageButton(1, page)->ShowWindow(floating ? SW_SHOW : SW_HIDE);
+        titles[static_cast<std::size_t>(page)].ShowWindow(floating ? SW_SHOW : SW_HIDE);
+    }
+    buttons[kCloseButton].ShowWindow(floating ? SW_SHOW : SW_HIDE);
+}
+
 void CDeviceTreeDlg::ResizePanel(int h)
 {
     extraHeight = h;
     const bool floating = floatingLayout != 0;
     SetWindowRgn(CreateDeviceTreeRegion(h, floating), TRUE);
     const DeviceTreeLayout layout = ComputeDeviceTreeLayout(h, floating);
-    for (int id : kPageButtons[0])
-        if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(floating ? SW_HIDE : SW_SHOW);
-    for (int id : kPageButtons[1])
-        if (CWnd* button = GetDlgItem(id))
-            button->ShowWindow(floating ? SW_SHOW : SW_HIDE);
-    if (CWnd* close = GetDlgItem(IDC_DEVICE_TREE_CLOSE))
-        close->ShowWindow(floating ? SW_SHOW : SW_HIDE);
+    ShowLayoutControls(floating);
     tree.MoveWindow(&layout.tree);
-    if (CWnd* button = GetDlgItem(IDC_DEVICE_TREE_SEARCH))
-        button->MoveWindow(&layout.searchButton);
-    if (CWnd* box = GetDlgItem(IDC_DEVICE_TREE_SEARCH_BOX)) {
-        CRect rect = layout.searchBox;
-        rect.bottom += 50;
-        box->MoveWindow(&rect);
-    }
+    buttons[kSearchButton].MoveWindow(&layout.searchButton);
+    CRect box = layout.searchBox;
+    box.bottom += 50;
+    searchBox.MoveWindow(&box);
     ShowTabPage(currentPage);
     Invalidate();
 }
@@ -418,12 +398,29 @@ void CDeviceTreeDlg::Search()
 
 void CDeviceTreeDlg::RefillSearchHistory()
 {
-    CWnd* box = GetDlgItem(IDC_DEVICE_TREE_SEARCH_BOX);
-    if (box == nullptr)
+    if (searchBox.GetSafeHwnd() == nullptr)
         return;
-    box->SendMessage(CB_RESETCONTENT);
+    searchBox.ResetContent();
     for (const std::wstring& text : search.History())
-        box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        searchBox.AddString(text.c_str());
+}
+
+void CDeviceTreeDlg::OnSearchBoxDropDown()
+{
+    CClientDC dc(&searchBox);
+    CFont* font = searchBox.GetFont();
+    CFont* oldFont = font != nullptr ? dc.SelectObject(font) : nullptr;
+    const int scrollBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    int widest = 0;
+    for (int i = 0; i < searchBox.GetCount(); ++i) {
+        CString text;
+        searchBox.GetLBText(i, text);
+        widest = std::max<int>(widest, dc.GetTextExtent(text).cx + scrollBar);
+    }
+    widest += dc.GetTextExtent(CString(L"0")).cx;
+    if (oldFont != nullptr)
+        dc.SelectObject(oldFont);
+    searchBox.SetDroppedWidth(static_cast<UINT>(widest));
 }
 
 void CDeviceTreeDlg::RebuildSearchIndex()

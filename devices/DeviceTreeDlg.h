@@ -9,6 +9,9 @@
 #include "devices/LiveVideoOpener.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinCbx.h"
+#include "skin/StaticEx.h"
 
 constexpr UINT WM_DEVICE_LIST_CHANGED = WM_USER + 305;
 constexpr UINT WM_DEVICE_STATE_TEXT = WM_USER + 313;
@@ -76,7 +79,6 @@ protected:
     LRESULT OnServerStateText(WPARAM serverId, LPARAM);
     LRESULT OnChannelIconsRefresh(WPARAM, LPARAM);
     LRESULT OnServerStateRefresh(WPARAM, LPARAM);
-    LRESULT OnDrawItem(WPARAM id, LPARAM item);
     void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
     void OnTreeExpanding(NMHDR* header, LRESULT* result);
     void OnTreeInfoTip(NMHDR* header, LRESULT* result);
@@ -84,6 +86,7 @@ protected:
     void OnPageButton(UINT id);
     void OnCloseButton();
     void OnSearchButton();
+    void OnSearchBoxDropDown();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
@@ -94,14 +97,19 @@ protected:
 private:
     void CreateSkinControls();
     void RefillSearchHistory();
+    void ShowLayoutControls(bool floating);
+    CxSkinButton* PageButton(int layout, int page);
 
-    CWnd tab;
+    CTabCtrl tab;
     CMyTreeCtrl tree;
     CDeviceTreeSearch search;
     ILiveViewHost* liveView = nullptr;
-    std::array<std::array<HBITMAP, 4>, 9> buttonImages{};
+    // Page buttons Device, Favorite, History of the docked and then the floating layout, the
+    // search button and the close button.
+    std::array<CxSkinButton, 8> buttons;
+    CSkinCbx searchBox;
+    std::array<CStaticEx, 3> titles;
     HBRUSH inputBrush = nullptr;
-    int pressedPage = 0;
     int currentPage = 0;
     int floatingLayout = 0;
     int extraHeight = 0;

@@ -1,6 +1,15 @@
 #include "devices/DeviceTreeSkin.h"
 
-const wchar_t* const kDeviceTreeBitmaps[kDeviceTreeBitmapCount] = {
+#include <iterator>
+
+#include "skin/SkinButton.h"
+#include "skin/SkinCbx.h"
+#include "skin/SkinDraw.h"
+#include "skin/SkinServices.h"
+
+namespace {
+
+constexpr const wchar_t* kBitmaps[] = {
     L"DeviceTree_head.bmp",         L"DeviceTree_mid.bmp",         L"DeviceTree_bg.bmp",
     L"DeviceTree_head1.bmp",        L"DeviceTree_bottom.bmp",      L"DeviceTree_left.bmp",
     L"DeviceTree_right.bmp",        L"DeviceTreeHead_normal.bmp",  L"DeviceTreeHead_down.bmp",
@@ -9,37 +18,50 @@ const wchar_t* const kDeviceTreeBitmaps[kDeviceTreeBitmapCount] = {
     L"DeviceTreeQuit_over.bmp",
 };
 
-const RECT kDeviceTreeSourceRects[9] = {
+constexpr RECT kSourceRects[] = {
     {88, 6, 105, 22}, {114, 6, 130, 22}, {140, 6, 157, 22}, {2, 15, 144, 34}, {146, 15, 166, 34},
     {162, 4, 176, 18}, {81, 4, 98, 20},  {107, 4, 123, 20}, {133, 4, 150, 20},
 };
 
-const tagSkinButtonDesc kDeviceTreeControls[kDeviceTreeControlCount] = {
-    {1228, {{7, 0}, {8, 0}, {9, 0}, {7, 0}}, {88, 6, 105, 22}},
-    {145, {{7, 1}, {8, 1}, {9, 1}, {7, 1}}, {114, 6, 130, 22}},
-    {1245, {{7, 2}, {8, 2}, {9, 2}, {7, 2}}, {140, 6, 157, 22}},
-    {5013, {{13, 6}, {14, 6}, {15, 6}, {13, 6}}, {81, 4, 98, 20}},
-    {5014, {{13, 7}, {14, 7}, {15, 7}, {13, 7}}, {107, 4, 123, 20}},
-    {5015, {{13, 8}, {14, 8}, {15, 8}, {13, 8}}, {133, 4, 150, 20}},
-    {1097, {{10, 3}, {11, 3}, {12, 3}, {10, 3}}, {2, 534, 144, 553}},
-    {1096, {{10, 4}, {11, 4}, {12, 4}, {10, 4}}, {146, 534, 166, 553}},
-    {1095, {{13, 5}, {14, 5}, {15, 5}, {13, 5}}, {162, 4, 176, 18}},
+constexpr tagSkinButtonDesc kControls[kDeviceTreeControlCount] = {
+    {1228, {7, 0}, {8, 0}, {9, 0}, {7, 0}, {88, 6, 105, 22}},
+    {145, {7, 1}, {8, 1}, {9, 1}, {7, 1}, {114, 6, 130, 22}},
+    {1245, {7, 2}, {8, 2}, {9, 2}, {7, 2}, {140, 6, 157, 22}},
+    {5013, {13, 6}, {14, 6}, {15, 6}, {13, 6}, {81, 4, 98, 20}},
+    {5014, {13, 7}, {14, 7}, {15, 7}, {13, 7}, {107, 4, 123, 20}},
+    {5015, {13, 8}, {14, 8}, {15, 8}, {13, 8}, {133, 4, 150, 20}},
+    {1097, {10, 3}, {11, 3}, {12, 3}, {10, 3}, {2, 534, 144, 553}},
+    {1096, {10, 4}, {11, 4}, {12, 4}, {10, 4}, {146, 534, 166, 553}},
+    {1095, {13, 5}, {14, 5}, {15, 5}, {13, 5}, {162, 4, 176, 18}},
 };
 
-namespace {
+// The four state images of a record, freed with it.
+struct RecordImages {
+    CBitmap normal, pressed, hover, disabled;
+};
 
-std::function<HBITMAP(const std::wstring&)>& Finder()
+void CutImage(const tagSkinButtonDesc::Image& image, CDC* dc, CBitmap& out)
 {
-    static std::function<HBITMAP(const std::wstring&)> finder;
-    return finder;
+    const RECT& source = kSourceRects[image.sourceRect];
+    HBITMAP cut = nullptr;
+    if (HBITMAP bitmap = GetDeviceTreeBitmap(image.bitmap); bitmap != nullptr) {
+        CutSkinBitmapRect(source, dc, bitmap, cut);
+    } else if (dc != nullptr) {
+        // A missing bitmap still gives an image of the rectangle's size, left empty.
+        cut = ::CreateCompatibleBitmap(dc->m_hDC, source.right - source.left, source.bottom - source.top);
+    }
+    if (cut != nullptr)
+        out.Attach(cut);
 }
 
-SIZE BitmapSize(HBITMAP bitmap)
+void CutRecord(const tagSkinButtonDesc& desc, CDC* dc, RecordImages& images)
 {
-    BITMAP info{};
-    if (bitmap == nullptr || ::GetObject(bitmap, sizeof info, &info) == 0)
-        return SIZE{0, 0};
-    return SIZE{info.bmWidth, info.bmHeight};
+    if (dc == nullptr)
+        return;
+    CutImage(desc.normal, dc, images.normal);
+    CutImage(desc.pressed, dc, images.pressed);
+    CutImage(desc.hover, dc, images.hover);
+    CutImage(desc.disabled, dc, images.disabled);
 }
 
 enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
@@ -47,7 +69,7 @@ enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 // The non-magenta pixels of a 10 x 10 corner of the bitmap, with the bitmap's top-left at (x, y).
 void AddCorner(HRGN region, HBITMAP bitmap, Corner corner, int x, int y)
 {
-    const SIZE size = BitmapSize(bitmap);
+    const SIZE size = GetSkinBitmapSize(bitmap);
     if (size.cx < 10 || size.cy < 10)
         return;
     const int left = (corner == kTopRight || corner == kBottomRight) ? size.cx - 10 : 0;
@@ -85,16 +107,46 @@ void Stretch(CDC* dc, HBITMAP bitmap, int x, int y, int width, int height, int s
 
 }  // namespace
 
-void SetDeviceTreeBitmapFinder(std::function<HBITMAP(const std::wstring& name)> finder)
+const SkinTable& DeviceTreeSkinTable()
 {
-    Finder() = std::move(finder);
+    static const SkinTable table{kBitmaps, kSourceRects, kControls};
+    return table;
 }
 
 HBITMAP GetDeviceTreeBitmap(int index)
 {
-    if (index < 0 || index >= kDeviceTreeBitmapCount || !Finder())
+    if (index < 0 || index >= static_cast<int>(std::size(kBitmaps)))
         return nullptr;
-    return Finder()(kDeviceTreeBitmaps[index]);
+    return FindSkinBitmap(kBitmaps[index]);
+}
+
+void CreateDeviceTreeSkinButton(int record, CWnd* panel, CDC* dc, CxSkinButton* button)
+{
+    if (button == nullptr || record < 0 || record >= kDeviceTreeControlCount)
+        return;
+    const tagSkinButtonDesc& desc = kControls[record];
+    button->Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, desc.position, panel, desc.controlId);
+    RecordImages images;
+    CutRecord(desc, dc, images);
+    if (dc != nullptr)
+        button->SetBitmaps(&images.normal, &images.pressed, &images.hover, &images.disabled);
+    button->SetCaption(L"");
+    button->textColor = RGB(255, 255, 255);
+}
+
+void CreateDeviceTreeSearchBox(CDC* dc, CSkinCbx* combo, CWnd* panel)
+{
+    if (combo == nullptr)
+        return;
+    const tagSkinButtonDesc& desc = kControls[kDeviceTreeSearchBoxRecord];
+    RecordImages images;
+    CutRecord(desc, dc, images);
+    combo->SetBitmaps(&images.normal, &images.pressed, &images.hover, &images.disabled);
+    CRect rect(desc.position);
+    rect.bottom += 50;
+    combo->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | CBS_DROPDOWN |
+                      CBS_AUTOHSCROLL | CBS_HASSTRINGS,
+                  rect, panel, desc.controlId);
 }
 
 DeviceTreeLayout ComputeDeviceTreeLayout(int h, bool floating)
@@ -141,7 +193,7 @@ void DrawDeviceTreePiece(int h, CDC* dc, int piece, bool framed)
     HBITMAP bitmap = GetDeviceTreeBitmap(piece);
     if (bitmap == nullptr || dc == nullptr || piece < 0 || piece > 6)
         return;
-    const SIZE size = BitmapSize(bitmap);
+    const SIZE size = GetSkinBitmapSize(bitmap);
     switch (piece) {
     case 0:
         if (!framed)
@@ -176,27 +228,4 @@ void DrawDeviceTreePiece(int h, CDC* dc, int piece, bool framed)
             Stretch(dc, bitmap, 176, 32, 6, 464, size.cx, size.cy);
         break;
     }
-}
-
-HBITMAP CutDeviceTreeImage(CDC* dc, int bitmapIndex, int rectIndex)
-{
-    if (dc == nullptr || rectIndex < 0 || rectIndex >= 9)
-        return nullptr;
-    const RECT& source = kDeviceTreeSourceRects[rectIndex];
-    const int width = source.right - source.left;
-    const int height = source.bottom - source.top;
-    HBITMAP image = ::CreateCompatibleBitmap(dc->m_hDC, width, height);
-    HBITMAP bitmap = GetDeviceTreeBitmap(bitmapIndex);
-    if (image == nullptr || bitmap == nullptr)
-        return image;
-    HDC from = ::CreateCompatibleDC(dc->m_hDC);
-    HDC to = ::CreateCompatibleDC(dc->m_hDC);
-    HGDIOBJ oldFrom = ::SelectObject(from, bitmap);
-    HGDIOBJ oldTo = ::SelectObject(to, image);
-    ::BitBlt(to, 0, 0, width, height, from, source.left, source.top, SRCCOPY);
-    ::SelectObject(from, oldFrom);
-    ::SelectObject(to, oldTo);
-    ::DeleteDC(from);
-    ::DeleteDC(to);
-    return image;
 }

@@ -3,26 +3,27 @@
 // and search box, the pieces its background is painted with, its window region and the places of
 // its controls in the docked and floating layouts.
 
-#include <functional>
-#include <string>
-
 #include "mfc/AfxWin.h"
+#include "skin/SkinTables.h"
 
-constexpr int kDeviceTreeBitmapCount = 16;
-extern const wchar_t* const kDeviceTreeBitmaps[kDeviceTreeBitmapCount];
+class CxSkinButton;
+class CSkinCbx;
 
-struct tagSkinButtonDesc {
-    int controlId;
-    int images[4][2];  // normal, down, over, disabled: bitmap index, source-rectangle index
-    RECT rect;
-};
+// Bitmap names, source rectangles and the nine controls: page buttons 0..5, search box 6, search
+// button 7, close button 8.
+const SkinTable& DeviceTreeSkinTable();
 constexpr int kDeviceTreeControlCount = 9;
-extern const tagSkinButtonDesc kDeviceTreeControls[kDeviceTreeControlCount];
-extern const RECT kDeviceTreeSourceRects[9];
+constexpr int kDeviceTreeSearchBoxRecord = 6;
 
-// Where the application's skin bitmaps are found: by file name, borrowed, null when missing.
-void SetDeviceTreeBitmapFinder(std::function<HBITMAP(const std::wstring& name)> finder);
+// The bitmap the application's skin bitmap map holds under the name of that index; null when the
+// map has none or the index is outside the table.
 HBITMAP GetDeviceTreeBitmap(int index);
+
+// Creates control record r (not the search box) as a visible owner-drawn button of the panel with
+// its four images cut for the DC; nothing without a button or for r >= 9.
+void CreateDeviceTreeSkinButton(int record, CWnd* panel, CDC* dc, CxSkinButton* button);
+// Creates the search box from record 6, its list 50 pixels below the face.
+void CreateDeviceTreeSearchBox(CDC* dc, CSkinCbx* combo, CWnd* panel);
 
 struct DeviceTreeLayout {
     CRect tree;
@@ -36,5 +37,3 @@ DeviceTreeLayout ComputeDeviceTreeLayout(int extraHeight, bool floating);
 HRGN CreateDeviceTreeRegion(int extraHeight, bool floating);
 // Draws background piece 0..6 for a panel window of height h.
 void DrawDeviceTreePiece(int h, CDC* dc, int piece, bool framed);
-// A new bitmap holding a source rectangle of a skin bitmap (empty when the bitmap is missing).
-HBITMAP CutDeviceTreeImage(CDC* dc, int bitmapIndex, int rectIndex);

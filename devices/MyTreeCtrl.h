@@ -9,7 +9,7 @@
 
 class CFLDevice;
 
-class CMyTreeCtrl : public CWnd, public IOrgTreeTarget {
+class CMyTreeCtrl : public CTreeCtrl, public IOrgTreeTarget {
 public:
     CMyTreeCtrl() = default;
     ~CMyTreeCtrl() override;
@@ -24,33 +24,11 @@ public:
     // The tip of a device item; false for any other item.
     bool BuildItemInfoTip(HTREEITEM item, CString& text);
 
-    // The tree view operations the panel uses.
-    HTREEITEM GetRootItem() const;
-    HTREEITEM GetChildItem(HTREEITEM item) const;
-    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
-    HTREEITEM GetParentItem(HTREEITEM item) const;
-    HTREEITEM GetSelectedItem() const;
-    HTREEITEM HitTest(CPoint point, UINT* flags = nullptr) const;
-    BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const;
-    BOOL SelectItem(HTREEITEM item);
-    BOOL SelectSetFirstVisible(HTREEITEM item);
-    BOOL SelectDropTarget(HTREEITEM item);
-    BOOL EnsureVisible(HTREEITEM item);
-    BOOL Expand(HTREEITEM item, UINT code);
-    UINT GetItemState(HTREEITEM item, UINT mask) const;
-    int GetItemImage(HTREEITEM item) const;
-    CString GetItemText(HTREEITEM item) const;
-    DWORD_PTR GetItemData(HTREEITEM item) const;
-    CImageList* SetImageList(CImageList* list, int kind);
-    UINT GetCount() const;
-    void SetBkColor(COLORREF color);
-    void SetTextColor(COLORREF color);
-
     // What the organisation fill does with the tree.
     bool TreeHasWindow() override { return GetSafeHwnd() != nullptr; }
     HTREEITEM TreeFirstChild(HTREEITEM parent) override;
-    HTREEITEM TreeNextSibling(HTREEITEM item) override { return GetNextSiblingItem(item); }
-    HTREEITEM TreeParent(HTREEITEM item) override { return GetParentItem(item); }
+    HTREEITEM TreeNextSibling(HTREEITEM item) override;
+    HTREEITEM TreeParent(HTREEITEM item) override;
     HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image) override;
     void TreeSetImage(HTREEITEM item, int image) override;
     void TreeSetText(HTREEITEM item, const std::wstring& text) override;
@@ -59,8 +37,4 @@ public:
     CFLXmlNode* TreeNode(HTREEITEM item) override;
     void TreeDelete(HTREEITEM item) override;
     void TreeExpand(HTREEITEM item, bool expand) override;
-
-    // The tree's own answers: a changed selection repaints at once, its timers do nothing.
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

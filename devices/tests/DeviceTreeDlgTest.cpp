@@ -10,6 +10,7 @@
 #include "devices/DeviceTreeServices.h"
 #include "devices/DeviceTreeSkin.h"
 #include "devices/tests/OrgTreeFixture.h"
+#include "skin/SkinServices.h"
 #include "win/Controls.h"
 #include "win/Time.h"
 
@@ -74,22 +75,34 @@ void DemoSite(CFLOrganization* root)
     root->AddDepartment(0, decoders);
 }
 
+int ItemImage(CMyTreeCtrl& tree, HTREEITEM item)
+{
+    int image = -1;
+    int selected = -1;
+    tree.GetItemImage(item, image, selected);
+    return image;
+}
+
 class DeviceTreeDlgTest : public OrgTreeFixture {
 protected:
     void SetUp() override
     {
         OrgTreeFixture::SetUp();
         PlatformClock::SetVirtual(0, 1000);
-        SetDeviceTreeBitmapFinder([this](const std::wstring& name) {
-            auto it = bitmaps.find(name);
-            if (it != bitmaps.end())
-                return it->second;
-            const std::string path = ProgramFile("bmp/" + std::string(name.begin(), name.end()));
-            auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, std::wstring(path.begin(), path.end()).c_str(),
-                                                          IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-            bitmaps[name] = bitmap;
-            return bitmap;
-        });
+        InstallSkinServices(SkinServices{[this](const CString& key) {
+                                             const std::wstring name = key.GetString();
+                                             auto it = bitmaps.find(name);
+                                             if (it != bitmaps.end())
+                                                 return it->second;
+                                             const std::string path =
+                                                 ProgramFile("bmp/" + std::string(name.begin(), name.end()));
+                                             auto bitmap = static_cast<HBITMAP>(
+                                                 LoadImageW(nullptr, std::wstring(path.begin(), path.end()).c_str(),
+                                                            IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+                                             bitmaps[name] = bitmap;
+                                             return bitmap;
+                                         },
+                                         nullptr});
         icons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
         for (UINT id : kTreeIconIds) {
             const std::string path = ProgramFile("res/icons/" + std::to_string(id) + ".ico");
@@ -127,7 +140,7 @@ protected:
         panel.DestroyWindow();
         parent.Detach();
         DestroyWindow(frame);
-        SetDeviceTreeBitmapFinder(nullptr);
+        InstallSkinServices(SkinServices{});
         SetDeviceTreeColourReader(nullptr);
         for (auto& [name, bitmap] : bitmaps)
             if (bitmap != nullptr)
@@ -137,6 +150,23 @@ protected:
     }
 
     HWND TreeWindow() { return panel.Tree().GetSafeHwnd(); }
+    std::wstring SelectedText()
+    {
+        return panel.Tree().GetItemText(panel.Tree().GetSelectedItem()).GetString();
+    }
+
+    // As the program's message loop does: keys reach the panel's PreTranslateMessage first.
+    void PumpAsTheProgram()
+    {
+        MSG msg;
+        for (int round = 0; round < 100 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++round) {
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        ui.Pump();
+    }
 
     Session ui;
     RecordingLiveView view;
@@ -152,9 +182,9 @@ TEST_F(DeviceTreeDlgTest, ShowsTheSiteWithStateIconsAndCapturesAPicture)
     CMyTreeCtrl& tree = panel.Tree();
     HTREEITEM lobby = vela::automation::FindTreeItem(TreeWindow(), {L"Head Office", L"Lobby", L"Lobby Entrance"});
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(tree.GetItemImage(lobby), 14);
-    EXPECT_EQ(tree.GetItemImage(tree.FindNodeItem(FL_NODE_DEVICE, "2002")), 16);
-    EXPECT_EQ(tree.GetItemImage(tree.FindNodeItem(FL_NODE_SERVER, "S1")), 17);
+    EXPECT_EQ(ItemImage(tree, lobby), 14);
+    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_DEVICE, "2002")), 16);
+    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_SERVER, "S1")), 17);
     EXPECT_NE(vela::automation::FindTreeItem(TreeWindow(), {L"Decoders", L"Video Wall"}), nullptr);
 
     const char* shot = std::getenv("VELA_DEVICE_TREE_SCREENSHOT");
@@ -171,14 +201,14 @@ TEST_F(DeviceTreeDlgTest, RefillKeepsItemsAndStateMessagesUpdateIcons)
 
     library.online["1001"] = 0;
     panel.SendMessage(WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>("1001"));
-    EXPECT_EQ(tree.GetItemImage(camera), 16);
+    EXPECT_EQ(ItemImage(tree, camera), 16);
     library.online["1001"] = 1;
     library.playing["1001/0"] = 1;
     panel.SendMessage(WM_CHANNEL_ICONS_REFRESH);
-    EXPECT_EQ(tree.GetItemImage(camera), 15);
+    EXPECT_EQ(ItemImage(tree, camera), 15);
     library.online["S1"] = 0;
     panel.SendMessage(WM_SERVER_STATE_REFRESH);
-    EXPECT_EQ(tree.GetItemImage(tree.FindNodeItem(FL_NODE_SERVER, "S1")), 18);
+    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_SERVER, "S1")), 18);
 }
 
 TEST_F(DeviceTreeDlgTest, OfflineDevicesDoNotExpand)
@@ -191,25 +221,48 @@ TEST_F(DeviceTreeDlgTest, OfflineDevicesDoNotExpand)
     EXPECT_TRUE(vela::automation::IsTreeItemExpanded(TreeWindow(), online));
 }
 
-TEST_F(DeviceTreeDlgTest, EnterInTheSearchBoxSelectsTheNextMatch)
+TEST_F(DeviceTreeDlgTest, EnterAndQuickSearchButtonPressesStepThroughTheMatches)
 {
     HWND box = ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX);
-    ASSERT_NE(box, nullptr);
-    SetWindowTextW(box, L"dvr");
-    MSG enter{box, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
-    EXPECT_TRUE(panel.PreTranslateMessage(&enter));  // consumed: the panel does not close
-    HTREEITEM selected = panel.Tree().GetSelectedItem();
-    EXPECT_EQ(panel.Tree().GetItemText(selected), CString(L"Car Park DVR"));
-    EXPECT_TRUE(IsWindow(panel.GetSafeHwnd()));
-    EXPECT_EQ(panel.SearchState().History().size(), 1u);
     HWND button = ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(button, nullptr);
+    ui.Click(box);
+    ui.Type(L"dvr");
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));  // Enter searched and did not close the panel
+    EXPECT_EQ(SelectedText(), L"Car Park DVR");
+    EXPECT_EQ(ui.Text(box), L"dvr");
+    EXPECT_EQ(panel.SearchState().History(), (std::deque<std::wstring>{L"dvr"}));
+
+    // Two presses in quick succession come as a click and a double click: both search.
+    ui.Click(button);
+    PumpAsTheProgram();
+    EXPECT_EQ(SelectedText(), L"Car Park DVR-0");
+    ui.Click(button);
+    PumpAsTheProgram();
+    EXPECT_EQ(SelectedText(), L"Car Park DVR-1");
+    EXPECT_EQ(ui.Text(box), L"dvr");
+    EXPECT_EQ(panel.SearchState().History().size(), 1u);
 
     ui.AnswerMessageBoxes(IDOK);
     SetWindowTextW(box, L"");
-    panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEVICE_TREE_SEARCH, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    ui.Pump();
+    PlatformClock::Advance(1000);
+    ui.Click(button);
+    PumpAsTheProgram();
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Can't find next!");
+    EXPECT_EQ(SelectedText(), L"Car Park DVR-1");
+}
+
+TEST_F(DeviceTreeDlgTest, EnterInTheTreeDoesNotSearch)
+{
+    SetWindowTextW(ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX), L"dvr");
+    ::SetFocus(TreeWindow());
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    EXPECT_TRUE(panel.SearchState().History().empty());
 }
 
 TEST_F(DeviceTreeDlgTest, DoubleClickOnAChannelQueuesItsOpen)
