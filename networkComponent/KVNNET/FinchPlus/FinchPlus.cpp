@@ -90,12 +90,6 @@ void OnVendorPlayBackData(std::int32_t handle, FinchDevFrameInfo info, BYTE* dat
     });
 }
 
-void OnVendorTalkData(std::int32_t handle, char* buffer, DWORD length, BYTE flag, DWORD)
-{
-    if (auto dispatcher = PlusCallBack::Existing())
-        dispatcher->OnTalkData(handle, buffer, length, flag);
-}
-
 struct AlarmMapping {
     std::int32_t vendorType;
     std::int32_t hostType;
@@ -184,29 +178,8 @@ std::int32_t PlayBackByTime(const TimePlayBackRequest& request)
     return handle;
 }
 
-TimePlayBackRequest MakeTimeRequest(std::int32_t hostId, std::int32_t login, std::int32_t channel,
-                                    const SdkTime* start, const SdkTime* end, HWND window, DWORD user)
-{
-    TimePlayBackRequest request;
-    request.hostId = hostId;
-    request.login = login;
-    request.channel = channel;
-    request.start = *start;
-    request.end = *end;
-    request.window = window;
-    request.user = user;
-    return request;
-}
-
 constexpr std::int32_t kPtzCommands[23] = {-1, 3,  4,  1,  2,  5,  6,  7,  8,  12, 11, 9,
                                            10, 13, 14, 16, 15, 17, 22, -1, -1, 240, -1};
-
-std::int32_t MapPtzCommand(std::int32_t command)
-{
-    if (command < 0 || command >= static_cast<std::int32_t>(std::size(kPtzCommands)))
-        return -1;
-    return kPtzCommands[command];
-}
 
 // The decimal digits of a version text, read over all but its last two characters.
 std::int32_t VersionNumber(const char* text, std::size_t space)
@@ -248,12 +221,6 @@ SDK_API std::int32_t SDK_CleanUp()
 
 SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
 {
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetPrintDebugSwitch(std::int32_t value)
-{
-    Logger::SetPrintSwitch(value);
     return SDK_OK;
 }
 
@@ -299,13 +266,7 @@ SDK_API std::int32_t SDK_Login(std::int32_t hostId, const char* address, std::in
         info->counts[3] = device.alarmInputs;
         info->counts[4] = device.alarmOutputs;
     }
-    LoginRecord record;
-    record.Init();
-    record.hostId = hostId;
-    record.SetAddress(address);
-    record.port = static_cast<std::uint16_t>(port);
-    record.loginHandle = handle;
-    PlusCallBack::GetInstance()->AddLogin(record);
+    RegisterLogin(hostId, address, port, handle);
     return handle;
 }
 
@@ -347,11 +308,6 @@ SDK_API std::int32_t SDK_StopRealPlay(std::int32_t playHandle)
     KVN_LOG(LOG_ERROR, "NET_SDK_StopLivePlay fail, realplayHandle = %d, error = %d, msg = %s", playHandle, LastError(),
             ErrorText());
     return SDK_ERR_STOP_REALPLAY_FAILED;
-}
-
-SDK_API std::int32_t SDK_SetRealPlayDataCallBack(std::int32_t, void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_OK;
 }
 
 SDK_API std::int32_t SDK_MakeKeyFrame(std::int32_t login, std::int32_t channel, std::int32_t)
@@ -430,12 +386,8 @@ SDK_API std::int32_t SDK_PlayBackByTime(std::int32_t hostId, std::int32_t login,
                                         SdkTime* start, SdkTime* end, HWND window, SdkPlayBackPosCallBack position,
                                         std::int32_t, SdkPlayBackDataCallBack data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.position = position;
-    request.data = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, position, data,
+                                 nullptr, nullptr);
 }
 
 SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t login, std::int32_t channel,
@@ -443,12 +395,8 @@ SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t lo
                                             SdkPlayBackPosCallBackV30 position, std::int32_t,
                                             SdkPlayBackDataCallBackV30 data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.positionV30 = position;
-    request.dataV30 = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, nullptr, nullptr,
+                                 position, data);
 }
 
 SDK_API std::int32_t SDK_StopPlayBack(std::int32_t playbackHandle)
@@ -492,22 +440,6 @@ SDK_API std::int32_t SDK_PausePlayBack(std::int32_t playbackHandle, std::int32_t
     return SDK_ERR_PAUSE_FAILED;
 }
 
-SDK_API std::int32_t SDK_DownByTime(std::int32_t, std::int32_t, std::int32_t, void*, void*, void*, void*, std::int32_t,
-                                    std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_DownByFile()
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StopDown(std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
 SDK_API std::int32_t SDK_SetMessageCallBack(SdkMessageCallBack callback, DWORD user)
 {
     if (!FinchDev_SetMessageCallback(&OnDvrMessage, user)) {
@@ -518,16 +450,6 @@ SDK_API std::int32_t SDK_SetMessageCallBack(SdkMessageCallBack callback, DWORD u
     dispatcher->Start();
     dispatcher->SetMessageCallBack(callback, user);
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessageCallBackEx(void*, DWORD)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessCallback_V30(std::int32_t login, SdkMessCallBackV30 callback, DWORD user)
-{
-    return RegisterMessCallbackV30(login, callback, user);
 }
 
 SDK_API std::int32_t SDK_StartListen(std::int32_t login)
@@ -564,20 +486,12 @@ SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t login, std:
 {
     if (!format)
         return SDK_ERR_ARGUMENT;
-    std::int32_t handle = FinchDev_StartVoice(login, FALSE, &OnVendorTalkData, user);
+    std::int32_t handle = FinchDev_StartVoice(login, FALSE, &ForwardVendorTalkData, user);
     if (handle < 0) {
         KVN_LOG(LOG_ERROR, "NET_SDK_StartVoiceCom_MR fail, error = %d, msg = %s", LastError(), ErrorText());
         return SDK_ERR_START_TALK_FAILED;
     }
-    auto context = std::make_shared<TalkContext>();
-    context->talkHandle = handle;
-    context->encodeType = format->encodeType;
-    context->word2 = format->word2;
-    context->word3 = format->word3;
-    context->frameBuffer.assign(kTalkFrameBufferSize, 0);
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddTalkContext(context);
-    dispatcher->AddTalk(hostId, handle, callback, user);
+    RegisterTalk(hostId, handle, *format, callback, user);
     return handle;
 }
 
@@ -610,7 +524,7 @@ SDK_API std::int32_t SDK_PtzControl(std::int32_t login, std::int32_t channel, st
     if (stop & 0xFF) {
         done = FinchDev_PtzControl(login, channel, 0, param1);
     } else {
-        vendorCommand = MapPtzCommand(command);
+        vendorCommand = MapCommand(kPtzCommands, command);
         if (command >= 9 && command <= 14)
             done = FinchDev_PtzControl(login, channel, vendorCommand, param2);
         else if (command >= 15 && command <= 17)
@@ -710,11 +624,6 @@ SDK_API std::int32_t SDK_SetDevConfig(std::int32_t, std::int32_t, void*)
     return SDK_ERR_ARGUMENT;
 }
 
-SDK_API std::int32_t SDK_GetPreviewConfig(std::int32_t login, std::int32_t, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
 SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
@@ -741,16 +650,6 @@ SDK_API std::int32_t SDK_ControlIOData(std::int32_t, std::int32_t, std::int32_t)
 SDK_API std::int32_t SDK_GetIOStateData(std::int32_t, std::int32_t, std::int32_t*)
 {
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetAirConditionInfo(std::int32_t w1, std::int32_t w2, std::int32_t w3)
-{
-    return CheckAllNonZero(w1, w2, w3);
-}
-
-SDK_API std::int32_t SDK_CtrlAirCondition(std::int32_t w1, std::int32_t w2)
-{
-    return CheckBothNonZero(w1, w2);
 }
 
 SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* count, std::int32_t searchMs)
@@ -788,11 +687,6 @@ SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* coun
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetDVRLinkChannel(std::int32_t login, std::int32_t, std::int32_t, std::int32_t)
-{
-    return CheckLoginOnly(login);
-}
-
 SDK_API std::int32_t SDK_SetChannelName(std::int32_t login, std::int32_t channel, const char* name)
 {
     if (!name || std::strlen(name) >= kChannelNameField)
@@ -819,30 +713,6 @@ SDK_API std::int32_t SDK_GetChannelName(std::int32_t login, std::int32_t channel
     std::int32_t returned = 0;
     if (!FinchDev_GetConfig(login, FINCHDEV_CONFIG_CHANNEL, channel, &block, sizeof block, &returned, TRUE))
         return SDK_ERR_ARGUMENT;
-    std::size_t nameLength = BoundedLength(block.name, sizeof block.name);
-    if (nameLength + 1 > static_cast<std::size_t>(length))
-        return SDK_ERR_ARGUMENT;
-    std::memcpy(buffer, block.name, nameLength);
-    buffer[nameLength] = '\0';
-    return SDK_OK;
+    return CopyNameOut(block.name, sizeof block.name, buffer, length);
 }
 
-SDK_API std::int32_t SDK_GetChannelCfg(std::int32_t, std::int32_t, void*, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_RedirectDevice(std::int32_t, const char*, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_SetRevlinkCallback(void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StartReverseServer(const char*, std::int32_t, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}

@@ -46,18 +46,6 @@ void OnVendorPlayBackPos(std::int32_t handle, DWORD total, DWORD position, DWORD
         dispatcher->OnPlayBackPos(handle, 100, static_cast<DWORD>(percent));
 }
 
-void OnVendorTalkData(std::int32_t handle, char* buffer, DWORD length, BYTE flag, DWORD)
-{
-    if (auto dispatcher = PlusCallBack::Existing())
-        dispatcher->OnTalkData(handle, buffer, length, flag);
-}
-
-void OnVendorDisconnect(std::int32_t login, const char*, std::int32_t, DWORD)
-{
-    if (auto dispatcher = PlusCallBack::Existing())
-        dispatcher->OnDisconnect(login);
-}
-
 struct AlarmEvent {
     std::int32_t eventType;
     std::int32_t alarmType;
@@ -129,27 +117,8 @@ std::int32_t PlayBackByTime(const TimePlayBackRequest& request)
         LarkDev_PlaybackByTime(request.login, &block, &OnVendorPlayBackPos, &OnVendorDataPlayBack, request.user);
     if (handle <= 0)
         return SDK_ERR_PLAYBACK_FAILED;
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddPlayBack(request.hostId, handle, request.position, request.data, request.user,
-                            request.positionV30, request.dataV30);
-    TimePlayBackRequest saved = request;
-    saved.playbackHandle = handle;
-    dispatcher->SaveTimePlayBack(saved);
+    RegisterTimePlayBack(request, handle);
     return handle;
-}
-
-TimePlayBackRequest MakeTimeRequest(std::int32_t hostId, std::int32_t login, std::int32_t channel,
-                                    const SdkTime* start, const SdkTime* end, HWND window, DWORD user)
-{
-    TimePlayBackRequest request;
-    request.hostId = hostId;
-    request.login = login;
-    request.channel = channel;
-    request.start = *start;
-    request.end = *end;
-    request.window = window;
-    request.user = user;
-    return request;
 }
 
 std::int32_t PlayBackByRecordFile(std::int32_t hostId, std::int32_t login, const char* record,
@@ -173,20 +142,13 @@ std::int32_t PlayBackByRecordFile(std::int32_t hostId, std::int32_t login, const
 constexpr std::int32_t kPtzCommands[27] = {-1, 0,  1,  2,  3,  4,  5,  6,  7,  9,  8,  10, 11, 12,
                                            13, 19, 17, 18, -1, -1, -1, 30, 15, -1, -1, 32, 32};
 
-std::int32_t MapPtzCommand(std::int32_t command)
-{
-    if (command < 0 || command >= static_cast<std::int32_t>(std::size(kPtzCommands)))
-        return -1;
-    return kPtzCommands[command];
-}
-
 }  // namespace
 
 SDK_API std::int32_t SDK_Init(SdkDisconnectCallBack disconnect, std::int32_t, DWORD user)
 {
     Logger::GetInstance()->SetLevel(LOG_ERROR);
     PlusCallBack::GetInstance()->SetDisconnectCallBack(disconnect, user);
-    return LarkDev_Init(&OnVendorDisconnect, 0) ? SDK_OK : SDK_ERR_INIT_FAILED;
+    return LarkDev_Init(&ForwardVendorDisconnect, 0) ? SDK_OK : SDK_ERR_INIT_FAILED;
 }
 
 SDK_API std::int32_t SDK_CleanUp()
@@ -199,12 +161,6 @@ SDK_API std::int32_t SDK_CleanUp()
 SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
 {
     LarkDev_SetConnectTimeout(5000, 3);
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetPrintDebugSwitch(std::int32_t value)
-{
-    Logger::SetPrintSwitch(value);
     return SDK_OK;
 }
 
@@ -257,13 +213,7 @@ SDK_API std::int32_t SDK_Login(std::int32_t hostId, const char* address, std::in
         info->counts[4] = device.diskCount;
         info->zero = 0;
     }
-    LoginRecord record;
-    record.Init();
-    record.hostId = hostId;
-    record.SetAddress(address);
-    record.port = static_cast<std::uint16_t>(port);
-    record.loginHandle = handle;
-    PlusCallBack::GetInstance()->AddLogin(record);
+    RegisterLogin(hostId, address, port, handle);
     return handle;
 }
 
@@ -299,11 +249,6 @@ SDK_API std::int32_t SDK_StopRealPlay(std::int32_t playHandle)
 {
     LarkDev_SetStreamDataCallback(playHandle, &OnVendorDataLive, 0);
     return LarkDev_StopLive(playHandle) ? SDK_OK : SDK_ERR_STOP_REALPLAY_FAILED;
-}
-
-SDK_API std::int32_t SDK_SetRealPlayDataCallBack(std::int32_t, void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_OK;
 }
 
 SDK_API std::int32_t SDK_MakeKeyFrame(std::int32_t login, std::int32_t channel, std::int32_t stream)
@@ -377,12 +322,8 @@ SDK_API std::int32_t SDK_PlayBackByTime(std::int32_t hostId, std::int32_t login,
                                         SdkTime* start, SdkTime* end, HWND window, SdkPlayBackPosCallBack position,
                                         std::int32_t, SdkPlayBackDataCallBack data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.position = position;
-    request.data = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, position, data,
+                                 nullptr, nullptr);
 }
 
 SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t login, std::int32_t channel,
@@ -390,12 +331,8 @@ SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t lo
                                             SdkPlayBackPosCallBackV30 position, std::int32_t,
                                             SdkPlayBackDataCallBackV30 data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.positionV30 = position;
-    request.dataV30 = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, nullptr, nullptr,
+                                 position, data);
 }
 
 SDK_API std::int32_t SDK_StopPlayBack(std::int32_t playbackHandle)
@@ -421,37 +358,11 @@ SDK_API std::int32_t SDK_PausePlayBack(std::int32_t playbackHandle, std::int32_t
     return LarkDev_PausePlayback(playbackHandle, pause ? 0 : 1, 0) ? SDK_OK : SDK_ERR_PAUSE_FAILED;
 }
 
-SDK_API std::int32_t SDK_DownByTime(std::int32_t, std::int32_t, std::int32_t, void*, void*, void*, void*, std::int32_t,
-                                    std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_DownByFile()
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StopDown(std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
 SDK_API std::int32_t SDK_SetMessageCallBack(SdkMessageCallBack callback, DWORD user)
 {
     PlusCallBack::GetInstance()->SetMessageCallBack(callback, user);
     LarkDev_SetAlarmCallback(&OnDhMessage, user);
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessageCallBackEx(void*, DWORD)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessCallback_V30(std::int32_t login, SdkMessCallBackV30 callback, DWORD user)
-{
-    return RegisterMessCallbackV30(login, callback, user);
 }
 
 SDK_API std::int32_t SDK_StartListen(std::int32_t login)
@@ -487,18 +398,10 @@ SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t login, std:
 {
     if (!format)
         return SDK_ERR_ARGUMENT;
-    std::int32_t handle = LarkDev_StartTalk(login, &OnVendorTalkData, 0);
+    std::int32_t handle = LarkDev_StartTalk(login, &ForwardVendorTalkData, 0);
     if (handle <= 0)
         return SDK_ERR_START_TALK_FAILED;
-    auto context = std::make_shared<TalkContext>();
-    context->talkHandle = handle;
-    context->encodeType = format->encodeType;
-    context->word2 = format->word2;
-    context->word3 = format->word3;
-    context->frameBuffer.assign(kTalkFrameBufferSize, 0);
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddTalkContext(context);
-    dispatcher->AddTalk(hostId, handle, callback, user);
+    RegisterTalk(hostId, handle, *format, callback, user);
     return handle;
 }
 
@@ -515,29 +418,17 @@ SDK_API std::int32_t SDK_SendTalkData(std::int32_t talkHandle, const char* sampl
         return SDK_ERR_SEND_TALK_FAILED;
     if (!samples || length < 0)
         return SDK_ERR_ARGUMENT;
-    // More PCM than one frame buffer holds goes out as several frames.
-    std::lock_guard lock(context->sendMutex);
     const auto* pcm = reinterpret_cast<const std::uint8_t*>(samples);
-    std::size_t total = static_cast<std::size_t>(length);
-    std::size_t offset = 0;
-    do {
-        std::size_t chunk = total - offset < kTalkMaxPcmPerFrame ? total - offset : kTalkMaxPcmPerFrame;
-        std::size_t frameLength = 0;
-        if (PackTalkFrame(TALK_CODEC_ALAW, pcm + offset, chunk, context->frameBuffer.data(),
-                          context->frameBuffer.size(), &frameLength) != 0)
-            return SDK_ERR_SEND_TALK_FAILED;
-        if (LarkDev_SendTalk(talkHandle, reinterpret_cast<const char*>(context->frameBuffer.data()),
-                             static_cast<DWORD>(frameLength)) <= 0)
-            return SDK_ERR_SEND_TALK_FAILED;
-        offset += chunk;
-    } while (offset + 1 < total);
+    if (!SendTalkFrames(*context, talkHandle, TALK_CODEC_ALAW, pcm, static_cast<std::size_t>(length),
+                        &LarkDev_SendTalk, nullptr))
+        return SDK_ERR_SEND_TALK_FAILED;
     return 1;
 }
 
 SDK_API std::int32_t SDK_PtzControl(std::int32_t login, std::int32_t channel, std::int32_t command, std::int32_t stop,
                                     std::int32_t param1, std::int32_t param2, std::int32_t param3)
 {
-    return LarkDev_PtzControl(login, channel, MapPtzCommand(command), param1, param2, param3, stop) ? SDK_OK
+    return LarkDev_PtzControl(login, channel, MapCommand(kPtzCommands, command), param1, param2, param3, stop) ? SDK_OK
                                                                                                     : SDK_ERR_PTZ_FAILED;
 }
 
@@ -590,11 +481,6 @@ SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* co
     return CheckLoginAndPointer(login, config);
 }
 
-SDK_API std::int32_t SDK_GetPreviewConfig(std::int32_t login, std::int32_t, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
 SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
@@ -617,24 +503,9 @@ SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKi
     return login >= 0 && inputKind >= 0 && states ? SDK_OK : SDK_ERR_ARGUMENT;
 }
 
-SDK_API std::int32_t SDK_SetAirConditionInfo(std::int32_t w1, std::int32_t w2, std::int32_t w3)
-{
-    return CheckAllNonZero(w1, w2, w3);
-}
-
-SDK_API std::int32_t SDK_CtrlAirCondition(std::int32_t w1, std::int32_t w2)
-{
-    return CheckBothNonZero(w1, w2);
-}
-
 SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice*, std::int32_t*, std::int32_t)
 {
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetDVRLinkChannel(std::int32_t login, std::int32_t, std::int32_t, std::int32_t)
-{
-    return CheckLoginOnly(login);
 }
 
 SDK_API std::int32_t SDK_SetChannelName(std::int32_t login, std::int32_t channel, const char* name)
@@ -659,30 +530,6 @@ SDK_API std::int32_t SDK_GetChannelName(std::int32_t login, std::int32_t channel
     std::int32_t returned = 0;
     if (!LarkDev_GetConfig(login, LARKDEV_CONFIG_CHANNEL_NAMES, 0, &names, sizeof names, &returned, 1000))
         return SDK_ERR_ARGUMENT;
-    std::size_t nameLength = BoundedLength(names.names[channel], kNameSlotSize);
-    if (nameLength + 1 > static_cast<std::size_t>(length))
-        return SDK_ERR_ARGUMENT;
-    std::memcpy(buffer, names.names[channel], nameLength);
-    buffer[nameLength] = '\0';
-    return SDK_OK;
+    return CopyNameOut(names.names[channel], kNameSlotSize, buffer, length);
 }
 
-SDK_API std::int32_t SDK_GetChannelCfg(std::int32_t, std::int32_t, void*, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_RedirectDevice(std::int32_t, const char*, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_SetRevlinkCallback(void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StartReverseServer(const char*, std::int32_t, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}

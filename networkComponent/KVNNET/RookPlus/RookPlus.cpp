@@ -164,13 +164,6 @@ std::int32_t RealPlay(std::int32_t login, std::int32_t hostId, SdkRealDataCallBa
 
 constexpr std::int32_t kPtzCommands[18] = {-1, 21, 22, 23, 24, 27, 28, 25, 26, 11, 12, 13, 14, 15, 16, 102, 100, 101};
 
-std::int32_t MapPtzCommand(std::int32_t command)
-{
-    if (command < 0 || command >= static_cast<std::int32_t>(std::size(kPtzCommands)))
-        return -1;
-    return kPtzCommands[command];
-}
-
 const char* ModelName(std::int32_t model)
 {
     switch (model) {
@@ -244,12 +237,6 @@ SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_SetPrintDebugSwitch(std::int32_t value)
-{
-    Logger::SetPrintSwitch(value);
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_GetTypeNum()
 {
     return kTypeNumber;
@@ -301,16 +288,8 @@ SDK_API std::int32_t SDK_Login(std::int32_t hostId, const char* address, std::in
     std::snprintf(block.password, sizeof block.password, "%s", password);
     block.three = 3;
     block.timeoutMs = 1000;
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddConnection(static_cast<std::int32_t>(context), connection);
-
-    LoginRecord record;
-    record.Init();
-    record.hostId = hostId;
-    record.SetAddress(address);
-    record.port = static_cast<std::uint16_t>(port);
-    record.loginHandle = static_cast<std::int32_t>(context);
-    dispatcher->AddLogin(record);
+    PlusCallBack::GetInstance()->AddConnection(static_cast<std::int32_t>(context), connection);
+    RegisterLogin(hostId, address, port, static_cast<std::int32_t>(context));
     return static_cast<std::int32_t>(context);
 }
 
@@ -384,11 +363,6 @@ SDK_API std::int32_t SDK_StopRealPlay(std::int32_t playHandle)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_SetRealPlayDataCallBack(std::int32_t, void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_MakeKeyFrame(std::int32_t login, std::int32_t, std::int32_t)
 {
     const RookVendorTable* vendor = RookVendor();
@@ -447,35 +421,9 @@ SDK_API std::int32_t SDK_PausePlayBack(std::int32_t, std::int32_t)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_DownByTime(std::int32_t, std::int32_t, std::int32_t, void*, void*, void*, void*, std::int32_t,
-                                    std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_DownByFile()
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StopDown(std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
 SDK_API std::int32_t SDK_SetMessageCallBack(SdkMessageCallBack, DWORD)
 {
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessageCallBackEx(void*, DWORD)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessCallback_V30(std::int32_t login, SdkMessCallBackV30 callback, DWORD user)
-{
-    return RegisterMessCallbackV30(login, callback, user);
 }
 
 SDK_API std::int32_t SDK_StartListen(std::int32_t)
@@ -516,15 +464,7 @@ SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t, std::int32
         vendor->destroyContext(context);
         return SDK_ERR_START_TALK_FAILED;
     }
-    auto talk = std::make_shared<TalkContext>();
-    talk->talkHandle = static_cast<std::int32_t>(context);
-    talk->encodeType = format->encodeType;
-    talk->word2 = format->word2;
-    talk->word3 = format->word3;
-    talk->frameBuffer.assign(kTalkFrameBufferSize, 0);
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddTalkContext(talk);
-    dispatcher->AddTalk(hostId, static_cast<std::int32_t>(context), callback, user);
+    RegisterTalk(hostId, static_cast<std::int32_t>(context), *format, callback, user);
     return static_cast<std::int32_t>(context);
 }
 
@@ -560,7 +500,7 @@ SDK_API std::int32_t SDK_PtzControl(std::int32_t, std::int32_t channel, std::int
         vendor->destroyContext(context);
         return SDK_ERR_NOT_ADAPTED;
     }
-    std::int32_t result = vendor->ptzCommand(context, MapPtzCommand(command), static_cast<BYTE>(stop), param2);
+    std::int32_t result = vendor->ptzCommand(context, MapCommand(kPtzCommands, command), static_cast<BYTE>(stop), param2);
     vendor->destroyContext(context);
     return result == 0 ? SDK_OK : SDK_ERR_ARGUMENT;
 }
@@ -606,11 +546,6 @@ SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* co
     return CheckLoginAndPointer(login, config);
 }
 
-SDK_API std::int32_t SDK_GetPreviewConfig(std::int32_t login, std::int32_t, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
 SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
@@ -631,16 +566,6 @@ SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, 
 SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKind, std::int32_t* states)
 {
     return login >= 0 && inputKind >= 0 && states ? SDK_OK : SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_SetAirConditionInfo(std::int32_t w1, std::int32_t w2, std::int32_t w3)
-{
-    return CheckAllNonZero(w1, w2, w3);
-}
-
-SDK_API std::int32_t SDK_CtrlAirCondition(std::int32_t w1, std::int32_t w2)
-{
-    return CheckBothNonZero(w1, w2);
 }
 
 SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* count, std::int32_t)
@@ -704,11 +629,6 @@ SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* coun
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetDVRLinkChannel(std::int32_t login, std::int32_t, std::int32_t, std::int32_t)
-{
-    return CheckLoginOnly(login);
-}
-
 SDK_API std::int32_t SDK_SetChannelName(std::int32_t login, std::int32_t channel, const char* name)
 {
     if (!name || std::strlen(name) >= kTitleSize)
@@ -741,22 +661,3 @@ SDK_API std::int32_t SDK_GetChannelName(std::int32_t login, std::int32_t channel
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetChannelCfg(std::int32_t, std::int32_t, void*, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_RedirectDevice(std::int32_t, const char*, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_SetRevlinkCallback(void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StartReverseServer(const char*, std::int32_t, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}

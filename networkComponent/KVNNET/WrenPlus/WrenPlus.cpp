@@ -35,13 +35,6 @@ const char* const kLoginErrorTexts[10] = {"network error", "invalid password", "
 constexpr std::int32_t kPtzCommands[27] = {-1, 0,  1,  2,  3,  32, 34, 33, 35, 4,  5,  6,  7,  8,
                                            9,  10, 11, 12, -1, -1, -1, 51, 14, -1, -1, 52, 53};
 
-std::int32_t MapPtzCommand(std::int32_t command)
-{
-    if (command < 0 || command >= static_cast<std::int32_t>(std::size(kPtzCommands)))
-        return -1;
-    return kPtzCommands[command];
-}
-
 const char* LoginErrorText(std::int32_t detail)
 {
     std::int32_t index = detail % 10;
@@ -78,12 +71,6 @@ void SdkTimeFromVendor(const WrenDevTime& vendor, SdkTime* time)
     time->second = vendor.second;
 }
 
-void OnVendorDisconnect(std::int32_t login, const char*, std::int32_t, DWORD)
-{
-    if (auto dispatcher = PlusCallBack::Existing())
-        dispatcher->OnDisconnect(login);
-}
-
 std::int32_t OnVendorLiveData(std::int32_t handle, DWORD dataType, BYTE* buffer, DWORD length, DWORD user)
 {
     if (dataType != WRENDEV_DATA_STREAM)
@@ -111,12 +98,6 @@ void OnVendorPlayBackPos(std::int32_t handle, DWORD total, DWORD position, DWORD
         percent = total ? position * 100u / total : 0;
     if (auto dispatcher = PlusCallBack::Existing())
         dispatcher->OnPlayBackPos(handle, 100, percent);
-}
-
-void OnVendorTalkData(std::int32_t handle, char* buffer, DWORD length, BYTE flag, DWORD)
-{
-    if (auto dispatcher = PlusCallBack::Existing())
-        dispatcher->OnTalkData(handle, buffer, length, flag);
 }
 
 struct AlarmCommand {
@@ -237,49 +218,17 @@ std::int32_t PlayBackByTime(const TimePlayBackRequest& request)
                                                  &OnVendorPlayBackPos, 0, &OnVendorPlayBackData, 0);
     if (handle <= 0)
         return SDK_ERR_PLAYBACK_FAILED;
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddPlayBack(request.hostId, handle, request.position, request.data, request.user,
-                            request.positionV30, request.dataV30);
-    TimePlayBackRequest saved = request;
-    saved.playbackHandle = handle;
-    dispatcher->SaveTimePlayBack(saved);
+    RegisterTimePlayBack(request, handle);
     return handle;
 }
 
-TimePlayBackRequest MakeTimeRequest(std::int32_t hostId, std::int32_t login, std::int32_t channel,
-                                    const SdkTime* start, const SdkTime* end, HWND window, DWORD user)
+// Answers the bytes the device took for all the frames.
+std::int32_t SendFrames(TalkContext& context, std::int32_t handle, std::int32_t codec, const std::uint8_t* samples,
+                        std::size_t length)
 {
-    TimePlayBackRequest request;
-    request.hostId = hostId;
-    request.login = login;
-    request.channel = channel;
-    request.start = *start;
-    request.end = *end;
-    request.window = window;
-    request.user = user;
-    return request;
-}
-
-std::int32_t SendFrames(const std::shared_ptr<TalkContext>& context, std::int32_t handle, std::int32_t codec,
-                        const std::uint8_t* samples, std::size_t length)
-{
-    // More PCM than one frame buffer holds goes out as several frames.
-    std::lock_guard lock(context->sendMutex);
     std::int32_t sent = 0;
-    std::size_t offset = 0;
-    do {
-        std::size_t chunk = length - offset < kTalkMaxPcmPerFrame ? length - offset : kTalkMaxPcmPerFrame;
-        std::size_t frameLength = 0;
-        if (PackTalkFrame(codec, samples + offset, chunk, context->frameBuffer.data(), context->frameBuffer.size(),
-                          &frameLength) != 0)
-            return SDK_ERR_SEND_TALK_FAILED;
-        std::int32_t result = WrenDev_SendTalk(handle, reinterpret_cast<const char*>(context->frameBuffer.data()),
-                                               static_cast<DWORD>(frameLength));
-        if (result <= 0)
-            return SDK_ERR_SEND_TALK_FAILED;
-        sent += result;
-        offset += chunk;
-    } while (offset + 1 < length);
+    if (!SendTalkFrames(context, handle, codec, samples, length, &WrenDev_SendTalk, &sent))
+        return SDK_ERR_SEND_TALK_FAILED;
     return sent;
 }
 
@@ -289,7 +238,7 @@ SDK_API std::int32_t SDK_Init(SdkDisconnectCallBack disconnect, std::int32_t, DW
 {
     Logger::GetInstance()->SetLevel(LOG_ERROR);
     PlusCallBack::GetInstance()->SetDisconnectCallBack(disconnect, user);
-    return WrenDev_Init(&OnVendorDisconnect, 0) ? SDK_OK : SDK_ERR_INIT_FAILED;
+    return WrenDev_Init(&ForwardVendorDisconnect, 0) ? SDK_OK : SDK_ERR_INIT_FAILED;
 }
 
 SDK_API std::int32_t SDK_CleanUp()
@@ -301,12 +250,6 @@ SDK_API std::int32_t SDK_CleanUp()
 
 SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
 {
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetPrintDebugSwitch(std::int32_t value)
-{
-    Logger::SetPrintSwitch(value);
     return SDK_OK;
 }
 
@@ -371,13 +314,7 @@ SDK_API std::int32_t SDK_Login(std::int32_t hostId, const char* address, std::in
         std::memcpy(info->counts, device.counts, sizeof info->counts);
         info->zero = 0;
     }
-    LoginRecord record;
-    record.Init();
-    record.hostId = hostId;
-    record.SetAddress(address);
-    record.port = static_cast<std::uint16_t>(port);
-    record.loginHandle = handle;
-    PlusCallBack::GetInstance()->AddLogin(record);
+    RegisterLogin(hostId, address, port, handle);
     return handle;
 }
 
@@ -421,11 +358,6 @@ SDK_API std::int32_t SDK_StopRealPlay(std::int32_t playHandle)
         return SDK_OK;
     KVN_LOG(LOG_ERROR, "CLIENT_StopRealPlay fail, ret = %d, error = %d", 0, static_cast<int>(WrenDev_GetLastError()));
     return SDK_ERR_STOP_REALPLAY_FAILED;
-}
-
-SDK_API std::int32_t SDK_SetRealPlayDataCallBack(std::int32_t, void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_OK;
 }
 
 SDK_API std::int32_t SDK_MakeKeyFrame(std::int32_t login, std::int32_t channel, std::int32_t stream)
@@ -499,12 +431,8 @@ SDK_API std::int32_t SDK_PlayBackByTime(std::int32_t hostId, std::int32_t login,
                                         SdkTime* start, SdkTime* end, HWND window, SdkPlayBackPosCallBack position,
                                         std::int32_t, SdkPlayBackDataCallBack data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.position = position;
-    request.data = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, position, data,
+                                 nullptr, nullptr);
 }
 
 SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t login, std::int32_t channel,
@@ -512,12 +440,8 @@ SDK_API std::int32_t SDK_PlayBackByTime_V30(std::int32_t hostId, std::int32_t lo
                                             SdkPlayBackPosCallBackV30 position, std::int32_t,
                                             SdkPlayBackDataCallBackV30 data, DWORD user)
 {
-    if (!start || !end)
-        return SDK_ERR_ARGUMENT;
-    TimePlayBackRequest request = MakeTimeRequest(hostId, login, channel, start, end, window, user);
-    request.positionV30 = position;
-    request.dataV30 = data;
-    return PlayBackByTime(request);
+    return PlayBackByTimeRequest(&PlayBackByTime, hostId, login, channel, start, end, window, user, nullptr, nullptr,
+                                 position, data);
 }
 
 SDK_API std::int32_t SDK_StopPlayBack(std::int32_t playbackHandle)
@@ -546,37 +470,11 @@ SDK_API std::int32_t SDK_PausePlayBack(std::int32_t playbackHandle, std::int32_t
     return WrenDev_PausePlayback(playbackHandle, pause ? 1 : 0) ? SDK_OK : SDK_ERR_PAUSE_FAILED;
 }
 
-SDK_API std::int32_t SDK_DownByTime(std::int32_t, std::int32_t, std::int32_t, void*, void*, void*, void*, std::int32_t,
-                                    std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_DownByFile()
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StopDown(std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
 SDK_API std::int32_t SDK_SetMessageCallBack(SdkMessageCallBack callback, DWORD user)
 {
     PlusCallBack::GetInstance()->SetMessageCallBack(callback, user);
     WrenDev_SetMessageCallback(&OnDhMessage, 0);
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessageCallBackEx(void*, DWORD)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetMessCallback_V30(std::int32_t login, SdkMessCallBackV30 callback, DWORD user)
-{
-    return RegisterMessCallbackV30(login, callback, user);
 }
 
 SDK_API std::int32_t SDK_StartListen(std::int32_t login)
@@ -645,18 +543,10 @@ SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t login, std:
     if (!WrenDev_SetTalkParameter(login, WRENDEV_TALK_FORMAT, &vendorFormat) ||
         !WrenDev_SetTalkParameter(login, WRENDEV_TALK_MODE, nullptr))
         return SDK_ERR_TALK_MODE_FAILED;
-    std::int32_t handle = WrenDev_StartTalk(login, &OnVendorTalkData, 0);
+    std::int32_t handle = WrenDev_StartTalk(login, &ForwardVendorTalkData, 0);
     if (handle <= 0)
         return SDK_ERR_START_TALK_FAILED;
-    auto context = std::make_shared<TalkContext>();
-    context->talkHandle = handle;
-    context->encodeType = format->encodeType;
-    context->word2 = format->word2;
-    context->word3 = format->word3;
-    context->frameBuffer.assign(kTalkFrameBufferSize, 0);
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddTalkContext(context);
-    dispatcher->AddTalk(hostId, handle, callback, user);
+    RegisterTalk(hostId, handle, *format, callback, user);
     return handle;
 }
 
@@ -675,9 +565,9 @@ SDK_API std::int32_t SDK_SendTalkData(std::int32_t talkHandle, const char* sampl
         return SDK_ERR_ARGUMENT;
     const auto* pcm = reinterpret_cast<const std::uint8_t*>(samples);
     if (context->encodeType == kTalkEncodeALaw)
-        return SendFrames(context, talkHandle, TALK_CODEC_ALAW, pcm, static_cast<std::size_t>(length));
+        return SendFrames(*context, talkHandle, TALK_CODEC_ALAW, pcm, static_cast<std::size_t>(length));
     if (context->encodeType == kTalkEncodeMuLaw)
-        return SendFrames(context, talkHandle, TALK_CODEC_MULAW, pcm, static_cast<std::size_t>(length));
+        return SendFrames(*context, talkHandle, TALK_CODEC_MULAW, pcm, static_cast<std::size_t>(length));
     std::int32_t result = WrenDev_SendTalk(talkHandle, samples, static_cast<DWORD>(length));
     return result > 0 ? result : SDK_ERR_SEND_TALK_FAILED;
 }
@@ -685,7 +575,7 @@ SDK_API std::int32_t SDK_SendTalkData(std::int32_t talkHandle, const char* sampl
 SDK_API std::int32_t SDK_PtzControl(std::int32_t login, std::int32_t channel, std::int32_t command, std::int32_t stop,
                                     std::int32_t param1, std::int32_t param2, std::int32_t param3)
 {
-    std::int32_t vendorCommand = MapPtzCommand(command);
+    std::int32_t vendorCommand = MapCommand(kPtzCommands, command);
     if (WrenDev_PtzControl(login, channel, vendorCommand, param1, param2, param3, static_cast<BYTE>(stop)))
         return SDK_OK;
     KVN_LOG(LOG_WARN,
@@ -788,11 +678,6 @@ SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* co
     return CheckLoginAndPointer(login, config);
 }
 
-SDK_API std::int32_t SDK_GetPreviewConfig(std::int32_t login, std::int32_t, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
 SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t channel, SdkRecordSchedule* outA,
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
@@ -847,24 +732,9 @@ SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKi
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_SetAirConditionInfo(std::int32_t w1, std::int32_t w2, std::int32_t w3)
-{
-    return CheckAllNonZero(w1, w2, w3);
-}
-
-SDK_API std::int32_t SDK_CtrlAirCondition(std::int32_t w1, std::int32_t w2)
-{
-    return CheckBothNonZero(w1, w2);
-}
-
 SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice*, std::int32_t*, std::int32_t)
 {
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetDVRLinkChannel(std::int32_t login, std::int32_t, std::int32_t, std::int32_t)
-{
-    return CheckLoginOnly(login);
 }
 
 SDK_API std::int32_t SDK_SetChannelName(std::int32_t login, std::int32_t channel, const char* name)
@@ -889,30 +759,6 @@ SDK_API std::int32_t SDK_GetChannelName(std::int32_t login, std::int32_t channel
     std::int32_t returned = 0;
     if (!WrenDev_GetConfig(login, WRENDEV_CONFIG_CHANNEL, channel, &block, sizeof block, &returned, 1000))
         return SDK_ERR_ARGUMENT;
-    std::size_t nameLength = BoundedLength(block.name, sizeof block.name);
-    if (nameLength + 1 > static_cast<std::size_t>(length))
-        return SDK_ERR_ARGUMENT;
-    std::memcpy(buffer, block.name, nameLength);
-    buffer[nameLength] = '\0';
-    return SDK_OK;
+    return CopyNameOut(block.name, sizeof block.name, buffer, length);
 }
 
-SDK_API std::int32_t SDK_GetChannelCfg(std::int32_t, std::int32_t, void*, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_RedirectDevice(std::int32_t, const char*, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_SetRevlinkCallback(void*, DWORD, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_StartReverseServer(const char*, std::int32_t, std::int32_t, std::int32_t)
-{
-    return SDK_ERR_ARGUMENT;
-}

@@ -1,6 +1,6 @@
 #include "SdkCommon.h"
 
-#include "PlusCallBack.h"
+#include "TalkEncoding.h"
 #include "win/Time.h"
 
 #include <cstring>
@@ -59,33 +59,108 @@ void CopyBoundedText(char* target, std::size_t targetSize, const char* source, s
     target[length] = '\0';
 }
 
+std::int32_t CopyNameOut(const char* field, std::size_t fieldSize, char* buffer, std::int32_t length)
+{
+    std::size_t nameLength = BoundedLength(field, fieldSize);
+    if (nameLength + 1 > static_cast<std::size_t>(length))
+        return SDK_ERR_ARGUMENT;
+    std::memcpy(buffer, field, nameLength);
+    buffer[nameLength] = '\0';
+    return SDK_OK;
+}
+
 std::int32_t CheckLoginAndPointer(std::int32_t login, const void* pointer)
 {
     return login >= 0 && pointer ? SDK_OK : SDK_ERR_ARGUMENT;
 }
 
-std::int32_t RegisterMessCallbackV30(std::int32_t login, SdkMessCallBackV30 callback, DWORD user)
+void RegisterLogin(std::int32_t hostId, const char* address, std::int32_t port, std::int32_t loginHandle)
 {
-    if (!callback || login <= 0)
-        return SDK_ERR_ARGUMENT;
+    LoginRecord record;
+    record.Init();
+    record.hostId = hostId;
+    record.SetAddress(address);
+    record.port = static_cast<std::uint16_t>(port);
+    record.loginHandle = loginHandle;
+    PlusCallBack::GetInstance()->AddLogin(record);
+}
+
+void RegisterTalk(std::int32_t hostId, std::int32_t talkHandle, const SdkTalkFormat& format,
+                  SdkTalkDataCallBack callback, DWORD user)
+{
+    auto context = std::make_shared<TalkContext>();
+    context->talkHandle = talkHandle;
+    context->encodeType = format.encodeType;
+    context->word2 = format.word2;
+    context->word3 = format.word3;
+    context->frameBuffer.assign(kTalkFrameBufferSize, 0);
     auto dispatcher = PlusCallBack::GetInstance();
-    if (!dispatcher)
+    dispatcher->AddTalkContext(context);
+    dispatcher->AddTalk(hostId, talkHandle, callback, user);
+}
+
+void RegisterTimePlayBack(const TimePlayBackRequest& request, std::int32_t playbackHandle)
+{
+    auto dispatcher = PlusCallBack::GetInstance();
+    dispatcher->AddPlayBack(request.hostId, playbackHandle, request.position, request.data, request.user,
+                            request.positionV30, request.dataV30);
+    TimePlayBackRequest saved = request;
+    saved.playbackHandle = playbackHandle;
+    dispatcher->SaveTimePlayBack(saved);
+}
+
+std::int32_t PlayBackByTimeRequest(TimePlayBackStart startPlayBack, std::int32_t hostId, std::int32_t login,
+                                   std::int32_t channel, const SdkTime* start, const SdkTime* end, HWND window,
+                                   DWORD user, SdkPlayBackPosCallBack position, SdkPlayBackDataCallBack data,
+                                   SdkPlayBackPosCallBackV30 positionV30, SdkPlayBackDataCallBackV30 dataV30)
+{
+    if (!start || !end)
         return SDK_ERR_ARGUMENT;
-    dispatcher->AddMessCallBackV30(login, callback, user);
-    return SDK_OK;
+    TimePlayBackRequest request;
+    request.hostId = hostId;
+    request.login = login;
+    request.channel = channel;
+    request.start = *start;
+    request.end = *end;
+    request.window = window;
+    request.user = user;
+    request.position = position;
+    request.data = data;
+    request.positionV30 = positionV30;
+    request.dataV30 = dataV30;
+    return startPlayBack(request);
 }
 
-std::int32_t CheckLoginOnly(std::int32_t login)
+bool SendTalkFrames(TalkContext& context, std::int32_t talkHandle, std::int32_t codec, const std::uint8_t* pcm,
+                    std::size_t length, TalkFrameSender send, std::int32_t* sent)
 {
-    return login < 0 ? SDK_ERR_ARGUMENT : SDK_OK;
+    std::lock_guard lock(context.sendMutex);
+    std::size_t offset = 0;
+    do {
+        std::size_t chunk = length - offset < kTalkMaxPcmPerFrame ? length - offset : kTalkMaxPcmPerFrame;
+        std::size_t frameLength = 0;
+        if (PackTalkFrame(codec, pcm + offset, chunk, context.frameBuffer.data(), context.frameBuffer.size(),
+                          &frameLength) != 0)
+            return false;
+        std::int32_t result = send(talkHandle, reinterpret_cast<const char*>(context.frameBuffer.data()),
+                                   static_cast<DWORD>(frameLength));
+        if (result <= 0)
+            return false;
+        if (sent)
+            *sent += result;
+        offset += chunk;
+    } while (offset + 1 < length);
+    return true;
 }
 
-std::int32_t CheckAllNonZero(std::int32_t w1, std::int32_t w2, std::int32_t w3)
+void ForwardVendorDisconnect(std::int32_t login, const char*, std::int32_t, DWORD)
 {
-    return w1 && w2 && w3 ? SDK_OK : SDK_ERR_ARGUMENT;
+    if (auto dispatcher = PlusCallBack::Existing())
+        dispatcher->OnDisconnect(login);
 }
 
-std::int32_t CheckBothNonZero(std::int32_t w1, std::int32_t w2)
+void ForwardVendorTalkData(std::int32_t handle, char* buffer, DWORD length, BYTE flag, DWORD)
 {
-    return w1 && w2 ? SDK_OK : SDK_ERR_ARGUMENT;
+    if (auto dispatcher = PlusCallBack::Existing())
+        dispatcher->OnTalkData(handle, buffer, length, flag);
 }
