@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "win/Time.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +25,41 @@ Plugin& LoadedPlugin(const std::string& path)
 {
     static Plugin* plugin = new Plugin(path);
     return *plugin;
+}
+
+void ExpectOnlyTheSdkExports(const std::string& path)
+{
+    Plugin& plugin = LoadedPlugin(path);
+    ASSERT_TRUE(plugin.Loaded()) << (plugin.missing.empty() ? dlerror() : plugin.missing.front());
+    auto names = ExportedFunctions(path);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kExportCount));
+    for (const std::string& name : names)
+        EXPECT_EQ(name.rfind("SDK_", 0), 0u) << name;
+}
+
+void PluginTest::SetUp()
+{
+    Plugin& plugin = LoadedPlugin(setup.path);
+    ASSERT_TRUE(plugin.Loaded());
+    PlatformClock::SetTimeZone("UTC");
+    PlatformClock::SetVirtual(1717243200000LL);
+    setup.resetVendor();
+    host::Clear();
+    ASSERT_EQ(plugin.SDK_Init(&host::OnDisconnect, 0, setup.initUser), 0);
+    plugin.SDK_SetPrintDebugSwitch(2);
+}
+
+void PluginTest::TearDown()
+{
+    LoadedPlugin(setup.path).SDK_CleanUp();
+    setup.resetVendor();
+    PlatformClock::SetReal();
+}
+
+std::int32_t PluginTest::Login(std::int32_t hostId)
+{
+    return LoadedPlugin(setup.path)
+        .SDK_Login(hostId, setup.address.c_str(), setup.port, "admin", "admin123", nullptr, 0);
 }
 
 #include "win/Handles.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #define KVN_EXPORTS(X)                                                                                  \
@@ -58,6 +59,44 @@ std::vector<std::string> ExportedFunctions(const std::string& path);
 
 // One Plugin per test program: a plug-in is loaded once, as a host would.
 Plugin& LoadedPlugin(const std::string& path);
+
+#ifdef PLUGIN_PATH
+// The plug-in that this test program tests.
+inline Plugin& P()
+{
+    return LoadedPlugin(PLUGIN_PATH);
+}
+#endif
+
+// The plug-in loads with all its exports, and its library exports the 62 SDK_ functions and nothing
+// else.
+void ExpectOnlyTheSdkExports(const std::string& path);
+
+// What sets a plug-in's tests apart: its stand-in, the host's words and the device it logs in to.
+struct PluginTestSetup {
+    std::string path;
+    void (*resetVendor)();
+    DWORD initUser;
+    std::int32_t hostId;
+    std::string address;
+    std::int32_t port;
+};
+
+// Each test starts with the plug-in initialised on the virtual clock at 2024-06-01 12:00:00 UTC,
+// with a fresh stand-in, an empty host record and the print switch at its default, and cleans up.
+class PluginTest : public ::testing::Test {
+protected:
+    explicit PluginTest(PluginTestSetup setup) : setup(std::move(setup)) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    std::int32_t Login() { return Login(setup.hostId); }
+    std::int32_t Login(std::int32_t hostId);
+
+private:
+    PluginTestSetup setup;
+};
 
 // What the host's callbacks heard, in order, from whatever thread they were called on.
 struct HostEvent {

@@ -14,40 +14,14 @@ namespace {
 constexpr DWORD kInitUser = 5;
 constexpr std::int32_t kHostId = 60;
 
-Plugin& P()
-{
-    return LoadedPlugin(PLUGIN_PATH);
-}
-
 vendor_sim::TestDouble& Vendor()
 {
     return finchdev_test::Double();
 }
 
-class FinchPlusTest : public ::testing::Test {
+class FinchPlusTest : public PluginTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(P().Loaded());
-        PlatformClock::SetTimeZone("UTC");
-        PlatformClock::SetVirtual(1717243200000LL);  // 2024-06-01 12:00:00 UTC
-        finchdev_test::Reset();
-        host::Clear();
-        ASSERT_EQ(P().SDK_Init(&host::OnDisconnect, 0, kInitUser), 0);
-        P().SDK_SetPrintDebugSwitch(2);
-    }
-
-    void TearDown() override
-    {
-        P().SDK_CleanUp();
-        finchdev_test::Reset();
-        PlatformClock::SetReal();
-    }
-
-    std::int32_t Login(std::int32_t hostId = kHostId)
-    {
-        return P().SDK_Login(hostId, "192.168.1.70", 6036, "admin", "admin123", nullptr, 0);
-    }
+    FinchPlusTest() : PluginTest({PLUGIN_PATH, &finchdev_test::Reset, kInitUser, kHostId, "192.168.1.70", 6036}) {}
 
     static FinchDevAlarmBlock Alarm(std::int32_t type, std::uint8_t state, std::uint8_t diskState)
     {
@@ -61,11 +35,7 @@ protected:
 
 TEST(FinchPlusContract, ExportsExactlyTheSixtyTwoFunctionsAndAnswersBeforeInit)
 {
-    ASSERT_TRUE(P().Loaded()) << (P().missing.empty() ? dlerror() : P().missing.front());
-    auto names = ExportedFunctions(PLUGIN_PATH);
-    EXPECT_EQ(names.size(), static_cast<std::size_t>(kExportCount));
-    for (const std::string& name : names)
-        EXPECT_EQ(name.rfind("SDK_", 0), 0u) << name;
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSdkExports(PLUGIN_PATH));
     EXPECT_EQ(P().SDK_GetTypeNum(), 14);
     EXPECT_EQ(P().SDK_GetVideoHeadSize(), 40);
 }

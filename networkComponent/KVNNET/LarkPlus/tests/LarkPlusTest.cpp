@@ -14,48 +14,19 @@ namespace {
 constexpr DWORD kInitUser = 31;
 constexpr std::int32_t kHostId = 8;
 
-Plugin& P()
-{
-    return LoadedPlugin(PLUGIN_PATH);
-}
-
 vendor_sim::TestDouble& Vendor()
 {
     return larkdev_test::Double();
 }
 
-class LarkPlusTest : public ::testing::Test {
+class LarkPlusTest : public PluginTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(P().Loaded());
-        PlatformClock::SetTimeZone("UTC");
-        PlatformClock::SetVirtual(1717243200000LL);  // 2024-06-01 12:00:00 UTC
-        larkdev_test::Reset();
-        host::Clear();
-        ASSERT_EQ(P().SDK_Init(&host::OnDisconnect, 0, kInitUser), 0);
-    }
-
-    void TearDown() override
-    {
-        P().SDK_CleanUp();
-        larkdev_test::Reset();
-        PlatformClock::SetReal();
-    }
-
-    std::int32_t Login(std::int32_t hostId = kHostId)
-    {
-        return P().SDK_Login(hostId, "192.168.1.80", 37777, "admin", "admin123", nullptr, 0);
-    }
+    LarkPlusTest() : PluginTest({PLUGIN_PATH, &larkdev_test::Reset, kInitUser, kHostId, "192.168.1.80", 37777}) {}
 };
 
 TEST(LarkPlusContract, ExportsExactlyTheSixtyTwoFunctionsAndAnswersBeforeInit)
 {
-    ASSERT_TRUE(P().Loaded()) << (P().missing.empty() ? dlerror() : P().missing.front());
-    auto names = ExportedFunctions(PLUGIN_PATH);
-    EXPECT_EQ(names.size(), static_cast<std::size_t>(kExportCount));
-    for (const std::string& name : names)
-        EXPECT_EQ(name.rfind("SDK_", 0), 0u) << name;
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSdkExports(PLUGIN_PATH));
     EXPECT_EQ(P().SDK_GetTypeNum(), 4);
     EXPECT_EQ(P().SDK_GetVideoHeadSize(), 0);
 }

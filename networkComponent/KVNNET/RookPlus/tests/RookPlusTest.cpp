@@ -18,39 +18,14 @@ namespace {
 constexpr DWORD kInitUser = 12;
 constexpr std::int32_t kHostId = 77;
 
-Plugin& P()
-{
-    return LoadedPlugin(PLUGIN_PATH);
-}
-
 vendor_sim::TestDouble& Vendor()
 {
     return rookdev_test::Double();
 }
 
-class RookPlusTest : public ::testing::Test {
+class RookPlusTest : public PluginTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(P().Loaded());
-        PlatformClock::SetTimeZone("UTC");
-        PlatformClock::SetVirtual(1717243200000LL);
-        rookdev_test::Reset();
-        host::Clear();
-        ASSERT_EQ(P().SDK_Init(&host::OnDisconnect, 0, kInitUser), 0);
-    }
-
-    void TearDown() override
-    {
-        P().SDK_CleanUp();
-        rookdev_test::Reset();
-        PlatformClock::SetReal();
-    }
-
-    std::int32_t Login(std::int32_t hostId = kHostId)
-    {
-        return P().SDK_Login(hostId, "192.168.1.90", 6002, "admin", "admin123", nullptr, 0);
-    }
+    RookPlusTest() : PluginTest({PLUGIN_PATH, &rookdev_test::Reset, kInitUser, kHostId, "192.168.1.90", 6002}) {}
 
     static RookDevLanEntry Lan(const std::string& address, std::int32_t model, std::uint16_t port)
     {
@@ -65,11 +40,7 @@ protected:
 
 TEST(RookPlusContract, ExportsExactlyTheSixtyTwoFunctionsAndAnswersBeforeInit)
 {
-    ASSERT_TRUE(P().Loaded()) << (P().missing.empty() ? dlerror() : P().missing.front());
-    auto names = ExportedFunctions(PLUGIN_PATH);
-    EXPECT_EQ(names.size(), static_cast<std::size_t>(kExportCount));
-    for (const std::string& name : names)
-        EXPECT_EQ(name.rfind("SDK_", 0), 0u) << name;
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheSdkExports(PLUGIN_PATH));
     EXPECT_EQ(P().SDK_GetTypeNum(), 15);
     EXPECT_EQ(P().SDK_GetVideoHeadSize(), 326);
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-Plugin& P()
-{
-    return LoadedPlugin(PLUGIN_PATH);
-}
-
 class RookPlusWithoutLibrary : public ::testing::Test {
 protected:
     void SetUp() override
