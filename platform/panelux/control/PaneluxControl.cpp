@@ -478,6 +478,9 @@ long PaneluxControl::GetArrangedHeight() const
 void PaneluxControl::SetWindowCaption(long windowId, const std::wstring& caption, BOOL named)
 {
     model->SetWindowCaption(static_cast<std::int32_t>(windowId), caption, named != FALSE);
+    // The pane window's own text is its caption, for whoever reads windows by their texts.
+    if (GetWindowIndex(windowId) >= 0)
+        SetWindowTextW(WindowFromId(static_cast<std::int32_t>(windowId)), caption.c_str());
     RefreshWindow(GetWindowIndex(windowId));
 }
 

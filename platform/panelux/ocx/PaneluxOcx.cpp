@@ -1,0 +1,166 @@
+// The video-grid control in its own file, "ocx/Panelux.ocx", as the program loads and registers
+// it at start: its dispatch table over the control's operations, and its events fired to the
+// host's site.
+
+#include <memory>
+#include <string>
+
+#include "PaneluxControl.h"
+#include "win/Ole.h"
+
+namespace {
+
+// {56405723-8E20-404C-B2DA-3CFE65D9D1A3}
+constexpr CLSID kPaneluxClsid = {0x56405723, 0x8E20, 0x404C, {0xB2, 0xDA, 0x3C, 0xFE, 0x65, 0xD9, 0xD1, 0xA3}};
+
+class PaneluxOcx final : public IOleControl, private panelux::IPaneluxEvents {
+public:
+    explicit PaneluxOcx(const OleControlCreate& create) : events(create.events)
+    {
+        control = panelux::PaneluxControl::Create(create.parent, create.rect, create.id);
+        if (control == nullptr)
+            return;
+        control->SetEventSink(this);
+        if ((create.style & WS_VISIBLE) == 0)
+            ShowWindow(control->Window(), SW_HIDE);
+    }
+
+    HWND GetWindow() const override { return control != nullptr ? control->Window() : nullptr; }
+
+    HRESULT Invoke(DISPID id, WORD flags, OleArgs args, VARIANT* result) override
+    {
+        if (control == nullptr)
+            return E_UNEXPECTED;
+        return Map().Invoke(*this, id, flags, args, result);
+    }
+
+private:
+    using Self = PaneluxOcx;
+    static const OleDispatchMap<Self>& Map()
+    {
+        static const auto map = OleDispatchMap<Self>()
+                                    .Method(6, &Self::SetSplitCount)
+                                    .Method(17, &Self::EnlargeWindow)
+                                    .Method(19, &Self::GetCurrentWindow)
+                                    .Method(20, &Self::SetCurrentWindow)
+                                    .Method(21, &Self::GetWindowHandle)
+                                    .Method(22, &Self::SetBackColor)
+                                    .Method(23, &Self::SetWindowIdle)
+                                    .Method(24, &Self::IsPtzPositionMode)
+                                    .Method(28, &Self::Init)
+                                    .Method(30, &Self::SetPtzPositionMode)
+                                    .Method(32, &Self::RefreshWindow)
+                                    .Method(33, &Self::SetPtzSimulateMode)
+                                    .Method(35, &Self::SetPtzSimulateSpeed)
+                                    .Method(36, &Self::IsPtzSimulateMode)
+                                    .Method(38, &Self::ShowWindowText)
+                                    .Method(39, &Self::EnablePaneSwap)
+                                    .Method(40, &Self::SetWindowStatus)
+                                    .Method(41, &Self::GetWindowIndex)
+                                    .Method(42, &Self::SetMaxScreen)
+                                    .Method(43, &Self::ArrangeWindows)
+                                    .Method(44, &Self::GetArrangedWidth)
+                                    .Method(45, &Self::GetArrangedHeight)
+                                    .Method(46, &Self::SetWindowCaption)
+                                    .Method(47, &Self::SetOsdStyle)
+                                    .Method(48, &Self::GetWindowState)
+                                    .Method(49, &Self::GetWindowTaskIndex)
+                                    .Method(50, &Self::SetOwner)
+                                    .Method(51, &Self::GetCaptionHeight)
+                                    .Method(52, &Self::SetZoomMode)
+                                    .Method(57, &Self::SetOriginalRatio)
+                                    .Method(58, &Self::GetOriginalRatio);
+        return map;
+    }
+
+    BOOL SetSplitCount(LONG count) { return control->SetSplitCount(count); }
+    BOOL EnlargeWindow(BOOL on) { return control->EnlargeWindow(on); }
+    LONG GetCurrentWindow() { return control->GetCurrentWindow(); }
+    BOOL SetCurrentWindow(LONG index) { return control->SetCurrentWindow(index); }
+    LONG GetWindowHandle(LONG index) { return control->GetWindowHandle(index); }
+    BOOL SetBackColor(ULONG color) { return control->SetBackColor(color); }
+    void SetWindowIdle(LONG index, BOOL idle) { control->SetWindowIdle(index, idle); }
+    SHORT IsPtzPositionMode(LONG index) { return control->IsPtzPositionMode(index); }
+    LONG Init(std::wstring text) { return control->Init(text); }
+    void SetPtzPositionMode(LONG index, SHORT on) { control->SetPtzPositionMode(index, on); }
+    void RefreshWindow(LONG index) { control->RefreshWindow(index); }
+    void SetPtzSimulateMode(LONG index, SHORT on) { control->SetPtzSimulateMode(index, on); }
+    void SetPtzSimulateSpeed(SHORT speed) { control->SetPtzSimulateSpeed(speed); }
+    SHORT IsPtzSimulateMode(LONG index) { return control->IsPtzSimulateMode(index); }
+    void ShowWindowText(LONG index, std::wstring text) { control->ShowWindowText(index, text); }
+    void EnablePaneSwap(BOOL on) { control->EnablePaneSwap(on); }
+    void SetWindowStatus(LONG windowId, LONG kind, LONG value, BOOL on)
+    {
+        control->SetWindowStatus(windowId, kind, value, on);
+    }
+    LONG GetWindowIndex(LONG windowId) { return control->GetWindowIndex(windowId); }
+    void SetMaxScreen(LONG count) { control->SetMaxScreen(count); }
+    void ArrangeWindows() { control->ArrangeWindows(); }
+    LONG GetArrangedWidth() { return control->GetArrangedWidth(); }
+    LONG GetArrangedHeight() { return control->GetArrangedHeight(); }
+    void SetWindowCaption(LONG windowId, std::wstring caption, BOOL named)
+    {
+        control->SetWindowCaption(windowId, caption, named);
+    }
+    void SetOsdStyle(LONG textColor, LONG bandColor, LONG size, LONG position, LONG enabled)
+    {
+        control->SetOsdStyle(textColor, bandColor, size, position, enabled);
+    }
+    LONG GetWindowState(LONG windowId) { return control->GetWindowState(windowId); }
+    LONG GetWindowTaskIndex(LONG windowId) { return control->GetWindowTaskIndex(windowId); }
+    void SetOwner(LONG owner) { control->SetOwner(owner); }
+    LONG GetCaptionHeight(LONG windowId) { return control->GetCaptionHeight(windowId); }
+    void SetZoomMode(LONG mode) { control->SetZoomMode(mode); }
+    LONG SetOriginalRatio(LONG index, BOOL on, LONG width, LONG height)
+    {
+        return control->SetOriginalRatio(index, on, width, height);
+    }
+    LONG GetOriginalRatio(LONG index) { return control->GetOriginalRatio(index); }
+
+    void OnClick() override { OleFireEvent(events, DISPID_CLICK, VTS_NONE); }
+    void OnDblClick() override { OleFireEvent(events, DISPID_DBLCLICK, VTS_NONE); }
+    void OnMouseMove(short pane, short shift, long x, long y) override
+    {
+        OleFireEvent(events, DISPID_MOUSEMOVE, VTS_I2 VTS_I2 VTS_I4 VTS_I4, pane, shift, x, y);
+    }
+    void OnRightClick(long pane, long x, long y) override
+    {
+        OleFireEvent(events, 1, VTS_I4 VTS_I4 VTS_I4, pane, x, y);
+    }
+    void OnPanesExchanged(long first, long second) override
+    {
+        OleFireEvent(events, 4, VTS_I4 VTS_I4, first, second);
+    }
+    void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short flag) override
+    {
+        OleFireEvent(events, 7, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2, pane, x1, y1, x2, y2, flag);
+    }
+    void OnKey(long* keyCode, long pane) override
+    {
+        LONG code = static_cast<LONG>(*keyCode);
+        OleFireEvent(events, 8, VTS_PI4 VTS_I4, &code, pane);
+        *keyCode = code;
+    }
+    void OnPtzGesture(long pane, short operation, short speed) override
+    {
+        OleFireEvent(events, 9, VTS_I4 VTS_I2 VTS_I2, pane, operation, speed);
+    }
+
+    IOleEventSink* events = nullptr;
+    std::unique_ptr<panelux::PaneluxControl> control;
+};
+
+std::unique_ptr<IOleControl> CreatePanelux(const OleControlCreate& create)
+{
+    auto control = std::make_unique<PaneluxOcx>(create);
+    if (control->GetWindow() == nullptr)
+        return nullptr;
+    return control;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) long DllRegisterServer()
+{
+    return OleRegisterControl(kPaneluxClsid, &CreatePanelux);
+}
