@@ -125,6 +125,18 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_COMMAND_RANGE(IDC_PAGE_CHANNELS, IDC_PAGE_LAST, &CManageDlg::OnRightPageCommand)
 END_MESSAGE_MAP()
 
+BEGIN_EVENTSINK_MAP(CManageDlg, CDialog)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_CLICK, CManageDlg::OnGridClick, VTS_NONE)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_DBLCLICK, CManageDlg::OnGridDblClick, VTS_NONE)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_MOUSEMOVE, CManageDlg::OnGridMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 1, CManageDlg::OnGridRightClickEvent, VTS_I4 VTS_I4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 4, CManageDlg::OnGridPanesSwapped, VTS_I4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 7, CManageDlg::OnGridRegionSelected,
+             VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 8, CManageDlg::OnGridKey, VTS_PI4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 9, CManageDlg::OnGridPtzGesture, VTS_I4 VTS_I2 VTS_I2)
+END_EVENTSINK_MAP()
+
 CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
 {
     RegisterManageDlgMenus();
@@ -160,7 +172,7 @@ BOOL CManageDlg::OnInitDialog()
     context->manageDlg = this;
 
     RECT gridRect{14, 39, 14 + 813, 39 + 649};
-    grid.Create(this, gridRect, IDC_VIDEO_GRID, this);
+    grid.Create(L"", WS_CHILD | WS_VISIBLE, gridRect, this, IDC_VIDEO_GRID);
     grid.Init(L"");
     if (settings != nullptr) {
         grid.SetBackColor(settings->videoBkColor);
@@ -188,7 +200,8 @@ BOOL CManageDlg::OnInitDialog()
         if (!unlimited)
             grid.SetMaxScreen(maximum);
     }
-    grid.SetOwner(reinterpret_cast<long long>(this));
+    // The control keeps the owner's address only as a value; 32 bits of it travel.
+    grid.SetOwner(static_cast<long>(reinterpret_cast<std::uintptr_t>(this)));
     selectedWindow = grid.GetCurrentWindow();
 
     SetTimer(kTimerCpu, 1000, nullptr);
@@ -418,7 +431,6 @@ void CManageDlg::OnDestroy()
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();
-    grid.DestroyControl();
 }
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)

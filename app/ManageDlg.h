@@ -101,7 +101,7 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 // Menus 137 and 138; the dialog registers them when it is constructed.
 void RegisterManageDlgMenus();
 
-class CManageDlg : public CDialog, public panelux::IPaneluxEvents, public ILiveViewHost {
+class CManageDlg : public CDialog, public ILiveViewHost {
 public:
     CManageDlg();
     ~CManageDlg() override;
@@ -248,18 +248,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The control's events.
-    void OnClick() override { OnGridClick(); }
-    void OnDblClick() override { OnGridDblClick(); }
-    void OnMouseMove(short pane, short shift, long x, long y) override { OnGridMouseMove(pane, shift, x, y); }
-    void OnRightClick(long, long, long) override { OnGridRightClick(); }
-    void OnPanesExchanged(long first, long second) override { OnGridPanesSwapped(first, second); }
-    void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short flag) override
-    {
-        OnGridRegionSelected(pane, x1, y1, x2, y2, flag);
-    }
-    void OnKey(long*, long) override {}
-    void OnPtzGesture(long pane, short operation, short speed) override { OnGridPtzGesture(pane, operation, speed); }
+    // The grid's events (event sink map).
+    void OnGridRightClickEvent(long, long, long) { OnGridRightClick(); }
+    void OnGridKey(long*, long) {}
+    DECLARE_EVENTSINK_MAP()
 
     void CreateSkinButtons();
     void CreatePanels();

@@ -1,76 +1,199 @@
 #include "Paneluxctrl1.h"
 
-CPaneluxctrl1::~CPaneluxctrl1()
+// A grid without its control answers as a grid without panes: every result reads as zero.
+
+BOOL CPaneluxctrl1::Create(LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    DestroyControl();
+    return CreateControl(kPaneluxClassId, windowName, style, rect, parent, id);
 }
 
-BOOL CPaneluxctrl1::Create(CWnd* parent, const RECT& rect, UINT id, panelux::IPaneluxEvents* sink)
+BOOL CPaneluxctrl1::SetSplitCount(long count)
 {
-    DestroyControl();
-    control = panelux::PaneluxControl::Create(parent != nullptr ? parent->GetSafeHwnd() : nullptr, rect, id);
-    if (control == nullptr)
-        return FALSE;
-    control->SetEventSink(sink);
-    Attach(control->Window());
-    return TRUE;
+    BOOL result = FALSE;
+    InvokeHelper(6, DISPATCH_METHOD, VT_BOOL, &result, VTS_I4, count);
+    return result;
 }
 
-void CPaneluxctrl1::DestroyControl()
+BOOL CPaneluxctrl1::EnlargeWindow(BOOL on)
 {
-    if (m_hWnd != nullptr)
-        Detach();
-    control.reset();
+    BOOL result = FALSE;
+    InvokeHelper(17, DISPATCH_METHOD, VT_BOOL, &result, VTS_BOOL, on);
+    return result;
 }
 
-// A grid without its control answers as a grid without panes.
-BOOL CPaneluxctrl1::SetSplitCount(long count) { return control ? control->SetSplitCount(count) : FALSE; }
-BOOL CPaneluxctrl1::EnlargeWindow(BOOL on) { return control ? control->EnlargeWindow(on) : FALSE; }
-long CPaneluxctrl1::GetCurrentWindow() { return control ? control->GetCurrentWindow() : -1; }
-BOOL CPaneluxctrl1::SetCurrentWindow(long index) { return control ? control->SetCurrentWindow(index) : FALSE; }
-long CPaneluxctrl1::GetWindowHandle(long index) { return control ? control->GetWindowHandle(index) : 0; }
-BOOL CPaneluxctrl1::SetBackColor(unsigned long color) { return control ? control->SetBackColor(color) : FALSE; }
-void CPaneluxctrl1::SetWindowIdle(long index, BOOL idle) { if (control) control->SetWindowIdle(index, idle); }
-short CPaneluxctrl1::IsPtzPositionMode(long index) { return control ? control->IsPtzPositionMode(index) : 0; }
-long CPaneluxctrl1::Init(LPCTSTR text) { return control ? control->Init(text != nullptr ? text : L"") : -1; }
-void CPaneluxctrl1::SetPtzPositionMode(long index, short on) { if (control) control->SetPtzPositionMode(index, on); }
-void CPaneluxctrl1::RefreshWindow(long index) { if (control) control->RefreshWindow(index); }
-void CPaneluxctrl1::SetPtzSimulateMode(long index, short on) { if (control) control->SetPtzSimulateMode(index, on); }
-void CPaneluxctrl1::SetPtzSimulateSpeed(short speed) { if (control) control->SetPtzSimulateSpeed(speed); }
-short CPaneluxctrl1::IsPtzSimulateMode(long index) { return control ? control->IsPtzSimulateMode(index) : 0; }
+long CPaneluxctrl1::GetCurrentWindow()
+{
+    long result = -1;
+    InvokeHelper(19, DISPATCH_METHOD, VT_I4, &result, VTS_NONE);
+    return m_hWnd != nullptr ? result : -1;
+}
+
+BOOL CPaneluxctrl1::SetCurrentWindow(long index)
+{
+    BOOL result = FALSE;
+    InvokeHelper(20, DISPATCH_METHOD, VT_BOOL, &result, VTS_I4, index);
+    return result;
+}
+
+long CPaneluxctrl1::GetWindowHandle(long index)
+{
+    long result = 0;
+    InvokeHelper(21, DISPATCH_METHOD, VT_I4, &result, VTS_I4, index);
+    return result;
+}
+
+BOOL CPaneluxctrl1::SetBackColor(unsigned long color)
+{
+    BOOL result = FALSE;
+    InvokeHelper(22, DISPATCH_METHOD, VT_BOOL, &result, VTS_UI4, color);
+    return result;
+}
+
+void CPaneluxctrl1::SetWindowIdle(long index, BOOL idle)
+{
+    InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, index, idle);
+}
+
+short CPaneluxctrl1::IsPtzPositionMode(long index)
+{
+    short result = 0;
+    InvokeHelper(24, DISPATCH_METHOD, VT_I2, &result, VTS_I4, index);
+    return result;
+}
+
+long CPaneluxctrl1::Init(LPCTSTR text)
+{
+    long result = 0;
+    InvokeHelper(28, DISPATCH_METHOD, VT_I4, &result, VTS_BSTR, text != nullptr ? text : L"");
+    return result;
+}
+
+void CPaneluxctrl1::SetPtzPositionMode(long index, short on)
+{
+    InvokeHelper(30, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I2, index, on);
+}
+
+void CPaneluxctrl1::RefreshWindow(long index)
+{
+    InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, index);
+}
+
+void CPaneluxctrl1::SetPtzSimulateMode(long index, short on)
+{
+    InvokeHelper(33, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I2, index, on);
+}
+
+void CPaneluxctrl1::SetPtzSimulateSpeed(short speed)
+{
+    InvokeHelper(35, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, speed);
+}
+
+short CPaneluxctrl1::IsPtzSimulateMode(long index)
+{
+    short result = 0;
+    InvokeHelper(36, DISPATCH_METHOD, VT_I2, &result, VTS_I4, index);
+    return result;
+}
+
 void CPaneluxctrl1::ShowWindowText(long index, LPCTSTR text)
 {
-    if (control)
-        control->ShowWindowText(index, text != nullptr ? text : L"");
+    InvokeHelper(38, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, index, text != nullptr ? text : L"");
 }
-void CPaneluxctrl1::EnablePaneSwap(BOOL on) { if (control) control->EnablePaneSwap(on); }
+
+void CPaneluxctrl1::EnablePaneSwap(BOOL on)
+{
+    InvokeHelper(39, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, on);
+}
+
 void CPaneluxctrl1::SetWindowStatus(long windowId, long kind, long value, BOOL on)
 {
-    if (control)
-        control->SetWindowStatus(windowId, kind, value, on);
+    InvokeHelper(40, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL, windowId, kind, value, on);
 }
-long CPaneluxctrl1::GetWindowIndex(long windowId) { return control ? control->GetWindowIndex(windowId) : -1; }
-void CPaneluxctrl1::SetMaxScreen(long count) { if (control) control->SetMaxScreen(count); }
-void CPaneluxctrl1::ArrangeWindows() { if (control) control->ArrangeWindows(); }
-long CPaneluxctrl1::GetArrangedWidth() { return control ? control->GetArrangedWidth() : 0; }
-long CPaneluxctrl1::GetArrangedHeight() { return control ? control->GetArrangedHeight() : 0; }
+
+long CPaneluxctrl1::GetWindowIndex(long windowId)
+{
+    long result = -1;
+    InvokeHelper(41, DISPATCH_METHOD, VT_I4, &result, VTS_I4, windowId);
+    return m_hWnd != nullptr ? result : -1;
+}
+
+void CPaneluxctrl1::SetMaxScreen(long count)
+{
+    InvokeHelper(42, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, count);
+}
+
+void CPaneluxctrl1::ArrangeWindows()
+{
+    InvokeHelper(43, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+}
+
+long CPaneluxctrl1::GetArrangedWidth()
+{
+    long result = 0;
+    InvokeHelper(44, DISPATCH_METHOD, VT_I4, &result, VTS_NONE);
+    return result;
+}
+
+long CPaneluxctrl1::GetArrangedHeight()
+{
+    long result = 0;
+    InvokeHelper(45, DISPATCH_METHOD, VT_I4, &result, VTS_NONE);
+    return result;
+}
+
 void CPaneluxctrl1::SetWindowCaption(long windowId, LPCTSTR caption, BOOL named)
 {
-    if (control)
-        control->SetWindowCaption(windowId, caption != nullptr ? caption : L"", named);
+    InvokeHelper(46, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR VTS_BOOL, windowId,
+                 caption != nullptr ? caption : L"", named);
 }
+
 void CPaneluxctrl1::SetOsdStyle(long textColor, long bandColor, long size, long position, long enabled)
 {
-    if (control)
-        control->SetOsdStyle(textColor, bandColor, size, position, enabled);
+    InvokeHelper(47, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4, textColor, bandColor,
+                 size, position, enabled);
 }
-long CPaneluxctrl1::GetWindowState(long windowId) { return control ? control->GetWindowState(windowId) : -1; }
-long CPaneluxctrl1::GetWindowTaskIndex(long windowId) { return control ? control->GetWindowTaskIndex(windowId) : -1; }
-void CPaneluxctrl1::SetOwner(long long owner) { if (control) control->SetOwner(static_cast<std::intptr_t>(owner)); }
-long CPaneluxctrl1::GetCaptionHeight(long windowId) { return control ? control->GetCaptionHeight(windowId) : -1; }
-void CPaneluxctrl1::SetZoomMode(long mode) { if (control) control->SetZoomMode(mode); }
+
+long CPaneluxctrl1::GetWindowState(long windowId)
+{
+    long result = 0;
+    InvokeHelper(48, DISPATCH_METHOD, VT_I4, &result, VTS_I4, windowId);
+    return result;
+}
+
+long CPaneluxctrl1::GetWindowTaskIndex(long windowId)
+{
+    long result = -1;
+    InvokeHelper(49, DISPATCH_METHOD, VT_I4, &result, VTS_I4, windowId);
+    return result;
+}
+
+void CPaneluxctrl1::SetOwner(long owner)
+{
+    InvokeHelper(50, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, owner);
+}
+
+long CPaneluxctrl1::GetCaptionHeight(long windowId)
+{
+    long result = -1;
+    InvokeHelper(51, DISPATCH_METHOD, VT_I4, &result, VTS_I4, windowId);
+    return m_hWnd != nullptr ? result : -1;
+}
+
+void CPaneluxctrl1::SetZoomMode(long mode)
+{
+    InvokeHelper(52, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, mode);
+}
+
 long CPaneluxctrl1::SetOriginalRatio(long index, BOOL on, long width, long height)
 {
-    return control ? control->SetOriginalRatio(index, on, width, height) : 0;
+    long result = 0;
+    InvokeHelper(57, DISPATCH_METHOD, VT_I4, &result, VTS_I4 VTS_BOOL VTS_I4 VTS_I4, index, on, width, height);
+    return result;
 }
-long CPaneluxctrl1::GetOriginalRatio(long index) { return control ? control->GetOriginalRatio(index) : 0; }
+
+long CPaneluxctrl1::GetOriginalRatio(long index)
+{
+    long result = 0;
+    InvokeHelper(58, DISPATCH_METHOD, VT_I4, &result, VTS_I4, index);
+    return result;
+}

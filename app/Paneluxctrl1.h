@@ -1,24 +1,16 @@
 #pragma once
-// The wrapper of the video-grid control: every operation by the dispatch id the control gives it,
-// and the control's events handed to the host's event sink on the GUI thread.
+// The wrapper of the video-grid control (file "ocx\Panelux.ocx"): every operation is a call by
+// the dispatch id the control gives it; the control's events reach the container's event sink map.
 
-#include <memory>
-
-#include "PaneluxControl.h"
 #include "mfc/AfxWin.h"
 
-// The control's class id, under which it registers itself.
+// The control's class id.
 inline constexpr wchar_t kPaneluxClassId[] = L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}";
 
 class CPaneluxctrl1 : public CWnd {
 public:
-    CPaneluxctrl1() = default;
-    ~CPaneluxctrl1() override;
-
-    // Creates the control as a child window with the control id; the sink receives its events.
-    BOOL Create(CWnd* parent, const RECT& rect, UINT id, panelux::IPaneluxEvents* sink);
-    void DestroyControl();
-    bool HasControl() const { return control != nullptr; }
+    // Creates the control as a child window; FALSE when its class is not registered.
+    BOOL Create(LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     BOOL SetSplitCount(long count);                                          // 6
     BOOL EnlargeWindow(BOOL on);                                             // 17
@@ -46,15 +38,9 @@ public:
     void SetOsdStyle(long textColor, long bandColor, long size, long position, long enabled);  // 47
     long GetWindowState(long windowId);                                      // 48
     long GetWindowTaskIndex(long windowId);                                  // 49
-    void SetOwner(long long owner);                                          // 50
+    void SetOwner(long owner);                                               // 50
     long GetCaptionHeight(long windowId);                                    // 51
     void SetZoomMode(long mode);                                             // 52
     long SetOriginalRatio(long index, BOOL on, long width, long height);     // 57
     long GetOriginalRatio(long index);                                       // 58
-
-    // For the screenshots and tests: the control behind the wrapper.
-    panelux::PaneluxControl* Control() { return control.get(); }
-
-private:
-    std::unique_ptr<panelux::PaneluxControl> control;
 };

@@ -39,6 +39,19 @@ HBITMAP ProgramSkinBitmap(const CString& name)
     return bitmap;
 }
 
+// The program registers the grid's control file at start; so do the tests, once.
+void RegisterGridControl()
+{
+    static const bool registered = [] {
+        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
+        if (library == nullptr)
+            return false;
+        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
+        return entry != nullptr && entry() >= 0;
+    }();
+    ASSERT_TRUE(registered);
+}
+
 TEST(ManageDlgRules, MaxScreenGivesTheGridMaximumAndDisablesOnlyButtonsAboveIt)
 {
     const struct {
@@ -105,6 +118,7 @@ protected:
             std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name);
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
         RegisterStartupResources();
+        RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
 
         context = std::make_unique<CCoreContext>();
@@ -218,44 +232,41 @@ protected:
                                              channel, 0));
     }
 
+    HWND PaneWindow(int index) { return WindowFromId(dialog->grid.GetWindowHandle(index)); }
+
+    // The pane window's text is its caption.
     std::wstring Caption(int index)
     {
-        const panelux::PaneState* pane = dialog->grid.Control()->Model().Pane(index);
-        return pane != nullptr ? pane->caption : L"?";
+        wchar_t text[128] = {};
+        GetWindowTextW(PaneWindow(index), text, 128);
+        return text;
     }
 
-    bool Idle(int index) { return dialog->grid.Control()->Model().Pane(index)->idle; }
+    bool Idle(int index) { return dialog->grid.GetWindowState(dialog->grid.GetWindowHandle(index)) == 0; }
 
-    // Samples of the whole pane as its window draws it.
+    // Samples of the pane as it shows on the screen.
     std::vector<COLORREF> Picture(int index) { return Pixels(index, 8); }
 
     COLORREF Pixel(int index, int x, int y)
     {
-        HWND pane = WindowFromId(dialog->grid.GetWindowHandle(index));
-        RECT client;
-        GetClientRect(pane, &client);
-        std::vector<COLORREF> all = Pixels(index, 1);
-        return all.empty() ? CLR_INVALID : all[static_cast<std::size_t>(y) * client.right + x];
+        ui.Pump();
+        HDC dc = GetDC(PaneWindow(index));
+        const COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(PaneWindow(index), dc);
+        return pixel;
     }
 
     std::vector<COLORREF> Pixels(int index, int step)
     {
+        ui.Pump();
         std::vector<COLORREF> samples;
-        HWND pane = WindowFromId(dialog->grid.GetWindowHandle(index));
         RECT client;
-        GetClientRect(pane, &client);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        dialog->grid.Control()->DrawPane(memory, index, client.right, client.bottom);
+        GetClientRect(PaneWindow(index), &client);
+        HDC dc = GetDC(PaneWindow(index));
         for (int y = 0; y < client.bottom; y += step)
             for (int x = 0; x < client.right; x += step)
-                samples.push_back(GetPixel(memory, x, y));
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+                samples.push_back(GetPixel(dc, x, y));
+        ReleaseDC(PaneWindow(index), dc);
         return samples;
     }
 
@@ -348,7 +359,6 @@ TEST_F(ManageDlgSite, FailedOpenAndForeignEventsLeaveThePanesAsTheyAre)
     EXPECT_TRUE(Idle(0));
     auto failed = LogsWith("StartRealPlayFail");
     EXPECT_EQ(failed.size(), 1u);
-    EXPECT_FALSE(dialog->grid.Control()->Model().Pane(0)->text.empty());
 
     // An event for a window no grid holds, and a stream status without meaning, change nothing.
     LogicCommand foreign{};
@@ -395,6 +405,30 @@ TEST_F(ManageDlgSite, ScreenDivisionsLayOutTheirPanes)
     EXPECT_EQ(dialog->SelectWindowAtPoint(centre), 5);
     EXPECT_EQ(dialog->selectedWindow, 5);
     EXPECT_EQ(dialog->WindowIndexFromPoint(POINT{1010, 20}), -1);
+}
+
+TEST_F(ManageDlgSite, ClicksOnTheGridSelectAndEnlargePanes)
+{
+    ui.Click(vela::automation::Session::CentreOf(PaneWindow(3)));
+    ui.Pump();
+    EXPECT_EQ(dialog->selectedWindow, 3);
+    ui.DoubleClick(vela::automation::Session::CentreOf(PaneWindow(2)));
+    ui.Pump();
+    EXPECT_EQ(dialog->selectedWindow, 2);
+    EXPECT_EQ(dialog->singlePane, 1);
+    RECT client;
+    GetClientRect(PaneWindow(2), &client);
+    EXPECT_GT(client.right, 700) << "the pane fills the grid";
+    ui.DoubleClick(vela::automation::Session::CentreOf(PaneWindow(2)));
+    ui.Pump();
+    EXPECT_EQ(dialog->singlePane, 0);
+    EXPECT_EQ(ShownPanes(), 4);
+
+    // A PTZ gesture outside every pane asks for a pane first.
+    ui.AnswerMessageBoxes(IDOK);
+    dialog->OnGridPtzGesture(-1, 1, 4);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"please select a monitor wnd first !");
 }
 
 TEST_F(ManageDlgSite, MaxScreenLimitsTheGridAndDisablesTheSplitButtonsAboveIt)
