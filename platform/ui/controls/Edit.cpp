@@ -328,6 +328,21 @@ bool Edit::ReplaceSelection(std::wstring text, bool notify, bool canUndo)
     return true;
 }
 
+// Enter that reaches a single-line edit of a dialog without the dialog manager seeing it first
+// (a message loop that does not call IsDialogMessage) still presses the default button.
+void Edit::PressDefaultButton()
+{
+    HWND dialog = Parent();
+    wchar_t cls[16]{};
+    if (!dialog || !GetClassNameW(dialog, cls, 16) || std::wstring(cls) != L"#32770")
+        return;
+    const LRESULT id = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(id) != DC_HASDEFID)
+        return;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(LOWORD(id), BN_CLICKED),
+        reinterpret_cast<LPARAM>(GetDlgItem(dialog, LOWORD(id))));
+}
+
 void Edit::NotifyTextChanged()
 {
     NotifyCommand(EN_UPDATE);
@@ -550,6 +565,10 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                 SendMessageW(hwnd_, WM_COPY, 0, 0);
             else if (shift)
                 SendMessageW(hwnd_, WM_PASTE, 0, 0);
+            return 0;
+        case VK_RETURN:
+            if (!Multiline())
+                PressDefaultButton();
             return 0;
         default:
             return 0;

@@ -45,6 +45,7 @@ protected:
     void UpdateCaret();
     void UpdateScrollBars();
     void MoveCaret(std::size_t index, bool extend);
+    void PressDefaultButton();
     std::size_t WordStart(std::size_t index) const;
     std::size_t WordEnd(std::size_t index) const;
 

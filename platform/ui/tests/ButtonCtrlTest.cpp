@@ -2,6 +2,8 @@
 
 #include "ControlsTestSupport.h"
 
+#include "win/Dialogs.h"
+
 using namespace controltest;
 using namespace vela::automation;
 
@@ -169,6 +171,42 @@ TEST_F(ButtonCtrlTest, EditCutAndPasteMoveTextThroughTheProgramClipboard)
     SendMessageW(to, EM_SETSEL, 0, -1);
     SendMessageW(to, WM_PASTE, 0, 0);
     EXPECT_EQ(ReadText(to), L"copy") << "a password is never copied out";
+}
+
+std::vector<WORD> g_dialogCommands;
+
+INT_PTR RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND)
+        g_dialogCommands.push_back(LOWORD(wParam));
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(ButtonCtrlTest, EnterInADialogsEditPressesTheDefaultButtonEvenPastTheDialogManager)
+{
+    DialogTemplate t;
+    t.caption = L"Edit in a dialog";
+    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 80;
+    t.items.push_back(DialogItemTemplate{L"Edit", 70, L"", 10, 10, 120, 22, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0});
+    t.items.push_back(DialogItemTemplate{L"Button", IDOK, L"OK", 10, 40, 80, 24, WS_VISIBLE | BS_DEFPUSHBUTTON, 0});
+    g_dialogCommands.clear();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, &t, parent, &RecordingDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    HWND edit = GetDlgItem(dialog, 70);
+    SetFocus(edit);
+    g_dialogCommands.clear();
+    // A loop without IsDialogMessage hands the key straight to the edit.
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(g_dialogCommands, std::vector<WORD>{IDOK});
+
+    g_dialogCommands.clear();
+    HWND loose = Create(WC_EDIT, L"", WS_BORDER, 10, 10, 100, 22, 71);
+    SendMessageW(loose, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(g_dialogCommands.empty());
+    EXPECT_TRUE(CommandsOf(IDOK).empty()) << "an edit outside a dialog sends nothing";
+    DestroyWindow(dialog);
 }
 
 TEST_F(ButtonCtrlTest, MultiLineEditKeepsLinesAndReportsThem)
