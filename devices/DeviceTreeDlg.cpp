@@ -38,7 +38,9 @@ void RegisterDeviceTreeTemplate()
 {
     DialogTemplate t;
     t.id = IDD_DEVICE_TREE;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.style = WS_CHILD | DS_SETFONT;
+    t.fontName = L"MS Shell Dlg";
+    t.fontSize = 9;
     t.cx = 167;
     t.cy = 500;
     t.items = {

@@ -1,58 +1,12 @@
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <set>
+#include <deque>
 #include <string>
 
-#include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
-#include "devices/DeviceTreeDlg.h"
-#include "devices/DeviceTreeServices.h"
-#include "devices/DeviceTreeSkin.h"
 #include "devices/tests/OrgTreeFixture.h"
-#include "skin/SkinServices.h"
-#include "win/Controls.h"
+#include "devices/tests/PanelHost.h"
 #include "win/Time.h"
 
 namespace {
-
-using vela::automation::Session;
-
-// The resource ids of the 16x16 device-tree icon list, index 0 first, as the application builds it.
-constexpr UINT kTreeIconIds[] = {
-    1005, 1006, 1007, 1034, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020,
-    1028, 1029, 1030, 1031, 1032, 1033, 152,  151,  155,  156,  153,  154,  158,  159,  141,  140,
-    143,  142,  1005, 1006, 1027, 1021, 1022, 1023, 1024, 1025, 1026, 1019, 1020, 1028, 144,  1007,
-};
-
-std::string ProgramFile(const std::string& relative)
-{
-    return std::string(VELA_PROGRAM_DIR) + "/" + relative;
-}
-
-class RecordingLiveView : public ILiveViewHost {
-public:
-    int GetFirstVisibleWindow() override { return 0; }
-    int GetSelectedWindow() override { return selected; }
-    int GetWindowCount() override { return 4; }
-    int GetWindowHandle(int index) override { return index >= 0 && index < 4 ? 1000 + index : 0; }
-    int GetWindowState(int) override { return 0; }
-    void SelectWindow(int index) override { selected = index; }
-    int WindowIndexFromPoint(POINT) override { return -1; }
-    int CountWindowsShowingChannel(const char*, int) override { return 0; }
-    bool IsTaskRunning() override { return false; }
-    void PostTaskStep(const tagTaskStep& step) override
-    {
-        opened.push_back(std::string(step.deviceId) + "/" + std::to_string(step.channel));
-    }
-    void AddHistoryEntry(CFLXmlNode*) override {}
-    void ShowMessageByIndex(int number) override { messages.push_back(number); }
-    void ShowOpenFailure(const LogicCommand&) override {}
-
-    int selected = 0;
-    std::vector<std::string> opened;
-    std::vector<int> messages;
-};
 
 // The demonstration site's shape: two top-level groups, recorders, cameras, a decoder group and a
 // storage server, one device off line.
@@ -75,61 +29,16 @@ void DemoSite(CFLOrganization* root)
     root->AddDepartment(0, decoders);
 }
 
-int ItemImage(CMyTreeCtrl& tree, HTREEITEM item)
-{
-    int image = -1;
-    int selected = -1;
-    tree.GetItemImage(item, image, selected);
-    return image;
-}
-
-class DeviceTreeDlgTest : public OrgTreeFixture {
+class DeviceTreeDlgTest : public OrgTreeFixture, public PanelHost {
 protected:
     void SetUp() override
     {
         OrgTreeFixture::SetUp();
         PlatformClock::SetVirtual(0, 1000);
-        InstallSkinServices(SkinServices{[this](const CString& key) {
-                                             const std::wstring name = key.GetString();
-                                             auto it = bitmaps.find(name);
-                                             if (it != bitmaps.end())
-                                                 return it->second;
-                                             const std::string path =
-                                                 ProgramFile("bmp/" + std::string(name.begin(), name.end()));
-                                             auto bitmap = static_cast<HBITMAP>(
-                                                 LoadImageW(nullptr, std::wstring(path.begin(), path.end()).c_str(),
-                                                            IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-                                             bitmaps[name] = bitmap;
-                                             return bitmap;
-                                         },
-                                         nullptr});
-        icons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
-        for (UINT id : kTreeIconIds) {
-            const std::string path = ProgramFile("res/icons/" + std::to_string(id) + ".ico");
-            auto icon = static_cast<HICON>(LoadImageW(nullptr, std::wstring(path.begin(), path.end()).c_str(),
-                                                      IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
-            if (icon == nullptr || icons.Add(icon) < 0)
-                icons.SetImageCount(static_cast<UINT>(icons.GetImageCount() + 1));
-        }
-
-        SetDeviceTreeColourReader([](const wchar_t* key, COLORREF& colour) {
-            const std::wstring name = key;
-            colour = name.find(L"TextColor") != std::wstring::npos ? RGB(220, 220, 220) : RGB(37, 37, 40);
-            return true;
-        });
         library.fill = DemoSite;
         library.online = {{"1001", 1}, {"1002", 1}, {"1003", 1}, {"2001", 1}, {"2002", 0}, {"3001", 1}, {"S1", 1}};
         cache.Rebuild();
-
-        frame = CreateWindowExW(0, WC_STATIC, L"Main view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 600, nullptr, nullptr,
-                                nullptr, nullptr);
-        parent.Attach(frame);
-        ASSERT_TRUE(panel.Create(&parent));
-        panel.SetLiveViewHost(&view);
-        panel.Tree().SetImageList(&icons, TVSIL_NORMAL);
-        panel.ResizePanel(0);
-        panel.MoveWindow(0, 0, 167, 500);
-        panel.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(CreatePanel());
         panel.SendMessage(WM_DEVICE_LIST_CHANGED);
         panel.RebuildSearchIndex();
         ui.Pump();
@@ -138,43 +47,9 @@ protected:
     void TearDown() override
     {
         panel.DestroyWindow();
-        parent.Detach();
-        DestroyWindow(frame);
-        InstallSkinServices(SkinServices{});
-        SetDeviceTreeColourReader(nullptr);
-        for (auto& [name, bitmap] : bitmaps)
-            if (bitmap != nullptr)
-                DeleteObject(bitmap);
         PlatformClock::SetReal();
         OrgTreeFixture::TearDown();
     }
-
-    HWND TreeWindow() { return panel.Tree().GetSafeHwnd(); }
-    std::wstring SelectedText()
-    {
-        return panel.Tree().GetItemText(panel.Tree().GetSelectedItem()).GetString();
-    }
-
-    // As the program's message loop does: keys reach the panel's PreTranslateMessage first.
-    void PumpAsTheProgram()
-    {
-        MSG msg;
-        for (int round = 0; round < 100 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++round) {
-            if (!AfxPreTranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        ui.Pump();
-    }
-
-    Session ui;
-    RecordingLiveView view;
-    CImageList icons;
-    std::map<std::wstring, HBITMAP> bitmaps;
-    HWND frame = nullptr;
-    CWnd parent;
-    CDeviceTreeDlg panel;
 };
 
 TEST_F(DeviceTreeDlgTest, ShowsTheSiteWithStateIconsAndCapturesAPicture)
@@ -182,14 +57,12 @@ TEST_F(DeviceTreeDlgTest, ShowsTheSiteWithStateIconsAndCapturesAPicture)
     CMyTreeCtrl& tree = panel.Tree();
     HTREEITEM lobby = vela::automation::FindTreeItem(TreeWindow(), {L"Head Office", L"Lobby", L"Lobby Entrance"});
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(ItemImage(tree, lobby), 14);
-    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_DEVICE, "2002")), 16);
-    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_SERVER, "S1")), 17);
+    EXPECT_EQ(ItemImage(lobby), 14);
+    EXPECT_EQ(ItemImage(tree.FindNodeItem(FL_NODE_DEVICE, "2002")), 16);
+    EXPECT_EQ(ItemImage(tree.FindNodeItem(FL_NODE_SERVER, "S1")), 17);
     EXPECT_NE(vela::automation::FindTreeItem(TreeWindow(), {L"Decoders", L"Video Wall"}), nullptr);
 
-    const char* shot = std::getenv("VELA_DEVICE_TREE_SCREENSHOT");
-    const std::string path = shot != nullptr ? shot : (std::filesystem::temp_directory_path() / "device_tree.png").string();
-    EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), path));
+    EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), ScreenshotPath("VELA_DEVICE_TREE_SCREENSHOT", "device_tree.png")));
 }
 
 TEST_F(DeviceTreeDlgTest, RefillKeepsItemsAndStateMessagesUpdateIcons)
@@ -201,14 +74,14 @@ TEST_F(DeviceTreeDlgTest, RefillKeepsItemsAndStateMessagesUpdateIcons)
 
     library.online["1001"] = 0;
     panel.SendMessage(WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>("1001"));
-    EXPECT_EQ(ItemImage(tree, camera), 16);
+    EXPECT_EQ(ItemImage(camera), 16);
     library.online["1001"] = 1;
     library.playing["1001/0"] = 1;
     panel.SendMessage(WM_CHANNEL_ICONS_REFRESH);
-    EXPECT_EQ(ItemImage(tree, camera), 15);
+    EXPECT_EQ(ItemImage(camera), 15);
     library.online["S1"] = 0;
     panel.SendMessage(WM_SERVER_STATE_REFRESH);
-    EXPECT_EQ(ItemImage(tree, tree.FindNodeItem(FL_NODE_SERVER, "S1")), 18);
+    EXPECT_EQ(ItemImage(tree.FindNodeItem(FL_NODE_SERVER, "S1")), 18);
 }
 
 TEST_F(DeviceTreeDlgTest, OfflineDevicesDoNotExpand)
