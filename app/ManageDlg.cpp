@@ -9,6 +9,7 @@
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "ResultText.h"
+#include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "orbinet/Orbinet.h"
 #include "skin/SkinServices.h"
@@ -231,14 +232,29 @@ void CManageDlg::CreatePanels()
 {
     for (UINT id : kPanelTemplates) {
         auto found = PanelFactories().find(id);
-        if (found == PanelFactories().end())
+        if (found == PanelFactories().end()) {
+            if (id == IDD_DEVICE_TREE)
+                CreateDeviceTreePanel();
             continue;
+        }
         std::unique_ptr<CDialog> panel = found->second(this);
         if (panel != nullptr) {
             panel->ShowWindow(SW_HIDE);
             panels.emplace_back(id, std::move(panel));
         }
     }
+}
+
+void CManageDlg::CreateDeviceTreePanel()
+{
+    RegisterDeviceTreeTemplate();
+    auto panel = std::make_unique<CDeviceTreeDlg>();
+    if (!panel->Create(this))
+        return;
+    panel->SetLiveViewHost(this);
+    panel->ShowWindow(SW_HIDE);
+    deviceTree = panel.get();
+    panels.emplace_back(IDD_DEVICE_TREE, std::move(panel));
 }
 
 CDialog* CManageDlg::Panel(UINT templateId)
@@ -428,6 +444,7 @@ void CManageDlg::OnDestroy()
     KillTimer(kTimerVms);
     LogoutVmsServers();
     VMSNET_CleanUp();
+    deviceTree = nullptr;
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();

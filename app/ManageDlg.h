@@ -58,7 +58,6 @@ constexpr UINT IDC_PAGE_CHANNELS = 5273;
 constexpr UINT IDC_PAGE_LAST = 5278;
 constexpr UINT IDC_BTN_MULTI = 5685;
 
-constexpr UINT WM_DEVICE_LIST_CHANGED = WM_USER + 305;
 constexpr UINT WM_RIGHTTOOL_NOTIFY = WM_USER + 307;
 
 constexpr int kManageButtonCount = 33;
@@ -100,6 +99,8 @@ using ManagePanelFactory = std::function<std::unique_ptr<CDialog>(CWnd* parent)>
 void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 // Menus 137 and 138; the dialog registers them when it is constructed.
 void RegisterManageDlgMenus();
+
+class CDeviceTreeDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost {
 public:
@@ -173,12 +174,9 @@ public:
     // is created. Without them the dialog starts with 4 panes, no pane limit and every right.
     const LocalSettings* settings = nullptr;
 
-    // The device tree's handlers of open and close results (201; 202, 203 and 209 status 3) of
-    // the main grid's panes, set by the device tree panel when it is created.
-    std::function<void(const LogicCommand&)> onOpenResult;
-    std::function<void(const LogicCommand&)> onCloseResult;
-    // The device tree and the device lists select a pane's channel; the PTZ panel steers it.
-    std::function<void(const char* deviceId, int channel)> onSelectChannel;
+    // The device tree panel (template 104), once created.
+    CDeviceTreeDlg* deviceTree = nullptr;
+    // The PTZ panel steers the selected pane's channel once it exists.
     std::function<void(int x, int y, int z)> onPtzPosition;
     std::function<void(short operation, short speed)> onPtzMove;
     std::function<void(int direction, int steps)> onLensZoom;
@@ -255,6 +253,7 @@ private:
 
     void CreateSkinButtons();
     void CreatePanels();
+    void CreateDeviceTreePanel();
     void PlaceGridNormally();
     void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
     bool HasStreams(int windowId);

@@ -1,6 +1,7 @@
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "video/VideoSurface.h"
 
@@ -52,8 +53,8 @@ void CManageDlg::OnGridClick()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
-    if (onSelectChannel && channel >= 0)
-        onSelectChannel(deviceId, channel);
+    if (deviceTree != nullptr && channel >= 0)
+        deviceTree->SelectChannelItem(deviceId, channel);
 }
 
 void CManageDlg::OnGridDblClick()
@@ -74,8 +75,8 @@ void CManageDlg::OnGridRightClick()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
-    if (onSelectChannel && channel >= 0)
-        onSelectChannel(deviceId, channel);
+    if (deviceTree != nullptr && channel >= 0)
+        deviceTree->SelectChannelItem(deviceId, channel);
     OpenPaneMenu();
 }
 

@@ -1,6 +1,7 @@
 #include "ManageDlg.h"
 
 #include "CoreContext.h"
+#include "devices/DeviceTreeDlg.h"
 
 namespace {
 
@@ -193,6 +194,8 @@ void CManageDlg::LayoutRightColumn()
             panel->ShowWindow(SW_HIDE);
             continue;
         }
+        if (page == 0 && deviceTree != nullptr)
+            deviceTree->ResizePanel(h - 768);
         const int bottom = page == 1 ? 610 : h + spec.bottom;
         panel->MoveWindow(w + spec.left, spec.top, spec.right - spec.left, bottom - spec.top);
         panel->ShowWindow(SW_SHOW);

@@ -6,6 +6,7 @@
 #include "LogicCodes.h"
 #include "LogicCommand.h"
 #include "ManageDlg.h"
+#include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "win/Utf.h"
 
@@ -17,7 +18,7 @@ CString Translate(const wchar_t* key)
 }
 
 // The device id of a record: at most its field, never past it.
-std::string RecordDeviceId(const LogicCommand& record)
+std::string VideoRecordDeviceId(const LogicCommand& record)
 {
     return std::string(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
 }
@@ -51,7 +52,7 @@ void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKin
     entry.channel = record.channel;
     entry.wide32 = index;
     entry.wide40 = gridKind;
-    const std::string deviceId = RecordDeviceId(record);
+    const std::string deviceId = VideoRecordDeviceId(record);
     CopyRecordText(entry.deviceId, deviceId);
 
     CString deviceName = Translate(L"Nothing");
@@ -75,15 +76,15 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
         return;
     const int kind = location.kind;
     const int index = location.index;
-    const std::string deviceId = RecordDeviceId(record);
+    const std::string deviceId = VideoRecordDeviceId(record);
     const bool success = record.value == 0;
 
     switch (record.code) {
     case LOGIC_CMD_OPEN_VIDEO:
         WriteVideoLog(record, LOGIC_CMD_LOG_START_REALPLAY, kind, index);
         if (kind == 1) {
-            if (onOpenResult)
-                onOpenResult(record);
+            if (deviceTree != nullptr)
+                deviceTree->OnOpenVideoResult(record);
             if (success)
                 grid.SetWindowIdle(index, FALSE);
             else if (TaskRunner* runner = GetCoreContext()->taskRunner)
@@ -99,8 +100,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
         break;
     case LOGIC_CMD_TASK_SWITCH:
         if (kind == 1) {
-            if (onCloseResult)
-                onCloseResult(record);
+            if (deviceTree != nullptr)
+                deviceTree->OnCloseVideoResult(record);
             StopRecordOnClose(deviceId.c_str(), record.channel);
         }
         if (kind <= 4) {
@@ -111,8 +112,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
     case LOGIC_CMD_CLOSE_VIDEO:
         WriteVideoLog(record, LOGIC_CMD_LOG_STOP_REALPLAY, kind, index);
         if (kind == 1) {
-            if (onCloseResult)
-                onCloseResult(record);
+            if (deviceTree != nullptr)
+                deviceTree->OnCloseVideoResult(record);
             StopRecordOnClose(deviceId.c_str(), record.channel);
             // A close that leaves the pane to the stream replacing it keeps its picture.
             if (record.part1 == 0) {
@@ -128,8 +129,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
     case LOGIC_CMD_STREAM_STATUS:
         if (record.value == 3) {
             if (kind == 1) {
-                if (onCloseResult)
-                    onCloseResult(record);
+                if (deviceTree != nullptr)
+                    deviceTree->OnCloseVideoResult(record);
                 StopRecordOnClose(deviceId.c_str(), record.channel);
                 grid.SetWindowIdle(index, TRUE);
                 grid.RefreshWindow(index);

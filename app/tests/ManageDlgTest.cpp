@@ -16,7 +16,10 @@
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
+#include "devices/DeviceTreeDlg.h"
+#include "model/OrganizationTreeFill.h"
 #include "res/StartupResources.h"
 #include "setvane/AdminRecords.h"
 #include "setvane/AdminStore.h"
@@ -129,6 +132,7 @@ protected:
         Login();
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
         context->organizationCache.Rebuild();
+        SetOrgTreeEnvironment(&context->organizationCache, context->corvex, 0);
         ASSERT_TRUE(StartContextTaskRunner(*context));
 
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
@@ -150,6 +154,7 @@ protected:
         dialog.reset();
         DestroyWindow(host);
         SetLogCallbackFunc(nullptr, nullptr);
+        SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
         context.reset();
         std::filesystem::remove_all(folder);
     }
@@ -525,6 +530,10 @@ TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
         else
             EXPECT_EQ(Caption(i).rfind(L"04-", 0), 0u);
     }
+    if (dialog->deviceTree != nullptr) {
+        dialog->deviceTree->SendMessage(WM_DEVICE_LIST_CHANGED);
+        ui.Pump();
+    }
     // The frame around the grid comes from the skin.
     HDC dc = GetDC(dialog->GetSafeHwnd());
     const COLORREF frame = GetPixel(dc, 4, 300);
@@ -534,6 +543,48 @@ TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(ui.Screenshot(host, std::string(folder) + "/manage-4-live.png"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManageDlgSite, ChannelsOpenFromTheDeviceTreeIntoTheNextPanesAndByDropOntoAPane)
+{
+    CDeviceTreeDlg* panel = dialog->deviceTree;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsWindowVisible()) << "the tree is the right column's first page";
+    panel->SendMessage(WM_DEVICE_LIST_CHANGED);
+    ui.Pump();
+    HWND tree = panel->Tree().GetSafeHwnd();
+    HTREEITEM recorder = panel->Tree().FindNodeItem(FL_NODE_DEVICE, "1001");
+    ASSERT_NE(recorder, nullptr);
+    vela::automation::ExpandTreeItem(ui, tree, recorder);
+    auto itemPoint = [&](const wchar_t* key) {
+        HTREEITEM item = panel->Tree().FindChannelItemByKey(key);
+        EXPECT_NE(item, nullptr);
+        panel->Tree().EnsureVisible(item);
+        CRect row;
+        panel->Tree().GetItemRect(item, &row, TRUE);
+        POINT point{row.CenterPoint().x, row.CenterPoint().y};
+        ClientToScreen(tree, &point);
+        return point;
+    };
+
+    dialog->SelectWindow(0);
+    ui.DoubleClick(itemPoint(L"100100"));
+    Run(300);
+    EXPECT_EQ(Caption(0), L"01-Main entrance");
+    EXPECT_EQ(dialog->selectedWindow, 1) << "the next pane is selected for the next channel";
+    ui.DoubleClick(itemPoint(L"100101"));
+    Run(300);
+    EXPECT_EQ(Caption(1), L"02-Reception");
+
+    // Dropping a channel on a pane replaces what it shows.
+    ui.Drag(itemPoint(L"100102"), vela::automation::Session::CentreOf(PaneWindow(0)), 8);
+    Run(300);
+    EXPECT_EQ(Caption(0), L"01-Lift hall");
+    EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
 }
 
 }  // namespace
