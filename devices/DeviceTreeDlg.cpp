@@ -305,27 +305,44 @@ void CDeviceTreeDlg::OnTreeBeginDrag(NMHDR* header, LRESULT* result)
     if (type != FL_NODE_DEPARTMENT && type != FL_NODE_DEVICE && type != FL_NODE_CHANNEL)
         return;
     dragGeneration = fillGeneration;
-    dragItem = notice->itemNew.hItem;
-    dragging = 1;
+    dragImage = tree.CreateDragImage(notice->itemNew.hItem);
+    if (dragImage != nullptr) {
+        CRect panelRect;
+        GetWindowRect(&panelRect);
+        dragImage->BeginDrag(0, CPoint(-panelRect.left, -panelRect.top - 24));
+        CImageList::DragEnter(GetDesktopWindow(), notice->ptDrag);
+    }
     SetCapture();
+    dragging = 1;
+    dragItem = notice->itemNew.hItem;
 }
 
 void CDeviceTreeDlg::OnMouseMove(UINT, CPoint point)
 {
     if (dragging != 1 || dragGeneration != fillGeneration)
         return;
-    ClientToScreen(&point);
-    tree.ScreenToClient(&point);
-    point.y -= 24;
-    tree.SelectDropTarget(tree.HitTest(point));
+    if (dragImage != nullptr)
+        CImageList::DragMove(point);
+    CImageList::DragShowNolock(FALSE);
+    CPoint inTree = point;
+    ClientToScreen(&inTree);
+    tree.ScreenToClient(&inTree);
+    inTree.y -= 24;
+    tree.SelectDropTarget(tree.HitTest(inTree));
+    CImageList::DragShowNolock(TRUE);
 }
 
 void CDeviceTreeDlg::OnLButtonUp(UINT, CPoint point)
 {
     if (dragging != 1)
         return;
+    if (dragImage != nullptr) {
+        CImageList::DragLeave(GetDesktopWindow());
+        CImageList::EndDrag();
+    }
     ::ReleaseCapture();
     tree.SelectDropTarget(nullptr);
+    dragImage.reset();
     if (dragGeneration == fillGeneration && liveView != nullptr) {
         ClientToScreen(&point);
         const int pane = liveView->WindowIndexFromPoint(point);

@@ -3,6 +3,7 @@
 // operator opens live video, in a docked column or a floating framed window.
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "devices/DeviceTreeSearch.h"
@@ -116,6 +117,7 @@ private:
     int fillGeneration = 0;
     // The drag of a tree item onto a pane.
     int dragging = 0;
+    std::unique_ptr<CImageList> dragImage;
     HTREEITEM dragItem = nullptr;
     int dragGeneration = 0;
 };

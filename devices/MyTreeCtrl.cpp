@@ -44,6 +44,24 @@ bool CMyTreeCtrl::BuildItemInfoTip(HTREEITEM item, CString& text)
     return true;
 }
 
+std::unique_ptr<CImageList> CMyTreeCtrl::CreateDragImage(HTREEITEM item)
+{
+    CImageList* icons = GetImageList(TVSIL_NORMAL);
+    int image = -1;
+    int selectedImage = -1;
+    if (item == nullptr || icons == nullptr || !GetItemImage(item, image, selectedImage) || image < 0)
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    HICON icon = icons->ExtractIcon(image);
+    if (icon == nullptr || !ImageList_GetIconSize(*icons, &width, &height))
+        return nullptr;
+    auto drag = std::make_unique<CImageList>();
+    const bool made = drag->Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1) && drag->Add(icon) == 0;
+    ::DestroyIcon(icon);
+    return made ? std::move(drag) : nullptr;
+}
+
 HTREEITEM CMyTreeCtrl::TreeFirstChild(HTREEITEM parent)
 {
     return parent == nullptr ? GetRootItem() : GetChildItem(parent);

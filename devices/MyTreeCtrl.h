@@ -3,6 +3,8 @@
 // view whose items carry their organisation node as item data, with the nine item maps the
 // organisation fill writes, lookups by id and the device info tip.
 
+#include <memory>
+
 #include "devices/DeviceTreeItems.h"
 #include "mfc/AfxWin.h"
 #include "model/OrgTreeTarget.h"
@@ -23,6 +25,8 @@ public:
     HTREEITEM FindDeviceItemByKey(const CString& key) const;
     // The tip of a device item; false for any other item.
     bool BuildItemInfoTip(HTREEITEM item, CString& text);
+    // A one-image list holding the item's icon, for dragging the item; null when it shows none.
+    std::unique_ptr<CImageList> CreateDragImage(HTREEITEM item);
 
     // What the organisation fill does with the tree.
     bool TreeHasWindow() override { return GetSafeHwnd() != nullptr; }

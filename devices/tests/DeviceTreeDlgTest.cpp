@@ -155,6 +155,53 @@ TEST_F(DeviceTreeDlgTest, DoubleClickOnAChannelQueuesItsOpen)
     EXPECT_EQ(view.selected, 1);
 }
 
+TEST_F(DeviceTreeDlgTest, DraggingAChannelCarriesItsImageAndOpensItOnThePaneDroppedOn)
+{
+    const struct {
+        bool refillDuringDrag;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {false, {"1003/2"}},
+        {true, {}},  // the dragged item may be gone: the drop is ignored
+    };
+    view.paneAt = [](POINT screen) { return screen.x >= 300 ? 2 : -1; };
+    HTREEITEM recorder = panel.Tree().FindNodeItem(FL_NODE_DEVICE, "1003");
+    vela::automation::ExpandTreeItem(ui, TreeWindow(), recorder);
+    for (const auto& c : cases) {
+        view.opened.clear();
+        HTREEITEM channel = panel.Tree().FindChannelItemByKey(L"112");
+        ASSERT_NE(channel, nullptr);
+        CRect row;
+        ASSERT_TRUE(panel.Tree().GetItemRect(channel, &row, TRUE));
+        POINT from{row.CenterPoint().x, row.CenterPoint().y};
+        ClientToScreen(TreeWindow(), &from);
+        PlatformClock::Advance(1000);
+        ui.Drag(from, POINT{350, from.y}, 4);
+
+        // Message by message, to see the drag while it runs.
+        int movesWithImage = 0;
+        MSG msg;
+        for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            if (msg.message != WM_MOUSEMOVE || msg.hwnd != panel.GetSafeHwnd())
+                continue;
+            POINT hotspot{};
+            if (ImageList_GetDragImage(nullptr, &hotspot) != nullptr && hotspot.y == -24)
+                ++movesWithImage;
+            if (c.refillDuringDrag)
+                panel.SendMessage(WM_DEVICE_LIST_CHANGED);
+        }
+        ui.Pump();
+        EXPECT_GT(movesWithImage, 0) << c.refillDuringDrag;
+        EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr) << "the drag ended";
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(panel.Tree().GetDropHilightItem(), nullptr);
+        EXPECT_EQ(view.opened, c.opened) << c.refillDuringDrag;
+    }
+    EXPECT_EQ(view.selected, 3);  // the pane dropped on was chosen, then the one after it
+}
+
 TEST(DeviceTreeLayout, PlacesControlsForBothLayouts)
 {
     DeviceTreeLayout floating = ComputeDeviceTreeLayout(0, true);
