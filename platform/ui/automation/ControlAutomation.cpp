@@ -22,21 +22,25 @@ POINT CentreOf(HWND hwnd, const RECT& r)
     return ToScreen(hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
-// The visible pop-up list of a dropped-down combo box.
+// The visible pop-up list of a dropped-down combo box: the one that hangs below it.
 HWND DroppedList(HWND combo)
 {
     struct Search {
+        RECT combo{};
         HWND found = nullptr;
     } search;
+    GetWindowRect(combo, &search.combo);
     EnumWindows([](HWND h, LPARAM p) {
         auto* s = reinterpret_cast<Search*>(p);
         wchar_t name[16]{};
         GetClassNameW(h, name, 16);
-        if (!s->found && IsWindowVisible(h) && _wcsicmp(name, L"ComboLBox") == 0)
+        RECT r{};
+        GetWindowRect(h, &r);
+        if (!s->found && IsWindowVisible(h) && _wcsicmp(name, L"ComboLBox") == 0 && r.left == s->combo.left &&
+            r.top == s->combo.bottom)
             s->found = h;
         return TRUE;
     }, reinterpret_cast<LPARAM>(&search));
-    (void)combo;
     return search.found;
 }
 
@@ -125,7 +129,6 @@ bool ChooseComboItem(Session& ui, HWND combo, const std::wstring& text)
     HWND list = DroppedList(combo);
     if (!list)
         return false;
-    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
     const LRESULT rows = [&] {
         RECT c{};
         GetClientRect(list, &c);
@@ -140,7 +143,6 @@ bool ChooseComboItem(Session& ui, HWND combo, const std::wstring& text)
         if (SendMessageW(list, LB_GETTOPINDEX, 0, 0) == before)
             break;
     }
-    (void)top;
     RECT item{};
     if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
         return false;
@@ -400,6 +402,8 @@ bool TypeIntoDateTimeField(Session& ui, HWND picker, int field, const std::wstri
 {
     ui.Click(picker);
     ui.Pump();
+    if (GetFocus() != picker)
+        return false;
     ui.PressKey(VK_HOME);
     for (int i = 0; i < field; ++i)
         ui.PressKey(VK_RIGHT);
