@@ -14,6 +14,7 @@
 #include "orbinet/Orbinet.h"
 #include "skin/SkinServices.h"
 #include "win/Files.h"
+#include "win/Library.h"
 
 namespace {
 
@@ -204,6 +205,8 @@ BOOL CManageDlg::OnInitDialog()
     // The control keeps the owner's address only as a value; 32 bits of it travel.
     grid.SetOwner(static_cast<long>(reinterpret_cast<std::uintptr_t>(this)));
     selectedWindow = grid.GetCurrentWindow();
+    if (HMODULE ntdll = GetModuleHandleW(L"ntdll"))
+        cpu.query = reinterpret_cast<PFN_NtQuerySystemInformation>(GetProcAddress(ntdll, "NtQuerySystemInformation"));
 
     SetTimer(kTimerCpu, 1000, nullptr);
     VMSNET_Init();
