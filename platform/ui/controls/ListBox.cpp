@@ -153,7 +153,25 @@ LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                 itemHeight_ = static_cast<int>(mis.itemHeight);
         }
         UpdateScrollBar();
+        if (!(Style() & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
+            RECT w{};
+            GetWindowRect(hwnd_, &w);
+            SetWindowPos(hwnd_, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (wp && !(wp->flags & SWP_NOSIZE) && !(Style() & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
+            RECT w{};
+            GetWindowRect(hwnd_, &w);
+            const int frame = (w.bottom - w.top) - static_cast<int>(ClientRect().bottom);
+            const int rows = std::max(1, (wp->cy - frame) / std::max(1, ItemHeight()));
+            if (wp->cy > frame)
+                wp->cy = rows * ItemHeight() + frame;
+        }
+        return 0;
+    }
     case kLbSetComboOwner:
         combo_ = reinterpret_cast<HWND>(wParam);
         return 0;
