@@ -71,3 +71,4 @@ protected:
 };
 
 INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+#include "mfc/FileDialog.h"

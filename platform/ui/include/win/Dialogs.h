@@ -126,3 +126,5 @@ inline LRESULT SendDlgItemMessage(HWND d, int id, UINT m, WPARAM w, LPARAM l) { 
 // A real modal window with its own message loop; the owner is disabled while it runs.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 inline int MessageBox(HWND o, LPCWSTR t, LPCWSTR c, UINT type) { return MessageBoxW(o, t, c, type); }
+
+#include "win/CommonDialogs.h"
