@@ -1,10 +1,15 @@
 #include "devices/DeviceTreeServices.h"
 
+#include "skin/SkinServices.h"
+
 namespace {
 
 TranslateFunc& Translator()
 {
-    static TranslateFunc translate = [](const std::wstring& key) { return key; };
+    // Until another is set, texts go through the translator the application gave the skin.
+    static TranslateFunc translate = [](const std::wstring& key) {
+        return std::wstring(TranslateSkinText(CString(key.c_str())).GetString());
+    };
     return translate;
 }
 

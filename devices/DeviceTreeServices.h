@@ -1,7 +1,8 @@
 #pragma once
 // What the device tree needs of the application beyond the organisation: its translator and its
-// colour file. The application installs them at start-up; until then texts stay as their English
-// keys and controls keep their own colours.
+// colour file. Texts go through the skin's translator (InstallSkinServices) unless another is set;
+// the colour reader is installed by the application at start-up, until then controls keep their
+// own colours.
 
 #include "devices/DeviceTreeItems.h"
 #include "win/Types.h"

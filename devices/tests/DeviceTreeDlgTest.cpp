@@ -202,6 +202,70 @@ TEST_F(DeviceTreeDlgTest, DraggingAChannelCarriesItsImageAndOpensItOnThePaneDrop
     EXPECT_EQ(view.selected, 3);  // the pane dropped on was chosen, then the one after it
 }
 
+TEST_F(DeviceTreeDlgTest, PageButtonsShowTheirPageWithItsTitleAndPressedMark)
+{
+    HWND dialog = panel.GetSafeHwnd();
+    auto visible = [&](const std::wstring& text) {
+        HWND control = ui.ControlWithText(dialog, text);
+        return control != nullptr && IsWindowVisible(control) != FALSE;
+    };
+    auto pressed = [&](UINT id) {
+        auto* button = dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(ui.Control(dialog, id)));
+        return button != nullptr && button->checked != 0;
+    };
+    const struct {
+        UINT button;
+        int page;
+        const wchar_t* title;
+        bool treeShown;
+    } presses[] = {
+        {IDC_PAGE_FAVORITE, 1, L"Favorite", false},
+        {IDC_PAGE_HISTORY, 2, L"History", false},
+        {IDC_PAGE_DEVICE, 0, L"DeviceList", true},
+    };
+    EXPECT_TRUE(pressed(IDC_PAGE_DEVICE));
+    EXPECT_TRUE(pressed(IDC_PAGE_DEVICE_FLOAT));
+    for (const auto& press : presses) {
+        PlatformClock::Advance(1000);
+        ui.Click(ui.Control(dialog, press.button));
+        ui.Pump();
+        EXPECT_EQ(panel.CurrentPage(), press.page);
+        EXPECT_TRUE(visible(press.title)) << press.title;
+        for (const wchar_t* title : {L"DeviceList", L"Favorite", L"History"}) {
+            if (std::wstring(title) != press.title) {
+                EXPECT_FALSE(visible(title)) << title;
+            }
+        }
+        EXPECT_EQ(IsWindowVisible(TreeWindow()) != FALSE, press.treeShown);
+        EXPECT_EQ(IsWindowVisible(ui.Control(dialog, IDC_DEVICE_TREE_SEARCH_BOX)) != FALSE, press.treeShown);
+        for (int page = 0; page < 3; ++page) {
+            const UINT docked[] = {IDC_PAGE_DEVICE, IDC_PAGE_FAVORITE, IDC_PAGE_HISTORY};
+            const UINT floating[] = {IDC_PAGE_DEVICE_FLOAT, IDC_PAGE_FAVORITE_FLOAT, IDC_PAGE_HISTORY_FLOAT};
+            EXPECT_EQ(pressed(docked[page]), page == press.page);
+            EXPECT_EQ(pressed(floating[page]), page == press.page);
+        }
+    }
+
+    // The floating layout swaps the page buttons and offers the close button, which only hides.
+    panel.SetFloatingLayout(true);
+    panel.MoveWindow(0, 0, 182, 509);
+    panel.ResizePanel(0);
+    EXPECT_FALSE(IsWindowVisible(ui.Control(dialog, IDC_PAGE_DEVICE)));
+    EXPECT_TRUE(IsWindowVisible(ui.Control(dialog, IDC_PAGE_HISTORY_FLOAT)));
+    CRect tree;
+    GetWindowRect(TreeWindow(), &tree);
+    ScreenToClient(dialog, reinterpret_cast<POINT*>(&tree.left));
+    ScreenToClient(dialog, reinterpret_cast<POINT*>(&tree.right));
+    EXPECT_EQ(tree, CRect(9, 32, 176, 457));
+    HWND close = ui.Control(dialog, IDC_DEVICE_TREE_CLOSE);
+    ASSERT_TRUE(IsWindowVisible(close));
+    PlatformClock::Advance(1000);
+    ui.Click(close);
+    ui.Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
 TEST(DeviceTreeLayout, PlacesControlsForBothLayouts)
 {
     DeviceTreeLayout floating = ComputeDeviceTreeLayout(0, true);
