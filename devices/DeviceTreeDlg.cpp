@@ -115,6 +115,8 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     tab.SetCurSel(0);
     tab.ShowWindow(SW_HIDE);
     tree.ShowWindow(SW_SHOW);
+    if (CImageList* icons = DeviceTreeImageList())
+        tree.SetImageList(icons, TVSIL_NORMAL);
     COLORREF colour = 0;
     if (ReadDeviceTreeColour(L"DeviceTreeCtrlBK", colour))
         tree.SetBkColor(colour);

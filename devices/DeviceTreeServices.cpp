@@ -13,6 +13,12 @@ TranslateFunc& Translator()
     return translate;
 }
 
+CImageList*& Icons()
+{
+    static CImageList* icons = nullptr;
+    return icons;
+}
+
 ColourReader& Colours()
 {
     static ColourReader reader;
@@ -35,6 +41,16 @@ const TranslateFunc& DeviceTreeTranslator()
 std::wstring DeviceTreeText(const wchar_t* key)
 {
     return Translator()(key != nullptr ? key : L"");
+}
+
+void SetDeviceTreeImageList(CImageList* icons)
+{
+    Icons() = icons;
+}
+
+CImageList* DeviceTreeImageList()
+{
+    return Icons();
 }
 
 void SetDeviceTreeColourReader(ColourReader reader)

@@ -74,6 +74,7 @@ public:
                 DestroyIcon(icon);
         }
         SetDeviceTreeColourReader(&ReadColour);
+        SetDeviceTreeImageList(&icons);
     }
 
     ~PanelHost()
@@ -85,6 +86,7 @@ public:
             DestroyWindow(frame);
         InstallSkinServices(SkinServices{});
         SetDeviceTreeColourReader(nullptr);
+        SetDeviceTreeImageList(nullptr);
         for (auto& [name, bitmap] : bitmaps)
             if (bitmap != nullptr)
                 DeleteObject(bitmap);
@@ -99,7 +101,6 @@ public:
         if (!panel.Create(&parent))
             return false;
         panel.SetLiveViewHost(&view);
-        panel.Tree().SetImageList(&icons, TVSIL_NORMAL);
         panel.ResizePanel(0);
         panel.MoveWindow(0, 0, 167, 500);
         panel.ShowWindow(SW_SHOW);
