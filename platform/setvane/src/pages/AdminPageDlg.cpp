@@ -42,23 +42,11 @@ DialogTemplate PageTemplate()
     return t;
 }
 
-void SetCell(HWND list, int row, int column, const std::wstring& text)
+void SetRow(CListCtrl& list, int row, const std::vector<std::wstring>& cells)
 {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.pszText = const_cast<LPWSTR>(text.c_str());
-    if (column == 0)
-        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    else
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-void SetRow(HWND list, int row, const std::vector<std::wstring>& cells)
-{
-    for (std::size_t column = 0; column < cells.size(); ++column)
-        SetCell(list, row, static_cast<int>(column), cells[column]);
+    list.InsertItem(row, cells.front().c_str());
+    for (std::size_t column = 1; column < cells.size(); ++column)
+        list.SetItemText(row, static_cast<int>(column), cells[column].c_str());
 }
 
 }  // namespace
@@ -91,6 +79,13 @@ BOOL CAdminPageDlg::Open(const AdminStore& store, const RECT& placement, const s
     return TRUE;
 }
 
+void CAdminPageDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ADMIN_DEVICES, devices);
+    DDX_Control(dx, IDC_ADMIN_USERS, users);
+}
+
 BOOL CAdminPageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -98,28 +93,20 @@ BOOL CAdminPageDlg::OnInitDialog()
     SetDlgItemText(IDC_ADMIN_DEVICES_LABEL, Tr(L"Device").c_str());
     SetDlgItemText(IDC_ADMIN_USERS_LABEL, Tr(L"User").c_str());
     SetDlgItemText(IDC_ADMIN_CLOSE, Tr(L"Close").c_str());
-    AddColumns(IDC_ADMIN_DEVICES, {{L"No.", 90}, {L"Name", 220}, {L"Type", 130}, {L"Address", 170}, {L"Channel", 90}});
-    AddColumns(IDC_ADMIN_USERS, {{L"User Name", 260}, {L"Level", 180}, {L"Locked", 120}});
+    AddColumns(devices, {{L"No.", 90}, {L"Name", 220}, {L"Type", 130}, {L"Address", 170}, {L"Channel", 90}});
+    AddColumns(users, {{L"User Name", 260}, {L"Level", 180}, {L"Locked", 120}});
     RECT client;
     GetClientRect(&client);
     Layout(client.right, client.bottom);
     return TRUE;
 }
 
-void CAdminPageDlg::AddColumns(int listId, std::initializer_list<std::pair<const wchar_t*, int>> columns)
+void CAdminPageDlg::AddColumns(CListCtrl& list, std::initializer_list<std::pair<const wchar_t*, int>> columns)
 {
-    HWND list = GetDlgItem(listId)->GetSafeHwnd();
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
-                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     int index = 0;
-    for (const auto& [title, width] : columns) {
-        std::wstring text = Tr(title);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = text.data();
-        column.cx = width;
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&column));
-    }
+    for (const auto& [title, width] : columns)
+        list.InsertColumn(index++, Tr(title).c_str(), LVCFMT_LEFT, width);
 }
 
 void CAdminPageDlg::Fill(const AdminStore& store, const std::string& selectDevice)
@@ -135,8 +122,7 @@ void CAdminPageDlg::Fill(const AdminStore& store, const std::string& selectDevic
     for (const IdmsInfo& n : store.site.idms)
         rows.push_back({n.id, n.name, L"iDms (" + Utf8ToWide(n.idmsType) + L")", "", n.channels.size()});
 
-    HWND devices = GetDlgItem(IDC_ADMIN_DEVICES)->GetSafeHwnd();
-    SendMessageW(devices, LVM_DELETEALLITEMS, 0, 0);
+    devices.DeleteAllItems();
     int selected = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const DeviceRow& r = rows[i];
@@ -146,16 +132,12 @@ void CAdminPageDlg::Fill(const AdminStore& store, const std::string& selectDevic
             selected = static_cast<int>(i);
     }
     if (selected >= 0) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(devices, LVM_SETITEMSTATE, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&state));
-        SendMessageW(devices, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+        devices.SetItemState(selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        devices.EnsureVisible(selected, FALSE);
     }
 
     static const wchar_t* const kLevels[] = {L"System", L"Administrator", L"Operator"};
-    HWND users = GetDlgItem(IDC_ADMIN_USERS)->GetSafeHwnd();
-    SendMessageW(users, LVM_DELETEALLITEMS, 0, 0);
+    users.DeleteAllItems();
     int row = 0;
     for (const UserInfo& u : store.users) {
         std::wstring level = u.level >= 0 && u.level < 3 ? Tr(kLevels[u.level]) : std::to_wstring(u.level);

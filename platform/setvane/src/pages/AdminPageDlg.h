@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "mfc/Controls.h"
 #include "mfc/Dialog.h"
 #include "setvane/AdminStore.h"
 
@@ -28,6 +29,7 @@ public:
     BOOL Open(const AdminStore& store, const RECT& placement, const std::string& selectDevice);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -37,12 +39,14 @@ protected:
 
 private:
     std::wstring Tr(const wchar_t* key) const;
-    void AddColumns(int listId, std::initializer_list<std::pair<const wchar_t*, int>> columns);
+    void AddColumns(CListCtrl& list, std::initializer_list<std::pair<const wchar_t*, int>> columns);
     void Fill(const AdminStore& store, const std::string& selectDevice);
     void Layout(int width, int height);
 
     std::function<std::wstring(const wchar_t*)> translate;
     std::function<void()> onClosed;
+    CListCtrl devices;
+    CListCtrl users;
 };
 
 }  // namespace setvane
