@@ -141,6 +141,74 @@ std::vector<std::int32_t> SlotOffsets(const Header& header, int slots, std::size
     return offsets;
 }
 
+template <class Key, class Value>
+const Value& ItemOf(const std::pair<const Key, Value>& entry)
+{
+    return entry.second;
+}
+
+template <class Value>
+const Value& ItemOf(const Value& item)
+{
+    return item;
+}
+
+// Writes the items one slot each behind the header and the header last. `write` stores an item's
+// records at the file's position; an item that `skip` refuses takes no slot, and the items left
+// when every slot is taken are counted in `dropped`.
+template <class Header, class Items, class SlotId, class Skip, class Write>
+bool WriteSlots(CFileInOut& file, SlotWriter<Header>& slots, const Items& items, int& dropped, SlotId slotId,
+                Skip skip, Write write)
+{
+    if (file.Seek(Header::Size(), SEEK_SET) != 0)
+        return false;
+    bool ok = true;
+    std::size_t done = 0;
+    for (const auto& entry : items) {
+        const auto& item = ItemOf(entry);
+        if (skip(item)) {
+            ++done;
+            continue;
+        }
+        if (slots.Full()) {
+            dropped = static_cast<int>(items.size() - done);
+            ok = false;
+            break;
+        }
+        const int offset = file.Tell();
+        if (offset < 0) {
+            ok = false;
+            break;
+        }
+        slots.Take(slotId(item), offset);
+        if (!(ok = write(item)))
+            break;
+        ++done;
+    }
+    return WriteHeader(file, slots.header) && ok;
+}
+
+// Reads the header and calls `read` at the offset of each used slot; true when everything could be
+// read and at least one slot was used.
+template <class Header, class Read>
+bool ReadSlots(CFileInOut& file, int slots, std::size_t offsetsAt, Read read)
+{
+    Header header;
+    if (!ReadRecord(file, header))
+        return false;
+    bool any = false;
+    for (std::int32_t offset : SlotOffsets(header, slots, offsetsAt)) {
+        if (offset == 0)
+            continue;
+        any = true;
+        if (file.Seek(offset, SEEK_SET) != 0 || !read())
+            return false;
+    }
+    return any;
+}
+
+constexpr auto kSkipNone = [](const auto&) { return false; };
+
 void EncodeTask(TaskRecord& record, const tagAlarmTask& task, std::int32_t count, std::int32_t used)
 {
     record.PutInt(0, task.id);
@@ -318,42 +386,25 @@ bool CAlarmFileInOut::WriteFile()
     RebuildAlarmParamIds(tasks);
     SlotWriter<IndexHeader> slots("AlarmTask", ALARM_INDEX_SLOTS, kIndexOffsetsAt);
     slots.header.PutInt(kIndexCountAt, static_cast<std::int32_t>(tasks.size()));
-    if (Seek(ALARM_INDEX_HEADER_SIZE, SEEK_SET) != 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    for (const auto& [key, task] : tasks) {
-        if (slots.Full()) {
-            dropped = static_cast<int>(tasks.size() - done);
-            ok = false;
-            break;
-        }
-        const int offset = Tell();
-        if (offset < 0) {
-            ok = false;
-            break;
-        }
-        slots.Take(task.id, offset);
-        std::int32_t stored = 0;
-        for (const tagAlarmParam& source : task.channels)
-            stored += InSourceRange(source.id) ? 1 : 0;
-        TaskRecord record;
-        EncodeTask(record, task, stored, task.used);
-        ok = WriteRecord(*this, record);
-        for (const tagAlarmParam& source : task.channels) {
-            if (!ok)
-                break;
-            if (!InSourceRange(source.id))
-                continue;
-            SourceRecord sourceRecord;
-            EncodeSource(sourceRecord, source);
-            ok = WriteRecord(*this, sourceRecord);
-        }
-        if (!ok)
-            break;
-        ++done;
-    }
-    return WriteHeader(*this, slots.header) && ok;
+    return WriteSlots(*this, slots, tasks, dropped, [](const tagAlarmTask& task) { return task.id; }, kSkipNone,
+                      [this](const tagAlarmTask& task) {
+                          std::int32_t stored = 0;
+                          for (const tagAlarmParam& source : task.channels)
+                              stored += InSourceRange(source.id) ? 1 : 0;
+                          TaskRecord record;
+                          EncodeTask(record, task, stored, task.used);
+                          bool ok = WriteRecord(*this, record);
+                          for (const tagAlarmParam& source : task.channels) {
+                              if (!ok)
+                                  break;
+                              if (!InSourceRange(source.id))
+                                  continue;
+                              SourceRecord sourceRecord;
+                              EncodeSource(sourceRecord, source);
+                              ok = WriteRecord(*this, sourceRecord);
+                          }
+                          return ok;
+                      });
 }
 
 bool CAlarmFileInOut::ReadFile()
@@ -361,16 +412,9 @@ bool CAlarmFileInOut::ReadFile()
     tasks.clear();
     if (mode != ALARM_FILE_MODE_READ)
         return false;
-    IndexHeader header;
-    if (!ReadRecord(*this, header))
-        return false;
-    bool any = false;
-    for (std::int32_t offset : SlotOffsets(header, ALARM_INDEX_SLOTS, kIndexOffsetsAt)) {
-        if (offset == 0)
-            continue;
-        any = true;
+    const bool any = ReadSlots<IndexHeader>(*this, ALARM_INDEX_SLOTS, kIndexOffsetsAt, [this] {
         TaskRecord record;
-        if (Seek(offset, SEEK_SET) != 0 || !ReadRecord(*this, record))
+        if (!ReadRecord(*this, record))
             return false;
         tagAlarmTask task;
         DecodeTask(record, task);
@@ -384,7 +428,8 @@ bool CAlarmFileInOut::ReadFile()
                 task.channels.push_back(source);
         }
         tasks[task.id] = std::move(task);
-    }
+        return true;
+    });
     if (any)
         RebuildAlarmParamIds(tasks);
     return any;
@@ -409,40 +454,23 @@ bool CAlarmPlanFileInOut::WriteFile()
     dropped = 0;
     SlotWriter<IndexHeader> slots("AlarmPlan", ALARM_INDEX_SLOTS, kIndexOffsetsAt);
     slots.header.PutInt(kIndexCountAt, static_cast<std::int32_t>(plans.size()));
-    if (Seek(ALARM_INDEX_HEADER_SIZE, SEEK_SET) != 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    for (const auto& [key, plan] : plans) {
-        if (slots.Full()) {
-            dropped = static_cast<int>(plans.size() - done);
-            ok = false;
-            break;
-        }
-        const int offset = Tell();
-        if (offset < 0) {
-            ok = false;
-            break;
-        }
-        slots.Take(plan.id, offset);
-        PlanRecord record;
-        record.PutInt(0, plan.id);
-        record.PutName(4, plan.name);
-        record.PutInt(36, static_cast<std::int32_t>(plan.entries.size()));
-        record.PutInt(40, plan.used);
-        ok = WriteRecord(*this, record);
-        for (const tagAlarmTask& entry : plan.entries) {
-            if (!ok)
-                break;
-            TaskRecord entryRecord;
-            EncodeTask(entryRecord, entry, 0, 0);
-            ok = WriteRecord(*this, entryRecord);
-        }
-        if (!ok)
-            break;
-        ++done;
-    }
-    return WriteHeader(*this, slots.header) && ok;
+    return WriteSlots(*this, slots, plans, dropped, [](const tagAlarmPlan& plan) { return plan.id; }, kSkipNone,
+                      [this](const tagAlarmPlan& plan) {
+                          PlanRecord record;
+                          record.PutInt(0, plan.id);
+                          record.PutName(4, plan.name);
+                          record.PutInt(36, static_cast<std::int32_t>(plan.entries.size()));
+                          record.PutInt(40, plan.used);
+                          bool ok = WriteRecord(*this, record);
+                          for (const tagAlarmTask& entry : plan.entries) {
+                              if (!ok)
+                                  break;
+                              TaskRecord entryRecord;
+                              EncodeTask(entryRecord, entry, 0, 0);
+                              ok = WriteRecord(*this, entryRecord);
+                          }
+                          return ok;
+                      });
 }
 
 bool CAlarmPlanFileInOut::ReadFile()
@@ -450,16 +478,9 @@ bool CAlarmPlanFileInOut::ReadFile()
     plans.clear();
     if (mode != ALARM_FILE_MODE_READ)
         return false;
-    IndexHeader header;
-    if (!ReadRecord(*this, header))
-        return false;
-    bool any = false;
-    for (std::int32_t offset : SlotOffsets(header, ALARM_INDEX_SLOTS, kIndexOffsetsAt)) {
-        if (offset == 0)
-            continue;
-        any = true;
+    return ReadSlots<IndexHeader>(*this, ALARM_INDEX_SLOTS, kIndexOffsetsAt, [this] {
         PlanRecord record;
-        if (Seek(offset, SEEK_SET) != 0 || !ReadRecord(*this, record))
+        if (!ReadRecord(*this, record))
             return false;
         tagAlarmPlan plan;
         plan.id = record.Int(0);
@@ -478,8 +499,8 @@ bool CAlarmPlanFileInOut::ReadFile()
             plan.entries.push_back(std::move(entry));
         }
         plans[plan.id] = std::move(plan);
-    }
-    return any;
+        return true;
+    });
 }
 
 void CAlarmGlobalFileInOut::SetGlobals(const AlarmGlobalList& value)
@@ -500,29 +521,12 @@ bool CAlarmGlobalFileInOut::WriteFile()
         return false;
     dropped = 0;
     SlotWriter<GlobalHeader> slots("AlarmGlobal", ALARM_GLOBAL_SLOTS, kGlobalOffsetsAt);
-    if (Seek(ALARM_GLOBAL_HEADER_SIZE, SEEK_SET) != 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    for (const tagAlarmGlobal& global : globals) {
-        if (slots.Full()) {
-            dropped = static_cast<int>(globals.size() - done);
-            ok = false;
-            break;
-        }
-        const int offset = Tell();
-        if (offset < 0) {
-            ok = false;
-            break;
-        }
-        slots.Take(global.alarmtype, offset);
-        GlobalRecord record;
-        EncodeGlobal(record, global);
-        if (!(ok = WriteRecord(*this, record)))
-            break;
-        ++done;
-    }
-    return WriteHeader(*this, slots.header) && ok;
+    return WriteSlots(*this, slots, globals, dropped, [](const tagAlarmGlobal& global) { return global.alarmtype; },
+                      kSkipNone, [this](const tagAlarmGlobal& global) {
+                          GlobalRecord record;
+                          EncodeGlobal(record, global);
+                          return WriteRecord(*this, record);
+                      });
 }
 
 bool CAlarmGlobalFileInOut::ReadFile()
@@ -530,20 +534,13 @@ bool CAlarmGlobalFileInOut::ReadFile()
     globals.clear();
     if (mode != ALARM_FILE_MODE_READ)
         return false;
-    GlobalHeader header;
-    if (!ReadRecord(*this, header))
-        return false;
-    bool any = false;
-    for (std::int32_t offset : SlotOffsets(header, ALARM_GLOBAL_SLOTS, kGlobalOffsetsAt)) {
-        if (offset == 0)
-            continue;
-        any = true;
+    return ReadSlots<GlobalHeader>(*this, ALARM_GLOBAL_SLOTS, kGlobalOffsetsAt, [this] {
         GlobalRecord record;
-        if (Seek(offset, SEEK_SET) != 0 || !ReadRecord(*this, record))
+        if (!ReadRecord(*this, record))
             return false;
         globals.push_back(DecodeGlobal(record));
-    }
-    return any;
+        return true;
+    });
 }
 
 void CAlarmRelateFileInOut::SetRelates(const AlarmRelateList& value)
@@ -566,46 +563,27 @@ bool CAlarmRelateFileInOut::WriteFile()
     RebuildRelateIds(relates);
     SlotWriter<IndexHeader> slots("AlarmRelation", ALARM_INDEX_SLOTS, kIndexOffsetsAt);
     slots.header.PutInt(kIndexCountAt, static_cast<std::int32_t>(relates.size()));
-    if (Seek(ALARM_INDEX_HEADER_SIZE, SEEK_SET) != 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    for (const tagAlarmRelate& relate : relates) {
-        if (!IsAlarmIdInRange(AlarmIdTable::Relate, relate.id)) {
-            ++done;
-            continue;
-        }
-        if (slots.Full()) {
-            dropped = static_cast<int>(relates.size() - done);
-            ok = false;
-            break;
-        }
-        const int offset = Tell();
-        if (offset < 0) {
-            ok = false;
-            break;
-        }
-        slots.Take(relate.id, offset);
-        std::int32_t stored = 0;
-        for (const tagRelateChannel& camera : relate.channels)
-            stored += IsAlarmIdInRange(AlarmIdTable::RelateChannel, camera.id) ? 1 : 0;
-        RelateRecord record;
-        EncodeRelate(record, relate, stored);
-        ok = WriteRecord(*this, record);
-        for (const tagRelateChannel& camera : relate.channels) {
-            if (!ok)
-                break;
-            if (!IsAlarmIdInRange(AlarmIdTable::RelateChannel, camera.id))
-                continue;
-            CameraRecord cameraRecord;
-            EncodeCamera(cameraRecord, camera);
-            ok = WriteRecord(*this, cameraRecord);
-        }
-        if (!ok)
-            break;
-        ++done;
-    }
-    return WriteHeader(*this, slots.header) && ok;
+    return WriteSlots(
+        *this, slots, relates, dropped, [](const tagAlarmRelate& relate) { return relate.id; },
+        [](const tagAlarmRelate& relate) { return !IsAlarmIdInRange(AlarmIdTable::Relate, relate.id); },
+        [this](const tagAlarmRelate& relate) {
+            std::int32_t stored = 0;
+            for (const tagRelateChannel& camera : relate.channels)
+                stored += IsAlarmIdInRange(AlarmIdTable::RelateChannel, camera.id) ? 1 : 0;
+            RelateRecord record;
+            EncodeRelate(record, relate, stored);
+            bool ok = WriteRecord(*this, record);
+            for (const tagRelateChannel& camera : relate.channels) {
+                if (!ok)
+                    break;
+                if (!IsAlarmIdInRange(AlarmIdTable::RelateChannel, camera.id))
+                    continue;
+                CameraRecord cameraRecord;
+                EncodeCamera(cameraRecord, camera);
+                ok = WriteRecord(*this, cameraRecord);
+            }
+            return ok;
+        });
 }
 
 bool CAlarmRelateFileInOut::ReadFile()
@@ -613,21 +591,14 @@ bool CAlarmRelateFileInOut::ReadFile()
     relates.clear();
     if (mode != ALARM_FILE_MODE_READ)
         return false;
-    IndexHeader header;
-    if (!ReadRecord(*this, header))
-        return false;
-    bool any = false;
-    for (std::int32_t offset : SlotOffsets(header, ALARM_INDEX_SLOTS, kIndexOffsetsAt)) {
-        if (offset == 0)
-            continue;
-        any = true;
+    const bool any = ReadSlots<IndexHeader>(*this, ALARM_INDEX_SLOTS, kIndexOffsetsAt, [this] {
         RelateRecord record;
-        if (Seek(offset, SEEK_SET) != 0 || !ReadRecord(*this, record))
+        if (!ReadRecord(*this, record))
             return false;
         tagAlarmRelate relate;
         DecodeRelate(record, relate);
         if (!IsAlarmIdInRange(AlarmIdTable::Relate, relate.id))
-            continue;
+            return true;
         const std::int32_t count = record.Int(120);
         for (std::int32_t k = 1; k <= count; ++k) {
             CameraRecord cameraRecord;
@@ -639,7 +610,8 @@ bool CAlarmRelateFileInOut::ReadFile()
             relate.channels.push_back(camera);
         }
         relates.push_back(std::move(relate));
-    }
+        return true;
+    });
     if (any)
         RebuildRelateIds(relates);
     return any;
