@@ -48,6 +48,18 @@ TEST_F(ButtonCtrlTest, OwnerDrawnButtonIsDrawnPressedWhileHeldAndClicksOnRelease
     EXPECT_TRUE(CommandsOf(10).empty()) << "a disabled button does not click";
 }
 
+TEST_F(ButtonCtrlTest, AButtonInsideAGroupBoxTakesTheClick)
+{
+    // Templates put the group box before the controls inside it, so it lies above them.
+    HWND group = Create(WC_BUTTON, L"Group", BS_GROUPBOX, 5, 5, 200, 100, 20);
+    HWND button = Create(WC_BUTTON, L"Inside", BS_PUSHBUTTON, 20, 30, 80, 24, 21);
+    ASSERT_TRUE(group && button);
+    ASSERT_EQ(GetWindow(parent, GW_CHILD), group) << "the group box is first in z-order";
+    PressButton(ui, button);
+    EXPECT_EQ(CommandsOf(21), std::vector<WORD>{BN_CLICKED});
+    EXPECT_TRUE(CommandsOf(20).empty());
+}
+
 TEST_F(ButtonCtrlTest, ReleasingOutsideThePressedButtonDoesNotClick)
 {
     HWND button = Create(WC_BUTTON, L"OK", BS_PUSHBUTTON, 10, 10, 80, 24, 11);

@@ -108,4 +108,29 @@ TEST_F(ScrollBarTest, PressesOnAWindowBarSendScrollMessagesAndTheThumbTracks)
     EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 0) << "the window sets the position itself";
 }
 
+TEST_F(ScrollBarTest, APressOnAWindowBarArrowScrollsThroughTheDefaultWindowProcedure)
+{
+    HWND hwnd = CreateWindowExW(0, testsupport::RecordingClass(), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200, 217,
+        parent, nullptr, nullptr, nullptr);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 10, 0, 0};
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    std::vector<WORD> codes;
+    testsupport::Handlers()[WM_VSCROLL] = [&](HWND, WPARAM w, LPARAM) {
+        codes.push_back(LOWORD(w));
+        return LRESULT{0};
+    };
+    RECT bar{};
+    ASSERT_TRUE(vela::ui::WindowScrollBarRect(hwnd, SB_VERT, bar));
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const POINT arrow{window.left + (bar.left + bar.right) / 2, window.top + bar.bottom - 4};
+    vela::ui::PostMouseInput(WM_MOUSEMOVE, arrow);
+    vela::ui::PostMouseInput(WM_LBUTTONDOWN, arrow);
+    vela::ui::PostMouseInput(WM_LBUTTONUP, arrow);
+    ui.Pump();
+    ASSERT_FALSE(codes.empty()) << "the press reached the bar";
+    EXPECT_EQ(codes.front(), SB_LINEDOWN);
+    EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+}
+
 } // namespace

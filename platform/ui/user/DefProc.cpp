@@ -1,6 +1,7 @@
 // The default window procedure: text, non-client area (size, hit test, painting), background,
 // activation, cursors, system commands and the move and size loops.
 
+#include "controls/ScrollBars.h"
 #include "user/State.h"
 
 #include "win/Gdi.h"
@@ -273,6 +274,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
         PaintFrame(hwnd);
+        vela::ui::PaintWindowScrollBars(hwnd);
         return 0;
     case WM_NCACTIVATE: {
         {
@@ -371,6 +373,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
     case WM_NCLBUTTONDOWN:
         switch (wParam) {
+        case HTHSCROLL:
+        case HTVSCROLL:
+            vela::ui::TrackWindowScrollBar(hwnd, static_cast<LRESULT>(wParam),
+                                           POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
         case HTCAPTION:
             if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
                 SetActiveWindow(hwnd);
@@ -388,6 +395,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         return 0;
     case WM_NCLBUTTONDBLCLK:
+        // A quick second press on a scroll bar scrolls again.
+        if (wParam == HTHSCROLL || wParam == HTVSCROLL) {
+            vela::ui::TrackWindowScrollBar(hwnd, static_cast<LRESULT>(wParam),
+                                           POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (wParam == HTCAPTION && (GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
             SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;

@@ -261,12 +261,20 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             LRESULT hit = HTCLIENT;
             if (target != s.capture) {
                 hit = SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(e.screen.x, e.screen.y));
+                // A transparent window (a group box) passes the point to what lies below it: a sibling
+                // under it in z-order first, its parent last.
+                std::vector<HWND> passed;
                 int guard = 0;
                 while (hit == HTTRANSPARENT && guard++ < 32) {
-                    HWND parent = GetParent(target);
-                    if (!parent || !(GetWindowLongW(target, GWL_STYLE) & WS_CHILD))
+                    if (!(GetWindowLongW(target, GWL_STYLE) & WS_CHILD) || !GetParent(target))
                         break;
-                    target = parent;
+                    passed.push_back(target);
+                    lock.lock();
+                    HWND below = WindowFromPointLocked(e.screen, &passed);
+                    lock.unlock();
+                    if (!below)
+                        break;
+                    target = below;
                     hit = SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(e.screen.x, e.screen.y));
                 }
             }

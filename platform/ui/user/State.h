@@ -247,7 +247,9 @@ bool NextTimerDueLocked(const ThreadQueue& queue, ULONGLONG& due);
 
 // The window an input event goes to now (capture, focus or the window under the point).
 HWND InputTargetLocked(const InputEvent& event);
-HWND WindowFromPointLocked(POINT screen);
+// The deepest visible window under a screen point, passing over the windows in `skip` (and what
+// lies inside them) as if they were not there.
+HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip = nullptr);
 // Whether the calling thread's queue holds something of the wake mask (the kernel's probe).
 bool QueueHasInputLocked(ThreadQueue& queue, DWORD wakeMask);
 // Set while the calling thread waits for the answer to a message it sent to another thread.

@@ -932,11 +932,13 @@ bool HitsWindowLocked(const Window& w, POINT screen)
     return true;
 }
 
-HWND ChildFromPointLocked(const Window& parent, POINT screen, UINT flags)
+HWND ChildFromPointLocked(const Window& parent, POINT screen, UINT flags, const std::vector<HWND>* skip = nullptr)
 {
     for (HWND h : parent.children) {
         const Window* c = FindWindowLocked(h);
         if (!c || c->messageOnly || c->destroying)
+            continue;
+        if (skip && std::find(skip->begin(), skip->end(), h) != skip->end())
             continue;
         if ((flags & CWP_SKIPINVISIBLE) && !(c->style & WS_VISIBLE))
             continue;
@@ -956,10 +958,10 @@ namespace vela::ui {
 
 // The deepest visible window under a screen point; disabled children pass the point to their
 // parent, as on Windows.
-HWND WindowFromPointLocked(POINT screen)
+HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip)
 {
     Window* desktop = FindWindowLocked(GetState().desktop);
-    HWND top = ChildFromPointLocked(*desktop, screen, CWP_SKIPINVISIBLE);
+    HWND top = ChildFromPointLocked(*desktop, screen, CWP_SKIPINVISIBLE, skip);
     if (!top)
         return nullptr;
     Window* cur = FindWindowLocked(top);
@@ -968,7 +970,8 @@ HWND WindowFromPointLocked(POINT screen)
         RECT client{o.x, o.y, o.x + cur->client.right - cur->client.left, o.y + cur->client.bottom - cur->client.top};
         if (!PtInRect(&client, screen))
             break;
-        HWND next = ChildFromPointLocked(*cur, screen, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+        HWND next =
+            ChildFromPointLocked(*cur, screen, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT, skip);
         if (!next)
             break;
         cur = FindWindowLocked(next);
