@@ -117,6 +117,7 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     tree.ShowWindow(SW_SHOW);
     if (CImageList* icons = DeviceTreeImageList())
         tree.SetImageList(icons, TVSIL_NORMAL);
+    searchDialog.Create(this);
     COLORREF colour = 0;
     if (ReadDeviceTreeColour(L"DeviceTreeCtrlBK", colour))
         tree.SetBkColor(colour);
@@ -428,20 +429,7 @@ void CDeviceTreeDlg::RefillSearchHistory()
 
 void CDeviceTreeDlg::OnSearchBoxDropDown()
 {
-    CClientDC dc(&searchBox);
-    CFont* font = searchBox.GetFont();
-    CFont* oldFont = font != nullptr ? dc.SelectObject(font) : nullptr;
-    const int scrollBar = ::GetSystemMetrics(SM_CXVSCROLL);
-    int widest = 0;
-    for (int i = 0; i < searchBox.GetCount(); ++i) {
-        CString text;
-        searchBox.GetLBText(i, text);
-        widest = std::max<int>(widest, dc.GetTextExtent(text).cx + scrollBar);
-    }
-    widest += dc.GetTextExtent(CString(L"0")).cx;
-    if (oldFont != nullptr)
-        dc.SelectObject(oldFont);
-    searchBox.SetDroppedWidth(static_cast<UINT>(widest));
+    SizeSearchDropDown(searchBox);
 }
 
 void CDeviceTreeDlg::RebuildSearchIndex()

@@ -9,6 +9,7 @@
 #include "devices/DeviceTreeSearch.h"
 #include "devices/LiveVideoOpener.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/SearchDlg.h"
 #include "mfc/AfxWin.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinCbx.h"
@@ -65,6 +66,7 @@ public:
 
     CMyTreeCtrl& Tree() { return tree; }
     CDeviceTreeSearch& SearchState() { return search; }
+    CSearchDLg& SearchDialog() { return searchDialog; }
     int CurrentPage() const { return currentPage; }
     int FillGeneration() const { return fillGeneration; }
 
@@ -104,6 +106,7 @@ private:
     CTabCtrl tab;
     CMyTreeCtrl tree;
     CDeviceTreeSearch search;
+    CSearchDLg searchDialog;
     ILiveViewHost* liveView = nullptr;
     // Page buttons Device, Favorite, History of the docked and then the floating layout, the
     // search button and the close button.

@@ -58,6 +58,26 @@ bool ChannelOfOfflineDevice(int channelId)
 
 }  // namespace
 
+HTREEITEM NextSearchResult(const std::vector<HTREEITEM>& results, int& cursor, HTREEITEM& lastFound)
+{
+    const int size = static_cast<int>(results.size());
+    if (size == 0)
+        return nullptr;
+    if (cursor < 0 || cursor >= size) {
+        cursor = 0;
+        lastFound = nullptr;
+    }
+    while (results[static_cast<std::size_t>(cursor)] == lastFound) {
+        if (++cursor >= size) {
+            cursor = 0;
+            lastFound = nullptr;
+        }
+    }
+    lastFound = results[static_cast<std::size_t>(cursor)];
+    ++cursor;
+    return lastFound;
+}
+
 void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
 {
     lastText.clear();
@@ -97,21 +117,7 @@ HTREEITEM CDeviceTreeSearch::FindNext(const std::wstring& text)
         StartSearch(lowered);
     if (results.empty())
         return nullptr;
-    const int size = static_cast<int>(results.size());
-    if (cursor >= size) {
-        cursor = 0;
-        lastFound = nullptr;
-    }
-    while (results[cursor] == lastFound) {
-        if (++cursor >= size) {
-            cursor = 0;
-            lastFound = nullptr;
-        }
-    }
-    HTREEITEM found = results[cursor];
-    ++cursor;
-    lastFound = found;
-    return found;
+    return NextSearchResult(results, cursor, lastFound);
 }
 
 bool CDeviceTreeSearch::RememberText(const std::wstring& text)

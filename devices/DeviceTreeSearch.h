@@ -18,6 +18,11 @@ struct tagSearchItem {
 
 constexpr std::size_t kSearchHistorySize = 10;
 
+// The next of the results from the cursor on, skipping the last found item, wrapping once to the
+// start (where the last found item is forgotten); advances the cursor past it and remembers it.
+// Null when there are no results.
+HTREEITEM NextSearchResult(const std::vector<HTREEITEM>& results, int& cursor, HTREEITEM& lastFound);
+
 class CDeviceTreeSearch {
 public:
     void RebuildIndex(IOrgTreeTarget& tree);

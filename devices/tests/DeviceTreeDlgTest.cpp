@@ -266,6 +266,48 @@ TEST_F(DeviceTreeDlgTest, PageButtonsShowTheirPageWithItsTitleAndPressedMark)
     EXPECT_TRUE(IsWindow(dialog));
 }
 
+TEST_F(DeviceTreeDlgTest, SearchDialogFindsCaseSensitiveMatchesOfTheCheckedKinds)
+{
+    CSearchDLg& dialog = panel.SearchDialog();
+    HWND window = dialog.GetSafeHwnd();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_SEARCH_BY_NAME), BST_CHECKED);
+
+    CMyTreeCtrl& tree = panel.Tree();
+    HTREEITEM recorder = tree.FindNodeItem(FL_NODE_DEVICE, "1003");
+    HTREEITEM camera = tree.FindNodeItem(FL_NODE_DEVICE, "1001");
+    HTREEITEM yard = tree.FindNodeItem(FL_NODE_DEVICE, "2002");
+    dialog.Index() = {{1, recorder, L"1003"},
+                      {2, recorder, L"Car Park DVR"},
+                      {2, camera, L"Lobby Entrance"},
+                      {3, camera, L"10.0.0.3"},
+                      {2, yard, L"Yard Camera"}};
+    ui.AnswerMessageBoxes(IDOK);
+    auto findNext = [&](const wchar_t* text, bool id, bool name, bool ip) {
+        SetDlgItemTextW(window, IDC_SEARCH_TEXT, text);
+        CheckDlgButton(window, IDC_SEARCH_BY_ID, id ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(window, IDC_SEARCH_BY_NAME, name ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(window, IDC_SEARCH_BY_IP, ip ? BST_CHECKED : BST_UNCHECKED);
+        const std::size_t shown = ui.MessageBoxes().size();
+        tree.SelectItem(nullptr);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_FIND_NEXT, BN_CLICKED), 0);
+        ui.Pump();
+        if (ui.MessageBoxes().size() > shown)
+            return ui.MessageBoxes().back().text;
+        return std::wstring(tree.GetItemText(tree.GetSelectedItem()).GetString());
+    };
+    EXPECT_EQ(findNext(L"Ca", false, true, false), L"Car Park DVR");
+    EXPECT_EQ(findNext(L"Ca", false, true, false), L"Yard Camera");
+    EXPECT_EQ(findNext(L"Ca", false, true, false), L"Car Park DVR");
+    EXPECT_EQ(findNext(L"ca", false, true, false), L"Can't find next!");  // case counts here
+    EXPECT_EQ(findNext(L"3", true, false, false), L"Car Park DVR");      // only ids
+    EXPECT_EQ(findNext(L"3", true, false, true), L"Car Park DVR");       // the kinds changed: from the start
+    EXPECT_EQ(findNext(L"3", true, false, true), L"Lobby Entrance");
+    EXPECT_EQ(findNext(L"Ca", false, false, false), L"Please select search type!");
+    EXPECT_EQ(findNext(L"", false, true, false), L"SearchName cann't empty!");
+}
+
 TEST(DeviceTreeLayout, PlacesControlsForBothLayouts)
 {
     DeviceTreeLayout floating = ComputeDeviceTreeLayout(0, true);
