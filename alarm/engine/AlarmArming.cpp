@@ -6,21 +6,11 @@
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
+#include "alarm/engine/SectionGuard.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
 namespace {
-
-class SectionGuard {
-public:
-    explicit SectionGuard(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
-    ~SectionGuard() { LeaveCriticalSection(&section); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-
-private:
-    CRITICAL_SECTION& section;
-};
 
 // Task source kinds that arm through their own targets.
 constexpr std::int32_t kSourceAlarmHost = 5;

@@ -8,23 +8,13 @@
 #include "ModulePath.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
+#include "alarm/engine/SectionGuard.h"
 #include "win/Files.h"
 #include "win/Threads.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
 namespace {
-
-class SectionGuard {
-public:
-    explicit SectionGuard(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
-    ~SectionGuard() { LeaveCriticalSection(&section); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-
-private:
-    CRITICAL_SECTION& section;
-};
 
 void LogEngine(const char* text)
 {

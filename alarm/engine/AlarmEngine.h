@@ -221,6 +221,9 @@ private:
                    tagAlarmRelate* out);
     bool HasAlarmJob(const char* sourceId, std::int32_t channel, std::int32_t alarmType, std::int32_t sourceKind) const;
     int FindGlobal(std::int32_t key, std::int32_t bit, tagAlarmGlobal* out);
+    // One action block of the global setting of `key` whose switch `bit` is on.
+    template <class Block>
+    int GetGlobalBlock(std::int32_t key, std::int32_t bit, Block tagAlarmGlobal::*block, Block* out);
     int GetGlobalAudio(std::int32_t key, tagAlarmAudio* out);
     int GetGlobalVideo(std::int32_t key, tagAlarmAction* out);
     int GetGlobalAssistant(std::int32_t key, tagAlarmAction* out);
@@ -238,6 +241,9 @@ private:
     bool StepJob(tagAlarmJob& job);
     void EndReplacedJob(const tagAlarmJob& job);
     void ReportJobDone(const tagAlarmJob& job, std::int32_t modeField);
+    // Reports a job's end and stops its sound, outputs or recording marks; true when it is a
+    // recording job that stays while a camera of it still records.
+    bool FinishJob(tagAlarmJob& job, std::int32_t modeField);
     void EndAlarmJobs(const char* sourceId, std::int32_t channel, std::int32_t alarmType, std::int32_t sourceKind);
     void ConfirmAlarmOccurrence(const char* sourceId, std::int32_t channel, std::int32_t alarmType, const char* name,
                                 std::int32_t sourceKind);

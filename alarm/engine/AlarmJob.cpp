@@ -183,6 +183,24 @@ void CAlarmEngine::MarkAlarmRecordEnd(const tagRelateChannel& camera)
         host->SetChannelMarkTime(deviceId, camera.chlindex, PlatformTime());
 }
 
+bool CAlarmEngine::FinishJob(tagAlarmJob& job, std::int32_t modeField)
+{
+    ReportJobDone(job, modeField);
+    if (job.kind == ALARM_JOB_SOUND) {
+        StopAlarmSound();
+    } else if (job.kind == ALARM_JOB_OUTPUTS) {
+        SwitchOutputs(job.cameras, false);
+    } else if (job.kind == ALARM_JOB_RECORD) {
+        for (const tagRelateChannel& camera : job.cameras)
+            MarkAlarmRecordEnd(camera);
+    }
+    if (job.kind == ALARM_JOB_RECORD && job.HasRecordCamera()) {
+        job.lingering = true;
+        return true;
+    }
+    return false;
+}
+
 void CAlarmEngine::EndAlarmJobs(const char* sourceId, std::int32_t channel, std::int32_t alarmType,
                                 std::int32_t sourceKind)
 {
@@ -194,21 +212,10 @@ void CAlarmEngine::EndAlarmJobs(const char* sourceId, std::int32_t channel, std:
             ++i;
             continue;
         }
-        ReportJobDone(job, job.mode);
-        if (job.kind == ALARM_JOB_SOUND) {
-            StopAlarmSound();
-        } else if (job.kind == ALARM_JOB_OUTPUTS) {
-            SwitchOutputs(job.cameras, false);
-        } else if (job.kind == ALARM_JOB_RECORD) {
-            for (const tagRelateChannel& camera : job.cameras)
-                MarkAlarmRecordEnd(camera);
-        }
-        if (job.kind == ALARM_JOB_RECORD && job.HasRecordCamera()) {
-            job.lingering = true;
+        if (FinishJob(job, job.mode))
             ++i;
-        } else {
+        else
             jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
-        }
     }
 }
 
@@ -223,21 +230,10 @@ void CAlarmEngine::ConfirmAlarmOccurrence(const char* sourceId, std::int32_t cha
             ++i;
             continue;
         }
-        ReportJobDone(job, ALARM_MODE_REPLAY);
-        if (job.kind == ALARM_JOB_SOUND) {
-            StopAlarmSound();
-        } else if (job.kind == ALARM_JOB_OUTPUTS) {
-            SwitchOutputs(job.cameras, false);
-        } else if (job.kind == ALARM_JOB_RECORD) {
-            for (const tagRelateChannel& camera : job.cameras)
-                MarkAlarmRecordEnd(camera);
-        }
-        if (job.kind == ALARM_JOB_RECORD && job.HasRecordCamera()) {
-            job.lingering = true;
+        if (FinishJob(job, ALARM_MODE_REPLAY))
             ++i;
-        } else {
+        else
             jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
-        }
     }
 }
 

@@ -8,20 +8,10 @@
 #include "SharedUtils.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmText.h"
+#include "alarm/engine/SectionGuard.h"
 #include "win/Time.h"
 
 namespace {
-
-class SectionGuard {
-public:
-    explicit SectionGuard(CRITICAL_SECTION& section) : section(section) { EnterCriticalSection(&section); }
-    ~SectionGuard() { LeaveCriticalSection(&section); }
-    SectionGuard(const SectionGuard&) = delete;
-    SectionGuard& operator=(const SectionGuard&) = delete;
-
-private:
-    CRITICAL_SECTION& section;
-};
 
 // Alarm type indices of relations and global settings.
 constexpr std::int32_t kTypeDisconnect = 5;
@@ -192,40 +182,34 @@ int CAlarmEngine::FindGlobal(std::int32_t key, std::int32_t bit, tagAlarmGlobal*
     return -1;
 }
 
-int CAlarmEngine::GetGlobalAudio(std::int32_t key, tagAlarmAudio* out)
+template <class Block>
+int CAlarmEngine::GetGlobalBlock(std::int32_t key, std::int32_t bit, Block tagAlarmGlobal::*block, Block* out)
 {
     tagAlarmGlobal found;
-    if (FindGlobal(key, GLOBAL_SWITCH_SOUND, &found) != 1)
+    if (FindGlobal(key, bit, &found) != 1)
         return -1;
-    *out = found.Autio;
+    *out = found.*block;
     return 1;
+}
+
+int CAlarmEngine::GetGlobalAudio(std::int32_t key, tagAlarmAudio* out)
+{
+    return GetGlobalBlock(key, GLOBAL_SWITCH_SOUND, &tagAlarmGlobal::Autio, out);
 }
 
 int CAlarmEngine::GetGlobalVideo(std::int32_t key, tagAlarmAction* out)
 {
-    tagAlarmGlobal found;
-    if (FindGlobal(key, GLOBAL_SWITCH_VIDEO, &found) != 1)
-        return -1;
-    *out = found.Video;
-    return 1;
+    return GetGlobalBlock(key, GLOBAL_SWITCH_VIDEO, &tagAlarmGlobal::Video, out);
 }
 
 int CAlarmEngine::GetGlobalAssistant(std::int32_t key, tagAlarmAction* out)
 {
-    tagAlarmGlobal found;
-    if (FindGlobal(key, GLOBAL_SWITCH_ASSISTANT, &found) != 1)
-        return -1;
-    *out = found.Assistant;
-    return 1;
+    return GetGlobalBlock(key, GLOBAL_SWITCH_ASSISTANT, &tagAlarmGlobal::Assistant, out);
 }
 
 int CAlarmEngine::GetGlobalRecord(std::int32_t key, tagAlarmAction* out)
 {
-    tagAlarmGlobal found;
-    if (FindGlobal(key, GLOBAL_SWITCH_RECORD, &found) != 1)
-        return -1;
-    *out = found.Record;
-    return 1;
+    return GetGlobalBlock(key, GLOBAL_SWITCH_RECORD, &tagAlarmGlobal::Record, out);
 }
 
 int CAlarmEngine::HasGlobalAlarmReport(std::int32_t key, std::int32_t* out)

@@ -38,24 +38,14 @@ public:
     // turn every value from 2^31 on negative.
     void Unsigned(const char* name, std::uint32_t& out)
     {
-        const char* text = element->Attribute(name);
-        if (text == nullptr) {
-            Missing(name);
-            return;
-        }
-        out = ParseUnsigned(text);
+        if (const char* text = Required(name))
+            out = ParseUnsigned(text);
     }
 
     void Time(const char* name, std::int64_t& out)
     {
-        std::uint32_t value = 0;
-        const char* text = element->Attribute(name);
-        if (text == nullptr) {
-            Missing(name);
-            return;
-        }
-        value = ParseUnsigned(text);
-        out = static_cast<std::int64_t>(value);
+        if (const char* text = Required(name))
+            out = static_cast<std::int64_t>(ParseUnsigned(text));
     }
 
     template <std::size_t N>
@@ -66,13 +56,10 @@ public:
 
     void Name(const char* name, wchar_t (&field)[32])
     {
-        const char* text = element->Attribute(name);
-        if (text == nullptr) {
-            Missing(name);
-            return;
+        if (const char* text = Required(name)) {
+            wchar_t wide[ALARM_TEXT_BUFFER];
+            CopyFixedText(field, AnsiToWide(text, wide));
         }
-        wchar_t wide[ALARM_TEXT_BUFFER];
-        CopyFixedText(field, AnsiToWide(text, wide));
     }
 
     const char* missing = nullptr;
@@ -82,6 +69,14 @@ private:
     {
         if (missing == nullptr)
             missing = name;
+    }
+
+    const char* Required(const char* name)
+    {
+        const char* text = element->Attribute(name);
+        if (text == nullptr)
+            Missing(name);
+        return text;
     }
 
     static std::uint32_t ParseUnsigned(const char* text)
@@ -163,15 +158,34 @@ TiXmlElement* AddChild(TiXmlNode* parent, const char* name)
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
+// The attributes that name a device channel, the same for a task's sources, relations and their
+// cameras.
+template <class Channel>
+void WriteChannelAttributes(TiXmlElement* element, const Channel& channel)
+{
+    SetXmlAttributeNumber(element, "id", channel.id);
+    SetText(element, "devid", FieldText(channel.devid));
+    SetXmlAttributeNumber(element, "chlindex", channel.chlindex);
+    SetXmlAttributeNumber(element, "chlid", channel.chlid);
+    SetText(element, "devname", FieldText(channel.devname));
+    SetText(element, "chlname", FieldText(channel.chlname));
+}
+
+template <class Channel>
+void ReadChannelAttributes(AttributeReader& read, Channel& channel)
+{
+    read.Int("id", channel.id);
+    read.Text("devid", channel.devid);
+    read.Int("chlindex", channel.chlindex);
+    read.Int("chlid", channel.chlid);
+    read.Text("devname", channel.devname);
+    read.Text("chlname", channel.chlname);
+}
+
 void WriteSource(TiXmlElement* parent, const tagAlarmParam& source)
 {
     TiXmlElement* element = AddChild(parent, "Channel");
-    SetXmlAttributeNumber(element, "id", source.id);
-    SetText(element, "devid", FieldText(source.devid));
-    SetXmlAttributeNumber(element, "chlindex", source.chlindex);
-    SetXmlAttributeNumber(element, "chlid", source.chlid);
-    SetText(element, "devname", FieldText(source.devname));
-    SetText(element, "chlname", FieldText(source.chlname));
+    WriteChannelAttributes(element, source);
     SetXmlAttributeNumber(element, "devtype", source.devtype);
     SetXmlAttributeNumber(element, "alarmtype", source.alarmtype);
     SetXmlAttributeNumber(element, "valid", source.valid);
@@ -232,23 +246,13 @@ void WriteGlobal(TiXmlElement* parent, const tagAlarmGlobal& global)
 void WriteRelate(TiXmlElement* parent, const tagAlarmRelate& relate)
 {
     TiXmlElement* element = AddChild(parent, "Relate");
-    SetXmlAttributeNumber(element, "id", relate.id);
-    SetText(element, "devid", FieldText(relate.devid));
-    SetXmlAttributeNumber(element, "chlindex", relate.chlindex);
-    SetXmlAttributeNumber(element, "chlid", relate.chlid);
-    SetText(element, "devname", FieldText(relate.devname));
-    SetText(element, "chlname", FieldText(relate.chlname));
+    WriteChannelAttributes(element, relate);
     SetXmlAttributeNumber(element, "devtype", relate.devtype);
     SetXmlAttributeNumber(element, "alarmtype", relate.alarmtype);
     SetXmlAttributeNumber(element, "nparam2", relate.nparam2);
     for (const tagRelateChannel& camera : relate.channels) {
         TiXmlElement* child = AddChild(element, "Channel");
-        SetXmlAttributeNumber(child, "id", camera.id);
-        SetText(child, "devid", FieldText(camera.devid));
-        SetXmlAttributeNumber(child, "chlindex", camera.chlindex);
-        SetXmlAttributeNumber(child, "chlid", camera.chlid);
-        SetText(child, "devname", FieldText(camera.devname));
-        SetText(child, "chlname", FieldText(camera.chlname));
+        WriteChannelAttributes(child, camera);
         SetText(child, "depname", FieldText(camera.depname));
         SetText(child, "point", FieldText(camera.point));
         SetXmlAttributeNumber(child, "devtype", camera.devtype);
@@ -377,12 +381,7 @@ int CAlarmXmlFile::MissingAttribute(const char* name)
 int CAlarmXmlFile::ReadSource(const TiXmlElement* element, tagAlarmParam& source)
 {
     AttributeReader read(element);
-    read.Int("id", source.id);
-    read.Text("devid", source.devid);
-    read.Int("chlindex", source.chlindex);
-    read.Int("chlid", source.chlid);
-    read.Text("devname", source.devname);
-    read.Text("chlname", source.chlname);
+    ReadChannelAttributes(read, source);
     read.Int("devtype", source.devtype);
     read.Int("alarmtype", source.alarmtype);
     read.Int("valid", source.valid);
@@ -457,12 +456,7 @@ int CAlarmXmlFile::ReadGlobal(const TiXmlElement* element, tagAlarmGlobal& globa
 int CAlarmXmlFile::ReadRelate(const TiXmlElement* element, tagAlarmRelate& relate)
 {
     AttributeReader read(element);
-    read.Int("id", relate.id);
-    read.Text("devid", relate.devid);
-    read.Int("chlindex", relate.chlindex);
-    read.Int("chlid", relate.chlid);
-    read.Text("devname", relate.devname);
-    read.Text("chlname", relate.chlname);
+    ReadChannelAttributes(read, relate);
     read.Int("devtype", relate.devtype);
     read.Int("alarmtype", relate.alarmtype);
     read.Int("nparam2", relate.nparam2);
@@ -474,12 +468,7 @@ int CAlarmXmlFile::ReadRelate(const TiXmlElement* element, tagAlarmRelate& relat
         AttributeReader part(child);
         if (name == "Channel") {
             tagRelateChannel camera = MakeRelateChannel();
-            part.Int("id", camera.id);
-            part.Text("devid", camera.devid);
-            part.Int("chlindex", camera.chlindex);
-            part.Int("chlid", camera.chlid);
-            part.Text("devname", camera.devname);
-            part.Text("chlname", camera.chlname);
+            ReadChannelAttributes(part, camera);
             part.Text("depname", camera.depname);
             part.Text("point", camera.point);
             part.Int("devtype", camera.devtype);
