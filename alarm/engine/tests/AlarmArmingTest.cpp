@@ -7,15 +7,7 @@ namespace {
 
 std::int64_t UtcAt(int hour, int minute, int second, int day = 5)
 {
-    std::tm fields{};
-    fields.tm_year = 2024 - 1900;
-    fields.tm_mon = 2;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
+    return LocalSeconds(2024, 3, day, hour, minute, second);
 }
 
 // A plan entry's window: only the clock times count, so the dates are another day on purpose.
@@ -233,14 +225,9 @@ TEST_F(AlarmArming, DefendChannelArmsAtOnceAndRecordsTheSourceInTheTreeTask)
 
     engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
     Cycles();
-    CAlarmXmlFile saved;
-    ASSERT_EQ(saved.Load(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
-    AlarmTaskMap tasks;
-    AlarmPlanMap plans;
-    AlarmGlobalList globals;
-    AlarmRelateList relates;
-    saved.GetLists(tasks, plans, globals, relates);
-    const tagAlarmTask& tree = tasks.at(ALARM_TREE_TASK_ID);
+    AlarmLists saved;
+    ASSERT_NO_FATAL_FAILURE(LoadSavedTree(saved));
+    const tagAlarmTask& tree = saved.tasks.at(ALARM_TREE_TASK_ID);
     EXPECT_EQ(tree.used, 1);
     ASSERT_EQ(tree.channels.size(), 3u);
     EXPECT_EQ(tree.channels[0].id, 2);

@@ -80,15 +80,10 @@ TEST_F(AlarmEngineCore, ChangesMadeDuringASaveAreSavedToo)
     gui.join();
     PlatformClock::RunFor(6000, 5);
     StopEngine();
-    CAlarmXmlFile saved;
-    ASSERT_EQ(saved.Load((folder.Native("Alarm/10.0.0.1-admin.valarm")).c_str()), 0);
-    AlarmTaskMap tasks;
-    AlarmPlanMap plans;
-    AlarmGlobalList globals;
-    AlarmRelateList relates;
-    saved.GetLists(tasks, plans, globals, relates);
-    ASSERT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
-    EXPECT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels[0].alarmtype, ALARM_MASK_DETECT);
+    AlarmLists saved;
+    ASSERT_NO_FATAL_FAILURE(LoadSavedTree(saved));
+    ASSERT_EQ(saved.tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
+    EXPECT_EQ(saved.tasks.at(ALARM_TREE_TASK_ID).channels[0].alarmtype, ALARM_MASK_DETECT);
 }
 
 TEST_F(AlarmEngineCore, StoppingEndsWithExactlyOneTreeSave)
@@ -190,29 +185,22 @@ TEST_F(AlarmEngineCore, AccessorsNeverHandOutOrOverwriteTheAlarmTreeTask)
 
     engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
     Cycles();
-    CAlarmXmlFile saved;
-    ASSERT_EQ(saved.Load(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
-    AlarmTaskMap tasks;
-    AlarmPlanMap plans;
-    AlarmGlobalList globals;
-    AlarmRelateList relates;
-    saved.GetLists(tasks, plans, globals, relates);
-    EXPECT_STREQ(tasks.at(ALARM_TREE_TASK_ID).name, L"ALARMTREETASK");
-    EXPECT_EQ(tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
+    AlarmLists saved;
+    ASSERT_NO_FATAL_FAILURE(LoadSavedTree(saved));
+    EXPECT_STREQ(saved.tasks.at(ALARM_TREE_TASK_ID).name, L"ALARMTREETASK");
+    EXPECT_EQ(saved.tasks.at(ALARM_TREE_TASK_ID).channels.size(), 1u);
 
     // Loading a tree without task 1000 removes it.
-    tasks.erase(ALARM_TREE_TASK_ID);
-    saved.SetLists(tasks, plans, globals, relates);
-    ASSERT_EQ(saved.Save(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
+    saved.tasks.erase(ALARM_TREE_TASK_ID);
+    ASSERT_NO_FATAL_FAILURE(SaveTree(saved));
     engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
     Cycles(2);
     EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), (std::vector<int>{1526, 1525, 1527, 1538}));
     engine.DefendChannel("x", 1, 3, 3, 0, false);
     engine.PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_TASKS, 0);
     Cycles();
-    ASSERT_EQ(saved.Load(folder.Native("Alarm/10.0.0.1-admin.valarm").c_str()), 0);
-    saved.GetLists(tasks, plans, globals, relates);
-    EXPECT_EQ(tasks.count(ALARM_TREE_TASK_ID), 0u);
+    ASSERT_NO_FATAL_FAILURE(LoadSavedTree(saved));
+    EXPECT_EQ(saved.tasks.count(ALARM_TREE_TASK_ID), 0u);
 }
 
 // A tree that exists but does not load must neither be replaced by another login's lists nor be

@@ -18,6 +18,7 @@
 #include "RecordingCorvex.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
+#include "alarm/engine/AlarmXmlFile.h"
 #include "win/Handles.h"
 #include "win/Mmsystem.h"
 #include "win/Time.h"
@@ -256,6 +257,22 @@ protected:
         host.corvex.arming.clear();
         return out;
     }
+
+    // The alarm tree that the engine keeps for the fixture's login.
+    void LoadSavedTree(AlarmLists& lists)
+    {
+        CAlarmXmlFile saved;
+        ASSERT_EQ(saved.Load(folder.Native(kTreeFile).c_str()), 0);
+        saved.GetLists(lists.tasks, lists.plans, lists.globals, lists.relates);
+    }
+    void SaveTree(const AlarmLists& lists)
+    {
+        CAlarmXmlFile tree;
+        tree.SetLists(lists.tasks, lists.plans, lists.globals, lists.relates);
+        ASSERT_EQ(tree.Save(folder.Native(kTreeFile).c_str()), 0);
+    }
+
+    static constexpr const char* kTreeFile = "Alarm/10.0.0.1-admin.valarm";
 
     AlarmTempFolder folder;
     FakeAlarmHost host;

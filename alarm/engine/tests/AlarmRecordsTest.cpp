@@ -4,25 +4,13 @@
 #include <ctime>
 #include <thread>
 
+#include "AlarmTestSupport.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/AlarmText.h"
 #include "win/Time.h"
 
 namespace {
-
-std::int64_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
-}
 
 tagAlarmParam Source(int id)
 {
@@ -38,8 +26,8 @@ TEST(AlarmRecords, DefaultTaskAndGlobalAreAsTheEditorsExpect)
     EXPECT_EQ(task.change, 1);
     EXPECT_EQ(task.used, 0);
     EXPECT_EQ(task.show, 0);
-    EXPECT_EQ(task.start, Local(2008, 1, 1, 0, 0, 0));
-    EXPECT_EQ(task.end, Local(2008, 1, 1, 23, 59, 0));
+    EXPECT_EQ(task.start, LocalSeconds(2008, 1, 1, 0, 0, 0));
+    EXPECT_EQ(task.end, LocalSeconds(2008, 1, 1, 23, 59, 0));
     EXPECT_EQ(task.start, 1199116800);  // 2007-12-31 16:00:00 UTC
     EXPECT_TRUE(task.channels.empty());
     PlatformClock::SetTimeZone(nullptr);

@@ -1,18 +1,42 @@
 #pragma once
-// Shared helpers of the alarm engine tests: a fresh folder per test and little-endian byte
-// builders for writing expected file contents by hand.
+// Shared helpers of the alarm engine tests: a fresh folder per test, little-endian byte builders
+// for writing expected file contents by hand, local times and the four lists of an alarm tree.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "alarm/engine/AlarmRecords.h"
+#include "win/Time.h"
 #include "win/Utf.h"
+
+// Seconds since 1970 of a local time on the platform clock's time zone.
+inline std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    return PlatformMkTime(&fields);
+}
+
+struct AlarmLists {
+    AlarmTaskMap tasks;
+    AlarmPlanMap plans;
+    AlarmGlobalList globals;
+    AlarmRelateList relates;
+};
 
 class AlarmTempFolder {
 public:

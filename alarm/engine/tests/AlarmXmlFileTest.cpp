@@ -9,12 +9,7 @@
 
 namespace {
 
-struct Lists {
-    AlarmTaskMap tasks;
-    AlarmPlanMap plans;
-    AlarmGlobalList globals;
-    AlarmRelateList relates;
-};
+using Lists = AlarmLists;
 
 Lists SampleLists()
 {
