@@ -12,6 +12,9 @@
 
 namespace {
 
+// Asks the main view to leave its full-screen video layout; the view owns the message.
+constexpr UINT kLeaveMonitorFullScreen = WM_USER + 554;
+
 constexpr int kPageButtons[2][3] = {{IDC_PAGE_DEVICE, IDC_PAGE_FAVORITE, IDC_PAGE_HISTORY},
                                     {IDC_PAGE_DEVICE_FLOAT, IDC_PAGE_FAVORITE_FLOAT, IDC_PAGE_HISTORY_FLOAT}};
 
@@ -74,6 +77,7 @@ ON_WM_ERASEBKGND()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOVE()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -367,6 +371,12 @@ void CDeviceTreeDlg::OnLButtonDown(UINT, CPoint point)
     SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
+void CDeviceTreeDlg::OnMove(int, int)
+{
+    // The floating panel is dragged by its background: it repaints whole where it lands.
+    Invalidate();
+}
+
 void CDeviceTreeDlg::OnPaint()
 {
     CPaintDC dc(this);
@@ -389,8 +399,12 @@ BOOL CDeviceTreeDlg::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-        if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_LEAVE_MONITOR_FULLSCREEN);
+        auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        CWnd* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+        if (view == nullptr)
+            view = GetParent();
+        if (view != nullptr)
+            view->SendMessage(kLeaveMonitorFullScreen);
         return TRUE;
     }
     return CDialog::PreTranslateMessage(msg);

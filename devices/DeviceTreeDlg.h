@@ -20,7 +20,6 @@ constexpr UINT WM_DEVICE_STATE_TEXT = WM_USER + 313;
 constexpr UINT WM_SERVER_STATE_TEXT = WM_USER + 314;
 constexpr UINT WM_CHANNEL_ICONS_REFRESH = WM_USER + 316;
 constexpr UINT WM_SERVER_STATE_REFRESH = WM_USER + 317;
-constexpr UINT WM_LEAVE_MONITOR_FULLSCREEN = WM_USER + 554;
 
 enum : UINT {
     IDD_DEVICE_TREE = 104,
@@ -95,6 +94,7 @@ protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMove(int x, int y);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
 
 private:

@@ -138,6 +138,29 @@ TEST_F(DeviceTreeDlgTest, EnterInTheTreeDoesNotSearch)
     EXPECT_TRUE(panel.SearchState().History().empty());
 }
 
+int leaveFullScreenRequests = 0;
+WNDPROC frameProc = nullptr;
+
+LRESULT CALLBACK CountingFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 554)
+        ++leaveFullScreenRequests;
+    return CallWindowProcW(frameProc, window, message, wParam, lParam);
+}
+
+TEST_F(DeviceTreeDlgTest, EscapeAsksTheMainViewToLeaveFullScreen)
+{
+    frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingFrameProc)));
+    leaveFullScreenRequests = 0;
+    ui.Click(ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX));
+    ui.PressKey(VK_ESCAPE);
+    PumpAsTheProgram();
+    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frameProc));
+    EXPECT_EQ(leaveFullScreenRequests, 1);
+    EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));  // the key went no further
+}
+
 TEST_F(DeviceTreeDlgTest, DoubleClickOnAChannelQueuesItsOpen)
 {
     HTREEITEM recorder = panel.Tree().FindNodeItem(FL_NODE_DEVICE, "1003");
