@@ -8,16 +8,12 @@
 
 int CFLHostRights::Flag(int n) const
 {
-    if (n < 1 || n > 2)
-        return 0;
-    return flags[n - 1];
+    return fl_maps::RightsFlag(flags, n);
 }
 
 bool CFLHostRights::IsChannelGranted(int block, int channel) const
 {
-    if (block < 1 || block > 5 || channel < 0 || channel >= 256)
-        return false;
-    return blocks[block - 1][channel] != 0;
+    return fl_maps::RightsGranted(blocks, block, channel);
 }
 
 CFLAlarmHost::CFLAlarmHost()
@@ -65,27 +61,11 @@ CFLAlarmHost* CFLAlarmHost::Clone()
     copy->SetAlarmOutCursor(curAlarmOut);
     std::memcpy(copy->rights.flags, rights.flags, sizeof rights.flags);
     std::memcpy(copy->rights.blocks, rights.blocks, sizeof rights.blocks);
-    if (FirstChannelId() != -1) {
-        for (CFLHostChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
-             channel = NextChannel()) {
-            CFLHostChannel* item = new (std::nothrow) CFLHostChannel();
-            if (item == nullptr)
-                continue;
-            CopyHostChannelMembers(*channel, *item);
-            if (copy->AddChannel(item->number, item) < 0)
-                delete item;
-        }
-    }
-    if (FirstAlarmOutId() != -1) {
-        for (CFLAlarmOut* out = GetAlarmOut(curAlarmOut); out != nullptr && IsAlarmOutCursorValid();
-             out = NextAlarmOut()) {
-            CFLAlarmOut* item = new (std::nothrow) CFLAlarmOut();
-            if (item == nullptr)
-                continue;
-            CopyAlarmOutMembers(*out, *item);
-            if (copy->AddAlarmOut(item->number, item) < 0)
-                delete item;
-        }
-    }
+    fl_maps::CloneKeyed(*this, curChannel, &CFLAlarmHost::FirstChannelId, &CFLAlarmHost::GetChannel,
+                        &CFLAlarmHost::IsChannelCursorValid, &CFLAlarmHost::NextChannel, CopyHostChannelMembers,
+                        *copy, &CFLAlarmHost::AddChannel);
+    fl_maps::CloneKeyed(*this, curAlarmOut, &CFLAlarmHost::FirstAlarmOutId, &CFLAlarmHost::GetAlarmOut,
+                        &CFLAlarmHost::IsAlarmOutCursorValid, &CFLAlarmHost::NextAlarmOut, CopyAlarmOutMembers,
+                        *copy, &CFLAlarmHost::AddAlarmOut);
     return copy;
 }

@@ -8,16 +8,12 @@
 
 int CFLRights::Flag(int n) const
 {
-    if (n < 1 || n > 12)
-        return 0;
-    return flags[n - 1];
+    return fl_maps::RightsFlag(flags, n);
 }
 
 bool CFLRights::IsChannelGranted(int block, int channel) const
 {
-    if (block < 1 || block > 7 || channel < 0 || channel >= 32)
-        return false;
-    return blocks[block - 1][channel] != 0;
+    return fl_maps::RightsGranted(blocks, block, channel);
 }
 
 CFLDevice::CFLDevice()
@@ -93,39 +89,19 @@ CFLDevice* CFLDevice::Clone()
     copy->SetAlarmOutCursor(curAlarmOut);
     std::memcpy(copy->rights.blocks, rights.blocks, sizeof rights.blocks);
 
-    // The walks move this device's cursors, as every reader's walk does.
-    if (FirstChannelId() != -1) {
-        for (CFLChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
-             channel = NextChannel()) {
-            CFLChannel* item = new (std::nothrow) CFLChannel();
-            if (item == nullptr)
-                continue;
-            CopyChannelMembers(*channel, *item);
-            if (copy->AddChannel(item->number, item) < 0)
-                delete item;
-        }
-    }
-    if (FirstAlarmId() != -1) {
-        for (CFLAlarm* alarm = GetAlarm(curAlarm); alarm != nullptr && IsAlarmCursorValid(); alarm = NextAlarm()) {
-            CFLAlarm* item = new (std::nothrow) CFLAlarm();
-            if (item == nullptr)
-                continue;
-            item->number = alarm->number;
-            std::memcpy(item->name, alarm->name, sizeof item->name);
-            if (copy->AddAlarm(item->number, item) < 0)
-                delete item;
-        }
-    }
-    if (FirstAlarmOutId() != -1) {
-        for (CFLAlarmOut* out = GetAlarmOut(curAlarmOut); out != nullptr && IsAlarmOutCursorValid();
-             out = NextAlarmOut()) {
-            CFLAlarmOut* item = new (std::nothrow) CFLAlarmOut();
-            if (item == nullptr)
-                continue;
-            CopyAlarmOutMembers(*out, *item);
-            if (copy->AddAlarmOut(item->number, item) < 0)
-                delete item;
-        }
-    }
+    fl_maps::CloneKeyed(*this, curChannel, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel,
+                        &CFLDevice::IsChannelCursorValid, &CFLDevice::NextChannel, CopyChannelMembers, *copy,
+                        &CFLDevice::AddChannel);
+    fl_maps::CloneKeyed(
+        *this, curAlarm, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::IsAlarmCursorValid,
+        &CFLDevice::NextAlarm,
+        [](const CFLAlarm& from, CFLAlarm& to) {
+            to.number = from.number;
+            std::memcpy(to.name, from.name, sizeof to.name);
+        },
+        *copy, &CFLDevice::AddAlarm);
+    fl_maps::CloneKeyed(*this, curAlarmOut, &CFLDevice::FirstAlarmOutId, &CFLDevice::GetAlarmOut,
+                        &CFLDevice::IsAlarmOutCursorValid, &CFLDevice::NextAlarmOut, CopyAlarmOutMembers, *copy,
+                        &CFLDevice::AddAlarmOut);
     return copy;
 }

@@ -2,10 +2,14 @@
 // The two kinds of child collection the node classes share, over a std::map and a cursor key.
 // Counted: the owner hands out keys from a counter (the five collections of every node).
 // Keyed: the caller gives the key, usually the child's number (channels, alarms, outputs).
+// Also the deep copy of a keyed collection and the lookups in the nodes' rights tables.
 
+#include <cstddef>
 #include <map>
+#include <new>
 
 #include "model/FLXmlNode.h"
+#include "win/Types.h"
 
 namespace fl_maps {
 
@@ -104,6 +108,44 @@ template <class T>
 int CursorValid(const std::map<int, T*>& map, std::int32_t cursor)
 {
     return map.count(cursor) != 0 ? 1 : 0;
+}
+
+// Copies into `copy` each child that a cursor walk of `source` visits, as every reader walks: First,
+// Get at the cursor, then Next while the cursor stays valid. The walk moves the source's cursor. A
+// child the copy refuses is deleted; one that cannot be made is left out.
+template <class Node, class Child, class CopyMembers>
+void CloneKeyed(Node& source, const std::int32_t& cursor, int (Node::*first)(), Child* (Node::*get)(int),
+                int (Node::*valid)(), Child* (Node::*next)(), CopyMembers copyMembers, Node& copy,
+                int (Node::*add)(int, Child*))
+{
+    if ((source.*first)() == -1)
+        return;
+    for (Child* child = (source.*get)(cursor); child != nullptr && (source.*valid)(); child = (source.*next)()) {
+        Child* item = new (std::nothrow) Child();
+        if (item == nullptr)
+            continue;
+        copyMembers(*child, *item);
+        if ((copy.*add)(item->number, item) < 0)
+            delete item;
+    }
+}
+
+// Rights flags and blocks are numbered from 1; numbers outside the table are never granted.
+template <std::size_t N>
+int RightsFlag(const std::int32_t (&flags)[N], int n)
+{
+    if (n < 1 || static_cast<std::size_t>(n) > N)
+        return 0;
+    return flags[n - 1];
+}
+
+template <std::size_t Blocks, std::size_t Channels>
+bool RightsGranted(const BYTE (&blocks)[Blocks][Channels], int block, int channel)
+{
+    if (block < 1 || static_cast<std::size_t>(block) > Blocks || channel < 0 ||
+        static_cast<std::size_t>(channel) >= Channels)
+        return false;
+    return blocks[block - 1][channel] != 0;
 }
 
 // Deletes every child through its virtual destructor and empties the map.

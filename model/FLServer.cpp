@@ -37,16 +37,8 @@ CFLServer* CFLServer::Clone()
     copy->curChannel = curChannel;
     std::memcpy(copy->rights.flags, rights.flags, sizeof rights.flags);
     std::memcpy(copy->rights.blocks, rights.blocks, sizeof rights.blocks);
-    if (FirstChannelId() != -1) {
-        for (CFLChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
-             channel = NextChannel()) {
-            CFLChannel* item = new (std::nothrow) CFLChannel();
-            if (item == nullptr)
-                continue;
-            CopyChannelMembers(*channel, *item);
-            if (copy->AddChannel(item->number, item) < 0)
-                delete item;
-        }
-    }
+    fl_maps::CloneKeyed(*this, curChannel, &CFLServer::FirstChannelId, &CFLServer::GetChannel,
+                        &CFLServer::IsChannelCursorValid, &CFLServer::NextChannel, CopyChannelMembers, *copy,
+                        &CFLServer::AddChannel);
     return copy;
 }

@@ -28,9 +28,7 @@ int CFLiDms::IsChannelCursorValid() { return fl_maps::CursorValid(channels, curC
 
 bool CFLiDms::IsChannelGranted(int block, int channel) const
 {
-    if (block < 1 || block > 3 || channel < 0 || channel >= 1024)
-        return false;
-    return rightBlocks[block - 1][channel] != 0;
+    return fl_maps::RightsGranted(rightBlocks, block, channel);
 }
 
 bool CFLiDms::IsChannelGrantedInAnyBlock(int channel) const
@@ -52,16 +50,8 @@ CFLiDms* CFLiDms::Clone()
     copy->rights.flag = rights.flag;
     copy->SetChannelCursor(curChannel);
     std::memcpy(copy->rightBlocks, rightBlocks, sizeof rightBlocks);
-    if (FirstChannelId() != -1) {
-        for (CFLiDmsChannel* channel = GetChannel(curChannel); channel != nullptr && IsChannelCursorValid();
-             channel = NextChannel()) {
-            CFLiDmsChannel* item = new (std::nothrow) CFLiDmsChannel();
-            if (item == nullptr)
-                continue;
-            CopyIDmsChannelMembers(*channel, *item);
-            if (copy->AddChannel(item->number, item) < 0)
-                delete item;
-        }
-    }
+    fl_maps::CloneKeyed(*this, curChannel, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel,
+                        &CFLiDms::IsChannelCursorValid, &CFLiDms::NextChannel, CopyIDmsChannelMembers, *copy,
+                        &CFLiDms::AddChannel);
     return copy;
 }
