@@ -15,16 +15,9 @@ XMLProtocalWindow::~XMLProtocalWindow()
 XMLProtocalChannel* XMLProtocalWindow::AddChannel(std::uint32_t id, std::int32_t subStream, std::uint32_t timeSpan,
                                                   std::uint32_t presetPos, std::int32_t devType)
 {
-    XMLProtocalChannel* channel = new (std::nothrow) XMLProtocalChannel();
-    if (channel == nullptr)
-        return nullptr;
-    channel->id = id;
-    channel->subStream = subStream;
-    channel->timeSpan = timeSpan;
-    channel->presetPos = presetPos;
-    channel->devType = devType;
-    channel->AddRef();
-    channels.Append(channel);
+    XMLProtocalChannel* channel = NewChannel<XMLProtocalChannel>(id, subStream, timeSpan, presetPos, devType);
+    if (channel != nullptr)
+        channels.Append(channel);
     return channel;
 }
 

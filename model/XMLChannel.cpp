@@ -21,16 +21,9 @@ XMLWindow::~XMLWindow()
 XMLChannel* XMLWindow::AddChannel(std::uint32_t id, std::int32_t subStream, std::uint32_t timeSpan,
                                   std::uint32_t presetPos, std::int32_t devType)
 {
-    XMLChannel* channel = new (std::nothrow) XMLChannel();
-    if (channel == nullptr)
-        return nullptr;
-    channel->id = id;
-    channel->subStream = subStream;
-    channel->timeSpan = timeSpan;
-    channel->presetPos = presetPos;
-    channel->devType = devType;
-    channel->AddRef();
-    channels.Append(channel);
+    XMLChannel* channel = NewChannel<XMLChannel>(id, subStream, timeSpan, presetPos, devType);
+    if (channel != nullptr)
+        channels.Append(channel);
     return channel;
 }
 

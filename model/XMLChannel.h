@@ -4,6 +4,7 @@
 // reference-counted: a window's list holds one reference on each.
 
 #include <cstdint>
+#include <new>
 
 #include <tinyxml.h>
 
@@ -32,6 +33,24 @@ class XMLProtocalChannel : public XMLChannel {
 public:
     XMLProtocalChannel() = default;
 };
+
+// A new channel with these values (deviceId and chlTitle empty, no -1) and one reference; null when
+// out of memory.
+template <class Channel>
+Channel* NewChannel(std::uint32_t id, std::int32_t subStream, std::uint32_t timeSpan, std::uint32_t presetPos,
+                    std::int32_t devType)
+{
+    Channel* channel = new (std::nothrow) Channel();
+    if (channel == nullptr)
+        return nullptr;
+    channel->id = id;
+    channel->subStream = subStream;
+    channel->timeSpan = timeSpan;
+    channel->presetPos = presetPos;
+    channel->devType = devType;
+    channel->AddRef();
+    return channel;
+}
 
 // The four values a "Channel" element must carry.
 struct XMLChannelKeys {
