@@ -5,7 +5,6 @@
 #include "PlusCallBack.h"
 #include "SdkCommon.h"
 #include "SdkExports.h"
-#include "TalkEncoding.h"
 #include "vendor/FinchDev.h"
 #include "win/Handles.h"
 

@@ -6,7 +6,6 @@
 #include "RookVendor.h"
 #include "SdkCommon.h"
 #include "SdkExports.h"
-#include "TalkEncoding.h"
 #include "win/Handles.h"
 #include "win/Time.h"
 
