@@ -3,67 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <mutex>
-#include <string>
 #include <vector>
 
-#include "../site/SiteFixture.h"
-#include "alarm/engine/AlarmEngine.h"
+#include "EngineOnSite.h"
 #include "win/Utf.h"
 
 namespace {
-
-class SiteAlarmHost : public IAlarmEngineHost {
-public:
-    explicit SiteAlarmHost(ICorvex* corvex) : corvex(corvex) {}
-    ICorvex* Corvex() override { return corvex; }
-    bool IsDeviceListReady() override { return true; }
-    int IsAlarmRecordTime(const char*, int, int) override { return 1; }
-    bool IsRecordPlanEditing() override { return editing; }
-    void SetRecordPlanEditing(bool raised) override { editing = raised; }
-    int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
-    {
-        return corvex->GetChannelStreamStatus(deviceId, channel, 1, status);
-    }
-    int SetChannelMarkTime(const char* deviceId, int channel, std::int64_t time) override
-    {
-        return channel < 0 ? -1 : corvex->SetChannelMarkTime(deviceId, channel, 1, time);
-    }
-    std::wstring TranslateText(const wchar_t* key) override { return key; }
-
-private:
-    ICorvex* corvex;
-    bool editing = false;
-};
-
-struct Report {
-    int code;
-    int value;
-    std::string source;
-};
-
-std::mutex reportLock;
-std::vector<Report> reports;  // guarded by reportLock
-
-int RecordReport(int code, const void* item, int value)
-{
-    // Only the linkage reports carry an alarm item; the others carry numbers.
-    std::string source;
-    if (code == 1536 || code == 1545 || code == 1551 || code == 1552)
-        source = static_cast<const tagAlarmCmd*>(item)->firstText;
-    std::lock_guard<std::mutex> guard(reportLock);
-    reports.push_back({code, value, source});
-    return 0;
-}
-
-std::vector<Report> TakeReports()
-{
-    std::lock_guard<std::mutex> guard(reportLock);
-    std::vector<Report> out;
-    out.swap(reports);
-    return out;
-}
 
 class AlarmEngineOnSite : public testing::Test {
 protected:
@@ -102,25 +47,7 @@ protected:
         engine.SetGlobals({global});
     }
 
-    // What the program's event dispatcher does with alarm events: one alarm item each.
-    void DispatchAlarmEvents(const char* occurrence)
-    {
-        for (const LogicCommand& event : site.TakeEvents()) {
-            if (event.code != 801 && event.code != 807)
-                continue;
-            tagAlarmCmd item;
-            item.type = ALARM_ITEM_ALARM;
-            item.a = event.value;
-            item.b = event.code == 807 ? ALARM_STATE_STARTED : event.channel;
-            CopyFixedText(item.firstText, event.deviceId);
-            CopyFixedText(item.secondText, occurrence);
-            item.channel = static_cast<std::int32_t>(event.wide32);
-            item.mode = ALARM_MODE_DEVICE;
-            item.sourceKind = event.code == 807 ? ALARM_SOURCE_IDMS : static_cast<std::int32_t>(event.wide40);
-            engine.PostAlarmItem(item);
-            engine.RunCycle();
-        }
-    }
+    void DispatchAlarmEvents(const char* occurrence) { ::DispatchAlarmEvents(site, engine, occurrence); }
 
     SiteFixture site;
     SiteAlarmHost host{site.corvex};
