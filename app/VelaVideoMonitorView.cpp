@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "StartupSteps.h"
+#include "VelaVideoMonitorApp.h"
 
 #include "win/System.h"
 
@@ -32,6 +33,12 @@ int CentredOffset(int screen, int size)
 
 } // namespace
 
+void WheelZoomSteps(short delta, int& direction, int& steps)
+{
+    direction = delta > 0 ? 1 : 2;
+    steps = (delta < 0 ? -static_cast<int>(delta) : static_cast<int>(delta)) / 120;
+}
+
 CVelaVideoMonitorView::CVelaVideoMonitorView() = default;
 
 CVelaVideoMonitorView::~CVelaVideoMonitorView() = default;
@@ -42,6 +49,8 @@ int CVelaVideoMonitorView::OnCreate(LPCREATESTRUCT cs)
         return -1;
     ModifyStyleEx(WS_EX_CLIENTEDGE, 0, 0);
     ShowSplashStep(3);
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        manageDlg.settings = &app->settings;
     if (manageDlg.Create(IDD_MANAGE, this)) {
         manageDlg.ShowWindow(SW_SHOW);
         manageDlg.MoveWindow(CentredOffset(GetSystemMetrics(SM_CXSCREEN), kFrameWidth),
@@ -59,17 +68,28 @@ void CVelaVideoMonitorView::StretchMainDialog()
     manageDlg.MoveWindow(&client);
 }
 
+void CVelaVideoMonitorView::ToggleMainDialogLayout()
+{
+    if (manageDlg.GetSafeHwnd() != nullptr)
+        manageDlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LAYOUT_TOGGLE, BN_CLICKED), 0);
+}
+
 void CVelaVideoMonitorView::OnSize(UINT type, int cx, int cy)
 {
     CScrollView::OnSize(type, cx, cy);
     if ((type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && manageDlg.GetSafeHwnd() != nullptr) {
         manageDlg.ShowWindow(SW_SHOW);
         StretchMainDialog();
+        manageDlg.SetFullScreenLayout(manageDlg.fullScreen != 0);
     }
 }
 
 BOOL CVelaVideoMonitorView::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
+    int direction = 0, steps = 0;
+    WheelZoomSteps(delta, direction, steps);
+    if (manageDlg.GetSafeHwnd() != nullptr)
+        manageDlg.OnMouseWheelZoom(direction, steps);
     return CScrollView::OnMouseWheel(flags, delta, point);
 }
 
@@ -78,14 +98,21 @@ BOOL CVelaVideoMonitorView::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+// The screen pop-up clears its own full-screen flag here once it exists.
 LRESULT CVelaVideoMonitorView::OnRestoreFromFullScreen(WPARAM, LPARAM)
 {
+    if (manageDlg.GetSafeHwnd() == nullptr)
+        return 0;
+    manageDlg.RestoreFromFullScreen();
     StretchMainDialog();
+    manageDlg.LayoutRightColumn();
     return 0;
 }
 
 LRESULT CVelaVideoMonitorView::OnLeaveMonitorFullScreen(WPARAM, LPARAM)
 {
+    if (manageDlg.dialogFullScreen != 0)
+        ToggleMainDialogLayout();
     StretchMainDialog();
     return 0;
 }
@@ -93,6 +120,9 @@ LRESULT CVelaVideoMonitorView::OnLeaveMonitorFullScreen(WPARAM, LPARAM)
 void CVelaVideoMonitorView::OnInitialUpdate()
 {
     CScrollView::OnInitialUpdate();
+    // Small screens start in the monitor-size layout.
+    if (GetSystemMetrics(SM_CYSCREEN) <= kFrameHeight)
+        ToggleMainDialogLayout();
 }
 
 BEGIN_MESSAGE_MAP(CVelaAboutDlg, CDialog)

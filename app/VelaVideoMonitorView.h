@@ -1,12 +1,20 @@
 #pragma once
 // The document (empty) and the view of the single-document shell. The view hosts the main
-// working dialog as a child that fills it and relays full-screen notices to it.
+// working dialog as a child that fills it and relays full-screen and mouse-wheel notices to it.
+//
+// Hosting point: the view owns one CManageDlg (member manageDlg), gives it the application's
+// local settings and creates it from template 130 in OnCreate; the dialog registers itself in the
+// context's manageDlg slot from its own initialisation, and other windows reach it there.
 
-#include "mfc/Dialog.h"
+#include "ManageDlg.h"
+
 #include "mfc/AfxWin.h"
+#include "mfc/Dialog.h"
 #include "mfc/DocView.h"
 
-constexpr UINT IDD_MANAGE = 130;
+constexpr UINT IDD_MANAGE = IDD_MANAGE_DLG;
+// The main dialog's layout toggle: between the 1024x768 layout and the monitor-size one.
+constexpr UINT IDC_LAYOUT_TOGGLE = IDC_BTN_MAXIMIZE;
 
 class CVelaVideoMonitorDoc : public CDocument {
     DECLARE_DYNCREATE(CVelaVideoMonitorDoc)
@@ -24,8 +32,7 @@ public:
 
     void OnInitialUpdate() override;
 
-    // The main working dialog (template 130).
-    CDialog manageDlg;
+    CManageDlg manageDlg;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -38,7 +45,12 @@ protected:
 
 private:
     void StretchMainDialog();
+    void ToggleMainDialogLayout();
 };
+
+// The wheel notice the view gives the main dialog: direction 1 for a positive delta, else 2, and
+// the whole 120-unit steps of the delta's size.
+void WheelZoomSteps(short delta, int& direction, int& steps);
 
 class CVelaAboutDlg : public CDialog {
 public:

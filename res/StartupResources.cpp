@@ -55,8 +55,9 @@ void RegisterDialogs()
     about.items.push_back(Item(L"Button", IDOK, L"OK", RECT{236, 72, 316, 98}, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP));
     RegisterDialogTemplate(about);
 
-    // The login window draws itself from its skin; its controls come from the skin too.
-    RegisterDialogTemplate(Dialog(108, L"VideoMonitor", WS_POPUP | WS_CLIPCHILDREN | DS_SETFONT, 356, 233));
+    // The login window draws itself from its skin; its controls come from the skin too. Its
+    // labels are transparent, so the background is painted under the children as well.
+    RegisterDialogTemplate(Dialog(108, L"VideoMonitor", WS_POPUP | DS_SETFONT, 356, 233));
 
     // The main working dialog: a child that fills the view.
     RegisterDialogTemplate(Dialog(130, L"", WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT, 1024, 768));

@@ -20,6 +20,10 @@
 namespace {
 
 constexpr COLORREF kCaptionColor = RGB(179, 179, 179);
+// The skin's title band: 44 pixels high, its accent line starting 14 pixels from the left.
+constexpr COLORREF kTitleColor = RGB(195, 205, 218);
+constexpr int kTitleLeft = 14;
+constexpr int kTitleBandHeight = 42;
 
 CString T(const wchar_t* key)
 {
@@ -525,6 +529,18 @@ void CLoginDlg::OnPaint()
 {
     CPaintDC dc(this);
     skin.DrawBackground(&dc);
+    // The window has no frame: its caption goes into the skin's title band.
+    if (titleFont.GetSafeHandle() == nullptr)
+        titleFont.CreateFont(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
+    CString caption;
+    GetWindowText(caption);
+    CFont* oldFont = dc.SelectObject(&titleFont);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kTitleColor);
+    CRect band(kTitleLeft, 0, kLoginWidth - kTitleLeft, kTitleBandHeight);
+    dc.DrawText(caption, band, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.SelectObject(oldFont);
 }
 
 void CLoginDlg::OnLButtonDown(UINT flags, CPoint point)

@@ -82,6 +82,7 @@ public:
     CString serverAddress = L"0.0.0.0";
     CLoginInterface skin;
     CRgn windowRegion;
+    CFont titleFont;
     int loginPending = 0;
     int port = 9000;
     int monitorState = 0;

@@ -1,7 +1,7 @@
 // The program as the operator starts it: a fresh program folder, the login on the demonstration
 // site, the main frame, and a clean exit. Each case runs OVS200 headless in a folder of its own.
 
-#include "TempFolder.h"
+#include "../../tests/TempFolder.h"
 
 #include "win/Profile.h"
 
@@ -29,28 +29,26 @@ void CopyTree(const fs::path& from, const fs::path& to)
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-// The program folder of a fresh installation: the program, its settings, language, demonstration
-// site and generated skins and icons; no database, no packs, no "admin\Pic" or "admin\xml".
+// The program folder of a fresh installation: the shipped defaults of dist/ and what the build
+// makes (the program, its control files and vendor libraries, generated skins and icons); no
+// database, no packs, no "admin\\Pic" or "admin\\xml".
 void Install(const TempFolder& folder, bool withSplash)
 {
     const fs::path root = folder.Native();
+    CopyTree(fs::path(VELA_SOURCE_DIR) / "dist", root);
     fs::copy_file(kBuiltProgram / "OVS200", root / "OVS200");
-    fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/VSoft_Config.ini", root / "VSoft_Config.ini");
-    CopyTree(fs::path(VELA_SOURCE_DIR) / "dist/Language", root / "Language");
-    fs::create_directories(root / "admin");
-    for (const char* file : {"Site.xml", "Users.xml"})
-        fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin" / file, root / "admin" / file);
-    CopyTree(kBuiltProgram / "Interface", root / "Interface");
-    CopyTree(kBuiltProgram / "bmp", root / "bmp");
-    CopyTree(kBuiltProgram / "res", root / "res");
-    CopyTree(kBuiltProgram / "Icon", root / "Icon");
+    for (const auto& entry : fs::directory_iterator(kBuiltProgram))
+        if (entry.path().extension() == ".so")
+            fs::copy_file(entry.path(), root / entry.path().filename());
+    for (const char* generated : {"Interface", "bmp", "res", "Icon", "ocx"})
+        CopyTree(kBuiltProgram / generated, root / generated);
     if (withSplash)
         CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");
 }
 
 // Runs the program headless in its folder and waits for it; its exit status, or -1 when it
 // did not end by itself. A program that hangs is stopped by the test's time limit.
-int Run(const TempFolder& folder, const std::vector<std::string>& arguments)
+int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -96,7 +94,7 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     const fs::path shots = folder.Native("shots");
     fs::create_directories(shots);
 
-    ASSERT_EQ(Run(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}), 0);
+    ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}), 0);
 
     EXPECT_TRUE(fs::exists(folder.Native("admin/Pic")));
     EXPECT_TRUE(fs::exists(folder.Native("admin/xml")));
@@ -115,7 +113,7 @@ TEST_F(ProgramStart, WithoutSplashBitmapsThereIsNoSplashAndTheLoginStillWorks)
     Install(folder, false);
     const fs::path shots = folder.Native("shots");
     fs::create_directories(shots);
-    ASSERT_EQ(Run(folder, {"--screenshots", shots.string(), "--login", "operator:operator", "--exit-after-login"}), 0);
+    ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "operator:operator", "--exit-after-login"}), 0);
     EXPECT_TRUE(fs::exists(shots / "mainframe.png"));
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"operator");
 }
