@@ -1,5 +1,7 @@
 #include "devices/DeviceTreeDlg.h"
 
+#include <algorithm>
+
 #include "devices/DeviceTreeItems.h"
 #include "devices/DeviceTreeServices.h"
 #include "devices/DeviceTreeSkin.h"
