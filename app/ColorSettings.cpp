@@ -1,0 +1,126 @@
+#include "ColorSettings.h"
+
+#include "ModulePath.h"
+#include "Paneluxctrl1.h"
+
+#include "skin/StaticEx.h"
+#include "win/Controls.h"
+#include "win/Profile.h"
+
+namespace {
+
+constexpr DWORD kValueLength = 512;
+
+COLORREF ReadColor(const wchar_t* section, const wchar_t* key, RgbColor& color)
+{
+    ReadRgbFromIni(section, key, color);
+    return RgbToColorRef(color);
+}
+
+// Both the control's message and the caller's record change even when the control is missing.
+void Send(CWnd* target, UINT message, WPARAM wParam, COLORREF color)
+{
+    if (target != nullptr && target->GetSafeHwnd() != nullptr)
+        target->SendMessage(message, wParam, static_cast<LPARAM>(color));
+}
+
+void Repaint(CStaticEx* text)
+{
+    if (text->GetSafeHwnd() != nullptr)
+        text->Invalidate(FALSE);
+}
+
+} // namespace
+
+CString ColorFilePath()
+{
+    return GetModulePathInfo().folder + L"BackColorConfig.ini";
+}
+
+void ReadRgbFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color)
+{
+    wchar_t value[kValueLength] = {};
+    GetPrivateProfileStringW(section, key, kDefaultRgbText, value, kValueLength, ColorFilePath().GetString());
+    ParseRgbText(color, value);
+}
+
+int SetTreeBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CTreeCtrl* tree)
+{
+    Send(tree, TVM_SETBKCOLOR, 0, ReadColor(section, key, color));
+    return 1;
+}
+
+int SetTreeTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CTreeCtrl* tree)
+{
+    Send(tree, TVM_SETTEXTCOLOR, 0, ReadColor(section, key, color));
+    return 1;
+}
+
+int SetListBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CListCtrl* list)
+{
+    Send(list, LVM_SETBKCOLOR, 0, ReadColor(section, key, color));
+    return 1;
+}
+
+int SetListTextBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CListCtrl* list)
+{
+    Send(list, LVM_SETTEXTBKCOLOR, 0, ReadColor(section, key, color));
+    return 1;
+}
+
+int SetListTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CListCtrl* list)
+{
+    Send(list, LVM_SETTEXTCOLOR, 0, ReadColor(section, key, color));
+    return 1;
+}
+
+int SetDCBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CDC* dc)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (dc != nullptr && dc->GetSafeHdc() != nullptr)
+        dc->SetBkColor(value);
+    return 1;
+}
+
+int SetDCTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CDC* dc)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (dc != nullptr && dc->GetSafeHdc() != nullptr)
+        dc->SetTextColor(value);
+    return 1;
+}
+
+HBRUSH CreateBrushFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color)
+{
+    return CreateSolidBrush(ReadColor(section, key, color));
+}
+
+int SetStaticExBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CStaticEx* text)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (text != nullptr) {
+        text->backColor = value;
+        Repaint(text);
+    }
+    return 1;
+}
+
+int SetStaticExTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CStaticEx* text)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (text != nullptr) {
+        text->textColor = value;
+        Repaint(text);
+    }
+    return 1;
+}
+
+int SetVideoGridColorsFromIni(const wchar_t* section, const wchar_t* backKey, const wchar_t* borderKey,
+                              RgbColor& color, CPaneluxctrl1* grid)
+{
+    const COLORREF back = ReadColor(section, backKey, color);
+    if (grid != nullptr && grid->GetSafeHwnd() != nullptr)
+        grid->SetBackColor(back);
+    ReadRgbFromIni(section, borderKey, color);
+    return 1;
+}
