@@ -7,3 +7,5 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+# A short fuzzing run of the document, Tunnel and alarm-file parsers when clang is installed.
+VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
