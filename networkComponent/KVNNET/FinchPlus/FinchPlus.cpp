@@ -163,14 +163,17 @@ std::int32_t PlayBackByTime(const TimePlayBackRequest& request)
                 LastError(), ErrorText());
         return SDK_ERR_PLAYBACK_FAILED;
     }
-    auto dispatcher = PlusCallBack::GetInstance();
-    dispatcher->AddPlayBack(request.hostId, handle, request.position, request.data, request.user,
-                            request.positionV30, request.dataV30);
+    // Registered only once the vendor takes the callback: the host gets no handle for a refused
+    // playback, so neither the device nor the dispatcher may keep it.
     if (!FinchDev_SetPlaybackDataCallback(handle, &OnVendorPlayBackData, request.user)) {
         KVN_LOG(LOG_ERROR, "NET_SDK_SetPlayDataCallBack fail, playbackHandle = %d, error = %d, msg = %s", handle,
                 LastError(), ErrorText());
+        FinchDev_StopPlayback(handle);
         return SDK_ERR_PLAYDATA_CALLBACK_FAILED;
     }
+    auto dispatcher = PlusCallBack::GetInstance();
+    dispatcher->AddPlayBack(request.hostId, handle, request.position, request.data, request.user,
+                            request.positionV30, request.dataV30);
     TimePlayBackRequest saved = request;
     saved.playbackHandle = handle;
     dispatcher->SaveTimePlayBack(saved);

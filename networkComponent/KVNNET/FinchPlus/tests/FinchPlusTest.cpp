@@ -254,6 +254,41 @@ TEST_F(FinchPlusTest, TimePlaybackAndSeekForms)
     testing::internal::GetCapturedStderr();
 }
 
+TEST_F(FinchPlusTest, PlaybackWhoseDataCallbackIsRefusedIsStoppedAndForgotten)
+{
+    std::int32_t login = Login();
+    SdkTime start = MakeTime(2024, 6, 1, 8, 0, 0);
+    SdkTime end = MakeTime(2024, 6, 1, 8, 12, 0);
+    Vendor().Script("SetPlaybackDataCallback", FALSE, FINCHDEV_ERROR_NETWORK, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(P().SDK_PlayBackByTime(kHostId, login, 1, &start, &end, nullptr, &host::OnPlayPos, 0, &host::OnPlayData,
+                                     6),
+              -9954);
+    std::string log = testing::internal::GetCapturedStderr();
+    auto refused = Vendor().Calls("SetPlaybackDataCallback");
+    ASSERT_EQ(refused.size(), 1u);
+    auto handle = static_cast<std::int32_t>(refused[0].args[0]);
+    EXPECT_EQ(log, "[KVNNET]NET_SDK_SetPlayDataCallBack fail, playbackHandle = " + std::to_string(handle) +
+                       ", error = 3, msg = network unreachable\n");
+    auto stops = Vendor().Calls("StopPlayback");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].args, std::vector<std::int64_t>{handle});
+    EXPECT_FALSE(finchdev_test::IsStreaming(handle));
+
+    // A frame the vendor still had on its way for that playback finds no host to go to.
+    auto callback = reinterpret_cast<FinchDevFrameCallback>(refused[0].args[1]);
+    ASSERT_NE(callback, nullptr);
+    FinchDevFrameInfo info{};
+    info.frameType = FINCHDEV_FRAME_HEADER;
+    info.length = 4;
+    BYTE header[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStderr();
+    vendor_sim::RunOnVendorThread([&] { callback(handle, info, header, 6); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[KVNNET]OnPlayBackData fail to find playbackHandle = " + std::to_string(handle) + "\n");
+    EXPECT_EQ(host::Count("playData"), 0u);
+}
+
 TEST_F(FinchPlusTest, PtzCommandsGoToTheirVendorGroups)
 {
     std::int32_t login = Login();

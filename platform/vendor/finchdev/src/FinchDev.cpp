@@ -445,7 +445,7 @@ FINCHDEV_API std::int32_t FinchDev_PlaybackByTime(std::int32_t login, const std:
 FINCHDEV_API BOOL FinchDev_SetPlaybackDataCallback(std::int32_t handle, FinchDevFrameCallback callback, DWORD user)
 {
     std::int64_t r;
-    if (Intercept("SetPlaybackDataCallback", {handle, user}, &r))
+    if (Intercept("SetPlaybackDataCallback", {handle, reinterpret_cast<std::intptr_t>(callback), user}, &r))
         return static_cast<BOOL>(r);
     std::lock_guard lock(State().mutex);
     auto found = State().streams.find(handle);
