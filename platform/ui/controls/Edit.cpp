@@ -159,6 +159,18 @@ std::wstring Edit::Shown(std::size_t start, std::size_t length) const
     return text_.substr(start, length);
 }
 
+std::vector<int> Edit::Extents(const Line& line) const
+{
+    const std::wstring s = Shown(line.start, line.length);
+    std::vector<int> dx(s.size());
+    if (s.empty())
+        return dx;
+    MeasureDc m(Font());
+    SIZE size{};
+    GetTextExtentExPoint(m.dc(), s.c_str(), static_cast<int>(s.size()), 0, nullptr, dx.data(), &size);
+    return dx;
+}
+
 int Edit::XOf(std::size_t index) const
 {
     const auto lines = Lines();
@@ -166,11 +178,19 @@ int Edit::XOf(std::size_t index) const
     const std::size_t count = std::min(index, line.start + line.length) - line.start;
     if (count == 0)
         return 0;
-    MeasureDc m(Font());
-    const std::wstring s = Shown(line.start, count);
-    SIZE size{};
-    GetTextExtentPoint32(m.dc(), s.c_str(), static_cast<int>(s.size()), &size);
-    return size.cx;
+    const auto dx = Extents(line);
+    return count <= dx.size() ? dx[count - 1] : (dx.empty() ? 0 : dx.back());
+}
+
+int Edit::AlignOffset() const
+{
+    if (Multiline() || !(Style() & (ES_CENTER | ES_RIGHT)))
+        return 0;
+    const RECT f = FormatRect();
+    const int room = f.right - f.left - MeasureText(Font(), Shown(0, text_.size()));
+    if (room <= 0)
+        return 0;
+    return (Style() & ES_RIGHT) ? room : room / 2;
 }
 
 std::size_t Edit::IndexAt(POINT p) const
@@ -184,14 +204,10 @@ std::size_t Edit::IndexAt(POINT p) const
             static_cast<int>(lines.size()) - 1));
     }
     const Line& line = lines[lineIndex];
-    const int x = p.x - f.left + scrollX_;
+    const int x = p.x - f.left - AlignOffset() + scrollX_;
     if (x <= 0 || line.length == 0)
         return line.start;
-    MeasureDc m(Font());
-    const std::wstring s = Shown(line.start, line.length);
-    std::vector<int> dx(s.size());
-    SIZE size{};
-    GetTextExtentExPoint(m.dc(), s.c_str(), static_cast<int>(s.size()), 0, nullptr, dx.data(), &size);
+    const auto dx = Extents(line);
     int previous = 0;
     for (std::size_t i = 0; i < dx.size(); ++i) {
         if (x < (previous + dx[i] + 1) / 2)
@@ -206,7 +222,7 @@ void Edit::UpdateCaret()
     if (!Focused())
         return;
     const RECT f = FormatRect();
-    const int x = f.left + XOf(caret_) - scrollX_;
+    const int x = f.left + AlignOffset() + XOf(caret_) - scrollX_;
     const int y = f.top + (static_cast<int>(LineOf(caret_)) - firstLine_) * LineHeight();
     SetCaretPos(x, y);
 }
@@ -421,6 +437,18 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (paint.dc())
             Paint(paint.dc());
         return 0;
+    }
+    case WM_SETFONT: {
+        const LRESULT r = Control::Handle(message, wParam, lParam);
+        // The caret takes the new line height, and the text moves under it.
+        if (Focused()) {
+            CreateCaret(hwnd_, nullptr, 1, LineHeight());
+            ScrollToCaret();
+            ShowCaret(hwnd_);
+        } else {
+            ScrollToCaret();
+        }
+        return r;
     }
     case WM_SETFOCUS:
         CreateCaret(hwnd_, nullptr, 1, LineHeight());
@@ -703,6 +731,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         passwordChar_ = static_cast<wchar_t>(wParam);
         const DWORD style = wParam ? (Style() | ES_PASSWORD) : (Style() & ~ES_PASSWORD);
         SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
+        ScrollToCaret();
         Redraw();
         return 0;
     }
@@ -713,6 +742,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             margins_.left = LOWORD(lParam);
         if (wParam & EC_RIGHTMARGIN)
             margins_.right = HIWORD(lParam);
+        ScrollToCaret();
         Redraw();
         return 0;
     case EM_GETMARGINS:
@@ -773,7 +803,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_POSFROMCHAR: {
         const std::size_t at = std::min<std::size_t>(wParam, text_.size());
         const RECT f = FormatRect();
-        const int x = f.left + XOf(at) - scrollX_;
+        const int x = f.left + AlignOffset() + XOf(at) - scrollX_;
         const int y = f.top + (static_cast<int>(LineOf(at)) - firstLine_) * LineHeight();
         return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
     }
@@ -793,13 +823,7 @@ void Edit::PaintText(HDC dc, const RECT& f, COLORREF textColor, COLORREF backgro
     const int lh = LineHeight();
     const bool showSelection = anchor_ != caret_ && (Focused() || (Style() & ES_NOHIDESEL));
     const RECT client = ClientRect();
-    int xAlign = 0;
-    if (!Multiline() && (Style() & (ES_CENTER | ES_RIGHT))) {
-        const int width = MeasureText(Font(), Shown(0, text_.size()));
-        const int room = f.right - f.left - width;
-        if (room > 0)
-            xAlign = (Style() & ES_RIGHT) ? room : room / 2;
-    }
+    const int xAlign = AlignOffset();
     HRGN clip = CreateRectRgn(f.left, client.top, f.right, client.bottom);
     SelectClipRgn(dc, clip);
     for (std::size_t i = static_cast<std::size_t>(std::max(0, firstLine_)); i < lines.size(); ++i) {

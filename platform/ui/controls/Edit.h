@@ -41,6 +41,10 @@ protected:
     RECT FormatRect() const;
     std::wstring Shown(std::size_t start, std::size_t length) const;
     int XOf(std::size_t index) const; // in the line of `index`, relative to the line start
+    // Where each character of the line ends, from the line start, as the text is drawn.
+    virtual std::vector<int> Extents(const Line& line) const;
+    // How far ES_CENTER or ES_RIGHT moves a single line's text right.
+    int AlignOffset() const;
     std::size_t IndexAt(POINT point) const;
     void UpdateCaret();
     void UpdateScrollBars();

@@ -149,6 +149,55 @@ private:
 
     void OnTextReset() override { styles_.assign(text_.size(), defaultStyle_); }
 
+    bool BoldAt(std::size_t index) const
+    {
+        return ((index < styles_.size() ? styles_[index] : defaultStyle_).effects & CFE_BOLD) != 0;
+    }
+
+    HFONT CreateBoldFont() const
+    {
+        LOGFONTW lf{};
+        GetObject(Font(), sizeof lf, &lf);
+        lf.lfWeight = FW_BOLD;
+        return CreateFontIndirect(&lf);
+    }
+
+    // Bold runs are wider: the caret and clicks follow the text as PaintText draws it.
+    std::vector<int> Extents(const Line& line) const override
+    {
+        std::vector<int> dx(line.length);
+        if (line.length == 0)
+            return dx;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT bold = nullptr;
+        HGDIOBJ old = SelectObject(dc, Font());
+        int x = 0;
+        std::size_t run = line.start;
+        const std::size_t end = line.start + line.length;
+        while (run < end) {
+            std::size_t next = run + 1;
+            const bool isBold = BoldAt(run);
+            while (next < end && BoldAt(next) == isBold)
+                ++next;
+            if (isBold && !bold)
+                bold = CreateBoldFont();
+            SelectObject(dc, isBold ? static_cast<HGDIOBJ>(bold) : static_cast<HGDIOBJ>(Font()));
+            const std::wstring piece = text_.substr(run, next - run);
+            std::vector<int> part(piece.size());
+            SIZE size{};
+            GetTextExtentExPoint(dc, piece.c_str(), static_cast<int>(piece.size()), 0, nullptr, part.data(), &size);
+            for (std::size_t i = 0; i < part.size(); ++i)
+                dx[run - line.start + i] = x + part[i];
+            x += size.cx;
+            run = next;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        if (bold)
+            DeleteObject(bold);
+        return dx;
+    }
+
     void PaintText(HDC dc, const RECT& f, COLORREF textColor, COLORREF) override
     {
         const RECT client = ClientRect();
@@ -179,12 +228,8 @@ private:
                 const std::wstring piece = text_.substr(run, next - run);
                 HGDIOBJ old = nullptr;
                 if (style.effects & CFE_BOLD) {
-                    if (!bold) {
-                        LOGFONTW lf{};
-                        GetObject(Font(), sizeof lf, &lf);
-                        lf.lfWeight = FW_BOLD;
-                        bold = CreateFontIndirect(&lf);
-                    }
+                    if (!bold)
+                        bold = CreateBoldFont();
                     old = SelectObject(dc, bold);
                 }
                 SIZE size{};

@@ -81,6 +81,7 @@ struct QueueHolder {
         queue->alive = false;
         for (auto& sent : queue->incoming) {
             sent->done = true;
+            sent->abandoned = true;
             if (sent->sender)
                 WakeQueueLocked(*sent->sender);
         }
@@ -100,6 +101,7 @@ std::shared_ptr<ThreadQueue> CurrentQueueLocked()
     if (!t_queue.queue) {
         auto q = std::make_shared<ThreadQueue>();
         q->threadId = CurrentThreadIdForUi();
+        q->lastLook = GetTickCount64();
         GetState().queues[q->threadId] = q;
         t_queue.queue = q;
     }
@@ -200,12 +202,13 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name)
     return it == s.classes.end() ? nullptr : it->second;
 }
 
-// The clock's advance listener: threads with timers re-check them.
+// The clock's advance listener: threads with timers or a blinking caret re-check them.
 void OnClockAdvanced(ULONGLONG)
 {
     auto lock = LockState();
+    ULONGLONG due = 0;
     for (auto& [id, q] : GetState().queues)
-        if (!q->timers.empty())
+        if (!q->timers.empty() || CaretDueLocked(*q, due))
             WakeQueueLocked(*q);
 }
 
@@ -308,7 +311,7 @@ void SetBackend(std::unique_ptr<Backend> backend)
 
 bool NextTimerDueLocked(const ThreadQueue& queue, ULONGLONG& due)
 {
-    bool any = false;
+    bool any = CaretDueLocked(queue, due);
     for (const auto& t : queue.timers) {
         if (!any || t.due < due)
             due = t.due;

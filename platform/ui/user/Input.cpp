@@ -1,4 +1,4 @@
-// Input, focus, activation, capture, cursors, carets and monitors.
+// Input, focus, activation, capture, cursors and monitors.
 
 #include "user/Input.h"
 #include "user/State.h"
@@ -427,81 +427,6 @@ int ShowCursor(BOOL show)
 
 BOOL ClipCursor(const RECT*)
 {
-    return TRUE;
-}
-
-namespace {
-
-struct CaretState {
-    HWND owner = nullptr;
-    int width = 0;
-    int height = 0;
-    POINT pos{};
-    int hideCount = 1;
-};
-
-CaretState& Caret()
-{
-    static CaretState caret; // guarded by the state lock
-    return caret;
-}
-
-} // namespace
-
-BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height)
-{
-    auto lock = LockState();
-    if (!FindLiveWindowLocked(hwnd))
-        return FALSE;
-    Caret() = CaretState{hwnd, width ? width : 1, height, POINT{0, 0}, 1};
-    return TRUE;
-}
-
-BOOL DestroyCaret()
-{
-    auto lock = LockState();
-    if (!Caret().owner)
-        return FALSE;
-    Caret() = CaretState{};
-    return TRUE;
-}
-
-BOOL ShowCaret(HWND hwnd)
-{
-    auto lock = LockState();
-    auto& c = Caret();
-    if (!c.owner || (hwnd && hwnd != c.owner))
-        return FALSE;
-    if (c.hideCount > 0)
-        --c.hideCount;
-    return TRUE;
-}
-
-BOOL HideCaret(HWND hwnd)
-{
-    auto lock = LockState();
-    auto& c = Caret();
-    if (!c.owner || (hwnd && hwnd != c.owner))
-        return FALSE;
-    ++c.hideCount;
-    return TRUE;
-}
-
-BOOL SetCaretPos(int x, int y)
-{
-    auto lock = LockState();
-    if (!Caret().owner)
-        return FALSE;
-    Caret().pos = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetCaretPos(LPPOINT point)
-{
-    auto lock = LockState();
-    if (!point)
-        return FALSE;
-    *point = Caret().pos;
     return TRUE;
 }
 

@@ -9,10 +9,19 @@
 #include "win/Time.h"
 
 #include <algorithm>
+#include <cwchar>
 
 using namespace vela::ui;
 
 namespace {
+
+// A thread that has not looked at its queue for this long, and is not waiting for messages,
+// is hung for SMTO_ABORTIFHUNG, as on Windows.
+constexpr ULONGLONG kHungAfterMs = 5000;
+// Bounds the copy of a WM_GETTEXT buffer made for a timed send.
+constexpr WPARAM kMaxCopiedText = WPARAM(1) << 24;
+
+enum class SendOutcome { Answered, TimedOut, Abandoned, NoReceiver };
 
 // Sent messages the calling thread is waiting on, innermost last.
 thread_local std::vector<std::shared_ptr<SentMessage>> t_awaiting;
@@ -46,6 +55,8 @@ void HandleIncomingLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q)
     while (!q.incoming.empty()) {
         auto sent = q.incoming.front();
         q.incoming.pop_front();
+        sent->started = true;
+        q.lastLook = GetTickCount64();
         q.receiving.push_back(sent);
         lock.unlock();
         LRESULT result = sent->hwnd ? CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam) : 0;
@@ -121,23 +132,34 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return proc ? proc(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+bool IsHungLocked(const ThreadQueue& q)
 {
+    return q.waitingForMessages == 0 && GetTickCount64() - q.lastLook >= kHungAfterMs;
+}
+
+SendOutcome SendCore(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+    LRESULT& result)
+{
+    result = 0;
     EnsureStarted();
     auto lock = LockState();
     Window* w = FindWindowLocked(hwnd);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return SendOutcome::NoReceiver;
     }
     const DWORD me = CurrentThreadIdForUi();
     if (w->threadId == me || hwnd == GetState().desktop) {
         lock.unlock();
-        return CallProcedure(hwnd, message, wParam, lParam);
+        result = CallProcedure(hwnd, message, wParam, lParam);
+        return SendOutcome::Answered;
     }
     auto target = w->queue;
     if (!target || !target->alive)
-        return 0;
+        return SendOutcome::NoReceiver;
+    if ((flags & SMTO_ABORTIFHUNG) && IsHungLocked(*target))
+        return SendOutcome::TimedOut;
+    const bool timed = timeoutMs != INFINITE;
     auto self = CurrentQueueLocked();
     auto sent = std::make_shared<SentMessage>();
     sent->hwnd = hwnd;
@@ -145,18 +167,52 @@ LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     sent->wParam = wParam;
     sent->lParam = lParam;
     sent->sender = self;
+    // A sender that may give up must not leave the receiver its text buffer: the receiver gets
+    // a copy, and the caller's buffer is written only with an answer in time.
+    const bool copyText = timed && lParam && (message == WM_GETTEXT || message == WM_SETTEXT);
+    if (copyText) {
+        if (message == WM_GETTEXT) {
+            sent->wParam = std::min<WPARAM>(wParam, kMaxCopiedText);
+            sent->text.assign(sent->wParam, L'\0');
+        } else {
+            const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+            sent->text.assign(text, text + std::wcslen(text) + 1);
+        }
+        sent->lParam = reinterpret_cast<LPARAM>(sent->text.data());
+    }
     target->incoming.push_back(sent);
     WakeQueueLocked(*target);
     t_awaiting.push_back(sent);
-    // While waiting, answer what others send to this thread, so two threads sending to each
-    // other do not dead-lock.
+    const ULONGLONG deadline = timed ? GetTickCount64() + timeoutMs : 0;
+    bool timedOut = false;
     while (!sent->done) {
-        HandleIncomingLocked(lock, *self);
-        if (sent->done)
-            break;
+        // While waiting, answer what others send to this thread, so two threads sending to each
+        // other do not dead-lock; SMTO_BLOCK asks not to.
+        if (!(flags & SMTO_BLOCK)) {
+            HandleIncomingLocked(lock, *self);
+            if (sent->done)
+                break;
+        }
+        DWORD wait = INFINITE;
+        if (timed) {
+            const ULONGLONG now = GetTickCount64();
+            ULONGLONG until = deadline;
+            if (now >= deadline && (flags & SMTO_NOTIMEOUTIFNOTHUNG) && !IsHungLocked(*target) && target->alive)
+                until = target->waitingForMessages ? now + kHungAfterMs : target->lastLook + kHungAfterMs;
+            if (now >= until) {
+                timedOut = true;
+                break;
+            }
+            wait = static_cast<DWORD>(std::min<ULONGLONG>(until - now, 0x7FFFFFFF));
+        }
+        const bool responsive = !(flags & SMTO_BLOCK);
+        if (responsive)
+            ++self->waitingForMessages;
         lock.unlock();
-        const DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+        const DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, responsive ? QS_SENDMESSAGE : 0);
         lock.lock();
+        if (responsive)
+            --self->waitingForMessages;
         if (r == WAIT_FAILED && !sent->done) {
             // The thread was asked to stop: give up waiting, the answer is dropped.
             sent->done = true;
@@ -164,14 +220,39 @@ LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
     }
     t_awaiting.pop_back();
-    return sent->result;
+    if (timedOut) {
+        // Not taken yet: the receiver never sees it. Taken: its late answer lands in `sent`,
+        // which nobody reads any more.
+        auto& in = target->incoming;
+        in.erase(std::remove(in.begin(), in.end(), sent), in.end());
+        sent->sender = nullptr;
+        return SendOutcome::TimedOut;
+    }
+    if (sent->abandoned)
+        return SendOutcome::Abandoned;
+    result = sent->result;
+    if (copyText && message == WM_GETTEXT && wParam > 0) {
+        const std::size_t count = std::min<std::size_t>(std::max<LRESULT>(result, 0), sent->wParam ? sent->wParam - 1 : 0);
+        auto* out = reinterpret_cast<wchar_t*>(lParam);
+        std::copy_n(sent->text.begin(), count, out);
+        out[count] = 0;
+    }
+    return SendOutcome::Answered;
+}
+
+LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    SendCore(hwnd, message, wParam, lParam, SMTO_NORMAL, INFINITE, result);
+    return result;
 }
 
 bool NextTimerDueLockedFiltered(const ThreadQueue& q, HWND hwnd, UINT min, UINT max, ULONGLONG& due)
 {
+    // The caret blinks whatever the filter, as long as the thread looks at its queue.
+    bool any = CaretDueLocked(q, due);
     if (!InFilter(WM_TIMER, min, max))
-        return false;
-    bool any = false;
+        return any;
     for (const auto& t : q.timers) {
         if (!WindowMatches(t.hwnd, hwnd))
             continue;
@@ -421,7 +502,9 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
 bool PeekCore(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& msg, HWND hwnd, UINT min, UINT max, UINT flags)
 {
     const bool remove = (flags & PM_REMOVE) != 0;
+    q.lastLook = GetTickCount64();
     HandleIncomingLocked(lock, q);
+    CaretTickLocked(q);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!InFilter(it->msg.message, min, max) || !WindowMatches(it->msg.hwnd, hwnd))
             continue;
@@ -532,13 +615,30 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return SendMessageInternal(hwnd, message, wParam, lParam);
 }
 
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT, DWORD_PTR* result)
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+    DWORD_PTR* result)
 {
     if (!IsWindow(hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const LRESULT r = SendMessageW(hwnd, message, wParam, lParam);
+    LRESULT r = 0;
+    // INFINITE is a time-out like any other here: the longest one.
+    const DWORD timeout = timeoutMs == INFINITE ? INFINITE - 1 : timeoutMs;
+    switch (SendCore(hwnd, message, wParam, lParam, flags, timeout, r)) {
+    case SendOutcome::Answered:
+        break;
+    case SendOutcome::TimedOut:
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    case SendOutcome::Abandoned:
+        if (flags & SMTO_ERRORONEXIT)
+            return 0;
+        break;
+    case SendOutcome::NoReceiver:
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
     if (result)
         *result = static_cast<DWORD_PTR>(r);
     return 1;
@@ -669,8 +769,13 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max)
             auto relock = LockState();
             if (QueueHasInputLocked(*q, QS_ALLINPUT))
                 continue;
+            ++q->waitingForMessages;
         }
         const DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout, QS_ALLINPUT);
+        {
+            auto relock = LockState();
+            --q->waitingForMessages;
+        }
         if (r == WAIT_FAILED) {
             // The thread was asked to stop: end its message loop.
             *msg = MSG{nullptr, WM_QUIT, 0, 0, NowTick(), POINT{}};
@@ -682,13 +787,18 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max)
 BOOL WaitMessage()
 {
     EnsureStarted();
+    std::shared_ptr<ThreadQueue> q;
     {
         auto lock = LockState();
-        auto q = CurrentQueueLocked();
+        q = CurrentQueueLocked();
         if (QueueHasInputLocked(*q, QS_ALLINPUT))
             return TRUE;
+        ++q->waitingForMessages;
     }
-    return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) != WAIT_FAILED;
+    const DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    auto lock = LockState();
+    --q->waitingForMessages;
+    return r != WAIT_FAILED;
 }
 
 DWORD GetQueueStatus(UINT flags)

@@ -19,6 +19,9 @@ struct DcRecord {
     HWND topLevel = nullptr;
     RECT dirty{}; // top-level surface coordinates
     bool paint = false;
+    // The caret rubbed out for this paint, to be shown again by EndPaint.
+    std::shared_ptr<ThreadQueue> caretQueue;
+    std::uint64_t caretSerial = 0;
 };
 
 // DCs given out by GetDC/BeginPaint; guarded by the state lock.
@@ -258,7 +261,7 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
     }
     HDC dc = CreateTargetDC(*top->surface, origin, vis);
     if (dc)
-        DcTable()[dc] = DcRecord{hwnd, top->handle, vis.Bounds(), false};
+        DcTable()[dc] = DcRecord{hwnd, top->handle, vis.Bounds(), false, nullptr, 0};
     return dc;
 }
 
@@ -291,6 +294,8 @@ int ReleaseDC(HWND, HDC dc)
             return 1;
         }
         PixelsChangedLocked(it->second.topLevel, it->second.dirty);
+        if (it->second.caretQueue)
+            RestoreCaretAfterPaintLocked(*it->second.caretQueue, it->second.caretSerial);
         table.erase(it);
     }
     ReleaseTargetDC(dc);
@@ -364,7 +369,12 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         dc = CreateTargetDC(*top->surface, origin, clip);
         if (!dc)
             return nullptr;
-        DcTable()[dc] = DcRecord{hwnd, top->handle, clip.Bounds(), true};
+        DcRecord record{hwnd, top->handle, clip.Bounds(), true, nullptr, 0};
+        // Painting over a shown caret would leave its inverted pixels behind.
+        auto queue = CurrentQueueLocked();
+        if (HideCaretForPaintLocked(*queue, top->handle, record.caretSerial))
+            record.caretQueue = queue;
+        DcTable()[dc] = std::move(record);
         ps->hdc = dc;
         ps->rcPaint = update.Bounds();
     }
@@ -587,6 +597,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
             IntersectRect(&clipArea, &clipArea, clipRect);
         const POINT base = OffsetInTopLocked(*w);
         const POINT origin{base.x + w->client.left, base.y + w->client.top};
+        // The caret is lifted off before its pixels move and put back where the text went.
+        auto queue = CurrentQueueLocked();
+        const bool caretLifted = LiftCaretForScrollLocked(*queue, hwnd);
         // Only pixels that are visible move; what was hidden or leaves the area is repainted.
         Region vis = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, false, true, false) : Region();
         vis.Offset(-origin.x, -origin.y);
@@ -619,6 +632,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         if (top)
             PixelsChangedLocked(top->handle, RECT{origin.x + area.left, origin.y + area.top, origin.x + area.right,
                                                   origin.y + area.bottom});
+        if (caretLifted)
+            DropCaretAfterScrollLocked(*queue, area, dx, dy);
         if ((flags & SW_SCROLLCHILDREN) || !scroll)
             kids = w->children;
     }

@@ -99,8 +99,11 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
+    bool started = false;    // the receiver has taken it
+    bool abandoned = false;  // the receiving thread ended without an answer
     bool notifyOnly = false; // SendNotifyMessage: nobody waits
     std::shared_ptr<ThreadQueue> sender;
+    std::vector<wchar_t> text; // the receiver's copy of a text buffer, for timed sends
 };
 
 struct Timer {
@@ -119,6 +122,24 @@ struct Hook {
     DWORD threadId = 0; // 0: every thread
 };
 
+// The caret of one thread (Windows keeps one per message queue). It is drawn by inverting its
+// pixels in the top-level surface, and rubbed out by inverting exactly the same pixels again.
+struct Caret {
+    HWND owner = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> shape; // XOR value per pixel, row by row
+    POINT pos{};              // client coordinates of the owner
+    int hideCount = 1;
+    bool phaseOn = true;      // the blink's half in which the caret shows
+    ULONGLONG nextBlink = 0;
+    std::uint64_t serial = 0; // tells one CreateCaret from the next
+    // What is on the screen now.
+    HWND drawnTop = nullptr;
+    Region drawn;             // surface coordinates of drawnTop
+    POINT drawnOrigin{};      // surface coordinates of the shape's top-left
+};
+
 struct ThreadQueue {
     DWORD threadId = 0;
     std::deque<PostedMessage> posted;
@@ -130,6 +151,11 @@ struct ThreadQueue {
     std::vector<std::shared_ptr<SentMessage>> receiving; // sent messages being handled, innermost last
     MSG lastMessage{};
     int modalDepth = 0;
+    Caret caret;
+    // For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it is blocked
+    // in a message wait now (a waiting thread is never hung).
+    ULONGLONG lastLook = 0;
+    int waitingForMessages = 0;
 };
 
 struct InputEvent {
@@ -254,5 +280,22 @@ HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip = nullptr
 bool QueueHasInputLocked(ThreadQueue& queue, DWORD wakeMask);
 // Set while the calling thread waits for the answer to a message it sent to another thread.
 bool SendAnsweredForCurrentThread();
+
+// Carets (user/Caret.cpp), under the lock. The blink runs in the owning thread's queue.
+// Blinks the calling thread's caret when due.
+void CaretTickLocked(ThreadQueue& queue);
+// When the queue's caret blinks next; false when it does not blink.
+bool CaretDueLocked(const ThreadQueue& queue, ULONGLONG& due);
+// Rubs the caret out while a window of the same top-level surface paints; true when it did, and
+// then RestoreCaretAfterPaintLocked(serial) shows it again.
+bool HideCaretForPaintLocked(ThreadQueue& queue, HWND topLevel, std::uint64_t& serial);
+void RestoreCaretAfterPaintLocked(ThreadQueue& queue, std::uint64_t serial);
+// Before and after the window's pixels are scrolled: the caret is lifted off and put back moved.
+bool LiftCaretForScrollLocked(ThreadQueue& queue, HWND hwnd);
+void DropCaretAfterScrollLocked(ThreadQueue& queue, const RECT& scrolled, int dx, int dy);
+// The window is going away: its caret goes with it.
+void DestroyCaretOfWindowLocked(HWND hwnd);
+// The top-level surface was cleared or freed: carets drawn on it are no longer there.
+void ForgetCaretPixelsLocked(HWND topLevel);
 
 } // namespace vela::ui

@@ -71,12 +71,15 @@ void ResizeSurfaceLocked(Window& w)
     const int height = std::max<LONG>(0, w.rect.bottom - w.rect.top);
     if (!w.surface)
         w.surface = std::make_unique<Surface>(width, height);
-    else if (w.surface->Width() != width || w.surface->Height() != height)
+    else if (w.surface->Width() != width || w.surface->Height() != height) {
         w.surface->Resize(width, height);
+        ForgetCaretPixelsLocked(w.handle);
+    }
 }
 
 void ForgetWindowLocked(HWND hwnd)
 {
+    DestroyCaretOfWindowLocked(hwnd);
     auto& s = GetState();
     if (s.focus == hwnd)
         s.focus = nullptr;
@@ -1128,6 +1131,7 @@ HWND SetParent(HWND child, HWND newParent)
         if (wasTop && !IsTopLevel(*w)) {
             GetBackend().WindowDestroyed(child);
             w->surface.reset();
+            ForgetCaretPixelsLocked(child);
         }
         InsertIntoParentLocked(*w, *p);
         ResizeSurfaceLocked(*w);

@@ -925,6 +925,9 @@ BOOL ShowCaret(HWND hwnd);
 BOOL HideCaret(HWND hwnd);
 BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(LPPOINT point);
+// INFINITE keeps the caret on without blinking.
+BOOL SetCaretBlinkTime(UINT milliseconds);
+UINT GetCaretBlinkTime();
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT type);
 
@@ -934,6 +937,8 @@ inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMess
 constexpr UINT SMTO_NORMAL = 0x0000;
 constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+constexpr UINT SMTO_NOTIMEOUTIFNOTHUNG = 0x0008;
+constexpr UINT SMTO_ERRORONEXIT = 0x0020;
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
     UINT timeoutMs, DWORD_PTR* result);
 inline LRESULT SendMessageTimeout(HWND h, UINT m, WPARAM w, LPARAM l, UINT f, UINT t, DWORD_PTR* r)
