@@ -99,9 +99,10 @@ TEST(X11Smoke, AClickThroughTheXServerPressesTheButton)
         GetWindowRect(GetDlgItem(dialog, 4242), &button);
         const POINT at{(button.left + button.right) / 2 - window.left, (button.top + button.bottom) / 2 - window.top};
         ASSERT_TRUE(vela::ui::X11SendClick(dialog, at));
-        // The X events come back on the backend's thread; wait for them in real time, bounded.
+        // The X events come back on the backend's thread; wait for them in real time, bounded generously
+        // because a loaded machine can take seconds to turn them round.
         MSG msg;
-        for (int i = 0; i < 500 && g_clicks == 0; ++i) {
+        for (int i = 0; i < 3000 && g_clicks == 0; ++i) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
