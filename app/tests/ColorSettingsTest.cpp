@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,15 +20,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The colour file of the program folder, written by the test and removed afterwards.
+// The colour file of the program folder, written by the test and removed afterwards. Test runners
+// start these tests as processes side by side on the one program folder, so each holds the file
+// for its whole run.
 class ColorFile {
 public:
     explicit ColorFile(const std::string& text) : path(ColorFilePath().GetString())
     {
+        lockFd = ::open((path.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (lockFd >= 0)
+            ::flock(lockFd, LOCK_EX);
         std::ofstream(path) << text;
     }
-    ~ColorFile() { fs::remove(path); }
+    ~ColorFile()
+    {
+        fs::remove(path);
+        if (lockFd >= 0)
+            ::close(lockFd);
+    }
     fs::path path;
+    int lockFd = -1;
 };
 
 class ColorHost : public CWnd {
