@@ -4,6 +4,7 @@
 #include "automation/Automation.h"
 
 #include "gdi/Surface.h"
+#include "mfc/WinApp.h"
 #include "user/Input.h"
 #include "user/MenuInternal.h"
 #include "user/Observers.h"
@@ -330,6 +331,10 @@ void Session::Pump()
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return;
             }
+            // The program's own loop offers every message to the MFC chain first (dialog keys,
+            // accelerators, a window's own PreTranslateMessage); so does this one.
+            if (AfxPreTranslateMessage(&msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

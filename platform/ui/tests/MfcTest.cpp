@@ -198,6 +198,43 @@ TEST_F(MfcTest, EscapeCancelsWithoutExchangingData)
     EXPECT_EQ(dlg.name, CString(L"kept"));
 }
 
+TEST_F(MfcTest, ModelessDialogGetsKeysThroughThePreTranslationChainOfTheAutomationPump)
+{
+    // A panel that keeps Escape for itself and leaves Enter to the dialog manager.
+    class CPanelDlg : public CTestDlg {
+    public:
+        int escapes = 0;
+        int oks = 0;
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+                ++escapes;
+                return TRUE;
+            }
+            return CTestDlg::PreTranslateMessage(msg);
+        }
+        void OnOK() override { ++oks; }
+    };
+    CPanelDlg panel;
+    ASSERT_TRUE(panel.Create(kDialogId));
+    panel.ShowWindow(SW_SHOW);
+    Session ui;
+    ui.Click(ui.Control(panel.m_hWnd, kEdit));
+    ui.Pump();
+    ASSERT_EQ(::GetFocus(), ui.Control(panel.m_hWnd, kEdit));
+
+    // The key goes to the focused edit; the walk up to the dialog offers it there first.
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    EXPECT_EQ(panel.escapes, 1);
+    EXPECT_TRUE(::IsWindow(panel.m_hWnd));
+    ui.PressKey(VK_RETURN);
+    ui.Pump();
+    EXPECT_EQ(panel.oks, 1);
+    EXPECT_EQ(panel.escapes, 1);
+    panel.DestroyWindow();
+}
+
 TEST_F(MfcTest, ScreenshotOfASmallWindowHoldsItsPixels)
 {
     struct Red {
