@@ -5,9 +5,11 @@
 #include "LogicCodes.h"
 #include "LogicCommand.h"
 #include "LoginMessages.h"
+#include "ManageDlg.h"
 #include "SharedUtils.h"
 #include "VelaVideoMonitorApp.h"
 
+#include "devices/DeviceTreeDlg.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "win/Dialogs.h"
@@ -48,6 +50,40 @@ void PostLogEntry(const LogicCommand& entry)
     GetCoreContext()->PostLogicCommand(entry);
 }
 
+// Receivers reached through the context; each is used only once its window exists.
+CManageDlg* MainDialog()
+{
+    CManageDlg* dialog = GetCoreContext()->manageDlg;
+    return dialog != nullptr && dialog->GetSafeHwnd() != nullptr ? dialog : nullptr;
+}
+
+// The device tree's slot, or the panel the main dialog created.
+CDeviceTreeDlg* DeviceTree()
+{
+    CCoreContext* context = GetCoreContext();
+    CDeviceTreeDlg* tree = context->deviceTreeDlg;
+    if (tree == nullptr && context->manageDlg != nullptr)
+        tree = context->manageDlg->deviceTree;
+    return tree != nullptr && tree->GetSafeHwnd() != nullptr ? tree : nullptr;
+}
+
+void SendTo(CWnd* window, UINT message, WPARAM wParam = 0)
+{
+    if (window != nullptr)
+        window->SendMessage(message, wParam, 0);
+}
+
+// The device tree and the main dialog learn of a new organisation; the playback, download,
+// search, alarm and task pages join here with their own issues.
+void NotifyDeviceListChanged()
+{
+    if (CDeviceTreeDlg* tree = DeviceTree()) {
+        tree->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        tree->RebuildSearchIndex();
+    }
+    SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
+}
+
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
 // fails.
 void RefreshOrganization()
@@ -55,7 +91,51 @@ void RefreshOrganization()
     CCoreContext* context = GetCoreContext();
     if (context->organizationCache.Rebuild() == -1)
         return;
+    NotifyDeviceListChanged();
     context->CheckSoundChannel();
+    if (CManageDlg* dialog = MainDialog())
+        dialog->RefreshWindowCaptions();
+}
+
+void DeviceOnline(LogicCommand& record)
+{
+    SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    GetCoreContext()->CheckSoundChannel();
+}
+
+void DeviceOffline()
+{
+    SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
+    GetCoreContext()->CheckSoundChannel();
+}
+
+void ServerState(LogicCommand& record)
+{
+    if (record.value == 1)
+        SendTo(DeviceTree(), WM_SERVER_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    else
+        SendTo(DeviceTree(), WM_SERVER_STATE_REFRESH);
+    SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
+}
+
+void VideoEvent(const LogicCommand& record)
+{
+    if (CManageDlg* dialog = MainDialog())
+        dialog->OnVideoEvent(record);
+}
+
+void RecordingChanged(const LogicCommand& record, bool started)
+{
+    if (record.value != 0)
+        return;
+    CDeviceTreeDlg* tree = DeviceTree();
+    if (tree == nullptr)
+        return;
+    const std::string deviceId = FieldText(record.deviceId, sizeof(record.deviceId));
+    if (started)
+        tree->OnRecordStarted(deviceId.c_str(), record.channel);
+    else
+        tree->OnRecordStopped(deviceId.c_str(), record.channel);
 }
 
 void ShowPendingBoardNotice(CVelaVideoMonitorApp* app)
@@ -73,10 +153,17 @@ void RefreshDeviceList()
     CCoreContext* context = GetCoreContext();
     deviceListReceived = 1;
     context->organizationCache.Rebuild();
+    NotifyDeviceListChanged();
     context->CheckSoundChannel();
+    CManageDlg* dialog = MainDialog();
+    if (dialog != nullptr)
+        dialog->RefreshWindowCaptions();
     if (initialDeviceListDone == 0) {
         initialDeviceListDone = 1;
         ShowPendingBoardNotice(GetVelaApp());
+        CVelaVideoMonitorApp* app = GetVelaApp();
+        if (dialog != nullptr && (app == nullptr || app->settings.startFullScreen == L"0"))
+            dialog->LayoutRightColumn();
     }
 }
 
@@ -251,14 +338,36 @@ void DispatchLogicEvent(LogicCommand& record)
         RefreshDeviceList();
         break;
     case LOGIC_CMD_DEVICE_STATE:
-        context->CheckSoundChannel();
+        if (record.value == 1)
+            DeviceOnline(record);
+        else
+            DeviceOffline();
+        break;
+    case LOGIC_CMD_SERVER_STATE:
+        ServerState(record);
+        break;
+    case LOGIC_CMD_OPEN_VIDEO:
+        // Requests of the pop-up zoom window (kind 16) and answers carrying a list are not the
+        // grids' own.
+        if (record.part1 == 0 && record.kind != 16)
+            VideoEvent(record);
+        break;
+    case LOGIC_CMD_TASK_SWITCH:
+        VideoEvent(record);
+        break;
+    case LOGIC_CMD_CLOSE_VIDEO:
+    case LOGIC_CMD_STREAM_STATUS:
+        if (record.kind != 16)
+            VideoEvent(record);
         break;
     case LOGIC_CMD_START_LOCAL_RECORD:
     case LOGIC_CMD_START_PLAN_RECORD:
+        RecordingChanged(record, true);
         PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_START_RECORD));
         break;
     case LOGIC_CMD_STOP_LOCAL_RECORD:
     case LOGIC_CMD_STOP_PLAN_RECORD:
+        RecordingChanged(record, false);
         PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_STOP_RECORD));
         break;
     case LOGIC_CMD_START_TALK:

@@ -39,6 +39,11 @@ struct StartOptions {
 };
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
 
+// The crash filter's notice once windows exist: a message box with an OK button.
+void ShowCrashNotice(const wchar_t* text);
+// "EMapInit.ini" of the program folder asks for the electronic map at start ([EMapShow] InitMax 1).
+bool StartsWithElectronicMap(const CString& programFolder);
+
 class CVelaVideoMonitorApp : public CWinApp {
 public:
     CVelaVideoMonitorApp();
@@ -71,6 +76,7 @@ public:
     bool screenLocked = false;
     bool unlockDialogOpen = false;
     bool fullScreenAtLogin = false;
+    bool electronicMapAtStart = false;
     std::atomic<bool> databaseNotice{true};
     int pendingBoardNotice = -1;
     bool restart = false;

@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
+#include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "StartupSteps.h"
 #include "VelaVideoMonitorView.h"
@@ -89,6 +90,19 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
 }
 
 } // namespace
+
+void ShowCrashNotice(const wchar_t* text)
+{
+    ::MessageBoxW(nullptr, text, L"VelaVideoMonitor", MB_OK);
+}
+
+bool StartsWithElectronicMap(const CString& programFolder)
+{
+    wchar_t value[256] = {};
+    GetPrivateProfileStringW(L"EMapShow", L"InitMax", L"0", value, 256,
+                             (programFolder + L"EMapInit.ini").GetString());
+    return _wtoi(value) == 1;
+}
 
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments)
 {
@@ -187,6 +201,8 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 {
     options = ParseStartOptions(arguments);
     RegisterStartupResources();
+    // From here on windows can be shown, so a crash is told in a message box.
+    SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
     const CString folder = GetModulePathInfo().folder;
 
@@ -265,6 +281,9 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    // The bottom toolbar opens the electronic map here, full screen, once both exist; the
+    // per-user VMS server list is read here once its plan file has a reader.
+    electronicMapAtStart = StartsWithElectronicMap(folder);
     if (keyboardHook == nullptr)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
     if (screenshotSession != nullptr)
@@ -327,6 +346,10 @@ int CVelaVideoMonitorApp::ExitInstance()
     loginDlg = nullptr;
     delete scrollSkin;
     scrollSkin = nullptr;
+    VmsServerList& vms = GetVmsServerList();
+    EnterCriticalSection(&vms.lock);
+    vms.servers.clear();
+    LeaveCriticalSection(&vms.lock);
     InstallSkinServices(SkinServices{});
     ReleaseSkinBitmaps(skinBitmaps);
     CloseSplash();
