@@ -15,6 +15,8 @@
 #include "win/Dialogs.h"
 #include "win/Utf.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -315,6 +317,28 @@ LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
     return entry;
 }
 
+// A device or iDms alarm becomes an alarm item of the alarm engine, which matches it with the armed
+// tasks and runs their linkage. iDms alarms report no end, so each one counts as a start.
+tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms)
+{
+    tagAlarmCmd item;
+    item.type = ALARM_ITEM_ALARM;
+    item.a = event.value;
+    item.b = idms ? ALARM_STATE_STARTED : event.channel;
+    const std::string source = FieldText(event.deviceId, sizeof(event.deviceId));
+    std::memcpy(item.firstText, source.data(), std::min(source.size(), sizeof(item.firstText) - 1));
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char time[64];
+    const int length = std::snprintf(time, sizeof(time), "%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth,
+                                     now.wDay, now.wHour, now.wMinute, now.wSecond);
+    std::memcpy(item.secondText, time, std::clamp<std::size_t>(length, 0, sizeof(item.secondText) - 1));
+    item.channel = static_cast<std::int32_t>(event.wide32);
+    item.mode = ALARM_MODE_DEVICE;
+    item.sourceKind = idms ? ALARM_SOURCE_IDMS : static_cast<std::int32_t>(event.wide40);
+    return item;
+}
+
 void DispatchLogicEvent(LogicCommand& record)
 {
     CCoreContext* context = GetCoreContext();
@@ -383,10 +407,16 @@ void DispatchLogicEvent(LogicCommand& record)
         context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
         break;
     // Lists and texts the library handed over: their receivers read them first, once they exist.
+    case LOGIC_CMD_DEVICE_ALARM:
+        context->PostAlarmItem(AlarmItemFromEvent(record, false));
+        break;
+    case LOGIC_CMD_IDMS_ALARM:
+        context->PostAlarmItem(AlarmItemFromEvent(record, true));
+        FreeLibraryPart(record.part1);
+        break;
     case LOGIC_CMD_DEVICE_STATUS:
     case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:
-    case LOGIC_CMD_IDMS_ALARM:
     case LOGIC_CMD_ALARM_LINKAGE_REPORT:
     case LOGIC_CMD_ALARM_LINKAGE_LAST:
         FreeLibraryPart(record.part1);

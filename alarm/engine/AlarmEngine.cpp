@@ -256,6 +256,12 @@ void CAlarmEngine::PostAlarmItem(const tagAlarmCmd& item)
     alarmItems.push_back(item);
 }
 
+std::vector<tagAlarmCmd> CAlarmEngine::PendingAlarmItems()
+{
+    SectionGuard guard(queueLock);
+    return {alarmItems.begin(), alarmItems.end()};
+}
+
 int CAlarmEngine::SetTasks(const AlarmTaskMap& value)
 {
     SectionGuard guard(configLock);

@@ -120,6 +120,8 @@ public:
     int PostCommand(std::int32_t type, std::int32_t a, std::int32_t b);
     // The application context's PostAlarmItem lands here: a copy goes to the alarm item queue.
     void PostAlarmItem(const tagAlarmCmd& item);
+    // The alarm items still waiting for the worker, oldest first.
+    std::vector<tagAlarmCmd> PendingAlarmItems();
 
     // Accessors for the editors; each holds the configuration lock and returns 1.
     int SetTasks(const AlarmTaskMap& tasks);

@@ -105,6 +105,37 @@ TEST_F(EventDispatchTest, ListsHandedOverAreFreedAndUnknownCodesLeaveNoTrace)
     EXPECT_TRUE(corvex.posted.empty());
 }
 
+TEST_F(EventDispatchTest, DeviceAndIdmsAlarmsBecomeAlarmItemsOfTheEngine)
+{
+    LogicCommand device = Event(LOGIC_CMD_DEVICE_ALARM, 3);
+    device.channel = ALARM_STATE_ENDED;
+    device.wide32 = 5;
+    device.wide40 = ALARM_SOURCE_HOST;
+    std::memset(device.deviceId, 'H', sizeof(device.deviceId)); // no terminator within the field
+    DispatchLogicEvent(device);
+    LogicCommand idms = Event(LOGIC_CMD_IDMS_ALARM, 100);
+    idms.channel = 0;
+    idms.wide32 = 2;
+    DispatchLogicEvent(idms);
+
+    // The engine waits for the first device list, so the items are still queued.
+    const std::vector<tagAlarmCmd> items = context.alarmEngine.PendingAlarmItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].type, ALARM_ITEM_ALARM);
+    EXPECT_EQ(items[0].a, 3);
+    EXPECT_EQ(items[0].b, ALARM_STATE_ENDED);
+    EXPECT_EQ(std::string(items[0].firstText), std::string(31, 'H')) << "the id is cut inside its field";
+    EXPECT_EQ(items[0].channel, 5);
+    EXPECT_EQ(items[0].mode, ALARM_MODE_DEVICE);
+    EXPECT_EQ(items[0].sourceKind, ALARM_SOURCE_HOST);
+    EXPECT_EQ(std::strlen(items[0].secondText), 19u) << "the local time of the event";
+    EXPECT_EQ(items[1].a, 100);
+    EXPECT_EQ(items[1].b, ALARM_STATE_STARTED) << "iDms alarms count as starts";
+    EXPECT_STREQ(items[1].firstText, "1001");
+    EXPECT_EQ(items[1].channel, 2);
+    EXPECT_EQ(items[1].sourceKind, ALARM_SOURCE_IDMS);
+}
+
 TEST_F(EventDispatchTest, TvWallChangesAskForTheTvWallDataAgain)
 {
     Dispatch(LOGIC_CMD_TVWALL_CHANGED);
