@@ -1,5 +1,6 @@
 #include "ContextTaskRunner.h"
 
+#include <cstring>
 #include <memory>
 
 #include "CoreContext.h"
@@ -63,7 +64,14 @@ void StopContextTaskRunner(CCoreContext& context)
     host.reset();
 }
 
-void TaskRunnerNotify(tagTaskStep, int) {}
+// The runner refused a step: a 1524 notice with the step's action, source, channel and device id
+// goes to the event queue from the runner's own thread.
+void TaskRunnerNotify(tagTaskStep step, int)
+{
+    char deviceId[sizeof(step.deviceId) + 1] = {};
+    std::memcpy(deviceId, step.deviceId, sizeof(step.deviceId));
+    QueueRunnerNotice(step.action, step.source, step.channel, deviceId);
+}
 
 void SetTaskRunnerMenuRebuild(void (*rebuild)())
 {

@@ -1,3 +1,4 @@
+#include "ContextTaskRunner.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "EventRecords.h"
@@ -222,6 +223,21 @@ TEST_F(CoreContextTest, EventWindowDrainsOnItsTimerAndStopsAfterDestroy)
     }
     frame.Detach();
     DestroyWindow(owner);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoreContextTest, ARefusedTaskStepIsQueuedAsARunnerNotice)
+{
+    CCoreContext context(FakeCorvexLibrary::For(&corvex));
+    ASSERT_EQ(GetCoreContext(), &context);
+    const INT_PTR before = context.msgWnd.GetQueuedCount();
+    tagTaskStep step = MakeTaskRequest(TASK_STEP_CYCLE, TASK_ACTION_OPEN, TASK_SOURCE_TASK, 7, "1001", 2, 0);
+    std::memset(step.deviceId, 'D', sizeof(step.deviceId)); // a full field without a terminator
+    TaskRunnerNotify(step, 0);
+    EXPECT_EQ(context.msgWnd.GetQueuedCount(), before + 1);
 }
 
 } // namespace
