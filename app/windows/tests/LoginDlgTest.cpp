@@ -20,6 +20,9 @@
 #include "win/Profile.h"
 #include "win/Utf.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +43,11 @@ class LoginDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Test runners start these tests as processes side by side, and each writes the one
+        // "VSoft_Config.ini" of the program folder: they take turns with it.
+        iniLock = ::open((IniFile().string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (iniLock >= 0)
+            ::flock(iniLock, LOCK_EX);
         RegisterStartupResources();
         current = this;
         WNDCLASSW actionClass{};
@@ -86,7 +94,11 @@ protected:
         fs::remove(IniFile());
         deviceListReceived = 0;
         initialDeviceListDone = 0;
+        if (iniLock >= 0)
+            ::close(iniLock);
     }
+
+    int iniLock = -1;
 
     // The dialog reads and writes "VSoft_Config.ini" of the program folder.
     static fs::path IniFile() { return fs::path(NativePath((GetModulePathInfo().folder + L"VSoft_Config.ini").GetString())); }
