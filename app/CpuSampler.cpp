@@ -1,5 +1,7 @@
 #include "CpuSampler.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 int SampleCpuUsage(CpuUsageState& state)
@@ -23,8 +25,11 @@ int SampleCpuUsage(CpuUsageState& state)
     if (state.previousIdle != 0) {
         const double elapsed = static_cast<double>(systemTime - state.previousTime);
         const double idle = elapsed != 0 ? static_cast<double>(idleTime - state.previousIdle) / elapsed : 0.0;
+        // Idle and clock counters tick at different rates, so over a short interval idle can
+        // exceed the elapsed time; the meter shows a percentage.
         if (processors != 0)
-            state.latestUsage = static_cast<int>(100.0 - idle * 100.0 / processors + 0.5);
+            state.latestUsage =
+                static_cast<int>(std::clamp(100.0 - idle * 100.0 / processors + 0.5, 0.0, 100.0));
     }
     state.previousIdle = idleTime;
     state.previousTime = systemTime;
