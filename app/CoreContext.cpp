@@ -1,9 +1,15 @@
 #include "CoreContext.h"
 
+#include "ColorSettings.h"
+#include "ContextTaskRunner.h"
 #include "EventDispatch.h"
 #include "EventRecords.h"
 #include "InitLanguage.h"
 #include "ModulePath.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "devices/DeviceTreeServices.h"
+#include "model/OrganizationTreeFill.h"
 
 #include "win/Files.h"
 #include "win/Gdi.h"
@@ -84,14 +90,32 @@ CCoreContext::CCoreContext(const CorvexLibrary& corvexLibrary) : library(corvexL
     configPath = programFolder + L"VSoft_Config.ini";
     alarmFolder = programFolder + L"\\Alarm\\";
 
-    if (corvex != nullptr)
+    if (corvex != nullptr) {
         alarmEngine.Start(alarmFolder.GetString(), &AlarmEngineNotify);
+        StartContextTaskRunner(*this);
+    }
     CreateFonts();
     CreateDeviceTreeIcons();
+
+    // The device tree fills from this context's cache and library, draws the context's icons and
+    // takes its colours from the "MainWindow" section of the colour file.
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    SetOrgTreeEnvironment(&organizationCache, corvex, app != nullptr ? _wtoi(app->settings.treeLevel) : 0);
+    SetDeviceTreeImageList(&deviceTreeIcons);
+    SetDeviceTreeColourReader([](const wchar_t* key, COLORREF& colour) {
+        RgbColor rgb{};
+        ReadRgbFromIni(L"MainWindow", key, rgb);
+        colour = RGB(rgb.red, rgb.green, rgb.blue);
+        return true;
+    });
 }
 
 CCoreContext::~CCoreContext()
 {
+    // The runner's thread posts through the device-logic library, so it stops first.
+    StopContextTaskRunner(*this);
+    SetDeviceTreeImageList(nullptr);
+    SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
     if (setvaneHandle != nullptr)
         Vela_Config_Close(setvaneHandle);
     setvaneHandle = nullptr;

@@ -1,6 +1,7 @@
 #include "StartupResources.h"
 
 #include "win/Controls.h"
+#include "win/Files.h"
 #include "win/Dialogs.h"
 #include "win/Resources.h"
 #include "win/User.h"
@@ -75,8 +76,13 @@ void RegisterDialogs()
 
 void RegisterStartupResources()
 {
+    // The icon files lie in the program folder, wherever the program was started from.
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder = module;
+    folder.erase(folder.find_last_of(L"/\\") + 1);
     for (UINT id : kIconIds)
-        RegisterImageResource(RT_ICON, id, L"res/icons/" + std::to_wstring(id) + L".ico");
+        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
     RegisterDialogs();
     RegisterStringResource(100, L"OLE 初始化失败。请确保 OLE 库是正确的版本。");
     RegisterStringResource(128, L"VelaVideoMonitor");
