@@ -23,6 +23,7 @@
 #include "win/Utf.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -64,9 +65,14 @@ BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
 std::unique_ptr<vela::automation::Session> screenshotSession;
 int screenshotTicks = 0;
 
+// The picture's path in the screenshot folder, which is made when it does not exist yet.
 std::string ScreenshotPath(const std::wstring& folder, const char* name)
 {
     std::string path = WideToUtf8(folder);
+    if (!path.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+    }
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path + name;
