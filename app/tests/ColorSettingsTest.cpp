@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -30,16 +31,26 @@ public:
         lockFd = ::open((path.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lockFd >= 0)
             ::flock(lockFd, LOCK_EX);
+        if (std::ifstream before{path, std::ios::binary}) {
+            previous.assign(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>());
+            hadFile = true;
+        }
         std::ofstream(path) << text;
     }
     ~ColorFile()
     {
-        fs::remove(path);
+        // The shipped file the other tests of this folder read is put back.
+        if (hadFile)
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << previous;
+        else
+            fs::remove(path);
         if (lockFd >= 0)
             ::close(lockFd);
     }
     fs::path path;
     int lockFd = -1;
+    bool hadFile = false;
+    std::string previous;
 };
 
 class ColorHost : public CWnd {
