@@ -64,11 +64,32 @@ TEST_F(CoreContextTest, AFailingLibraryLeavesAReasonAndNoInterface)
 TEST_F(CoreContextTest, LoadsTheSixtyOneTreeIconsAndItsFonts)
 {
     RegisterBuiltIcons();
+    ASSERT_NE(LoadIconW(nullptr, MAKEINTRESOURCEW(kDeviceTreeIconIds[0])), nullptr) << "the built icon files load";
     CCoreContext context(FakeCorvexLibrary::For(&corvex));
     EXPECT_TRUE(context.GetCorvexError().IsEmpty());
     EXPECT_EQ(context.deviceTreeIcons.GetImageCount(), kDeviceTreeIconCount);
     for (HFONT font : context.fonts)
         EXPECT_NE(font, nullptr);
+
+    // Each icon draws something over a plain background.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    for (int index : {0, 5, 20}) {
+        RECT all{0, 0, 16, 16};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ASSERT_TRUE(ImageList_Draw(context.deviceTreeIcons.GetSafeHandle(), index, memory, 0, 0, ILD_TRANSPARENT));
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn += GetPixel(memory, x, y) != RGB(0, 0, 0);
+        EXPECT_GT(drawn, 10) << "icon " << index;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(CoreContextTest, PopupTableKeepsThirtyTwoAndHidesThemAll)

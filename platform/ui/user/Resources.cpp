@@ -74,10 +74,27 @@ void RegisterStringResource(UINT id, std::wstring text)
     strings[id] = std::move(text);
 }
 
+namespace {
+
+// LoadImage of an icon, cursor or bitmap that is not a file: the file registered for it.
+HANDLE LoadRegisteredImage(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT flags)
+{
+    const LPCWSTR resourceType = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_CURSOR ? RT_CURSOR : RT_ICON;
+    const std::wstring file = FindImageResourceFile(resourceType, name);
+    if (file.empty())
+        return nullptr;
+    return LoadImageW(nullptr, file.c_str(), type, width, height, flags | LR_LOADFROMFILE);
+}
+
+} // namespace
+
 void RegisterImageResource(LPCWSTR type, UINT id, std::wstring file)
 {
-    std::lock_guard guard(resourceLock);
-    images[{reinterpret_cast<ULONG_PTR>(type), id}] = std::move(file);
+    {
+        std::lock_guard guard(resourceLock);
+        images[{reinterpret_cast<ULONG_PTR>(type), id}] = std::move(file);
+    }
+    SetImageResourceLoader(&LoadRegisteredImage);
 }
 
 const DialogTemplate* FindDialogTemplate(LPCWSTR name)
