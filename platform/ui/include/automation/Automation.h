@@ -78,7 +78,8 @@ public:
     int AnswerMessageBoxes(int buttonId);
     const std::vector<ShownMessageBox>& MessageBoxes() const { return boxes_; }
 
-    // Runs the calling thread's messages (and the watchers) until nothing is left.
+    // Runs the calling thread's messages (and the watchers) until nothing is left. Like the
+    // program's own loop, it offers each message to the MFC pre-translation chain first.
     void Pump();
     // Pumps until the condition holds; on the virtual clock, advances stepMs at a time until
     // budgetMs have passed. In real-clock mode the budget is not waited for: one pump only.
