@@ -103,8 +103,9 @@ TEST(X11Smoke, AClickThroughTheXServerPressesTheButton)
         // server dropped meanwhile is sent again.
         MSG msg;
         for (int i = 0; i < 3000 && g_clicks == 0; ++i) {
-            if (i % 300 == 0)
+            if (i % 300 == 0) {
                 ASSERT_TRUE(vela::ui::X11SendClick(dialog, at));
+            }
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
