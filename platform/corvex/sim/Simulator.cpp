@@ -67,6 +67,17 @@ void FillRights(CFLRights& rights, const setvane::Grant& grant, const setvane::D
         rights.blocks[4][a.number] = grant.alarms ? 1 : 0;
 }
 
+// One numbered, named alarm input or output under its node; a number already taken frees it.
+template <class Child, class Add>
+void AddNamedChild(const setvane::NamedNumber& item, Add add)
+{
+    auto* child = new Child();
+    child->number = item.number;
+    setvane::CopyFieldText(child->name, sizeof child->name, item.name.c_str());
+    if (add(item.number, child) < 0)
+        delete child;
+}
+
 CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& grant)
 {
     auto* node = new CFLDevice();
@@ -91,20 +102,10 @@ CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& gr
         if (node->AddChannel(c.number, channel) < 0)
             delete channel;
     }
-    for (const setvane::NamedNumber& a : d.alarmInputs) {
-        auto* alarm = new CFLAlarm();
-        alarm->number = a.number;
-        setvane::CopyFieldText(alarm->name, sizeof alarm->name, a.name.c_str());
-        if (node->AddAlarm(a.number, alarm) < 0)
-            delete alarm;
-    }
-    for (const setvane::NamedNumber& o : d.alarmOutputs) {
-        auto* output = new CFLAlarmOut();
-        output->number = o.number;
-        setvane::CopyFieldText(output->name, sizeof output->name, o.name.c_str());
-        if (node->AddAlarmOut(o.number, output) < 0)
-            delete output;
-    }
+    for (const setvane::NamedNumber& a : d.alarmInputs)
+        AddNamedChild<CFLAlarm>(a, [&](int key, CFLAlarm* child) { return node->AddAlarm(key, child); });
+    for (const setvane::NamedNumber& o : d.alarmOutputs)
+        AddNamedChild<CFLAlarmOut>(o, [&](int key, CFLAlarmOut* child) { return node->AddAlarmOut(key, child); });
     return node;
 }
 
@@ -144,13 +145,8 @@ CFLAlarmHost* MakeHostNode(const setvane::AlarmHostInfo& h)
         if (node->AddChannel(z.number, zone) < 0)
             delete zone;
     }
-    for (const setvane::NamedNumber& o : h.outputs) {
-        auto* output = new CFLAlarmOut();
-        output->number = o.number;
-        setvane::CopyFieldText(output->name, sizeof output->name, o.name.c_str());
-        if (node->AddAlarmOut(o.number, output) < 0)
-            delete output;
-    }
+    for (const setvane::NamedNumber& o : h.outputs)
+        AddNamedChild<CFLAlarmOut>(o, [&](int key, CFLAlarmOut* child) { return node->AddAlarmOut(key, child); });
     return node;
 }
 

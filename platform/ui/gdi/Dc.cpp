@@ -218,67 +218,63 @@ int GetDeviceCaps(HDC dc, int index)
     if (!d)                       \
         return value
 
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
+namespace {
+
+// The viewport, window and brush origins are set, read and moved alike; the old origin goes back
+// to the caller when asked for.
+BOOL MoveOrigin(HDC dc, POINT DcState::*origin, POINT to, bool relative, LPPOINT old)
 {
     VELA_DC_OR(d, FALSE);
+    POINT& current = d->state.*origin;
     if (old)
-        *old = d->state.viewportOrg;
-    d->state.viewportOrg = {x, y};
+        *old = current;
+    current = relative ? POINT{current.x + to.x, current.y + to.y} : to;
     return TRUE;
+}
+
+BOOL ReadOrigin(HDC dc, POINT DcState::*origin, LPPOINT value)
+{
+    VELA_DC_OR(d, FALSE);
+    if (value)
+        *value = d->state.*origin;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old)
+{
+    return MoveOrigin(dc, &DcState::viewportOrg, POINT{x, y}, false, old);
 }
 
 BOOL GetViewportOrgEx(HDC dc, LPPOINT origin)
 {
-    VELA_DC_OR(d, FALSE);
-    if (origin)
-        *origin = d->state.viewportOrg;
-    return TRUE;
+    return ReadOrigin(dc, &DcState::viewportOrg, origin);
 }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old)
 {
-    VELA_DC_OR(d, FALSE);
-    if (old)
-        *old = d->state.viewportOrg;
-    d->state.viewportOrg.x += dx;
-    d->state.viewportOrg.y += dy;
-    return TRUE;
+    return MoveOrigin(dc, &DcState::viewportOrg, POINT{dx, dy}, true, old);
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT old)
 {
-    VELA_DC_OR(d, FALSE);
-    if (old)
-        *old = d->state.windowOrg;
-    d->state.windowOrg = {x, y};
-    return TRUE;
+    return MoveOrigin(dc, &DcState::windowOrg, POINT{x, y}, false, old);
 }
 
 BOOL GetWindowOrgEx(HDC dc, LPPOINT origin)
 {
-    VELA_DC_OR(d, FALSE);
-    if (origin)
-        *origin = d->state.windowOrg;
-    return TRUE;
+    return ReadOrigin(dc, &DcState::windowOrg, origin);
 }
 
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT old)
 {
-    VELA_DC_OR(d, FALSE);
-    if (old)
-        *old = d->state.windowOrg;
-    d->state.windowOrg.x += dx;
-    d->state.windowOrg.y += dy;
-    return TRUE;
+    return MoveOrigin(dc, &DcState::windowOrg, POINT{dx, dy}, true, old);
 }
 
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old)
 {
-    VELA_DC_OR(d, FALSE);
-    if (old)
-        *old = d->state.brushOrg;
-    d->state.brushOrg = {x, y};
-    return TRUE;
+    return MoveOrigin(dc, &DcState::brushOrg, POINT{x, y}, false, old);
 }
 
 int SetMapMode(HDC dc, int mode)
