@@ -230,7 +230,8 @@ void ApplyIni(LocalSettings& s)
         s.eyeConfidence = DecimalValue(*value);
 }
 
-// Characters that may not stand in a file name, or would leave the rights folder.
+} // namespace
+
 CString SafeFileNamePart(const CString& text)
 {
     CString safe;
@@ -243,8 +244,6 @@ CString SafeFileNamePart(const CString& text)
         safe.Replace(L'.', L'_');
     return safe;
 }
-
-} // namespace
 
 LocalSettings::LocalSettings()
     : osdBkColor(RGB(50, 50, 50)),

@@ -88,6 +88,10 @@ void LoadLocalConfig(const CString& folder, const tagLocalConfig* record, LocalS
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     LocalSettings& settings);
 
+// A user or server name as a part of a file name: path separators and reserved characters become
+// '_', and "." or ".." alone cannot name a folder.
+CString SafeFileNamePart(const CString& text);
+
 // The rights file of a login, with path separators and reserved characters of both names replaced.
 CString UserRightsFilePath(const CString& folder, const CString& serverAddress, const CString& userName);
 

@@ -7,6 +7,8 @@
 #include "LocalConfig.h"
 #include "SkinBitmaps.h"
 
+#include "model/XMLMonitorScheme.h"
+
 #include "mfc/DocView.h"
 #include "mfc/WinApp.h"
 #include "ovssqlite/OVSSQLite.h"
@@ -68,6 +70,16 @@ public:
     // Opens "VSoft_Sqlite.db" of the program folder.
     bool OpenLocalDatabase(const CString& programFolder);
 
+    // The logged-in user's monitor plan and saved window layout, in files named after the login's
+    // server and user. Loading a plan sets planLoaded; a successful save clears it, so that the
+    // next user reads the file again. GUI thread only.
+    void LoadMonitorPlan(XMLMonitorScheme& plan);
+    void SaveMonitorPlan(XMLMonitorScheme& plan);
+    // Mode 1 reads "<server>_<user>.velaMonitor", any other mode "<server>.velaMonitor".
+    void LoadMonitorState(XMLMonitorScheme& state, int mode);
+    // A non-zero flag writes "<server>.velaMonitor", 0 "<server>_<user>.velaMonitor"; the save's result.
+    int SaveMonitorState(XMLMonitorScheme& state, int flag);
+
     VELA_SQLITE_HANDLE database = nullptr;
     LocalSettings settings;
     SkinBitmapStore skinBitmaps;
@@ -92,6 +104,15 @@ public:
     HHOOK keyboardHook = nullptr;
     StartOptions options;
 
+    XMLMonitorScheme userPlan;
+    int planLoaded = 0;
+    XMLMonitorScheme monitorState;
+    // The login the last state file was named after.
+    CString stateServer;
+    CString stateUser;
+    // Where the plan and state files live; empty means the program folder.
+    CString planFolder;
+
 private:
     DECLARE_MESSAGE_MAP()
 
@@ -99,6 +120,8 @@ private:
     bool CreateMainWindows();
     void PostLogoutEntry();
     void ScheduleScreenshots();
+    CString PlanFolder() const;
+    void CurrentLogin(CString& server, CString& user) const;
 
     CRITICAL_SECTION logLock;
     std::deque<CString> logTexts;              // guarded by logLock
