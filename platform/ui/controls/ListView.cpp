@@ -540,6 +540,19 @@ void ListView::OnKey(WPARAM key)
     }
 }
 
+bool ListView::MeasureOwnerDrawRows()
+{
+    if (!(Style() & LVS_OWNERDRAWFIXED))
+        return false;
+    MEASUREITEMSTRUCT mis{ODT_LISTVIEW, static_cast<UINT>(Id()), 0, 0, static_cast<UINT>(FontHeight(Font()) + 4), 0};
+    if (Parent())
+        SendMessageW(Parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    const int height = static_cast<int>(mis.itemHeight);
+    const bool changed = height != rowHeight_;
+    rowHeight_ = height;
+    return changed;
+}
+
 LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -549,16 +562,20 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), nullptr, nullptr);
         if (!header_)
             return -1;
-        if (Style() & LVS_OWNERDRAWFIXED) {
-            MEASUREITEMSTRUCT mis{ODT_LISTVIEW, static_cast<UINT>(Id()), 0, 0, static_cast<UINT>(FontHeight(Font()) + 4), 0};
-            if (Parent())
-                SendMessageW(Parent(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-            rowHeight_ = static_cast<int>(mis.itemHeight);
-        }
+        MeasureOwnerDrawRows();
         Layout();
         UpdateScrollBars();
         return 0;
     }
+    case WM_WINDOWPOSCHANGED:
+        // As the common controls do: an owner-drawn list asks its parent for the row height
+        // again, so that a window subclassed after creation can answer with its own height.
+        if ((Style() & LVS_OWNERDRAWFIXED) && MeasureOwnerDrawRows()) {
+            Layout();
+            UpdateScrollBars();
+            Redraw();
+        }
+        return Control::Handle(message, wParam, lParam);
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wParam);
         SendMessageW(header_, WM_SETFONT, wParam, lParam);

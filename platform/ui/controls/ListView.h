@@ -90,6 +90,8 @@ private:
     int top_ = 0;
     int scrollX_ = 0;
     int rowHeight_ = 0; // owner-draw height from WM_MEASUREITEM, else 0
+    // Asks the parent for the owner-draw row height; true when it changed.
+    bool MeasureOwnerDrawRows();
     int selectionMark_ = -1;
     int pressedItem_ = -1;
     int pressedSub_ = -1;
