@@ -3,6 +3,7 @@
 #include "ModulePath.h"
 #include "Paneluxctrl1.h"
 
+#include "skin/ProcessListCtrl.h"
 #include "skin/StaticEx.h"
 #include "win/Controls.h"
 #include "win/Profile.h"
@@ -112,6 +113,47 @@ int SetStaticExTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbC
         text->textColor = value;
         Repaint(text);
     }
+    return 1;
+}
+
+int SetListHeadBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (list != nullptr)
+        list->SetHeaderColors(value, list->headerTextColor);
+    return 1;
+}
+
+int SetListHeadTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (list != nullptr)
+        list->SetHeaderColors(list->headerBackColor, value);
+    return 1;
+}
+
+int SetListCellBorderColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color,
+                                  CProcessListCtrl* list)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (list != nullptr)
+        list->gridColor = value;
+    return 1;
+}
+
+int SetListCellBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (list != nullptr)
+        list->backColor = value;
+    return 1;
+}
+
+int SetListCellTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list)
+{
+    const COLORREF value = ReadColor(section, key, color);
+    if (list != nullptr)
+        list->textColor = value;
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "mfc/AfxWin.h"
 
 class CStaticEx;
+class CProcessListCtrl;
 class CPaneluxctrl1;
 
 // The colour file of the program folder.
@@ -28,6 +29,13 @@ int SetDCTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& 
 HBRUSH CreateBrushFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color);
 int SetStaticExBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CStaticEx* text);
 int SetStaticExTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CStaticEx* text);
+// The process list's colours; the list paints with them at its next repaint.
+int SetListHeadBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list);
+int SetListHeadTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list);
+int SetListCellBorderColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color,
+                                  CProcessListCtrl* list);
+int SetListCellBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list);
+int SetListCellTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CProcessListCtrl* list);
 // Sets the grid's background from the first key; the border colour of the second key is left in
 // the record for the caller.
 int SetVideoGridColorsFromIni(const wchar_t* section, const wchar_t* backKey, const wchar_t* borderKey,

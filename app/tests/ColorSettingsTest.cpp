@@ -1,5 +1,6 @@
 #include "ColorSettings.h"
 
+#include "skin/ProcessListCtrl.h"
 #include "skin/StaticEx.h"
 
 #include "automation/Automation.h"
@@ -87,6 +88,12 @@ const char* kFile = "[MainWindow]\n"
                     "ListText=4,5,6\n"
                     "LabelBK=40,50,60\n"
                     "LabelText=200,210,220\n"
+                    "[Alarm]\n"
+                    "AlarmPlanInfoListCtrlTextBK=90,0,90\n"
+                    "AlarmPlanInfoListCtrlTextColor=250,250,0\n"
+                    "AlarmPlanInfoListCtrlCellBorderColor=0,0,200\n"
+                    "AlarmPlanInfoListCtrlCellBK=0,90,0\n"
+                    "AlarmPlanInfoListCtrlCellText=240,240,240\n"
                     "[map]\n"
                     "mapVideoBackColor=27,27,27\n"
                     "mapVideoBorderColor=21,167,252\n";
@@ -186,4 +193,40 @@ TEST(ColorSettings, VideoGridReaderLeavesTheBorderColourForTheCaller)
     RgbColor color{};
     EXPECT_EQ(SetVideoGridColorsFromIni(L"map", L"mapVideoBackColor", L"mapVideoBorderColor", color, nullptr), 1);
     EXPECT_EQ(RgbToColorRef(color), RGB(21, 167, 252));
+}
+
+TEST(ColorSettings, ProcessListReadersColourHeaderGridCellsAndText)
+{
+    ColorFile file(kFile);
+    ColorHost host;
+    CProcessListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 280, 150), &host, 102));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, L"State", LVCFMT_LEFT, 120);
+    list.header.SetItemsOwnerDraw();
+    list.InsertItem(0, L"Gate");
+    RgbColor color{};
+    EXPECT_EQ(SetListHeadBkColorFromIni(L"Alarm", L"AlarmPlanInfoListCtrlTextBK", color, &list), 1);
+    EXPECT_EQ(SetListHeadTextColorFromIni(L"Alarm", L"AlarmPlanInfoListCtrlTextColor", color, &list), 1);
+    EXPECT_EQ(SetListCellBorderColorFromIni(L"Alarm", L"AlarmPlanInfoListCtrlCellBorderColor", color, &list), 1);
+    EXPECT_EQ(SetListCellBkColorFromIni(L"Alarm", L"AlarmPlanInfoListCtrlCellBK", color, &list), 1);
+    EXPECT_EQ(SetListCellTextColorFromIni(L"Alarm", L"AlarmPlanInfoListCtrlCellText", color, &list), 1);
+    EXPECT_EQ(SetListCellTextColorFromIni(L"Alarm", L"Missing", color, nullptr), 1);
+    EXPECT_EQ(RgbToColorRef(color), RGB(255, 52, 52));
+
+    EXPECT_EQ(list.header.backColor, RGB(90, 0, 90));
+    EXPECT_EQ(list.header.textColor, RGB(250, 250, 0));
+    EXPECT_EQ(list.headerBackColor, RGB(90, 0, 90));
+    EXPECT_EQ(list.headerTextColor, RGB(250, 250, 0));
+    EXPECT_EQ(list.textColor, RGB(240, 240, 240));
+
+    list.Invalidate();
+    list.header.Invalidate();
+    CRect headerItem;
+    list.header.GetItemRect(1, &headerItem);
+    CRect row;
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    EXPECT_EQ(ScreenPixel(list.header, headerItem.right - 4, headerItem.top + 3), RGB(90, 0, 90));
+    EXPECT_EQ(ScreenPixel(list, row.right - 4, row.top + 4), RGB(0, 90, 0)) << "the cell background";
+    EXPECT_EQ(ScreenPixel(list, row.left, row.top + 4), RGB(0, 0, 200)) << "the row frame in the border colour";
 }
