@@ -14,10 +14,8 @@
 
 namespace {
 
-// A chosen iDms type is stored as the character 1, one not chosen as 2 (never 0, which would end
-// the text). Only 1 means chosen, so any other byte is read and written as not chosen; raw bytes
-// could otherwise make the saved file unreadable.
-constexpr char kIdmsChosen = 1;
+// A chosen iDms type is stored as the character 1, one not chosen as 2, which stands for the
+// record's 0 byte (a 0 would end the text). Other codes are kept as they are.
 constexpr char kIdmsNotChosen = 2;
 
 // Reads the attributes of one element; the first required one that is missing is remembered.
@@ -191,8 +189,8 @@ void WriteSource(TiXmlElement* parent, const tagAlarmParam& source)
     SetXmlAttributeNumber(element, "valid", source.valid);
     char choices[IDMS_ALARM_TYPES + 1] = {};
     for (int i = 0; i < IDMS_ALARM_TYPES; ++i)
-        choices[i] = source.idmsalarm[i] == kIdmsChosen ? kIdmsChosen : kIdmsNotChosen;
-    element->SetAttribute("idmsalarm", choices);
+        choices[i] = source.idmsalarm[i] == 0 ? kIdmsNotChosen : source.idmsalarm[i];
+    SetText(element, "idmsalarm", choices);
 }
 
 void WriteTask(TiXmlElement* parent, const tagAlarmTask& task)
@@ -389,7 +387,7 @@ int CAlarmXmlFile::ReadSource(const TiXmlElement* element, tagAlarmParam& source
         return MissingAttribute(read.missing);
     if (const char* choices = element->Attribute("idmsalarm")) {
         for (int i = 0; i < IDMS_ALARM_TYPES && choices[i] != '\0'; ++i)
-            source.idmsalarm[i] = choices[i] == kIdmsChosen ? kIdmsChosen : 0;
+            source.idmsalarm[i] = choices[i] == kIdmsNotChosen ? 0 : choices[i];
     }
     return 0;
 }

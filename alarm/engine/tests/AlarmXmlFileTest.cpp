@@ -172,6 +172,31 @@ TEST_F(AlarmXml, IdmsChoicesAreWrittenAsOneAndTwo)
     EXPECT_EQ(std::string(choices), "\x01" + std::string(24, '\x02'));
 }
 
+// Only code 2 stands for a type not chosen; other codes come back as they were stored, and a byte
+// that is no UTF-8 still saves a loadable file.
+TEST_F(AlarmXml, IdmsChoiceCodesOtherThanTwoAreKept)
+{
+    const std::string text = "<Alarm><Task id='1' name='t' change='0' used='1' show='0' start='0' end='0'>"
+                             "<Channel id='1' chlindex='0' chlid='0' devtype='3' alarmtype='4' valid='1' "
+                             "idmsalarm='&#x03;&#x01;&#x02;A'/></Task></Alarm>";
+    folder.Write("codes.valarm", text);
+    CAlarmXmlFile file;
+    ASSERT_EQ(file.Load(Path("codes.valarm").c_str()), 0);
+    Lists read;
+    file.GetLists(read.tasks, read.plans, read.globals, read.relates);
+    tagAlarmParam& source = read.tasks.at(1).channels.at(0);
+    EXPECT_EQ(std::string(source.idmsalarm, 5), std::string("\x03\x01\x00\x41\x00", 5));
+
+    source.idmsalarm[5] = '\xc5';
+    file.SetLists(read.tasks, read.plans, read.globals, read.relates);
+    ASSERT_EQ(file.Save(Path("codes.valarm").c_str()), 0);
+    CAlarmXmlFile again;
+    ASSERT_EQ(again.Load(Path("codes.valarm").c_str()), 0);
+    Lists out;
+    again.GetLists(out.tasks, out.plans, out.globals, out.relates);
+    EXPECT_EQ(std::string(out.tasks.at(1).channels.at(0).idmsalarm, 7), std::string("\x03\x01\x00\x41\x00?\x00", 7));
+}
+
 // Addresses from 128.0.0.0 and times after 2038 were read back signed and came back wrong.
 TEST_F(AlarmXml, UnsignedValuesReadBackWhole)
 {
