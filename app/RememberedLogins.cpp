@@ -2,13 +2,19 @@
 
 #include "LogicCommand.h"
 
+#include "win/Files.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,17 @@ unsigned HexValue(const std::wstring& piece)
     if (swscanf(piece.c_str(), L"%x", &value) != 1)
         return 0;
     return value;
+}
+
+// The file holds user names and may hold passwords: nobody but the owner reads it.
+void KeepOwnerOnly(const CString& iniPath)
+{
+    const std::string native = NativePath(iniPath.GetString());
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    else
+        ::chmod(native.c_str(), 0600);
 }
 
 } // namespace
@@ -107,6 +124,7 @@ const wchar_t* RememberedLoginRefusal(const CString& userName, const CString& pa
 RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HANDLE database)
 {
     RememberedLoginState state;
+    KeepOwnerOnly(iniPath);
     state.loadFlag = static_cast<int>(GetPrivateProfileIntW(kSection, L"Load", 0, iniPath.GetString())) != 0;
     WriteValue(iniPath, L"Load", L"0");
 
@@ -151,8 +169,8 @@ RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HA
     return state;
 }
 
-void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const std::vector<CString>& comboItems,
-                         const CString& userName, const CString& password, int rememberPassword, int autoLogin)
+void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const CString& userName,
+                         const CString& password, int rememberPassword, int autoLogin)
 {
     tagLoginData record;
     std::memset(&record, 0, sizeof(record));
@@ -160,35 +178,32 @@ void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, co
     record.autoLogin = autoLogin;
     CopyRecordText(record.userName, WideToUtf8(userName.GetString()));
 
-    const CString encoded = EncodePassword(password);
+    KeepOwnerOnly(iniPath);
+    // The password is kept only when the operator asked for it; the automatic login reads it then.
+    const CString encoded = rememberPassword != 0 ? EncodePassword(password) : CString();
     WriteValue(iniPath, L"UserName", userName);
     WriteValue(iniPath, L"Password", encoded);
 
-    int count = static_cast<int>(comboItems.size());
-    bool known = false;
-    for (const CString& item : comboItems)
-        known = known || item == userName;
-    if (!known) {
-        ++count;
-        WriteValue(iniPath, NumberedKey(L"UserName", count), userName);
-        CString number;
-        number.Format(L"%d", count);
-        WriteValue(iniPath, L"UserNum", number);
-    }
-
-    int slot = count;
-    for (int k = 1; k <= count; ++k) {
+    // The user's slot is the one whose name the file holds; the user combo may show fewer users
+    // (after the one-shot automatic login it holds only the user who logged in).
+    const int count = std::max(0, static_cast<int>(GetPrivateProfileIntW(kSection, L"UserNum", 0, iniPath.GetString())));
+    int slot = 0;
+    for (int k = 1; k <= count && k <= 10000; ++k) {
         if (ReadValue(iniPath, NumberedKey(L"UserName", k)) == userName) {
             slot = k;
             break;
         }
     }
-    if (rememberPassword != 0) {
-        CopyRecordText(record.password, WideToUtf8(encoded.GetString()));
-        WriteValue(iniPath, NumberedKey(L"Password", slot), encoded);
-    } else {
-        WriteValue(iniPath, NumberedKey(L"Password", slot), L"");
+    if (slot == 0) {
+        slot = count + 1;
+        WriteValue(iniPath, NumberedKey(L"UserName", slot), userName);
+        CString number;
+        number.Format(L"%d", slot);
+        WriteValue(iniPath, L"UserNum", number);
     }
+    if (rememberPassword != 0)
+        CopyRecordText(record.password, WideToUtf8(encoded.GetString()));
+    WriteValue(iniPath, NumberedKey(L"Password", slot), encoded);
     if (database != nullptr)
         vela_SQLite_AddLoginData(database, &record);
 }

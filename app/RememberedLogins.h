@@ -40,7 +40,7 @@ struct RememberedLoginState {
 // Reads "Load" (and writes it back as "0" at once), the last-login record and the user list.
 RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HANDLE database);
 
-// After a successful login: writes "UserName", "Password", the user's numbered keys and the
-// last-login record. comboItems are the user combo's items.
-void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const std::vector<CString>& comboItems,
-                         const CString& userName, const CString& password, int rememberPassword, int autoLogin);
+// After a successful login: writes "UserName", "Password" (empty unless the password is to be
+// remembered), the user's numbered keys and the last-login record.
+void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const CString& userName,
+                         const CString& password, int rememberPassword, int autoLogin);

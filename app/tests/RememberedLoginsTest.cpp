@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 CString Ini(const TempFolder& folder)
@@ -88,20 +90,20 @@ TEST(RememberedLogins, FirstLoginOfANewUserAddsItsKeysAndASecondOnlyRewritesItsP
     Database database(folder);
     const CString ini = Ini(folder);
 
-    SaveRememberedLogin(ini, database.handle, {}, L"admin", L"pw", 1, 0);
+    SaveRememberedLogin(ini, database.handle, L"admin", L"pw", 1, 0);
     EXPECT_EQ(Read(ini, L"UserNum"), CString(L"1"));
     EXPECT_EQ(Read(ini, L"UserName1"), CString(L"admin"));
     EXPECT_EQ(Read(ini, L"Password1"), CString(L"7077"));
     EXPECT_EQ(Read(ini, L"UserName"), CString(L"admin"));
     EXPECT_EQ(Read(ini, L"Password"), CString(L"7077"));
 
-    SaveRememberedLogin(ini, database.handle, {L"admin"}, L"operator", L"op", 0, 0);
+    SaveRememberedLogin(ini, database.handle, L"operator", L"op", 0, 0);
     EXPECT_EQ(Read(ini, L"UserNum"), CString(L"2"));
     EXPECT_EQ(Read(ini, L"UserName2"), CString(L"operator"));
     EXPECT_EQ(Read(ini, L"Password2"), CString(L"")) << "not remembered";
-    EXPECT_EQ(Read(ini, L"Password"), CString(L"6f70")) << "the last login's password is always written";
+    EXPECT_EQ(Read(ini, L"Password"), CString(L"")) << "a password nobody asked to save is not written";
 
-    SaveRememberedLogin(ini, database.handle, {L"admin", L"operator"}, L"admin", L"new", 1, 1);
+    SaveRememberedLogin(ini, database.handle, L"admin", L"new", 1, 1);
     EXPECT_EQ(Read(ini, L"UserNum"), CString(L"2"));
     EXPECT_EQ(Read(ini, L"Password1"), CString(L"6e6577"));
     EXPECT_EQ(Read(ini, L"Password2"), CString(L""));
@@ -115,13 +117,57 @@ TEST(RememberedLogins, FirstLoginOfANewUserAddsItsKeysAndASecondOnlyRewritesItsP
     EXPECT_STREQ(record.password, "6e6577");
 }
 
+// After the one-shot automatic login the user combo holds only that user; the slot is still the one
+// whose name the file holds, and no other user's password is written or erased.
+TEST(RememberedLogins, SavingAfterTheLoadLoginTouchesOnlyTheUsersOwnSlot)
+{
+    for (const int remember : {1, 0}) {
+        SCOPED_TRACE(remember);
+        TempFolder folder;
+        const CString ini = Ini(folder);
+        Write(ini, L"Load", L"1");
+        Write(ini, L"UserName", L"operator");
+        Write(ini, L"Password", L"6f70");
+        Write(ini, L"UserNum", L"2");
+        Write(ini, L"UserName1", L"admin");
+        Write(ini, L"Password1", L"61646d696e");
+        Write(ini, L"UserName2", L"operator");
+        Write(ini, L"Password2", L"");
+        const RememberedLoginState state = LoadRememberedLogins(ini, nullptr);
+        ASSERT_EQ(state.comboItems.size(), 1u);
+
+        SaveRememberedLogin(ini, nullptr, L"operator", L"op", remember, 0);
+        EXPECT_EQ(Read(ini, L"UserNum"), CString(L"2"));
+        EXPECT_EQ(Read(ini, L"UserName1"), CString(L"admin"));
+        EXPECT_EQ(Read(ini, L"Password1"), CString(L"61646d696e"));
+        EXPECT_EQ(Read(ini, L"UserName2"), CString(L"operator"));
+        EXPECT_EQ(Read(ini, L"Password2"), CString(remember != 0 ? L"6f70" : L""));
+        EXPECT_EQ(Read(ini, L"UserName3"), CString(L"<missing>"));
+    }
+}
+
+// The file and the database hold user names and maybe passwords: only the owner may read them.
+TEST(RememberedLogins, TheStoreIsCreatedOwnerOnly)
+{
+    TempFolder folder;
+    {
+        Database database(folder);
+        SaveRememberedLogin(Ini(folder), database.handle, L"admin", L"pw", 1, 0);
+        for (const char* name : {"VSoft_Config.ini", "VSoft_Sqlite.db", "VSoft_Sqlite.db-wal", "VSoft_Sqlite.db-shm"}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(folder.Native(name).c_str(), &status), 0) << name;
+            EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+        }
+    }
+}
+
 TEST(RememberedLogins, LoadingFillsTheListAndTheRememberedChinesePassword)
 {
     TempFolder folder;
     Database database(folder);
     const CString ini = Ini(folder);
-    SaveRememberedLogin(ini, database.handle, {}, L"operator", L"x", 0, 0);
-    SaveRememberedLogin(ini, database.handle, {L"operator"}, L"李", L"密码", 1, 1);
+    SaveRememberedLogin(ini, database.handle, L"operator", L"x", 0, 0);
+    SaveRememberedLogin(ini, database.handle, L"李", L"密码", 1, 1);
 
     const RememberedLoginState state = LoadRememberedLogins(ini, database.handle);
     EXPECT_FALSE(state.loadFlag);

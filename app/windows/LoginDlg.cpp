@@ -191,21 +191,6 @@ CString CLoginDlg::ControlText(CWnd& control) const
     return text;
 }
 
-std::vector<CString> CLoginDlg::UserComboItems()
-{
-    std::vector<CString> items;
-    if (skin.userCombo.GetSafeHwnd() == nullptr)
-        return items;
-    const int count = static_cast<int>(skin.userCombo.SendMessage(CB_GETCOUNT));
-    for (int i = 0; i < count; ++i) {
-        const int length = static_cast<int>(skin.userCombo.SendMessage(CB_GETLBTEXTLEN, i));
-        std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-        skin.userCombo.SendMessage(CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        items.emplace_back(text.c_str());
-    }
-    return items;
-}
-
 void CLoginDlg::ShowTicked(CxSkinButton& button, bool ticked)
 {
     button.checked = ticked ? 1 : 0;
@@ -439,7 +424,7 @@ void CLoginDlg::ApplyUserSettings()
 void CLoginDlg::SaveRememberedUsers()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
-    SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr, UserComboItems(), userName, password,
+    SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr, userName, password,
                         rememberPassword, autoLogin);
 }
 

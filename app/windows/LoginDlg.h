@@ -104,6 +104,5 @@ private:
     void ShowTicked(CxSkinButton& button, bool ticked);
     void ShowMonitorState();
     void Refuse(const wchar_t* key);
-    std::vector<CString> UserComboItems();
     CString ControlText(CWnd& control) const;
 };

@@ -314,7 +314,7 @@ TEST_F(LoginDlgTest, RememberedUserWithAChinesePasswordLogsInByItself)
 {
     const CString chinese = L"\x5BC6\x7801" L"9";
     const CString iniPath = GetModulePathInfo().folder + L"VSoft_Config.ini";
-    SaveRememberedLogin(iniPath, app.database, {}, L"operator", chinese, 1, 1);
+    SaveRememberedLogin(iniPath, app.database, L"operator", chinese, 1, 1);
     app.settings.autoLogin = 1;
 
     CLoginDlg dialog;

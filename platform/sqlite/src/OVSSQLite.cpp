@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 struct VelaSQLiteConnection {
     sqlite3* db = nullptr;
     std::mutex callbackLock;  // guards callback and user
@@ -174,6 +177,12 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
     const std::string native = NativePath(path);
     if (native.empty() || native.front() != '/')
         return kFailed;
+
+    // The store holds logins: a new file is the owner's alone, and SQLite gives its journal files
+    // the database file's permissions.
+    const int created = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
