@@ -63,6 +63,7 @@ struct Line {
     std::wstring name;    // section or key name
     std::wstring entry;   // a key line trimmed, quotes kept: what section listings show
     std::wstring value;   // a key's value, trimmed and unquoted
+    bool hasValue = false; // a line without '=' reads as empty but is left out of key lists
 };
 
 struct SectionIndex {
@@ -146,6 +147,7 @@ Line ParseLine(std::string raw, bool inSection)
     } else {
         line.name = Trim(text.substr(0, equals));
         line.value = Unquote(Trim(text.substr(equals + 1)));
+        line.hasValue = true;
     }
     return line;
 }
@@ -182,17 +184,17 @@ std::shared_ptr<Document> ParseDocument(const std::string& bytes)
     document->crlf = firstNewline == std::string::npos || (firstNewline > 0 && text[firstNewline - 1] == '\r');
     bool inSection = false;
     std::size_t pos = 0;
+    // A line ends in CR LF, LF or a bare CR, as files edited by hand on any system do.
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string raw = text.substr(pos, end - pos);
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        Line line = ParseLine(std::move(raw), inSection);
+        Line line = ParseLine(text.substr(pos, end - pos), inSection);
         inSection = inSection || line.kind == Line::Kind::Section;
         document->lines.push_back(std::move(line));
         pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
     }
     document->Reindex();
     return document;
@@ -539,7 +541,7 @@ ReadResult ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR fileName)
         if (index) {
             for (std::size_t line : index->keyLines) {
                 const std::wstring& name = document->lines[line].name;
-                if (index->keys.at(Fold(name)) == line)
+                if (document->lines[line].hasValue && index->keys.at(Fold(name)) == line)
                     result.names.push_back(name);
             }
         }

@@ -152,6 +152,24 @@ TEST_F(ProfileTest, CutsResultsToTheBufferWithWindowsReturnValues)
     EXPECT_STREQ(narrow, "\xC3\xA4\xC3\xB6");
 }
 
+// Files an administrator edited by hand: a line without '=' is no key of the key list, and lines
+// may end in a bare carriage return.
+TEST_F(ProfileTest, HandEditedFilesReadAsWindowsReadsThem)
+{
+    wchar_t buffer[64];
+    Put("[s]\r\nname1=val1\r\nname2=\r\nname3\r\nname4=val4\r\n");
+    EXPECT_EQ(GetPrivateProfileStringW(L"s", nullptr, L"", buffer, 64, ini.c_str()), 18u);
+    EXPECT_EQ(std::wstring(buffer, 19), std::wstring(L"name1\0name2\0name4\0\0", 19));
+
+    Put("[s]\rname1=val1\rname2=\r\r[t]\rkey=7\r");
+    EXPECT_EQ(Read(L"s", L"name1", L"dflt"), L"val1");
+    EXPECT_EQ(Read(L"t", L"key", L"dflt"), L"7");
+    EXPECT_EQ(GetPrivateProfileIntW(L"t", L"key", 0, ini.c_str()), 7u);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"t", L"other", L"8", ini.c_str()));
+    EXPECT_EQ(Read(L"s", L"name1", L"dflt"), L"val1");
+    EXPECT_EQ(Read(L"t", L"other", L"dflt"), L"8");
+}
+
 TEST_F(ProfileTest, WritingKeepsCommentsOrderAndLineEndings)
 {
     Put(kConfig);
