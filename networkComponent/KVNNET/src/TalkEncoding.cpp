@@ -76,7 +76,9 @@ SignMagnitude Split(const std::uint8_t* sample)
     auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(sample[0] | (sample[1] << 8)));
     if (value >= 0)
         return {value, 0xFF};
-    return {value == -32768 ? 32767 : -value, 0x7F};
+    // The one's complement, as the G.711 reference takes it: negating would put samples lying
+    // exactly on a decision value one step further out.
+    return {~value, 0x7F};
 }
 
 }  // namespace

@@ -43,6 +43,81 @@ TEST(TalkEncoding, KnownSamplesEncodeToTheirG711Codes)
     }
 }
 
+// The ITU-T G.191 reference encoders, written from their description.
+std::uint8_t ReferenceALaw(std::int16_t sample)
+{
+    int ix = sample < 0 ? (~sample) >> 4 : sample >> 4;
+    if (ix > 15) {
+        int exponent = 1;
+        while (ix > 16 + 15) {
+            ix >>= 1;
+            ++exponent;
+        }
+        ix += (exponent << 4) - 16;
+    }
+    if (sample >= 0)
+        ix |= 0x80;
+    return static_cast<std::uint8_t>(ix ^ 0x55);
+}
+
+std::uint8_t ReferenceMuLaw(std::int16_t sample)
+{
+    int magnitude = (sample < 0 ? (~sample) >> 2 : sample >> 2) + 33;
+    if (magnitude > 0x1FFF)
+        magnitude = 0x1FFF;
+    int segment = 1;
+    for (int i = magnitude >> 6; i != 0; i >>= 1)
+        ++segment;
+    int code = ((8 - segment) << 4) | (0x0F - ((magnitude >> segment) & 0x0F));
+    if (sample >= 0)
+        code |= 0x80;
+    return static_cast<std::uint8_t>(code);
+}
+
+// Negative samples on a decision value, where negating instead of complementing chose the next code.
+TEST(TalkEncoding, SegmentEdgesEncodeAsTheReferenceDoes)
+{
+    const CodeCase cases[] = {
+        {-512, 0x4A, 0x5B},   {-1024, 0x7A, 0x4D}, {-2048, 0x6A, 0x3E}, {-4096, 0x1A, 0x2F},
+        {-8192, 0x0A, 0x1F},  {-16384, 0x3A, 0x0F}, {-124, 0x52, 0x70}, {-380, 0x42, 0x60},
+        {-892, 0x7E, 0x50},   {-1916, 0x68, 0x40}, {-3964, 0x1B, 0x30}, {-8060, 0x0A, 0x20},
+        {-16252, 0x3A, 0x10},
+    };
+    for (const CodeCase& c : cases) {
+        auto pcm = Pcm({c.sample});
+        std::uint8_t a = 0, u = 0;
+        std::size_t n = 0;
+        EncodeALaw(pcm.data(), &a, pcm.size(), &n);
+        EncodeMuLaw(pcm.data(), &u, pcm.size(), &n);
+        EXPECT_EQ(a, c.alaw) << "A-law of " << c.sample;
+        EXPECT_EQ(u, c.mulaw) << "mu-law of " << c.sample;
+    }
+}
+
+TEST(TalkEncoding, EverySampleEncodesAsTheReferenceDoes)
+{
+    std::vector<std::uint8_t> pcm;
+    for (int v = -32768; v <= 32767; ++v) {
+        pcm.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        pcm.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    std::vector<std::uint8_t> alaw(65536), mulaw(65536);
+    std::size_t n = 0;
+    EncodeALaw(pcm.data(), alaw.data(), pcm.size(), &n);
+    ASSERT_EQ(n, 65536u);
+    EncodeMuLaw(pcm.data(), mulaw.data(), pcm.size(), &n);
+    int differences = 0;
+    for (int v = -32768; v <= 32767; ++v) {
+        const auto sample = static_cast<std::int16_t>(v);
+        const std::size_t i = static_cast<std::size_t>(v + 32768);
+        if (alaw[i] != ReferenceALaw(sample) || mulaw[i] != ReferenceMuLaw(sample)) {
+            if (++differences <= 5)
+                ADD_FAILURE() << "sample " << v;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST(TalkEncoding, FrameCarriesHeaderCodecAndLittleEndianCount)
 {
     auto pcm = Pcm({0, -1, 1000});
