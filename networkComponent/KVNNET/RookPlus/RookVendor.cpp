@@ -1,8 +1,9 @@
 #include "RookVendor.h"
 
 #include "LockSection.h"
-#include "win/Files.h"
 #include "win/Library.h"
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -19,16 +20,14 @@ CLockSection& LoadLock()
 RookVendorTable g_table{};                          // written once under LoadLock, before g_loaded
 std::atomic<const RookVendorTable*> g_loaded{nullptr};
 
+// The folder of this plug-in's own file, whoever loaded it and from wherever: the vendor library
+// lies beside it.
 std::string PluginFolder()
 {
-    HMODULE self = GetModuleHandleA("RookPlus.dll");
-    if (!self)
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&PluginFolder), &info) == 0 || info.dli_fname == nullptr)
         return {};
-    char path[4096] = {};
-    DWORD length = GetModuleFileNameA(self, path, sizeof path);
-    if (length == 0 || length >= sizeof path)
-        return {};
-    std::string file(path, length);
+    std::string file(info.dli_fname);
     std::size_t slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
