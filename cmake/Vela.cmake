@@ -4,6 +4,11 @@ option(VELA_SANITIZE "Build with a sanitizer: address, thread or undefined" "")
 if(VELA_SANITIZE)
   add_compile_options(-fsanitize=${VELA_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${VELA_SANITIZE})
+  if(VELA_SANITIZE MATCHES "undefined")
+    # A report must fail the test or stop the fuzzer, not scroll past.
+    add_compile_options(-fno-sanitize-recover=undefined)
+    add_link_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()
 
 set(VELA_WARNINGS -Wall -Wextra)

@@ -1,5 +1,6 @@
 #include "model/XMLCruiseConfig.h"
 
+#include <limits>
 #include <new>
 
 #include "model/TextField.h"
@@ -20,6 +21,9 @@ void XMLCruise::SetName(const char* text)
 
 XMLPrePoint* XMLCruise::AddPrePoint(int code, int stay)
 {
+    // A stored pointId may already be the last id there is.
+    if (pointId == std::numeric_limits<std::int32_t>::max())
+        return nullptr;
     XMLPrePoint* point = new (std::nothrow) XMLPrePoint();
     if (point == nullptr)
         return nullptr;

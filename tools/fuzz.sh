@@ -65,8 +65,15 @@ fuzz() {
   local artifacts=$build_dir/artifacts/$target status=0 input
   mkdir -p "$artifacts" "$kept"
   echo "fuzz: $target for $seconds s"
+  local log=$build_dir/$target.log
   "$build_dir/fuzz/$target" "$build_dir/corpus/$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" || status=$?
+    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" >"$log" 2>&1 || status=$?
+  grep -v '^#' "$log" | tail -n 60 || true
+  # The sanitizers stop on their first report; a report that did not stop the run still fails it.
+  if grep -Eq 'runtime error:|ERROR: (Address|Leak|Undefined)Sanitizer|ERROR: libFuzzer' "$log"; then
+    echo "fuzz: $target: sanitizer report in $log"
+    status=1
+  fi
   for input in "$artifacts"/*; do
     [[ -f "$input" ]] || continue
     cp "$input" "$kept/$(basename "$input")"

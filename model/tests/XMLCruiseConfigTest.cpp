@@ -71,6 +71,10 @@ TEST(XMLCruiseConfig, ReadFailuresKeepWhatCameBefore)
         {"<CruiseConfig><Cruise id=\"1\" name=\"a\" pointId=\"0\"/><Cruise id=\"2\" name=\"b\" pointId=\"0\">"
          "<PrePoint id=\"1\" code=\"1\"/></Cruise></CruiseConfig>",
          XML_ERR_NO_ATTRIBUTE, 2},
+        // The stored last id leaves no id for the pre-point that follows.
+        {"<CruiseConfig><Cruise id=\"1\" name=\"a\" pointId=\"2147483647\">"
+         "<PrePoint id=\"1\" code=\"5\" stay=\"10\"/></Cruise></CruiseConfig>",
+         XML_ERR_CREATE_PREPOINT, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
