@@ -4,6 +4,8 @@
 #                      library; failures are kept in model/tests/fixtures/fuzz/
 #   alarm_engine_fuzz  the binary alarm files and the alarm tree of the alarm engine; failures are
 #                      kept in alarm/engine/tests/fixtures/fuzz/
+#   recording_fuzz     the readers of recording files and voice-talk audio files; failures are kept
+#                      in platform/recording/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -23,7 +25,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -57,6 +59,22 @@ alarm_corpus=$build_dir/corpus/alarm_engine_fuzz
 mkdir -p "$alarm_corpus"
 cp alarm/engine/tests/fixtures/fuzz/* "$alarm_corpus/"
 
+# Seeds of the recording target: a short recording and a talk file, each behind the byte that picks
+# its reader, and the kept inputs.
+recording_corpus=$build_dir/corpus/recording_fuzz
+mkdir -p "$recording_corpus"
+cp platform/recording/tests/fixtures/fuzz/* "$recording_corpus/"
+python3 - "$recording_corpus" <<'PY'
+import struct, sys
+header = b'VREC' + struct.pack('<HH', 1, 192) + b'Lobby DVR'.ljust(64, b'\0') + b'CH01'.ljust(64, b'\0')
+header += struct.pack('<iiqii', 3, 25, 1700000000000, 704, 576) + bytes(32)
+frames = b''.join(struct.pack('<IIBBH', 40 * i, i, int(i == 0), 0, 4 if i == 0 else 0) + (b'\xd5' * 4 if i == 0 else b'')
+                  for i in range(5))
+tail = b'DCR\0' + struct.pack('<IIII', 0, 1, 5, 200) + bytes(16)
+open(sys.argv[1] + '/seed-recording', 'wb').write(b'\0' + header + frames + tail)
+open(sys.argv[1] + '/seed-talk', 'wb').write(b'\1' + b'\xd5' * 64 + b'SZ\0\0' + bytes(32))
+PY
+
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
 fuzz() {
@@ -89,6 +107,7 @@ fuzz() {
 
 fuzz model_fuzz "$PWD/model/tests/fixtures/fuzz"
 fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
+fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
 
 if [[ $failed -ne 0 ]]; then
   exit 1

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "OperationLog.h"
 #include "Simulator.h"
+#include "recording/RecordingFile.h"
 #include "win/Files.h"
 #include "win/Time.h"
 
@@ -37,40 +37,6 @@ PatternLabel LabelFor(const setvane::DeviceInfo& device, const setvane::ChannelI
     std::snprintf(text, sizeof text, "CH%02d %s %s", channel.number + 1, channel.name.c_str(),
                   mainStream ? "MAIN" : "SUB");
     return PatternLabel{device.name, text, channel.channelId + (mainStream ? 0 : 5)};
-}
-
-bool WriteBitmapFile(const std::string& path, const VideoFrame& frame)
-{
-    int rowBytes = (frame.width * 3 + 3) & ~3;
-    std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(frame.height);
-    std::uint8_t header[54] = {'B', 'M'};
-    auto put32 = [&](int offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            header[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    put32(2, 54 + imageSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(frame.width));
-    put32(22, static_cast<std::uint32_t>(frame.height));
-    header[26] = 1;
-    header[28] = 24;
-    put32(34, imageSize);
-    std::ofstream out(path, std::ios::binary);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    std::vector<char> row(static_cast<std::size_t>(rowBytes), 0);
-    for (int y = frame.height - 1; y >= 0; --y) {
-        const std::uint32_t* source = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
-        for (int x = 0; x < frame.width; ++x) {
-            row[3 * x] = static_cast<char>(source[x] & 0xFF);
-            row[3 * x + 1] = static_cast<char>(source[x] >> 8 & 0xFF);
-            row[3 * x + 2] = static_cast<char>(source[x] >> 16 & 0xFF);
-        }
-        out.write(row.data(), rowBytes);
-    }
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -359,7 +325,7 @@ int CorvexSimulator::CapturePlaybackPicture(int windowId, const char* path)
     }
     bool written = false;
     std::string target = NativePath(path);
-    ReadVideoFrame(WindowFromId(windowId), [&](const VideoFrame& frame) { written = WriteBitmapFile(target, frame); });
+    ReadVideoFrame(WindowFromId(windowId), [&](const VideoFrame& frame) { written = recording::WriteBitmapFile(target, frame); });
     return written ? 0 : -1;
 }
 

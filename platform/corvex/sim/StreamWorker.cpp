@@ -41,7 +41,7 @@ DWORD StreamWorker::Run()
         std::int64_t now = PlatformClock::NowUnixMs();
         std::int64_t pixels = 0;
         VideoWriteResult result = WriteVideoFrame(window, sourceWidth, sourceHeight, [&](VideoFrame& frame) {
-            RenderTestPattern(frame, label, now);
+            recording::RenderTestPattern(frame, label, now);
             pixels = static_cast<std::int64_t>(frame.width) * frame.height;
         });
         lastPixels.store(pixels);

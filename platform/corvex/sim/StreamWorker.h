@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "TestPattern.h"
+#include "recording/TestPattern.h"
 #include "win/Types.h"
 
 namespace corvex {
+
+using recording::PatternLabel;
 
 class StreamWorker {
 public:

@@ -1,11 +1,11 @@
-#include "TestPattern.h"
+#include "recording/TestPattern.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "win/Time.h"
 
-namespace corvex {
+namespace recording {
 namespace {
 
 // Columns of the printable ASCII characters, bit 0 the top row.
@@ -126,4 +126,4 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
     DrawPatternText(frame, 2 * scale, 2 * scale + 2 * lineHeight, scale, clock, 0xFF40FF40);
 }
 
-}  // namespace corvex
+}  // namespace recording

@@ -1,5 +1,5 @@
 #pragma once
-// The synthetic picture of a simulated stream: colour bars in an order of the channel's own, a bar
+// The synthetic picture of a simulated stream or recording: colour bars in an order of the channel's own, a bar
 // and a band that move with time, and the device, channel, stream kind and time written over it,
 // so that a person can tell channels apart and see that the picture is live. Drawn row by row
 // straight into the frame, at the frame's size.
@@ -9,7 +9,7 @@
 
 #include "video/VideoSurface.h"
 
-namespace corvex {
+namespace recording {
 
 struct PatternLabel {
     std::string deviceName;
@@ -22,4 +22,4 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
 // Draws ASCII text (other bytes as '?') with a 5x7 font scaled by scale, clipped to the frame.
 void DrawPatternText(VideoFrame& frame, int x, int y, int scale, const std::string& text, std::uint32_t colour);
 
-}  // namespace corvex
+}  // namespace recording
