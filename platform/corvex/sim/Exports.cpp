@@ -1,3 +1,4 @@
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -98,4 +99,33 @@ int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std
 std::uint64_t CorvexFramesRendered(ICorvex* corvex)
 {
     return corvex != nullptr ? corvex::Simulator(corvex)->FramesRendered() : 0;
+}
+
+int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, std::int64_t dayTime,
+                            CorvexPlannedRecord* records, int capacity)
+{
+    if (corvex == nullptr || deviceId == nullptr || capacity < 0 || (records == nullptr && capacity > 0))
+        return -1;
+    std::vector<corvex::PlannedRecord> planned;
+    int count = corvex::Simulator(corvex)->PlanRecordings(deviceId, channel, dayTime, planned);
+    for (int i = 0; i < count && i < capacity; ++i) {
+        CorvexPlannedRecord& out = records[i];
+        std::memset(&out, 0, sizeof out);
+        out.type = planned[i].type;
+        out.beginTime = planned[i].begin;
+        out.endTime = planned[i].end;
+        setvane::CopyFieldText(out.cardNumber, sizeof out.cardNumber, planned[i].cardNumber.c_str());
+    }
+    return count;
+}
+
+int CorvexGetPlatformStoreFolder(ICorvex* corvex, char* folder, int size)
+{
+    if (corvex == nullptr || folder == nullptr || size <= 0)
+        return -1;
+    std::string path = corvex::Simulator(corvex)->PlatformStoreFolder();
+    if (path.empty() || path.size() >= static_cast<std::size_t>(size))
+        return -1;
+    std::memcpy(folder, path.c_str(), path.size() + 1);
+    return 0;
 }

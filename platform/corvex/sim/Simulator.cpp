@@ -266,6 +266,9 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case 420:
         HandleAdminDeviceLogin(record);
         return;
+    case 501:
+        HandleSearchRecords(record);
+        return;
     default:
         break;
     }

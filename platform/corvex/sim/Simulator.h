@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "RecordPlan.h"
 #include "SiteBehaviour.h"
 #include "StreamWorker.h"
 #include "corvex/Corvex.h"
+#include "recording/RecordingFile.h"
 #include "setvane/AdminStore.h"
 
 namespace corvex {
@@ -155,6 +157,8 @@ public:
     int GetAlarmState(const std::string& sourceId, int channel, int alarmCode, int sourceKind);
     int GetChannelMark(const std::string& deviceId, int channel, std::int64_t* time);
     std::uint64_t FramesRendered() const { return framesRendered.load(); }
+    int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
+    std::string PlatformStoreFolder();
 
 private:
     using Events = std::vector<LogicCommand>;
@@ -171,6 +175,9 @@ private:
     void HandleAdminDeviceLogin(const LogicCommand& record);
     void HandleStartRecord(const LogicCommand& record);
     void HandleStopRecord(const LogicCommand& record);
+    void HandleSearchRecords(const LogicCommand& record);
+    // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
+    void DeliverRecordPart(std::uint64_t expectedSession, LogicCommand answer, const std::vector<LogicRecordFile>& part);
     // Sends what a caller's thread produced from the loop thread, after the caller's lock is gone.
     void PostDelivery(Events events, std::vector<std::string> logs);
     void ScheduleBehaviours(std::uint64_t session);
@@ -188,6 +195,12 @@ private:
                              std::vector<std::unique_ptr<SimStream>>& removed);
     SiteObject* FindObjectLocked(const std::string& kind, const std::string& id);
     const setvane::DeviceInfo* FindDeviceLocked(const std::string& deviceId) const;
+    // What a recording of the channel is of: the device, the channel labelled as playback, its
+    // picture, and the device's vendor kind.
+    recording::RecordingInfo RecordingInfoLocked(const setvane::DeviceInfo& device, const setvane::ChannelInfo& channel,
+                                                 std::int64_t beginMs) const;
+    std::string PlatformStoreLocked() const;
+    RecordWindow RecordWindowLocked() const;
     std::string DeviceNameLocked(const std::string& deviceId) const;
     void BuildSessionLocked(const std::string& user);
     LogicStreamInfo StreamInfoLocked(const SimStream& stream) const;

@@ -41,6 +41,10 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     site.frameRate = ReadInt(iniPath, "Site", "FrameRate", 25, 1, 60);
     site.loginDelayMs = ReadInt(iniPath, "Site", "LoginDelay", 300, 0, 60000);
     site.connectDelayMs = ReadInt(iniPath, "Site", "ConnectDelay", 800, 0, 60000);
+    site.recordDays = ReadInt(iniPath, "Site", "RecordDays", 31, 1, 366);
+    char store[1024] = {};
+    GetPrivateProfileStringA("Site", "PlatformStore", "", store, sizeof store, iniPath.c_str());
+    site.platformStore = store;
     constexpr int kDay = 86400;
     for (const std::string& section : sections) {
         ObjectBehaviour b;

@@ -6,6 +6,9 @@
 //   FrameRate=25      frames per second of every stream
 //   LoginDelay=300    ms from a login request to its answer
 //   ConnectDelay=800  ms from the login answer to the devices reporting on line
+//   RecordDays=31     days of recordings the devices and the platform storage keep
+//   PlatformStore=    folder of the platform storage's record files (relative to the admin
+//                     folder, or absolute); "PlatformStore" in the admin folder when empty
 //
 //   [Device 1006]     one section per device (its number), server, alarm host or iDms node:
 //   [Server VMS-01]   "Device <number>", "Server <id>", "AlarmHost <id>", "IDms <id>"
@@ -44,6 +47,8 @@ struct SiteBehaviour {
     int frameRate = 25;
     int loginDelayMs = 300;
     int connectDelayMs = 800;
+    int recordDays = 31;
+    std::string platformStore;  // as the file says it
     // Keyed by section name ("Device 1006", "AlarmHost H-01", ...).
     std::map<std::string, ObjectBehaviour> objects;
 

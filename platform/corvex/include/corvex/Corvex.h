@@ -64,6 +64,25 @@ static_assert(offsetof(LogicStreamInfo, windowId) == 40);
 static_assert(offsetof(LogicStreamInfo, state) == 44);
 static_assert(offsetof(LogicStreamInfo, purposeMask) == 48);
 
+// One record file a search (501) finds; the replies carry arrays of them.
+struct LogicRecordFile {
+    std::uint8_t source;      // 1 all, 2 device, 3 platform
+    std::uint8_t recordType;  // 2 external alarm, 3 motion, 4 manual, 5 card, 6 normal, 7 video loss, 8 cover
+    std::uint8_t reserved[2];
+    std::int32_t beginTime;   // seconds since 1970
+    std::int32_t endTime;
+    char vendorCode[64];      // "dahua", "hik", ... of the recording device
+    std::int32_t fileLength;  // KB
+    std::uint8_t reserved2[48];
+    char fileName[512];       // the device's own name of the file, or the platform store's path
+};
+static_assert(sizeof(LogicRecordFile) == 640);
+static_assert(offsetof(LogicRecordFile, beginTime) == 4);
+static_assert(offsetof(LogicRecordFile, endTime) == 8);
+static_assert(offsetof(LogicRecordFile, vendorCode) == 12);
+static_assert(offsetof(LogicRecordFile, fileLength) == 76);
+static_assert(offsetof(LogicRecordFile, fileName) == 128);
+
 // The recording status of one channel stream; the caller zero-fills it before each query.
 struct alignas(8) LogicChannelStatus {
     BYTE reserved[40];

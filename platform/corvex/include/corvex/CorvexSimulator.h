@@ -27,3 +27,21 @@ int CorvexGetAlarmState(ICorvex* corvex, const char* sourceId, int channel, int 
 int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std::int64_t* time);
 // Frames rendered by all streams since the library was created.
 std::uint64_t CorvexFramesRendered(ICorvex* corvex);
+
+// One recording of a channel-day as the site plans it (what a search of the day can find).
+struct CorvexPlannedRecord {
+    int type;                // 2 external alarm, 3 motion, 4 manual, 5 card, 6 normal
+    std::int64_t beginTime;  // seconds since 1970
+    std::int64_t endTime;
+    char cardNumber[16];     // card records only
+};
+// The recordings of the channel on the local day that holds dayTime, as far as the platform
+// clock's now and the kept days reach, ordered by begin. Fills at most capacity entries and
+// answers how many there are; -1 before login or for a device or channel of no session.
+int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, std::int64_t dayTime,
+                            CorvexPlannedRecord* records, int capacity);
+// The folder of the platform storage's record files (native path); -1 before login or when the
+// text does not fit.
+int CorvexGetPlatformStoreFolder(ICorvex* corvex, char* folder, int size);
+// NewMemory blocks not yet freed with DeleteMemory, process-wide.
+int CorvexLiveMemoryBlocks();
