@@ -5,8 +5,8 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
-#include "LogicCodes.h"
 #include "ManageDlg.h"
+#include "corvex/LogicCodes.h"
 
 namespace {
 

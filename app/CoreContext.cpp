@@ -3,10 +3,10 @@
 #include "ColorSettings.h"
 #include "ContextTaskRunner.h"
 #include "EventDispatch.h"
-#include "EventRecords.h"
 #include "InitLanguage.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
+#include "corvex/EventRecords.h"
 
 #include "devices/DeviceTreeServices.h"
 #include "model/OrganizationTreeFill.h"

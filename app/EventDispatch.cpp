@@ -2,12 +2,12 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
-#include "LogicCodes.h"
-#include "LogicCommand.h"
 #include "LoginMessages.h"
 #include "ManageDlg.h"
-#include "SharedUtils.h"
 #include "VelaVideoMonitorApp.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "corvex/iDmsAlarmKinds.h"
 
 #include "devices/DeviceTreeDlg.h"
 #include "model/TNLAlarm.h"

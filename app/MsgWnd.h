@@ -3,7 +3,7 @@
 // Producers on any thread append copies of records to its queue; its 10 ms timer drains them in
 // arrival order and dispatches each by its code.
 
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 #include "mfc/Collections.h"
 #include "mfc/Wnd.h"
 #include "win/Sync.h"

@@ -1,6 +1,6 @@
 #include "RememberedLogins.h"
 
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 
 #include "win/Files.h"
 #include "win/Profile.h"

@@ -1,7 +1,7 @@
 #include "ResultText.h"
 
 #include "InitLanguage.h"
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 
 #include "win/Dialogs.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/LogicCodes.h"
+#include "corvex/LogicCodes.h"
 #include "win/Files.h"
 #include "win/Threads.h"
 #include "win/Time.h"

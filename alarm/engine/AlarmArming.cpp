@@ -1,12 +1,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "LogicCodes.h"
-#include "LogicCommand.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
 #include "alarm/engine/SectionGuard.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 

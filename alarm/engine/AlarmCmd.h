@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "EventRecords.h"
+#include "corvex/EventRecords.h"
 
 class CAlarmEngine;
 

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CoreContext.h"
-#include "LogicCodes.h"
-#include "ModulePath.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
 #include "alarm/engine/SectionGuard.h"
+#include "corvex/LogicCodes.h"
+#include "model/DirectoryPath.h"
 #include "win/Files.h"
 #include "win/Threads.h"
 #include "win/Time.h"
@@ -80,11 +79,6 @@ void CAlarmEngine::Configure(const wchar_t* directory, AlarmNotifyFunc callback)
         SectionGuard guard(pathLock);
         baseDirectory = std::wstring(directory).substr(0, 255);
     }
-}
-
-void CAlarmEngine::Start(const wchar_t* directory)
-{
-    Start(directory, AlarmEngineNotify);
 }
 
 void CAlarmEngine::Start(const wchar_t* directory, AlarmNotifyFunc callback)

@@ -105,7 +105,6 @@ public:
     // Sets the notify callback and the base directory (the program folder and "\Alarm\") and
     // starts the worker thread; nothing when it runs already.
     void Start(const wchar_t* baseDirectory, AlarmNotifyFunc notify);
-    void Start(const wchar_t* baseDirectory);
     // Ends the thread after its current cycle; the thread saves the alarm tree once more.
     void Stop();
     bool IsStarted() const { return thread != nullptr; }

@@ -1,10 +1,12 @@
 #include "alarm/engine/AlarmJob.h"
 
-#include "LogicCodes.h"
-#include "SharedUtils.h"
 #include "alarm/engine/AlarmEngine.h"
+#include "corvex/LogicCodes.h"
 #include "win/Mmsystem.h"
 #include "win/Time.h"
+
+#include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -257,4 +259,17 @@ void CAlarmEngine::ConfirmAlarmJobs(std::int32_t key)
             }
         }
     }
+}
+
+bool IsAudioFileName(const wchar_t* name)
+{
+    if (name == nullptr)
+        return false;
+    const wchar_t* dot = std::wcsrchr(name, L'.');
+    if (dot == nullptr || std::wcslen(dot + 1) != 3)
+        return false;
+    wchar_t extension[4] = {};
+    for (int i = 0; i < 3; ++i)
+        extension[i] = static_cast<wchar_t>(std::towupper(dot[1 + i]));
+    return std::wcscmp(extension, L"WAV") == 0 || std::wcscmp(extension, L"MP3") == 0;
 }

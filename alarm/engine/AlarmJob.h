@@ -9,6 +9,10 @@
 
 class CAlarmEngine;
 
+// True when the part after the last "." is exactly "WAV" or "MP3" in any letter case: the sound
+// files a sound job plays.
+bool IsAudioFileName(const wchar_t* name);
+
 constexpr std::int32_t ALARM_JOB_SOUND = 1;
 constexpr std::int32_t ALARM_JOB_VIDEO = 2;
 constexpr std::int32_t ALARM_JOB_OUTPUTS = 6;

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "LogicCodes.h"
-#include "LogicCommand.h"
-#include "SharedUtils.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmText.h"
 #include "alarm/engine/SectionGuard.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "corvex/iDmsAlarmKinds.h"
 #include "win/Time.h"
 
 namespace {

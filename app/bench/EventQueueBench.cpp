@@ -1,4 +1,4 @@
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 #include "MsgWnd.h"
 
 #include <benchmark/benchmark.h>

@@ -1,16 +1,16 @@
 #include "ContextTaskRunner.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
-#include "EventRecords.h"
 #include "FakeCorvex.h"
 #include "TempFolder.h"
+#include "corvex/EventRecords.h"
 
-#include "setvane/AdminRecords.h"
 #include "automation/Automation.h"
+#include "setvane/AdminRecords.h"
 #include "win/Gdi.h"
-#include "win/Time.h"
 #include "win/ImageList.h"
 #include "win/Resources.h"
+#include "win/Time.h"
 #include "win/User.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "FakeCorvex.h"
-#include "LogicCodes.h"
+#include "corvex/LogicCodes.h"
 
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CoreContext.h"
-#include "EventRecords.h"
 #include "FakeCorvex.h"
 #include "MsgWnd.h"
+#include "corvex/EventRecords.h"
 
 #include <gtest/gtest.h>
 

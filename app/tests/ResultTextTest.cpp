@@ -1,4 +1,4 @@
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 #include "ResultText.h"
 
 #include <gtest/gtest.h>

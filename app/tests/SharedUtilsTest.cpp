@@ -10,22 +10,6 @@
 #include <string>
 #include <vector>
 
-TEST(SharedUtils, iDmsCodesAndListPositionsMapBothWays)
-{
-    for (const iDmsAlarmKind& kind : kiDmsAlarmKinds) {
-        EXPECT_EQ(iDmsCodeToAlarmTypeIndex(kind.code), kind.listPosition) << kind.code;
-        EXPECT_EQ(AlarmTypeIndexToiDmsCode(kind.listPosition), kind.code) << kind.listPosition;
-        EXPECT_STREQ(iDmsAlarmKeyByCode(kind.code), kind.key);
-    }
-    EXPECT_EQ(iDmsCodeToAlarmTypeIndex(50), 7);
-    EXPECT_EQ(AlarmTypeIndexToiDmsCode(3), 96);
-    EXPECT_EQ(AlarmTypeIndexToiDmsCode(32), -1);
-    EXPECT_STREQ(iDmsAlarmKeyByCode(109), L"iDmsAlarm");
-    EXPECT_STREQ(iDmsAlarmKeyByIndex(24), L"PlateKnownAlarm");
-    EXPECT_STREQ(iDmsAlarmKeyByIndex(25), L"iDmsAlarm");
-    EXPECT_STREQ(iDmsAlarmKeyByIndex(-1), L"iDmsAlarm");
-}
-
 TEST(SharedUtils, IntSortsOrderTheRangeAndMoveThePartner)
 {
     int values[] = {9, 3, 1, 2, 0};
@@ -67,22 +51,6 @@ TEST(SharedUtils, CompareNameTextOrdersPrefixesFirst)
     EXPECT_EQ(CompareNameText("\x80", "a"), 2);
     EXPECT_EQ(CompareNameText(nullptr, "a"), -1);
     EXPECT_EQ(CompareNameText("a", nullptr), -1);
-}
-
-TEST(SharedUtils, AudioFileNamesNeedExactlyWavOrMp3)
-{
-    struct Case {
-        const wchar_t* name;
-        bool audio;
-    };
-    const Case cases[] = {
-        {L"alarm.wav", true}, {L"ALARM.Mp3", true}, {L"a.b.WAV", true}, {L"alarm.wave", false},
-        {L"alarm.mp34", false}, {L"alarm.ogg", false}, {L"alarm", false}, {L"wav", false},
-        {L"alarm.", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsAudioFileName(c.name), c.audio) << c.name;
-    EXPECT_FALSE(IsAudioFileName(nullptr));
 }
 
 TEST(SharedUtils, NextTokenSkipsDoubledAndTrailingDelimiters)

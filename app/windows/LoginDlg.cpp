@@ -3,11 +3,11 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
-#include "LogicCommand.h"
 #include "ModulePath.h"
 #include "RememberedLogins.h"
 #include "ResultText.h"
 #include "VelaVideoMonitorApp.h"
+#include "corvex/LogicCommand.h"
 
 #include "win/Controls.h"
 #include "win/Profile.h"

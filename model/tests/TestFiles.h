@@ -29,6 +29,8 @@ public:
         return path;
     }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
+    // The folder as a wide path ending with a separator.
+    std::wstring Wide() const { return folder.wstring() + L"/"; }
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);

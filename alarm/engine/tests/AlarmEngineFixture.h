@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "AlarmTestSupport.h"
-#include "EventRecords.h"
-#include "LogicCodes.h"
-#include "LogicCommand.h"
 #include "RecordingCorvex.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmXmlFile.h"
+#include "corvex/EventRecords.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "win/Handles.h"
 #include "win/Mmsystem.h"
 #include "win/Time.h"

@@ -237,3 +237,19 @@ TEST_F(AlarmJobs, ALingeringRecordingDoesNotSwallowTheNextAlarm)
 }
 
 }  // namespace
+
+TEST(AlarmJob, AudioFileNamesNeedExactlyWavOrMp3)
+{
+    struct Case {
+        const wchar_t* name;
+        bool audio;
+    };
+    const Case cases[] = {
+        {L"alarm.wav", true}, {L"ALARM.Mp3", true}, {L"a.b.WAV", true}, {L"alarm.wave", false},
+        {L"alarm.mp34", false}, {L"alarm.ogg", false}, {L"alarm", false}, {L"wav", false},
+        {L"alarm.", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAudioFileName(c.name), c.audio) << c.name;
+    EXPECT_FALSE(IsAudioFileName(nullptr));
+}

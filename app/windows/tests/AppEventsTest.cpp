@@ -1,8 +1,8 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
-#include "LogicCodes.h"
 #include "MainFrame.h"
 #include "VelaVideoMonitorApp.h"
+#include "corvex/LogicCodes.h"
 
 #include "../../tests/TempFolder.h"
 

@@ -3,12 +3,12 @@
 
 #include "CoreContext.h"
 #include "EventDispatch.h"
-#include "LogicCodes.h"
 #include "LoginDlg.h"
 #include "ModulePath.h"
 #include "RememberedLogins.h"
 #include "SkinBitmaps.h"
 #include "VelaVideoMonitorApp.h"
+#include "corvex/LogicCodes.h"
 
 #include "../../tests/FakeCorvex.h"
 #include "../../tests/TempFolder.h"

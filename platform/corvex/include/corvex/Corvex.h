@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Organisation nodes are the program's own classes; the library fills a tree of them.
+// Organisation nodes are the program's own classes; the library fills a tree of them. This is the
+// one place platform/ reaches up into the program (model/FL*.h), and the only one allowed.
 class CFLOrganization;
 
 // The one record of the interface, in both directions: requests go out through PostCommand, answers

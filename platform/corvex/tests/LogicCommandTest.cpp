@@ -1,5 +1,5 @@
-#include "EventRecords.h"
-#include "LogicCommand.h"
+#include "corvex/EventRecords.h"
+#include "corvex/LogicCommand.h"
 
 #include "win/Handles.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../site/SiteFixture.h"
+#include "platform/corvex/tests/site/SiteFixture.h"
 #include "alarm/engine/AlarmEngine.h"
-#include "app/LogicCodes.h"
+#include "corvex/LogicCodes.h"
 
 class SiteAlarmHost : public IAlarmEngineHost {
 public:

@@ -1,4 +1,4 @@
-#include "EventRecords.h"
+#include "corvex/EventRecords.h"
 
 #include <cstring>
 #include <limits>

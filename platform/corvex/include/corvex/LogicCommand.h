@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for building and reading the command and event records of the device-logic library.
 
-#include "LogicCodes.h"
 #include "corvex/Corvex.h"
+#include "corvex/LogicCodes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 
 #include "win/Handles.h"
 #include "win/Utf.h"

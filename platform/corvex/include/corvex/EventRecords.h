@@ -2,7 +2,7 @@
 // The records that the program's own workers queue for the GUI thread (runner texts and alarm
 // engine notices), built in a local buffer before they are pushed.
 
-#include "LogicCommand.h"
+#include "corvex/LogicCommand.h"
 
 #include <cstddef>
 #include <cstdint>
