@@ -39,29 +39,34 @@ private:
     CCoreContext& context;
 };
 
-std::unique_ptr<ContextRunnerHost> host;
-std::unique_ptr<TaskRunner> runner;
+struct ContextRunner {
+    explicit ContextRunner(CCoreContext& context) : host(context), runner(&host) {}
+    ContextRunnerHost host;
+    TaskRunner runner;
+};
+
+// Lives from start to stop, like the context it serves. A plain pointer: a runner still running at
+// exit is not stopped by a static destructor, which would wait after the thread's state is gone.
+ContextRunner* running = nullptr;
 
 }  // namespace
 
 bool StartContextTaskRunner(CCoreContext& context)
 {
-    if (runner == nullptr) {
-        host = std::make_unique<ContextRunnerHost>(context);
-        runner = std::make_unique<TaskRunner>(host.get());
-    }
-    context.taskRunner = runner.get();
-    return runner->Start(&TaskRunnerNotify);
+    if (running == nullptr)
+        running = new ContextRunner(context);
+    context.taskRunner = &running->runner;
+    return running->runner.Start(&TaskRunnerNotify);
 }
 
 void StopContextTaskRunner(CCoreContext& context)
 {
-    if (context.taskRunner == runner.get())
+    if (running != nullptr && context.taskRunner == &running->runner)
         context.taskRunner = nullptr;
-    if (runner != nullptr)
-        runner->Stop();
-    runner.reset();
-    host.reset();
+    if (running != nullptr)
+        running->runner.Stop();
+    delete running;
+    running = nullptr;
 }
 
 // The runner refused a step: a 1524 notice with the step's action, source, channel and device id

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <sys/syscall.h>
 #include <unordered_map>
+#include <vector>
 
 namespace vela_sync {
 
@@ -27,11 +28,16 @@ std::unordered_map<DWORD, std::weak_ptr<ThreadState>>& Registry()
     return *registry;
 }
 
+// Set when the thread's holder has been destroyed. Trivially destructible, so it can still be read
+// by destructors of other thread-local and static objects that run after the holder's and wait.
+thread_local bool holderDestroyed = false;
+
 struct ThreadHolder {
     std::shared_ptr<ThreadState> state;
 
     ~ThreadHolder()
     {
+        holderDestroyed = true;
         if (!state)
             return;
         {
@@ -53,6 +59,24 @@ void Register(const std::shared_ptr<ThreadState>& state)
 {
     std::lock_guard guard(RegistryLock());
     Registry()[state->id] = state;
+}
+
+// The state of a thread whose holder is gone: the order in which thread-local and static objects
+// are destroyed is not ours to choose, and their destructors may still wait. The few made are kept
+// for the life of the process.
+const std::shared_ptr<ThreadState>& LateThreadState()
+{
+    thread_local std::shared_ptr<ThreadState>* late = nullptr;
+    if (late == nullptr) {
+        static std::mutex lock;
+        static auto* kept = new std::vector<std::unique_ptr<std::shared_ptr<ThreadState>>>();
+        auto state = std::make_unique<std::shared_ptr<ThreadState>>(std::make_shared<ThreadState>());
+        (*state)->id = CurrentThreadId();
+        late = state.get();
+        std::lock_guard guard(lock);
+        kept->push_back(std::move(state));
+    }
+    return *late;
 }
 
 }  // namespace
@@ -77,6 +101,8 @@ void InstallThreadState(std::shared_ptr<ThreadState> state)
 
 std::shared_ptr<ThreadState> CurrentThreadStatePtr()
 {
+    if (holderDestroyed)
+        return LateThreadState();
     if (!holder.state)
         InstallThreadState(NewThreadState());
     return holder.state;
@@ -84,6 +110,8 @@ std::shared_ptr<ThreadState> CurrentThreadStatePtr()
 
 ThreadState& CurrentThreadState()
 {
+    if (holderDestroyed)
+        return *LateThreadState();
     if (!holder.state)
         InstallThreadState(NewThreadState());
     return *holder.state;

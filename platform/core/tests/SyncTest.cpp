@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +46,32 @@ protected:
 
     std::vector<HANDLE> threads;
 };
+
+// A thread-local object made before the thread's first wait is destroyed after the platform's
+// own per-thread state, as static objects are at exit; its destructor may still wait.
+struct WaitsWhenDestroyed {
+    HANDLE event = nullptr;
+    std::atomic<DWORD>* result = nullptr;
+    ~WaitsWhenDestroyed()
+    {
+        if (result != nullptr)
+            *result = WaitForSingleObject(event, 0);
+    }
+};
+
+TEST_F(SyncTest, WaitsInDestructorsThatRunAfterTheThreadsOwnStateAreSafe)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    std::atomic<DWORD> late{kPending};
+    std::thread([&] {
+        thread_local WaitsWhenDestroyed waiter;
+        waiter.event = event;
+        waiter.result = &late;
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    }).join();
+    EXPECT_EQ(late.load(), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
 
 TEST_F(SyncTest, CriticalSectionIsRecursiveAndExcludesOtherThreads)
 {
