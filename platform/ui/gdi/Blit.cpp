@@ -251,8 +251,14 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
         return TRUE;
     }
 
-    const bool halftone = dst->state.stretchMode == HALFTONE && (swn > dw || shn > dh);
-    const bool direct = !halftone && rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono;
+    // Shrinking merges the source pixels a destination pixel covers as the mode says: HALFTONE
+    // averages them, BLACKONWHITE ANDs them (dark lines survive), WHITEONBLACK ORs them; COLORONCOLOR
+    // keeps one and drops the rest.
+    const int mode = dst->state.stretchMode;
+    const bool shrinkX = swn > dw, shrinkY = shn > dh;
+    const bool merge = (shrinkX || shrinkY) && (mode == HALFTONE || mode == BLACKONWHITE || mode == WHITEONBLACK);
+    const bool halftone = merge && mode == HALFTONE;
+    const bool direct = !merge && rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono;
     std::vector<Pixel> buffer;
     int lastRow = -1, lastSrcRow = -1, lastLeft = 0;
     std::size_t lastCount = 0;
@@ -287,7 +293,7 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
             if (last == first)
                 break;
             for (int i = first; i < last; ++i) {
-                if (!halftone) {
+                if (!merge) {
                     buffer[i] = in.Row(srcRow)[columns[i]];
                     continue;
                 }
@@ -311,6 +317,25 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
                 x1 = std::min(x1 + s.left, in.Width());
                 y0 = std::max(y0 + s.top, 0);
                 y1 = std::min(y1 + s.top, in.Height());
+                if (!halftone) {
+                    // Along a side that is not shrunk, the pixel the plain stretch picks.
+                    if (!shrinkX) {
+                        x0 = columns[i];
+                        x1 = x0 + 1;
+                    }
+                    if (!shrinkY) {
+                        y0 = srcRow;
+                        y1 = y0 + 1;
+                    }
+                    Pixel v = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
+                    for (int yy = y0; yy < y1; ++yy) {
+                        const Pixel* p = in.Row(yy);
+                        for (int xx = x0; xx < x1; ++xx)
+                            v = mode == BLACKONWHITE ? (v & p[xx]) : (v | p[xx]);
+                    }
+                    buffer[i] = x0 < x1 && y0 < y1 ? v : in.Row(srcRow)[columns[i]];
+                    continue;
+                }
                 std::uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
                 for (int yy = y0; yy < y1; ++yy) {
                     const Pixel* p = in.Row(yy);

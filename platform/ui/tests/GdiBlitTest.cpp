@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 // A 4x4 source: each pixel's red channel is 16*index+1, so every position is recognisable.
@@ -129,6 +131,74 @@ TEST(GdiBlit, StretchNearestAndHalftoneBox)
     StretchBlt(small.dc(), 0, 0, 2, 1, stripes.dc(), 0, 0, 4, 2, SRCCOPY);
     EXPECT_EQ(small.At(0, 0), RGB(128, 128, 128));
     EXPECT_EQ(small.At(1, 0), RGB(128, 128, 128));
+}
+
+// Windows' results for small shrinks: BLACKONWHITE ANDs the source pixels a destination pixel
+// covers, WHITEONBLACK ORs them, COLORONCOLOR keeps one of them.
+TEST(GdiBlit, ShrinkingMergesThePixelsAsTheStretchModeSays)
+{
+    // Pixel values as 16-bit words: high byte red, low byte green.
+    const auto colour = [](int word) { return RGB(word >> 8, word & 0xFF, 0x55); };
+    const int row[4] = {0xFF00, 0xF0F0, 0xCCCC, 0xAAAA};
+    struct Case {
+        const char* what;
+        int mode;        // 0: the device context's default
+        bool vertical;   // the four pixels as a column, shrunk to two rows
+        bool viaDib;     // drawn with StretchDIBits
+        int expected[2];
+    } cases[] = {
+        {"default", 0, false, false, {0xF000, 0x8888}},
+        {"and", BLACKONWHITE, false, false, {0xF000, 0x8888}},
+        {"or", WHITEONBLACK, false, false, {0xFFF0, 0xEEEE}},
+        {"and, rows", BLACKONWHITE, true, false, {0xF000, 0x8888}},
+        {"or, rows", WHITEONBLACK, true, false, {0xFFF0, 0xEEEE}},
+        {"default, dib", 0, false, true, {0xF000, 0x8888}},
+        {"or, dib", WHITEONBLACK, false, true, {0xFFF0, 0xEEEE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int w = c.vertical ? 1 : 4, h = c.vertical ? 4 : 1;
+        Canvas src(w, h);
+        std::uint32_t bits[4];
+        for (int i = 0; i < 4; ++i) {
+            src.Set(c.vertical ? 0 : i, c.vertical ? i : 0, colour(row[i]));
+            bits[i] = 0x55u | (static_cast<std::uint32_t>(row[i] & 0xFF) << 8) | (static_cast<std::uint32_t>(row[i] >> 8) << 16);
+        }
+        const int dw = c.vertical ? 1 : 2, dh = c.vertical ? 2 : 1;
+        Canvas dst(dw, dh);
+        if (c.mode != 0)
+            SetStretchBltMode(dst.dc(), c.mode);
+        if (c.viaDib) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = w;
+            info.bmiHeader.biHeight = -h;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            ASSERT_NE(StretchDIBits(dst.dc(), 0, 0, dw, dh, 0, 0, w, h, bits, &info, DIB_RGB_COLORS,
+                                    SRCCOPY),
+                      0);
+        } else {
+            ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, dw, dh, src.dc(), 0, 0, w, h, SRCCOPY));
+        }
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(dst.At(c.vertical ? 0 : k, c.vertical ? k : 0), colour(c.expected[k])) << k;
+    }
+
+    // A 2x2 block to one pixel: all four merged.
+    Canvas block(2, 2);
+    for (int i = 0; i < 4; ++i)
+        block.Set(i % 2, i / 2, colour(row[i]));
+    Canvas one(1, 1);
+    StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(one.At(0, 0), colour(0xFF00 & 0xF0F0 & 0xCCCC & 0xAAAA));
+    SetStretchBltMode(one.dc(), WHITEONBLACK);
+    StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(one.At(0, 0), colour(0xFF00 | 0xF0F0 | 0xCCCC | 0xAAAA));
+    SetStretchBltMode(one.dc(), COLORONCOLOR);
+    StretchBlt(one.dc(), 0, 0, 1, 1, block.dc(), 0, 0, 2, 2, SRCCOPY);
+    const COLORREF kept = one.At(0, 0);
+    EXPECT_TRUE(kept == colour(row[0]) || kept == colour(row[1]) || kept == colour(row[2]) || kept == colour(row[3]));
 }
 
 TEST(GdiBlit, TransparentBltSkipsTheKeyAndAlphaBlendMixes)
