@@ -129,3 +129,25 @@ int CorvexGetPlatformStoreFolder(ICorvex* corvex, char* folder, int size)
     std::memcpy(folder, path.c_str(), path.size() + 1);
     return 0;
 }
+
+int CorvexGetPlaybackState(ICorvex* corvex, int windowId, std::int64_t* recordTimeMs, int* rateStep, int* flags)
+{
+    corvex::PlaybackState state;
+    if (corvex == nullptr || corvex::Simulator(corvex)->GetPlaybackState(windowId, state) < 0)
+        return -1;
+    if (recordTimeMs != nullptr)
+        *recordTimeMs = state.recordTimeMs;
+    if (rateStep != nullptr)
+        *rateStep = state.rateStep;
+    if (flags != nullptr)
+        *flags = (state.paused ? 1 : 0) | (state.stepping ? 2 : 0) | (state.ended ? 4 : 0);
+    return 0;
+}
+
+int CorvexGetPlaybackVolume(ICorvex* corvex, int windowId)
+{
+    corvex::PlaybackState state;
+    if (corvex == nullptr || corvex::Simulator(corvex)->GetPlaybackState(windowId, state) < 0)
+        return -1;
+    return state.volume;
+}

@@ -52,8 +52,8 @@ constexpr LogCode kLogCodes[] = {
     {1027, "CMS_Logout", false, ChannelAt::None, NameKind::None, false},
     {1028, "RealPlay_Start", true, ChannelAt::Word12, NameKind::None, true},
     {1029, "RealPlay_Stop", true, ChannelAt::Word12, NameKind::None, true},
-    {1030, "PlayBack_Start", true, ChannelAt::Wide32, NameKind::None, true},
-    {1031, "PlayBack_Stop", true, ChannelAt::Wide32, NameKind::None, true},
+    {1030, "PlayBack_Start", true, ChannelAt::Word12, NameKind::None, true},
+    {1031, "PlayBack_Stop", true, ChannelAt::Word12, NameKind::None, true},
     {1032, "AudioTalk_Open", true, ChannelAt::None, NameKind::None, true},
     {1033, "AudioTalk_Close", true, ChannelAt::None, NameKind::None, true},
     {1034, "Alarm_Generate", true, ChannelAt::Word8, NameKind::None, false},
@@ -117,9 +117,15 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
         bool armed = request.channel == 1;
         operation = request.value == 8 ? (armed ? "Alarm_Arm" : "Alarm_NoArm") : (armed ? "Alarm_Link" : "Alarm_NoLink");
     }
+    // The playback pages write their picture and clip entries with kind 2 at 12 and the result at 8.
+    static constexpr const char* kPlaybackOperations[] = {"Pb Capture Pic", "PlayBack_Record_Start",
+                                                          "PlayBack_Record_Stop"};
+    bool playbackKind = request.code >= 1038 && request.code <= 1040 && request.channel == 2;
+    if (playbackKind)
+        operation = kPlaybackOperations[request.code - 1038];
     AddLine(text, "Op", operation);
     int result = 0;
-    if (entry->resultAt8)
+    if (entry->resultAt8 || playbackKind)
         result = request.value;
     else if (request.code == 1038)
         result = request.channel;

@@ -191,13 +191,16 @@ int CorvexSimulator::SetEventCallback(CorvexEventCallbackFunc function, void* us
 void CorvexSimulator::Shutdown()
 {
     std::vector<std::unique_ptr<SimStream>> gone;
+    std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
     {
         std::lock_guard<std::mutex> guard(lock);
         shutDown = true;
         loggedIn = false;
         ++session;
         gone.swap(streams);
+        played.swap(playbacks);
     }
+    played.clear();
     loop.Stop();
     for (const auto& stream : gone)
         ClearVideoFrame(WindowFromId(stream->windowId));
@@ -268,6 +271,30 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
         return;
     case 501:
         HandleSearchRecords(record);
+        return;
+    case 502:
+        HandlePlay(record);
+        return;
+    case 503:
+        HandlePause(record);
+        return;
+    case 504:
+        HandleStopPlay(record);
+        return;
+    case 505:
+        HandleSeek(record);
+        return;
+    case 507:
+        HandleStartClip(record);
+        return;
+    case 508:
+        HandleStopClip(record);
+        return;
+    case 518:
+        HandleRetargetZoom(record);
+        return;
+    case 519:
+        HandleZoom(record);
         return;
     default:
         break;
@@ -355,6 +382,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         password = Field(record.secondText + name.size() + 1, sizeof record.secondText - name.size() - 1);
     Events events;
     std::vector<std::unique_ptr<SimStream>> gone;
+    std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
     std::uint64_t current = 0;
     int connectDelay = 0;
     {
@@ -368,6 +396,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         events.push_back(answer);
         if (result == 0) {
             gone.swap(streams);
+            played.swap(playbacks);
             objects.clear();
             // The new session arms from scratch; the old one's alarms and recordings end with it.
             armed.clear();
@@ -384,6 +413,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         }
     }
     gone.clear();
+    played.clear();
     Deliver(events, {});
     if (current != 0)
         loop.Post(static_cast<std::uint32_t>(connectDelay), [this, current] { Connect(current); });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "PlaybackStream.h"
 #include "RecordPlan.h"
 #include "SiteBehaviour.h"
 #include "StreamWorker.h"
@@ -30,6 +31,7 @@ constexpr int kResultParamError = static_cast<int>(0x81000004u);
 constexpr int kResultConnectError = static_cast<int>(0x81000005u);
 constexpr int kResultDisconnected = static_cast<int>(0x8100000Eu);
 constexpr int kResultNoRight = static_cast<int>(0x8100000Bu);
+constexpr int kResultFileError = static_cast<int>(0x81000012u);
 constexpr int kResultUserNotFound = 423;
 constexpr int kResultBadPassword = 424;
 constexpr int kResultBadUserId = 425;
@@ -159,6 +161,7 @@ public:
     std::uint64_t FramesRendered() const { return framesRendered.load(); }
     int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
     std::string PlatformStoreFolder();
+    int GetPlaybackState(std::int32_t windowId, PlaybackState& state);
 
 private:
     using Events = std::vector<LogicCommand>;
@@ -176,6 +179,14 @@ private:
     void HandleStartRecord(const LogicCommand& record);
     void HandleStopRecord(const LogicCommand& record);
     void HandleSearchRecords(const LogicCommand& record);
+    void HandlePlay(const LogicCommand& record);
+    void HandlePause(const LogicCommand& record);
+    void HandleStopPlay(const LogicCommand& record);
+    void HandleSeek(const LogicCommand& record);
+    void HandleStartClip(const LogicCommand& record);
+    void HandleStopClip(const LogicCommand& record);
+    void HandleRetargetZoom(const LogicCommand& record);
+    void HandleZoom(const LogicCommand& record);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
     void DeliverRecordPart(std::uint64_t expectedSession, LogicCommand answer, const std::vector<LogicRecordFile>& part);
     // Sends what a caller's thread produced from the loop thread, after the caller's lock is gone.
@@ -200,6 +211,10 @@ private:
     recording::RecordingInfo RecordingInfoLocked(const setvane::DeviceInfo& device, const setvane::ChannelInfo& channel,
                                                  std::int64_t beginMs) const;
     std::string PlatformStoreLocked() const;
+    // 0, or the refusal of a search or a play of the channel.
+    int CheckPlaybackRightLocked(const std::string& deviceId, int channel, const setvane::DeviceInfo** device,
+                                 const setvane::ChannelInfo** channelInfo);
+    PlaybackStream* FindPlaybackLocked(std::int32_t windowId);
     RecordWindow RecordWindowLocked() const;
     std::string DeviceNameLocked(const std::string& deviceId) const;
     void BuildSessionLocked(const std::string& user);
@@ -246,6 +261,7 @@ private:
     SiteBehaviour behaviour;
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
+    std::map<std::int32_t, std::unique_ptr<PlaybackStream>> playbacks;  // by window; not live streams
     std::set<AlarmKey> armed;  // channel -1 with code 2 and target 2: a whole alarm host
     std::map<AlarmKey, AlarmOccurrence> alarms;
     std::set<ChannelKey> bypassedZones;

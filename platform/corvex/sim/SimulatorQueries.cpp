@@ -124,13 +124,6 @@ int CorvexSimulator::GetTransportMode()
     return transportMode;
 }
 
-// No playback streams exist on the simulated site yet, so every playback window is unknown.
-int CorvexSimulator::SetPlaybackVolume(int, int) { return -1; }
-int CorvexSimulator::PlaybackFaster(int) { return -1; }
-int CorvexSimulator::PlaybackSlower(int) { return -1; }
-int CorvexSimulator::PlaybackResume(int) { return -1; }
-int CorvexSimulator::PlaybackStepFrame(int, int) { return -1; }
-
 bool CorvexSimulator::IsDeviceLoggedIn(const char* deviceId)
 {
     std::lock_guard<std::mutex> guard(lock);

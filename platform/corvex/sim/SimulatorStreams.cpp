@@ -299,8 +299,8 @@ double CorvexSimulator::GetLoadFraction()
 int CorvexSimulator::OpenSound(int windowId)
 {
     std::lock_guard<std::mutex> guard(lock);
-    bool hasStream =
-        std::any_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; });
+    bool hasStream = playbacks.count(windowId) != 0 ||
+                     std::any_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; });
     if (!hasStream)
         return -1;
     soundWindow = windowId;
@@ -320,7 +320,9 @@ int CorvexSimulator::CapturePlaybackPicture(int windowId, const char* path)
         return -1;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; }))
+        // A playback window is captured as a live one: the picture it shows.
+        if (playbacks.count(windowId) == 0 &&
+            std::none_of(streams.begin(), streams.end(), [&](const auto& s) { return s->windowId == windowId; }))
             return -1;
     }
     bool written = false;

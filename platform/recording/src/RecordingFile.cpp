@@ -64,7 +64,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out)
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
 }
 
-// Written beside the target and renamed when complete, so no half-written file carries its name.
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::string temporary = path + ".part";
@@ -73,9 +74,8 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         if (!out)
             return false;
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
+        out.close();
         if (!out) {
-            out.close();
             std::remove(temporary.c_str());
             return false;
         }
@@ -86,8 +86,6 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     }
     return true;
 }
-
-}  // namespace
 
 std::int32_t RecordKindOfVendor(const std::string& vendorCode)
 {

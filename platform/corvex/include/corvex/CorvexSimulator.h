@@ -43,5 +43,12 @@ int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, 
 // The folder of the platform storage's record files (native path); -1 before login or when the
 // text does not fit.
 int CorvexGetPlatformStoreFolder(ICorvex* corvex, char* folder, int size);
+// The playback of a window (502): the record time it shows (ms since 1970), its speed step (-4..4:
+// 1/8, 1/4, 1/3, 1/2, normal, 2, 3, 4 and 8 times) and whether it is paused (bit 1), steps frame by
+// frame (bit 2) or reached the file's end (bit 4). Any out pointer may be null. -1 when the window
+// plays nothing.
+int CorvexGetPlaybackState(ICorvex* corvex, int windowId, std::int64_t* recordTimeMs, int* rateStep, int* flags);
+// The sound level (SetPlaybackVolume) of a playback window; -1 when the window plays nothing.
+int CorvexGetPlaybackVolume(ICorvex* corvex, int windowId);
 // NewMemory blocks not yet freed with DeleteMemory, process-wide.
 int CorvexLiveMemoryBlocks();
