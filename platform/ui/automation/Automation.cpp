@@ -3,6 +3,7 @@
 
 #include "automation/Automation.h"
 
+#include "backend/Backend.h"
 #include "gdi/Surface.h"
 #include "mfc/WinApp.h"
 #include "user/Input.h"
@@ -372,6 +373,11 @@ bool Session::Screenshot(HWND hwnd, const std::string& nativePath) const
         shot = ui::ComposeScreen();
     }
     return ui::WritePng(shot, nativePath);
+}
+
+unsigned Session::BeepCount()
+{
+    return vela::ui::GetBackend().BeepCount();
 }
 
 } // namespace vela::automation

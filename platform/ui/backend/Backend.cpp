@@ -3,6 +3,7 @@
 #include "backend/Backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -42,9 +43,12 @@ public:
     }
     const char* Name() const override { return "headless"; }
     std::vector<MonitorDesc> Monitors() const override { return monitors_; }
+    void Beep() override { ++beeps_; }
+    unsigned BeepCount() const override { return beeps_.load(); }
 
 private:
     std::vector<MonitorDesc> monitors_;
+    std::atomic<unsigned> beeps_{0};
 };
 
 } // namespace

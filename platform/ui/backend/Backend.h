@@ -50,6 +50,9 @@ public:
     virtual void RaiseWindow(HWND) {}
     virtual void SetCursorPos(POINT) {}
     virtual void Beep() {}
+    // How many beeps the backend has given; the headless backend counts them so that tests can
+    // see a control refuse input.
+    virtual unsigned BeepCount() const { return 0; }
 
     // The bounding rectangle of every monitor.
     RECT VirtualScreen() const;

@@ -299,11 +299,15 @@ LRESULT ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case kCbListHot:
         return 0;
-    case kCbListChose:
+    case kCbListChose: {
         CloseUp(wParam != 0);
-        if (wParam || lParam == 0)
+        // The focus comes back from the dropped list, unless a handler of the close-up
+        // notifications has put it elsewhere (an in-place editor gives it back to its list).
+        const HWND focus = GetFocus();
+        if ((wParam || lParam == 0) && IsWindow(hwnd_) && (focus == nullptr || focus == list_ || focus == hwnd_ || focus == edit_))
             SetFocus(edit_ ? edit_ : hwnd_);
         return 0;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:

@@ -85,6 +85,10 @@ public:
     // budgetMs have passed. In real-clock mode the budget is not waited for: one pump only.
     bool PumpUntil(const std::function<bool()>& condition, unsigned budgetMs = 0, unsigned stepMs = 10);
 
+    // How many times the program has beeped (MessageBeep) since the backend was made; a test
+    // compares the count before and after an action. Always 0 on a backend that does not count.
+    static unsigned BeepCount();
+
     // PNG screenshots of a window (its whole rectangle) or of the whole virtual screen (null).
     bool Screenshot(HWND hwnd, const std::string& nativePath) const;
 

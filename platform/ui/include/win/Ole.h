@@ -231,6 +231,13 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 // Converts between the numbers, BOOL and text (decimal). By-reference sources are read through.
 HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, USHORT flags, VARTYPE vt);
 
+// Text to a date value, through COleDateTime::ParseDateTime (the locale and flags are not used).
+// A text with a blank where a digit goes does not convert ("0 :  ", "2024-0 -  ", "09:3 "): blanks
+// are allowed only alone between the date and the time. Hours 0..23, minutes 0..59 and real
+// calendar dates only. S_OK or DISP_E_TYPEMISMATCH; *result is written on success only.
+using DATE = double; // as mfc/CTime.h has it
+HRESULT VarDateFromStr(LPCOLESTR text, LCID locale, ULONG flags, DATE* result);
+
 inline bool IsEqualGUID(REFGUID a, REFGUID b)
 {
     return std::memcmp(&a, &b, sizeof(GUID)) == 0;
