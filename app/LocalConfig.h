@@ -3,6 +3,7 @@
 // file "VSoft_Config.ini", read once at start, and the logged-in user's menu rights.
 
 #include "mfc/CString.h"
+#include "model/SafeFileName.h"
 #include "ovssqlite/OVSSQLite.h"
 #include "win/Types.h"
 
@@ -87,10 +88,6 @@ void LoadLocalConfig(const CString& folder, const tagLocalConfig* record, LocalS
 // and a missing or short file leaves the rights as they were.
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     LocalSettings& settings);
-
-// A user or server name as a part of a file name: path separators and reserved characters become
-// '_', and "." or ".." alone cannot name a folder.
-CString SafeFileNamePart(const CString& text);
 
 // The rights file of a login, with path separators and reserved characters of both names replaced.
 CString UserRightsFilePath(const CString& folder, const CString& serverAddress, const CString& userName);

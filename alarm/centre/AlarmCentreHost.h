@@ -1,0 +1,68 @@
+#pragma once
+// What the alarm centre needs of the program above it. The application implements it over its
+// context (device-logic interface, organisation cache, alarm engine, translator, login and rights,
+// the windows of other subsystems); tests give a recording fake. Every operation runs on the GUI
+// thread.
+
+#include "corvex/Corvex.h"
+#include "mfc/CString.h"
+#include "win/Types.h"
+
+#include <string>
+
+class COrganizationCache;
+class CAlarmEngine;
+class CImageList;
+
+class IAlarmCentreHost {
+public:
+    virtual ~IAlarmCentreHost() = default;
+
+    // Null when the library is missing; the queries of the alarm centre then answer "nothing".
+    virtual ICorvex* Corvex() = 0;
+    // Null before the organisation exists.
+    virtual COrganizationCache* OrganizationCache() = 0;
+    virtual CAlarmEngine* AlarmEngine() = 0;
+    virtual CString Translate(const wchar_t* key) = 0;
+    // Hands an operation-log or request record to the device-logic library.
+    virtual void PostLogicCommand(const LogicCommand& record) = 0;
+
+    // The program folder, ending with a path separator.
+    virtual CString ProgramFolder() = 0;
+    // The server address and user name the login dialog holds; false when there is no login
+    // dialog or it has no window.
+    virtual bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) = 0;
+
+    // The user's rights: every right, or the byte of the rights record (numbered as the record).
+    virtual bool HasAllRights() = 0;
+    virtual bool HasRight(int byte) = 0;
+    // All rights unlocked by the lock code of the bottom tool bar.
+    virtual bool RightsUnlocked() = 0;
+
+    // Settings of "VSoft_Config.ini" section "Ex" and of the local settings.
+    virtual int DefendOption() = 0;
+    virtual int IDmsOption() = 0;
+    // 1-based monitor of the alarm centre ("AlarmCPage"); 0 when not set.
+    virtual int AlarmCentreMonitor() = 0;
+    // The rectangle of the monitor numbered from 0 in the application's monitor map; false when
+    // there is no such monitor.
+    virtual bool MonitorRect(int index, RECT& rect) = 0;
+    // The main working window's rectangle on the screen and whether it is in its full-screen
+    // layout.
+    virtual bool MainViewRect(RECT& rect, bool& fullScreen) = 0;
+
+    // A colour of section "Alarm" of "BackColorConfig.ini"; the default when the value is missing
+    // or malformed.
+    virtual COLORREF AlarmColour(const wchar_t* key, COLORREF fallback) = 0;
+    // The shared 16x16 device-tree icon list; null when there is none.
+    virtual CImageList* DeviceTreeIcons() = 0;
+
+    // The device and channel names the event texts use (node kind 3 channel, 4 alarm input,
+    // 6 zone, 7 iDms channel); both keep their text when the node is missing.
+    virtual void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
+                                       int nodeKind) = 0;
+
+    // Pop-up windows of the application: hide them all, and register one.
+    virtual void HidePopupWindows() = 0;
+    virtual void RegisterPopupWindow(HWND window) = 0;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// A recording stand-in for the program around the alarm centre: it answers from the fields a test
+// sets and keeps every record posted.
+
+#include "alarm/centre/AlarmCentreHost.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeAlarmCentreHost : public IAlarmCentreHost {
+public:
+    ICorvex* Corvex() override { return corvex; }
+    COrganizationCache* OrganizationCache() override { return cache; }
+    CAlarmEngine* AlarmEngine() override { return engine; }
+    CString Translate(const wchar_t* key) override
+    {
+        auto found = translations.find(key);
+        return found != translations.end() ? CString(found->second.c_str()) : CString(key);
+    }
+    void PostLogicCommand(const LogicCommand& record) override { posted.push_back(record); }
+    CString ProgramFolder() override { return programFolder; }
+    bool ReadLoginDialogIdentity(std::string& server, std::string& user) override
+    {
+        if (!loginDialogOpen)
+            return false;
+        server = loginServer;
+        user = loginUser;
+        return true;
+    }
+    bool HasAllRights() override { return allRights; }
+    bool HasRight(int byte) override { return byte >= 0 && byte < 64 && rights[byte] != 0; }
+    bool RightsUnlocked() override { return unlocked; }
+    int DefendOption() override { return defend; }
+    int IDmsOption() override { return idms; }
+    int AlarmCentreMonitor() override { return monitorSetting; }
+    bool MonitorRect(int index, RECT& rect) override
+    {
+        if (index < 0 || index >= static_cast<int>(monitors.size()))
+            return false;
+        rect = monitors[static_cast<std::size_t>(index)];
+        return true;
+    }
+    bool MainViewRect(RECT& rect, bool& fullScreen) override
+    {
+        rect = mainView;
+        fullScreen = mainViewFullScreen;
+        return true;
+    }
+    COLORREF AlarmColour(const wchar_t*, COLORREF fallback) override { return fallback; }
+    CImageList* DeviceTreeIcons() override { return treeIcons; }
+    void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
+                               int nodeKind) override
+    {
+        if (names)
+            names(deviceName, sourceId, channelName, channel, nodeKind);
+    }
+    void HidePopupWindows() override { ++popupsHidden; }
+    void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
+
+    ICorvex* corvex = nullptr;
+    COrganizationCache* cache = nullptr;
+    CAlarmEngine* engine = nullptr;
+    std::map<std::wstring, std::wstring> translations;
+    std::vector<LogicCommand> posted;
+    CString programFolder = L"/tmp/";
+    bool loginDialogOpen = true;
+    std::string loginServer = "127.0.0.1";
+    std::string loginUser = "admin";
+    bool allRights = true;
+    unsigned char rights[64] = {};
+    bool unlocked = false;
+    int defend = 1;
+    int idms = 0;
+    int monitorSetting = 0;
+    std::vector<RECT> monitors;
+    RECT mainView{0, 0, 1024, 768};
+    bool mainViewFullScreen = false;
+    CImageList* treeIcons = nullptr;
+    std::function<void(CString&, const char*, CString&, int, int)> names;
+    int popupsHidden = 0;
+    std::vector<HWND> popups;
+};
