@@ -298,6 +298,67 @@ void NvrBox(Canvas& c, State state)
     c.Fill(9, 5.8, 13.5, 7.2, kStream);
 }
 
+// The cell marks of the alarm centre's device information list: one pictogram per alarm kind
+// ("?" video loss, arrows motion, hand cover, dot external or zone) in the colour of its state.
+template <std::uint32_t Rgb>
+void LossMark(Canvas& c)
+{
+    const Rgba ink = Color(Rgb);
+    c.Ring(8, 5.5, 3.2, 1.8, ink);
+    c.Fill(3.8, 5.5, 6.4, 8, Color(0, 0));
+    c.Line(10.6, 6.8, 8, 9.2, 1.8, ink);
+    c.Fill(7.1, 9, 8.9, 11, ink);
+    c.Disc(8, 13.3, 1.1, ink);
+}
+
+template <std::uint32_t Rgb>
+void MotionMark(Canvas& c)
+{
+    const Rgba ink = Color(Rgb);
+    c.Triangle(1.5, 8, 6, 4, 6, 12, ink);
+    c.Triangle(14.5, 8, 10, 4, 10, 12, ink);
+    c.Fill(5, 7, 11, 9, ink);
+}
+
+template <std::uint32_t Rgb>
+void CoverMark(Canvas& c)
+{
+    const Rgba ink = Color(Rgb);
+    c.Fill(4, 7, 12, 14, ink);
+    for (double x : {4.8, 7.0, 9.2})
+        c.Fill(x, 2.5, x + 1.6, 7.5, ink);
+    c.Line(11.5, 9.5, 14, 6.5, 1.8, ink);
+}
+
+template <std::uint32_t Rgb>
+void DotMark(Canvas& c)
+{
+    c.Disc(8, 8, 5, Color(Rgb));
+    c.Disc(6.5, 6.5, 1.5, Color(0xFFFFFF, 110));
+}
+
+template <std::uint32_t Rgb>
+void CrossedBox(Canvas& c)
+{
+    const Rgba ink = Color(Rgb);
+    c.Frame(2.5, 2.5, 13.5, 13.5, ink);
+    c.Line(4, 4, 12, 12, 1.6, ink);
+    c.Line(12, 4, 4, 12, 1.6, ink);
+}
+
+void AlarmListMark(Canvas& c)
+{
+    c.Disc(8, 8, 6.5, Color(0xE0443E));
+    c.Fill(7, 3.5, 9, 9.5, kWhite);
+    c.Disc(8, 11.8, 1.2, kWhite);
+}
+
+constexpr std::uint32_t kAlarmOn = 0xFF2A1F;
+constexpr std::uint32_t kAlarmOff = 0x7A1410;
+constexpr std::uint32_t kArmed = 0x2FBF4F;
+constexpr std::uint32_t kDisarmed = 0x8A939E;
+constexpr std::uint32_t kPending = 0xF39C12;
+
 const std::vector<int> kTree = {16};
 
 } // namespace
@@ -351,6 +412,27 @@ const std::vector<IconSpec>& AllIcons()
         {"res/icons/1025.ico", "disconnect alarm", kTree, DisconnectAlarm},
         {"res/icons/1026.ico", "alarm host alarm", kTree, HostAlarm},
         {"res/icons/1027.ico", "alarm input / host", kTree, [](Canvas& c) { Bell(c, kAlarm); }},
+        {"res/icons/150.ico", "video loss in alarm", kTree, LossMark<kAlarmOn>},
+        {"res/icons/169.ico", "video loss in alarm, dark phase", kTree, LossMark<kAlarmOff>},
+        {"res/icons/168.ico", "video loss armed", kTree, LossMark<kArmed>},
+        {"res/icons/157.ico", "video loss disarmed", kTree, LossMark<kDisarmed>},
+        {"res/icons/164.ico", "motion in alarm", kTree, MotionMark<kAlarmOn>},
+        {"res/icons/167.ico", "motion in alarm, dark phase", kTree, MotionMark<kAlarmOff>},
+        {"res/icons/174.ico", "motion armed", kTree, MotionMark<kArmed>},
+        {"res/icons/149.ico", "motion disarmed", kTree, MotionMark<kDisarmed>},
+        {"res/icons/160.ico", "cover in alarm", kTree, CoverMark<kAlarmOn>},
+        {"res/icons/171.ico", "cover in alarm, dark phase", kTree, CoverMark<kAlarmOff>},
+        {"res/icons/170.ico", "cover armed", kTree, CoverMark<kArmed>},
+        {"res/icons/161.ico", "cover disarmed", kTree, CoverMark<kDisarmed>},
+        {"res/icons/162.ico", "external in alarm", kTree, DotMark<kAlarmOn>},
+        {"res/icons/173.ico", "external in alarm, dark phase", kTree, DotMark<kAlarmOff>},
+        {"res/icons/172.ico", "external armed", kTree, DotMark<kArmed>},
+        {"res/icons/163.ico", "external disarmed", kTree, DotMark<kDisarmed>},
+        {"res/icons/190.ico", "zone bypassed", kTree, CrossedBox<kArmed>},
+        {"res/icons/191.ico", "zone not bypassed", kTree, CrossedBox<kDisarmed>},
+        {"res/icons/194.ico", "bypass pending", kTree, CrossedBox<kPending>},
+        {"res/icons/193.ico", "arming pending", kTree, DotMark<kPending>},
+        {"res/icons/201.ico", "alarm list mark", kTree, AlarmListMark},
         {"Icon/Host_DVR.ico", "host DVR", {16, 32}, [](Canvas& c) { DeviceBox(c, State::Online); }},
         {"Icon/Host_NVR.ico", "host NVR", {16, 32}, [](Canvas& c) { NvrBox(c, State::Online); }},
         {"Icon/Host_IPC.ico", "host IPC", {16, 32}, [](Canvas& c) { BulletCamera(c, State::Online); }},
