@@ -1,5 +1,7 @@
 #include "StartupResources.h"
 
+#include "AlarmCentreResources.h"
+
 #include "win/Controls.h"
 #include "win/Files.h"
 #include "win/Dialogs.h"
@@ -84,6 +86,7 @@ void RegisterStartupResources()
     for (UINT id : kIconIds)
         RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
     RegisterDialogs();
+    RegisterAlarmCentreResources(folder);
     RegisterStringResource(100, L"OLE 初始化失败。请确保 OLE 库是正确的版本。");
     RegisterStringResource(128, L"VelaVideoMonitor");
 }

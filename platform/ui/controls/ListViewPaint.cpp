@@ -153,7 +153,14 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
                 const int width = std::min<int>(MeasureText(Font(), text) + 2 * kCellPad, textRect.right - textRect.left);
                 textRect.right = textRect.left + width;
             }
-        } else if ((exStyle_ & LVS_EX_SUBITEMIMAGES) && smallImages_) {
+        }
+        const RECT fill = (c == 0 && !fullRow) ? textRect : (c == 0 ? RECT{SubItemRect(index, 0, LVIR_ICON).left, cell.top, cell.right, cell.bottom} : cell);
+        if (cellBack != CLR_NONE && cellBack != CLR_DEFAULT)
+            FillSolid(dc, highlightCell ? fill : (c == 0 ? textRect : cell), cellBack);
+        if (highlightCell && fullRow && c == 0)
+            FillSolid(dc, fill, selBack);
+        // A sub-item's image goes on top of its cell's background, never under it.
+        if (c != 0 && (exStyle_ & LVS_EX_SUBITEMIMAGES) && smallImages_) {
             const SubItem* s = SubOf(item, subItem);
             if (s && s->image >= 0) {
                 int cx = 0, cy = 0;
@@ -162,11 +169,6 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
                 textRect.left += cx + 2;
             }
         }
-        const RECT fill = (c == 0 && !fullRow) ? textRect : (c == 0 ? RECT{SubItemRect(index, 0, LVIR_ICON).left, cell.top, cell.right, cell.bottom} : cell);
-        if (cellBack != CLR_NONE && cellBack != CLR_DEFAULT)
-            FillSolid(dc, highlightCell ? fill : (c == 0 ? textRect : cell), cellBack);
-        if (highlightCell && fullRow && c == 0)
-            FillSolid(dc, fill, selBack);
         const int format = columns_[static_cast<std::size_t>(c)].format & LVCFMT_JUSTIFYMASK;
         const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
         RECT inner = textRect;

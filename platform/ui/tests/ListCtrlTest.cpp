@@ -138,6 +138,46 @@ TEST_F(ListCtrlTest, CustomDrawColoursAreWhatTheCellsShow)
     DeleteDC(screen);
 }
 
+TEST_F(ListCtrlTest, SubItemImagesShowOverACellBackground)
+{
+    HWND list = MakeList(LVS_SINGLESEL, LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES, 2);
+    // One green 16x16 image.
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    HDC desktop = GetDC(nullptr);
+    HBITMAP green = CreateCompatibleBitmap(desktop, 16, 16);
+    ReleaseDC(nullptr, desktop);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, green);
+    RECT all{0, 0, 16, 16};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(memory, &all, brush);
+    DeleteObject(brush);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ImageList_Add(images, green, nullptr);
+    DeleteObject(green);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(30, 30, 30));
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 1;
+    item.iSubItem = 2;
+    item.iImage = 0;
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    InvalidateRect(list, nullptr, TRUE);
+    ui.Pump();
+
+    HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    RECT cell{LVIR_BOUNDS, 2, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+    POINT inImage{cell.left + 8, (cell.top + cell.bottom) / 2};
+    ClientToScreen(list, &inImage);
+    EXPECT_EQ(GetPixel(screen, inImage.x, inImage.y), RGB(0, 200, 0)) << "the image is not painted over";
+    DeleteDC(screen);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(images);
+}
+
 TEST_F(ListCtrlTest, HitTestsAndRectanglesAgree)
 {
     HWND list = MakeList(0, LVS_EX_CHECKBOXES, 30);

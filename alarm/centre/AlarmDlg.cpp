@@ -1,0 +1,607 @@
+#include "AlarmDlg.h"
+
+#include "alarm/centre/AlarmSkin.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "win/Controls.h"
+#include "win/Handles.h"
+#include "win/Menus.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Rights bytes of the user-rights record.
+constexpr int kRightAlarmGlobal = 12;
+constexpr int kRightAlarmRelate = 13;
+constexpr int kRightAlarmTask = 15;
+constexpr int kRightAlarmPlan = 16;
+constexpr int kRightAlarmInputOutput = 17;
+constexpr int kRightAlarmOnOff = 18;
+
+// Entries of the skin button table in creation order: entry 30 is never created and "iDmsDev"
+// (46) comes before "ExVideo" (35).
+constexpr int kCreationOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32,
+                                  33, 34, 46, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 47};
+
+struct ButtonText {
+    int entry;
+    const wchar_t* caption;
+    const wchar_t* tip;
+};
+constexpr ButtonText kButtonTexts[] = {
+    {3, L"AlarmConfig", nullptr},    {4, nullptr, L"AlarmTask"},     {5, nullptr, L"AlarmPlan"},
+    {6, nullptr, L"SaveToConfig"},   {7, L"RelateConfig", nullptr},  {8, nullptr, L"AlarmGlobal"},
+    {9, nullptr, L"AlarmRelate"},    {10, nullptr, L"AlarmStopAll"}, {11, L"View", nullptr},
+    {12, nullptr, L"ByTree"},        {13, nullptr, L"ByName"},       {14, nullptr, L"ByState"},
+    {15, L"ConfigManage", nullptr},  {16, nullptr, L"Import"},       {17, nullptr, L"Export"},
+    {18, L"AllInfo", nullptr},       {19, L"RelateInfo", nullptr},   {20, L"Detect", nullptr},
+    {21, L"Cover", nullptr},         {22, L"Lose", nullptr},         {23, L"External", nullptr},
+    {24, L"Host", nullptr},          {25, L"Disconnect", nullptr},   {26, L"AlarmOK", nullptr},
+    {27, L"AllAlarmOK", nullptr},    {29, L"DeviceList", nullptr},   {31, L"AlarmConfigList", nullptr},
+    {32, L"AlarmPlanList", nullptr}, {33, nullptr, L"NormalDevice"}, {34, nullptr, L"HostDevice"},
+    {35, nullptr, L"ExVideo"},       {36, nullptr, L"ExVideo"},      {37, nullptr, L"InfoNormal"},
+    {38, nullptr, L"InfoLarge"},     {39, L"SendCDS", nullptr},      {40, L"FirstPage", nullptr},
+    {41, L"UpPage", nullptr},        {42, L"DownPage", nullptr},     {43, L"LastPage", nullptr},
+    {44, nullptr, L"ExVideo"},       {45, nullptr, L"ExVideo"},      {46, nullptr, L"iDmsDev"},
+    {47, nullptr, L"Show Switch"},
+};
+
+// The 24 icons of the device information list, image index 0 first.
+constexpr UINT kDeviceInfoIcons[] = {1005, 1019, 150, 157, 162, 163, 164, 149, 160, 161, 168, 172,
+                                     174,  170,  1006, 1028, 167, 169, 171, 173, 190, 191, 194, 193};
+
+struct MenuTexts {
+    CMenu* menu;
+    int subMenu;
+    std::vector<const wchar_t*> keys;
+};
+
+}  // namespace
+
+CString MakeSourceKey(const char* sourceId, int channel, int kind)
+{
+    CString id(sourceId);
+    CString key;
+    key.Format(L"%s|%d|%d", id.GetString(), channel, kind);
+    return key;
+}
+
+BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_CTLCOLOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_ALARM_DEVICE_LIST_CHANGED, &CAlarmDlg::OnDeviceListChanged)
+    ON_BN_CLICKED(1098, &CAlarmDlg::OnCloseButton)
+    ON_BN_CLICKED(1099, &CAlarmDlg::OnHideButton)
+    ON_BN_CLICKED(1100, &CAlarmDlg::OnEnlargeButton)
+    ON_COMMAND_RANGE(1199, 1202, &CAlarmDlg::OnPanelButton)
+    ON_BN_CLICKED(1197, &CAlarmDlg::OnNormalDeviceTab)
+    ON_BN_CLICKED(1198, &CAlarmDlg::OnHostDeviceTab)
+    ON_BN_CLICKED(5073, &CAlarmDlg::OnIdmsDeviceTab)
+    ON_COMMAND(ID_ALARM_BY_TREE, &CAlarmDlg::OnOrderByTree)
+    ON_COMMAND(ID_ALARM_BY_NAME, &CAlarmDlg::OnOrderByName)
+    ON_COMMAND(ID_ALARM_BY_STATE, &CAlarmDlg::OnOrderByState)
+    ON_BN_CLICKED(5676, &CAlarmDlg::OnToggleArmedOnlyView)
+    ON_COMMAND_RANGE(1173, 1180, &CAlarmDlg::OnFilterTab)
+    ON_COMMAND_RANGE(1187, 1189, &CAlarmDlg::OnOrderButton)
+    ON_COMMAND_RANGE(1205, 1206, &CAlarmDlg::OnInfoButton)
+    ON_COMMAND_RANGE(3000, 3032, &CAlarmDlg::OnIgnoredCommand)
+    ON_NOTIFY(NM_CLICK, IDC_ALARM_TREE, &CAlarmDlg::OnTreeClick)
+    ON_NOTIFY(TVN_GETINFOTIPW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeInfoTip)
+    ON_NOTIFY(NM_DBLCLK, IDC_ALARM_LIST, &CAlarmDlg::OnAlarmListDblClk)
+END_MESSAGE_MAP()
+
+CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
+{
+    LOGFONTW face{};
+    face.lfHeight = -16;  // 12 points
+    wcscpy(face.lfFaceName, L"MS Shell Dlg");
+    font.CreateFontIndirect(&face);
+    detailBrush.CreateSolidBrush(RGB(0x34, 0x34, 0x34));
+    captionBrush.CreateSolidBrush(RGB(0x1B, 0x1B, 0x1B));
+    frameRect = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+CAlarmDlg::~CAlarmDlg()
+{
+    // Open occurrences are written as they stand; their line is complete only with an end and a
+    // confirmation.
+    logBook.FlushAlarmLog();
+}
+
+BOOL CAlarmDlg::Create(CWnd* parent)
+{
+    return CDialog::Create(IDD_ALARM_CENTRE, parent);
+}
+
+CxSkinButton* CAlarmDlg::Button(UINT id)
+{
+    const SkinTable& table = AlarmSkinTable();
+    for (std::size_t i = 0; i < table.entries.size(); ++i)
+        if (table.entries[i].controlId == id)
+            return &buttons[i];
+    return nullptr;
+}
+
+void CAlarmDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_ALARM_DEVICE_INFO, deviceInfoList);
+    DDX_Control(dx, IDC_ALARM_LIST, alarmList);
+    DDX_Control(dx, IDC_ALARM_TREE, tree);
+}
+
+BOOL CAlarmDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(host.Translate(L"AlarmCenter"));
+    SetFont(&font, FALSE);
+
+    if (CImageList* icons = host.DeviceTreeIcons())
+        tree.SetImageList(icons, TVSIL_NORMAL);
+
+    alarmMenuBar.CreateMenu();
+    CMenu alarmPopup;
+    alarmPopup.CreatePopupMenu();
+    alarmMenuBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(alarmPopup.Detach()), L"&ALARM");
+    fileMenuBar.CreateMenu();
+    CMenu filePopup;
+    filePopup.CreatePopupMenu();
+    filePopup.AppendMenu(MF_STRING, 10014, host.Translate(L"AlarmOK"));
+    fileMenuBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(filePopup.Detach()), L"&File");
+
+    InsertColumns();
+    deviceInfoImages.Create(16, 16, ILC_COLORDDB | ILC_MASK, 1, 1);
+    for (UINT id : kDeviceInfoIcons) {
+        HICON icon = ::LoadIconW(GetModuleHandleForResources(), MAKEINTRESOURCEW(id));
+        // A missing icon keeps its place, so that the later indexes still name their marks.
+        if (icon == nullptr || deviceInfoImages.Add(icon) < 0)
+            deviceInfoImages.SetImageCount(static_cast<UINT>(deviceInfoImages.GetImageCount() + 1));
+    }
+    deviceInfoList.SetImageList(&deviceInfoImages, LVSIL_SMALL);
+    deviceInfoList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
+    deviceInfoList.cellTip = [this](int row, int column) { return GetDeviceInfoCellTip(row, column); };
+
+    listsMenu.LoadMenu(IDM_ALARM_LISTS);
+    ReadColours();
+    CreateSkinButtons();
+    videoMenu.LoadMenu(IDM_ALARM_VIDEO);
+    hostButtonMenu.LoadMenu(IDM_ALARM_HOST_BUTTON);
+    idmsChannelMenu.LoadMenu(IDM_ALARM_IDMS_CHANNEL);
+    TranslateMenus();
+    SetTimer(3, 1000, nullptr);
+    return TRUE;
+}
+
+void CAlarmDlg::InsertColumns()
+{
+    alarmList.SetExtendedStyle(alarmList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    const struct {
+        const wchar_t* key;
+        int width;
+    } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 140}, {L"Status", 60}, {L"Event Description", 420}};
+    for (int i = 0; i < 5; ++i)
+        alarmList.InsertColumn(i, host.Translate(alarmColumns[i].key), LVCFMT_CENTER, alarmColumns[i].width);
+    deviceInfoList.InsertColumn(0, host.Translate(L"Devicelist"), LVCFMT_LEFT, 90);
+    deviceInfoList.InsertColumn(1, host.Translate(L"Type"), LVCFMT_LEFT, 130);
+    for (int n = 1; n <= 32; ++n) {
+        CString number;
+        number.Format(L"%d", n);
+        deviceInfoList.InsertColumn(n + 1, number, LVCFMT_CENTER, n <= 16 ? 30 : 40);
+    }
+}
+
+void CAlarmDlg::ReadColours()
+{
+    const COLORREF treeBack = host.AlarmColour(L"AlarmTreeCtrlBK", RGB(0x1B, 0x1B, 0x1B));
+    treeColour[0] = GetRValue(treeBack);
+    treeColour[1] = GetGValue(treeBack);
+    treeColour[2] = GetBValue(treeBack);
+    tree.SetBkColor(treeBack);
+    tree.SetTextColor(host.AlarmColour(L"AlarmTreeCtrlTextColor", RGB(255, 255, 255)));
+    alarmList.SetBkColor(host.AlarmColour(L"AlarmInfoListCtrlBK", RGB(0x34, 0x34, 0x34)));
+    alarmList.SetTextBkColor(host.AlarmColour(L"AlarmInfoListCtrlTextBK", RGB(0x34, 0x34, 0x34)));
+    deviceInfoList.SetBkColor(host.AlarmColour(L"AlarmDeviceInfoListCtrlBK", RGB(0x1B, 0x1B, 0x1B)));
+    deviceInfoList.SetTextBkColor(host.AlarmColour(L"AlarmDeviceInfoListCtrlTextBK", RGB(0x1B, 0x1B, 0x1B)));
+    deviceInfoList.SetTextColor(host.AlarmColour(L"AlarmDeviceInfoListCtrlTextColor", RGB(255, 255, 255)));
+}
+
+void CAlarmDlg::CreateSkinButtons()
+{
+    CClientDC dc(this);
+    for (int entry : kCreationOrder) {
+        CString caption;
+        const wchar_t* tip = nullptr;
+        for (const ButtonText& text : kButtonTexts)
+            if (text.entry == entry) {
+                if (text.caption != nullptr)
+                    caption = host.Translate(text.caption);
+                tip = text.tip;
+            }
+        CWnd* parent = entry == 28 ? static_cast<CWnd*>(&deviceInfoList) : this;
+        CreateAlarmSkinButton(entry, parent, &dc, &buttons[static_cast<std::size_t>(entry)], caption,
+                              RGB(255, 255, 255));
+        if (tip != nullptr)
+            buttons[static_cast<std::size_t>(entry)].SetToolTipText(host.Translate(tip));
+    }
+    buttons[28].ShowWindow(SW_HIDE);
+    buttons[46].EnableWindow(host.IDmsOption() != 0);
+    buttons[39].ShowWindow(SW_HIDE);
+}
+
+void CAlarmDlg::TranslateMenus()
+{
+    const MenuTexts texts[] = {
+        {&listsMenu, 0, {L"SaveToConfig", L"Order"}},
+        {&listsMenu, 1, {L"RelatePre", L"Linkage", L"ConfigRelate"}},
+        {&listsMenu, 2, {L"RelatePre", L"ClearHost", L"ConfigRelate"}},
+        {&listsMenu, 3, {L"RelatePre", L"ConfigRelate"}},
+        {&listsMenu, 4, {L"Linkage"}},
+        {&listsMenu, 5, {L"RelatePre", L"ConfigRelate"}},
+        {&hostButtonMenu, 0, {L"RelatePre", L"Linkage", L"ClearHost", L"ConfigRelate"}},
+        {&idmsChannelMenu, 0,
+         {L"DisRelatePre", L"iDmsRelatePre", L"Linkage", L"DisRelateConfig", L"iDmsRelateConfig", L"AlarmDetailInfo"}},
+    };
+    for (const MenuTexts& t : texts) {
+        CMenu* sub = t.menu->GetSubMenu(t.subMenu);
+        if (sub == nullptr)
+            continue;
+        const int count = sub->GetMenuItemCount();
+        for (int position = 0; position < count; ++position) {
+            const CString text = position < static_cast<int>(t.keys.size()) ? host.Translate(t.keys[position]) : CString();
+            // An item that opens a sub-menu keeps it: only its text changes.
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STRING;
+            info.dwTypeData = const_cast<LPWSTR>(text.GetString());
+            ::SetMenuItemInfoW(sub->GetSafeHmenu(), static_cast<UINT>(position), TRUE, &info);
+        }
+    }
+    if (CMenu* order = listsMenu.GetSubMenu(0) != nullptr ? listsMenu.GetSubMenu(0)->GetSubMenu(1) : nullptr) {
+        const wchar_t* keys[] = {L"ByTree", L"ByName", L"ByState"};
+        for (int position = 0; position < 3; ++position) {
+            const CString text = host.Translate(keys[position]);
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STRING;
+            info.dwTypeData = const_cast<LPWSTR>(text.GetString());
+            ::SetMenuItemInfoW(order->GetSafeHmenu(), static_cast<UINT>(position), TRUE, &info);
+        }
+    }
+}
+
+void CAlarmDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    PaintAlarmSkinFrame(&dc, enlarged != 0, frameRect);
+}
+
+BOOL CAlarmDlg::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+HBRUSH CAlarmDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
+{
+    HBRUSH brush = CDialog::OnCtlColor(dc, window, kind);
+    if (window == nullptr)
+        return brush;
+    const int id = window->GetDlgCtrlID();
+    if (id == IDC_ALARM_DETAIL) {
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(255, 255, 255));
+        return static_cast<HBRUSH>(detailBrush.GetSafeHandle());
+    }
+    if (kind == CTLCOLOR_STATIC) {
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(255, 255, 255));
+        if (id == IDC_ALARM_DEVICE_INFO_CAPTION)
+            return static_cast<HBRUSH>(captionBrush.GetSafeHandle());
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return brush;
+}
+
+void CAlarmDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (enlarged == 0)
+        SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CAlarmDlg::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    const CRect band(client.left, client.top, client.right - 400, client.top + 30);
+    if (band.PtInRect(point))
+        OnEnlargeButton();
+    CDialog::OnLButtonDblClk(flags, point);
+}
+
+void CAlarmDlg::PopUpOnAlarm()
+{
+    if (shown != 0)
+        return;
+    RECT monitor{};
+    int x = 0, y = 0, width = 1024, height = 768;
+    if (host.MonitorRect(host.AlarmCentreMonitor() - 1, monitor)) {
+        x = monitor.left + (monitor.right - monitor.left - 1024) / 2;
+        y = monitor.top + (monitor.bottom - monitor.top - 768) / 2;
+    } else {
+        RECT main{};
+        bool fullScreen = false;
+        host.MainViewRect(main, fullScreen);
+        if (fullScreen) {
+            x = (::GetSystemMetrics(SM_CXSCREEN) - 1024) / 2;
+            y = (::GetSystemMetrics(SM_CYSCREEN) - 768) / 2;
+        } else {
+            x = main.left;
+            y = main.top;
+            width = main.right - main.left;
+            height = main.bottom - main.top;
+        }
+    }
+    SetWindowPos(nullptr, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    shown = 1;
+    poppedUp = 1;
+    ResetView();
+}
+
+void CAlarmDlg::ResetView()
+{
+    shown = 1;
+    alarmFilter = 0;
+    FilterAlarmList(0);
+    if (ReloadTasksAndPlans() == 0) {
+        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
+        RebuildDeviceList();
+    }
+    LayoutWindow(1024, 768);
+    ShowLeftPanel();
+    ShowRightPanel();
+}
+
+void CAlarmDlg::OnHideButton()
+{
+    enlarged = 0;
+    shown = 0;
+    GetWindowRect(&savedRect);
+    ShowWindow(SW_HIDE);
+}
+
+void CAlarmDlg::OnCloseButton()
+{
+    enlarged = 0;
+    PostMessage(WM_CLOSE);
+}
+
+void CAlarmDlg::OnClose()
+{
+    shown = 0;
+    poppedUp = 0;
+    order = 0;
+    panelMode = 0;
+    kindView = 0;
+    largeInfo = 0;
+    GetWindowRect(&savedRect);
+    ShowWindow(SW_HIDE);
+}
+
+void CAlarmDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    KillTimer(1);
+    KillTimer(2);
+    KillTimer(3);
+}
+
+void CAlarmDlg::OnIgnoredCommand(UINT) {}
+
+BOOL CAlarmDlg::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_KEYDOWN) {
+        if (message->wParam == VK_RETURN)
+            return TRUE;
+        if ((message->wParam == VK_UP || message->wParam == VK_DOWN) &&
+            (message->hwnd == alarmList.GetSafeHwnd() ||
+             message->hwnd == ::GetDlgItem(m_hWnd, IDC_ALARM_TASK_LIST) ||
+             message->hwnd == ::GetDlgItem(m_hWnd, IDC_ALARM_PLAN_LIST)))
+            return TRUE;
+        if (message->wParam == VK_ESCAPE) {
+            if (enlarged != 0)
+                OnEnlargeButton();
+            return TRUE;
+        }
+    }
+    if (message->message == WM_MOUSEWHEEL) {
+        if (buttons[28].GetSafeHwnd() != nullptr)
+            buttons[28].SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        if (wheelTimer != 0)
+            KillTimer(2);
+        wheelTimer = SetTimer(2, 100, nullptr);
+    }
+    if (message->message == WM_MOUSEMOVE)
+        ShowSwitchOverCell(*message);
+    return CDialog::PreTranslateMessage(message);
+}
+
+void CAlarmDlg::ShowSwitchOverCell(const MSG& message)
+{
+    CxSkinButton& switchButton = buttons[28];
+    if (switchButton.GetSafeHwnd() == nullptr || deviceInfoList.GetSafeHwnd() == nullptr)
+        return;
+    if (message.hwnd != deviceInfoList.GetSafeHwnd()) {
+        if (message.hwnd == switchButton.GetSafeHwnd())
+            return;
+        CRect listRect, headerRect;
+        deviceInfoList.GetWindowRect(&listRect);
+        if (CHeaderCtrl* header = deviceInfoList.GetHeaderCtrl())
+            header->GetWindowRect(&headerRect);
+        listRect.top = std::max(listRect.top, headerRect.bottom);
+        if (!listRect.PtInRect(message.pt) && switchButton.IsWindowVisible())
+            switchButton.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (host.DefendOption() == 0)
+        return;
+    LVHITTESTINFO hit{};
+    hit.pt = CPoint(GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
+    deviceInfoList.SubItemHitTest(&hit);
+    if (hit.iSubItem != 1 || hit.iItem < 0 || hit.iItem >= deviceInfoList.GetItemCount()) {
+        if (switchButton.IsWindowVisible())
+            switchButton.ShowWindow(SW_HIDE);
+        return;
+    }
+    CRect target;
+    deviceInfoList.GetSubItemRect(0, 1, LVIR_LABEL, target);
+    target.OffsetRect(0, hit.iItem * target.Height());
+    const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
+    const int offset = hit.iItem - first;
+    const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
+    CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();
+    bool show = false;
+    bool matched = false;
+    for (const tagDeviceInfoList& entry : entries) {
+        if (entry.row != first) {
+            if (matched)
+                break;
+            continue;
+        }
+        matched = true;
+        if (entry.kind == DEVINFO_ZONE || entry.kind == DEVINFO_HOST) {
+            if (hit.iItem % 2 == 0) {
+                caption = host.Translate(L"Arm");
+                show = true;
+            }
+            if (entry.kind == DEVINFO_ZONE)
+                break;
+            continue;
+        }
+        if (offset == 3)
+            show = show || entry.kind == DEVINFO_INPUT || (entry.kind == DEVINFO_IPC && entry.channel == 1);
+        else
+            show = show || entry.kind == DEVINFO_CHANNEL || entry.kind == DEVINFO_IPC;
+    }
+    CRect current;
+    switchButton.GetWindowRect(&current);
+    deviceInfoList.ScreenToClient(&current);
+    if (current == target && switchButton.IsWindowVisible() == (show ? TRUE : FALSE))
+        return;
+    if (!show) {
+        if (switchButton.IsWindowVisible())
+            switchButton.ShowWindow(SW_HIDE);
+        return;
+    }
+    switchButton.SetCaption(caption);
+    switchButton.SetWindowPos(nullptr, target.left, target.top, target.Width(), target.Height(),
+                              SWP_SHOWWINDOW | SWP_NOZORDER);
+    switchRect = target;
+}
+
+void CAlarmDlg::ApplyUserRights()
+{
+    const bool all = host.HasAllRights();
+    auto allowed = [&](int byte) { return all || host.HasRight(byte); };
+    auto enable = [&](UINT id, bool on) {
+        if (CxSkinButton* button = Button(id); button != nullptr && button->GetSafeHwnd() != nullptr)
+            button->EnableWindow(on);
+    };
+    auto item = [&](CMenu& menu, int subMenu, int position, bool on) {
+        CMenu* sub = subMenu >= 0 ? menu.GetSubMenu(subMenu) : &menu;
+        if (sub != nullptr)
+            sub->EnableMenuItem(static_cast<UINT>(position), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    };
+    enable(1104, allowed(kRightAlarmGlobal));
+    const bool relate = allowed(kRightAlarmRelate);
+    enable(1103, relate);
+    item(listsMenu, 1, 2, relate);
+    item(listsMenu, 2, 2, relate);
+    item(listsMenu, 3, 1, relate);
+    item(listsMenu, 5, 1, relate);
+    item(hostButtonMenu, 0, 3, relate);
+    item(idmsChannelMenu, 0, 3, relate);
+    item(idmsChannelMenu, 0, 4, relate);
+    const bool task = allowed(kRightAlarmTask);
+    enable(1101, task);
+    enable(1186, task);
+    if (CMenu* sub = listsMenu.GetSubMenu(0))
+        sub->EnableMenuItem(ID_ALARM_SAVE_TO_CONFIG, MF_BYCOMMAND | (task ? MF_ENABLED : MF_GRAYED));
+    enable(1102, allowed(kRightAlarmPlan));
+    const bool inOut = allowed(kRightAlarmInputOutput);
+    enable(1106, inOut);
+    enable(1107, inOut);
+    const bool onOff = allowed(kRightAlarmOnOff);
+    enable(1181, onOff);
+    item(listsMenu, 1, 1, onOff);
+    item(listsMenu, 4, 0, onOff);
+    item(hostButtonMenu, 0, 1, onOff);
+    item(idmsChannelMenu, 0, 2, onOff);
+    ReloadTasksAndPlans();
+}
+
+LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    tree.ClearItemMaps();
+    if (tree.GetSafeHwnd() != nullptr) {
+        g_nOrgTreePurpose = ORG_TREE_PURPOSE_ALARM;
+        g_nOrgTreeKinds = 2;
+        g_nOrgTreeStreamMask = 256;
+        g_nOrgTreeFamily = kindView;
+        g_nOrgTreeArmedOnly = panelMode;
+        g_pOrgTreeCtrl = &tree;
+        FillOrganizationTree(0);
+    }
+    return 0;
+}
+
+void CAlarmDlg::OnDeviceListEvent()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
+    if (ReloadTasksAndPlans() == 0)
+        RebuildDeviceList();
+}
+
+void CAlarmDlg::OnTimer(UINT_PTR id)
+{
+    if (id == 1) {
+        OnBlinkTimer();
+    } else if (id == 2) {
+        OnWheelTimer();
+    }
+    CDialog::OnTimer(id);
+}
+
+void CAlarmDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
+    CString text;
+    if (tip == nullptr || tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
+        return;
+    const int length = std::min(text.GetLength(), tip->cchTextMax - 1);
+    wmemcpy(tip->pszText, text.GetString(), static_cast<std::size_t>(length));
+    tip->pszText[length] = L'\0';
+}
+
+bool CAlarmDlg::OnRecordSearchResult(const LogicCommand& record)
+{
+    std::int16_t source = 0;
+    std::memcpy(&source, reinterpret_cast<const char*>(&record) + 6, sizeof source);
+    if (source != 4)
+        return false;
+    if (record.part1 != 0)
+        DeleteMemory(ReleaseHandle32(static_cast<std::uint32_t>(record.part1)));
+    return true;
+}

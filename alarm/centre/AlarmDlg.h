@@ -1,0 +1,239 @@
+#pragma once
+// The alarm centre: a device tree with its alarm sources, the alarm task and plan lists, the
+// device information list with one cell per channel and alarm kind, the alarm list with its
+// filter tabs and the box with the text of the selected alarm, in a frameless skinned window of
+// 1024x768 that can be enlarged over its monitor. It is created once, hidden, and shown by the
+// bottom tool bar or popped up by the alarm engine's reports.
+
+#include "alarm/centre/AlarmCentreHost.h"
+#include "alarm/centre/AlarmCentreRecords.h"
+#include "alarm/centre/AlarmDevInfoListCtrl.h"
+#include "alarm/centre/AlarmInfoListCtrl.h"
+#include "alarm/centre/AlarmLog.h"
+#include "alarm/engine/AlarmRecords.h"
+#include "devices/MyTreeCtrl.h"
+#include "mfc/AfxWin.h"
+#include "skin/SkinButton.h"
+
+#include <array>
+#include <list>
+#include <map>
+#include <memory>
+
+class CFLDevice;
+class CFLAlarmHost;
+class CFLXmlNode;
+class CFLDepartment;
+
+enum : UINT {
+    IDD_ALARM_CENTRE = 154,
+    IDC_ALARM_LIST = 1092,
+    IDC_ALARM_TASK_LIST = 1093,
+    IDC_ALARM_TREE = 1094,
+    IDC_ALARM_DEVICE_INFO = 1095,
+    IDC_ALARM_PLAN_LIST = 1096,
+    IDC_ALARM_LIST_INFO = 1086,
+    IDC_ALARM_DEVICE_INFO_CAPTION = 1088,
+    IDC_ALARM_DETAIL_CAPTION = 1089,
+    IDC_ALARM_DETAIL = 1131,
+    IDC_ALARM_VIDEO_GRID = 1132,
+    IDM_ALARM_VIDEO = 141,
+    IDM_ALARM_LISTS = 145,
+    IDM_ALARM_IDMS_CHANNEL = 247,
+    IDM_ALARM_HOST_BUTTON = 248,
+    ID_ALARM_SAVE_TO_CONFIG = 32796,
+    ID_ALARM_BY_TREE = 32798,
+    ID_ALARM_BY_NAME = 32799,
+    ID_ALARM_BY_STATE = 32800,
+};
+
+// The device list changed: the alarm centre refills its tree.
+constexpr UINT WM_ALARM_DEVICE_LIST_CHANGED = WM_USER + 305;
+
+
+class CAlarmDlg : public CDialog {
+public:
+    explicit CAlarmDlg(IAlarmCentreHost& host);
+    ~CAlarmDlg() override;
+
+    // Template 154 and the menus are registered with the program's resources beforehand.
+    BOOL Create(CWnd* parent);
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    // Showing.
+    void PopUpOnAlarm();
+    void ResetView();
+    void ApplyUserRights();
+
+    // Layout and panels.
+    void SetWindowRegion(int width, int height);
+    void LayoutWindow(int width, int height);
+    void LayoutLeftPanel();
+    void ShowLeftPanel();
+    void LayoutAlarmArea();
+    void ShowRightPanel();
+    void OnEnlargeButton();
+
+    // Task and plan copies.
+    int ReloadTasksAndPlans();
+    int IsTaskRunning(int taskId) const;
+    int IsPlanRunning(int planId) const;
+
+    // Device information list.
+    void RebuildDeviceList();
+    void CollectDeviceEntries();
+    void CollectDepartmentEntries(CFLDepartment* department);
+    void AddDeviceEntries(CFLDevice* device, CFLDepartment* department);
+    void AddAlarmHostEntries(CFLAlarmHost* host, CFLDepartment* department);
+    int IsSourceListed(const char* sourceId, int channel, int kind);
+    void CollectShownTaskSources();
+    void OnOrderByTree();
+    void OnOrderByName();
+    void OnOrderByState();
+    void FillDeviceInfoList();
+    void UpdateBlinkRows();
+    CString GetDeviceInfoCellTip(int row, int column);
+
+    // Source states.
+    void OnDeviceStateChanged(const char* deviceId);
+    void RefreshAllDeviceStates();
+    void OnAlarmHostStateChanged(const char* hostId);
+    void RefreshAllAlarmHostStates();
+    void OnIDmsStateChanged(const char* idmsId, int channel);
+    void RefreshAllIDmsStates();
+    void OnAlarmHostAlarm(const char* hostId, int zone, int bypass);
+    void RefreshAlarmHostZones();
+    void RefreshAllAlarmStates();
+    bool HasUnarmedListedSource();
+    int MarkHostZonesPending(int requestKind, int on, CFLAlarmHost* host, int zone);
+
+    // Alarm list.
+    void FilterAlarmList(int filter);
+    void RestoreAlarmSelection();
+    CString AlarmKindText(int kind, int sourceKind);
+    void OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTime);
+    void UpdateDeviceAlarmState(const char* deviceId, int channel, int state, int alarmType, int sourceKind);
+    int InsertAlarmRow(tagAlarmInfo& entry);
+
+    // Daily alarm log.
+    void LogAlarmEvent(int mode, const char* sourceId, int channel, int logType, std::int64_t eventTime,
+                       int sourceKind, std::int64_t startTime);
+    void GetPendingLogRecords(const char* sourceId, int channel, int logType, std::vector<tagAlarmLogRecord>& out)
+    {
+        logBook.GetPendingLogRecords(sourceId, channel, logType, out);
+    }
+    void FlushAlarmLog() { logBook.FlushAlarmLog(); }
+
+    // Replies to record searches made for the alarm centre (request source 4): nothing asks for
+    // them yet, so only the reply's item array is freed.
+    static bool OnRecordSearchResult(const LogicCommand& record);
+
+    // What the dispatcher hands over.
+    void OnDeviceListEvent();
+
+    // State, read by the dispatcher, the bottom tool bar and the tests.
+    int shown = 0;
+    int poppedUp = 0;
+    int enlarged = 0;
+    int panelMode = 0;
+    int kindView = 0;
+    int order = 0;
+    int videoPanel = 0;
+    int tileBoard = 0;
+    int largeInfo = 0;
+    int alarmFilter = 0;
+    int layoutA = 0;
+    int layoutD = 0;
+    int rowCounter = 0;
+    int lastGroupRow = 0;
+    int blinkPhase = 0;
+    int currentAlarmKey = -1;
+    int lastLinkedKey = -1;
+    int deviceAlarmCount = 0;
+    RECT frameRect{};
+    RECT savedRect{};
+    std::list<tagDeviceInfoList> entries;
+    std::list<tagAlarmBmp> blinking;
+    std::map<int, tagAlarmInfo> alarms;
+    AlarmTaskMap taskCopy;
+    AlarmPlanMap planCopy;
+    AlarmTaskMap shownTasks;
+    std::map<CString, int> shownTaskKeys;
+    CAlarmLogBook logBook;
+
+    CAlarmDevInfoListCtrl deviceInfoList;
+    CAlarmInfoListCtrl alarmList;
+    CMyTreeCtrl tree;
+    CImageList deviceInfoImages;
+    // Buttons by table entry (0..47); entry 30 is never created.
+    std::array<CxSkinButton, 48> buttons;
+    CMenu videoMenu;
+    CMenu listsMenu;
+    CMenu idmsChannelMenu;
+    CMenu hostButtonMenu;
+    CMenu alarmMenuBar;
+    CMenu fileMenuBar;
+
+    CxSkinButton* Button(UINT id);
+    CWnd* Item(UINT id) { return GetDlgItem(static_cast<int>(id)); }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    DECLARE_MESSAGE_MAP()
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnCloseButton();
+    afx_msg void OnHideButton();
+    afx_msg void OnPanelButton(UINT id);
+    afx_msg void OnNormalDeviceTab() { SelectKindView(0); }
+    afx_msg void OnHostDeviceTab() { SelectKindView(1); }
+    afx_msg void OnIdmsDeviceTab() { SelectKindView(2); }
+    void SelectKindView(int view);
+    afx_msg void OnOrderButton(UINT id);
+    afx_msg void OnInfoButton(UINT id);
+    afx_msg void OnFilterTab(UINT id);
+    afx_msg void OnToggleArmedOnlyView();
+    afx_msg void OnIgnoredCommand(UINT id);
+    afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
+    afx_msg void OnAlarmListDblClk(NMHDR* header, LRESULT* result);
+
+private:
+    void CreateSkinButtons();
+    void TranslateMenus();
+    void ReadColours();
+    void InsertColumns();
+    void ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind);
+    void SetCellImage(int row, int column, int image);
+    void SetOnlineMark(tagDeviceInfoList& entry, int state, bool hostOnly);
+    void ArmedOnlyTail(bool hosts);
+    void Renumber(std::list<tagDeviceInfoList>& sorted);
+    CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);
+    void ScrollDeviceInfoTo(const char* id, std::initializer_list<int> kinds);
+    void OnBlinkTimer();
+    void OnWheelTimer();
+    BYTE Armed(const char* id, int channel, int code, int sourceKind);
+    BYTE Active(const char* id, int channel, int code, int sourceKind);
+    void ShowSwitchOverCell(const MSG& message);
+    void Place(UINT id, int x, int y, int w, int h, bool show, bool repaint = false);
+    void ShowControl(UINT id, bool show);
+
+    IAlarmCentreHost& host;
+    CFont font;
+    CBrush detailBrush;
+    CBrush captionBrush;
+    int armedOnlySwitch = 0;
+    RECT switchRect{};
+    UINT_PTR wheelTimer = 0;
+    int treeColour[3] = {};
+};

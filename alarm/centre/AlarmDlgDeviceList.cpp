@@ -1,0 +1,875 @@
+// The device information list: one group of rows per device, camera or alarm host, collected
+// from the organisation, filtered by the view, ordered by tree, name or armed state, and drawn
+// cell by cell from the device-logic library's alarm and arming answers. Also the task and plan
+// copies that decide which sources the task views list.
+
+#include "AlarmDlg.h"
+
+#include "alarm/engine/AlarmEngine.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+#include "win/Time.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxNumbered = 256;
+
+// Unsigned byte order of two 8-bit names.
+bool NameLess(const char* a, const char* b)
+{
+    return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+}
+
+template <class Node>
+std::vector<Node*> SortedByName(std::vector<Node*> nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) { return NameLess(a->name, b->name); });
+    return nodes;
+}
+
+// Children are gathered before anything else walks the owner, so no other walk moves its cursor
+// under the loop.
+template <class Owner, class Child>
+std::vector<Child*> Gather(Owner* owner, int (Owner::*first)(), Child* (Owner::*get)(int), Child* (Owner::*next)(),
+                           int (Owner::*valid)())
+{
+    std::vector<Child*> out;
+    const int key = (owner->*first)();
+    if (key == -1)
+        return out;
+    for (Child* child = (owner->*get)(key); child != nullptr && (owner->*valid)(); child = (owner->*next)())
+        out.push_back(child);
+    return out;
+}
+
+CString Ansi(const char* text)
+{
+    return CString(text);
+}
+
+// Images of a cell kind: in alarm (phase on), armed, disarmed.
+struct CellImages {
+    int alarm;
+    int armed;
+    int disarmed;
+};
+CellImages ImagesOf(int code)
+{
+    switch (code) {
+    case 1:
+        return {2, 10, 3};
+    case 4:
+        return {8, 13, 9};
+    case 3:
+        return {6, 12, 7};
+    default:
+        return {4, 11, 5};
+    }
+}
+
+}  // namespace
+
+BYTE CAlarmDlg::Armed(const char* id, int channel, int code, int sourceKind)
+{
+    BYTE flag = 0;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->GetAlarmArmed(id, channel, code, &flag, sourceKind);
+    return flag;
+}
+
+BYTE CAlarmDlg::Active(const char* id, int channel, int code, int sourceKind)
+{
+    BYTE flag = 0;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->GetAlarmActive(id, channel, code, &flag, sourceKind);
+    return flag;
+}
+
+int CAlarmDlg::IsTaskRunning(int taskId) const
+{
+    auto found = taskCopy.find(taskId);
+    return found != taskCopy.end() && (found->second.used == 1 || found->second.show == 1) ? 1 : 0;
+}
+
+int CAlarmDlg::IsPlanRunning(int planId) const
+{
+    auto found = planCopy.find(planId);
+    return found != planCopy.end() && found->second.used == 1 ? 1 : 0;
+}
+
+int CAlarmDlg::ReloadTasksAndPlans()
+{
+    CAlarmEngine* engine = host.AlarmEngine();
+    if (engine == nullptr)
+        return 0;
+    taskCopy.clear();
+    planCopy.clear();
+    engine->GetTasks(taskCopy);
+    taskCopy.erase(1000);
+    engine->GetPlans(planCopy);
+    if (panelMode == 2)
+        CollectShownTaskSources();
+    bool changed = false;
+    // The rows of the task and plan lists come with the process-list control; the copies and the
+    // shown tasks are kept here.
+    if (panelMode == 2) {
+        for (const auto& [id, task] : taskCopy) {
+            if (task.used == 1)
+                shownTasks[id] = task;
+            else
+                shownTasks.erase(id);
+            changed = true;
+        }
+    }
+    if (panelMode != 2 && !shownTasks.empty()) {
+        shownTasks.clear();
+        changed = true;
+    }
+    if (panelMode == 3) {
+        for (const auto& [id, plan] : planCopy) {
+            if (plan.used != 1)
+                continue;
+            for (const tagAlarmTask& entry : plan.entries) {
+                if (shownTasks.count(entry.id) != 0)
+                    continue;
+                auto task = taskCopy.find(entry.id);
+                if (task != taskCopy.end()) {
+                    shownTasks[entry.id] = task->second;
+                    changed = true;
+                }
+            }
+        }
+    }
+    if (changed) {
+        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
+        RebuildDeviceList();
+    }
+    return changed ? 1 : 0;
+}
+
+void CAlarmDlg::CollectShownTaskSources()
+{
+    shownTaskKeys.clear();
+    for (const auto& [id, task] : taskCopy) {
+        if (task.show != 1)
+            continue;
+        for (const tagAlarmParam& param : task.channels)
+            shownTaskKeys[MakeSourceKey(param.devid, param.devtype == 5 ? -2 : param.chlindex, param.devtype)] = 1;
+    }
+}
+
+int CAlarmDlg::IsSourceListed(const char* sourceId, int channel, int kind)
+{
+    if (channel == -2)
+        kind = DEVINFO_ZONE;
+    if (panelMode == 2)
+        return shownTaskKeys.count(MakeSourceKey(sourceId, channel, kind)) != 0 ? 0 : -1;
+    if (!shownTasks.empty()) {
+        for (const auto& [id, task] : shownTasks)
+            for (const tagAlarmParam& p : task.channels) {
+                if (std::strncmp(p.devid, sourceId, sizeof p.devid) != 0)
+                    continue;
+                if (channel == -1 ? (p.devtype == 3 || p.devtype == 4)
+                    : kind == DEVINFO_ZONE ? p.devtype == 5
+                    : kind == DEVINFO_IDMS_CHANNEL ? (p.chlindex == channel && p.devtype == 7)
+                                                    : (p.chlindex == channel && p.devtype == kind))
+                    return 1;
+            }
+        return -1;
+    }
+    if (panelMode == 0) {
+        switch (kindView) {
+        case 0:
+            return kind != DEVINFO_ZONE && kind != DEVINFO_IDMS_CHANNEL ? 0 : -1;
+        case 1:
+            return kind == DEVINFO_ZONE ? 0 : -1;
+        case 2:
+            return kind == DEVINFO_IDMS_CHANNEL ? 0 : -1;
+        default:
+            return 0;
+        }
+    }
+    if (panelMode == 1) {
+        switch (kindView) {
+        case 0:
+            if (kind == DEVINFO_ZONE || kind == DEVINFO_IDMS_CHANNEL)
+                return -1;
+            if (channel == -1)
+                return 0;
+            if (kind == DEVINFO_IPC || kind == DEVINFO_CHANNEL)
+                return Armed(sourceId, channel, 3, 1) || Armed(sourceId, channel, 4, 1) || Armed(sourceId, channel, 1, 1)
+                           ? 0
+                           : -1;
+            if (kind == DEVINFO_INPUT)
+                return Armed(sourceId, channel, 2, 1) ? 0 : -1;
+            return 0;
+        case 1:
+            if (kind != DEVINFO_ZONE)
+                return -1;
+            return Armed(sourceId, channel, 2, 2) ? 0 : -1;
+        case 2:
+            if (kind != DEVINFO_IDMS_CHANNEL)
+                return -1;
+            for (int code : kIDmsAlarmCodes)
+                if (Armed(sourceId, channel, code, 3))
+                    return 0;
+            return -1;
+        default:
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void CAlarmDlg::RebuildDeviceList()
+{
+    CollectDeviceEntries();
+    if (order == 1) {
+        OnOrderByName();
+    } else if (order == 2) {
+        OnOrderByState();
+    } else {
+        UpdateBlinkRows();
+        FillDeviceInfoList();
+    }
+}
+
+void CAlarmDlg::OnOrderByTree()
+{
+    order = 0;
+    CollectDeviceEntries();
+    UpdateBlinkRows();
+    FillDeviceInfoList();
+}
+
+void CAlarmDlg::CollectDeviceEntries()
+{
+    // The status tiles come with the tile board; until then no cell holds one.
+    entries.clear();
+    rowCounter = 0;
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return;
+    if (deviceInfoList.GetSafeHwnd() != nullptr)
+        deviceInfoList.DeleteAllItems();
+    // Devices, hosts and iDms placed directly under the root are not listed.
+    for (CFLDepartment* department : Gather(static_cast<CFLXmlNode*>(cache), &CFLXmlNode::FirstDepartmentId,
+                                            &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
+                                            &CFLXmlNode::IsDepartmentCursorValid))
+        CollectDepartmentEntries(department);
+}
+
+void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
+{
+    for (CFLDepartment* sub : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstDepartmentId,
+                                     &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
+                                     &CFLXmlNode::IsDepartmentCursorValid))
+        CollectDepartmentEntries(sub);
+    std::vector<CFLDevice*> devices;
+    for (CFLDevice* device : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstDeviceId,
+                                    &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid))
+        if (device->rights.Flag(1) != 0)
+            devices.push_back(device);
+    for (CFLDevice* device : SortedByName(devices))
+        AddDeviceEntries(device, department);
+    std::vector<CFLAlarmHost*> hosts;
+    for (CFLAlarmHost* alarmHost :
+         Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost,
+                &CFLXmlNode::NextAlarmHost, &CFLXmlNode::IsAlarmHostCursorValid))
+        if (alarmHost->rights.Flag(1) != 0)
+            hosts.push_back(alarmHost);
+    for (CFLAlarmHost* alarmHost : SortedByName(hosts))
+        AddAlarmHostEntries(alarmHost, department);
+    // The iDms entries (tiles only, no list rows) come with the iDms display of the tile board.
+}
+
+void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr || device == nullptr)
+        return;
+    const CString deviceName = Ansi(device->name);
+    const CString deptName = department != nullptr ? Ansi(department->name) : CString();
+    auto base = [&](int kind, int channel) {
+        tagDeviceInfoList entry;
+        entry.kind = kind;
+        entry.row = rowCounter;
+        std::memcpy(entry.id, device->deviceId, sizeof entry.id);
+        entry.id[sizeof entry.id - 1] = '\0';
+        entry.channel = channel;
+        entry.ownerName = deviceName;
+        entry.deptName = deptName;
+        return entry;
+    };
+    auto cell = [](int code) {
+        tagSourceCell c;
+        c.alarmCode = code;
+        return c;
+    };
+    if (device->IsCamera()) {
+        const bool input = device->GetAlarmCount() > 0 && device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0);
+        tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
+        if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
+            return;
+        entry.name = deviceName;
+        entry.cells[kCellKeyOwner] = cell(7);
+        entry.cells[kCellKeyMotion] = cell(3);
+        entry.cells[kCellKeyCover] = cell(4);
+        entry.cells[kCellKeyLoss] = cell(1);
+        if (input)
+            entry.cells[kCellKeyExternal] = cell(2);
+        entries.push_back(std::move(entry));
+        rowCounter += 4;
+        return;
+    }
+    tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
+    head.name = deviceName;
+    head.cells[kCellKeyOwner] = cell(7);
+    entries.push_back(std::move(head));
+    bool added = false;
+
+    std::vector<std::pair<int, CFLChannel*>> channels;
+    for (CFLChannel* channel : Gather(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel,
+                                      &CFLDevice::NextChannel, &CFLDevice::IsChannelCursorValid)) {
+        if (static_cast<int>(channels.size()) >= kMaxNumbered)
+            break;
+        channels.emplace_back(channel->number, channel);
+    }
+    std::stable_sort(channels.begin(), channels.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (const auto& [number, channel] : channels) {
+        const bool granted = device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
+                             device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
+                             device->rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
+        if (!granted)
+            continue;
+        tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
+        if (IsSourceListed(entry.id, number, DEVINFO_CHANNEL) < 0)
+            continue;
+        entry.name = Ansi(channel->name);
+        entry.cells[kCellKeyMotion] = cell(3);
+        entry.cells[kCellKeyCover] = cell(4);
+        entry.cells[kCellKeyLoss] = cell(1);
+        entries.push_back(std::move(entry));
+        added = true;
+    }
+    std::vector<std::pair<int, CFLAlarm*>> inputs;
+    for (CFLAlarm* input : Gather(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                                  &CFLDevice::IsAlarmCursorValid)) {
+        if (static_cast<int>(inputs.size()) >= kMaxNumbered)
+            break;
+        inputs.emplace_back(input->number, input);
+    }
+    std::stable_sort(inputs.begin(), inputs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (const auto& [number, input] : inputs) {
+        if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number))
+            continue;
+        tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
+        if (IsSourceListed(entry.id, number, DEVINFO_INPUT) < 0)
+            continue;
+        entry.name = Ansi(input->name);
+        entry.cells[kCellKeyExternal] = cell(2);
+        entries.push_back(std::move(entry));
+        added = true;
+    }
+    if (!added) {
+        // A device none of whose channels or inputs is listed takes no rows.
+        auto last = entries.end();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it->kind == DEVINFO_DEVICE && it->row == rowCounter && std::strcmp(it->id, device->deviceId) == 0)
+                last = it;
+        if (last != entries.end())
+            entries.erase(last);
+        return;
+    }
+    rowCounter += 4;
+}
+
+void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* department)
+{
+    if (host.OrganizationCache() == nullptr || alarmHost == nullptr)
+        return;
+    tagDeviceInfoList head;
+    head.kind = DEVINFO_HOST;
+    head.row = rowCounter;
+    std::memcpy(head.id, alarmHost->hostId, sizeof head.id);
+    head.id[sizeof head.id - 1] = '\0';
+    head.channel = 0;
+    if (IsSourceListed(head.id, -2, -1) < 0)
+        return;
+    head.name = head.ownerName = Ansi(alarmHost->name);
+    head.deptName = department != nullptr ? Ansi(department->name) : CString();
+    tagSourceCell owner;
+    owner.alarmCode = 7;
+    head.cells[kCellKeyOwner] = owner;
+    const tagDeviceInfoList headCopy = head;
+    entries.push_back(std::move(head));
+
+    std::vector<std::pair<int, CFLHostChannel*>> zones;
+    for (CFLHostChannel* zone = alarmHost->GetChannel(alarmHost->FirstChannelId());
+         zone != nullptr && alarmHost->IsChannelCursorValid(); zone = alarmHost->NextChannel())
+        zones.emplace_back(zone->number, zone);
+    std::stable_sort(zones.begin(), zones.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    if (zones.size() > kMaxNumbered)
+        zones.resize(kMaxNumbered);
+    for (const auto& [number, zone] : zones) {
+        tagDeviceInfoList entry;
+        entry.kind = DEVINFO_ZONE;
+        entry.row = rowCounter;
+        std::memcpy(entry.id, headCopy.id, sizeof entry.id);
+        entry.channel = number;
+        entry.name = Ansi(zone->name);
+        entry.ownerName = headCopy.name;
+        entry.deptName = headCopy.deptName;
+        tagSourceCell cell;
+        cell.alarmCode = 8;
+        entry.cells[kCellKeyZone] = cell;
+        entries.push_back(std::move(entry));
+    }
+    const int count = static_cast<int>(zones.size());
+    rowCounter += count == 0 ? 2 : ((count - 1) / 32) * 2 + 2;
+}
+
+CString CAlarmDlg::EntryNodeName(const tagDeviceInfoList& entry, bool& found)
+{
+    found = false;
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return {};
+    if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
+        CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
+        found = alarmHost != nullptr;
+        return found ? CString(alarmHost->name) : CString();
+    }
+    if (entry.kind == DEVINFO_IDMS || entry.kind == DEVINFO_IDMS_CHANNEL) {
+        CFLiDms* idms = cache->FindIDms(entry.id);
+        found = idms != nullptr;
+        return found ? CString(idms->name) : CString();
+    }
+    CFLDevice* device = cache->FindDevice(entry.id);
+    found = device != nullptr;
+    return found ? CString(device->name) : CString();
+}
+
+void CAlarmDlg::OnOrderByName()
+{
+    if (host.OrganizationCache() == nullptr)
+        return;
+    // Names are compared as the organisation's 8-bit texts: byte by byte, unsigned.
+    std::vector<std::pair<std::string, tagDeviceInfoList*>> named;
+    for (tagDeviceInfoList& entry : entries) {
+        COrganizationCache* cache = host.OrganizationCache();
+        const char* name = nullptr;
+        if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
+            if (CFLAlarmHost* node = cache->FindAlarmHost(entry.id))
+                name = node->name;
+        } else if (entry.kind == DEVINFO_IDMS || entry.kind == DEVINFO_IDMS_CHANNEL) {
+            if (CFLiDms* node = cache->FindIDms(entry.id))
+                name = node->name;
+        } else if (CFLDevice* node = cache->FindDevice(entry.id)) {
+            name = node->name;
+        }
+        if (name == nullptr)
+            return;  // a node is gone: the sort is abandoned
+        named.emplace_back(std::string(name, strnlen(name, 32)), &entry);
+    }
+    std::list<tagDeviceInfoList> sorted;
+    std::vector<std::string> sortedNames;
+    for (auto& [name, entry] : named) {
+        // Stable insertion: before the first greater name, so equal names keep their order.
+        auto position = sorted.begin();
+        auto namePosition = sortedNames.begin();
+        while (position != sorted.end() && !(name < *namePosition)) {
+            ++position;
+            ++namePosition;
+        }
+        sorted.insert(position, *entry);
+        sortedNames.insert(namePosition, name);
+    }
+    Renumber(sorted);
+    order = 1;
+    UpdateBlinkRows();
+    FillDeviceInfoList();
+}
+
+void CAlarmDlg::OnOrderByState()
+{
+    std::map<std::string, int> counts;
+    std::string current;
+    int count = 0;
+    bool started = false;
+    for (const tagDeviceInfoList& entry : entries) {
+        const std::string id(entry.id, strnlen(entry.id, sizeof entry.id));
+        if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST ||
+            entry.kind == DEVINFO_IDMS) {
+            if (started)
+                counts[current] = count;
+            started = true;
+            current = id;
+            count = 0;
+            if (entry.kind == DEVINFO_IPC) {
+                for (int code : {1, 3, 4})
+                    count += Armed(entry.id, 0, code, 1) ? 1 : 0;
+                if (entry.channel == 1)
+                    count += Armed(entry.id, 0, 2, 1) ? 1 : 0;
+            }
+            continue;
+        }
+        if (id != current)
+            continue;
+        switch (entry.kind) {
+        case DEVINFO_CHANNEL:
+            for (int code : {1, 3, 4})
+                count += Armed(entry.id, entry.channel, code, 1) ? 1 : 0;
+            break;
+        case DEVINFO_INPUT:
+            count += Armed(entry.id, entry.channel, 2, 1) ? 1 : 0;
+            break;
+        case DEVINFO_ZONE:
+            count += Armed(entry.id, -1, 2, 2) ? 1 : 0;
+            break;
+        case DEVINFO_IDMS_CHANNEL:
+            for (int code : kIDmsAlarmCodes)
+                count += Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    if (started)
+        counts[current] = count;
+    auto countOf = [&](const tagDeviceInfoList& entry) {
+        auto found = counts.find(std::string(entry.id, strnlen(entry.id, sizeof entry.id)));
+        return found == counts.end() ? 0 : found->second;
+    };
+    // Stable descending insertion: before the first smaller count.
+    std::list<tagDeviceInfoList> sorted;
+    std::vector<int> sortedCounts;
+    for (const tagDeviceInfoList& entry : entries) {
+        const int value = countOf(entry);
+        auto position = sorted.begin();
+        auto countPosition = sortedCounts.begin();
+        while (position != sorted.end() && !(*countPosition < value)) {
+            ++position;
+            ++countPosition;
+        }
+        sorted.insert(position, entry);
+        sortedCounts.insert(countPosition, value);
+    }
+    Renumber(sorted);
+    order = 2;
+    UpdateBlinkRows();
+    FillDeviceInfoList();
+}
+
+void CAlarmDlg::Renumber(std::list<tagDeviceInfoList>& sorted)
+{
+    entries.clear();
+    int accumulator = 0;
+    int groupRow = sorted.empty() ? 0 : sorted.front().row;
+    int groupKind = sorted.empty() ? 0 : sorted.front().kind;
+    int counter = -1;
+    for (tagDeviceInfoList& entry : sorted) {
+        ++counter;
+        if (entry.row != groupRow) {
+            // The group that ends took its own rows: a host two per started 32 zones, others four.
+            accumulator += groupKind == DEVINFO_HOST ? ((counter - 2) / 32) * 2 + 2 : 4;
+            groupRow = entry.row;
+            groupKind = entry.kind;
+            counter = 0;
+        }
+        entry.row = accumulator;
+        entries.push_back(entry);
+    }
+}
+
+void CAlarmDlg::SetCellImage(int row, int column, int image)
+{
+    if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0 || row >= deviceInfoList.GetItemCount())
+        return;
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.iImage = image;
+    deviceInfoList.SetItem(&item);
+}
+
+void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind)
+{
+    const CellImages images = ImagesOf(code);
+    auto found = entry.cells.find(cellKey);
+    tagSourceCell* cell = found != entry.cells.end() ? &found->second : nullptr;
+    if (Active(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, code, sourceKind)) {
+        SetCellImage(row, column, images.alarm);
+        if (cell != nullptr)
+            cell->alarmState = 1;
+        return;
+    }
+    const bool armed = Armed(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, code, sourceKind) != 0;
+    SetCellImage(row, column, armed ? images.armed : images.disarmed);
+    if (cell != nullptr)
+        cell->armState = armed ? 1 : 0;
+}
+
+void CAlarmDlg::FillDeviceInfoList()
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr || deviceInfoList.GetSafeHwnd() == nullptr)
+        return;
+    deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
+    deviceInfoList.DeleteAllItems();
+    lastGroupRow = 0;
+    const wchar_t* labels[4] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
+    auto insertRow = [&](int row, const CString& text, int image, int group) {
+        const int index = deviceInfoList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE, row, text, 0, 0, image, 0);
+        deviceInfoList.SetItemData(index, static_cast<DWORD_PTR>(group));
+        return index;
+    };
+    for (tagDeviceInfoList& entry : entries) {
+        bool found = false;
+        const CString nodeName = EntryNodeName(entry, found);
+        if (!found)
+            break;
+        switch (entry.kind) {
+        case DEVINFO_DEVICE:
+        case DEVINFO_IPC: {
+            const bool camera = entry.kind == DEVINFO_IPC;
+            const bool offline = cache->GetDeviceState(entry.id) == 0;
+            const int image = camera ? (offline ? 15 : 1) : (offline ? 14 : 0);
+            for (int i = 0; i < 4; ++i) {
+                insertRow(entry.row + i, i == 0 ? nodeName : CString(), i == 0 ? image : -1, entry.row);
+                const wchar_t* label = camera && i == 2 ? L"VideoCover" : labels[i];
+                deviceInfoList.SetItemText(entry.row + i, 1, host.Translate(label));
+            }
+            if (camera) {
+                ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
+                ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
+                ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
+                if (entry.channel == 1)
+                    ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
+            }
+            break;
+        }
+        case DEVINFO_CHANNEL:
+            ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
+            ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
+            ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
+            break;
+        case DEVINFO_INPUT:
+            ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+            break;
+        case DEVINFO_HOST: {
+            const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;
+            insertRow(entry.row, nodeName, image, entry.row);
+            deviceInfoList.SetItemText(entry.row, 1, host.Translate(L"Arm"));
+            insertRow(entry.row + 1, CString(), -1, entry.row);
+            deviceInfoList.SetItemText(entry.row + 1, 1, host.Translate(L"ByPass") + L"(1)");
+            lastGroupRow = 0;
+            break;
+        }
+        case DEVINFO_ZONE: {
+            const int pair = 2 * (entry.channel / 32);
+            if (pair != lastGroupRow) {
+                insertRow(entry.row + pair, CString(), -1, entry.row);
+                deviceInfoList.SetItemText(entry.row + pair, 1, host.Translate(L"Arm"));
+                insertRow(entry.row + pair + 1, CString(), -1, entry.row);
+                CString bypass;
+                bypass.Format(L"%s(%d)", host.Translate(L"ByPass").GetString(), 32 * (entry.channel / 32) + 1);
+                deviceInfoList.SetItemText(entry.row + pair + 1, 1, bypass);
+                lastGroupRow = pair;
+            }
+            const int column = entry.channel % 32 + 2;
+            tagSourceCell& cell = entry.cells[kCellKeyZone];
+            if (Active(entry.id, entry.channel, 2, 2)) {
+                SetCellImage(entry.row + pair, column, 4);
+                cell.alarmState = 1;
+            } else {
+                const bool armed = Armed(entry.id, -1, 2, 2) != 0;
+                SetCellImage(entry.row + pair, column, armed ? 11 : 5);
+                cell.armState = armed ? 1 : 0;
+            }
+            BYTE bypassed = 0;
+            if (ICorvex* corvex = host.Corvex())
+                corvex->GetAlarmHostArmed(entry.id, entry.channel, -1, &bypassed);
+            SetCellImage(entry.row + pair + 1, column, bypassed ? 20 : 21);
+            break;
+        }
+        case DEVINFO_IDMS_CHANNEL:
+            for (int code : kIDmsAlarmCodes)
+                entry.cells[code + 6].armState = Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    deviceInfoList.SendMessage(WM_SETREDRAW, TRUE);
+    deviceInfoList.Invalidate(TRUE);
+}
+
+void CAlarmDlg::UpdateBlinkRows()
+{
+    if (kindView == 2)
+        return;
+    for (tagAlarmBmp& source : blinking)
+        for (const tagDeviceInfoList& entry : entries)
+            if (entry.kind > 1 && std::strncmp(entry.id, source.devid, sizeof entry.id) == 0) {
+                source.row = entry.row;
+                break;
+            }
+}
+
+CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
+{
+    if (column < 2 || row < 0 || deviceInfoList.GetSafeHwnd() == nullptr || row >= deviceInfoList.GetItemCount())
+        return {};
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return {};
+    const int first = static_cast<int>(deviceInfoList.GetItemData(row));
+    for (const tagDeviceInfoList& entry : entries) {
+        if (entry.row != first)
+            continue;
+        switch (entry.kind) {
+        case DEVINFO_IPC:
+            if (column == 2 && row - first != 3) {
+                CFLDevice* device = cache->FindDevice(entry.id);
+                return device != nullptr ? Ansi(device->name) : CString();
+            }
+            break;
+        case DEVINFO_CHANNEL:
+            if (row - first != 3 && column == entry.channel + 2) {
+                CFLDevice* device = cache->FindDevice(entry.id);
+                CFLChannel* channel = device != nullptr ? cache->FindDeviceChannel(device, entry.channel) : nullptr;
+                return channel != nullptr ? Ansi(channel->name) : CString();
+            }
+            break;
+        case DEVINFO_INPUT:
+            if (row - first == 3 && column == entry.channel + 2) {
+                CFLDevice* device = cache->FindDevice(entry.id);
+                CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, entry.channel) : nullptr;
+                return input != nullptr ? Ansi(input->name) : CString();
+            }
+            break;
+        case DEVINFO_ZONE:
+            if (column == entry.channel % 32 + 2 && entry.channel / 32 == (row - first) / 2) {
+                CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
+                CFLHostChannel* zone = alarmHost != nullptr ? cache->FindHostChannel(alarmHost, entry.channel) : nullptr;
+                return zone != nullptr ? Ansi(zone->name) : CString();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+void CAlarmDlg::ScrollDeviceInfoTo(const char* id, std::initializer_list<int> kinds)
+{
+    for (const tagDeviceInfoList& entry : entries) {
+        if (std::strncmp(entry.id, id, sizeof entry.id) != 0 ||
+            std::find(kinds.begin(), kinds.end(), entry.kind) == kinds.end())
+            continue;
+        if (entry.row == -1 || deviceInfoList.GetItemCount() == 0)
+            return;
+        // The height of a row: the label rectangle of row 0, which exists whenever the list has rows.
+        CRect label;
+        deviceInfoList.GetSubItemRect(0, 0, LVIR_LABEL, label);
+        const int top = deviceInfoList.GetTopIndex();
+        deviceInfoList.Scroll(CSize(0, label.Height() * (entry.row - top)));
+        return;
+    }
+}
+
+void CAlarmDlg::OnTreeClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    CPoint point;
+    ::GetCursorPos(&point);
+    tree.ScreenToClient(&point);
+    UINT flags = 0;
+    HTREEITEM item = tree.HitTest(point, &flags);
+    if (item == nullptr)
+        return;
+    if (flags & 0x46)
+        tree.SelectItem(item);
+    auto* node = reinterpret_cast<CFLXmlNode*>(tree.GetItemData(item));
+    COrganizationCache* cache = host.OrganizationCache();
+    if (node == nullptr || cache == nullptr)
+        return;
+    CFLXmlNode* parent = cache->GetParentNode(node);
+    // The status tiles that would be marked here come with the tile board.
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEVICE:
+        ScrollDeviceInfoTo(static_cast<CFLDevice*>(node)->deviceId, {DEVINFO_DEVICE, DEVINFO_IPC});
+        break;
+    case FL_NODE_CHANNEL:
+    case FL_NODE_ALARM:
+        if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEVICE)
+            ScrollDeviceInfoTo(static_cast<CFLDevice*>(parent)->deviceId, {DEVINFO_DEVICE, DEVINFO_IPC});
+        break;
+    case FL_NODE_ALARMHOST:
+        ScrollDeviceInfoTo(static_cast<CFLAlarmHost*>(node)->hostId, {DEVINFO_HOST});
+        break;
+    case FL_NODE_HOSTCHANNEL:
+        if (parent != nullptr && parent->GetNodeType() == FL_NODE_ALARMHOST)
+            ScrollDeviceInfoTo(static_cast<CFLAlarmHost*>(parent)->hostId, {DEVINFO_HOST});
+        break;
+    default:
+        break;
+    }
+}
+
+void CAlarmDlg::OnWheelTimer()
+{
+    KillTimer(2);
+    wheelTimer = 0;
+    CPoint point;
+    ::GetCursorPos(&point);
+    deviceInfoList.ScreenToClient(&point);
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    deviceInfoList.SubItemHitTest(&hit);
+    CxSkinButton& switchButton = buttons[28];
+    if (switchButton.GetSafeHwnd() == nullptr)
+        return;
+    if (hit.iItem < 0 || hit.iItem >= deviceInfoList.GetItemCount()) {
+        if (hit.iItem < 0 && (hit.flags & LVHT_NOWHERE) && switchButton.IsWindowVisible())
+            switchButton.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (hit.iSubItem != 1)
+        return;
+    const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
+    const int offset = hit.iItem - first;
+    const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
+    CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();
+    bool show = false;
+    bool inGroup = false;
+    for (const tagDeviceInfoList& entry : entries) {
+        if (entry.row != first) {
+            if (inGroup)
+                break;
+            continue;
+        }
+        inGroup = true;
+        if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
+            show = hit.iItem % 2 == 0;
+            caption = show ? host.Translate(L"Arm") : CString();
+            continue;
+        }
+        if (offset >= 0 && offset <= 2 && (entry.kind == DEVINFO_CHANNEL || entry.kind == DEVINFO_IPC))
+            show = true;
+        if (offset == 3 && (entry.kind == DEVINFO_INPUT || (entry.kind == DEVINFO_IPC && entry.channel == 1)))
+            show = true;
+    }
+    if (show) {
+        switchButton.SetCaption(caption);
+        switchButton.SetWindowPos(nullptr, switchRect.left, switchRect.top, switchRect.right - switchRect.left,
+                                  switchRect.bottom - switchRect.top, SWP_SHOWWINDOW | SWP_NOZORDER);
+    }
+}

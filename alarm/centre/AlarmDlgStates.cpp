@@ -1,0 +1,337 @@
+// Source states in the alarm centre: on-line marks from the device, alarm host and iDms events,
+// zone alarms and bypasses of alarm hosts, the cells redrawn when the arming changes, the
+// blinking of sources in alarm and the pending marks of arming requests.
+
+#include "AlarmDlg.h"
+
+#include "model/OrganizationCache.h"
+#include "model/OrganizationTreeFill.h"
+
+#include <cstring>
+
+void CAlarmDlg::SetOnlineMark(tagDeviceInfoList& entry, int state, bool hostOnly)
+{
+    // The tiles' offline flags come with the tile board.
+    if (hostOnly) {
+        if (entry.kind == DEVINFO_HOST)
+            SetCellImage(entry.row, 0, state == 1 ? 0 : 14);
+        return;
+    }
+    if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC) {
+        const bool camera = entry.kind == DEVINFO_IPC;
+        SetCellImage(entry.row, 0, state == 1 ? (camera ? 1 : 0) : (camera ? 15 : 14));
+    }
+}
+
+void CAlarmDlg::OnDeviceStateChanged(const char* deviceId)
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr || deviceId == nullptr)
+        return;
+    const int state = cache->GetDeviceState(deviceId);
+    if (state != 0 && state != 1)
+        return;
+    bool matched = false;
+    for (tagDeviceInfoList& entry : entries) {
+        if (std::strncmp(entry.id, deviceId, sizeof entry.id) != 0) {
+            if (matched)
+                break;
+            continue;
+        }
+        matched = true;
+        SetOnlineMark(entry, state, false);
+    }
+}
+
+void CAlarmDlg::RefreshAllDeviceStates()
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return;
+    int carried = -1;
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC)
+            carried = cache->GetDeviceState(entry.id);
+        else if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_IDMS)
+            carried = -1;
+        if (carried == 0 || carried == 1)
+            SetOnlineMark(entry, carried, false);
+    }
+}
+
+void CAlarmDlg::OnAlarmHostStateChanged(const char* hostId)
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr || hostId == nullptr)
+        return;
+    const int state = cache->GetAlarmHostState(hostId);
+    if (state != 0 && state != 1)
+        return;
+    bool matched = false;
+    for (tagDeviceInfoList& entry : entries) {
+        if (std::strncmp(entry.id, hostId, sizeof entry.id) != 0) {
+            if (matched)
+                break;
+            continue;
+        }
+        matched = true;
+        SetOnlineMark(entry, state, true);
+    }
+}
+
+void CAlarmDlg::RefreshAllAlarmHostStates()
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return;
+    int carried = -1;
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind == DEVINFO_HOST)
+            carried = cache->GetAlarmHostState(entry.id);
+        else if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_IDMS)
+            carried = -1;
+        if (carried == 0 || carried == 1)
+            SetOnlineMark(entry, carried, true);
+    }
+}
+
+void CAlarmDlg::OnIDmsStateChanged(const char*, int)
+{
+    // iDms sources have no list rows: their marks live on the tiles of the tile board.
+}
+
+void CAlarmDlg::RefreshAllIDmsStates() {}
+
+void CAlarmDlg::OnAlarmHostAlarm(const char* hostId, int zone, int bypass)
+{
+    if (hostId == nullptr)
+        return;
+    ICorvex* corvex = host.Corvex();
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, hostId, sizeof entry.id) != 0)
+            continue;
+        const int z = entry.channel;
+        const int column = z % 32 + 2;
+        const int armRow = entry.row + 2 * (z / 32);
+        if (zone == -1) {
+            tagSourceCell& cell = entry.cells[kCellKeyZone];
+            if (Active(entry.id, z, 2, 2)) {
+                SetCellImage(armRow, column, 4);
+                cell.alarmState = 1;
+            } else {
+                const bool armed = Armed(entry.id, -1, 2, 2) != 0;
+                SetCellImage(armRow, column, armed ? 11 : 5);
+                cell.armState = armed ? 1 : 0;
+            }
+            if (bypass != 1)
+                continue;
+        }
+        BYTE bypassed = 0;
+        if (corvex != nullptr)
+            corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
+        SetCellImage(armRow + 1, column, bypassed ? 20 : 21);
+    }
+    ArmedOnlyTail(true);
+}
+
+void CAlarmDlg::RefreshAlarmHostZones()
+{
+    ICorvex* corvex = host.Corvex();
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind != DEVINFO_ZONE)
+            continue;
+        const int z = entry.channel;
+        const int column = z % 32 + 2;
+        const int armRow = entry.row + 2 * (z / 32);
+        tagSourceCell& cell = entry.cells[kCellKeyZone];
+        if (Active(entry.id, z, 2, 2)) {
+            SetCellImage(armRow, column, 4);
+            cell.alarmState = 1;
+        } else {
+            const bool armed = Armed(entry.id, -1, 2, 2) != 0;
+            SetCellImage(armRow, column, armed ? 11 : 5);
+            cell.armState = armed ? 1 : 0;
+        }
+        BYTE bypassed = 0;
+        if (corvex != nullptr)
+            corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
+        SetCellImage(armRow + 1, column, bypassed ? 20 : 21);
+    }
+    ArmedOnlyTail(true);
+}
+
+void CAlarmDlg::ArmedOnlyTail(bool hosts)
+{
+    const int changed = ReloadTasksAndPlans();
+    if (panelMode != 1 || (hosts ? kindView != 1 : kindView == 1))
+        return;
+    if (changed == 0) {
+        if (hosts || HasUnarmedListedSource())
+            SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
+        RebuildDeviceList();
+    }
+    ShowLeftPanel();
+}
+
+void CAlarmDlg::RefreshAllAlarmStates()
+{
+    for (tagDeviceInfoList& entry : entries) {
+        switch (entry.kind) {
+        case DEVINFO_IPC:
+            ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
+            ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
+            ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
+            if (entry.channel == 1)
+                ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
+            break;
+        case DEVINFO_CHANNEL:
+            ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
+            ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
+            ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
+            break;
+        case DEVINFO_INPUT:
+            ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+            break;
+        case DEVINFO_IDMS_CHANNEL:
+            for (int code : kIDmsAlarmCodes)
+                entry.cells[code + 6].armState = Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    ArmedOnlyTail(false);
+}
+
+bool CAlarmDlg::HasUnarmedListedSource()
+{
+    for (const tagDeviceInfoList& entry : entries) {
+        bool armed = true;
+        switch (entry.kind) {
+        case DEVINFO_IPC:
+            armed = GetNodeAlarmState(0, 0, entry.id) != 0;
+            break;
+        case DEVINFO_CHANNEL:
+            armed = GetNodeAlarmState(0, entry.channel, entry.id) != 0;
+            break;
+        case DEVINFO_INPUT:
+            armed = Armed(entry.id, entry.channel, 2, 1) != 0;
+            break;
+        case DEVINFO_ZONE:
+            armed = Armed(entry.id, -2, 2, 2) != 0;
+            break;
+        case DEVINFO_IDMS_CHANNEL:
+            armed = GetNodeAlarmState(3, entry.channel, entry.id) != 0;
+            break;
+        default:
+            continue;
+        }
+        if (!armed)
+            return true;
+    }
+    return false;
+}
+
+void CAlarmDlg::OnBlinkTimer()
+{
+    const int p = blinkPhase;
+    for (const tagAlarmBmp& source : blinking) {
+        tagDeviceInfoList* entry = nullptr;
+        for (tagDeviceInfoList& candidate : entries)
+            if (std::strncmp(candidate.id, source.devid, sizeof candidate.id) == 0 &&
+                candidate.kind == source.blinkKind &&
+                (source.blinkKind == DEVINFO_IPC || candidate.channel == source.channel)) {
+                entry = &candidate;
+                break;
+            }
+        if (entry == nullptr)
+            continue;
+        int row = entry->row;
+        int on = 0, off = 0, key = -1;
+        switch (source.alarmtype) {
+        case 1:
+            row += 1, on = 2, off = 17, key = kCellKeyLoss;
+            break;
+        case 2:
+            if (entry->kind == DEVINFO_ZONE)
+                row += 2 * (source.channel / 32), on = 4, off = 19, key = kCellKeyZone;
+            else
+                row += 3, on = 4, off = 19, key = kCellKeyExternal;
+            break;
+        case 3:
+            on = 6, off = 16, key = kCellKeyMotion;
+            break;
+        case 4:
+            row += 2, on = 8, off = 18, key = kCellKeyCover;
+            break;
+        default:
+            break;
+        }
+        int listed = -1;
+        if (entry->kind == DEVINFO_IPC)
+            listed = IsSourceListed(entry->id, 0, DEVINFO_IPC);
+        else if (entry->kind == DEVINFO_CHANNEL || entry->kind == DEVINFO_INPUT)
+            listed = IsSourceListed(entry->id, source.channel, entry->kind);
+        else if (entry->kind == DEVINFO_ZONE)
+            listed = IsSourceListed(entry->id, -2, DEVINFO_ZONE);
+        if (listed < 0)
+            continue;
+        const int column = entry->kind == DEVINFO_IPC ? 2 : source.channel % 32 + 2;
+        SetCellImage(row, column, p == 1 ? on : off);
+        if (key >= 0) {
+            auto cell = entry->cells.find(key);
+            if (cell != entry->cells.end())
+                cell->second.alarmState = p == 1 ? 1 : 2;
+        }
+    }
+    blinkPhase = 1 - p;
+}
+
+int CAlarmDlg::MarkHostZonesPending(int requestKind, int on, CFLAlarmHost* alarmHost, int zone)
+{
+    if (panelMode == 1)
+        return 1;
+    if (alarmHost == nullptr)
+        return -1;
+    int result = -1;
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, alarmHost->hostId, sizeof entry.id) != 0) {
+            if (result != -1)
+                break;
+            continue;
+        }
+        const int z = entry.channel;
+        if (z < 0 || z > 255) {
+            if (result == -1)
+                result = 0;
+            continue;
+        }
+        const int armRow = entry.row + 2 * (z / 32);
+        const int column = z % 32 + 2;
+        if (requestKind == 6) {
+            const bool allowed = on == 1 ? alarmHost->rights.IsChannelGranted(1, z) != 0
+                                         : alarmHost->rights.IsChannelGranted(2, z) != 0;
+            if (allowed) {
+                SetCellImage(armRow, column, 23);
+                entry.cells[kCellKeyZone].armState = 2;
+                result = 1;
+            } else if (result != 1) {
+                result = 0;
+            }
+            continue;
+        }
+        if (z != zone) {
+            if (result == -1)
+                result = 0;
+            continue;
+        }
+        if (alarmHost->rights.IsChannelGranted(3, z) && !Armed(entry.id, -1, 2, 2) && !Active(entry.id, z, 2, 2)) {
+            SetCellImage(armRow + 1, column, 22);
+            result = 1;
+        } else if (result != 1) {
+            result = 0;
+        }
+        break;
+    }
+    return result;
+}

@@ -1,0 +1,215 @@
+#pragma once
+// The alarm centre on the simulated demonstration site, headless: the site logged in as the
+// administrator, the organisation cache, the alarm engine with the shipped alarm tree (its cycles
+// run by the test on the virtual clock), the generated skin and icons of the program folder, and
+// the program's dispatch of events and reports to the window.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeAlarmCentreHost.h"
+#include "alarm/centre/AlarmCentreEvents.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "automation/Automation.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationSource.h"
+#include "model/OrganizationTreeFill.h"
+#include "platform/corvex/tests/site/SiteFixture.h"
+#include "res/AlarmCentreResources.h"
+#include "skin/SkinServices.h"
+#include "win/Resources.h"
+
+class SiteEngineHost : public IAlarmEngineHost {
+public:
+    explicit SiteEngineHost(ICorvex* corvex) : corvex(corvex) {}
+    ICorvex* Corvex() override { return corvex; }
+    bool IsDeviceListReady() override { return true; }
+    int IsAlarmRecordTime(const char*, int, int) override { return 0; }
+    bool IsRecordPlanEditing() override { return false; }
+    void SetRecordPlanEditing(bool) override {}
+    int QueryChannelStatus(const char*, int, LogicChannelStatus*) override { return -1; }
+    int SetChannelMarkTime(const char*, int, std::int64_t) override { return 0; }
+    std::wstring TranslateText(const wchar_t* key) override { return key; }
+
+private:
+    ICorvex* corvex;
+};
+
+class AlarmCentreSite : public ::testing::Test {
+protected:
+    static inline std::vector<std::pair<int, int>> reports;  // engine reports: code, value
+    static int OnReport(int code, const void*, int value)
+    {
+        reports.emplace_back(code, value);
+        return 0;
+    }
+
+    void SetUp() override
+    {
+        reports.clear();
+        programFolder = site.folder / "program";
+        std::filesystem::create_directories(programFolder / "Alarm");
+        std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/Alarm/127.0.0.1-admin.valarm",
+                                   programFolder / "Alarm" / "127.0.0.1-admin.valarm");
+        RegisterAlarmCentreResources(std::wstring(VELA_PROGRAM_DIR L"/"));
+        for (UINT id : {1005u, 1006u, 1019u, 1028u})
+            RegisterImageResource(RT_ICON, id, std::wstring(VELA_PROGRAM_DIR L"/res/icons/") + std::to_wstring(id) + L".ico");
+        InstallSkinServices(SkinServices{&ProgramSkinBitmap, nullptr});
+        RegisterGridControl();
+
+        ASSERT_TRUE(site.LoginAndConnect());
+        ASSERT_TRUE(site.WaitFor(403, 7));
+        cache.Rebuild();
+        SetOrgTreeEnvironment(&cache, site.corvex, 0);
+
+        engine.Configure((programFolder.wstring() + L"/Alarm/").c_str(), &AlarmCentreSite::OnReport);
+        engine.SetConfigName(L"127.0.0.1-admin");
+        engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+        RunEngine();
+
+        host.corvex = site.corvex;
+        host.cache = &cache;
+        host.engine = &engine;
+        host.programFolder = CString((programFolder.wstring() + L"/").c_str());
+        dialog = std::make_unique<CAlarmDlg>(host);
+        ASSERT_TRUE(dialog->Create(nullptr));
+        Dispatch();
+    }
+
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->DestroyWindow();
+        dialog.reset();
+        SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
+        InstallSkinServices(SkinServices{});
+    }
+
+    // The program registers the video grid's control file at start; so do the tests, once.
+    static void RegisterGridControl()
+    {
+        static const bool registered = [] {
+            HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
+            if (library == nullptr)
+                return false;
+            auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
+            return entry != nullptr && entry() >= 0;
+        }();
+        ASSERT_TRUE(registered);
+    }
+
+    static HBITMAP ProgramSkinBitmap(const CString& name)
+    {
+        static std::map<std::wstring, HBITMAP> loaded;
+        auto found = loaded.find(name.GetString());
+        if (found != loaded.end())
+            return found->second;
+        const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
+        auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        loaded[name.GetString()] = bitmap;
+        return bitmap;
+    }
+
+    void RunEngine()
+    {
+        for (int i = 0; i < 50; ++i) {
+            engine.RunCycle();
+            PlatformClock::Advance(5);
+        }
+    }
+
+    // The program's dispatcher: device events go to the engine as alarm items and to the alarm
+    // centre; the engine's reports come back as records.
+    void Dispatch()
+    {
+        site.Settle();
+        for (int round = 0; round < 3; ++round) {
+            for (const LogicCommand& event : site.TakeEvents()) {
+                if (event.code == 402)
+                    cache.Rebuild();
+                if (event.code == 801) {
+                    tagAlarmCmd item;
+                    item.type = 100;
+                    item.a = event.value;
+                    item.b = event.channel;
+                    std::strncpy(item.firstText, event.deviceId, sizeof item.firstText - 1);
+                    item.channel = static_cast<std::int32_t>(event.wide32);
+                    item.mode = 1;
+                    item.sourceKind = static_cast<std::int32_t>(event.wide40);
+                    engine.PostAlarmItem(item);
+                }
+                DispatchAlarmCentreEvent(dialog.get(), event, PlatformTime());
+            }
+            RunEngine();
+            std::vector<std::pair<int, int>> taken;
+            taken.swap(reports);
+            for (const auto& [code, value] : taken) {
+                LogicCommand record = SiteFixture::Command(code);
+                record.channel = value;
+                DispatchAlarmCentreEvent(dialog.get(), record, PlatformTime());
+            }
+            site.Settle();
+        }
+        ui.Pump();
+    }
+
+    void Open()
+    {
+        dialog->ResetView();
+        dialog->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        ui.Pump();
+    }
+
+    int CellImage(int row, int column)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iSubItem = column;
+        if (!dialog->deviceInfoList.GetItem(&item))
+            return -100;
+        return item.iImage;
+    }
+
+    const tagDeviceInfoList* Entry(const char* id, int kind, int channel = -1)
+    {
+        for (const tagDeviceInfoList& entry : dialog->entries)
+            if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel))
+                return &entry;
+        return nullptr;
+    }
+
+    CRect ChildRect(UINT id)
+    {
+        CRect rect;
+        ::GetWindowRect(::GetDlgItem(dialog->GetSafeHwnd(), static_cast<int>(id)), &rect);
+        dialog->ScreenToClient(&rect);
+        return rect;
+    }
+
+    void Shot(const char* name)
+    {
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(folder) + "/" + name));
+        }
+    }
+
+    SiteFixture site;
+    CorvexOrganizationSource source{site.corvex};
+    COrganizationCache cache{&source};
+    SiteEngineHost engineHost{site.corvex};
+    CAlarmEngine engine{&engineHost};
+    FakeAlarmCentreHost host;
+    std::filesystem::path programFolder;
+    std::unique_ptr<CAlarmDlg> dialog;
+    vela::automation::Session ui;
+};

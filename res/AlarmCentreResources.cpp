@@ -1,0 +1,115 @@
+#include "AlarmCentreResources.h"
+
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Files.h"
+#include "win/Menus.h"
+#include "win/Resources.h"
+#include "win/User.h"
+
+#include <string>
+
+namespace {
+
+// The icons of the device information list (the cell marks) and of the alarm list's mark.
+constexpr UINT kIconIds[] = {149, 150, 157, 160, 161, 162, 163, 164, 167, 168, 169,
+                             170, 171, 172, 173, 174, 190, 191, 193, 194, 201};
+
+DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                        DWORD style)
+{
+    DialogItemTemplate item;
+    item.className = className;
+    item.id = id;
+    item.text = text;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = WS_VISIBLE | style;
+    return item;
+}
+
+void RegisterTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = 154;
+    dialog.style = WS_POPUP | DS_SETFONT;
+    dialog.cx = 1024;
+    dialog.cy = 768;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    const DWORD report = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
+    dialog.items = {
+        Item(WC_LISTVIEWW, 1092, L"", 290, 659, 720, 93, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
+        Item(WC_LISTVIEWW, 1093, L"", 12, 139, 250, 375, report | LVS_SINGLESEL),
+        Item(WC_TREEVIEWW, 1094, L"", 12, 137, 250, 352,
+             TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
+                 WS_TABSTOP),
+        Item(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL),
+        Item(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_SINGLESEL),
+        Item(L"Static", 1086, L"ListInfo", 24, 70, 171, 16, SS_LEFT),
+        Item(L"Static", 1088, L"DeviceInfo", 291, 70, 371, 16, SS_LEFT),
+        Item(L"Static", 1089, L"AlarmDetailInfo", 24, 559, 196, 16, SS_LEFT),
+        Item(L"Edit", 1131, L"", 12, 579, 250, 173, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
+        Item(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1132, L"", 288, 68, 724, 543, 0),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+MenuItemTemplate Command(const wchar_t* text, UINT id)
+{
+    return MenuItemTemplate{text, id, 0, {}};
+}
+
+MenuItemTemplate Popup(const wchar_t* text, std::vector<MenuItemTemplate> children)
+{
+    return MenuItemTemplate{text, 0, MF_POPUP, std::move(children)};
+}
+
+void RegisterMenus()
+{
+    RegisterMenuTemplate(MenuTemplate{141, L"",
+                                      {Popup(L"AlarmVideo", {Command(L"Start Talk", 32821),
+                                                             Command(L"send_to_remote", 32811),
+                                                             Command(L"MapToVMS", 32797),
+                                                             Command(L"send_to_playback", 32847)})}});
+    RegisterMenuTemplate(MenuTemplate{
+        145,
+        L"",
+        {Popup(L"AlarmInfo", {Command(L"SaveToConfig", 32796),
+                              Popup(L"Order", {Command(L"ByTree", 32798), Command(L"ByName", 32799),
+                                               Command(L"ByState", 32800)})}),
+         Popup(L"DeviceInfo",
+               {Command(L"RelatePre", 32801), Command(L"Defend", 32828), Command(L"ConfigRelate", 32824)}),
+         Popup(L"HostInfo", {Command(L"RelatePre", 32840), Command(L"ClearHost", 32818), Command(L"ConfigRelate", 32826)}),
+         Popup(L"DeviceDis", {Command(L"RelatePre", 32841), Command(L"ConfigRelate", 32825)}),
+         Popup(L"Defend", {Command(L"Defend", 32829)}),
+         Popup(L"HostChl", {Command(L"RelatePre", 32830), Command(L"ConfigRelate", 32839)})}});
+    RegisterMenuTemplate(MenuTemplate{248, L"",
+                                      {Popup(L"HostBtnMenu", {Command(L"RelatePre", 32852), Command(L"Defend", 32854),
+                                                              Command(L"ClearHost", 32853),
+                                                              Command(L"ConfigRelate", 32855)})}});
+    RegisterMenuTemplate(MenuTemplate{
+        247,
+        L"",
+        {Popup(L"idmsChannelMenu", {Command(L"DisRelatePre", 32848), Command(L"iDmsRelatePre", 32859),
+                                    Command(L"Defend", 32849), Command(L"DisRelateConfig", 32850),
+                                    Command(L"AlarmRelateConfig", 32851), Command(L"ShowAlarmInfo", 32858)})}});
+}
+
+}  // namespace
+
+void RegisterAlarmCentreResources(std::wstring programFolder)
+{
+    if (programFolder.empty()) {
+        wchar_t module[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, module, MAX_PATH);
+        programFolder = module;
+        programFolder.erase(programFolder.find_last_of(L"/\\") + 1);
+    }
+    for (UINT id : kIconIds)
+        RegisterImageResource(RT_ICON, id, programFolder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    RegisterTemplate();
+    RegisterMenus();
+}
