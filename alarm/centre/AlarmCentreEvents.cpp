@@ -25,34 +25,34 @@ bool NumberInRange(std::int64_t number)
 
 bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std::int64_t receiveTime)
 {
-    if (record.code == ALARM_CENTRE_EVENT_RECORD_SEARCH)
+    if (record.code == LOGIC_CMD_QUERY_RECORDS)
         return CAlarmDlg::OnRecordSearchResult(record);
     if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
         return false;
     const RecordId id(record);
     switch (record.code) {
-    case ALARM_CENTRE_EVENT_DEVICE_LIST:
+    case LOGIC_CMD_DEVICE_LIST_CHANGED:
         dialog->OnDeviceListEvent();
         return true;
-    case ALARM_CENTRE_EVENT_DEVICE_STATE:
+    case LOGIC_CMD_DEVICE_STATE:
         if (record.value == 1)
             dialog->OnDeviceStateChanged(id.text);
         else
             dialog->RefreshAllDeviceStates();
         return true;
-    case ALARM_CENTRE_EVENT_HOST_STATE:
+    case LOGIC_CMD_ALARM_HOST_STATE:
         if (record.value == 1)
             dialog->OnAlarmHostStateChanged(id.text);
         else
             dialog->RefreshAllAlarmHostStates();
         return true;
-    case ALARM_CENTRE_EVENT_IDMS_STATE:
+    case LOGIC_CMD_IDMS_STATE:
         if (record.value == 1)
             dialog->OnIDmsStateChanged(id.text, record.channel);
         else
             dialog->RefreshAllIDmsStates();
         return true;
-    case ALARM_CENTRE_EVENT_HOST_ZONES: {
+    case LOGIC_CMD_ALARM_HOST_ALARM: {
         if (record.channel == 0) {
             dialog->RefreshAlarmHostZones();
             return true;
@@ -63,7 +63,7 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
         dialog->OnAlarmHostAlarm(id.text, static_cast<int>(zone), static_cast<std::int32_t>(record.wide40));
         return true;
     }
-    case ALARM_CENTRE_EVENT_DEVICE_ALARM: {
+    case LOGIC_CMD_DEVICE_ALARM: {
         const int alarmType = record.value;
         const std::int64_t channel = record.wide32;
         if (!NumberInRange(channel) && !(alarmType == 7 && channel == -1))
@@ -77,19 +77,19 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
         dialog->OnDeviceAlarm(&event, receiveTime);
         return true;
     }
-    case ALARM_CENTRE_REPORT_ALARM:
+    case LOGIC_CMD_ALARM_EVENT:
         if (record.channel == 3)
             dialog->PopUpOnAlarm();
         return true;
-    case ALARM_CENTRE_REPORT_LINKAGE:
-    case ALARM_CENTRE_REPORT_LAST_LINKAGE:
+    case LOGIC_CMD_ALARM_LINKAGE_REPORT:
+    case LOGIC_CMD_ALARM_LINKAGE_LAST:
         // The linkage display itself comes with the linkage handling of the alarm centre.
         dialog->PopUpOnAlarm();
         return true;
-    case ALARM_CENTRE_REPORT_ARMING:
+    case LOGIC_CMD_ALARM_STATE_CHANGED:
         dialog->RefreshAllAlarmStates();
         return true;
-    case ALARM_CENTRE_REPORT_TASKS:
+    case LOGIC_CMD_ALARM_RELATION_EVENT:
         dialog->ReloadTasksAndPlans();
         return true;
     default:

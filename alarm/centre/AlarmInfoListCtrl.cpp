@@ -133,9 +133,8 @@ void CAlarmInfoListCtrl::PreSubclassWindow()
     if (HWND headerWindow = ::GetDlgItem(m_hWnd, 0))
         header.SubclassWindow(headerWindow);
     CListCtrl::PreSubclassWindow();
-    // The list asked for its row height before this object took it over; a font change asks
-    // again.
-    PostMessage(WM_SETFONT, SendMessage(WM_GETFONT), TRUE);
+    // The list asked for its row height before this object took it over; a move asks again.
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 BOOL CAlarmInfoListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
