@@ -24,13 +24,20 @@ struct MonitorDesc {
     std::wstring deviceName;
 };
 
+// What a top-level window is to the desktop, for window managers and task bars.
+enum class WindowKind { Normal, Dialog, Menu, ToolTip, DropDown };
+
 // What the backend needs to know of a top-level window to show it.
 struct TopLevelInfo {
     HWND hwnd = nullptr;
     RECT screenRect{};
-    bool visible = false;
+    bool visible = false;    // shown and not minimised
+    bool minimized = false;  // shown as an icon
+    bool fullScreen = false; // captionless and covering a whole monitor
     bool popup = false;      // menus, tool tips, drop-downs: no decoration, not managed
     bool captionless = false;
+    WindowKind kind = WindowKind::Normal;
+    HWND owner = nullptr;
     std::wstring title;
     const Surface* surface = nullptr;
     bool layeredKey = false;
@@ -69,6 +76,12 @@ std::unique_ptr<Backend> CreateX11Backend(const char* displayName = nullptr);
 // Sends a synthetic left click to the X window of a top-level window, at a point of the window
 // (smoke tests of the X11 input path); false when the backend is not X11.
 bool X11SendClick(HWND hwnd, POINT windowPoint);
+// The X window showing a top-level window (0 when none, or not X11).
+unsigned long X11WindowOf(HWND hwnd);
+// Waits until everything shown so far has reached the X server and the server has drawn it.
+bool X11Flush();
+// Whether pixels go to the server through MIT-SHM shared memory.
+bool X11UsesSharedMemory();
 
 // Chooses the backend the program runs on: VELA_UI_BACKEND=headless|x11 forces one, otherwise
 // X11 when DISPLAY is set and can be opened, headless otherwise. Returns its name.

@@ -1,10 +1,16 @@
-// The X11 backend: each visible top-level window is an X window showing the window's surface;
-// X input becomes the window manager's mouse and keyboard input.
+// The X11 backend: each shown top-level window is an X window showing the window's pixels; X
+// input becomes the window manager's mouse and keyboard input.
+//
+// One thread owns the connection and makes every X call. The GUI thread hands it pixels and
+// window states through a PresentQueue and never waits for the server; the X thread presents
+// from its frame buffers (shared memory when the server offers MIT-SHM), again on every expose,
+// so that no paint is lost to a window not yet mapped or uncovered later.
 
 #include "backend/Backend.h"
 
 #ifdef VELA_HAVE_X11
 
+#include "backend/PresentQueue.h"
 #include "user/Input.h"
 #include "win/User.h"
 #include "win/Utf.h"
@@ -12,25 +18,26 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
 
 namespace vela::ui {
 
 namespace {
-
-struct XWindowEntry {
-    ::Window window = 0;
-    RECT rect{};
-    bool mapped = false;
-    bool popup = false;
-};
 
 UINT VirtualKeyFor(KeySym sym)
 {
@@ -61,31 +68,105 @@ UINT VirtualKeyFor(KeySym sym)
     return 0;
 }
 
+// Errors of single requests (a window the server already dropped, a shared memory segment it may
+// not read) are the X thread's to handle; Xlib's default handler would end the program.
+std::atomic<int> g_lastXError{0};
+
+int OnXError(Display*, XErrorEvent* e)
+{
+    g_lastXError = e->error_code;
+    return 0;
+}
+
+// A frame buffer in a System V shared memory segment the server reads directly. Attaching it to
+// the server is the X thread's business; this only owns the memory.
+struct ShmFrame final : FrameBuffer {
+    int id = -1;
+    void* address = nullptr;
+
+    ShmFrame(int width, int height)
+    {
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        id = ::shmget(IPC_PRIVATE, std::max<std::size_t>(bytes, 4), IPC_CREAT | 0600);
+        if (id < 0)
+            return;
+        address = ::shmat(id, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) {
+            address = nullptr;
+            ::shmctl(id, IPC_RMID, nullptr);
+            id = -1;
+            return;
+        }
+        std::memset(address, 0, bytes);
+        pixels = Surface(width, height, static_cast<Pixel*>(address), width);
+    }
+    ~ShmFrame() override
+    {
+        if (address)
+            ::shmdt(address);
+        if (id >= 0)
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
+};
+
+std::string Latin1(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out.push_back(c < 256 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+std::string ProgramName()
+{
+    char path[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "vela";
+    std::string s(path, static_cast<std::size_t>(n));
+    const auto slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+constexpr std::chrono::milliseconds kLostCompletion{2000};
+
 class X11Backend final : public Backend {
 public:
     explicit X11Backend(Display* display) : display_(display)
     {
         screen_ = DefaultScreen(display_);
-        deleteAtom_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-        hintsAtom_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+        root_ = RootWindow(display_, screen_);
+        width_ = DisplayWidth(display_, screen_);
+        height_ = DisplayHeight(display_, screen_);
+        depth_ = DefaultDepth(display_, screen_);
+        visual_ = DefaultVisual(display_, screen_);
+        InternAtoms();
+        useShm_ = !std::getenv("VELA_X11_NO_SHM") && ProbeShm();
+        if (useShm_)
+            shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
         if (::pipe(wake_) != 0)
             wake_[0] = wake_[1] = -1;
+        queue_ = std::make_unique<PresentQueue>(
+            useShm_ ? FrameAllocator([](int w, int h) -> std::shared_ptr<FrameBuffer> {
+                auto f = std::make_shared<ShmFrame>(w, h);
+                if (f->address)
+                    return f;
+                return AllocateHeapFrame(w, h);
+            })
+                    : FrameAllocator(AllocateHeapFrame),
+            [this] { Wake(); });
         thread_ = std::thread([this] { EventLoop(); });
     }
 
     ~X11Backend() override
     {
         stop_ = true;
-        if (wake_[1] >= 0) {
-            const char c = 0;
-            (void)::write(wake_[1], &c, 1);
-        }
+        Wake();
         if (thread_.joinable())
             thread_.join();
-        XLockDisplay(display_);
-        for (auto& [h, e] : windows_)
-            XDestroyWindow(display_, e.window);
-        XUnlockDisplay(display_);
+        for (auto& [h, x] : xwindows_)
+            XDestroyWindow(display_, x.window);
+        DetachAll();
         XCloseDisplay(display_);
         if (wake_[0] >= 0) {
             ::close(wake_[0]);
@@ -98,212 +179,547 @@ public:
     std::vector<MonitorDesc> Monitors() const override
     {
         MonitorDesc m;
-        m.rect = RECT{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+        m.rect = RECT{0, 0, width_, height_};
         m.work = m.rect;
         m.primary = true;
         return {m};
     }
 
-    void WindowChanged(const TopLevelInfo& info) override
-    {
-        std::lock_guard guard(lock_);
-        XLockDisplay(display_);
-        auto it = windows_.find(info.hwnd);
-        if (it == windows_.end()) {
-            if (!info.visible) {
-                XUnlockDisplay(display_);
-                return;
-            }
-            XSetWindowAttributes attributes{};
-            attributes.override_redirect = info.popup ? True : False;
-            attributes.background_pixel = BlackPixel(display_, screen_);
-            attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                    KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-            const int width = std::max<int>(1, info.screenRect.right - info.screenRect.left);
-            const int height = std::max<int>(1, info.screenRect.bottom - info.screenRect.top);
-            ::Window w = XCreateWindow(display_, RootWindow(display_, screen_), info.screenRect.left, info.screenRect.top,
-                static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-            XSetWMProtocols(display_, w, &deleteAtom_, 1);
-            if (info.captionless && !info.popup) {
-                // The window draws its own frame: ask the window manager for none.
-                long hints[5] = {2, 0, 0, 0, 0};
-                XChangeProperty(display_, w, hintsAtom_, hintsAtom_, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(hints), 5);
-            }
-            XSizeHints size{};
-            size.flags = PPosition | USPosition;
-            size.x = info.screenRect.left;
-            size.y = info.screenRect.top;
-            XSetWMNormalHints(display_, w, &size);
-            it = windows_.emplace(info.hwnd, XWindowEntry{w, info.screenRect, false, info.popup}).first;
-            byX_[w] = info.hwnd;
-        }
-        XWindowEntry& e = it->second;
-        const std::string title = WideToUtf8(info.title);
-        XStoreName(display_, e.window, title.c_str());
-        if (e.rect.left != info.screenRect.left || e.rect.top != info.screenRect.top ||
-            e.rect.right != info.screenRect.right || e.rect.bottom != info.screenRect.bottom) {
-            XMoveResizeWindow(display_, e.window, info.screenRect.left, info.screenRect.top,
-                static_cast<unsigned>(std::max<int>(1, info.screenRect.right - info.screenRect.left)),
-                static_cast<unsigned>(std::max<int>(1, info.screenRect.bottom - info.screenRect.top)));
-            e.rect = info.screenRect;
-        }
-        if (info.visible && !e.mapped) {
-            XMapRaised(display_, e.window);
-            e.mapped = true;
-        } else if (!info.visible && e.mapped) {
-            XUnmapWindow(display_, e.window);
-            e.mapped = false;
-        }
-        XFlush(display_);
-        XUnlockDisplay(display_);
-        if (info.visible && info.surface)
-            Push(info, RECT{0, 0, info.surface->Width(), info.surface->Height()});
-    }
-
-    void WindowDestroyed(HWND hwnd) override
-    {
-        std::lock_guard guard(lock_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end())
-            return;
-        XLockDisplay(display_);
-        XDestroyWindow(display_, it->second.window);
-        XFlush(display_);
-        XUnlockDisplay(display_);
-        byX_.erase(it->second.window);
-        windows_.erase(it);
-    }
-
-    void WindowPixelsChanged(const TopLevelInfo& info, const RECT& rect) override
-    {
-        std::lock_guard guard(lock_);
-        Push(info, rect);
-    }
-
-    void RaiseWindow(HWND hwnd) override
-    {
-        std::lock_guard guard(lock_);
-        auto it = windows_.find(hwnd);
-        if (it == windows_.end())
-            return;
-        XLockDisplay(display_);
-        XRaiseWindow(display_, it->second.window);
-        XFlush(display_);
-        XUnlockDisplay(display_);
-    }
-
+    void WindowChanged(const TopLevelInfo& info) override { queue_->Update(info); }
+    void WindowDestroyed(HWND hwnd) override { queue_->Destroy(hwnd); }
+    void WindowPixelsChanged(const TopLevelInfo& info, const RECT& rect) override { queue_->Pixels(info, rect); }
+    void RaiseWindow(HWND hwnd) override { queue_->Raise(hwnd); }
     void Beep() override
     {
-        XLockDisplay(display_);
-        XBell(display_, 0);
-        XFlush(display_);
-        XUnlockDisplay(display_);
+        Post([this] { XBell(display_, 0); });
     }
 
-    // Sends a synthetic click to the window, as the X server would deliver one (smoke tests).
-    bool SendClick(HWND hwnd, POINT client)
+    bool UsesSharedMemory() const { return useShm_; }
+
+    // Runs fn on the X thread with the connection, and waits for it (tests, the smoke click).
+    void RunOnXThread(const std::function<void(Display*, const std::function<::Window(HWND)>&)>& fn)
     {
-        ::Window w = 0;
-        {
-            std::lock_guard guard(lock_);
-            auto it = windows_.find(hwnd);
-            if (it == windows_.end())
-                return false;
-            w = it->second.window;
+        if (std::this_thread::get_id() == thread_.get_id()) {
+            fn(display_, [this](HWND h) { return XWindowOf(h); });
+            return;
         }
-        XLockDisplay(display_);
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = display_;
-            e.xbutton.window = w;
-            e.xbutton.root = RootWindow(display_, screen_);
-            e.xbutton.x = client.x;
-            e.xbutton.y = client.y;
-            e.xbutton.button = Button1;
-            e.xbutton.same_screen = True;
-            XSendEvent(display_, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        }
-        XFlush(display_);
-        XUnlockDisplay(display_);
-        return true;
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        Post([&] {
+            fn(display_, [this](HWND h) { return XWindowOf(h); });
+            std::lock_guard g(m);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock g(m);
+        cv.wait(g, [&] { return done || stop_; });
+    }
+
+    // Blocks until everything queued so far is on the server and the server has handled it.
+    void Flush()
+    {
+        RunOnXThread([this](Display*, const auto&) {
+            ApplyWork();
+            WaitForShm();
+            XSync(display_, False);
+        });
     }
 
 private:
-    // Copies surface pixels to the X window; the caller holds lock_.
-    void Push(const TopLevelInfo& info, const RECT& rect)
+    struct XWin {
+        ::Window window = 0;
+        WindowState state;
+        bool mapRequested = false;
+        bool viewable = false; // MapNotify seen, not unmapped since
+        bool shmBusy = false;  // a shared-memory present the server has not completed
+        std::chrono::steady_clock::time_point busySince;
+        std::shared_ptr<FrameBuffer> frame;
+    };
+    struct Attached {
+        XShmSegmentInfo info{};
+        XImage* image = nullptr;
+        std::shared_ptr<FrameBuffer> frame;
+    };
+
+    void InternAtoms()
     {
-        auto it = windows_.find(info.hwnd);
-        if (it == windows_.end() || !it->second.mapped || !info.surface || info.surface->IsEmpty())
-            return;
-        RECT r{std::max<LONG>(0, rect.left), std::max<LONG>(0, rect.top), std::min<LONG>(info.surface->Width(), rect.right),
-            std::min<LONG>(info.surface->Height(), rect.bottom)};
-        if (r.right <= r.left || r.bottom <= r.top)
-            return;
-        Visual* visual = DefaultVisual(display_, screen_);
-        const int depth = DefaultDepth(display_, screen_);
-        if (depth != 24 && depth != 32)
-            return;
-        XLockDisplay(display_);
-        auto* data = reinterpret_cast<char*>(const_cast<Pixel*>(info.surface->Row(0)));
-        XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
-            static_cast<unsigned>(info.surface->Width()), static_cast<unsigned>(info.surface->Height()), 32,
-            static_cast<int>(info.surface->Stride() * 4));
-        if (image) {
-            GC gc = DefaultGC(display_, screen_);
-            XPutImage(display_, it->second.window, gc, image, r.left, r.top, r.left, r.top,
-                static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
-            image->data = nullptr; // the surface owns the pixels
-            XDestroyImage(image);
-        }
-        XFlush(display_);
-        XUnlockDisplay(display_);
+        static const char* names[] = {"WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "WM_PROTOCOLS", "_NET_WM_NAME",
+            "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+            "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "WM_STATE", "WM_CHANGE_STATE",
+            "WM_S0", "_NET_WM_ICON_NAME"};
+        Atom atoms[std::size(names)];
+        XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
+        int i = 0;
+        for (Atom* a : {&deleteAtom_, &motifHints_, &protocols_, &netWmName_, &utf8_, &netWmPid_, &windowType_,
+                 &typeNormal_, &typeDialog_, &typeMenu_, &typeTip_, &typeCombo_, &netWmState_, &stateFullScreen_,
+                 &wmState_, &wmChangeState_, &wmS0_, &netWmIconName_})
+            *a = atoms[i++];
     }
 
-    HWND WindowOf(::Window w, RECT& rect)
+    bool ProbeShm()
     {
-        std::lock_guard guard(lock_);
-        auto it = byX_.find(w);
-        if (it == byX_.end())
-            return nullptr;
-        rect = windows_[it->second].rect;
-        return it->second;
+        if (!XShmQueryExtension(display_) || visual_->c_class != TrueColor || (depth_ != 24 && depth_ != 32))
+            return false;
+        ShmFrame probe(4, 4);
+        if (!probe.address)
+            return false;
+        XShmSegmentInfo info{};
+        info.shmid = probe.id;
+        info.shmaddr = static_cast<char*>(probe.address);
+        info.readOnly = True;
+        g_lastXError = 0;
+        if (!XShmAttach(display_, &info))
+            return false;
+        XSync(display_, False);
+        const bool ok = g_lastXError == 0;
+        if (ok) {
+            XShmDetach(display_, &info);
+            XSync(display_, False);
+        }
+        return ok;
+    }
+
+    void Post(std::function<void()> fn)
+    {
+        {
+            std::lock_guard g(postedLock_);
+            posted_.push_back(std::move(fn));
+        }
+        Wake();
+    }
+
+    void Wake()
+    {
+        if (wake_[1] >= 0) {
+            const char c = 0;
+            (void)!::write(wake_[1], &c, 1);
+        }
+    }
+
+    ::Window XWindowOf(HWND hwnd) const
+    {
+        auto it = xwindows_.find(hwnd);
+        return it == xwindows_.end() ? 0 : it->second.window;
     }
 
     void EventLoop()
     {
         const int fd = ConnectionNumber(display_);
         while (!stop_) {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (::poll(fds, wake_[0] >= 0 ? 2 : 1, -1) < 0)
-                continue;
-            for (;;) {
+            while (XPending(display_) > 0) {
                 XEvent e{};
-                XLockDisplay(display_);
-                const bool any = XPending(display_) > 0;
-                if (any)
-                    XNextEvent(display_, &e);
-                XUnlockDisplay(display_);
-                if (!any || stop_)
-                    break;
+                XNextEvent(display_, &e);
                 Handle(e);
+            }
+            RunPosted();
+            ApplyWork();
+            XFlush(display_);
+            // Nothing may sit in Xlib's queue while this thread sleeps: a flush can read events.
+            if (stop_ || XPending(display_) > 0)
+                continue;
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            const int timeout = AnyShmBusy() ? static_cast<int>(kLostCompletion.count()) : -1;
+            if (::poll(fds, wake_[0] >= 0 ? 2 : 1, timeout) < 0)
+                continue;
+            if (fds[1].revents & POLLIN) {
+                char buffer[64];
+                (void)!::read(wake_[0], buffer, sizeof buffer);
             }
         }
     }
 
-    // Called without any lock but lock_ taken inside; input goes to the window manager.
+    void RunPosted()
+    {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard g(postedLock_);
+            work.swap(posted_);
+        }
+        for (auto& fn : work)
+            fn();
+    }
+
+    bool Ready(HWND hwnd)
+    {
+        auto it = xwindows_.find(hwnd);
+        if (it == xwindows_.end() || !it->second.viewable)
+            return false;
+        // A completion the server never sent (a failed request) must not freeze the window.
+        if (it->second.shmBusy && std::chrono::steady_clock::now() - it->second.busySince > kLostCompletion)
+            it->second.shmBusy = false;
+        return !it->second.shmBusy;
+    }
+
+    void ApplyWork()
+    {
+        auto work = queue_->Take([this](HWND h) { return Ready(h); }, !useShm_);
+        for (auto& w : work) {
+            if (w.destroyed) {
+                DestroyXWindow(w.hwnd);
+                continue;
+            }
+            if (w.stateChanged)
+                ApplyState(w.hwnd, w.state);
+            auto it = xwindows_.find(w.hwnd);
+            if (it == xwindows_.end())
+                continue;
+            XWin& x = it->second;
+            if (w.raise)
+                XRaiseWindow(display_, x.window);
+            if (x.frame != w.frame) {
+                ReleaseFrame(x.frame);
+                x.frame = w.frame;
+            }
+            if (!w.dirty.empty())
+                Present(x, w);
+        }
+    }
+
+    void ApplyState(HWND hwnd, const WindowState& s)
+    {
+        auto it = xwindows_.find(hwnd);
+        if (it == xwindows_.end()) {
+            if (!s.visible && !s.minimized)
+                return;
+            it = xwindows_.emplace(hwnd, XWin{}).first;
+            it->second.window = CreateXWindow(hwnd, s);
+            byX_[it->second.window] = hwnd;
+        }
+        XWin& x = it->second;
+        const WindowState old = x.state;
+        x.state = s;
+        if (old.title != s.title || x.mapRequested == false)
+            SetTitle(x.window, s.title);
+        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0) {
+            XMoveResizeWindow(display_, x.window, s.screenRect.left, s.screenRect.top,
+                static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
+                static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
+        }
+        if (old.fullScreen != s.fullScreen)
+            SetFullScreen(x, s.fullScreen);
+        if (s.visible && !x.mapRequested) {
+            XMapRaised(display_, x.window);
+            x.mapRequested = true;
+        } else if (s.minimized && x.mapRequested) {
+            // With a window manager the window becomes an icon; without one nobody could give it
+            // back, so it is unmapped and comes back when mapped again.
+            if (XGetSelectionOwner(display_, wmS0_) != None)
+                XIconifyWindow(display_, x.window, screen_);
+            else
+                XUnmapWindow(display_, x.window);
+            x.mapRequested = false;
+        } else if (!s.visible && !s.minimized && x.mapRequested) {
+            XUnmapWindow(display_, x.window);
+            x.mapRequested = false;
+            if (!s.popup)
+                XWithdrawWindow(display_, x.window, screen_);
+        }
+    }
+
+    ::Window CreateXWindow(HWND hwnd, const WindowState& s)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = s.popup ? True : False;
+        attributes.background_pixel = BlackPixel(display_, screen_);
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                                KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+        const int width = std::max<int>(1, s.screenRect.right - s.screenRect.left);
+        const int height = std::max<int>(1, s.screenRect.bottom - s.screenRect.top);
+        // No background: the window keeps what was shown until the frame buffer is presented,
+        // instead of flashing black on every expose.
+        ::Window w = XCreateWindow(display_, root_, s.screenRect.left, s.screenRect.top, static_cast<unsigned>(width),
+            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWOverrideRedirect | CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+        XSetWindowBackgroundPixmap(display_, w, None);
+        XSetWMProtocols(display_, w, &deleteAtom_, 1);
+        if (s.captionless && !s.popup) {
+            // The window draws its own frame: ask the window manager for none.
+            long hints[5] = {2, 0, 0, 0, 0};
+            XChangeProperty(display_, w, motifHints_, motifHints_, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(hints), 5);
+        }
+        XSizeHints size{};
+        size.flags = PPosition | USPosition;
+        size.x = s.screenRect.left;
+        size.y = s.screenRect.top;
+        XSetWMNormalHints(display_, w, &size);
+
+        XWMHints wmHints{};
+        wmHints.flags = InputHint | StateHint;
+        wmHints.input = True; // passive: the window takes the focus the window manager gives it
+        wmHints.initial_state = NormalState;
+        XSetWMHints(display_, w, &wmHints);
+
+        static const std::string program = ProgramName();
+        XClassHint classHint{};
+        std::string instance = program;
+        std::string klass = program;
+        classHint.res_name = instance.data();
+        classHint.res_class = klass.data();
+        XSetClassHint(display_, w, &classHint);
+
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0) {
+            XChangeProperty(display_, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                reinterpret_cast<unsigned char*>(host), static_cast<int>(std::strlen(host)));
+            long pid = static_cast<long>(::getpid());
+            XChangeProperty(display_, w, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&pid), 1);
+        }
+
+        Atom type = typeNormal_;
+        switch (s.kind) {
+        case WindowKind::Dialog: type = typeDialog_; break;
+        case WindowKind::Menu: type = typeMenu_; break;
+        case WindowKind::ToolTip: type = typeTip_; break;
+        case WindowKind::DropDown: type = typeCombo_; break;
+        case WindowKind::Normal: break;
+        }
+        XChangeProperty(display_, w, windowType_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+        if (s.owner) {
+            if (::Window owner = XWindowOf(s.owner))
+                XSetTransientForHint(display_, w, owner);
+        }
+        if (s.fullScreen)
+            XChangeProperty(display_, w, netWmState_, XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&stateFullScreen_), 1);
+        (void)hwnd;
+        return w;
+    }
+
+    void SetTitle(::Window w, const std::wstring& title)
+    {
+        const std::string latin = Latin1(title);
+        XChangeProperty(display_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
+        const std::string utf8 = WideToUtf8(title);
+        XChangeProperty(display_, w, netWmName_, utf8_, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        XChangeProperty(display_, w, netWmIconName_, utf8_, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    }
+
+    void SetFullScreen(XWin& x, bool on)
+    {
+        if (on)
+            XChangeProperty(display_, x.window, netWmState_, XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&stateFullScreen_), 1);
+        else
+            XDeleteProperty(display_, x.window, netWmState_);
+        if (!x.mapRequested)
+            return;
+        // A mapped window asks the window manager (EWMH _NET_WM_STATE request).
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = netWmState_;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = static_cast<long>(stateFullScreen_);
+        e.xclient.data.l[3] = 1;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+
+    void DestroyXWindow(HWND hwnd)
+    {
+        auto it = xwindows_.find(hwnd);
+        if (it == xwindows_.end())
+            return;
+        XDestroyWindow(display_, it->second.window);
+        byX_.erase(it->second.window);
+        ReleaseFrame(it->second.frame);
+        xwindows_.erase(it);
+    }
+
+    Attached* AttachFrame(const std::shared_ptr<FrameBuffer>& frame)
+    {
+        auto found = attached_.find(frame.get());
+        if (found != attached_.end())
+            return &found->second;
+        auto* shm = dynamic_cast<ShmFrame*>(frame.get());
+        if (!shm)
+            return nullptr;
+        // The image keeps a pointer to the segment info: it lives in the map, where it stays put.
+        Attached& a = attached_[frame.get()];
+        a.frame = frame;
+        a.info.shmid = shm->id;
+        a.info.shmaddr = static_cast<char*>(shm->address);
+        a.info.readOnly = True;
+        a.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, a.info.shmaddr, &a.info,
+            static_cast<unsigned>(frame->pixels.Width()), static_cast<unsigned>(frame->pixels.Height()));
+        if (a.image && XShmAttach(display_, &a.info))
+            return &a;
+        if (a.image) {
+            a.image->data = nullptr;
+            XDestroyImage(a.image);
+        }
+        attached_.erase(frame.get());
+        return nullptr;
+    }
+
+    // Requests on the connection are handled in order, so a detach after a present still lets the
+    // server read the frame for it; the segment goes once both sides have let go.
+    void ReleaseFrame(const std::shared_ptr<FrameBuffer>& frame)
+    {
+        if (!frame)
+            return;
+        auto it = attached_.find(frame.get());
+        if (it == attached_.end())
+            return;
+        XShmDetach(display_, &it->second.info);
+        it->second.image->data = nullptr;
+        XDestroyImage(it->second.image);
+        attached_.erase(it);
+    }
+
+    void DetachAll()
+    {
+        for (auto& [p, a] : attached_) {
+            XShmDetach(display_, &a.info);
+            a.image->data = nullptr;
+            XDestroyImage(a.image);
+        }
+        attached_.clear();
+        XSync(display_, False);
+    }
+
+    void Present(XWin& x, const PresentWork& w)
+    {
+        if (depth_ != 24 && depth_ != 32)
+            return;
+        GC gc = DefaultGC(display_, screen_);
+        if (useShm_ && w.frame) {
+            if (Attached* a = AttachFrame(w.frame)) {
+                for (std::size_t i = 0; i < w.dirty.size(); ++i) {
+                    const RECT& r = w.dirty[i];
+                    // Only the last asks for a completion: the next present waits for it.
+                    XShmPutImage(display_, x.window, gc, a->image, r.left, r.top, r.left, r.top,
+                        static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
+                        i + 1 == w.dirty.size() ? True : False);
+                }
+                x.shmBusy = true;
+                x.busySince = std::chrono::steady_clock::now();
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < w.dirty.size(); ++i) {
+            const RECT& r = w.dirty[i];
+            const Surface* source = i < w.copies.size() ? &w.copies[i] : nullptr;
+            int sx = 0;
+            int sy = 0;
+            if (!source) {
+                if (!w.frame)
+                    continue;
+                source = &w.frame->pixels; // shared memory that could not be attached: read in place
+                sx = r.left;
+                sy = r.top;
+            }
+            XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                reinterpret_cast<char*>(const_cast<Pixel*>(source->Row(0))), static_cast<unsigned>(source->Width()),
+                static_cast<unsigned>(source->Height()), 32, static_cast<int>(source->Stride() * 4));
+            if (!image)
+                continue;
+            XPutImage(display_, x.window, gc, image, sx, sy, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                static_cast<unsigned>(r.bottom - r.top));
+            image->data = nullptr; // the surface owns the pixels
+            XDestroyImage(image);
+        }
+    }
+
+    bool AnyShmBusy() const
+    {
+        for (auto& [h, x] : xwindows_)
+            if (x.shmBusy)
+                return true;
+        return false;
+    }
+
+    // Waits (X thread) until every shared-memory present has completed, or is given up as lost.
+    void WaitForShm()
+    {
+        const int fd = ConnectionNumber(display_);
+        const auto deadline = std::chrono::steady_clock::now() + kLostCompletion;
+        while (AnyShmBusy() && std::chrono::steady_clock::now() < deadline) {
+            while (XPending(display_) > 0) {
+                XEvent e{};
+                XNextEvent(display_, &e);
+                Handle(e);
+            }
+            if (!AnyShmBusy())
+                break;
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 50);
+        }
+    }
+
+    // ICCCM: the window manager says in WM_STATE that it made the window an icon.
+    bool WmSaysIconic(::Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool iconic = false;
+        if (XGetWindowProperty(display_, w, wmState_, 0, 2, False, wmState_, &type, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            iconic = format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == IconicState;
+            XFree(data);
+        }
+        return iconic;
+    }
+
+    HWND WindowOf(::Window w, XWin** x)
+    {
+        auto it = byX_.find(w);
+        if (it == byX_.end())
+            return nullptr;
+        auto xi = xwindows_.find(it->second);
+        if (xi == xwindows_.end())
+            return nullptr;
+        *x = &xi->second;
+        return it->second;
+    }
+
     void Handle(const XEvent& e)
     {
-        RECT rect{};
-        HWND hwnd = WindowOf(e.xany.window, rect);
+        if (useShm_ && e.type == shmCompletion_) {
+            const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
+            XWin* x = nullptr;
+            if (WindowOf(done.drawable, &x))
+                x->shmBusy = false;
+            return;
+        }
+        XWin* x = nullptr;
+        HWND hwnd = WindowOf(e.xany.window, &x);
         if (!hwnd)
             return;
+        const RECT& rect = x->state.screenRect;
         switch (e.type) {
         case Expose:
-            if (e.xexpose.count == 0)
-                InvalidateRect(hwnd, nullptr, FALSE), RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+            queue_->Reshow(hwnd, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                     e.xexpose.y + e.xexpose.height});
+            break;
+        case MapNotify:
+            x->viewable = true;
+            queue_->Reshow(hwnd, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+            if (x->state.minimized && !x->mapRequested) {
+                // Given back by the window manager or a task bar.
+                x->mapRequested = true;
+                PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            }
+            break;
+        case UnmapNotify:
+            x->viewable = false;
+            if (x->mapRequested && x->state.visible && !x->state.popup && WmSaysIconic(x->window)) {
+                // Iconified by the window manager.
+                x->mapRequested = false;
+                PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            }
             break;
         case MotionNotify:
             PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y});
@@ -337,7 +753,7 @@ private:
             break;
         }
         case ClientMessage:
-            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
+            if (e.xclient.message_type == protocols_ && static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
                 PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         default:
@@ -347,22 +763,43 @@ private:
 
     Display* display_;
     int screen_ = 0;
-    Atom deleteAtom_ = 0;
-    Atom hintsAtom_ = 0;
-    std::mutex lock_;
-    std::map<HWND, XWindowEntry> windows_; // guarded by lock_
-    std::map<::Window, HWND> byX_;          // guarded by lock_
+    ::Window root_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int depth_ = 24;
+    Visual* visual_ = nullptr;
+    bool useShm_ = false;
+    int shmCompletion_ = -1;
+    Atom deleteAtom_ = 0, motifHints_ = 0, protocols_ = 0, netWmName_ = 0, utf8_ = 0, netWmPid_ = 0, windowType_ = 0,
+         typeNormal_ = 0, typeDialog_ = 0, typeMenu_ = 0, typeTip_ = 0, typeCombo_ = 0, netWmState_ = 0,
+         stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0;
+    std::unique_ptr<PresentQueue> queue_;
+    // The X thread's own: no lock.
+    std::map<HWND, XWin> xwindows_;
+    std::map<::Window, HWND> byX_;
+    std::map<const FrameBuffer*, Attached> attached_;
+
+    std::mutex postedLock_;
+    std::deque<std::function<void()>> posted_; // guarded by postedLock_
     std::atomic<bool> stop_{false};
     int wake_[2] = {-1, -1};
     std::thread thread_;
 };
 
+X11Backend* CurrentX11()
+{
+    return dynamic_cast<X11Backend*>(&GetBackend());
+}
+
 } // namespace
 
 std::unique_ptr<Backend> CreateX11Backend(const char* displayName)
 {
-    static std::once_flag threads;
-    std::call_once(threads, [] { XInitThreads(); });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        XInitThreads();
+        XSetErrorHandler(&OnXError);
+    });
     Display* display = XOpenDisplay(displayName);
     if (!display)
         return nullptr;
@@ -371,8 +808,55 @@ std::unique_ptr<Backend> CreateX11Backend(const char* displayName)
 
 bool X11SendClick(HWND hwnd, POINT client)
 {
-    auto* x = dynamic_cast<X11Backend*>(&GetBackend());
-    return x && x->SendClick(hwnd, client);
+    auto* x = CurrentX11();
+    if (!x)
+        return false;
+    bool sent = false;
+    x->RunOnXThread([&](Display* display, const std::function<::Window(HWND)>& windowOf) {
+        const ::Window w = windowOf(hwnd);
+        if (!w)
+            return;
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = display;
+            e.xbutton.window = w;
+            e.xbutton.root = DefaultRootWindow(display);
+            e.xbutton.x = client.x;
+            e.xbutton.y = client.y;
+            e.xbutton.button = Button1;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(display);
+        sent = true;
+    });
+    return sent;
+}
+
+unsigned long X11WindowOf(HWND hwnd)
+{
+    auto* x = CurrentX11();
+    if (!x)
+        return 0;
+    unsigned long id = 0;
+    x->RunOnXThread([&](Display*, const std::function<::Window(HWND)>& windowOf) { id = windowOf(hwnd); });
+    return id;
+}
+
+bool X11Flush()
+{
+    auto* x = CurrentX11();
+    if (!x)
+        return false;
+    x->Flush();
+    return true;
+}
+
+bool X11UsesSharedMemory()
+{
+    auto* x = CurrentX11();
+    return x && x->UsesSharedMemory();
 }
 
 } // namespace vela::ui
@@ -386,10 +870,10 @@ std::unique_ptr<Backend> CreateX11Backend(const char*)
     return nullptr; // built without X11
 }
 
-bool X11SendClick(HWND, POINT)
-{
-    return false;
-}
+bool X11SendClick(HWND, POINT) { return false; }
+unsigned long X11WindowOf(HWND) { return 0; }
+bool X11Flush() { return false; }
+bool X11UsesSharedMemory() { return false; }
 
 } // namespace vela::ui
 

@@ -1,59 +1,162 @@
-// The X11 backend under Xvfb: a dialog shows as an X window, an X click presses its button.
+// The X11 backend under Xvfb: what a window shows reaches the server whole, also after a pop-up
+// closed over it and after minimise and restore; the windows carry the desktop's properties; an
+// X click presses a button. A connection of the test's own reads back what the server holds.
 
 #include "WindowTestSupport.h"
 
 #include "automation/Automation.h"
+#include "automation/XServer.h"
 #include "backend/Backend.h"
+#include "user/Paint.h"
 #include "win/Dialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef VELA_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace {
 
-// Xvfb on a free display number, which it reports through -displayfd once it accepts clients.
-class Xvfb {
-public:
-    bool Start()
-    {
-        int fds[2];
-        if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0)
-            return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1); // blocks until the server is ready
-        ::close(fds[0]);
-        if (n <= 0)
-            return false;
-        display_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n' ? 1 : 0)));
-        return true;
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
+#ifdef VELA_HAVE_X11
 
-private:
-    pid_t pid_ = -1;
-    std::string display_;
+// One server for the suite; each test puts the program on it through a fresh X11 backend.
+class X11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!vela::automation::XvfbServer::Available())
+            return;
+        server_ = std::make_unique<vela::automation::XvfbServer>();
+        if (!server_->Start(1024, 768))
+            server_.reset();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override
+    {
+        if (!vela::automation::XvfbServer::Available())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the X11 tests do not run";
+        ASSERT_TRUE(server_) << "Xvfb did not start";
+        auto backend = vela::ui::CreateX11Backend(server_->Display().c_str());
+        ASSERT_TRUE(backend) << "cannot open " << server_->Display();
+        vela::ui::SetBackend(std::move(backend));
+        probe_ = XOpenDisplay(server_->Display().c_str());
+        ASSERT_TRUE(probe_);
+    }
+
+    void TearDown() override
+    {
+        for (HWND h : windows_)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        Pump();
+        vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+        if (probe_)
+            XCloseDisplay(probe_);
+    }
+
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    // Runs the message loop until done() holds, in real time: the X server answers on its own
+    // schedule, and a loaded machine can take seconds.
+    static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            vela::ui::X11Flush();
+            if (done())
+                return true;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return done();
+    }
+
+    HWND Keep(HWND h)
+    {
+        windows_.push_back(h);
+        return h;
+    }
+
+    // Whether the server shows exactly the window's own pixels where the window is.
+    bool ServerShowsWindow(HWND hwnd)
+    {
+        vela::ui::Surface own;
+        if (!vela::ui::CaptureWindow(hwnd, own))
+            return false;
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        XImage* image = XGetImage(probe_, DefaultRootWindow(probe_), r.left, r.top,
+            static_cast<unsigned>(own.Width()), static_cast<unsigned>(own.Height()), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        bool same = true;
+        for (int y = 0; y < own.Height() && same; ++y)
+            for (int x = 0; x < own.Width() && same; ++x)
+                same = (XGetPixel(image, x, y) & 0xFFFFFF) == (own.At(x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return same;
+    }
+
+    std::vector<unsigned char> Property(unsigned long window, const char* name, Atom* type = nullptr, int* format = nullptr)
+    {
+        Atom actualType = None;
+        int actualFormat = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned char> out;
+        if (XGetWindowProperty(probe_, window, XInternAtom(probe_, name, False), 0, 4096, False, AnyPropertyType,
+                &actualType, &actualFormat, &count, &after, &data) == Success &&
+            data) {
+            const std::size_t unit = actualFormat == 32 ? sizeof(long) : static_cast<std::size_t>(actualFormat / 8);
+            out.assign(data, data + count * unit);
+            XFree(data);
+        }
+        if (type)
+            *type = actualType;
+        if (format)
+            *format = actualFormat;
+        return out;
+    }
+
+    std::string StringProperty(unsigned long window, const char* name)
+    {
+        auto bytes = Property(window, name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::vector<long> LongProperty(unsigned long window, const char* name)
+    {
+        auto bytes = Property(window, name);
+        std::vector<long> out(bytes.size() / sizeof(long));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(long));
+        return out;
+    }
+
+    static std::unique_ptr<vela::automation::XvfbServer> server_;
+    Display* probe_ = nullptr;
+    std::vector<HWND> windows_;
 };
+
+std::unique_ptr<vela::automation::XvfbServer> X11Test::server_;
 
 int g_clicks = 0;
 
@@ -66,54 +169,155 @@ INT_PTR SmokeDialogProc(HWND, UINT message, WPARAM wParam, LPARAM)
     return message == WM_INITDIALOG;
 }
 
-} // namespace
-
-TEST(X11Smoke, AClickThroughTheXServerPressesTheButton)
+HWND SmokeDialog(int x, int y, const wchar_t* caption = L"X11 Smoke")
 {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the X11 smoke test does not run";
-    Xvfb server;
-    ASSERT_TRUE(server.Start());
-    auto backend = vela::ui::CreateX11Backend(server.Display().c_str());
-    if (!backend)
-        GTEST_SKIP() << "this build has no X11 support";
-    vela::ui::SetBackend(std::move(backend));
-    {
-        DialogTemplate t;
-        t.caption = L"X11 Smoke";
-        t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
-        t.exStyle = WS_EX_TOPMOST; // above anything earlier tests left at the same place
-        t.x = 100;
-        t.y = 100;
-        t.cx = 200;
-        t.cy = 80;
-        t.items.push_back(DialogItemTemplate{L"Button", 4242, L"Press", 20, 20, 100, 30, WS_VISIBLE | WS_TABSTOP, 0});
-        g_clicks = 0;
-        HWND dialog = CreateDialogIndirectParamW(nullptr, &t, nullptr, &SmokeDialogProc, 0);
-        ASSERT_TRUE(dialog);
-        vela::automation::Session ui;
-        ui.Pump();
-        RECT window{};
-        RECT button{};
-        GetWindowRect(dialog, &window);
-        GetWindowRect(GetDlgItem(dialog, 4242), &button);
-        const POINT at{(button.left + button.right) / 2 - window.left, (button.top + button.bottom) / 2 - window.top};
-        // The X events come back on the backend's thread; wait for them in real time, bounded
-        // generously because a loaded machine can take seconds to turn them round. A click the
-        // server dropped meanwhile is sent again.
-        MSG msg;
-        for (int i = 0; i < 3000 && g_clicks == 0; ++i) {
-            if (i % 300 == 0) {
-                ASSERT_TRUE(vela::ui::X11SendClick(dialog, at));
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        EXPECT_GE(g_clicks, 1) << "the button saw the click sent through the X server";
-        DestroyWindow(dialog);
-    }
-    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+    DialogTemplate t;
+    t.caption = caption;
+    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    t.exStyle = WS_EX_TOPMOST; // above anything earlier tests left at the same place
+    t.x = x;
+    t.y = y;
+    t.cx = 200;
+    t.cy = 80;
+    t.items.push_back(DialogItemTemplate{L"Button", 4242, L"Press", 20, 20, 100, 30, WS_VISIBLE | WS_TABSTOP, 0});
+    t.items.push_back(DialogItemTemplate{L"Static", 4243, L"ServerIP:", 130, 20, 60, 12, WS_VISIBLE, 0});
+    return CreateDialogIndirectParamW(nullptr, &t, nullptr, &SmokeDialogProc, 0);
 }
+
+LRESULT CALLBACK GreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+        FillRect(dc, &ps.rcPaint, green);
+        DeleteObject(green);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(X11Test, AClickThroughTheXServerPressesTheButton)
+{
+    g_clicks = 0;
+    HWND dialog = Keep(SmokeDialog(100, 100));
+    ASSERT_TRUE(dialog);
+    Pump();
+    RECT window{};
+    RECT button{};
+    GetWindowRect(dialog, &window);
+    GetWindowRect(GetDlgItem(dialog, 4242), &button);
+    const POINT at{(button.left + button.right) / 2 - window.left, (button.top + button.bottom) / 2 - window.top};
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "the dialog is on the server";
+    ASSERT_TRUE(vela::ui::X11SendClick(dialog, at));
+    EXPECT_TRUE(PumpUntil([] { return g_clicks >= 1; })) << "the button saw the click sent through the X server";
+    EXPECT_EQ(g_clicks, 1);
+}
+
+TEST_F(X11Test, TheServerShowsEveryPaintAlsoAfterAPopupClosedAndAfterMinimiseAndRestore)
+{
+    HWND dialog = Keep(SmokeDialog(40, 60));
+    ASSERT_TRUE(dialog);
+    // The first paint happens before the server has mapped the window; it still arrives whole.
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "first paint";
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &GreenProc;
+    wc.lpszClassName = L"X11TestGreen";
+    RegisterClassW(&wc);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"X11TestGreen", L"",
+        WS_POPUP | WS_VISIBLE, r.left + 10, r.top + 10, 120, 60, dialog, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(popup); }));
+    EXPECT_FALSE(ServerShowsWindow(dialog)) << "the pop-up covers part of the dialog";
+    DestroyWindow(popup);
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "the area under the closed pop-up";
+
+    // Painting while covered is not lost either.
+    SetDlgItemTextW(dialog, 4242, L"Again");
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "a later paint";
+
+    // Without a window manager minimising unmaps; mapping from outside (as a task bar does) restores.
+    ShowWindow(dialog, SW_MINIMIZE);
+    const ::Window xw = vela::ui::X11WindowOf(dialog);
+    ASSERT_NE(xw, 0u);
+    EXPECT_TRUE(PumpUntil([&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsUnmapped;
+    })) << "minimised";
+    XMapWindow(probe_, xw);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(dialog) && IsWindowVisible(dialog); })) << "restored";
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "restored painted";
+    SetDlgItemTextW(dialog, 4242, L"Live");
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "restored live";
+}
+
+TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
+{
+    HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Камера 1 — OVS", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+        10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    HWND dialog = Keep(CreateWindowExW(0, L"#32770", L"Prompt", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 200, 100,
+        owner, nullptr, nullptr, nullptr));
+    HWND tip = Keep(CreateWindowExW(WS_EX_TOPMOST, L"tooltips_class32", L"", WS_POPUP | WS_VISIBLE, 60, 60, 80, 20,
+        owner, nullptr, nullptr, nullptr));
+    HWND full = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Full", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768,
+        nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(owner && dialog && tip && full);
+    ASSERT_TRUE(PumpUntil([&] {
+        return vela::ui::X11WindowOf(owner) && vela::ui::X11WindowOf(dialog) && vela::ui::X11WindowOf(tip) &&
+               vela::ui::X11WindowOf(full);
+    }));
+    const unsigned long xo = vela::ui::X11WindowOf(owner);
+    const unsigned long xd = vela::ui::X11WindowOf(dialog);
+    const unsigned long xt = vela::ui::X11WindowOf(tip);
+    const unsigned long xf = vela::ui::X11WindowOf(full);
+
+    EXPECT_EQ(StringProperty(xo, "_NET_WM_NAME"), "Камера 1 — OVS");
+    EXPECT_EQ(StringProperty(xo, "WM_NAME"), "?????? 1 ? OVS") << "Latin-1 beside the UTF-8 title";
+    const std::string wmClass = StringProperty(xo, "WM_CLASS");
+    const std::string program = "platform_ui_tests";
+    EXPECT_EQ(wmClass, program + '\0' + program + '\0');
+    EXPECT_EQ(LongProperty(xo, "_NET_WM_PID"), std::vector<long>{static_cast<long>(::getpid())});
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_EQ(StringProperty(xo, "WM_CLIENT_MACHINE"), host);
+    const auto hints = LongProperty(xo, "WM_HINTS");
+    ASSERT_GE(hints.size(), 2u);
+    EXPECT_TRUE(hints[0] & InputHint);
+    EXPECT_EQ(hints[1], 1) << "takes the focus it is given";
+    EXPECT_FALSE(LongProperty(xo, "WM_PROTOCOLS").empty());
+
+    auto typeOf = [&](unsigned long w) {
+        auto v = LongProperty(w, "_NET_WM_WINDOW_TYPE");
+        if (v.empty())
+            return std::string();
+        char* name = XGetAtomName(probe_, static_cast<Atom>(v[0]));
+        std::string s = name ? name : "";
+        if (name)
+            XFree(name);
+        return s;
+    };
+    EXPECT_EQ(typeOf(xo), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_EQ(typeOf(xd), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_EQ(typeOf(xt), "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    EXPECT_EQ(LongProperty(xd, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(xo)});
+
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(probe_, xt, &a));
+    EXPECT_TRUE(a.override_redirect) << "tips are not managed";
+    ASSERT_TRUE(XGetWindowAttributes(probe_, xo, &a));
+    EXPECT_FALSE(a.override_redirect);
+
+    const auto state = LongProperty(xf, "_NET_WM_STATE");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(static_cast<Atom>(state[0]), XInternAtom(probe_, "_NET_WM_STATE_FULLSCREEN", False));
+    EXPECT_TRUE(LongProperty(xo, "_NET_WM_STATE").empty());
+}
+
+#endif
+
+} // namespace

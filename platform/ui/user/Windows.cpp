@@ -4,6 +4,7 @@
 
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,23 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
                                           w.cls->name == L"#32768" || w.owner != nullptr) &&
                  (w.style & WS_CAPTION) != WS_CAPTION;
     info.captionless = (w.style & WS_CAPTION) != WS_CAPTION;
+    info.minimized = (w.style & WS_VISIBLE) && (w.style & WS_MINIMIZE) && !w.messageOnly;
+    info.owner = w.owner;
+    const std::wstring& cls = w.cls->name;
+    if (cls == L"#32768")
+        info.kind = WindowKind::Menu;
+    else if (_wcsicmp(cls.c_str(), L"tooltips_class32") == 0)
+        info.kind = WindowKind::ToolTip;
+    else if (_wcsicmp(cls.c_str(), L"ComboLBox") == 0)
+        info.kind = WindowKind::DropDown;
+    else if (cls == L"#32770" || w.owner)
+        info.kind = WindowKind::Dialog;
+    if (info.captionless && !info.popup) {
+        for (const auto& m : GetBackend().Monitors())
+            if (w.rect.left <= m.rect.left && w.rect.top <= m.rect.top && w.rect.right >= m.rect.right &&
+                w.rect.bottom >= m.rect.bottom)
+                info.fullScreen = true;
+    }
     info.title = w.text;
     info.surface = w.surface.get();
     info.layeredKey = (w.exStyle & WS_EX_LAYERED) && (w.layeredFlags & LWA_COLORKEY);

@@ -1,0 +1,107 @@
+// Xvfb for tests.
+
+#include "automation/XServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vela::automation {
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+} // namespace
+
+bool XvfbServer::Available()
+{
+    return ::access(kXvfb, X_OK) == 0;
+}
+
+bool XvfbServer::Start(int width, int height, int timeoutMs)
+{
+    Stop();
+    int fds[2];
+    if (!Available()) {
+        error_ = "Xvfb is not installed";
+        return false;
+    }
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = "no pipe";
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        ::fcntl(fds[1], F_SETFD, 0); // the server writes its display number here
+        const std::string fd = std::to_string(fds[1]);
+        ::execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid_ < 0) {
+        ::close(fds[0]);
+        error_ = "cannot fork";
+        return false;
+    }
+    // The server writes the number and a newline, possibly in pieces; the pipe stays open until
+    // the whole line is in, so that the server never writes into a closed pipe.
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            error_ = "Xvfb did not report its display in time";
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = "Xvfb ended before reporting its display";
+            break;
+        }
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    const auto end = line.find('\n');
+    if (end == std::string::npos || end == 0) {
+        Stop();
+        return false;
+    }
+    display_ = ":" + line.substr(0, end);
+    return true;
+}
+
+void XvfbServer::Stop()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    display_.clear();
+}
+
+XvfbServer::~XvfbServer()
+{
+    Stop();
+}
+
+} // namespace vela::automation

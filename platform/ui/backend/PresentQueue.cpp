@@ -1,0 +1,296 @@
+// The queue between the GUI thread and the display server's thread.
+
+#include "backend/PresentQueue.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vela::ui {
+
+namespace {
+
+struct HeapFrame final : FrameBuffer {
+    HeapFrame(int width, int height) { pixels = Surface(width, height); }
+};
+
+bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+long long Area(const RECT& r) { return IsEmptyRect(r) ? 0 : (long long)(r.right - r.left) * (r.bottom - r.top); }
+
+RECT Union(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool Covers(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT Clip(const RECT& r, const Surface& s)
+{
+    return RECT{std::max<LONG>(0, r.left), std::max<LONG>(0, r.top), std::min<LONG>(s.Width(), r.right),
+        std::min<LONG>(s.Height(), r.bottom)};
+}
+
+WindowState StateOf(const TopLevelInfo& info)
+{
+    WindowState s;
+    s.screenRect = info.screenRect;
+    s.visible = info.visible;
+    s.minimized = info.minimized;
+    s.fullScreen = info.fullScreen;
+    s.popup = info.popup;
+    s.captionless = info.captionless;
+    s.kind = info.kind;
+    s.owner = info.owner;
+    s.title = info.title;
+    return s;
+}
+
+bool SameState(const WindowState& a, const WindowState& b)
+{
+    return a.screenRect.left == b.screenRect.left && a.screenRect.top == b.screenRect.top &&
+           a.screenRect.right == b.screenRect.right && a.screenRect.bottom == b.screenRect.bottom &&
+           a.visible == b.visible && a.minimized == b.minimized && a.fullScreen == b.fullScreen && a.popup == b.popup &&
+           a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title;
+}
+
+} // namespace
+
+std::shared_ptr<FrameBuffer> AllocateHeapFrame(int width, int height)
+{
+    return std::make_shared<HeapFrame>(width, height);
+}
+
+void AddDirtyRect(std::vector<RECT>& rects, const RECT& rect, std::size_t maxRects)
+{
+    if (IsEmptyRect(rect))
+        return;
+    RECT add = rect;
+    // Merging can make the new rectangle swallow or touch others: repeat until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = rects.begin(); it != rects.end(); ++it) {
+            if (Covers(*it, add))
+                return;
+            const RECT u = Union(*it, add);
+            const bool cheap = Overlaps(*it, add) ? Area(u) * 3 <= (Area(*it) + Area(add)) * 4
+                                                  : Area(u) <= Area(*it) + Area(add);
+            if (Covers(add, *it) || cheap) {
+                add = u;
+                rects.erase(it);
+                changed = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(add);
+    if (rects.size() > maxRects) {
+        RECT box = rects.front();
+        for (const RECT& r : rects)
+            box = Union(box, r);
+        rects.assign(1, box);
+    }
+}
+
+PresentQueue::PresentQueue(FrameAllocator allocate, std::function<void()> wake)
+    : allocate_(allocate ? std::move(allocate) : FrameAllocator(AllocateHeapFrame)), wake_(std::move(wake))
+{
+}
+
+PresentQueue::Entry& PresentQueue::EntryLocked(HWND hwnd)
+{
+    return entries_[hwnd];
+}
+
+void PresentQueue::MarkLocked(Entry& e, HWND)
+{
+    if (e.order == 0)
+        e.order = nextOrder_++;
+}
+
+bool PresentQueue::EmptyLocked() const
+{
+    return std::all_of(entries_.begin(), entries_.end(), [](const auto& kv) { return kv.second.order == 0; });
+}
+
+bool PresentQueue::NeedsWakeLocked()
+{
+    return !std::exchange(wakeSent_, true);
+}
+
+bool PresentQueue::Empty() const
+{
+    std::lock_guard guard(lock_);
+    return EmptyLocked();
+}
+
+void PresentQueue::WakeIfNeeded(bool wake)
+{
+    if (wake && wake_)
+        wake_();
+}
+
+// Copies rect of the window's surface into its frame buffer, making a new buffer when the size
+// changed (then all of it is copied). Returns false when there is nothing to show.
+bool PresentQueue::CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect)
+{
+    if (!info.surface || info.surface->IsEmpty())
+        return false;
+    const int width = info.surface->Width();
+    const int height = info.surface->Height();
+    RECT r = rect;
+    if (!e.frame || e.frame->pixels.Width() != width || e.frame->pixels.Height() != height) {
+        e.frame = allocate_(width, height);
+        if (!e.frame)
+            return false;
+        r = RECT{0, 0, width, height};
+        e.dirty.clear();
+    }
+    r = Clip(r, *info.surface);
+    if (IsEmptyRect(r))
+        return false;
+    e.frame->pixels.CopyFrom(*info.surface, r, r.left, r.top);
+    AddDirtyRect(e.dirty, r);
+    return true;
+}
+
+void PresentQueue::Update(const TopLevelInfo& info)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        auto found = entries_.find(info.hwnd);
+        if (found == entries_.end() && !info.visible && !info.minimized)
+            return; // never shown: nothing to tell the server yet
+        wake = NeedsWakeLocked();
+        Entry& e = EntryLocked(info.hwnd);
+        const WindowState s = StateOf(info);
+        if (found == entries_.end() || !SameState(e.state, s)) {
+            e.state = s;
+            e.stateChanged = true;
+            MarkLocked(e, info.hwnd);
+        }
+        if (info.visible && info.surface && CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()}))
+            MarkLocked(e, info.hwnd);
+    }
+    WakeIfNeeded(wake);
+}
+
+void PresentQueue::Pixels(const TopLevelInfo& info, const RECT& rect)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        auto it = entries_.find(info.hwnd);
+        if (it == entries_.end() || it->second.destroyed)
+            return;
+        wake = NeedsWakeLocked();
+        if (CopyInLocked(it->second, info, rect))
+            MarkLocked(it->second, info.hwnd);
+        else if (wake)
+            wakeSent_ = false;
+    }
+    WakeIfNeeded(wake);
+}
+
+void PresentQueue::Destroy(HWND hwnd)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        auto it = entries_.find(hwnd);
+        if (it == entries_.end())
+            return;
+        wake = NeedsWakeLocked();
+        Entry& e = it->second;
+        e.destroyed = true;
+        e.dirty.clear();
+        e.frame.reset();
+        e.raise = false;
+        MarkLocked(e, hwnd);
+    }
+    WakeIfNeeded(wake);
+}
+
+void PresentQueue::Raise(HWND hwnd)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        auto it = entries_.find(hwnd);
+        if (it == entries_.end() || it->second.destroyed)
+            return;
+        wake = NeedsWakeLocked();
+        it->second.raise = true;
+        MarkLocked(it->second, hwnd);
+    }
+    WakeIfNeeded(wake);
+}
+
+void PresentQueue::Reshow(HWND hwnd, const RECT& rect)
+{
+    std::lock_guard guard(lock_);
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end() || it->second.destroyed || !it->second.frame)
+        return;
+    const RECT r = Clip(rect, it->second.frame->pixels);
+    if (IsEmptyRect(r))
+        return;
+    AddDirtyRect(it->second.dirty, r);
+    MarkLocked(it->second, hwnd);
+}
+
+std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& ready, bool copyPixels)
+{
+    std::lock_guard guard(lock_);
+    wakeSent_ = false;
+    std::vector<std::pair<std::uint64_t, HWND>> order;
+    for (const auto& [hwnd, e] : entries_)
+        if (e.order != 0)
+            order.emplace_back(e.order, hwnd);
+    std::sort(order.begin(), order.end());
+    std::vector<PresentWork> out;
+    for (const auto& [when, hwnd] : order) {
+        auto it = entries_.find(hwnd);
+        Entry& e = it->second;
+        PresentWork w;
+        w.hwnd = hwnd;
+        if (e.destroyed) {
+            w.destroyed = true;
+            out.push_back(std::move(w));
+            entries_.erase(it);
+            continue;
+        }
+        w.stateChanged = std::exchange(e.stateChanged, false);
+        w.state = e.state;
+        w.raise = std::exchange(e.raise, false);
+        w.frame = e.frame;
+        const bool present = !e.dirty.empty() && ready(hwnd);
+        if (present) {
+            w.dirty = std::move(e.dirty);
+            e.dirty.clear();
+            if (copyPixels && e.frame) {
+                for (const RECT& r : w.dirty) {
+                    Surface copy(r.right - r.left, r.bottom - r.top);
+                    copy.CopyFrom(e.frame->pixels, r, 0, 0);
+                    w.copies.push_back(std::move(copy));
+                }
+            }
+        }
+        // Pixels held back keep their place for the next Take.
+        if (e.dirty.empty())
+            e.order = 0;
+        if (w.stateChanged || w.raise || present)
+            out.push_back(std::move(w));
+    }
+    return out;
+}
+
+} // namespace vela::ui

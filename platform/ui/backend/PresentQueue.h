@@ -1,0 +1,108 @@
+#pragma once
+// What the GUI thread hands the thread that talks to the display server: each shown top-level
+// window's latest pixels, copied into a frame buffer of the backend's own, the rectangles of it
+// not yet on the screen, and the window's wanted state. The GUI thread only copies pixels in and
+// never waits for the server; the server thread takes the work, coalesced per window, in the
+// order the windows first changed, and can present any part again from the frame buffer (an
+// expose, a window mapped late) without asking the GUI thread to paint.
+
+#include "backend/Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vela::ui {
+
+// Memory of one window's pixels that the server thread can show; a backend may place it where
+// the server reads it directly (shared memory).
+struct FrameBuffer {
+    virtual ~FrameBuffer() = default;
+    Surface pixels; // a view over the memory, as wide and high as the window's surface
+};
+using FrameAllocator = std::function<std::shared_ptr<FrameBuffer>(int width, int height)>;
+
+// A frame buffer in ordinary memory.
+std::shared_ptr<FrameBuffer> AllocateHeapFrame(int width, int height);
+
+// The state of a top-level window the server side shows; as TopLevelInfo without the surface.
+struct WindowState {
+    RECT screenRect{};
+    bool visible = false;
+    bool minimized = false;
+    bool fullScreen = false;
+    bool popup = false;
+    bool captionless = false;
+    WindowKind kind = WindowKind::Normal;
+    HWND owner = nullptr;
+    std::wstring title;
+};
+
+struct PresentWork {
+    HWND hwnd = nullptr;
+    bool destroyed = false;
+    bool stateChanged = false;
+    WindowState state;
+    bool raise = false;
+    // Rectangles of the frame buffer to show, disjoint enough to be worth sending one by one.
+    std::vector<RECT> dirty;
+    std::shared_ptr<FrameBuffer> frame;
+    // When the queue was asked to copy them out: the dirty pixels, one surface per rectangle,
+    // taken under the queue's lock so that the caller can send them while the GUI draws on.
+    std::vector<Surface> copies;
+};
+
+class PresentQueue {
+public:
+    // wake is called (outside the lock) when work arrives and no wake is outstanding since the last Take.
+    explicit PresentQueue(FrameAllocator allocate = AllocateHeapFrame, std::function<void()> wake = {});
+
+    // GUI thread, with the window manager's state lock held.
+    void Update(const TopLevelInfo& info);
+    void Pixels(const TopLevelInfo& info, const RECT& rect);
+    void Destroy(HWND hwnd);
+    void Raise(HWND hwnd);
+
+    // Server thread: a part of the window to show again from its frame buffer.
+    void Reshow(HWND hwnd, const RECT& rect);
+    // Takes the pending work; pixels of windows for which ready() is false stay queued (a window
+    // not yet on the screen, or one whose last present the server has not finished).
+    std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready, bool copyPixels = false);
+    bool Empty() const;
+
+    // More pending rectangles than this in one window are sent as their bounding box.
+    static constexpr std::size_t kMaxRects = 24;
+
+private:
+    struct Entry {
+        WindowState state;
+        bool stateChanged = false;
+        bool raise = false;
+        bool destroyed = false;
+        std::vector<RECT> dirty;
+        std::shared_ptr<FrameBuffer> frame;
+        std::uint64_t order = 0; // when it first had work since the last Take
+    };
+    Entry& EntryLocked(HWND hwnd);
+    bool CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect);
+    void MarkLocked(Entry& e, HWND hwnd);
+    void WakeIfNeeded(bool wake);
+    bool EmptyLocked() const;
+    bool NeedsWakeLocked();
+
+    FrameAllocator allocate_;
+    std::function<void()> wake_;
+    mutable std::mutex lock_;
+    std::map<HWND, Entry> entries_; // guarded by lock_
+    std::uint64_t nextOrder_ = 1;   // guarded by lock_
+    bool wakeSent_ = false;         // guarded by lock_; a wake is on its way and no Take since
+};
+
+// Adds rect to a set of pending rectangles: drops what it covers or what covers it, merges
+// neighbours whose union wastes little, and collapses to one bounding box past a limit.
+void AddDirtyRect(std::vector<RECT>& rects, const RECT& rect, std::size_t maxRects = PresentQueue::kMaxRects);
+
+} // namespace vela::ui

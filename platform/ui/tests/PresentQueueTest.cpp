@@ -1,0 +1,209 @@
+// The queue between the GUI thread and the display server's thread, without a server.
+
+#include "backend/PresentQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using vela::ui::AddDirtyRect;
+using vela::ui::PresentQueue;
+using vela::ui::PresentWork;
+using vela::ui::Surface;
+using vela::ui::TopLevelInfo;
+
+namespace {
+
+HWND Handle(int n)
+{
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x1000 + n));
+}
+
+struct ShownWindow {
+    Surface surface;
+    TopLevelInfo info;
+    ShownWindow(int n, int width, int height) : surface(width, height)
+    {
+        info.hwnd = Handle(n);
+        info.visible = true;
+        info.screenRect = RECT{0, 0, width, height};
+        info.surface = &surface;
+    }
+};
+
+auto Always = [](HWND) { return true; };
+
+long long AreaOf(const std::vector<RECT>& rects)
+{
+    long long sum = 0;
+    for (const RECT& r : rects)
+        sum += (long long)(r.right - r.left) * (r.bottom - r.top);
+    return sum;
+}
+
+bool Covered(const std::vector<RECT>& rects, int x, int y)
+{
+    return std::any_of(rects.begin(), rects.end(),
+        [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+}
+
+} // namespace
+
+TEST(PresentQueue, CoalescesRectanglesWithoutLosingAnyPixel)
+{
+    struct Case {
+        const char* name;
+        std::vector<RECT> added;
+        std::size_t maxCount;   // at most this many rectangles come out
+        long long maxArea;      // covering at most this many pixels
+    };
+    const Case cases[] = {
+        {"a repeat is dropped", {{0, 0, 10, 10}, {0, 0, 10, 10}}, 1, 100},
+        {"a covered one is dropped", {{0, 0, 100, 100}, {10, 10, 20, 20}}, 1, 10000},
+        {"a covering one swallows", {{10, 10, 20, 20}, {30, 30, 40, 40}, {0, 0, 100, 100}}, 1, 10000},
+        {"neighbours side by side merge", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 1, 200},
+        {"far apart stay apart", {{0, 0, 10, 10}, {500, 500, 510, 510}}, 2, 200},
+        {"overlapping mostly merge", {{0, 0, 100, 10}, {0, 5, 100, 15}}, 1, 1500},
+    };
+    for (const Case& c : cases) {
+        std::vector<RECT> rects;
+        for (const RECT& r : c.added)
+            AddDirtyRect(rects, r);
+        EXPECT_LE(rects.size(), c.maxCount) << c.name;
+        EXPECT_LE(AreaOf(rects), c.maxArea) << c.name;
+        for (const RECT& r : c.added)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    ASSERT_TRUE(Covered(rects, x, y)) << c.name << " lost " << x << "," << y;
+    }
+}
+
+TEST(PresentQueue, ManySmallRectanglesBecomeOneBoundingBoxPastTheLimit)
+{
+    std::vector<RECT> rects;
+    for (int i = 0; i < 64; ++i)
+        AddDirtyRect(rects, RECT{i * 30, (i % 8) * 30, i * 30 + 8, (i % 8) * 30 + 8});
+    ASSERT_LE(rects.size(), PresentQueue::kMaxRects);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(Covered(rects, i * 30 + 4, (i % 8) * 30 + 4)) << i;
+}
+
+TEST(PresentQueue, PixelsAreCopiedWhenPaintedAndShownFromTheCopy)
+{
+    ShownWindow w(1, 40, 30);
+    PresentQueue queue;
+    queue.Update(w.info);
+    auto first = queue.Take(Always);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].stateChanged);
+    ASSERT_EQ(first[0].dirty.size(), 1u);
+    EXPECT_EQ(first[0].dirty[0].right, 40);
+
+    w.surface.FillRect(RECT{5, 5, 10, 10}, 0xFF112233);
+    queue.Pixels(w.info, RECT{5, 5, 10, 10});
+    // Painting on after the hand-over does not reach the frame until handed over again.
+    w.surface.FillRect(RECT{20, 20, 25, 25}, 0xFF445566);
+    auto second = queue.Take(Always, true);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_FALSE(second[0].stateChanged);
+    ASSERT_EQ(second[0].dirty.size(), 1u);
+    EXPECT_EQ(second[0].frame->pixels.At(7, 7), 0xFF112233u);
+    EXPECT_EQ(second[0].frame->pixels.At(22, 22), 0u);
+    ASSERT_EQ(second[0].copies.size(), 1u);
+    EXPECT_EQ(second[0].copies[0].At(0, 0), 0xFF112233u);
+
+    // An expose shows the kept pixels again without the GUI thread.
+    queue.Reshow(w.info.hwnd, RECT{0, 0, 100, 100});
+    auto third = queue.Take(Always);
+    ASSERT_EQ(third.size(), 1u);
+    ASSERT_EQ(third[0].dirty.size(), 1u);
+    EXPECT_EQ(third[0].dirty[0].right, 40) << "clipped to the window";
+    EXPECT_TRUE(queue.Take(Always).empty());
+}
+
+TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)
+{
+    ShownWindow a(1, 10, 10), b(2, 10, 10), c(3, 10, 10);
+    PresentQueue queue;
+    queue.Update(c.info);
+    queue.Update(a.info);
+    queue.Update(b.info);
+    queue.Pixels(c.info, RECT{0, 0, 2, 2});
+    auto work = queue.Take(Always);
+    ASSERT_EQ(work.size(), 3u);
+    EXPECT_EQ(work[0].hwnd, c.info.hwnd);
+    EXPECT_EQ(work[1].hwnd, a.info.hwnd);
+    EXPECT_EQ(work[2].hwnd, b.info.hwnd);
+}
+
+TEST(PresentQueue, PixelsOfAWindowNotReadyWaitAndKeepComing)
+{
+    ShownWindow a(1, 10, 10), b(2, 10, 10);
+    int wakes = 0;
+    PresentQueue queue(vela::ui::AllocateHeapFrame, [&] { ++wakes; });
+    queue.Update(a.info);
+    EXPECT_EQ(wakes, 1);
+    queue.Update(b.info);
+    EXPECT_EQ(wakes, 1) << "one wake until the queue is next looked at";
+    auto held = queue.Take([&](HWND h) { return h != a.info.hwnd; });
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_TRUE(held[0].dirty.empty()) << "a is not on the screen yet: its state goes, its pixels wait";
+    EXPECT_FALSE(held[1].dirty.empty());
+    queue.Pixels(b.info, RECT{0, 0, 1, 1});
+    EXPECT_EQ(wakes, 2) << "new work wakes the server thread although a's pixels still wait";
+    auto later = queue.Take(Always);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].hwnd, a.info.hwnd);
+    EXPECT_FALSE(later[0].dirty.empty());
+}
+
+TEST(PresentQueue, AWindowDestroyedWithPresentsPendingDropsThem)
+{
+    ShownWindow a(1, 10, 10);
+    PresentQueue queue;
+    queue.Update(a.info);
+    (void)queue.Take(Always);
+    queue.Pixels(a.info, RECT{0, 0, 5, 5});
+    queue.Raise(a.info.hwnd);
+    queue.Destroy(a.info.hwnd);
+    auto work = queue.Take(Always);
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(work[0].destroyed);
+    EXPECT_TRUE(work[0].dirty.empty());
+    EXPECT_FALSE(work[0].frame);
+    // Late paints of the gone window are ignored, and its handle can be used again.
+    queue.Pixels(a.info, RECT{0, 0, 5, 5});
+    queue.Reshow(a.info.hwnd, RECT{0, 0, 5, 5});
+    EXPECT_TRUE(queue.Take(Always).empty());
+    queue.Update(a.info);
+    auto again = queue.Take(Always);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].stateChanged);
+}
+
+TEST(PresentQueue, AResizedWindowGetsANewFrameShownWhole)
+{
+    ShownWindow a(1, 10, 10);
+    PresentQueue queue;
+    queue.Update(a.info);
+    auto first = queue.Take(Always);
+    a.surface.Resize(20, 15);
+    a.info.screenRect = RECT{0, 0, 20, 15};
+    queue.Pixels(a.info, RECT{1, 1, 2, 2});
+    auto second = queue.Take(Always);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0].frame, first[0].frame);
+    EXPECT_EQ(second[0].frame->pixels.Width(), 20);
+    ASSERT_EQ(second[0].dirty.size(), 1u);
+    EXPECT_EQ(second[0].dirty[0].right, 20);
+    EXPECT_EQ(second[0].dirty[0].bottom, 15);
+}
+
+TEST(PresentQueue, AHiddenWindowNeverShownIsNotSent)
+{
+    ShownWindow a(1, 10, 10);
+    a.info.visible = false;
+    PresentQueue queue;
+    queue.Update(a.info);
+    EXPECT_TRUE(queue.Take(Always).empty());
+}
