@@ -6,6 +6,7 @@
 #include "win/Files.h"
 #include "win/Sync.h"
 #include "win/Threads.h"
+#include "win/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,66 @@ TEST_F(MessageTest, ClicksArriveInClientCoordinatesAndTwoMakeADoubleClick)
         }
     EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     EXPECT_EQ(GetActiveWindow(), h);
+}
+
+TEST_F(MessageTest, DoubleClicksFollowTimeRectangleAndClassAndALookAheadNeverCountsAPressTwice)
+{
+    struct Press {
+        POINT at;
+        ULONGLONG after = 0; // ms of virtual time before it
+    };
+    struct Case {
+        const char* name;
+        bool dblClass;
+        bool peekFirst; // a look at the queue before each press is taken
+        std::vector<Press> presses;
+        std::vector<UINT> expected; // the presses' messages, in order
+    };
+    const UINT down = WM_LBUTTONDOWN;
+    const UINT dbl = WM_LBUTTONDBLCLK;
+    const Case cases[] = {
+        {"two presses in place", true, false, {{{110, 120}}, {{110, 120}, 100}}, {down, dbl}},
+        {"looks ahead before each press", true, true, {{{110, 120}}, {{110, 120}, 100}}, {down, dbl}},
+        {"within the rectangle", true, false, {{{110, 120}}, {{112, 118}, 100}}, {down, dbl}},
+        {"outside the rectangle", true, false, {{{110, 120}}, {{113, 120}, 100}}, {down, down}},
+        {"after the double-click time", true, false, {{{110, 120}}, {{110, 120}, GetDoubleClickTime() + 1}}, {down, down}},
+        {"a third press starts a new pair", true, false, {{{110, 120}}, {{110, 120}, 50}, {{110, 120}, 50}}, {down, dbl, down}},
+        {"a class without CS_DBLCLKS", false, false, {{{110, 120}}, {{110, 120}, 100}}, {down, down}},
+    };
+    static const bool plainRegistered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &RecordingProc;
+        wc.lpszClassName = L"TestRecordingNoDbl";
+        return RegisterClassW(&wc) != 0;
+    }();
+    ASSERT_TRUE(plainRegistered);
+    PlatformClock::SetVirtual(0, 1000);
+    for (const Case& c : cases) {
+        HWND h = CreateWindowExW(0, c.dblClass ? RecordingClass() : L"TestRecordingNoDbl", L"", WS_POPUP | WS_VISIBLE,
+            100, 100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        Pump();
+        PlatformClock::Advance(5000); // no pair with the case before
+        Log().clear();
+        for (const Press& p : c.presses) {
+            PlatformClock::Advance(p.after);
+            vela::ui::PostMouseInput(WM_LBUTTONDOWN, p.at);
+            vela::ui::PostMouseInput(WM_LBUTTONUP, p.at);
+            if (c.peekFirst) {
+                MSG msg;
+                PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+                PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE); // a loop waiting for keys
+                PeekMessageW(&msg, GetDesktopWindow(), 0, 0, PM_REMOVE);         // or for another window
+            }
+            Pump();
+        }
+        std::vector<UINT> got;
+        for (auto& r : Log())
+            if (r.hwnd == h && (r.message == down || r.message == dbl))
+                got.push_back(r.message);
+        EXPECT_EQ(got, c.expected) << c.name;
+        DestroyWindow(h);
+    }
+    PlatformClock::SetReal();
 }
 
 TEST_F(MessageTest, CaptionlessWindowIsDraggedThroughHtCaption)

@@ -366,22 +366,20 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             }
             UINT message = e.message;
             const bool client = hit == HTCLIENT || target == s.capture;
-            if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+            // A press is a double click when the one before it went to the same window within the
+            // double-click time and rectangle. The decision is remembered only when the press is
+            // taken off the queue: a look ahead must not make the same press count twice.
+            const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+            const UINT pressed = message;
+            if (press) {
                 Window* w = FindLiveWindowLocked(target);
-                const DWORD dbl = GetDoubleClickTime();
                 const bool twice = s.lastClickMessage == message && s.lastClickWindow == target &&
-                                   e.time - s.lastClickTime <= dbl && std::abs(e.screen.x - s.lastClickPos.x) <= 2 &&
+                                   e.time - s.lastClickTime <= GetDoubleClickTime() &&
+                                   std::abs(e.screen.x - s.lastClickPos.x) <= 2 && // SM_CXDOUBLECLK 4, centred
                                    std::abs(e.screen.y - s.lastClickPos.y) <= 2;
                 const bool wantsDbl = w && (w->cls->style & CS_DBLCLKS || !client);
-                if (twice && wantsDbl) {
+                if (twice && wantsDbl)
                     message += 2; // the ...DBLCLK message follows ...UP
-                    s.lastClickMessage = 0;
-                } else {
-                    s.lastClickMessage = message;
-                    s.lastClickWindow = target;
-                    s.lastClickTime = e.time;
-                    s.lastClickPos = e.screen;
-                }
             }
             if (!InFilter(message, min, max) && !InFilter(client ? message : message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, min, max))
                 return false;
@@ -393,6 +391,16 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             }
             s.input.pop_front();
             s.cursorPos = e.screen;
+            if (press) {
+                if (message != pressed) {
+                    s.lastClickMessage = 0; // a third press starts a new pair
+                } else {
+                    s.lastClickMessage = pressed;
+                    s.lastClickWindow = target;
+                    s.lastClickTime = e.time;
+                    s.lastClickPos = e.screen;
+                }
+            }
             if (message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL && message != WM_MOUSEHWHEEL) {
                 const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
                                   message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
