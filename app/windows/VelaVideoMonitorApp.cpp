@@ -362,6 +362,21 @@ int CVelaVideoMonitorApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
+namespace {
+
+// Whether window is outer or lies in it: a child of it, or a window it owns, at any depth.
+bool IsInsideWindow(HWND outer, HWND window)
+{
+    for (int depth = 0; window != nullptr && depth < 64; ++depth) {
+        if (window == outer)
+            return true;
+        window = ::GetParent(window);
+    }
+    return false;
+}
+
+} // namespace
+
 BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
 {
     CCoreContext* context = GetCoreContext();
@@ -377,6 +392,15 @@ BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
             window = GetParent(window);
         if (window == nullptr || window != unlockWindow)
             return TRUE;
+    }
+    // Escape and Enter anywhere inside the main frame are the frame's: a dialog or panel inside
+    // it would otherwise take them as IDCANCEL/IDOK and hide itself. A modal dialog over the
+    // frame disables it and keeps its keys.
+    if (message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) {
+        auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+        if (frame != nullptr && frame->GetSafeHwnd() != nullptr && ::IsWindowEnabled(frame->m_hWnd) &&
+            IsInsideWindow(frame->m_hWnd, msg->hwnd))
+            return frame->PreTranslateMessage(msg);
     }
     return CWinApp::PreTranslateMessage(msg);
 }
