@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -13,6 +14,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool endedEarly;  // the data stopped before the picture was whole; the rest came out grey
 };
 
 void OnError(j_common_ptr info)
@@ -22,7 +24,20 @@ void OnError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}
+void OnMessage(j_common_ptr info, int level)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        manager->endedEarly = true;
+}
+
+// A CMYK sample pair to one RGB channel. Adobe's writers store CMYK inverted.
+std::uint8_t FromCmyk(std::uint8_t ink, std::uint8_t black, bool inverted)
+{
+    const unsigned paper = inverted ? ink : 255u - ink;
+    const unsigned light = inverted ? black : 255u - black;
+    return static_cast<std::uint8_t>((paper * light + 127) / 255);
+}
 
 } // namespace
 
@@ -39,6 +54,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     manager.base.error_exit = OnError;
     manager.base.emit_message = OnMessage;
     manager.message[0] = '\0';
+    manager.endedEarly = false;
     std::vector<std::uint8_t>& pixels = image.bgra;
     std::uint8_t* rowBuffer = nullptr;
     if (setjmp(manager.jump) != 0) {
@@ -51,11 +67,15 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    // Print files come in CMYK or YCCK: libjpeg gives CMYK and the conversion is ours.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cmyk && info.saw_Adobe_marker;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
+    const int components = cmyk ? 4 : 3;
     if (info.output_width == 0 || info.output_height == 0 ||
         static_cast<std::uint64_t>(info.output_width) * info.output_height > kMaxImagePixels ||
-        info.output_components != 3) {
+        info.output_components != components) {
         jpeg_destroy_decompress(&info);
         error = "JPEG size out of range";
         return false;
@@ -63,7 +83,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     image.width = info.output_width;
     image.height = info.output_height;
     pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
-    rowBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(image.width) * 3));
+    rowBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(image.width) * components));
     if (rowBuffer == nullptr) {
         jpeg_destroy_decompress(&info);
         error = "out of memory";
@@ -76,14 +96,26 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
             break;
         std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
         for (std::uint32_t x = 0; x < image.width; ++x) {
-            target[x * 4] = rowBuffer[x * 3 + 2];
-            target[x * 4 + 1] = rowBuffer[x * 3 + 1];
-            target[x * 4 + 2] = rowBuffer[x * 3];
+            if (cmyk) {
+                const std::uint8_t* ink = rowBuffer + x * 4;
+                target[x * 4] = FromCmyk(ink[2], ink[3], inverted);
+                target[x * 4 + 1] = FromCmyk(ink[1], ink[3], inverted);
+                target[x * 4 + 2] = FromCmyk(ink[0], ink[3], inverted);
+            } else {
+                target[x * 4] = rowBuffer[x * 3 + 2];
+                target[x * 4 + 1] = rowBuffer[x * 3 + 1];
+                target[x * 4 + 2] = rowBuffer[x * 3];
+            }
         }
     }
     jpeg_finish_decompress(&info);
     std::free(rowBuffer);
     jpeg_destroy_decompress(&info);
+    if (manager.endedEarly) {
+        error = "the JPEG data ends before the picture does";
+        pixels.clear();
+        return false;
+    }
     return true;
 }
 
@@ -99,6 +131,7 @@ bool EncodeJpeg(const DecodedImage& image, int quality, std::vector<std::uint8_t
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = OnError;
     manager.base.emit_message = OnMessage;
+    manager.endedEarly = false;
     unsigned char* buffer = nullptr;
     unsigned long bufferSize = 0;
     std::uint8_t* rowBuffer = nullptr;

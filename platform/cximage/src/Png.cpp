@@ -19,6 +19,9 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& image, 
         error = "PNG size out of range";
         return false;
     }
+    // 16-bit samples with no gAMA or sRGB chunk are sRGB-encoded as every other picture of the
+    // field; read as linear they would come out too light.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     png.format = PNG_FORMAT_BGRA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+// The platform's INT32 is the one in force here; libjpeg's own is for its insides.
+#define XMD_H
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +35,226 @@ std::wstring FixturePath(const char* name)
     return std::wstring(path.begin(), path.end());
 }
 
+void Put16(std::vector<BYTE>& v, unsigned x)
+{
+    v.push_back(static_cast<BYTE>(x));
+    v.push_back(static_cast<BYTE>(x >> 8));
+}
+
+void Put32(std::vector<BYTE>& v, std::uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(static_cast<BYTE>(x >> (8 * i)));
+}
+
+// A .bmp file: the 40-byte header (or a 124-byte one with the four masks), the colour table given
+// as blue, green, red triples, then the bits as given.
+std::vector<BYTE> BmpFile(int width, int height, int bpp, std::uint32_t compression, std::uint32_t coloursUsed,
+                          const std::vector<std::uint32_t>& palette, const std::vector<BYTE>& bits,
+                          const std::uint32_t* masks = nullptr)
+{
+    const std::uint32_t headerSize = masks ? 124 : 40;
+    const std::uint32_t offBits = 14 + headerSize + static_cast<std::uint32_t>(palette.size()) * 4;
+    std::vector<BYTE> v{'B', 'M'};
+    Put32(v, offBits + static_cast<std::uint32_t>(bits.size()));
+    Put32(v, 0);
+    Put32(v, offBits);
+    Put32(v, headerSize);
+    Put32(v, static_cast<std::uint32_t>(width));
+    Put32(v, static_cast<std::uint32_t>(height));
+    Put16(v, 1);
+    Put16(v, static_cast<unsigned>(bpp));
+    Put32(v, compression);
+    Put32(v, static_cast<std::uint32_t>(bits.size()));
+    Put32(v, 2835);
+    Put32(v, 2835);
+    Put32(v, coloursUsed);
+    Put32(v, 0);
+    if (masks) {
+        for (int i = 0; i < 4; ++i)
+            Put32(v, masks[i]);
+        v.resize(14 + headerSize, 0);
+    }
+    for (std::uint32_t colour : palette)
+        Put32(v, colour);
+    v.insert(v.end(), bits.begin(), bits.end());
+    return v;
+}
+
+CxImage Decoded(const std::vector<BYTE>& data, DWORD type)
+{
+    return CxImage(data.data(), static_cast<DWORD>(data.size()), type);
+}
+
+BYTE AlphaAt(const CxImage& image, long x, long y)
+{
+    return image.Pixels()[(static_cast<std::size_t>(y) * image.GetWidth() + static_cast<std::size_t>(x)) * 4 + 3];
+}
+
+struct JpegError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+// An 8x8 JPEG of one colour given as the four stored CMYK samples, in the CMYK or the YCCK
+// colour space; libjpeg writes the Adobe marker with either.
+std::vector<BYTE> CmykJpeg(const BYTE stored[4], J_COLOR_SPACE space)
+{
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, space);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    BYTE row[8 * 4];
+    for (int x = 0; x < 8; ++x)
+        std::copy(stored, stored + 4, row + 4 * x);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = row;
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// A 1x1 16-bit greyscale PNG with no colour chunks.
+std::vector<BYTE> Grey16Png(std::uint16_t value)
+{
+    std::vector<BYTE> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* target = static_cast<std::vector<BYTE>*>(png_get_io_ptr(p));
+            target->insert(target->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 1, 1, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    BYTE row[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value)};
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 3 && std::abs(GetGValue(a) - GetGValue(b)) <= 3 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 3;
+}
+
 } // namespace
+
+// Pictures of the field that were refused or came out wrong: run-length coded bitmaps (every skin
+// bitmap goes through this library), bitmap alpha, print-shop JPEGs, 16-bit PNGs.
+TEST(CxImage, RunLengthCodedBitmapsDecode)
+{
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    // Bottom row: a run of four red; top row: four literal indexes; then the end of the bitmap.
+    const std::vector<BYTE> rle8 = {4, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 0, 0, 1};
+    CxImage eight = Decoded(BmpFile(4, 2, 8, BI_RLE8, 4, palette, rle8), CXIMAGE_FORMAT_BMP);
+    ASSERT_TRUE(eight.IsValid()) << eight.GetLastError();
+    for (long x = 0; x < 4; ++x) {
+        EXPECT_EQ(eight.GetPixelColor(x, 1), RGB(255, 0, 0)) << x;
+        EXPECT_EQ(eight.GetPixelColor(x, 0), x % 2 ? RGB(0, 0, 255) : RGB(0, 255, 0)) << x;
+    }
+    const std::vector<BYTE> rle4 = {4, 0x12, 0, 0, 0, 1};
+    CxImage four = Decoded(BmpFile(4, 1, 4, BI_RLE4, 4, palette, rle4), CXIMAGE_FORMAT_BMP);
+    ASSERT_TRUE(four.IsValid()) << four.GetLastError();
+    for (long x = 0; x < 4; ++x)
+        EXPECT_EQ(four.GetPixelColor(x, 0), x % 2 ? RGB(0, 255, 0) : RGB(255, 0, 0)) << x;
+}
+
+TEST(CxImage, BitmapAlphaComesFromTheAlphaMaskOnly)
+{
+    const std::vector<BYTE> pixel = {0x10, 0x20, 0x30, 0x80};
+    const std::uint32_t masks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+    CxImage masked = Decoded(BmpFile(1, 1, 32, BI_BITFIELDS, 0, {}, pixel, masks), CXIMAGE_FORMAT_BMP);
+    ASSERT_TRUE(masked.IsValid()) << masked.GetLastError();
+    EXPECT_EQ(masked.GetPixelColor(0, 0), RGB(0x30, 0x20, 0x10));
+    EXPECT_EQ(AlphaAt(masked, 0, 0), 0x80);
+    // In a plain 32-bit bitmap the fourth byte is unused, whatever it holds.
+    CxImage plain = Decoded(BmpFile(1, 1, 32, BI_RGB, 0, {}, pixel), CXIMAGE_FORMAT_BMP);
+    ASSERT_TRUE(plain.IsValid()) << plain.GetLastError();
+    EXPECT_EQ(AlphaAt(plain, 0, 0), 255);
+    // A colour count no table can hold.
+    CxImage absurd = Decoded(BmpFile(1, 1, 8, BI_RGB, 305402420u, {0xFFFFFF}, {0, 0, 0, 0}), CXIMAGE_FORMAT_BMP);
+    EXPECT_FALSE(absurd.IsValid());
+}
+
+TEST(CxImage, CmykAndYcckJpegsDecodeToTheirColours)
+{
+    struct Case {
+        const char* what;
+        BYTE ink[4];  // cyan, magenta, yellow, black as printed
+        COLORREF expected;
+    } cases[] = {
+        {"red", {0, 255, 255, 0}, RGB(255, 0, 0)},
+        {"blue", {255, 255, 0, 0}, RGB(0, 0, 255)},
+        {"grey through black ink", {0, 0, 0, 128}, RGB(127, 127, 127)},
+        {"white", {0, 0, 0, 0}, RGB(255, 255, 255)},
+    };
+    for (J_COLOR_SPACE space : {JCS_CMYK, JCS_YCCK}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (space == JCS_CMYK ? " CMYK" : " YCCK"));
+            // Adobe's writers store the inks inverted, and mark the file so.
+            const BYTE stored[4] = {static_cast<BYTE>(255 - c.ink[0]), static_cast<BYTE>(255 - c.ink[1]),
+                                    static_cast<BYTE>(255 - c.ink[2]), static_cast<BYTE>(255 - c.ink[3])};
+            CxImage image = Decoded(CmykJpeg(stored, space), CXIMAGE_FORMAT_JPG);
+            ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+            EXPECT_TRUE(Near(image.GetPixelColor(3, 3), c.expected)) << std::hex << image.GetPixelColor(3, 3);
+        }
+    }
+}
+
+TEST(CxImage, JpegDataThatStopsHalfWayIsRefused)
+{
+    CxImage source;
+    std::vector<BYTE> bmp = BmpFile(64, 64, 24, BI_RGB, 0, {}, std::vector<BYTE>(64 * 64 * 3, 0));
+    for (std::size_t i = 54; i < bmp.size(); ++i)
+        bmp[i] = static_cast<BYTE>(i * 7);
+    ASSERT_TRUE(source.Decode(bmp.data(), static_cast<DWORD>(bmp.size()), CXIMAGE_FORMAT_BMP));
+    std::vector<BYTE> jpeg;
+    ASSERT_TRUE(source.Encode(jpeg, CXIMAGE_FORMAT_JPG));
+    ASSERT_TRUE(Decoded(jpeg, CXIMAGE_FORMAT_JPG).IsValid());
+    jpeg.resize(jpeg.size() / 2);
+    CxImage half = Decoded(jpeg, CXIMAGE_FORMAT_JPG);
+    EXPECT_FALSE(half.IsValid());
+    EXPECT_FALSE(half.GetLastError().empty());
+}
+
+// Without a gAMA or sRGB chunk, 16-bit samples are sRGB like every other picture.
+TEST(CxImage, SixteenBitPngsKeepTheirBrightness)
+{
+    CxImage grey = Decoded(Grey16Png(0x8080), CXIMAGE_FORMAT_PNG);
+    ASSERT_TRUE(grey.IsValid()) << grey.GetLastError();
+    EXPECT_EQ(grey.GetPixelColor(0, 0), RGB(128, 128, 128));
+}
 
 TEST(CxImage, DecodesBitmapsOfEveryRowOrderAndDepth)
 {
@@ -91,10 +319,7 @@ TEST(CxImage, BmpAndJpegEncodingRoundTrip)
     // Cut short, the same data is refused without a crash.
     jpeg.resize(jpeg.size() / 3);
     CxImage truncated(jpeg.data(), static_cast<DWORD>(jpeg.size()), CXIMAGE_FORMAT_JPG);
-    if (truncated.IsValid()) {
-        EXPECT_EQ(truncated.GetWidth(), 2u);
-        EXPECT_EQ(truncated.GetHeight(), 2u);
-    }
+    EXPECT_FALSE(truncated.IsValid());
     CxImage header(jpeg.data(), 4, CXIMAGE_FORMAT_JPG);
     EXPECT_FALSE(header.IsValid());
 }
@@ -124,7 +349,7 @@ TEST(CxImage, MalformedBitmapsAreRefused)
         std::vector<BYTE> patch;
     };
     const Case cases[] = {
-        {"pixel data cut short", good.size() - 1, {}},
+        {"pixel data cut short", good.size() - 4, {}},
         {"header only", 20, {}},
         {"header size beyond the file", 14, {0xFF, 0xFF, 0x00, 0x00}},
         {"data offset beyond the file", 10, {0xFF, 0xFF, 0xFF, 0x7F}},

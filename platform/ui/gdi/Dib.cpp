@@ -107,7 +107,7 @@ std::size_t DibStride(int width, int bitsPerPixel)
 }
 
 std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGBQUAD> colors,
-                                  std::span<const std::uint8_t> bits, const DWORD* bitfields)
+                                  std::span<const std::uint8_t> bits, const DWORD* bitfields, DWORD alphaMask)
 {
     const int bpp = h.biBitCount;
     const std::int64_t width = h.biWidth;
@@ -162,8 +162,16 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
         for (int i = 0; i < 3; ++i)
             masks[i] = bitfields[i];
     }
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const bool plain32 = bpp == 32 && masks[0] == 0x00FF0000u && masks[1] == 0x0000FF00u && masks[2] == 0x000000FFu;
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(alphaMask);
+    const bool plain32 = bpp == 32 && masks[0] == 0x00FF0000u && masks[1] == 0x0000FF00u && masks[2] == 0x000000FFu &&
+                         (alphaMask == 0 || alphaMask == 0xFF000000u);
+    const auto alphaOf = [&](std::uint32_t v) -> Pixel {
+        if (alphaMask == 0)
+            return 0xFF000000u;
+        const Pixel a = alpha.Get(v);
+        image.hasAlpha |= a != 0;
+        return a << 24;
+    };
 
     for (int y = 0; y < hgt; ++y) {
         const std::uint8_t* in = bits.data() + stride * y;
@@ -184,7 +192,7 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
         case 16:
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t v = Read16(in + 2 * x);
-                out[x] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
+                out[x] = alphaOf(v) | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
             }
             break;
         case 24:
@@ -199,15 +207,14 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
             } else {
                 for (int x = 0; x < w; ++x) {
                     const std::uint32_t v = Read32(in + 4 * x);
-                    out[x] = 0xFF000000u | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
+                    out[x] = alphaOf(v) | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
                 }
             }
             break;
         }
     }
-    // A 32-bit image whose alpha bytes are all zero was written by a program that ignored
-    // alpha: it is opaque.
-    if (bpp == 32 && plain32 && !image.hasAlpha)
+    // An image whose alpha is all zero was written by a program that ignored alpha: it is opaque.
+    if ((alphaMask != 0 || (bpp == 32 && plain32)) && !image.hasAlpha)
         for (int y = 0; y < hgt; ++y) {
             Pixel* row = image.pixels.Row(y);
             for (int x = 0; x < w; ++x)
@@ -287,6 +294,9 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
         return std::nullopt;
     std::memcpy(&h, info.data(), sizeof h);
     DWORD bitfields[3] = {};
+    // The later headers carry an alpha mask; in a plain 32-bit file the fourth byte is unused and
+    // may hold anything.
+    const DWORD alphaMask = h.biCompression == BI_BITFIELDS && headerSize >= 56 ? Read32(info.data() + 52) : 0;
     std::size_t tableAt = 14 + headerSize;
     if (h.biCompression == BI_BITFIELDS) {
         if (headerSize >= 52) {
@@ -310,7 +320,16 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
     auto bits = data.subspan(offBits);
     if (h.biSizeImage && (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4))
         bits = bits.first(std::min<std::size_t>(bits.size(), h.biSizeImage));
-    return DecodeDib(h, colors, bits, h.biCompression == BI_BITFIELDS ? bitfields : nullptr);
+    auto image = DecodeDib(h, colors, bits, h.biCompression == BI_BITFIELDS ? bitfields : nullptr, alphaMask);
+    if (image && h.biBitCount == 32 && h.biCompression == BI_RGB && image->hasAlpha) {
+        image->hasAlpha = false;
+        for (int y = 0; y < image->pixels.Height(); ++y) {
+            Pixel* row = image->pixels.Row(y);
+            for (int x = 0; x < image->pixels.Width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    return image;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& nativePath, std::size_t limit)

@@ -25,13 +25,16 @@ std::size_t DibStride(int width, int bitsPerPixel);
 
 // Decodes bits described by header (and its colour table, colorCount entries at colors) into a
 // top-down surface. Supports 1, 4, 8, 16, 24 and 32 bits per pixel, BI_RGB and BI_BITFIELDS,
-// and RLE4/RLE8. Returns nothing when the header is unsupported or the bits are too short.
+// and RLE4/RLE8; 16- and 32-bit pixels take their alpha from alphaMask when it is given. Returns
+// nothing when the header is unsupported or the bits are too short.
 std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& header, std::span<const RGBQUAD> colors,
-                                  std::span<const std::uint8_t> bits, const DWORD* bitfields = nullptr);
+                                  std::span<const std::uint8_t> bits, const DWORD* bitfields = nullptr,
+                                  DWORD alphaMask = 0);
 // Decodes a packed DIB: header, colour table and bits in one block (clipboard and .ico form).
 std::optional<DibImage> DecodePackedDib(std::span<const std::uint8_t> data, int heightOverride = 0);
 
-// Reads a .bmp file image (BITMAPFILEHEADER first).
+// Reads a .bmp file image (BITMAPFILEHEADER first). The fourth byte of a plain 32-bit file is
+// unused: such a file is opaque; alpha comes only from the alpha mask of the later headers.
 std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data);
 std::optional<DibImage> ReadBmpFile(const std::string& nativePath);
 // Encodes a surface as a bottom-up 24-bit (or 32-bit) .bmp image.

@@ -112,6 +112,21 @@ TEST(BitmapFile, ReadsEveryDepthFromFileAndMemory)
     }
 }
 
+// The fourth byte of a plain 32-bit file is unused: whatever it holds, the picture is opaque.
+TEST(BitmapFile, PlainThirtyTwoBitFilesStayOpaqueWhateverTheirFourthByte)
+{
+    std::vector<std::uint8_t> bmp = MakeBmp(32);
+    const std::size_t offBits = 14 + 40;
+    for (std::size_t i = offBits + 3; i < bmp.size(); i += 4)
+        bmp[i] = static_cast<std::uint8_t>(0x11 * (i % 5));
+    auto image = ReadBmp(bmp);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->hasAlpha);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(image->pixels.Row(y)[x] >> 24, 0xFFu) << x << "," << y;
+}
+
 TEST(BitmapFile, WrittenSnapshotReadsBackPixelForPixel)
 {
     Canvas c(7, 4);
