@@ -42,12 +42,12 @@ void RegisterTemplate()
     const DWORD report = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
     dialog.items = {
         Item(WC_LISTVIEWW, 1092, L"", 290, 659, 720, 93, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
-        Item(WC_LISTVIEWW, 1093, L"", 12, 139, 250, 375, report | LVS_SINGLESEL),
+        Item(WC_LISTVIEWW, 1093, L"", 12, 139, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
         Item(WC_TREEVIEWW, 1094, L"", 12, 137, 250, 352,
              TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
                  WS_TABSTOP),
         Item(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL),
-        Item(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_SINGLESEL),
+        Item(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
         Item(L"Static", 1086, L"ListInfo", 24, 70, 171, 16, SS_LEFT),
         Item(L"Static", 1088, L"DeviceInfo", 291, 70, 371, 16, SS_LEFT),
         Item(L"Static", 1089, L"AlarmDetailInfo", 24, 559, 196, 16, SS_LEFT),

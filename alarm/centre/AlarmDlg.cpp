@@ -98,6 +98,10 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_NOTIFY(NM_CLICK, IDC_ALARM_TREE, &CAlarmDlg::OnTreeClick)
     ON_NOTIFY(TVN_GETINFOTIPW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeInfoTip)
     ON_NOTIFY(NM_DBLCLK, IDC_ALARM_LIST, &CAlarmDlg::OnAlarmListDblClk)
+    ON_MESSAGE(WM_PLIST_CHECK_QUERY, &CAlarmDlg::OnListCheckQuery)
+    ON_MESSAGE(WM_PLIST_CHECK_CHANGED, &CAlarmDlg::OnListCheckChanged)
+    ON_MESSAGE(WM_PLIST_CLICK_DONE, &CAlarmDlg::OnListClickDone)
+    ON_BN_CLICKED(1105, &CAlarmDlg::OnStopAllButton)
 END_MESSAGE_MAP()
 
 CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
@@ -137,7 +141,9 @@ void CAlarmDlg::DoDataExchange(CDataExchange* dx)
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_ALARM_DEVICE_INFO, deviceInfoList);
     DDX_Control(dx, IDC_ALARM_LIST, alarmList);
+    DDX_Control(dx, IDC_ALARM_TASK_LIST, taskList);
     DDX_Control(dx, IDC_ALARM_TREE, tree);
+    DDX_Control(dx, IDC_ALARM_PLAN_LIST, planList);
 }
 
 BOOL CAlarmDlg::OnInitDialog()
@@ -191,6 +197,15 @@ void CAlarmDlg::InsertColumns()
     } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 140}, {L"Status", 60}, {L"Event Description", 420}};
     for (int i = 0; i < 5; ++i)
         alarmList.InsertColumn(i, host.Translate(alarmColumns[i].key), LVCFMT_CENTER, alarmColumns[i].width);
+    taskList.InsertColumn(0, host.Translate(L"AlarmArea"), LVCFMT_CENTER, 140);
+    taskList.InsertColumn(1, host.Translate(L"Show"), LVCFMT_CENTER, 50);
+    taskList.InsertColumn(2, host.Translate(L"AlarmArm"), LVCFMT_CENTER, 50);
+    planList.InsertColumn(0, host.Translate(L"ArmPlan"), LVCFMT_CENTER, 190);
+    planList.InsertColumn(1, host.Translate(L"running"), LVCFMT_CENTER, 50);
+    taskList.listStyle = 2;
+    planList.listStyle = 2;
+    taskList.header.SetItemsOwnerDraw();
+    planList.header.SetItemsOwnerDraw();
     deviceInfoList.InsertColumn(0, host.Translate(L"Devicelist"), LVCFMT_LEFT, 90);
     deviceInfoList.InsertColumn(1, host.Translate(L"Type"), LVCFMT_LEFT, 130);
     for (int n = 1; n <= 32; ++n) {
@@ -208,6 +223,26 @@ void CAlarmDlg::ReadColours()
     treeColour[2] = GetBValue(treeBack);
     tree.SetBkColor(treeBack);
     tree.SetTextColor(host.AlarmColour(L"AlarmTreeCtrlTextColor", RGB(255, 255, 255)));
+    const struct {
+        CProcessListCtrl* list;
+        const wchar_t* keys[6];  // back, text back, text, cell border, cell back, cell text
+    } processLists[] = {
+        {&planList,
+         {L"AlarmPlanInfoListCtrlBK", L"AlarmPlanInfoListCtrlTextBK", L"AlarmPlanInfoListCtrlTextColor",
+          L"AlarmPlanInfoListCtrlCellBorderColor", L"AlarmPlanInfoListCtrlCellBK", L"AlarmPlanInfoListCtrlCellText"}},
+        {&taskList,
+         {L"AlarmConfigInfoListCtrlBK", L"AlarmConfigInfoListCtrlTextBK", L"AlarmConfigInfoListCtrlTextColor",
+          L"AlarmConfigInfoListCtrlCellBorderColor", L"AlarmConfigInfoListCtrlCellBK",
+          L"AlarmConfigInfoListCtrlCellText"}},
+    };
+    for (const auto& p : processLists) {
+        p.list->SetBkColor(host.AlarmColour(p.keys[0], RGB(0x1B, 0x1B, 0x1B)));
+        p.list->SetTextBkColor(host.AlarmColour(p.keys[1], RGB(0x1B, 0x1B, 0x1B)));
+        p.list->SetTextColor(host.AlarmColour(p.keys[2], RGB(255, 255, 255)));
+        p.list->gridColor = host.AlarmColour(p.keys[3], RGB(0x50, 0x50, 0x50));
+        p.list->backColor = host.AlarmColour(p.keys[4], RGB(0x24, 0x2C, 0x38));
+        p.list->textColor = host.AlarmColour(p.keys[5], RGB(255, 255, 255));
+    }
     alarmList.SetBkColor(host.AlarmColour(L"AlarmInfoListCtrlBK", RGB(0x34, 0x34, 0x34)));
     alarmList.SetTextBkColor(host.AlarmColour(L"AlarmInfoListCtrlTextBK", RGB(0x34, 0x34, 0x34)));
     deviceInfoList.SetBkColor(host.AlarmColour(L"AlarmDeviceInfoListCtrlBK", RGB(0x1B, 0x1B, 0x1B)));
@@ -413,9 +448,8 @@ BOOL CAlarmDlg::PreTranslateMessage(MSG* message)
         if (message->wParam == VK_RETURN)
             return TRUE;
         if ((message->wParam == VK_UP || message->wParam == VK_DOWN) &&
-            (message->hwnd == alarmList.GetSafeHwnd() ||
-             message->hwnd == ::GetDlgItem(m_hWnd, IDC_ALARM_TASK_LIST) ||
-             message->hwnd == ::GetDlgItem(m_hWnd, IDC_ALARM_PLAN_LIST)))
+            (message->hwnd == alarmList.GetSafeHwnd() || message->hwnd == taskList.GetSafeHwnd() ||
+             message->hwnd == planList.GetSafeHwnd()))
             return TRUE;
         if (message->wParam == VK_ESCAPE) {
             if (enlarged != 0)

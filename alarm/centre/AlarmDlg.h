@@ -13,6 +13,7 @@
 #include "alarm/engine/AlarmRecords.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
+#include "skin/ProcessListCtrl.h"
 #include "skin/SkinButton.h"
 
 #include <array>
@@ -76,10 +77,18 @@ public:
     void ShowRightPanel();
     void OnEnlargeButton();
 
-    // Task and plan copies.
+    // Task and plan lists.
     int ReloadTasksAndPlans();
     int IsTaskRunning(int taskId) const;
     int IsPlanRunning(int planId) const;
+    int GetSelectedTaskId();
+    int GetSelectedPlanId();
+    void SwitchTaskByNumber(int flag, int number);
+    void SetPlanRunning(int planId, int on);
+    int FindFreeTaskNumber() const;
+    // The name "SaveToConfig" proposes for task number n: "Subzone" and the first free number
+    // from n + 1 on.
+    CString ProposeTaskName(int number) const;
 
     // Device information list.
     void RebuildDeviceList();
@@ -163,6 +172,8 @@ public:
     std::map<CString, int> shownTaskKeys;
     CAlarmLogBook logBook;
 
+    CProcessListCtrl taskList;
+    CProcessListCtrl planList;
     CAlarmDevInfoListCtrl deviceInfoList;
     CAlarmInfoListCtrl alarmList;
     CMyTreeCtrl tree;
@@ -207,6 +218,10 @@ protected:
     afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg void OnAlarmListDblClk(NMHDR* header, LRESULT* result);
+    afx_msg LRESULT OnListCheckQuery(WPARAM, LPARAM);
+    afx_msg LRESULT OnListCheckChanged(WPARAM cell, LPARAM state);
+    afx_msg LRESULT OnListClickDone(WPARAM cell, LPARAM);
+    afx_msg void OnStopAllButton();
 
 private:
     void CreateSkinButtons();
@@ -227,6 +242,10 @@ private:
     void ShowSwitchOverCell(const MSG& message);
     void Place(UINT id, int x, int y, int w, int h, bool show, bool repaint = false);
     void ShowControl(UINT id, bool show);
+    // The process list whose click is being handled: the one that took the focus with the click,
+    // when it is shown.
+    CProcessListCtrl* ClickedList();
+    void PostTaskCommandsForRunning(int command);
 
     IAlarmCentreHost& host;
     CFont font;

@@ -101,56 +101,6 @@ int CAlarmDlg::IsPlanRunning(int planId) const
     return found != planCopy.end() && found->second.used == 1 ? 1 : 0;
 }
 
-int CAlarmDlg::ReloadTasksAndPlans()
-{
-    CAlarmEngine* engine = host.AlarmEngine();
-    if (engine == nullptr)
-        return 0;
-    taskCopy.clear();
-    planCopy.clear();
-    engine->GetTasks(taskCopy);
-    taskCopy.erase(1000);
-    engine->GetPlans(planCopy);
-    if (panelMode == 2)
-        CollectShownTaskSources();
-    bool changed = false;
-    // The rows of the task and plan lists come with the process-list control; the copies and the
-    // shown tasks are kept here.
-    if (panelMode == 2) {
-        for (const auto& [id, task] : taskCopy) {
-            if (task.used == 1)
-                shownTasks[id] = task;
-            else
-                shownTasks.erase(id);
-            changed = true;
-        }
-    }
-    if (panelMode != 2 && !shownTasks.empty()) {
-        shownTasks.clear();
-        changed = true;
-    }
-    if (panelMode == 3) {
-        for (const auto& [id, plan] : planCopy) {
-            if (plan.used != 1)
-                continue;
-            for (const tagAlarmTask& entry : plan.entries) {
-                if (shownTasks.count(entry.id) != 0)
-                    continue;
-                auto task = taskCopy.find(entry.id);
-                if (task != taskCopy.end()) {
-                    shownTasks[entry.id] = task->second;
-                    changed = true;
-                }
-            }
-        }
-    }
-    if (changed) {
-        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
-        RebuildDeviceList();
-    }
-    return changed ? 1 : 0;
-}
-
 void CAlarmDlg::CollectShownTaskSources()
 {
     shownTaskKeys.clear();
