@@ -52,6 +52,8 @@ public:
     ~CVelaVideoMonitorApp() override;
 
     BOOL InitInstance() override;
+    std::wstring HelpText() const override;
+    void OnBackendChosen(const std::string& backend) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     int ExitInstance() override;
 

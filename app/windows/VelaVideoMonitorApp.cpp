@@ -22,6 +22,8 @@
 #include "win/Profile.h"
 #include "win/Utf.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -129,6 +131,26 @@ StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments)
         }
     }
     return options;
+}
+
+std::wstring CVelaVideoMonitorApp::HelpText() const
+{
+    return L"Options:\n"
+           L"  --screenshots FOLDER     write pictures of the login dialog and the main window there\n"
+           L"  --login USER:PASSWORD    log in without the operator\n"
+           L"  --exit-after-login       end once the main window has been shown\n";
+}
+
+void CVelaVideoMonitorApp::OnBackendChosen(const std::string& backend)
+{
+    if (backend != "headless" || std::getenv("VELA_UI_BACKEND") != nullptr)
+        return;
+    if (!ParseStartOptions(arguments).screenshotFolder.empty())
+        return;
+    std::fputs("OVS200: no X display (DISPLAY is not set or cannot be opened): running headless, with nothing "
+               "on the screen.\nStart it under an X server (DISPLAY=:0), or give --screenshots FOLDER to see its "
+               "windows as pictures; --help lists the options.\n",
+               stderr);
 }
 
 BEGIN_MESSAGE_MAP(CVelaVideoMonitorApp, CWinApp)

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,46 @@ int RunProgram(const TempFolder& folder, const std::vector<std::string>& argumen
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the program with no display and no backend chosen, its output in files of the folder.
+struct Captured {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Captured RunWithoutDisplay(const TempFolder& folder, const std::vector<std::string>& arguments)
+{
+    const std::string outPath = (folder.Native() / "stdout.txt").string();
+    const std::string errPath = (folder.Native() / "stderr.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Native().c_str()) != 0 || !freopen(outPath.c_str(), "w", stdout) ||
+            !freopen(errPath.c_str(), "w", stderr))
+            _exit(126);
+        unsetenv("VELA_UI_BACKEND");
+        unsetenv("DISPLAY");
+        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Captured result;
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}
+
 std::wstring ReadIni(const TempFolder& folder, const wchar_t* section, const wchar_t* key)
 {
     wchar_t buffer[512] = {};
@@ -116,6 +158,35 @@ TEST_F(ProgramStart, WithoutSplashBitmapsThereIsNoSplashAndTheLoginStillWorks)
     ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "operator:operator", "--exit-after-login"}), 0);
     EXPECT_TRUE(fs::exists(shots / "mainframe.png"));
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"operator");
+}
+
+TEST_F(ProgramStart, HelpPrintsTheOptionsAndExitsWithoutStarting)
+{
+    TempFolder folder;
+    Install(folder, false);
+    const Captured help = RunWithoutDisplay(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--screenshots", "--login", "--exit-after-login", "--help", "VELA_UI_BACKEND"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
+    EXPECT_FALSE(fs::exists(folder.Native("VSoft_Sqlite.db"))) << "nothing started";
+}
+
+TEST_F(ProgramStart, WithoutADisplayItSaysOnStandardErrorThatItRunsHeadless)
+{
+    TempFolder folder;
+    Install(folder, false);
+    const Captured run = RunWithoutDisplay(folder, {"--login", "admin:admin", "--exit-after-login"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--screenshots"), std::string::npos) << "says how to see it";
+
+    const fs::path shots = folder.Native("shots");
+    fs::create_directories(shots);
+    const Captured pictures =
+        RunWithoutDisplay(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"});
+    EXPECT_EQ(pictures.status, 0);
+    EXPECT_EQ(pictures.err.find("running headless"), std::string::npos) << "pictures were asked for";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "win/System.h"
 
 #include <cstdio>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -207,7 +208,6 @@ HCURSOR CWinApp::LoadStandardCursor(LPCWSTR name) const { return ::LoadCursorW(n
 
 int AfxWinMain(int argc, char** argv)
 {
-    const std::string backend = vela::ui::SelectDefaultBackend();
     CWinApp* app = AfxGetApp();
     if (!app) {
         std::fprintf(stderr, "The program has no application object.\n");
@@ -215,6 +215,23 @@ int AfxWinMain(int argc, char** argv)
     }
     for (int i = 1; i < argc; ++i)
         app->arguments.push_back(Utf8ToWide(argv[i]));
+    for (const auto& a : app->arguments) {
+        if (a == L"--help" || a == L"-h") {
+            const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+            std::printf("Usage: %s [option]...\n\n", name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "program"));
+            std::fputs(WideToUtf8(app->HelpText()).c_str(), stdout);
+            std::fputs("  --help                   print this text and exit\n"
+                       "\nEnvironment:\n"
+                       "  VELA_UI_BACKEND=x11|headless\n"
+                       "                           the display to use; by default the X server named by\n"
+                       "                           DISPLAY when it can be opened, else headless (nothing\n"
+                       "                           on the screen)\n",
+                stdout);
+            return 0;
+        }
+    }
+    const std::string backend = vela::ui::SelectDefaultBackend();
+    app->OnBackendChosen(backend);
     for (const auto& a : app->arguments)
         app->commandLine += (app->commandLine.empty() ? L"" : L" ") + a;
     app->m_lpCmdLine = app->commandLine.data();
@@ -229,6 +246,5 @@ int AfxWinMain(int argc, char** argv)
         code = app->Run();
     }
     AfxSetCurrentThread(nullptr);
-    (void)backend;
     return code;
 }

@@ -31,6 +31,11 @@ public:
     // to its top-level window get their PreTranslateMessage.
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual int DoMessageBox(LPCWSTR text, UINT type, UINT helpId);
+    // The program's own options for --help (the framework adds its own lines); empty: none.
+    virtual std::wstring HelpText() const { return {}; }
+    // Called once the display backend is chosen ("x11" or "headless"), before InitInstance, with
+    // the arguments already in place.
+    virtual void OnBackendChosen(const std::string&) {}
 
     void AddDocTemplate(CDocTemplate* docTemplate);
     void ParseCommandLine(CCommandLineInfo& info);
