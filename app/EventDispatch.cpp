@@ -5,6 +5,7 @@
 #include "LoginMessages.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
+#include "alarm/centre/AlarmCentreEvents.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -13,6 +14,7 @@
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "win/Dialogs.h"
+#include "win/Time.h"
 #include "win/Utf.h"
 
 #include <algorithm>
@@ -319,7 +321,7 @@ LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
 
 // A device or iDms alarm becomes an alarm item of the alarm engine, which matches it with the armed
 // tasks and runs their linkage. iDms alarms report no end, so each one counts as a start.
-tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms)
+tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms, std::time_t receiveTime)
 {
     tagAlarmCmd item;
     item.type = ALARM_ITEM_ALARM;
@@ -327,11 +329,12 @@ tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms)
     item.b = idms ? ALARM_STATE_STARTED : event.channel;
     const std::string source = FieldText(event.deviceId, sizeof(event.deviceId));
     std::memcpy(item.firstText, source.data(), std::min(source.size(), sizeof(item.firstText) - 1));
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    // The alarm centre's entry of the same alarm is named by the same time text.
+    std::tm now{};
+    PlatformLocalTime(receiveTime, &now);
     char time[64];
-    const int length = std::snprintf(time, sizeof(time), "%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth,
-                                     now.wDay, now.wHour, now.wMinute, now.wSecond);
+    const int length = std::snprintf(time, sizeof(time), "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900,
+                                     now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     std::memcpy(item.secondText, time, std::clamp<std::size_t>(length, 0, sizeof(item.secondText) - 1));
     item.channel = static_cast<std::int32_t>(event.wide32);
     item.mode = ALARM_MODE_DEVICE;
@@ -360,12 +363,14 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_DEVICE_LIST_CHANGED:
         RefreshDeviceList();
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_DEVICE_STATE:
         if (record.value == 1)
             DeviceOnline(record);
         else
             DeviceOffline();
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_SERVER_STATE:
         ServerState(record);
@@ -407,19 +412,36 @@ void DispatchLogicEvent(LogicCommand& record)
         context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
         break;
     // Lists and texts the library handed over: their receivers read them first, once they exist.
-    case LOGIC_CMD_DEVICE_ALARM:
-        context->PostAlarmItem(AlarmItemFromEvent(record, false));
+    case LOGIC_CMD_DEVICE_ALARM: {
+        // One time for the engine's item and the alarm centre's entry.
+        const std::time_t now = PlatformTime();
+        context->PostAlarmItem(AlarmItemFromEvent(record, false, now));
+        DispatchAlarmCentreEvent(context->alarmDlg, record, now);
         break;
+    }
     case LOGIC_CMD_IDMS_ALARM:
-        context->PostAlarmItem(AlarmItemFromEvent(record, true));
+        context->PostAlarmItem(AlarmItemFromEvent(record, true, PlatformTime()));
+        FreeLibraryPart(record.part1);
+        break;
+    case LOGIC_CMD_ALARM_LINKAGE_REPORT:
+    case LOGIC_CMD_ALARM_LINKAGE_LAST:
+        // The alarm centre pops up before the report is handled and its camera block freed.
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_DEVICE_STATUS:
     case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:
-    case LOGIC_CMD_ALARM_LINKAGE_REPORT:
-    case LOGIC_CMD_ALARM_LINKAGE_LAST:
         FreeLibraryPart(record.part1);
+        break;
+    case LOGIC_CMD_QUERY_RECORDS:
+    case LOGIC_CMD_ALARM_HOST_STATE:
+    case LOGIC_CMD_IDMS_STATE:
+    case LOGIC_CMD_ALARM_HOST_ALARM:
+    case LOGIC_CMD_ALARM_EVENT:
+    case LOGIC_CMD_ALARM_STATE_CHANGED:
+    case LOGIC_CMD_ALARM_RELATION_EVENT:
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);

@@ -178,6 +178,8 @@ void ApplyIni(LocalSettings& s)
         s.defend = DecimalValue(*value);
     if (auto value = ReadPresent(L"Ex", L"Alarm", file))
         s.alarm = DecimalValue(*value);
+    if (auto value = ReadPresent(L"Ex", L"iDms", file))
+        s.idms = DecimalValue(*value);
     if (auto value = ReadPresent(L"Ex", L"License", file))
         s.lockCode = DecodeHexPairs(*value);
 

@@ -53,6 +53,7 @@ struct LocalSettings {
     int mainRect[4] = {0, 0, 0, 0};  // left, top, right, bottom
     int defend = 0;
     int alarm = 0;
+    int idms = 0;  // the iDms views of the alarm windows
     CString lockCode;
     CString maxScreen;
     CString remote;

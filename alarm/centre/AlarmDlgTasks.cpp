@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRightTaskAlarmOnOff = 20;
+constexpr int kRightTaskAlarmOnOff = 19;  // the 20th flag
 
 std::string CodePageText(const CString& text, UINT codePage)
 {

@@ -1,0 +1,113 @@
+#include "AlarmCentreHost.h"
+
+#include "ColorSettings.h"
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "InitLanguage.h"
+#include "LoginDlg.h"
+#include "ManageDlg.h"
+#include "VelaVideoMonitorApp.h"
+#include "win/Text.h"
+
+namespace {
+
+std::string AnsiText(const CString& text)
+{
+    const int count = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
+    if (count > 0)
+        WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), out.data(), count, nullptr, nullptr);
+    return out;
+}
+
+class ProgramAlarmCentreHost final : public IAlarmCentreHost {
+public:
+    ICorvex* Corvex() override { return GetCoreContext()->corvex; }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
+    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->alarmEngine; }
+    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
+    void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
+    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
+
+    bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) override
+    {
+        CVelaVideoMonitorApp* app = GetVelaApp();
+        if (app == nullptr || app->loginDlg == nullptr || app->loginDlg->GetSafeHwnd() == nullptr)
+            return false;
+        CString server, user;
+        CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
+        serverAddress = AnsiText(server);
+        userName = AnsiText(user);
+        return true;
+    }
+
+    bool HasAllRights() override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        return app != nullptr && app->settings.allRights;
+    }
+    bool HasRight(int byte) override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        return app != nullptr && byte >= 0 && byte < static_cast<int>(sizeof app->settings.rights.flags) &&
+               app->settings.rights.flags[byte] != 0;
+    }
+    // The bottom tool bar's unlock dialog unlocks every right; it is not part of the program yet.
+    bool RightsUnlocked() override { return false; }
+
+    int DefendOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.defend : 0; }
+    int IDmsOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.idms : 0; }
+    int AlarmCentreMonitor() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.monitors[3] : 0; }
+
+    bool MonitorRect(int index, RECT& rect) override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        if (app == nullptr)
+            return false;
+        auto found = app->monitors.find(index);
+        if (found == app->monitors.end() || found->second == nullptr)
+            return false;
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!::GetMonitorInfoW(found->second, &info))
+            return false;
+        rect = info.rcMonitor;
+        return true;
+    }
+
+    bool MainViewRect(RECT& rect, bool& fullScreen) override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr || main->GetSafeHwnd() == nullptr)
+            return false;
+        main->GetWindowRect(&rect);
+        fullScreen = main->fullScreen != 0;
+        return true;
+    }
+
+    COLORREF AlarmColour(const wchar_t* key, COLORREF) override
+    {
+        // A missing or malformed value gives the colour readers' default.
+        RgbColor colour{};
+        ReadRgbFromIni(L"Alarm", key, colour);
+        return RGB(colour.red, colour.green, colour.blue);
+    }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+
+    void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
+                               int nodeKind) override
+    {
+        ::GetDeviceChannelNames(deviceName, sourceId, channelName, channel, nodeKind);
+    }
+
+    void HidePopupWindows() override { GetCoreContext()->HidePopupWindows(); }
+    void RegisterPopupWindow(HWND window) override { GetCoreContext()->RegisterPopupWindow(window); }
+};
+
+}  // namespace
+
+IAlarmCentreHost& GetAlarmCentreHost()
+{
+    static ProgramAlarmCentreHost host;
+    return host;
+}
