@@ -32,12 +32,6 @@ CString T(const wchar_t* key)
     return CInitLanguage::GetInstance()->TranslateText(key);
 }
 
-// A text field of an event: at most its size, terminated or not.
-std::string FieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 CString NodeName(const char* name, std::size_t size)
 {
     return CString(Utf8ToWide(FieldText(name, size)).c_str());
@@ -135,7 +129,7 @@ void RecordingChanged(const LogicCommand& record, bool started)
     CDeviceTreeDlg* tree = DeviceTree();
     if (tree == nullptr)
         return;
-    const std::string deviceId = FieldText(record.deviceId, sizeof(record.deviceId));
+    const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     if (started)
         tree->OnRecordStarted(deviceId.c_str(), record.channel);
     else
@@ -263,7 +257,7 @@ LogicCommand BuildTalkLogEntry(const LogicCommand& event, int logCode)
     std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
     CString deviceName = T(L"Nothing");
     CString channelName = T(L"Nothing");
-    const std::string deviceId = FieldText(event.deviceId, sizeof(event.deviceId));
+    const std::string deviceId(FieldText(event.deviceId, sizeof(event.deviceId)));
     GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, 0, 3);
     const CString text = T(logCode == LOGIC_CMD_LOG_START_TALK ? L"StartTalk" : L"StopTalk") + T(ResultKey(event)) +
                          L" " + T(L"Device") + L":" + deviceName;
@@ -310,7 +304,7 @@ LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
     const int channel = static_cast<int>(event.wide32);
     CString deviceName = T(L"Nothing");
     CString channelName = T(L"Nothing");
-    const std::string deviceId = FieldText(event.deviceId, sizeof(event.deviceId));
+    const std::string deviceId(FieldText(event.deviceId, sizeof(event.deviceId)));
     GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, channel, nodeKind);
     CString text = kindText + armText + L" " + T(L"Device") + L":" + deviceName;
     if (kind != 8)
@@ -327,7 +321,7 @@ tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms, std::time_t
     item.type = ALARM_ITEM_ALARM;
     item.a = event.value;
     item.b = idms ? ALARM_STATE_STARTED : event.channel;
-    const std::string source = FieldText(event.deviceId, sizeof(event.deviceId));
+    const std::string source(FieldText(event.deviceId, sizeof(event.deviceId)));
     std::memcpy(item.firstText, source.data(), std::min(source.size(), sizeof(item.firstText) - 1));
     // The alarm centre's entry of the same alarm is named by the same time text.
     std::tm now{};

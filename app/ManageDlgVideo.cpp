@@ -53,7 +53,7 @@ void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKin
     entry.wide32 = index;
     entry.wide40 = gridKind;
     const std::string deviceId = VideoRecordDeviceId(record);
-    CopyRecordText(entry.deviceId, deviceId);
+    CopyFixedText(entry.deviceId, deviceId);
 
     CString deviceName = Translate(L"Nothing");
     CString channelName = deviceName;
@@ -214,7 +214,7 @@ void CManageDlg::StopRecordOnClose(const char* deviceId, int channel)
     LogicCommand request = MakeLogicCommand(LOGIC_CMD_STOP_LOCAL_RECORD);
     request.value = channel;
     request.wide32 = 0;
-    CopyRecordText(request.deviceId, deviceId);
+    CopyFixedText(request.deviceId, deviceId);
     context->corvex->PostCommand(&request);
     std::erase_if(manualRecords,
                   [&](const ManualRecord& record) { return record.channel == channel && record.deviceId == deviceId; });

@@ -176,7 +176,7 @@ void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, co
     std::memset(&record, 0, sizeof(record));
     record.rememberPassword = rememberPassword;
     record.autoLogin = autoLogin;
-    CopyRecordText(record.userName, WideToUtf8(userName.GetString()));
+    CopyFixedText(record.userName, WideToUtf8(userName.GetString()));
 
     KeepOwnerOnly(iniPath);
     // The password is kept only when the operator asked for it; the automatic login reads it then.
@@ -202,7 +202,7 @@ void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, co
         WriteValue(iniPath, L"UserNum", number);
     }
     if (rememberPassword != 0)
-        CopyRecordText(record.password, WideToUtf8(encoded.GetString()));
+        CopyFixedText(record.password, WideToUtf8(encoded.GetString()));
     WriteValue(iniPath, NumberedKey(L"Password", slot), encoded);
     if (database != nullptr)
         vela_SQLite_AddLoginData(database, &record);

@@ -10,7 +10,7 @@
 #include "model/FLServer.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationTreeFill.h"
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "win/Utf.h"
 
 namespace {

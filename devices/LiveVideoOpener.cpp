@@ -8,7 +8,7 @@
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationTreeFill.h"
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "win/Utf.h"
 
 namespace {

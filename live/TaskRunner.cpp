@@ -14,24 +14,6 @@ namespace {
 constexpr std::uint32_t kOpenAheadMs = 5000;
 constexpr DWORD kTickSleepMs = 5;
 
-// Copies a NUL-terminated text of at most fieldSize - 1 bytes, never reading past sourceSize.
-void CopyBounded(char* field, std::size_t fieldSize, const char* source, std::size_t sourceSize)
-{
-    std::size_t length = 0;
-    while (length < sourceSize && length + 1 < fieldSize && source[length] != '\0')
-        ++length;
-    std::memcpy(field, source, length);
-    field[length] = '\0';
-}
-
-// A UTF-8 text cut at a character boundary to fit a field with its NUL.
-void CopyUtf8Field(char* field, std::size_t fieldSize, const std::string& text)
-{
-    std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
 bool SameDevice(const char* first, const char* second)
 {
     return std::strncmp(first, second, sizeof(tagTaskStep::deviceId)) == 0;
@@ -57,7 +39,7 @@ tagTaskStep MakeTaskRequest(int kind, int action, int source, int windowHandle, 
     step.source = source;
     step.windowHandle = windowHandle;
     if (deviceId != nullptr)
-        CopyBounded(step.deviceId, sizeof step.deviceId, deviceId, std::strlen(deviceId));
+        CopyFixedText(step.deviceId, deviceId);
     step.channel = channel;
     step.stream = stream;
     return step;
@@ -72,7 +54,7 @@ LogicCommand BuildOpenVideoCommand(const tagTaskStep& step)
     record.part1 = step.preOpen;
     record.wide32 = step.stream;
     record.wide40 = step.source;
-    CopyBounded(record.deviceId, sizeof step.deviceId, step.deviceId, sizeof step.deviceId);
+    CopyFixedText(record.deviceId, sizeof step.deviceId, FieldText(step.deviceId));
     return record;
 }
 
@@ -84,7 +66,7 @@ LogicCommand BuildCloseVideoCommand(const tagTaskStep& step)
     record.channel = step.channel;
     record.part1 = step.preOpen;
     record.wide32 = step.stream;
-    CopyBounded(record.deviceId, sizeof step.deviceId, step.deviceId, sizeof step.deviceId);
+    CopyFixedText(record.deviceId, sizeof step.deviceId, FieldText(step.deviceId));
     return record;
 }
 
@@ -94,7 +76,7 @@ LogicCommand BuildGotoPresetCommand(const tagTaskStep& step)
     record.value = 1;
     record.channel = step.channel;
     record.wide32 = step.preset;
-    CopyBounded(record.deviceId, sizeof step.deviceId, step.deviceId, sizeof step.deviceId);
+    CopyFixedText(record.deviceId, sizeof step.deviceId, FieldText(step.deviceId));
     return record;
 }
 
@@ -103,9 +85,9 @@ LogicCommand BuildTaskLogEntry(int code, const std::wstring& translatedKey, cons
     LogicCommand record = ZeroCommand(code);
     const std::string utf8Name = WideToUtf8(name != nullptr ? name : L"");
     // The ANSI code page is UTF-8 here, so both name fields hold the same bytes, cut to each field.
-    CopyUtf8Field(record.deviceId, 256, utf8Name);
-    CopyUtf8Field(record.secondText, sizeof record.secondText, utf8Name);
-    CopyUtf8Field(record.thirdText, sizeof record.thirdText, WideToUtf8(translatedKey) + ":" + utf8Name);
+    CopyFixedText(record.deviceId, utf8Name);
+    CopyFixedText(record.secondText, sizeof record.secondText, utf8Name);
+    CopyFixedText(record.thirdText, sizeof record.thirdText, WideToUtf8(translatedKey) + ":" + utf8Name);
     return record;
 }
 
@@ -241,7 +223,7 @@ void TaskRunner::PreparePane(const tagTaskStep& request)
             tagTaskStep close = MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, playingSource,
                                                 request.windowHandle, nullptr, playing.channel,
                                                 (playing.stream & 0xFF) == 0 ? 1 : 0);
-            CopyBounded(close.deviceId, sizeof close.deviceId, playing.deviceId, sizeof playing.deviceId);
+            CopyFixedText(close.deviceId, FieldText(playing.deviceId));
             close.preOpen = playingSource == TASK_SOURCE_TASK ? 1 : 0;
             closes.push_back(close);
         }

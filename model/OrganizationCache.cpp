@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "win/Utf.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/FLServer.h"
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "win/Utf.h"
 
 IOrgTreeTarget* g_pOrgTreeCtrl = nullptr;

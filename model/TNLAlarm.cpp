@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlReading.h"
 
 namespace {
@@ -16,7 +16,7 @@ void AddField(TiXmlElement* parent, const char* name, const char (&field)[N])
 template <std::size_t N>
 void ReadField(const TiXmlElement* parent, const char* name, char (&field)[N])
 {
-    CopyTextField(field, XmlChildText(parent, name));
+    CopyFixedText(field, XmlChildText(parent, name));
 }
 
 void AddTime(TiXmlElement* parent, std::int64_t time)

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlReading.h"
 
 XMLProtocalWindow::~XMLProtocalWindow()
@@ -87,7 +87,7 @@ bool CTNLVMSOperate::ParseXml(const char* text)
     std::size_t length = strnlen(flags, 63);
     std::memcpy(channelFlags, flags, length);
     channelFlags[length] = '\0';
-    CopyTextField(alarmId, XmlChildText(root, "AlarmId"));
+    CopyFixedText(alarmId, XmlChildText(root, "AlarmId"));
     const TiXmlElement* link = root->FirstChildElement("LinkCfg");
     if (link == nullptr)
         return true;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XMLWindow.h"
 #include "model/XmlReading.h"
 

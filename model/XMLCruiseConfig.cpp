@@ -3,7 +3,7 @@
 #include <limits>
 #include <new>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlNames.h"
 #include "model/XmlPrint.h"
 #include "model/XmlReading.h"
@@ -16,7 +16,7 @@ XMLCruise::~XMLCruise()
 void XMLCruise::SetName(const char* text)
 {
     if (text != nullptr)
-        CopyTextField(name, text);
+        CopyFixedText(name, text);
 }
 
 XMLPrePoint* XMLCruise::AddPrePoint(int code, int stay)

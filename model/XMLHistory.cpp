@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlNames.h"
 #include "model/XmlReading.h"
 
@@ -48,7 +48,7 @@ XMLDirectory* XMLHistoryList::AddFolder(const char* name, int xmltype)
     if (name == nullptr)
         return nullptr;
     auto* folder = new XMLDirectory();
-    CopyTextField(folder->name, name);
+    CopyFixedText(folder->name, name);
     folder->xmltype = xmltype;
     folder->parent = owner;
     folder->AddRef();
@@ -61,7 +61,7 @@ XMLDirectory* XMLHistoryList::AddFolderFirst(const char* name)
     if (name == nullptr)
         return nullptr;
     auto* folder = new XMLDirectory();
-    CopyTextField(folder->name, name);
+    CopyFixedText(folder->name, name);
     folder->xmltype = 1;
     folder->parent = owner;
     folder->AddRef();
@@ -74,9 +74,9 @@ XMLFavorite* XMLHistoryList::AddFavorite(const char* name, int favtype, const ch
     if (name == nullptr)
         return nullptr;
     auto* favorite = new XMLFavorite();
-    CopyTextField(favorite->name, name);
+    CopyFixedText(favorite->name, name);
     favorite->favtype = favtype;
-    CopyTextField(favorite->id, id);
+    CopyFixedText(favorite->id, id);
     favorite->chlnum = chlnum;
     favorite->parent = owner;
     favorite->AddRef();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlReading.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlNames.h"
 #include "model/XmlReading.h"
 
@@ -118,7 +118,7 @@ XMLSend::~XMLSend()
 XMLServerRef* XMLSend::AddServer(const char* serverid, std::uint32_t id, std::int32_t num)
 {
     XMLServerRef* server = new XMLServerRef();
-    CopyTextField(server->serverid, serverid);
+    CopyFixedText(server->serverid, serverid);
     server->id = id;
     server->num = num;
     servers.Append(server);
@@ -170,7 +170,7 @@ XMLProject* XMLMonitorScheme::AddProject(const char* name)
     if (name == nullptr)
         return nullptr;
     XMLProject* project = new XMLProject();
-    CopyTextField(project->name, name);
+    CopyFixedText(project->name, name);
     project->id = LowestFreeId(projects);
     projects.Append(project);
     return project;
@@ -212,7 +212,7 @@ XMLTask* XMLMonitorScheme::FindTaskById(std::uint32_t id)
 XMLTask* XMLMonitorScheme::AppendTask(const char* name, int windowCount, std::uint32_t id)
 {
     XMLTask* task = new XMLTask();
-    CopyTextField(task->name, name);
+    CopyFixedText(task->name, name);
     task->windowCount = windowCount;
     task->id = id;
     tasks.Append(task);
@@ -268,7 +268,7 @@ XMLSend* XMLMonitorScheme::AddSend(const char* name, int type, int oper, int tim
     if (name == nullptr)
         return nullptr;
     XMLSend* send = new XMLSend();
-    CopyTextField(send->name, name);
+    CopyFixedText(send->name, name);
     send->type = type;
     send->oper = oper;
     send->time = time;
@@ -305,7 +305,7 @@ XMLConfig* XMLMonitorScheme::AddConfig(int num, int wndNO, const char* name, int
     XMLConfig* config = new XMLConfig();
     config->num = num;
     config->wndNO = wndNO;
-    CopyTextField(config->name, name);
+    CopyFixedText(config->name, name);
     config->windowCount = windowCount;
     config->id = id != 0 ? id : LowestFreeId(configs);
     config->type = type;

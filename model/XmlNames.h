@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 
 template <std::size_t N>
 bool NameEquals(const char (&field)[N], const char* name)
@@ -12,7 +12,7 @@ bool NameEquals(const char (&field)[N], const char* name)
     if (name == nullptr)
         return false;
     char stored[N];
-    CopyTextField(stored, name);
+    CopyFixedText(stored, name);
     return FieldText(field) == FieldText(stored);
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/TextField.h"
+#include "win/Utf.h"
 
 namespace {
 
@@ -359,7 +359,7 @@ bool ReadXmlText(const TiXmlElement* element, const char* name, char* field, std
     const char* text = element != nullptr ? element->Attribute(name) : nullptr;
     if (text == nullptr)
         return false;
-    CopyTextField(field, fieldSize, text);
+    CopyFixedText(field, fieldSize, text);
     return true;
 }
 

@@ -188,9 +188,9 @@ void CAlarmEngine::PostOperationLog(std::int32_t code, const wchar_t* operation,
         return;
     LogicCommand record = MakeLogicCommand(code);
     char ansi[ALARM_TEXT_BUFFER];
-    CopyRecordText(record.deviceId, WideToMultiByte(objectName, ansi, false));
+    CopyFixedText(record.deviceId, WideToMultiByte(objectName, ansi, false));
     const std::string utf8Name = WideToUtf8(objectName);
-    CopyRecordText(record.secondText, utf8Name);
+    CopyFixedText(record.secondText, utf8Name);
     const std::string text = WideToUtf8(host->TranslateText(operation)) + ":" + utf8Name;
     SetOperationLogText(record, text);
     corvex->PostCommand(&record);

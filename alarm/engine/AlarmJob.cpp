@@ -4,6 +4,7 @@
 #include "corvex/LogicCodes.h"
 #include "win/Mmsystem.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cwchar>
 #include <cwctype>

@@ -10,6 +10,7 @@
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ void CAlarmEngine::SwitchOutputs(const std::vector<tagRelateChannel>& cameras, b
             record.channel = camera.chlindex;
             record.wide32 = output.output;
             record.wide40 = output.number;
-            CopyRecordText(record.deviceId, FieldText(camera.devid));
+            CopyFixedText(record.deviceId, FieldText(camera.devid));
             PostLogic(record);
         }
     }
@@ -280,7 +281,7 @@ void CAlarmEngine::ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vec
             record.value = 1;
             record.channel = camera.chlindex;
             record.wide32 = preset;
-            CopyRecordText(record.deviceId, FieldText(camera.devid));
+            CopyFixedText(record.deviceId, FieldText(camera.devid));
             PostLogic(record);
         }
         tagAlarmCmd report = itemCopy;
@@ -322,12 +323,12 @@ void CAlarmEngine::StartRecordings(const std::vector<tagRelateChannel>& cameras,
                     record.channel = 2;
                     record.wide40 = 15;
                 }
-                CopyRecordText(record.deviceId, deviceId);
+                CopyFixedText(record.deviceId, deviceId);
                 char fileName[256];
                 char timeText[80];
                 TimeTexts(local, deviceId, channel, fileName, timeText);
-                CopyRecordText(record.secondText, fileName);
-                CopyRecordText(record.thirdText, std::string_view(timeText).substr(0, 31));
+                CopyFixedText(record.secondText, fileName);
+                CopyFixedText(record.thirdText, std::string_view(timeText).substr(0, 31));
                 PostLogic(record);
             };
             if (status.recording <= 0) {

@@ -47,20 +47,3 @@ tagRelateChannel MakeRelateChannel()
     return camera;
 }
 
-void CopyFixedText(char* field, std::size_t fieldSize, std::string_view text)
-{
-    if (field == nullptr || fieldSize == 0)
-        return;
-    const std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
-    std::memcpy(field, text.data(), length);
-    std::memset(field + length, 0, fieldSize - length);
-}
-
-void CopyFixedText(wchar_t* field, std::size_t fieldSize, std::wstring_view text)
-{
-    if (field == nullptr || fieldSize == 0)
-        return;
-    const std::size_t length = text.size() < fieldSize - 1 ? text.size() : fieldSize - 1;
-    std::wmemcpy(field, text.data(), length);
-    std::wmemset(field + length, 0, fieldSize - length);
-}

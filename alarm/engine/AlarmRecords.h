@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win/Utf.h"
+
 // Alarm-kind mask bits of task sources.
 constexpr std::int32_t ALARM_MASK_LOSE = 0x1;
 constexpr std::int32_t ALARM_MASK_COVER = 0x2;
@@ -182,38 +184,6 @@ using AlarmRelateList = std::vector<tagAlarmRelate>;
 
 // A zeroed linked camera.
 tagRelateChannel MakeRelateChannel();
-
-// Copies text into a fixed field, cut at a character boundary so the terminating NUL always fits.
-void CopyFixedText(char* field, std::size_t fieldSize, std::string_view text);
-template <std::size_t N>
-void CopyFixedText(char (&field)[N], std::string_view text)
-{
-    CopyFixedText(field, N, text);
-}
-void CopyFixedText(wchar_t* field, std::size_t fieldSize, std::wstring_view text);
-template <std::size_t N>
-void CopyFixedText(wchar_t (&field)[N], std::wstring_view text)
-{
-    CopyFixedText(field, N, text);
-}
-
-// The text of a fixed field up to its first NUL, never past the field.
-template <std::size_t N>
-std::string_view FieldText(const char (&field)[N])
-{
-    std::size_t length = 0;
-    while (length < N && field[length] != '\0')
-        ++length;
-    return {field, length};
-}
-template <std::size_t N>
-std::wstring_view FieldText(const wchar_t (&field)[N])
-{
-    std::size_t length = 0;
-    while (length < N && field[length] != L'\0')
-        ++length;
-    return {field, length};
-}
 
 // Exact byte comparison of an id field with a text, as the lookups compare source ids.
 template <std::size_t N>

@@ -11,6 +11,7 @@
 #include "alarm/engine/AlarmText.h"
 #include "model/XmlReading.h"
 #include "win/Files.h"
+#include "win/Utf.h"
 
 namespace {
 

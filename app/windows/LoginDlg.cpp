@@ -39,14 +39,6 @@ std::string Narrow(const CString& text)
     return narrow;
 }
 
-// Copies at most limit bytes of text to field, cut at a character boundary; returns the count.
-std::size_t CopyBounded(char* field, std::size_t limit, const std::string& text)
-{
-    const std::size_t length = text.size() <= limit ? text.size() : Utf8PrefixLength(text, limit);
-    std::memcpy(field, text.data(), length);
-    return length;
-}
-
 } // namespace
 
 const wchar_t* LoginSkinFileName(int languageId)
@@ -364,11 +356,12 @@ void CLoginDlg::OnLogin()
     command.value = port;
     command.channel = result;
     command.wide32 = 1;  // the words 1 and 0 at 32 and 36
-    CopyRecordText(command.deviceId, 256, Narrow(serverAddress));
+    CopyFixedText(command.deviceId, 256, Narrow(serverAddress));
     // The user name, a zero byte, then the password: at most 766 bytes together.
     constexpr std::size_t kNamesMax = 766;
-    const std::size_t nameLength = CopyBounded(command.secondText, kNamesMax - 1, name);
-    CopyBounded(command.secondText + nameLength + 1, kNamesMax - nameLength - 1, secret);
+    CopyFixedText(command.secondText, kNamesMax, name);
+    const std::size_t nameLength = std::strlen(command.secondText);
+    CopyFixedText(command.secondText + nameLength + 1, kNamesMax - nameLength, secret);
 
     loginPending = 1;
     skin.ok.EnableWindow(FALSE);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "model/TextField.h"
+#include "win/Utf.h"
 #include "model/XmlReading.h"
 
 namespace {
@@ -24,11 +24,11 @@ TEST(XmlReading, NumbersReadAsSignedThirtyTwoBitDecimals)
 TEST(XmlReading, TextsAreCutToTheirFieldOnACharacterBoundary)
 {
     char field[8];
-    CopyTextField(field, "abcdefghij");
+    CopyFixedText(field, "abcdefghij");
     EXPECT_STREQ(field, "abcdefg");
-    CopyTextField(field, "abcdef\xc3\xa9");  // the two-byte letter does not fit whole
+    CopyFixedText(field, "abcdef\xc3\xa9");  // the two-byte letter does not fit whole
     EXPECT_STREQ(field, "abcdef");
-    CopyTextField(field, nullptr);
+    CopyFixedText(field, nullptr);
     EXPECT_STREQ(field, "");
 }
 

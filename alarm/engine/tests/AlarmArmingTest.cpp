@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "AlarmEngineFixture.h"
+#include "win/Utf.h"
 
 namespace {
 

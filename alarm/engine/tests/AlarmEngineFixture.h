@@ -22,6 +22,7 @@
 #include "win/Handles.h"
 #include "win/Mmsystem.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 class FakeAlarmHost : public IAlarmEngineHost {
 public:

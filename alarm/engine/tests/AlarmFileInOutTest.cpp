@@ -6,6 +6,7 @@
 #include "AlarmTestSupport.h"
 #include "alarm/engine/AlarmFileInOut.h"
 #include "alarm/engine/AlarmIdTable.h"
+#include "win/Utf.h"
 
 namespace {
 

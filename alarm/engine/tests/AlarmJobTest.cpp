@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "AlarmEngineFixture.h"
+#include "win/Utf.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "win/Files.h"
 #include "win/Threads.h"
+#include "win/Utf.h"
 
 #include "AlarmEngineFixture.h"
 

@@ -9,6 +9,7 @@
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/AlarmText.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "AlarmTestSupport.h"
 #include "alarm/engine/AlarmXmlFile.h"
+#include "win/Utf.h"
 
 namespace {
 

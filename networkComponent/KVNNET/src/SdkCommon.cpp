@@ -2,6 +2,7 @@
 
 #include "TalkEncoding.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <ctime>
@@ -47,16 +48,8 @@ std::size_t BoundedLength(const char* text, std::size_t space)
 void CopyBoundedText(char* target, std::size_t targetSize, const char* source, std::size_t sourceSpace,
                      std::size_t maxChars)
 {
-    if (!target || targetSize == 0)
-        return;
-    std::size_t length = BoundedLength(source, sourceSpace);
-    if (length > maxChars)
-        length = maxChars;
-    if (length > targetSize - 1)
-        length = targetSize - 1;
-    if (length)
-        std::memcpy(target, source, length);
-    target[length] = '\0';
+    const std::size_t size = maxChars < targetSize ? maxChars + 1 : targetSize;
+    CopyFixedText(target, size, source == nullptr ? std::string_view() : FieldText(source, sourceSpace));
 }
 
 std::int32_t CopyNameOut(const char* field, std::size_t fieldSize, char* buffer, std::int32_t length)

@@ -14,8 +14,9 @@ std::int64_t SdkTimeToSeconds(const SdkTime& time);
 // Local wall-clock fields of a time; false when it has none.
 bool SecondsToSdkTime(std::int64_t seconds, SdkTime* time);
 
-// Copies at most `maxChars` characters of `source`, stopping at its terminator and at
-// `sourceSpace` bytes (the end of the field it is read from), and always terminates `target`.
+// Copies at most `maxChars` bytes of `source`, stopping at its terminator and at `sourceSpace`
+// bytes (the end of the field it is read from), cut at a character boundary; always terminates
+// `target`.
 void CopyBoundedText(char* target, std::size_t targetSize, const char* source, std::size_t sourceSpace,
                      std::size_t maxChars);
 // Length of a text read from a fixed field of `space` bytes that may lack its terminator.

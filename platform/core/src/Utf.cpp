@@ -1,5 +1,8 @@
 #include "win/Utf.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -119,4 +122,51 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes)
     while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end])))
         --end;
     return end;
+}
+
+bool CopyFixedText(char* field, std::size_t fieldSize, std::string_view text)
+{
+    if (field == nullptr || fieldSize == 0)
+        return text.empty();
+    const std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
+    std::memmove(field, text.data(), length);
+    std::memset(field + length, 0, fieldSize - length);
+    return length == text.size();
+}
+
+bool CopyFixedText(char* field, std::size_t fieldSize, const char* text)
+{
+    // A text longer than the field is read only one byte past it: enough to know it was cut.
+    return CopyFixedText(field, fieldSize,
+                         text == nullptr ? std::string_view() : std::string_view(text, strnlen(text, fieldSize)));
+}
+
+bool CopyFixedText(wchar_t* field, std::size_t fieldSize, std::wstring_view text)
+{
+    if (field == nullptr || fieldSize == 0)
+        return text.empty();
+    const std::size_t length = text.size() < fieldSize ? text.size() : fieldSize - 1;
+    std::wmemmove(field, text.data(), length);
+    std::wmemset(field + length, 0, fieldSize - length);
+    return length == text.size();
+}
+
+bool CopyFixedText(wchar_t* field, std::size_t fieldSize, const wchar_t* text)
+{
+    return CopyFixedText(field, fieldSize,
+                         text == nullptr ? std::wstring_view() : std::wstring_view(text, wcsnlen(text, fieldSize)));
+}
+
+std::string_view FieldText(const char* field, std::size_t fieldSize)
+{
+    if (field == nullptr)
+        return {};
+    return {field, strnlen(field, fieldSize)};
+}
+
+std::wstring_view FieldText(const wchar_t* field, std::size_t fieldSize)
+{
+    if (field == nullptr)
+        return {};
+    return {field, wcsnlen(field, fieldSize)};
 }

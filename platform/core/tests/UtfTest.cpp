@@ -39,3 +39,74 @@ TEST(Utf, PrefixEndsOnCharacterBoundary)
     EXPECT_EQ(Utf8PrefixLength(text, 7), 5u);
     EXPECT_EQ(Utf8PrefixLength(text, 0), 0u);
 }
+
+// The inputs the program's fixed fields take: texts that fit, that fill the field exactly, and
+// that are cut inside a two-, three- or four-byte character, given as a pointer, a string or the
+// text of another fixed field without its terminator.
+TEST(FixedText, CutsOnACharacterBoundaryTerminatesAndZeroFillsTheRest)
+{
+    struct Case {
+        std::string text;
+        std::size_t fieldSize;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ab", 6, "ab"},
+        {"abcde", 6, "abcde"},
+        {"abcdef", 6, "abcde"},
+        {"abcd\xC3\xA9", 6, "abcd"},           // é would need bytes 4 and 5
+        {"abc\xC3\xA9", 6, "abc\xC3\xA9"},      // é ends at the last byte before the zero
+        {"a\xE4\xB8\xAD\xE6\x96\x87", 6, "a\xE4\xB8\xAD"},  // 中文: the second character is cut
+        {"ab\xF0\x9F\x98\x80", 6, "ab"},        // a four-byte character never splits
+        {"\xE4\xB8\xAD", 3, ""},
+        {"", 1, ""},
+        {"x", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const bool fits = c.expected == c.text;
+        // A field the size of the case inside a larger block, to see that nothing past it changes.
+        std::string block(c.fieldSize + 4, 'x');
+        EXPECT_EQ(CopyFixedText(block.data(), c.fieldSize, c.text), fits) << c.text;
+        EXPECT_EQ(std::string(block.data()), c.expected) << c.text;
+        EXPECT_EQ(block.substr(c.fieldSize), "xxxx") << c.text;
+        EXPECT_EQ(block.find_first_not_of('\0', c.expected.size()), c.fieldSize) << c.text;
+
+        std::string fromPointer(c.fieldSize, 'x');
+        EXPECT_EQ(CopyFixedText(fromPointer.data(), c.fieldSize, c.text.c_str()), fits) << c.text;
+        EXPECT_EQ(std::string(fromPointer.data()), c.expected) << c.text;
+
+        // The text of a full field that lacks its terminator, copied field to field.
+        std::string source = c.text;
+        std::string target(c.fieldSize, 'x');
+        CopyFixedText(target.data(), c.fieldSize, FieldText(source.data(), source.size()));
+        EXPECT_EQ(std::string(target.data()), c.expected) << c.text;
+    }
+}
+
+TEST(FixedText, MissingTextsFieldsAndOverlapsAreSafe)
+{
+    char field[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_TRUE(CopyFixedText(field, static_cast<const char*>(nullptr)));
+    EXPECT_EQ(std::string(field, 4), std::string(4, '\0'));
+    EXPECT_FALSE(CopyFixedText(static_cast<char*>(nullptr), 4, "abc"));
+    EXPECT_TRUE(CopyFixedText(static_cast<char*>(nullptr), 0, ""));
+
+    char shifted[8] = "abcdef";
+    CopyFixedText(shifted, 4, std::string_view(shifted + 2, 4));
+    EXPECT_STREQ(shifted, "cde");
+
+    const char unterminated[3] = {'a', 'b', 'c'};
+    EXPECT_EQ(FieldText(unterminated), "abc");
+    EXPECT_EQ(FieldText(static_cast<const char*>(nullptr), 5), "");
+}
+
+TEST(FixedText, WideFieldsCutAtAWholeCharacter)
+{
+    wchar_t field[4];
+    EXPECT_FALSE(CopyFixedText(field, L"报警中心"));
+    EXPECT_EQ(std::wstring(field), L"报警中");
+    EXPECT_TRUE(CopyFixedText(field, L"ab"));
+    EXPECT_EQ(std::wstring(field, 4), std::wstring(L"ab\0\0", 4));
+    EXPECT_TRUE(CopyFixedText(field, static_cast<const wchar_t*>(nullptr)));
+    EXPECT_EQ(FieldText(field), L"");
+}

@@ -4,6 +4,7 @@
 
 #include "Simulator.h"
 #include "corvex/CorvexSimulator.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -114,7 +115,7 @@ int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, 
         out.type = planned[i].type;
         out.beginTime = planned[i].begin;
         out.endTime = planned[i].end;
-        setvane::CopyFieldText(out.cardNumber, sizeof out.cardNumber, planned[i].cardNumber.c_str());
+        CopyFixedText(out.cardNumber, sizeof out.cardNumber, planned[i].cardNumber.c_str());
     }
     return count;
 }

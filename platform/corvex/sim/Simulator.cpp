@@ -10,6 +10,7 @@
 #include "model/FLServer.h"
 #include "model/FLiDms.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 
@@ -27,7 +28,7 @@ LogicCommand MakeEvent(int code)
 
 void SetDeviceText(LogicCommand& event, const std::string& id)
 {
-    setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, id.c_str());
+    CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
 }
 
 std::string Field(const char* field, std::size_t size)
@@ -73,7 +74,7 @@ void AddNamedChild(const setvane::NamedNumber& item, Add add)
 {
     auto* child = new Child();
     child->number = item.number;
-    setvane::CopyFieldText(child->name, sizeof child->name, item.name.c_str());
+    CopyFixedText(child->name, sizeof child->name, item.name.c_str());
     if (add(item.number, child) < 0)
         delete child;
 }
@@ -81,24 +82,24 @@ void AddNamedChild(const setvane::NamedNumber& item, Add add)
 CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& grant)
 {
     auto* node = new CFLDevice();
-    setvane::CopyFieldText(node->deviceId, sizeof node->deviceId, std::to_string(d.number).c_str());
-    setvane::CopyFieldText(node->deviceType, sizeof node->deviceType, d.deviceType.c_str());
-    setvane::CopyFieldText(node->name, sizeof node->name, d.name.c_str());
-    setvane::CopyFieldText(node->description, sizeof node->description, d.description.c_str());
+    CopyFixedText(node->deviceId, sizeof node->deviceId, std::to_string(d.number).c_str());
+    CopyFixedText(node->deviceType, sizeof node->deviceType, d.deviceType.c_str());
+    CopyFixedText(node->name, sizeof node->name, d.name.c_str());
+    CopyFixedText(node->description, sizeof node->description, d.description.c_str());
     node->outputCount = d.outputCount;
-    setvane::CopyFieldText(node->protocol, sizeof node->protocol, d.protocol.c_str());
-    setvane::CopyFieldText(node->model, sizeof node->model, d.model.c_str());
-    setvane::CopyFieldText(node->address, sizeof node->address, d.address.c_str());
+    CopyFixedText(node->protocol, sizeof node->protocol, d.protocol.c_str());
+    CopyFixedText(node->model, sizeof node->model, d.model.c_str());
+    CopyFixedText(node->address, sizeof node->address, d.address.c_str());
     node->port = d.port;
-    setvane::CopyFieldText(node->userName, sizeof node->userName, d.userName.c_str());
-    setvane::CopyFieldText(node->password, sizeof node->password, d.password.c_str());
+    CopyFixedText(node->userName, sizeof node->userName, d.userName.c_str());
+    CopyFixedText(node->password, sizeof node->password, d.password.c_str());
     FillRights(node->rights, grant, d);
     for (const setvane::ChannelInfo& c : d.channels) {
         auto* channel = new CFLChannel();
         channel->number = c.number;
         channel->channelId = c.channelId;
-        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
-        setvane::CopyFieldText(channel->channelType, sizeof channel->channelType, c.channelType.c_str());
+        CopyFixedText(channel->name, sizeof channel->name, c.name.c_str());
+        CopyFixedText(channel->channelType, sizeof channel->channelType, c.channelType.c_str());
         if (node->AddChannel(c.number, channel) < 0)
             delete channel;
     }
@@ -112,17 +113,17 @@ CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& gr
 CFLServer* MakeServerNode(const setvane::ServerInfo& s)
 {
     auto* node = new CFLServer();
-    setvane::CopyFieldText(node->serverId, sizeof node->serverId, s.id.c_str());
-    setvane::CopyFieldText(node->name, sizeof node->name, s.name.c_str());
-    setvane::CopyFieldText(node->serverType, sizeof node->serverType, s.serverType.c_str());
-    setvane::CopyFieldText(node->extraText, sizeof node->extraText, s.address.c_str());
+    CopyFixedText(node->serverId, sizeof node->serverId, s.id.c_str());
+    CopyFixedText(node->name, sizeof node->name, s.name.c_str());
+    CopyFixedText(node->serverType, sizeof node->serverType, s.serverType.c_str());
+    CopyFixedText(node->extraText, sizeof node->extraText, s.address.c_str());
     node->rights.flags[9] = 1;
     for (const setvane::ChannelInfo& c : s.channels) {
         node->rights.blocks[5][c.number] = 1;
         auto* channel = new CFLChannel();
         channel->number = c.number;
         channel->channelId = c.channelId;
-        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
+        CopyFixedText(channel->name, sizeof channel->name, c.name.c_str());
         if (node->AddChannel(c.number, channel) < 0)
             delete channel;
     }
@@ -132,8 +133,8 @@ CFLServer* MakeServerNode(const setvane::ServerInfo& s)
 CFLAlarmHost* MakeHostNode(const setvane::AlarmHostInfo& h)
 {
     auto* node = new CFLAlarmHost();
-    setvane::CopyFieldText(node->hostId, sizeof node->hostId, h.id.c_str());
-    setvane::CopyFieldText(node->name, sizeof node->name, h.name.c_str());
+    CopyFixedText(node->hostId, sizeof node->hostId, h.id.c_str());
+    CopyFixedText(node->name, sizeof node->name, h.name.c_str());
     node->rights.flags[0] = 1;
     for (const setvane::ChannelInfo& z : h.zones) {
         for (auto& block : node->rights.blocks)
@@ -141,7 +142,7 @@ CFLAlarmHost* MakeHostNode(const setvane::AlarmHostInfo& h)
         auto* zone = new CFLHostChannel();
         zone->number = z.number;
         zone->channelId = z.channelId;
-        setvane::CopyFieldText(zone->name, sizeof zone->name, z.name.c_str());
+        CopyFixedText(zone->name, sizeof zone->name, z.name.c_str());
         if (node->AddChannel(z.number, zone) < 0)
             delete zone;
     }
@@ -153,17 +154,17 @@ CFLAlarmHost* MakeHostNode(const setvane::AlarmHostInfo& h)
 CFLiDms* MakeIdmsNode(const setvane::IdmsInfo& n)
 {
     auto* node = new CFLiDms();
-    setvane::CopyFieldText(node->idmsId, sizeof node->idmsId, n.id.c_str());
-    setvane::CopyFieldText(node->name, sizeof node->name, n.name.c_str());
-    setvane::CopyFieldText(node->idmsType, sizeof node->idmsType, n.idmsType.c_str());
+    CopyFixedText(node->idmsId, sizeof node->idmsId, n.id.c_str());
+    CopyFixedText(node->name, sizeof node->name, n.name.c_str());
+    CopyFixedText(node->idmsType, sizeof node->idmsType, n.idmsType.c_str());
     node->rights.flag = 1;
     for (const setvane::IdmsChannelInfo& c : n.channels) {
         for (auto& block : node->rightBlocks)
             block[c.number] = 1;
         auto* channel = new CFLiDmsChannel();
         channel->number = c.number;
-        setvane::CopyFieldText(channel->name, sizeof channel->name, c.name.c_str());
-        setvane::CopyFieldText(channel->channelIdText, sizeof channel->channelIdText, c.idText.c_str());
+        CopyFixedText(channel->name, sizeof channel->name, c.name.c_str());
+        CopyFixedText(channel->channelIdText, sizeof channel->channelIdText, c.idText.c_str());
         channel->linkedChannelId = c.linkedChannelId;
         if (node->AddChannel(c.number, channel) < 0)
             delete channel;
@@ -651,8 +652,8 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
             }
             auto* node = new CFLDepartment();
             node->departmentId = d.id;
-            setvane::CopyFieldText(node->code, sizeof node->code, d.code.c_str());
-            setvane::CopyFieldText(node->name, sizeof node->name, d.name.c_str());
+            CopyFixedText(node->code, sizeof node->code, d.code.c_str());
+            CopyFixedText(node->name, sizeof node->name, d.name.c_str());
             parent->AddDepartment(0, node);
             made[d.id] = node;
             it = waiting.erase(it);
@@ -663,7 +664,7 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
     for (const setvane::DepartmentInfo* d : waiting) {
         auto* node = new CFLDepartment();
         node->departmentId = d->id;
-        setvane::CopyFieldText(node->name, sizeof node->name, d->name.c_str());
+        CopyFixedText(node->name, sizeof node->name, d->name.c_str());
         root->AddDepartment(0, node);
         made[d->id] = node;
     }

@@ -4,6 +4,7 @@
 #include "OperationLog.h"
 #include "Simulator.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -103,7 +104,7 @@ void CorvexSimulator::AppendHostNoticeLocked(const std::string& hostId, int zone
     notice.channel = 1;
     notice.wide32 = zone;
     notice.wide40 = bypassFlag;
-    setvane::CopyFieldText(notice.deviceId, sizeof notice.deviceId, hostId.c_str());
+    CopyFixedText(notice.deviceId, sizeof notice.deviceId, hostId.c_str());
     events.push_back(notice);
 }
 
@@ -121,7 +122,7 @@ void CorvexSimulator::ReportAlarmLocked(const AlarmKey& key, bool started, Event
         event.channel = started ? 1 : 2;
         event.wide32 = channel;
         event.wide40 = target;
-        setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, id.c_str());
+        CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
         events.push_back(event);
     }
     if (target == kTargetAlarmHost)

@@ -3,6 +3,7 @@
 
 #include "Simulator.h"
 #include "win/Files.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -255,7 +256,7 @@ int CorvexSimulator::SetDeviceEntry(const void* loginPart, int index, int lastIn
                     event.channel = s->channel;
                     event.wide32 = s->mainStream ? 0 : 1;
                     event.wide40 = s->windowId;
-                    setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
+                    CopyFixedText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
                     events.push_back(event);
                 }
                 LogicCommand changed;

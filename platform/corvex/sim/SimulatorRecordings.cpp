@@ -2,6 +2,7 @@
 
 #include "Simulator.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -29,8 +30,8 @@ LogicCommand RecordAnswer(int code, int result, const std::string& deviceId, int
     answer.code = code;
     answer.value = result;
     answer.channel = channel;
-    setvane::CopyFieldText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
-    setvane::CopyFieldText(answer.secondText, sizeof answer.secondText, file.c_str());
+    CopyFixedText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
+    CopyFixedText(answer.secondText, sizeof answer.secondText, file.c_str());
     return answer;
 }
 

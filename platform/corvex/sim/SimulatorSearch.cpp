@@ -10,6 +10,7 @@
 #include "win/Files.h"
 #include "win/Handles.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -70,9 +71,9 @@ LogicRecordFile MakeItem(int source, const PlannedRecord& record, const std::str
     item.recordType = static_cast<std::uint8_t>(record.type);
     item.beginTime = static_cast<std::int32_t>(record.begin);
     item.endTime = static_cast<std::int32_t>(record.end);
-    setvane::CopyFieldText(item.vendorCode, sizeof item.vendorCode, vendor.c_str());
+    CopyFixedText(item.vendorCode, sizeof item.vendorCode, vendor.c_str());
     item.fileLength = lengthKb;
-    setvane::CopyFieldText(item.fileName, sizeof item.fileName, fileName.c_str());
+    CopyFixedText(item.fileName, sizeof item.fileName, fileName.c_str());
     return item;
 }
 

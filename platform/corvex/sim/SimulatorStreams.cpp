@@ -6,6 +6,7 @@
 #include "recording/RecordingFile.h"
 #include "win/Files.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -173,7 +174,7 @@ LogicStreamInfo CorvexSimulator::StreamInfoLocked(const SimStream& stream) const
 {
     LogicStreamInfo info;
     std::memset(&info, 0, sizeof info);
-    setvane::CopyFieldText(info.deviceId, sizeof info.deviceId, stream.deviceId.c_str());
+    CopyFixedText(info.deviceId, sizeof info.deviceId, stream.deviceId.c_str());
     info.channel = stream.channel;
     info.stream = stream.mainStream ? 1 : 0;
     info.windowId = stream.windowId;
@@ -383,7 +384,7 @@ int CorvexSimulator::SetStreamStatus(std::int32_t windowId, int status)
                 event.channel = s->channel;
                 event.wide32 = s->mainStream ? 0 : 1;
                 event.wide40 = windowId;
-                setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
+                CopyFixedText(event.deviceId, sizeof event.deviceId, s->deviceId.c_str());
                 events.push_back(event);
             }
             if (status == 3)

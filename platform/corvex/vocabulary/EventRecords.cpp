@@ -1,18 +1,9 @@
 #include "corvex/EventRecords.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <limits>
 #include <string_view>
-
-namespace {
-
-std::string_view FixedText(const char* field, std::size_t size)
-{
-    return {field, strnlen(field, size)};
-}
-
-
-} // namespace
 
 LogicCommand BuildRunnerTextRecord(int kind, int first, int second, const char* text)
 {
@@ -21,7 +12,7 @@ LogicCommand BuildRunnerTextRecord(int kind, int first, int second, const char* 
     record.value = first;
     record.channel = second;
     if (text != nullptr)
-        CopyRecordText(record.deviceId, text);
+        CopyFixedText(record.deviceId, text);
     return record;
 }
 
@@ -44,9 +35,9 @@ LogicCommand BuildAlarmEngineRecord(int code, const void* item, int value)
         record.word24 = notice->lastValue;
         record.wide32 = notice->channel;
         record.wide40 = notice->mode;
-        CopyRecordText(record.deviceId, FixedText(notice->firstText, sizeof(notice->firstText)));
-        CopyRecordText(record.secondText, FixedText(notice->secondText, sizeof(notice->secondText)));
-        CopyRecordText(record.thirdText, FixedText(notice->thirdText, sizeof(notice->thirdText)));
+        CopyFixedText(record.deviceId, FieldText(notice->firstText));
+        CopyFixedText(record.secondText, FieldText(notice->secondText));
+        CopyFixedText(record.thirdText, FieldText(notice->thirdText));
         break;
     case LOGIC_CMD_ALARM_LINKAGE_STEP:
     case LOGIC_CMD_ALARM_LINKAGE_DONE:
@@ -55,8 +46,8 @@ LogicCommand BuildAlarmEngineRecord(int code, const void* item, int value)
         record.part1 = notice->sourceKind;
         record.part2 = notice->mode;
         record.wide32 = notice->channel;
-        CopyRecordText(record.deviceId, FixedText(notice->firstText, sizeof(notice->firstText)));
-        CopyRecordText(record.secondText, FixedText(notice->secondText, sizeof(notice->secondText)));
+        CopyFixedText(record.deviceId, FieldText(notice->firstText));
+        CopyFixedText(record.secondText, FieldText(notice->secondText));
         break;
     case LOGIC_CMD_ALARM_STATE_CHANGED:
     case LOGIC_CMD_ALARM_REPORT_EMPTY:
@@ -78,9 +69,9 @@ LogicCommand BuildAlarmEngineRecord(int code, const void* item, int value)
         }
         // The count goes with the array: without one the consumer must see 0 items.
         record.wide40 = record.part1 != 0 ? count : 0;
-        CopyRecordText(record.deviceId, FixedText(notice->firstText, sizeof(notice->firstText)));
-        CopyRecordText(record.secondText, FixedText(notice->secondText, sizeof(notice->secondText)));
-        CopyRecordText(record.thirdText, FixedText(notice->thirdText, sizeof(notice->thirdText)));
+        CopyFixedText(record.deviceId, FieldText(notice->firstText));
+        CopyFixedText(record.secondText, FieldText(notice->secondText));
+        CopyFixedText(record.thirdText, FieldText(notice->thirdText));
         break;
     }
     default:

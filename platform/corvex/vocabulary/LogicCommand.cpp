@@ -13,19 +13,9 @@ LogicCommand MakeLogicCommand(int code)
     return record;
 }
 
-bool CopyRecordText(char* field, std::size_t fieldSize, std::string_view text)
-{
-    if (field == nullptr || fieldSize == 0)
-        return text.empty();
-    const std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
-    std::memcpy(field, text.data(), length);
-    std::memset(field + length, 0, fieldSize - length);
-    return length == text.size();
-}
-
 bool SetOperationLogText(LogicCommand& record, std::string_view utf8Text)
 {
-    return CopyRecordText(record.thirdText, utf8Text);
+    return CopyFixedText(record.thirdText, utf8Text);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "recording/TestPattern.h"
+#include "win/Utf.h"
 
 namespace recording {
 namespace {
@@ -33,17 +34,6 @@ std::uint32_t Get32(const std::uint8_t* at)
 {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-void CopyText(char* field, std::size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-std::string FieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
 }
 
 int IntervalMs(int frameRate)
@@ -101,8 +91,8 @@ RecordingBuilder::RecordingBuilder(const RecordingInfo& recordingInfo) : info(re
     std::memcpy(header.magic, kRecordingMagic, 4);
     header.version = kRecordingVersion;
     header.headerSize = sizeof(RecordingHeader);
-    CopyText(header.deviceName, sizeof header.deviceName, info.deviceName);
-    CopyText(header.channelText, sizeof header.channelText, info.channelText);
+    CopyFixedText(header.deviceName, sizeof header.deviceName, info.deviceName);
+    CopyFixedText(header.channelText, sizeof header.channelText, info.channelText);
     header.seed = info.seed;
     header.frameRate = std::clamp(info.frameRate, 1, kMaxFrameRate);
     header.beginUnixMs = info.beginUnixMs;
@@ -210,8 +200,8 @@ bool RecordingReader::Parse()
         header.width > kMaxPictureSide || header.height < 1 || header.height > kMaxPictureSide ||
         header.beginUnixMs < 0)
         return false;
-    info.deviceName = FieldText(header.deviceName, sizeof header.deviceName);
-    info.channelText = FieldText(header.channelText, sizeof header.channelText);
+    info.deviceName = std::string(FieldText(header.deviceName));
+    info.channelText = std::string(FieldText(header.channelText));
     info.seed = header.seed;
     info.frameRate = header.frameRate;
     info.beginUnixMs = header.beginUnixMs;

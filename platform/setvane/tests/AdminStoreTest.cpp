@@ -6,6 +6,7 @@
 
 #include "StoreTestSupport.h"
 #include "setvane/AdminStore.h"
+#include "win/Utf.h"
 
 using namespace setvane;
 
@@ -168,11 +169,11 @@ TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)
 TEST(AdminStore, FieldTextIsCutAtACharacterBoundary)
 {
     char field[6];
-    CopyFieldText(field, sizeof field, "abcd\xC3\xA9");  // "abcdé": the é does not fit whole
+    CopyFixedText(field, sizeof field, "abcd\xC3\xA9");  // "abcdé": the é does not fit whole
     EXPECT_STREQ(field, "abcd");
-    CopyFieldText(field, sizeof field, "ab");
+    CopyFixedText(field, sizeof field, "ab");
     EXPECT_STREQ(field, "ab");
     EXPECT_EQ(field[5], '\0');
-    CopyFieldText(field, sizeof field, nullptr);
+    CopyFixedText(field, sizeof field, nullptr);
     EXPECT_STREQ(field, "");
 }

@@ -442,15 +442,6 @@ std::int64_t FromLocalFields(const LocalFields& f)
     return static_cast<std::int64_t>(PlatformMkTime(&fields));
 }
 
-void PutText(char* field, std::size_t size, const std::string& text)
-{
-    if (!field || size == 0)
-        return;
-    std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
 std::string GetText(const char* field, std::size_t size)
 {
     if (!field)

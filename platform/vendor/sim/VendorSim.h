@@ -203,8 +203,6 @@ struct LocalFields {
 LocalFields ToLocalFields(std::int64_t seconds);
 std::int64_t FromLocalFields(const LocalFields& fields);
 
-// Bounded text copy into a fixed field, always terminated.
-void PutText(char* field, std::size_t size, const std::string& text);
 std::string GetText(const char* field, std::size_t size);
 
 }  // namespace vendor_sim

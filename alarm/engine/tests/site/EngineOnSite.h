@@ -11,6 +11,7 @@
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
+#include "win/Utf.h"
 
 class SiteAlarmHost : public IAlarmEngineHost {
 public:

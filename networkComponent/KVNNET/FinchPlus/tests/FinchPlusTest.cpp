@@ -3,6 +3,7 @@
 #include "VendorSim.h"
 #include "vendor/FinchDev.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -342,8 +343,8 @@ TEST_F(FinchPlusTest, LanDiscoveryKeepsAnsweringDevicesUpToTheCount)
     std::vector<FinchDevLanEntry> answers(4);
     std::memset(answers.data(), 0, answers.size() * sizeof(FinchDevLanEntry));
     auto fill = [](FinchDevLanEntry& e, const char* address, std::uint16_t port) {
-        vendor_sim::PutText(e.address, sizeof e.address, address);
-        vendor_sim::PutText(e.name, sizeof e.name, "Cam");
+        CopyFixedText(e.address, sizeof e.address, address);
+        CopyFixedText(e.name, sizeof e.name, "Cam");
         e.port = port;
     };
     fill(answers[0], "", 8000);             // no address: skipped

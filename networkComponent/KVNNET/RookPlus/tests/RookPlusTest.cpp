@@ -6,6 +6,7 @@
 #include "win/Sync.h"
 #include "win/Threads.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ protected:
     static RookDevLanEntry Lan(const std::string& address, std::int32_t model, std::uint16_t port)
     {
         RookDevLanEntry entry{};
-        vendor_sim::PutText(entry.address, sizeof entry.address, address);
-        vendor_sim::PutText(entry.mask, sizeof entry.mask, "255.255.0.0");
+        CopyFixedText(entry.address, sizeof entry.address, address);
+        CopyFixedText(entry.mask, sizeof entry.mask, "255.255.0.0");
         entry.model = model;
         entry.port = port;
         return entry;

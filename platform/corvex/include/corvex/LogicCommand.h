@@ -3,6 +3,7 @@
 
 #include "corvex/Corvex.h"
 #include "corvex/LogicCodes.h"
+#include "win/Utf.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +23,6 @@ constexpr std::size_t kOperationLogTextMax = sizeof(LogicCommand::thirdText) - 1
 
 // A zero-filled record carrying only its code.
 LogicCommand MakeLogicCommand(int code);
-
-// Copies text into a fixed text field, cut at a UTF-8 character boundary so that the terminating
-// zero always fits. Returns false when the text had to be cut.
-bool CopyRecordText(char* field, std::size_t fieldSize, std::string_view text);
-
-template <std::size_t N>
-bool CopyRecordText(char (&field)[N], std::string_view text)
-{
-    return CopyRecordText(field, N, text);
-}
 
 // The UTF-8 operation-log text at offset 1072, at most 767 bytes, cut at a character boundary.
 bool SetOperationLogText(LogicCommand& record, std::string_view utf8Text);

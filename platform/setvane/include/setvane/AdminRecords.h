@@ -95,7 +95,3 @@ struct LanDeviceEntry {
 };
 static_assert(sizeof(LanDeviceEntry) == 196);
 
-namespace setvane {
-// Copies text into a fixed field, cut at a UTF-8 character boundary, always terminated.
-void CopyFieldText(char* field, std::size_t fieldSize, const char* text);
-}  // namespace setvane

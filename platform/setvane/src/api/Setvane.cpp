@@ -13,6 +13,7 @@
 #include "SetvaneSession.h"
 #include "win/Files.h"
 #include "win/System.h"
+#include "win/Utf.h"
 
 namespace setvane {
 namespace {
@@ -161,7 +162,7 @@ int Vela_Config_GetSystemParam(VELA_CONFIG_HANDLE handle, void* record)
     const SystemParamInfo& system = session->store.site.system;
     param.mode = system.mode;
     for (int i = 0; i < 6; ++i) {
-        CopyFieldText(param.serverAddress[i], sizeof param.serverAddress[i], system.servers[i].address.c_str());
+        CopyFixedText(param.serverAddress[i], sizeof param.serverAddress[i], system.servers[i].address.c_str());
         param.serverFirst[i] = system.servers[i].first;
         param.serverSecond[i] = system.servers[i].second;
     }

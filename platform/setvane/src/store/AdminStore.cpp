@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include "PasswordHash.h"
+#include "win/Utf.h"
 
 namespace setvane {
 namespace {
@@ -216,22 +217,6 @@ bool ValidUserName(const std::string& name)
 }
 
 }  // namespace
-
-void CopyFieldText(char* field, std::size_t fieldSize, const char* text)
-{
-    if (fieldSize == 0)
-        return;
-    std::size_t length = text == nullptr ? 0 : std::strlen(text);
-    if (length >= fieldSize) {
-        length = fieldSize - 1;
-        // Never leave half of a UTF-8 sequence at the end.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    if (length > 0)
-        std::memcpy(field, text, length);
-    std::memset(field + length, 0, fieldSize - length);
-}
 
 const DeviceInfo* SiteData::FindDevice(int number) const
 {
@@ -645,18 +630,18 @@ void FillDeviceRecord(const DeviceInfo& d, AdminDeviceRecord& r)
 {
     std::memset(&r, 0, sizeof r);
     r.deviceNumber = d.number;
-    CopyFieldText(r.address, sizeof r.address, d.address.c_str());
+    CopyFixedText(r.address, sizeof r.address, d.address.c_str());
     r.port = d.port;
     r.deviceKind = DeviceKindNumber(d.protocol);
-    CopyFieldText(r.userName, sizeof r.userName, d.userName.c_str());
-    CopyFieldText(r.password, sizeof r.password, d.password.c_str());
+    CopyFixedText(r.userName, sizeof r.userName, d.userName.c_str());
+    CopyFixedText(r.password, sizeof r.password, d.password.c_str());
     r.channelCount = static_cast<int>(d.channels.size());
     r.sessionValue1 = d.sessionValue1;
-    CopyFieldText(r.name, sizeof r.name, d.name.c_str());
-    CopyFieldText(r.deviceType, sizeof r.deviceType, d.deviceType.c_str());
-    CopyFieldText(r.protocol, sizeof r.protocol, d.protocol.c_str());
-    CopyFieldText(r.model, sizeof r.model, d.model.c_str());
-    CopyFieldText(r.description, sizeof r.description, d.description.c_str());
+    CopyFixedText(r.name, sizeof r.name, d.name.c_str());
+    CopyFixedText(r.deviceType, sizeof r.deviceType, d.deviceType.c_str());
+    CopyFixedText(r.protocol, sizeof r.protocol, d.protocol.c_str());
+    CopyFixedText(r.model, sizeof r.model, d.model.c_str());
+    CopyFixedText(r.description, sizeof r.description, d.description.c_str());
     r.departmentId = d.departmentId;
     r.alarmInputs = static_cast<int>(d.alarmInputs.size());
     r.alarmOutputs = static_cast<int>(d.alarmOutputs.size());
@@ -664,15 +649,15 @@ void FillDeviceRecord(const DeviceInfo& d, AdminDeviceRecord& r)
 
     AdminDeviceLogin& login = r.login;
     login.deviceNumber = d.number;
-    CopyFieldText(login.address, sizeof login.address, d.address.c_str());
+    CopyFixedText(login.address, sizeof login.address, d.address.c_str());
     login.port = d.port;
-    CopyFieldText(login.userName, sizeof login.userName, d.userName.c_str());
-    CopyFieldText(login.password, sizeof login.password, d.password.c_str());
+    CopyFixedText(login.userName, sizeof login.userName, d.userName.c_str());
+    CopyFixedText(login.password, sizeof login.password, d.password.c_str());
     login.deviceKind = r.deviceKind;
     login.channelCount = r.channelCount;
-    CopyFieldText(login.deviceType, sizeof login.deviceType, d.deviceType.c_str());
-    CopyFieldText(login.protocol, sizeof login.protocol, d.protocol.c_str());
-    CopyFieldText(login.name, sizeof login.name, d.name.c_str());
+    CopyFixedText(login.deviceType, sizeof login.deviceType, d.deviceType.c_str());
+    CopyFixedText(login.protocol, sizeof login.protocol, d.protocol.c_str());
+    CopyFixedText(login.name, sizeof login.name, d.name.c_str());
     login.alarmInputs = r.alarmInputs;
     login.alarmOutputs = r.alarmOutputs;
     login.loginResult = d.loginResult;

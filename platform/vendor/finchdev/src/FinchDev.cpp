@@ -3,6 +3,7 @@
 #include "VendorSim.h"
 #include "win/Handles.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <fstream>
@@ -229,11 +230,11 @@ BOOL StopStream(std::int32_t handle, bool playback)
 FinchDevLanEntry ToLanEntry(const vendor_sim::SimLanDevice& device)
 {
     FinchDevLanEntry entry{};
-    vendor_sim::PutText(entry.name, sizeof entry.name, device.name);
-    vendor_sim::PutText(entry.address, sizeof entry.address, device.address);
-    vendor_sim::PutText(entry.mask, sizeof entry.mask, device.secondAddress);
-    vendor_sim::PutText(entry.gateway, sizeof entry.gateway, device.thirdAddress);
-    vendor_sim::PutText(entry.serial, sizeof entry.serial, device.text);
+    CopyFixedText(entry.name, sizeof entry.name, device.name);
+    CopyFixedText(entry.address, sizeof entry.address, device.address);
+    CopyFixedText(entry.mask, sizeof entry.mask, device.secondAddress);
+    CopyFixedText(entry.gateway, sizeof entry.gateway, device.thirdAddress);
+    CopyFixedText(entry.serial, sizeof entry.serial, device.text);
     entry.port = device.port;
     return entry;
 }
@@ -308,9 +309,9 @@ FINCHDEV_API std::int32_t FinchDev_Login(const char* address, std::uint16_t port
         std::memset(device, 0, sizeof *device);
         device->videoInputs = static_cast<std::uint8_t>(State().device.ChannelCount());
         device->audioInputs = 4;
-        vendor_sim::PutText(device->model, sizeof device->model, "FINCH-DVR16");
+        CopyFixedText(device->model, sizeof device->model, "FINCH-DVR16");
         device->alarmInputs = 16;
-        vendor_sim::PutText(device->serial, sizeof device->serial, "F160042");
+        CopyFixedText(device->serial, sizeof device->serial, "F160042");
         device->alarmOutputs = 4;
     }
     std::int32_t handle = NewHandle();
@@ -699,15 +700,15 @@ FINCHDEV_API BOOL FinchDev_GetConfig(std::int32_t login, std::int32_t command, s
         auto* config = static_cast<FinchDevDeviceConfig*>(buffer);
         std::memset(config, 0, sizeof *config);
         config->deviceType = 7;
-        vendor_sim::PutText(config->firmware, sizeof config->firmware, "V2.4.1T1");
-        vendor_sim::PutText(config->build, sizeof config->build, "2024-01-15AB");
+        CopyFixedText(config->firmware, sizeof config->firmware, "V2.4.1T1");
+        CopyFixedText(config->build, sizeof config->build, "2024-01-15AB");
         written = sizeof *config;
     } else if (command == FINCHDEV_CONFIG_CHANNEL && static_cast<std::size_t>(size) >= sizeof(FinchDevChannelConfig) &&
                ChannelValid(channel)) {
         auto* config = static_cast<FinchDevChannelConfig*>(buffer);
         std::memset(config, 0, sizeof *config);
         config->channel = channel;
-        vendor_sim::PutText(config->name, sizeof config->name, State().device.ChannelName(channel));
+        CopyFixedText(config->name, sizeof config->name, State().device.ChannelName(channel));
         written = sizeof *config;
     } else {
         return Fail(FINCHDEV_ERROR_INVALID_ARGUMENT);

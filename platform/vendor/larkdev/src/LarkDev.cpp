@@ -2,6 +2,7 @@
 
 #include "VendorSim.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <map>
@@ -257,7 +258,7 @@ LARKDEV_API std::int32_t LarkDev_Login(const char* address, std::uint16_t port, 
         break;
     }
     if (device) {
-        vendor_sim::PutText(device->serial, sizeof device->serial, "LARK-NVR-8CH-2024060100017");
+        CopyFixedText(device->serial, sizeof device->serial, "LARK-NVR-8CH-2024060100017");
         device->diskCount = 2;
         device->alarmInputs = 8;
         device->alarmOutputs = 3;
@@ -361,7 +362,7 @@ LARKDEV_API BOOL LarkDev_GetConfig(std::int32_t login, std::int32_t command, std
         auto* names = static_cast<LarkDevChannelNames*>(buffer);
         std::memset(names, 0, sizeof *names);
         for (int i = 0; i < State().device.ChannelCount() && i < 32; ++i)
-            vendor_sim::PutText(names->names[i], sizeof names->names[i], State().device.ChannelName(i));
+            CopyFixedText(names->names[i], sizeof names->names[i], State().device.ChannelName(i));
         written = sizeof *names;
     } else {
         return Fail(LARKDEV_ERROR_INVALID_ARGUMENT);
@@ -460,7 +461,7 @@ LARKDEV_API std::int32_t LarkDev_QueryRecords(std::int32_t login, const LarkDevQ
         std::memset(&e, 0, sizeof e);
         e.channel = rec.channel;
         e.fileLength = rec.fileLength;
-        vendor_sim::PutText(e.fileName, sizeof e.fileName, rec.fileName);
+        CopyFixedText(e.fileName, sizeof e.fileName, rec.fileName);
         std::int32_t w[6];
         ToWords(rec.start, w);
         e.startYear = w[0], e.startMonth = w[1], e.startDay = w[2];

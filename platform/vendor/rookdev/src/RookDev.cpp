@@ -3,6 +3,7 @@
 #include "VendorSim.h"
 #include "win/Handles.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <map>
@@ -113,8 +114,8 @@ bool StreamStep(RookDevContext context, std::uint32_t index)
 RookDevLanEntry ToLanEntry(const vendor_sim::SimLanDevice& device)
 {
     RookDevLanEntry entry{};
-    vendor_sim::PutText(entry.address, sizeof entry.address, device.address);
-    vendor_sim::PutText(entry.mask, sizeof entry.mask, device.secondAddress);
+    CopyFixedText(entry.address, sizeof entry.address, device.address);
+    CopyFixedText(entry.mask, sizeof entry.mask, device.secondAddress);
     entry.model = device.model;
     entry.port = device.port;
     return entry;
@@ -336,7 +337,7 @@ static std::int32_t Config(const char* name, RookDevContext context, RookDevConf
         return State().device.SetChannelName(request->channel, vendor_sim::GetText(title, 32)) ? 0
                                                                                                : Fail(ROOKDEV_ERROR_ARGUMENT);
     std::memset(title, 0, 32);
-    vendor_sim::PutText(title, 32, State().device.ChannelName(request->channel));
+    CopyFixedText(title, 32, State().device.ChannelName(request->channel));
     return 0;
 }
 

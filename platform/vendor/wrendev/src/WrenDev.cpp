@@ -2,6 +2,7 @@
 
 #include "VendorSim.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstring>
 #include <fstream>
@@ -298,7 +299,7 @@ WRENDEV_API std::int32_t WrenDev_LoginEx(const char* address, std::uint16_t port
     }
     if (device) {
         std::memset(device, 0, sizeof *device);
-        vendor_sim::PutText(device->identity, 47, "WREN-NVR-0016");
+        CopyFixedText(device->identity, 47, "WREN-NVR-0016");
         device->counts[0] = 4;   // alarm inputs
         device->counts[1] = 2;   // alarm outputs
         device->counts[2] = 2;   // disks
@@ -487,7 +488,7 @@ WRENDEV_API BOOL WrenDev_QueryRecords(std::int32_t login, std::int32_t channel, 
         WrenDevRecordEntry& e = entries[i];
         std::memset(&e, 0, sizeof e);
         e.channel = rec.channel;
-        vendor_sim::PutText(e.fileName, sizeof e.fileName, rec.fileName);
+        CopyFixedText(e.fileName, sizeof e.fileName, rec.fileName);
         e.fileLength = rec.fileLength;
         e.start = ToWrenTime(rec.start);
         e.end = ToWrenTime(rec.end);
@@ -596,7 +597,7 @@ WRENDEV_API BOOL WrenDev_ResolveByNameServer(const char* serverAddress, std::int
         if (device.text != serial)
             continue;
         if (addressOut && addressSize > 0)
-            vendor_sim::PutText(static_cast<char*>(addressOut), static_cast<std::size_t>(addressSize), device.address);
+            CopyFixedText(static_cast<char*>(addressOut), static_cast<std::size_t>(addressSize), device.address);
         if (portOut)
             *static_cast<std::int32_t*>(portOut) = device.port;
         return TRUE;
@@ -634,7 +635,7 @@ WRENDEV_API BOOL WrenDev_GetConfig(std::int32_t login, std::int32_t command, std
             return Fail(WRENDEV_ERROR_INVALID_ARGUMENT);
         auto* config = static_cast<WrenDevDeviceConfig*>(buffer);
         std::memset(config, 0, sizeof *config);
-        vendor_sim::PutText(config->name, sizeof config->name, "WREN-NVR-0016");
+        CopyFixedText(config->name, sizeof config->name, "WREN-NVR-0016");
         config->version1 = 0x00030002;
         config->version2 = 20240115;
         config->deviceType = 5;
@@ -647,7 +648,7 @@ WRENDEV_API BOOL WrenDev_GetConfig(std::int32_t login, std::int32_t command, std
         auto* config = static_cast<WrenDevChannelConfig*>(buffer);
         std::memset(config, 0, sizeof *config);
         config->channel = channel;
-        vendor_sim::PutText(config->name, sizeof config->name, State().device.ChannelName(channel));
+        CopyFixedText(config->name, sizeof config->name, State().device.ChannelName(channel));
         written = sizeof *config;
         break;
     }
