@@ -10,6 +10,7 @@
 #include "win/Files.h"
 #include "win/Sync.h"
 #include "win/Threads.h"
+#include "win/Utf.h"
 
 namespace corvex {
 
@@ -180,7 +181,7 @@ LogicCommand PlaybackStream::ProgressEvent(int kind, std::int64_t recordTimeMs) 
     event.value = kind;
     event.channel = static_cast<std::int32_t>(recordTimeMs / 1000);
     event.wide32 = spec.windowId;
-    setvane::CopyFieldText(event.deviceId, sizeof event.deviceId, spec.deviceId.c_str());
+    CopyFixedText(event.deviceId, sizeof event.deviceId, spec.deviceId.c_str());
     return event;
 }
 
