@@ -4,7 +4,7 @@
 #                      library; failures are kept in model/tests/fixtures/fuzz/
 #   alarm_engine_fuzz  the binary alarm files and the alarm tree of the alarm engine; failures are
 #                      kept in alarm/engine/tests/fixtures/fuzz/
-#   recording_fuzz     the readers of recording files and voice-talk audio files; failures are kept
+#   recording_fuzz     the file and stream readers of recordings and the voice-talk file reader; failures are kept
 #                      in platform/recording/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
@@ -72,6 +72,7 @@ frames = b''.join(struct.pack('<IIBBH', 40 * i, i, int(i == 0), 0, 4 if i == 0 e
                   for i in range(5))
 tail = b'DCR\0' + struct.pack('<IIII', 0, 1, 5, 200) + bytes(16)
 open(sys.argv[1] + '/seed-recording', 'wb').write(b'\0' + header + frames + tail)
+open(sys.argv[1] + '/seed-stream', 'wb').write(b'\2' + header + frames + tail)
 open(sys.argv[1] + '/seed-talk', 'wb').write(b'\1' + b'\xd5' * 64 + b'SZ\0\0' + bytes(32))
 PY
 

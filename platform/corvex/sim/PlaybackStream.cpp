@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "recording/ScaleRegion.h"
 #include "recording/TestPattern.h"
 #include "setvane/AdminStore.h"
 #include "video/VideoSurface.h"
@@ -228,17 +229,7 @@ void PlaybackStream::Draw(std::int64_t recordTimeMs)
     // The region is in the source pane's pixels, which are the source surface's.
     WriteVideoFrame(WindowFromId(zoomId), spec.info.width, spec.info.height, [&](VideoFrame& target) {
         ReadVideoFrame(window, [&](const VideoFrame& source) {
-            int left = std::clamp(std::min(region.left, region.right), 0, source.width - 1);
-            int top = std::clamp(std::min(region.top, region.bottom), 0, source.height - 1);
-            int width = std::clamp(std::abs(region.right - region.left), 1, source.width - left);
-            int height = std::clamp(std::abs(region.bottom - region.top), 1, source.height - top);
-            for (int y = 0; y < target.height; ++y) {
-                const std::uint32_t* row =
-                    source.pixels + static_cast<std::size_t>(top + y * height / target.height) * source.stride;
-                std::uint32_t* out = target.pixels + static_cast<std::size_t>(y) * target.stride;
-                for (int x = 0; x < target.width; ++x)
-                    out[x] = row[left + x * width / target.width];
-            }
+            recording::ScaleRegion(source, region.left, region.top, region.right, region.bottom, target);
         });
     });
 }

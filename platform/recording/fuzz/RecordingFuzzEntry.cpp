@@ -1,5 +1,6 @@
 #include "RecordingFuzzEntry.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "recording/RecordingFile.h"
@@ -9,7 +10,20 @@ int RecordingFuzzOneInput(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return 0;
     std::span<const std::uint8_t> body(data + 1, size - 1);
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        // The stream parser, fed in pieces whose sizes the input's bytes choose.
+        recording::RecordingStreamParser parser;
+        std::size_t at = 0;
+        recording::FrameEntry frame;
+        std::vector<std::uint8_t> audio;
+        while (at < body.size()) {
+            std::size_t piece = std::min<std::size_t>(body.size() - at, 1 + body[at] % 97);
+            parser.Feed(body.subspan(at, piece));
+            at += piece;
+            while (parser.Next(frame, audio)) {
+            }
+        }
+    } else if (data[0] % 3 == 0) {
         recording::RecordingReader reader;
         if (reader.OpenBytes(std::vector<std::uint8_t>(body.begin(), body.end()))) {
             // Every indexed frame's audio and picture must be reachable without reading past the data.

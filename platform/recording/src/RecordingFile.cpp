@@ -266,6 +266,79 @@ void RecordingReader::Render(VideoFrame& frame, std::size_t index) const
     RenderTestPattern(frame, PatternLabel{info.deviceName, info.channelText, info.seed}, info.beginUnixMs + offset);
 }
 
+bool RecordingStreamParser::Feed(std::span<const std::uint8_t> bytes)
+{
+    if (failed || ended)
+        return false;
+    Compact();
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    if (!headerReady && Buffered() >= sizeof(RecordingHeader)) {
+        RecordingHeader header;
+        std::memcpy(&header, buffer.data() + consumed, sizeof header);
+        if (std::memcmp(header.magic, kRecordingMagic, 4) != 0 || header.version != kRecordingVersion ||
+            header.headerSize != sizeof(RecordingHeader) || header.frameRate < 1 || header.frameRate > kMaxFrameRate ||
+            header.width < 1 || header.width > kMaxPictureSide || header.height < 1 ||
+            header.height > kMaxPictureSide || header.beginUnixMs < 0) {
+            failed = true;
+            return true;
+        }
+        info.deviceName = FieldText(header.deviceName, sizeof header.deviceName);
+        info.channelText = FieldText(header.channelText, sizeof header.channelText);
+        info.seed = header.seed;
+        info.frameRate = header.frameRate;
+        info.beginUnixMs = header.beginUnixMs;
+        info.width = header.width;
+        info.height = header.height;
+        consumed += sizeof header;
+        headerReady = true;
+    }
+    return true;
+}
+
+bool RecordingStreamParser::Next(FrameEntry& frame, std::vector<std::uint8_t>& audio)
+{
+    if (!headerReady || failed || ended || Buffered() < sizeof(FrameRecord))
+        return false;
+    const std::uint8_t* at = buffer.data() + consumed;
+    FrameRecord record;
+    std::memcpy(&record, at, sizeof record);
+    // Frame 0 is at offset 0 in every recording, so the mark there is the tail of an empty one.
+    if (std::memcmp(at, "DCR\0", 4) == 0 && (record.frameNumber != nextFrame || nextFrame == 0)) {
+        if (Buffered() < kTailSize)
+            return false;
+        std::int32_t kind = static_cast<std::int32_t>(Get32(at + 8));
+        info.recordKind = kind > 0 && kind < 100 ? kind : kDefaultRecordKind;
+        consumed += kTailSize;
+        ended = true;
+        return false;
+    }
+    if (record.frameNumber != nextFrame || (nextFrame > 0 && record.offsetMs < lastOffsetMs) ||
+        record.audioLength > kMaxAudioBlock) {
+        failed = true;
+        return false;
+    }
+    if (Buffered() < sizeof record + record.audioLength)
+        return false;
+    frame.offsetMs = record.offsetMs;
+    frame.frameNumber = record.frameNumber;
+    frame.key = (record.flags & kFrameKey) != 0;
+    frame.audioOffset = 0;
+    frame.audioLength = record.audioLength;
+    audio.assign(at + sizeof record, at + sizeof record + record.audioLength);
+    consumed += sizeof record + record.audioLength;
+    lastOffsetMs = record.offsetMs;
+    ++nextFrame;
+    return true;
+}
+
+void RecordingStreamParser::Compact()
+{
+    if (consumed == 0)
+        return;
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
+    consumed = 0;
+}
+
 std::uint8_t LinearToALaw(std::int16_t sample)
 {
     int pcm = sample >> 3;  // 13-bit magnitude

@@ -201,6 +201,70 @@ TEST(RecordingFile, DamagedOrForeignFilesAreRefusedOrReadUpToTheDamage)
     }
 }
 
+TEST(RecordingStream, PiecesOfAnySizeGiveTheFramesOfTheFile)
+{
+    Scratch scratch;
+    std::string path = scratch.Path("stream.dav");
+    RecordingInfo info = SampleInfo();
+    info.recordKind = 12;
+    ASSERT_TRUE(WriteRecordedSpan(path, info, 2100));
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    RecordingReader reader;
+    ASSERT_TRUE(reader.OpenBytes(bytes));
+    for (std::size_t pieceSize : {std::size_t(1), std::size_t(7), std::size_t(100), bytes.size()}) {
+        RecordingStreamParser parser;
+        std::vector<FrameEntry> frames;
+        std::vector<std::size_t> audioSizes;
+        FrameEntry frame;
+        std::vector<std::uint8_t> audio;
+        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+            ASSERT_TRUE(parser.Feed(std::span<const std::uint8_t>(bytes).subspan(at, std::min(pieceSize, bytes.size() - at))));
+            while (parser.Next(frame, audio)) {
+                frames.push_back(frame);
+                audioSizes.push_back(audio.size());
+            }
+        }
+        EXPECT_TRUE(parser.HeaderReady());
+        EXPECT_TRUE(parser.Ended()) << pieceSize;
+        EXPECT_FALSE(parser.Failed());
+        EXPECT_EQ(parser.Info().recordKind, 12);
+        EXPECT_EQ(parser.Info().beginUnixMs, info.beginUnixMs);
+        ASSERT_EQ(frames.size(), reader.Frames().size()) << pieceSize;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].offsetMs, reader.Frames()[i].offsetMs);
+            EXPECT_EQ(audioSizes[i], reader.Frames()[i].audioLength);
+        }
+        EXPECT_FALSE(parser.Feed(bytes)) << "nothing after the tail";
+    }
+}
+
+TEST(RecordingStream, ForeignOrDamagedStreamsFail)
+{
+    RecordingStreamParser foreign;
+    std::vector<std::uint8_t> junk(300, 'x');
+    foreign.Feed(junk);
+    EXPECT_TRUE(foreign.Failed());
+
+    RecordingBuilder builder(SampleInfo());
+    builder.AddFrame(0, true);
+    builder.AddFrame(40, false);
+    std::vector<std::uint8_t> bytes = builder.Finish();
+    std::uint32_t skipped = 5;
+    std::memcpy(&bytes[sizeof(RecordingHeader) + sizeof(FrameRecord) + 4], &skipped, 4);
+    RecordingStreamParser damaged;
+    damaged.Feed(bytes);
+    FrameEntry frame;
+    std::vector<std::uint8_t> audio;
+    EXPECT_TRUE(damaged.Next(frame, audio));
+    EXPECT_FALSE(damaged.Next(frame, audio));
+    EXPECT_TRUE(damaged.Failed());
+
+    RecordingStreamParser empty;
+    empty.Feed(RecordingBuilder(SampleInfo()).Finish());
+    EXPECT_FALSE(empty.Next(frame, audio));
+    EXPECT_TRUE(empty.Ended()) << "the tail of a recording without frames";
+}
+
 TEST(RecordingFile, MissingFileIsRefused)
 {
     RecordingReader reader;

@@ -156,6 +156,12 @@ public:
         sink = value;
     }
 
+    PlatformSoundSink Sink()
+    {
+        std::lock_guard guard(lock);
+        return sink;
+    }
+
     std::vector<PlatformSoundEvent> History()
     {
         std::lock_guard guard(lock);
@@ -313,6 +319,11 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags)
 void PlatformSound::SetSink(PlatformSoundSink sink)
 {
     ThePlayer().SetSink(sink);
+}
+
+PlatformSoundSink PlatformSoundCurrentSink()
+{
+    return ThePlayer().Sink();
 }
 
 std::vector<PlatformSoundEvent> PlatformSound::History()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/Mmsystem.h"
+#include "win/PcmStream.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -154,3 +155,30 @@ TEST_F(PlaySoundTest, DataChunkLongerThanTheFileIsCutToWhatIsThere)
 }
 
 }  // namespace
+
+TEST(PcmStream, TheSilentSinkKeepsWhatEachStreamPlayedAndAtWhatLevel)
+{
+    PlatformSound::SetSink(PlatformSoundSink::Silent);
+    PlatformClearPcmStreams();
+    auto first = PlatformPcmStream::Open(8000);
+    auto second = PlatformPcmStream::Open(8000);
+    EXPECT_FALSE(first->OnDevice());
+    std::vector<std::int16_t> tone(160, 10000);
+    first->Write(tone, 65535);
+    first->Write(tone, 32768);
+    second->Write(tone, 0);
+    std::vector<PlatformPcmRecord> played = PlatformPcmStreams();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].id, first->Id());
+    EXPECT_EQ(played[0].samples, 320u);
+    EXPECT_EQ(played[0].blocks, 2u);
+    EXPECT_EQ(played[0].lastLevel, 32768);
+    EXPECT_EQ(played[0].peak, 10000);
+    EXPECT_EQ(played[1].peak, 0) << "level 0 is silence";
+    EXPECT_TRUE(played[1].open);
+    second.reset();
+    EXPECT_FALSE(PlatformPcmStreams()[1].open);
+    PlatformClearPcmStreams();
+    EXPECT_EQ(PlatformPcmStreams().size(), 1u) << "open streams stay";
+    PlatformSound::SetSink(PlatformSoundSink::Automatic);
+}

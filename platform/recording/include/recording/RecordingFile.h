@@ -145,6 +145,35 @@ private:
     bool complete = false;
 };
 
+// Reads a recording from bytes as they arrive (a stream port): the header, then each frame as soon
+// as it is whole. The tail is told from a frame by its "DCR" mark and a frame number that does not
+// follow; anything that cannot be a frame ends the stream as damaged.
+class RecordingStreamParser {
+public:
+    // Takes bytes; false when they were refused because the stream already failed or ended.
+    bool Feed(std::span<const std::uint8_t> bytes);
+    bool HeaderReady() const { return headerReady; }
+    const RecordingInfo& Info() const { return info; }
+    // The next whole frame and its audio; false when none is buffered yet.
+    bool Next(FrameEntry& frame, std::vector<std::uint8_t>& audio);
+    bool Failed() const { return failed; }
+    bool Ended() const { return ended; }
+    // Bytes taken but not yet parsed.
+    std::size_t Buffered() const { return buffer.size() - consumed; }
+
+private:
+    void Compact();
+
+    std::vector<std::uint8_t> buffer;
+    std::size_t consumed = 0;
+    bool headerReady = false;
+    bool failed = false;
+    bool ended = false;
+    RecordingInfo info;
+    std::uint32_t nextFrame = 0;
+    std::uint32_t lastOffsetMs = 0;
+};
+
 // G.711 A-law.
 std::uint8_t LinearToALaw(std::int16_t sample);
 std::int16_t ALawToLinear(std::uint8_t code);
