@@ -292,6 +292,22 @@ int Session::AnswerMessageBoxes(int buttonId)
     return id;
 }
 
+int Session::WhenMessageBoxOpens(std::function<void(const ShownMessageBox&)> action)
+{
+    const int id = nextWatcher_++;
+    watchers_.push_back(Watcher{id, std::wstring(L"\x01messagebox"), [this, action = std::move(action)](HWND box) {
+        ShownMessageBox shown{box, {}, Text(box), 0};
+        for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+            if (it->box == box) {
+                shown = *it;
+                break;
+            }
+        }
+        action(shown);
+    }, {}});
+    return id;
+}
+
 void Session::OnIdle()
 {
     if (inIdle_)

@@ -175,6 +175,19 @@ TEST_F(DialogTest, MessageBoxIsAnsweredAndRecorded)
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+TEST_F(DialogTest, MessageBoxWatcherSeesEveryBoxWithItsText)
+{
+    Session ui;
+    std::vector<std::wstring> seen;
+    ui.WhenMessageBoxOpens([&](const vela::automation::ShownMessageBox& box) {
+        seen.push_back(box.caption + L": " + box.text);
+        ui.Click(GetDlgItem(box.box, IDOK));
+    });
+    EXPECT_EQ(MessageBoxW(owner, L"First", L"One", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, L"Second", L"Two", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"One: First", L"Two: Second"}));
+}
+
 TEST_F(DialogTest, EscapeOnAYesNoBoxDoesNothingArrowsMoveAndOnAnOkBoxEscapeGivesOk)
 {
     Session ui;

@@ -76,6 +76,8 @@ public:
     void RemoveWatcher(int id);
     // Answers every message box (whatever its caption) by clicking the button with that id.
     int AnswerMessageBoxes(int buttonId);
+    // The action runs once for each message box that becomes visible, with what the box shows.
+    int WhenMessageBoxOpens(std::function<void(const ShownMessageBox&)> action);
     const std::vector<ShownMessageBox>& MessageBoxes() const { return boxes_; }
 
     // Runs the calling thread's messages (and the watchers) until nothing is left. Like the
