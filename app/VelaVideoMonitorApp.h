@@ -105,6 +105,8 @@ public:
     HWND unlockWindow = nullptr;
     HHOOK keyboardHook = nullptr;
     StartOptions options;
+    // The exit status of a run that failed: the program says why and ends with it.
+    int exitStatus = 0;
 
     XMLMonitorScheme userPlan;
     int planLoaded = 0;
@@ -119,6 +121,8 @@ private:
     DECLARE_MESSAGE_MAP()
 
     bool ShowSplashScreen(const CString& programFolder);
+    // With --exit-after-login nobody answers: a message box ends the run, its text on standard error.
+    void EndRunOnMessageBoxes();
     bool CreateMainWindows();
     void PostLogoutEntry();
     void ScheduleScreenshots();

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The administration library's answer when its store's files could not be read.
+constexpr int kAdminStoreUnreadable = -11;
+
 constexpr COLORREF kCaptionColor = RGB(179, 179, 179);
 // The skin's title band: 44 pixels high, its accent line starting 14 pixels from the left.
 constexpr COLORREF kTitleColor = RGB(195, 205, 218);
@@ -320,6 +323,14 @@ void CLoginDlg::OnLogin()
     const std::string name = Narrow(userName);
     const std::string secret = Narrow(password);
     int result = Vela_Config_IsCheckUser(context->setvaneHandle, name.c_str(), secret.c_str());
+    if (result == kAdminStoreUnreadable) {
+        // Nobody can be checked: say which file is at fault instead of calling the user unknown.
+        char file[1024] = {};
+        Vela_Config_GetUnreadableFile(context->setvaneHandle, file, sizeof file);
+        const CString text = T(L"The administration store cannot be read:") + L" " + Utf8ToWide(file).c_str();
+        MessageBox(text.GetString(), T(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
+        return;
+    }
     switch (result) {
     case -10:
         result = 423;

@@ -97,6 +97,13 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
+// Standard error hears of every failure that ends the run, whether or not a window shows it.
+void ReportFailure(const CString& text)
+{
+    std::fprintf(stderr, "OVS200: %s\n", WideToUtf8(text.GetString()).c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void ShowCrashNotice(const wchar_t* text)
@@ -239,8 +246,16 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     if (screen != nullptr)
         ReleaseDC(nullptr, screen);
 
-    if (!OpenLocalDatabase(folder))
+    if (options.exitAfterLogin)
+        EndRunOnMessageBoxes();
+    if (!OpenLocalDatabase(folder)) {
+        // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
+        const CString text = L"The local database cannot be opened: " + folder + L"VSoft_Sqlite.db";
+        ReportFailure(text);
+        exitStatus = 1;
+        MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
         return FALSE;
+    }
     tagLocalConfig record;
     std::memset(&record, 0, sizeof(record));
     const int stored = vela_SQLite_SelectLocalConfigData(database, &record);
@@ -319,9 +334,29 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     return TRUE;
 }
 
+void CVelaVideoMonitorApp::EndRunOnMessageBoxes()
+{
+    if (screenshotSession == nullptr)
+        screenshotSession = std::make_unique<vela::automation::Session>();
+    screenshotSession->WhenMessageBoxOpens([this](const vela::automation::ShownMessageBox& box) {
+        ReportFailure(CString(box.caption.c_str()) + L": " + box.text.c_str());
+        if (exitStatus == 0)
+            exitStatus = 1;
+        if (HWND ok = GetDlgItem(box.box, IDOK))
+            screenshotSession->Click(ok);
+        else
+            ::EndDialog(box.box, IDCANCEL);
+        if (loginDlg != nullptr && loginDlg->GetSafeHwnd() != nullptr)
+            loginDlg->EndDialog(IDCANCEL);
+        else if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr)
+            m_pMainWnd->PostMessage(WM_APP_EXIT);
+    });
+}
+
 void CVelaVideoMonitorApp::ScheduleScreenshots()
 {
-    screenshotSession = std::make_unique<vela::automation::Session>();
+    if (screenshotSession == nullptr)
+        screenshotSession = std::make_unique<vela::automation::Session>();
     screenshotTicks = 0;
     screenshotSession->WhenWindowOpens(L"VideoMonitor", [this](HWND window) {
         if (loginDlg == nullptr || window != loginDlg->GetSafeHwnd())
@@ -381,7 +416,8 @@ int CVelaVideoMonitorApp::ExitInstance()
     InstallSkinServices(SkinServices{});
     ReleaseSkinBitmaps(skinBitmaps);
     CloseSplash();
-    return CWinApp::ExitInstance();
+    const int status = CWinApp::ExitInstance();
+    return exitStatus != 0 ? exitStatus : status;
 }
 
 namespace {

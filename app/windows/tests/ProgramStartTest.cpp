@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,12 +51,14 @@ void Install(const TempFolder& folder, bool withSplash)
 
 // Runs the program headless in its folder and waits for it; its exit status, or -1 when it
 // did not end by itself. A program that hangs is stopped by the test's time limit.
-int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
+int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments, const fs::path& errors = {})
 {
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.Native().c_str()) != 0)
             _exit(126);
+        if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(125);
         setenv("VELA_UI_BACKEND", "headless", 1);
         std::vector<std::string> all{(folder.Native() / "OVS200").string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
@@ -187,6 +190,43 @@ TEST_F(ProgramStart, WithoutADisplayItSaysOnStandardErrorThatItRunsHeadless)
         RunWithoutDisplay(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"});
     EXPECT_EQ(pictures.status, 0);
     EXPECT_EQ(pictures.err.find("running headless"), std::string::npos) << "pictures were asked for";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A damaged program folder: the run says why on standard error and ends with a failure status,
+// and the damaged file is left as it was. With --exit-after-login a message box ends the run too.
+TEST_F(ProgramStart, DamagedFolderOrFailedLoginEndsTheRunWithAReason)
+{
+    struct Case {
+        const char* what;
+        const char* file;     // written with the bytes below before the start, checked unchanged after
+        const char* bytes;
+        const char* login;
+        const char* said;     // on standard error
+    } cases[] = {
+        {"random bytes for a database", "VSoft_Sqlite.db", "\x13\x37 not a database at all, just noise \x01\x02",
+         "admin:admin", "VSoft_Sqlite.db"},
+        {"a garbled user list", "admin/Users.xml", "<Users><User name=", "admin:admin", "Users.xml"},
+        {"a truncated site", "admin/Site.xml", "<?xml version=\"1.0\"?><Site><Dev", "admin:admin", "Site.xml"},
+        {"a wrong password", nullptr, nullptr, "admin:wrong", "Password error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        Install(folder, false);
+        if (c.file != nullptr)
+            std::ofstream(folder.Native(c.file), std::ios::binary | std::ios::trunc) << c.bytes;
+        const fs::path errors = folder.Native("errors.txt");
+        EXPECT_NE(RunProgram(folder, {"--login", c.login, "--exit-after-login"}, errors), 0);
+        EXPECT_NE(ReadText(errors).find(c.said), std::string::npos) << ReadText(errors);
+        if (c.file != nullptr)
+            EXPECT_EQ(ReadText(folder.Native(c.file)), c.bytes);
+    }
 }
 
 } // namespace

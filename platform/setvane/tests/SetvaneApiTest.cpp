@@ -107,7 +107,10 @@ TEST_F(SetvaneApi, UnknownOrClosedHandlesAndBadArgumentsFail)
     EXPECT_EQ(Vela_Config_Close(closed), 0);
     EXPECT_EQ(Vela_Config_Close(closed), -1);
     EXPECT_LT(Vela_Config_SetPath(handle, "/nonexistent/admin"), 0);
-    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "admin", "admin"), -10) << "an unreadable store knows nobody";
+    EXPECT_EQ(Vela_Config_IsCheckUser(handle, "admin", "admin"), -11) << "an unreadable store checks nobody";
+    char file[256];
+    EXPECT_EQ(Vela_Config_GetUnreadableFile(handle, file, sizeof file), 27);
+    EXPECT_STREQ(file, "/nonexistent/admin/Site.xml");
 }
 
 TEST_F(SetvaneApi, LanSearchResultsCountWholeEntriesAndRefuseMissingData)

@@ -34,6 +34,7 @@ enum UserCheck : int {
     USER_BAD_PASSWORD = -9,
     USER_LOCKED = -8,
     USER_BAD_ID = -7,
+    USER_STORE_UNREADABLE = -11,  // the store's files could not be read: nobody can be checked
 };
 
 struct NamedNumber {
@@ -160,6 +161,8 @@ public:
     // Writes both files, each through a temporary file renamed over the old one.
     int Save() const;
     const std::string& Folder() const { return folder; }
+    // The file the last Load could not read or parse; empty after a good load.
+    const std::string& UnreadableFile() const { return unreadableFile; }
 
     int CheckUser(const std::string& name, const std::string& password) const;
     const UserInfo* FindUser(const std::string& name) const;
@@ -175,6 +178,7 @@ public:
 
 private:
     std::string folder;
+    std::string unreadableFile;
 };
 
 // The device record the program receives for one device.

@@ -56,7 +56,11 @@ int Vela_Config_GetDevInfo(VELA_CONFIG_HANDLE handle, int kind, const void* entr
 // Non-zero when the message belonged to one of the library's windows and was handled.
 int Vela_Config_PreTranslateMessage(VELA_CONFIG_HANDLE handle, MSG* message);
 // 0 accepts; -10 no such user, -9 wrong password, -8 locked, -7 the user id is not valid.
+// 0, or a UserCheck code; -11 when the store's files could not be read.
 int Vela_Config_IsCheckUser(VELA_CONFIG_HANDLE handle, const char* userName, const char* password);
+// The path of the store file that could not be read or parsed (empty when the store is readable);
+// its length, or -1.
+int Vela_Config_GetUnreadableFile(VELA_CONFIG_HANDLE handle, char* buffer, int size);
 // The user's devices as *count AdminDeviceRecords in *records (freed with Vela_Config_FreeBuffer)
 // and the user's level (0 system, 1 administrator, 2 operator). Makes the user the logged-in one.
 int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BYTE** records, int* count,

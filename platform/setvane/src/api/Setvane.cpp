@@ -200,7 +200,21 @@ int Vela_Config_IsCheckUser(VELA_CONFIG_HANDLE handle, const char* userName, con
     SetvaneSession* session = FindSession(handle);
     if (session == nullptr)
         return -1;
+    if (!session->loaded)
+        return USER_STORE_UNREADABLE;
     return session->store.CheckUser(Text(userName), Text(password));
+}
+
+int Vela_Config_GetUnreadableFile(VELA_CONFIG_HANDLE handle, char* buffer, int size)
+{
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr || buffer == nullptr || size <= 0)
+        return -1;
+    const std::string& file = session->loaded ? std::string() : session->store.UnreadableFile();
+    const std::size_t length = std::min<std::size_t>(file.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, file.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BYTE** records, int* count, int* level)

@@ -525,18 +525,29 @@ int AdminStore::Load(const std::string& path)
     folder = path;
     site = SiteData{};
     users.clear();
+    unreadableFile.clear();
     std::string sitePath = folder + "/" + kSiteFileName;
     std::string usersPath = folder + "/" + kUsersFileName;
     std::string siteText, usersText;
-    if (!ReadWholeFile(sitePath, siteText) || !ReadWholeFile(usersPath, usersText))
+    if (!ReadWholeFile(sitePath, siteText)) {
+        unreadableFile = sitePath;
         return STORE_NO_FILE;
+    }
+    if (!ReadWholeFile(usersPath, usersText)) {
+        unreadableFile = usersPath;
+        return STORE_NO_FILE;
+    }
     MakeOwnerOnly(sitePath);
     MakeOwnerOnly(usersPath);
     std::string error;
     SiteData loadedSite;
     std::vector<UserInfo> loadedUsers;
-    if (ParseSite(siteText, loadedSite, &error) != STORE_OK || ParseUsers(usersText, loadedUsers, &error) != STORE_OK) {
-        std::fprintf(stderr, "administration store %s: %s\n", folder.c_str(), error.c_str());
+    if (ParseSite(siteText, loadedSite, &error) != STORE_OK)
+        unreadableFile = sitePath;
+    else if (ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
+        unreadableFile = usersPath;
+    if (!unreadableFile.empty()) {
+        std::fprintf(stderr, "administration store %s: %s\n", unreadableFile.c_str(), error.c_str());
         return STORE_MALFORMED;
     }
     site = std::move(loadedSite);
