@@ -198,8 +198,8 @@ LRESULT CAlarmDlg::OnListCheckChanged(WPARAM cell, LPARAM state)
         task.show = 1;
         LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_START_ALARM_CONFIG);
         const CString name(task.name);
-        CopyRecordText(entry.deviceId, CodePageText(name, CP_ACP));
-        CopyRecordText(entry.secondText, CodePageText(name, CP_UTF8));
+        CopyFixedText(entry.deviceId, CodePageText(name, CP_ACP));
+        CopyFixedText(entry.secondText, CodePageText(name, CP_UTF8));
         SetOperationLogText(entry, CodePageText(host.Translate(L"Start config") + L":" + name, CP_UTF8));
         host.PostLogicCommand(entry);
     } else {
