@@ -460,6 +460,30 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_I
     return TRUE;
 }
 
+BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters)
+{
+    std::string native = (root == nullptr || *root == 0) ? std::string(".") : NativePath(root);
+    if (native.empty())
+        native = "/";
+    struct statvfs info;
+    if (statvfs(native.c_str(), &info) != 0) {
+        SetLastErrorFromErrno(errno, native);
+        return FALSE;
+    }
+    const std::uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
+    const std::uint64_t blocksPerCluster = info.f_blocks / 0xFFFFFFFFull + 1;
+    if (sectorsPerCluster)
+        *sectorsPerCluster = static_cast<DWORD>(blocksPerCluster);
+    if (bytesPerSector)
+        *bytesPerSector = static_cast<DWORD>(unit);
+    if (freeClusters)
+        *freeClusters = static_cast<DWORD>(info.f_bavail / blocksPerCluster);
+    if (totalClusters)
+        *totalClusters = static_cast<DWORD>(info.f_blocks / blocksPerCluster);
+    return TRUE;
+}
+
 UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR tempFileName)
 {
     if (folder == nullptr || tempFileName == nullptr) {

@@ -403,6 +403,17 @@ TEST_F(FilesTest, CurrentDirectoryAndTempNamesFollowBufferRules)
     EXPECT_TRUE(GetDiskFreeSpaceExW(Win("").c_str(), &available, &total, &free));
     EXPECT_GT(total.QuadPart, 0u);
     EXPECT_LE(available.QuadPart, total.QuadPart);
+
+    // The cluster form names the same volume: a drive root maps to the file system's root.
+    DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceW(L"C:\\", &sectors, &bytes, &freeClusters, &clusters));
+    ULARGE_INTEGER rootAvailable{}, rootTotal{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"/", &rootAvailable, &rootTotal, nullptr));
+    const std::uint64_t cluster = std::uint64_t{sectors} * bytes;
+    EXPECT_GT(clusters, 0u);
+    EXPECT_LE(freeClusters, clusters);
+    EXPECT_EQ(std::uint64_t{clusters}, rootTotal.QuadPart / cluster);
+    EXPECT_FALSE(GetDiskFreeSpaceW(Win("missing\\folder").c_str(), &sectors, &bytes, &freeClusters, &clusters));
 }
 
 TEST_F(FilesTest, CrtHelpersMapPathsAndModes)

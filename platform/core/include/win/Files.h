@@ -137,6 +137,10 @@ constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x4;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
+// The cluster form: the byte counts of the volume as clusters, with as many sectors per cluster
+// as keep both counts within 32 bits.
+BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters);
 BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
                          PULARGE_INTEGER totalFreeBytes);
 BOOL PathFileExistsW(LPCWSTR path);
