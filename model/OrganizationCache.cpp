@@ -556,6 +556,17 @@ int COrganizationCache::SetChannelMarkTime(int channel, const char* deviceId, in
     return source->SetChannelMarkTime(deviceId, channel, flag, time);
 }
 
+int COrganizationCache::GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag,
+                                               LogicChannelStatus* status)
+{
+    if (deviceId == nullptr || status == nullptr)
+        return -1;
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    return source->GetChannelStreamStatus(deviceId, channel, streamFlag, status);
+}
+
 int COrganizationCache::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
 {
     CLockGuard guard(lock);

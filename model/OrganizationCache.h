@@ -82,6 +82,8 @@ public:
     int GetChannelStreamState(int mask, int channel, const char* deviceId);
     int IsChannelRecording(int channel, const char* deviceId);
     int SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time);
+    // The recording status of a channel stream (stream flag 1 the main stream); -1 without a source.
+    int GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag, LogicChannelStatus* status);
 
     int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out);
     int GetChannelStreams(const char* deviceId, int channel, int streamFlag, std::vector<LogicStreamInfo>& out);

@@ -23,6 +23,8 @@ public:
                                   int* count) = 0;
     virtual int GetRecordState(const char* deviceId, int channel, int streamFlag) = 0;
     virtual int SetChannelMarkTime(const char* deviceId, int channel, int flag, std::int64_t time) = 0;
+    // Sources without recording answer "no status".
+    virtual int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) { return -1; }
 
 protected:
     ~IOrganizationSource() = default;
@@ -62,6 +64,10 @@ public:
     int GetRecordState(const char* deviceId, int channel, int streamFlag) override
     {
         return corvex->GetRecordState(deviceId, channel, streamFlag);
+    }
+    int GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag, LogicChannelStatus* status) override
+    {
+        return corvex->GetChannelStreamStatus(deviceId, channel, streamFlag, status);
     }
     int SetChannelMarkTime(const char* deviceId, int channel, int flag, std::int64_t time) override
     {
