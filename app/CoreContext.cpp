@@ -1,6 +1,7 @@
 #include "CoreContext.h"
 
 #include "ColorSettings.h"
+#include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
@@ -108,12 +109,15 @@ CCoreContext::CCoreContext(const CorvexLibrary& corvexLibrary) : library(corvexL
         colour = RGB(rgb.red, rgb.green, rgb.blue);
         return true;
     });
+    if (corvex != nullptr)
+        StartContextRecordPlans(*this);
 }
 
 CCoreContext::~CCoreContext()
 {
     // The runner's thread posts through the device-logic library, so it stops first.
     StopContextTaskRunner(*this);
+    StopContextRecordPlans(*this);
     SetDeviceTreeImageList(nullptr);
     SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
     if (setvaneHandle != nullptr)
@@ -218,17 +222,14 @@ bool CCoreContext::IsDeviceListReady()
     return deviceListReceived != 0;
 }
 
-int CCoreContext::IsAlarmRecordTime(const char*, int, int)
+int CCoreContext::IsAlarmRecordTime(const char* deviceId, int recordType, int channel)
 {
-    // The alarm-record periods belong to the record-plan service; until it exists no period holds.
-    return 0;
+    return recordPlanService != nullptr ? recordPlanService->IsAlarmRecordTime(deviceId, recordType, channel) : 0;
 }
 
 int CCoreContext::QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status)
 {
-    if (corvex == nullptr || status == nullptr)
-        return -1;
-    return corvex->GetChannelStreamStatus(deviceId, channel, 1, status);
+    return organizationCache.GetChannelStreamStatus(deviceId, channel, 1, status);
 }
 
 int CCoreContext::SetChannelMarkTime(const char* deviceId, int channel, std::int64_t time)

@@ -163,8 +163,8 @@ public:
     tagCurrentSound currentSound{};
     // The application's local database, handed to the administration library.
     VelaSQLiteConnection* localDatabase = nullptr;
-    // Set by the record-plan service when the recording volumes run out of space.
-    std::int32_t diskSpaceLow = 0;
+    // Set by the record-plan service's storage watcher; the main window reads it each second.
+    std::atomic<std::int32_t> diskSpaceLow{0};
 
     CLoginDlg* loginDlg = nullptr;
     // The login dialog's window, where the answer to the login command goes.

@@ -1,0 +1,402 @@
+#include "RecordPlanService.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "corvex/LogicCodes.h"
+#include "win/Files.h"
+#include "win/Profile.h"
+#include "win/Sync.h"
+#include "win/Threads.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+namespace {
+
+constexpr int kPlanRecordType = 2;
+// The value of a stop for a channel without a plan or of a device off line.
+constexpr int kUnplannedStopValue = 15;
+constexpr DWORD kSenderPauseMs = 100;
+constexpr DWORD kPlannedChannelPauseMs = 10;
+constexpr DWORD kOtherChannelPauseMs = 100;
+constexpr DWORD kDevicePauseMs = 20;
+constexpr DWORD kPassWaitStepMs = 100;
+constexpr int kPassWaitSteps = 100;
+constexpr DWORD kEditingPauseMs = 100;
+constexpr DWORD kWatchDisabledPauseMs = 1000;
+constexpr DWORD kWatchPauseMs = 60000;
+// The storage service keeps a handful of volumes; a count beyond this is a damaged file.
+constexpr int kMaxVolumes = 256;
+constexpr DWORD kVolumePathChars = 260;
+
+template <std::size_t N>
+void CopyText(char (&field)[N], const char* text)
+{
+    const std::size_t length = text != nullptr ? strnlen(text, N - 1) : 0;
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+}
+
+std::string Native(const std::wstring& path)
+{
+    return NativePath(path.c_str());
+}
+
+}  // namespace
+
+RecordPlanService::RecordPlanService(IRecordPlanHost* host, RecordPlanPaths paths)
+    : host(host), paths(std::move(paths)), stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      recordPlans(std::make_shared<RecordPlanMap>()), alarmPlans(std::make_shared<RecordPlanMap>())
+{
+}
+
+RecordPlanService::~RecordPlanService()
+{
+    Stop();
+    if (stopEvent != nullptr)
+        CloseHandle(stopEvent);
+}
+
+void RecordPlanService::Start()
+{
+    if (sender.thread != nullptr || scheduler.thread != nullptr || watcher.thread != nullptr)
+        Stop();
+    ResetEvent(stopEvent);
+    StartWorker(sender, &SenderProc);
+    StartWorker(scheduler, &SchedulerProc);
+    StartWorker(watcher, &WatcherProc);
+}
+
+void RecordPlanService::Stop()
+{
+    for (Worker* worker : {&sender, &scheduler, &watcher})
+        worker->stop = true;
+    SetEvent(stopEvent);
+    for (Worker* worker : {&sender, &scheduler, &watcher})
+        StopWorker(*worker);
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        starts.clear();
+        stops.clear();
+    }
+    std::lock_guard<std::mutex> guard(planLock);
+    recordPlans = std::make_shared<RecordPlanMap>();
+    alarmPlans = std::make_shared<RecordPlanMap>();
+}
+
+void RecordPlanService::StartWorker(Worker& worker, DWORD (*proc)(LPVOID))
+{
+    worker.stop = false;
+    worker.thread = CreateThread(nullptr, 0, proc, this, 0, nullptr);
+}
+
+void RecordPlanService::StopWorker(Worker& worker)
+{
+    if (worker.thread != nullptr) {
+        WaitForSingleObject(worker.thread, INFINITE);
+        CloseHandle(worker.thread);
+        worker.thread = nullptr;
+    }
+    worker.stop = false;
+}
+
+bool RecordPlanService::Pause(const Worker& worker, DWORD milliseconds)
+{
+    if (worker.stop)
+        return true;
+    WaitForSingleObject(stopEvent, milliseconds);
+    return worker.stop;
+}
+
+DWORD RecordPlanService::SenderProc(LPVOID service)
+{
+    static_cast<RecordPlanService*>(service)->RunSender();
+    return 0;
+}
+
+DWORD RecordPlanService::SchedulerProc(LPVOID service)
+{
+    static_cast<RecordPlanService*>(service)->RunScheduler();
+    return 0;
+}
+
+DWORD RecordPlanService::WatcherProc(LPVOID service)
+{
+    static_cast<RecordPlanService*>(service)->RunWatcher();
+    return 0;
+}
+
+bool RecordPlanService::Editing()
+{
+    return host->IsRecordPlanEditing();
+}
+
+std::size_t RecordPlanService::RecordPlanCount()
+{
+    std::lock_guard<std::mutex> guard(planLock);
+    return recordPlans->size();
+}
+
+// ---- Command sender: at most one start and one stop per pause, each list in its order.
+
+void RecordPlanService::RunSender()
+{
+    while (!sender.stop) {
+        bool haveStart = false, haveStop = false;
+        tagRecordRequest start{}, stop{};
+        {
+            std::lock_guard<std::mutex> guard(queueLock);
+            if (!starts.empty()) {
+                start = starts.front();
+                starts.erase(starts.begin());
+                haveStart = true;
+            }
+            if (!stops.empty()) {
+                stop = stops.front();
+                stops.erase(stops.begin());
+                haveStop = true;
+            }
+        }
+        if (haveStart)
+            host->PostCommand(BuildRecordCommand(LOGIC_CMD_START_PLAN_RECORD, start));
+        if (haveStop)
+            host->PostCommand(BuildRecordCommand(LOGIC_CMD_STOP_PLAN_RECORD, stop));
+        if (Pause(sender, kSenderPauseMs))
+            return;
+    }
+}
+
+void RecordPlanService::Queue(bool start, const tagRecordRequest& request)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    std::vector<tagRecordRequest>& list = start ? starts : stops;
+    // A long pass can come round again before the sender reached a channel's request.
+    for (const tagRecordRequest& queued : list)
+        if (queued.channel == request.channel && std::strcmp(queued.deviceId, request.deviceId) == 0)
+            return;
+    list.push_back(request);
+}
+
+tagRecordRequest RecordPlanService::MakeRequest(const char* deviceId, int channel, int recordType, int value,
+                                                std::int64_t moment)
+{
+    tagRecordRequest request{};
+    std::tm local{};
+    PlatformLocalTime(static_cast<std::time_t>(moment), &local);
+    const int year = local.tm_year + 1900, month = local.tm_mon + 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    CopyText(request.timeText, text);
+    CopyText(request.deviceId, deviceId);
+    std::snprintf(request.fileName, sizeof request.fileName, "manual\\%s\\%d\\%04d_%02d_%02d_%02d_%02d_%02d.dav",
+                  request.deviceId, channel, year, month, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    request.value = value;
+    request.channel = channel;
+    request.stream = 0;
+    request.recordType = recordType;
+    return request;
+}
+
+LogicCommand RecordPlanService::BuildRecordCommand(int code, const tagRecordRequest& request)
+{
+    LogicCommand record;
+    std::memset(&record, 0, sizeof record);
+    record.code = code;
+    record.value = request.channel;
+    record.channel = request.recordType;
+    record.wide32 = request.stream;
+    record.wide40 = request.value;
+    CopyText(record.deviceId, request.deviceId);
+    std::memcpy(record.secondText, request.fileName, strnlen(request.fileName, sizeof request.fileName - 1));
+    std::memcpy(record.thirdText, request.timeText, strnlen(request.timeText, sizeof request.timeText - 1));
+    return record;
+}
+
+// ---- Scheduler.
+
+void RecordPlanService::LoadPlans()
+{
+    const std::wstring folder = paths.programFolder + L"\\admin\\xml\\";
+    RecordPlanMap records, alarms;
+    const int recordResult = LoadRecordPlanFile(Native(folder + L"RecordPlan.xml").c_str(), records);
+    const int alarmResult = LoadAlarmRecordPlanFile(Native(folder + L"AlarmRecordPlan.xml").c_str(), alarms);
+    {
+        // A file that does not load leaves the plans read before.
+        std::lock_guard<std::mutex> guard(planLock);
+        if (recordResult == 0)
+            recordPlans = std::make_shared<const RecordPlanMap>(std::move(records));
+        if (alarmResult == 0)
+            alarmPlans = std::make_shared<const RecordPlanMap>(std::move(alarms));
+    }
+    lastRecordPlanLoad = recordResult;
+    lastAlarmPlanLoad = alarmResult;
+}
+
+void RecordPlanService::RunScheduler()
+{
+    LoadPlans();
+    while (!scheduler.stop) {
+        while (Editing()) {
+            reloadDue = true;
+            if (Pause(scheduler, kEditingPauseMs))
+                return;
+        }
+        if (reloadDue) {
+            reloadDue = false;
+            LoadPlans();
+        }
+        SchedulePass();
+    }
+}
+
+void RecordPlanService::SchedulePass()
+{
+    std::shared_ptr<const RecordPlanMap> plans;
+    {
+        std::lock_guard<std::mutex> guard(planLock);
+        plans = recordPlans;
+    }
+    std::vector<RecordPlanChannelCount> devices;
+    host->ListDeviceChannelCounts(devices);
+    for (const RecordPlanChannelCount& device : devices) {
+        for (int channel = 0; channel < device.channelCount; ++channel) {
+            if (scheduler.stop)
+                return;
+            if (Editing()) {
+                reloadDue = true;
+                return;
+            }
+            if (Pause(scheduler, DecideChannel(*plans, device.deviceId, channel)))
+                return;
+        }
+        if (Pause(scheduler, kDevicePauseMs))
+            return;
+    }
+    for (int step = 0; step < kPassWaitSteps; ++step) {
+        if (Editing()) {
+            reloadDue = true;
+            return;
+        }
+        if (Pause(scheduler, kPassWaitStepMs))
+            return;
+    }
+}
+
+DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::string& deviceId, int channel)
+{
+    LogicChannelStatus status;
+    std::memset(&status, 0, sizeof status);
+    if (host->QueryChannelStatus(deviceId.c_str(), channel, &status) < 0)
+        return kOtherChannelPauseMs;
+    const bool offline = host->GetDeviceState(deviceId.c_str()) == 0;
+    const std::int64_t now = PlatformTime();
+
+    if (status.recordType >= 3) {
+        if (status.timedStart > 0 && now - status.timedStart > std::int64_t{status.durationMinutes} * 60)
+            Queue(false, MakeRequest(deviceId.c_str(), channel, status.recordType, status.durationMinutes,
+                                     status.fileStart));
+        return kPlannedChannelPauseMs;
+    }
+
+    const tagRecordPlanInfo* plan = nullptr;
+    std::int64_t device = 0;
+    if (ParsePlanNumber(deviceId.c_str(), device)) {
+        const auto found = plans.find(RecordPlanKey{device, std::int64_t{channel} + 1, 0});
+        if (found != plans.end())
+            plan = &found->second;
+    }
+    const bool recording = status.recording > 0;
+    if (plan == nullptr || offline) {
+        if (recording)
+            Queue(false, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, kUnplannedStopValue,
+                                     status.fileStart));
+        return kOtherChannelPauseMs;
+    }
+
+    std::tm local{};
+    PlatformLocalTime(static_cast<std::time_t>(now), &local);
+    if (IsInRecordPeriod(*plan, local)) {
+        if (!recording && storageFull.load() == 0)
+            Queue(true, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, plan->schemeValue, now));
+    } else if (recording) {
+        Queue(false, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, plan->schemeValue, status.fileStart));
+    }
+    return kPlannedChannelPauseMs;
+}
+
+int RecordPlanService::IsAlarmRecordTime(const char* deviceId, int alarmType, int channel)
+{
+    if (deviceId == nullptr || Editing())
+        return 0;
+    std::int64_t device = 0;
+    if (!ParsePlanNumber(deviceId, device))
+        return 0;
+    std::shared_ptr<const RecordPlanMap> plans;
+    {
+        std::lock_guard<std::mutex> guard(planLock);
+        plans = alarmPlans;
+    }
+    const auto found = plans->find(RecordPlanKey{device, std::int64_t{channel} + 1, alarmType});
+    if (found == plans->end())
+        return 0;
+    std::tm local{};
+    if (!PlatformLocalTime(PlatformTime(), &local))
+        return 0;
+    return IsInRecordPeriod(found->second, local) && !Editing() ? 1 : 0;
+}
+
+// ---- Storage watcher.
+
+void RecordPlanService::SetStorageFull(bool full)
+{
+    storageFull = full ? 1 : 0;
+    host->SetStorageFull(full);
+}
+
+void RecordPlanService::RunWatcher()
+{
+    const std::wstring config = paths.programFolder + L"\\VSoft_Config.ini";
+    while (!watcher.stop) {
+        if (GetPrivateProfileIntW(L"Ex", L"RecordPlanEnable", 0, config.c_str()) == 0) {
+            SetStorageFull(false);
+            if (Pause(watcher, kWatchDisabledPauseMs))
+                return;
+            continue;
+        }
+        CheckVolumes();
+        if (Pause(watcher, kWatchPauseMs))
+            return;
+    }
+}
+
+void RecordPlanService::CheckVolumes()
+{
+    const wchar_t* file = paths.storageConfigPath.c_str();
+    const int count =
+        std::min(static_cast<int>(GetPrivateProfileIntW(L"ServiceConfig", L"StoreVolumeCount", 0, file)), kMaxVolumes);
+    for (int n = 1; n <= count; ++n) {
+        wchar_t key[32];
+        std::swprintf(key, 32, L"Volume[%d]Path", n);
+        wchar_t value[kVolumePathChars] = {};
+        GetPrivateProfileStringW(L"ServiceConfig", key, L"", value, kVolumePathChars, file);
+        const std::wstring path(value);
+        const std::size_t separator = path.find(L'\\');
+        if (separator == std::wstring::npos)
+            continue;
+        std::uint64_t freeClusters = 0, totalClusters = 0;
+        if (!host->QueryVolumeSpace(path.substr(0, separator + 1), freeClusters, totalClusters) || totalClusters == 0)
+            continue;
+        if (static_cast<double>(freeClusters) / static_cast<double>(totalClusters) < kStorageFullFreeShare) {
+            SetStorageFull(true);
+            LogicCommand full;
+            std::memset(&full, 0, sizeof full);
+            full.code = LOGIC_CMD_STORAGE_FULL;
+            host->PostCommand(full);
+            return;
+        }
+        SetStorageFull(false);
+    }
+}

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RecordPlanService.h"
+#include "win/Time.h"
+
+namespace {
+
+// Wednesday 9 December 2026, 10:00:00 UTC.
+constexpr std::int64_t kStartMs = 1796810400000LL;
+constexpr std::int64_t kNow = kStartMs / 1000;
+
+// The program as the service sees it: devices with channels, their recording status, the volumes,
+// and every command posted with the tick it left at. 212 and 213 change the status like a device.
+class FakeHost final : public IRecordPlanHost {
+public:
+    struct Sent {
+        LogicCommand record;
+        DWORD tick;
+    };
+
+    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        out = devices;
+    }
+    int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        auto found = statuses.find({deviceId, channel});
+        if (found == statuses.end())
+            return failingQueries ? -1 : 0;
+        *status = found->second;
+        return 0;
+    }
+    int GetDeviceState(const char* deviceId) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return offline.count(deviceId) != 0 ? 0 : 1;
+    }
+    void PostCommand(const LogicCommand& record) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        sent.push_back({record, GetTickCount()});
+        LogicChannelStatus& status = statuses[{record.deviceId, record.value}];
+        if (record.code == 212) {
+            status.recording = 1;
+            status.fileStart = PlatformTime();
+        } else if (record.code == 213) {
+            status.recording = 0;
+            status.recordType = 0;
+        }
+    }
+    bool IsRecordPlanEditing() override { return editing.load(); }
+    void SetStorageFull(bool full) override { storageFull = full ? 1 : 0; }
+    bool QueryVolumeSpace(const std::wstring& root, std::uint64_t& freeClusters, std::uint64_t& totalClusters) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        auto found = volumes.find(root);
+        if (found == volumes.end())
+            return false;
+        freeClusters = found->second;
+        totalClusters = 100;
+        return true;
+    }
+
+    void AddDevice(const std::string& id, int channels)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        devices.push_back({id, channels});
+    }
+    void SetStatus(const std::string& id, int channel, const LogicChannelStatus& status)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        statuses[{id, channel}] = status;
+    }
+    std::vector<Sent> Take()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<Sent> copy;
+        copy.swap(sent);
+        return copy;
+    }
+
+    std::mutex mutex;
+    std::vector<RecordPlanChannelCount> devices;
+    std::map<std::pair<std::string, int>, LogicChannelStatus> statuses;
+    std::map<std::string, int> offline;
+    std::map<std::wstring, std::uint64_t> volumes;  // root to free clusters of 100
+    bool failingQueries = false;
+    std::atomic<bool> editing{false};
+    std::atomic<int> storageFull{-1};
+
+private:
+    std::vector<Sent> sent;
+};
+
+LogicChannelStatus Recording(std::int64_t fileStart, int recordType = 1)
+{
+    LogicChannelStatus status;
+    std::memset(&status, 0, sizeof status);
+    status.recording = 1;
+    status.recordType = recordType;
+    status.fileStart = fileStart;
+    return status;
+}
+
+// "212 1001/0 t2 v7 manual\1001\0\2026_12_09_10_00_00.dav @2026-12-09 10:00:00"
+std::string Describe(const LogicCommand& c)
+{
+    if (c.code != 212 && c.code != 213)
+        return std::to_string(c.code);
+    return std::to_string(c.code) + " " + c.deviceId + "/" + std::to_string(c.value) + " t" +
+           std::to_string(c.channel) + " v" + std::to_string(c.wide40) + " " + c.secondText + " @" + c.thirdText;
+}
+
+std::vector<std::string> Describe(const std::vector<FakeHost::Sent>& sent)
+{
+    std::vector<std::string> out;
+    for (const auto& s : sent)
+        out.push_back(Describe(s.record));
+    return out;
+}
+
+class RecordPlanServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetTimeZone("UTC");
+        PlatformClock::SetVirtual(kStartMs, 100000);
+        folder = std::filesystem::temp_directory_path() /
+                 ("recordplan-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "admin" / "xml");
+    }
+    void TearDown() override
+    {
+        service.reset();
+        PlatformClock::SetReal();
+        std::filesystem::remove_all(folder);
+    }
+
+    void Write(const std::string& relative, const std::string& text)
+    {
+        std::ofstream(folder / relative, std::ios::binary) << text;
+    }
+    // Device 1001 channel 1 (index 0) records on Wednesdays from 09:00 to 10:59, scheme value 7.
+    void WritePlan(const std::string& periods = "<PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/>")
+    {
+        Write("admin/xml/RecordPlan.xml", "<RecordScheme v=\"7\"><RecordTaskInfo a=\"1001\" b=\"1\">"
+                                          "<WeekDayInfo n=\"Wed\" d=\"3\">" +
+                                              periods + "</WeekDayInfo></RecordTaskInfo></RecordScheme>");
+    }
+    void StartService()
+    {
+        service = std::make_unique<RecordPlanService>(
+            &host, RecordPlanPaths{folder.wstring() + L"/", (folder / "vssconfig.ini").wstring()});
+        service->Start();
+    }
+
+    std::filesystem::path folder;
+    FakeHost host;
+    std::unique_ptr<RecordPlanService> service;
+};
+
+TEST_F(RecordPlanServiceTest, OneChannelsDecisionsFollowItsPlanAndState)
+{
+    const std::string start = "manual\\1001\\0\\2026_12_09_10_00_00.dav @2026-12-09 10:00:00";
+    const std::string earlier = "manual\\1001\\0\\2026_12_09_09_30_00.dav @2026-12-09 09:30:00";
+    struct Case {
+        const char* what;
+        bool plan;
+        const char* periods;
+        bool offline;
+        bool recording;
+        std::vector<std::string> expected;
+    };
+    const char* const inside = "<PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/>";
+    const char* const outside = "<PeriodList i=\"2\" a=\"11\" b=\"0\" c=\"12\" d=\"0\"/>";
+    const Case cases[] = {
+        {"in a period and idle", true, inside, false, false, {"212 1001/0 t2 v7 " + start}},
+        {"in a period and recording", true, inside, false, true, {}},
+        {"outside every period and recording", true, outside, false, true, {"213 1001/0 t2 v7 " + earlier}},
+        {"outside every period and idle", true, outside, false, false, {}},
+        {"without a plan and recording", false, inside, false, true, {"213 1001/0 t2 v15 " + earlier}},
+        {"off line in a period and recording", true, inside, true, true, {"213 1001/0 t2 v15 " + earlier}},
+        {"off line in a period and idle", true, inside, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformClock::SetVirtual(kStartMs, 100000);
+        std::filesystem::remove(folder / "admin/xml/RecordPlan.xml");
+        if (c.plan)
+            WritePlan(c.periods);
+        host.devices.clear();
+        host.statuses.clear();
+        host.offline.clear();
+        host.AddDevice("1001", 1);
+        if (c.recording)
+            host.SetStatus("1001", 0, Recording(kNow - 1800));
+        if (c.offline)
+            host.offline["1001"] = 1;
+        host.Take();
+        StartService();
+        PlatformClock::RunFor(300, 10);
+        EXPECT_EQ(Describe(host.Take()), c.expected);
+        service.reset();
+    }
+}
+
+TEST_F(RecordPlanServiceTest, ATimedRecordingStopsOnceItsMinutesHavePassed)
+{
+    host.AddDevice("1001", 1);
+    LogicChannelStatus timed = Recording(kNow - 300, 3);
+    timed.durationMinutes = 5;
+    timed.timedStart = kNow - 300;
+    host.SetStatus("1001", 0, timed);
+    StartService();
+    PlatformClock::RunFor(300, 10);
+    EXPECT_TRUE(host.Take().empty()) << "at 300 s it still runs";
+
+    // The next pass comes about 10 s later: by then 310 s have passed.
+    PlatformClock::RunFor(11000, 50);
+    EXPECT_EQ(Describe(host.Take()),
+              std::vector<std::string>{"213 1001/0 t3 v5 manual\\1001\\0\\2026_12_09_09_55_00.dav @2026-12-09 09:55:00"});
+}
+
+TEST_F(RecordPlanServiceTest, TheTimedRecordingBoundaryIsStrict)
+{
+    // Seen at the first decision: 301 s stops, 300 s does not.
+    for (int age : {300, 301}) {
+        SCOPED_TRACE(age);
+        PlatformClock::SetVirtual(kStartMs, 100000);
+        host.devices.clear();
+        host.statuses.clear();
+        host.AddDevice("1001", 1);
+        LogicChannelStatus timed = Recording(kNow - age, 4);
+        timed.durationMinutes = 5;
+        timed.timedStart = kNow - age;
+        host.SetStatus("1001", 0, timed);
+        host.Take();
+        StartService();
+        PlatformClock::RunFor(300, 10);
+        EXPECT_EQ(host.Take().size(), age == 301 ? 1u : 0u);
+        service.reset();
+    }
+}
+
+TEST_F(RecordPlanServiceTest, TheSenderLetsOneStartAndOneStopGoPerHundredMillisecondsInQueueOrder)
+{
+    Write("admin/xml/RecordPlan.xml",
+          "<RecordScheme v=\"7\">"
+          "<RecordTaskInfo a=\"1001\" b=\"1\"><WeekDayInfo n=\"\" d=\"3\"><PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/></WeekDayInfo></RecordTaskInfo>"
+          "<RecordTaskInfo a=\"1001\" b=\"2\"><WeekDayInfo n=\"\" d=\"3\"><PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/></WeekDayInfo></RecordTaskInfo>"
+          "<RecordTaskInfo a=\"1001\" b=\"3\"><WeekDayInfo n=\"\" d=\"3\"><PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/></WeekDayInfo></RecordTaskInfo>"
+          "</RecordScheme>");
+    host.AddDevice("1001", 3);
+    host.AddDevice("1002", 2);
+    host.SetStatus("1002", 0, Recording(kNow - 60));
+    host.SetStatus("1002", 1, Recording(kNow - 60));
+    StartService();
+    PlatformClock::RunFor(1000, 10);
+    const auto sent = host.Take();
+    std::vector<std::string> order;
+    for (const auto& s : sent)
+        order.push_back(std::to_string(s.record.code) + " " + s.record.deviceId + "/" + std::to_string(s.record.value));
+    ASSERT_EQ(order.size(), 5u);
+    // Starts and stops keep their own order; in one round the start goes before the stop.
+    std::vector<std::string> starts, stops;
+    for (const std::string& o : order)
+        (o[2] == '2' ? starts : stops).push_back(o);
+    EXPECT_EQ(starts, (std::vector<std::string>{"212 1001/0", "212 1001/1", "212 1001/2"}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"213 1002/0", "213 1002/1"}));
+    std::map<DWORD, std::pair<int, int>> perTick;
+    for (const auto& s : sent)
+        (s.record.code == 212 ? perTick[s.tick].first : perTick[s.tick].second)++;
+    for (const auto& [tick, counts] : perTick) {
+        EXPECT_LE(counts.first, 1) << tick;
+        EXPECT_LE(counts.second, 1) << tick;
+    }
+    DWORD previous = 0;
+    for (const auto& s : sent) {
+        if (s.record.code != 212)
+            continue;
+        if (previous != 0) {
+            EXPECT_GE(s.tick - previous, 100u);
+        }
+        previous = s.tick;
+    }
+}
+
+TEST_F(RecordPlanServiceTest, EditingHoldsEveryDecisionAndTheNewPlansApplyOnceItEnds)
+{
+    host.AddDevice("1001", 1);
+    Write("admin/xml/AlarmRecordPlan.xml",
+          "<A><AlarmRecordTaskInfo t=\"3\"><AlarmRecordPlanDetail a=\"1001\" b=\"1\"><WeekDayInfo n=\"\" d=\"3\">"
+          "<PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/></WeekDayInfo></AlarmRecordPlanDetail>"
+          "</AlarmRecordTaskInfo></A>");
+    StartService();
+    PlatformClock::RunFor(300, 10);
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 1);
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 2, 0), 0) << "another alarm type";
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 1), 0) << "another channel";
+    EXPECT_EQ(service->IsAlarmRecordTime(nullptr, 3, 0), 0);
+    EXPECT_TRUE(host.Take().empty()) << "no plan yet, nothing records";
+
+    host.editing = true;
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 0);
+    WritePlan();
+    PlatformClock::RunFor(30000, 100);
+    EXPECT_TRUE(host.Take().empty()) << "no decision while the plans are edited";
+
+    host.editing = false;
+    PlatformClock::RunFor(400, 10);
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 1);
+    const auto sent = host.Take();
+    ASSERT_EQ(sent.size(), 1u) << "the plan written meanwhile was read";
+    EXPECT_EQ(sent[0].record.code, 212);
+}
+
+TEST_F(RecordPlanServiceTest, APlanFileThatNoLongerLoadsKeepsThePlansBefore)
+{
+    WritePlan();
+    host.AddDevice("1001", 1);
+    StartService();
+    PlatformClock::RunFor(300, 10);
+    EXPECT_EQ(service->RecordPlanCount(), 1u);
+    host.editing = true;
+    Write("admin/xml/RecordPlan.xml", "<RecordScheme><RecordTaskInfo");
+    PlatformClock::RunFor(200, 10);
+    host.editing = false;
+    PlatformClock::RunFor(200, 10);
+    EXPECT_LT(service->LastRecordPlanLoad(), 0);
+    EXPECT_EQ(service->RecordPlanCount(), 1u);
+}
+
+TEST_F(RecordPlanServiceTest, TheRecordCommandsCarryTheirFieldsAtTheirOffsets)
+{
+    const tagRecordRequest request = RecordPlanService::MakeRequest("1001", 3, 2, -5, kNow);
+    for (int code : {212, 213}) {
+        const LogicCommand record = RecordPlanService::BuildRecordCommand(code, request);
+        unsigned char expected[sizeof(LogicCommand)] = {};
+        auto put32 = [&](int offset, std::int32_t value) { std::memcpy(expected + offset, &value, 4); };
+        auto put64 = [&](int offset, std::int64_t value) { std::memcpy(expected + offset, &value, 8); };
+        auto putText = [&](int offset, const char* text) { std::memcpy(expected + offset, text, std::strlen(text)); };
+        put32(0, code);
+        put32(8, 3);
+        put32(12, 2);
+        put64(32, 0);
+        put64(40, -5);
+        putText(48, "1001");
+        putText(304, "manual\\1001\\3\\2026_12_09_10_00_00.dav");
+        putText(1072, "2026-12-09 10:00:00");
+        EXPECT_EQ(std::memcmp(&record, expected, sizeof expected), 0) << code;
+    }
+}
+
+TEST_F(RecordPlanServiceTest, WhileStorageIsFullNoPlanRecordingStarts)
+{
+    WritePlan();
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=1\n");
+    Write("vssconfig.ini", "[ServiceConfig]\nStoreVolumeCount=1\nVolume[1]Path=D:\\record\n");
+    host.volumes[L"D:\\"] = 10;
+    host.AddDevice("1001", 1);
+    StartService();
+    PlatformClock::RunFor(300, 10);
+    ASSERT_EQ(host.storageFull.load(), 1);
+    // Whether the first pass came before the watcher is a race; the next pass sees the flag.
+    host.SetStatus("1001", 0, LogicChannelStatus{});
+    host.Take();
+    PlatformClock::RunFor(11000, 50);
+    for (const auto& s : host.Take())
+        EXPECT_NE(s.record.code, 212);
+}
+
+TEST_F(RecordPlanServiceTest, AVolumeIsFullBelowAFifthFreeAndTheLastVolumeCheckedDecides)
+{
+    struct Case {
+        std::uint64_t first, second;
+        int flag;
+        int storageFullCommands;
+    };
+    const Case cases[] = {{15, 50, 1, 1}, {50, 15, 1, 1}, {50, 90, 0, 0}, {20, 21, 0, 0}, {19, 90, 1, 1}};
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=1\n");
+    Write("vssconfig.ini", "[ServiceConfig]\nStoreVolumeCount=5\nVolume[1]Path=D:\\record\nVolume[2]Path=norootpath\n"
+                           "Volume[3]Path=E:\\record\\day\nVolume[4]Path=F:\\unknown\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " and " + std::to_string(c.second) + " free");
+        host.volumes = {{L"D:\\", c.first}, {L"E:\\", c.second}};
+        host.storageFull = -1;
+        host.Take();
+        StartService();
+        PlatformClock::RunFor(200, 10);
+        EXPECT_EQ(host.storageFull.load(), c.flag);
+        EXPECT_EQ(service->IsStorageFull(), c.flag == 1);
+        int fulls = 0;
+        for (const auto& s : host.Take())
+            fulls += s.record.code == 215;
+        EXPECT_EQ(fulls, c.storageFullCommands);
+        service.reset();
+    }
+}
+
+TEST_F(RecordPlanServiceTest, TheWatchRepeatsEachMinuteAndSwitchingItOffClearsTheFlag)
+{
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=1\n");
+    Write("vssconfig.ini", "[ServiceConfig]\nStoreVolumeCount=1\nVolume[1]Path=D:\\record\n");
+    host.volumes[L"D:\\"] = 5;
+    StartService();
+    PlatformClock::RunFor(61000, 500);
+    int fulls = 0;
+    for (const auto& s : host.Take())
+        fulls += s.record.code == 215;
+    EXPECT_EQ(fulls, 2) << "at start and a minute later";
+
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=0\n");
+    PlatformClock::RunFor(61000, 500);
+    ASSERT_EQ(host.storageFull.load(), 0);
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=1\n");
+    PlatformClock::RunFor(1100, 50);
+    EXPECT_EQ(host.storageFull.load(), 1);
+    Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=0\n");
+    // The watcher is in its minute's wait; switching off is seen at its next look.
+    PlatformClock::RunFor(60000, 500);
+    EXPECT_EQ(host.storageFull.load(), 0);
+}
+
+}  // namespace
