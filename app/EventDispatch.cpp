@@ -440,6 +440,10 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
         break;
+    case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
+        MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
+                    MB_ICONEXCLAMATION | MB_OK);
+        break;
     default:
         // Unknown codes, and the program's own 1524 and unlisted 15xx notices, leave no trace.
         break;

@@ -177,6 +177,8 @@ constexpr int LOGIC_CMD_ALARM_RELATION_EVENT = 1549;
 constexpr int LOGIC_CMD_ALARM_PACKAGE_IMPORTED = 1550;
 constexpr int LOGIC_CMD_ALARM_LINKAGE_DONE = 1551;
 constexpr int LOGIC_CMD_ALARM_LINKAGE_LAST = 1552;
+// The day split of a local recording could not make the day folder.
+constexpr int LOGIC_CMD_LOCAL_RECORD_PATH_WRONG = 1553;
 
 // An event of the library handled like 301.
 constexpr int LOGIC_CMD_EXTENDED_NOTICE = 1000401;

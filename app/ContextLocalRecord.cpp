@@ -1,0 +1,52 @@
+#include "ContextLocalRecord.h"
+
+#include <cstring>
+
+#include "CoreContext.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+
+namespace {
+
+template <std::size_t N>
+std::string NodeText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+}  // namespace
+
+int ContextLocalRecordHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
+{
+    return context.organizationCache.GetWindowStreams(windowId, out);
+}
+
+bool ContextLocalRecordHost::GetRecordNames(const char* deviceId, int channel, LocalRecordNames& names)
+{
+    const std::unique_ptr<CFLDevice> device = context.organizationCache.CopyDevice(deviceId);
+    const std::unique_ptr<CFLDepartment> department = context.organizationCache.CopyDeviceDepartment(deviceId);
+    if (device == nullptr || department == nullptr)
+        return false;
+    names.departmentLabel = NodeText(department->name);
+    names.departmentId = department->departmentId;
+    names.deviceName = NodeText(device->name);
+    names.deviceType = NodeText(device->deviceType);
+    if (names.deviceType == "IPC")
+        return true;
+    CFLChannel* node = context.organizationCache.FindDeviceChannel(device.get(), channel);
+    if (node == nullptr)
+        return false;
+    names.channelName = NodeText(node->name);
+    names.channelNumber = node->number;
+    return true;
+}
+
+void ContextLocalRecordHost::PostCommand(const LogicCommand& record)
+{
+    context.PostLogicCommand(record);
+}
+
+void ContextLocalRecordHost::PostPathNotice()
+{
+    context.msgWnd.PushMessage(MakeLogicCommand(LOGIC_CMD_LOCAL_RECORD_PATH_WRONG));
+}
