@@ -7,6 +7,7 @@
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Text.h"
+#include "win/Utf.h"
 #include "win/Time.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "win/Files.h"
 #include "win/Text.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,19 +45,11 @@ std::string ToCodePage(const std::wstring& text, UINT codePage)
     return out;
 }
 
-// Copies into a fixed field, never cutting a character of the code page and always leaving the NUL.
+// Copies a source field (which may lack its terminator) into a fixed field.
 template <std::size_t N>
 void CopyField(char (&field)[N], const char* text)
 {
-    std::memset(field, 0, N);
-    if (text == nullptr)
-        return;
-    std::size_t length = strnlen(text, N - 1);
-    // Back off over UTF-8 continuation bytes so that no character is cut in half.
-    if (length == N - 1 && text[length] != '\0')
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    std::memcpy(field, text, length);
+    CopyFixedText(field, std::string_view(text != nullptr ? text : "", text != nullptr ? strnlen(text, 256) : 0));
 }
 
 std::wstring TimeText(std::int64_t time)

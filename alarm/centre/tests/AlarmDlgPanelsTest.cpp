@@ -154,12 +154,10 @@ TEST_F(AlarmCentreSite, OrdersByNameAndByStateRenumberTheGroups)
 
     // Armed kinds first; equal counts keep their order.
     dialog->OnOrderByState();
-    const std::vector<std::wstring> byState = GroupNames(*dialog);
-    ASSERT_EQ(byState.size(), 6u);
-    EXPECT_EQ(byState[0], L"Gate camera");
-    EXPECT_EQ(byState[1], L"Lobby DVR");
-    EXPECT_EQ(byState[2], L"Car park east");
-    EXPECT_EQ(byState[5], L"Warehouse NVR");
+    // Lobby DVR has two armed kinds (door contact, lift-hall cover), the gate camera and the
+    // warehouse recorder one each, the others none.
+    EXPECT_EQ(GroupNames(*dialog), (std::vector<std::wstring>{L"Lobby DVR", L"Gate camera", L"Warehouse NVR",
+                                                              L"Car park east", L"Car park west", L"Dock camera"}));
     EXPECT_EQ(dialog->order, 2);
 }
 

@@ -25,6 +25,13 @@ TEST_F(AlarmCentreSite, OpensWithTheOrganisationAndTheArmedCellsOfTheShippedTask
     const tagDeviceInfoList* lobby = Entry("1001", DEVINFO_CHANNEL, 1);
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(CellImage(lobby->row, 3), 7) << "a channel the task leaves disarmed";
+    // The demonstration's video-loss and cover inputs.
+    const tagDeviceInfoList* aisle = Entry("1002", DEVINFO_CHANNEL, 3);
+    ASSERT_NE(aisle, nullptr);
+    EXPECT_EQ(CellImage(aisle->row + 1, 3 + 2), 10);
+    const tagDeviceInfoList* lift = Entry("1001", DEVINFO_CHANNEL, 2);
+    ASSERT_NE(lift, nullptr);
+    EXPECT_EQ(CellImage(lift->row + 2, 2 + 2), 13);
     Shot("alarm-centre-1024x768.png");
 }
 

@@ -533,6 +533,8 @@ void CorvexSimulator::ScheduleBehaviours(std::uint64_t expected)
             ScheduleDrop(expected, key, static_cast<std::uint32_t>(b.dropEverySec) * 1000u);
         if (b.alarmEverySec > 0)
             ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
+        if (b.second.everySec > 0)
+            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.second.everySec) * 1000u, true);
     }
 }
 
@@ -569,36 +571,37 @@ void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& ke
     });
 }
 
-void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& key, std::uint32_t delayMs)
+void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& key, std::uint32_t delayMs, bool second)
 {
-    loop.Post(delayMs, [this, expected, key] {
+    loop.Post(delayMs, [this, expected, key, second] {
         Events events;
         std::vector<std::string> logs;
-        ObjectBehaviour b;
+        AlarmSchedule a;
         std::string id;
         {
             std::lock_guard<std::mutex> guard(lock);
             auto it = objects.find(key);
             if (expected != session || it == objects.end())
                 return;
-            b = it->second.behaviour;
+            const ObjectBehaviour& b = it->second.behaviour;
+            a = second ? b.second : AlarmSchedule{b.alarmEverySec, b.alarmInput, b.alarmKind, b.alarmForSec};
             id = it->second.id;
             if (it->second.Online())
-                SetAlarmInputLocked(id, b.alarmKind, b.alarmInput, true, events, logs);
+                SetAlarmInputLocked(id, a.kind, a.input, true, events, logs);
         }
         Deliver(events, logs);
-        loop.Post(static_cast<std::uint32_t>(b.alarmForSec) * 1000u, [this, expected, id, b] {
+        loop.Post(static_cast<std::uint32_t>(a.forSec) * 1000u, [this, expected, id, a] {
             Events events;
             std::vector<std::string> logs;
             {
                 std::lock_guard<std::mutex> guard(lock);
                 if (expected != session)
                     return;
-                SetAlarmInputLocked(id, b.alarmKind, b.alarmInput, false, events, logs);
+                SetAlarmInputLocked(id, a.kind, a.input, false, events, logs);
             }
             Deliver(events, logs);
         });
-        ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
+        ScheduleAlarm(expected, key, static_cast<std::uint32_t>(a.everySec) * 1000u, second);
     });
 }
 

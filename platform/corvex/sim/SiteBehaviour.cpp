@@ -61,6 +61,16 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
             b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
         }
         b.alarmForSec = ReadInt(iniPath, section, "AlarmFor", 10, 1, kDay);
+        b.second.everySec = ReadInt(iniPath, section, "Alarm2Every", 0, 0, kDay);
+        b.second.input = ReadInt(iniPath, section, "Alarm2Input", 0, 0, 255);
+        if (section.rfind("IDms ", 0) == 0) {
+            b.second.kind = ReadInt(iniPath, section, "Alarm2Kind", 100, 100, 401);
+            if (!IsIdmsAlarmCode(b.second.kind))
+                b.second.kind = 100;
+        } else {
+            b.second.kind = ReadInt(iniPath, section, "Alarm2Kind", 2, 1, 4);
+        }
+        b.second.forSec = ReadInt(iniPath, section, "Alarm2For", 10, 1, kDay);
         site.objects[section] = b;
     }
     return site;

@@ -32,6 +32,14 @@
 
 namespace corvex {
 
+// One input firing on its own schedule.
+struct AlarmSchedule {
+    int everySec = 0;
+    int input = 0;
+    int kind = 2;  // 100 for an iDms node
+    int forSec = 10;
+};
+
 struct ObjectBehaviour {
     bool online = true;
     int dropEverySec = 0;
@@ -40,6 +48,8 @@ struct ObjectBehaviour {
     int alarmInput = 0;
     int alarmKind = 2;  // 100 for an iDms node
     int alarmForSec = 10;
+    // A second input of the same object ("Alarm2Every", "Alarm2Input", "Alarm2Kind", "Alarm2For").
+    AlarmSchedule second;
 };
 
 struct SiteBehaviour {

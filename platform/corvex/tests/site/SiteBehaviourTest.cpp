@@ -36,6 +36,30 @@ TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
     EXPECT_EQ(site.Count(403), 2);
 }
 
+TEST(CorvexSite, ASecondInputOfAnObjectFiresOnItsOwnSchedule)
+{
+    SiteFixture site(
+        "[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n"
+        "[Device 1001]\nAlarmEvery=7\nAlarmInput=0\nAlarmKind=2\nAlarmFor=1\n"
+        "Alarm2Every=4\nAlarm2Input=4\nAlarm2Kind=4\nAlarm2For=2\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_EQ(site.Arm("1001", 0, 2, 1), 0);
+    ASSERT_EQ(site.Arm("1001", 4, 4, 1), 0);
+    site.ClearEvents();
+    PlatformClock::RunFor(4000, 10);
+    ASSERT_EQ(site.Count(801), 1);
+    LogicCommand cover = site.Last(801);
+    EXPECT_EQ(cover.value, 4) << "video cover";
+    EXPECT_EQ(cover.wide32, 4);
+    EXPECT_EQ(cover.channel, 1);
+    PlatformClock::RunFor(3000, 10);  // the cover ends at 6 s, the first input fires at 7 s
+    std::vector<int> kinds;
+    for (const LogicCommand& e : site.Events())
+        if (e.code == 801)
+            kinds.push_back(e.value * 10 + e.channel);
+    EXPECT_EQ(kinds, (std::vector<int>{41, 42, 21}));
+}
+
 TEST(CorvexSite, StillSiteChangesNothingByItself)
 {
     SiteFixture site("[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n[Device 1005]\nDropEvery=1\nDropFor=1\n");
