@@ -47,6 +47,8 @@ bool EncodeJpeg(const std::uint32_t* pixels, int width, int height, int stride, 
     info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    // The fast integer transform: a conversion of an hour is worth more than the last bit of detail.
+    info.dct_method = JDCT_IFAST;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(
