@@ -16,6 +16,15 @@ constexpr int kButtonWidth = 17;
 constexpr int kEditId = 1001;
 constexpr int kListId = 1000;
 
+std::wstring EditText(HWND edit)
+{
+    const int length = GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+    const int got = GetWindowTextW(edit, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
 class ComboBox : public Control {
 public:
     using Control::Control;
@@ -44,6 +53,7 @@ private:
     int droppedWidth_ = 0;
     bool dropped_ = false;
     int selectionAtDrop_ = -1;
+    std::wstring textAtDrop_;
     bool pressed_ = false;
     bool listScroll_ = false;
 };
@@ -111,6 +121,7 @@ void ComboBox::ShowDropDown(bool show)
     style = scroll ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL);
     SetWindowLongW(list_, GWL_STYLE, static_cast<LONG>(style));
     selectionAtDrop_ = Current();
+    textAtDrop_ = edit_ ? EditText(edit_) : std::wstring();
     dropped_ = true;
     SetWindowPos(list_, HWND_TOPMOST, window.left, window.bottom, width, height,
         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -131,7 +142,14 @@ void ComboBox::CloseUp(bool ok)
     const int now = Current();
     if (!ok && now != selectionAtDrop_)
         SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(selectionAtDrop_), 0);
-    SyncEdit();
+    // A field the user types into keeps its text unless an item was chosen from the list.
+    if (edit_ && (!ok || now < 0)) {
+        if (!ok && EditText(edit_) != textAtDrop_)
+            SetWindowTextW(edit_, textAtDrop_.c_str());
+        Redraw(false);
+    } else {
+        SyncEdit();
+    }
     NotifyCommand(ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     if (!IsWindow(hwnd_))
         return;

@@ -108,6 +108,35 @@ TEST_F(ComboCtrlTest, DropDownComboTypesIntoItsEditAndReportsEditChanges)
     EXPECT_EQ(ReadText(combo), L"Delta");
 }
 
+// Opening and closing the list without choosing leaves what was typed, by message or by mouse.
+TEST_F(ComboCtrlTest, ClosingTheListWithoutAChoiceKeepsTheTypedText)
+{
+    HWND combo = MakeCombo(CBS_DROPDOWN | CBS_AUTOHSCROLL, 35);
+    HWND edit = GetWindow(combo, GW_CHILD);
+    ASSERT_TRUE(edit);
+    SetEditText(ui, edit, L"Gam");
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(ReadText(combo), L"Gam");
+
+    RECT window{};
+    GetWindowRect(combo, &window);
+    const POINT arrow{window.right - 6, window.top + 8};
+    ui.Click(arrow);
+    ui.Pump();
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    ui.Click(arrow);
+    ui.Pump();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(ReadText(combo), L"Gam");
+    ui.Click(arrow);
+    ui.Pump();
+    ui.Click(POINT{600, 450});
+    ui.Pump();
+    EXPECT_EQ(ReadText(combo), L"Gam");
+}
+
 TEST_F(ComboCtrlTest, SimpleComboShowsItsListAndCopiesTheChoiceIntoItsEdit)
 {
     HWND combo = MakeCombo(CBS_SIMPLE, 38);
