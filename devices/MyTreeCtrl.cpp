@@ -5,6 +5,31 @@
 #include "model/OrganizationTreeFill.h"
 #include "win/Utf.h"
 
+BEGIN_MESSAGE_MAP(CMyTreeCtrl, CTreeCtrl)
+    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CMyTreeCtrl::OnCustomDraw)
+END_MESSAGE_MAP()
+
+void CMyTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
+{
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
+    *result = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *result = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    const UINT state = draw->nmcd.uItemState;
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || !(state & CDIS_SELECTED) || (state & CDIS_FOCUS))
+        return;
+    COLORREF back = GetBkColor();
+    COLORREF text = GetTextColor();
+    if (back == static_cast<COLORREF>(-1))
+        back = ::GetSysColor(COLOR_WINDOW);
+    if (text == static_cast<COLORREF>(-1))
+        text = ::GetSysColor(COLOR_WINDOWTEXT);
+    draw->clrTextBk = text;
+    draw->clrText = back;
+}
+
 CMyTreeCtrl::~CMyTreeCtrl()
 {
     itemMaps.Clear();

@@ -41,4 +41,10 @@ public:
     CFLXmlNode* TreeNode(HTREEITEM item) override;
     void TreeDelete(HTREEITEM item) override;
     void TreeExpand(HTREEITEM item, bool expand) override;
+
+protected:
+    // The selection while the focus is elsewhere (every search result: the focus stays in the
+    // search box) in the tree's own colours swapped, as readable as the focused one.
+    afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
 };

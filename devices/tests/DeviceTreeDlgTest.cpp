@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -127,6 +129,45 @@ TEST_F(DeviceTreeDlgTest, EnterAndQuickSearchButtonPressesStepThroughTheMatches)
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Can't find next!");
     EXPECT_EQ(SelectedText(), L"Car Park DVR-1");
+}
+
+// Luminance of a pixel, 0..255.
+int Brightness(COLORREF c)
+{
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
+
+// A search result is selected while the focus stays in the search box: its bar and its text must
+// still stand apart. Opening and closing the box's list leaves the typed text.
+TEST_F(DeviceTreeDlgTest, SearchResultReadsClearlyAndTheListKeepsTheTypedText)
+{
+    HWND box = ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX);
+    ASSERT_NE(box, nullptr);
+    ui.Click(box);
+    ui.Type(L"dvr");
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    ASSERT_EQ(SelectedText(), L"Car Park DVR");
+    ASSERT_NE(GetFocus(), TreeWindow());
+
+    CMyTreeCtrl& tree = panel.Tree();
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(tree.GetSelectedItem(), &label, TRUE));
+    ::RedrawWindow(TreeWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(TreeWindow());
+    const int bar = Brightness(::GetPixel(dc, label.left + 1, label.top + 1));
+    int farthest = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x)
+            farthest = std::max(farthest, std::abs(Brightness(::GetPixel(dc, x, y)) - bar));
+    ::ReleaseDC(TreeWindow(), dc);
+    EXPECT_GE(farthest, 128) << "the text of the selected item against its bar";
+    EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), ScreenshotPath("VELA_DEVICE_TREE_SEARCH_SCREENSHOT", "device_tree_search.png")));
+
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    PumpAsTheProgram();
+    EXPECT_EQ(ui.Text(box), L"dvr");
 }
 
 TEST_F(DeviceTreeDlgTest, EnterInTheTreeDoesNotSearch)
