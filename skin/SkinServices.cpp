@@ -31,3 +31,27 @@ CString TranslateSkinText(const CString& key)
     const auto& translate = Installed().translate;
     return translate ? translate(key) : key;
 }
+
+void TranslateSkinDialog(CWnd* dialog)
+{
+    if (const auto& translate = Installed().translateDialog; translate && dialog)
+        translate(dialog);
+}
+
+ICorvex* SkinDeviceLogic()
+{
+    const auto& logic = Installed().deviceLogic;
+    return logic ? logic() : nullptr;
+}
+
+void StoreSkinColorDialog(CColorDlg* dialog)
+{
+    if (const auto& store = Installed().colorDialogCreated)
+        store(dialog);
+}
+
+XMLHistory* SkinFavourites()
+{
+    const auto& favourites = Installed().favourites;
+    return favourites ? favourites() : nullptr;
+}

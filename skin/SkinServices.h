@@ -1,12 +1,18 @@
 #pragma once
-// What skin code needs of the application: its skin bitmap map and its translator. The
-// application object owns both and installs them at start-up; the skin layer sits below the
-// application, so it only calls through these hooks.
+// What skin code needs of the application: its skin bitmap map, its translator, the device-logic
+// interface, the context's window slots and the favourites document. The application object
+// owns them and installs them at start-up; the skin layer sits below the application, so it only
+// calls through these hooks. Every hook may be missing: the skin code then does without.
 
 #include "mfc/CString.h"
 #include "win/Types.h"
 
 #include <functional>
+
+class CWnd;
+class CColorDlg;
+class ICorvex;
+class XMLHistory;
 
 struct SkinServices {
     // The bitmap held under a file name (compared exactly), or null when the map lacks it. The
@@ -14,6 +20,14 @@ struct SkinServices {
     std::function<HBITMAP(const CString& name)> findBitmap;
     // The translation of an English key.
     std::function<CString(const CString& key)> translate;
+    // Translates a dialog's texts after its creation.
+    std::function<void(CWnd* dialog)> translateDialog;
+    // The device-logic interface; null before the library is loaded.
+    std::function<ICorvex*()> deviceLogic;
+    // Stores the video colour dialog in the context's colour-dialog slot when its window exists.
+    std::function<void(CColorDlg* dialog)> colorDialogCreated;
+    // The favourites document of the favourites panel; null when there is no panel.
+    std::function<XMLHistory*()> favourites;
 };
 
 // Replaces the installed services. Also forgets every bitmap handle cached from the old map.
@@ -23,3 +37,9 @@ void InstallSkinServices(SkinServices services);
 HBITMAP FindSkinBitmap(const CString& name);
 // The key itself when no translator is installed.
 CString TranslateSkinText(const CString& key);
+
+void TranslateSkinDialog(CWnd* dialog);
+// Null when no interface is installed.
+ICorvex* SkinDeviceLogic();
+void StoreSkinColorDialog(CColorDlg* dialog);
+XMLHistory* SkinFavourites();

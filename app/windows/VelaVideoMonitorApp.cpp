@@ -13,6 +13,7 @@
 
 #include "automation/Automation.h"
 #include "corvex/Corvex.h"
+#include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "skin/ScrollSkin.h"
 #include "skin/SkinServices.h"
@@ -236,6 +237,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 {
     options = ParseStartOptions(arguments);
     RegisterStartupResources();
+    RegisterSkinControlResources();
     // From here on windows can be shown, so a crash is told in a message box.
     SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
@@ -272,7 +274,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
             const auto found = skinBitmaps.bitmaps.find(name);
             return found != skinBitmaps.bitmaps.end() ? found->second : nullptr;
         },
-        [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); }});
+        [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); },
+        [](CWnd* dialog) { CInitLanguage::GetInstance()->TranslateDialog(dialog->GetSafeHwnd()); },
+        [] { return GetCoreContext()->Corvex(); },
+        [](CColorDlg* dialog) { GetCoreContext()->colorDlg = dialog; }});
 
     ShowSplashScreen(folder);
     ShowSplashStep(0);

@@ -433,6 +433,20 @@ const std::vector<IconSpec>& AllIcons()
         {"res/icons/194.ico", "bypass pending", kTree, CrossedBox<kPending>},
         {"res/icons/193.ico", "arming pending", kTree, DotMark<kPending>},
         {"res/icons/201.ico", "alarm list mark", kTree, AlarmListMark},
+        {"res/icons/208.ico", "list cell: play (left half)", kTree,
+         [](Canvas& c) {
+             c.Disc(8, 8, 6.5, kInk);
+             c.Disc(8, 8, 5.7, kStream);
+             c.Triangle(6.3, 5.0, 6.3, 11.0, 11.3, 8.0, kWhite);
+         }},
+        {"res/icons/209.ico", "list cell: stop (right half)", kTree,
+         [](Canvas& c) {
+             c.Disc(8, 8, 6.5, kInk);
+             c.Disc(8, 8, 5.7, kRecord);
+             c.Fill(5.5, 5.5, 10.5, 10.5, kWhite);
+         }},
+        {"res/icons/220.ico", "favourite folder", kTree, [](Canvas& c) { Folder(c, false); }},
+        {"res/icons/224.ico", "favourites root", kTree, Star},
         {"Icon/Host_DVR.ico", "host DVR", {16, 32}, [](Canvas& c) { DeviceBox(c, State::Online); }},
         {"Icon/Host_NVR.ico", "host NVR", {16, 32}, [](Canvas& c) { NvrBox(c, State::Online); }},
         {"Icon/Host_IPC.ico", "host IPC", {16, 32}, [](Canvas& c) { BulletCamera(c, State::Online); }},

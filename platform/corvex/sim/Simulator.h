@@ -267,7 +267,9 @@ private:
     std::map<AlarmKey, AlarmOccurrence> alarms;
     std::set<ChannelKey> bypassedZones;
     std::map<ChannelKey, ChannelRecording> recordings;
-    std::map<std::pair<std::string, int>, std::array<int, 4>> videoColours;
+    // Picture adjustments by (device id, channel), shared with the channel's stream workers.
+    std::map<std::pair<std::string, int>, std::shared_ptr<SharedVideoColour>> videoColours;
+    std::shared_ptr<SharedVideoColour> VideoColourLocked(const std::string& deviceId, int channel);
     int transportMode = 0;
     int soundWindow = 0;
     std::string faceDatabase;

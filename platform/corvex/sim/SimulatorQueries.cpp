@@ -76,6 +76,15 @@ int CorvexSimulator::GetIdmsOnlineState(const char* idmsId, int channel, int* st
     return known ? 0 : -1;
 }
 
+std::shared_ptr<SharedVideoColour> CorvexSimulator::VideoColourLocked(const std::string& deviceId, int channel)
+{
+    auto& slot = videoColours[{deviceId, channel}];
+    if (!slot)
+        slot = std::make_shared<SharedVideoColour>();
+    return slot;
+}
+
+// Brightness, contrast, saturation and hue on the client's slider scale, 0..100 with 50 neutral.
 int CorvexSimulator::GetVideoColor(const char* deviceId, int channel, int* brightness, int* contrast,
                                    int* saturation, int* hue)
 {
@@ -84,14 +93,15 @@ int CorvexSimulator::GetVideoColor(const char* deviceId, int channel, int* brigh
     if (device == nullptr || std::none_of(device->channels.begin(), device->channels.end(),
                                           [&](const auto& c) { return c.number == channel; }))
         return -1;
-    std::array<int, 4> colour{128, 128, 128, 128};
+    VideoColour colour;
     auto it = videoColours.find({Text(deviceId), channel});
     if (it != videoColours.end())
-        colour = it->second;
+        colour = it->second->Get();
+    const int values[4] = {colour.brightness, colour.contrast, colour.saturation, colour.hue};
     int* outs[4] = {brightness, contrast, saturation, hue};
     for (int i = 0; i < 4; ++i)
         if (outs[i] != nullptr)
-            *outs[i] = colour[i];
+            *outs[i] = values[i];
     return 0;
 }
 
@@ -104,9 +114,9 @@ int CorvexSimulator::SetVideoColor(const char* deviceId, int channel, int bright
                                           [&](const auto& c) { return c.number == channel; }))
         return -1;
     for (int value : {brightness, contrast, saturation, hue})
-        if (value < 0 || value > 255)
+        if (!VideoColour::InRange(value))
             return -1;
-    videoColours[{Text(deviceId), channel}] = {brightness, contrast, saturation, hue};
+    VideoColourLocked(Text(deviceId), channel)->Set(VideoColour{brightness, contrast, saturation, hue});
     return 0;
 }
 

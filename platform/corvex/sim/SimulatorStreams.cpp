@@ -80,7 +80,8 @@ void CorvexSimulator::HandleOpen(const LogicCommand& record)
                 stream->preOpen = record.part1 != 0;
                 stream->worker = std::make_unique<StreamWorker>(
                     record.value, LabelFor(*device, *channel, mainStream), mainStream ? 1920 : 704,
-                    mainStream ? 1080 : 576, behaviour.frameRate, &framesRendered);
+                    mainStream ? 1080 : 576, behaviour.frameRate, &framesRendered,
+                    VideoColourLocked(deviceId, record.channel));
                 streams.push_back(std::move(stream));
                 UpdateShownLocked(record.value);
             }

@@ -8,13 +8,15 @@
 namespace corvex {
 
 StreamWorker::StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight,
-                           int frameRate, std::atomic<std::uint64_t>* frameCounter)
+                           int frameRate, std::atomic<std::uint64_t>* frameCounter,
+                           std::shared_ptr<const SharedVideoColour> colour)
     : windowId(windowId),
       label(std::move(label)),
       sourceWidth(sourceWidth),
       sourceHeight(sourceHeight),
       intervalMs(static_cast<DWORD>(1000 / (frameRate > 0 ? frameRate : 25))),
-      frameCounter(frameCounter)
+      frameCounter(frameCounter),
+      colour(std::move(colour))
 {
     stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
@@ -42,6 +44,8 @@ DWORD StreamWorker::Run()
         std::int64_t pixels = 0;
         VideoWriteResult result = WriteVideoFrame(window, sourceWidth, sourceHeight, [&](VideoFrame& frame) {
             recording::RenderTestPattern(frame, label, now);
+            if (colour)
+                ApplyVideoColour(frame, colour->Get());
             pixels = static_cast<std::int64_t>(frame.width) * frame.height;
         });
         lastPixels.store(pixels);

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "VideoColour.h"
 #include "recording/TestPattern.h"
 #include "win/Types.h"
 
@@ -14,8 +16,9 @@ using recording::PatternLabel;
 
 class StreamWorker {
 public:
+    // colour: the channel's picture adjustments, applied to every frame (may be null).
     StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight, int frameRate,
-                 std::atomic<std::uint64_t>* frameCounter);
+                 std::atomic<std::uint64_t>* frameCounter, std::shared_ptr<const SharedVideoColour> colour = nullptr);
     ~StreamWorker();
     StreamWorker(const StreamWorker&) = delete;
     StreamWorker& operator=(const StreamWorker&) = delete;
@@ -35,6 +38,7 @@ private:
     const int sourceHeight;
     const DWORD intervalMs;
     std::atomic<std::uint64_t>* frameCounter;
+    const std::shared_ptr<const SharedVideoColour> colour;
     std::atomic<bool> shown{false};
     std::atomic<bool> paused{false};
     std::atomic<std::int64_t> lastPixels{0};

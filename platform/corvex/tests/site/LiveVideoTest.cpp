@@ -2,6 +2,7 @@
 
 #include "SiteFixture.h"
 #include "video/VideoSurface.h"
+#include "../../sim/VideoColour.h"
 
 namespace {
 
@@ -211,4 +212,63 @@ TEST_F(LiveVideo, SnapshotOfAPaneIsWrittenAsABitmap)
     ASSERT_EQ(site.corvex->CapturePlaybackPicture(kWindow, path.c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(path), 54u + 64u * 3u * 48u);
     EXPECT_EQ(site.corvex->CapturePlaybackPicture(0x7777, path.c_str()), -1);
+}
+
+TEST_F(LiveVideo, VideoColourIsOnTheDialogScaleAndMovesThePicture)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    int values[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(site.corvex->GetVideoColor("1001", 2, &values[0], &values[1], &values[2], &values[3]), 0);
+    EXPECT_EQ(std::vector<int>(values, values + 4), (std::vector<int>{50, 50, 50, 50}));
+    EXPECT_EQ(site.corvex->SetVideoColor("1001", 2, 101, 50, 50, 50), -1);
+    EXPECT_EQ(site.corvex->SetVideoColor("1001", 2, 50, -1, 50, 50), -1);
+    EXPECT_EQ(site.corvex->SetVideoColor("nobody", 2, 50, 50, 50, 50), -1);
+
+    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 2);
+    site.corvex->PostCommand(&open);
+    ASSERT_TRUE(site.WaitFor(201));
+    // The moving parts of the pattern change too: compare the picture's average light instead.
+    auto light = [&] {
+        const std::uint64_t seen = Sequence();
+        EXPECT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() > seen + 1; }, 10, 2000));
+        double sum = 0;
+        ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) {
+            for (int y = 0; y < f.height; ++y)
+                for (int x = 0; x < f.width; ++x) {
+                    const std::uint32_t p = f.pixels[y * f.stride + x];
+                    sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+                }
+        });
+        return sum;
+    };
+    const double neutral = light();
+    ASSERT_EQ(site.corvex->SetVideoColor("1001", 2, 80, 50, 50, 50), 0);
+    EXPECT_GT(light(), neutral * 1.2) << "brighter";
+    ASSERT_EQ(site.corvex->SetVideoColor("1001", 2, 20, 50, 50, 50), 0);
+    EXPECT_LT(light(), neutral * 0.8) << "darker";
+    ASSERT_EQ(site.corvex->GetVideoColor("1001", 2, &values[0], &values[1], &values[2], &values[3]), 0);
+    EXPECT_EQ(values[0], 20);
+}
+
+TEST(VideoColour, AdjustsPixelsAndLeavesANeutralPictureAlone)
+{
+    std::uint32_t pixels[3] = {0xFF804020u, 0xFF000000u, 0xFFFFFFFFu};
+    VideoFrame frame{pixels, 3, 1, 3, 1, 3, 1};
+    corvex::ApplyVideoColour(frame, corvex::VideoColour{});
+    EXPECT_EQ(pixels[0], 0xFF804020u);
+
+    corvex::ApplyVideoColour(frame, corvex::VideoColour{50, 50, 0, 50});
+    EXPECT_EQ(pixels[0], 0xFF4A4A4Au) << "no saturation: the pixel's grey";
+    EXPECT_EQ(pixels[2], 0xFFFFFFFFu);
+
+    std::uint32_t dark = 0xFF101010u;
+    VideoFrame one{&dark, 1, 1, 1, 1, 1, 1};
+    corvex::ApplyVideoColour(one, corvex::VideoColour{100, 50, 50, 50});
+    EXPECT_EQ(dark, 0xFF909090u) << "full brightness adds 128";
+
+    std::uint32_t red = 0xFFFF0000u;
+    VideoFrame turned{&red, 1, 1, 1, 1, 1, 1};
+    corvex::ApplyVideoColour(turned, corvex::VideoColour{50, 50, 50, 50 + 50 / 3 + 1});
+    EXPECT_GT(red >> 8 & 0xFF, red >> 16 & 0xFF) << "a third of a turn makes red green";
 }

@@ -1,0 +1,76 @@
+#include "SkinControlResources.h"
+
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Files.h"
+#include "win/Resources.h"
+#include "win/User.h"
+
+#include <string>
+
+namespace {
+
+constexpr unsigned kIconIds[] = {208, 209, 220, 224};
+
+DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                        DWORD style)
+{
+    DialogItemTemplate item;
+    item.className = className;
+    item.id = id;
+    item.text = text;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = WS_VISIBLE | WS_CHILD | style;
+    return item;
+}
+
+void RegisterColorDialog()
+{
+    DialogTemplate dialog;
+    dialog.id = 147;
+    dialog.caption = L"Color";
+    dialog.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dialog.cx = 240;
+    dialog.cy = 116;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    struct Row {
+        const wchar_t* label;
+        int slider;
+        int edit;
+    };
+    // The chrominance label keeps its trailing blank: the translation files are keyed on it.
+    const Row rows[] = {{L"Brightness", 1258, 1302},
+                        {L"Contrast", 1259, 1303},
+                        {L"Saturation", 1300, 1304},
+                        {L"Chrominance ", 1301, 1305}};
+    int y = 10;
+    for (const Row& row : rows) {
+        dialog.items.push_back(Item(L"Static", -1, row.label, 6, y + 3, 84, 12, SS_LEFT));
+        dialog.items.push_back(Item(L"msctls_trackbar32", row.slider, L"", 92, y, 94, 16,
+                                    WS_TABSTOP | TBS_HORZ | TBS_BOTH | TBS_NOTICKS));
+        dialog.items.push_back(Item(L"Edit", row.edit, L"", 192, y + 1, 38, 13,
+                                    WS_BORDER | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL));
+        y += 20;
+    }
+    dialog.items.push_back(Item(L"Button", 149, L"Default", 92, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
+    dialog.items.push_back(Item(L"Button", 150, L"Restore", 150, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
+    RegisterDialogTemplate(dialog);
+}
+
+} // namespace
+
+void RegisterSkinControlResources()
+{
+    // The icon files lie in the program folder, wherever the program was started from.
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder = module;
+    folder.erase(folder.find_last_of(L"/\\") + 1);
+    for (const unsigned id : kIconIds)
+        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    RegisterColorDialog();
+}
