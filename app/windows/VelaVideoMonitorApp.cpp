@@ -15,6 +15,7 @@
 #include "corvex/Corvex.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
+#include "skin/ResizableLayout.h"
 #include "skin/ScrollSkin.h"
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
@@ -238,6 +239,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     options = ParseStartOptions(arguments);
     RegisterStartupResources();
     RegisterSkinControlResources();
+    RegisterResizeSupportMessage();
     // From here on windows can be shown, so a crash is told in a message box.
     SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
