@@ -296,9 +296,9 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
                              device->rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
         if (!granted)
             continue;
-        tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        if (IsSourceListed(entry.id, number, DEVINFO_CHANNEL) < 0)
+        if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
+        tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
         entry.name = Ansi(channel->name);
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyCover] = cell(4);
@@ -317,9 +317,9 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
     for (const auto& [number, input] : inputs) {
         if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number))
             continue;
-        tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        if (IsSourceListed(entry.id, number, DEVINFO_INPUT) < 0)
+        if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
+        tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
         entry.name = Ansi(input->name);
         entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
@@ -538,7 +538,8 @@ void CAlarmDlg::Renumber(std::list<tagDeviceInfoList>& sorted)
 
 void CAlarmDlg::SetCellImage(int row, int column, int image)
 {
-    if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0 || row >= deviceInfoList.GetItemCount())
+    // The list itself refuses a row it does not have.
+    if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0)
         return;
     LVITEMW item{};
     item.mask = LVIF_IMAGE;
@@ -575,13 +576,21 @@ void CAlarmDlg::FillDeviceInfoList()
     lastGroupRow = 0;
     const wchar_t* labels[4] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
     auto insertRow = [&](int row, const CString& text, int image, int group) {
-        const int index = deviceInfoList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE, row, text, 0, 0, image, 0);
-        deviceInfoList.SetItemData(index, static_cast<DWORD_PTR>(group));
-        return index;
+        return deviceInfoList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM, row, text, 0, 0, image,
+                                         static_cast<LPARAM>(group));
     };
+    // The members of a group follow their head, so one look-up serves the whole group.
+    std::string lastId;
+    bool lastHost = false;
+    bool found = false;
+    CString nodeName;
     for (tagDeviceInfoList& entry : entries) {
-        bool found = false;
-        const CString nodeName = EntryNodeName(entry, found);
+        const bool hostEntry = entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE;
+        if (lastId != entry.id || lastHost != hostEntry || !found) {
+            nodeName = EntryNodeName(entry, found);
+            lastId = entry.id;
+            lastHost = hostEntry;
+        }
         if (!found)
             break;
         switch (entry.kind) {

@@ -1,0 +1,316 @@
+// The alarm centre's two hot paths on a generated large site (500 recorders of 16 channels and 4
+// alarm inputs, 50 alarm hosts of 64 zones), each next to its reference measured in the same run:
+//  - rebuilding the device information list (devices, then alarm hosts) against the same
+//    device-logic queries plus the same row and sub-item inserts into a bare list view;
+//  - FilterAlarmList over 10,000 alarms against inserting the same 10,000 rows into a bare
+//    owner-drawn list.
+// The ratios of the pairs are what the closing notes give.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "corvex/Corvex.h"
+#include "model/OrganizationCache.h"
+#include "model/OrganizationSource.h"
+#include "model/OrganizationTreeFill.h"
+#include "res/AlarmCentreResources.h"
+#include "setvane/AdminStore.h"
+#include "win/Controls.h"
+
+namespace {
+
+constexpr int kRecorders = 500;
+constexpr int kHosts = 50;
+constexpr int kAlarms = 10000;
+
+class BenchHost : public IAlarmCentreHost {
+public:
+    ICorvex* Corvex() override { return corvex; }
+    COrganizationCache* OrganizationCache() override { return cache; }
+    CAlarmEngine* AlarmEngine() override { return nullptr; }
+    CString Translate(const wchar_t* key) override { return key; }
+    void PostLogicCommand(const LogicCommand&) override {}
+    CString ProgramFolder() override { return L"/tmp/"; }
+    bool ReadLoginDialogIdentity(std::string&, std::string&) override { return false; }
+    bool HasAllRights() override { return true; }
+    bool HasRight(int) override { return true; }
+    bool RightsUnlocked() override { return true; }
+    int DefendOption() override { return 0; }
+    int IDmsOption() override { return 0; }
+    int AlarmCentreMonitor() override { return 0; }
+    bool MonitorRect(int, RECT&) override { return false; }
+    bool MainViewRect(RECT& rect, bool& fullScreen) override
+    {
+        rect = RECT{0, 0, 1024, 768};
+        fullScreen = false;
+        return true;
+    }
+    COLORREF AlarmColour(const wchar_t*, COLORREF fallback) override { return fallback; }
+    CImageList* DeviceTreeIcons() override { return nullptr; }
+    void GetDeviceChannelNames(CString&, const char*, CString&, int, int) override {}
+    void HidePopupWindows() override {}
+    void RegisterPopupWindow(HWND) override {}
+
+    ICorvex* corvex = nullptr;
+    COrganizationCache* cache = nullptr;
+};
+
+void WriteLargeSite(const std::filesystem::path& folder)
+{
+    std::ofstream site(folder / "Site.xml");
+    site << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Site>\n  <System mode=\"1\">\n"
+            "    <Server index=\"0\" address=\"192.0.2.50\" first=\"9000\" second=\"0\" />\n  </System>\n";
+    for (int d = 1; d <= 10; ++d)
+        site << "  <Department id=\"" << d << "\" parent=\"0\" code=\"D" << d << "\" name=\"Zone " << d << "\" />\n";
+    for (int r = 0; r < kRecorders; ++r) {
+        const int number = 2000 + r;
+        site << "  <Device number=\"" << number << "\" department=\"" << (r % 10) + 1 << "\" name=\"Recorder "
+             << r << "\" type=\"NVR\" protocol=\"hik\" model=\"NVR\" address=\"10.0." << r / 200 << "." << r % 200
+             << "\" port=\"8000\" user=\"admin\" password=\"x\" >\n";
+        for (int c = 0; c < 16; ++c)
+            site << "    <Channel number=\"" << c << "\" id=\"" << number * 100 + c << "\" name=\"Camera " << c
+                 << "\" />\n";
+        for (int i = 0; i < 4; ++i)
+            site << "    <AlarmIn number=\"" << i << "\" name=\"Input " << i << "\" />\n";
+        site << "  </Device>\n";
+    }
+    for (int h = 0; h < kHosts; ++h) {
+        site << "  <AlarmHost id=\"H-" << 100 + h << "\" department=\"" << (h % 10) + 1 << "\" name=\"Panel " << h
+             << "\" >\n";
+        for (int z = 0; z < 64; ++z)
+            site << "    <Zone number=\"" << z << "\" id=\"" << (800000 + h * 100 + z) << "\" name=\"Zone " << z
+                 << "\" />\n";
+        site << "  </AlarmHost>\n";
+    }
+    site << "</Site>\n";
+}
+
+// The site, logged in as the administrator, and the alarm centre over it; made once.
+struct LargeSite {
+    LargeSite()
+    {
+        folder = std::filesystem::temp_directory_path() / ("alarmbench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/Users.xml", folder / "Users.xml");
+        WriteLargeSite(folder);
+        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n";
+        setvane::AdminStore store;
+        store.Load(folder.string());
+        corvex = CreateCorvex();
+        corvex->SetAdminDataPath(folder.string().c_str());
+        std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            AdminDeviceRecord record;
+            setvane::FillDeviceRecord(*devices[i], record);
+            corvex->SetDeviceEntry(&record.login, static_cast<int>(i), static_cast<int>(devices.size()) - 1, 0, 0);
+        }
+        LogicCommand login;
+        std::memset(&login, 0, sizeof login);
+        login.code = 101;
+        std::memcpy(login.secondText, "admin\0admin", 11);
+        corvex->PostCommand(&login);
+        while (!corvex->IsReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        source = std::make_unique<CorvexOrganizationSource>(corvex);
+        cache = std::make_unique<COrganizationCache>(source.get());
+        cache->Rebuild();
+        SetOrgTreeEnvironment(cache.get(), corvex, 0);
+        host.corvex = corvex;
+        host.cache = cache.get();
+        RegisterAlarmCentreResources(std::wstring(VELA_PROGRAM_DIR L"/"));
+        // The template holds the video grid, whose control the program registers at start.
+        if (HMODULE grid = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx"))
+            if (auto entry = reinterpret_cast<long (*)()>(GetProcAddress(grid, "DllRegisterServer")))
+                entry();
+        dialog = std::make_unique<CAlarmDlg>(host);
+        dialog->Create(nullptr);
+        dialog->shown = 1;
+        dialog->LayoutWindow(1024, 768);
+    }
+
+    std::filesystem::path folder;
+    ICorvex* corvex = nullptr;
+    std::unique_ptr<CorvexOrganizationSource> source;
+    std::unique_ptr<COrganizationCache> cache;
+    BenchHost host;
+    std::unique_ptr<CAlarmDlg> dialog;
+};
+
+LargeSite& Site()
+{
+    static LargeSite site;
+    return site;
+}
+
+HWND BareList(DWORD style)
+{
+    HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_POPUP | LVS_REPORT | style, 0, 0, 720, 513, nullptr, nullptr,
+                                nullptr, nullptr);
+    for (int c = 0; c < 34; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<LPWSTR>(L"1");
+        column.cx = 30;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    return list;
+}
+
+void SetImage(HWND list, int row, int column, int image)
+{
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.iImage = image;
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void InsertRow(HWND list, int row, const wchar_t* text, LPARAM data = 0)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = const_cast<LPWSTR>(text);
+    item.lParam = data;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void SetText(HWND list, int row, int column, const wchar_t* text)
+{
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void RebuildDeviceInformationList(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    for (auto _ : state) {
+        site.dialog->kindView = 0;
+        site.dialog->RebuildDeviceList();
+        site.dialog->kindView = 1;
+        site.dialog->RebuildDeviceList();
+    }
+    state.counters["rows"] = site.dialog->deviceInfoList.GetItemCount();
+}
+BENCHMARK(RebuildDeviceInformationList)->Unit(benchmark::kMillisecond);
+
+// The same queries and inserts without the alarm centre: four rows and three queried cells per
+// channel, one per input of each recorder; two rows per 32 zones and two queried cells per zone.
+void ReferenceQueriesAndInserts(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    HWND list = BareList(0);
+    BYTE flag = 0;
+    for (auto _ : state) {
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        for (int r = 0; r < kRecorders; ++r) {
+            const std::string id = std::to_string(2000 + r);
+            const int row = r * 4;
+            for (int i = 0; i < 4; ++i) {
+                InsertRow(list, row + i, i == 0 ? L"Recorder" : L"", row);
+                SetText(list, row + i, 1, L"Moving Detect");
+            }
+            for (int c = 0; c < 16; ++c)
+                for (int code : {1, 4, 3}) {
+                    site.corvex->GetAlarmActive(id.c_str(), c, code, &flag, 1);
+                    site.corvex->GetAlarmArmed(id.c_str(), c, code, &flag, 1);
+                    SetImage(list, row + (code == 1 ? 1 : code == 4 ? 2 : 0), c + 2, flag ? 10 : 3);
+                }
+            for (int i = 0; i < 4; ++i) {
+                site.corvex->GetAlarmActive(id.c_str(), i, 2, &flag, 1);
+                site.corvex->GetAlarmArmed(id.c_str(), i, 2, &flag, 1);
+                SetImage(list, row + 3, i + 2, flag ? 11 : 5);
+            }
+        }
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        for (int h = 0; h < kHosts; ++h) {
+            const std::string id = "H-" + std::to_string(100 + h);
+            for (int i = 0; i < 4; ++i) {
+                InsertRow(list, h * 4 + i, i == 0 ? L"Panel" : L"", h * 4);
+                SetText(list, h * 4 + i, 1, i % 2 == 0 ? L"Arm" : L"ByPass(1)");
+            }
+            for (int z = 0; z < 64; ++z) {
+                site.corvex->GetAlarmActive(id.c_str(), z, 2, &flag, 2);
+                site.corvex->GetAlarmArmed(id.c_str(), -1, 2, &flag, 2);
+                SetImage(list, h * 4 + 2 * (z / 32), z % 32 + 2, flag ? 11 : 5);
+                site.corvex->GetAlarmHostArmed(id.c_str(), z, -1, &flag);
+                SetImage(list, h * 4 + 2 * (z / 32) + 1, z % 32 + 2, flag ? 20 : 21);
+            }
+        }
+    }
+    DestroyWindow(list);
+}
+BENCHMARK(ReferenceQueriesAndInserts)->Unit(benchmark::kMillisecond);
+
+void FilterTenThousandAlarms(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    site.dialog->alarms.clear();
+    for (int i = 0; i < kAlarms; ++i) {
+        tagAlarmInfo entry;
+        std::snprintf(entry.devid, sizeof entry.devid, "%d", 2000 + i % kRecorders);
+        entry.chlindex = i % 16;
+        entry.alarmtype = 3;
+        entry.alarmstate = 1;
+        entry.kind = 3;
+        entry.devtype = 1;
+        entry.key = i + 1;
+        std::wcscpy(entry.timetext, L"2026-12-12 11:00:00");
+        site.dialog->alarms[entry.key] = entry;
+    }
+    for (auto _ : state)
+        site.dialog->FilterAlarmList(0);
+    state.counters["rows"] = site.dialog->alarmList.GetItemCount();
+}
+BENCHMARK(FilterTenThousandAlarms)->Unit(benchmark::kMillisecond);
+
+void ReferenceOwnerDrawnInserts(benchmark::State& state)
+{
+    HWND list = BareList(LVS_OWNERDRAWFIXED);
+    const wchar_t* event = L"Alarm(Motion Detect)! Histology: Zone 1, Device: Recorder 1, Channel: Camera 1";
+    for (auto _ : state) {
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        for (int i = 0; i < kAlarms; ++i) {
+            InsertRow(list, 0, L"1");
+            SetText(list, 0, 3, L"NoAlarmConfirm");
+            SetText(list, 0, 2, L"2026-12-12 11:00:00");
+            SetText(list, 0, 4, event);
+        }
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    }
+    DestroyWindow(list);
+}
+BENCHMARK(ReferenceOwnerDrawnInserts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window goes before the thread's window system does.
+    if (Site().dialog)
+        Site().dialog->DestroyWindow();
+    Site().dialog.reset();
+    return 0;
+}
