@@ -204,7 +204,7 @@ void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& cha
     if (nodeId == nullptr)
         return;
     COrganizationCache& cache = GetCoreContext()->organizationCache;
-    if (nodeKind == 7) {
+    if (nodeKind == ORG_NAMES_IDMS) {
         CFLiDms* idms = cache.FindIDms(nodeId);
         if (idms == nullptr)
             return;
@@ -213,7 +213,7 @@ void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& cha
             channelName = NodeName(node->name, sizeof(node->name));
         return;
     }
-    if (nodeKind == 6) {
+    if (nodeKind == ORG_NAMES_ALARM_HOST) {
         CFLAlarmHost* host = cache.FindAlarmHost(nodeId);
         if (host == nullptr)
             return;
@@ -228,7 +228,7 @@ void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& cha
     deviceName = NodeName(device->name, sizeof(device->name));
     if (FieldText(device->deviceType, sizeof(device->deviceType)) == "IPC") {
         channelName = deviceName;
-    } else if (nodeKind == 4) {
+    } else if (nodeKind == ORG_NAMES_ALARM_INPUT) {
         if (CFLAlarm* input = cache.FindDeviceAlarm(device, channel))
             channelName = NodeName(input->name, sizeof(input->name));
     } else if (CFLChannel* node = cache.FindDeviceChannel(device, channel)) {
@@ -258,7 +258,7 @@ LogicCommand BuildTalkLogEntry(const LogicCommand& event, int logCode)
     CString deviceName = T(L"Nothing");
     CString channelName = T(L"Nothing");
     const std::string deviceId(FieldText(event.deviceId, sizeof(event.deviceId)));
-    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, 0, 3);
+    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, 0, ORG_NAMES_CHANNEL);
     const CString text = T(logCode == LOGIC_CMD_LOG_START_TALK ? L"StartTalk" : L"StopTalk") + T(ResultKey(event)) +
                          L" " + T(L"Device") + L":" + deviceName;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
@@ -300,7 +300,10 @@ LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
         break;
     }
     const CString armText = T(event.channel == 1 ? L"AlarmArm" : L"AlarmDisArm");
-    const int nodeKind = kind == 8 ? 6 : kind >= 100 ? 7 : kind == 2 ? 4 : 3;
+    const int nodeKind = kind == 8     ? ORG_NAMES_ALARM_HOST
+                         : kind >= 100 ? ORG_NAMES_IDMS
+                         : kind == 2   ? ORG_NAMES_ALARM_INPUT
+                                       : ORG_NAMES_CHANNEL;
     const int channel = static_cast<int>(event.wide32);
     CString deviceName = T(L"Nothing");
     CString channelName = T(L"Nothing");

@@ -15,8 +15,8 @@ extern std::int32_t initialDeviceListDone;
 
 void DispatchLogicEvent(LogicCommand& record);
 
-// Display names of a device, alarm host (node kind 6) or iDms node (7) and of one of its channels
-// (node kind 4: an alarm input) from the organisation cache; an output is left unchanged when its
+// Display names of a device, alarm host or iDms node and of one of its channels (nodeKind is one of
+// ORG_NAMES_*) from the organisation cache; an output is left unchanged when its
 // node is not found.
 void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& channelName, int channel, int nodeKind);
 

@@ -57,7 +57,7 @@ void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKin
 
     CString deviceName = Translate(L"Nothing");
     CString channelName = deviceName;
-    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, record.channel, 3);
+    GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, record.channel, ORG_NAMES_CHANNEL);
     CString paneNumber;
     paneNumber.Format(L"%d", index + 1);
     const CString text = Translate(code == LOGIC_CMD_LOG_START_REALPLAY ? L"StartRealPlay" : L"StopRealPlay") +

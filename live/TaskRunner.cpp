@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "win/Files.h"
 #include "win/Threads.h"
 #include "win/Time.h"
@@ -17,14 +18,6 @@ constexpr DWORD kTickSleepMs = 5;
 bool SameDevice(const char* first, const char* second)
 {
     return std::strncmp(first, second, sizeof(tagTaskStep::deviceId)) == 0;
-}
-
-LogicCommand ZeroCommand(int code)
-{
-    LogicCommand record;
-    std::memset(&record, 0, sizeof record);
-    record.code = code;
-    return record;
 }
 
 }  // namespace
@@ -47,7 +40,7 @@ tagTaskStep MakeTaskRequest(int kind, int action, int source, int windowHandle, 
 
 LogicCommand BuildOpenVideoCommand(const tagTaskStep& step)
 {
-    LogicCommand record = ZeroCommand(LOGIC_CMD_OPEN_VIDEO);
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
     record.kind = step.source;
     record.value = step.windowHandle;
     record.channel = step.channel;
@@ -60,7 +53,7 @@ LogicCommand BuildOpenVideoCommand(const tagTaskStep& step)
 
 LogicCommand BuildCloseVideoCommand(const tagTaskStep& step)
 {
-    LogicCommand record = ZeroCommand(LOGIC_CMD_CLOSE_VIDEO);
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_CLOSE_VIDEO);
     record.kind = step.source;
     record.value = step.windowHandle;
     record.channel = step.channel;
@@ -72,7 +65,7 @@ LogicCommand BuildCloseVideoCommand(const tagTaskStep& step)
 
 LogicCommand BuildGotoPresetCommand(const tagTaskStep& step)
 {
-    LogicCommand record = ZeroCommand(LOGIC_CMD_PTZ_EXTENDED);
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_PTZ_EXTENDED);
     record.value = 1;
     record.channel = step.channel;
     record.wide32 = step.preset;
@@ -82,7 +75,7 @@ LogicCommand BuildGotoPresetCommand(const tagTaskStep& step)
 
 LogicCommand BuildTaskLogEntry(int code, const std::wstring& translatedKey, const wchar_t* name)
 {
-    LogicCommand record = ZeroCommand(code);
+    LogicCommand record = MakeLogicCommand(code);
     const std::string utf8Name = WideToUtf8(name != nullptr ? name : L"");
     // The ANSI code page is UTF-8 here, so both name fields hold the same bytes, cut to each field.
     CopyFixedText(record.deviceId, utf8Name);

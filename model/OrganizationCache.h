@@ -26,6 +26,13 @@ constexpr int ORG_SERVER_SLOTS = 32;
 constexpr int ORG_DECODER_DEPARTMENT = 2;
 constexpr int ORG_STREAM_ANY = 256;
 
+// The kinds of source whose device and channel names the event texts look up: a device's video
+// channel, a device's alarm input, an alarm host's zone, an iDms node's channel.
+constexpr int ORG_NAMES_CHANNEL = 3;
+constexpr int ORG_NAMES_ALARM_INPUT = 4;
+constexpr int ORG_NAMES_ALARM_HOST = 6;
+constexpr int ORG_NAMES_IDMS = 7;
+
 struct DeviceChannelCount {
     char deviceId[32];
     std::int32_t channelCount;

@@ -175,7 +175,10 @@ void CAlarmLogBook::PostLogEntry(int code, const char* sourceId, int channel, in
         kind = host.Translate(key);
     CString deviceName = host.Translate(L"Nothing");
     CString channelName = deviceName;
-    const int nodeKind = sourceKind == 3 ? 7 : sourceKind == 2 ? 6 : logType == 2 ? 4 : 3;
+    const int nodeKind = sourceKind == 3 ? ORG_NAMES_IDMS
+                         : sourceKind == 2 ? ORG_NAMES_ALARM_HOST
+                         : logType == 2    ? ORG_NAMES_ALARM_INPUT
+                                           : ORG_NAMES_CHANNEL;
     host.GetDeviceChannelNames(deviceName, sourceId, channelName, channel, nodeKind);
     CString text = kind + L" " + host.Translate(L"Device") + L":" + deviceName;
     if (!(logType == 7 && !(sourceKind == 3 && channel != -1)))

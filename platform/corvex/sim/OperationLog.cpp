@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "corvex/LogicCodes.h"
 #include "win/Time.h"
 
 namespace corvex {
@@ -112,7 +113,7 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
     std::string text;
     AddLine(text, "Time", LogTime(unixMs));
     const char* operation = entry->operation;
-    if (request.code == 1036) {
+    if (request.code == LOGIC_CMD_LOG_ARM_STATE) {
         // The arm state at 12; alarm kind 8 is a whole alarm host, the others a channel.
         bool armed = request.channel == 1;
         operation = request.value == 8 ? (armed ? "Alarm_Arm" : "Alarm_NoArm") : (armed ? "Alarm_Link" : "Alarm_NoLink");
@@ -127,17 +128,18 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
     int result = 0;
     if (entry->resultAt8 || playbackKind)
         result = request.value;
-    else if (request.code == 1038)
+    else if (request.code == LOGIC_CMD_LOG_CAPTURE_PICTURE)
         result = request.channel;
     AddLine(text, "Ret", std::to_string(result));
     std::string device = Field(request.deviceId, sizeof request.deviceId);
     if (entry->deviceAt48 && !device.empty())
         AddLine(text, "DevId", device);
-    if (request.code == 1034 || request.code == 1035 || request.code == 1041)
+    if (request.code == LOGIC_CMD_LOG_ALARM || request.code == LOGIC_CMD_LOG_ALARM_CONFIRM ||
+        request.code == LOGIC_CMD_LOG_ALARM_CENTRE)
         AddLine(text, "AlarmType", std::to_string(request.channel));
-    else if (request.code == 1036 && request.value != 8)
+    else if (request.code == LOGIC_CMD_LOG_ARM_STATE && request.value != 8)
         AddLine(text, "AlarmType", std::to_string(request.value));
-    if (entry->deviceAt48 && !device.empty() && !(request.code == 1036 && request.value == 8)) {
+    if (entry->deviceAt48 && !device.empty() && !(request.code == LOGIC_CMD_LOG_ARM_STATE && request.value == 8)) {
         switch (entry->channel) {
         case ChannelAt::Word12:
             AddLine(text, "Chl", std::to_string(request.channel));
@@ -156,7 +158,7 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
     static constexpr const char* kNameKeys[] = {nullptr, "TaskName", "PlanName", "ConfigName", "ProjectName", "File"};
     if (const char* key = kNameKeys[static_cast<int>(entry->name)]; key != nullptr && !name.empty())
         AddLine(text, key, name);
-    if (request.code == 1026 && !userName.empty())
+    if (request.code == LOGIC_CMD_LOG_LOGIN && !userName.empty())
         AddLine(text, "User", userName);
     std::string detail = Field(request.thirdText, sizeof request.thirdText);
     if (!detail.empty())

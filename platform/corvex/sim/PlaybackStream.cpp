@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "corvex/LogicCommand.h"
 #include "recording/ScaleRegion.h"
 #include "recording/TestPattern.h"
 #include "setvane/AdminStore.h"
@@ -175,9 +176,7 @@ bool PlaybackStream::FinishClipLocked(std::optional<Clip>& finished)
 
 LogicCommand PlaybackStream::ProgressEvent(int kind, std::int64_t recordTimeMs) const
 {
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = 506;
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_PLAYBACK_POS);
     event.kind = static_cast<std::int32_t>(spec.keyWord);
     event.value = kind;
     event.channel = static_cast<std::int32_t>(recordTimeMs / 1000);

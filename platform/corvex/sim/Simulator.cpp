@@ -18,14 +18,6 @@ void EmitLogText(const std::string& text);
 
 namespace {
 
-LogicCommand MakeEvent(int code)
-{
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = code;
-    return event;
-}
-
 void SetDeviceText(LogicCommand& event, const std::string& id)
 {
     CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
@@ -235,11 +227,11 @@ int CorvexSimulator::PostCommand(const LogicCommand* record)
         std::lock_guard<std::mutex> guard(lock);
         if (shutDown)
             return -1;
-        if (copy.code == 101)
+        if (copy.code == LOGIC_CMD_LOGIN)
             loginPending = true;
     }
     std::uint32_t delay = 0;
-    if (copy.code == 101) {
+    if (copy.code == LOGIC_CMD_LOGIN) {
         std::lock_guard<std::mutex> guard(lock);
         // The delay of the site file in the admin folder the login is about to read.
         delay = static_cast<std::uint32_t>(
@@ -252,49 +244,49 @@ int CorvexSimulator::PostCommand(const LogicCommand* record)
 void CorvexSimulator::HandleCommand(const LogicCommand& record)
 {
     switch (record.code) {
-    case 101:
+    case LOGIC_CMD_LOGIN:
         HandleLogin(record);
         return;
-    case 201:
+    case LOGIC_CMD_OPEN_VIDEO:
         HandleOpen(record);
         return;
-    case 203:
+    case LOGIC_CMD_CLOSE_VIDEO:
         HandleClose(record);
         return;
-    case 212:
+    case LOGIC_CMD_START_PLAN_RECORD:
         HandleStartRecord(record);
         return;
-    case 213:
+    case LOGIC_CMD_STOP_PLAN_RECORD:
         HandleStopRecord(record);
         return;
-    case 420:
+    case LOGIC_CMD_ADMIN_DEVICE_LOGIN:
         HandleAdminDeviceLogin(record);
         return;
-    case 501:
+    case LOGIC_CMD_QUERY_RECORDS:
         HandleSearchRecords(record);
         return;
-    case 502:
+    case LOGIC_CMD_START_PLAYBACK:
         HandlePlay(record);
         return;
-    case 503:
+    case LOGIC_CMD_PAUSE_PLAYBACK:
         HandlePause(record);
         return;
-    case 504:
+    case LOGIC_CMD_STOP_PLAYBACK:
         HandleStopPlay(record);
         return;
-    case 505:
+    case LOGIC_CMD_SEEK_PLAYBACK:
         HandleSeek(record);
         return;
-    case 507:
+    case LOGIC_CMD_START_CLIP_RECORD:
         HandleStartClip(record);
         return;
-    case 508:
+    case LOGIC_CMD_STOP_CLIP_RECORD:
         HandleStopClip(record);
         return;
-    case 518:
+    case LOGIC_CMD_RETARGET_PLAYBACK:
         HandleRetargetZoom(record);
         return;
-    case 519:
+    case LOGIC_CMD_ROOM_PLAYBACK:
         HandleZoom(record);
         return;
     default:
@@ -392,7 +384,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         int result = record.channel;  // the program's own check of the user comes first
         if (result == 0)
             result = LoginResultLocked(name, password);
-        LogicCommand answer = MakeEvent(101);
+        LogicCommand answer = MakeLogicCommand(LOGIC_CMD_LOGIN);
         answer.value = result;
         events.push_back(answer);
         if (result == 0) {
@@ -407,10 +399,10 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
             loggedIn = true;
             current = ++session;
             connectDelay = behaviour.connectDelayMs;
-            LogicCommand ready = MakeEvent(103);
+            LogicCommand ready = MakeLogicCommand(LOGIC_CMD_ORGANIZATION_READY);
             ready.value = 2;
             events.push_back(ready);
-            events.push_back(MakeEvent(402));
+            events.push_back(MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED));
         }
     }
     gone.clear();
@@ -439,7 +431,7 @@ void CorvexSimulator::Connect(std::uint64_t expected)
 
 void CorvexSimulator::AppendStateEventLocked(const SiteObject& object, Events& events) const
 {
-    LogicCommand event = MakeEvent(StateEventCode(object.kind));
+    LogicCommand event = MakeLogicCommand(StateEventCode(object.kind));
     event.value = object.Online() ? 1 : 0;
     if (object.kind == "IDms")
         event.channel = -1;
@@ -479,7 +471,7 @@ void CorvexSimulator::SetStreamsPausedLocked(const std::string& deviceId, bool p
         if (stream->deviceId != deviceId || stream->worker->Paused() == paused)
             continue;
         stream->worker->SetPaused(paused);
-        LogicCommand event = MakeEvent(209);
+        LogicCommand event = MakeLogicCommand(LOGIC_CMD_STREAM_STATUS);
         event.kind = stream->source;
         event.value = paused ? 1 : 2;
         event.channel = stream->channel;
@@ -607,7 +599,7 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
 
 void CorvexSimulator::HandleAdminDeviceLogin(const LogicCommand& record)
 {
-    LogicCommand answer = MakeEvent(420);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_ADMIN_DEVICE_LOGIN);
     answer.kind = record.kind;
     bool reachable = record.deviceId[0] != '\0';
     answer.value = reachable ? 0 : kResultConnectError;

@@ -21,10 +21,17 @@
 #include "SiteBehaviour.h"
 #include "StreamWorker.h"
 #include "corvex/Corvex.h"
+#include "corvex/LogicCommand.h"
 #include "recording/RecordingFile.h"
 #include "setvane/AdminStore.h"
 
 namespace corvex {
+
+// A text the program handed in, read up to its terminator and never past limit bytes.
+inline std::string Text(const char* text, std::size_t limit = 256)
+{
+    return std::string(FieldText(text, limit));
+}
 
 // Result codes of the library, as the program's result table knows them.
 constexpr int kResultParamError = static_cast<int>(0x81000004u);

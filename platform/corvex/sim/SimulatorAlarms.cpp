@@ -13,19 +13,6 @@ namespace {
 constexpr int kZoneAlarmCode = 2;
 constexpr int kHostLogType = 8;
 
-LogicCommand MakeEvent(int code)
-{
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = code;
-    return event;
-}
-
-std::string Text(const char* text, std::size_t limit = 256)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 const std::string& SourceOf(const std::tuple<std::string, int, int, int>& key) { return std::get<0>(key); }
 int ChannelOf(const std::tuple<std::string, int, int, int>& key) { return std::get<1>(key); }
 int CodeOf(const std::tuple<std::string, int, int, int>& key) { return std::get<2>(key); }
@@ -100,7 +87,7 @@ void CorvexSimulator::AppendHostNoticeLocked(const std::string& hostId, int zone
 {
     // Zone -1 has the alarm centre read every zone's alarm and arming again; a zone number with
     // the bypass flag only the bypass states.
-    LogicCommand notice = MakeEvent(803);
+    LogicCommand notice = MakeLogicCommand(LOGIC_CMD_ALARM_HOST_ALARM);
     notice.channel = 1;
     notice.wide32 = zone;
     notice.wide40 = bypassFlag;
@@ -117,7 +104,7 @@ void CorvexSimulator::ReportAlarmLocked(const AlarmKey& key, bool started, Event
     int target = TargetOf(key);
     // iDms nodes report starts only; the program takes every 807 for a new alarm.
     if (target != kTargetIdms || started) {
-        LogicCommand event = MakeEvent(target == kTargetIdms ? 807 : 801);
+        LogicCommand event = MakeLogicCommand(target == kTargetIdms ? 807 : 801);
         event.value = code;
         event.channel = started ? 1 : 2;
         event.wide32 = channel;
@@ -208,7 +195,7 @@ int CorvexSimulator::ClearAlarmArming()
                                      [](const AlarmKey& key) { return TargetOf(key) == kTargetAlarmHost; });
         armed.clear();
         if (hostArmed && loggedIn) {
-            LogicCommand refresh = MakeEvent(803);  // 0 at 12: every host's zones again
+            LogicCommand refresh = MakeLogicCommand(LOGIC_CMD_ALARM_HOST_ALARM);  // 0 at 12: every host's zones again
             events.push_back(refresh);
         }
     }

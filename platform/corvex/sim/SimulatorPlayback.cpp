@@ -9,23 +9,10 @@
 namespace corvex {
 namespace {
 
-LogicCommand MakeEvent(int code)
-{
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = code;
-    return event;
-}
-
-std::string Text(const char* text, std::size_t limit)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 // The answer of 503, 504, 505, 507, 508 and 519: the request's key, the result at 8, the window at 12.
 LogicCommand WindowAnswer(const LogicCommand& request, int result, std::int32_t windowId)
 {
-    LogicCommand answer = MakeEvent(request.code);
+    LogicCommand answer = MakeLogicCommand(request.code);
     answer.kind = request.kind;
     answer.value = result;
     answer.channel = windowId;
@@ -113,7 +100,7 @@ void CorvexSimulator::HandlePlay(const LogicCommand& record)
         if (zoomWindow != 0)
             ClearVideoFrame(WindowFromId(zoomWindow));
     }
-    LogicCommand answer = MakeEvent(502);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
     answer.kind = record.kind;  // request id at 4, file id at 6
     answer.value = result;
     answer.channel = record.channel;

@@ -8,11 +8,6 @@
 namespace corvex {
 namespace {
 
-std::string Text(const char* text, std::size_t limit = 256)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 // The devices a LAN search finds next to the site.
 const LanDeviceEntry kLanDevices[] = {
     {1, "192.0.2.101", 37777, "00:12:34:56:78:01", "IPC-HFW", "Lab camera 1", 1, {}},
@@ -258,9 +253,7 @@ int CorvexSimulator::SetDeviceEntry(const void* loginPart, int index, int lastIn
                 RemoveStreamsLocked([&](const SimStream& s) { return FindObjectLocked("Device", s.deviceId) == nullptr; },
                                     removed);
                 for (const auto& s : removed) {
-                    LogicCommand event;
-                    std::memset(&event, 0, sizeof event);
-                    event.code = 209;
+                    LogicCommand event = MakeLogicCommand(LOGIC_CMD_STREAM_STATUS);
                     event.kind = s->source;
                     event.value = 3;
                     event.channel = s->channel;

@@ -11,11 +11,6 @@ constexpr int kResultNoSuchDevice = static_cast<int>(0x81000007u);
 constexpr int kResultRepeated = static_cast<int>(0x81000011u);
 constexpr int kResultInvalidOperation = static_cast<int>(0x81000016u);
 
-std::string Text(const char* text, std::size_t limit = 256)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 std::int64_t NowSeconds()
 {
     return PlatformClock::NowUnixMs() / 1000;
@@ -25,9 +20,7 @@ std::int64_t NowSeconds()
 // recording's file at 304, as the program's record marks and operation log read them.
 LogicCommand RecordAnswer(int code, int result, const std::string& deviceId, int channel, const std::string& file)
 {
-    LogicCommand answer;
-    std::memset(&answer, 0, sizeof answer);
-    answer.code = code;
+    LogicCommand answer = MakeLogicCommand(code);
     answer.value = result;
     answer.channel = channel;
     CopyFixedText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
@@ -58,7 +51,7 @@ void CorvexSimulator::HandleStartRecord(const LogicCommand& record)
             recordings[{deviceId, channel}] =
                 ChannelRecording{record.channel, static_cast<int>(record.wide40), NowSeconds(), file, 0};
     }
-    Deliver({RecordAnswer(212, result, deviceId, channel, file)}, {});
+    Deliver({RecordAnswer(LOGIC_CMD_START_PLAN_RECORD, result, deviceId, channel, file)}, {});
 }
 
 void CorvexSimulator::HandleStopRecord(const LogicCommand& record)
@@ -79,7 +72,7 @@ void CorvexSimulator::HandleStopRecord(const LogicCommand& record)
             recordings.erase(it);
         }
     }
-    Deliver({RecordAnswer(213, result, deviceId, channel, file)}, {});
+    Deliver({RecordAnswer(LOGIC_CMD_STOP_PLAN_RECORD, result, deviceId, channel, file)}, {});
 }
 
 int CorvexSimulator::GetRecordState(const char* deviceId, int channel, int)

@@ -21,11 +21,6 @@ constexpr std::size_t kItemsPerReply = 16;
 constexpr std::uint32_t kFirstReplyDelayMs = 40;
 constexpr std::uint32_t kReplySpacingMs = 20;
 
-std::string Text(const char* text, std::size_t limit)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 void PutInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
 {
     std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
@@ -75,14 +70,6 @@ LogicRecordFile MakeItem(int source, const PlannedRecord& record, const std::str
     item.fileLength = lengthKb;
     CopyFixedText(item.fileName, sizeof item.fileName, fileName.c_str());
     return item;
-}
-
-LogicCommand MakeEvent(int code)
-{
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = code;
-    return event;
 }
 
 // A file of the platform store, to be written unless it is there already.
@@ -163,7 +150,7 @@ void CorvexSimulator::HandleSearchRecords(const LogicCommand& record)
     const std::int64_t end = GetInt32(record, 36);
     const std::string card = Text(record.secondText, 64);
 
-    LogicCommand answer = MakeEvent(501);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_QUERY_RECORDS);
     answer.kind = record.kind;  // request id at 4, days and requester at 6, as asked
     answer.channel = record.channel;
     PutInt32(answer, 32, static_cast<std::int32_t>(begin));

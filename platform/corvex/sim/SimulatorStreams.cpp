@@ -11,19 +11,6 @@
 namespace corvex {
 namespace {
 
-LogicCommand MakeEvent(int code)
-{
-    LogicCommand event;
-    std::memset(&event, 0, sizeof event);
-    event.code = code;
-    return event;
-}
-
-std::string Text(const char* text, std::size_t limit = 256)
-{
-    return text == nullptr ? std::string() : std::string(text, strnlen(text, limit));
-}
-
 const setvane::ChannelInfo* FindChannel(const setvane::DeviceInfo& device, int number)
 {
     for (const setvane::ChannelInfo& c : device.channels)
@@ -87,7 +74,7 @@ void CorvexSimulator::HandleOpen(const LogicCommand& record)
             }
         }
     }
-    LogicCommand answer = MakeEvent(201);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
     answer.kind = record.kind;
     answer.value = result;
     answer.channel = record.channel;
@@ -127,7 +114,7 @@ void CorvexSimulator::HandleClose(const LogicCommand& record)
     removed.clear();  // joins the workers, outside the lock
     if (windowEmpty && record.part1 == 0)
         ClearVideoFrame(WindowFromId(record.value));
-    LogicCommand answer = MakeEvent(203);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_CLOSE_VIDEO);
     answer.kind = record.kind;
     answer.value = 0;
     answer.channel = record.channel;
@@ -379,7 +366,7 @@ int CorvexSimulator::SetStreamStatus(std::int32_t windowId, int status)
                     continue;
                 if (status != 3)
                     s->worker->SetPaused(status == 1);
-                LogicCommand event = MakeEvent(209);
+                LogicCommand event = MakeLogicCommand(LOGIC_CMD_STREAM_STATUS);
                 event.kind = s->source;
                 event.value = status;
                 event.channel = s->channel;

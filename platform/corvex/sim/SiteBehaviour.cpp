@@ -1,7 +1,9 @@
 #include "SiteBehaviour.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "corvex/iDmsAlarmKinds.h"
 #include "win/Profile.h"
 
 namespace corvex {
@@ -24,8 +26,8 @@ int ReadInt(const std::string& path, const std::string& section, const char* key
 
 bool IsIdmsAlarmCode(int code)
 {
-    return (code >= 100 && code <= 108) || (code >= 200 && code <= 211) || code == 300 || code == 301 ||
-           code == 400 || code == 401;
+    return std::any_of(std::begin(kiDmsAlarmKinds), std::end(kiDmsAlarmKinds),
+                       [code](const iDmsAlarmKind& kind) { return kind.code == code; });
 }
 
 ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
