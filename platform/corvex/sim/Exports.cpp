@@ -102,6 +102,11 @@ std::uint64_t CorvexFramesRendered(ICorvex* corvex)
     return corvex != nullptr ? corvex::Simulator(corvex)->FramesRendered() : 0;
 }
 
+int CorvexStorageFullNotices(ICorvex* corvex)
+{
+    return corvex != nullptr ? corvex::Simulator(corvex)->StorageFullNotices() : 0;
+}
+
 int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, std::int64_t dayTime,
                             CorvexPlannedRecord* records, int capacity)
 {

@@ -185,6 +185,7 @@ void CorvexSimulator::Shutdown()
 {
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
+    std::map<ChannelKey, std::unique_ptr<LocalRecording>> localGone;
     {
         std::lock_guard<std::mutex> guard(lock);
         shutDown = true;
@@ -192,8 +193,10 @@ void CorvexSimulator::Shutdown()
         ++session;
         gone.swap(streams);
         played.swap(playbacks);
+        localGone.swap(localRecordings);
     }
     played.clear();
+    localGone.clear();
     loop.Stop();
     for (const auto& stream : gone)
         ClearVideoFrame(WindowFromId(stream->windowId));
@@ -253,11 +256,21 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_CLOSE_VIDEO:
         HandleClose(record);
         return;
+    case LOGIC_CMD_START_LOCAL_RECORD:
+        HandleStartLocalRecord(record);
+        return;
+    case LOGIC_CMD_STOP_LOCAL_RECORD:
+        HandleStopLocalRecord(record);
+        return;
     case LOGIC_CMD_START_PLAN_RECORD:
         HandleStartRecord(record);
         return;
     case LOGIC_CMD_STOP_PLAN_RECORD:
         HandleStopRecord(record);
+        return;
+    case LOGIC_CMD_STORAGE_FULL:
+        // The program found a storage volume full; the site keeps no storage of its own to act on.
+        ++storageFullNotices;
         return;
     case LOGIC_CMD_ADMIN_DEVICE_LOGIN:
         HandleAdminDeviceLogin(record);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "LocalRecording.h"
 #include "PlaybackStream.h"
 #include "RecordPlan.h"
 #include "SiteBehaviour.h"
@@ -166,6 +167,7 @@ public:
     int GetAlarmState(const std::string& sourceId, int channel, int alarmCode, int sourceKind);
     int GetChannelMark(const std::string& deviceId, int channel, std::int64_t* time);
     std::uint64_t FramesRendered() const { return framesRendered.load(); }
+    int StorageFullNotices() const { return storageFullNotices.load(); }
     int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
     std::string PlatformStoreFolder();
     int GetPlaybackState(std::int32_t windowId, PlaybackState& state);
@@ -185,6 +187,8 @@ private:
     void HandleAdminDeviceLogin(const LogicCommand& record);
     void HandleStartRecord(const LogicCommand& record);
     void HandleStopRecord(const LogicCommand& record);
+    void HandleStartLocalRecord(const LogicCommand& record);
+    void HandleStopLocalRecord(const LogicCommand& record);
     void HandleSearchRecords(const LogicCommand& record);
     void HandlePlay(const LogicCommand& record);
     void HandlePause(const LogicCommand& record);
@@ -245,6 +249,7 @@ private:
 
     EventLoop loop;
     std::atomic<std::uint64_t> framesRendered{0};
+    std::atomic<int> storageFullNotices{0};
 
     mutable std::mutex lock;
     // All below guarded by lock.
@@ -277,6 +282,8 @@ private:
     // Picture adjustments by (device id, channel), shared with the channel's stream workers.
     std::map<std::pair<std::string, int>, std::shared_ptr<SharedVideoColour>> videoColours;
     std::shared_ptr<SharedVideoColour> VideoColourLocked(const std::string& deviceId, int channel);
+    // The operator's own recordings (206 to 207), apart from the device's plan recordings.
+    std::map<ChannelKey, std::unique_ptr<LocalRecording>> localRecordings;
     int transportMode = 0;
     int soundWindow = 0;
     std::string faceDatabase;

@@ -78,6 +78,9 @@ void CorvexSimulator::HandleStopRecord(const LogicCommand& record)
 int CorvexSimulator::GetRecordState(const char* deviceId, int channel, int)
 {
     std::lock_guard<std::mutex> guard(lock);
+    // The operator's own recording shows as 2, which the pane's record button reads as "recording".
+    if (localRecordings.count({Text(deviceId), channel}) != 0)
+        return 2;
     return recordings.count({Text(deviceId), channel}) != 0 ? 1 : 0;
 }
 

@@ -27,6 +27,8 @@ int CorvexGetAlarmState(ICorvex* corvex, const char* sourceId, int channel, int 
 int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std::int64_t* time);
 // Frames rendered by all streams since the library was created.
 std::uint64_t CorvexFramesRendered(ICorvex* corvex);
+// Storage-full notices (215) the program sent since the library was created.
+int CorvexStorageFullNotices(ICorvex* corvex);
 
 // One recording of a channel-day as the site plans it (what a search of the day can find).
 struct CorvexPlannedRecord {

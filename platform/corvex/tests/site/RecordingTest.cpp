@@ -109,4 +109,84 @@ TEST(CorvexRecordings, RequestsThatCannotRecordAnswerAFailure)
     EXPECT_EQ(status.recording, 0);
 }
 
+LogicCommand LocalRequest(int code, const char* device, int channel, const std::string& path)
+{
+    LogicCommand request = SiteFixture::Command(code);
+    request.value = channel;
+    request.wide40 = 30;
+    std::strcpy(request.deviceId, device);
+    std::memcpy(reinterpret_cast<char*>(&request) + 304, path.data(), path.size());
+    return request;
+}
+
+std::string AnswerPath(const LogicCommand& answer)
+{
+    const char* text = reinterpret_cast<const char*>(&answer) + 304;
+    return std::string(text, strnlen(text, 1024));
+}
+
+TEST(CorvexRecordings, ALocalRecordingGrowsItsFileApartFromThePlanRecordingsUntilItStops)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("corvex-local-" + std::to_string(::getpid()));
+    // A long path: it runs past the record's first text field.
+    std::filesystem::path day = folder;
+    for (char part : {'a', 'b', 'c', 'd', 'e'})
+        day /= std::string(100, part);
+    std::filesystem::create_directories(day);
+    const std::string path = day.string() + "\\" + std::string(200, 'n') + ".dav";
+    const std::filesystem::path native = day / (std::string(200, 'n') + ".dav");
+    ASSERT_GT(path.size(), 768u - 304u);
+
+    LogicCommand start = LocalRequest(206, "1001", 1, path);
+    site.corvex->PostCommand(&start);
+    ASSERT_TRUE(site.WaitFor(206));
+    EXPECT_EQ(site.Last(206).value, 0);
+    EXPECT_EQ(site.Last(206).channel, 1);
+    EXPECT_EQ(AnswerPath(site.Last(206)), path);
+    EXPECT_EQ(site.corvex->GetRecordState("1001", 1, 1), 2);
+    LogicChannelStatus status{};
+    ASSERT_EQ(site.corvex->GetChannelStreamStatus("1001", 1, 1, &status), 0);
+    EXPECT_EQ(status.recording, 0) << "the plan scheduler must not see the operator's recording";
+
+    PlatformClock::RunFor(3000, 100);
+    const auto grown = std::filesystem::file_size(native);
+    EXPECT_GE(grown, 3u * 4096u);
+    site.corvex->PostCommand(&start);
+    ASSERT_TRUE(site.WaitFor(206, 2));
+    EXPECT_LT(site.Last(206).value, 0) << "one local recording per channel";
+
+    LogicCommand stop = LocalRequest(207, "1001", 1, "ignored");
+    site.corvex->PostCommand(&stop);
+    ASSERT_TRUE(site.WaitFor(207));
+    EXPECT_EQ(site.Last(207).value, 0);
+    EXPECT_EQ(AnswerPath(site.Last(207)), path) << "the stop names the file it closed";
+    EXPECT_EQ(site.corvex->GetRecordState("1001", 1, 1), 0);
+    const auto closed = std::filesystem::file_size(native);
+    PlatformClock::RunFor(3000, 100);
+    EXPECT_EQ(std::filesystem::file_size(native), closed);
+
+    LogicCommand missing = LocalRequest(206, "1001", 1, (folder / "gone").string() + "\\x.dav");
+    site.corvex->PostCommand(&missing);
+    ASSERT_TRUE(site.WaitFor(206, 3));
+    EXPECT_LT(site.Last(206).value, 0) << "a folder that does not exist";
+    site.corvex->PostCommand(&stop);
+    ASSERT_TRUE(site.WaitFor(207, 2));
+    EXPECT_LT(site.Last(207).value, 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CorvexRecordings, StorageFullNoticesAreCounted)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    LogicCommand full = SiteFixture::Command(215);
+    site.corvex->PostCommand(&full);
+    site.corvex->PostCommand(&full);
+    PlatformClock::RunFor(200, 10);
+    EXPECT_EQ(CorvexStorageFullNotices(site.corvex), 2);
+}
+
 }  // namespace
