@@ -62,6 +62,13 @@ public:
     virtual void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
                                        int nodeKind) = 0;
 
+    // Selects the device's first row in the device state list and its channel in the main device
+    // tree (the device's item when the channel is missing).
+    virtual void SelectDeviceInViews(const char* deviceId, int channel) = 0;
+    // The main working window's talk state for a device: 1 while any talk is being opened, its
+    // state while this device talks at device level (2 talking), else 0.
+    virtual int MainTalkState(const char* deviceId) = 0;
+
     // Pop-up windows of the application: hide them all, and register one.
     virtual void HidePopupWindows() = 0;
     virtual void RegisterPopupWindow(HWND window) = 0;

@@ -144,6 +144,7 @@ void CAlarmDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_ALARM_TASK_LIST, taskList);
     DDX_Control(dx, IDC_ALARM_TREE, tree);
     DDX_Control(dx, IDC_ALARM_PLAN_LIST, planList);
+    DDX_Control(dx, IDC_ALARM_VIDEO_GRID, videoGrid);
 }
 
 BOOL CAlarmDlg::OnInitDialog()
@@ -181,6 +182,7 @@ BOOL CAlarmDlg::OnInitDialog()
     ReadColours();
     CreateSkinButtons();
     videoMenu.LoadMenu(IDM_ALARM_VIDEO);
+    InitVideoGrid();
     hostButtonMenu.LoadMenu(IDM_ALARM_HOST_BUTTON);
     idmsChannelMenu.LoadMenu(IDM_ALARM_IDMS_CHANNEL);
     TranslateMenus();

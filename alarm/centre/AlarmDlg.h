@@ -13,6 +13,7 @@
 #include "alarm/engine/AlarmRecords.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
+#include "mfc/OleControl.h"
 #include "skin/ProcessListCtrl.h"
 #include "skin/SkinButton.h"
 
@@ -135,6 +136,17 @@ public:
     }
     void FlushAlarmLog() { logBook.FlushAlarmLog(); }
 
+    // Alarm video grid.
+    void InitVideoGrid();
+    void UpdateVideoMenu();
+    long FindFreePaneForLinkedVideo(const char* deviceId, int channel, int alarmType, int value, const char* timeText,
+                                    int pane);
+    int FindPaneByWindowHandle(long window);
+    void OnGridClick();
+    void OnGridDblClick();
+    void OnGridRightClick(long, long, long);
+    void OnGridMouseUp(short, short, long, long) {}
+
     // Replies to record searches made for the alarm centre (request source 4): nothing asks for
     // them yet, so only the reply's item array is freed.
     static bool OnRecordSearchResult(const LogicCommand& record);
@@ -175,6 +187,19 @@ public:
     CProcessListCtrl taskList;
     CProcessListCtrl planList;
     CAlarmDevInfoListCtrl deviceInfoList;
+    // The four-pane video grid (control 1132), reached by its dispatch ids.
+    CWnd videoGrid;
+    int paneEnlarged = 0;
+    // The videos linked to the alarm the panes show (filled by the engine's linkage reports).
+    struct tagLinkedVideo {
+        char devid[32] = {};
+        std::int32_t channel = 0;
+        std::int32_t alarmType = 0;
+        std::int32_t value = 0;
+        char timeText[32] = {};
+        long window = 0;
+    };
+    std::vector<tagLinkedVideo> linkedVideos;
     CAlarmInfoListCtrl alarmList;
     CMyTreeCtrl tree;
     CImageList deviceInfoImages;
@@ -193,6 +218,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

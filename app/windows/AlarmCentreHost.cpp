@@ -7,7 +7,10 @@
 #include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
+#include "devices/DeviceTreeDlg.h"
 #include "win/Text.h"
+
+#include <cstring>
 
 namespace {
 
@@ -98,6 +101,24 @@ public:
                                int nodeKind) override
     {
         ::GetDeviceChannelNames(deviceName, sourceId, channelName, channel, nodeKind);
+    }
+
+    void SelectDeviceInViews(const char* deviceId, int channel) override
+    {
+        // The device state list's row selection comes with the device state window.
+        if (CDeviceTreeDlg* tree = GetCoreContext()->deviceTreeDlg; tree != nullptr && tree->GetSafeHwnd() != nullptr)
+            tree->SelectChannelItem(deviceId, channel);
+    }
+    int MainTalkState(const char* deviceId) override
+    {
+        const CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr)
+            return 0;
+        if (main->talk.state == 1)
+            return 1;
+        if (main->talk.deviceLevel != 0 && std::strncmp(main->talk.deviceId, deviceId, sizeof main->talk.deviceId) == 0)
+            return main->talk.state;
+        return 0;
     }
 
     void HidePopupWindows() override { GetCoreContext()->HidePopupWindows(); }

@@ -59,6 +59,8 @@ public:
     COLORREF AlarmColour(const wchar_t*, COLORREF fallback) override { return fallback; }
     CImageList* DeviceTreeIcons() override { return nullptr; }
     void GetDeviceChannelNames(CString&, const char*, CString&, int, int) override {}
+    void SelectDeviceInViews(const char*, int) override {}
+    int MainTalkState(const char*) override { return 0; }
     void HidePopupWindows() override {}
     void RegisterPopupWindow(HWND) override {}
 

@@ -56,6 +56,11 @@ public:
         if (names)
             names(deviceName, sourceId, channelName, channel, nodeKind);
     }
+    void SelectDeviceInViews(const char* deviceId, int channel) override
+    {
+        selected.push_back(std::string(deviceId) + "/" + std::to_string(channel));
+    }
+    int MainTalkState(const char*) override { return talkState; }
     void HidePopupWindows() override { ++popupsHidden; }
     void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
 
@@ -79,6 +84,8 @@ public:
     bool mainViewFullScreen = false;
     CImageList* treeIcons = nullptr;
     std::function<void(CString&, const char*, CString&, int, int)> names;
+    std::vector<std::string> selected;
+    int talkState = 0;
     int popupsHidden = 0;
     std::vector<HWND> popups;
 };

@@ -1,0 +1,186 @@
+// The alarm centre's four-pane video grid: its set-up, what a click, a double click and a right
+// click do, the pane menu 141 brought up to date for the selected pane, and the two pane look-ups
+// of the linked videos. The grid is the outside Panelux control, reached by its dispatch ids.
+
+#include "AlarmDlg.h"
+
+#include "model/OrganizationCache.h"
+
+#include <cstring>
+
+namespace {
+
+enum : DISPID {
+    kGridSetSplitCount = 6,
+    kGridEnlargeWindow = 17,
+    kGridGetCurrentWindow = 19,
+    kGridGetWindowHandle = 21,
+    kGridInit = 28,
+    kGridRefreshWindow = 32,
+    kGridEnablePaneSwap = 39,
+    kGridSetOwner = 50,
+    kGridMouseUp = -606,  // the grid's own number for its mouse-up event
+};
+
+constexpr UINT kMenuTalk = 32821;
+constexpr UINT kMenuSendToRemote = 32811;
+constexpr UINT kMenuMapToVms = 32797;
+constexpr UINT kMenuSendToPlayback = 32847;
+
+long CurrentPane(CWnd& grid)
+{
+    long pane = -1;
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+    return grid.GetSafeHwnd() != nullptr ? pane : -1;
+}
+
+long PaneWindow(CWnd& grid, long pane)
+{
+    long window = 0;
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    return window;
+}
+
+}  // namespace
+
+BEGIN_EVENTSINK_MAP(CAlarmDlg, CDialog)
+    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, DISPID_CLICK, CAlarmDlg::OnGridClick, VTS_NONE)
+    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, DISPID_DBLCLICK, CAlarmDlg::OnGridDblClick, VTS_NONE)
+    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, 1, CAlarmDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, kGridMouseUp, CAlarmDlg::OnGridMouseUp, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+END_EVENTSINK_MAP()
+
+void CAlarmDlg::InitVideoGrid()
+{
+    if (videoGrid.GetSafeHwnd() == nullptr)
+        return;
+    long ignored = 0;
+    videoGrid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+    videoGrid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+    videoGrid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                           static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
+    BOOL done = FALSE;
+    videoGrid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
+    for (long pane = 0; pane < 100; ++pane)
+        videoGrid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+}
+
+void CAlarmDlg::OnGridClick()
+{
+    const long window = PaneWindow(videoGrid, CurrentPane(videoGrid));
+    if (ICorvex* corvex = host.Corvex(); corvex != nullptr && window != 0) {
+        LogicStreamInfo* streams = nullptr;
+        int count = 0;
+        corvex->GetWindowStreams(static_cast<int>(window), &streams, &count);
+        for (int i = 0; streams != nullptr && i < count; ++i)
+            if (streams[i].state == 1) {
+                char id[32] = {};
+                std::memcpy(id, streams[i].deviceId, strnlen(streams[i].deviceId, sizeof id - 1));
+                host.SelectDeviceInViews(id, streams[i].channel);
+                break;
+            }
+        if (streams != nullptr)
+            DeleteMemory(streams);
+    }
+    UpdateVideoMenu();
+}
+
+void CAlarmDlg::OnGridRightClick(long, long, long)
+{
+    OnGridClick();
+    CMenu* menu = videoMenu.GetSubMenu(0);
+    if (menu == nullptr)
+        return;
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    menu->TrackPopupMenu(TPM_LEFTALIGN, cursor.x, cursor.y, this);
+}
+
+void CAlarmDlg::OnGridDblClick()
+{
+    paneEnlarged = paneEnlarged != 0 ? 0 : 1;
+    BOOL done = FALSE;
+    videoGrid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, paneEnlarged);
+    UpdateVideoMenu();
+}
+
+void CAlarmDlg::UpdateVideoMenu()
+{
+    const long pane = CurrentPane(videoGrid);
+    CMenu* menu = videoMenu.GetSubMenu(0);
+    if (pane == -1 || menu == nullptr)
+        return;
+    const long window = PaneWindow(videoGrid, pane);
+    bool enable = true;
+    int talk = 0;
+    CFLDevice* device = nullptr;
+    if (window != 0) {
+        std::vector<LogicStreamInfo> streams;
+        COrganizationCache* cache = host.OrganizationCache();
+        if (cache != nullptr)
+            cache->GetWindowStreams(static_cast<int>(window), streams);
+        if (streams.empty())
+            enable = false;
+        for (const LogicStreamInfo& stream : streams)
+            if (stream.state == 1) {
+                char id[32] = {};
+                std::memcpy(id, stream.deviceId, strnlen(stream.deviceId, sizeof id - 1));
+                talk = host.MainTalkState(id);
+                device = cache->FindDevice(id);
+                break;
+            }
+    }
+    menu->DeleteMenu(kMenuMapToVms, MF_BYCOMMAND);
+    menu->ModifyMenu(kMenuSendToRemote, MF_BYCOMMAND | MF_STRING, kMenuSendToRemote, host.Translate(L"send_to_remote"));
+    menu->ModifyMenu(kMenuSendToPlayback, MF_BYCOMMAND | MF_STRING, kMenuSendToPlayback,
+                     host.Translate(L"send_to_playback"));
+    menu->EnableMenuItem(kMenuSendToPlayback, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    // The alarm video tool bar's talk button follows the same states once the tool bar exists.
+    if (device != nullptr && device->extraNumber2 == 0) {
+        menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"Start Talk"));
+        menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        return;
+    }
+    if (talk == 1) {
+        menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"VoiceTalkConning"));
+        menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        return;
+    }
+    menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk,
+                     host.Translate(talk > 1 ? L"Close Talk" : L"Start Talk"));
+    menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, int alarmType, int value,
+                                           const char* timeText, int pane)
+{
+    if (linkedVideos.empty())
+        return PaneWindow(videoGrid, pane - 1);
+    const tagLinkedVideo& first = linkedVideos.front();
+    if (deviceId == nullptr || timeText == nullptr || std::strncmp(first.devid, deviceId, sizeof first.devid) != 0 ||
+        first.channel != channel || first.alarmType != alarmType || first.value != value ||
+        std::strncmp(first.timeText, timeText, sizeof first.timeText) != 0)
+        return 0;
+    const long window = PaneWindow(videoGrid, pane - 1);
+    if (window == 0)
+        return 0;
+    std::vector<LogicStreamInfo> streams;
+    if (COrganizationCache* cache = host.OrganizationCache())
+        cache->GetWindowStreams(static_cast<int>(window), streams);
+    if (!streams.empty())
+        return 0;
+    for (const tagLinkedVideo& video : linkedVideos)
+        if (video.window == window)
+            return 0;
+    return window;
+}
+
+int CAlarmDlg::FindPaneByWindowHandle(long window)
+{
+    for (int pane = 0; pane < 4; ++pane)
+        if (PaneWindow(videoGrid, pane) == window)
+            return pane;
+    return -1;
+}
