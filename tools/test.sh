@@ -6,7 +6,7 @@ tools/deps.sh
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/test -j "$jobs"
-# A short fuzzing run of the document, Tunnel and alarm-file parsers when clang is installed; the
+# A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed; the
 # inputs it ever kept are replayed by the tests below.
 VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600

@@ -164,6 +164,21 @@ CFLiDms* MakeIdmsNode(const setvane::IdmsInfo& n)
     return node;
 }
 
+// Ends playbacks taken out of the simulator (outside its lock: their threads are joined) and gives
+// their windows and zoom windows back their idle look.
+void EndPlaybacks(std::map<std::int32_t, std::unique_ptr<PlaybackStream>>& played)
+{
+    std::vector<std::int32_t> windows;
+    for (auto& [window, stream] : played) {
+        windows.push_back(window);
+        if (std::int32_t zoom = stream->ClearZoom())
+            windows.push_back(zoom);
+    }
+    played.clear();
+    for (std::int32_t window : windows)
+        ClearVideoFrame(WindowFromId(window));
+}
+
 }  // namespace
 
 CorvexSimulator::CorvexSimulator() = default;
@@ -195,7 +210,7 @@ void CorvexSimulator::Shutdown()
         played.swap(playbacks);
         localGone.swap(localRecordings);
     }
-    played.clear();
+    EndPlaybacks(played);
     localGone.clear();
     loop.Stop();
     for (const auto& stream : gone)
@@ -419,7 +434,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         }
     }
     gone.clear();
-    played.clear();
+    EndPlaybacks(played);
     Deliver(events, {});
     if (current != 0)
         loop.Post(static_cast<std::uint32_t>(connectDelay), [this, current] { Connect(current); });

@@ -5,6 +5,7 @@
 #include "SiteFixture.h"
 #include "recording/RecordingFile.h"
 #include "recording/TestPattern.h"
+#include "velamplayer/VelaMPlayer.h"
 #include "video/VideoSurface.h"
 #include "win/Handles.h"
 
@@ -300,6 +301,14 @@ TEST_F(Playback, AClipHoldsTheFramesShownAndOpensAsARecording)
     EXPECT_NEAR(static_cast<double>(reader.Info().beginUnixMs), static_cast<double>(from), 80);
     EXPECT_NEAR(static_cast<double>(reader.Info().beginUnixMs + reader.LengthMs()), static_cast<double>(to), 80);
     EXPECT_NEAR(static_cast<double>(reader.Frames().size()), 75.0, 3.0);
+    CVelaMPlayer* player = CVelaMPlayer::Instance(true);
+    long port = player->CreateVelaDChannel(VELA_DEV_DAHUA, nullptr, nullptr, 0);
+    ASSERT_TRUE(player->OpenFile(port, path.c_str(), nullptr, nullptr, nullptr, nullptr)) << "the player opens it";
+    EXPECT_EQ(player->GetFileTotalFrames(port), reader.Frames().size());
+    EXPECT_TRUE(player->StartPlay(port, WindowFromId(kZoomWindow)));
+    player->StopPlay(port);
+    player->CloseFile(port);
+    player->DelVelaDChannel(port);
 
     LogicCommand unwritable = WindowRequest(507, kWindow);
     unwritable.wide40 = 10;
@@ -381,6 +390,16 @@ TEST_F(Playback, ZoomDrawsTheRegionIntoTheZoomWindowAndEveryBlockIsFreed)
     LogicCommand bareMove = WindowRequest(518, kZoomWindow);
     EXPECT_NE(Ask(bareMove).value, 0);
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
+}
+
+TEST_F(Playback, ANewLoginEndsThePlaybacksOfTheLastSession)
+{
+    Play(kRecordBegin, kRecordBegin + 3600, 0);
+    ASSERT_FALSE(Picture().empty());
+    site.ClearEvents();
+    ASSERT_TRUE(site.LoginAndConnect());
+    EXPECT_EQ(RecordTime(), -1);
+    EXPECT_TRUE(Picture().empty());
 }
 
 TEST(CorvexPlaybackRights, AGrantWithoutPlaybackCannotPlay)
