@@ -104,6 +104,18 @@ PortTable& Ports()
 
 using velamplayer::Ports;
 
+namespace {
+
+// Runs action on a live port; an unknown or released port gives failure and nothing else.
+template <class Result, class Action>
+Result OnPort(long port, Result failure, Action action)
+{
+    std::shared_ptr<velamplayer::PlayPort> found = Ports().Find(port);
+    return found ? action(*found) : failure;
+}
+
+}  // namespace
+
 CVelaMPlayer* CVelaMPlayer::Instance(bool create)
 {
     static std::once_flag made;
@@ -126,170 +138,191 @@ BOOL CVelaMPlayer::DelVelaDChannel(long port)
     return Ports().Delete(port) ? TRUE : FALSE;
 }
 
-#define VELA_PORT_OR(failure)                        \
-    std::shared_ptr<velamplayer::PlayPort> p = Ports().Find(port); \
-    if (!p)                                          \
-        return failure
-
 BOOL CVelaMPlayer::OpenFile(long port, const char* path, VelaFileCallback indexed, void* indexedUser,
                             VelaFileCallback ended, void* endedUser)
 {
-    VELA_PORT_OR(FALSE);
-    if (path == nullptr || *path == '\0')
-        return FALSE;
-    return p->OpenFile(NativePath(path), indexed, indexedUser, ended, endedUser) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        if (path == nullptr || *path == '\0')
+            return FALSE;
+        return p.OpenFile(NativePath(path), indexed, indexedUser, ended, endedUser) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::CloseFile(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->CloseFile() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.CloseFile() ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::StartPlay(long port, HWND window)
 {
-    VELA_PORT_OR(FALSE);
-    return p->StartPlay(window) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.StartPlay(window) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::StopPlay(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->StopPlay() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.StopPlay() ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::Pause(long port, int pause)
 {
-    VELA_PORT_OR(FALSE);
-    return p->Pause(pause != 0) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.Pause(pause != 0) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::Fast(long port, int* step)
 {
-    VELA_PORT_OR(FALSE);
-    return p->Fast(step) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.Fast(step) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::Slow(long port, int* step)
 {
-    VELA_PORT_OR(FALSE);
-    return p->Slow(step) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.Slow(step) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::PlayOneByOne(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->StepForward() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.StepForward() ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::PlayOneByOneBack(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->StepBack() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.StepBack() ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::SetPlayPos(long port, float position)
 {
-    VELA_PORT_OR(FALSE);
-    return p->SetPosition(position) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.SetPosition(position) ? TRUE : FALSE;
+    });
 }
 
 float CVelaMPlayer::GetPlayPos(long port)
 {
-    VELA_PORT_OR(-1.0f);
-    return p->Position();
+    return OnPort(port, -1.0f, [&](velamplayer::PlayPort& p) -> float {
+        return p.Position();
+    });
 }
 
 DWORD CVelaMPlayer::GetPlayedTime(long port)
 {
-    VELA_PORT_OR(0);
-    return p->PlayedSeconds();
+    return OnPort(port, DWORD{0}, [&](velamplayer::PlayPort& p) -> DWORD {
+        return p.PlayedSeconds();
+    });
 }
 
 DWORD CVelaMPlayer::GetFileTime(long port)
 {
-    VELA_PORT_OR(0);
-    return p->FileSeconds();
+    return OnPort(port, DWORD{0}, [&](velamplayer::PlayPort& p) -> DWORD {
+        return p.FileSeconds();
+    });
 }
 
 DWORD CVelaMPlayer::GetCurrentFrameNum(long port)
 {
-    VELA_PORT_OR(0);
-    return p->CurrentFrame();
+    return OnPort(port, DWORD{0}, [&](velamplayer::PlayPort& p) -> DWORD {
+        return p.CurrentFrame();
+    });
 }
 
 DWORD CVelaMPlayer::GetFileTotalFrames(long port)
 {
-    VELA_PORT_OR(0);
-    return p->TotalFrames();
+    return OnPort(port, DWORD{0}, [&](velamplayer::PlayPort& p) -> DWORD {
+        return p.TotalFrames();
+    });
 }
 
 BOOL CVelaMPlayer::SetVolume(long port, WORD volume)
 {
-    VELA_PORT_OR(FALSE);
-    return p->SetVolume(volume) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.SetVolume(volume) ? TRUE : FALSE;
+    });
 }
 
 WORD CVelaMPlayer::GetVolume(long port)
 {
-    VELA_PORT_OR(0);
-    return p->Volume();
+    return OnPort(port, WORD{0}, [&](velamplayer::PlayPort& p) -> WORD {
+        return p.Volume();
+    });
 }
 
 BOOL CVelaMPlayer::PlaySoundShare(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->SetSound(true) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.SetSound(true) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::StopSoundShare(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->SetSound(false) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.SetSound(false) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::CapturePicture(long port, const char* path, int picType)
 {
-    VELA_PORT_OR(FALSE);
-    if (path == nullptr || *path == '\0' || picType != VELA_PIC_BMP)
-        return FALSE;
-    return p->Capture(NativePath(path)) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        if (path == nullptr || *path == '\0' || picType != VELA_PIC_BMP)
+            return FALSE;
+        return p.Capture(NativePath(path)) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::SetWndRect(long port, HWND window, const RECT* rect, int flag)
 {
-    VELA_PORT_OR(FALSE);
-    return p->SetZoom(window, rect, flag != 0) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.SetZoom(window, rect, flag != 0) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::OpenStream(long port, const BYTE*, DWORD bufferSize)
 {
-    VELA_PORT_OR(FALSE);
-    return p->OpenStream(bufferSize) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.OpenStream(bufferSize) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::InputData(long port, const BYTE* data, DWORD size)
 {
-    VELA_PORT_OR(FALSE);
-    return p->Input(data, size) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.Input(data, size) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::CloseStream(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->CloseStream() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.CloseStream() ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::StartAVIResizeConvert(long port, const char* path, long width, long height)
 {
-    VELA_PORT_OR(FALSE);
-    if (path == nullptr || *path == '\0')
-        return FALSE;
-    return p->StartConvert(NativePath(path), width, height) ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        if (path == nullptr || *path == '\0')
+            return FALSE;
+        return p.StartConvert(NativePath(path), width, height) ? TRUE : FALSE;
+    });
 }
 
 BOOL CVelaMPlayer::StopAVIResizeConvert(long port)
 {
-    VELA_PORT_OR(FALSE);
-    return p->StopConvert() ? TRUE : FALSE;
+    return OnPort(port, FALSE, [&](velamplayer::PlayPort& p) -> BOOL {
+        return p.StopConvert() ? TRUE : FALSE;
+    });
 }
