@@ -396,4 +396,17 @@ unsigned Session::BeepCount()
     return vela::ui::GetBackend().BeepCount();
 }
 
+void Session::UseHeadlessMonitors(const std::vector<RECT>& monitors)
+{
+    std::vector<vela::ui::MonitorDesc> described;
+    for (const RECT& r : monitors) {
+        vela::ui::MonitorDesc m;
+        m.rect = r;
+        m.work = r;
+        m.primary = described.empty();
+        described.push_back(m);
+    }
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend(std::move(described)));
+}
+
 } // namespace vela::automation

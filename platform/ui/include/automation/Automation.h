@@ -91,6 +91,11 @@ public:
     // compares the count before and after an action. Always 0 on a backend that does not count.
     static unsigned BeepCount();
 
+    // Replaces the display by a headless one with these monitors (screen rectangles; the first
+    // is the primary), as a desktop with several monitors would be; an empty list gives the
+    // default single monitor back. Windows already shown are not moved.
+    static void UseHeadlessMonitors(const std::vector<RECT>& monitors);
+
     // PNG screenshots of a window (its whole rectangle) or of the whole virtual screen (null).
     bool Screenshot(HWND hwnd, const std::string& nativePath) const;
 
