@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,14 +39,16 @@ void FadePixels(std::uint8_t* pixels, std::size_t count, int percentage)
     std::array<std::uint16_t, 766> third{};
     for (int sum = 0; sum < 766; ++sum)
         third[static_cast<std::size_t>(sum)] = static_cast<std::uint16_t>(sum / 3);
+    // A pixel at a time as one word: one load and one store.
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
-        const std::size_t grey = third[static_cast<std::size_t>(p[0] + p[1] + p[2])];
-        const std::uint8_t* row = &blend[grey * 256];
-        p[0] = row[p[0]];
-        p[1] = row[p[1]];
-        p[2] = row[p[2]];
-        p[3] = 0;
+        std::uint32_t word;
+        std::memcpy(&word, pixels + i * 4, 4);
+        const std::uint32_t b = word & 0xFF;
+        const std::uint32_t g = word >> 8 & 0xFF;
+        const std::uint32_t r = word >> 16 & 0xFF;
+        const std::uint8_t* row = &blend[static_cast<std::size_t>(third[b + g + r]) * 256];
+        word = row[b] | static_cast<std::uint32_t>(row[g]) << 8 | static_cast<std::uint32_t>(row[r]) << 16;
+        std::memcpy(pixels + i * 4, &word, 4);
     }
 }
 

@@ -711,8 +711,11 @@ void CProcessListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
     }
 
     const tagRowStyle* style = FindStyle(row);
-    CFont rowFont;
-    rowFont.CreateFont(15, 0, 0, 0, style && style->bold == 1 ? 900 : 400, 0, 0, 0, 0, 0, 0, 0, 0, L"MS Shell Dlg");
+    // Both weights are made once: every progress update repaints a row.
+    CFont& rowFont = style && style->bold == 1 ? heavyFont : normalFont;
+    if (!rowFont.m_hObject)
+        rowFont.CreateFont(15, 0, 0, 0, style && style->bold == 1 ? 900 : 400, 0, 0, 0, 0, 0, 0, 0, 0,
+                           L"MS Shell Dlg");
     dc->SelectObject(&rowFont);
     dc->SetBkMode(TRANSPARENT);
     if (drawItem->itemAction & ODA_DRAWENTIRE) {

@@ -174,5 +174,7 @@ protected:
     std::vector<tagCellControls> controlCells;
     std::map<int, tagRowStyle> rowStyles;
     CFont controlFont;
+    CFont normalFont;
+    CFont heavyFont;
     CImageList images;
 };
