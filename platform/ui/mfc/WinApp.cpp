@@ -6,6 +6,7 @@
 #include "mfc/DocView.h"
 #include "win/System.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -61,11 +62,24 @@ int CWinApp::ExitInstance()
     return 0;
 }
 
+namespace {
+
+std::atomic<int> g_idleUpdateRequests{0};
+
+} // namespace
+
+void AfxRequestIdleUpdateCmdUI(bool on)
+{
+    g_idleUpdateRequests += on ? 1 : -1;
+}
+
 BOOL CWinApp::OnIdle(LONG count)
 {
     if (count == 0) {
-        if (auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd); main && main->m_hWnd && main->IsWindowVisible())
-            main->SendMessageToDescendants(0x0363 /* WM_IDLEUPDATECMDUI */, TRUE, 0, TRUE);
+        // The walk over every window of the main frame is paid only while a window wants it.
+        if (g_idleUpdateRequests.load() > 0)
+            if (auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd); main && main->m_hWnd && main->IsWindowVisible())
+                main->SendMessageToDescendants(0x0363 /* WM_IDLEUPDATECMDUI */, TRUE, 0, TRUE);
         return TRUE;
     }
     CWnd::DeleteTempMap();

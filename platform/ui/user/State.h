@@ -51,6 +51,9 @@ struct Window {
     HWND parent = nullptr; // the desktop for top-level windows
     HWND owner = nullptr;
     std::vector<HWND> children; // z-order, topmost first
+    // Where this window last was in its parent's children: a hint that makes sibling walks
+    // (GW_HWNDNEXT) constant per step while the list does not change.
+    std::size_t siblingHint = 0;
     RECT rect{};                // window rectangle in the parent's client coordinates
     RECT client{};              // client rectangle relative to the window's top-left corner
     std::wstring text;

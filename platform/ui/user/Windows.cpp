@@ -1048,20 +1048,21 @@ HWND GetWindow(HWND hwnd, UINT cmd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    auto liveSiblings = [&](const Window& parent) {
-        std::vector<HWND> v;
-        for (HWND h : parent.children) {
-            Window* c = FindWindowLocked(h);
-            if (c && !c->messageOnly)
-                v.push_back(h);
+    // The first window from index on, stepping by step, that enumeration lists (message-only
+    // windows are not); it learns where it stands for the next step. nullptr past either end.
+    auto scan = [](const std::vector<HWND>& list, std::ptrdiff_t index, std::ptrdiff_t step) -> HWND {
+        for (; index >= 0 && index < static_cast<std::ptrdiff_t>(list.size()); index += step) {
+            Window* c = FindWindowLocked(list[static_cast<std::size_t>(index)]);
+            if (c && !c->messageOnly) {
+                c->siblingHint = static_cast<std::size_t>(index);
+                return c->handle;
+            }
         }
-        return v;
+        return nullptr;
     };
     switch (cmd) {
-    case GW_CHILD: {
-        auto v = liveSiblings(*w);
-        return v.empty() ? nullptr : v.front();
-    }
+    case GW_CHILD:
+        return scan(w->children, 0, 1);
     case GW_OWNER:
         return w->owner;
     case GW_ENABLEDPOPUP: {
@@ -1075,13 +1076,23 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     Window* parent = FindWindowLocked(w->parent);
     if (!parent)
         return nullptr;
-    auto v = liveSiblings(*parent);
-    auto it = std::find(v.begin(), v.end(), hwnd);
+    const auto& list = parent->children;
     switch (cmd) {
-    case GW_HWNDFIRST: return v.empty() ? nullptr : v.front();
-    case GW_HWNDLAST: return v.empty() ? nullptr : v.back();
-    case GW_HWNDNEXT: return it == v.end() || it + 1 == v.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == v.end() || it == v.begin() ? nullptr : *(it - 1);
+    case GW_HWNDFIRST: return scan(list, 0, 1);
+    case GW_HWNDLAST: return scan(list, static_cast<std::ptrdiff_t>(list.size()) - 1, -1);
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+        std::size_t at = w->siblingHint;
+        if (at >= list.size() || list[at] != hwnd) {
+            const auto it = std::find(list.begin(), list.end(), hwnd);
+            if (it == list.end())
+                return nullptr;
+            at = static_cast<std::size_t>(it - list.begin());
+            w->siblingHint = at;
+        }
+        const std::ptrdiff_t step = cmd == GW_HWNDNEXT ? 1 : -1;
+        return scan(list, static_cast<std::ptrdiff_t>(at) + step, step);
+    }
     default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
 }

@@ -68,6 +68,9 @@ protected:
 BOOL AfxPreTranslateMessage(MSG* msg);
 // Walks from msg->hwnd up to (and including) stop, asking each CWnd; true when one consumed it.
 BOOL AfxWalkPreTranslateTree(HWND stop, MSG* msg);
+// A window that handles WM_IDLEUPDATECMDUI asks for it (and gives the request back when it goes);
+// the idle pass sends it through the main frame's windows only while someone asks.
+void AfxRequestIdleUpdateCmdUI(bool on);
 // The program's entry: call from main.
 int AfxWinMain(int argc, char** argv);
 // The message loop of CWinThread::Run for the GUI thread and user-interface threads.
