@@ -8,7 +8,7 @@ packages=(
   libtinyxml-dev libjsoncpp-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev
-  libx11-dev libxext-dev xvfb xauth
+  libx11-dev libxext-dev libxtst-dev xvfb xauth
   libasound2-dev
 )
 

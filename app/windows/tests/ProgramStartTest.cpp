@@ -1,7 +1,7 @@
 // The program as the operator starts it: a fresh program folder, the login on the demonstration
 // site, the main frame, and a clean exit. Each case runs OVS200 headless in a folder of its own.
 
-#include "../../tests/TempFolder.h"
+#include "ProgramFolder.h"
 
 #include "win/Profile.h"
 
@@ -21,33 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kBuiltProgram = fs::path(VELA_PROGRAM_DIR);
-
-void CopyTree(const fs::path& from, const fs::path& to)
-{
-    if (!fs::exists(from))
-        return;
-    fs::create_directories(to);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
-// The program folder of a fresh installation: the shipped defaults of dist/ and what the build
-// makes (the program, its control files and vendor libraries, generated skins and icons); no
-// database, no packs, no "admin\\Pic" or "admin\\xml".
-void Install(const TempFolder& folder, bool withSplash)
-{
-    const fs::path root = folder.Native();
-    CopyTree(fs::path(VELA_SOURCE_DIR) / "dist", root);
-    fs::copy_file(kBuiltProgram / "OVS200", root / "OVS200");
-    for (const auto& entry : fs::directory_iterator(kBuiltProgram))
-        if (entry.path().extension() == ".so")
-            fs::copy_file(entry.path(), root / entry.path().filename());
-    for (const char* generated : {"Interface", "bmp", "res", "Icon", "ocx"})
-        CopyTree(kBuiltProgram / generated, root / generated);
-    if (withSplash)
-        CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");
-}
 
 // Runs the program headless in its folder and waits for it; its exit status, or -1 when it
 // did not end by itself. A program that hangs is stopped by the test's time limit.

@@ -1,0 +1,70 @@
+#pragma once
+// Driving a program through an X server as a person does, for end-to-end tests: synthetic input
+// through the XTEST extension (not XSendEvent, which clients may treat differently), pictures of
+// the screen, and the program's top-level windows as the server knows them.
+
+#include "win/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vela::automation {
+
+// Pixels as 0x00RRGGBB, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const Picture& other) const = default;
+};
+bool ReadPicture(const std::string& pngPath, Picture& out);
+bool WritePicture(const Picture& picture, const std::string& pngPath);
+Picture Crop(const Picture& picture, const RECT& rect);
+// The share of pixels (0..1) that differ by more than tolerance in a colour channel; 1 when the
+// sizes differ.
+double Difference(const Picture& a, const Picture& b, int tolerance = 8);
+
+struct XTopWindow {
+    unsigned long id = 0;
+    RECT rect{}; // on the screen
+    bool viewable = false;
+    std::string title; // _NET_WM_NAME
+    std::string type;  // _NET_WM_WINDOW_TYPE without its prefix: "NORMAL", "DIALOG", "POPUP_MENU", ...
+};
+
+class XDrive {
+public:
+    XDrive() = default;
+    ~XDrive();
+    XDrive(const XDrive&) = delete;
+    XDrive& operator=(const XDrive&) = delete;
+
+    // False when the display cannot be opened or has no XTEST.
+    bool Open(const std::string& display);
+
+    // Top-level windows whose WM_CLASS class is wmClass, top of the stacking order first.
+    std::vector<XTopWindow> Windows(const std::string& wmClass);
+    Picture Grab(const RECT& screen);
+
+    void MoveTo(int x, int y);
+    void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y, int gapMs = 60);
+    // A key by its X name ("Escape", "Return", "Tab", "a").
+    void Key(const std::string& keysym);
+    // Letters, digits and spaces, key by key.
+    void Type(const std::string& text);
+
+    // What a window manager's close button sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
+    void RequestClose(unsigned long window);
+    // What a task bar does to give back a window.
+    void Map(unsigned long window);
+    bool IsMapped(unsigned long window);
+
+private:
+    void Pause(int ms);
+    void* display_ = nullptr;
+};
+
+} // namespace vela::automation
