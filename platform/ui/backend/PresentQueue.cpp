@@ -91,11 +91,21 @@ void AddDirtyRect(std::vector<RECT>& rects, const RECT& rect, std::size_t maxRec
         }
     }
     rects.push_back(add);
-    if (rects.size() > maxRects) {
-        RECT box = rects.front();
-        for (const RECT& r : rects)
-            box = Union(box, r);
-        rects.assign(1, box);
+    // Past the limit, the pair whose union adds the fewest pixels becomes one, until it fits.
+    while (rects.size() > std::max<std::size_t>(1, maxRects)) {
+        std::size_t bestA = 0, bestB = 1;
+        long long bestWaste = -1;
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const long long waste = Area(Union(rects[a], rects[b])) - Area(rects[a]) - Area(rects[b]);
+                if (bestWaste < 0 || waste < bestWaste) {
+                    bestWaste = waste;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        rects[bestA] = Union(rects[bestA], rects[bestB]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
     }
 }
 

@@ -73,7 +73,7 @@ public:
     std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready, bool copyPixels = false);
     bool Empty() const;
 
-    // More pending rectangles than this in one window are sent as their bounding box.
+    // More pending rectangles than this in one window are merged, the closest first.
     static constexpr std::size_t kMaxRects = 24;
 
 private:
@@ -102,7 +102,7 @@ private:
 };
 
 // Adds rect to a set of pending rectangles: drops what it covers or what covers it, merges
-// neighbours whose union wastes little, and collapses to one bounding box past a limit.
+// neighbours whose union wastes little, and past a limit merges the pairs that waste least.
 void AddDirtyRect(std::vector<RECT>& rects, const RECT& rect, std::size_t maxRects = PresentQueue::kMaxRects);
 
 } // namespace vela::ui

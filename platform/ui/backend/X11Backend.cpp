@@ -221,8 +221,12 @@ public:
     {
         RunOnXThread([this](Display*, const auto&) {
             ApplyWork();
+            // A shared-memory present is drawn once its completion is in; anything else needs a
+            // round trip.
+            const bool shmOnly = useShm_ && AnyShmBusy();
             WaitForShm();
-            XSync(display_, False);
+            if (!shmOnly)
+                XSync(display_, False);
         });
     }
 

@@ -78,14 +78,19 @@ TEST(PresentQueue, CoalescesRectanglesWithoutLosingAnyPixel)
     }
 }
 
-TEST(PresentQueue, ManySmallRectanglesBecomeOneBoundingBoxPastTheLimit)
+TEST(PresentQueue, ManySmallRectanglesAreMergedDownToTheLimitWithoutCoveringTheWholeWindow)
 {
+    // 64 squares of 32x32 spread over a full-HD window, as 64 small paints.
     std::vector<RECT> rects;
-    for (int i = 0; i < 64; ++i)
-        AddDirtyRect(rects, RECT{i * 30, (i % 8) * 30, i * 30 + 8, (i % 8) * 30 + 8});
+    for (int i = 0; i < 64; ++i) {
+        const int x = (i % 8) * 240;
+        const int y = (i / 8) * 135;
+        AddDirtyRect(rects, RECT{x, y, x + 32, y + 32});
+    }
     ASSERT_LE(rects.size(), PresentQueue::kMaxRects);
     for (int i = 0; i < 64; ++i)
-        EXPECT_TRUE(Covered(rects, i * 30 + 4, (i % 8) * 30 + 4)) << i;
+        EXPECT_TRUE(Covered(rects, (i % 8) * 240 + 16, (i / 8) * 135 + 16)) << i;
+    EXPECT_LT(AreaOf(rects), 1920LL * 1080 / 4) << "merged with their neighbours, not into one bounding box";
 }
 
 TEST(PresentQueue, PixelsAreCopiedWhenPaintedAndShownFromTheCopy)
