@@ -200,6 +200,15 @@ void CManageDlg::LayoutRightColumn()
         panel->MoveWindow(w + spec.left, spec.top, spec.right - spec.left, bottom - spec.top);
         panel->ShowWindow(SW_SHOW);
     }
+    // The "UserDefined" page has no panel: it shows the 66x67 last-relate button instead.
+    if (CWnd* button = ButtonWindow(IDC_BTN_LAST_RELATE)) {
+        if (rightPage == 4) {
+            button->MoveWindow(w - 167, 200, 66, 67);
+            button->ShowWindow(SW_SHOW);
+        } else {
+            button->ShowWindow(SW_HIDE);
+        }
+    }
 }
 
 void CManageDlg::HighlightSplitButton(int count)

@@ -507,6 +507,39 @@ TEST_F(ManageDlgSite, PaneMenuItemsFollowThePaneState)
 
 namespace {
 
+// The right column's pages: "UserDefined" has no panel but shows its 66x67 window; every other
+// page hides it again.
+TEST_F(ManageDlgSite, UserDefinedPageShowsItsWindowAndOtherPagesHideIt)
+{
+    HWND dialogWindow = dialog->GetSafeHwnd();
+    HWND window = GetDlgItem(dialogWindow, IDC_BTN_LAST_RELATE);
+    ASSERT_NE(window, nullptr);
+    ui.Click(GetDlgItem(dialogWindow, 5277));
+    ui.Pump();
+    ASSERT_TRUE(IsWindowVisible(window));
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, dialogWindow, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ(rect.left, 1024 - 167);
+    EXPECT_EQ(rect.top, 200);
+    EXPECT_EQ(rect.right - rect.left, 66);
+    EXPECT_EQ(rect.bottom - rect.top, 67);
+    HDC dc = GetDC(window);
+    const COLORREF centre = GetPixel(dc, 33, 33);
+    ReleaseDC(window, dc);
+    dc = GetDC(dialogWindow);
+    const COLORREF beside = GetPixel(dc, 1024 - 167 - 10, 260);
+    ReleaseDC(dialogWindow, dc);
+    EXPECT_NE(centre, beside) << "the window draws its picture";
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(host, std::string(folder) + "/manage-user-defined.png"));
+    }
+    ui.Click(GetDlgItem(dialogWindow, 5278));
+    ui.Pump();
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
 TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
 {
     const struct {
