@@ -210,6 +210,14 @@ void CMainFrame::SetLayoutPlacement(int left, int top, int right, int bottom, BO
     SetWindowPlacement(&placement);
 }
 
+void CMainFrame::LeaveLayoutPlacement()
+{
+    if (layout == 0)
+        return;
+    layout = 0;
+    SetWindowPlacement(&layoutPlacement);
+}
+
 void CMainFrame::NotifyLeaveLayout()
 {
     SendToActiveView(WM_LEAVE_MONITOR_FULLSCREEN);

@@ -33,6 +33,8 @@ public:
     void EnterFullScreen(int left, int top, int right, int bottom);
     void LeaveFullScreen();
     void SetLayoutPlacement(int left, int top, int right, int bottom, BOOL save);
+    // Back to the placement saved when the layout placement was first set; nothing without one.
+    void LeaveLayoutPlacement();
     void NotifyLeaveLayout();
 
     WINDOWPLACEMENT fullScreenPlacement{};

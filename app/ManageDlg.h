@@ -208,6 +208,7 @@ public:
     };
     std::unique_ptr<SkinButtons, SkinButtonsDeleter> skinButtons;
     CWnd* ButtonWindow(UINT controlId);
+    void MoveOverScreenRect(const RECT& screen);
     void SetButtonPressed(UINT controlId, bool pressed);
     // Local recordings started from the main grid: device id and channel.
     struct ManualRecord {

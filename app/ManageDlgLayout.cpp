@@ -1,6 +1,7 @@
 #include "ManageDlg.h"
 
 #include "CoreContext.h"
+#include "MainFrame.h"
 #include "devices/DeviceTreeDlg.h"
 
 namespace {
@@ -25,22 +26,43 @@ constexpr PagePanel kPagePanels[] = {
 
 }  // namespace
 
+namespace {
+
+// The frame that holds the dialog; null while the dialog stands alone.
+CMainFrame* HoldingFrame(CWnd* dialog)
+{
+    return dynamic_cast<CMainFrame*>(dialog->GetParentFrame());
+}
+
+}  // namespace
+
+// Moves the dialog over a rectangle given in screen coordinates.
+void CManageDlg::MoveOverScreenRect(const RECT& screen)
+{
+    CRect rect(screen);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&rect);
+    MoveWindow(&rect);
+}
+
 void CManageDlg::ToggleDialogFullScreen()
 {
+    CMainFrame* frame = HoldingFrame(this);
     if (dialogFullScreen) {
         dialogFullScreen = 0;
+        maximised = 0;
+        // The frame goes back to where it stood before it took the monitor.
+        if (frame != nullptr)
+            frame->LeaveLayoutPlacement();
         if (savedRect.right - savedRect.left == 0) {
             RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
             const int dx = (area.right - area.left) - 1024;
             const int dy = (area.bottom - area.top) - 768;
             const int x = area.left + (dx > 0 ? dx / 2 : dx);
             const int y = area.top + (dy > 0 ? dy / 2 : dy);
-            MoveWindow(x, y, 1024, 768);
+            MoveOverScreenRect(RECT{x, y, x + 1024, y + 768});
         } else {
-            CRect rect(savedRect);
-            if (CWnd* parent = GetParent())
-                parent->ScreenToClient(&rect);
-            MoveWindow(&rect);
+            MoveOverScreenRect(savedRect);
         }
         LayoutButtons(1024, 768);
     } else {
@@ -54,24 +76,35 @@ void CManageDlg::ToggleDialogFullScreen()
             monitorRect = info.rcMonitor;
         else
             monitorRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        CRect rect(monitorRect);
-        if (CWnd* parent = GetParent())
-            parent->ScreenToClient(&rect);
-        MoveWindow(&rect);
+        // Every coordinate of the dialog's own layout and painting is measured from this area now.
+        workArea = monitorRect;
+        maximised = 1;
+        // The frame takes the monitor first, so that the dialog's place in it is known.
+        if (frame != nullptr)
+            frame->SetLayoutPlacement(monitorRect.left, monitorRect.top, monitorRect.right, monitorRect.bottom, TRUE);
+        MoveOverScreenRect(monitorRect);
         LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
     }
+    if (!fullScreen)
+        PlaceGridNormally();
     LayoutRightColumn();
-    Invalidate(FALSE);
+    // Every button moved: none may keep the picture of its old place.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CManageDlg::RestoreFromFullScreen()
 {
     ShowWindow(SW_SHOW);
-    if (dialogFullScreen)
+    CMainFrame* frame = HoldingFrame(this);
+    if (dialogFullScreen) {
+        if (frame != nullptr)
+            frame->SetLayoutPlacement(monitorRect.left, monitorRect.top, monitorRect.right, monitorRect.bottom, FALSE);
+        MoveOverScreenRect(monitorRect);
         LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
-    else
+    } else {
         LayoutButtons(1024, 768);
-    Invalidate(FALSE);
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CManageDlg::LayoutButtons(int w, int h)

@@ -14,6 +14,7 @@
 
 #include "ContextTaskRunner.h"
 #include "CoreContext.h"
+#include "MainFrame.h"
 #include "ManageDlg.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
@@ -538,6 +539,71 @@ TEST_F(ManageDlgSite, UserDefinedPageShowsItsWindowAndOtherPagesHideIt)
     ui.Click(GetDlgItem(dialogWindow, 5278));
     ui.Pump();
     EXPECT_FALSE(IsWindowVisible(window));
+}
+
+// The maximise button (and a double click on the top strip) lays the frame and the dialog over the
+// monitor and the buttons out for its size; pressed again, everything goes back.
+TEST_F(ManageDlgSite, MaximiseTakesTheMonitorWithTheFrameAndGivesItBack)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(128, WS_POPUP));
+    frame->MoveWindow(448, 156, 1024, 768);
+    frame->ShowWindow(SW_SHOW);
+    dialog->SetParent(frame);
+    dialog->MoveWindow(0, 0, 1024, 768);
+    ui.Pump();
+    const HWND dialogWindow = dialog->GetSafeHwnd();
+    const auto screenRect = [](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect;
+    };
+    const auto expectRect = [](const RECT& rect, RECT expected, const char* what) {
+        EXPECT_EQ(rect.left, expected.left) << what;
+        EXPECT_EQ(rect.top, expected.top) << what;
+        EXPECT_EQ(rect.right, expected.right) << what;
+        EXPECT_EQ(rect.bottom, expected.bottom) << what;
+    };
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialogWindow, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT m = monitor.rcMonitor;
+    const int w = m.right - m.left;
+    dialog->SetFullScreenLayout(false);  // the grid at its normal place, arranged
+    const RECT gridBefore = screenRect(dialog->grid.GetSafeHwnd());
+
+    for (const bool byDoubleClick : {false, true}) {
+        SCOPED_TRACE(byDoubleClick ? "double click" : "button");
+        const auto toggle = [&] {
+            if (byDoubleClick)
+                ui.DoubleClick(POINT{screenRect(dialogWindow).left + 400, screenRect(dialogWindow).top + 10});
+            else
+                ui.Click(GetDlgItem(dialogWindow, IDC_BTN_MAXIMIZE));
+            ui.Pump();
+        };
+        toggle();
+        expectRect(screenRect(frame->GetSafeHwnd()), m, "frame");
+        expectRect(screenRect(dialogWindow), m, "dialog");
+        expectRect(screenRect(GetDlgItem(dialogWindow, IDC_BTN_MAXIMIZE)),
+                   RECT{m.left + w - 128, m.top + 2, m.left + w - 72, m.top + 23}, "maximise button");
+        EXPECT_EQ(screenRect(GetDlgItem(dialogWindow, 5273)).left, m.left + w - 184) << "the right column";
+        EXPECT_GT(screenRect(dialog->grid.GetSafeHwnd()).right - m.left, 1024) << "the grid grows with the monitor";
+        EXPECT_LE(screenRect(dialog->grid.GetSafeHwnd()).right - m.left, w - 211 + 14);
+
+        toggle();
+        expectRect(screenRect(frame->GetSafeHwnd()), RECT{448, 156, 448 + 1024, 156 + 768}, "frame back");
+        expectRect(screenRect(dialogWindow), RECT{448, 156, 448 + 1024, 156 + 768}, "dialog back");
+        EXPECT_EQ(screenRect(GetDlgItem(dialogWindow, IDC_BTN_MAXIMIZE)).left, 448 + 1024 - 128);
+        expectRect(screenRect(dialog->grid.GetSafeHwnd()), gridBefore, "grid back");
+    }
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        ui.Click(GetDlgItem(dialogWindow, IDC_BTN_MAXIMIZE));
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/manage-maximised.png"));
+    }
+    dialog->SetParent(CWnd::FromHandle(host));
+    frame->DestroyWindow();
 }
 
 TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
