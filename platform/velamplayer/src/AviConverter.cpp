@@ -34,15 +34,22 @@ AviConverter::~AviConverter()
             CloseHandle(handle);
 }
 
-bool AviConverter::AddFrame(const VideoFrame* rendered, const recording::PatternLabel& label, std::int64_t timeMs)
+std::vector<std::uint32_t> AviConverter::TakeBuffer()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (spare.empty())
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height);
+    std::vector<std::uint32_t> buffer = std::move(spare.back());
+    spare.pop_back();
+    return buffer;
+}
+
+bool AviConverter::AddFrame(std::vector<std::uint32_t> pixels, const recording::PatternLabel& label,
+                            std::int64_t timeMs)
 {
     Job job;
-    if (rendered != nullptr && rendered->width == width && rendered->height == height) {
-        job.pixels.resize(static_cast<std::size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(rendered->pixels + static_cast<std::size_t>(y) * rendered->stride, width,
-                        job.pixels.data() + static_cast<std::size_t>(y) * width);
-    }
+    if (pixels.size() == static_cast<std::size_t>(width) * height)
+        job.pixels = std::move(pixels);
     job.label = label;
     job.timeMs = timeMs;
     WaitForSingleObject(freePlaces, INFINITE);
@@ -89,6 +96,8 @@ DWORD AviConverter::Work()
                 done[job.sequence] = jpeg;
             else
                 failed = true;
+            if (!job.pixels.empty() && spare.size() < static_cast<std::size_t>(kMaxPending))
+                spare.push_back(std::move(job.pixels));
         }
         WriteReady();
         ReleaseSemaphore(freePlaces, 1, nullptr);

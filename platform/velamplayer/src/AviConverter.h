@@ -27,8 +27,10 @@ public:
     AviConverter(const AviConverter&) = delete;
     AviConverter& operator=(const AviConverter&) = delete;
 
-    // rendered, when given and of the conversion's size, is the frame already drawn.
-    bool AddFrame(const VideoFrame* rendered, const recording::PatternLabel& label, std::int64_t timeMs);
+    // A picture buffer of the conversion's size for the next frame, from those the workers are done with.
+    std::vector<std::uint32_t> TakeBuffer();
+    // pixels, when of the conversion's size, is the frame already drawn; otherwise a worker draws it.
+    bool AddFrame(std::vector<std::uint32_t> pixels, const recording::PatternLabel& label, std::int64_t timeMs);
     // Converts every frame added, then completes the file; false (and no file) when anything failed.
     bool Finish();
     void Abort();
@@ -58,6 +60,7 @@ private:
 
     std::mutex lock;
     std::deque<Job> jobs;                                      // guarded by lock
+    std::vector<std::vector<std::uint32_t>> spare;             // guarded by lock
     std::map<std::uint64_t, std::vector<std::uint8_t>> done;   // guarded by lock
     std::uint64_t nextSequence = 0;                            // guarded by lock
     std::uint64_t nextToWrite = 0;                             // guarded by lock

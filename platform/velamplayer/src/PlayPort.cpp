@@ -577,26 +577,38 @@ void PlayPort::TickStream(std::vector<std::function<void()>>& after)
     HWND target = window;
     if (!batch.empty() && (decoded != nullptr || avi)) {
         after.push_back([this, batch, avi, what, pattern, target] {
-            std::vector<std::uint32_t> pixels;
+            std::vector<std::uint32_t> local;
+            const std::size_t size = static_cast<std::size_t>(what.width) * what.height;
             for (const Decoded& d : batch) {
-                VideoFrame picture{nullptr, what.width, what.height, what.width, 1, what.width, what.height};
-                if (decoded != nullptr) {
-                    pixels.resize(static_cast<std::size_t>(what.width) * what.height);
-                    picture.pixels = pixels.data();
-                    recording::RenderTestPattern(picture, pattern, d.timeMs);
-                    VELA_FRAME_INFO frameInfo{what.width, what.height, static_cast<std::int32_t>(d.frame.offsetMs), 3,
-                                              what.frameRate, {}};
-                    decoded(target, reinterpret_cast<const BYTE*>(pixels.data()),
-                            static_cast<long>(pixels.size() * sizeof(std::uint32_t)), &frameInfo, user, deviceType);
-                }
-                // The callback may have started the conversion just now.
                 std::shared_ptr<AviConverter> current = avi;
                 if (!current) {
+                    // The callback may have started the conversion at an earlier frame of the batch.
+                    std::lock_guard<std::mutex> guard(lock);
+                    current = converter;
+                }
+                if (decoded == nullptr) {
+                    if (current)
+                        current->AddFrame({}, pattern, d.timeMs);
+                    continue;
+                }
+                // The picture drawn for the callback goes on to the conversion when it has its size.
+                std::vector<std::uint32_t> pixels = current ? current->TakeBuffer() : std::move(local);
+                pixels.resize(size);
+                VideoFrame picture{pixels.data(), what.width, what.height, what.width, 1, what.width, what.height};
+                recording::RenderTestPattern(picture, pattern, d.timeMs);
+                VELA_FRAME_INFO frameInfo{what.width, what.height, static_cast<std::int32_t>(d.frame.offsetMs), 3,
+                                          what.frameRate, {}};
+                decoded(target, reinterpret_cast<const BYTE*>(pixels.data()),
+                        static_cast<long>(size * sizeof(std::uint32_t)), &frameInfo, user, deviceType);
+                if (!current) {
+                    // Or started it just now, with this frame.
                     std::lock_guard<std::mutex> guard(lock);
                     current = converter;
                 }
                 if (current)
-                    current->AddFrame(picture.pixels != nullptr ? &picture : nullptr, pattern, d.timeMs);
+                    current->AddFrame(std::move(pixels), pattern, d.timeMs);
+                else
+                    local = std::move(pixels);
             }
         });
     }
