@@ -56,6 +56,16 @@ CPoint CursorPoint()
 
 } // namespace
 
+CString ProgressCellText(const tagProgressCell& cell)
+{
+    if (cell.done >= cell.total)
+        return CString(L"Finish");
+    const double fraction = static_cast<double>(cell.done) / cell.total;
+    CString text;
+    text.Format(L"%d%%  %s", static_cast<int>(fraction * 100.0), static_cast<LPCWSTR>(cell.speedText));
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header
 
@@ -776,12 +786,7 @@ void CProcessListCtrl::DrawProgress(CDC& dc, int row)
     const int width = inner.right - inner.left;
     dc.FillSolidRect(CRect(inner.left, inner.top, inner.left + static_cast<int>(width * fraction), inner.bottom),
                      RGB(0, 255, 0));
-    CString text;
-    if (cell->done < cell->total)
-        text.Format(L"%d%%  %s", static_cast<int>(fraction * 100.0), static_cast<LPCWSTR>(cell->speedText));
-    else
-        text = L"Finish";
-    dc.DrawText(text, inner, DT_CENTER | kCellTextFormat);
+    dc.DrawText(ProgressCellText(*cell), inner, DT_CENTER | kCellTextFormat);
 }
 
 void CProcessListCtrl::DrawCheckBoxes(CDC& dc, int row)

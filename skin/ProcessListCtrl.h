@@ -68,6 +68,9 @@ struct tagRowCellValues {
     char text[kProcessListColumns][256];
 };
 
+// The text over a progress bar: "<percent>%  <speed>" while running, "Finish" when done.
+CString ProgressCellText(const tagProgressCell& cell);
+
 class CProcessHeaderCtrl : public CHeaderCtrl {
 public:
     CProcessHeaderCtrl();

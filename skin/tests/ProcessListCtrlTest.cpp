@@ -279,6 +279,7 @@ TEST_F(ProcessListTest, ProgressTextsFollowTheTransfer)
     list.AddProgressCell(0, 100000);
     ASSERT_NE(list.Progress(0), nullptr);
     EXPECT_EQ(list.Progress(0)->speedText, L"0");
+    EXPECT_EQ(ProgressCellText(*list.Progress(0)), L"0%  0");
     list.AddProgressCell(1, 0);
     EXPECT_EQ(list.Progress(1), nullptr) << "a total below 1 adds nothing";
 
@@ -303,8 +304,10 @@ TEST_F(ProcessListTest, ProgressTextsFollowTheTransfer)
     }
     list.UpdateProgressCell(0, -5);
     EXPECT_EQ(list.Progress(0)->done, 3000);
+    EXPECT_EQ(ProgressCellText(*list.Progress(0)), L"3%  0.00KB/s");
     list.FinishProgressCell(0);
     EXPECT_EQ(list.Progress(0)->done, 100000);
+    EXPECT_EQ(ProgressCellText(*list.Progress(0)), L"Finish");
 }
 
 TEST_F(ProcessListTest, SpeedOfADeltaBeyondThirtyTwoBitsDoesNotWrap)
@@ -573,4 +576,25 @@ TEST_F(ProcessListTest, ScreenshotsOfTheListStyles)
         const CPoint inBox = At(style == 8 ? mid - 18 : mid + 2, box.top + 4);
         EXPECT_EQ(screen.At(inBox), RGB(255, 255, 255)) << "the enabled box is white";
     }
+}
+
+TEST_F(ProcessListTest, ListMadeByTheDialogTemplateIsMeasuredAgainWhenSubclassed)
+{
+    // As a dialog's template makes it: the window exists before the class takes it over.
+    HWND made = ::CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 5,
+                                  400, 200, owner.m_hWnd, reinterpret_cast<HMENU>(1201), nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(list.SubclassWindow(made));
+    ASSERT_NE(list.header.m_hWnd, nullptr) << "the header is taken over with the list";
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, L"State", LVCFMT_LEFT, 120);
+    list.header.SetItemsOwnerDraw();
+    list.InsertItem(0, L"First");
+    list.InsertItem(1, L"Second");
+    EXPECT_EQ(Cell(1, 0).top - Cell(0, 0).top, 22);
+    list.SetCheckCell(1, 1, 1);
+    list.SetCheckCellEnabled(1, 1, 1);
+    ClickAt(BoxCentre(1, 1));
+    EXPECT_EQ(owner.Messages(), (std::vector<UINT>{WM_PLIST_ITEM_CLICK, WM_PLIST_CHECK_QUERY, WM_PLIST_CHECK_CHANGED,
+                                                   WM_PLIST_CLICK_DONE}));
 }
