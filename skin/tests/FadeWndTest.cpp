@@ -89,6 +89,8 @@ protected:
         for (CWnd* w : {&red, &blue})
             if (w->m_hWnd)
                 w->DestroyWindow();
+        for (HBRUSH brush : brushes)
+            ::DeleteObject(brush);
         Session::UseHeadlessMonitors({});
         PlatformClock::SetReal();
     }
