@@ -1,5 +1,7 @@
 #include "PlayerFixture.h"
 
+#include <condition_variable>
+
 namespace {
 
 struct FileEvents {
@@ -233,6 +235,9 @@ struct Decoded {
     std::vector<VELA_FRAME_INFO> frames;  // guarded by lock
     std::atomic<DWORD> thread{0};
     std::atomic<bool> sizeRight{true};
+    // While held, the decoder waits in its first callback, so what is fed meanwhile stays buffered.
+    std::condition_variable released;
+    bool held = false;  // guarded by lock
 };
 
 void OnDecoded(HWND, const BYTE*, long size, const VELA_FRAME_INFO* info, void* user, int deviceType)
@@ -241,7 +246,8 @@ void OnDecoded(HWND, const BYTE*, long size, const VELA_FRAME_INFO* info, void* 
     if (size != static_cast<long>(info->width) * info->height * 4 || deviceType != VELA_DEV_XM)
         decoded->sizeRight = false;
     decoded->thread = GetCurrentThreadId();
-    std::lock_guard<std::mutex> guard(decoded->lock);
+    std::unique_lock<std::mutex> guard(decoded->lock);
+    decoded->released.wait(guard, [&] { return !decoded->held; });
     decoded->frames.push_back(*info);
 }
 
@@ -252,6 +258,7 @@ TEST_F(PlayerTest, StreamModeDecodesWhatIsFedAndAsksForABlockAgainWhenFull)
     std::string path = Recording("stream.dav", 2000, 96, 64);
     std::vector<std::uint8_t> bytes = ReadBytes(path);
     Decoded decoded;
+    decoded.held = true;
     long port = NewPort(OnDecoded, &decoded, VELA_DEV_XM);
     const DWORD buffer = 600;
     ASSERT_TRUE(player->OpenStream(port, nullptr, buffer));
@@ -268,6 +275,11 @@ TEST_F(PlayerTest, StreamModeDecodesWhatIsFedAndAsksForABlockAgainWhenFull)
         } else {
             ++refused;
             ASSERT_LT(refused, 1000);
+            {
+                std::lock_guard<std::mutex> guard(decoded.lock);
+                decoded.held = false;
+            }
+            decoded.released.notify_all();
             PlatformClock::Settle();
         }
     }
