@@ -735,11 +735,12 @@ void CAlarmDlg::ScrollDeviceInfoTo(const char* id, std::initializer_list<int> ki
             continue;
         if (entry.row == -1 || deviceInfoList.GetItemCount() == 0)
             return;
-        // The height of a row: the label rectangle of row 0, which exists whenever the list has rows.
-        CRect label;
-        deviceInfoList.GetSubItemRect(0, 0, LVIR_LABEL, label);
+        // The height of a row is taken from row 0, which exists whenever the list has rows (a
+        // second row need not), and from its whole rectangle, so that the step is a whole row.
+        CRect first;
+        deviceInfoList.GetItemRect(0, first, LVIR_BOUNDS);
         const int top = deviceInfoList.GetTopIndex();
-        deviceInfoList.Scroll(CSize(0, label.Height() * (entry.row - top)));
+        deviceInfoList.Scroll(CSize(0, first.Height() * (entry.row - top)));
         return;
     }
 }
