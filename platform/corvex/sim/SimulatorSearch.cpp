@@ -167,25 +167,11 @@ void CorvexSimulator::HandleSearchRecords(const LogicCommand& record)
     int result = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const setvane::DeviceInfo* device = loggedIn ? FindDeviceLocked(deviceId) : nullptr;
+        const setvane::DeviceInfo* device = nullptr;
         const setvane::ChannelInfo* channel = nullptr;
-        if (device != nullptr)
-            for (const setvane::ChannelInfo& c : device->channels)
-                if (c.number == record.channel)
-                    channel = &c;
-        auto grant = device != nullptr && user != nullptr ? store.GrantOf(*user, "device", deviceId) : std::nullopt;
-        SiteObject* object = FindObjectLocked("Device", deviceId);
-        if (!loggedIn)
-            result = kResultNoSession;
-        else if (device == nullptr)
-            result = kResultNoDevice;
-        else if (channel == nullptr)
-            result = kResultBadChannel;
-        else if (!grant || !grant->playback)
-            result = kResultNoRight;
-        else if (object == nullptr || !object->Online())
-            result = kResultDisconnected;
-        else if ((source != kSourceDevice && source != kSourcePlatform) || type < 1 || type > 8 || end < begin)
+        result = CheckPlaybackRightLocked(deviceId, record.channel, &device, &channel);
+        if (result == 0 &&
+            ((source != kSourceDevice && source != kSourcePlatform) || type < 1 || type > 8 || end < begin))
             result = kResultParamError;
         if (result == 0) {
             current = session;
