@@ -6,6 +6,8 @@
 #                      kept in alarm/engine/tests/fixtures/fuzz/
 #   recording_fuzz     the file and stream readers of recordings and the voice-talk file reader; failures are kept
 #                      in platform/recording/tests/fixtures/fuzz/
+#   live_fuzz          the readers of the record plans and alarm record plans; failures are kept in
+#                      live/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -25,7 +27,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -76,6 +78,12 @@ open(sys.argv[1] + '/seed-stream', 'wb').write(b'\2' + header + frames + tail)
 open(sys.argv[1] + '/seed-talk', 'wb').write(b'\1' + b'\xd5' * 64 + b'SZ\0\0' + bytes(32))
 PY
 
+# Seeds of the record-plan target: the shipped plans, each behind the byte that picks its reader.
+live_corpus=$build_dir/corpus/live_fuzz
+mkdir -p "$live_corpus"
+{ printf '\x00'; cat dist/admin/xml/RecordPlan.xml; } >"$live_corpus/seed-record-plan"
+{ printf '\x01'; cat dist/admin/xml/AlarmRecordPlan.xml; } >"$live_corpus/seed-alarm-plan"
+
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
 fuzz() {
@@ -109,6 +117,7 @@ fuzz() {
 fuzz model_fuzz "$PWD/model/tests/fixtures/fuzz"
 fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
 fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
+fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
 
 if [[ $failed -ne 0 ]]; then
   exit 1

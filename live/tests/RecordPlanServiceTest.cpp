@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordPlanService.h"
@@ -434,6 +435,33 @@ TEST_F(RecordPlanServiceTest, TheWatchRepeatsEachMinuteAndSwitchingItOffClearsTh
     // The watcher is in its minute's wait; switching off is seen at its next look.
     PlatformClock::RunFor(60000, 500);
     EXPECT_EQ(host.storageFull.load(), 0);
+}
+
+TEST_F(RecordPlanServiceTest, AlarmQueriesOnAnotherThreadRaceEveryReloadSafely)
+{
+    Write("admin/xml/AlarmRecordPlan.xml",
+          "<A><AlarmRecordTaskInfo t=\"3\"><AlarmRecordPlanDetail a=\"1001\" b=\"1\"><WeekDayInfo n=\"\" d=\"3\">"
+          "<PeriodList i=\"0\" a=\"0\" b=\"0\" c=\"23\" d=\"59\"/></WeekDayInfo></AlarmRecordPlanDetail>"
+          "</AlarmRecordTaskInfo></A>");
+    StartService();
+    PlatformClock::RunFor(100, 10);
+    std::atomic<bool> done{false};
+    std::atomic<int> inside{0};
+    // The alarm engine's thread asks while the scheduler drops and reloads the plans.
+    std::thread engine([&] {
+        while (!done)
+            inside += service->IsAlarmRecordTime("1001", 3, 0);
+    });
+    for (int reload = 0; reload < 20; ++reload) {
+        host.editing = true;
+        PlatformClock::RunFor(200, 100);
+        host.editing = false;
+        PlatformClock::RunFor(200, 100);
+    }
+    done = true;
+    engine.join();
+    EXPECT_GT(inside.load(), 0);
+    EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 1);
 }
 
 }  // namespace
