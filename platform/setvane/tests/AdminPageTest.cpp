@@ -129,12 +129,13 @@ TEST_F(AdminPage, ClosingARecordPlanPageTellsTheProgram)
 {
     struct Case {
         int page;
+        const wchar_t* caption;
         std::vector<int> notices;
     } cases[] = {
-        {VELA_CONFIG_PAGE_SYSTEM, {}},
-        {VELA_CONFIG_PAGE_RECORD_PLAN, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
-        {VELA_CONFIG_PAGE_ALARM_RECORD_PLAN, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
-        {VELA_CONFIG_PAGE_NVD, {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+        {VELA_CONFIG_PAGE_SYSTEM, L"Administration", {}},
+        {VELA_CONFIG_PAGE_RECORD_PLAN, L"Record Plan", {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+        {VELA_CONFIG_PAGE_ALARM_RECORD_PLAN, L"Alarm Record Plan", {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
+        {VELA_CONFIG_PAGE_NVD, L"Administration", {VELA_CONFIG_MSG_RECORD_PLAN_DONE}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -142,7 +143,7 @@ TEST_F(AdminPage, ClosingARecordPlanPageTellsTheProgram)
         ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, c.page), 0);
         ui.Pump();
         EXPECT_TRUE(notices.empty()) << "the program waits while the page is open";
-        Close(Page());
+        Close(ui.WindowWithCaption(c.caption));
         EXPECT_EQ(notices, c.notices);
     }
 }
@@ -185,7 +186,7 @@ TEST_F(AdminPage, RequestsThatCannotOpenThePageFail)
     // Letting the library go takes its window with it, without a notice.
     ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_RECORD_PLAN), 0);
     ui.Pump();
-    HWND page = Page();
+    HWND page = ui.WindowWithCaption(L"Record Plan");
     ASSERT_NE(page, nullptr);
     Vela_Config_Close(handle);
     handle = nullptr;

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <set>
 
 #include "../pages/AdminPageDlg.h"
+#include "../pages/RecordPlanPageDlg.h"
 #include "../store/PasswordHash.h"
 #include "SetvaneSession.h"
 #include "win/Files.h"
@@ -24,23 +26,59 @@ int languageCode = 0;                // guarded by sessionsLock
 
 std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
+std::function<std::wstring(const wchar_t*)> Translator(SetvaneSession& session)
+{
+    return [&session](const wchar_t* key) {
+        const wchar_t* text = session.translateText != nullptr ? session.translateText(key) : nullptr;
+        return std::wstring(text != nullptr ? text : key);
+    };
+}
+
+// The program holds its plan decisions while a page that edits plans is open.
+void SendRecordPlanNoticeWhenDone(SetvaneSession& session, VELA_CONFIG_HANDLE handle)
+{
+    if (!session.recordPlanNoticeOwed || session.page != nullptr || session.planPage != nullptr)
+        return;
+    session.recordPlanNoticeOwed = false;
+    if (session.msgCallback != nullptr)
+        session.msgCallback(handle, VELA_CONFIG_MSG_RECORD_PLAN_DONE, nullptr, 0, session.msgUser);
+}
+
+// Opens (or brings forward) the record-plan or alarm-record-plan page.
+bool OpenRecordPlanPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement, bool alarm)
+{
+    if (session.planPage != nullptr && session.planPage->IsAlarmPage() != alarm)
+        session.planPage->DestroyWindow();  // its callback clears the slot
+    const bool made = session.planPage == nullptr;
+    if (made) {
+        auto closed = [&session, handle] {
+            session.planPage = nullptr;
+            SendRecordPlanNoticeWhenDone(session, handle);
+        };
+        session.planPage = new (std::nothrow) CRecordPlanPageDlg(alarm, Translator(session), closed);
+        if (session.planPage == nullptr)
+            return false;
+    }
+    if (!session.planPage->Open(session.store, placement)) {
+        if (made && session.planPage->GetSafeHwnd() == nullptr) {
+            delete session.planPage;
+            session.planPage = nullptr;
+        }
+        return false;
+    }
+    return true;
+}
+
 // Opens (or brings forward and refreshes) the session's administration window.
 bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement,
                    const std::string& selectDevice)
 {
     bool made = session.page == nullptr;
     if (made) {
-        auto translate = [&session](const wchar_t* key) {
-            const wchar_t* text = session.translateText != nullptr ? session.translateText(key) : nullptr;
-            return std::wstring(text != nullptr ? text : key);
-        };
+        auto translate = Translator(session);
         auto closed = [&session, handle] {
             session.page = nullptr;
-            if (!session.recordPlanNoticeOwed)
-                return;
-            session.recordPlanNoticeOwed = false;
-            if (session.msgCallback != nullptr)
-                session.msgCallback(handle, VELA_CONFIG_MSG_RECORD_PLAN_DONE, nullptr, 0, session.msgUser);
+            SendRecordPlanNoticeWhenDone(session, handle);
         };
         session.page = new (std::nothrow) CAdminPageDlg(translate, closed);
         if (session.page == nullptr)
@@ -108,6 +146,8 @@ int Vela_Config_Close(VELA_CONFIG_HANDLE handle)
     session->recordPlanNoticeOwed = false;
     if (session->page != nullptr)
         session->page->DestroyWindow();
+    if (session->planPage != nullptr)
+        session->planPage->DestroyWindow();
     return 0;
 }
 
@@ -336,7 +376,11 @@ int Vela_Config_Show(VELA_CONFIG_HANDLE handle, int x, int y, int width, int hei
     if (session == nullptr || !session->loaded || page < VELA_CONFIG_PAGE_DEVICE || page > VELA_CONFIG_PAGE_NVD ||
         width <= 0 || height <= 0)
         return -1;
-    if (!OpenAdminPage(*session, handle, RECT{x, y, x + width, y + height}, ""))
+    const RECT placement{x, y, x + width, y + height};
+    const bool opened = page == VELA_CONFIG_PAGE_RECORD_PLAN || page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN
+                            ? OpenRecordPlanPage(*session, handle, placement, page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN)
+                            : OpenAdminPage(*session, handle, placement, "");
+    if (!opened)
         return -1;
     if (page >= VELA_CONFIG_PAGE_RECORD_PLAN)
         session->recordPlanNoticeOwed = true;

@@ -13,6 +13,7 @@
 namespace setvane {
 
 class CAdminPageDlg;
+class CRecordPlanPageDlg;
 
 struct SetvaneSession {
     AdminStore store;
@@ -30,7 +31,9 @@ struct SetvaneSession {
     std::map<int, int> pendingDecoderWindows;
     // The open administration window; it clears this itself when it closes.
     CAdminPageDlg* page = nullptr;
-    // A record-plan page was asked for: the program waits for notice 9 when it closes.
+    // The open record-plan or alarm-record-plan page; it clears this itself when it closes.
+    CRecordPlanPageDlg* planPage = nullptr;
+    // A record-plan page was asked for: the program waits for notice 9 when the last page closes.
     bool recordPlanNoticeOwed = false;
 };
 
