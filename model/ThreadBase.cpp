@@ -1,99 +1,148 @@
 #include "model/ThreadBase.h"
 
-#include <cstdio>
-
 #include "win/Files.h"
 #include "win/Sync.h"
+#include "win/Threads.h"
 #include "win/Time.h"
+
+#include <cstdio>
+
+namespace {
+
+// Thread creation leaves the priority alone with this value.
+constexpr int kKeepPriority = 127;
+constexpr DWORD kIdlePauseMs = 5;
+
+HANDLE CreateWorkerThread(DWORD stackSize, DWORD (*procedure)(void*), void* parameter, int priority,
+                          DWORD* threadId)
+{
+    bool setPriority = priority != kKeepPriority;
+    HANDLE handle = CreateThread(nullptr, stackSize, procedure, parameter, setPriority ? CREATE_SUSPENDED : 0,
+                                 threadId);
+    if (handle && setPriority) {
+        SetThreadPriority(handle, priority);
+        ResumeThread(handle);
+    }
+    return handle;
+}
+
+}  // namespace
+
+ThreadBase::ThreadBase(DWORD stackSize) : stackSize(stackSize)
+{
+    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
 
 ThreadBase::~ThreadBase()
 {
-    Stop();
+    StopThread();
+    if (stopEvent)
+        CloseHandle(stopEvent);
+}
+
+bool ThreadBase::PauseFor(DWORD ms)
+{
+    return WaitForSingleObject(stopEvent, ms) == WAIT_TIMEOUT;
 }
 
 bool ThreadBase::Start()
 {
-    if (stopped.load() == 0 || running.load() != 0)
+    CLockGuard guard(handleLock);
+    if (!stopFlag.load() || running.load())
         return true;
-    CloseFinishedThread();
-    stopped.store(0);
-    running.store(1);
+    stopFlag.store(false);
+    running.store(true);
+    ResetEvent(stopEvent);
+    // The thread's exit path takes handleLock, so it never sees the handle before it is stored.
     DWORD id = 0;
-    thread = CreateThread(nullptr, stackSize, &ThreadBase::ThreadProc, this, 0, &id);
-    if (thread == nullptr) {
-        stopped.store(1);
-        running.store(0);
+    HANDLE handle = CreateWorkerThread(stackSize, &ThreadBase::ThreadProcedure, this, kKeepPriority, &id);
+    if (!handle) {
+        stopFlag.store(true);
+        running.store(false);
         return false;
     }
-    threadId.store(id);
+    thread = handle;
+    threadId = id;
     return true;
 }
 
 bool ThreadBase::Stop()
 {
-    if (running.load() == 0) {
-        CloseFinishedThread();
-        return true;
+    StopThread();
+    return true;
+}
+
+void ThreadBase::StopThread()
+{
+    HANDLE waitOn = nullptr;
+    {
+        CLockGuard guard(handleLock);
+        if (!running.load() || !thread)
+            return;
+        stopFlag.store(true);
+        stopWaiting = true;
+        waitOn = thread;
+        SetEvent(stopEvent);
     }
-    if (GetCurrentThreadId() == threadId.load()) {
-        stopped.store(1);
-        return true;
-    }
-    HANDLE handle = thread;
-    stopped.store(1);
-    if (handle == nullptr)
-        return true;
+    WaitForSingleObject(waitOn, INFINITE);
+    CLockGuard guard(handleLock);
     DWORD exitCode = 0;
-    if (WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0 && GetExitCodeThread(handle, &exitCode)) {
-        CloseHandle(handle);
-        thread = nullptr;
+    GetExitCodeThread(waitOn, &exitCode);
+    CloseHandle(waitOn);
+    thread = nullptr;
+    stopWaiting = false;
+}
+
+bool ThreadBase::Terminate(DWORD)
+{
+    HANDLE target = nullptr;
+    {
+        CLockGuard guard(handleLock);
+        if (!running.load() || !thread)
+            return true;
+        stopFlag.store(true);
+        stopWaiting = true;
+        target = thread;
+        SetEvent(stopEvent);
     }
+    // Outside the lock: the thread's exit path takes it while it ends.
+    TerminateThread(target, static_cast<DWORD>(-1));
+    CLockGuard guard(handleLock);
+    running.store(false);
+    CloseHandle(target);
+    thread = nullptr;
+    stopWaiting = false;
     return true;
 }
 
-bool ThreadBase::Terminate(int)
+DWORD ThreadBase::ThreadProcedure(void* parameter)
 {
-    if (running.load() == 0)
-        return true;
-    // Raised first: the worker leaves its loop as soon as it is asked to stop.
-    stopped.store(1);
-    if (thread != nullptr && TerminateThread(thread, static_cast<DWORD>(-1))) {
-        CloseHandle(thread);
-        thread = nullptr;
-        running.store(0);
-    }
-    return true;
+    static_cast<ThreadBase*>(parameter)->Loop();
+    return 0;
 }
 
-void ThreadBase::CloseFinishedThread()
+void ThreadBase::Loop()
 {
-    if (thread == nullptr || GetCurrentThreadId() == threadId.load())
-        return;
-    if (WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0) {
-        CloseHandle(thread);
-        thread = nullptr;
-    }
-}
-
-DWORD ThreadBase::ThreadProc(LPVOID object)
-{
-    auto* self = static_cast<ThreadBase*>(object);
-    if (self == nullptr)
-        return 0;
     DWORD id = GetCurrentThreadId();
-    while (self->stopped.load() == 0 && !PlatformThreadStopRequested()) {
-        int result = self->Run();
+    while (!stopFlag.load()) {
+        std::int32_t result = Run();
         if (result < 0) {
             std::printf("thread=%d exit because of return value!\n", static_cast<int>(id));
-            std::fflush(stdout);
             break;
         }
         if (result == 0)
-            Sleep(5);
+            PauseFor(kIdlePauseMs);
     }
-    self->stopped.store(1);
+    {
+        CLockGuard guard(handleLock);
+        stopFlag.store(true);
+        if (!stopWaiting && thread) {
+            CloseHandle(thread);
+            thread = nullptr;
+        }
+        running.store(false);
+    }
+    // Nothing of the object is touched from here on: Stop or the destructor may already run.
     std::printf("thread exit: %d\n", static_cast<int>(id));
     std::fflush(stdout);
-    self->running.store(0);
-    return 0;
 }

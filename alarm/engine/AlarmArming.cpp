@@ -4,7 +4,6 @@
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
-#include "alarm/engine/SectionGuard.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Time.h"
@@ -198,7 +197,7 @@ void CAlarmEngine::PostOperationLog(std::int32_t code, const wchar_t* operation,
 
 void CAlarmEngine::SetTaskRunning(std::int32_t taskId, std::int32_t on)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     auto found = tasks.find(taskId);
     if (found == tasks.end())
         return;
@@ -223,7 +222,7 @@ void CAlarmEngine::SetTaskRunning(std::int32_t taskId, std::int32_t on)
 
 void CAlarmEngine::StartTaskShown(std::int32_t taskId, std::int32_t show)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     auto found = tasks.find(taskId);
     if (found == tasks.end())
         return;
@@ -268,7 +267,7 @@ void CAlarmEngine::CollectArmedChannels(std::vector<tagAlarmParam>& merged)
 
 void CAlarmEngine::RearmRunningTasks()
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     if (ICorvex* corvex = host != nullptr ? host->Corvex() : nullptr)
         corvex->ClearAlarmArming();
     std::vector<tagAlarmParam> merged;
@@ -281,7 +280,7 @@ void CAlarmEngine::RearmRunningTasks()
 
 void CAlarmEngine::SetPlanRunning(std::int32_t planId, std::int32_t on)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     auto found = plans.find(planId);
     if (found == plans.end())
         return;
@@ -294,7 +293,7 @@ void CAlarmEngine::SetPlanRunning(std::int32_t planId, std::int32_t on)
 
 void CAlarmEngine::SyncPlansWithTasks()
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     for (auto& [planId, plan] : plans) {
         for (auto entry = plan.entries.begin(); entry != plan.entries.end();) {
             auto task = tasks.find(entry->id);
@@ -311,7 +310,7 @@ void CAlarmEngine::SyncPlansWithTasks()
 int CAlarmEngine::DefendChannel(const char* sourceId, std::int32_t channel, std::int32_t sourceKind,
                                 std::int32_t alarmCode, std::int32_t on, bool record)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     SendArming(sourceKind, sourceId, channel, alarmCode, on == 1);
     if (!record || sourceId == nullptr)
         return 0;
@@ -364,7 +363,7 @@ int CAlarmEngine::DefendChannel(const char* sourceId, std::int32_t channel, std:
 int CAlarmEngine::AddManualDisarm(const char* sourceId, std::int32_t taskId, std::int32_t channel,
                                   std::int32_t sourceKind, std::int32_t alarmCode)
 {
-    SectionGuard guard(disarmLock);
+    CLockGuard guard(disarmLock);
     auto [list, created] = manualDisarms.try_emplace(taskId);
     tagManualDisarm entry;
     if (sourceId != nullptr)
@@ -379,7 +378,7 @@ int CAlarmEngine::AddManualDisarm(const char* sourceId, std::int32_t taskId, std
 int CAlarmEngine::CheckManualDisarm(std::int32_t taskId, const char* sourceId, std::int32_t channel,
                                     std::int32_t sourceKind, std::int32_t alarmCode, std::int32_t* found, bool remove)
 {
-    SectionGuard guard(disarmLock);
+    CLockGuard guard(disarmLock);
     auto list = manualDisarms.find(taskId);
     if (list == manualDisarms.end() || sourceId == nullptr)
         return 0;
@@ -404,6 +403,6 @@ int CAlarmEngine::CheckManualDisarm(std::int32_t taskId, const char* sourceId, s
 
 bool CAlarmEngine::ClearManualDisarms(std::int32_t taskId)
 {
-    SectionGuard guard(disarmLock);
+    CLockGuard guard(disarmLock);
     return manualDisarms.erase(taskId) > 0;
 }

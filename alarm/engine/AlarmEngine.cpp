@@ -5,7 +5,6 @@
 
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmText.h"
-#include "alarm/engine/SectionGuard.h"
 #include "corvex/LogicCodes.h"
 #include "model/DirectoryPath.h"
 #include "win/Files.h"
@@ -48,11 +47,6 @@ void CopyAlarmRelates(const AlarmRelateList& source, AlarmRelateList& destinatio
 
 CAlarmEngine::CAlarmEngine(IAlarmEngineHost* host) : host(host)
 {
-    InitializeCriticalSection(&configLock);
-    InitializeCriticalSection(&queueLock);
-    InitializeCriticalSection(&pathLock);
-    InitializeCriticalSection(&changeLock);
-    InitializeCriticalSection(&disarmLock);
     changeTick = GetTickCount();
     ClearAlarmIdTables();
 }
@@ -65,18 +59,13 @@ CAlarmEngine::~CAlarmEngine()
     if (stopEvent != nullptr)
         CloseHandle(stopEvent);
     talkLock.Teardown();
-    DeleteCriticalSection(&disarmLock);
-    DeleteCriticalSection(&changeLock);
-    DeleteCriticalSection(&pathLock);
-    DeleteCriticalSection(&queueLock);
-    DeleteCriticalSection(&configLock);
 }
 
 void CAlarmEngine::Configure(const wchar_t* directory, AlarmNotifyFunc callback)
 {
     notify = callback;
     if (directory != nullptr) {
-        SectionGuard guard(pathLock);
+        CLockGuard guard(pathLock);
         baseDirectory = std::wstring(directory).substr(0, 255);
     }
 }
@@ -129,7 +118,7 @@ void CAlarmEngine::RunFinalSave()
 
 bool CAlarmEngine::TakeHead(std::deque<tagAlarmCmd>& queue, tagAlarmCmd& item)
 {
-    SectionGuard guard(queueLock);
+    CLockGuard guard(queueLock);
     if (queue.empty())
         return false;
     item = queue.front();
@@ -161,7 +150,7 @@ bool CAlarmEngine::RunCycle()
 void CAlarmEngine::RunDeferredSave()
 {
     {
-        SectionGuard guard(changeLock);
+        CLockGuard guard(changeLock);
         if (changed == 0 || static_cast<DWORD>(GetTickCount() - changeTick) < ALARM_SAVE_DELAY_MS)
             return;
         // Cleared before the copy, so that a change made during the save waits for the next one.
@@ -175,7 +164,7 @@ void CAlarmEngine::RunDeferredSave()
 
 void CAlarmEngine::CheckSchedules()
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     std::map<std::int32_t, std::int32_t> wanted;
     for (const auto& [planId, plan] : plans) {
         if (plan.used != 1)
@@ -208,7 +197,7 @@ void CAlarmEngine::StepJobs()
 
 void CAlarmEngine::MarkChanged()
 {
-    SectionGuard guard(changeLock);
+    CLockGuard guard(changeLock);
     changeTick = GetTickCount();
     changed = 1;
 }
@@ -227,7 +216,7 @@ void CAlarmEngine::ReportId(std::int32_t code, std::int32_t id, std::int32_t val
 
 void CAlarmEngine::SetConfigName(const wchar_t* name)
 {
-    SectionGuard guard(pathLock);
+    CLockGuard guard(pathLock);
     configName.clear();
     if (name != nullptr)
         configName = std::wstring(name).substr(0, 255);
@@ -239,26 +228,26 @@ int CAlarmEngine::PostCommand(std::int32_t type, std::int32_t a, std::int32_t b)
     item.type = type;
     item.a = a;
     item.b = b;
-    SectionGuard guard(queueLock);
+    CLockGuard guard(queueLock);
     commands.push_back(item);
     return 0;
 }
 
 void CAlarmEngine::PostAlarmItem(const tagAlarmCmd& item)
 {
-    SectionGuard guard(queueLock);
+    CLockGuard guard(queueLock);
     alarmItems.push_back(item);
 }
 
 std::vector<tagAlarmCmd> CAlarmEngine::PendingAlarmItems()
 {
-    SectionGuard guard(queueLock);
+    CLockGuard guard(queueLock);
     return {alarmItems.begin(), alarmItems.end()};
 }
 
 int CAlarmEngine::SetTasks(const AlarmTaskMap& value)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     for (auto it = tasks.begin(); it != tasks.end();) {
         if (it->second.id != ALARM_TREE_TASK_ID)
             it = tasks.erase(it);
@@ -271,7 +260,7 @@ int CAlarmEngine::SetTasks(const AlarmTaskMap& value)
 
 int CAlarmEngine::GetTasks(AlarmTaskMap& out)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     out.clear();
     CopyAlarmTasks(out, tasks);
     return 1;
@@ -279,7 +268,7 @@ int CAlarmEngine::GetTasks(AlarmTaskMap& out)
 
 int CAlarmEngine::SetPlans(const AlarmPlanMap& value)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     plans.clear();
     CopyAlarmPlans(plans, value);
     return 1;
@@ -287,7 +276,7 @@ int CAlarmEngine::SetPlans(const AlarmPlanMap& value)
 
 int CAlarmEngine::GetPlans(AlarmPlanMap& out)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     out.clear();
     CopyAlarmPlans(out, plans);
     return 1;
@@ -295,21 +284,21 @@ int CAlarmEngine::GetPlans(AlarmPlanMap& out)
 
 int CAlarmEngine::SetGlobals(const AlarmGlobalList& value)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     CopyAlarmGlobals(value, globals);
     return 1;
 }
 
 int CAlarmEngine::GetGlobals(AlarmGlobalList& out)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     CopyAlarmGlobals(globals, out);
     return 1;
 }
 
 int CAlarmEngine::GetRelates(AlarmRelateList& out)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     CopyAlarmRelates(relates, out);
     return 1;
 }
@@ -317,7 +306,7 @@ int CAlarmEngine::GetRelates(AlarmRelateList& out)
 bool CAlarmEngine::BuildPath(const wchar_t* suffix, bool needName, std::wstring& path)
 {
     {
-        SectionGuard guard(pathLock);
+        CLockGuard guard(pathLock);
         if (needName && (baseDirectory.empty() || configName.empty()))
             return false;
         path = baseDirectory + configName + suffix;
@@ -377,7 +366,7 @@ void CAlarmEngine::LoadTasksFile(bool thenRearm)
     if (OpenForLoad(taskFile, path)) {
         if (taskFile.ReadFile()) {
             {
-                SectionGuard guard(configLock);
+                CLockGuard guard(configLock);
                 taskFile.GetTasks(tasks);
             }
             if (thenRearm)
@@ -395,7 +384,7 @@ void CAlarmEngine::LoadPlansFile()
         return;
     if (OpenForLoad(planFile, path)) {
         if (planFile.ReadFile()) {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             planFile.GetPlans(plans);
         }
         planFile.Close();
@@ -410,7 +399,7 @@ void CAlarmEngine::LoadGlobalsFile()
         return;
     if (OpenForLoad(globalFile, path)) {
         if (globalFile.ReadFile()) {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             globalFile.GetGlobals(globals);
         }
         globalFile.Close();
@@ -425,7 +414,7 @@ void CAlarmEngine::LoadRelatesFile()
         return;
     if (OpenForLoad(relateFile, path)) {
         if (relateFile.ReadFile()) {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             relateFile.GetRelates(relates);
         }
         relateFile.Close();
@@ -459,7 +448,7 @@ void CAlarmEngine::SaveTasksFile()
     taskFile.SetMode(ALARM_FILE_MODE_WRITE);
     if (taskFile.Open(path.c_str(), L"wb+")) {
         {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             taskFile.SetTasks(tasks);
         }
         taskFile.WriteFile();
@@ -476,7 +465,7 @@ void CAlarmEngine::SavePlansFile()
     planFile.SetMode(ALARM_FILE_MODE_WRITE);
     if (planFile.Open(path.c_str(), L"wb+")) {
         {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             planFile.SetPlans(plans);
         }
         planFile.WriteFile();
@@ -493,7 +482,7 @@ void CAlarmEngine::SaveGlobalsFile()
     globalFile.SetMode(ALARM_FILE_MODE_WRITE);
     if (globalFile.Open(path.c_str(), L"wb+")) {
         {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             globalFile.SetGlobals(globals);
         }
         globalFile.WriteFile();
@@ -510,7 +499,7 @@ void CAlarmEngine::SaveRelatesFile()
     relateFile.SetMode(ALARM_FILE_MODE_WRITE);
     if (relateFile.Open(path.c_str(), L"wb+")) {
         {
-            SectionGuard guard(configLock);
+            CLockGuard guard(configLock);
             relateFile.SetRelates(relates);
         }
         relateFile.WriteFile();
@@ -527,7 +516,7 @@ void CAlarmEngine::SaveTree(std::int32_t mode)
     if (mode == ALARM_TREE_SAVE_DEFERRED)
         SyncPlansWithTasks();
     {
-        SectionGuard guard(configLock);
+        CLockGuard guard(configLock);
         tree.SetLists(tasks, plans, globals, relates);
     }
     int result = 0;
@@ -562,14 +551,14 @@ void CAlarmEngine::LoadTree()
     lastTreeLoad = result;
     if (result == 0) {
         unreadableTreePath.clear();
-        SectionGuard guard(configLock);
+        CLockGuard guard(configLock);
         tree.GetLists(tasks, plans, globals, relates);
         RebuildAlarmParamIds(tasks);
         RebuildRelateIds(relates);
     } else if (!PathFileExistsW(path.c_str())) {
         // A login without a file starts with an empty configuration, never with another login's.
         unreadableTreePath.clear();
-        SectionGuard guard(configLock);
+        CLockGuard guard(configLock);
         tasks.clear();
         plans.clear();
         globals.clear();
@@ -631,12 +620,12 @@ void CAlarmEngine::ExecuteCommand(const tagAlarmCmd& item)
         ReportId(LOGIC_CMD_ALARM_CMD33_DONE, 0, 0);
         break;
     case ALARM_CMD_REBUILD_SOURCE_IDS: {
-        SectionGuard guard(configLock);
+        CLockGuard guard(configLock);
         RebuildAlarmParamIds(tasks);
         break;
     }
     case ALARM_CMD_REBUILD_RELATE_IDS: {
-        SectionGuard guard(configLock);
+        CLockGuard guard(configLock);
         RebuildRelateIds(relates);
         break;
     }
@@ -653,7 +642,7 @@ void CAlarmEngine::ExecuteCommand(const tagAlarmCmd& item)
 
 void CAlarmEngine::SetTaskShow(std::int32_t taskId, std::int32_t show)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     auto task = tasks.find(taskId);
     if (task == tasks.end())
         return;

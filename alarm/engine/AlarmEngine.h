@@ -133,8 +133,8 @@ public:
 
     // The configuration lock, for the relation editor and the alarm centre, which read or replace
     // the relation and global lists directly; the two lists may be touched only while it is held.
-    void LockConfig() { EnterCriticalSection(&configLock); }
-    void UnlockConfig() { LeaveCriticalSection(&configLock); }
+    void LockConfig() { configLock.Enter(); }
+    void UnlockConfig() { configLock.Leave(); }
     AlarmRelateList& RelatesLocked() { return relates; }
     AlarmGlobalList& GlobalsLocked() { return globals; }
 
@@ -261,24 +261,24 @@ private:
     std::atomic<std::int32_t> running{1};
     AlarmNotifyFunc notify = nullptr;  // set before the thread starts, read only afterwards
 
-    CRITICAL_SECTION configLock;
+    CLockSection configLock;
     // Guarded by configLock.
     AlarmTaskMap tasks;
     AlarmPlanMap plans;
     AlarmGlobalList globals;
     AlarmRelateList relates;
 
-    CRITICAL_SECTION queueLock;
+    CLockSection queueLock;
     // Guarded by queueLock.
     std::deque<tagAlarmCmd> commands;
     std::deque<tagAlarmCmd> alarmItems;
 
-    CRITICAL_SECTION pathLock;
+    CLockSection pathLock;
     // Guarded by pathLock.
     std::wstring baseDirectory;
     std::wstring configName;
 
-    CRITICAL_SECTION changeLock;
+    CLockSection changeLock;
     // Guarded by changeLock.
     DWORD changeTick = 0;
     std::uint8_t changed = 0;
@@ -287,7 +287,7 @@ private:
     // Guarded by talkLock.
     std::int32_t voiceTalk = 0;
 
-    CRITICAL_SECTION disarmLock;
+    CLockSection disarmLock;
     // Guarded by disarmLock.
     std::map<std::int32_t, std::vector<tagManualDisarm>> manualDisarms;
 

@@ -5,7 +5,6 @@
 
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmText.h"
-#include "alarm/engine/SectionGuard.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -120,7 +119,7 @@ int CAlarmEngine::FindRelate(const char* sourceId, std::int32_t channel, std::in
 {
     if (sourceId == nullptr)
         return -1;
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     for (const tagAlarmRelate& relate : relates) {
         if (!SameId(relate.devid, sourceId))
             continue;
@@ -168,7 +167,7 @@ bool CAlarmEngine::HasAlarmJob(const char* sourceId, std::int32_t channel, std::
 
 int CAlarmEngine::FindGlobal(std::int32_t key, std::int32_t bit, tagAlarmGlobal* out)
 {
-    SectionGuard guard(configLock);
+    CLockGuard guard(configLock);
     for (const tagAlarmGlobal& global : globals) {
         if (global.alarmtype == key && (global.switchBits & bit) != 0) {
             if (out != nullptr) {

@@ -12,6 +12,7 @@
 #include "model/LockSection.h"
 #include "model/ThreadBase.h"
 #include "win/Files.h"
+#include "win/Threads.h"
 #include "win/Time.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "RookVendor.h"
 
-#include "LockSection.h"
+#include "model/LockSection.h"
 #include "win/Library.h"
 
 #include <dlfcn.h>

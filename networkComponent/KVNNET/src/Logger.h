@@ -2,7 +2,7 @@
 // The plug-ins' diagnostics: "[KVNNET]" lines on the standard error stream. With the threshold
 // that SDK_Init sets (4) and the default print switch (2), only "Error" messages are printed.
 
-#include "LockSection.h"
+#include "model/LockSection.h"
 
 #include <cstdint>
 

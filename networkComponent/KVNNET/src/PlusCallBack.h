@@ -4,9 +4,9 @@
 // host's ids and user words. Every host callback is made after the table lock is left, so a host
 // may call back into the plug-in from inside its callback.
 
-#include "LockSection.h"
+#include "model/LockSection.h"
 #include "SdkTypes.h"
-#include "ThreadBase.h"
+#include "model/ThreadBase.h"
 
 #include <cstdint>
 #include <map>

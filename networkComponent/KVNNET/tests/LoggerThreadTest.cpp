@@ -1,5 +1,5 @@
 #include "Logger.h"
-#include "ThreadBase.h"
+#include "model/ThreadBase.h"
 
 #include "win/Threads.h"
 #include "win/Time.h"
