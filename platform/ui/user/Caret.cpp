@@ -47,8 +47,10 @@ void XorLocked(Caret& c, Window& top)
             }
         }
     });
-    if (!c.drawn.IsEmpty())
+    if (!c.drawn.IsEmpty()) {
+        ++GetState().screenGeneration;
         GetBackend().WindowPixelsChanged(TopLevelInfoLocked(top), c.drawn.Bounds());
+    }
 }
 
 void EraseLocked(Caret& c)

@@ -139,6 +139,7 @@ void ActivateWindowInternal(HWND hwnd, WPARAM how)
                 }
                 c.insert(pos, hwnd);
             }
+            ++GetState().screenGeneration;
             GetBackend().RaiseWindow(hwnd);
         }
     }

@@ -31,11 +31,25 @@ std::map<HDC, DcRecord>& DcTable()
     return table;
 }
 
-// Composed screens given out by CreateDC("DISPLAY"), freed once their DC is gone.
-std::map<HDC, std::unique_ptr<Surface>>& DisplayDcs()
+// Composed screens given out by CreateDC("DISPLAY"), freed once their DC is gone; guarded by
+// the state lock. Display DCs made while the screen has not changed share one picture of it, as
+// they share the one screen on a desktop: most only serve as the reference of a compatible DC.
+std::map<HDC, std::shared_ptr<Surface>>& DisplayDcs()
 {
-    static std::map<HDC, std::unique_ptr<Surface>> table;
+    static std::map<HDC, std::shared_ptr<Surface>> table;
     return table;
+}
+
+struct ComposedScreen {
+    std::uint64_t generation = 0;
+    RECT bounds{};
+    std::shared_ptr<Surface> surface;
+};
+
+ComposedScreen& LastComposedScreen()
+{
+    static ComposedScreen last;
+    return last;
 }
 
 // The window's top-left in its top-level surface.
@@ -76,6 +90,7 @@ void PixelsChangedLocked(HWND topLevel, const RECT& dirty)
     Window* top = FindWindowLocked(topLevel);
     if (!top || !top->surface || dirty.right <= dirty.left || dirty.bottom <= dirty.top)
         return;
+    ++GetState().screenGeneration;
     GetBackend().WindowPixelsChanged(TopLevelInfoLocked(*top), dirty);
 }
 
@@ -325,14 +340,31 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
         for (auto it = table.begin(); it != table.end();)
             it = GetObjectType(it->first) == 0 ? table.erase(it) : std::next(it);
     }
-    RECT bounds{};
-    auto surface = std::make_unique<Surface>(ComposeScreen(&bounds));
-    Region clip(RECT{0, 0, surface->Width(), surface->Height()});
-    HDC dc = CreateTargetDC(*surface, POINT{-bounds.left, -bounds.top}, clip);
+    ComposedScreen screen;
+    {
+        auto lock = LockState();
+        const ComposedScreen& last = LastComposedScreen();
+        const RECT now = GetBackend().VirtualScreen();
+        if (last.surface && last.generation == GetState().screenGeneration && last.bounds.left == now.left &&
+            last.bounds.top == now.top && last.bounds.right == now.right && last.bounds.bottom == now.bottom)
+            screen = last;
+    }
+    if (!screen.surface) {
+        std::uint64_t generation = 0;
+        {
+            auto lock = LockState();
+            generation = GetState().screenGeneration;
+        }
+        screen.surface = std::make_shared<Surface>(ComposeScreen(&screen.bounds));
+        screen.generation = generation;
+    }
+    Region clip(RECT{0, 0, screen.surface->Width(), screen.surface->Height()});
+    HDC dc = CreateTargetDC(*screen.surface, POINT{-screen.bounds.left, -screen.bounds.top}, clip);
     if (!dc)
         return nullptr;
     auto lock = LockState();
-    DisplayDcs()[dc] = std::move(surface);
+    DisplayDcs()[dc] = screen.surface;
+    LastComposedScreen() = screen;
     return dc;
 }
 

@@ -195,6 +195,9 @@ struct State {
     BYTE keyState[256]{};
     int advanceListener = -1;
     // Double-click detection.
+    // Bumped whenever what the screen shows may have changed (pixels, places, order, windows
+    // gone), so that a composed picture of the screen is made again only when needed.
+    std::uint64_t screenGeneration = 0;
     UINT lastClickMessage = 0;
     HWND lastClickWindow = nullptr;
     DWORD lastClickTime = 0;

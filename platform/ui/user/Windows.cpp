@@ -77,8 +77,10 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
 
 void NotifyBackendLocked(const Window& w)
 {
-    if (IsTopLevel(w) && !w.messageOnly)
+    if (IsTopLevel(w) && !w.messageOnly) {
+        ++GetState().screenGeneration;
         GetBackend().WindowChanged(TopLevelInfoLocked(w));
+    }
 }
 
 void ResizeSurfaceLocked(Window& w)
@@ -406,8 +408,10 @@ BOOL DestroyWindow(HWND hwnd)
         if (h == hwnd) {
             if (Window* p = FindWindowLocked(w->parent); p && !IsTopLevel(*w) && (w->style & WS_VISIBLE))
                 ExposeParentAreaLocked(*p, w->rect);
-            if (IsTopLevel(*w))
+            if (IsTopLevel(*w)) {
+                ++GetState().screenGeneration;
                 GetBackend().WindowDestroyed(h);
+            }
         }
         RemoveFromParentLocked(*w);
         for (auto& [key, other] : s.windows)
@@ -631,8 +635,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         else if (visible && (sizeChanged || (wp.flags & SWP_FRAMECHANGED)))
             InvalidateWindowLocked(*w, nullptr, true, true, true);
         NotifyBackendLocked(*w);
-        if (IsTopLevel(*w) && !(wp.flags & SWP_NOZORDER) && visible)
+        if (IsTopLevel(*w) && !(wp.flags & SWP_NOZORDER) && visible) {
+            ++GetState().screenGeneration;
             GetBackend().RaiseWindow(hwnd);
+        }
     }
     WINDOWPOS done = wp;
     done.x = newRect.left;
@@ -1158,6 +1164,7 @@ HWND SetParent(HWND child, HWND newParent)
         RemoveFromParentLocked(*w);
         w->parent = p->handle;
         if (wasTop && !IsTopLevel(*w)) {
+            ++GetState().screenGeneration;
             GetBackend().WindowDestroyed(child);
             w->surface.reset();
             ForgetCaretPixelsLocked(child);
