@@ -2,10 +2,13 @@
 
 #include "backend/Backend.h"
 
+#include "win/User.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace vela::ui {
@@ -52,6 +55,42 @@ private:
 };
 
 } // namespace
+
+UINT BackendNoticeMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"VelaBackendNotice");
+    return message;
+}
+
+namespace {
+
+std::mutex placementsLock;
+std::map<HWND, RECT> placements; // guarded by placementsLock; the latest wins
+
+} // namespace
+
+void PostBackendPlacement(HWND hwnd, const RECT& screenRect)
+{
+    bool first = false;
+    {
+        std::lock_guard guard(placementsLock);
+        first = placements.find(hwnd) == placements.end();
+        placements[hwnd] = screenRect;
+    }
+    if (first)
+        PostMessageW(hwnd, BackendNoticeMessage(), kBackendPlaced, 0);
+}
+
+bool TakeBackendPlacement(HWND hwnd, RECT& screenRect)
+{
+    std::lock_guard guard(placementsLock);
+    auto it = placements.find(hwnd);
+    if (it == placements.end())
+        return false;
+    screenRect = it->second;
+    placements.erase(it);
+    return true;
+}
 
 std::unique_ptr<Backend>& BackendSlot()
 {

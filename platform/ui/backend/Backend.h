@@ -65,6 +65,16 @@ public:
     RECT VirtualScreen() const;
 };
 
+// What a backend's own thread tells a top-level window about the desktop, posted to it and
+// carried out by DefWindowProc on the window's thread: the window manager placed the window
+// (wParam kBackendPlaced; lParam unused, the rectangle is asked with TakeBackendPlacement), or
+// gave it the input focus (kBackendFocused).
+UINT BackendNoticeMessage();
+constexpr WPARAM kBackendPlaced = 1;
+constexpr WPARAM kBackendFocused = 2;
+void PostBackendPlacement(HWND hwnd, const RECT& screenRect);
+bool TakeBackendPlacement(HWND hwnd, RECT& screenRect);
+
 Backend& GetBackend();
 // Replaces the backend (tests, start-up). Windows already shown are not moved to the new one.
 void SetBackend(std::unique_ptr<Backend> backend);

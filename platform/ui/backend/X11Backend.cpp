@@ -236,6 +236,7 @@ private:
         WindowState state;
         bool mapRequested = false;
         bool viewable = false; // MapNotify seen, not unmapped since
+        std::deque<RECT> requested; // our own recent moves and resizes, whose ConfigureNotify may still come
         bool shmBusy = false;  // a shared-memory present the server has not completed
         std::chrono::steady_clock::time_point busySince;
         std::shared_ptr<FrameBuffer> frame;
@@ -389,6 +390,7 @@ private:
                 return;
             it = xwindows_.emplace(hwnd, XWin{}).first;
             it->second.window = CreateXWindow(hwnd, s);
+            it->second.state.screenRect = s.screenRect; // made where it belongs
             byX_[it->second.window] = hwnd;
         }
         XWin& x = it->second;
@@ -397,6 +399,9 @@ private:
         if (old.title != s.title || x.mapRequested == false)
             SetTitle(x.window, s.title);
         if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0) {
+            x.requested.push_back(s.screenRect);
+            if (x.requested.size() > 8)
+                x.requested.pop_front();
             XMoveResizeWindow(display_, x.window, s.screenRect.left, s.screenRect.top,
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
@@ -659,6 +664,30 @@ private:
         }
     }
 
+    // A move or resize the window system did not ask for (a window manager's, or anyone's
+    // without one) is handed to the window, which places itself there and hears WM_MOVE and
+    // WM_SIZE. The echoes of our own requests are skipped.
+    void Configured(HWND hwnd, XWin& x, const XConfigureEvent& c)
+    {
+        int left = c.x;
+        int top = c.y;
+        if (!c.send_event) {
+            // Real events of a reparented window are relative to the window manager's frame.
+            ::Window child = 0;
+            XTranslateCoordinates(display_, x.window, root_, 0, 0, &left, &top, &child);
+        }
+        const RECT placed{left, top, left + c.width, top + c.height};
+        for (auto it = x.requested.begin(); it != x.requested.end(); ++it)
+            if (std::memcmp(&*it, &placed, sizeof(RECT)) == 0) {
+                x.requested.erase(x.requested.begin(), it + 1);
+                return;
+            }
+        if (std::memcmp(&placed, &x.state.screenRect, sizeof(RECT)) == 0 || x.state.popup)
+            return;
+        x.state.screenRect = placed;
+        PostBackendPlacement(hwnd, placed);
+    }
+
     // ICCCM: the window manager says in WM_STATE that it made the window an icon.
     bool WmSaysIconic(::Window w)
     {
@@ -724,6 +753,13 @@ private:
                 x->mapRequested = false;
                 PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
             }
+            break;
+        case ConfigureNotify:
+            Configured(hwnd, *x, e.xconfigure);
+            break;
+        case FocusIn:
+            if (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed)
+                PostMessageW(hwnd, BackendNoticeMessage(), kBackendFocused, 0);
             break;
         case MotionNotify:
             PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y});

@@ -318,6 +318,43 @@ TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
     EXPECT_TRUE(LongProperty(xo, "_NET_WM_STATE").empty());
 }
 
+TEST_F(X11Test, MovesResizesAndTheFocusFromOutsideReachTheWindows)
+{
+    testsupport::Log().clear();
+    HWND a = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200,
+        150, nullptr, nullptr, nullptr, nullptr));
+    HWND b = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 20, 200,
+        150, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(a) && ServerShowsWindow(b); }));
+    // As a window manager moves and resizes a window.
+    XMoveResizeWindow(probe_, vela::ui::X11WindowOf(a), 120, 200, 260, 180);
+    XFlush(probe_);
+    RECT r{};
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(a, &r);
+        return r.left == 120 && r.top == 200 && r.right == 380 && r.bottom == 380;
+    })) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    bool moved = false, sized = false;
+    for (const auto& m : testsupport::Log()) {
+        moved = moved || (m.hwnd == a && m.message == WM_MOVE);
+        sized = sized || (m.hwnd == a && m.message == WM_SIZE);
+    }
+    EXPECT_TRUE(moved && sized) << "WM_MOVE and WM_SIZE";
+    EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(a); })) << "repainted at its new size";
+    // Our own moves are not echoed back as moves from outside.
+    MoveWindow(a, 30, 40, 200, 150, TRUE);
+    for (int i = 0; i < 20; ++i)
+        PumpUntil([] { return false; }, 10);
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+
+    SetActiveWindow(a);
+    XSetInputFocus(probe_, vela::ui::X11WindowOf(b), RevertToParent, CurrentTime);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; })) << "the keyboard focus follows the X input focus";
+}
+
 #endif
 
 } // namespace

@@ -246,6 +246,17 @@ LRESULT ParentFirst(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == vela::ui::BackendNoticeMessage()) {
+        if (wParam == vela::ui::kBackendPlaced) {
+            RECT r{};
+            if (vela::ui::TakeBackendPlacement(hwnd, r) && !IsIconic(hwnd))
+                SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (wParam == vela::ui::kBackendFocused && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
+            SetActiveWindow(hwnd);
+        }
+        return 0;
+    }
     switch (message) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
