@@ -213,20 +213,25 @@ TEST_F(RookPlusTest, LanSearchWithoutRepeatsWaitsTenSecondsAndKeepsAThousand)
     std::int32_t count = 1500;
     // The host's thread is a platform thread, so the clock's helpers see when it waits.
     std::atomic<std::int32_t> result{1};
+    // Timed from inside the host's thread: on a loaded machine the thread may start well after the
+    // clock has begun to move.
+    std::atomic<ULONGLONG> before{0}, after{0};
     HANDLE search = PlatformCreateThread(
         [&]() -> DWORD {
-            result = P().SDK_GetNetDevInfo(devices.data(), &count, 0);
+            before = GetTickCount64();
+            std::int32_t answer = P().SDK_GetNetDevInfo(devices.data(), &count, 0);
+            after = GetTickCount64();
+            result = answer;
             return 0;
         },
         0, 0, nullptr);
     ASSERT_NE(search, nullptr);
-    ULONGLONG before = GetTickCount64();
     bool ended = PlatformClock::AdvanceUntil([&] { return result.load() != 1; }, 10, 20000);
     WaitForSingleObject(search, INFINITE);
     CloseHandle(search);
     ASSERT_TRUE(ended);
-    EXPECT_GE(GetTickCount64() - before, 10000u);
-    EXPECT_LE(GetTickCount64() - before, 10100u);
+    EXPECT_GE(after - before, 10000u);
+    EXPECT_LE(after - before, 10100u);
     ASSERT_EQ(result.load(), 0);
     EXPECT_EQ(count, 1000);
     EXPECT_STREQ(devices[999].address, "10.1.3.249");
