@@ -102,6 +102,8 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_MESSAGE(WM_PLIST_CHECK_CHANGED, &CAlarmDlg::OnListCheckChanged)
     ON_MESSAGE(WM_PLIST_CLICK_DONE, &CAlarmDlg::OnListClickDone)
     ON_BN_CLICKED(1105, &CAlarmDlg::OnStopAllButton)
+    ON_BN_CLICKED(1186, &CAlarmDlg::OnSaveToConfig)
+    ON_COMMAND(ID_ALARM_SAVE_TO_CONFIG, &CAlarmDlg::OnSaveToConfig)
 END_MESSAGE_MAP()
 
 CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)

@@ -90,6 +90,10 @@ public:
     // The name "SaveToConfig" proposes for task number n: "Subzone" and the first free number
     // from n + 1 on.
     CString ProposeTaskName(int number) const;
+    // Command 32796 and button 1186: prepares the new task that the save dialog names and fills.
+    void OnSaveToConfig();
+    // The task "SaveToConfig" prepared last (the save dialog's record).
+    tagAlarmTask proposedTask;
 
     // Device information list.
     void RebuildDeviceList();

@@ -281,6 +281,31 @@ CString CAlarmDlg::ProposeTaskName(int number) const
     }
 }
 
+void CAlarmDlg::OnSaveToConfig()
+{
+    const int number = FindFreeTaskNumber();
+    if (number == -1) {
+        MessageBox(host.Translate(L"Config Number can not more than 256!"), host.Translate(L"System Prompt"),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (CAlarmEngine* engine = host.AlarmEngine()) {
+        taskCopy.clear();
+        engine->GetTasks(taskCopy);
+        taskCopy.erase(1000);
+    }
+    tagAlarmTask task;
+    task.id = number;
+    const CString name = ProposeTaskName(number);
+    wcsncpy(task.name, name.GetString(), sizeof task.name / sizeof task.name[0] - 1);
+    task.change = 1;
+    task.used = 0;
+    task.show = 0;
+    proposedTask = task;
+    // The save dialog ("SaveToConfig", template 150) shows the name, collects the listed
+    // sources and hands the task to the engine; it comes with the alarm video windows.
+}
+
 void CAlarmDlg::OnStopAllButton()
 {
     // The bottom tool bar's "AlarmStopAll": every task and plan stops.

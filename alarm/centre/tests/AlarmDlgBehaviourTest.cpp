@@ -109,6 +109,19 @@ TEST_F(AlarmCentreSite, SaveToConfigProposesTheFirstFreeNumberAndAnUnusedName)
     outside.id = 300;
     dialog->taskCopy[300] = outside;
     EXPECT_EQ(dialog->FindFreeTaskNumber(), -1) << "an id beyond 255 leaves no number to give";
+    ui.AnswerMessageBoxes(IDOK);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1186));
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Config Number can not more than 256!");
+    EXPECT_EQ(ui.MessageBoxes().back().caption, L"System Prompt");
+
+    // With the engine's tasks again (only task 1), number 0 is proposed as "Subzone1".
+    dialog->taskCopy.erase(300);
+    dialog->taskCopy.erase(0);
+    dialog->SendMessage(WM_COMMAND, ID_ALARM_SAVE_TO_CONFIG);
+    EXPECT_EQ(dialog->proposedTask.id, 0);
+    EXPECT_STREQ(dialog->proposedTask.name, L"Subzone1");
 }
 
 TEST_F(AlarmCentreSite, ATaskHeldByARunningPlanKeepsItsCellsUpToAndIncludingTheWindowsEnd)
