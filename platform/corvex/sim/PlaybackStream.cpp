@@ -11,6 +11,7 @@
 #include "video/VideoSurface.h"
 #include "win/Files.h"
 #include "win/Sync.h"
+#include "win/Time.h"
 #include "win/Threads.h"
 #include "win/Utf.h"
 
@@ -33,6 +34,7 @@ PlaybackStream::PlaybackStream(PlaybackSpec playbackSpec, std::atomic<std::uint6
 {
     recordTimeUs = std::clamp(spec.startMs, spec.beginMs, spec.endMs) * 1000;
     stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
 }
 
@@ -44,6 +46,7 @@ PlaybackStream::~PlaybackStream()
         CloseHandle(thread);
     }
     CloseHandle(stop);
+    CloseHandle(wake);
     std::optional<Clip> finished;
     std::lock_guard<std::mutex> guard(lock);
     FinishClipLocked(finished);
@@ -51,8 +54,11 @@ PlaybackStream::~PlaybackStream()
 
 void PlaybackStream::SetPaused(bool on)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    paused = on;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        paused = on;
+    }
+    SetEvent(wake);
 }
 
 void PlaybackStream::Faster()
@@ -69,30 +75,39 @@ void PlaybackStream::Slower()
 
 void PlaybackStream::ResumeNormal()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    rateStep = 0;
-    stepping = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        rateStep = 0;
+        stepping = false;
+    }
+    SetEvent(wake);
 }
 
 void PlaybackStream::StepFrame()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    stepping = true;
-    if (ended)
-        return;
-    recordTimeUs = std::min(recordTimeUs + static_cast<std::int64_t>(intervalMs) * 1000, spec.endMs * 1000);
-    dirty = true;
-    ClipFrameLocked();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stepping = true;
+        if (ended)
+            return;
+        recordTimeUs = std::min(recordTimeUs + static_cast<std::int64_t>(intervalMs) * 1000, spec.endMs * 1000);
+        dirty = true;
+        ClipFrameLocked();
+    }
+    SetEvent(wake);
 }
 
 bool PlaybackStream::Seek(std::int64_t timeMs)
 {
     if (timeMs < spec.beginMs || timeMs > spec.endMs)
         return false;
-    std::lock_guard<std::mutex> guard(lock);
-    recordTimeUs = timeMs * 1000;
-    ended = false;
-    dirty = true;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        recordTimeUs = timeMs * 1000;
+        ended = false;
+        dirty = true;
+    }
+    SetEvent(wake);
     return true;
 }
 
@@ -187,10 +202,13 @@ LogicCommand PlaybackStream::ProgressEvent(int kind, std::int64_t recordTimeMs) 
 
 void PlaybackStream::SetZoom(std::int32_t zoomWindowId, const ZoomRect& rect)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    zoomWindow = zoomWindowId;
-    zoom = rect;
-    dirty = true;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        zoomWindow = zoomWindowId;
+        zoom = rect;
+        dirty = true;
+    }
+    SetEvent(wake);
 }
 
 std::int32_t PlaybackStream::ClearZoom()
@@ -235,18 +253,27 @@ void PlaybackStream::Draw(std::int64_t recordTimeMs)
 
 DWORD PlaybackStream::Run()
 {
-    DWORD sinceReport = 0;
-    while (WaitForSingleObject(stop, intervalMs) == WAIT_TIMEOUT) {
+    // A paused, stepping or finished stream sleeps until a request changes it; a moving one counts
+    // the platform time that passed since its last turn.
+    ULONGLONG last = GetTickCount64();
+    ULONGLONG sinceReport = 0;
+    bool wasMoving = true;
+    DWORD wait = intervalMs;
+    const HANDLE handles[2] = {stop, wake};
+    while (WaitForMultipleObjects(2, handles, FALSE, wait) != WAIT_OBJECT_0) {
+        ULONGLONG now = GetTickCount64();
+        ULONGLONG elapsed = now - last;
+        last = now;
         std::int64_t timeMs;
         bool draw;
         std::optional<LogicCommand> report;
         {
             std::lock_guard<std::mutex> guard(lock);
             bool moving = !paused && !stepping && !ended;
-            if (moving) {
+            if (moving && wasMoving) {
                 int numerator, denominator;
                 RateOfStep(rateStep, numerator, denominator);
-                recordTimeUs += static_cast<std::int64_t>(intervalMs) * 1000 * numerator / denominator;
+                recordTimeUs += static_cast<std::int64_t>(elapsed) * 1000 * numerator / denominator;
                 if (recordTimeUs >= spec.endMs * 1000) {
                     recordTimeUs = spec.endMs * 1000;
                     ended = true;
@@ -254,7 +281,7 @@ DWORD PlaybackStream::Run()
                 } else {
                     ClipFrameLocked();
                 }
-                sinceReport += intervalMs;
+                sinceReport += elapsed;
                 if (!report && sinceReport >= 1000) {
                     sinceReport -= 1000;
                     report = ProgressEvent(0, recordTimeUs / 1000);
@@ -267,6 +294,8 @@ DWORD PlaybackStream::Run()
             draw = moving || dirty;
             dirty = false;
             timeMs = recordTimeUs / 1000;
+            wasMoving = !paused && !stepping && !ended;
+            wait = wasMoving ? intervalMs : INFINITE;
         }
         if (draw)
             Draw(timeMs);

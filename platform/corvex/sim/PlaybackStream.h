@@ -1,6 +1,6 @@
 #pragma once
 // One playback of a recorded file into a window: a thread on the platform clock that moves the
-// record time at the chosen rate, draws the channel's test pattern stamped with that time into the
+// record time at the chosen rate (and sleeps while paused, stepping or at the end), draws the channel's test pattern stamped with that time into the
 // window's video surface (nothing while the window cannot be seen), reports the record time every
 // second and the end of the file, records a clip when asked, and draws a region of its picture
 // into a zoom window.
@@ -115,6 +115,7 @@ private:
     ZoomRect zoom;
 
     HANDLE stop = nullptr;
+    HANDLE wake = nullptr;  // a request changed what the thread does next
     HANDLE thread = nullptr;
 };
 
