@@ -359,16 +359,19 @@ void RecordPlanService::SetStorageFull(bool full)
 void RecordPlanService::RunWatcher()
 {
     const std::wstring config = paths.programFolder + L"\\VSoft_Config.ini";
+    auto enabled = [&config] { return GetPrivateProfileIntW(L"Ex", L"RecordPlanEnable", 0, config.c_str()) != 0; };
     while (!watcher.stop) {
-        if (GetPrivateProfileIntW(L"Ex", L"RecordPlanEnable", 0, config.c_str()) == 0) {
+        if (!enabled()) {
             SetStorageFull(false);
             if (Pause(watcher, kWatchDisabledPauseMs))
                 return;
             continue;
         }
         CheckVolumes();
-        if (Pause(watcher, kWatchPauseMs))
-            return;
+        // Switching the watch off shows at once, not after the rest of the minute.
+        for (DWORD waited = 0; waited < kWatchPauseMs && enabled(); waited += kWatchDisabledPauseMs)
+            if (Pause(watcher, kWatchDisabledPauseMs))
+                return;
     }
 }
 

@@ -432,8 +432,8 @@ TEST_F(RecordPlanServiceTest, TheWatchRepeatsEachMinuteAndSwitchingItOffClearsTh
     PlatformClock::RunFor(1100, 50);
     EXPECT_EQ(host.storageFull.load(), 1);
     Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=0\n");
-    // The watcher is in its minute's wait; switching off is seen at its next look.
-    PlatformClock::RunFor(60000, 500);
+    // In the middle of its minute's wait the watcher still sees the switch within a second.
+    PlatformClock::RunFor(1100, 50);
     EXPECT_EQ(host.storageFull.load(), 0);
 }
 
