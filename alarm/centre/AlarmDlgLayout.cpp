@@ -22,7 +22,7 @@ void CAlarmDlg::Place(UINT id, int x, int y, int w, int h, bool show, bool repai
     CWnd* window = id == 1181 ? static_cast<CWnd*>(&buttons[28]) : Item(id);
     if (window == nullptr || window->GetSafeHwnd() == nullptr)
         return;
-    UINT flags = SWP_NOZORDER | (show ? SWP_SHOWWINDOW : 0) | (repaint ? 0 : SWP_NOREDRAW);
+    UINT flags = SWP_NOZORDER | (show ? SWP_SHOWWINDOW : 0);
     window->SetWindowPos(nullptr, x, y, w, h, flags);
     if (repaint)
         window->Invalidate(TRUE);

@@ -47,6 +47,11 @@ TEST_F(AlarmCentreSite, LayoutAtTheThreeSizesAndInTheLargeInformationArrangement
     EXPECT_EQ(ChildRect(IDC_ALARM_LIST), CRect(290, 99, 290 + 720, 99 + 653));
     EXPECT_EQ(ChildRect(1173).top, 80);
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog->GetSafeHwnd(), IDC_ALARM_DEVICE_INFO)));
+    // The pressed "AllInfo" tab is drawn at its new place, not left under the frame.
+    HDC dc = ::GetDC(dialog->GetSafeHwnd());
+    const COLORREF tab = ::GetPixel(dc, 290, 82);
+    ::ReleaseDC(dialog->GetSafeHwnd(), dc);
+    EXPECT_GT(GetBValue(tab), GetRValue(tab) + 60) << std::hex << tab;
     Shot("alarm-centre-large-information.png");
 }
 
