@@ -212,58 +212,26 @@ CFLServer* COrganizationCache::FindServer(const char* serverId)
 
 CFLChannel* COrganizationCache::FindDeviceChannel(CFLDevice* device, int number)
 {
-    if (device == nullptr)
-        return nullptr;
-    CLockGuard guard(lock);
-    int key = device->FirstChannelId();
-    if (key == -1)
-        return nullptr;
-    for (CFLChannel* c = device->GetChannel(key); c != nullptr && device->IsChannelCursorValid(); c = device->NextChannel())
-        if (c->number == number)
-            return c;
-    return nullptr;
+    return FindByNumber(device, number, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                        &CFLDevice::IsChannelCursorValid);
 }
 
 CFLAlarm* COrganizationCache::FindDeviceAlarm(CFLDevice* device, int number)
 {
-    if (device == nullptr)
-        return nullptr;
-    CLockGuard guard(lock);
-    int key = device->FirstAlarmId();
-    if (key == -1)
-        return nullptr;
-    for (CFLAlarm* a = device->GetAlarm(key); a != nullptr && device->IsAlarmCursorValid(); a = device->NextAlarm())
-        if (a->number == number)
-            return a;
-    return nullptr;
+    return FindByNumber(device, number, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                        &CFLDevice::IsAlarmCursorValid);
 }
 
 CFLHostChannel* COrganizationCache::FindHostChannel(CFLAlarmHost* host, int number)
 {
-    if (host == nullptr)
-        return nullptr;
-    CLockGuard guard(lock);
-    int key = host->FirstChannelId();
-    if (key == -1)
-        return nullptr;
-    for (CFLHostChannel* c = host->GetChannel(key); c != nullptr && host->IsChannelCursorValid(); c = host->NextChannel())
-        if (c->number == number)
-            return c;
-    return nullptr;
+    return FindByNumber(host, number, &CFLAlarmHost::FirstChannelId, &CFLAlarmHost::GetChannel,
+                        &CFLAlarmHost::NextChannel, &CFLAlarmHost::IsChannelCursorValid);
 }
 
 CFLiDmsChannel* COrganizationCache::FindIDmsChannel(CFLiDms* idms, int number)
 {
-    if (idms == nullptr)
-        return nullptr;
-    CLockGuard guard(lock);
-    int key = idms->FirstChannelId();
-    if (key == -1)
-        return nullptr;
-    for (CFLiDmsChannel* c = idms->GetChannel(key); c != nullptr && idms->IsChannelCursorValid(); c = idms->NextChannel())
-        if (c->number == number)
-            return c;
-    return nullptr;
+    return FindByNumber(idms, number, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
+                        &CFLiDms::IsChannelCursorValid);
 }
 
 CFLXmlNode* COrganizationCache::GetParentNode(CFLXmlNode* node)

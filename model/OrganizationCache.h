@@ -97,6 +97,24 @@ public:
     int GetWindowActiveStream(int windowId, LogicStreamInfo* out);
 
 private:
+    // The child of a node with a number, walked under the cache's lock with the node's own
+    // cursor: first key, get, next and the cursor's validity.
+    template <class Node, class Child>
+    Child* FindByNumber(Node* node, int number, int (Node::*first)(), Child* (Node::*get)(int),
+                        Child* (Node::*next)(), int (Node::*valid)())
+    {
+        if (node == nullptr)
+            return nullptr;
+        CLockGuard guard(lock);
+        const int key = (node->*first)();
+        if (key == -1)
+            return nullptr;
+        for (Child* child = (node->*get)(key); child != nullptr && (node->*valid)(); child = (node->*next)())
+            if (child->number == number)
+                return child;
+        return nullptr;
+    }
+
     void ClearIndexes();
     void IndexDepartment(CFLDepartment* department);
     void CollectBelow(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels, int limit);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AlarmTestSupport.h"
-#include "RecordingCorvex.h"
+#include "platform/corvex/tests/FakeCorvex.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/AlarmXmlFile.h"
@@ -54,7 +54,7 @@ public:
     }
     std::wstring TranslateText(const wchar_t* key) override { return std::wstring(L"T(") + key + L")"; }
 
-    RecordingCorvex corvex;
+    FakeCorvex corvex;
     bool corvexPresent = true;
     std::atomic<bool> deviceListReady{true};
     int alarmRecordTime = 0;
