@@ -144,9 +144,53 @@ void CLoginInterface::CreateControls()
             row.text->SetText(T(row.key));
     }
 
+    PlaceMissingControls();
     if (staticPort.GetSafeHwnd() != nullptr)
         staticPort.ShowWindow(SW_HIDE);
     portEdit.ShowWindow(SW_HIDE);
+}
+
+void CLoginInterface::PlaceMissingControls()
+{
+    // The places of the shipped skin: a skin file without a usable place for a control still gives
+    // the operator every field and the buttons to log in, plainly drawn where they are missing.
+    struct Place {
+        CWnd* control;
+        CxSkinButton* button;  // its images are cut again for the new place
+        RECT rect;
+    };
+    const Place places[] = {
+        {&ok, &ok, {186, 195, 260, 221}},
+        {&cancel, &cancel, {268, 195, 342, 221}},
+        {&savePassword, &savePassword, {99, 171, 113, 185}},
+        {&autoLogin, &autoLogin, {222, 171, 236, 185}},
+        {&serverCombo, nullptr, {99, 86, 233, 106 + 100}},
+        {&userCombo, nullptr, {99, 114, 233, 134 + 100}},
+        {&staticIp, nullptr, {14, 88, 96, 103}},
+        {&staticUserName, nullptr, {14, 116, 96, 131}},
+        {&staticPassword, nullptr, {14, 144, 96, 159}},
+        {&staticSavePassword, nullptr, {118, 171, 216, 185}},
+        {&staticAutoLogin, nullptr, {241, 171, 342, 185}},
+    };
+    for (const Place& place : places) {
+        if (place.control->GetSafeHwnd() == nullptr)
+            continue;
+        CRect now;
+        place.control->GetWindowRect(&now);
+        if (now.Width() > 0 && now.Height() > 0)
+            continue;
+        const CRect rect(place.rect);
+        place.control->MoveWindow(&rect);
+        place.control->ShowWindow(SW_SHOW);
+        if (place.button != nullptr) {
+            CutImages images;
+            CutBackgrounds(rect, images);
+            place.button->SetBitmaps(&images.up, &images.down, &images.over, &images.disable);
+            // Drawn on the plain face: dark text and an edge, so that it reads as a button.
+            place.button->textColor = ::GetSysColor(COLOR_BTNTEXT);
+            place.button->edge = TRUE;
+        }
+    }
 }
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
@@ -222,6 +266,11 @@ BOOL CLoginDlg::OnInitDialog()
     const CString folder = GetModulePathInfo().folder;
     skin.LoadSkin(this, CString(L"\\Interface\\") + LoginSkinFileName(language->GetLanguageId()), L"\\Interface",
                   folder, 0);
+    // Without a usable window size in the skin file the dialog takes the shipped skin's size.
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() <= 0 || client.Height() <= 0)
+        MoveWindow(0, 0, 356, 310);
 
     if (skin.CreateMaskRegion(RGB(255, 0, 255), windowRegion) && windowRegion.GetSafeHandle() != nullptr) {
         // The window keeps its own copy: the region object stays ours.

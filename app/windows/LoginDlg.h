@@ -38,6 +38,8 @@ constexpr int kLoginExpandedHeight = 310;
 class CLoginInterface : public CLoadBmp {
 public:
     void CreateControls() override;
+    // Gives every control the skin file left without a usable place the shipped skin's place.
+    void PlaceMissingControls();
 
     CxSkinButton ok, cancel, savePassword, autoLogin;
     CSkinCbx serverCombo, userCombo;

@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -373,6 +374,43 @@ TEST_F(LoginDlgTest, EnterLogsInAsOkDoesAndCancelEndsTheDialog)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(app.loggedIn);
+}
+
+// A garbled skin file still gives the operator the fields and the Ok button, at the shipped skin's
+// places, and the login goes through.
+TEST_F(LoginDlgTest, AGarbledSkinFileStillGivesEveryFieldAndTheOkButton)
+{
+    const fs::path interface = fs::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+    for (const char* name : {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"})
+        std::ofstream(interface / name, std::ios::binary | std::ios::trunc) << "\x01\xfe[MainSettings\n=\n\xff\xfe garbage";
+    CLoginDlg dialog;
+    bool loginAsked = false;
+    const INT_PTR result = Run(dialog, [&](CLoginDlg& d) {
+        CRect window;
+        d.GetWindowRect(&window);
+        EXPECT_GT(window.Width(), 0);
+        EXPECT_GT(window.Height(), 0);
+        for (CWnd* control : {static_cast<CWnd*>(&d.skin.ok), static_cast<CWnd*>(&d.skin.cancel),
+                              static_cast<CWnd*>(&d.skin.userCombo), static_cast<CWnd*>(&d.skin.passwordEdit)}) {
+            CRect rect;
+            control->GetWindowRect(&rect);
+            EXPECT_TRUE(control->IsWindowVisible());
+            EXPECT_GT(rect.Width(), 0);
+            EXPECT_GT(rect.Height(), 0);
+        }
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+            fs::create_directories(folder);
+            d.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ui.Screenshot(d.GetSafeHwnd(), std::string(folder) + "/login-garbled-skin.png");
+        }
+        Fill(d, L"admin", L"admin");
+        ui.Click(d.skin.ok.GetSafeHwnd());
+        ui.Pump();
+        loginAsked = d.loginPending == 1;
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(loginAsked) << "the Ok button sent the login";
 }
 
 } // namespace
