@@ -8,6 +8,7 @@
 #include "ResultText.h"
 #include "VelaVideoMonitorApp.h"
 #include "corvex/LogicCommand.h"
+#include "devices/BoardControl.h"
 
 #include "win/Controls.h"
 #include "win/Profile.h"
@@ -451,13 +452,24 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     CCoreContext* context = GetCoreContext();
     context->alarmEngine.SetConfigName((serverAddress + L"-" + userName).GetString());
     context->alarmEngine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
-    // The screen pop-up and the serial keyboard take their part of the login here once they
-    // exist.
+    // The screen pop-up takes its part of the login here once it exists.
     loginPending = 0;
-    if (CVelaVideoMonitorApp* app = GetVelaApp())
+    if (CVelaVideoMonitorApp* app = GetVelaApp()) {
         app->loggedIn = true;
+        OpenControlKeyboard(*app);
+    }
     EndDialog(IDOK);
     return 0;
+}
+
+void CLoginDlg::OpenControlKeyboard(CVelaVideoMonitorApp& app)
+{
+    if (app.settings.board == 0)
+        return;
+    const int* line = app.settings.serial;
+    // The notice waits for the main window: the first device list shows it.
+    if (CBoardControl::GetInstance()->OpenPort(line[0], line[1], line[2], line[3], line[4]) != 0)
+        app.pendingBoardNotice = 1;
 }
 
 void CLoginDlg::ApplyUserSettings()

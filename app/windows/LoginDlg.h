@@ -35,6 +35,8 @@ constexpr int kLoginHeight = 233;
 constexpr int kLoginExpandedHeight = 310;
 
 // The skin of the login window; it creates every control.
+class CVelaVideoMonitorApp;
+
 class CLoginInterface : public CLoadBmp {
 public:
     void CreateControls() override;
@@ -103,6 +105,8 @@ protected:
 
 private:
     void ApplyUserSettings();
+    // With the control keyboard on, opens its port with the stored line settings.
+    void OpenControlKeyboard(CVelaVideoMonitorApp& app);
     void ShowTicked(CxSkinButton& button, bool ticked);
     void ShowMonitorState();
     void Refuse(const wchar_t* key);

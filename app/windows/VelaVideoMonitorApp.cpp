@@ -13,6 +13,7 @@
 
 #include "automation/Automation.h"
 #include "corvex/Corvex.h"
+#include "devices/BoardControl.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "skin/ResizableLayout.h"
@@ -174,6 +175,7 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     SetLogCallbackFunc(&CorvexLogTextCallback, nullptr);
     RegisterMessageCallback(&SplashMessageCallback);
     scrollSkin = new CScrollSkin;
+    CBoardControl::GetInstance()->SetFrameCallback(&BoardFrameCallback);
 }
 
 CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
@@ -404,6 +406,8 @@ int CVelaVideoMonitorApp::ExitInstance()
     keyboardHook = nullptr;
     screenshotSession.reset();
 
+    // Its reader hands frames to this object: it ends before the object does.
+    CBoardControl::DeleteInstance();
     CInitLanguage::ReleaseInstance();
     ReleaseCoreContext();
     if (database != nullptr) {

@@ -13,6 +13,8 @@
 #include "../../tests/FakeCorvex.h"
 #include "../../tests/TempFolder.h"
 #include "automation/Automation.h"
+#include "devices/BoardControl.h"
+#include "serivo/PtyPair.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
 #include "win/Controls.h"
@@ -279,6 +281,40 @@ TEST_F(LoginDlgTest, GoodLoginPostsTheCommandEndsWithOkAndTheDeviceListArrivesTh
     online.value = 1;
     DispatchLogicEvent(online);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(LoginDlgTest, WithTheControlKeyboardOnTheLoginOpensItsPortOrLeavesTheNotice)
+{
+    PtyPair pty("LoginKeyboard");
+    ASSERT_TRUE(pty.Ready());
+    app.settings.board = 1;
+    const int line[5] = {3, 19200, 2, 8, 0};
+    std::copy(line, line + 5, app.settings.serial);
+    const struct {
+        std::string device;
+        bool opens;
+    } cases[] = {{pty.slave, true}, {(pty.folder / "no-such-port").string(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        pty.PointAt(3, c.device);
+        app.pendingBoardNotice = -1;
+        CLoginDlg dialog;
+        Run(dialog, [&](CLoginDlg& d) {
+            Fill(d, L"admin", L"admin");
+            ui.Click(d.skin.ok.GetSafeHwnd());
+            ui.Pump();
+            AnswerLastLogin(d);
+        });
+        CBoardControl* board = CBoardControl::GetInstance();
+        EXPECT_EQ(board->PortNumber(), c.opens ? 3 : 0);
+        EXPECT_EQ(app.pendingBoardNotice != -1, !c.opens);
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << "the notice waits for the main window";
+        CBoardControl::DeleteInstance();
+    }
+    // The first device list shows it.
+    LogicCommand list = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
+    DispatchLogicEvent(list);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Board select is not right!"});
 }
 
 TEST_F(LoginDlgTest, SavePasswordAndAutoLoginAreCoupled)
