@@ -1,10 +1,12 @@
 #include "ovssqlite/OVSSQLite.h"
 
+#include "LogQuerySql.h"
 #include "win/Files.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,14 +19,18 @@ struct VelaSQLiteConnection {
     std::mutex callbackLock;  // guards callback and user
     VelaSQLiteMsgCallback callback = nullptr;
     void* user = nullptr;
+    // Statements kept prepared for the connection's life, keyed by their SQL: the log insert and
+    // the few shapes of log query the filters give. The connection is used from one thread.
+    std::map<std::string, sqlite3_stmt*> cached;
 };
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kFailed = -1;
 
-// One prepared statement, finalised on every path.
+// One prepared statement, finalised on every path; or one of the connection's cached statements,
+// reset and cleared of its bindings on every path instead.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql)
@@ -32,18 +38,44 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
             statement_ = nullptr;
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(VelaSQLiteConnection& connection, const std::string& sql) : cached_(true)
+    {
+        auto found = connection.cached.find(sql);
+        if (found != connection.cached.end()) {
+            statement_ = found->second;
+            return;
+        }
+        if (sqlite3_prepare_v3(connection.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+            return;
+        }
+        connection.cached.emplace(sql, statement_);
+    }
+    ~Statement()
+    {
+        if (!cached_) {
+            sqlite3_finalize(statement_);
+        } else if (statement_ != nullptr) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     bool Ok() const { return statement_ != nullptr; }
     sqlite3_stmt* Get() const { return statement_; }
 
-    // Texts of fixed fields: up to the NUL or the field's end, whichever comes first.
+    // Texts of fixed fields: up to the NUL or the field's end, whichever comes first. The field
+    // outlives the step that reads it, so SQLite need not copy it.
     void BindText(int index, const char* field, std::size_t size)
     {
-        sqlite3_bind_text(statement_, index, field, static_cast<int>(strnlen(field, size)), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement_, index, field, static_cast<int>(strnlen(field, size)), SQLITE_STATIC);
     }
+    // Resets a cached statement for its next row of a batch.
+    void Reset() { sqlite3_reset(statement_); }
     void BindInt(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     void BindBlob(int index, const void* data, int size)
     {
@@ -65,6 +97,7 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    bool cached_ = false;
 };
 
 bool Execute(sqlite3* db, const char* sql)
@@ -134,25 +167,49 @@ constexpr const char* kCreateTables[] = {
     " object_kind INTEGER NOT NULL,"
     " user_name TEXT NOT NULL,"
     " language INTEGER NOT NULL)",
+    // Version 2: the log window asks by time, and mostly by one user's time.
     "CREATE INDEX IF NOT EXISTS operation_log_time ON operation_log (time)",
+    "CREATE INDEX IF NOT EXISTS operation_log_user_time ON operation_log (user_name, time)",
 };
 
-// The filter of a log query; an empty text or a zero number does not filter.
-constexpr const char* kLogFilter =
-    " FROM operation_log WHERE"
-    " (?1 = '' OR time >= ?1) AND (?2 = '' OR time <= ?2)"
-    " AND (?3 = '' OR user_name = ?3)"
-    " AND (?4 = '' OR object_id = ?4) AND (?5 = 0 OR object_kind = ?5)"
-    " AND (?6 = 0 OR language = ?6)";
+constexpr const char* kInsertLog =
+    "INSERT INTO operation_log (time, details, operation, result, category, type, object_id,"
+    " object_kind, user_name, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 
+// Binds the parameters the filter's statement names, in the order BuildLogQuerySql numbered them.
 void BindLogFilter(Statement& statement, const tagLogData& query)
 {
-    statement.BindText(1, query.rangeBegin, sizeof(query.rangeBegin));
-    statement.BindText(2, query.rangeEnd, sizeof(query.rangeEnd));
-    statement.BindText(3, query.user, sizeof(query.user));
-    statement.BindText(4, query.objectId, sizeof(query.objectId));
-    statement.BindInt(5, query.objectKind);
-    statement.BindInt(6, query.language);
+    const LogFilterFields fields = LogFilterFieldsOf(query);
+    int index = 1;
+    if (fields.begin)
+        statement.BindText(index++, query.rangeBegin, sizeof(query.rangeBegin));
+    if (fields.end)
+        statement.BindText(index++, query.rangeEnd, sizeof(query.rangeEnd));
+    if (fields.user)
+        statement.BindText(index++, query.user, sizeof(query.user));
+    if (fields.objectId)
+        statement.BindText(index++, query.objectId, sizeof(query.objectId));
+    if (fields.objectKind)
+        statement.BindInt(index++, query.objectKind);
+    if (fields.language)
+        statement.BindInt(index++, query.language);
+}
+
+bool InsertLogRow(Statement& statement, const tagLogData& row)
+{
+    statement.BindText(1, row.time, sizeof(row.time));
+    statement.BindText(2, row.details, sizeof(row.details));
+    statement.BindText(3, row.operation, sizeof(row.operation));
+    statement.BindText(4, row.result, sizeof(row.result));
+    statement.BindInt(5, row.category);
+    statement.BindInt(6, row.type);
+    statement.BindText(7, row.objectId, sizeof(row.objectId));
+    statement.BindInt(8, row.objectKind);
+    statement.BindText(9, row.user, sizeof(row.user));
+    statement.BindInt(10, row.language);
+    const bool done = statement.Step() == SQLITE_DONE;
+    statement.Reset();
+    return done;
 }
 
 } // namespace
@@ -216,7 +273,8 @@ int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
     for (const char* sql : kCreateTables)
         if (!Execute(handle->db, sql))
             return kFailed;
-    if (version < kSchemaVersion && !Execute(handle->db, "PRAGMA user_version = 1"))
+    // An older database keeps its rows: the tables are the same, only indexes were added.
+    if (version < kSchemaVersion && !Execute(handle->db, "PRAGMA user_version = 2"))
         return kFailed;
     return transaction.Commit() ? 0 : kFailed;
 }
@@ -235,6 +293,9 @@ int vela_SQLite_DisConnect(VELA_SQLITE_HANDLE handle)
 {
     if (handle == nullptr)
         return kFailed;
+    for (auto& [sql, statement] : handle->cached)
+        sqlite3_finalize(statement);
+    handle->cached.clear();
     const int closed = sqlite3_close_v2(handle->db) == SQLITE_OK ? 0 : kFailed;
     handle->db = nullptr;
     VelaSQLiteMsgCallback callback;
@@ -320,22 +381,28 @@ int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row)
 {
     if (!Usable(handle) || row == nullptr)
         return kFailed;
-    Statement statement(handle->db,
-                        "INSERT INTO operation_log (time, details, operation, result, category, type, object_id,"
-                        " object_kind, user_name, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    Statement statement(*handle, kInsertLog);
     if (!statement.Ok())
         return kFailed;
-    statement.BindText(1, row->time, sizeof(row->time));
-    statement.BindText(2, row->details, sizeof(row->details));
-    statement.BindText(3, row->operation, sizeof(row->operation));
-    statement.BindText(4, row->result, sizeof(row->result));
-    statement.BindInt(5, row->category);
-    statement.BindInt(6, row->type);
-    statement.BindText(7, row->objectId, sizeof(row->objectId));
-    statement.BindInt(8, row->objectKind);
-    statement.BindText(9, row->user, sizeof(row->user));
-    statement.BindInt(10, row->language);
-    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+    return InsertLogRow(statement, *row) ? 0 : kFailed;
+}
+
+int vela_SQLite_AddLogDataBatch(VELA_SQLITE_HANDLE handle, const tagLogData* rows, int count)
+{
+    if (!Usable(handle) || count < 0 || (rows == nullptr && count > 0))
+        return kFailed;
+    if (count == 0)
+        return 0;
+    Transaction transaction(handle->db);
+    if (!transaction.Open())
+        return kFailed;
+    Statement statement(*handle, kInsertLog);
+    if (!statement.Ok())
+        return kFailed;
+    for (int i = 0; i < count; ++i)
+        if (!InsertLogRow(statement, rows[i]))
+            return kFailed;
+    return transaction.Commit() ? count : kFailed;
 }
 
 int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query, int maxRows, tagLogData* rows)
@@ -343,8 +410,7 @@ int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query
     if (!Usable(handle) || query == nullptr || maxRows < 0)
         return kFailed;
     if (maxRows == 0 || rows == nullptr) {
-        const std::string sql = std::string("SELECT COUNT(*)") + kLogFilter;
-        Statement statement(handle->db, sql.c_str());
+        Statement statement(*handle, BuildLogQuerySql(*query, LogQueryShape::Count));
         if (!statement.Ok())
             return kFailed;
         BindLogFilter(statement, *query);
@@ -353,16 +419,11 @@ int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query
         return statement.ColumnInt(0);
     }
 
-    // The newest rows that match, handed out oldest first.
-    const std::string sql =
-        std::string("SELECT time, details, operation, result, category, type, object_id, object_kind, user_name,"
-                    " language FROM (SELECT *") +
-        kLogFilter + " ORDER BY time DESC, id DESC LIMIT ?7) ORDER BY time ASC, id ASC";
-    Statement statement(handle->db, sql.c_str());
+    Statement statement(*handle, BuildLogQuerySql(*query, LogQueryShape::NewestRows));
     if (!statement.Ok())
         return kFailed;
     BindLogFilter(statement, *query);
-    statement.BindInt(7, maxRows);
+    statement.BindInt(sqlite3_bind_parameter_count(statement.Get()), maxRows);
     int filled = 0;
     for (int step = statement.Step(); step != SQLITE_DONE; step = statement.Step()) {
         if (step != SQLITE_ROW || filled >= maxRows)

@@ -1,5 +1,7 @@
 #include "ovssqlite/OVSSQLite.h"
 
+#include "../src/LogQuerySql.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -170,7 +172,7 @@ TEST_F(OVSSQLiteTest, DatabaseUsesWalAndRecordsItsSchemaVersion)
         return value;
     };
     EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(pragma("PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma("PRAGMA user_version"), "2");
     sqlite3_close(db);
 }
 
@@ -213,4 +215,129 @@ TEST(OVSSQLite, RelativePathsAndMissingArgumentsAreRefused)
     tagLoginData login{};
     EXPECT_LT(vela_SQLite_SelectLoginData(nullptr, &login), 0);
     EXPECT_LT(vela_SQLite_AddLogData(nullptr, nullptr), 0);
+}
+
+namespace {
+
+// A second connection of the test's own, straight on SQLite.
+class RawDatabase {
+public:
+    explicit RawDatabase(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~RawDatabase() { sqlite3_close(db); }
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    std::string Single(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+        std::string value;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return value;
+    }
+    // Every detail line of the plan, one after the other.
+    std::string Plan(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return "cannot prepare: " + sql;
+        std::string plan;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))) + "\n";
+        sqlite3_finalize(statement);
+        return plan;
+    }
+    sqlite3* db = nullptr;
+};
+
+} // namespace
+
+TEST_F(OVSSQLiteTest, BatchStoresEveryRowOrNone)
+{
+    tagLogData rows[3] = {Row("2024-01-01 00:00:00", "admin", "a", 2), Row("2024-01-01 00:00:01", "admin", "b", 2),
+                          Row("2024-01-01 00:00:02", "admin", "c", 2)};
+    EXPECT_EQ(vela_SQLite_AddLogDataBatch(handle, rows, 3), 3);
+
+    // A row the database refuses in the middle of a batch takes the rows before it back with it.
+    RawDatabase raw(path);
+    ASSERT_TRUE(raw.Exec("CREATE TRIGGER refuse BEFORE INSERT ON operation_log WHEN NEW.object_id = 'bad'"
+                         " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    std::strcpy(rows[1].objectId, "bad");
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, rows, 3), 0);
+    EXPECT_EQ(raw.Single("SELECT COUNT(*) FROM operation_log"), "3");
+
+    // The cached statements carry nothing of the failed batch into the next one.
+    std::strcpy(rows[1].objectId, "b2");
+    EXPECT_EQ(vela_SQLite_AddLogDataBatch(handle, rows, 3), 3);
+    const tagLogData single = Row("2024-01-02 00:00:00", "guest", "d", 2);
+    EXPECT_EQ(vela_SQLite_AddLogData(handle, &single), 0);
+    EXPECT_EQ(raw.Single("SELECT COUNT(*) FROM operation_log"), "7");
+    EXPECT_EQ(raw.Single("SELECT user_name FROM operation_log WHERE object_id = 'd'"), "guest");
+
+    EXPECT_EQ(vela_SQLite_AddLogDataBatch(handle, rows, 0), 0);
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, nullptr, 2), 0);
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, rows, -1), 0);
+}
+
+TEST_F(OVSSQLiteTest, VersionOneDatabaseIsUpgradedInPlaceWithItsRows)
+{
+    vela_SQLite_DisConnect(handle);
+    handle = nullptr;
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    {
+        RawDatabase raw(path);
+        ASSERT_TRUE(raw.Exec(
+            "CREATE TABLE operation_log (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,"
+            " details TEXT NOT NULL, operation TEXT NOT NULL, result TEXT NOT NULL, category INTEGER NOT NULL,"
+            " type INTEGER NOT NULL, object_id TEXT NOT NULL, object_kind INTEGER NOT NULL,"
+            " user_name TEXT NOT NULL, language INTEGER NOT NULL);"
+            "CREATE INDEX operation_log_time ON operation_log (time);"
+            "INSERT INTO operation_log (time, details, operation, result, category, type, object_id, object_kind,"
+            " user_name, language) VALUES ('2014-03-21 15:30:00', 'd', 'Open video', 'Par', 2, 12, '100', 2,"
+            " 'admin', 2);"
+            "PRAGMA user_version = 1;"));
+    }
+    ASSERT_EQ(vela_SQLite_Connect(path.c_str(), &handle), 0);
+    ASSERT_EQ(vela_SQLite_CreateTab(handle), 0);
+
+    tagLogData query;
+    std::memset(&query, 0, sizeof(query));
+    std::strcpy(query.user, "admin");
+    tagLogData found[1];
+    ASSERT_EQ(vela_SQLite_SelectLogData(handle, &query, 1, found), 1);
+    EXPECT_STREQ(found[0].operation, "Open video");
+    RawDatabase raw(path);
+    EXPECT_EQ(raw.Single("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.Single("SELECT name FROM sqlite_master WHERE name = 'operation_log_user_time'"),
+              "operation_log_user_time");
+}
+
+TEST_F(OVSSQLiteTest, LogQueriesOfTheWindowUseTheIndexes)
+{
+    tagLogData query;
+    std::memset(&query, 0, sizeof(query));
+    std::strcpy(query.rangeBegin, "2024-01-02 00:00:00");
+    std::strcpy(query.rangeEnd, "2024-01-02 23:59:59");
+    query.language = 2;
+    RawDatabase raw(path);
+    // Without a user the time index narrows the range.
+    for (LogQueryShape shape : {LogQueryShape::Count, LogQueryShape::NewestRows})
+        EXPECT_NE(raw.Plan(BuildLogQuerySql(query, shape)).find("INDEX operation_log_time"), std::string::npos)
+            << raw.Plan(BuildLogQuerySql(query, shape));
+
+    std::strcpy(query.user, "admin");
+    for (LogQueryShape shape : {LogQueryShape::Count, LogQueryShape::NewestRows}) {
+        const std::string plan = raw.Plan(BuildLogQuerySql(query, shape));
+        EXPECT_NE(plan.find("INDEX operation_log_user_time (user_name=? AND time>? AND time<?)"), std::string::npos)
+            << plan;
+        EXPECT_EQ(plan.find("SCAN operation_log"), std::string::npos) << plan;
+    }
+    // Only the filled fields are named, so a device filter adds its own terms.
+    std::strcpy(query.objectId, "100");
+    query.objectKind = 2;
+    EXPECT_EQ(BuildLogQuerySql(query, LogQueryShape::Count),
+              "SELECT COUNT(*) FROM operation_log WHERE time >= ?1 AND time <= ?2 AND user_name = ?3"
+              " AND object_id = ?4 AND object_kind = ?5 AND language = ?6");
 }

@@ -122,6 +122,8 @@ int vela_SQLite_SelectLoginData(VELA_SQLITE_HANDLE handle, tagLoginData* record)
 int vela_SQLite_AddLoginData(VELA_SQLITE_HANDLE handle, const tagLoginData* record);
 
 int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row);
+// Stores count rows in one transaction: all of them (the result is count) or none (negative).
+int vela_SQLite_AddLogDataBatch(VELA_SQLITE_HANDLE handle, const tagLogData* rows, int count);
 // With maxRows 0 and no buffer: the number of rows matching the query. Otherwise fills up to
 // maxRows rows, the newest that match, oldest first, and gives the number filled.
 int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query, int maxRows, tagLogData* rows);
