@@ -1,0 +1,123 @@
+// The log window's intake: the once-a-second drain of the device-logic library's queued records
+// into the local database, the error file of records naming unknown objects, and the closing
+// entry that ends the database's use at shut-down.
+
+#include "users/LogDlg.h"
+
+#include "users/LogStore.h"
+
+#include "win/Time.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kDrainLimit = 10;
+// How long the closing entry waits for the database library's disconnect notice.
+constexpr ULONGLONG kDisconnectWaitMs = 5000;
+
+} // namespace
+
+void CLogDlg::ProcessLogQueue()
+{
+    const bool closing = host.IsClosing();
+    // At shut-down every text still queued is stored before the closing entry, not lost.
+    const std::vector<std::string> texts =
+        host.TakeLogTexts(closing ? std::numeric_limits<std::size_t>::max() : kDrainLimit);
+    std::vector<LogRow> rows;
+    rows.reserve(texts.size());
+    for (const std::string& text : texts) {
+        LogRow row;
+        bool store = true;
+        const bool known = parser.Parse(text, row, store);
+        if (store)
+            rows.push_back(std::move(row));
+        if (!known) {
+            std::wstring server, user;
+            host.GetUserAndServer(server, user);
+            AppendLogErrorFile(host.ProgramFolder(), user, server, text);
+        }
+    }
+    StoreRows(rows);
+    if (closing)
+        StoreClosingEntry();
+}
+
+bool CLogDlg::ParseLogText(std::string_view text)
+{
+    LogRow row;
+    bool store = true;
+    const bool known = parser.Parse(text, row, store);
+    if (store)
+        StoreLogData(row, false);
+    return known;
+}
+
+void CLogDlg::RefreshLoginIdentity()
+{
+    if (loginServer.empty() || loginUser.empty())
+        host.GetUserAndServer(loginServer, loginUser);
+}
+
+void CLogDlg::StoreRows(const std::vector<LogRow>& rows)
+{
+    VELA_SQLITE_HANDLE database = host.Database();
+    if (database == nullptr || rows.empty())
+        return;
+    RefreshLoginIdentity();
+    const int language = host.GetLanguageId();
+    std::vector<tagLogData> data;
+    data.reserve(rows.size());
+    for (const LogRow& row : rows)
+        data.push_back(BuildLogData(row, loginUser, language));
+    vela_SQLite_AddLogDataBatch(database, data.data(), static_cast<int>(data.size()));
+}
+
+void CLogDlg::StoreLogData(const LogRow& row, bool final)
+{
+    VELA_SQLITE_HANDLE database = host.Database();
+    if (database == nullptr)
+        return;
+    RefreshLoginIdentity();
+    const tagLogData data = BuildLogData(row, loginUser, host.GetLanguageId());
+    vela_SQLite_AddLogData(database, &data);
+    if (final)
+        DisconnectDatabase();
+}
+
+void CLogDlg::StoreClosingEntry()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t time[32];
+    swprintf(time, 32, L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    RefreshLoginIdentity();
+    LogRow row;
+    row.time = time;
+    row.details = T(L"IP:") + loginServer + L" " + T(L"Port:9000 and user:") + loginUser;
+    row.operation = T(L"Close CMS");
+    row.result = T(L"Par");
+    row.category = 1;
+    row.type = 1;
+    row.objectKind = 0;
+    StoreLogData(row, true);
+}
+
+void CLogDlg::DisconnectDatabase()
+{
+    VELA_SQLITE_HANDLE database = host.Database();
+    if (database == nullptr)
+        return;
+    host.ClearDatabaseNotice();
+    vela_SQLite_DisConnect(database);
+    host.ForgetDatabase();
+    // The notice normally comes back at once; a library that never sends it must not hold the
+    // program's exit.
+    const ULONGLONG deadline = GetTickCount64() + kDisconnectWaitMs;
+    while (!host.DatabaseNoticeArrived() && GetTickCount64() < deadline)
+        Sleep(1);
+    if (host.TakeRestart())
+        host.StartOwnProgram();
+}

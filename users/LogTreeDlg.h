@@ -1,0 +1,40 @@
+#pragma once
+// The device picker of the log window (dialog 216): a pop-up pane with the organisation tree,
+// devices, alarm hosts, iDms and VMS servers, from which one object is picked as the query's
+// filter by a double click. It hides itself when it loses activation.
+
+#include "devices/MyTreeCtrl.h"
+#include "mfc/AfxWin.h"
+#include "mfc/Dialog.h"
+
+class CLogDlg;
+class ILogHost;
+
+class CLogTreeDlg : public CDialog {
+public:
+    CLogTreeDlg(CLogDlg& logDlg, ILogHost& host);
+    ~CLogTreeDlg() override;
+
+    BOOL Create(CWnd* owner);
+    CMyTreeCtrl& Tree() { return tree; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    // The pane has no buttons; the keyboard neither confirms nor closes it.
+    void OnOK() override {}
+    void OnCancel() override { ShowWindow(SW_HIDE); }
+
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnTreeDoubleClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CLogDlg& logDlg;
+    ILogHost& host;
+    CMyTreeCtrl tree;
+};
