@@ -7,11 +7,12 @@
 
 namespace {
 
-// The templates were laid out in dialog units of "MS Shell Dlg" 8: four units across are six
-// pixels, eight units down are thirteen.
+// The templates were laid out in dialog units of "MS Shell Dlg" 8. Eight units down are thirteen
+// pixels; across, the platform's font is wider than the one they were drawn for, so four units
+// are seven pixels and a date or a time still fits its picker.
 int AcrossPixels(int units)
 {
-    return units * 3 / 2;
+    return units * 7 / 4;
 }
 int DownPixels(int units)
 {

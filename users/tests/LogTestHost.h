@@ -54,6 +54,7 @@ public:
         auto* host = new CFLAlarmHost();
         std::strcpy(host->hostId, "H-1");
         std::strcpy(host->name, "Perimeter host");
+        host->rights.flags[0] = 1;
         auto* zone = new CFLHostChannel();
         zone->number = 4;
         std::strcpy(zone->name, "Fence zone");
@@ -62,6 +63,7 @@ public:
         auto* idms = new CFLiDms();
         std::strcpy(idms->idmsId, "I-1");
         std::strcpy(idms->name, "Face box");
+        idms->rights.flag = 1;
         auto* idmsChannel = new CFLiDmsChannel();
         idmsChannel->number = 2;
         std::strcpy(idmsChannel->name, "Entrance face");
