@@ -13,6 +13,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
+#include "users/LogTreeDlg.h"
 #include "win/Dialogs.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -80,6 +81,7 @@ void NotifyDeviceListChanged()
         tree->RebuildSearchIndex();
     }
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->logTreeDlg, WM_DEVICE_LIST_CHANGED);
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
@@ -348,6 +350,10 @@ void DispatchLogicEvent(LogicCommand& record)
             SendMessageW(context->loginWindow, WM_LOGIN_RESULT, static_cast<WPARAM>(record.value), 0);
         break;
     case LOGIC_CMD_ORGANIZATION_READY:
+        // The log stores the library's records from the first organisation notice after login
+        // on: before it, their devices cannot be named.
+        if (CVelaVideoMonitorApp* app = GetVelaApp(); app != nullptr && app->loggedIn)
+            app->organizationReady = true;
         if (record.value == 2 && record.channel == 0) {
             RefreshOrganization();
         } else if (record.value == 1 && record.channel == 2) {

@@ -6,6 +6,7 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "LogWindow.h"
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "ResultText.h"
@@ -228,6 +229,7 @@ BOOL CManageDlg::OnInitDialog()
     LayoutButtons(1024, 768);
     LayoutRightColumn();
     SetTimer(kTimerDisk, 1000, nullptr);
+    CreateLogWindow(this);
     return TRUE;
 }
 
@@ -406,6 +408,15 @@ void CManageDlg::OnLButtonDown(UINT flags, CPoint point)
             main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
         }
     }
+    // The clock opens the operation log for a user with the "LogSearch" right.
+    CRect client;
+    GetClientRect(&client);
+    const CRect clock = maximised ? CRect(client.right - 162, client.bottom - 38, client.right - 12, client.bottom - 10)
+                                  : CRect(862, 730, 1012, 758);
+    const bool mayOpenLog =
+        settings == nullptr || settings->allRights || settings->userLevel == 0 || settings->rights.flags[22] != 0;
+    if (clock.PtInRect(point) && mayOpenLog)
+        OpenLogWindow();
     CDialog::OnLButtonDown(flags, point);
 }
 

@@ -15,13 +15,17 @@
 #include "win/Sync.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CLoginDlg;
 class CScrollSkin;
+class CLogDlg;
+class CAppLogHost;
 
 // WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
 constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
@@ -66,7 +70,7 @@ public:
     void OnCorvexLogText(const char* text);
     // The log window takes what the callbacks queued; clearing the notice lets the next one go.
     std::vector<std::vector<BYTE>> TakeBoardFrames();
-    std::vector<CString> TakeLogTexts();
+    std::vector<CString> TakeLogTexts(std::size_t limit = SIZE_MAX);
     void ClearBoardNotice(UINT message);
 
     // Opens "VSoft_Sqlite.db" of the program folder.
@@ -87,6 +91,8 @@ public:
     SkinBitmapStore skinBitmaps;
     std::map<int, HMONITOR> monitors;
     bool loggedIn = false;
+    // Set when the first organisation notice after the login has been dispatched.
+    bool organizationReady = false;
     bool screenLocked = false;
     bool unlockDialogOpen = false;
     bool fullScreenAtLogin = false;
@@ -99,7 +105,10 @@ public:
     CLoginDlg* loginDlg = nullptr;
     CScrollSkin* scrollSkin = nullptr;
     HBRUSH loginBrush = nullptr;
-    // The log window, once it exists; the serial keyboard's notices go there.
+    // The operation-log window, alive as long as the application object; its window is made by
+    // the main working dialog. The serial keyboard's notices go to that window.
+    std::unique_ptr<CAppLogHost> logHost;
+    std::unique_ptr<CLogDlg> logDialog;
     HWND logWindow = nullptr;
     // The unlock dialog's window while the screen is locked: the only one input reaches.
     HWND unlockWindow = nullptr;

@@ -4,6 +4,7 @@
 #include "CrashDump.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "AppLogHost.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
 #include "ManageDlgVms.h"
@@ -14,17 +15,20 @@
 #include "automation/Automation.h"
 #include "corvex/Corvex.h"
 #include "devices/BoardControl.h"
+#include "res/LogResources.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "skin/ResizableLayout.h"
 #include "skin/ScrollSkin.h"
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
+#include "users/LogDlg.h"
 #include "win/Controls.h"
 #include "win/Crash.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,11 +180,15 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     RegisterMessageCallback(&SplashMessageCallback);
     scrollSkin = new CScrollSkin;
     CBoardControl::GetInstance()->SetFrameCallback(&BoardFrameCallback);
+    logHost = std::make_unique<CAppLogHost>(*this);
+    logDialog = std::make_unique<CLogDlg>(*logHost);
 }
 
 CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
 {
     SetLogCallbackFunc(nullptr, nullptr);
+    logDialog.reset();
+    logHost.reset();
     delete scrollSkin;
     scrollSkin = nullptr;
     DeleteCriticalSection(&logLock);
@@ -242,6 +250,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     RegisterStartupResources();
     RegisterSkinControlResources();
     RegisterResizeSupportMessage();
+    RegisterLogResources();
     // From here on windows can be shown, so a crash is told in a message box.
     SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
@@ -408,13 +417,18 @@ int CVelaVideoMonitorApp::ExitInstance()
 
     // Its reader hands frames to this object: it ends before the object does.
     CBoardControl::DeleteInstance();
-    CInitLanguage::ReleaseInstance();
+    const bool databaseOpened = database != nullptr;
+    logHost->contextReleased = true;
     ReleaseCoreContext();
-    if (database != nullptr) {
+    // With the closing flag set this stores what is still queued, writes the closing entry,
+    // closes the database and restarts the program when asked.
+    logDialog->ProcessLogQueue();
+    if (database != nullptr)
         vela_SQLite_DisConnect(database);
-        vela_SQLite_UnInitialize();
-    }
     database = nullptr;
+    if (databaseOpened)
+        vela_SQLite_UnInitialize();
+    CInitLanguage::ReleaseInstance();
 
     delete loginDlg;
     loginDlg = nullptr;
@@ -530,11 +544,12 @@ std::vector<std::vector<BYTE>> CVelaVideoMonitorApp::TakeBoardFrames()
     return taken;
 }
 
-std::vector<CString> CVelaVideoMonitorApp::TakeLogTexts()
+std::vector<CString> CVelaVideoMonitorApp::TakeLogTexts(std::size_t limit)
 {
     EnterCriticalSection(&logLock);
-    std::vector<CString> taken(logTexts.begin(), logTexts.end());
-    logTexts.clear();
+    const std::size_t count = std::min(limit, logTexts.size());
+    std::vector<CString> taken(logTexts.begin(), logTexts.begin() + static_cast<std::ptrdiff_t>(count));
+    logTexts.erase(logTexts.begin(), logTexts.begin() + static_cast<std::ptrdiff_t>(count));
     LeaveCriticalSection(&logLock);
     return taken;
 }

@@ -1,0 +1,34 @@
+#include "LogWindow.h"
+
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "users/LogDlg.h"
+#include "win/System.h"
+
+
+void CreateLogWindow(CWnd* owner)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() != nullptr)
+        return;
+    if (!app->logDialog->Create(owner))
+        return;
+    app->logDialog->ShowWindow(SW_HIDE);
+    CCoreContext* context = GetCoreContext();
+    context->logDlg = app->logDialog.get();
+    context->logTreeDlg = app->logDialog->Picker();
+    app->logWindow = app->logDialog->GetSafeHwnd();
+}
+
+void OpenLogWindow()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() == nullptr)
+        return;
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (CManageDlg* dialog = GetCoreContext()->manageDlg; dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+        dialog->GetWindowRect(&over);
+    app->logDialog->ShowLogWindow(over);
+}

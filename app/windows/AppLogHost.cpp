@@ -1,0 +1,136 @@
+#include "AppLogHost.h"
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "LoginDlg.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "corvex/iDmsAlarmKinds.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "win/Process.h"
+#include "win/Utf.h"
+
+#include <utility>
+std::wstring CAppLogHost::TranslateText(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key).GetString();
+}
+
+int CAppLogHost::GetLanguageId()
+{
+    return CInitLanguage::GetInstance()->GetLanguageId();
+}
+
+std::wstring CAppLogHost::IDmsAlarmName(int code)
+{
+    return TranslateText(iDmsAlarmKeyByCode(code));
+}
+
+COrganizationCache* CAppLogHost::Organization()
+{
+    return contextReleased ? nullptr : &GetCoreContext()->organizationCache;
+}
+
+int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
+{
+    // The playback page, the map's pane and pop-up, the alarm centre's grid and the slice page
+    // answer here once they exist.
+    if (contextReleased || grid != LogVideoGrid::Main)
+        return kLogGridMissing;
+    CManageDlg* dialog = GetCoreContext()->manageDlg;
+    if (dialog == nullptr || dialog->grid.GetSafeHwnd() == nullptr)
+        return kLogGridMissing;
+    return static_cast<int>(dialog->grid.GetWindowIndex(windowId));
+}
+
+void CAppLogHost::GetUserAndServer(std::wstring& server, std::wstring& user)
+{
+    // The application's own login dialog outlives the context, so the closing entry still has it.
+    CString serverText, userText;
+    CLoginDlg::GetUserAndServer(app.loginDlg, serverText, userText);
+    server = serverText.GetString();
+    user = userText.GetString();
+}
+
+std::wstring CAppLogHost::ProgramFolder()
+{
+    return GetModulePathInfo().folder.GetString();
+}
+
+bool CAppLogHost::IsLoggedIn()
+{
+    return app.loggedIn;
+}
+
+bool CAppLogHost::IsOrganizationReady()
+{
+    return app.organizationReady;
+}
+
+bool CAppLogHost::IsClosing()
+{
+    return app.closing;
+}
+
+bool CAppLogHost::TakeRestart()
+{
+    return std::exchange(app.restart, false);
+}
+
+bool CAppLogHost::IsLockCodeConfirmed()
+{
+    return app.settings.allRights;
+}
+
+int CAppLogHost::LogCount()
+{
+    return app.settings.logCount;
+}
+
+VELA_SQLITE_HANDLE CAppLogHost::Database()
+{
+    return app.database;
+}
+
+void CAppLogHost::ForgetDatabase()
+{
+    app.database = nullptr;
+    if (!contextReleased)
+        GetCoreContext()->localDatabase = nullptr;
+}
+
+void CAppLogHost::ClearDatabaseNotice()
+{
+    app.databaseNotice = false;
+}
+
+bool CAppLogHost::DatabaseNoticeArrived()
+{
+    return app.databaseNotice;
+}
+
+std::vector<std::string> CAppLogHost::TakeLogTexts(std::size_t limit)
+{
+    std::vector<std::string> texts;
+    for (const CString& text : app.TakeLogTexts(limit))
+        texts.push_back(WideToUtf8(text.GetString()));
+    return texts;
+}
+
+void CAppLogHost::StartOwnProgram()
+{
+    const tagModulePath path = GetModulePathInfo();
+    ShellExecuteW(nullptr, L"open", path.fullPath.GetString(), nullptr, path.folder.GetString(), SW_SHOWNORMAL);
+}
+
+CImageList* CAppLogHost::DeviceIcons()
+{
+    return contextReleased ? nullptr : &GetCoreContext()->deviceTreeIcons;
+}
+
+void CAppLogHost::HidePopupWindows()
+{
+    if (!contextReleased)
+        GetCoreContext()->HidePopupWindows();
+}
