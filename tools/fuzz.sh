@@ -8,6 +8,8 @@
 #                      in platform/recording/tests/fixtures/fuzz/
 #   live_fuzz          the readers of the record plans and alarm record plans; failures are kept in
 #                      live/tests/fixtures/fuzz/
+#   users_log_fuzz     the parser of the device-logic library's operation-log records and the log
+#                      row it fills; failures are kept in users/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -27,7 +29,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -84,6 +86,11 @@ mkdir -p "$live_corpus"
 { printf '\x00'; cat dist/admin/xml/RecordPlan.xml; } >"$live_corpus/seed-record-plan"
 { printf '\x01'; cat dist/admin/xml/AlarmRecordPlan.xml; } >"$live_corpus/seed-alarm-plan"
 
+# Seeds of the log target: the kept inputs, which begin with records of the library's vocabulary.
+log_corpus=$build_dir/corpus/users_log_fuzz
+mkdir -p "$log_corpus"
+cp users/tests/fixtures/fuzz/* "$log_corpus/"
+
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
 fuzz() {
@@ -118,6 +125,7 @@ fuzz model_fuzz "$PWD/model/tests/fixtures/fuzz"
 fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
 fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
 fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
+fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
 
 if [[ $failed -ne 0 ]]; then
   exit 1
