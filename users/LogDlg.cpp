@@ -60,9 +60,10 @@ constexpr int kTranslatedControls[] = {IDC_LOG_USER_LABEL, IDC_LOG_DEVICE_LABEL,
                                        IDC_LOG_START_LABEL, IDC_LOG_END_LABEL, IDC_LOG_QUERY, IDC_LOG_EXPORT,
                                        IDC_LOG_CLEAN, IDC_LOG_TYPE_LABEL};
 
-std::wstring NodeText(const char* field, std::size_t size)
+template <std::size_t N>
+std::wstring NodeText(const char (&field)[N])
 {
-    return Utf8ToWide(std::string_view(field, strnlen(field, size)));
+    return Utf8ToWide(FieldText(field));
 }
 
 std::tm LocalTm(const SYSTEMTIME& date, const SYSTEMTIME& time)
@@ -478,25 +479,25 @@ void CLogDlg::OnDevicePicked(CFLXmlNode* node)
     switch (node->GetNodeType()) {
     case FL_NODE_DEVICE: {
         const auto* device = static_cast<CFLDevice*>(node);
-        picked = {NodeText(device->deviceId, sizeof device->deviceId), NodeText(device->name, sizeof device->name),
+        picked = {NodeText(device->deviceId), NodeText(device->name),
                   LOG_OBJECT_DEVICE};
         break;
     }
     case FL_NODE_SERVER: {
         const auto* server = static_cast<CFLServer*>(node);
-        picked = {NodeText(server->serverId, sizeof server->serverId), NodeText(server->name, sizeof server->name),
+        picked = {NodeText(server->serverId), NodeText(server->name),
                   LOG_OBJECT_VMS_SERVER};
         break;
     }
     case FL_NODE_ALARMHOST: {
         const auto* alarmHost = static_cast<CFLAlarmHost*>(node);
-        picked = {NodeText(alarmHost->hostId, sizeof alarmHost->hostId),
-                  NodeText(alarmHost->name, sizeof alarmHost->name), LOG_OBJECT_ALARM_HOST};
+        picked = {NodeText(alarmHost->hostId),
+                  NodeText(alarmHost->name), LOG_OBJECT_ALARM_HOST};
         break;
     }
     case FL_NODE_IDMS: {
         const auto* idms = static_cast<CFLiDms*>(node);
-        picked = {NodeText(idms->idmsId, sizeof idms->idmsId), NodeText(idms->name, sizeof idms->name),
+        picked = {NodeText(idms->idmsId), NodeText(idms->name),
                   LOG_OBJECT_IDMS};
         break;
     }

@@ -15,9 +15,9 @@
 
 namespace {
 
-std::wstring FieldText(const char* field, std::size_t size)
+std::wstring FieldWide(std::string_view text)
 {
-    return Utf8ToWide(std::string_view(field, strnlen(field, size)));
+    return Utf8ToWide(text);
 }
 
 // Leading blanks, an optional sign and the leading digits; 0 without digits; held to 32 bits.
@@ -58,8 +58,8 @@ tagLogData BuildLogQueryRow(const LogQueryFilter& filter)
     std::memset(&query, 0, sizeof(query));
     const std::string begin = FormatLogRangeTime(filter.begin);
     const std::string end = FormatLogRangeTime(filter.end);
-    std::snprintf(query.rangeBegin, sizeof query.rangeBegin, "%s", begin.c_str());
-    std::snprintf(query.rangeEnd, sizeof query.rangeEnd, "%s", end.c_str());
+    CopyFixedText(query.rangeBegin, begin);
+    CopyFixedText(query.rangeEnd, end);
     query.language = filter.language;
     if (!filter.user.empty())
         CopyLogField(query.user, sizeof query.user, filter.user);
@@ -89,12 +89,12 @@ std::vector<tagLogEntry> FetchLogEntries(VELA_SQLITE_HANDLE database, const tagL
         const tagLogData& row = rows[static_cast<std::size_t>(i)];
         tagLogEntry entry;
         entry.category = row.category;
-        entry.operation = FieldText(row.operation, sizeof row.operation);
-        entry.result = FieldText(row.result, sizeof row.result);
-        entry.time = FieldText(row.time, sizeof row.time);
-        entry.details = FieldText(row.details, sizeof row.details);
+        entry.operation = FieldWide(FieldText(row.operation));
+        entry.result = FieldWide(FieldText(row.result));
+        entry.time = FieldWide(FieldText(row.time));
+        entry.details = FieldWide(FieldText(row.details));
         entry.type = row.type;
-        entry.objectId = FieldText(row.objectId, sizeof row.objectId);
+        entry.objectId = FieldWide(FieldText(row.objectId));
         entry.objectKind = row.objectKind;
         entries.push_back(std::move(entry));
     }
@@ -136,8 +136,8 @@ void DeleteExpiredLogs(VELA_SQLITE_HANDLE database, std::int32_t months, std::ti
         return;
     tagLogData range;
     std::memset(&range, 0, sizeof(range));
-    std::snprintf(range.rangeBegin, sizeof range.rangeBegin, "%s", FormatLogRangeTime(begin).c_str());
-    std::snprintf(range.rangeEnd, sizeof range.rangeEnd, "%s", FormatLogRangeTime(end).c_str());
+    CopyFixedText(range.rangeBegin, FormatLogRangeTime(begin));
+    CopyFixedText(range.rangeEnd, FormatLogRangeTime(end));
     vela_SQLite_DelLogRangeData(database, &range);
 }
 

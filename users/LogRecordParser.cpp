@@ -37,14 +37,10 @@ constexpr GridLabel kGridLabels[] = {
 };
 
 // A field of an organisation node: up to its NUL or its end.
-std::wstring NodeText(const char* field, std::size_t size)
-{
-    return Utf8ToWide(std::string_view(field, strnlen(field, size)));
-}
 template <std::size_t N>
 std::wstring NodeText(const char (&field)[N])
 {
-    return NodeText(field, N);
+    return Utf8ToWide(FieldText(field));
 }
 
 std::string Narrow(const std::wstring& text)
@@ -187,8 +183,7 @@ void CLogRecordParser::ApplyDeviceId(const std::wstring& value, LineState& state
     }
     if (CFLDevice* device = organization->FindDevice(id.c_str())) {
         foundDevice = device;
-        singleChannel =
-            std::string_view(device->deviceType, strnlen(device->deviceType, sizeof device->deviceType)) == "IPC";
+        singleChannel = FieldText(device->deviceType) == "IPC";
         state.value = NodeText(device->name);
         state.row.objectKind = LOG_OBJECT_DEVICE;
     } else if (CFLAlarmHost* alarmHost = organization->FindAlarmHost(id.c_str())) {

@@ -8,12 +8,7 @@
 
 void CopyLogField(char* field, std::size_t size, std::wstring_view text)
 {
-    std::memset(field, 0, size);
-    if (size == 0)
-        return;
-    const std::string narrow = WideToUtf8(text);
-    const std::size_t length = Utf8PrefixLength(narrow, size - 1);
-    std::memcpy(field, narrow.data(), length);
+    CopyFixedText(field, size, WideToUtf8(text));
 }
 
 tagLogData BuildLogData(const LogRow& row, std::wstring_view user, int language)
