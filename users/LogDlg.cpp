@@ -143,49 +143,16 @@ BOOL CLogDlg::OnInitDialog()
         }
     if (picker->Create(this))
         picker->ShowWindow(SW_HIDE);
-    CaptureAnchors();
+    for (const Anchor& anchor : kAnchors)
+        AnchorChild(GetDlgItem(anchor.id), anchor.left, anchor.top, anchor.right, anchor.bottom);
     SetTimer(kDrainTimer, 1000, nullptr);
     return TRUE;
-}
-
-void CLogDlg::CaptureAnchors()
-{
-    CRect client;
-    GetClientRect(&client);
-    layoutStart = SIZE{client.Width(), client.Height()};
-    anchored.clear();
-    for (const Anchor& anchor : kAnchors) {
-        CWnd* child = GetDlgItem(anchor.id);
-        if (child == nullptr)
-            continue;
-        CRect rect;
-        child->GetWindowRect(&rect);
-        ScreenToClient(&rect);
-        anchored.push_back(Anchored{anchor.id, rect, anchor.left, anchor.top, anchor.right, anchor.bottom});
-    }
 }
 
 void CLogDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    if (type == SIZE_MINIMIZED || anchored.empty())
-        return;
-    const int dx = cx - layoutStart.cx;
-    const int dy = cy - layoutStart.cy;
-    HDWP batch = BeginDeferWindowPos(static_cast<int>(anchored.size()));
-    for (const Anchored& entry : anchored) {
-        CWnd* child = GetDlgItem(entry.id);
-        if (child == nullptr || batch == nullptr)
-            continue;
-        const int left = entry.start.left + dx * entry.leftPercent / 100;
-        const int top = entry.start.top + dy * entry.topPercent / 100;
-        const int right = entry.start.right + dx * entry.rightPercent / 100;
-        const int bottom = entry.start.bottom + dy * entry.bottomPercent / 100;
-        batch = DeferWindowPos(batch, child->GetSafeHwnd(), nullptr, left, top, std::max(0, right - left),
-                               std::max(0, bottom - top), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (batch != nullptr)
-        EndDeferWindowPos(batch);
+    RepositionChildren();
 }
 
 void CLogDlg::OnTimer(UINT_PTR id)

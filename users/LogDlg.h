@@ -11,6 +11,7 @@
 
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
+#include "skin/ResizableLayout.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ struct LogDeviceFilter {
     int kind = 0;  // 0 none, else the row's object kind
 };
 
-class CLogDlg : public CDialog {
+class CLogDlg : public CDialog, public CResizableLayout {
 public:
     explicit CLogDlg(ILogHost& host);
     ~CLogDlg() override;
@@ -58,6 +59,7 @@ public:
     ILogHost& Host() { return host; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    CWnd* GetLayoutWindow() override { return this; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -86,7 +88,6 @@ private:
     void BuildTypeTree();
     void ResetPickers();
     void FitDropDownWidth(CComboBox& combo);
-    void CaptureAnchors();
     void ShowDeviceFilterText();
 
     ILogHost& host;
@@ -109,13 +110,4 @@ private:
     LogDeviceFilter deviceFilter;
     std::unique_ptr<CLogTreeDlg> picker;
     CTreeCtrl typeTree;
-
-    // The anchored children's rectangles at the first layout, and the client size then.
-    struct Anchored {
-        int id;
-        RECT start;
-        int leftPercent, topPercent, rightPercent, bottomPercent;
-    };
-    std::vector<Anchored> anchored;
-    SIZE layoutStart{};
 };
