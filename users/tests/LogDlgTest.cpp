@@ -39,7 +39,11 @@ tagLogData Row(const char* time, const char* user, const char* operation, int ca
     return row;
 }
 
-// The log window of a logged-in operator on 2014-03-21 15:30, shown from the menu.
+// The log window of a logged-in operator on 2014-03-21 15:30, shown from the menu. Its pictures
+// (log-query.png after a query with the type tree, log-picker.png with the device picker open)
+// come from one command:
+//   VELA_SCREENSHOT_DIR=<folder> build/test/tests/users_tests --gtest_filter='LogDlgTest.*'
+
 class LogDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
