@@ -471,3 +471,10 @@ TEST_F(LogDlgTest, ScreenshotAfterAQuery)
     EXPECT_EQ(RowCount(), 2);
     Screenshot(dialog.GetSafeHwnd(), "log-query.png");
 }
+
+TEST(LogRetention, DemonstrationSiteKeepsSixMonths)
+{
+    std::int32_t months = 0;
+    ASSERT_TRUE(ReadLogRetention(Utf8ToWide(std::string(VELA_SOURCE_DIR) + "/dist/"), months));
+    EXPECT_EQ(months, 6);
+}
