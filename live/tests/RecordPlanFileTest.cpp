@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <tinyxml.h>
@@ -159,6 +163,22 @@ TEST(RecordPlanFile, AFileThatDoesNotLoadLeavesThePlansAsTheyWere)
     RecordPlanMap fromEmpty;
     EXPECT_EQ(ReadRecordPlans(empty, fromEmpty), -201);
     EXPECT_EQ(plans.size(), 1u);
+}
+
+TEST(RecordPlanFile, DocumentsNestedBeyondTheParsersLimitAreRefusedWhole)
+{
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("recordplan-deep-" + std::to_string(::getpid()) + ".xml"))
+                                 .string();
+    std::string deep = "<RecordScheme v=\"1\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<RecordTaskInfo a=\"1\" b=\"1\">";
+    std::ofstream(path, std::ios::binary) << deep;
+    RecordPlanMap plans;
+    plans[RecordPlanKey{7, 1, 0}] = tagRecordPlanInfo{};
+    EXPECT_LT(LoadRecordPlanFile(path.c_str(), plans), 0);
+    EXPECT_EQ(plans.size(), 1u) << "the plans before stay";
+    std::filesystem::remove(path);
 }
 
 TEST(RecordPlanFile, NumbersAreWholeDecimals)
