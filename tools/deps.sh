@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev
   libx11-dev libxext-dev libxtst-dev xvfb xauth
   libasound2-dev
+  clang-format
 )
 
 missing=()
