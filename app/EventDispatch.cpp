@@ -435,6 +435,8 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_DEVICE_STATUS:
     case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:
+    case LOGIC_CMD_PRESET_LIST:
+    case LOGIC_CMD_CRUISE_CONFIG:
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_QUERY_RECORDS:

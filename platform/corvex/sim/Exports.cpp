@@ -4,6 +4,7 @@
 
 #include "Simulator.h"
 #include "corvex/CorvexSimulator.h"
+#include "win/Time.h"
 #include "win/Utf.h"
 
 namespace corvex {
@@ -95,6 +96,28 @@ int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std
     if (corvex == nullptr || deviceId == nullptr)
         return -1;
     return corvex::Simulator(corvex)->GetChannelMark(deviceId, channel, time);
+}
+
+int CorvexGetPtzState(ICorvex* corvex, const char* deviceId, int channel, CorvexPtzState* state)
+{
+    if (corvex == nullptr || deviceId == nullptr || state == nullptr)
+        return -1;
+    const auto camera = corvex::Simulator(corvex)->FindPtzChannel(corvex::Text(deviceId), channel);
+    if (!camera)
+        return -1;
+    const corvex::PtzView view = camera->View(PlatformClock::NowUnixMs());
+    *state = CorvexPtzState{};
+    state->pan = view.pan;
+    state->tilt = view.tilt;
+    state->zoom = view.zoom;
+    state->focus = view.focus;
+    state->iris = view.iris;
+    state->light = view.light ? 1 : 0;
+    state->aux1 = view.aux1 ? 1 : 0;
+    state->aux2 = view.aux2 ? 1 : 0;
+    state->presetCount = static_cast<int>(camera->Presets().size());
+    CopyFixedText(state->label, view.label);
+    return 0;
 }
 
 std::uint64_t CorvexFramesRendered(ICorvex* corvex)

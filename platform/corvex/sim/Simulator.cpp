@@ -317,6 +317,13 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_ROOM_PLAYBACK:
         HandleZoom(record);
         return;
+    case LOGIC_CMD_PTZ_MOVE:
+    case LOGIC_CMD_PTZ_LENS:
+    case LOGIC_CMD_PTZ_EXTENDED:
+    case LOGIC_CMD_PTZ_PARAMETER:
+    case LOGIC_CMD_SWITCH_OUTPUT:
+        HandlePtz(record);
+        return;
     default:
         break;
     }
@@ -354,6 +361,7 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
 {
     userName = name;
     user = store.FindUser(name);
+    ptzChannels.clear();
     std::map<std::string, SiteObject> previous;
     previous.swap(objects);
     auto add = [&](const std::string& kind, const std::string& id) {

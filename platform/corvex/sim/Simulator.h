@@ -18,6 +18,7 @@
 #include "EventLoop.h"
 #include "LocalRecording.h"
 #include "PlaybackStream.h"
+#include "PtzChannel.h"
 #include "RecordPlan.h"
 #include "SiteBehaviour.h"
 #include "StreamWorker.h"
@@ -171,6 +172,8 @@ public:
     int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
     std::string PlatformStoreFolder();
     int GetPlaybackState(std::int32_t windowId, PlaybackState& state);
+    // The camera of a PTZ channel of the session; null for a fixed channel or no session.
+    std::shared_ptr<const PtzChannel> FindPtzChannel(const std::string& deviceId, int channel);
 
 private:
     using Events = std::vector<LogicCommand>;
@@ -198,6 +201,10 @@ private:
     void HandleStopClip(const LogicCommand& record);
     void HandleRetargetZoom(const LogicCommand& record);
     void HandleZoom(const LogicCommand& record);
+    // 601, 602, 603, 607 and 608 on a PTZ channel; a fixed channel drops them (603 fails).
+    void HandlePtz(const LogicCommand& record);
+    // Event 604 with the presets of the camera, after a stream of it opened.
+    void DeliverPresetList(const std::string& deviceId, int channel);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
     void DeliverRecordPart(std::uint64_t expectedSession, LogicCommand answer, const std::vector<LogicRecordFile>& part);
     // Sends what a caller's thread produced from the loop thread, after the caller's lock is gone.
@@ -282,6 +289,10 @@ private:
     // Picture adjustments by (device id, channel), shared with the channel's stream workers.
     std::map<std::pair<std::string, int>, std::shared_ptr<SharedVideoColour>> videoColours;
     std::shared_ptr<SharedVideoColour> VideoColourLocked(const std::string& deviceId, int channel);
+    // The cameras of the session's PTZ channels, made on first use from the site file.
+    std::map<ChannelKey, std::shared_ptr<PtzChannel>> ptzChannels;
+    // Null unless the device is the session's and on line and the channel pans and tilts.
+    std::shared_ptr<PtzChannel> PtzChannelLocked(const std::string& deviceId, int channel);
     // The operator's own recordings (206 to 207), apart from the device's plan recordings.
     std::map<ChannelKey, std::unique_ptr<LocalRecording>> localRecordings;
     int transportMode = 0;

@@ -68,7 +68,7 @@ void CorvexSimulator::HandleOpen(const LogicCommand& record)
                 stream->worker = std::make_unique<StreamWorker>(
                     record.value, LabelFor(*device, *channel, mainStream), mainStream ? 1920 : 704,
                     mainStream ? 1080 : 576, behaviour.frameRate, &framesRendered,
-                    VideoColourLocked(deviceId, record.channel));
+                    VideoColourLocked(deviceId, record.channel), PtzChannelLocked(deviceId, record.channel));
                 streams.push_back(std::move(stream));
                 UpdateShownLocked(record.value);
             }
@@ -83,6 +83,8 @@ void CorvexSimulator::HandleOpen(const LogicCommand& record)
     answer.wide40 = record.value;
     std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
     Deliver({answer}, {});
+    if (result == 0)
+        DeliverPresetList(deviceId, record.channel);
 }
 
 void CorvexSimulator::HandleClose(const LogicCommand& record)

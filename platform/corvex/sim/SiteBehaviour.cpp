@@ -1,6 +1,9 @@
 #include "SiteBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "corvex/iDmsAlarmKinds.h"
@@ -22,7 +25,56 @@ int ReadInt(const std::string& path, const std::string& section, const char* key
     return static_cast<int>(std::clamp<long>(value, low, high));
 }
 
+void ReadPtz(const std::string& path, const std::string& section, ObjectBehaviour& b)
+{
+    char buffer[512] = {};
+    GetPrivateProfileStringA(section.c_str(), "Ptz", "", buffer, sizeof buffer, path.c_str());
+    const std::string ptz = buffer;
+    if (ptz == "all") {
+        b.ptzAll = true;
+    } else {
+        const char* at = buffer;
+        while (*at != '\0') {
+            char* end = nullptr;
+            const long channel = std::strtol(at, &end, 10);
+            if (end == at) {
+                ++at;
+                continue;
+            }
+            if (channel >= 0 && channel < 256)
+                b.ptzChannels.push_back(static_cast<int>(channel));
+            at = end;
+        }
+    }
+    if (!b.ptzAll && b.ptzChannels.empty())
+        return;
+    for (int number = 1; number <= 128; ++number) {
+        const std::string key = "Preset" + std::to_string(number);
+        char value[256] = {};
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
+        if (value[0] == '\0')
+            continue;
+        std::string text = value;
+        PresetSpec preset;
+        const std::size_t comma = text.find(',');
+        preset.name = text.substr(0, std::min<std::size_t>(comma, 31));
+        if (comma != std::string::npos) {
+            double numbers[3] = {0, 0, 1};
+            std::sscanf(text.c_str() + comma + 1, "%lf,%lf,%lf", &numbers[0], &numbers[1], &numbers[2]);
+            preset.pan = std::fmod(std::fmod(numbers[0], 360.0) + 360.0, 360.0);
+            preset.tilt = std::clamp(numbers[1], -45.0, 45.0);
+            preset.zoom = std::clamp(numbers[2], 1.0, 20.0);
+        }
+        b.presets[number] = preset;
+    }
+}
+
 }  // namespace
+
+bool ObjectBehaviour::IsPtz(int channel) const
+{
+    return ptzAll || std::find(ptzChannels.begin(), ptzChannels.end(), channel) != ptzChannels.end();
+}
 
 bool IsIdmsAlarmCode(int code)
 {
@@ -73,6 +125,8 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
             b.second.kind = ReadInt(iniPath, section, "Alarm2Kind", 2, 1, 4);
         }
         b.second.forSec = ReadInt(iniPath, section, "Alarm2For", 10, 1, kDay);
+        if (section.rfind("Device ", 0) == 0)
+            ReadPtz(iniPath, section, b);
         site.objects[section] = b;
     }
     return site;

@@ -21,6 +21,10 @@
 //   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover), or
 //                     the iDms alarm code (100..108, 200..211, 300, 301, 400, 401; default 100)
 //   AlarmFor=10       seconds the alarm stays on
+//   Ptz=all           devices: the channels that pan, tilt and zoom ("all", or numbers such as
+//                     "12,13"; none when absent)
+//   Preset1=Gate,30,-5,2  a preset of every PTZ channel of the device: name, pan and tilt in
+//                     degrees, zoom (1..20); numbers 1..128
 //
 // An input fires on its schedule whether or not it is armed, but only armed inputs are reported.
 //
@@ -40,6 +44,13 @@ struct AlarmSchedule {
     int forSec = 10;
 };
 
+struct PresetSpec {
+    std::string name;
+    double pan = 0;
+    double tilt = 0;
+    double zoom = 1;
+};
+
 struct ObjectBehaviour {
     bool online = true;
     int dropEverySec = 0;
@@ -50,6 +61,11 @@ struct ObjectBehaviour {
     int alarmForSec = 10;
     // A second input of the same object ("Alarm2Every", "Alarm2Input", "Alarm2Kind", "Alarm2For").
     AlarmSchedule second;
+    bool ptzAll = false;
+    std::vector<int> ptzChannels;
+    std::map<int, PresetSpec> presets;
+
+    bool IsPtz(int channel) const;
 };
 
 struct SiteBehaviour {

@@ -9,14 +9,15 @@ namespace corvex {
 
 StreamWorker::StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight,
                            int frameRate, std::atomic<std::uint64_t>* frameCounter,
-                           std::shared_ptr<const SharedVideoColour> colour)
+                           std::shared_ptr<const SharedVideoColour> colour, std::shared_ptr<const PtzChannel> ptz)
     : windowId(windowId),
       label(std::move(label)),
       sourceWidth(sourceWidth),
       sourceHeight(sourceHeight),
       intervalMs(static_cast<DWORD>(1000 / (frameRate > 0 ? frameRate : 25))),
       frameCounter(frameCounter),
-      colour(std::move(colour))
+      colour(std::move(colour)),
+      ptz(std::move(ptz))
 {
     stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
@@ -43,7 +44,10 @@ DWORD StreamWorker::Run()
         std::int64_t now = PlatformClock::NowUnixMs();
         std::int64_t pixels = 0;
         VideoWriteResult result = WriteVideoFrame(window, sourceWidth, sourceHeight, [&](VideoFrame& frame) {
-            recording::RenderTestPattern(frame, label, now);
+            if (ptz)
+                ptz->Render(frame, now);
+            else
+                recording::RenderTestPattern(frame, label, now);
             if (colour)
                 ApplyVideoColour(frame, colour->Get());
             pixels = static_cast<std::int64_t>(frame.width) * frame.height;

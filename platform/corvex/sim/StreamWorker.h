@@ -1,11 +1,12 @@
 #pragma once
-// One open stream: a thread that renders its channel's test pattern into the window's video
+// One open stream: a thread that renders its channel's test pattern (or its camera's view) into the window's video
 // surface at the site's frame rate while the stream is the one its window shows and not paused.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "PtzChannel.h"
 #include "VideoColour.h"
 #include "recording/TestPattern.h"
 #include "win/Types.h"
@@ -16,9 +17,11 @@ using recording::PatternLabel;
 
 class StreamWorker {
 public:
-    // colour: the channel's picture adjustments, applied to every frame (may be null).
+    // colour: the channel's picture adjustments, applied to every frame (may be null). ptz: the
+    // camera whose view is drawn instead of the test pattern (null for a fixed channel).
     StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight, int frameRate,
-                 std::atomic<std::uint64_t>* frameCounter, std::shared_ptr<const SharedVideoColour> colour = nullptr);
+                 std::atomic<std::uint64_t>* frameCounter, std::shared_ptr<const SharedVideoColour> colour = nullptr,
+                 std::shared_ptr<const PtzChannel> ptz = nullptr);
     ~StreamWorker();
     StreamWorker(const StreamWorker&) = delete;
     StreamWorker& operator=(const StreamWorker&) = delete;
@@ -39,6 +42,7 @@ private:
     const DWORD intervalMs;
     std::atomic<std::uint64_t>* frameCounter;
     const std::shared_ptr<const SharedVideoColour> colour;
+    const std::shared_ptr<const PtzChannel> ptz;
     std::atomic<bool> shown{false};
     std::atomic<bool> paused{false};
     std::atomic<std::int64_t> lastPixels{0};

@@ -25,6 +25,21 @@ int CorvexFireDeviceAlarm(ICorvex* corvex, const char* deviceId, int alarmKind, 
 int CorvexGetAlarmState(ICorvex* corvex, const char* sourceId, int channel, int alarmCode, int sourceKind);
 // The time last marked (SetChannelMarkTime) on the channel's running recording; -1 when none.
 int CorvexGetChannelMark(ICorvex* corvex, const char* deviceId, int channel, std::int64_t* time);
+// The camera of a PTZ channel as it points now (a preset call glides there over a second).
+struct CorvexPtzState {
+    double pan;    // degrees, 0..360
+    double tilt;   // degrees, -45..45, up positive
+    double zoom;   // 1..20
+    int focus;     // 0..100
+    int iris;      // 0..100
+    int light;
+    int aux1;
+    int aux2;
+    int presetCount;
+    char label[64];  // the last preset called or remote key pressed, "" none
+};
+// -1 for a fixed channel, a device of no session or one off line.
+int CorvexGetPtzState(ICorvex* corvex, const char* deviceId, int channel, CorvexPtzState* state);
 // Frames rendered by all streams since the library was created.
 std::uint64_t CorvexFramesRendered(ICorvex* corvex);
 // Storage-full notices (215) the program sent since the library was created.
