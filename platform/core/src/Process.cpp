@@ -6,12 +6,14 @@
 #include "win/Utf.h"
 
 #include <cerrno>
+#include <mutex>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -220,11 +222,12 @@ bool IsExplorer(const std::wstring& program)
     return vela_files::EqualNoCase(name, L"explorer") || vela_files::EqualNoCase(name, L"explorer.exe");
 }
 
-// "explorer [/n][,/e][,/root,x][,/select], <path>": the folder to show, or empty.
-std::string ExplorerFolder(std::wstring_view arguments)
+// "explorer [/n][,/e][,/root,x][,/select], <path>": the path named, and whether it is to be
+// selected in its folder.
+std::wstring ExplorerPath(std::wstring_view arguments, bool* select)
 {
     std::wstring path;
-    bool select = false;
+    *select = false;
     std::size_t pos = 0;
     while (pos <= arguments.size()) {
         std::size_t comma = arguments.find(L',', pos);
@@ -240,11 +243,17 @@ std::string ExplorerFolder(std::wstring_view arguments)
         for (const wchar_t* name : {L"/n", L"/e", L"/select", L"/root", L"/separate"})
             isSwitch = isSwitch || vela_files::EqualNoCase(part, name);
         if (vela_files::EqualNoCase(part, L"/select"))
-            select = true;
+            *select = true;
         else if (!part.empty() && !isSwitch)
             path = part;
         pos = comma + 1;
     }
+    return path;
+}
+
+// The folder to show for an explorer request, or empty.
+std::string ExplorerFolder(const std::wstring& path, bool select)
+{
     if (path.empty())
         return {};
     std::string native = NativePath(path.c_str());
@@ -254,9 +263,31 @@ std::string ExplorerFolder(std::wstring_view arguments)
     return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? folder : std::string();
 }
 
+struct ExplorerRecorder {
+    std::mutex lock;
+    bool recording = false;                 // guarded by lock
+    std::vector<ExplorerRequest> requests;  // guarded by lock
+};
+
+ExplorerRecorder& Recorder()
+{
+    static ExplorerRecorder recorder;
+    return recorder;
+}
+
 std::shared_ptr<ProcessObject> RunExplorer(std::wstring_view arguments)
 {
-    std::string folder = ExplorerFolder(arguments);
+    bool select = false;
+    std::wstring path = ExplorerPath(arguments, &select);
+    {
+        ExplorerRecorder& recorder = Recorder();
+        std::lock_guard<std::mutex> hold(recorder.lock);
+        if (recorder.recording) {
+            recorder.requests.push_back({path, select});
+            return nullptr;
+        }
+    }
+    std::string folder = ExplorerFolder(path, select);
     return folder.empty() ? nullptr : OpenWithDesktop(folder);
 }
 
@@ -290,6 +321,21 @@ std::size_t SplitProgramName(std::wstring_view line, std::wstring* name)
 }
 
 }  // namespace
+
+void PlatformRecordExplorerRequests(bool on)
+{
+    ExplorerRecorder& recorder = Recorder();
+    std::lock_guard<std::mutex> hold(recorder.lock);
+    recorder.recording = on;
+    recorder.requests.clear();
+}
+
+std::vector<ExplorerRequest> PlatformTakeExplorerRequests()
+{
+    ExplorerRecorder& recorder = Recorder();
+    std::lock_guard<std::mutex> hold(recorder.lock);
+    return std::exchange(recorder.requests, {});
+}
 
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line)
 {

@@ -129,4 +129,19 @@ TEST(Process, ExplorerSelectOpensTheContainingFolderWithXdgOpen)
     fs::remove_all(root);
 }
 
+TEST(Process, RecordedExplorerRequestsKeepThePathAndOpenNothing)
+{
+    PlatformRecordExplorerRequests(true);
+    EXPECT_GT(WinExec("explorer /n,/select, C:\\Pic\\a b.bmp", 1), 31u);
+    EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"explorer", L"/tmp", nullptr, 1)), 32);
+    std::vector<ExplorerRequest> requests = PlatformTakeExplorerRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, L"C:\\Pic\\a b.bmp");
+    EXPECT_TRUE(requests[0].select);
+    EXPECT_EQ(requests[1].path, L"/tmp");
+    EXPECT_FALSE(requests[1].select);
+    EXPECT_TRUE(PlatformTakeExplorerRequests().empty());
+    PlatformRecordExplorerRequests(false);
+}
+
 }  // namespace

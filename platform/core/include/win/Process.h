@@ -9,7 +9,8 @@
 // exception (0xC0000005 for SIGSEGV ...), or the code given to TerminateProcess.
 //
 // "explorer" is not started: "explorer /n,/select, <path>" (and "explorer <folder>") opens the
-// folder with xdg-open when that exists, and otherwise does nothing.
+// folder with xdg-open when that exists, and otherwise does nothing. Tests may record such
+// requests instead of running them (PlatformRecordExplorerRequests).
 
 #include "win/Files.h"
 #include "win/Types.h"
@@ -74,6 +75,15 @@ inline BOOL CreateProcess(LPCWSTR applicationName, LPWSTR commandLine, LPSECURIT
     return CreateProcessW(applicationName, commandLine, processAttributes, threadAttributes, inheritHandles,
                           creationFlags, environment, currentDirectory, startupInfo, processInformation);
 }
+
+// An explorer request: the path named and whether it was to be selected in its folder.
+struct ExplorerRequest {
+    std::wstring path;
+    bool select = false;
+};
+// While on, explorer requests are kept (and nothing is opened); switching clears what was kept.
+void PlatformRecordExplorerRequests(bool on);
+std::vector<ExplorerRequest> PlatformTakeExplorerRequests();
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
