@@ -180,6 +180,8 @@ BOOL CManageDlg::OnInitDialog()
     if (settings != nullptr) {
         grid.SetBackColor(settings->videoBkColor);
         gridBorderColors[0] = settings->videoBorderColor;
+        msgBar.readOnly = settings->readOnly;
+        msgBar.pictureFolder = settings->picturePath;
     }
 
     CreatePanels();
@@ -387,16 +389,26 @@ void CManageDlg::OnTimer(UINT_PTR id)
             InvalidateRect(&count, FALSE);
         }
     } else if (id == kTimerDisk) {
-        CCoreContext* context = GetCoreContext();
-        // The message bar shows the notice once it exists; the flag keeps the blink rhythm.
-        if (context->diskSpaceLow != 0 && diskNotice == 0)
-            diskNotice = 1;
-        else if (diskNotice != 0)
-            diskNotice = 0;
+        UpdateDiskNotice();
     } else if (id == kTimerVms) {
         RetryVmsLogins();
     }
     CDialog::OnTimer(id);
+}
+
+void CManageDlg::UpdateDiskNotice()
+{
+    const bool low = GetCoreContext()->diskSpaceLow != 0;
+    // While the disk stays short the notice comes back whenever the bar's own close ended it.
+    if (low && (diskNotice == 0 || !msgBar.IsRunning())) {
+        msgBar.Start(m_hWnd);
+        msgBar.Reposition();
+        msgBar.AddText(RGB(255, 0, 0), Translate(L"SS disk space not enough"));
+        diskNotice = 1;
+    } else if (!low && diskNotice != 0) {
+        msgBar.Close();
+        diskNotice = 0;
+    }
 }
 
 void CManageDlg::OnLButtonDown(UINT flags, CPoint point)
@@ -452,6 +464,7 @@ void CManageDlg::OnMaximizeButton()
 
 void CManageDlg::OnDestroy()
 {
+    msgBar.Stop();
     CDialog::OnDestroy();
     KillTimer(kTimerCpu);
     KillTimer(kTimerDisk);

@@ -12,6 +12,7 @@
 
 #include "CpuSampler.h"
 #include "LocalConfig.h"
+#include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"
 #include "devices/LiveVideoOpener.h"
@@ -197,6 +198,9 @@ public:
     int tvWallSendMode = -1;
     int tvWallSentPane = -1;
     int diskNotice = 0;
+    // The dialog's own message bar: device results, saved pictures, the disk notice.
+    CMsgBar msgBar;
+    void UpdateDiskNotice();
     CString vmsPlanPath;
     COLORREF gridBorderColors[3] = {};
     CMenu paneMenu;

@@ -1,6 +1,7 @@
 #include "StartupResources.h"
 
 #include "AlarmCentreResources.h"
+#include "MsgBarResources.h"
 
 #include "win/Controls.h"
 #include "win/Files.h"
@@ -87,6 +88,7 @@ void RegisterStartupResources()
         RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
     RegisterDialogs();
     RegisterAlarmCentreResources(folder);
+    RegisterMsgBarResources();
     RegisterStringResource(100, L"OLE 初始化失败。请确保 OLE 库是正确的版本。");
     RegisterStringResource(128, L"VelaVideoMonitor");
 }

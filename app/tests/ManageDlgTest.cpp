@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
 #include "CoreContext.h"
 #include "MainFrame.h"
@@ -684,6 +685,54 @@ TEST_F(ManageDlgSite, ChannelsOpenFromTheDeviceTreeIntoTheNextPanesAndByDropOnto
     Run(300);
     EXPECT_EQ(Caption(0), L"01-Lift hall");
     EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
+}
+
+// The disk notice follows the context's flag: shown in red over the dialog's corner, back whenever
+// the bar's own close ended it while the disk stays short, closed once the flag clears.
+TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
+{
+    auto noticeShown = [&] {
+        HWND bar = dialog->msgBar.BarDialog();
+        if (bar == nullptr || !IsWindowVisible(bar))
+            return false;
+        return ui.Text(GetDlgItem(bar, IDC_MSG_BAR_TEXT)).find(L"SS disk space not enough") == 0;
+    };
+    // The storage watch would set the flag from the volumes' free space; the test sets it itself.
+    StopContextRecordPlans(*context);
+    Run(1500);
+    EXPECT_FALSE(dialog->msgBar.IsRunning()) << "no notice while the disk has room";
+
+    context->diskSpaceLow = 1;
+    Run(1000);
+    ASSERT_TRUE(noticeShown());
+    HWND edit = GetDlgItem(dialog->msgBar.BarDialog(), IDC_MSG_BAR_TEXT);
+    CHARRANGE range{0, 1};
+    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    CHARFORMAT2 format{};
+    format.cbSize = sizeof format;
+    SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format.crTextColor, RGB(255, 0, 0));
+    RECT bar{};
+    GetWindowRect(dialog->msgBar.BarDialog(), &bar);
+    EXPECT_EQ(bar.left, 5);
+    EXPECT_EQ(bar.bottom, 768);
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/manage-disk-notice.png"));
+    }
+
+    // The bar's own close ends it two seconds on; the next tick brings the notice back.
+    for (int i = 0; i < 400 && dialog->msgBar.IsRunning(); ++i)
+        Run(10);
+    ASSERT_FALSE(dialog->msgBar.IsRunning());
+    Run(1100);
+    EXPECT_TRUE(noticeShown());
+
+    context->diskSpaceLow = 0;
+    Run(1100);
+    EXPECT_FALSE(dialog->msgBar.IsRunning());
+    Run(3000);
+    EXPECT_FALSE(dialog->msgBar.IsRunning()) << "nothing comes back once the flag cleared";
 }
 
 }  // namespace
