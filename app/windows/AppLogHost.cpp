@@ -1,6 +1,7 @@
 #include "AppLogHost.h"
 
 #include "CoreContext.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "InitLanguage.h"
 #include "LoginDlg.h"
 #include "ManageDlg.h"
@@ -34,14 +35,23 @@ COrganizationCache* CAppLogHost::Organization()
 
 int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
 {
-    // The playback page, the map's pane and pop-up, the alarm centre's grid and the slice page
-    // answer here once they exist.
-    if (contextReleased || grid != LogVideoGrid::Main)
+    // The playback page, the map's pane and pop-up and the slice page answer here once they exist.
+    if (contextReleased)
         return kLogGridMissing;
-    CManageDlg* dialog = GetCoreContext()->manageDlg;
-    if (dialog == nullptr || dialog->grid.GetSafeHwnd() == nullptr)
-        return kLogGridMissing;
-    return static_cast<int>(dialog->grid.GetWindowIndex(windowId));
+    CCoreContext* context = GetCoreContext();
+    if (grid == LogVideoGrid::Main) {
+        CManageDlg* dialog = context->manageDlg;
+        if (dialog == nullptr || dialog->grid.GetSafeHwnd() == nullptr)
+            return kLogGridMissing;
+        return static_cast<int>(dialog->grid.GetWindowIndex(windowId));
+    }
+    if (grid == LogVideoGrid::AlarmCentre) {
+        CAlarmDlg* dialog = context->alarmDlg;
+        if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
+            return kLogGridMissing;
+        return dialog->FindPaneByWindowHandle(windowId);
+    }
+    return kLogGridMissing;
 }
 
 void CAppLogHost::GetUserAndServer(std::wstring& server, std::wstring& user)

@@ -1,0 +1,81 @@
+// The operation log in the application object: the queue the library's log texts wait in, the
+// organisation-ready flag the drain waits for, and the closing entry the exit writes.
+
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "VelaVideoMonitorApp.h"
+#include "corvex/LogicCodes.h"
+
+#include "../../tests/FakeCorvex.h"
+#include "../../tests/TempFolder.h"
+
+#include "ovssqlite/OVSSQLite.h"
+#include "win/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(AppLog, TheDrainTakesTextsFromTheHeadOfTheQueueAtMostAsManyAsAsked)
+{
+    CVelaVideoMonitorApp app;
+    for (const char* text : {"Op=CMS_Login", "Op=RealPlay_Start", "Op=RealPlay_Stop"})
+        app.OnCorvexLogText(text);
+    std::vector<CString> taken = app.TakeLogTexts(2);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0], L"Op=CMS_Login");
+    EXPECT_EQ(taken[1], L"Op=RealPlay_Start");
+    taken = app.TakeLogTexts(10);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], L"Op=RealPlay_Stop");
+    EXPECT_TRUE(app.TakeLogTexts(10).empty());
+}
+
+TEST(AppLog, TheOrganisationIsReadyForTheLogOnlyAtItsFirstNoticeAfterTheLogin)
+{
+    FakeCorvex corvex;
+    CCoreContext context{FakeCorvexLibrary::For(&corvex)};
+    CVelaVideoMonitorApp app;
+    LogicCommand notice = MakeLogicCommand(LOGIC_CMD_ORGANIZATION_READY);
+    notice.value = 1;
+    DispatchLogicEvent(notice);
+    EXPECT_FALSE(app.organizationReady) << "before the login";
+    app.loggedIn = true;
+    DispatchLogicEvent(notice);
+    EXPECT_TRUE(app.organizationReady);
+}
+
+TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
+{
+    FakeCorvex corvex;
+    TempFolder folder;
+    new CCoreContext(FakeCorvexLibrary::For(&corvex));  // released by ExitInstance
+    CVelaVideoMonitorApp app;
+    ASSERT_TRUE(app.OpenLocalDatabase(folder.Path()));
+    app.loggedIn = true;
+    app.closing = true;
+    app.OnCorvexLogText("Time=20140321_153000\nOp=CMS_Logout\nRet=0\n");
+    app.ExitInstance();
+    EXPECT_EQ(app.database, nullptr);
+    EXPECT_TRUE(app.TakeLogTexts(10).empty()) << "what was queued is taken before the closing entry";
+
+    VELA_SQLITE_HANDLE database = nullptr;
+    vela_SQLite_Initialize();
+    ASSERT_EQ(vela_SQLite_Connect(folder.Native("VSoft_Sqlite.db").c_str(), &database), 0);
+    tagLogData query;
+    std::memset(&query, 0, sizeof(query));
+    tagLogData rows[4];
+    // The logout record met the released context and was dropped, as the library's records are
+    // during shut-down; the closing entry stands for it.
+    ASSERT_EQ(vela_SQLite_SelectLogData(database, &query, 4, rows), 1);
+    EXPECT_EQ(std::string(FieldText(rows[0].operation)), "Close CMS");
+    EXPECT_EQ(rows[0].category, 1);
+    EXPECT_EQ(rows[0].type, 1);
+    EXPECT_EQ(rows[0].objectKind, 0);
+    vela_SQLite_DisConnect(database);
+}
+
+} // namespace
