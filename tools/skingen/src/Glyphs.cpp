@@ -65,9 +65,10 @@ const std::map<std::string, Layout>& Layouts()
     return layouts;
 }
 
-const char* const kPlainGlyphs[] = {"minimize", "maximize", "close",    "chevronDown", "check",   "star",
-                                    "clock",    "tree",     "search",   "arrowDown",   "camera",  "first",
-                                    "fullscreen", "closeAll", "zoom",   "relink",      "lampOn",  "lampOff"};
+const char* const kPlainGlyphs[] = {"minimize",   "maximize",  "close",     "chevronDown", "check",  "star",
+                                    "clock",      "tree",      "search",    "arrowDown",   "camera", "first",
+                                    "fullscreen", "closeAll",  "zoom",      "relink",      "lampOn", "lampOff",
+                                    "arrowUp",    "arrowLeft", "arrowRight"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -174,6 +175,12 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         }
     } else if (name == "arrowDown") {
         p.FillPolygon({{cx - 3.5, cy - 1.5}, {cx + 3.5, cy - 1.5}, {cx, cy + 2.5}}, color);
+    } else if (name == "arrowUp") {
+        p.FillPolygon({{cx - 3.5, cy + 1.5}, {cx + 3.5, cy + 1.5}, {cx, cy - 2.5}}, color);
+    } else if (name == "arrowLeft") {
+        p.FillPolygon({{cx + 1.5, cy - 3.5}, {cx + 1.5, cy + 3.5}, {cx - 2.5, cy}}, color);
+    } else if (name == "arrowRight") {
+        p.FillPolygon({{cx - 1.5, cy - 3.5}, {cx - 1.5, cy + 3.5}, {cx + 2.5, cy}}, color);
     } else if (name == "camera") {
         const double u = s / 20.0;
         p.FillRoundRect(Box{int(cx - 9 * u), int(cy - 5 * u), int(cx + 4 * u), int(cy + 3 * u)}, 2 * u, color);
