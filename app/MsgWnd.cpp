@@ -1,8 +1,15 @@
 #include "MsgWnd.h"
 
 #include "EventDispatch.h"
+#include "win/Time.h"
 
 #include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+constexpr std::size_t kMsgWndInitialRoom = 1024;
+}
 
 IMPLEMENT_DYNAMIC(CMsgWnd, CWnd)
 
@@ -13,53 +20,61 @@ BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
     ON_MESSAGE(WM_LOGIC_EVENT, &CMsgWnd::OnDispatchEvent)
 END_MESSAGE_MAP()
 
-CMsgWnd::CMsgWnd(LogicEventHandler eventHandler)
-    : queue(10), handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
+CMsgWnd::CMsgWnd(LogicEventHandler eventHandler) : handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
 {
-    InitializeCriticalSection(&queueLock);
+    // Room for a burst, so producers seldom grow the queue while they hold its lock.
+    pending.reserve(kMsgWndInitialRoom);
+    draining.reserve(kMsgWndInitialRoom);
 }
 
 CMsgWnd::~CMsgWnd()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
-    queue.RemoveAll();
-    DeleteCriticalSection(&queueLock);
+}
+
+void CMsgWnd::QueueLock::lock()
+{
+    for (int spins = 0; held.test_and_set(std::memory_order_acquire); ++spins)
+        if (spins >= 64)
+            std::this_thread::yield();
 }
 
 int CMsgWnd::PushMessage(const LogicCommand& record)
 {
-    tagVelaMsgArea element;
-    element.state = 1;
-    element.reserved = 0;
-    std::memcpy(&element.record, &record, sizeof(LogicCommand));
-    EnterCriticalSection(&queueLock);
-    queue.AddTail(element);
-    LeaveCriticalSection(&queueLock);
+    std::lock_guard guard(queueLock);
+    pending.push_back(record);
     return 0;
 }
 
-tagVelaMsgArea CMsgWnd::TakeHead()
+bool CMsgWnd::TakeHead(LogicCommand& record)
 {
-    tagVelaMsgArea element;
-    element.state = -1;
-    element.reserved = 0;
-    EnterCriticalSection(&queueLock);
-    if (!queue.IsEmpty())
-        element = queue.RemoveHead();
-    LeaveCriticalSection(&queueLock);
-    return element;
+    if (drainNext >= draining.size()) {
+        // The batch is done: take everything queued since in one step, keeping both buffers.
+        draining.clear();
+        drainNext = 0;
+        {
+            std::lock_guard guard(queueLock);
+            draining.swap(pending);
+        }
+        if (draining.empty())
+            return false;
+    }
+    // A copy: a nested drain inside the handler may swap the batch away.
+    std::memcpy(&record, &draining[drainNext], sizeof(LogicCommand));
+    ++drainNext;
+    return true;
 }
 
 LRESULT CMsgWnd::OnDispatchEvent(WPARAM wParam, LPARAM)
 {
     if (static_cast<INT_PTR>(wParam) < 0 || destroyed)
         return 0;
-    tagVelaMsgArea element = TakeHead();
-    if (element.state == -1)
+    LogicCommand record;
+    if (!TakeHead(record))
         return 0;
     // The lock is left before the dispatch, so producers never wait for GUI work.
-    handler(element.record);
+    handler(record);
     return 0;
 }
 
@@ -77,14 +92,16 @@ void CMsgWnd::OnTimer(UINT_PTR id)
         CWnd::OnTimer(id);
         return;
     }
-    // Take until empty; a record pushed by a handler during the drain is handled in this tick.
-    for (;;) {
-        tagVelaMsgArea element = TakeHead();
-        if (element.state == -1)
-            break;
-        handler(element.record);
+    // Take until empty; a record pushed by a handler during the drain is handled in this tick,
+    // unless the slice is used up.
+    const DWORD start = GetTickCount();
+    LogicCommand record;
+    while (TakeHead(record)) {
+        handler(record);
         if (destroyed)
             return;
+        if (GetTickCount() - start >= kMsgWndDrainSliceMs)
+            break;
     }
     CWnd::OnTimer(id);
 }
@@ -99,8 +116,6 @@ void CMsgWnd::OnDestroy()
 
 INT_PTR CMsgWnd::GetQueuedCount()
 {
-    EnterCriticalSection(&queueLock);
-    const INT_PTR count = queue.GetCount();
-    LeaveCriticalSection(&queueLock);
-    return count;
+    std::lock_guard guard(queueLock);
+    return static_cast<INT_PTR>(pending.size() + (draining.size() - drainNext));
 }

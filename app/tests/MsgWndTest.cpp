@@ -2,6 +2,7 @@
 #include "FakeCorvex.h"
 #include "MsgWnd.h"
 #include "corvex/EventRecords.h"
+#include "win/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,14 @@ void Record(LogicCommand& record)
 
 class MsgWndTest : public ::testing::Test {
 protected:
+    // On the virtual clock a drain's time slice ends only when a test moves the clock.
     void SetUp() override
     {
         seen.clear();
         pushDuringDrain = nullptr;
+        PlatformClock::SetVirtual(1'700'000'000'000LL);
     }
+    void TearDown() override { PlatformClock::SetReal(); }
 };
 
 LogicCommand Event(int code, int value = 0)
@@ -72,6 +76,28 @@ TEST_F(MsgWndTest, RecordPushedDuringADrainIsHandledInTheSameTick)
     EXPECT_EQ(seen[1].code, LOGIC_CMD_DEVICE_STATE);
     EXPECT_EQ(seen[2].code, LOGIC_CMD_SERVER_STATE);
     EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+TEST_F(MsgWndTest, ADrainGivesTheThreadBackAfterFiveMillisecondsAndTheRestFollowsInOrder)
+{
+    CMsgWnd window([](LogicCommand& record) {
+        seen.push_back(record);
+        PlatformClock::Advance(1);  // each record costs the GUI thread a millisecond
+    });
+    for (int i = 0; i < 40; ++i)
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+
+    window.OnTimer(kMsgWndDrainTimer);
+    EXPECT_GE(seen.size(), 1u);
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(kMsgWndDrainSliceMs));
+    EXPECT_EQ(window.GetQueuedCount(), static_cast<INT_PTR>(40 - seen.size()));
+
+    window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 40));
+    for (int tick = 0; tick < 40 && window.GetQueuedCount() > 0; ++tick)
+        window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_EQ(seen.size(), 41u);
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].value, i);
 }
 
 TEST_F(MsgWndTest, DispatchMessageTakesOneRecordAndNegativeWParamNone)
