@@ -7,7 +7,6 @@
 #include "users/LogDlg.h"
 #include "win/System.h"
 
-
 void CreateLogWindow(CWnd* owner)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();

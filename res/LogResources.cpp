@@ -90,7 +90,7 @@ void RegisterLogTreeDialog()
     RegisterDialogTemplate(picker);
 }
 
-} // namespace
+}  // namespace
 
 void RegisterLogResources()
 {

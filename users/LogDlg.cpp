@@ -29,21 +29,21 @@ struct TypeTreeItem {
     int parentIndex;  // index of the parent in this table, -1 for the root
 };
 constexpr TypeTreeItem kTypeTree[] = {
-    {L"AllInfo", 0, -1},        {L"EventInfo", 1, 0},    {L"ServerType", 11, 1},   {L"EmpType", 13, 1},
-    {L"OptionInfo", 2, 0},      {L"RealPlayType", 12, 4}, {L"PlaybackType", 15, 4}, {L"TalkType", 16, 4},
+    {L"AllInfo", 0, -1},         {L"EventInfo", 1, 0},     {L"ServerType", 11, 1},   {L"EmpType", 13, 1},
+    {L"OptionInfo", 2, 0},       {L"RealPlayType", 12, 4}, {L"PlaybackType", 15, 4}, {L"TalkType", 16, 4},
     {L"LocalRecordType", 14, 4}, {L"AlarmInfo", 3, 0},
 };
 
-constexpr const wchar_t* kTypeComboTexts[] = {L"AllType",         L"ServerType",   L"RealPlayType",
-                                              L"EmpType",         L"LocalRecordType", L"PlaybackType",
-                                              L"TalkType",        L"AlarmType",    L"UpdateType"};
+constexpr const wchar_t* kTypeComboTexts[] = {L"AllType",  L"ServerType",      L"RealPlayType",
+                                              L"EmpType",  L"LocalRecordType", L"PlaybackType",
+                                              L"TalkType", L"AlarmType",       L"UpdateType"};
 
 struct ListColumn {
     const wchar_t* title;
     int width;
 };
-constexpr ListColumn kListColumns[] = {{L"NO.", 40}, {L"Time", 140}, {L"OpType", 150}, {L"ErrorInfo", 70},
-                                       {L"Event", 1500}};
+constexpr ListColumn kListColumns[] = {
+    {L"NO.", 40}, {L"Time", 140}, {L"OpType", 150}, {L"ErrorInfo", 70}, {L"Event", 1500}};
 
 // Percent of the client size each corner follows: left, top, right, bottom.
 struct Anchor {
@@ -51,14 +51,14 @@ struct Anchor {
     int left, top, right, bottom;
 };
 constexpr Anchor kAnchors[] = {
-    {IDC_LOG_LIST, 0, 0, 100, 100},  {IDC_LOG_TYPE_TREE, 0, 0, 0, 100}, {IDC_LOG_QUERY, 0, 100, 0, 100},
+    {IDC_LOG_LIST, 0, 0, 100, 100},   {IDC_LOG_TYPE_TREE, 0, 0, 0, 100}, {IDC_LOG_QUERY, 0, 100, 0, 100},
     {IDC_LOG_EXPORT, 0, 100, 0, 100}, {IDC_LOG_CLEAN, 0, 100, 0, 100},
 };
 
 // Controls whose texts are translated when the window is made: labels and buttons.
-constexpr int kTranslatedControls[] = {IDC_LOG_USER_LABEL, IDC_LOG_DEVICE_LABEL, IDC_LOG_DELETE_ONE, IDC_LOG_CLEAR,
-                                       IDC_LOG_START_LABEL, IDC_LOG_END_LABEL, IDC_LOG_QUERY, IDC_LOG_EXPORT,
-                                       IDC_LOG_CLEAN, IDC_LOG_TYPE_LABEL};
+constexpr int kTranslatedControls[] = {IDC_LOG_USER_LABEL,  IDC_LOG_DEVICE_LABEL, IDC_LOG_DELETE_ONE, IDC_LOG_CLEAR,
+                                       IDC_LOG_START_LABEL, IDC_LOG_END_LABEL,    IDC_LOG_QUERY,      IDC_LOG_EXPORT,
+                                       IDC_LOG_CLEAN,       IDC_LOG_TYPE_LABEL};
 
 template <std::size_t N>
 std::wstring NodeText(const char (&field)[N])
@@ -87,7 +87,7 @@ bool Later(const std::tm& a, const std::tm& b)
     return key(a) > key(b);
 }
 
-} // namespace
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CLogDlg, CDialog)
 ON_WM_TIMER()
@@ -101,7 +101,8 @@ ON_CBN_DROPDOWN(IDC_LOG_TYPE_COMBO, &CLogDlg::OnDropDownTypeCombo)
 ON_CBN_DROPDOWN(IDC_LOG_USER_COMBO, &CLogDlg::OnDropDownUserCombo)
 END_MESSAGE_MAP()
 
-CLogDlg::CLogDlg(ILogHost& host) : host(host), parser(host), picker(std::make_unique<CLogTreeDlg>(*this, host)) {}
+CLogDlg::CLogDlg(ILogHost& host) : host(host), parser(host), picker(std::make_unique<CLogTreeDlg>(*this, host))
+{}
 
 CLogDlg::~CLogDlg()
 {
@@ -446,26 +447,22 @@ void CLogDlg::OnDevicePicked(CFLXmlNode* node)
     switch (node->GetNodeType()) {
     case FL_NODE_DEVICE: {
         const auto* device = static_cast<CFLDevice*>(node);
-        picked = {NodeText(device->deviceId), NodeText(device->name),
-                  LOG_OBJECT_DEVICE};
+        picked = {NodeText(device->deviceId), NodeText(device->name), LOG_OBJECT_DEVICE};
         break;
     }
     case FL_NODE_SERVER: {
         const auto* server = static_cast<CFLServer*>(node);
-        picked = {NodeText(server->serverId), NodeText(server->name),
-                  LOG_OBJECT_VMS_SERVER};
+        picked = {NodeText(server->serverId), NodeText(server->name), LOG_OBJECT_VMS_SERVER};
         break;
     }
     case FL_NODE_ALARMHOST: {
         const auto* alarmHost = static_cast<CFLAlarmHost*>(node);
-        picked = {NodeText(alarmHost->hostId),
-                  NodeText(alarmHost->name), LOG_OBJECT_ALARM_HOST};
+        picked = {NodeText(alarmHost->hostId), NodeText(alarmHost->name), LOG_OBJECT_ALARM_HOST};
         break;
     }
     case FL_NODE_IDMS: {
         const auto* idms = static_cast<CFLiDms*>(node);
-        picked = {NodeText(idms->idmsId), NodeText(idms->name),
-                  LOG_OBJECT_IDMS};
+        picked = {NodeText(idms->idmsId), NodeText(idms->name), LOG_OBJECT_IDMS};
         break;
     }
     default:

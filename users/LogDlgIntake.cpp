@@ -17,7 +17,7 @@ constexpr std::size_t kDrainLimit = 10;
 // How long the closing entry waits for the database library's disconnect notice.
 constexpr ULONGLONG kDisconnectWaitMs = 5000;
 
-} // namespace
+}  // namespace
 
 void CLogDlg::ProcessLogQueue()
 {
@@ -91,8 +91,8 @@ void CLogDlg::StoreClosingEntry()
     SYSTEMTIME now{};
     GetLocalTime(&now);
     wchar_t time[32];
-    swprintf(time, 32, L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
+    swprintf(time, 32, L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
     RefreshLoginIdentity();
     LogRow row;
     row.time = time;

@@ -37,7 +37,7 @@ std::int32_t LeadingInteger(const char* text)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-} // namespace
+}  // namespace
 
 int ClampLogCount(int logCount)
 {
@@ -110,8 +110,7 @@ bool ReadLogRetention(const std::wstring& programFolder, std::int32_t& months)
     const TiXmlElement* root = document.FirstChildElement();
     if (root == nullptr)
         return false;
-    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         if (std::strcmp(child->Value(), "Log") != 0 || child->FirstAttribute() == nullptr)
             continue;
         months = LeadingInteger(child->FirstAttribute()->Value());
@@ -148,8 +147,7 @@ std::string BuildLogExport(const LogExportHeader& header, const std::vector<tagL
         narrow.resize(Utf8PrefixLength(narrow, kLogTextBytesMax));
         return narrow + "\r\n";
     };
-    std::string contents =
-        line(header.time + L"," + header.operation + L"," + header.result + L"," + header.details);
+    std::string contents = line(header.time + L"," + header.operation + L"," + header.result + L"," + header.details);
     for (const tagLogEntry& entry : entries)
         contents += line(L"[" + entry.time + L"]," + entry.operation + L"," + entry.result + L"," + entry.details);
     return contents;

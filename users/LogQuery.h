@@ -33,8 +33,8 @@ std::string FormatLogRangeTime(const std::tm& local);
 struct LogQueryFilter {
     std::tm begin{};
     std::tm end{};
-    std::wstring user;       // empty: every user
-    std::wstring objectId;   // empty: every object
+    std::wstring user;      // empty: every user
+    std::wstring objectId;  // empty: every object
     int objectKind = 0;
     int language = 0;
 };

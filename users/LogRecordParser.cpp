@@ -18,11 +18,19 @@ struct PlainKey {
     const wchar_t* label;
 };
 constexpr PlainKey kPlainKeys[] = {
-    {L"File", L"FileName"},       {L"Ip", L"IPAddress"},        {L"Port", L"Port"},
-    {L"User", L"UserName"},       {L"Num", L"Number"},          {L"Url", L"Url"},
-    {L"Card", L"cardNo"},         {L"RecordFile", L"Record file name"},
-    {L"Text", L"Text info"},      {L"Telephone", L"Telephone"}, {L"TaskName", L"TaskName"},
-    {L"PlanName", L"PlanName"},   {L"ConfigName", L"ConfigName"},
+    {L"File", L"FileName"},
+    {L"Ip", L"IPAddress"},
+    {L"Port", L"Port"},
+    {L"User", L"UserName"},
+    {L"Num", L"Number"},
+    {L"Url", L"Url"},
+    {L"Card", L"cardNo"},
+    {L"RecordFile", L"Record file name"},
+    {L"Text", L"Text info"},
+    {L"Telephone", L"Telephone"},
+    {L"TaskName", L"TaskName"},
+    {L"PlanName", L"PlanName"},
+    {L"ConfigName", L"ConfigName"},
     {L"ProjectName", L"LinkProjectName"},
 };
 
@@ -31,9 +39,9 @@ struct GridLabel {
     const wchar_t* label;
 };
 constexpr GridLabel kGridLabels[] = {
-    {LogVideoGrid::Main, L"Main window number"},       {LogVideoGrid::Playback, L"Playback window number"},
-    {LogVideoGrid::MapPane, L"Map window number"},     {LogVideoGrid::AlarmCentre, L"Relate window number"},
-    {LogVideoGrid::Slice, L"Slice window"},            {LogVideoGrid::MapPopup, L"Full map window number"},
+    {LogVideoGrid::Main, L"Main window number"},   {LogVideoGrid::Playback, L"Playback window number"},
+    {LogVideoGrid::MapPane, L"Map window number"}, {LogVideoGrid::AlarmCentre, L"Relate window number"},
+    {LogVideoGrid::Slice, L"Slice window"},        {LogVideoGrid::MapPopup, L"Full map window number"},
 };
 
 // A field of an organisation node: up to its NUL or its end.
@@ -61,7 +69,7 @@ bool NextLine(std::string_view text, std::size_t& at, std::string_view& line)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool CLogRecordParser::Parse(std::string_view text, LogRow& row, bool& store)
 {

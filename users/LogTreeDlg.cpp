@@ -16,7 +16,7 @@ namespace {
 constexpr int kPickerKinds = 16;
 constexpr int kPickerStreamMask = 256;
 
-} // namespace
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CLogTreeDlg, CDialog)
 ON_WM_CREATE()
@@ -27,7 +27,8 @@ ON_NOTIFY(NM_DBLCLK, IDC_LOG_PICKER_TREE, &CLogTreeDlg::OnTreeDoubleClick)
 ON_NOTIFY(TVN_GETINFOTIP, IDC_LOG_PICKER_TREE, &CLogTreeDlg::OnTreeInfoTip)
 END_MESSAGE_MAP()
 
-CLogTreeDlg::CLogTreeDlg(CLogDlg& logDlg, ILogHost& host) : logDlg(logDlg), host(host) {}
+CLogTreeDlg::CLogTreeDlg(CLogDlg& logDlg, ILogHost& host) : logDlg(logDlg), host(host)
+{}
 
 CLogTreeDlg::~CLogTreeDlg()
 {

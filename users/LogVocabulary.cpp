@@ -127,11 +127,11 @@ constexpr const wchar_t* kResultTexts[] = {
 };
 
 constexpr const wchar_t* kRecordSources[] = {L"Device and platform", L"Device", L"Platform"};
-constexpr const wchar_t* kRecordTypes[] = {L"All record source", L"Alarm Record",  L"Dynamic Detect record",
-                                           L"hand",              L"Card Record",   L"TimeRecord",
-                                           L"VideoLose record",  L"Video Cover record"};
-constexpr const wchar_t* kAlarmTypes[] = {L"Unknow",     L"VideoLose", L"OutAlarm", L"Dynamic Detect", L"Video Cover",
-                                          L"Full disk",  L"Disk bug",  L"Discon",   L"HostAlarm"};
+constexpr const wchar_t* kRecordTypes[] = {
+    L"All record source", L"Alarm Record", L"Dynamic Detect record", L"hand",
+    L"Card Record",       L"TimeRecord",   L"VideoLose record",      L"Video Cover record"};
+constexpr const wchar_t* kAlarmTypes[] = {L"Unknow",    L"VideoLose", L"OutAlarm", L"Dynamic Detect", L"Video Cover",
+                                          L"Full disk", L"Disk bug",  L"Discon",   L"HostAlarm"};
 constexpr const wchar_t* kStatChanges[] = {L"Device Dicon", L"Device recon"};
 
 template <std::size_t N>
@@ -179,7 +179,7 @@ std::int32_t ReadNumber(std::wstring_view text, int base)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-} // namespace
+}  // namespace
 
 const LogOperation* FindLogOperation(std::string_view code)
 {

@@ -56,8 +56,8 @@ void FormatUtc(std::time_t time, char* out, std::size_t size)
 {
     std::tm tm{};
     gmtime_r(&time, &tm);
-    std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
 }
 
 // Rows spread evenly over `span` seconds from `start`, cycling through the vocabulary's operations,
@@ -119,8 +119,8 @@ void StoreBatched(benchmark::State& state)
         vela_SQLite_DisConnect(handle);
         state.ResumeTiming();
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kYearRows) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(kYearRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BindText(sqlite3_stmt* statement, int index, const char* field, std::size_t size)
@@ -169,8 +169,8 @@ void StorePlainSqlite(benchmark::State& state)
         sqlite3_close(db);
         state.ResumeTiming();
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kYearRows) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(kYearRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The year of rows, stored once for the query benchmarks.
@@ -221,8 +221,7 @@ void QueryPlainSqlite(benchmark::State& state, const char* begin, const char* en
     const char* const where = " WHERE time >= ?1 AND time <= ?2 AND user_name = ?3 AND language = ?4";
     sqlite3_stmt* counting = nullptr;
     sqlite3_stmt* selecting = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM operation_log") + where).c_str(), -1, &counting,
-                       nullptr);
+    sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM operation_log") + where).c_str(), -1, &counting, nullptr);
     sqlite3_prepare_v2(db,
                        (std::string("SELECT time, details, operation, result, category, type, object_id,"
                                     " object_kind, user_name, language FROM (SELECT * FROM operation_log") +
@@ -357,8 +356,8 @@ void ShowLogEntries(benchmark::State& state)
         state.SkipWithError("the query did not fetch every row");
     for (auto _ : state)
         window.dialog.ShowLogEntries(0);
-    state.counters["rows"] =
-        static_cast<double>(SendMessageW(window.dialog.GetDlgItem(IDC_LOG_LIST)->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0));
+    state.counters["rows"] = static_cast<double>(
+        SendMessageW(window.dialog.GetDlgItem(IDC_LOG_LIST)->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0));
 }
 
 void AppendToListViewDirectly(benchmark::State& state)
@@ -402,7 +401,7 @@ void AppendToListViewDirectly(benchmark::State& state)
     DestroyWindow(list);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(StorePlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(StoreBatched)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -116,7 +116,7 @@ bool Terminated(const char* field, std::size_t size)
     return std::memchr(field, '\0', size) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int LogFuzzOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -144,7 +144,7 @@ protected:
     CLogDlg dialog{host};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LogDlgTest, OpensWithTodaysRangeAnEmptyListAndTheTypeTree)
 {

@@ -54,7 +54,7 @@ protected:
     CLogDlg dialog{host};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LogIntakeTest, EachTickStoresAtMostTenRecordsInArrivalOrder)
 {
@@ -128,9 +128,8 @@ TEST_F(LogIntakeTest, ClosingEntryStoresWhatIsQueuedThenClosesTheDatabaseAndRest
     ASSERT_TRUE(host.OpenDatabase());
     const std::vector<tagLogData> rows = host.StoredRows();
     ASSERT_EQ(rows.size(), 3u);
-    const tagLogData& closing = *std::find_if(rows.begin(), rows.end(), [](const tagLogData& row) {
-        return std::string(row.operation) == "Close CMS";
-    });
+    const tagLogData& closing = *std::find_if(
+        rows.begin(), rows.end(), [](const tagLogData& row) { return std::string(row.operation) == "Close CMS"; });
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const tagLogData& row) { return std::string(row.operation) == "Open video"; }),
               1);

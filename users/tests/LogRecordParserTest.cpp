@@ -28,7 +28,7 @@ protected:
 
 const std::wstring kColon = L"\xFF1A";
 
-} // namespace
+}  // namespace
 
 TEST(LogVocabulary, EveryOperationMapsToItsTextCategoryAndType)
 {
@@ -39,14 +39,22 @@ TEST(LogVocabulary, EveryOperationMapsToItsTextCategoryAndType)
         int type;
     };
     const Case cases[] = {
-        {"CMS_Login", L"Start up CMS", 1, 11},         {"User_Locked", L"Lock user", 1, 11},
-        {"RealPlay_Start", L"Open video", 2, 12},      {"RealPlay_StreamStop", L"Stop stream", 2, 12},
-        {"EPic_DownMapXml", L"Download map xml file", 1, 13}, {"VMS_Packet", L"Packet tvwall", 1, 13},
-        {"RealPlay_RecordError", L"Error record", 2, 14}, {"PlayBack_QueryRecord", L"Query playback", 2, 15},
-        {"PlayBack_StreamStop", L"Stop playback stream", 2, 15}, {"AudioTalk_Close", L"Hide talk", 2, 16},
-        {"Alarm_Generate", L"Alarm appear", 3, 17},    {"Alarm_Confirm", L"Alarm confirm", 3, 17},
-        {"AppUpdate_Progress", L"Progress update", 1, 18}, {"Real Capture Pic", L"CapturePic", 2, 12},
-        {"Face_Stop", L"FaceStop", 2, 12},             {"Pb Capture Pic", L"CapturePic", 2, 15},
+        {"CMS_Login", L"Start up CMS", 1, 11},
+        {"User_Locked", L"Lock user", 1, 11},
+        {"RealPlay_Start", L"Open video", 2, 12},
+        {"RealPlay_StreamStop", L"Stop stream", 2, 12},
+        {"EPic_DownMapXml", L"Download map xml file", 1, 13},
+        {"VMS_Packet", L"Packet tvwall", 1, 13},
+        {"RealPlay_RecordError", L"Error record", 2, 14},
+        {"PlayBack_QueryRecord", L"Query playback", 2, 15},
+        {"PlayBack_StreamStop", L"Stop playback stream", 2, 15},
+        {"AudioTalk_Close", L"Hide talk", 2, 16},
+        {"Alarm_Generate", L"Alarm appear", 3, 17},
+        {"Alarm_Confirm", L"Alarm confirm", 3, 17},
+        {"AppUpdate_Progress", L"Progress update", 1, 18},
+        {"Real Capture Pic", L"CapturePic", 2, 12},
+        {"Face_Stop", L"FaceStop", 2, 12},
+        {"Pb Capture Pic", L"CapturePic", 2, 15},
     };
     for (const Case& c : cases) {
         const LogOperation* operation = FindLogOperation(c.code);
@@ -91,8 +99,14 @@ TEST(LogVocabulary, ResultCodesAndNumbersAsTheRecordsWriteThem)
         EXPECT_STREQ(LogResultKey(code), text) << code;
 
     const std::pair<const wchar_t*, std::int32_t> numbers[] = {
-        {L"12", 12},       {L"  -7x", -7},        {L"+3", 3},         {L"abc", 0},   {L"", 0},
-        {L"2164260866", INT32_MAX}, {L"-99999999999999999999", INT32_MIN}, {L"- 5", 0},
+        {L"12", 12},
+        {L"  -7x", -7},
+        {L"+3", 3},
+        {L"abc", 0},
+        {L"", 0},
+        {L"2164260866", INT32_MAX},
+        {L"-99999999999999999999", INT32_MIN},
+        {L"- 5", 0},
     };
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(ReadLogInteger(text), value) << std::string(text, text + wcslen(text));
@@ -144,7 +158,8 @@ TEST_F(LogRecordParserTest, ObjectsOfEveryKindAndTheirChannels)
         // A single-channel camera names itself as the channel.
         {"DevId=200\nChl=1", L"Device：Lobby camera Channel：Lobby camera", L"200", 2, true},
         // The alarm type of an earlier line picks the alarm input; after the channel it does not.
-        {"DevId=100\nAlarmType=2\nChl=3", L"Device：Gate DVR AlarmType：OutAlarm Channel：Door contact", L"100", 2, true},
+        {"DevId=100\nAlarmType=2\nChl=3", L"Device：Gate DVR AlarmType：OutAlarm Channel：Door contact", L"100", 2,
+         true},
         {"DevId=100\nChl=3\nAlarmType=2", L"Device：Gate DVR Channel：Gate DVR-3 AlarmType：OutAlarm", L"100", 2, true},
         {"DevId=H-1\nChl=4", L"Device：Perimeter host Channel：Fence zone", L"H-1", 6, true},
         {"DevId=I-1\nChl=2\nAlarmType=104", L"Device：Face box Channel：Entrance face AlarmType：iDms 104", L"I-1", 8,
@@ -182,7 +197,8 @@ TEST_F(LogRecordParserTest, ParameterKeysShowTheirLabelsAndValues)
         {"TimeRange=20140321_100000-_20140321_110000", L"time：2014-03-21 10:00:00 to 2014-03-21 11:00:00"},
         {"RecordSource=2\nRecordType=8", L"Record Source：Device RecordType：Video Cover record"},
         {"StatChange=1\nAlarmType=0", L"Change info：Device recon AlarmType：Unknow"},
-        {"Telephone=555\nTaskName=t\nPlanName=p\nConfigName=c", L"Telephone：555 TaskName：t PlanName：p ConfigName：c"},
+        {"Telephone=555\nTaskName=t\nPlanName=p\nConfigName=c",
+         L"Telephone：555 TaskName：t PlanName：p ConfigName：c"},
         // Values outside their lists show as numbers, unknown keys as themselves.
         {"RecordType=9\nAlarmType=-3\nStatChange=2", L"RecordType：9 AlarmType：-3 Change info：2"},
         {"Colour=red", L"Colour：red"},

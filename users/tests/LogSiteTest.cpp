@@ -38,7 +38,7 @@ public:
     std::size_t next = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(LogSite, CheckListsTheLiveVideoAndAlarmRecordsWithTranslatedNames)
 {
@@ -81,7 +81,6 @@ TEST(LogSite, CheckListsTheLiveVideoAndAlarmRecordsWithTranslatedNames)
     EXPECT_NE(detailsByOperation[L"Video geöffnet"].find(L"Device：Lobby DVR Channel：Reception"), std::wstring::npos)
         << std::string(detailsByOperation[L"Video geöffnet"].begin(), detailsByOperation[L"Video geöffnet"].end());
     ASSERT_EQ(detailsByOperation.count(L"Alarm erschienen"), 1u);
-    EXPECT_EQ(detailsByOperation[L"Alarm erschienen"],
-              L"Device：Lobby DVR AlarmType：OutAlarm Channel：Panic button");
+    EXPECT_EQ(detailsByOperation[L"Alarm erschienen"], L"Device：Lobby DVR AlarmType：OutAlarm Channel：Panic button");
     dialog.DestroyWindow();
 }

@@ -78,4 +78,4 @@ TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
     vela_SQLite_DisConnect(database);
 }
 
-} // namespace
+}  // namespace

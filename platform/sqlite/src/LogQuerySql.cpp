@@ -4,12 +4,9 @@
 
 namespace {
 
-bool Filled(const char* field, std::size_t size)
-{
-    return strnlen(field, size) > 0;
-}
+bool Filled(const char* field, std::size_t size) { return strnlen(field, size) > 0; }
 
-} // namespace
+}  // namespace
 
 LogFilterFields LogFilterFieldsOf(const tagLogData& query)
 {
@@ -46,6 +43,5 @@ std::string BuildLogQuerySql(const tagLogData& query, LogQueryShape shape)
         return "SELECT COUNT(*) FROM operation_log" + where;
     return "SELECT time, details, operation, result, category, type, object_id, object_kind, user_name, language"
            " FROM (SELECT * FROM operation_log" +
-           where + " ORDER BY time DESC, id DESC LIMIT ?" + std::to_string(index + 1) +
-           ") ORDER BY time ASC, id ASC";
+           where + " ORDER BY time DESC, id DESC LIMIT ?" + std::to_string(index + 1) + ") ORDER BY time ASC, id ASC";
 }

@@ -250,7 +250,7 @@ public:
     sqlite3* db = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OVSSQLiteTest, BatchStoresEveryRowOrNone)
 {
