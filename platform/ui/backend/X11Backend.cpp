@@ -78,6 +78,16 @@ int OnXError(Display*, XErrorEvent* e)
     return 0;
 }
 
+// The display went away (the server ended or the connection broke): nothing can be shown any
+// more, and Xlib cannot go on after this returns. Said once, then the process ends at once:
+// running the exit handlers from the X thread would wait for that same thread.
+int OnXConnectionLost(Display*)
+{
+    static const char text[] = "The X server closed the connection: the program ends.\n";
+    (void)!::write(2, text, sizeof text - 1);
+    ::_exit(1);
+}
+
 // A frame buffer in a System V shared memory segment the server reads directly. Attaching it to
 // the server is the X thread's business; this only owns the memory.
 struct ShmFrame final : FrameBuffer {
@@ -839,6 +849,7 @@ std::unique_ptr<Backend> CreateX11Backend(const char* displayName)
     std::call_once(once, [] {
         XInitThreads();
         XSetErrorHandler(&OnXError);
+        XSetIOErrorHandler(&OnXConnectionLost);
     });
     Display* display = XOpenDisplay(displayName);
     if (!display)
