@@ -15,8 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,8 +40,10 @@ void CopyTree(const fs::path& from, const fs::path& to)
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-// A fresh program folder, as the tests make one.
-fs::path Install()
+// A fresh program folder, as the tests make one. siteLatency false: the demonstration site
+// answers the login at once (it waits 300 ms by default, as a remote server would), so that
+// the figure is the program's own.
+fs::path Install(bool siteLatency = true)
 {
     const fs::path root = fs::temp_directory_path() / ("ovs200-startup-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -49,6 +54,16 @@ fs::path Install()
             fs::copy_file(entry.path(), root / entry.path().filename());
     for (const char* generated : {"Interface", "bmp", "res", "Icon", "ocx", "LoginWait"})
         CopyTree(kProgram / generated, root / generated);
+    if (!siteLatency) {
+        const fs::path site = root / "admin" / "Simulator.ini";
+        std::ifstream in(site);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto at = text.find("LoginDelay=");
+        if (at != std::string::npos)
+            text.replace(at, text.find('\n', at) - at, "LoginDelay=0");
+        std::ofstream(site) << text;
+    }
     return root;
 }
 
@@ -56,6 +71,7 @@ pid_t Launch(const fs::path& folder, const std::vector<std::string>& arguments, 
 {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
         if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
         if (display.empty()) {
@@ -102,6 +118,7 @@ void BM_FullScreenMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_FullScreenMemcpy)->Unit(benchmark::kMicrosecond);
 
+// range(0): 1 = the site's login latency as shipped, 0 = none.
 void BM_StartHeadless(benchmark::State& state)
 {
     if (!fs::exists(kProgram / "OVS200")) {
@@ -111,7 +128,7 @@ void BM_StartHeadless(benchmark::State& state)
     double toLogin = 0, toMain = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = Install();
+        const fs::path folder = Install(state.range(0) != 0);
         const fs::path shots = folder / "shots";
         fs::create_directories(shots);
         state.ResumeTiming();
@@ -132,11 +149,11 @@ void BM_StartHeadless(benchmark::State& state)
     state.counters["exec_to_login_ms"] = toLogin * 1000 / static_cast<double>(state.iterations());
     state.counters["login_to_main_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StartHeadless)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartHeadless)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef VELA_HAVE_XDRIVE
-// On Xvfb: to the login dialog shown with its pixels settled, and from the start with --login to
-// the main window shown with its clock drawn.
+// On Xvfb: to the login dialog shown with its labels drawn, and from the start with --login (the
+// site answering at once) to the main window shown with its clock drawn.
 void BM_StartOnXvfb(benchmark::State& state)
 {
     if (!fs::exists(kProgram / "OVS200") || !vela::automation::XvfbServer::Available()) {
@@ -180,11 +197,20 @@ void BM_StartOnXvfb(benchmark::State& state)
         ::waitpid(child, nullptr, 0);
         state.PauseTiming();
         fs::remove_all(folder);
-        const fs::path again = Install();
+        const fs::path again = Install(false);
         state.ResumeTiming();
         start = Clock::now();
         child = Launch(again, {"--login", "admin:admin"}, server.Display());
-        WaitFor([&] { return shown(1024, 768, r); }, 60);
+        // Shown, and its clock drawn.
+        WaitFor([&] {
+            if (!shown(1024, 768, r))
+                return false;
+            const auto clock = drive.Grab(RECT{r.left + 870, r.top + 736, r.left + 1005, r.top + 756});
+            for (std::uint32_t p : clock.pixels)
+                if (p != clock.pixels.front())
+                    return true;
+            return false;
+        }, 60);
         toMain += Seconds(start, Clock::now());
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,7 +97,8 @@ protected:
         pid = ::fork();
         if (pid == 0) {
             const std::string err = (folder.Native() / "stderr.txt").string();
-            if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
+        if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
                 ::_exit(126);
             ::setenv("DISPLAY", server.Display().c_str(), 1);
             ::unsetenv("VELA_UI_BACKEND");
@@ -208,7 +210,8 @@ protected:
         fs::create_directories(shots);
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::chdir(other.Native().c_str()) != 0)
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
+        if (::chdir(other.Native().c_str()) != 0)
                 ::_exit(126);
             ::setenv("VELA_UI_BACKEND", "headless", 1);
             const std::string program = (other.Native() / "OVS200").string();

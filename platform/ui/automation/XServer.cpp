@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_ = ::fork();
     if (pid_ == 0) {
+        // The server ends with the test that started it, even when the test is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         ::fcntl(fds[1], F_SETFD, 0); // the server writes its display number here
         const std::string fd = std::to_string(fds[1]);

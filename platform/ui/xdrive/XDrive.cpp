@@ -114,8 +114,20 @@ XDrive::~XDrive()
         XCloseDisplay(D(display_));
 }
 
+namespace {
+
+// A window of the program can go between listing it and asking about it; Xlib's default
+// handler would end the test for that.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
 bool XDrive::Open(const std::string& display)
 {
+    XSetErrorHandler(&IgnoreXError);
     display_ = XOpenDisplay(display.c_str());
     if (!display_)
         return false;
