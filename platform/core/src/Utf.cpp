@@ -129,7 +129,8 @@ bool CopyFixedText(char* field, std::size_t fieldSize, std::string_view text)
     if (field == nullptr || fieldSize == 0)
         return text.empty();
     const std::size_t length = Utf8PrefixLength(text, fieldSize - 1);
-    std::memmove(field, text.data(), length);
+    if (length > 0)
+        std::memmove(field, text.data(), length);
     std::memset(field + length, 0, fieldSize - length);
     return length == text.size();
 }

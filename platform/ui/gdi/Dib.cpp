@@ -316,7 +316,8 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
     // Some writers leave less room for the table than they claim; take what lies before the bits.
     colorCount = std::min(colorCount, (offBits - tableAt) / 4);
     std::vector<RGBQUAD> colors(colorCount);
-    std::memcpy(colors.data(), data.data() + tableAt, colorCount * 4);
+    if (colorCount > 0)
+        std::memcpy(colors.data(), data.data() + tableAt, colorCount * 4);
     auto bits = data.subspan(offBits);
     if (h.biSizeImage && (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4))
         bits = bits.first(std::min<std::size_t>(bits.size(), h.biSizeImage));

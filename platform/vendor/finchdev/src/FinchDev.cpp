@@ -818,7 +818,8 @@ FINCHDEV_API std::int32_t FinchDev_Discover(FinchDevLanEntry* entries, std::int3
     }
     std::size_t n = answers.size() < static_cast<std::size_t>(maxEntries) ? answers.size()
                                                                           : static_cast<std::size_t>(maxEntries);
-    std::memcpy(entries, answers.data(), n * sizeof(FinchDevLanEntry));
+    if (n > 0)
+        std::memcpy(entries, answers.data(), n * sizeof(FinchDevLanEntry));
     return static_cast<std::int32_t>(n);
 }
 
