@@ -80,8 +80,13 @@ function(vela_tests target)
     VELA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELA_PROGRAM_DIR="${VELA_PROGRAM_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(environment)
+  if(VELA_SANITIZE MATCHES "address")
+    # Leaks that outside libraries keep for the life of the process are not ours to report.
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${environment})
 endfunction()
 
 # The program folder: the defaults kept in dist/ are copied beside the executable.
