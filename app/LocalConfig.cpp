@@ -271,6 +271,7 @@ CString UserRightsFilePath(const CString& folder, const CString& serverAddress, 
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     LocalSettings& settings)
 {
+    settings.userName = userName;
     if (settings.userLevel == 0) {
         settings.allRights = true;
         std::memset(settings.rights.flags, 1, sizeof(settings.rights.flags));

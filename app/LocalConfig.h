@@ -75,7 +75,8 @@ struct LocalSettings {
     int faceConfidence = 0;
     int eyeConfidence = 51;
 
-    // Rights of the logged-in user.
+    // The logged-in user and the user's rights.
+    CString userName;
     int userLevel = -1;
     bool allRights = false;
     tagUserRights rights;

@@ -157,6 +157,11 @@ public:
     void OnCloseWindow();
     void OnCloseAllWindows();
     void CloseWindowStreams(int windowId);
+    void OnCatchPicture();
+    void OnVideoColor();
+    // The picture or record folder of the logged-in user for today, made when missing; false,
+    // after "The path is wrong!", when a folder can neither be found nor made.
+    bool PrepareDayFolder(const CString& root, CString& dayFolder);
 
     // What opening live video from the device tree asks of the main view.
     int GetSelectedWindow() override { return selectedWindow; }
@@ -270,6 +275,14 @@ private:
 
     std::vector<std::pair<UINT, std::unique_ptr<CDialog>>> panels;
 };
+
+class CFLDepartment;
+class CFLDevice;
+class CFLChannel;
+// "<department>(<number>)_<device>(<id>)_<channel>(<number>)_<HHMMSS>.bmp", each name made safe
+// for a file name; a camera names itself "<device>(0)" in place of the channel.
+CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,
+                         const SYSTEMTIME& now);
 
 // Streams a pane plays (organisation cache): true when there is at least one.
 bool HasWindowStreams(int windowId);

@@ -11,6 +11,7 @@
 #include "devices/MyTreeCtrl.h"
 #include "devices/SearchDlg.h"
 #include "mfc/AfxWin.h"
+#include "skin/ColorDlg.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinCbx.h"
 #include "skin/StaticEx.h"
@@ -68,6 +69,9 @@ public:
     CSearchDLg& SearchDialog() { return searchDialog; }
     int CurrentPage() const { return currentPage; }
     int FillGeneration() const { return fillGeneration; }
+
+    // The video-colour dialog of the main grid's panes; its window is made when first asked for.
+    CColorDlg colorDlg;
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;

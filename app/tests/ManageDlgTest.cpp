@@ -22,7 +22,11 @@
 #include "corvex/CorvexSimulator.h"
 #include "devices/DeviceTreeDlg.h"
 #include "model/OrganizationTreeFill.h"
+#include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/FLOrganization.h"
 #include "setvane/AdminRecords.h"
 #include "setvane/AdminStore.h"
 #include "skin/SkinServices.h"
@@ -733,6 +737,139 @@ TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
     EXPECT_FALSE(dialog->msgBar.IsRunning());
     Run(3000);
     EXPECT_FALSE(dialog->msgBar.IsRunning()) << "nothing comes back once the flag cleared";
+}
+
+// Chooses an item of the pane menu that a right click on the pane opens.
+bool ChoosePaneMenuItem(vela::automation::Session& ui, HWND pane, const std::wstring& item)
+{
+    bool chosen = false;
+    const int watcher = ui.WhenWindowOpens(L"", [&](HWND popup) {
+        if (popup == ui.OpenPopupMenu())
+            chosen = ui.ChooseMenuItem(item);
+    });
+    ui.RightClick(pane);
+    ui.Pump();
+    ui.RemoveWatcher(watcher);
+    return chosen;
+}
+
+TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)
+{
+    CFLDepartment department;
+    department.departmentId = 4;
+    std::strcpy(department.name, "Car park");
+    CFLDepartment unsafe;
+    unsafe.departmentId = 7;
+    std::strcpy(unsafe.name, "A/B:C");
+    CFLDevice recorder;
+    std::strcpy(recorder.deviceId, "1001");
+    std::strcpy(recorder.name, "Lobby DVR");
+    std::strcpy(recorder.deviceType, "DVR");
+    CFLDevice camera;
+    std::strcpy(camera.deviceId, "1003");
+    std::strcpy(camera.name, "Gate camera");
+    std::strcpy(camera.deviceType, "IPC");
+    CFLDevice climbing;
+    std::strcpy(climbing.deviceId, "..");
+    std::strcpy(climbing.name, "..\\up*?");
+    std::strcpy(climbing.deviceType, "DVR");
+    CFLChannel channel;
+    channel.number = 12;
+    std::strcpy(channel.name, "Yard \"north\"|<1>");
+    SYSTEMTIME now{};
+    now.wHour = 23;
+    now.wMinute = 59;
+    now.wSecond = 5;
+    const struct {
+        const CFLDepartment* department;
+        const CFLDevice* device;
+        const CFLChannel* channel;
+        const wchar_t* name;
+    } cases[] = {
+        {&department, &recorder, &channel, L"Car park(4)_Lobby DVR(1001)_Yard _north___1_(12)_235905.bmp"},
+        {&department, &camera, nullptr, L"Car park(4)_Gate camera(1003)_Gate camera(0)_235905.bmp"},
+        {&unsafe, &climbing, &channel, L"A_B_C(7)_.._up__(__)_Yard _north___1_(12)_235905.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SnapshotFileName(*c.department, *c.device, c.channel, now), c.name);
+    }
+}
+
+// The pane menu's "CatchPIC" saves the pane's picture under the user's day folder and logs it;
+// "Color" opens the colour dialog on the pane's channel.
+TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
+{
+    RegisterSkinControlResources();
+    InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }, nullptr,
+                                     [&] { return context->corvex; }});
+    LocalSettings local;
+    local.picturePath = (folder / "PIC").wstring().c_str();
+    local.userName = L"admin";
+    dialog->settings = &local;
+    Open(dialog->grid.GetWindowHandle(0), "1001", 1);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    ASSERT_EQ(Caption(0), L"01-Reception");
+
+    ui.Click(PaneWindow(0));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"CatchPIC"));
+    Run(100);
+    ui.Click(PaneWindow(1));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(1), L"CatchPIC"));
+    Run(100);
+    const std::filesystem::path day = folder / "PIC" / "admin" / "20231114";
+    for (const char* name : {"Head office(1)_Lobby DVR(1001)_Reception(1)_221320.bmp",
+                             "Head office(1)_Gate camera(1003)_Gate camera(0)_221320.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = day / name;
+        ASSERT_TRUE(std::filesystem::exists(file));
+        auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, file.wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        ASSERT_NE(bitmap, nullptr) << "a picture the viewer can open";
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        EXPECT_GT(info.bmWidth, 0);
+        DeleteObject(bitmap);
+    }
+    auto logged = LogsWith("CatchPICSuccess Path:");
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("Reception(1)_221320.bmp"), std::string::npos) << logged[0];
+
+    // An empty pane takes no picture; a folder that cannot be made says so and logs nothing.
+    dialog->SelectWindow(2);
+    dialog->OnCatchPicture();
+    Run(100);
+    EXPECT_EQ(LogsWith("CatchPIC").size(), 2u);
+    std::ofstream(folder / "blocker") << "x";
+    local.picturePath = (folder / "blocker" / "PIC").wstring().c_str();
+    ui.AnswerMessageBoxes(IDOK);
+    dialog->SelectWindow(0);
+    dialog->OnCatchPicture();
+    Run(100);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"The path is wrong!");
+    EXPECT_EQ(LogsWith("CatchPIC").size(), 2u);
+
+    // The colour dialog is titled with the device, and the channel unless the device is a camera,
+    // and shows the channel's values.
+    context->corvex->SetVideoColor("1001", 1, 35, 60, 45, 70);
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"Color"));
+    CColorDlg& colour = dialog->deviceTree->colorDlg;
+    ASSERT_NE(colour.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(colour.IsWindowVisible());
+    EXPECT_EQ(ui.Text(colour.GetSafeHwnd()), L"Lobby DVR(Reception)");
+    EXPECT_EQ(colour.closed, 0);
+    EXPECT_EQ(std::vector<int>(colour.shownValues, colour.shownValues + 4), std::vector<int>({35, 60, 45, 70}));
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(shots) + "/manage-colour-dialog.png"));
+    }
+    ui.Click(PaneWindow(1));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(1), L"Color"));
+    EXPECT_EQ(ui.Text(colour.GetSafeHwnd()), L"Gate camera");
+    EXPECT_EQ(colour.channel, 0);
+    colour.DestroyWindow();
+    dialog->settings = nullptr;
 }
 
 }  // namespace
