@@ -1,4 +1,6 @@
 #include "ManageDlg.h"
+#include "ManagePtzHost.h"
+#include "devices/RemoteDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,6 +153,7 @@ CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
 
 CManageDlg::~CManageDlg()
 {
+    ReleaseRemoteKeypad(*this);
     manualRecords.clear();
     if (CCoreContext* context = GetCoreContext(); context != nullptr && context->manageDlg == this)
         context->manageDlg = nullptr;
@@ -187,6 +190,7 @@ BOOL CManageDlg::OnInitDialog()
     }
 
     CreatePanels();
+    CreateRemoteKeypad(*this);
     CreateSkinButtons();
 
     int count = 4;

@@ -102,6 +102,8 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 void RegisterManageDlgMenus();
 
 class CDeviceTreeDlg;
+class CManagePtzHost;
+class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost {
 public:
@@ -182,6 +184,10 @@ public:
 
     // The device tree panel (template 104), once created.
     CDeviceTreeDlg* deviceTree = nullptr;
+    // The remote keypad (dialog 153) and what it sees of this dialog.
+    std::unique_ptr<CManagePtzHost> ptzHost;
+    std::unique_ptr<CRemoteDlg> remoteKeypad;
+    void UpdateRemoteKeys();
     // The PTZ panel steers the selected pane's channel once it exists.
     std::function<void(int x, int y, int z)> onPtzPosition;
     std::function<void(short operation, short speed)> onPtzMove;

@@ -2,6 +2,7 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "devices/DeviceTreeDlg.h"
+#include "devices/RemoteDlg.h"
 #include "live/TaskRunner.h"
 #include "video/VideoSurface.h"
 
@@ -47,9 +48,16 @@ bool ComputePtzPosition(const RECT& pane, long x1, long y1, long x2, long y2, sh
     return true;
 }
 
+void CManageDlg::UpdateRemoteKeys()
+{
+    if (remoteKeypad != nullptr)
+        remoteKeypad->UpdateKeysEnabled();
+}
+
 void CManageDlg::OnGridClick()
 {
     selectedWindow = grid.GetCurrentWindow();
+    UpdateRemoteKeys();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
@@ -72,6 +80,7 @@ void CManageDlg::OnGridMouseMove(short, short, long, long)
 void CManageDlg::OnGridRightClick()
 {
     selectedWindow = grid.GetCurrentWindow();
+    UpdateRemoteKeys();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);

@@ -70,6 +70,8 @@ void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKin
 
 void CManageDlg::OnVideoEvent(const LogicCommand& record)
 {
+    // The library has changed the window's streams by the time their result arrives.
+    UpdateRemoteKeys();
     const int windowId = static_cast<int>(record.wide40);
     const GridLocation location = FindGridOfWindow(windowId);
     if (location.kind == 0)

@@ -127,7 +127,8 @@ void CRemoteDlg::ShowKeypad()
         x = view.right - 345;
         y = view.bottom - 300;
     }
-    SetWindowPos(nullptr, x, y, kKeypadWidth, kKeypadHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // On top of the main view, as an owned pop-up stands over its owner, but without the focus.
+    SetWindowPos(&CWnd::wndTop, x, y, kKeypadWidth, kKeypadHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     UpdateKeysEnabled();
     host->RegisterPopupWindow(GetSafeHwnd());
 }

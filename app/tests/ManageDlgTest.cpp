@@ -17,10 +17,12 @@
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
+#include "ModulePath.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
 #include "devices/DeviceTreeDlg.h"
+#include "devices/RemoteDlg.h"
 #include "model/OrganizationTreeFill.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
@@ -125,7 +127,8 @@ protected:
         std::filesystem::create_directories(folder);
         for (const char* name : {"Site.xml", "Users.xml"})
             std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name);
-        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
+        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n"
+                                                << siteExtra;
         RegisterStartupResources();
         RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
@@ -294,6 +297,8 @@ protected:
     }
 
     std::filesystem::path folder;
+    // More of Simulator.ini, for fixtures that need more of the site.
+    std::string siteExtra;
     std::unique_ptr<CCoreContext> context;
     std::unique_ptr<CManageDlg> dialog;
     HWND host = nullptr;
@@ -303,6 +308,53 @@ protected:
     std::vector<int> seen;             // guarded by lock
     std::vector<std::string> logs;     // guarded by lock
 };
+
+// The gate camera pans, tilts and zooms.
+class ManageDlgPtzSite : public ManageDlgSite {
+public:
+    ManageDlgPtzSite()
+    {
+        siteExtra = "[Device 1003]\nPtz=all\n";
+        // The keypad's skin file where the program finds it, put in place whole: test processes
+        // run side by side.
+        const std::filesystem::path interface =
+            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+        std::filesystem::create_directories(interface);
+        const std::filesystem::path staged = interface / ("remote_config.ini." + std::to_string(::getpid()));
+        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "remote_config.ini", staged,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, interface / "remote_config.ini");
+    }
+};
+
+TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
+{
+    CRemoteDlg* keypad = context->remoteDlg;
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_FALSE(keypad->IsWindowVisible());
+    dialog->SelectWindow(1);
+    keypad->ShowKeypad();
+    ui.Pump();
+    ASSERT_TRUE(keypad->IsWindowVisible());
+    const HWND menuKey = ::GetDlgItem(keypad->GetSafeHwnd(), 1089);
+    ASSERT_NE(menuKey, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(menuKey)) << "the selected pane shows nothing";
+
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    ASSERT_TRUE(IsWindowEnabled(menuKey)) << "the video result enables the keys";
+    ui.Click(menuKey);
+    ui.Pump();
+    Run(100);
+    EXPECT_EQ(Count(603), 1);
+    CorvexPtzState state{};
+    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &state), 0);
+    EXPECT_STREQ(state.label, "KEY 15");
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(PaneWindow(1), std::string(shots) + "/ptz-pane-remote-key.png"));
+    }
+}
 
 TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle)
 {

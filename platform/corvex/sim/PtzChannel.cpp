@@ -275,10 +275,12 @@ void PtzChannel::Render(VideoFrame& frame, std::int64_t nowMs) const
         badges += "AUX1 ";
     if (v.aux2)
         badges += "AUX2 ";
+    // Below the strip where the grid writes the pane's caption.
+    const int top = std::max(24, frame.height / 10);
     if (!badges.empty())
-        recording::DrawPatternText(frame, 4 * scale, 4 * scale, scale, badges, 0xFFFFE040);
+        recording::DrawPatternText(frame, 4 * scale, top, scale, badges, 0xFFFFE040);
     if (!v.label.empty())
-        recording::DrawPatternText(frame, 4 * scale, 14 * scale, scale * 2, v.label, 0xFFFFFFFF);
+        recording::DrawPatternText(frame, 4 * scale, top + 10 * scale, scale * 2, v.label, 0xFFFFFFFF);
 }
 
 }  // namespace corvex
