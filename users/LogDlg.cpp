@@ -440,7 +440,7 @@ void CLogDlg::ShowDevicePicker()
 void CLogDlg::OnDevicePicked(CFLXmlNode* node)
 {
     if (picker->GetSafeHwnd() != nullptr)
-        picker->ShowWindow(SW_HIDE);
+        picker->HidePane();
     if (node == nullptr)
         return;
     LogDeviceFilter picked;

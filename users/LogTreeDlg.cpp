@@ -72,7 +72,15 @@ void CLogTreeDlg::OnActivate(UINT state, CWnd* other, BOOL minimized)
 {
     CDialog::OnActivate(state, other, minimized);
     if (state == WA_INACTIVE)
-        ShowWindow(SW_HIDE);
+        HidePane();
+}
+
+void CLogTreeDlg::HidePane()
+{
+    if (tree.GetSafeHwnd() != nullptr)
+        if (HWND tip = reinterpret_cast<HWND>(tree.SendMessage(TVM_GETTOOLTIPS)))
+            ::SendMessage(tip, TTM_POP, 0, 0);
+    ShowWindow(SW_HIDE);
 }
 
 LRESULT CLogTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)

@@ -16,6 +16,8 @@ public:
     ~CLogTreeDlg() override;
 
     BOOL Create(CWnd* owner);
+    // Hides the pane and any tip its tree still shows.
+    void HidePane();
     CMyTreeCtrl& Tree() { return tree; }
 
 protected:
@@ -23,7 +25,7 @@ protected:
     BOOL OnInitDialog() override;
     // The pane has no buttons; the keyboard neither confirms nor closes it.
     void OnOK() override {}
-    void OnCancel() override { ShowWindow(SW_HIDE); }
+    void OnCancel() override { HidePane(); }
 
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnSize(UINT type, int cx, int cy);
