@@ -117,9 +117,11 @@ BEGIN_MESSAGE_MAP(CProcessListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, &CProcessListCtrl::OnClick)
 END_MESSAGE_MAP()
 
-CProcessListCtrl::CProcessListCtrl()
-    : textColor(::GetSysColor(COLOR_WINDOWTEXT)), headerBackColor(header.backColor), headerTextColor(header.textColor)
+CProcessListCtrl::CProcessListCtrl() : textColor(::GetSysColor(COLOR_WINDOWTEXT))
 {
+    // The header member is made after these colours: they are taken from it once it exists.
+    headerBackColor = header.backColor;
+    headerTextColor = header.textColor;
     controlFont.CreateFont(15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"MS Shell Dlg");
     images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
     for (const UINT icon : {208u, 209u})
