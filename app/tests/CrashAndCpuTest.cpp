@@ -30,7 +30,8 @@ void WriteNotice(const wchar_t* text)
     std::wofstream(NoticeFile()) << text;
 }
 
-[[noreturn]] void CrashOnPurpose()
+// The sanitizer would report the write instead of letting it crash as the test wants.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void CrashOnPurpose()
 {
     SetUnhandledExceptionFilter(AppExceptionFilter);
     SetCrashNoticeFunction(WriteNotice);

@@ -32,7 +32,8 @@ LONG WriteDumpFilter(EXCEPTION_POINTERS* pointers)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-__attribute__((noinline)) void WriteThroughNull()
+// The sanitizer would report the write instead of letting it crash as the test wants.
+__attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
