@@ -14,6 +14,9 @@
 
 namespace {
 
+// The longest the worker idles between cycles when nothing is posted.
+constexpr DWORD kCycleMs = 5;
+
 void LogEngine(const char* text)
 {
     std::fprintf(stderr, "[AlarmEngine] %s\n", text);
@@ -49,6 +52,7 @@ CAlarmEngine::CAlarmEngine(IAlarmEngineHost* host) : host(host)
 {
     changeTick = GetTickCount();
     ClearAlarmIdTables();
+    wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 CAlarmEngine::~CAlarmEngine()
@@ -56,8 +60,8 @@ CAlarmEngine::~CAlarmEngine()
     // The owner has stopped the thread; a forgotten Stop must not leave it running on freed state.
     if (thread != nullptr)
         Stop();
-    if (stopEvent != nullptr)
-        CloseHandle(stopEvent);
+    if (wakeEvent != nullptr)
+        CloseHandle(wakeEvent);
     talkLock.Teardown();
 }
 
@@ -76,7 +80,6 @@ void CAlarmEngine::Start(const wchar_t* directory, AlarmNotifyFunc callback)
         return;
     Configure(directory, callback);
     running = 1;
-    stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     thread = CreateThread(nullptr, 0, &CAlarmEngine::ThreadEntry, this, 0, nullptr);
 }
 
@@ -85,9 +88,8 @@ void CAlarmEngine::Stop()
     if (thread == nullptr)
         return;
     running = 0;
-    if (stopEvent != nullptr)
-        SetEvent(stopEvent);
-    Sleep(5);
+    if (wakeEvent != nullptr)
+        SetEvent(wakeEvent);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     thread = nullptr;
@@ -101,8 +103,9 @@ DWORD CAlarmEngine::ThreadEntry(LPVOID self)
 DWORD CAlarmEngine::ThreadProc()
 {
     while (running != 0) {
+        // The cycle is the bound; a posted command or alarm wakes the worker at once.
         if (!RunCycle())
-            Sleep(5);
+            WaitForSingleObject(wakeEvent, kCycleMs);
     }
     RunFinalSave();
     return 0;
@@ -228,15 +231,27 @@ int CAlarmEngine::PostCommand(std::int32_t type, std::int32_t a, std::int32_t b)
     item.type = type;
     item.a = a;
     item.b = b;
-    CLockGuard guard(queueLock);
-    commands.push_back(item);
+    {
+        CLockGuard guard(queueLock);
+        commands.push_back(item);
+    }
+    Wake();
     return 0;
 }
 
 void CAlarmEngine::PostAlarmItem(const tagAlarmCmd& item)
 {
-    CLockGuard guard(queueLock);
-    alarmItems.push_back(item);
+    {
+        CLockGuard guard(queueLock);
+        alarmItems.push_back(item);
+    }
+    Wake();
+}
+
+void CAlarmEngine::Wake()
+{
+    if (wakeEvent != nullptr)
+        SetEvent(wakeEvent);
 }
 
 std::vector<tagAlarmCmd> CAlarmEngine::PendingAlarmItems()

@@ -176,6 +176,7 @@ private:
     friend struct tagAlarmJob;
 
     static DWORD ThreadEntry(LPVOID self);
+    void Wake();
     DWORD ThreadProc();
 
     void ExecuteCommand(const tagAlarmCmd& item);
@@ -257,7 +258,9 @@ private:
     IAlarmEngineHost* host;  // not owned
 
     HANDLE thread = nullptr;
-    HANDLE stopEvent = nullptr;
+    // Set by a post and by Stop; the worker waits on it with its cycle as the bound. Made with the
+    // engine and closed with it, so producers never see it change.
+    HANDLE wakeEvent = nullptr;
     std::atomic<std::int32_t> running{1};
     AlarmNotifyFunc notify = nullptr;  // set before the thread starts, read only afterwards
 
