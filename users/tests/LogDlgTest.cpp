@@ -266,9 +266,14 @@ TEST_F(LogDlgTest, AnotherUsersLogsAfterTheLockCodeWasConfirmed)
     EXPECT_EQ(SendMessageW(Control(IDC_LOG_USER_COMBO), CB_GETCOUNT, 0, 0), 1) << "without the lock code";
 
     host.lockCodeConfirmed = true;
+    std::filesystem::create_directories(host.folder / "log" / "night shift supervisor of the west gate");
     dialog.FillUserCombo();
-    EXPECT_EQ(SendMessageW(Control(IDC_LOG_USER_COMBO), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(Control(IDC_LOG_USER_COMBO), CB_GETCOUNT, 0, 0), 3);
     ASSERT_TRUE(ChooseComboItem(ui, Control(IDC_LOG_USER_COMBO), L"guest"));
+    // The list opened wide enough for the longest name, wider than the box itself.
+    RECT box{};
+    GetWindowRect(Control(IDC_LOG_USER_COMBO), &box);
+    EXPECT_GT(SendMessageW(Control(IDC_LOG_USER_COMBO), CB_GETDROPPEDWIDTH, 0, 0), 2 * (box.right - box.left));
     Query();
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(ListCellText(List(), 0, 2), L"Stop video");
