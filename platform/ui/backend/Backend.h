@@ -38,6 +38,7 @@ struct TopLevelInfo {
     bool captionless = false;
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;
+    HICON icon = nullptr; // the big icon, else the small one, the window's or its class's
     std::wstring title;
     const Surface* surface = nullptr;
     bool layeredKey = false;

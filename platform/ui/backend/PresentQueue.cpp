@@ -2,6 +2,8 @@
 
 #include "backend/PresentQueue.h"
 
+#include "gdi/GdiObject.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +52,7 @@ WindowState StateOf(const TopLevelInfo& info)
     s.kind = info.kind;
     s.owner = info.owner;
     s.title = info.title;
+    s.icon = info.icon;
     return s;
 }
 
@@ -58,10 +61,33 @@ bool SameState(const WindowState& a, const WindowState& b)
     return a.screenRect.left == b.screenRect.left && a.screenRect.top == b.screenRect.top &&
            a.screenRect.right == b.screenRect.right && a.screenRect.bottom == b.screenRect.bottom &&
            a.visible == b.visible && a.minimized == b.minimized && a.fullScreen == b.fullScreen && a.popup == b.popup &&
-           a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title;
+           a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title &&
+           a.icon == b.icon;
 }
 
 } // namespace
+
+std::vector<unsigned long> IconPixels(HICON icon)
+{
+    std::vector<unsigned long> out;
+    auto object = icon ? Find<IconObject>(icon) : nullptr;
+    if (!object || object->color.IsEmpty())
+        return out;
+    const Surface& color = object->color;
+    const bool masked = !object->hasAlpha && object->mask.Width() == color.Width() &&
+                        object->mask.Height() == color.Height();
+    out.reserve(2 + static_cast<std::size_t>(color.Width()) * color.Height());
+    out.push_back(static_cast<unsigned long>(color.Width()));
+    out.push_back(static_cast<unsigned long>(color.Height()));
+    for (int y = 0; y < color.Height(); ++y)
+        for (int x = 0; x < color.Width(); ++x) {
+            Pixel p = color.At(x, y);
+            if (!object->hasAlpha)
+                p = (p & 0xFFFFFFu) | ((masked && (object->mask.At(x, y) & 0xFFFFFFu) != 0) ? 0u : 0xFF000000u);
+            out.push_back(p);
+        }
+    return out;
+}
 
 std::shared_ptr<FrameBuffer> AllocateHeapFrame(int width, int height)
 {
@@ -181,7 +207,8 @@ void PresentQueue::Update(const TopLevelInfo& info)
             return; // never shown: nothing to tell the server yet
         wake = NeedsWakeLocked();
         Entry& e = EntryLocked(info.hwnd);
-        const WindowState s = StateOf(info);
+        WindowState s = StateOf(info);
+        s.iconData = found != entries_.end() && e.state.icon == info.icon ? e.state.iconData : IconPixels(info.icon);
         if (found == entries_.end() || !SameState(e.state, s)) {
             e.state = s;
             e.stateChanged = true;

@@ -39,7 +39,12 @@ struct WindowState {
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;
     std::wstring title;
+    HICON icon = nullptr;
+    // The icon as EWMH wants it: width, height, then 0xAARRGGBB pixels row by row.
+    std::vector<unsigned long> iconData;
 };
+
+std::vector<unsigned long> IconPixels(HICON icon);
 
 struct PresentWork {
     HWND hwnd = nullptr;

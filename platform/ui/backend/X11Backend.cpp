@@ -263,13 +263,13 @@ private:
             "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
             "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
             "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "WM_STATE", "WM_CHANGE_STATE",
-            "WM_S0", "_NET_WM_ICON_NAME"};
+            "WM_S0", "_NET_WM_ICON_NAME", "_NET_WM_ICON"};
         Atom atoms[std::size(names)];
         XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
         int i = 0;
         for (Atom* a : {&deleteAtom_, &motifHints_, &protocols_, &netWmName_, &utf8_, &netWmPid_, &windowType_,
                  &typeNormal_, &typeDialog_, &typeMenu_, &typeTip_, &typeCombo_, &netWmState_, &stateFullScreen_,
-                 &wmState_, &wmChangeState_, &wmS0_, &netWmIconName_})
+                 &wmState_, &wmChangeState_, &wmS0_, &netWmIconName_, &netWmIcon_})
             *a = atoms[i++];
     }
 
@@ -418,6 +418,13 @@ private:
         }
         if (old.fullScreen != s.fullScreen)
             SetFullScreen(x, s.fullScreen);
+        if (old.iconData != s.iconData) {
+            if (s.iconData.empty())
+                XDeleteProperty(display_, x.window, netWmIcon_);
+            else
+                XChangeProperty(display_, x.window, netWmIcon_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(s.iconData.data()), static_cast<int>(s.iconData.size()));
+        }
         if (s.visible && !x.mapRequested) {
             XMapRaised(display_, x.window);
             x.mapRequested = true;
@@ -822,7 +829,7 @@ private:
     int shmCompletion_ = -1;
     Atom deleteAtom_ = 0, motifHints_ = 0, protocols_ = 0, netWmName_ = 0, utf8_ = 0, netWmPid_ = 0, windowType_ = 0,
          typeNormal_ = 0, typeDialog_ = 0, typeMenu_ = 0, typeTip_ = 0, typeCombo_ = 0, netWmState_ = 0,
-         stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0;
+         stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0, netWmIcon_ = 0;
     std::unique_ptr<PresentQueue> queue_;
     // The X thread's own: no lock.
     std::map<HWND, XWin> xwindows_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -267,6 +268,25 @@ TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
     HWND full = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Full", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768,
         nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(owner && dialog && tip && full);
+    // A 16x16 icon: a red square, its mask all drawn.
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 16, 16);
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, colour);
+    HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+    RECT all{0, 0, 16, 16};
+    FillRect(dc, &all, red);
+    SelectObject(dc, mask);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    ICONINFO iconInfo{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&iconInfo);
+    ASSERT_TRUE(icon);
+    SendMessageW(owner, WM_SETICON, 1 /* ICON_BIG */, reinterpret_cast<LPARAM>(icon));
     ASSERT_TRUE(PumpUntil([&] {
         return vela::ui::X11WindowOf(owner) && vela::ui::X11WindowOf(dialog) && vela::ui::X11WindowOf(tip) &&
                vela::ui::X11WindowOf(full);
@@ -301,6 +321,15 @@ TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
             XFree(name);
         return s;
     };
+    std::vector<long> iconData;
+    EXPECT_TRUE(PumpUntil([&] { return !(iconData = LongProperty(xo, "_NET_WM_ICON")).empty(); })) << "_NET_WM_ICON";
+    if (iconData.size() >= 2) {
+        EXPECT_GT(iconData[0], 0);
+        EXPECT_EQ(iconData.size(), static_cast<std::size_t>(2 + iconData[0] * iconData[1]));
+        EXPECT_EQ(iconData[0], 16);
+        EXPECT_TRUE(std::all_of(iconData.begin() + 2, iconData.end(), [](long p) { return (p & 0xFFFFFFFF) == 0xFFDC0000; }))
+            << "opaque red";
+    }
     EXPECT_EQ(typeOf(xo), "_NET_WM_WINDOW_TYPE_NORMAL");
     EXPECT_EQ(typeOf(xd), "_NET_WM_WINDOW_TYPE_DIALOG");
     EXPECT_EQ(typeOf(xt), "_NET_WM_WINDOW_TYPE_TOOLTIP");

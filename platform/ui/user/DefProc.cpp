@@ -479,6 +479,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETICON: {
         HANDLE old = GetPropW(hwnd, wParam ? L"#icon-big" : L"#icon-small");
         SetPropW(hwnd, wParam ? L"#icon-big" : L"#icon-small", reinterpret_cast<HANDLE>(lParam));
+        {
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(hwnd))
+                NotifyBackendLocked(*w); // task bars show the new icon
+        }
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_GETICON:

@@ -53,6 +53,12 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
     info.captionless = (w.style & WS_CAPTION) != WS_CAPTION;
     info.minimized = (w.style & WS_VISIBLE) && (w.style & WS_MINIMIZE) && !w.messageOnly;
     info.owner = w.owner;
+    for (const wchar_t* prop : {L"#icon-big", L"#icon-small"})
+        if (!info.icon)
+            if (auto it = w.props.find(prop); it != w.props.end())
+                info.icon = static_cast<HICON>(it->second);
+    if (!info.icon)
+        info.icon = w.cls->icon ? w.cls->icon : w.cls->iconSmall;
     const std::wstring& cls = w.cls->name;
     if (cls == L"#32768")
         info.kind = WindowKind::Menu;
