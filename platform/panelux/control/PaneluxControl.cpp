@@ -16,6 +16,8 @@ constexpr COLORREF kBorder = RGB(58, 62, 70);
 constexpr COLORREF kSelectedBorder = RGB(64, 170, 255);
 constexpr COLORREF kIdleText = RGB(92, 98, 108);
 constexpr COLORREF kPaneText = RGB(255, 214, 90);
+// The pane timer that repeats a held on-picture gesture.
+constexpr UINT_PTR kGestureTimer = 0x7A01;
 
 // Status marks by kind: recording, talk, sound, alarm and the rest.
 COLORREF MarkColor(int kind)
@@ -212,7 +214,13 @@ LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LP
     case WM_LBUTTONDOWN:
         SetCapture(pane);
         model->MouseDown(PaneRects(), ToContainer(pane, lParam), false);
+        if (model->GestureHeld())
+            SetTimer(pane, kGestureTimer, kGestureRepeatMs, nullptr);
         RepaintAll();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kGestureTimer && !model->RepeatGesture())
+            KillTimer(pane, kGestureTimer);
         return 0;
     case WM_RBUTTONDOWN:
         model->MouseDown(PaneRects(), ToContainer(pane, lParam), true);
@@ -223,6 +231,7 @@ LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LP
                          static_cast<short>((wParam & MK_SHIFT) != 0 ? 1 : 0));
         return 0;
     case WM_LBUTTONUP:
+        KillTimer(pane, kGestureTimer);
         if (GetCapture() == pane)
             ReleaseCapture();
         model->MouseUp(PaneRects(), ToContainer(pane, lParam));

@@ -278,6 +278,17 @@ void GridModel::MouseMove(const std::vector<RECT>& rects, POINT point, short but
     }
 }
 
+bool GridModel::GestureHeld() const { return dragPane >= 0 && IsPtzSimulateMode(dragPane); }
+
+bool GridModel::RepeatGesture()
+{
+    if (!GestureHeld())
+        return false;
+    if (lastGesture != PTZ_STOP && events != nullptr)
+        events->OnPtzGesture(dragPane, lastGesture, ptzSpeed);
+    return true;
+}
+
 void GridModel::MouseUp(const std::vector<RECT>& rects, POINT point)
 {
     int from = dragPane;

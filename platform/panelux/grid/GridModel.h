@@ -47,7 +47,8 @@ struct PaneState {
     bool ptzSimulateMode = false;
 };
 
-// Directions of an on-picture PTZ gesture (event 9); 0 stops the movement.
+// Directions of an on-picture PTZ gesture (event 9), numbered as the PTZ panel's move codes that
+// the host passes them on as; 0 stops the movement.
 enum PtzGesture : short {
     PTZ_STOP = 0,
     PTZ_UP = 1,
@@ -55,10 +56,13 @@ enum PtzGesture : short {
     PTZ_LEFT = 3,
     PTZ_RIGHT = 4,
     PTZ_UP_LEFT = 5,
-    PTZ_UP_RIGHT = 6,
-    PTZ_DOWN_LEFT = 7,
+    PTZ_DOWN_LEFT = 6,
+    PTZ_UP_RIGHT = 7,
     PTZ_DOWN_RIGHT = 8,
 };
+
+// While an on-picture drag is held its gesture repeats this often, as a held PTZ button does.
+constexpr unsigned kGestureRepeatMs = 60;
 
 class GridModel {
 public:
@@ -112,6 +116,10 @@ public:
     void MouseDown(const std::vector<RECT>& rects, POINT point, bool right);
     void MouseMove(const std::vector<RECT>& rects, POINT point, short buttons, short shift);
     void MouseUp(const std::vector<RECT>& rects, POINT point);
+    // True while a drag over a pane in on-picture mode is held.
+    bool GestureHeld() const;
+    // Raises the held drag's gesture again, when it has one; false once no drag is held.
+    bool RepeatGesture();
     void DoubleClick(const std::vector<RECT>& rects, POINT point);
 
     static constexpr int kCaptionBand = 18;

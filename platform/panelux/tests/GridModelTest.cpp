@@ -45,6 +45,37 @@ int Area(const RECT& r)
 
 }  // namespace
 
+TEST(GridModel, AHeldOnPictureDragRepeatsItsGestureUntilReleased)
+{
+    RecordedEvents events;
+    GridModel grid(Ids(), &events);
+    ASSERT_TRUE(grid.SetSplitCount(4));
+    const std::vector<RECT> rects = grid.Layout(400, 300);
+    grid.SetPtzSimulateMode(0, true);
+    grid.SetPtzSimulateSpeed(8);
+    const struct {
+        POINT to;
+        short gesture;
+    } cases[] = {{{40, 120}, 6}, {{160, 30}, 7}, {{40, 30}, 5}, {{160, 120}, 8}, {{170, 75}, 4}};
+    for (const auto& c : cases) {
+        events.log.clear();
+        grid.MouseDown(rects, {100, 75}, false);
+        EXPECT_TRUE(grid.GestureHeld());
+        EXPECT_TRUE(grid.RepeatGesture()) << "nothing to repeat before the drag has a direction";
+        grid.MouseMove(rects, c.to, 1, 0);
+        EXPECT_TRUE(grid.RepeatGesture());
+        EXPECT_TRUE(grid.RepeatGesture());
+        grid.MouseUp(rects, c.to);
+        EXPECT_FALSE(grid.RepeatGesture());
+        const std::string held = "ptz 0 " + std::to_string(c.gesture) + " 8";
+        EXPECT_EQ(events.log, (std::vector<std::string>{"click", held, held, held, "ptz 0 0 8"}));
+    }
+    grid.SetPtzSimulateMode(0, false);
+    grid.MouseDown(rects, {100, 75}, false);
+    EXPECT_FALSE(grid.GestureHeld()) << "a pane not in on-picture mode";
+    grid.MouseUp(rects, {100, 75});
+}
+
 TEST(PaneLayout, EverySplitTilesTheAreaWithItsPaneCount)
 {
     for (int count : kSplitCounts) {
@@ -153,9 +184,9 @@ TEST(GridModel, MouseWorkBecomesTheControlsEvents)
 
     grid.MouseDown(rects, {390, 290}, true);
     grid.DoubleClick(rects, {10, 10});
-    EXPECT_EQ(events.log, (std::vector<std::string>{"click", "click", "swap 0 3", "click", "click",
-                                                    "zoom 3 60,30,20,100 1", "click", "ptz 2 1 5", "ptz 2 6 5",
-                                                    "ptz 2 0 5", "right 3", "dblclick"}));
+    EXPECT_EQ(events.log,
+              (std::vector<std::string>{"click", "click", "swap 0 3", "click", "click", "zoom 3 60,30,20,100 1",
+                                        "click", "ptz 2 1 5", "ptz 2 7 5", "ptz 2 0 5", "right 3", "dblclick"}));
 }
 
 TEST(PaneScaler, NearestScalingPicksTheCentreSamplesAndFitsTheNativeRatio)

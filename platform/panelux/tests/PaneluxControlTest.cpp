@@ -58,6 +58,15 @@ protected:
 
     HWND Pane(int index) const { return WindowFromId(control->GetWindowHandle(index)); }
 
+    // Runs the virtual clock, handling the messages (timers among them) of every 10 ms.
+    void RunClock(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 10);
+            ui.Pump();
+        }
+    }
+
     COLORREF PixelOf(int index, int x, int y) const
     {
         RECT client;
@@ -185,6 +194,25 @@ TEST_F(PaneluxControlTest, MouseOverPanesRaisesTheControlEvents)
     ui.Drag(centre, POINT{centre.x + 40, centre.y + 30});
     ui.Pump();
     EXPECT_EQ(events.seen.back(), "rect 3");
+}
+
+TEST_F(PaneluxControlTest, AHeldOnPictureDragRepeatsEvery60Ms)
+{
+    control->SetSplitCount(4);
+    control->SetPtzSimulateMode(1, 1);
+    ui.Pump();
+    const POINT centre = vela::automation::Session::CentreOf(Pane(1));
+    ui.ButtonDown(centre);
+    ui.MoveTo(POINT{centre.x + 60, centre.y});
+    ui.Pump();
+    events.seen.clear();
+    RunClock(200);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"ptz 1 4", "ptz 1 4", "ptz 1 4"}));
+    ui.ButtonUp(POINT{centre.x + 60, centre.y});
+    ui.Pump();
+    events.seen.clear();
+    RunClock(200);
+    EXPECT_TRUE(events.seen.empty()) << "released: no more repeats";
 }
 
 TEST_F(PaneluxControlTest, ArrangedSizeIsWholeCellsAndEnlargeShowsOnePane)

@@ -167,6 +167,18 @@ void Session::Drag(POINT from, POINT to, int steps)
     ui::PostMouseInput(WM_LBUTTONUP, to);
 }
 
+void Session::ButtonDown(POINT screen)
+{
+    MoveTo(screen);
+    ui::PostMouseInput(WM_LBUTTONDOWN, screen);
+}
+
+void Session::ButtonUp(POINT screen)
+{
+    MoveTo(screen);
+    ui::PostMouseInput(WM_LBUTTONUP, screen);
+}
+
 void Session::Wheel(POINT screen, int notches)
 {
     MoveTo(screen);

@@ -52,6 +52,10 @@ public:
     void RightClick(POINT screen);
     void RightClick(HWND hwnd);
     void Drag(POINT from, POINT to, int steps = 4);
+    // The left button pressed and released apart, for press-and-hold: the test runs the clock in
+    // between.
+    void ButtonDown(POINT screen);
+    void ButtonUp(POINT screen);
     void Wheel(POINT screen, int notches);
     static POINT CentreOf(HWND hwnd);
 
