@@ -5,13 +5,17 @@
 #include "CoreContext.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "model/SafeFileName.h"
+#include "win/Utf.h"
 
 namespace {
 
+// A name part of a recording's file name: never a separator or a character a file name cannot hold.
 template <std::size_t N>
 std::string NodeText(const char (&field)[N])
 {
-    return std::string(field, strnlen(field, N));
+    const std::string text(field, strnlen(field, N));
+    return WideToUtf8(SafeFileNamePart(CString(Utf8ToWide(text).c_str())).GetString());
 }
 
 }  // namespace
@@ -30,7 +34,7 @@ bool ContextLocalRecordHost::GetRecordNames(const char* deviceId, int channel, L
     names.departmentLabel = NodeText(department->name);
     names.departmentId = department->departmentId;
     names.deviceName = NodeText(device->name);
-    names.deviceType = NodeText(device->deviceType);
+    names.deviceType = std::string(device->deviceType, strnlen(device->deviceType, sizeof device->deviceType));
     if (names.deviceType == "IPC")
         return true;
     CFLChannel* node = context.organizationCache.FindDeviceChannel(device.get(), channel);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ContextLocalRecord.h"
 #include "CpuSampler.h"
 #include "LocalConfig.h"
 #include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"
 #include "devices/LiveVideoOpener.h"
+#include "live/LocalRecordSplitter.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
@@ -161,9 +163,12 @@ public:
     void CloseWindowStreams(int windowId);
     void OnCatchPicture();
     void OnVideoColor();
-    // The picture or record folder of the logged-in user for today, made when missing; false,
-    // after "The path is wrong!", when a folder can neither be found nor made.
-    bool PrepareDayFolder(const CString& root, CString& dayFolder);
+    void OnRecord();
+    // Posts 210 (start) or 703 (stop) with a new ".dat" file for the talk of a device channel.
+    void RecordTalk(const char* deviceId, int channel, int start);
+    // The picture, record or talk folder of the logged-in user for the day of now, made when
+    // missing; false, after "The path is wrong!", when a folder can neither be found nor made.
+    bool PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CString& dayFolder);
 
     // What opening live video from the device tree asks of the main view.
     int GetSelectedWindow() override { return selectedWindow; }
@@ -225,12 +230,15 @@ public:
     CWnd* ButtonWindow(UINT controlId);
     void MoveOverScreenRect(const RECT& screen);
     void SetButtonPressed(UINT controlId, bool pressed);
-    // Local recordings started from the main grid: device id and channel.
+    // Local recordings started from the main grid: device id and channel, each with the splitter
+    // that moves it into the next day's folder, stopped and deleted with the entry.
     struct ManualRecord {
         std::string deviceId;
         int channel;
+        std::unique_ptr<LocalRecordSplitter> splitter;
     };
     std::vector<ManualRecord> manualRecords;
+    std::unique_ptr<ContextLocalRecordHost> recordHost;
     // Full screen of the dialog over its monitor, and the right-column page.
     int dialogFullScreen = 0;
     RECT savedRect{};

@@ -16,7 +16,9 @@
 #include "win/Time.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -63,10 +65,8 @@ CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& devic
     return name;
 }
 
-bool CManageDlg::PrepareDayFolder(const CString& root, CString& dayFolder)
+bool CManageDlg::PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CString& dayFolder)
 {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
     CString day;
     day.Format(L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
     const CString user = SafeFileNamePart(settings != nullptr ? settings->userName : CString());
@@ -81,8 +81,10 @@ bool CManageDlg::PrepareDayFolder(const CString& root, CString& dayFolder)
 void CManageDlg::OnCatchPicture()
 {
     CCoreContext* context = GetCoreContext();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
     CString dayFolder;
-    if (!PrepareDayFolder(settings != nullptr ? settings->picturePath : CString(), dayFolder))
+    if (!PrepareDayFolder(settings != nullptr ? settings->picturePath : CString(), now, dayFolder))
         return;
     char deviceId[32] = {};
     int channel = -1;
@@ -97,8 +99,6 @@ void CManageDlg::OnCatchPicture()
     CFLChannel* channelNode = device->IsCamera() ? nullptr : cache.FindDeviceChannel(device, channel);
     if (!device->IsCamera() && channelNode == nullptr)
         return;
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
     const CString path = dayFolder + L"\\" + SnapshotFileName(*department, *device, channelNode, now);
     const std::string path8 = WideToUtf8(path.GetString());
     // The library takes the path in a 1024-byte field: a longer one is refused, never cut.
@@ -116,6 +116,114 @@ void CManageDlg::OnCatchPicture()
                          L":" + path;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     context->PostLogicCommand(entry);
+}
+
+namespace {
+
+std::tm BrokenDown(const SYSTEMTIME& now)
+{
+    std::tm fields{};
+    fields.tm_year = now.wYear - 1900;
+    fields.tm_mon = now.wMonth - 1;
+    fields.tm_mday = now.wDay;
+    fields.tm_hour = now.wHour;
+    fields.tm_min = now.wMinute;
+    fields.tm_sec = now.wSecond;
+    return fields;
+}
+
+// The file of a local or talk recording; empty when the path does not fit the request's field,
+// which the splitter's path maker would cut and so lose the extension.
+std::string RecordingPath(const CString& dayFolder, const LocalRecordNames& names, const char* deviceId,
+                          const SYSTEMTIME& now, char extensionLast)
+{
+    const CString safeId = SafeFileNamePart(CString(Utf8ToWide(deviceId).c_str()));
+    std::string path = LocalRecordSplitter::RecordFilePath(dayFolder.GetString(), names,
+                                                           WideToUtf8(safeId.GetString()).c_str(), BrokenDown(now));
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dav") != 0)
+        return {};
+    path.back() = extensionLast;
+    return path;
+}
+
+}  // namespace
+
+void CManageDlg::OnRecord()
+{
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (windowId == 0)
+        return;
+    CCoreContext* context = GetCoreContext();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const CString root = settings != nullptr ? settings->recordPath : CString();
+    CString dayFolder;
+    if (!PrepareDayFolder(root, now, dayFolder))
+        return;
+    std::vector<LogicStreamInfo> streams;
+    context->organizationCache.GetWindowStreams(windowId, streams);
+    const auto playing = std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
+    if (playing == streams.end())
+        return;
+    const std::string deviceId(playing->deviceId, strnlen(playing->deviceId, sizeof playing->deviceId));
+    if (recordHost == nullptr)
+        recordHost = std::make_unique<ContextLocalRecordHost>(*context);
+    LocalRecordNames names;
+    if (!recordHost->GetRecordNames(deviceId.c_str(), playing->channel, names))
+        return;
+    const std::string path = RecordingPath(dayFolder, names, deviceId.c_str(), now, 'v');
+    if (path.empty()) {
+        MessageBox(Translate(L"The path is wrong!"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
+        return;
+    }
+    const int channel = names.deviceType == "IPC" ? 0 : names.channelNumber;
+    const int minutes = settings != nullptr ? _wtoi(settings->recordMinutes) : 0;
+    const auto running = std::find_if(manualRecords.begin(), manualRecords.end(), [&](const ManualRecord& entry) {
+        return entry.channel == playing->channel && entry.deviceId == deviceId;
+    });
+    if (running != manualRecords.end()) {
+        context->PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_STOP_LOCAL_RECORD, channel,
+                                                                               minutes, deviceId.c_str(), path));
+        manualRecords.erase(running);
+        return;
+    }
+    context->PostLogicCommand(
+        LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_START_LOCAL_RECORD, channel, minutes, deviceId.c_str(), path));
+    auto splitter = std::make_unique<LocalRecordSplitter>(recordHost.get());
+    splitter->dayTime = PlatformTime();
+    splitter->SetRecordPath((root + L"\\" + SafeFileNamePart(settings != nullptr ? settings->userName : CString()))
+                                .GetString());
+    splitter->recordChannel = channel;
+    splitter->recordMinutes = minutes;
+    std::memcpy(splitter->recordDeviceId, deviceId.data(), std::min(deviceId.size(), sizeof splitter->recordDeviceId - 1));
+    splitter->paneWindowId = windowId;
+    splitter->Start();
+    manualRecords.push_back({deviceId, playing->channel, std::move(splitter)});
+}
+
+void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
+{
+    if (deviceId == nullptr || *deviceId == '\0')
+        return;
+    CCoreContext* context = GetCoreContext();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    CString dayFolder;
+    if (!PrepareDayFolder(settings != nullptr ? settings->talkPath : CString(), now, dayFolder))
+        return;
+    if (recordHost == nullptr)
+        recordHost = std::make_unique<ContextLocalRecordHost>(*context);
+    LocalRecordNames names;
+    if (!recordHost->GetRecordNames(deviceId, channel, names))
+        return;
+    const std::string path = RecordingPath(dayFolder, names, deviceId, now, 't');
+    if (path.empty()) {
+        MessageBox(Translate(L"The path is wrong!"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
+        return;
+    }
+    const int minutes = settings != nullptr ? _wtoi(settings->recordMinutes) : 0;
+    context->PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(
+        start != 0 ? LOGIC_CMD_START_TALK_RECORD : LOGIC_CMD_STOP_TALK_RECORD, channel, minutes, deviceId, path));
 }
 
 void CManageDlg::OnVideoColor()

@@ -924,4 +924,80 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
     dialog->settings = nullptr;
 }
 
+// "Start Record" writes the pane's channel into a growing file of the user's day folder until
+// "End Record"; the pane menu follows the library's record state.
+TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
+{
+    LocalSettings local;
+    local.recordPath = (folder / "Record").wstring().c_str();
+    local.userName = L"admin";
+    local.recordMinutes = L"30";
+    dialog->settings = &local;
+    Open(dialog->grid.GetWindowHandle(0), "1001", 1);
+    Run(300);
+    ASSERT_EQ(Caption(0), L"01-Reception");
+
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"Start Record"));
+    Run(1500);
+    const std::filesystem::path file =
+        folder / "Record" / "admin" / "20231114" / "Head office(1)_Lobby DVR(1001)_Reception(1)_221320.dav";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(context->corvex->GetRecordState("1001", 1, 1), 0);
+    EXPECT_EQ(Count(206), 1);
+    ASSERT_EQ(dialog->manualRecords.size(), 1u);
+    const auto grown = std::filesystem::file_size(file);
+    Run(2000);
+    EXPECT_GT(std::filesystem::file_size(file), grown) << "the file grows while the recording runs";
+
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"End Record"));
+    Run(1500);
+    EXPECT_EQ(Count(207), 1);
+    EXPECT_TRUE(dialog->manualRecords.empty());
+    EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 0);
+    const auto stopped = std::filesystem::file_size(file);
+    Run(2000);
+    EXPECT_EQ(std::filesystem::file_size(file), stopped);
+    dialog->settings = nullptr;
+}
+
+// Each recording owns its day splitter: stopping one leaves the other to move into the next day's
+// folder at midnight; a camera records as channel 0 named after itself.
+TEST_F(ManageDlgSite, RecordingsCrossMidnightEachWithItsOwnSplitter)
+{
+    LocalSettings local;
+    local.recordPath = (folder / "Record").wstring().c_str();
+    local.userName = L"admin";
+    local.recordMinutes = L"30";
+    dialog->settings = &local;
+    Open(dialog->grid.GetWindowHandle(0), "1001", 1);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    // 22:13:20.3 now; on to 23:59:58.
+    PlatformClock::Advance((23 * 3600 + 59 * 60 + 58 - (22 * 3600 + 13 * 60 + 20)) * 1000ULL - 300);
+    Run(10);
+    dialog->SelectWindow(0);
+    dialog->OnRecord();
+    dialog->SelectWindow(1);
+    dialog->OnRecord();
+    Run(1000);
+    const std::filesystem::path day = folder / "Record" / "admin" / "20231114";
+    EXPECT_TRUE(std::filesystem::exists(day / "Head office(1)_Lobby DVR(1001)_Reception(1)_235958.dav"));
+    EXPECT_TRUE(std::filesystem::exists(day / "Head office(1)_Gate camera(1003)_Gate camera(0)_235958.dav"));
+    ASSERT_EQ(dialog->manualRecords.size(), 2u);
+
+    dialog->SelectWindow(0);
+    dialog->OnRecord();
+    EXPECT_EQ(dialog->manualRecords.size(), 1u);
+    Run(3000);
+    const std::filesystem::path next = folder / "Record" / "admin" / "20231115";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(next))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "only the running recording moves on";
+    EXPECT_EQ(names[0].rfind("Head office(1)_Gate camera(1003)_Gate camera(0)_0000", 0), 0u) << names[0];
+    EXPECT_GT(context->corvex->GetRecordState("1003", 0, 1), 0);
+    EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 0);
+    dialog->settings = nullptr;
+}
+
 }  // namespace
