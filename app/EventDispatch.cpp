@@ -138,6 +138,14 @@ void RecordingChanged(const LogicCommand& record, bool started)
         tree->OnRecordStopped(deviceId.c_str(), record.channel);
 }
 
+void RecordMarksChanged(const LogicCommand& record)
+{
+    if (CManageDlg* dialog = MainDialog()) {
+        const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+        dialog->UpdateRecordMarks(record.channel, deviceId.c_str(), 5);
+    }
+}
+
 void ShowPendingBoardNotice(CVelaVideoMonitorApp* app)
 {
     if (app == nullptr || app->pendingBoardNotice == -1)
@@ -395,11 +403,13 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_START_LOCAL_RECORD:
     case LOGIC_CMD_START_PLAN_RECORD:
         RecordingChanged(record, true);
+        RecordMarksChanged(record);
         PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_START_RECORD));
         break;
     case LOGIC_CMD_STOP_LOCAL_RECORD:
     case LOGIC_CMD_STOP_PLAN_RECORD:
         RecordingChanged(record, false);
+        RecordMarksChanged(record);
         PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_STOP_RECORD));
         break;
     case LOGIC_CMD_START_TALK:

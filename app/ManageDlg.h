@@ -164,6 +164,8 @@ public:
     void OnCatchPicture();
     void OnVideoColor();
     void OnRecord();
+    // The recording mark (kind 3 while the library records the channel) on every pane showing it.
+    void UpdateRecordMarks(int channel, const char* deviceId, int value);
     // Posts 210 (start) or 703 (stop) with a new ".dat" file for the talk of a device channel.
     void RecordTalk(const char* deviceId, int channel, int start);
     // The picture, record or talk folder of the logged-in user for the day of now, made when

@@ -226,6 +226,24 @@ void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
         start != 0 ? LOGIC_CMD_START_TALK_RECORD : LOGIC_CMD_STOP_TALK_RECORD, channel, minutes, deviceId, path));
 }
 
+void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
+{
+    CCoreContext* context = GetCoreContext();
+    if (deviceId == nullptr || context->corvex == nullptr)
+        return;
+    const int kind = context->corvex->GetRecordState(deviceId, channel, 1) > 0 ? 3 : 0;
+    std::vector<LogicStreamInfo> streams;
+    context->organizationCache.GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
+    for (const LogicStreamInfo& stream : streams) {
+        if (stream.state != 1)
+            continue;
+        // The other grids (map panes, alarm centre) join once they exist.
+        const GridLocation location = FindGridOfWindow(stream.windowId);
+        if (location.kind == 1)
+            grid.SetWindowStatus(stream.windowId, kind, value, grid.GetWindowState(stream.windowId));
+    }
+}
+
 void CManageDlg::OnVideoColor()
 {
     if (deviceTree == nullptr)

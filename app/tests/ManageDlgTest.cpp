@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
 #include "CoreContext.h"
+#include "EventDispatch.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
@@ -223,9 +225,13 @@ protected:
     {
         for (ULONGLONG done = 0; done < ms; done += 10) {
             PlatformClock::RunFor(10, 5);
-            for (const LogicCommand& record : TakeEvents())
+            for (LogicCommand& record : TakeEvents()) {
                 if (record.code == 201 || record.code == 202 || record.code == 203 || record.code == 209)
                     DispatchVideoEventToManageDlg(record);
+                // Recording answers go through the dispatcher, as the event window hands them on.
+                if (record.code == 206 || record.code == 207)
+                    DispatchLogicEvent(record);
+            }
             ui.Pump();
         }
     }
@@ -937,8 +943,22 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
     Run(300);
     ASSERT_EQ(Caption(0), L"01-Reception");
 
+    // The recording mark is the amber dot among the marks at the pane's top right.
+    const auto recordMarked = [&] {
+        ui.Pump();
+        RECT client;
+        GetClientRect(PaneWindow(0), &client);
+        HDC dc = GetDC(PaneWindow(0));
+        bool found = false;
+        for (int y = 0; y < 40 && !found; ++y)
+            for (int x = client.right - 80; x < client.right && !found; ++x)
+                found = GetPixel(dc, x, y) == RGB(250, 190, 40);
+        ReleaseDC(PaneWindow(0), dc);
+        return found;
+    };
     ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"Start Record"));
     Run(1500);
+    EXPECT_TRUE(recordMarked()) << "the pane shows that its channel records";
     const std::filesystem::path file =
         folder / "Record" / "admin" / "20231114" / "Head office(1)_Lobby DVR(1001)_Reception(1)_221320.dav";
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -948,9 +968,16 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
     const auto grown = std::filesystem::file_size(file);
     Run(2000);
     EXPECT_GT(std::filesystem::file_size(file), grown) << "the file grows while the recording runs";
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-recording-pane.png"));
+    }
 
     ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"End Record"));
     Run(1500);
+    EXPECT_FALSE(recordMarked());
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR"))
+        EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-record-ended.png"));
     EXPECT_EQ(Count(207), 1);
     EXPECT_TRUE(dialog->manualRecords.empty());
     EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 0);

@@ -142,6 +142,12 @@ void GridModel::SetWindowStatus(std::int32_t windowId, int kind, int value, bool
         pane->marks.clear();
         return;
     }
+    // The value names the status (alarm type, recording 5, talk 7 or 8) and the kind its look: a
+    // status shows one look at a time, and kind 0 takes the status off the pane.
+    if (kind == 0 || on)
+        std::erase_if(pane->marks, [&](const std::pair<int, int>& mark) { return mark.second == value; });
+    if (kind == 0)
+        return;
     if (on)
         pane->marks.insert({kind, value});
     else

@@ -146,6 +146,14 @@ TEST(GridModel, HandlesAndIndexesAnswerOnlyForTheirOwnPanes)
     grid.SetWindowStatus(0x4003, 4, 8, true);
     grid.SetWindowStatus(0x4003, 4, 8, false);
     EXPECT_EQ(grid.Pane(3)->marks.size(), 1u);
+    // A status shows one look at a time: recording by an event (kind 3) replaces the kind-1 look,
+    // and kind 0 takes the recording off without touching the talk.
+    grid.SetWindowStatus(0x4003, 4, 8, true);
+    grid.SetWindowStatus(0x4003, 3, 5, true);
+    EXPECT_EQ(grid.Pane(3)->marks, (std::set<std::pair<int, int>>{{3, 5}, {4, 8}}));
+    grid.SetWindowStatus(0x4003, 6, 8, true);
+    grid.SetWindowStatus(0x4003, 0, 5, true);
+    EXPECT_EQ(grid.Pane(3)->marks, (std::set<std::pair<int, int>>{{6, 8}}));
     grid.SetWindowStatus(0x4003, 2, 1, false);
     EXPECT_TRUE(grid.Pane(3)->marks.empty()) << "a closed pane loses its marks";
 }
