@@ -161,6 +161,7 @@ public:
     void OnCloseWindow();
     void OnCloseAllWindows();
     void CloseWindowStreams(int windowId);
+    void CloseAllWindowStreams();
     void OnCatchPicture();
     void OnVideoColor();
     void OnRecord();
@@ -283,6 +284,7 @@ private:
     void PlaceGridNormally();
     void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
     bool HasStreams(int windowId);
+    void PostCloseSteps(int windowId);
     void WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index);
     void OpenPaneMenu();
     int AlarmCount() const;

@@ -196,11 +196,12 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
     UpdateRecordItems(hasStreams);
 }
 
-void CManageDlg::CloseWindowStreams(int windowId)
+void CManageDlg::PostCloseSteps(int windowId)
 {
     std::vector<LogicStreamInfo> streams;
     if (windowId == 0 || GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) != 0)
         return;
+    // One step per stream, queued in order: the runner's worker posts them one after the other.
     for (const LogicStreamInfo& stream : streams) {
         char deviceId[33] = {};
         std::memcpy(deviceId, stream.deviceId, sizeof stream.deviceId);
@@ -209,19 +210,50 @@ void CManageDlg::CloseWindowStreams(int windowId)
     }
 }
 
+void CManageDlg::CloseWindowStreams(int windowId)
+{
+    if (windowId == 0)
+        return;
+    // The PTZ panel forgets the pane here once it exists.
+    const int index = grid.GetWindowIndex(windowId);
+    if (index >= 0) {
+        grid.SetOriginalRatio(index, FALSE, 0, 0);
+        grid.SetWindowIdle(index, TRUE);
+        if (regionZoom)
+            grid.SetPtzPositionMode(index, 0);
+    }
+    PostCloseSteps(windowId);
+}
+
 void CManageDlg::OnCloseWindow()
 {
     const int windowId = grid.GetWindowHandle(selectedWindow);
     if (windowId == 0 || grid.GetWindowState(windowId) == 2)
         return;
     CloseWindowStreams(windowId);
+    grid.SetWindowCaption(windowId, L"", FALSE);
+    grid.SetWindowStatus(windowId, 2, 1, FALSE);
+    grid.RefreshWindow(selectedWindow);
 }
 
 void CManageDlg::OnCloseAllWindows()
 {
-    for (int i = 0; i < 100; ++i) {
-        const int windowId = grid.GetWindowHandle(i);
-        if (windowId != 0 && grid.GetWindowState(windowId) != 2)
-            CloseWindowStreams(windowId);
+    // The bottom toolbar stops the running task and the PTZ panel forgets its panes here once they
+    // exist.
+    CloseAllWindowStreams();
+}
+
+void CManageDlg::CloseAllWindowStreams()
+{
+    for (int pane = 0; pane < 100; ++pane) {
+        const int windowId = grid.GetWindowHandle(pane);
+        if (windowId == 0)
+            continue;
+        grid.SetWindowIdle(pane, TRUE);
+        PostCloseSteps(windowId);
+        grid.SetWindowCaption(windowId, L"", FALSE);
+        grid.SetWindowStatus(windowId, 2, 1, FALSE);
+        grid.SetOriginalRatio(pane, FALSE, 0, 0);
+        grid.RefreshWindow(pane);
     }
 }

@@ -1027,4 +1027,41 @@ TEST_F(ManageDlgSite, RecordingsCrossMidnightEachWithItsOwnSplitter)
     dialog->settings = nullptr;
 }
 
+// Closing leaves task-driven and empty panes alone; closing all clears every pane's caption and
+// marks.
+TEST_F(ManageDlgSite, ClosingPanesLeavesTaskPanesAndClearsCaptionsAndMarks)
+{
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Open(dialog->grid.GetWindowHandle(2), "1001", 2);
+    Run(300);
+    ASSERT_EQ(Caption(2), L"03-Lift hall");
+    const int taskWindow = dialog->grid.GetWindowHandle(1);
+    dialog->grid.SetWindowStatus(taskWindow, 1, 6, 2);
+    ASSERT_EQ(dialog->grid.GetWindowState(taskWindow), 2);
+
+    const auto closes = [&] { return Count(203); };
+    const int before = closes();
+    for (int pane : {1, 3}) {
+        dialog->SelectWindow(pane);
+        dialog->OnCloseWindow();
+    }
+    Run(300);
+    EXPECT_EQ(closes(), before) << "a task's pane and an empty pane close nothing";
+    EXPECT_EQ(Caption(1), L"02-Gate camera");
+
+    dialog->grid.SetWindowStatus(taskWindow, 5, 6, 2);
+    EXPECT_EQ(dialog->grid.GetWindowState(taskWindow), 1);
+    dialog->OnCloseAllWindows();
+    Run(300);
+    EXPECT_EQ(closes(), before + 3);
+    for (int pane = 0; pane < 3; ++pane) {
+        SCOPED_TRACE(pane);
+        EXPECT_TRUE(Idle(pane));
+        EXPECT_EQ(Caption(pane), L"");
+        const std::vector<COLORREF> strip = Pixels(pane, 4);
+        EXPECT_EQ(std::count(strip.begin(), strip.end(), RGB(70, 200, 110)), 0) << "no mark stays";
+    }
+}
+
 }  // namespace

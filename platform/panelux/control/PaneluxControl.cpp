@@ -450,6 +450,19 @@ void PaneluxControl::EnablePaneSwap(BOOL on)
 
 void PaneluxControl::SetWindowStatus(long windowId, long kind, long value, BOOL on)
 {
+    // Value 6 is how a task run takes a pane (kind 1) and gives it back (kind 5); the state 2 the
+    // program passes arrives as a plain true through the dispatch interface. The pane's task index
+    // is its place among the panes the task holds.
+    if (value == 6 && on != FALSE && (kind == 1 || kind == 5)) {
+        const int index = GetWindowIndex(windowId);
+        int place = 0;
+        for (int i = 0; i < index; ++i)
+            if (GetWindowState(GetWindowHandle(i)) == 2)
+                ++place;
+        model->SetWindowTask(static_cast<std::int32_t>(windowId), kind == 1 ? 2 : 0, kind == 1 ? place : 0);
+        RefreshWindow(index);
+        return;
+    }
     model->SetWindowStatus(static_cast<std::int32_t>(windowId), static_cast<int>(kind), static_cast<int>(value),
                            on != FALSE);
     RefreshWindow(GetWindowIndex(windowId));
