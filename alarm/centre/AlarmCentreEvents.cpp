@@ -1,6 +1,7 @@
 #include "AlarmCentreEvents.h"
 
 #include "AlarmDlg.h"
+#include "corvex/EventRecords.h"
 
 #include <cstring>
 
@@ -78,7 +79,7 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
         return true;
     }
     case LOGIC_CMD_ALARM_EVENT:
-        if (record.channel == 3)
+        if (record.channel == ALARM_EVENT_PAGE)
             dialog->PopUpOnAlarm();
         return true;
     case LOGIC_CMD_ALARM_LINKAGE_REPORT:

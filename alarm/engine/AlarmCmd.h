@@ -7,8 +7,6 @@
 
 #include "corvex/EventRecords.h"
 
-class CAlarmEngine;
-
 // Alarm item types and states.
 constexpr std::int32_t ALARM_ITEM_ALARM = 100;
 constexpr std::int32_t ALARM_ITEM_REPLAY = 300;
@@ -39,10 +37,6 @@ struct tagAlarmCmd {
         std::int32_t listValue;      // the engine's own camera reports
     };
     std::int32_t lastValue = 0;
-
-    // Engine command 100 and 300, run on the engine's worker thread.
-    void RunAlarmLinkage(CAlarmEngine& engine) const;
-    void RunLastAlarmLinkage(CAlarmEngine& engine) const;
 };
 
 // The reports read the item through the event records' view of it.

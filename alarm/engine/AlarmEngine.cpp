@@ -644,13 +644,17 @@ void CAlarmEngine::ExecuteCommand(const tagAlarmCmd& item)
         RebuildRelateIds(relates);
         break;
     }
-    case ALARM_ITEM_ALARM: item.RunAlarmLinkage(*this); break;
+    case ALARM_ITEM_ALARM:
+        RunAlarmLinkage(item);
+        break;
     case ALARM_CMD_STOP_ALL: ConfirmAlarmJobs(item.a); break;
     case ALARM_CMD_STOP_SOUND: StopAlarmSound(); break;
     case ALARM_CMD_SAVE_TREE: SaveTree(item.a); break;
     case ALARM_CMD_LOAD_TREE: LoadTree(); break;
     case ALARM_CMD_PACKAGE_IMPORTED: ReportId(LOGIC_CMD_ALARM_PACKAGE_IMPORTED, 0, 0); break;
-    case ALARM_ITEM_REPLAY: item.RunLastAlarmLinkage(*this); break;
+    case ALARM_ITEM_REPLAY:
+        RunLastAlarmLinkage(item);
+        break;
     default: break;
     }
 }

@@ -217,6 +217,7 @@ private:
     void PostOperationLog(std::int32_t code, const wchar_t* operation, const wchar_t* objectName);
 
     // Linkage.
+    // Engine commands 100 (an alarm) and 300 (its replay), on the worker thread.
     void RunAlarmLinkage(const tagAlarmCmd& item);
     void RunLastAlarmLinkage(const tagAlarmCmd& item);
     int FindRelate(const char* sourceId, std::int32_t channel, std::int32_t alarmType, std::int32_t sourceKind,
@@ -232,6 +233,12 @@ private:
     int GetGlobalRecord(std::int32_t key, tagAlarmAction* out);
     int HasGlobalAlarmReport(std::int32_t key, std::int32_t* out);
     int HasGlobalAlarmOutput(std::int32_t key, std::int32_t* out);
+    // The steps of an alarm's linkage: its end or confirmation, its sound, the jobs of its
+    // linked cameras (true when a video job started).
+    bool EndOrConfirmAlarm(const tagAlarmCmd& item, std::int32_t alarmType, const char* sourceId);
+    void StartSoundJob(const tagAlarmCmd& item, std::int32_t alarmType, std::int32_t key);
+    bool StartCameraJobs(const tagAlarmCmd& item, const tagAlarmCmd& itemCopy, const tagAlarmRelate& relate,
+                         std::int32_t alarmType, std::int32_t key, const char* sourceId, const char* name);
     void ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vector<tagRelateChannel>& cameras, const char* name);
     void StartRecordings(const std::vector<tagRelateChannel>& cameras, std::int32_t alarmType, std::int32_t minutes);
     void ReplaceOneShotJobs(const tagAlarmCmd& item, std::int32_t alarmType, const tagAlarmRelate* relate);

@@ -98,16 +98,6 @@ int AlarmTypeToAlarmCode(int alarmType)
     return AlarmTypeIndexToiDmsCode(alarmType);
 }
 
-void tagAlarmCmd::RunAlarmLinkage(CAlarmEngine& engine) const
-{
-    engine.RunAlarmLinkage(*this);
-}
-
-void tagAlarmCmd::RunLastAlarmLinkage(CAlarmEngine& engine) const
-{
-    engine.RunLastAlarmLinkage(*this);
-}
-
 void CAlarmEngine::PostLogic(const LogicCommand& record)
 {
     if (ICorvex* corvex = host != nullptr ? host->Corvex() : nullptr)
@@ -291,7 +281,7 @@ void CAlarmEngine::ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vec
         report.list = nullptr;
         report.listValue = itemCopy.sourceKind;
         report.lastValue = camera.id;
-        Report(LOGIC_CMD_ALARM_EVENT, &report, 2);
+        Report(LOGIC_CMD_ALARM_EVENT, &report, ALARM_EVENT_LINKED_CAMERA);
     }
 }
 
@@ -360,6 +350,71 @@ void CAlarmEngine::ReplaceOneShotJobs(const tagAlarmCmd& item, std::int32_t alar
     }
 }
 
+bool CAlarmEngine::EndOrConfirmAlarm(const tagAlarmCmd& item, std::int32_t alarmType, const char* sourceId)
+{
+    if (item.b == ALARM_STATE_ENDED) {
+        if (item.mode == ALARM_MODE_DEVICE)
+            EndAlarmJobs(sourceId, item.channel, alarmType, item.sourceKind);
+        return true;
+    }
+    if (item.b == ALARM_STATE_CONFIRMED) {
+        if (item.mode == ALARM_MODE_DEVICE) {
+            char name[32] = {};
+            CopyFixedText(name, FieldText(item.secondText));
+            ConfirmAlarmOccurrence(sourceId, item.channel, alarmType, name, item.sourceKind);
+        }
+        return true;
+    }
+    return false;
+}
+
+void CAlarmEngine::StartSoundJob(const tagAlarmCmd& item, std::int32_t alarmType, std::int32_t key)
+{
+    tagAlarmAudio audio;
+    if (GetGlobalAudio(key, &audio) != 1)
+        return;
+    tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_SOUND);
+    job.options = audio.nparam2;
+    job.value = audio.nparam1;
+    CopyFixedText(job.soundFile, FieldText(audio.szParam10));
+    if ((audio.nparam2 & 0x10000) != 0) {
+        wchar_t wide[ALARM_TEXT_BUFFER];
+        CopyFixedText(job.wideSoundFile, AnsiToWide(job.soundFile, wide));
+    }
+    jobs.push_back(std::move(job));
+}
+
+bool CAlarmEngine::StartCameraJobs(const tagAlarmCmd& item, const tagAlarmCmd& itemCopy, const tagAlarmRelate& relate,
+                                   std::int32_t alarmType, std::int32_t key, const char* sourceId, const char* name)
+{
+    bool videoJob = false;
+    tagAlarmAction block;
+    auto cameraJob = [&](std::int32_t kind) {
+        tagAlarmJob job = NewJob(item, alarmType, kind);
+        job.options = block.nparam2;
+        job.value = block.nparam1;
+        job.thirdValue = block.nparam10;
+        job.cameras = relate.channels;
+        jobs.push_back(std::move(job));
+    };
+    if (GetGlobalVideo(key, &block) == 1) {
+        cameraJob(ALARM_JOB_VIDEO);
+        ShowLinkedCameras(itemCopy, relate.channels, name);
+        videoJob = true;
+    }
+    if (GetGlobalAssistant(key, &block) == 1) {
+        cameraJob(ALARM_JOB_OUTPUTS);
+        SwitchOutputs(relate.channels, true);
+    }
+    if (GetGlobalRecord(key, &block) == 1) {
+        const std::int32_t minutes = block.nparam1;
+        cameraJob(ALARM_JOB_RECORD);
+        if (host != nullptr && host->IsAlarmRecordTime(sourceId, RecordAlarmType(alarmType), item.channel) != 0)
+            StartRecordings(relate.channels, alarmType, minutes);
+    }
+    return videoJob;
+}
+
 void CAlarmEngine::RunAlarmLinkage(const tagAlarmCmd& item)
 {
     const std::int32_t alarmType = AlarmCodeToAlarmType(item.a);
@@ -368,20 +423,8 @@ void CAlarmEngine::RunAlarmLinkage(const tagAlarmCmd& item)
     itemCopy.list = nullptr;
     char sourceId[32] = {};
     CopyFixedText(sourceId, FieldText(item.firstText));
-
-    if (item.b == ALARM_STATE_ENDED) {
-        if (item.mode == ALARM_MODE_DEVICE)
-            EndAlarmJobs(sourceId, item.channel, alarmType, item.sourceKind);
+    if (EndOrConfirmAlarm(item, alarmType, sourceId))
         return;
-    }
-    if (item.b == ALARM_STATE_CONFIRMED) {
-        if (item.mode == ALARM_MODE_DEVICE) {
-            char name[32] = {};
-            CopyFixedText(name, FieldText(item.secondText));
-            ConfirmAlarmOccurrence(sourceId, item.channel, alarmType, name, item.sourceKind);
-        }
-        return;
-    }
 
     tagAlarmRelate relate;
     if (FindRelate(sourceId, item.channel, alarmType, item.sourceKind, &relate) != 1)
@@ -399,62 +442,19 @@ void CAlarmEngine::RunAlarmLinkage(const tagAlarmCmd& item)
     char name[32] = {};
     CopyFixedText(name, FieldText(item.secondText));
 
-    tagAlarmAudio audio;
-    if ((switches & RELATE_SWITCH_SOUND) != 0 && GetGlobalAudio(key, &audio) == 1) {
-        tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_SOUND);
-        job.options = audio.nparam2;
-        job.value = audio.nparam1;
-        CopyFixedText(job.soundFile, FieldText(audio.szParam10));
-        if ((audio.nparam2 & 0x10000) != 0) {
-            wchar_t wide[ALARM_TEXT_BUFFER];
-            CopyFixedText(job.wideSoundFile, AnsiToWide(job.soundFile, wide));
-        }
-        jobs.push_back(std::move(job));
-    }
+    if ((switches & RELATE_SWITCH_SOUND) != 0)
+        StartSoundJob(item, alarmType, key);
     std::int32_t found = 0;
     if ((switches & RELATE_SWITCH_PAGE) != 0 && HasGlobalAlarmReport(key, &found) == 1)
-        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 3);
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, ALARM_EVENT_PAGE);
     if ((switches & RELATE_SWITCH_MAP) != 0)
-        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 4);
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, ALARM_EVENT_MAP);
 
-    bool videoJob = false;
-    if (!relate.channels.empty()) {
-        tagAlarmAction block;
-        if (GetGlobalVideo(key, &block) == 1) {
-            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_VIDEO);
-            job.options = block.nparam2;
-            job.value = block.nparam1;
-            job.thirdValue = block.nparam10;
-            job.cameras = relate.channels;
-            jobs.push_back(std::move(job));
-            ShowLinkedCameras(itemCopy, relate.channels, name);
-            videoJob = true;
-        }
-        if (GetGlobalAssistant(key, &block) == 1) {
-            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_OUTPUTS);
-            job.options = block.nparam2;
-            job.value = block.nparam1;
-            job.thirdValue = block.nparam10;
-            job.cameras = relate.channels;
-            jobs.push_back(std::move(job));
-            SwitchOutputs(relate.channels, true);
-        }
-        if (GetGlobalRecord(key, &block) == 1) {
-            tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_RECORD);
-            job.options = block.nparam2;
-            job.value = block.nparam1;
-            job.thirdValue = block.nparam10;
-            job.cameras = relate.channels;
-            const std::int32_t minutes = job.value;
-            jobs.push_back(std::move(job));
-            if (host != nullptr &&
-                host->IsAlarmRecordTime(sourceId, RecordAlarmType(alarmType), item.channel) != 0)
-                StartRecordings(relate.channels, alarmType, minutes);
-        }
-    }
+    const bool videoJob =
+        !relate.channels.empty() && StartCameraJobs(item, itemCopy, relate, alarmType, key, sourceId, name);
 
     if (HasGlobalAlarmOutput(key, &found) == 1) {
-        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, 5);
+        Report(LOGIC_CMD_ALARM_EVENT, &itemCopy, ALARM_EVENT_OUTPUT);
         if (!videoJob) {
             // The alarm's own video entry: it lasts as long as the alarm.
             tagAlarmJob job = NewJob(item, alarmType, ALARM_JOB_VIDEO);

@@ -31,6 +31,12 @@ static_assert(offsetof(AlarmNoticeItem, sourceKind) == 116);
 static_assert(offsetof(AlarmNoticeItem, linkedItems) == 120);
 static_assert(offsetof(AlarmNoticeItem, lastValue) == 128);
 
+// What an alarm event of the alarm engine (1536) asks for, in its channel field.
+constexpr int ALARM_EVENT_LINKED_CAMERA = 2;  // show one linked camera
+constexpr int ALARM_EVENT_PAGE = 3;           // pop the alarm page up
+constexpr int ALARM_EVENT_MAP = 4;            // show the alarm on the map
+constexpr int ALARM_EVENT_OUTPUT = 5;         // list the alarm among the alarm outputs
+
 // In-memory size of one linked camera (tagRelateChannel) in the arrays of notices 1545 and 1552.
 constexpr std::size_t kRelateChannelRecordSize = 180;
 
