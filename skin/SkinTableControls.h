@@ -16,5 +16,7 @@ void CreatePlaybackSkinCombo(int entry, CSkinCbx* combo, CDC* dc, CWnd* parent);
 void CreatePlaybackSkinSlider(CSkinSlider* slider, CDC* dc, CWnd* parent);
 void CreateTvWallSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                             COLORREF textColor = 0);
+void CreateMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
+                          COLORREF textColor = 0);
 void CreateSplitSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                            COLORREF textColor = 0);

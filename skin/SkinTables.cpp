@@ -161,6 +161,25 @@ constexpr Desc kSplitEntries[] = {
     Entry(4748, 0, 1, 2, 3, 4, {0, 0, 0, 0}), Entry(4749, 0, 1, 2, 3, 5, {0, 0, 0, 0}),
 };
 
+constexpr const wchar_t* kMenuNames[] = {
+    L"menutalkSel_normal.bmp",         L"menutalkSel_down.bmp",         L"menutalkSel_over.bmp",
+    L"menutalkSel_disable.bmp",        L"menurecordSel_normal.bmp",     L"menurecordSel_down.bmp",
+    L"menurecordSel_over.bmp",         L"menurecordSel_disable.bmp",    L"menuaudioSel_normal.bmp",
+    L"menuaudioSel_down.bmp",          L"menuaudioSel_over.bmp",        L"menuaudioSel_disable.bmp",
+    L"menuoriginSel_normal.bmp",       L"menuoriginSel_down.bmp",       L"menuoriginSel_over.bmp",
+    L"menuoriginSel_disable.bmp",      L"menufullsingleRes_normal.bmp", L"menufullsingleRes_down.bmp",
+    L"menufullsingleRes_over.bmp",     L"menufullsingleRes_disable.bmp",
+};
+
+constexpr RECT kMenuRects[] = {{0, 0, 129, 21}};
+
+// The alternate faces of the pane menu's two-state items (and of its audio item).
+constexpr Desc kMenuEntries[] = {
+    Entry(4951, 0, 1, 2, 3, 0, {3, 40, 132, 61}),     Entry(4954, 4, 5, 6, 7, 0, {3, 84, 132, 105}),
+    Entry(4961, 8, 9, 10, 11, 0, {3, 10, 132, 31}),   Entry(4972, 12, 13, 14, 15, 0, {3, 106, 132, 127}),
+    Entry(4974, 16, 17, 18, 19, 0, {3, 128, 132, 149}),
+};
+
 // Handles found in the skin bitmap map, by playback bitmap index; borrowed, never deleted.
 std::array<HBITMAP, std::size(kPlaybackNames)> playbackCache{};
 
@@ -204,5 +223,13 @@ HBITMAP GetPlaybackSkinBitmap(int index)
 HBITMAP GetTvWallSkinBitmap(int index) { return LookUp(TvWallSkinTable(), index); }
 
 HBITMAP GetSplitSkinBitmap(int index) { return LookUp(SplitSkinTable(), index); }
+
+const SkinTable& MenuSkinTable()
+{
+    static const SkinTable table{kMenuNames, kMenuRects, kMenuEntries};
+    return table;
+}
+
+HBITMAP GetMenuSkinBitmap(int index) { return LookUp(MenuSkinTable(), index); }
 
 void ForgetPlaybackSkinBitmaps() { playbackCache.fill(nullptr); }

@@ -27,6 +27,8 @@ struct SkinTable {
 const SkinTable& PlaybackSkinTable();
 const SkinTable& TvWallSkinTable();
 const SkinTable& SplitSkinTable();
+// The five alternate faces of the video pane's menu and its audio submenu.
+const SkinTable& MenuSkinTable();
 
 // The entries of the playback slider: its track and its thumb.
 constexpr int kPlaybackSliderTrackEntry = 37;
@@ -37,6 +39,7 @@ constexpr int kPlaybackSliderThumbEntry = 38;
 HBITMAP GetPlaybackSkinBitmap(int index);
 HBITMAP GetTvWallSkinBitmap(int index);
 HBITMAP GetSplitSkinBitmap(int index);
+HBITMAP GetMenuSkinBitmap(int index);
 
 // Empties the playback table's cache. The handles are borrowed from the skin bitmap map, so they
 // are forgotten, never deleted; call this whenever the map's bitmaps are released or replaced.
