@@ -171,6 +171,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
         return -1;
     paneMenu.LoadMenu(IDR_PANE_MENU);
     screenMenu.LoadMenu(IDR_SCREEN_MENU);
+    windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
     return 0;
 }
 

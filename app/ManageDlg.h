@@ -18,6 +18,7 @@
 #include "corvex/Corvex.h"
 #include "devices/LiveVideoOpener.h"
 #include "live/LocalRecordSplitter.h"
+#include "live/PaneMenu.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
@@ -107,7 +108,7 @@ class CDeviceTreeDlg;
 class CManagePtzHost;
 class CRemoteDlg;
 
-class CManageDlg : public CDialog, public ILiveViewHost {
+class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
 public:
     CManageDlg();
     ~CManageDlg() override;
@@ -139,6 +140,8 @@ public:
     void OnGridDblClick();
     void OnGridMouseMove(short pane, short shift, long x, long y);
     void OnGridRightClick();
+    // The skinned pane menu for the grid's selected pane, at the cursor.
+    void ShowWindowMenu();
     void OnGridPanesSwapped(long first, long second);
     void OnGridRegionSelected(long pane, long x1, long y1, long x2, long y2, short flag);
     void OnGridPtzGesture(long pane, short operation, short speed);
@@ -156,6 +159,11 @@ public:
     void HighlightSplitButton(int count);
     void ShowBottomButtons(bool show);
     void ShowSidePanel(UINT templateId);
+
+    // The pane menu's items, by id, on the selected pane.
+    void OnPaneMenuCommand(UINT commandId) override;
+    HWND PaneMenuTarget() override { return m_hWnd; }
+    COrganizationCache* PaneMenuOrganization() override;
 
     // The pane commands the menus reach first.
     void OnCloseWindow();
@@ -189,6 +197,8 @@ public:
     // The application's local settings and the user's rights; set by the view before the window
     // is created. Without them the dialog starts with 4 panes, no pane limit and every right.
     const LocalSettings* settings = nullptr;
+    // The program folder the pane menu's skins are read from; the module's folder when left empty.
+    CString programFolder;
 
     // The device tree panel (template 104), once created.
     CDeviceTreeDlg* deviceTree = nullptr;
@@ -223,6 +233,7 @@ public:
     CString vmsPlanPath;
     COLORREF gridBorderColors[3] = {};
     CMenu paneMenu;
+    CMenuDlg windowMenu;
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     struct SkinButtons;
@@ -286,7 +297,6 @@ private:
     bool HasStreams(int windowId);
     void PostCloseSteps(int windowId);
     void WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index);
-    void OpenPaneMenu();
     int AlarmCount() const;
     int Width() const;
     int Height() const;

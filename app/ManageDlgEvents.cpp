@@ -4,6 +4,10 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/RemoteDlg.h"
 #include "live/TaskRunner.h"
+#include "model/OrganizationCache.h"
+
+#include <cstring>
+#include <map>
 #include "video/VideoSurface.h"
 
 namespace {
@@ -79,6 +83,11 @@ void CManageDlg::OnGridMouseMove(short, short, long, long)
 
 void CManageDlg::OnGridRightClick()
 {
+    ShowWindowMenu();
+}
+
+void CManageDlg::ShowWindowMenu()
+{
     selectedWindow = grid.GetCurrentWindow();
     UpdateRemoteKeys();
     char deviceId[32] = {};
@@ -86,20 +95,57 @@ void CManageDlg::OnGridRightClick()
     GetWindowChannel(selectedWindow, deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
-    OpenPaneMenu();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+
+    CCoreContext* context = GetCoreContext();
+    tagPaneMenuState state;
+    state.windowIndex = selectedWindow;
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    menuWindowId = windowId;
+    state.closeDisabled = grid.GetWindowState(windowId) == 2;
+    state.hasVideo = HasStreams(windowId);
+    if (state.hasVideo) {
+        const bool unlocked = settings != nullptr && settings->allRights;
+        state.mayEditTasks = unlocked || UserMay(settings, 2);
+        // Whether the channel may be played back and whether a map holds it are the pane
+        // commands' to say; until they exist the two items keep their rule and stay off.
+        state.mayPlayback = false;
+        state.mayLocate = false;
+        std::map<int, std::string> decoders;
+        if (context != nullptr)
+            context->organizationCache.GetDecoderDevices(decoders);
+        state.decoders.assign(decoders.begin(), decoders.end());
+        state.ratioOn = grid.GetOriginalRatio(selectedWindow) != 0;
+    }
+    ICorvex* corvex = context != nullptr ? context->corvex : nullptr;
+    state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
+    const bool talkWithPane = talk.state != 0 && channel >= 0 && std::strncmp(talk.deviceId, deviceId, 32) == 0;
+    state.talkOn = talkWithPane && talk.state == 2;
+    state.talkUnavailable =
+        talk.state == 1 ||
+        (context != nullptr && channel >= 0 && context->organizationCache.FindDevice(deviceId) == nullptr);
+    state.fullScreen = fullScreen != 0;
+    windowMenu.ShowForPane(state, cursor);
 }
 
-void CManageDlg::OpenPaneMenu()
+COrganizationCache* CManageDlg::PaneMenuOrganization()
 {
-    CMenu* sub = paneMenu.GetSubMenu(0);
-    if (sub == nullptr)
-        return;
-    CString title;
-    title.Format(Translate(L"Window:%d"), selectedWindow + 1);
-    sub->ModifyMenu(0, MF_BYPOSITION | MF_STRING, sub->GetMenuItemID(0), title);
-    POINT cursor;
-    GetCursorPos(&cursor);
-    sub->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+    CCoreContext* context = GetCoreContext();
+    return context != nullptr ? &context->organizationCache : nullptr;
+}
+
+void CManageDlg::OnPaneMenuCommand(UINT commandId)
+{
+    switch (commandId) {
+    case IDC_MENU_CLOSE:
+        OnCloseWindow();
+        break;
+    default:
+        // Talk, snapshot, record, ratio, full screen, sound, colour, task, favourite, playback and
+        // map position are the pane commands' operations; they land with them.
+        break;
+    }
 }
 
 void CManageDlg::OnGridPanesSwapped(long, long)

@@ -342,6 +342,8 @@ void CMenuTvWallDlg::OnHover(CPoint point)
             return;
         channels.decoderNumber = decoderNumbers[i];
         const int outputs = outputCounts[i];
+        // A longer list of the decoder rested on before must not leave its outputs to choose.
+        channels.skinItems.HideChannelItems();
         channels.skinItems.ShowChannelItems(outputs);
         CRect screen;
         item.GetWindowRect(&screen);

@@ -149,6 +149,7 @@ protected:
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
         dialog = std::make_unique<CManageDlg>();
+        dialog->programFolder = VELA_PROGRAM_DIR L"/";
         ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
         dialog->MoveWindow(0, 0, 1024, 768);
         dialog->ShowWindow(SW_SHOW);
@@ -1062,6 +1063,49 @@ TEST_F(ManageDlgSite, ClosingPanesLeavesTaskPanesAndClearsCaptionsAndMarks)
         const std::vector<COLORREF> strip = Pixels(pane, 4);
         EXPECT_EQ(std::count(strip.begin(), strip.end(), RGB(70, 200, 110)), 0) << "no mark stays";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A right-click on a playing pane opens the skinned pane menu at the cursor, titled after the
+// pane; its close item closes the pane at once and hides the menu.
+TEST_F(ManageDlgSite, RightClickOpensThePaneMenuWhoseCloseItemClosesThePane)
+{
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    const POINT at = vela::automation::Session::CentreOf(PaneWindow(0));
+    ui.RightClick(at);
+    ui.Pump();
+    CMenuDlg& menu = dialog->windowMenu;
+    ASSERT_TRUE(IsWindowVisible(menu.GetSafeHwnd()));
+    RECT rect{};
+    GetWindowRect(menu.GetSafeHwnd(), &rect);
+    EXPECT_EQ(rect.left, at.x);
+    EXPECT_EQ(rect.top, at.y);
+    EXPECT_EQ(menu.skinItems.title.Caption(), CString(L"Window:1"));
+    EXPECT_TRUE(IsWindowEnabled(menu.skinItems.snapshot.GetSafeHwnd()));
+    EXPECT_TRUE(IsWindowEnabled(menu.skinItems.close.GetSafeHwnd()));
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        ui.MoveTo(vela::automation::Session::CentreOf(menu.skinItems.tvWall.GetSafeHwnd()));
+        ui.Pump();
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/manage-pane-menu.png"));
+    }
+
+    ui.Click(menu.skinItems.close.GetSafeHwnd());
+    Run(300);
+    EXPECT_FALSE(IsWindowVisible(menu.GetSafeHwnd()));
+    EXPECT_TRUE(Idle(0));
+
+    // On the empty pane now, the video items are off.
+    ui.RightClick(at);
+    ui.Pump();
+    EXPECT_TRUE(IsWindowVisible(menu.GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowEnabled(menu.skinItems.snapshot.GetSafeHwnd()));
+    EXPECT_TRUE(IsWindowEnabled(menu.skinItems.close.GetSafeHwnd()));
 }
 
 }  // namespace
