@@ -228,6 +228,12 @@ void CMenuDlg::OnActivate(UINT state, CWnd* other, BOOL minimized)
     HideMenu();
 }
 
+void CMenuDlg::OnCancel()
+{
+    HideSubmenus();
+    HideMenu();
+}
+
 void CMenuDlg::HideMenu()
 {
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -151,6 +151,9 @@ public:
     void HideSelf();
 
 protected:
+    // Escape closes the family; Enter does nothing (the items are chosen with the mouse).
+    void OnOK() override {}
+    void OnCancel() override { HideFamily(); }
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -286,6 +289,8 @@ public:
     CMenuTvChanDlg tvChanMenu;
 
 protected:
+    void OnOK() override {}
+    void OnCancel() override;
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

@@ -472,6 +472,19 @@ TEST_F(PaneMenu, LosingActivationOutsideTheFamilyHidesTheMenu)
     ui.Pump();
     EXPECT_FALSE(Shown(menu.tvWallMenu));
     EXPECT_FALSE(Shown(menu));
+
+    // Escape closes the menu and whatever it opened.
+    Show(Playing());
+    Rest(menu.skinItems.save);
+    ASSERT_TRUE(Shown(menu.saveMenu));
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    EXPECT_FALSE(Shown(menu.saveMenu));
+    EXPECT_FALSE(Shown(menu));
+    Show(Playing());
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    EXPECT_FALSE(Shown(menu));
 }
 
 TEST_F(PaneMenu, Screenshots)

@@ -364,11 +364,12 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     const POINT paneCentre{(kPane2.left + kPane2.right) / 2, (kPane2.top + kPane2.bottom) / 2};
     ClickIn(main, paneCentre, 3);
     XTopWindow menu;
-    ASSERT_TRUE(WaitFor([&] { return AnyShownOfType("POPUP_MENU", &menu); }, 20)) << "the pane's menu";
+    ASSERT_TRUE(WaitFor([&] { return FindShown(135, 285, menu); }, 20)) << "the pane's menu" << Describe();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Picture menuPicture = drive.Grab(menu.rect);
     drive.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return !AnyShownOfType("POPUP_MENU"); }, 20)) << "the menu closed";
+    XTopWindow closed;
+    EXPECT_TRUE(WaitFor([&] { return !FindShown(135, 285, closed); }, 20)) << "the menu closed";
     EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(drive.Grab(menu.rect), menuPicture) > 0.3; }, 20))
         << "the pane under the closed menu is repainted";
 
