@@ -141,9 +141,15 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_CLOSE:
         OnCloseWindow();
         break;
+    case IDC_MENU_SNAPSHOT:
+        OnCatchPicture();
+        break;
+    case IDC_MENU_COLOR:
+        OnVideoColor();
+        break;
     default:
-        // Talk, snapshot, record, ratio, full screen, sound, colour, task, favourite, playback and
-        // map position are the pane commands' operations; they land with them.
+        // Talk, record, ratio, full screen, sound, task, favourite, playback and map position
+        // are the pane commands' operations; they land with them.
         break;
     }
 }

@@ -798,18 +798,36 @@ TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
     EXPECT_FALSE(dialog->msgBar.IsRunning()) << "nothing comes back once the flag cleared";
 }
 
-// Chooses an item of the pane menu that a right click on the pane opens.
-bool ChoosePaneMenuItem(vela::automation::Session& ui, HWND pane, const std::wstring& item)
+// Chooses an item of the pane menu that a right click on the pane opens, resting first on the
+// item that opens its submenu when it lies in one. False when the item cannot be chosen.
+bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane, UINT itemId)
 {
-    bool chosen = false;
-    const int watcher = ui.WhenWindowOpens(L"", [&](HWND popup) {
-        if (popup == ui.OpenPopupMenu())
-            chosen = ui.ChooseMenuItem(item);
-    });
     ui.RightClick(pane);
     ui.Pump();
-    ui.RemoveWatcher(watcher);
-    return chosen;
+    if (!IsWindowVisible(menu.GetSafeHwnd()))
+        return false;
+    CWnd* opener = nullptr;
+    CWnd* item = nullptr;
+    switch (itemId) {
+    case IDC_MENU_SNAPSHOT:
+        item = &menu.skinItems.snapshot;
+        break;
+    case IDC_MENU_COLOR:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.skinItems.color;
+        break;
+    default:
+        return false;
+    }
+    if (opener != nullptr) {
+        ui.MoveTo(vela::automation::Session::CentreOf(opener->GetSafeHwnd()));
+        ui.Pump();
+    }
+    if (!IsWindowVisible(item->GetSafeHwnd()) || !IsWindowEnabled(item->GetSafeHwnd()))
+        return false;
+    ui.Click(item->GetSafeHwnd());
+    ui.Pump();
+    return true;
 }
 
 TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)
@@ -872,10 +890,10 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
     ASSERT_EQ(Caption(0), L"01-Reception");
 
     ui.Click(PaneWindow(0));
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"CatchPIC"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_SNAPSHOT));
     Run(100);
     ui.Click(PaneWindow(1));
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(1), L"CatchPIC"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_SNAPSHOT));
     Run(100);
     const std::filesystem::path day = folder / "PIC" / "admin" / "20231114";
     for (const char* name : {"Head office(1)_Lobby DVR(1001)_Reception(1)_221320.bmp",
@@ -912,7 +930,7 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
     // The colour dialog is titled with the device, and the channel unless the device is a camera,
     // and shows the channel's values.
     context->corvex->SetVideoColor("1001", 1, 35, 60, 45, 70);
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"Color"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_COLOR));
     CColorDlg& colour = dialog->deviceTree->colorDlg;
     ASSERT_NE(colour.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(colour.IsWindowVisible());
@@ -924,7 +942,7 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
         EXPECT_TRUE(ui.Screenshot(nullptr, std::string(shots) + "/manage-colour-dialog.png"));
     }
     ui.Click(PaneWindow(1));
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(1), L"Color"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_COLOR));
     EXPECT_EQ(ui.Text(colour.GetSafeHwnd()), L"Gate camera");
     EXPECT_EQ(colour.channel, 0);
     colour.DestroyWindow();
