@@ -147,8 +147,12 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_COLOR:
         OnVideoColor();
         break;
+    case IDC_MENU_RECORD:
+    case IDC_MENU_RECORD_ON:
+        OnRecord();
+        break;
     default:
-        // Talk, record, ratio, full screen, sound, task, favourite, playback and map position
+        // Talk, ratio, full screen, sound, task, favourite, playback and map position
         // are the pane commands' operations; they land with them.
         break;
     }

@@ -812,6 +812,12 @@ bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane
     case IDC_MENU_SNAPSHOT:
         item = &menu.skinItems.snapshot;
         break;
+    case IDC_MENU_RECORD:
+        item = &menu.skinItems.record;
+        break;
+    case IDC_MENU_RECORD_ON:
+        item = &menu.recordOn;
+        break;
     case IDC_MENU_COLOR:
         opener = &menu.skinItems.output;
         item = &menu.outMenu.skinItems.color;
@@ -975,7 +981,7 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
         ReleaseDC(PaneWindow(0), dc);
         return found;
     };
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"Start Record"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_RECORD));
     Run(1500);
     EXPECT_TRUE(recordMarked()) << "the pane shows that its channel records";
     const std::filesystem::path file =
@@ -992,7 +998,7 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
         EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-recording-pane.png"));
     }
 
-    ASSERT_TRUE(ChoosePaneMenuItem(ui, PaneWindow(0), L"End Record"));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_RECORD_ON));
     Run(1500);
     EXPECT_FALSE(recordMarked());
     if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR"))
