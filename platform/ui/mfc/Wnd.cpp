@@ -2,12 +2,14 @@
 // command and notification routing with reflection, and the window functions.
 
 #include "mfc/Wnd.h"
+#include "mfc/Controls.h"
 #include "mfc/OleControl.h"
 
 #include "mfc/GdiObjects.h"
 #include "user/State.h"
 #include "win/Controls.h"
 
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -142,6 +144,27 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd)
     return it == Permanent().end() ? nullptr : it->second;
 }
 
+namespace {
+
+// A temporary object of the class the window is, for the windows whose class callers reach through
+// a typed pointer (a list's header, a scroll bar); a plain CWnd for the others.
+std::unique_ptr<CWnd> MakeTemporary(HWND hwnd)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(hwnd, name, 64);
+    std::unique_ptr<CWnd> window;
+    if (std::wcscmp(name, L"SysHeader32") == 0)
+        window = std::make_unique<CHeaderCtrl>();
+    else if (std::wcscmp(name, L"ScrollBar") == 0)
+        window = std::make_unique<CScrollBar>();
+    else
+        return std::make_unique<CWnd>(hwnd);
+    window->m_hWnd = hwnd;
+    return window;
+}
+
+} // namespace
+
 CWnd* CWnd::FromHandle(HWND hwnd)
 {
     if (!hwnd)
@@ -154,7 +177,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     std::lock_guard guard(mapLock);
     auto& slot = Temporary()[hwnd];
     if (!slot)
-        slot = std::make_unique<CWnd>(hwnd);
+        slot = MakeTemporary(hwnd);
     return slot.get();
 }
 

@@ -247,10 +247,12 @@ protected:                                                                      
     VELA_WM(WM_DRAWITEM, VELA_THIS->OnDrawItem(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam)))
 #define ON_WM_MEASUREITEM() \
     VELA_WM(WM_MEASUREITEM, VELA_THIS->OnMeasureItem(static_cast<int>(c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam)))
+// The sending control comes as MFC hands it on, typed as a scroll bar though it may be a track bar;
+// it is only passed along, never converted.
 #define ON_WM_HSCROLL() \
-    VELA_WM(WM_HSCROLL, VELA_THIS->OnHScroll(LOWORD(c.wParam), HIWORD(c.wParam), (CScrollBar*)(VELA_WND(c.lParam))))
+    VELA_WM(WM_HSCROLL, VELA_THIS->OnHScroll(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<CScrollBar*>(VELA_WND(c.lParam))))
 #define ON_WM_VSCROLL() \
-    VELA_WM(WM_VSCROLL, VELA_THIS->OnVScroll(LOWORD(c.wParam), HIWORD(c.wParam), (CScrollBar*)(VELA_WND(c.lParam))))
+    VELA_WM(WM_VSCROLL, VELA_THIS->OnVScroll(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<CScrollBar*>(VELA_WND(c.lParam))))
 #define ON_WM_HSCROLL_REFLECT() \
     VELA_WM(WM_REFLECT_BASE + WM_HSCROLL, VELA_THIS->HScroll(LOWORD(c.wParam), HIWORD(c.wParam)))
 #define ON_WM_VSCROLL_REFLECT() \
