@@ -42,7 +42,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull()
 volatile int zero = 0;
 volatile bool keepGoing = true;
 
-__attribute__((noinline)) int DivideBy(int divisor)
+__attribute__((noinline, no_sanitize("undefined"))) int DivideBy(int divisor)
 {
     return 100 / divisor;
 }
