@@ -244,6 +244,41 @@ void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
     }
 }
 
+int SelectionLayoutCount(int needed)
+{
+    // The keyboard's layouts: those of the split buttons but 10.
+    constexpr int kCounts[] = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36, 64, 100};
+    for (const int count : kCounts)
+        if (count >= needed)
+            return count;
+    return 100;
+}
+
+void CManageDlg::SelectWindowByNumber(int number)
+{
+    if (number <= 0)
+        return;
+    number = std::min(number, 100);
+    const int first = GetFirstVisibleWindow() + 1;
+    const int last = GetFirstVisibleWindow() + windowCount;
+    if (number >= first && number <= last) {
+        SelectWindow(number - 1);
+        return;
+    }
+    const bool before = number < first;
+    const int count = SelectionLayoutCount(before ? last - number + 1 : number - first + 1);
+    const int newFirst = before ? number : first;
+    previousCount = windowCount;
+    windowCount = count;
+    SetWindowCount(100, false);
+    SelectWindow(newFirst - 1);
+    SetWindowCount(count, true);
+    SelectWindow(number - 1);
+    singlePane = count == 1 ? 1 : 0;
+    if (!fullScreen)
+        PlaceGridNormally();
+}
+
 void CManageDlg::OnVideoColor()
 {
     if (deviceTree == nullptr)

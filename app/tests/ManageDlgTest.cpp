@@ -1089,6 +1089,38 @@ TEST_F(ManageDlgSite, ClosingPanesLeavesTaskPanesAndClearsCaptionsAndMarks)
     }
 }
 
+// The keyboard's pane number selects within the page, or widens the layout from the number on.
+TEST_F(ManageDlgSite, SelectWindowByNumberWidensTheLayoutToHoldThePane)
+{
+    EXPECT_EQ(SelectionLayoutCount(32), 36);
+    EXPECT_EQ(SelectionLayoutCount(10), 13) << "the keyboard skips the ten-pane layout";
+    EXPECT_EQ(SelectionLayoutCount(2), 4);
+
+    dialog->OnSplitScreen(4724);
+    dialog->SelectWindow(20);
+    ui.Pump();
+    ASSERT_EQ(dialog->GetFirstVisibleWindow(), 16);
+    dialog->SelectWindowByNumber(20);
+    EXPECT_EQ(dialog->selectedWindow, 19);
+    EXPECT_EQ(dialog->windowCount, 16) << "a pane on the page is only selected";
+
+    dialog->SelectWindowByNumber(1);
+    ui.Pump();
+    EXPECT_EQ(dialog->windowCount, 36);
+    EXPECT_EQ(dialog->GetFirstVisibleWindow(), 0);
+    EXPECT_EQ(dialog->selectedWindow, 0);
+    EXPECT_EQ(ShownPanes(), 36);
+
+    dialog->SelectWindowByNumber(0);
+    dialog->SelectWindowByNumber(-3);
+    EXPECT_EQ(dialog->selectedWindow, 0);
+    dialog->SelectWindowByNumber(150);
+    ui.Pump();
+    EXPECT_EQ(dialog->windowCount, 100);
+    EXPECT_EQ(dialog->selectedWindow, 99);
+    EXPECT_EQ(ShownPanes(), 100);
+}
+
 }  // namespace
 
 namespace {
