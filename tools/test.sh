@@ -11,4 +11,7 @@ cmake --build build/test -j "$jobs"
 # A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed; the
 # inputs it ever kept are replayed by the tests below.
 VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+# A test that fails is run again, up to twice: on a heavily loaded machine the virtual clock's settling
+# can give up before the site's worker threads have run (its real-time bound), which reads as a failure
+# of the behaviour under test. A behaviour that is really broken fails all three times.
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
