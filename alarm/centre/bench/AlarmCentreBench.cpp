@@ -25,7 +25,7 @@
 #include "model/OrganizationSource.h"
 #include "model/OrganizationTreeFill.h"
 #include "res/AlarmCentreResources.h"
-#include "setvane/AdminStore.h"
+#include "SiteBench.h"
 #include "win/Controls.h"
 
 namespace {
@@ -108,23 +108,8 @@ struct LargeSite {
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/Users.xml", folder / "Users.xml");
         WriteLargeSite(folder);
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n";
-        setvane::AdminStore store;
-        store.Load(folder.string());
         corvex = CreateCorvex();
-        corvex->SetAdminDataPath(folder.string().c_str());
-        std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            AdminDeviceRecord record;
-            setvane::FillDeviceRecord(*devices[i], record);
-            corvex->SetDeviceEntry(&record.login, static_cast<int>(i), static_cast<int>(devices.size()) - 1, 0, 0);
-        }
-        LogicCommand login;
-        std::memset(&login, 0, sizeof login);
-        login.code = 101;
-        std::memcpy(login.secondText, "admin\0admin", 11);
-        corvex->PostCommand(&login);
-        while (!corvex->IsReady())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        LogInAsAdministrator(corvex, folder.string());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         source = std::make_unique<CorvexOrganizationSource>(corvex);
         cache = std::make_unique<COrganizationCache>(source.get());

@@ -15,17 +15,10 @@
 
 #include "corvex/Corvex.h"
 #include "corvex/CorvexSimulator.h"
-#include "setvane/AdminStore.h"
+#include "SiteBench.h"
 #include "video/VideoSurface.h"
 
 namespace {
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 void StreamsOfAGrid(benchmark::State& state)
 {
@@ -38,24 +31,9 @@ void StreamsOfAGrid(benchmark::State& state)
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name,
                                    std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\nFrameRate=25\n";
-    setvane::AdminStore store;
-    store.Load(folder.string());
 
     ICorvex* corvex = CreateCorvex();
-    corvex->SetAdminDataPath(folder.string().c_str());
-    std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        AdminDeviceRecord record;
-        setvane::FillDeviceRecord(*devices[i], record);
-        corvex->SetDeviceEntry(&record.login, static_cast<int>(i), static_cast<int>(devices.size()) - 1, 0, 0);
-    }
-    LogicCommand login;
-    std::memset(&login, 0, sizeof login);
-    login.code = 101;
-    std::memcpy(login.secondText, "admin\0admin", 11);
-    corvex->PostCommand(&login);
-    while (!corvex->IsReady())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    LogInAsAdministrator(corvex, folder.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     // Every channel of the DVR and the NVR, round and round.
@@ -94,14 +72,7 @@ void StreamsOfAGrid(benchmark::State& state)
     }
 
     // The reference: copying the same pixels, one second of video's worth.
-    std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
-    std::vector<char> from(frameBytes, 1), to(frameBytes);
-    double copyStart = ProcessCpuSeconds();
-    for (int i = 0; i < panes * 25; ++i) {
-        std::memcpy(to.data(), from.data(), frameBytes);
-        benchmark::DoNotOptimize(to.data());
-    }
-    double copyPerVideoSecond = ProcessCpuSeconds() - copyStart;
+    double copyPerVideoSecond = MemcpySecondsPerVideoSecond(panes, width, height);
 
     state.counters["cpu_s_per_video_s"] = cpuPerVideoSecond;
     state.counters["frames_per_s"] = static_cast<double>(frames) / 2.0;

@@ -21,19 +21,12 @@
 #include "corvex/Corvex.h"
 #include "corvex/CorvexSimulator.h"
 #include "recording/RecordingFile.h"
-#include "setvane/AdminStore.h"
+#include "SiteBench.h"
 #include "velamplayer/VelaMPlayer.h"
 #include "video/VideoSurface.h"
 #include "win/Mmsystem.h"
 
 namespace {
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 std::filesystem::path Scratch()
 {
@@ -66,18 +59,6 @@ double MeasureCpu(double seconds)
     return (ProcessCpuSeconds() - cpuBefore) / wall;
 }
 
-double MemcpySeconds(int panes, int width, int height)
-{
-    std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
-    std::vector<char> from(frameBytes, 1), to(frameBytes);
-    double start = ProcessCpuSeconds();
-    for (int i = 0; i < panes * 25; ++i) {
-        std::memcpy(to.data(), from.data(), frameBytes);
-        benchmark::DoNotOptimize(to.data());
-    }
-    return ProcessCpuSeconds() - start;
-}
-
 // The simulator's live streams into the same panes, for the comparison.
 double LiveStreamsCpu(int panes, int width, int height)
 {
@@ -87,23 +68,8 @@ double LiveStreamsCpu(int panes, int width, int height)
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name,
                                    std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\nFrameRate=25\n";
-    setvane::AdminStore store;
-    store.Load(folder.string());
     ICorvex* corvex = CreateCorvex();
-    corvex->SetAdminDataPath(folder.string().c_str());
-    std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        AdminDeviceRecord record;
-        setvane::FillDeviceRecord(*devices[i], record);
-        corvex->SetDeviceEntry(&record.login, static_cast<int>(i), static_cast<int>(devices.size()) - 1, 0, 0);
-    }
-    LogicCommand login;
-    std::memset(&login, 0, sizeof login);
-    login.code = 101;
-    std::memcpy(login.secondText, "admin\0admin", 11);
-    corvex->PostCommand(&login);
-    while (!corvex->IsReady())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    LogInAsAdministrator(corvex, folder.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int i = 0; i < panes; ++i) {
         HWND window = WindowFromId(0x6000 + i);
@@ -158,7 +124,7 @@ void PlayerPanes(benchmark::State& state)
         player->DelVelaDChannel(ports[i]);
         UnregisterVideoSurface(WindowFromId(0x7000 + static_cast<int>(i)));
     }
-    double copy = MemcpySeconds(panes, width, height);
+    double copy = MemcpySecondsPerVideoSecond(panes, width, height);
     double live = LiveStreamsCpu(panes, width, height);
     state.counters["player_cpu_s_per_video_s"] = cpu;
     state.counters["live_cpu_s_per_video_s"] = live;
