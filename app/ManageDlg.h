@@ -176,6 +176,8 @@ public:
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
     void SelectWindowByNumber(int number);
+    // The five on-screen-display values of the local settings, passed on to the grids.
+    void ApplyOsdStyle(long textColor, long bandColor, long size, long position, long enabled);
     // The recording mark (kind 3 while the library records the channel) on every pane showing it.
     void UpdateRecordMarks(int channel, const char* deviceId, int value);
     // Posts 210 (start) or 703 (stop) with a new ".dat" file for the talk of a device channel.
@@ -312,6 +314,8 @@ class CFLDevice;
 class CFLChannel;
 // "<department>(<number>)_<device>(<id>)_<channel>(<number>)_<HHMMSS>.bmp", each name made safe
 // for a file name; a camera names itself "<device>(0)" in place of the channel.
+// Request 418 with the local settings' time interval and bound.
+void SendIntervalAndBound(int interval, int bound);
 // The smallest keyboard layout that holds the needed pane count.
 int SelectionLayoutCount(int needed);
 CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,

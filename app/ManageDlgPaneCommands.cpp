@@ -244,6 +244,23 @@ void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
     }
 }
 
+void CManageDlg::ApplyOsdStyle(long textColor, long bandColor, long size, long position, long enabled)
+{
+    // The map window's panes and the alarm centre's grid take the same style once they exist.
+    grid.SetOsdStyle(textColor, bandColor, size, position, enabled);
+}
+
+void SendIntervalAndBound(int interval, int bound)
+{
+    ICorvex* corvex = GetCoreContext()->corvex;
+    if (corvex == nullptr)
+        return;
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_TIME_SYNC);
+    record.value = interval;
+    record.channel = bound;
+    corvex->PostCommand(&record);
+}
+
 int SelectionLayoutCount(int needed)
 {
     // The keyboard's layouts: those of the split buttons but 10.

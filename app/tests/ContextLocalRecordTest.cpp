@@ -1,4 +1,5 @@
 #include "ContextLocalRecord.h"
+#include "ManageDlg.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "corvex/LogicCodes.h"
@@ -46,6 +47,18 @@ TEST(ContextRecordPlans, TheContextRunsTheServiceAndAsksItForAlarmRecordTimes)
     EXPECT_EQ(context->IsAlarmRecordTime("1001", 3, 0), 0) << "no alarm record plan";
     context->recordPlanEditing = true;
     EXPECT_EQ(context->IsAlarmRecordTime("1001", 3, 0), 0);
+}
+
+TEST(ManageDlgSettings, IntervalAndBoundGoOutAsOneTimeRequest)
+{
+    FakeCorvex corvex;
+    CCoreContext context{FakeCorvexLibrary::For(&corvex)};
+    SendIntervalAndBound(30, 5);
+    const std::vector<LogicCommand> sent = corvex.Posted(418);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value, 30);
+    EXPECT_EQ(sent[0].channel, 5);
+    EXPECT_EQ(sent[0].wide32, 0);
 }
 
 } // namespace

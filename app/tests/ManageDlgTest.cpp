@@ -1164,4 +1164,16 @@ TEST_F(ManageDlgSite, RightClickOpensThePaneMenuWhoseCloseItemClosesThePane)
     EXPECT_TRUE(IsWindowEnabled(menu.skinItems.close.GetSafeHwnd()));
 }
 
+TEST_F(ManageDlgSite, OsdStyleColoursThePaneCaptionBand)
+{
+    Open(dialog->grid.GetWindowHandle(0), "1001", 1);
+    Run(300);
+    RECT client;
+    GetClientRect(PaneWindow(0), &client);
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(0, 0, 128), 12, 0, 1);
+    EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(0, 0, 128));
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(128, 0, 0), 12, 0, 1);
+    EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(128, 0, 0));
+}
+
 }  // namespace

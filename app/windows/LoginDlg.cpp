@@ -1,4 +1,5 @@
 #include "LoginDlg.h"
+#include "ManageDlg.h"
 
 #include "CoreContext.h"
 #include "EventDispatch.h"
@@ -477,9 +478,13 @@ void CLoginDlg::ApplyUserSettings()
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr)
         return;
-    LoadUserRights(GetModulePathInfo().folder, serverAddress, userName, app->settings);
     CCoreContext* context = GetCoreContext();
     const LocalSettings& s = app->settings;
+    if (context->manageDlg != nullptr)
+        context->manageDlg->ApplyOsdStyle(static_cast<long>(s.osdTextColor), static_cast<long>(s.osdBkColor),
+                                          s.osdTextSize, s.osdPosition, s.osdDisabled);
+    SendIntervalAndBound(s.timeInterval, s.timeBound);
+    LoadUserRights(GetModulePathInfo().folder, serverAddress, userName, app->settings);
     if (context->corvex != nullptr)
         context->corvex->SetFaceDatabase(s.faceAddress.GetString(), s.facePort, s.faceName.GetString(),
                                          s.faceUser.GetString(), s.facePassword.GetString(), s.facePath.GetString(),
