@@ -161,6 +161,14 @@ protected:
             texts.push_back(box.text);
         return texts;
     }
+    // The last login command; the login's settings post their own requests after it.
+    LogicCommand LastLogin() const
+    {
+        for (auto it = corvex.posted.rbegin(); it != corvex.posted.rend(); ++it)
+            if (it->code == LOGIC_CMD_LOGIN)
+                return *it;
+        return LogicCommand{};
+    }
     int LoginsPosted() const
     {
         int count = 0;
@@ -256,7 +264,11 @@ TEST_F(LoginDlgTest, GoodLoginPostsTheCommandEndsWithOkAndTheDeviceListArrivesTh
     EXPECT_EQ(app.loginPassword, CString(L"admin"));
 
     ASSERT_EQ(LoginsPosted(), 1);
-    const LogicCommand& command = corvex.posted.back();
+    const LogicCommand command = LastLogin();
+    const std::vector<LogicCommand> timeSync = corvex.Posted(LOGIC_CMD_TIME_SYNC);
+    ASSERT_EQ(timeSync.size(), 1u) << "the login sends the time interval and bound";
+    EXPECT_EQ(timeSync[0].value, app.settings.timeInterval);
+    EXPECT_EQ(timeSync[0].channel, app.settings.timeBound);
     EXPECT_EQ(command.value, 9000);
     EXPECT_EQ(command.channel, 0);
     EXPECT_EQ(command.wide32, 1);
@@ -365,7 +377,7 @@ TEST_F(LoginDlgTest, RememberedUserWithAChinesePasswordLogsInByItself)
     EXPECT_EQ(dialog.rememberPassword, 1);
     EXPECT_EQ(dialog.autoLogin, 1);
     ASSERT_EQ(LoginsPosted(), 1) << "the login started without a click";
-    const LogicCommand& command = corvex.posted.back();
+    const LogicCommand command = LastLogin();
     EXPECT_EQ(Field(command.secondText, 767), "operator");
     EXPECT_EQ(Field(command.secondText + 9, 767 - 9), WideToUtf8(chinese.GetString()));
 
