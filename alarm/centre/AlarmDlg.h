@@ -261,6 +261,9 @@ private:
     void ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind);
     void SetCellImage(int row, int column, int image);
     void SetOnlineMark(tagDeviceInfoList& entry, int state, bool hostOnly);
+    void SetOnlineMarks(const char* id, int state, bool hostOnly);
+    void ShowZoneArmCell(tagDeviceInfoList& entry);
+    void ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
     CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);

@@ -31,16 +31,7 @@ void CAlarmDlg::OnDeviceStateChanged(const char* deviceId)
     const int state = cache->GetDeviceState(deviceId);
     if (state != 0 && state != 1)
         return;
-    bool matched = false;
-    for (tagDeviceInfoList& entry : entries) {
-        if (std::strncmp(entry.id, deviceId, sizeof entry.id) != 0) {
-            if (matched)
-                break;
-            continue;
-        }
-        matched = true;
-        SetOnlineMark(entry, state, false);
-    }
+    SetOnlineMarks(deviceId, state, false);
 }
 
 void CAlarmDlg::RefreshAllDeviceStates()
@@ -67,15 +58,21 @@ void CAlarmDlg::OnAlarmHostStateChanged(const char* hostId)
     const int state = cache->GetAlarmHostState(hostId);
     if (state != 0 && state != 1)
         return;
+    SetOnlineMarks(hostId, state, true);
+}
+
+// The rows of one source follow each other, so the walk ends at the first row past them.
+void CAlarmDlg::SetOnlineMarks(const char* id, int state, bool hostOnly)
+{
     bool matched = false;
     for (tagDeviceInfoList& entry : entries) {
-        if (std::strncmp(entry.id, hostId, sizeof entry.id) != 0) {
+        if (std::strncmp(entry.id, id, sizeof entry.id) != 0) {
             if (matched)
                 break;
             continue;
         }
         matched = true;
-        SetOnlineMark(entry, state, true);
+        SetOnlineMark(entry, state, hostOnly);
     }
 }
 
@@ -110,26 +107,12 @@ void CAlarmDlg::OnAlarmHostAlarm(const char* hostId, int zone, int bypass)
     for (tagDeviceInfoList& entry : entries) {
         if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, hostId, sizeof entry.id) != 0)
             continue;
-        const int z = entry.channel;
-        const int column = z % 32 + 2;
-        const int armRow = entry.row + 2 * (z / 32);
         if (zone == -1) {
-            tagSourceCell& cell = entry.cells[kCellKeyZone];
-            if (Active(entry.id, z, 2, 2)) {
-                SetCellImage(armRow, column, 4);
-                cell.alarmState = 1;
-            } else {
-                const bool armed = Armed(entry.id, -1, 2, 2) != 0;
-                SetCellImage(armRow, column, armed ? 11 : 5);
-                cell.armState = armed ? 1 : 0;
-            }
+            ShowZoneArmCell(entry);
             if (bypass != 1)
                 continue;
         }
-        BYTE bypassed = 0;
-        if (corvex != nullptr)
-            corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
-        SetCellImage(armRow + 1, column, bypassed ? 20 : 21);
+        ShowZoneBypassCell(entry, corvex);
     }
     ArmedOnlyTail(true);
 }
@@ -140,24 +123,36 @@ void CAlarmDlg::RefreshAlarmHostZones()
     for (tagDeviceInfoList& entry : entries) {
         if (entry.kind != DEVINFO_ZONE)
             continue;
-        const int z = entry.channel;
-        const int column = z % 32 + 2;
-        const int armRow = entry.row + 2 * (z / 32);
-        tagSourceCell& cell = entry.cells[kCellKeyZone];
-        if (Active(entry.id, z, 2, 2)) {
-            SetCellImage(armRow, column, 4);
-            cell.alarmState = 1;
-        } else {
-            const bool armed = Armed(entry.id, -1, 2, 2) != 0;
-            SetCellImage(armRow, column, armed ? 11 : 5);
-            cell.armState = armed ? 1 : 0;
-        }
-        BYTE bypassed = 0;
-        if (corvex != nullptr)
-            corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
-        SetCellImage(armRow + 1, column, bypassed ? 20 : 21);
+        ShowZoneArmCell(entry);
+        ShowZoneBypassCell(entry, corvex);
     }
     ArmedOnlyTail(true);
+}
+
+// A zone's cells: 32 zones a row pair, the arm row over the bypass row.
+void CAlarmDlg::ShowZoneArmCell(tagDeviceInfoList& entry)
+{
+    const int z = entry.channel;
+    const int column = z % 32 + 2;
+    const int armRow = entry.row + 2 * (z / 32);
+    tagSourceCell& cell = entry.cells[kCellKeyZone];
+    if (Active(entry.id, z, 2, 2)) {
+        SetCellImage(armRow, column, 4);
+        cell.alarmState = 1;
+    } else {
+        const bool armed = Armed(entry.id, -1, 2, 2) != 0;
+        SetCellImage(armRow, column, armed ? 11 : 5);
+        cell.armState = armed ? 1 : 0;
+    }
+}
+
+void CAlarmDlg::ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex)
+{
+    const int z = entry.channel;
+    BYTE bypassed = 0;
+    if (corvex != nullptr)
+        corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
+    SetCellImage(entry.row + 2 * (z / 32) + 1, z % 32 + 2, bypassed ? 20 : 21);
 }
 
 void CAlarmDlg::ArmedOnlyTail(bool hosts)
