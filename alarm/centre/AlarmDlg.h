@@ -264,6 +264,7 @@ private:
     void SetOnlineMarks(const char* id, int state, bool hostOnly);
     void ShowZoneArmCell(tagDeviceInfoList& entry);
     void ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex);
+    void ApplyAlarmCellRules(tagDeviceInfoList& entry);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
     CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);

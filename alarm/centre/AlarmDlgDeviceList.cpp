@@ -566,6 +566,30 @@ void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int
         cell->armState = armed ? 1 : 0;
 }
 
+// The alarm cells of a device source's row: a camera's own column, or its channel's or input's.
+void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
+{
+    switch (entry.kind) {
+    case DEVINFO_IPC:
+        ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
+        ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
+        ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
+        if (entry.channel == 1)
+            ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
+        break;
+    case DEVINFO_CHANNEL:
+        ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
+        ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
+        ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
+        break;
+    case DEVINFO_INPUT:
+        ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+        break;
+    default:
+        break;
+    }
+}
+
 void CAlarmDlg::FillDeviceInfoList()
 {
     COrganizationCache* cache = host.OrganizationCache();
@@ -604,22 +628,13 @@ void CAlarmDlg::FillDeviceInfoList()
                 const wchar_t* label = camera && i == 2 ? L"VideoCover" : labels[i];
                 deviceInfoList.SetItemText(entry.row + i, 1, host.Translate(label));
             }
-            if (camera) {
-                ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
-                ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
-                ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
-                if (entry.channel == 1)
-                    ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
-            }
+            if (camera)
+                ApplyAlarmCellRules(entry);
             break;
         }
         case DEVINFO_CHANNEL:
-            ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
-            ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
-            ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
-            break;
         case DEVINFO_INPUT:
-            ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+            ApplyAlarmCellRules(entry);
             break;
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;

@@ -173,19 +173,9 @@ void CAlarmDlg::RefreshAllAlarmStates()
     for (tagDeviceInfoList& entry : entries) {
         switch (entry.kind) {
         case DEVINFO_IPC:
-            ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
-            ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
-            ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
-            if (entry.channel == 1)
-                ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
-            break;
         case DEVINFO_CHANNEL:
-            ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
-            ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
-            ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
-            break;
         case DEVINFO_INPUT:
-            ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+            ApplyAlarmCellRules(entry);
             break;
         case DEVINFO_IDMS_CHANNEL:
             for (int code : kIDmsAlarmCodes)
