@@ -284,7 +284,7 @@ void CManageDlg::CloseWindowStreams(int windowId)
 void CManageDlg::OnCloseWindow()
 {
     const int windowId = grid.GetWindowHandle(selectedWindow);
-    if (windowId == 0 || grid.GetWindowState(windowId) == 2)
+    if (windowId == 0 || grid.GetWindowState(windowId) == PANE_STATE_TASK)
         return;
     CloseWindowStreams(windowId);
     grid.SetWindowCaption(windowId, L"", FALSE);

@@ -79,14 +79,14 @@ void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
     PaneChoice pane = ChoosePane();
     int offset = 0;
     int w = pane.windowHandle;
-    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == 2) {
+    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == PANE_STATE_TASK) {
         do {
             if (++offset >= panesLeft)
                 return;
             w = host.GetWindowHandle(pane.start + offset);
             if (w == 0)
                 return;
-        } while (host.GetWindowState(w) == 2);
+        } while (host.GetWindowState(w) == PANE_STATE_TASK);
     }
     std::string playingId;
     int playingChannel = -1;
@@ -143,14 +143,14 @@ void CLiveVideoOpener::OpenChannelSubStream(HTREEITEM item)
     PaneChoice pane = ChoosePane();
     int offset = 0;
     int w = pane.windowHandle;
-    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == 2) {
+    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == PANE_STATE_TASK) {
         do {
             if (++offset >= panesLeft)
                 return;
             w = host.GetWindowHandle(pane.start + offset);
             if (w == 0)
                 return;
-        } while (host.GetWindowState(w) == 2);
+        } while (host.GetWindowState(w) == PANE_STATE_TASK);
     }
     if (w == 0) {
         host.ShowMessageByIndex(MSG_SELECT_WINDOW);
@@ -211,7 +211,7 @@ void CLiveVideoOpener::OpenItemInPanes(HTREEITEM item, int stream)
         int w = host.GetWindowHandle(pane.start + offset);
         if (w == 0)
             continue;
-        while (host.GetWindowState(w) == 2) {
+        while (host.GetWindowState(w) == PANE_STATE_TASK) {
             if (++offset >= panesLeft)
                 return;
             w = host.GetWindowHandle(pane.start + offset);

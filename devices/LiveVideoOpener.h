@@ -12,11 +12,14 @@
 
 class CFLXmlNode;
 
+// The state of a grid pane that a running task or plan drives.
+constexpr int PANE_STATE_TASK = 2;
+
 class ILiveViewHost {
 public:
     // The main view's grid: the first pane of the shown page (-1 none), the selected pane (-1
-    // none), the panes of the layout, a pane's window id (0: no such pane) and its state (2: a
-    // running task or plan drives it).
+    // none), the panes of the layout, a pane's window id (0: no such pane) and its state
+    // (PANE_STATE_TASK when a running task or plan drives it).
     virtual int GetFirstVisibleWindow() = 0;
     virtual int GetSelectedWindow() = 0;
     virtual int GetWindowCount() = 0;
