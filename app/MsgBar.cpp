@@ -71,7 +71,10 @@ void CMsgBarRichEditCtrl::OnLButtonDown(UINT flags, CPoint point)
         CString text;
         GetWindowText(text);
         const std::wstring folder = bar->pictureFolder.GetString();
-        if (!folder.empty() && SetCurrentDirectoryW(folder.c_str())) {
+        // The folder must exist; it is not made the current directory, which the storage watch
+        // reads its settings from.
+        const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             const std::wstring path = FindPicturePath(text.GetString(), folder);
             if (!path.empty()) {
                 const std::wstring command = L"explorer /n,/select, " + path;

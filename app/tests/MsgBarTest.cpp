@@ -152,6 +152,7 @@ TEST_F(MsgBarTest, AClickOpensTheLaterPictureOrOnlyClosesTheBar)
     std::filesystem::create_directories(pictures);
     const std::wstring folder = pictures.wstring();
     PlatformRecordExplorerRequests(true);
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
 
     const struct {
         const wchar_t* readOnly;
@@ -189,6 +190,7 @@ TEST_F(MsgBarTest, AClickOpensTheLaterPictureOrOnlyClosesTheBar)
         }
     }
     PlatformRecordExplorerRequests(false);
+    EXPECT_EQ(std::filesystem::current_path(), workingFolder) << "the storage watch reads the working folder";
     std::filesystem::remove_all(pictures.parent_path());
 }
 
