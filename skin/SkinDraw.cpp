@@ -88,12 +88,12 @@ BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, in
     return TRUE;
 }
 
-BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)
+bool SkinBitmapPixels::Read(HBITMAP bitmap)
 {
-    const SIZE size = GetSkinBitmapSize(bitmap);
-    if (!region || size.cx <= 0 || size.cy <= 0)
-        return FALSE;
-    // One read of every pixel, top-down 32-bit, instead of a GetPixel per pixel.
+    size = GetSkinBitmapSize(bitmap);
+    pixels.clear();
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = size.cx;
@@ -101,18 +101,20 @@ BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+    pixels.resize(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
     HDC screen = ::CreateCompatibleDC(nullptr);
     const int lines = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(screen);
-    if (lines != size.cy)
-        return FALSE;
+    return lines == size.cy;
+}
 
-    auto isKey = [&](int x, int y) {
-        const RGBQUAD& p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) +
-                                  static_cast<std::size_t>(x)];
-        return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == key;
-    };
+BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)
+{
+    SkinBitmapPixels bits;
+    if (!region || !bits.Read(bitmap))
+        return FALSE;
+    const SIZE size = bits.size;
+    auto isKey = [&](int x, int y) { return bits.Is(x, y, key); };
     HRGN run = ::CreateRectRgn(0, 0, 0, 0);
     for (int x = 0; x < size.cx; ++x) {
         int y = 0;

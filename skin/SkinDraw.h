@@ -5,6 +5,8 @@
 
 #include "mfc/GdiObjects.h"
 
+#include <vector>
+
 // The key colour that marks the pixels cut away from window regions and slider thumbs.
 constexpr COLORREF kSkinMaskColor = RGB(255, 0, 255);
 
@@ -47,3 +49,18 @@ BOOL DeleteGdiObjectAndClear(Handle& handle)
 
 // Width and height of a bitmap; (0,0) for none.
 SIZE GetSkinBitmapSize(HBITMAP bitmap);
+
+// Every pixel of a bitmap read once, top-down and 32-bit, for the walks that look for the key
+// colour: a GetPixel per pixel would be far slower.
+struct SkinBitmapPixels {
+    SIZE size{0, 0};
+    std::vector<RGBQUAD> pixels;
+    // False for no bitmap, an empty one or one that cannot be read.
+    bool Read(HBITMAP bitmap);
+    bool Is(int x, int y, COLORREF colour) const
+    {
+        const RGBQUAD& p =
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) + static_cast<std::size_t>(x)];
+        return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == colour;
+    }
+};
