@@ -148,7 +148,9 @@ protected:
     {
         auto bytes = Property(window, name);
         std::vector<long> out(bytes.size() / sizeof(long));
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(long));
+        // An absent property has no bytes, and memcpy may not be given a null pointer even for none.
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(long));
         return out;
     }
 
