@@ -71,15 +71,12 @@ void CFolderComboBox::OnDestroy()
 
 void CFolderComboBox::FreeRecords()
 {
-    if (!m_hWnd)
-        return;
-    const int count = GetCount();
-    for (int i = 0; i < count; ++i) {
-        void* data = GetItemDataPtr(i);
-        if (data && data != reinterpret_cast<void*>(static_cast<INT_PTR>(CB_ERR)))
-            delete static_cast<tagFolderItem*>(data);
-        SetItemDataPtr(i, nullptr);
+    if (m_hWnd) {
+        const int count = GetCount();
+        for (int i = 0; i < count; ++i)
+            SetItemDataPtr(i, nullptr);
     }
+    records.clear();
     rootItem = nullptr;
 }
 
@@ -89,13 +86,12 @@ void CFolderComboBox::AddEntry(int kind, int depth, const CString& name, XMLDire
     // A list that is out of room, or not made yet, keeps no record.
     if (index < 0)
         return;
-    auto* record = new tagFolderItem{kind, depth, name, node};
-    if (SetItemDataPtr(index, record) == CB_ERR) {
-        delete record;
+    auto record = std::make_unique<tagFolderItem>(tagFolderItem{kind, depth, name, node});
+    if (SetItemDataPtr(index, record.get()) == CB_ERR)
         return;
-    }
     if (kind == 0)
-        rootItem = record;
+        rootItem = record.get();
+    records.push_back(std::move(record));
 }
 
 void CFolderComboBox::AddSubFolders(XMLDirectory* folder, int depth)

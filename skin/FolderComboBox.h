@@ -7,6 +7,9 @@
 
 #include "mfc/AfxWin.h"
 
+#include <memory>
+#include <vector>
+
 class XMLDirectory;
 
 // The record of each folder entry, its item data; owned by the combo.
@@ -40,6 +43,10 @@ private:
     void FreeRecords();
     void AddEntry(int kind, int depth, const CString& name, XMLDirectory* node);
     void AddSubFolders(XMLDirectory* folder, int depth);
+
+    // The combo keeps its records itself: a fill made before the combo box's window is fully
+    // made never reaches the list's item data, so the list cannot be trusted to hold them all.
+    std::vector<std::unique_ptr<tagFolderItem>> records;
 };
 
 class CAutoSelectCmb : public CComboBox {

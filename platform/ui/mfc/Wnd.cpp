@@ -116,8 +116,14 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
-    if (!wnd)
+    if (!wnd) {
+        // The object went first, while an ancestor's destruction was taking this window: the
+        // window keeps its class's behaviour, whose last messages free what the class holds.
+        const auto classProc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        if (classProc && classProc != &AfxWndProc)
+            return ::CallWindowProcW(classProc, hwnd, message, wParam, lParam);
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     return AfxCallWndProc(wnd, hwnd, message, wParam, lParam);
 }
 
