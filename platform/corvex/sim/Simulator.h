@@ -39,6 +39,9 @@ inline std::string Text(const char* text, std::size_t limit = 256)
 constexpr int kResultParamError = static_cast<int>(0x81000004u);
 constexpr int kResultConnectError = static_cast<int>(0x81000005u);
 constexpr int kResultDisconnected = static_cast<int>(0x8100000Eu);
+constexpr int kResultNoSuchDevice = static_cast<int>(0x81000007u);
+constexpr int kResultRepeated = static_cast<int>(0x81000011u);
+constexpr int kResultInvalidOperation = static_cast<int>(0x81000016u);
 constexpr int kResultNoRight = static_cast<int>(0x8100000Bu);
 constexpr int kResultFileError = static_cast<int>(0x81000012u);
 constexpr int kResultUserNotFound = 423;
@@ -241,6 +244,9 @@ private:
     int CopyStreamsLocked(const std::function<bool(const SimStream&)>& match, LogicStreamInfo** list, int* count);
     int TargetOfLocked(const std::string& id);
     bool ChannelExistsLocked(const std::string& deviceId, int channel) const;
+    // What a plan or local recording of a channel into the file may not start for; 0 when it may.
+    int RecordStartRefusalLocked(const std::string& deviceId, int channel, const std::string& file,
+                                 bool alreadyRecording);
     bool HostHasZoneLocked(const std::string& hostId, int zone) const;
     bool IdmsHasChannelLocked(const std::string& idmsId, int channel) const;
     bool HostArmedLocked(const std::string& hostId, int zone) const;

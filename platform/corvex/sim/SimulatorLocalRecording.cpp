@@ -13,9 +13,6 @@
 namespace corvex {
 namespace {
 
-constexpr int kResultNoSuchDevice = static_cast<int>(0x81000007u);
-constexpr int kResultRepeated = static_cast<int>(0x81000011u);
-constexpr int kResultInvalidOperation = static_cast<int>(0x81000016u);
 constexpr std::size_t kBlockBytes = 4096;
 // The path of 206 and 207 runs from 304 over the record's two text fields.
 constexpr std::size_t kPathOffset = 304;
@@ -86,19 +83,13 @@ void CorvexSimulator::HandleStartLocalRecord(const LogicCommand& record)
     int result = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const SiteObject* device = FindObjectLocked("Device", deviceId);
-        if (device == nullptr)
-            result = kResultNoSuchDevice;
-        else if (!ChannelExistsLocked(deviceId, channel) || file.empty())
-            result = kResultParamError;
-        else if (!device->Online())
-            result = kResultDisconnected;
-        else if (localRecordings.count({deviceId, channel}) != 0)
-            result = kResultRepeated;
-        else if (auto recording = LocalRecording::Start(file, deviceId + "/" + std::to_string(channel)))
-            localRecordings[{deviceId, channel}] = std::move(recording);
-        else
-            result = kResultFileError;
+        result = RecordStartRefusalLocked(deviceId, channel, file, localRecordings.count({deviceId, channel}) != 0);
+        if (result == 0) {
+            if (auto recording = LocalRecording::Start(file, deviceId + "/" + std::to_string(channel)))
+                localRecordings[{deviceId, channel}] = std::move(recording);
+            else
+                result = kResultFileError;
+        }
     }
     Deliver({LocalAnswer(LOGIC_CMD_START_LOCAL_RECORD, result, deviceId, channel, file)}, {});
 }

@@ -7,10 +7,6 @@
 namespace corvex {
 namespace {
 
-constexpr int kResultNoSuchDevice = static_cast<int>(0x81000007u);
-constexpr int kResultRepeated = static_cast<int>(0x81000011u);
-constexpr int kResultInvalidOperation = static_cast<int>(0x81000016u);
-
 std::int64_t NowSeconds()
 {
     return PlatformClock::NowUnixMs() / 1000;
@@ -38,16 +34,8 @@ void CorvexSimulator::HandleStartRecord(const LogicCommand& record)
     int result = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const SiteObject* device = FindObjectLocked("Device", deviceId);
-        if (device == nullptr)
-            result = kResultNoSuchDevice;
-        else if (!ChannelExistsLocked(deviceId, channel) || file.empty())
-            result = kResultParamError;
-        else if (!device->Online())
-            result = kResultDisconnected;
-        else if (recordings.count({deviceId, channel}) != 0)
-            result = kResultRepeated;
-        else
+        result = RecordStartRefusalLocked(deviceId, channel, file, recordings.count({deviceId, channel}) != 0);
+        if (result == 0)
             recordings[{deviceId, channel}] =
                 ChannelRecording{record.channel, static_cast<int>(record.wide40), NowSeconds(), file, 0};
     }
@@ -73,6 +61,21 @@ void CorvexSimulator::HandleStopRecord(const LogicCommand& record)
         }
     }
     Deliver({RecordAnswer(LOGIC_CMD_STOP_PLAN_RECORD, result, deviceId, channel, file)}, {});
+}
+
+int CorvexSimulator::RecordStartRefusalLocked(const std::string& deviceId, int channel, const std::string& file,
+                                              bool alreadyRecording)
+{
+    const SiteObject* device = FindObjectLocked("Device", deviceId);
+    if (device == nullptr)
+        return kResultNoSuchDevice;
+    if (!ChannelExistsLocked(deviceId, channel) || file.empty())
+        return kResultParamError;
+    if (!device->Online())
+        return kResultDisconnected;
+    if (alreadyRecording)
+        return kResultRepeated;
+    return 0;
 }
 
 int CorvexSimulator::GetRecordState(const char* deviceId, int channel, int)
