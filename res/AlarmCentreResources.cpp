@@ -1,5 +1,7 @@
 #include "AlarmCentreResources.h"
 
+#include "IconFiles.h"
+
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
@@ -102,14 +104,9 @@ void RegisterMenus()
 
 void RegisterAlarmCentreResources(std::wstring programFolder)
 {
-    if (programFolder.empty()) {
-        wchar_t module[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, module, MAX_PATH);
-        programFolder = module;
-        programFolder.erase(programFolder.find_last_of(L"/\\") + 1);
-    }
-    for (UINT id : kIconIds)
-        RegisterImageResource(RT_ICON, id, programFolder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    if (programFolder.empty())
+        programFolder = ProgramFolderOfModule();
+    RegisterIconFiles(programFolder, kIconIds);
     RegisterTemplate();
     RegisterMenus();
 }

@@ -1,5 +1,7 @@
 #include "SkinControlResources.h"
 
+#include "IconFiles.h"
+
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned kIconIds[] = {208, 209, 220, 224};
+constexpr UINT kIconIds[] = {208, 209, 220, 224};
 
 DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
                         DWORD style)
@@ -66,11 +68,6 @@ void RegisterColorDialog()
 void RegisterSkinControlResources()
 {
     // The icon files lie in the program folder, wherever the program was started from.
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring folder = module;
-    folder.erase(folder.find_last_of(L"/\\") + 1);
-    for (const unsigned id : kIconIds)
-        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    RegisterIconFiles(ProgramFolderOfModule(), kIconIds);
     RegisterColorDialog();
 }

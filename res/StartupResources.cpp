@@ -1,6 +1,7 @@
 #include "StartupResources.h"
 
 #include "AlarmCentreResources.h"
+#include "IconFiles.h"
 #include "MsgBarResources.h"
 
 #include "win/Controls.h"
@@ -80,12 +81,8 @@ void RegisterDialogs()
 void RegisterStartupResources()
 {
     // The icon files lie in the program folder, wherever the program was started from.
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring folder = module;
-    folder.erase(folder.find_last_of(L"/\\") + 1);
-    for (UINT id : kIconIds)
-        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    const std::wstring folder = ProgramFolderOfModule();
+    RegisterIconFiles(folder, kIconIds);
     RegisterDialogs();
     RegisterAlarmCentreResources(folder);
     RegisterMsgBarResources();
