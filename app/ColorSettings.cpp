@@ -1,16 +1,48 @@
 #include "ColorSettings.h"
 
+#include "DisplayFileLog.h"
 #include "ModulePath.h"
 #include "Paneluxctrl1.h"
 
 #include "skin/ProcessListCtrl.h"
 #include "skin/StaticEx.h"
 #include "win/Controls.h"
+#include "win/Files.h"
 #include "win/Profile.h"
+
+#include <cwctype>
+#include <string_view>
 
 namespace {
 
 constexpr DWORD kValueLength = 512;
+
+// One to three decimal fields of 0..255 separated by commas, as the colour file is written; the
+// reader takes anything, but what it has to guess at is worth a line in the log.
+bool IsRgbText(std::wstring_view text)
+{
+    int fields = 0;
+    while (true) {
+        while (!text.empty() && std::iswspace(text.front()))
+            text.remove_prefix(1);
+        int value = 0;
+        int digits = 0;
+        while (!text.empty() && text.front() >= L'0' && text.front() <= L'9' && digits < 4) {
+            value = value * 10 + (text.front() - L'0');
+            ++digits;
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && std::iswspace(text.front()))
+            text.remove_prefix(1);
+        if (digits == 0 || value > 255 || ++fields > 3)
+            return false;
+        if (text.empty())
+            return true;
+        if (text.front() != L',')
+            return false;
+        text.remove_prefix(1);
+    }
+}
 
 COLORREF ReadColor(const wchar_t* section, const wchar_t* key, RgbColor& color)
 {
@@ -41,7 +73,12 @@ CString ColorFilePath()
 void ReadRgbFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color)
 {
     wchar_t value[kValueLength] = {};
-    GetPrivateProfileStringW(section, key, kDefaultRgbText, value, kValueLength, ColorFilePath().GetString());
+    const CString path = ColorFilePath();
+    GetPrivateProfileStringW(section, key, kDefaultRgbText, value, kValueLength, path.GetString());
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        LogUnreadableDisplayFile(path);
+    else if (!IsRgbText(value))
+        LogUnparsableDisplayKey(path, CString(section) + L"\\" + key);
     ParseRgbText(color, value);
 }
 

@@ -3,6 +3,7 @@
 #include "ColorSettings.h"
 #include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
+#include "DisplayFileLog.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "ModulePath.h"
@@ -354,6 +355,10 @@ void CCoreContext::LoadHostTypeIcons(const CString& folder, const CString& typeL
         HICON icon = static_cast<HICON>(
             LoadImageW(nullptr, file.GetString(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
         const bool loaded = icon != nullptr;
+        // A type without an icon file takes the default by design; one whose file is there but
+        // cannot be read is damage.
+        if (!loaded && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES)
+            LogUnreadableDisplayFile(file);
         if (!loaded)
             icon = LoadIconW(GetModuleHandleForResources(), MAKEINTRESOURCEW(kDefaultHostIconId));
         const bool added = index < deviceTreeIcons.GetImageCount() ? deviceTreeIcons.Replace(index, icon) >= 0

@@ -1,5 +1,6 @@
 #include "InitLanguage.h"
 
+#include "DisplayFileLog.h"
 #include "win/Files.h"
 #include "win/Profile.h"
 #include "win/Text.h"
@@ -105,6 +106,8 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
         return CString();
     CString file;
     file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
+    if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
+        LogUnreadableDisplayFile(file);
     CString value = ReadProfile(L"String", key, file, 600);
     if (value.IsEmpty())
         return CString(key);

@@ -1,6 +1,7 @@
 #include "SkinBitmaps.h"
 
 #include "BitmapPackFile.h"
+#include "DisplayFileLog.h"
 #include "cximage/ximage.h"
 
 #include "win/Files.h"
@@ -86,8 +87,10 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
 bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
 {
     CBitmapPackFile pack;
-    if (!pack.Open(packPath, TRUE))
+    if (!pack.Open(packPath, TRUE)) {
+        LogUnreadableDisplayFile(packPath);
         return false;
+    }
     int nameLength = 0;
     int dataLength = 0;
     const char* name = nullptr;
@@ -96,6 +99,9 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
         CxImage image(data, static_cast<DWORD>(dataLength), CXIMAGE_FORMAT_BMP);
         HBITMAP bitmap = image.MakeBitmap(nullptr);
         const std::wstring wide = Utf8ToWide(name);
+        // An empty entry stands for a file that could not be packed; it has no name to tell.
+        if (bitmap == nullptr && !wide.empty())
+            LogUnparsableDisplayKey(packPath, CString(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size())));
         const CString key(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size()));
         HBITMAP& slot = store.bitmaps[key];
         // A name met again replaces its bitmap; the earlier one would otherwise leak.
@@ -103,6 +109,8 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
             DeleteObject(slot);
         slot = bitmap;
     }
+    if (!pack.AtEnd())
+        LogUnreadableDisplayFile(packPath);
     return true;
 }
 

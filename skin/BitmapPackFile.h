@@ -21,6 +21,8 @@ public:
     // end and at a damaged entry (a length that is negative or runs past the end, or a name
     // without its terminating NUL).
     BOOL ReadNextEntry(int& nameLength, int& dataLength, const char*& name, const BYTE*& data);
+    // After ReadNextEntry gave FALSE: TRUE when every entry was read, FALSE at a damaged one.
+    BOOL AtEnd() const { return view != nullptr && position == size; }
 
     // Appends an entry to a pack open for writing. A null name or data writes an empty part. On a
     // write failure the file position goes back to the entry's start and FALSE is returned.
