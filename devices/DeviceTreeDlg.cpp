@@ -100,6 +100,8 @@ BOOL CDeviceTreeDlg::Create(CWnd* parent)
 void CDeviceTreeDlg::SetLiveViewHost(ILiveViewHost* host)
 {
     liveView = host;
+    favoritePage.SetLiveViewHost(host);
+    historyPage.SetLiveViewHost(host);
 }
 
 void CDeviceTreeDlg::DoDataExchange(CDataExchange* dx)
@@ -124,6 +126,9 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     if (CImageList* icons = DeviceTreeImageList())
         tree.SetImageList(icons, TVSIL_NORMAL);
     searchDialog.Create(this);
+    favoritePage.Create(this);
+    historyPage.Create(this);
+    favoritePage.SetHistoryPage(&historyPage);
     COLORREF colour = 0;
     if (ReadDeviceTreeColour(L"DeviceTreeCtrlBK", colour))
         tree.SetBkColor(colour);
@@ -168,6 +173,10 @@ void CDeviceTreeDlg::ShowTabPage(int page)
     tree.ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
     buttons[kSearchButton].ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
     searchBox.ShowWindow(page == 0 ? SW_SHOW : SW_HIDE);
+    if (favoritePage.GetSafeHwnd() != nullptr)
+        favoritePage.ShowWindow(page == 1 ? SW_SHOW : SW_HIDE);
+    if (historyPage.GetSafeHwnd() != nullptr)
+        historyPage.ShowWindow(page == 2 ? SW_SHOW : SW_HIDE);
     for (int shown = 0; shown < 3; ++shown) {
         titles[static_cast<std::size_t>(shown)].ShowWindow(shown == page ? SW_SHOW : SW_HIDE);
         for (int layout = 0; layout < 2; ++layout) {
@@ -212,6 +221,11 @@ void CDeviceTreeDlg::ResizePanel(int h)
     CRect box = layout.searchBox;
     box.bottom += 50;
     searchBox.MoveWindow(&box);
+    for (CDialog* page : {static_cast<CDialog*>(&favoritePage), static_cast<CDialog*>(&historyPage)})
+        if (page->GetSafeHwnd() != nullptr)
+            page->MoveWindow(&layout.pages);
+    favoritePage.ArrangeControls(h, floating ? TRUE : FALSE);
+    historyPage.ArrangeControls(h, floating ? TRUE : FALSE);
     ShowTabPage(currentPage);
     Invalidate();
 }

@@ -10,6 +10,8 @@
 #include "devices/LiveVideoOpener.h"
 #include "devices/MyTreeCtrl.h"
 #include "devices/SearchDlg.h"
+#include "devices/UserFavoriteDlg.h"
+#include "devices/UserHistoryDlg.h"
 #include "mfc/AfxWin.h"
 #include "skin/ColorDlg.h"
 #include "skin/SkinButton.h"
@@ -65,6 +67,8 @@ public:
     void Search();
 
     CMyTreeCtrl& Tree() { return tree; }
+    CUserFavoriteDlg& FavoritePage() { return favoritePage; }
+    CUserHistoryDlg& HistoryPage() { return historyPage; }
     CDeviceTreeSearch& SearchState() { return search; }
     CSearchDLg& SearchDialog() { return searchDialog; }
     int CurrentPage() const { return currentPage; }
@@ -111,6 +115,8 @@ private:
     CMyTreeCtrl tree;
     CDeviceTreeSearch search;
     CSearchDLg searchDialog;
+    CUserFavoriteDlg favoritePage;
+    CUserHistoryDlg historyPage;
     ILiveViewHost* liveView = nullptr;
     // Page buttons Device, Favorite, History of the docked and then the floating layout, the
     // search button and the close button.

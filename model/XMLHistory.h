@@ -126,6 +126,7 @@ public:
     {
         return items.InsertItemAfter(item, reference);
     }
+    XMLHistoryList& List() { return items; }
 
 private:
     enum class ReadResult { Done, MissingAttribute };

@@ -16,9 +16,11 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/DeviceTreeServices.h"
 #include "devices/DeviceTreeSkin.h"
+#include "res/FavoritePageResources.h"
 #include "skin/SkinServices.h"
 #include "win/Controls.h"
 #include "win/Profile.h"
+#include "win/Resources.h"
 
 // The resource ids of the 16x16 device-tree icon list, index 0 first, as the application builds it.
 constexpr UINT kTreeIconIds[] = {
@@ -63,6 +65,10 @@ public:
     PanelHost()
     {
         InstallSkinServices(SkinServices{[this](const CString& name) { return SkinBitmap(name); }, nullptr});
+        // The favourites and history pages' templates, with their icons from the program folder.
+        RegisterFavoritePageResources();
+        for (UINT id : {220u, 223u, 224u, 226u, 228u, 1005u, 1006u, 1007u, 1008u, 1011u, 1019u, 1028u})
+            RegisterImageResource(RT_ICON, id, ProgramFile("res/icons/" + std::to_string(id) + ".ico"));
         icons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
         for (UINT id : kTreeIconIds) {
             auto icon = static_cast<HICON>(LoadImageW(nullptr, ProgramFile("res/icons/" + std::to_string(id) + ".ico").c_str(),

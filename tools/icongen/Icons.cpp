@@ -148,6 +148,31 @@ void Clock(Canvas& c)
     c.Line(8, 8, 11.2, 9.6, 1.4, kInk);
 }
 
+void Calendar(Canvas& c)
+{
+    c.Fill(1.5, 2.5, 14.5, 15, kInk);
+    c.Fill(2.5, 6, 13.5, 14, kWhite);
+    c.Fill(2.5, 3.5, 13.5, 5.5, kRecord);
+    c.Fill(4, 1, 5.5, 4, kInk);
+    c.Fill(10.5, 1, 12, 4, kInk);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            c.Fill(3.8 + col * 3.3, 7.5 + row * 3.2, 5.8 + col * 3.3, 9.3 + row * 3.2, kScreen);
+}
+
+// Two arrows turning round: a running task; with a clock face inside, a plan.
+void TurnArrows(Canvas& c, bool clock)
+{
+    c.Ring(8, 8, 6, 1.8, kOnline);
+    c.Triangle(9, 0.2, 9, 5.2, 12, 2.7, kOnline);
+    c.Triangle(7, 10.8, 7, 15.8, 4, 13.3, kOnline);
+    if (clock) {
+        c.Disc(8, 8, 3.6, kBody);
+        c.Line(8, 8, 8, 5.4, 1.1, kInk);
+        c.Line(8, 8, 10, 9, 1.1, kInk);
+    }
+}
+
 void ServerTower(Canvas& c, State state)
 {
     c.Fill(3.5, 0.5, 12.5, 15.5, kInk);
@@ -447,6 +472,9 @@ const std::vector<IconSpec>& AllIcons()
          }},
         {"res/icons/220.ico", "favourite folder", kTree, [](Canvas& c) { Folder(c, false); }},
         {"res/icons/224.ico", "favourites root", kTree, Star},
+        {"res/icons/223.ico", "history root", kTree, Calendar},
+        {"res/icons/226.ico", "history task", kTree, [](Canvas& c) { TurnArrows(c, false); }},
+        {"res/icons/228.ico", "history plan", kTree, [](Canvas& c) { TurnArrows(c, true); }},
         {"Icon/Host_DVR.ico", "host DVR", {16, 32}, [](Canvas& c) { DeviceBox(c, State::Online); }},
         {"Icon/Host_NVR.ico", "host NVR", {16, 32}, [](Canvas& c) { NvrBox(c, State::Online); }},
         {"Icon/Host_IPC.ico", "host IPC", {16, 32}, [](Canvas& c) { BulletCamera(c, State::Online); }},

@@ -1,0 +1,81 @@
+#include "FavoritePageResources.h"
+
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Files.h"
+#include "win/Resources.h"
+#include "win/User.h"
+
+#include <string>
+
+namespace {
+
+constexpr unsigned kIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
+
+DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                        DWORD style)
+{
+    DialogItemTemplate item;
+    item.className = className;
+    item.id = id;
+    item.text = text;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = WS_VISIBLE | WS_CHILD | style;
+    return item;
+}
+
+void RegisterPage(int id, int treeId, DWORD treeStyle)
+{
+    DialogTemplate page;
+    page.id = id;
+    page.style = WS_CHILD | DS_SETFONT;
+    page.fontName = L"MS Shell Dlg";
+    page.fontSize = 9;
+    page.cx = 167;
+    page.cy = 466;
+    page.items.push_back(Item(WC_TREEVIEW, treeId, L"", 0, 6, 221, 391,
+                              WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | treeStyle));
+    RegisterDialogTemplate(page);
+}
+
+void RegisterChooser()
+{
+    DialogTemplate dialog;
+    dialog.id = 222;
+    dialog.caption = L"Select Favorit Folder";
+    dialog.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dialog.cx = 260;
+    dialog.cy = 150;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    dialog.items.push_back(Item(L"Static", -1, L"Select Folder:", 10, 14, 70, 12, SS_LEFT));
+    dialog.items.push_back(Item(L"ComboBox", 1248, L"", 84, 10, 166, 200,
+                                WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
+    dialog.items.push_back(Item(L"Button", 1249, L"CurWnd", 10, 42, 76, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
+    dialog.items.push_back(Item(L"Button", 1250, L"ShowWnd", 92, 42, 76, 14, BS_AUTORADIOBUTTON));
+    dialog.items.push_back(Item(L"Button", 1251, L"AllWnd", 174, 42, 76, 14, BS_AUTORADIOBUTTON));
+    dialog.items.push_back(Item(L"Static", -1, L"name:", 10, 74, 70, 12, SS_LEFT));
+    dialog.items.push_back(Item(L"Edit", 1252, L"", 84, 70, 166, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
+    dialog.items.push_back(Item(L"Button", IDOK, L"OK", 84, 110, 70, 22, WS_TABSTOP | BS_DEFPUSHBUTTON));
+    dialog.items.push_back(Item(L"Button", IDCANCEL, L"Exit", 180, 110, 70, 22, WS_TABSTOP | BS_PUSHBUTTON));
+    RegisterDialogTemplate(dialog);
+}
+
+} // namespace
+
+void RegisterFavoritePageResources()
+{
+    // The icon files lie in the program folder, wherever the program was started from.
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder = module;
+    folder.erase(folder.find_last_of(L"/\\") + 1);
+    for (const unsigned id : kIconIds)
+        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    RegisterPage(219, 1246, TVS_EDITLABELS);
+    RegisterPage(221, 1247, 0);
+    RegisterChooser();
+}
