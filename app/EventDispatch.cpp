@@ -97,15 +97,28 @@ void RefreshOrganization()
         dialog->RefreshWindowCaptions();
 }
 
+// The favourites and history pages' device icons: one device, or every one (null).
+void UpdateFavoriteIcons(const char* deviceId)
+{
+    CCoreContext* context = GetCoreContext();
+    if (context->userFavoriteDlg != nullptr && context->userFavoriteDlg->GetSafeHwnd() != nullptr)
+        context->userFavoriteDlg->UpdateOnlineIcons(deviceId);
+    if (context->userHistoryDlg != nullptr && context->userHistoryDlg->GetSafeHwnd() != nullptr)
+        context->userHistoryDlg->UpdateOnlineIcons(deviceId);
+}
+
 void DeviceOnline(LogicCommand& record)
 {
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+    UpdateFavoriteIcons(deviceId.c_str());
     GetCoreContext()->CheckSoundChannel();
 }
 
 void DeviceOffline()
 {
     SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
+    UpdateFavoriteIcons(nullptr);
     GetCoreContext()->CheckSoundChannel();
 }
 

@@ -269,6 +269,8 @@ void CManageDlg::CreateDeviceTreePanel()
     panel->SetLiveViewHost(this);
     panel->ShowWindow(SW_HIDE);
     deviceTree = panel.get();
+    GetCoreContext()->userFavoriteDlg = &panel->FavoritePage();
+    GetCoreContext()->userHistoryDlg = &panel->HistoryPage();
     panels.emplace_back(IDD_DEVICE_TREE, std::move(panel));
 }
 
@@ -480,6 +482,8 @@ void CManageDlg::OnDestroy()
     LogoutVmsServers();
     VMSNET_CleanUp();
     deviceTree = nullptr;
+    GetCoreContext()->userFavoriteDlg = nullptr;
+    GetCoreContext()->userHistoryDlg = nullptr;
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();
@@ -491,9 +495,10 @@ void CManageDlg::PostTaskStep(const tagTaskStep& step)
         runner->PostStep(step);
 }
 
-void CManageDlg::AddHistoryEntry(CFLXmlNode*)
+void CManageDlg::AddHistoryEntry(CFLXmlNode* node)
 {
-    // The history page keeps today's entries once it exists.
+    if (CUserHistoryDlg* history = GetCoreContext()->userHistoryDlg)
+        history->AddNodeEntry(node);
 }
 
 void CManageDlg::ShowMessageByIndex(int number)

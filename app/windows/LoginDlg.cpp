@@ -10,6 +10,8 @@
 #include "VelaVideoMonitorApp.h"
 #include "corvex/LogicCommand.h"
 #include "devices/BoardControl.h"
+#include "devices/UserFavoriteDlg.h"
+#include "devices/UserHistoryDlg.h"
 
 #include "win/Controls.h"
 #include "win/Profile.h"
@@ -453,6 +455,10 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     CCoreContext* context = GetCoreContext();
     context->alarmEngine.SetConfigName((serverAddress + L"-" + userName).GetString());
     context->alarmEngine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    if (context->userFavoriteDlg != nullptr)
+        context->userFavoriteDlg->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);
+    if (context->userHistoryDlg != nullptr)
+        context->userHistoryDlg->LoadHistory(GetModulePathInfo().folder, userName, serverAddress);
     // The screen pop-up takes its part of the login here once it exists.
     loginPending = 0;
     if (CVelaVideoMonitorApp* app = GetVelaApp()) {

@@ -15,7 +15,9 @@
 #include "automation/Automation.h"
 #include "corvex/Corvex.h"
 #include "devices/BoardControl.h"
+#include "devices/UserFavoriteDlg.h"
 #include "res/LogResources.h"
+#include "res/FavoritePageResources.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "skin/ResizableLayout.h"
@@ -249,6 +251,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     options = ParseStartOptions(arguments);
     RegisterStartupResources();
     RegisterSkinControlResources();
+    RegisterFavoritePageResources();
     RegisterResizeSupportMessage();
     RegisterLogResources();
     // From here on windows can be shown, so a crash is told in a message box.
@@ -290,7 +293,11 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); },
         [](CWnd* dialog) { CInitLanguage::GetInstance()->TranslateDialog(dialog->GetSafeHwnd()); },
         [] { return GetCoreContext()->Corvex(); },
-        [](CColorDlg* dialog) { GetCoreContext()->colorDlg = dialog; }});
+        [](CColorDlg* dialog) { GetCoreContext()->colorDlg = dialog; },
+        []() -> XMLHistory* {
+            CUserFavoriteDlg* page = GetCoreContext()->userFavoriteDlg;
+            return page != nullptr ? &page->Document() : nullptr;
+        }});
 
     ShowSplashScreen(folder);
     ShowSplashStep(0);
