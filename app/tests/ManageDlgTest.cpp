@@ -34,23 +34,11 @@
 #include "setvane/AdminRecords.h"
 #include "setvane/AdminStore.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "video/VideoSurface.h"
 #include "win/Time.h"
 
 namespace {
-
-// The skin bitmaps the build draws into the program folder, loaded by name on first use.
-HBITMAP ProgramSkinBitmap(const CString& name)
-{
-    static std::map<std::wstring, HBITMAP> loaded;
-    auto found = loaded.find(name.GetString());
-    if (found != loaded.end())
-        return found->second;
-    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    loaded[name.GetString()] = bitmap;
-    return bitmap;
-}
 
 // The program registers the grid's control file at start; so do the tests, once.
 void RegisterGridControl()

@@ -12,21 +12,9 @@
 #include "automation/Automation.h"
 #include "model/OrganizationCache.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 
 namespace {
-
-// The skin bitmaps the build draws into the program folder, loaded by name on first use.
-HBITMAP ProgramSkinBitmap(const CString& name)
-{
-    static std::map<std::wstring, HBITMAP> loaded;
-    auto found = loaded.find(name.GetString());
-    if (found != loaded.end())
-        return found->second;
-    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    loaded[name.GetString()] = bitmap;
-    return bitmap;
-}
 
 // Decoders 7 (8 outputs) and 9 (16 outputs) in the decoder department.
 class DecoderSource : public IOrganizationSource {

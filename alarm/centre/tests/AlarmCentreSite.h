@@ -25,6 +25,7 @@
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "res/AlarmCentreResources.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Resources.h"
 
 class SiteEngineHost : public IAlarmEngineHost {
@@ -104,18 +105,6 @@ protected:
             return entry != nullptr && entry() >= 0;
         }();
         ASSERT_TRUE(registered);
-    }
-
-    static HBITMAP ProgramSkinBitmap(const CString& name)
-    {
-        static std::map<std::wstring, HBITMAP> loaded;
-        auto found = loaded.find(name.GetString());
-        if (found != loaded.end())
-            return found->second;
-        const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-        auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        loaded[name.GetString()] = bitmap;
-        return bitmap;
     }
 
     void RunEngine()
