@@ -26,6 +26,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/RemoteDlg.h"
 #include "model/OrganizationTreeFill.h"
+#include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "model/FLChannel.h"
@@ -39,19 +40,6 @@
 #include "win/Time.h"
 
 namespace {
-
-// The program registers the grid's control file at start; so do the tests, once.
-void RegisterGridControl()
-{
-    static const bool registered = [] {
-        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
-        if (library == nullptr)
-            return false;
-        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-        return entry != nullptr && entry() >= 0;
-    }();
-    ASSERT_TRUE(registered);
-}
 
 TEST(ManageDlgRules, MaxScreenGivesTheGridMaximumAndDisablesOnlyButtonsAboveIt)
 {

@@ -23,6 +23,7 @@
 #include "model/OrganizationSource.h"
 #include "model/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
+#include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/AlarmCentreResources.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
@@ -92,19 +93,6 @@ protected:
         dialog.reset();
         SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
         InstallSkinServices(SkinServices{});
-    }
-
-    // The program registers the video grid's control file at start; so do the tests, once.
-    static void RegisterGridControl()
-    {
-        static const bool registered = [] {
-            HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
-            if (library == nullptr)
-                return false;
-            auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-            return entry != nullptr && entry() >= 0;
-        }();
-        ASSERT_TRUE(registered);
     }
 
     void RunEngine()
