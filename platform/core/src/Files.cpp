@@ -439,17 +439,30 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target)
     return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED);
 }
 
-BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
-                         PULARGE_INTEGER totalFreeBytes)
+namespace {
+
+// The file system that holds the folder (none or "" the working folder); false with the last
+// error set when it cannot be asked.
+bool StatFileSystem(LPCWSTR folder, struct statvfs& info)
 {
     std::string native = (folder == nullptr || *folder == 0) ? std::string(".") : NativePath(folder);
     if (native.empty())
         native = "/";
-    struct statvfs info;
     if (statvfs(native.c_str(), &info) != 0) {
         SetLastErrorFromErrno(errno, native);
-        return FALSE;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
+                         PULARGE_INTEGER totalFreeBytes)
+{
+    struct statvfs info;
+    if (!StatFileSystem(folder, info))
+        return FALSE;
     std::uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
     if (freeToCaller)
         freeToCaller->QuadPart = unit * info.f_bavail;
@@ -463,14 +476,9 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_I
 BOOL GetDiskFreeSpaceW(LPCWSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                        LPDWORD totalClusters)
 {
-    std::string native = (root == nullptr || *root == 0) ? std::string(".") : NativePath(root);
-    if (native.empty())
-        native = "/";
     struct statvfs info;
-    if (statvfs(native.c_str(), &info) != 0) {
-        SetLastErrorFromErrno(errno, native);
+    if (!StatFileSystem(root, info))
         return FALSE;
-    }
     const std::uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
     const std::uint64_t blocksPerCluster = info.f_blocks / 0xFFFFFFFFull + 1;
     if (sectorsPerCluster)
