@@ -107,6 +107,12 @@ DWORD CAlarmEngine::ThreadProc()
         if (!RunCycle())
             WaitForSingleObject(wakeEvent, kCycleMs);
     }
+    // A restart's stop has gone out: its start still must, or the camera is left unrecorded.
+    while (!recordingRuns.empty()) {
+        StepRecordings();
+        if (!recordingRuns.empty())
+            WaitForSingleObject(wakeEvent, kCycleMs);
+    }
     RunFinalSave();
     return 0;
 }
@@ -144,6 +150,7 @@ bool CAlarmEngine::RunCycle()
         ExecuteCommand(item);
         delivered = true;
     }
+    StepRecordings();
     RunDeferredSave();
     CheckSchedules();
     StepJobs();

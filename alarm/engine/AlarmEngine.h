@@ -240,7 +240,14 @@ private:
     bool StartCameraJobs(const tagAlarmCmd& item, const tagAlarmCmd& itemCopy, const tagAlarmRelate& relate,
                          std::int32_t alarmType, std::int32_t key, const char* sourceId, const char* name);
     void ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vector<tagRelateChannel>& cameras, const char* name);
+    // Queues a recording run for the cameras and steps it at once; a restart's pause is waited
+    // out by later cycles.
     void StartRecordings(const std::vector<tagRelateChannel>& cameras, std::int32_t alarmType, std::int32_t minutes);
+    void StepRecordings();
+    // True when the run has handled its last camera.
+    bool StepRecordingRun(tagRecordingRun& run);
+    void SendRecordRequest(const tagRecordingRun& run, const char* deviceId, std::int32_t channel, std::int32_t code,
+                           std::int64_t when);
     void ReplaceOneShotJobs(const tagAlarmCmd& item, std::int32_t alarmType, const tagAlarmRelate* relate);
     tagAlarmJob NewJob(const tagAlarmCmd& item, std::int32_t alarmType, std::int32_t kind) const;
     void PostLogic(const LogicCommand& record);
@@ -307,6 +314,8 @@ private:
 
     // Worker thread only.
     std::vector<tagAlarmJob> jobs;
+    // The head runs; the others wait behind it.
+    std::deque<tagRecordingRun> recordingRuns;
     std::int32_t soundCount = 0;
     CAlarmFileInOut taskFile;
     CAlarmPlanFileInOut planFile;

@@ -2,6 +2,7 @@
 // One running linkage action of an alarm: its sound, its linked video, its outputs or its
 // recordings. Jobs live in the engine's job list and are touched only by its worker thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,4 +51,16 @@ struct tagAlarmJob {
     // A recording job kept after its alarm ended or was confirmed, because its cameras still
     // record; it no longer stands for a linked alarm.
     bool lingering = false;
+};
+
+// The recordings one alarm starts on its linked cameras, camera by camera. A camera whose planned
+// recording must be restarted holds the run for the pause between the stop and the new start.
+struct tagRecordingRun {
+    std::vector<tagRelateChannel> cameras;
+    std::int32_t alarmType = 0;
+    std::int32_t minutes = 0;
+    std::size_t next = 0;     // the camera being handled
+    bool raised = false;      // the run raised the record-plan flag for that camera
+    bool restarting = false;  // its stop has gone out and the start waits for the pause
+    std::uint32_t stopTick = 0;
 };

@@ -285,52 +285,87 @@ void CAlarmEngine::ShowLinkedCameras(const tagAlarmCmd& itemCopy, const std::vec
     }
 }
 
+void CAlarmEngine::SendRecordRequest(const tagRecordingRun& run, const char* deviceId, std::int32_t channel,
+                                     std::int32_t code, std::int64_t when)
+{
+    std::tm local{};
+    PlatformLocalTime(static_cast<std::time_t>(when), &local);
+    LogicCommand record = MakeLogicCommand(code);
+    record.value = channel;
+    if (code == LOGIC_CMD_START_PLAN_RECORD) {
+        record.channel = run.alarmType == kTypeExternal ? kRecordExternal : kRecordAlarm;
+        record.wide40 = run.minutes;
+    } else {
+        record.channel = 2;
+        record.wide40 = 15;
+    }
+    CopyFixedText(record.deviceId, deviceId);
+    char fileName[256];
+    char timeText[80];
+    TimeTexts(local, deviceId, channel, fileName, timeText);
+    CopyFixedText(record.secondText, fileName);
+    CopyFixedText(record.thirdText, std::string_view(timeText).substr(0, 31));
+    PostLogic(record);
+}
+
 void CAlarmEngine::StartRecordings(const std::vector<tagRelateChannel>& cameras, std::int32_t alarmType,
                                    std::int32_t minutes)
 {
-    for (const tagRelateChannel& camera : cameras) {
+    tagRecordingRun run;
+    run.cameras = cameras;
+    run.alarmType = alarmType;
+    run.minutes = minutes;
+    recordingRuns.push_back(std::move(run));
+    // Runs go one after another, so the device sees the requests in the order the alarms asked.
+    if (recordingRuns.size() == 1)
+        StepRecordings();
+}
+
+bool CAlarmEngine::StepRecordingRun(tagRecordingRun& run)
+{
+    for (; run.next < run.cameras.size(); ++run.next) {
+        const tagRelateChannel& camera = run.cameras[run.next];
         if ((camera.nparam2 & RELATE_CAMERA_RECORD) == 0)
             continue;
         char deviceId[32] = {};
         CopyFixedText(deviceId, FieldText(camera.devid));
         const std::int32_t channel = camera.chlindex;
-        // The record-plan service leaves the channel alone while the flag is up.
-        const bool raised = host != nullptr && !host->IsRecordPlanEditing();
-        if (raised)
-            host->SetRecordPlanEditing(true);
-        LogicChannelStatus status{};
-        if (channel >= 0 && host != nullptr && host->QueryChannelStatus(deviceId, channel, &status) >= 0) {
-            auto send = [&](std::int32_t code, std::int64_t when) {
-                std::tm local{};
-                PlatformLocalTime(static_cast<std::time_t>(when), &local);
-                LogicCommand record = MakeLogicCommand(code);
-                record.value = channel;
-                if (code == LOGIC_CMD_START_PLAN_RECORD) {
-                    record.channel = alarmType == kTypeExternal ? kRecordExternal : kRecordAlarm;
-                    record.wide40 = minutes;
-                } else {
-                    record.channel = 2;
-                    record.wide40 = 15;
+        if (run.restarting) {
+            if (static_cast<DWORD>(GetTickCount() - run.stopTick) < kRecordRestartPauseMs)
+                return false;
+            run.restarting = false;
+            SendRecordRequest(run, deviceId, channel, LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
+        } else {
+            // The record-plan service leaves the channel alone while the flag is up, through a
+            // restart's pause too.
+            run.raised = host != nullptr && !host->IsRecordPlanEditing();
+            if (run.raised)
+                host->SetRecordPlanEditing(true);
+            LogicChannelStatus status{};
+            if (channel >= 0 && host != nullptr && host->QueryChannelStatus(deviceId, channel, &status) >= 0) {
+                if (status.recording <= 0) {
+                    SendRecordRequest(run, deviceId, channel, LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
+                } else if (status.recordType == kRecordKindReplaceable) {
+                    SendRecordRequest(run, deviceId, channel, LOGIC_CMD_STOP_PLAN_RECORD, status.fileStart);
+                    // The new start waits 2 s after the stop; the cycles wait the pause out so
+                    // that alarms arriving meanwhile are linked at once.
+                    run.restarting = true;
+                    run.stopTick = GetTickCount();
+                    return false;
                 }
-                CopyFixedText(record.deviceId, deviceId);
-                char fileName[256];
-                char timeText[80];
-                TimeTexts(local, deviceId, channel, fileName, timeText);
-                CopyFixedText(record.secondText, fileName);
-                CopyFixedText(record.thirdText, std::string_view(timeText).substr(0, 31));
-                PostLogic(record);
-            };
-            if (status.recording <= 0) {
-                send(LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
-            } else if (status.recordType == kRecordKindReplaceable) {
-                send(LOGIC_CMD_STOP_PLAN_RECORD, status.fileStart);
-                Sleep(kRecordRestartPauseMs);
-                send(LOGIC_CMD_START_PLAN_RECORD, PlatformTime());
             }
         }
-        if (raised)
+        if (run.raised)
             host->SetRecordPlanEditing(false);
+        run.raised = false;
     }
+    return true;
+}
+
+void CAlarmEngine::StepRecordings()
+{
+    while (!recordingRuns.empty() && StepRecordingRun(recordingRuns.front()))
+        recordingRuns.pop_front();
 }
 
 void CAlarmEngine::ReplaceOneShotJobs(const tagAlarmCmd& item, std::int32_t alarmType, const tagAlarmRelate* relate)

@@ -198,20 +198,15 @@ TEST_F(AlarmLinkage, RecordCamerasStartAlarmRecordingsByTheChannelsState)
     host.statuses[{"plan", 2}] = planned;
     host.statuses[{"timed", 3}] = timed;
 
-    engine.PostAlarmItem(Alarm(2, 1, "dev", 2, "n"));
-    // The worker pauses 2 s between stopping and restarting a planned recording, on a platform
-    // thread so that the clock moves only while it waits.
-    std::atomic<bool> done{false};
-    HANDLE worker = PlatformCreateThread(
-        [&]() -> DWORD {
-            engine.RunCycle();
-            done = true;
-            return 0;
-        },
-        0, 0, nullptr);
-    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return done.load(); }, 100, 10000));
-    WaitForSingleObject(worker, INFINITE);
-    CloseHandle(worker);
+    Alarmed(Alarm(2, 1, "dev", 2, "n"));
+    // The planned recording's stop goes out at once; its new start waits 2 s on the clock, and
+    // the cameras after it wait behind it.
+    EXPECT_EQ(host.corvex.Posted(LOGIC_CMD_STOP_PLAN_RECORD).size(), 1u);
+    EXPECT_EQ(host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD).size(), 1u);
+    EXPECT_EQ(host.editingChanges, (std::vector<bool>{true, false, true}));
+    RunFor(2000);
+    EXPECT_EQ(host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD).size(), 1u);
+    Cycles();
 
     EXPECT_EQ(host.recordTypesAsked, std::vector<int>{4});
     const auto starts = host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD);
@@ -233,6 +228,74 @@ TEST_F(AlarmLinkage, RecordCamerasStartAlarmRecordingsByTheChannelsState)
     // The record-plan flag went up and down around each recording camera.
     EXPECT_EQ(host.editingChanges, (std::vector<bool>{true, false, true, false, true, false}));
     EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{});
+}
+
+TEST_F(AlarmLinkage, AnAlarmOfAnotherSourceIsLinkedAtOnceDuringARecordingRestart)
+{
+    SetRelates({Relate("dev", 2, 4, 4, 0, {Camera(1, "plan", 2, "", RELATE_CAMERA_RECORD)}),
+                Relate("gate", 1, 3, 3, RELATE_SWITCH_MAP)});
+    tagAlarmGlobal external = Global(4, GLOBAL_SWITCH_RECORD);
+    external.Record = {2, 3, 0};
+    engine.SetGlobals({external});
+    host.alarmRecordTime = 1;
+    LogicChannelStatus planned{};
+    planned.recording = 1;
+    planned.recordType = 2;
+    host.statuses[{"plan", 2}] = planned;
+
+    // The engine's own worker, as in the program: the clock moves only while the test advances it.
+    engine.Start(nullptr, &ReportRecorder::Notify);
+    engine.PostAlarmItem(Alarm(2, 1, "dev", 2, "n"));
+    ASSERT_TRUE(
+        PlatformClock::AdvanceUntil([&] { return !host.corvex.Posted(LOGIC_CMD_STOP_PLAN_RECORD).empty(); }, 5, 1000));
+    const DWORD stopped = GetTickCount();
+
+    std::vector<SentReport> reports;
+    engine.PostAlarmItem(Alarm(3, 1, "gate", 1, "m"));
+    ASSERT_TRUE(PlatformClock::AdvanceUntil(
+        [&] {
+            for (const SentReport& report : ReportRecorder::Take())
+                reports.push_back(report);
+            return !reports.empty();
+        },
+        5, 5000));
+    EXPECT_LT(GetTickCount() - stopped, 2000u);
+    EXPECT_TRUE(host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD).empty());
+    ASSERT_EQ(ReportRecorder::Codes(reports), std::vector<int>{LOGIC_CMD_ALARM_EVENT});
+    EXPECT_EQ(reports[0].value, ALARM_EVENT_MAP);
+    EXPECT_STREQ(reports[0].record.deviceId, "gate");
+
+    // The restart still ends with its start, 2 s after the stop.
+    ASSERT_TRUE(
+        PlatformClock::AdvanceUntil([&] { return !host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD).empty(); }, 5, 5000));
+    EXPECT_GE(GetTickCount() - stopped, 2000u);
+    EXPECT_STREQ(host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD)[0].deviceId, "plan");
+}
+
+TEST_F(AlarmLinkage, StoppingTheEngineDuringARecordingRestartStillSendsTheStartAfterThePause)
+{
+    SetRelates({Relate("dev", 2, 4, 4, 0, {Camera(1, "plan", 2, "", RELATE_CAMERA_RECORD)})});
+    tagAlarmGlobal external = Global(4, GLOBAL_SWITCH_RECORD);
+    external.Record = {2, 3, 0};
+    engine.SetGlobals({external});
+    host.alarmRecordTime = 1;
+    LogicChannelStatus planned{};
+    planned.recording = 1;
+    planned.recordType = 2;
+    host.statuses[{"plan", 2}] = planned;
+
+    engine.Start(nullptr, &ReportRecorder::Notify);
+    engine.PostAlarmItem(Alarm(2, 1, "dev", 2, "n"));
+    ASSERT_TRUE(
+        PlatformClock::AdvanceUntil([&] { return !host.corvex.Posted(LOGIC_CMD_STOP_PLAN_RECORD).empty(); }, 5, 1000));
+    const DWORD stopped = GetTickCount();
+    StopEngine();
+
+    const auto starts = host.corvex.Posted(LOGIC_CMD_START_PLAN_RECORD);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_STREQ(starts[0].deviceId, "plan");
+    EXPECT_GE(GetTickCount() - stopped, 2000u);
+    EXPECT_EQ(host.editingChanges, (std::vector<bool>{true, false}));
 }
 
 TEST_F(AlarmLinkage, ReplayMakesOneReplayVideoJobAndCarriesItsCameras)
