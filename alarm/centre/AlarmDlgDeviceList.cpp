@@ -656,20 +656,8 @@ void CAlarmDlg::FillDeviceInfoList()
                 deviceInfoList.SetItemText(entry.row + pair + 1, 1, bypass);
                 lastGroupRow = pair;
             }
-            const int column = entry.channel % 32 + 2;
-            tagSourceCell& cell = entry.cells[kCellKeyZone];
-            if (Active(entry.id, entry.channel, 2, 2)) {
-                SetCellImage(entry.row + pair, column, 4);
-                cell.alarmState = 1;
-            } else {
-                const bool armed = Armed(entry.id, -1, 2, 2) != 0;
-                SetCellImage(entry.row + pair, column, armed ? 11 : 5);
-                cell.armState = armed ? 1 : 0;
-            }
-            BYTE bypassed = 0;
-            if (ICorvex* corvex = host.Corvex())
-                corvex->GetAlarmHostArmed(entry.id, entry.channel, -1, &bypassed);
-            SetCellImage(entry.row + pair + 1, column, bypassed ? 20 : 21);
+            ShowZoneArmCell(entry);
+            ShowZoneBypassCell(entry, host.Corvex());
             break;
         }
         case DEVINFO_IDMS_CHANNEL:
