@@ -566,7 +566,8 @@ void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int
         cell->armState = armed ? 1 : 0;
 }
 
-// The alarm cells of a device source's row: a camera's own column, or its channel's or input's.
+// The alarm cells of a source's row: a camera's own column, its channel's or input's, or an iDms
+// channel's arm states.
 void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
 {
     switch (entry.kind) {
@@ -584,6 +585,11 @@ void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
         break;
     case DEVINFO_INPUT:
         ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
+        break;
+    case DEVINFO_IDMS_CHANNEL:
+        // An iDms channel has no cells of its own in the list: only its arm states are kept.
+        for (int code : kIDmsAlarmCodes)
+            entry.cells[code + 6].armState = Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
         break;
     default:
         break;
@@ -661,8 +667,7 @@ void CAlarmDlg::FillDeviceInfoList()
             break;
         }
         case DEVINFO_IDMS_CHANNEL:
-            for (int code : kIDmsAlarmCodes)
-                entry.cells[code + 6].armState = Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
+            ApplyAlarmCellRules(entry);
             break;
         default:
             break;

@@ -170,21 +170,8 @@ void CAlarmDlg::ArmedOnlyTail(bool hosts)
 
 void CAlarmDlg::RefreshAllAlarmStates()
 {
-    for (tagDeviceInfoList& entry : entries) {
-        switch (entry.kind) {
-        case DEVINFO_IPC:
-        case DEVINFO_CHANNEL:
-        case DEVINFO_INPUT:
-            ApplyAlarmCellRules(entry);
-            break;
-        case DEVINFO_IDMS_CHANNEL:
-            for (int code : kIDmsAlarmCodes)
-                entry.cells[code + 6].armState = Armed(entry.id, entry.channel, code, 3) ? 1 : 0;
-            break;
-        default:
-            break;
-        }
-    }
+    for (tagDeviceInfoList& entry : entries)
+        ApplyAlarmCellRules(entry);
     ArmedOnlyTail(false);
 }
 
