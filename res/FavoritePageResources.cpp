@@ -1,5 +1,7 @@
 #include "FavoritePageResources.h"
 
+#include "IconFiles.h"
+
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned kIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
+constexpr UINT kIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
 
 DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
                         DWORD style)
@@ -69,12 +71,7 @@ void RegisterChooser()
 void RegisterFavoritePageResources()
 {
     // The icon files lie in the program folder, wherever the program was started from.
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring folder = module;
-    folder.erase(folder.find_last_of(L"/\\") + 1);
-    for (const unsigned id : kIconIds)
-        RegisterImageResource(RT_ICON, id, folder + L"res/icons/" + std::to_wstring(id) + L".ico");
+    RegisterIconFiles(ProgramFolderOfModule(), kIconIds);
     RegisterPage(219, 1246, TVS_EDITLABELS);
     RegisterPage(221, 1247, 0);
     RegisterChooser();
