@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "LogWindow.h"
@@ -194,6 +195,7 @@ BOOL CManageDlg::OnInitDialog()
     CreatePanels();
     CreateRemoteKeypad(*this);
     CreateSkinButtons();
+    CreateBottomTool();
 
     int count = 4;
     if (settings != nullptr && !settings->startSplitCount.IsEmpty())
@@ -388,6 +390,8 @@ void CManageDlg::OnTimer(UINT_PTR id)
     if (id == kTimerCpu) {
         SampleCpuUsage(cpu);
         PushCpuSample(cpu);
+        if (fullScreen)
+            InvalidateToolbarIndicators(bottomTool.get());
         if (!fullScreen) {
             const int w = Width();
             const int h = Height();

@@ -104,6 +104,7 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 // Menus 137 and 138; the dialog registers them when it is constructed.
 void RegisterManageDlgMenus();
 
+class CBottomToolDlg;
 class CDeviceTreeDlg;
 class CManagePtzHost;
 class CRemoteDlg;
@@ -204,6 +205,16 @@ public:
     const LocalSettings* settings = nullptr;
     // The program folder the pane menu's skins are read from; the module's folder when left empty.
     CString programFolder;
+
+    // The bottom toolbar (template 132): shown only in the full-screen layout.
+    std::unique_ptr<CBottomToolDlg> bottomTool;
+    void CreateBottomTool();
+    // At the bottom centre of the monitor in the full-screen layout; hidden until the mouse
+    // reaches it.
+    void PlaceBottomTool();
+    // Full-screen layout: the toolbar shows while the cursor lies in the strip from its top edge
+    // to the dialog's bottom edge, and hides elsewhere.
+    void ShowBottomToolAtCursor();
 
     // The device tree panel (template 104), once created.
     CDeviceTreeDlg* deviceTree = nullptr;

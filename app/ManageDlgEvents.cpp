@@ -78,7 +78,9 @@ void CManageDlg::OnGridDblClick()
 
 void CManageDlg::OnGridMouseMove(short, short, long, long)
 {
-    // The floating pane tool bar and the full-screen tool columns follow the mouse once they exist.
+    if (fullScreen)
+        ShowBottomToolAtCursor();
+    // The floating pane tool bar and the right tool column follow the mouse once they exist.
 }
 
 void CManageDlg::OnGridRightClick()

@@ -1,5 +1,7 @@
 #include "ManageDlg.h"
 
+#include "BottomToolDlg.h"
+
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "devices/DeviceTreeDlg.h"
@@ -248,6 +250,8 @@ void CManageDlg::HighlightSplitButton(int count)
 {
     for (int i = 0; i < 12; ++i)
         SetButtonPressed(IDC_SPLIT_1 + static_cast<UINT>(i), kLayoutCounts[i] == count);
+    if (bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
+        bottomTool->HighlightSplitButton(count);
 }
 
 void CManageDlg::ShowBottomButtons(bool show)

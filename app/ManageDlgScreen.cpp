@@ -284,11 +284,14 @@ void CManageDlg::SetFullScreenLayout(bool on)
         if (grid.GetSafeHwnd() != nullptr)
             PlaceGridNormally();
         LayoutRightColumn();
+        PlaceBottomTool();
         return;
     }
-    if (grid.GetSafeHwnd() == nullptr)
-        return;
-    const RECT& m = monitorRect;
-    grid.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, m.right - m.left, m.bottom - m.top, SWP_SHOWWINDOW);
-    grid.MoveWindow(0, 0, m.right - m.left, m.bottom - m.top);
+    if (grid.GetSafeHwnd() != nullptr) {
+        const RECT& m = monitorRect;
+        grid.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, m.right - m.left, m.bottom - m.top, SWP_SHOWWINDOW);
+        grid.MoveWindow(0, 0, m.right - m.left, m.bottom - m.top);
+    }
+    // Over the grid, which has just come to the top of its siblings.
+    PlaceBottomTool();
 }

@@ -1,0 +1,115 @@
+#pragma once
+// The bottom toolbar (template 132) of the full-screen layout: the main buttons, the pane-count
+// buttons, the alarm lamp and count, the clock and the CPU and NET load meters. The main working
+// dialog creates it as its child and shows it only in the full-screen layout; in the normal
+// layout the dialog's own buttons call the toolbar's operations and the dialog draws the same
+// indicators with the painters below.
+
+#include <functional>
+
+#include "mfc/AfxWin.h"
+#include "mfc/Dialog.h"
+#include "skin/LoadBmp.h"
+#include "skin/SkinButton.h"
+
+constexpr UINT IDD_BOTTOM_TOOL = 132;
+constexpr UINT IDC_TOOL_ALARM = 5020;
+constexpr UINT IDC_TOOL_PLAYBACK = 5021;
+constexpr UINT IDC_TOOL_EMAP = 5022;
+constexpr UINT IDC_TOOL_STATE = 5023;
+constexpr UINT IDC_TOOL_TVWALL = 5024;
+constexpr UINT IDC_TOOL_QUIT = 146;
+constexpr UINT IDC_TOOL_FROM_ONE = 5025;
+constexpr UINT IDC_TOOL_FULL = 5037;
+constexpr UINT IDC_TOOL_SIXTYFOUR = 5075;
+constexpr UINT IDC_TOOL_LAMP_ON = 5018;
+constexpr UINT IDC_TOOL_LAMP_OFF = 5019;
+constexpr UINT IDC_TOOL_CLOSE_ALL = 5272;
+constexpr UINT IDC_TOOL_MULTI = 5686;
+
+constexpr int kToolIniButtonCount = 20;
+constexpr int kToolTableButtonCount = 4;
+
+// Fixed places of the indicators in the toolbar's client area.
+constexpr RECT kToolLampRect{569, 51, 592, 78};
+constexpr RECT kToolCountRect{592, 51, 644, 79};
+constexpr RECT kToolClockRect{644, 51, 794, 79};
+
+// The clock ("YYYY-MM-DD hh:mm:ss" of local time, centred, cyan) or the alarm count (nothing
+// below 1, else the number left-aligned in orange) in the rectangle.
+void DrawClockOrAlarmCount(int count, HDC dc, const RECT& rect, bool clock);
+// The CPU graph of the samples (oldest first, percent) from (x1, y1) and the NET bars of the load
+// fraction from (x2, y2), each after its label.
+void DrawLoadMeters(HDC dc, CWnd* window, int x1, int y1, int x2, int y2, double loadFraction, const int* samples,
+                    int sampleCount);
+// Lit NET bars of a load fraction: 9 at 0, none from 0.9 on.
+int LitLoadBars(double loadFraction);
+// Repaints the meters, lamp, count and clock of the toolbar's window, without erasing.
+void InvalidateToolbarIndicators(CWnd* window);
+
+class CBottomToolBmp : public CLoadBmp {
+public:
+    void CreateControls() override;
+    // Buttons of the skin INI and of the compiled table, by control id; null when absent.
+    CxSkinButton* Button(UINT id);
+
+    CxSkinButton iniButtons[kToolIniButtonCount];
+    CxSkinButton tableButtons[kToolTableButtonCount];
+};
+
+class CBottomToolDlg : public CDialog {
+public:
+    CBottomToolDlg();
+    ~CBottomToolDlg() override;
+
+    BOOL Create(CWnd* parent);
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // The full-screen layout flag, with the buttons shown in it and hidden out of it.
+    void SetFullScreen(int on);
+    // The toolbar and every button drawn afresh, as after it rises.
+    void RepaintAll();
+
+    // The main working dialog's split command for a toolbar pane button, 0 for any other id.
+    static UINT SplitCommandOfButton(UINT id);
+    void OnSplitButton(UINT id);
+    void HighlightSplitButton(int count);
+    // Opens the alarm centre when the user may use it.
+    void OnAlarmLamp();
+    // The count of unconfirmed alarms the lamp and count show.
+    int AlarmCount() const;
+
+    CBottomToolBmp skin;
+    // Set by the main working dialog's layout switch.
+    int fullScreen = 0;
+    int ptzHold = 0;
+    int remoteHold = 0;
+    int talkHold = 0;
+    int pauseHold = 0;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    // Where the count of unconfirmed alarms comes from; none until the alarm centre gives it.
+    std::function<int()> alarmCountSource;
+    // Opening the alarm centre and the log window, as the lamp, count and clock ask.
+    std::function<void()> openAlarmCentre;
+    std::function<void()> openLog;
+
+protected:
+    BOOL OnInitDialog() override;
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnSplitButtonCommand(UINT id);
+    afx_msg void OnLampCommand(UINT id);
+    afx_msg void OnCloseAllCommand();
+    afx_msg void OnMultiCommand();
+    afx_msg void OnSixtyFourCommand();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CreateTableButtons();
+    void ShowButtons();
+    void LimitSplitButtons();
+    void PlaceLamps(int count);
+    bool MayUseRight(int right) const;
+};

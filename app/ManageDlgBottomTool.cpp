@@ -1,0 +1,57 @@
+#include "BottomToolDlg.h"
+#include "LogWindow.h"
+#include "ManageDlg.h"
+
+void CManageDlg::CreateBottomTool()
+{
+    auto toolbar = std::make_unique<CBottomToolDlg>();
+    if (!toolbar->Create(this))
+        return;
+    toolbar->openLog = [] { OpenLogWindow(); };
+    toolbar->ShowWindow(SW_HIDE);
+    bottomTool = std::move(toolbar);
+}
+
+void CManageDlg::PlaceBottomTool()
+{
+    if (bottomTool == nullptr || bottomTool->GetSafeHwnd() == nullptr)
+        return;
+    bottomTool->SetFullScreen(fullScreen);
+    // The dialog's own bottom buttons give way to the toolbar's in the full-screen layout.
+    ShowBottomButtons(!fullScreen);
+    if (!fullScreen) {
+        bottomTool->ShowWindow(SW_HIDE);
+        return;
+    }
+    int width = monitorRect.right - monitorRect.left;
+    int height = monitorRect.bottom - monitorRect.top;
+    if (width <= 0 || height <= 0) {
+        CRect client;
+        GetClientRect(&client);
+        width = client.Width();
+        height = client.Height();
+    }
+    const int x = (width - bottomTool->mainWidth) / 2;
+    const int y = height - bottomTool->mainHeight;
+    bottomTool->SetWindowPos(&CWnd::wndTop, x, y, bottomTool->mainWidth, bottomTool->mainHeight, SWP_HIDEWINDOW);
+}
+
+void CManageDlg::ShowBottomToolAtCursor()
+{
+    if (bottomTool == nullptr || bottomTool->GetSafeHwnd() == nullptr)
+        return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    RECT toolbar;
+    bottomTool->GetWindowRect(&toolbar);
+    RECT dialog;
+    GetWindowRect(&dialog);
+    const bool inStrip = cursor.x >= dialog.left && cursor.x < dialog.right && cursor.y >= toolbar.top &&
+                         cursor.y < dialog.bottom;
+    if (inStrip && !bottomTool->IsWindowVisible()) {
+        bottomTool->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        bottomTool->RepaintAll();
+    } else if (!inStrip && bottomTool->IsWindowVisible()) {
+        bottomTool->ShowWindow(SW_HIDE);
+    }
+}

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BottomToolDlg.h"
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "automation/Automation.h"
+#include "res/StartupResources.h"
+#include "skin/SkinServices.h"
+#include "win/Gdi.h"
+#include "win/Time.h"
+
+namespace {
+
+constexpr COLORREF kCyan = RGB(5, 212, 230);
+constexpr COLORREF kGrey = RGB(126, 126, 126);
+constexpr COLORREF kOrange = RGB(246, 160, 0);
+
+HBITMAP ProgramSkinBitmap(const CString& name)
+{
+    static std::map<std::wstring, HBITMAP> loaded;
+    auto found = loaded.find(name.GetString());
+    if (found != loaded.end())
+        return found->second;
+    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    loaded[name.GetString()] = bitmap;
+    return bitmap;
+}
+
+void RegisterGridControl()
+{
+    static const bool registered = [] {
+        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
+        if (library == nullptr)
+            return false;
+        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
+        return entry != nullptr && entry() >= 0;
+    }();
+    ASSERT_TRUE(registered);
+}
+
+// A black 1024 x 84 memory surface to paint on, read back pixel by pixel.
+struct Canvas {
+    Canvas()
+    {
+        screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, 1024, 84);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 1024, 84};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+    }
+    int CountColour(const RECT& area, COLORREF colour) const
+    {
+        int found = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (GetPixel(dc, x, y) == colour)
+                    ++found;
+        return found;
+    }
+    HDC screen;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+TEST(BottomToolPainters, NetBarsFollowTheLoadFraction)
+{
+    const struct {
+        double load;
+        int lit;
+    } cases[] = {{0.0, 9}, {0.45, 5}, {0.9, 0}, {1.7, 0}, {-0.3, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.load);
+        EXPECT_EQ(LitLoadBars(c.load), c.lit);
+        Canvas canvas;
+        DrawLoadMeters(canvas.dc, nullptr, 810, 53, 810, 66, c.load, nullptr, 0);
+        int lit = 0;
+        int dark = 0;
+        for (int bar = 0; bar < 9; ++bar) {
+            // The middle of each 5 x 11 bar, 3 px apart.
+            const COLORREF pixel = GetPixel(canvas.dc, 810 + 29 + 8 * bar + 2, 66 + 5);
+            lit += pixel == kCyan;
+            dark += pixel == kGrey;
+        }
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_EQ(dark, 9 - c.lit);
+    }
+}
+
+TEST(BottomToolPainters, CpuGraphDrawsTheSamplesAsALine)
+{
+    int samples[23];
+    for (int i = 0; i < 23; ++i)
+        samples[i] = i < 12 ? 0 : 100;
+    Canvas canvas;
+    DrawLoadMeters(canvas.dc, nullptr, 810, 53, 810, 66, 0.5, samples, 23);
+    // 0 % lies on y1 + 8, 100 % twenty pixels higher; one point every 3 px from x1 + 29.
+    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 3 * 5, 53 + 8), kCyan);
+    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 3 * 20, 53 + 8 - 20), kCyan);
+    EXPECT_NE(GetPixel(canvas.dc, 810 + 29 + 3 * 20, 53 + 8), kCyan);
+    EXPECT_EQ(canvas.CountColour(RECT{810 + 29 + 3 * 23, 30, 1024, 66}, kCyan), 0) << "nothing beyond 23 samples";
+}
+
+TEST(BottomToolPainters, CountIsEmptyAtZeroAndOrangeAboveAndTheClockIsCyan)
+{
+    const RECT count = kToolCountRect;
+    {
+        Canvas canvas;
+        DrawClockOrAlarmCount(0, canvas.dc, count, false);
+        EXPECT_EQ(canvas.CountColour(count, RGB(0, 0, 0)), (count.right - count.left) * (count.bottom - count.top));
+    }
+    {
+        Canvas canvas;
+        DrawClockOrAlarmCount(3, canvas.dc, count, false);
+        EXPECT_GT(canvas.CountColour(count, kOrange), 0);
+        // Left-aligned: the right half of the field stays empty for one digit.
+        EXPECT_EQ(canvas.CountColour(RECT{count.left + 26, count.top, count.right, count.bottom}, kOrange), 0);
+    }
+    {
+        Canvas canvas;
+        DrawClockOrAlarmCount(0, canvas.dc, kToolClockRect, true);
+        EXPECT_GT(canvas.CountColour(kToolClockRect, kCyan), 20);
+        EXPECT_EQ(canvas.CountColour(kToolClockRect, kOrange), 0);
+    }
+}
+
+// The main working dialog with its toolbar, on the context of a program without a login.
+class BottomToolSite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetTimeZone("UTC");
+        PlatformClock::SetVirtual(1700000000000LL, 5000);
+        // The toolbar's skin file where the program finds it, put in place whole: test processes
+        // run side by side.
+        const std::filesystem::path interface =
+            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+        std::filesystem::create_directories(interface);
+        const std::filesystem::path staged = interface / ("bottom_config.ini." + std::to_string(::getpid()));
+        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "bottom_config.ini", staged,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, interface / "bottom_config.ini");
+        RegisterStartupResources();
+        RegisterGridControl();
+        InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
+        settings.maxScreen = L"100";
+        context = std::make_unique<CCoreContext>();
+        host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                               nullptr);
+        Open();
+    }
+
+    void Open()
+    {
+        if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+            dialog->DestroyWindow();
+        dialog = std::make_unique<CManageDlg>();
+        dialog->settings = &settings;
+        ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
+        dialog->MoveWindow(0, 0, 1024, 768);
+        dialog->ShowWindow(SW_SHOW);
+        ui.Pump();
+        ASSERT_NE(dialog->bottomTool, nullptr);
+        toolbar = dialog->bottomTool.get();
+    }
+
+    void TearDown() override
+    {
+        if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+            dialog->DestroyWindow();
+        dialog.reset();
+        DestroyWindow(host);
+        PlatformClock::SetReal();
+        context.reset();
+    }
+
+    HWND Button(UINT id) { return GetDlgItem(toolbar->GetSafeHwnd(), static_cast<int>(id)); }
+    bool Visible(UINT id) { return Button(id) != nullptr && IsWindowVisible(Button(id)); }
+
+    RECT ClientRectOf(HWND window)
+    {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MapWindowPoints(nullptr, toolbar->GetSafeHwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+    // The full-screen layout over the monitor, with the mouse brought down to the toolbar's strip.
+    void FullScreenLayout()
+    {
+        dialog->monitorRect = RECT{0, 0, 1024, 768};
+        dialog->SetFullScreenLayout(true);
+        ui.Pump();
+        ui.MoveTo(POINT{300, 200});
+        ui.Pump();
+        ui.MoveTo(POINT{300, 760});
+        ui.Pump();
+    }
+
+    POINT ToolbarPoint(int x, int y)
+    {
+        POINT point{x, y};
+        ClientToScreen(toolbar->GetSafeHwnd(), &point);
+        return point;
+    }
+
+    LocalSettings settings;
+    std::unique_ptr<CCoreContext> context;
+    std::unique_ptr<CManageDlg> dialog;
+    CBottomToolDlg* toolbar = nullptr;
+    HWND host = nullptr;
+    vela::automation::Session ui;
+};
+
+TEST_F(BottomToolSite, HiddenInTheNormalLayoutAndRisesAtTheBottomInTheFullScreenLayout)
+{
+    EXPECT_EQ(context->bottomToolDlg, toolbar);
+    EXPECT_FALSE(toolbar->IsWindowVisible());
+    toolbar->ShowWindow(SW_SHOW);  // even shown, the normal layout paints no button
+    toolbar->Invalidate(FALSE);
+    ui.Pump();
+    for (UINT id : {IDC_TOOL_ALARM, IDC_TOOL_QUIT, IDC_TOOL_FROM_ONE, IDC_TOOL_FULL, IDC_TOOL_SIXTYFOUR,
+                    IDC_TOOL_CLOSE_ALL, IDC_TOOL_MULTI, IDC_TOOL_LAMP_ON, IDC_TOOL_LAMP_OFF}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(Button(id), nullptr);
+        EXPECT_FALSE(IsWindowVisible(Button(id)));
+    }
+
+    dialog->monitorRect = RECT{0, 0, 1024, 768};
+    dialog->SetFullScreenLayout(true);
+    ui.Pump();
+    EXPECT_FALSE(toolbar->IsWindowVisible()) << "placed, but hidden until the mouse reaches it";
+    ui.MoveTo(POINT{300, 200});
+    ui.Pump();
+    EXPECT_FALSE(toolbar->IsWindowVisible());
+    ui.MoveTo(POINT{300, 700});
+    ui.Pump();
+    ASSERT_TRUE(toolbar->IsWindowVisible()) << "the mouse in the strip at the bottom";
+    RECT placed;
+    toolbar->GetWindowRect(&placed);
+    RECT owner;
+    dialog->GetClientRect(&owner);
+    EXPECT_EQ(placed.right - placed.left, 1024);
+    EXPECT_EQ(placed.bottom - placed.top, 84);
+    EXPECT_EQ(placed.bottom, owner.bottom) << "at the bottom of the monitor";
+    for (UINT id : {IDC_TOOL_ALARM, IDC_TOOL_PLAYBACK, IDC_TOOL_QUIT, IDC_TOOL_FROM_ONE, IDC_TOOL_FULL,
+                    IDC_TOOL_SIXTYFOUR, IDC_TOOL_CLOSE_ALL, IDC_TOOL_MULTI}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Visible(id));
+    }
+    int count = 3;
+    toolbar->alarmCountSource = [&] { return count; };
+    toolbar->Invalidate(FALSE);
+    ui.Pump();
+    EXPECT_TRUE(Visible(IDC_TOOL_LAMP_ON));
+    EXPECT_FALSE(Visible(IDC_TOOL_LAMP_OFF));
+    EXPECT_EQ(ClientRectOf(Button(IDC_TOOL_LAMP_ON)).left, kToolLampRect.left);
+    HDC dc = GetDC(toolbar->GetSafeHwnd());
+    int orange = 0;
+    for (int y = kToolCountRect.top; y < kToolCountRect.bottom; ++y)
+        for (int x = kToolCountRect.left; x < kToolCountRect.right; ++x)
+            orange += GetPixel(dc, x, y) == kOrange;
+    ReleaseDC(toolbar->GetSafeHwnd(), dc);
+    EXPECT_GT(orange, 0) << "the count shows";
+
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(host, std::string(folder) + "/bottom-toolbar-full-screen.png"));
+        toolbar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(toolbar->GetSafeHwnd(), std::string(folder) + "/bottom-toolbar-alone.png"));
+    }
+
+    ui.MoveTo(POINT{300, 300});
+    ui.Pump();
+    EXPECT_FALSE(toolbar->IsWindowVisible()) << "the mouse left the strip";
+    ui.MoveTo(POINT{300, 760});
+    ui.Pump();
+    EXPECT_TRUE(toolbar->IsWindowVisible());
+    dialog->SetFullScreenLayout(false);
+    ui.Pump();
+    EXPECT_FALSE(toolbar->IsWindowVisible());
+    ui.MoveTo(POINT{300, 760});
+    ui.Pump();
+    EXPECT_FALSE(toolbar->IsWindowVisible()) << "the normal layout never shows it";
+}
+
+TEST_F(BottomToolSite, PaneButtonsSplitTheMainGridAndAreHighlighted)
+{
+    FullScreenLayout();
+    {
+        const POINT centre = vela::automation::Session::CentreOf(Button(5030));
+        ui.MoveTo(centre);
+        ui.Pump();
+        ASSERT_TRUE(toolbar->IsWindowVisible());
+        EXPECT_EQ(WindowFromPoint(centre), Button(5030));
+    }
+    ui.Click(Button(5030));  // "Nine"
+    ui.Pump();
+    EXPECT_EQ(dialog->windowCount, 9);
+    const auto* nine = static_cast<CxSkinButton*>(CWnd::FromHandle(Button(5030)));
+    EXPECT_EQ(nine->checked, 1);
+    ui.Click(Button(5027));  // "Four"
+    ui.Pump();
+    EXPECT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(nine->checked, 0);
+    EXPECT_EQ(static_cast<CxSkinButton*>(CWnd::FromHandle(Button(5027)))->checked, 1);
+
+    EXPECT_EQ(CBottomToolDlg::SplitCommandOfButton(5025), 4995u);
+    EXPECT_EQ(CBottomToolDlg::SplitCommandOfButton(5036), 5006u);
+    EXPECT_EQ(CBottomToolDlg::SplitCommandOfButton(5075), 5007u);
+    EXPECT_EQ(CBottomToolDlg::SplitCommandOfButton(5037), 5009u);
+    EXPECT_EQ(CBottomToolDlg::SplitCommandOfButton(5038), 0u);
+}
+
+TEST_F(BottomToolSite, MaxScreenDisablesOnlyThePaneButtonsAboveIt)
+{
+    const UINT buttons[] = {5026, 5027, 5028, 5029, 5030, 5031, 5032, 5033, 5034, 5035, 5036, 5075};
+    const int counts[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64};
+    for (const wchar_t* maxScreen : {L"9", L"64", L"100", L"abc"}) {
+        SCOPED_TRACE(std::wstring(maxScreen));
+        settings.maxScreen = maxScreen;
+        Open();
+        for (int i = 0; i < 12; ++i) {
+            bool expectEnabled = true;
+            if (std::wstring(maxScreen) == L"9")
+                expectEnabled = counts[i] <= 9;
+            else if (std::wstring(maxScreen) == L"abc")
+                expectEnabled = counts[i] <= 1;
+            SCOPED_TRACE(counts[i]);
+            EXPECT_EQ(IsWindowEnabled(Button(buttons[i])) != FALSE, expectEnabled);
+        }
+    }
+}
+
+TEST_F(BottomToolSite, LampCountAndClockOpenTheirWindowsOnlyWithTheRights)
+{
+    FullScreenLayout();
+    int alarmOpened = 0;
+    int logOpened = 0;
+    toolbar->openAlarmCentre = [&] { ++alarmOpened; };
+    toolbar->openLog = [&] { ++logOpened; };
+    const struct {
+        bool all;
+        BYTE alarm;
+        BYTE log;
+        int alarmOpens;
+        int logOpens;
+    } cases[] = {{true, 0, 0, 1, 1}, {false, 1, 0, 1, 0}, {false, 0, 1, 0, 1}, {false, 0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.all << int(c.alarm) << int(c.log));
+        settings.allRights = c.all;
+        settings.rights.flags[10] = c.alarm;
+        settings.rights.flags[22] = c.log;
+        alarmOpened = logOpened = 0;
+        ui.Click(ToolbarPoint(620, 60));  // the count
+        ui.Click(ToolbarPoint(700, 60));  // the clock
+        ui.Click(Button(IDC_TOOL_LAMP_OFF));
+        ui.Pump();
+        EXPECT_EQ(alarmOpened, 2 * c.alarmOpens);
+        EXPECT_EQ(logOpened, c.logOpens);
+    }
+}
+
+TEST_F(BottomToolSite, EscAndEnterDoNotCloseTheToolbar)
+{
+    FullScreenLayout();
+    toolbar->SetFocus();
+    ui.PressKey(VK_ESCAPE);
+    ui.PressKey(VK_RETURN);
+    ui.Pump();
+    EXPECT_TRUE(toolbar->GetSafeHwnd() != nullptr && toolbar->IsWindowVisible());
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#pragma once
+// The bottom toolbar's dialog template (132): a borderless child the toolbar sizes from its skin.
+
+void RegisterBottomToolResources();
