@@ -354,6 +354,12 @@ void CManageDlg::OnPaint()
         countRect.right = countRect.left + 52;
         countRect.bottom = countRect.top + 28;
         DrawTextW(dc, count, -1, &countRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+
+        // The toolbar's load meters, in the dialog's own status area.
+        CCoreContext* context = GetCoreContext();
+        const double load = context->corvex != nullptr ? context->corvex->GetLoadFraction() : 0.0;
+        DrawLoadMeters(dc, this, maximised ? w - 440 : 584, maximised ? h - 68 : 700, maximised ? w - 334 : 690,
+                       maximised ? h - 68 : 700, load, cpu.samples, cpu.sampleCount);
     }
     ::EndPaint(m_hWnd, &paint);
 
@@ -401,6 +407,10 @@ void CManageDlg::OnTimer(UINT_PTR id)
             InvalidateRect(&clock, FALSE);
             RECT count{maximised ? w - 214 : 810, clock.top, maximised ? w - 162 : 862, clock.bottom};
             InvalidateRect(&count, FALSE);
+            RECT meters{maximised ? w - 440 : 584, maximised ? h - 68 : 700, 0, 0};
+            meters.right = meters.left + 106 + 29 + 72;
+            meters.bottom = meters.top + 11;
+            InvalidateRect(&meters, FALSE);
         }
     } else if (id == kTimerDisk) {
         UpdateDiskNotice();

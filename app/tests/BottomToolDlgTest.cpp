@@ -380,6 +380,20 @@ TEST_F(BottomToolSite, LampCountAndClockOpenTheirWindowsOnlyWithTheRights)
     }
 }
 
+TEST_F(BottomToolSite, TheNormalLayoutDrawsTheLoadMetersInTheDialogsStatusArea)
+{
+    dialog->Invalidate(FALSE);
+    ui.Pump();
+    HDC dc = GetDC(dialog->GetSafeHwnd());
+    int bars = 0;
+    for (int bar = 0; bar < 9; ++bar) {
+        const COLORREF pixel = GetPixel(dc, 690 + 29 + 8 * bar + 2, 700 + 5);
+        bars += pixel == kCyan || pixel == kGrey;
+    }
+    ReleaseDC(dialog->GetSafeHwnd(), dc);
+    EXPECT_EQ(bars, 9);
+}
+
 TEST_F(BottomToolSite, EscAndEnterDoNotCloseTheToolbar)
 {
     FullScreenLayout();
