@@ -1,5 +1,6 @@
 #include "AlarmCentreResources.h"
 
+#include "DialogItems.h"
 #include "IconFiles.h"
 
 #include "win/Controls.h"
@@ -17,21 +18,6 @@ namespace {
 constexpr UINT kIconIds[] = {149, 150, 157, 160, 161, 162, 163, 164, 167, 168, 169,
                              170, 171, 172, 173, 174, 190, 191, 193, 194, 201};
 
-DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
-                        DWORD style)
-{
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_VISIBLE | style;
-    return item;
-}
-
 void RegisterTemplate()
 {
     DialogTemplate dialog;
@@ -43,18 +29,18 @@ void RegisterTemplate()
     dialog.fontSize = 9;
     const DWORD report = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
     dialog.items = {
-        Item(WC_LISTVIEWW, 1092, L"", 290, 659, 720, 93, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
-        Item(WC_LISTVIEWW, 1093, L"", 12, 139, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
-        Item(WC_TREEVIEWW, 1094, L"", 12, 137, 250, 352,
-             TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
-                 WS_TABSTOP),
-        Item(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL),
-        Item(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
-        Item(L"Static", 1086, L"ListInfo", 24, 70, 171, 16, SS_LEFT),
-        Item(L"Static", 1088, L"DeviceInfo", 291, 70, 371, 16, SS_LEFT),
-        Item(L"Static", 1089, L"AlarmDetailInfo", 24, 559, 196, 16, SS_LEFT),
-        Item(L"Edit", 1131, L"", 12, 579, 250, 173, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
-        Item(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1132, L"", 288, 68, 724, 543, 0),
+        VisibleItem(WC_LISTVIEWW, 1092, L"", 290, 659, 720, 93, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
+        VisibleItem(WC_LISTVIEWW, 1093, L"", 12, 139, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
+        VisibleItem(WC_TREEVIEWW, 1094, L"", 12, 137, 250, 352,
+                    TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
+                        WS_TABSTOP),
+        VisibleItem(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL),
+        VisibleItem(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
+        VisibleItem(L"Static", 1086, L"ListInfo", 24, 70, 171, 16, SS_LEFT),
+        VisibleItem(L"Static", 1088, L"DeviceInfo", 291, 70, 371, 16, SS_LEFT),
+        VisibleItem(L"Static", 1089, L"AlarmDetailInfo", 24, 559, 196, 16, SS_LEFT),
+        VisibleItem(L"Edit", 1131, L"", 12, 579, 250, 173, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
+        VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1132, L"", 288, 68, 724, 543, 0),
     };
     RegisterDialogTemplate(dialog);
 }

@@ -1,5 +1,6 @@
 #include "FavoritePageResources.h"
 
+#include "DialogItems.h"
 #include "IconFiles.h"
 
 #include "win/Controls.h"
@@ -14,21 +15,6 @@ namespace {
 
 constexpr UINT kIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
 
-DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
-                        DWORD style)
-{
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_VISIBLE | WS_CHILD | style;
-    return item;
-}
-
 void RegisterPage(int id, int treeId, DWORD treeStyle)
 {
     DialogTemplate page;
@@ -38,8 +24,8 @@ void RegisterPage(int id, int treeId, DWORD treeStyle)
     page.fontSize = 9;
     page.cx = 167;
     page.cy = 466;
-    page.items.push_back(Item(WC_TREEVIEW, treeId, L"", 0, 6, 221, 391,
-                              WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | treeStyle));
+    page.items.push_back(ChildItem(WC_TREEVIEW, treeId, L"", 0, 6, 221, 391,
+                                   WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | treeStyle));
     RegisterDialogTemplate(page);
 }
 
@@ -53,16 +39,17 @@ void RegisterChooser()
     dialog.cy = 150;
     dialog.fontName = L"MS Shell Dlg";
     dialog.fontSize = 9;
-    dialog.items.push_back(Item(L"Static", -1, L"Select Folder:", 10, 14, 70, 12, SS_LEFT));
-    dialog.items.push_back(Item(L"ComboBox", 1248, L"", 84, 10, 166, 200,
-                                WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
-    dialog.items.push_back(Item(L"Button", 1249, L"CurWnd", 10, 42, 76, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
-    dialog.items.push_back(Item(L"Button", 1250, L"ShowWnd", 92, 42, 76, 14, BS_AUTORADIOBUTTON));
-    dialog.items.push_back(Item(L"Button", 1251, L"AllWnd", 174, 42, 76, 14, BS_AUTORADIOBUTTON));
-    dialog.items.push_back(Item(L"Static", -1, L"name:", 10, 74, 70, 12, SS_LEFT));
-    dialog.items.push_back(Item(L"Edit", 1252, L"", 84, 70, 166, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
-    dialog.items.push_back(Item(L"Button", IDOK, L"OK", 84, 110, 70, 22, WS_TABSTOP | BS_DEFPUSHBUTTON));
-    dialog.items.push_back(Item(L"Button", IDCANCEL, L"Exit", 180, 110, 70, 22, WS_TABSTOP | BS_PUSHBUTTON));
+    dialog.items.push_back(ChildItem(L"Static", -1, L"Select Folder:", 10, 14, 70, 12, SS_LEFT));
+    dialog.items.push_back(ChildItem(L"ComboBox", 1248, L"", 84, 10, 166, 200,
+                                     WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
+    dialog.items.push_back(
+        ChildItem(L"Button", 1249, L"CurWnd", 10, 42, 76, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 1250, L"ShowWnd", 92, 42, 76, 14, BS_AUTORADIOBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 1251, L"AllWnd", 174, 42, 76, 14, BS_AUTORADIOBUTTON));
+    dialog.items.push_back(ChildItem(L"Static", -1, L"name:", 10, 74, 70, 12, SS_LEFT));
+    dialog.items.push_back(ChildItem(L"Edit", 1252, L"", 84, 70, 166, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
+    dialog.items.push_back(ChildItem(L"Button", IDOK, L"OK", 84, 110, 70, 22, WS_TABSTOP | BS_DEFPUSHBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", IDCANCEL, L"Exit", 180, 110, 70, 22, WS_TABSTOP | BS_PUSHBUTTON));
     RegisterDialogTemplate(dialog);
 }
 

@@ -1,5 +1,6 @@
 #include "SkinControlResources.h"
 
+#include "DialogItems.h"
 #include "IconFiles.h"
 
 #include "win/Controls.h"
@@ -13,21 +14,6 @@
 namespace {
 
 constexpr UINT kIconIds[] = {208, 209, 220, 224};
-
-DialogItemTemplate Item(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
-                        DWORD style)
-{
-    DialogItemTemplate item;
-    item.className = className;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_VISIBLE | WS_CHILD | style;
-    return item;
-}
 
 void RegisterColorDialog()
 {
@@ -51,15 +37,15 @@ void RegisterColorDialog()
                         {L"Chrominance ", 1301, 1305}};
     int y = 10;
     for (const Row& row : rows) {
-        dialog.items.push_back(Item(L"Static", -1, row.label, 6, y + 3, 84, 12, SS_LEFT));
-        dialog.items.push_back(Item(L"msctls_trackbar32", row.slider, L"", 92, y, 94, 16,
-                                    WS_TABSTOP | TBS_HORZ | TBS_BOTH | TBS_NOTICKS));
-        dialog.items.push_back(Item(L"Edit", row.edit, L"", 192, y + 1, 38, 13,
-                                    WS_BORDER | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL));
+        dialog.items.push_back(ChildItem(L"Static", -1, row.label, 6, y + 3, 84, 12, SS_LEFT));
+        dialog.items.push_back(ChildItem(L"msctls_trackbar32", row.slider, L"", 92, y, 94, 16,
+                                         WS_TABSTOP | TBS_HORZ | TBS_BOTH | TBS_NOTICKS));
+        dialog.items.push_back(ChildItem(L"Edit", row.edit, L"", 192, y + 1, 38, 13,
+                                         WS_BORDER | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL));
         y += 20;
     }
-    dialog.items.push_back(Item(L"Button", 149, L"Default", 92, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
-    dialog.items.push_back(Item(L"Button", 150, L"Restore", 150, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 149, L"Default", 92, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 150, L"Restore", 150, 94, 52, 15, WS_TABSTOP | BS_PUSHBUTTON));
     RegisterDialogTemplate(dialog);
 }
 
