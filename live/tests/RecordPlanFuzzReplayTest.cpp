@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "live/fuzz/RecordPlanFuzzEntry.h"
+#include "model/tests/FuzzReplay.h"
 
 namespace {
 
@@ -14,14 +15,7 @@ TEST(RecordPlanFuzzReplay, KeptInputsRunCleanly)
 {
     const std::filesystem::path folder = std::filesystem::path(VELA_FIXTURES) / "fuzz";
     ASSERT_TRUE(std::filesystem::is_directory(folder));
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().filename() == ".gitkeep")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(RecordPlanFuzzOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
-    }
+    ReplayKeptFuzzInputs(folder, &RecordPlanFuzzOneInput);
 }
 
 }  // namespace

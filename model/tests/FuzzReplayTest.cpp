@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/fuzz/FuzzEntry.h"
+#include "model/tests/FuzzReplay.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ TEST(FuzzReplay, KeptInputsRunCleanly)
 {
     std::filesystem::path folder = std::filesystem::path(VELA_FIXTURES) / "fuzz";
     ASSERT_TRUE(std::filesystem::is_directory(folder));
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().filename() == ".gitkeep")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(ModelFuzzOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
-        ++replayed;
-    }
+    const int replayed = ReplayKeptFuzzInputs(folder, &ModelFuzzOneInput);
     RecordProperty("replayed", replayed);
 }
 
