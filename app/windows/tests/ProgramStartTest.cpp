@@ -22,6 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// In the forked child: becomes the program of the folder with the arguments; 127 when it cannot.
+[[noreturn]] void ExecProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{(folder.Native() / "OVS200").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 // Runs the program headless in its folder and waits for it; its exit status, or -1 when it
 // did not end by itself. A program that hangs is stopped by the test's time limit.
 int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments, const fs::path& errors = {})
@@ -33,14 +46,7 @@ int RunProgram(const TempFolder& folder, const std::vector<std::string>& argumen
         if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr)
             _exit(125);
         setenv("VELA_UI_BACKEND", "headless", 1);
-        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecProgram(folder, arguments);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child)
@@ -66,14 +72,7 @@ Captured RunWithoutDisplay(const TempFolder& folder, const std::vector<std::stri
             _exit(126);
         unsetenv("VELA_UI_BACKEND");
         unsetenv("DISPLAY");
-        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecProgram(folder, arguments);
     }
     Captured result;
     int status = 0;
