@@ -15,6 +15,9 @@ namespace {
 // sleep after the last wake from one that has been woken but not yet run.
 std::uint64_t generation = 0;
 
+// Threads made by CreateThread that have not yet registered; guarded by KernelWaitLock().
+std::size_t threadsStarting = 0;
+
 std::mutex& RegistryLock()
 {
     static std::mutex lock;
@@ -136,8 +139,21 @@ void WakeAll()
     WakeAllLocked();
 }
 
+void ThreadStartingLocked()
+{
+    ++threadsStarting;
+}
+
+void ThreadStartedLocked()
+{
+    --threadsStarting;
+}
+
 bool AllCountedThreadsIdleLocked()
 {
+    // A thread still waiting to be scheduled is not idle: its creator may be blocked on it.
+    if (threadsStarting > 0)
+        return false;
     std::lock_guard guard(RegistryLock());
     for (auto& [id, weak] : Registry()) {
         auto state = weak.lock();

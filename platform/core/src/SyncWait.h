@@ -90,6 +90,10 @@ void AbandonMutexesLocked(DWORD threadId);
 // Settle support: true when every live thread of CreateThread is blocked in a platform wait and
 // nothing has woken waiters since it went to sleep. Caller holds KernelWaitLock().
 bool AllCountedThreadsIdleLocked();
+// A thread of CreateThread enters the registry only once the system runs it; from its creation
+// until then (or until its creation fails) it is counted by these. Caller holds KernelWaitLock().
+void ThreadStartingLocked();
+void ThreadStartedLocked();
 
 // The clock's tick in ms and the epoch that changes when the clock switches mode (Time.cpp).
 std::uint64_t ClockTick();

@@ -141,6 +141,8 @@ void* ThreadMain(void* raw)
     {
         std::unique_lock lock(KernelWaitLock());
         self->id = self->state->id;
+        // Registered above, so Settle now sees the thread itself.
+        vela_sync::ThreadStartedLocked();
         vela_sync::WakeAllLocked();
         vela_sync::WaitLocked(
             lock, INFINITE, [&] { return self->startSuspendCount == 0 || self->terminateRequested; }, false);
@@ -284,11 +286,21 @@ HANDLE PlatformCreateThread(std::function<DWORD()> body, SIZE_T stackSize, DWORD
         size = (size + 0xFFFF) & ~static_cast<SIZE_T>(0xFFFF);
         pthread_attr_setstacksize(&attributes, size);
     }
+    {
+        // Settle must not find the program idle while the system has yet to run the new thread
+        // (its creator waits for it below, in a wait that counts as idle).
+        std::lock_guard guard(KernelWaitLock());
+        vela_sync::ThreadStartingLocked();
+    }
     auto* start = new std::shared_ptr<ThreadObject>(thread);
     pthread_t native;
     int failed = pthread_create(&native, &attributes, ThreadMain, start);
     pthread_attr_destroy(&attributes);
     if (failed) {
+        {
+            std::lock_guard guard(KernelWaitLock());
+            vela_sync::ThreadStartedLocked();
+        }
         delete start;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -36,6 +43,66 @@ std::uint64_t Value(const FILETIME& t)
 {
     return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
+
+// Holds the next thread that the platform starts before it has run any of the platform's code: the
+// first thing such a thread does is set up its crash stack (win/Crash.h), and this program takes
+// over that call. The held thread waits on plain C++ locks, not on the platform's waits.
+struct StartGate {
+    std::atomic<bool> armed{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;  // guarded by lock
+    bool open = false;     // guarded by lock
+};
+
+StartGate& Gate()
+{
+    static StartGate gate;
+    return gate;
+}
+
+void HoldNextThreadStart()
+{
+    StartGate& gate = Gate();
+    {
+        std::lock_guard guard(gate.lock);
+        gate.open = false;
+    }
+    gate.armed = true;
+}
+
+bool WaitUntilAThreadIsHeld()
+{
+    StartGate& gate = Gate();
+    std::unique_lock guard(gate.lock);
+    return gate.changed.wait_for(guard, std::chrono::seconds(10), [&] { return gate.holding; });
+}
+
+void ReleaseHeldThread()
+{
+    StartGate& gate = Gate();
+    gate.armed = false;
+    std::lock_guard guard(gate.lock);
+    gate.open = true;
+    gate.changed.notify_all();
+}
+
+}  // namespace
+
+int sigaltstack(const stack_t* stack, stack_t* old) noexcept
+{
+    StartGate& gate = Gate();
+    if (gate.armed.exchange(false)) {
+        std::unique_lock guard(gate.lock);
+        gate.holding = true;
+        gate.changed.notify_all();
+        gate.changed.wait(guard, [&] { return gate.open; });
+        gate.holding = false;
+    }
+    return static_cast<int>(::syscall(SYS_sigaltstack, stack, old));
+}
+
+namespace {
 
 class TimeTest : public ::testing::Test {
 protected:
@@ -276,6 +343,39 @@ TEST_F(TimeTest, AdvanceUntilRunsAWorkerForwardAndStopsAtItsBudget)
     PlatformClock::Advance(5);
     EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
     CloseHandle(worker);
+}
+
+// A worker that starts a thread waits inside CreateThread for it, a wait that by itself counts as
+// idle; the new thread must count from its creation, however late the system runs it.
+TEST_F(TimeTest, SettleWaitsForAThreadThatIsMadeButNotYetRunBySystem)
+{
+    PlatformClock::SetVirtual(0, 0);
+    std::atomic<bool> helperRan{false};
+    HANDLE helper = nullptr;
+    HANDLE creator = PlatformCreateThread(
+        [&] {
+            HoldNextThreadStart();
+            helper = PlatformCreateThread(
+                [&] {
+                    helperRan = true;
+                    return 0u;
+                },
+                0, 0, nullptr);
+            return 0u;
+        },
+        0, 0, nullptr);
+    const bool held = WaitUntilAThreadIsHeld();
+    const bool settledWhileHeld = held && PlatformClock::Settle(200);
+    ReleaseHeldThread();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(settledWhileHeld) << "settled while a new thread had not started";
+    ASSERT_TRUE(PlatformClock::Settle());
+    EXPECT_EQ(WaitForSingleObject(creator, INFINITE), WAIT_OBJECT_0);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(WaitForSingleObject(helper, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(helperRan);
+    CloseHandle(helper);
+    CloseHandle(creator);
 }
 
 TEST_F(TimeTest, SwitchingToRealModeReleasesVirtualSleepers)
