@@ -142,7 +142,9 @@ TEST_F(LogIntakeTest, ClosingEntryStoresWhatIsQueuedThenClosesTheDatabaseAndRest
     EXPECT_EQ(closing.objectKind, 0);
     EXPECT_STREQ(closing.objectId, "");
 
-    // Later records find no database: nothing is stored, disconnected or restarted.
+    // Later records find no database: nothing is stored, disconnected or restarted. The test's own
+    // connection is closed first, as the program closes its own before forgetting it.
+    vela_SQLite_DisConnect(host.database);
     host.ForgetDatabase();
     host.restart = true;
     host.queue.push_back(Record(2));
