@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "devices/DeviceTreeServices.h"
 #include "devices/LiveVideoOpener.h"
@@ -174,4 +175,18 @@ void BuildFavoriteImageList(CImageList& images, const UINT* iconIds, int count)
         if (icon == nullptr || images.Add(icon) < 0)
             images.SetImageCount(static_cast<UINT>(images.GetImageCount() + 1));
     }
+}
+
+void PrepareFavoritePageTree(CTreeCtrl& tree, CImageList& images, const UINT* iconIds, int count,
+                             const wchar_t* colourName)
+{
+    BuildFavoriteImageList(images, iconIds, count);
+    const std::wstring name = colourName;
+    COLORREF colour = 0;
+    if (ReadDeviceTreeColour((name + L"TreeCtrlBK").c_str(), colour))
+        tree.SetBkColor(colour);
+    if (ReadDeviceTreeColour((name + L"TreeCtrlTextColor").c_str(), colour))
+        tree.SetTextColor(colour);
+    tree.SetImageList(&images, TVSIL_NORMAL);
+    tree.MoveWindow(0, 6, 221, 391);
 }

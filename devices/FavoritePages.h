@@ -75,3 +75,8 @@ bool OpenNodeInPanes(ILiveViewHost& host, CFLXmlNode* node, bool advanceSelectio
 
 // The ids of the 16x16 icons of a page's image list, in index order.
 void BuildFavoriteImageList(CImageList& images, const UINT* iconIds, int count);
+
+// Gives a page's tree its icons, its colours from the colour file ("<name>TreeCtrlBK",
+// "<name>TreeCtrlTextColor") and its place above the button bar.
+void PrepareFavoritePageTree(CTreeCtrl& tree, CImageList& images, const UINT* iconIds, int count,
+                             const wchar_t* colourName);

@@ -71,14 +71,7 @@ BOOL CUserFavoriteDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     TranslateSkinDialog(this);
-    BuildFavoriteImageList(images, kIcons, static_cast<int>(std::size(kIcons)));
-    COLORREF colour = 0;
-    if (ReadDeviceTreeColour(L"FavoriteTreeCtrlBK", colour))
-        tree.SetBkColor(colour);
-    if (ReadDeviceTreeColour(L"FavoriteTreeCtrlTextColor", colour))
-        tree.SetTextColor(colour);
-    tree.SetImageList(&images, TVSIL_NORMAL);
-    tree.MoveWindow(0, 6, 221, 391);
+    PrepareFavoritePageTree(tree, images, kIcons, static_cast<int>(std::size(kIcons)), L"Favorite");
     CreateFavoritePageButtons(this, kButtons, buttons.data(), static_cast<int>(buttons.size()), kButtonBitmaps);
     return TRUE;
 }

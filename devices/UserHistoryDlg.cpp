@@ -74,14 +74,7 @@ BOOL CUserHistoryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     TranslateSkinDialog(this);
-    BuildFavoriteImageList(images, kIcons, static_cast<int>(std::size(kIcons)));
-    COLORREF colour = 0;
-    if (ReadDeviceTreeColour(L"HistoryTreeCtrlBK", colour))
-        tree.SetBkColor(colour);
-    if (ReadDeviceTreeColour(L"HistoryTreeCtrlTextColor", colour))
-        tree.SetTextColor(colour);
-    tree.SetImageList(&images, TVSIL_NORMAL);
-    tree.MoveWindow(0, 6, 221, 391);
+    PrepareFavoritePageTree(tree, images, kIcons, static_cast<int>(std::size(kIcons)), L"History");
     CreateFavoritePageButtons(this, kButtons, buttons.data(), static_cast<int>(buttons.size()), kButtonBitmaps);
     return TRUE;
 }
