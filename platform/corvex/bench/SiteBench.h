@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "corvex/Corvex.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "video/VideoSurface.h"
 #include "setvane/AdminStore.h"
 
 inline double ProcessCpuSeconds()
@@ -33,6 +36,22 @@ inline double MemcpySecondsPerVideoSecond(int panes, int width, int height)
         benchmark::DoNotOptimize(to.data());
     }
     return ProcessCpuSeconds() - start;
+}
+
+// Gives the pane of the window id a surface of the size and asks the library to play the channel in it.
+inline void OpenPaneStream(ICorvex* corvex, int windowId, const char* deviceId, int channel, bool subStream, int width,
+                           int height)
+{
+    HWND window = WindowFromId(windowId);
+    RegisterVideoSurface(window, nullptr);
+    SetVideoSurfaceTarget(window, width, height, true);
+    LogicCommand open = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
+    open.kind = 1;
+    open.value = windowId;
+    open.channel = channel;
+    open.wide32 = subStream ? 1 : 0;
+    std::strncpy(open.deviceId, deviceId, sizeof open.deviceId - 1);
+    corvex->PostCommand(&open);
 }
 
 // Hands the library the administrator's devices of the site folder and logs in; returns once the

@@ -43,18 +43,8 @@ void StreamsOfAGrid(benchmark::State& state)
     for (int c = 0; c < 16; ++c)
         channels.emplace_back("1002", c);
     for (int i = 0; i < panes; ++i) {
-        HWND window = WindowFromId(0x5000 + i);
-        RegisterVideoSurface(window, nullptr);
-        SetVideoSurfaceTarget(window, width, height, true);
-        LogicCommand open;
-        std::memset(&open, 0, sizeof open);
-        open.code = 201;
-        open.kind = 1;
-        open.value = 0x5000 + i;
-        open.channel = channels[i % channels.size()].second;
-        open.wide32 = i % 2;
-        std::strcpy(open.deviceId, channels[i % channels.size()].first);
-        corvex->PostCommand(&open);
+        const auto& [deviceId, channel] = channels[i % channels.size()];
+        OpenPaneStream(corvex, 0x5000 + i, deviceId, channel, i % 2 != 0, width, height);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 

@@ -71,19 +71,8 @@ double LiveStreamsCpu(int panes, int width, int height)
     ICorvex* corvex = CreateCorvex();
     LogInAsAdministrator(corvex, folder.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < panes; ++i) {
-        HWND window = WindowFromId(0x6000 + i);
-        RegisterVideoSurface(window, nullptr);
-        SetVideoSurfaceTarget(window, width, height, true);
-        LogicCommand open;
-        std::memset(&open, 0, sizeof open);
-        open.code = 201;
-        open.kind = 1;
-        open.value = 0x6000 + i;
-        open.channel = i;
-        std::strcpy(open.deviceId, "1002");
-        corvex->PostCommand(&open);
-    }
+    for (int i = 0; i < panes; ++i)
+        OpenPaneStream(corvex, 0x6000 + i, "1002", i, false, width, height);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     double cpu = MeasureCpu(2.0);
     DeleteCorvex(corvex);
