@@ -16,6 +16,22 @@ protected:
         engine.PostAlarmItem(item);
         Cycles();
     }
+
+    // An external alarm of "dev" records camera "plan" 2, which is already recording by its plan, so
+    // that its linkage restarts the recording; more relations may come beside it.
+    void ArmRecordingRestart(std::vector<tagAlarmRelate> others = {})
+    {
+        others.insert(others.begin(), Relate("dev", 2, 4, 4, 0, {Camera(1, "plan", 2, "", RELATE_CAMERA_RECORD)}));
+        SetRelates(others);
+        tagAlarmGlobal external = Global(4, GLOBAL_SWITCH_RECORD);
+        external.Record = {2, 3, 0};
+        engine.SetGlobals({external});
+        host.alarmRecordTime = 1;
+        LogicChannelStatus planned{};
+        planned.recording = 1;
+        planned.recordType = 2;
+        host.statuses[{"plan", 2}] = planned;
+    }
 };
 
 TEST(AlarmCodes, MapBetweenAlarmCodesAndTypeIndices)
@@ -232,16 +248,7 @@ TEST_F(AlarmLinkage, RecordCamerasStartAlarmRecordingsByTheChannelsState)
 
 TEST_F(AlarmLinkage, AnAlarmOfAnotherSourceIsLinkedAtOnceDuringARecordingRestart)
 {
-    SetRelates({Relate("dev", 2, 4, 4, 0, {Camera(1, "plan", 2, "", RELATE_CAMERA_RECORD)}),
-                Relate("gate", 1, 3, 3, RELATE_SWITCH_MAP)});
-    tagAlarmGlobal external = Global(4, GLOBAL_SWITCH_RECORD);
-    external.Record = {2, 3, 0};
-    engine.SetGlobals({external});
-    host.alarmRecordTime = 1;
-    LogicChannelStatus planned{};
-    planned.recording = 1;
-    planned.recordType = 2;
-    host.statuses[{"plan", 2}] = planned;
+    ArmRecordingRestart({Relate("gate", 1, 3, 3, RELATE_SWITCH_MAP)});
 
     // The engine's own worker, as in the program: the clock moves only while the test advances it.
     engine.Start(nullptr, &ReportRecorder::Notify);
@@ -274,15 +281,7 @@ TEST_F(AlarmLinkage, AnAlarmOfAnotherSourceIsLinkedAtOnceDuringARecordingRestart
 
 TEST_F(AlarmLinkage, StoppingTheEngineDuringARecordingRestartStillSendsTheStartAfterThePause)
 {
-    SetRelates({Relate("dev", 2, 4, 4, 0, {Camera(1, "plan", 2, "", RELATE_CAMERA_RECORD)})});
-    tagAlarmGlobal external = Global(4, GLOBAL_SWITCH_RECORD);
-    external.Record = {2, 3, 0};
-    engine.SetGlobals({external});
-    host.alarmRecordTime = 1;
-    LogicChannelStatus planned{};
-    planned.recording = 1;
-    planned.recordType = 2;
-    host.statuses[{"plan", 2}] = planned;
+    ArmRecordingRestart();
 
     engine.Start(nullptr, &ReportRecorder::Notify);
     engine.PostAlarmItem(Alarm(2, 1, "dev", 2, "n"));
