@@ -9,23 +9,6 @@
 #include <iterator>
 #include <utility>
 
-std::int64_t DaysSince2000(std::int64_t time)
-{
-    std::tm fields{};
-    fields.tm_year = 100;
-    fields.tm_mon = 0;
-    fields.tm_mday = 1;
-    fields.tm_isdst = -1;  // the system decides daylight saving
-    const std::time_t reference = PlatformMkTime(&fields);
-    if (reference == static_cast<std::time_t>(-1)) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (time <= reference)
-        return -1;
-    return (time - reference) / 86400;
-}
-
 namespace {
 
 // The one exchange sort behind all four: compare the element at p with every later one and

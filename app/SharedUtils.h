@@ -2,12 +2,10 @@
 // Small helpers many windows share: exchange sorts of small arrays, name comparison and a
 // restartable tokenizer.
 
+#include "model/LocalDays.h"
+
 #include <cstddef>
 #include <cstdint>
-
-// Whole days from 2000-01-01 00:00:00 local time to a time (seconds since 1970); -1 for times up
-// to and including that instant, and when the local reference cannot be computed.
-std::int64_t DaysSince2000(std::int64_t time);
 
 // Ascending exchange sorts of the elements first..last (both included). Equal elements are never
 // exchanged; the partner array, when given, is exchanged alike. Nothing when the sorted array is
