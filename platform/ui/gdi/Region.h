@@ -52,6 +52,9 @@ public:
     template <class F>
     void ForEachRectIn(const RECT& clip, F&& f) const
     {
+        // An inverted or empty rectangle meets nothing (as FillRect of one fills nothing).
+        if (clip.left >= clip.right || clip.top >= clip.bottom)
+            return;
         for (const Band& band : BandsFrom(clip.top)) {
             if (band.top >= clip.bottom)
                 break;

@@ -64,6 +64,22 @@ TEST(GdiTarget, DrawsAtTheOriginAndNeverOutsideTheClip)
     DeleteObject(red);
 }
 
+TEST(GdiTarget, InvertedRectanglesFillNothing)
+{
+    Surface surface(8, 4);
+    HDC dc = CreateTargetDC(surface, POINT{0, 0}, Region(0, 0, 8, 4));
+    ASSERT_NE(dc, nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    for (const RECT& rect : {RECT{6, 0, 2, 4}, RECT{0, 3, 8, 1}, RECT{4, 1, 4, 3}})
+        FillRect(dc, &rect, red);
+    EXPECT_EQ(Picture(surface), "........\n"
+                                "........\n"
+                                "........\n"
+                                "........\n");
+    ReleaseTargetDC(dc);
+    DeleteObject(red);
+}
+
 TEST(GdiTarget, ApplicationClipIsInDeviceUnitsAndSavedWithTheDc)
 {
     Surface surface(10, 4);
