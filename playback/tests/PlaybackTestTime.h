@@ -25,3 +25,15 @@ struct TimeZoneGuard {
     TimeZoneGuard(const TimeZoneGuard&) = delete;
     TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
 };
+
+// The virtual clock from a start, for as long as the member lives: declared before the windows
+// under test, so that they are made on it.
+struct VirtualClockGuard {
+    explicit VirtualClockGuard(std::int64_t startUnixMs, ULONGLONG startTick = 1000)
+    {
+        PlatformClock::SetVirtual(startUnixMs, startTick);
+    }
+    ~VirtualClockGuard() { PlatformClock::SetReal(); }
+    VirtualClockGuard(const VirtualClockGuard&) = delete;
+    VirtualClockGuard& operator=(const VirtualClockGuard&) = delete;
+};
