@@ -4,7 +4,9 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "QuitDlg.h"
 #include "TextDrawing.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "res/BottomToolResources.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
@@ -225,6 +227,8 @@ ON_COMMAND_RANGE(IDC_TOOL_LAMP_ON, IDC_TOOL_LAMP_OFF, &CBottomToolDlg::OnLampCom
 ON_COMMAND(IDC_TOOL_ALARM, &CBottomToolDlg::OnAlarmLamp)
 ON_COMMAND(IDC_TOOL_CLOSE_ALL, &CBottomToolDlg::OnCloseAllCommand)
 ON_COMMAND(IDC_TOOL_MULTI, &CBottomToolDlg::OnMultiCommand)
+ON_COMMAND(IDC_TOOL_QUIT, &CBottomToolDlg::OnQuitCommand)
+ON_COMMAND(ID_MENU_QUIT, &CBottomToolDlg::OnQuitCommand)
 END_MESSAGE_MAP()
 
 CBottomToolDlg::CBottomToolDlg() = default;
@@ -402,6 +406,30 @@ bool CBottomToolDlg::MayUseRight(int right) const
     return manage->settings->allRights || manage->settings->rights.flags[right] != 0;
 }
 
+void CBottomToolDlg::ApplyUserRights()
+{
+    CCoreContext* context = GetCoreContext();
+    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    const LocalSettings* settings = manage != nullptr ? manage->settings : nullptr;
+    auto may = [&](int right) {
+        return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0;
+    };
+    auto enable = [&](UINT id, bool on) {
+        if (CxSkinButton* button = skin.Button(id))
+            button->EnableWindow(on ? TRUE : FALSE);
+    };
+    enable(IDC_TOOL_ALARM, may(kRightAlarm));
+    enable(IDC_TOOL_PLAYBACK, may(6) || may(7) || may(8) || may(9));
+    enable(IDC_TOOL_EMAP, may(20));
+    if (context != nullptr && context->alarmDlg != nullptr)
+        context->alarmDlg->ApplyUserRights();
+    if (context != nullptr && context->setvaneHandle != nullptr) {
+        // The same values for every user.
+        const std::int32_t values[7] = {1, 1, 0, 1, 1, 1, 1};
+        Vela_Config_SetUserRight(context->setvaneHandle, values);
+    }
+}
+
 void CBottomToolDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     const RECT lampAndCount{569, 51, 644, 79};
@@ -418,6 +446,11 @@ void CBottomToolDlg::OnAlarmLamp()
 {
     if (MayUseRight(kRightAlarm) && openAlarmCentre)
         openAlarmCentre();
+}
+
+void CBottomToolDlg::OnQuitCommand()
+{
+    ShowQuitDialog();
 }
 
 void CBottomToolDlg::OnLampCommand(UINT)

@@ -78,6 +78,9 @@ public:
     void OnAlarmLamp();
     // The count of unconfirmed alarms the lamp and count show.
     int AlarmCount() const;
+    // Enables the buttons and menu items by the user's rights (or the all-rights flag), and has
+    // the windows that follow the same rights apply theirs.
+    void ApplyUserRights();
 
     CBottomToolBmp skin;
     // Set by the main working dialog's layout switch.
@@ -103,6 +106,7 @@ protected:
     afx_msg void OnLampCommand(UINT id);
     afx_msg void OnCloseAllCommand();
     afx_msg void OnMultiCommand();
+    afx_msg void OnQuitCommand();
     afx_msg void OnSixtyFourCommand();
     DECLARE_MESSAGE_MAP()
 

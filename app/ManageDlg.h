@@ -215,6 +215,10 @@ public:
     // Full-screen layout: the toolbar shows while the cursor lies in the strip from its top edge
     // to the dialog's bottom edge, and hides elsewhere.
     void ShowBottomToolAtCursor();
+    // The commands the toolbar carries out for the dialog's own buttons: the run, alarm, playback,
+    // map and system menus (1047-1051), quit (4983, 1057), the bottom buttons (4988-4990) and the
+    // lamps (4993, 4994).
+    afx_msg void OnToolbarCommand(UINT id);
 
     // The device tree panel (template 104), once created.
     CDeviceTreeDlg* deviceTree = nullptr;

@@ -1,6 +1,7 @@
 #include "BottomToolDlg.h"
 #include "LogWindow.h"
 #include "ManageDlg.h"
+#include "QuitDlg.h"
 
 void CManageDlg::CreateBottomTool()
 {
@@ -53,5 +54,17 @@ void CManageDlg::ShowBottomToolAtCursor()
         bottomTool->RepaintAll();
     } else if (!inStrip && bottomTool->IsWindowVisible()) {
         bottomTool->ShowWindow(SW_HIDE);
+    }
+}
+
+void CManageDlg::OnToolbarCommand(UINT id)
+{
+    switch (id) {
+    case IDC_BTN_QUIT:
+    case 1057:
+        ShowQuitDialog();
+        return;
+    default:
+        break;
     }
 }

@@ -11,7 +11,9 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "ModalAction.h"
 #include "ModulePath.h"
+#include "QuitDlg.h"
 #include "automation/Automation.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
@@ -402,6 +404,56 @@ TEST_F(BottomToolSite, EscAndEnterDoNotCloseTheToolbar)
     ui.PressKey(VK_RETURN);
     ui.Pump();
     EXPECT_TRUE(toolbar->GetSafeHwnd() != nullptr && toolbar->IsWindowVisible());
+}
+
+TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
+{
+    const std::filesystem::path interface =
+        std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+    const std::filesystem::path staged = interface / ("quit_config.ini." + std::to_string(::getpid()));
+    std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "quit_config.ini", staged,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(staged, interface / "quit_config.ini");
+    HWND mainQuit = GetDlgItem(dialog->GetSafeHwnd(), IDC_BTN_QUIT);
+    ASSERT_NE(mainQuit, nullptr);
+    for (HWND button : {mainQuit, Button(IDC_TOOL_QUIT)}) {
+        // The dialog's own quit button in the normal layout, the toolbar's in the full-screen one.
+        if (button != mainQuit)
+            FullScreenLayout();
+        bool shown = false;
+        {
+            ModalAction cancel(ui, L"Quit", [&](HWND quit) {
+                shown = IsWindowVisible(quit) != FALSE;
+                auto* quitDlg = context->quitDlg;
+                ASSERT_NE(quitDlg, nullptr);
+                ui.Click(quitDlg->skin.cancel.GetSafeHwnd());
+            });
+            if (button == Button(IDC_TOOL_QUIT))
+                ui.MoveTo(vela::automation::Session::CentreOf(button));
+            ui.Pump();
+            ui.Click(button);
+            ui.Pump();
+            EXPECT_TRUE(cancel.Ran());
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(context->quitDlg, nullptr);
+        EXPECT_TRUE(dialog->IsWindowVisible()) << "Cancel returns to the main window";
+    }
+}
+
+TEST_F(BottomToolSite, LoginOutInTheQuitDialogGreysWhatTheUserMayNotUse)
+{
+    settings.userLevel = 1;
+    settings.allRights = true;
+    settings.rights.flags[10] = 0;
+    toolbar->ApplyUserRights();
+    EXPECT_TRUE(IsWindowEnabled(Button(IDC_TOOL_ALARM)));
+    CQuitDlg quit;
+    quit.settings = &settings;
+    ModalAction loginOut(ui, L"Quit", [&](HWND) { ui.Click(quit.skin.loginOut.GetSafeHwnd()); });
+    quit.DoModal();
+    EXPECT_FALSE(settings.allRights);
+    EXPECT_FALSE(IsWindowEnabled(Button(IDC_TOOL_ALARM)));
 }
 
 }  // namespace

@@ -151,4 +151,19 @@ const std::vector<Box>& LoginFixedEdits()
     return edits;
 }
 
+std::vector<TableButton> QuitButtons()
+{
+    return {Make(4946, Kind("LoginIn"), {0, 0, 29, 30}, {34, 64, 63, 94}),
+            Make(4947, Kind("LoginOut"), {0, 0, 29, 30}, {34, 64, 63, 94})};
+}
+
+const std::vector<IniControl>& QuitControls()
+{
+    static const std::vector<IniControl> controls = {
+        {"MainButtons", "Lock"}, {"MainButtons", "Change"}, {"MainButtons", "Quit"}, {"MainButtons", "Cancel"},
+        {"InfoBox", "Lock"},     {"InfoBox", "Change"},     {"InfoBox", "Quit"},     {"InfoBox", "License"},
+    };
+    return controls;
+}
+
 } // namespace skingen::contract

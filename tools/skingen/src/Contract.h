@@ -62,4 +62,9 @@ inline constexpr int kLoginWidth = 356;
 inline constexpr int kLoginHeight = 233;
 inline constexpr int kLoginExpandedHeight = 310;
 
+// The quit dialog: LoginIn and LoginOut of its compiled-in table, sharing one place, and every
+// (section, name) its skin file must place.
+std::vector<TableButton> QuitButtons();
+const std::vector<IniControl>& QuitControls();
+
 } // namespace skingen::contract

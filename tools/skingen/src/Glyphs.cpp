@@ -65,10 +65,10 @@ const std::map<std::string, Layout>& Layouts()
     return layouts;
 }
 
-const char* const kPlainGlyphs[] = {"minimize",   "maximize",  "close",     "chevronDown", "check",  "star",
-                                    "clock",      "tree",      "search",    "arrowDown",   "camera", "first",
-                                    "fullscreen", "closeAll",  "zoom",      "relink",      "lampOn", "lampOff",
-                                    "arrowUp",    "arrowLeft", "arrowRight"};
+const char* const kPlainGlyphs[] = {
+    "minimize",  "maximize",  "close",      "chevronDown", "check",    "star",  "clock",   "tree",    "search",
+    "arrowDown", "camera",    "first",      "fullscreen",  "closeAll", "zoom",  "relink",  "lampOn",  "lampOff",
+    "arrowUp",   "arrowLeft", "arrowRight", "lock",        "user",     "power", "loginIn", "loginOut"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -212,6 +212,41 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         const double k = s * 0.09;
         p.FillPolygon({{tx - k * 1.5, ty - k * 0.2}, {tx + k * 1.2, ty - k * 1.3}, {tx + k * 0.6, ty + k * 1.6}}, color);
         p.FillCircle(cx, cy, s * 0.07, accent);
+    } else if (name == "lock") {
+        const double u = s / 24.0;
+        Arc(p, cx, cy - 2 * u, 5 * u, 1.8 * u, std::numbers::pi, 2 * std::numbers::pi, color);
+        p.Line(cx - 5 * u, cy - 2 * u, cx - 5 * u, cy + 1 * u, 1.8 * u, color);
+        p.Line(cx + 5 * u, cy - 2 * u, cx + 5 * u, cy + 1 * u, 1.8 * u, color);
+        p.FillRoundRect(Box{int(cx - 8 * u), int(cy + 1 * u), int(cx + 8 * u), int(cy + 11 * u)}, 2 * u, color);
+        p.FillCircle(cx, cy + 5.5 * u, 1.6 * u, accent);
+    } else if (name == "user") {
+        const double u = s / 24.0;
+        p.FillCircle(cx, cy - 4 * u, 4.5 * u, color);
+        p.FillShape(
+            Box{int(cx - 9 * u) - 1, int(cy + 1 * u) - 1, int(cx + 9 * u) + 2, int(cy + 10 * u) + 1},
+            [=](double x, double y) {
+                const double top = cy + 10 * u;
+                const double rx = 8.5 * u, ry = 8.5 * u;
+                if (y > top)
+                    return false;
+                return (x - cx) * (x - cx) / (rx * rx) + (y - top) * (y - top) / (ry * ry) <= 1.0;
+            },
+            color);
+    } else if (name == "power") {
+        // A ring open at the top, with the stroke standing in the gap.
+        const double r = s * 0.3, w = std::max(1.8, s * 0.08), gap = 0.6, top = 3 * std::numbers::pi / 2;
+        Arc(p, cx, cy + s * 0.03, r, w, 0, top - gap, color);
+        Arc(p, cx, cy + s * 0.03, r, w, top + gap, 2 * std::numbers::pi, color);
+        p.Line(cx, cy - s * 0.38, cx, cy - s * 0.02, w, color);
+    } else if (name == "loginIn" || name == "loginOut") {
+        // A door with an arrow going in (the rights given) or out (the rights taken back).
+        const double u = s / 24.0;
+        p.StrokeRoundRect(Box{int(cx + 1 * u), int(cy - 8 * u), int(cx + 9 * u), int(cy + 8 * u)}, 1, 1.5 * u, color);
+        const double tip = name == "loginIn" ? cx + 3 * u : cx - 9 * u;
+        const double tail = name == "loginIn" ? cx - 9 * u : cx + 3 * u;
+        const double dir = tip > tail ? 1 : -1;
+        p.Line(tail, cy, tip - dir * 2 * u, cy, 1.8 * u, color);
+        p.FillPolygon({{tip, cy}, {tip - dir * 4.5 * u, cy - 4 * u}, {tip - dir * 4.5 * u, cy + 4 * u}}, color);
     } else if (name == "lampOn" || name == "lampOff") {
         const double w = box.Width() * 0.62;
         const double base = box.bottom - 4;

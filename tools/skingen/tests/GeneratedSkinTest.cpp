@@ -129,7 +129,8 @@ struct TableCase {
 TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
 {
     const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
-                               {"device tree", contract::DeviceTreeButtons()}};
+                               {"device tree", contract::DeviceTreeButtons()},
+                               {"quit dialog", contract::QuitButtons()}};
     for (const TableCase& c : cases) {
         for (const contract::TableButton& b : c.buttons) {
             std::vector<vela::ui::Surface> cuts;
@@ -149,6 +150,23 @@ TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
                 }
         }
     }
+}
+
+TEST_F(GeneratedSkin, QuitSkinPlacesEveryControlClearOfTheTableButtons)
+{
+    const Box window{0, 0, 320, 280};
+    const Box tableButton = contract::QuitButtons().front().place;
+    for (const contract::IniControl& control : contract::QuitControls()) {
+        SCOPED_TRACE(std::string(control.section) + " " + control.name);
+        EXPECT_EQ(Ini("quit_config.ini", control.section, std::string(control.name) + "_IsVisible"), L"1");
+        const Box place = IniRect("quit_config.ini", control.section, control.name);
+        EXPECT_FALSE(place.Empty());
+        EXPECT_TRUE(window.Contains(place));
+        const bool apart = place.right <= tableButton.left || place.left >= tableButton.right ||
+                           place.bottom <= tableButton.top || place.top >= tableButton.bottom;
+        EXPECT_TRUE(apart);
+    }
+    EXPECT_EQ(Ini("quit_config.ini", "MainSettings", "MainWindow_Size"), L"320,280");
 }
 
 TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)

@@ -1,0 +1,15 @@
+#pragma once
+// The program-wide count of message boxes that the alarm configuration dialogs have open. While
+// one is open the program must not close under it: the quit dialog refuses Quit and Change.
+// GUI thread only.
+
+inline int AlarmConfigPromptCount = 0;
+
+// Raises the count for the life of one message box.
+class CAlarmConfigPrompt {
+public:
+    CAlarmConfigPrompt() { ++AlarmConfigPromptCount; }
+    ~CAlarmConfigPrompt() { --AlarmConfigPromptCount; }
+    CAlarmConfigPrompt(const CAlarmConfigPrompt&) = delete;
+    CAlarmConfigPrompt& operator=(const CAlarmConfigPrompt&) = delete;
+};

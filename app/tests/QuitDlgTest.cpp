@@ -1,0 +1,287 @@
+// The quit dialog as the operator meets it: opened modally, its buttons clicked, the screen behind
+// it fading on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "CoreContext.h"
+#include "ModalAction.h"
+#include "ModulePath.h"
+#include "QuitDlg.h"
+#include "TempFolder.h"
+#include "VelaVideoMonitorApp.h"
+#include "alarm/engine/AlarmConfigPrompt.h"
+#include "automation/Automation.h"
+#include "skin/FadeWnd.h"
+#include "skin/SkinServices.h"
+#include "win/Profile.h"
+#include "win/Time.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+HBITMAP ProgramSkinBitmap(const CString& name)
+{
+    static std::map<std::wstring, HBITMAP> loaded;
+    auto found = loaded.find(name.GetString());
+    if (found != loaded.end())
+        return found->second;
+    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    loaded[name.GetString()] = bitmap;
+    return bitmap;
+}
+
+// Puts a skin file of the built program folder where the program under test looks for it, whole:
+// test processes run side by side.
+void StageSkinFile(const char* name)
+{
+    const fs::path interface = fs::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+    fs::create_directories(interface);
+    const fs::path staged = interface / (std::string(name) + "." + std::to_string(::getpid()));
+    fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, staged, fs::copy_options::overwrite_existing);
+    fs::rename(staged, interface / name);
+}
+
+// Counts the exit requests the dialog sends to the main window.
+struct ExitCounter {
+    ExitCounter()
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &Proc;
+        windowClass.lpszClassName = L"QuitTestMainWindow";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, L"QuitTestMainWindow", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+        exits = 0;
+    }
+    ~ExitCounter() { DestroyWindow(window); }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_APP_EXIT) {
+            ++exits;
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    HWND window = nullptr;
+    static inline int exits = 0;
+};
+
+class QuitDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetVirtual(1700000000000LL, 5000);
+        StageSkinFile("quit_config.ini");
+        InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
+        app.settings.userLevel = 1;
+        app.settings.allRights = false;
+        app.settings.rights.flags[kRightChangeUser] = 1;
+        app.settings.rights.flags[kRightQuit] = 1;
+        AlarmConfigPromptCount = 0;
+    }
+    void TearDown() override
+    {
+        AlarmConfigPromptCount = 0;
+        InstallSkinServices(SkinServices{});
+        PlatformClock::SetReal();
+    }
+
+    // Runs the dialog modally; the action runs from the dialog's own loop once it is on screen.
+    INT_PTR Run(CQuitDlg& dialog, const std::function<void(CQuitDlg&)>& action)
+    {
+        dialog.configPath = ini;
+        dialog.mainWindow = mainWindow.window;
+        ModalAction run(ui, L"Quit", [&](HWND) { action(dialog); });
+        return dialog.DoModal();
+    }
+
+    void RunClock(ULONGLONG ms)
+    {
+        PlatformClock::Advance(ms);
+        ui.Pump();
+    }
+    CString AutoLogin() const
+    {
+        wchar_t value[16] = {};
+        GetPrivateProfileStringW(L"Login_Info", L"AutoLogin", L"", value, 16, ini);
+        return value;
+    }
+    static bool Shown(CWnd& control) { return control.GetSafeHwnd() != nullptr && control.IsWindowVisible(); }
+    static bool Enabled(CWnd& control) { return control.GetSafeHwnd() != nullptr && control.IsWindowEnabled(); }
+
+    TempFolder folder;
+    CString ini = folder.Path() + L"VSoft_Config.ini";
+    std::unique_ptr<CCoreContext> context = std::make_unique<CCoreContext>();
+    CVelaVideoMonitorApp app;
+    ExitCounter mainWindow;
+    vela::automation::Session ui;
+};
+
+TEST_F(QuitDlgTest, TheScreenStartsGreyingAfterOneSecondAndCancelReturns)
+{
+    CQuitDlg dialog;
+    bool noFadeBefore = false;
+    HWND fadeWindow = nullptr;
+    int greyed = 0;
+    const INT_PTR result = Run(dialog, [&](CQuitDlg& d) {
+        EXPECT_EQ(context->quitDlg, &d);
+        RunClock(900);
+        noFadeBefore = d.fade == nullptr;
+        RunClock(200);
+        if (d.fade != nullptr)
+            fadeWindow = d.fade->GetSafeHwnd();
+        ui.PumpUntil([] { return false; }, 2500, 50);
+        if (d.fade != nullptr)
+            greyed = d.fade->percentage;
+        RECT own;
+        d.GetWindowRect(&own);
+        EXPECT_EQ(WindowFromPoint(POINT{(own.left + own.right) / 2, own.top + 10}), d.GetSafeHwnd())
+            << "the dialog stays in front of the greying screen";
+        if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+            fs::create_directories(shots);
+            EXPECT_TRUE(ui.Screenshot(nullptr, std::string(shots) + "/quit-dialog-over-greying-screen.png"));
+        }
+        ui.Click(d.skin.cancel.GetSafeHwnd());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(noFadeBefore);
+    ASSERT_NE(fadeWindow, nullptr);
+    EXPECT_GE(greyed, 40);
+    EXPECT_FALSE(IsWindow(fadeWindow)) << "Cancel takes the greyed picture down";
+    EXPECT_EQ(ExitCounter::exits, 0);
+    EXPECT_EQ(context->quitDlg, nullptr) << "the slot is empty once the window is gone";
+}
+
+TEST_F(QuitDlgTest, ClosingWithinTheFirstSecondStartsNoFade)
+{
+    const struct {
+        const char* button;
+    } cases[] = {{"Cancel"}, {"LoginOut"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        app.settings.allRights = true;  // LoginOut shows only with all rights
+        CQuitDlg dialog;
+        Run(dialog, [&](CQuitDlg& d) {
+            RunClock(500);
+            ui.Click((std::string(c.button) == "Cancel" ? d.skin.cancel : d.skin.loginOut).GetSafeHwnd());
+        });
+        RunClock(2000);
+        EXPECT_EQ(dialog.fade, nullptr);
+    }
+}
+
+TEST_F(QuitDlgTest, QuitTwicePostsOneExitAndKeepsTheAutomaticLogin)
+{
+    WritePrivateProfileStringW(L"Login_Info", L"AutoLogin", L"0", ini);
+    CQuitDlg dialog;
+    int exitsAfterClicks = -1;
+    Run(dialog, [&](CQuitDlg& d) {
+        ui.Click(d.skin.quit.GetSafeHwnd());
+        ui.Click(d.skin.quit.GetSafeHwnd());
+        ui.Pump();
+        exitsAfterClicks = ExitCounter::exits;
+        EXPECT_EQ(d.quitting, 1);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(exitsAfterClicks, 1);
+    EXPECT_EQ(AutoLogin(), L"1");
+    EXPECT_FALSE(app.restart);
+}
+
+TEST_F(QuitDlgTest, ChangeOfUserRestartsWithoutTheAutomaticLogin)
+{
+    CQuitDlg dialog;
+    int exitsRightAfter = -1;
+    Run(dialog, [&](CQuitDlg& d) {
+        ui.Click(d.skin.change.GetSafeHwnd());
+        ui.Pump();
+        exitsRightAfter = ExitCounter::exits;
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(exitsRightAfter, 1);
+    EXPECT_EQ(AutoLogin(), L"0");
+    EXPECT_TRUE(app.restart);
+}
+
+TEST_F(QuitDlgTest, AnOpenAlarmConfigurationPromptBlocksQuitAndChange)
+{
+    AlarmConfigPromptCount = 1;
+    CQuitDlg dialog;
+    bool stillOpen = false;
+    Run(dialog, [&](CQuitDlg& d) {
+        ui.Click(d.skin.quit.GetSafeHwnd());
+        ui.Click(d.skin.change.GetSafeHwnd());
+        ui.Pump();
+        stillOpen = d.IsWindowVisible() != FALSE;
+        EXPECT_EQ(d.quitting, 0);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ExitCounter::exits, 0);
+    EXPECT_EQ(AutoLogin(), L"");
+    EXPECT_FALSE(app.restart);
+    {
+        CAlarmConfigPrompt prompt;
+        EXPECT_EQ(AlarmConfigPromptCount, 2);
+    }
+    EXPECT_EQ(AlarmConfigPromptCount, 1);
+}
+
+TEST_F(QuitDlgTest, RightsChooseTheButtons)
+{
+    const struct {
+        bool all;
+        int level;
+        BYTE change;
+        BYTE quit;
+        bool loginOutShown;
+        bool loginOutEnabled;
+        bool changeEnabled;
+        bool quitEnabled;
+    } cases[] = {
+        {true, 0, 0, 0, true, false, true, true},   // the administrator: nothing to give back
+        {true, 1, 0, 0, true, true, true, true},    // all rights given: Change and Quit whatever the bytes
+        {false, 1, 1, 0, false, false, true, false},
+        {false, 1, 0, 1, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.all << " level " << c.level << " " << int(c.change) << int(c.quit));
+        app.settings.allRights = c.all;
+        app.settings.userLevel = c.level;
+        app.settings.rights.flags[kRightChangeUser] = c.change;
+        app.settings.rights.flags[kRightQuit] = c.quit;
+        CQuitDlg dialog;
+        Run(dialog, [&](CQuitDlg& d) {
+            EXPECT_EQ(Shown(d.skin.loginOut), c.loginOutShown);
+            EXPECT_EQ(Shown(d.skin.loginIn), !c.loginOutShown);
+            if (c.loginOutShown)
+                EXPECT_EQ(Enabled(d.skin.loginOut), c.loginOutEnabled);
+            EXPECT_EQ(Enabled(d.skin.change), c.changeEnabled);
+            EXPECT_EQ(Enabled(d.skin.quit), c.quitEnabled);
+            EXPECT_TRUE(Shown(d.skin.licenseText));
+            d.EndDialog(IDOK);
+        });
+    }
+}
+
+TEST_F(QuitDlgTest, LoginOutTakesTheGivenRightsBack)
+{
+    app.settings.allRights = true;
+    CQuitDlg dialog;
+    Run(dialog, [&](CQuitDlg& d) { ui.Click(d.skin.loginOut.GetSafeHwnd()); });
+    EXPECT_FALSE(app.settings.allRights);
+    EXPECT_EQ(ExitCounter::exits, 0);
+}
+
+}  // namespace
