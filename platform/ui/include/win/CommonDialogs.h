@@ -124,3 +124,40 @@ PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path);
 void ILFree(PIDLIST_ABSOLUTE list);
 LPVOID CoTaskMemAlloc(SIZE_T size);
 void CoTaskMemFree(LPVOID block);
+
+// The colour chooser (ChooseColor): a modal dialog of standard controls with the 48 basic colours
+// (owner-drawn buttons kColorBasicFirst..+47), the 16 custom colours (kColorCustomFirst..+15), the
+// Red/Green/Blue edits, the chosen colour's sample and "Add to Custom Colors".
+constexpr int kColorRed = 706;
+constexpr int kColorGreen = 707;
+constexpr int kColorBlue = 708;
+constexpr int kColorSample = 709;
+constexpr int kColorAddCustom = 712;
+constexpr int kColorBasicFirst = 720;
+constexpr int kColorCustomFirst = 800;
+
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+constexpr DWORD CC_PREVENTFULLOPEN = 0x00000004;
+constexpr DWORD CC_SHOWHELP = 0x00000008;
+constexpr DWORD CC_ANYCOLOR = 0x00000100;
+
+using LPCCHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSECOLORW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;      // in with CC_RGBINIT: the colour shown first; out: the chosen one
+    COLORREF* lpCustColors;  // 16 colours, read and written back
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+};
+using CHOOSECOLOR = CHOOSECOLORW;
+using LPCHOOSECOLORW = CHOOSECOLORW*;
+
+// TRUE with rgbResult when the user chose OK; FALSE on Cancel or a bad structure.
+BOOL ChooseColorW(LPCHOOSECOLORW choice);
+inline BOOL ChooseColor(LPCHOOSECOLORW choice) { return ChooseColorW(choice); }
