@@ -12,7 +12,7 @@
 
 #include "ContextLocalRecord.h"
 #include "CpuSampler.h"
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 #include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"

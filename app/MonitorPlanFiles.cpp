@@ -1,6 +1,6 @@
 #include "MonitorPlanFiles.h"
 
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 
 #include "model/XMLMonitorScheme.h"
 

@@ -4,7 +4,7 @@
 // context, the frame, document and view, opens the administration library and runs the login;
 // at exit it logs the logout and releases everything in order.
 
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 #include "SkinBitmaps.h"
 
 #include "model/XMLMonitorScheme.h"
@@ -26,6 +26,8 @@ class CLoginDlg;
 class CScrollSkin;
 class CLogDlg;
 class CAppLogHost;
+class CAppLocalSetHost;
+class CLocalSetDlg;
 
 // WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
 constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
@@ -110,6 +112,9 @@ public:
     std::unique_ptr<CAppLogHost> logHost;
     std::unique_ptr<CLogDlg> logDialog;
     HWND logWindow = nullptr;
+    // The local settings dialog, made on its first showing.
+    std::unique_ptr<CAppLocalSetHost> localSetHost;
+    std::unique_ptr<CLocalSetDlg> localSetDialog;
     // The unlock dialog's window while the screen is locked: the only one input reaches.
     HWND unlockWindow = nullptr;
     HHOOK keyboardHook = nullptr;

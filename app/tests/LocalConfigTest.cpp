@@ -1,4 +1,4 @@
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 #include "TempFolder.h"
 
 #include "win/Profile.h"

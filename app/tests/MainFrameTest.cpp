@@ -1,4 +1,4 @@
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 #include "MainFrame.h"
 #include "TempFolder.h"
 

@@ -5,6 +5,7 @@
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "AppLogHost.h"
+#include "AppLocalSetHost.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
 #include "ManageDlgVms.h"
@@ -24,6 +25,7 @@
 #include "skin/ScrollSkin.h"
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
+#include "users/LocalSetDlg.h"
 #include "users/LogDlg.h"
 #include "win/Controls.h"
 #include "win/Crash.h"
@@ -184,11 +186,15 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     CBoardControl::GetInstance()->SetFrameCallback(&BoardFrameCallback);
     logHost = std::make_unique<CAppLogHost>(*this);
     logDialog = std::make_unique<CLogDlg>(*logHost);
+    localSetHost = std::make_unique<CAppLocalSetHost>(*this);
+    localSetDialog = std::make_unique<CLocalSetDlg>(*localSetHost);
 }
 
 CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
 {
     SetLogCallbackFunc(nullptr, nullptr);
+    localSetDialog.reset();
+    localSetHost.reset();
     logDialog.reset();
     logHost.reset();
     delete scrollSkin;

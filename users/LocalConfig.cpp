@@ -1,4 +1,4 @@
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 
 #include "win/Files.h"
 #include "win/Profile.h"
@@ -126,10 +126,10 @@ void ApplyRecord(const CString& folder, const tagLocalConfig* record, LocalSetti
         s.mapDeviceNames = L"1";
         s.autoTaskIndex = 0;
         s.autoTaskName = L"";
-        s.recordPath = folder + L"Record";
-        s.picturePath = folder + L"PIC";
-        s.talkPath = folder + L"Talk";
-        s.downloadPath = folder + L"Download";
+        s.recordPath = DefaultRecordFolder(folder);
+        s.picturePath = DefaultPictureFolder(folder);
+        s.talkPath = DefaultTalkFolder(folder);
+        s.downloadPath = DefaultDownloadFolder(folder);
         s.recordMinutes = L"60";
         s.transportMode = L"2";
         s.playbackBeforeMinutes = 10;
@@ -167,6 +167,19 @@ void ApplyRecord(const CString& folder, const tagLocalConfig* record, LocalSetti
     ParseHexColor(r.osdTextColor, sizeof(r.osdTextColor), s.osdTextColor);
     for (int i = 0; i < 5; ++i)
         s.serial[i] = r.serial[i];
+}
+
+template <std::size_t N>
+void PutText(char (&field)[N], const CString& text)
+{
+    const std::string utf8 = WideToUtf8(text.GetString());
+    std::memcpy(field, utf8.data(), Utf8PrefixLength(utf8, N - 1));
+}
+
+template <std::size_t N>
+void PutHexColor(char (&field)[N], COLORREF color)
+{
+    std::snprintf(field, N, "%x", static_cast<unsigned int>(color));
 }
 
 void ApplyIni(LocalSettings& s)
@@ -244,6 +257,63 @@ LocalSettings::LocalSettings()
     std::memset(&rights, 0, sizeof(rights));
     rights.flags[0] = 1;
     rights.flags[21] = 1;
+}
+
+CString DefaultRecordFolder(const CString& folder)
+{
+    return folder + L"Record";
+}
+
+CString DefaultPictureFolder(const CString& folder)
+{
+    return folder + L"PIC";
+}
+
+CString DefaultTalkFolder(const CString& folder)
+{
+    return folder + L"Talk";
+}
+
+CString DefaultDownloadFolder(const CString& folder)
+{
+    return folder + L"Download";
+}
+
+void BuildLocalConfigRecord(const LocalSettings& s, tagLocalConfig& r)
+{
+    std::memset(&r, 0, sizeof(r));
+    PutText(r.startScreen, s.startSplitCount);
+    r.treeLevel = DecimalValue(s.treeLevel);
+    for (int i = 0; i < 4; ++i)
+        r.monitors[i] = s.monitors[i];
+    r.autoTaskIndex = s.autoTaskIndex;
+    PutText(r.autoTaskName, s.autoTaskName);
+    r.startFullScreen = DecimalValue(s.startFullScreen);
+    r.readOnly = DecimalValue(s.readOnly);
+    PutText(r.recordPath, s.recordPath);
+    PutText(r.picturePath, s.picturePath);
+    PutText(r.talkPath, s.talkPath);
+    PutText(r.downloadPath, s.downloadPath);
+    r.recordMinutes = DecimalValue(s.recordMinutes);
+    r.talkRecord = DecimalValue(s.talkRecord);
+    r.windowToolbar = DecimalValue(s.windowToolbar);
+    r.mapDeviceNames = DecimalValue(s.mapDeviceNames);
+    r.mapFullShow = DecimalValue(s.mapFullShow);
+    r.logCount = s.logCount;
+    r.transportMode = DecimalValue(s.transportMode);
+    r.playbackBeforeMinutes = s.playbackBeforeMinutes;
+    r.timeInterval = s.timeInterval;
+    r.timeBound = s.timeBound;
+    for (int i = 0; i < 5; ++i)
+        r.stateSwitches[i] = s.stateSwitches[i] != 0 ? 1 : 0;
+    r.reserved = 0;
+    r.osdPosition = s.osdPosition;
+    r.osdTextSize = s.osdTextSize;
+    r.osdDisabled = s.osdDisabled;
+    PutHexColor(r.osdBkColor, s.osdBkColor);
+    PutHexColor(r.osdTextColor, s.osdTextColor);
+    for (int i = 0; i < 5; ++i)
+        r.serial[i] = s.serial[i];
 }
 
 int FitSplitCount(int maximum)

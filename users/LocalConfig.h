@@ -86,6 +86,17 @@ struct LocalSettings {
 // program folder. folder ends with a separator.
 void LoadLocalConfig(const CString& folder, const tagLocalConfig* record, LocalSettings& settings);
 
+// The record of the values, as the local settings dialog stores it: every byte not set is zero,
+// texts are cut at a character boundary to their field, colours printed with "%x". Loading the
+// record gives the same values back.
+void BuildLocalConfigRecord(const LocalSettings& settings, tagLocalConfig& record);
+
+// The four default folders of the program folder: record, picture, talk, download.
+CString DefaultRecordFolder(const CString& folder);
+CString DefaultPictureFolder(const CString& folder);
+CString DefaultTalkFolder(const CString& folder);
+CString DefaultDownloadFolder(const CString& folder);
+
 // Level 0 has every right; otherwise the rights file "<folder>Right\<server>_<user>.pw" is read,
 // and a missing or short file leaves the rights as they were.
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,

@@ -1,0 +1,120 @@
+#include "AppLocalSetHost.h"
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "corvex/Corvex.h"
+#include "devices/BoardControl.h"
+#include "serivo/Comm.h"
+#include "win/Process.h"
+#include "win/Utf.h"
+
+#include <iterator>
+
+std::wstring CAppLocalSetHost::TranslateText(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key).GetString();
+}
+
+int CAppLocalSetHost::GetLanguageId()
+{
+    return CInitLanguage::GetInstance()->GetLanguageId();
+}
+
+LocalSettings& CAppLocalSetHost::Settings()
+{
+    return app.settings;
+}
+
+std::wstring CAppLocalSetHost::ProgramFolder()
+{
+    return GetModulePathInfo().folder.GetString();
+}
+
+std::wstring CAppLocalSetHost::ExecutableName()
+{
+    const std::wstring path = GetModulePathInfo().fullPath.GetString();
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+VELA_SQLITE_HANDLE CAppLocalSetHost::Database()
+{
+    return app.database;
+}
+
+int CAppLocalSetHost::MonitorCount()
+{
+    return static_cast<int>(app.monitors.size());
+}
+
+std::vector<LocalSetTask> CAppLocalSetHost::MonitorTasks()
+{
+    std::vector<LocalSetTask> tasks;
+    for (XMLTask* task = app.userPlan.FirstTask(); task != nullptr; task = app.userPlan.NextTask())
+        tasks.push_back({static_cast<int>(task->id), CString(Utf8ToWide(FieldText(task->name)).c_str())});
+    return tasks;
+}
+
+bool CAppLocalSetHost::ListSerialPorts(std::vector<int>& ports)
+{
+    CComm* port = CBoardControl::GetInstance()->PortObject();
+    if (port == nullptr)
+        return false;
+    int found[10] = {};
+    const int count = port->WnumerateSerialPorts(found, static_cast<int>(std::size(found)));
+    ports.assign(found, found + (count < 0 ? 0 : count > 10 ? 10 : count));
+    return true;
+}
+
+int CAppLocalSetHost::GetTransportMode()
+{
+    ICorvex* corvex = GetCoreContext()->corvex;
+    return corvex == nullptr ? -1 : corvex->GetTransportMode();
+}
+
+void CAppLocalSetHost::SetTransportMode(int mode)
+{
+    if (ICorvex* corvex = GetCoreContext()->corvex)
+        corvex->SetTransportMode(mode);
+}
+
+void CAppLocalSetHost::SendIntervalAndBound(int interval, int bound)
+{
+    ::SendIntervalAndBound(interval, bound);
+}
+
+void CAppLocalSetHost::StartBootWarden(const wchar_t* parameter)
+{
+    const CString folder = GetModulePathInfo().folder;
+    ShellExecuteW(nullptr, L"open", folder + L"BootWarden", parameter, folder, SW_SHOWNORMAL);
+}
+
+void CAppLocalSetHost::ShowMapDeviceNames(int)
+{
+    // The electronic map's CChartix::ShowDeviceNames, once the map window is built.
+}
+
+void CAppLocalSetHost::SetMapFullShow(int)
+{
+    // The electronic map's CChartix::SetFullShow, once the map window is built.
+}
+
+void CAppLocalSetHost::ArrangeStateIcons(const int (&)[5])
+{
+    // CDevStateShowDlg::ArrangeStateIcons, once the device status panel is built.
+}
+
+void CAppLocalSetHost::ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text)
+{
+    if (CManageDlg* dialog = GetCoreContext()->manageDlg; dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+        dialog->ApplyOsdStyle(static_cast<long>(text), static_cast<long>(background), size, position, enable);
+}
+
+void CAppLocalSetHost::OpenBoardPort(int port, int baud, int parity, int byteSize, int stopBits)
+{
+    CBoardControl::GetInstance()->OpenPort(port, baud, parity, byteSize, stopBits);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the local settings dialog asks of the program: its translator, the application's local
+// configuration values and database, the monitors, the user's tasks, the serial keyboard and the
+// windows a save applies the settings to.
+
+#include "users/LocalSetHost.h"
+
+class CVelaVideoMonitorApp;
+
+class CAppLocalSetHost : public ILocalSetHost {
+public:
+    explicit CAppLocalSetHost(CVelaVideoMonitorApp& app) : app(app) {}
+
+    std::wstring TranslateText(const wchar_t* key) override;
+    int GetLanguageId() override;
+    LocalSettings& Settings() override;
+    std::wstring ProgramFolder() override;
+    std::wstring ExecutableName() override;
+    VELA_SQLITE_HANDLE Database() override;
+    int MonitorCount() override;
+    std::vector<LocalSetTask> MonitorTasks() override;
+    bool ListSerialPorts(std::vector<int>& ports) override;
+    int GetTransportMode() override;
+    void SetTransportMode(int mode) override;
+    void SendIntervalAndBound(int interval, int bound) override;
+    void StartBootWarden(const wchar_t* parameter) override;
+    void ShowMapDeviceNames(int show) override;
+    void SetMapFullShow(int value) override;
+    void ArrangeStateIcons(const int (&switches)[5]) override;
+    void ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text) override;
+    void OpenBoardPort(int port, int baud, int parity, int byteSize, int stopBits) override;
+
+private:
+    CVelaVideoMonitorApp& app;
+};
