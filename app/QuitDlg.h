@@ -3,7 +3,7 @@
 // screen, changes the user or switches the all-rights mode. It shows modally; one second after it
 // opens the screen behind it starts fading to grey.
 
-#include "LocalConfig.h"
+#include "users/LocalConfig.h"
 
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
