@@ -127,5 +127,6 @@ private:
 LogicCommand BuildOpenVideoCommand(const tagTaskStep& step);
 LogicCommand BuildCloseVideoCommand(const tagTaskStep& step);
 LogicCommand BuildGotoPresetCommand(const tagTaskStep& step);
-// An operation-log entry 1001..1006: the name in its two text fields and "key:name".
+// An operation-log entry (1001..1006 of the runner, 1007..1012 of the plan and task editors): the
+// name in its two text fields and "key:name".
 LogicCommand BuildTaskLogEntry(int code, const std::wstring& translatedKey, const wchar_t* name);

@@ -1,0 +1,97 @@
+#include "TaskEditorResources.h"
+
+#include "DialogItems.h"
+
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Menus.h"
+#include "win/Resources.h"
+
+namespace {
+
+constexpr DWORD kEditorStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+
+DialogItemTemplate Hidden(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                          DWORD style)
+{
+    DialogItemTemplate item = VisibleItem(className, id, text, x, y, cx, cy, style);
+    item.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    return item;
+}
+
+// Laid out in pixels for the 701 x 454 window the bottom toolbar gives the editor.
+void RegisterTaskDialog()
+{
+    DialogTemplate task;
+    task.id = IDD_TASK_DIALOG;
+    task.caption = L"TaskDlg";
+    task.style = kEditorStyle;
+    task.cx = 695;
+    task.cy = 425;
+    task.fontName = L"MS Shell Dlg";
+    task.fontSize = 9;
+    task.items = {
+        VisibleItem(L"Static", IDC_TASK_NAME_LABEL, L"Name", 10, 13, 45, 16, 0),
+        VisibleItem(L"ComboBox", IDC_TASK_COMBO, L"", 58, 9, 160, 200, kDropList),
+        Hidden(L"Edit", IDC_TASK_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Static", -1, L"TaskNumber", 232, 13, 80, 16, 0),
+        VisibleItem(L"ComboBox", IDC_TASK_LAYOUT, L"", 316, 9, 64, 300, kDropList),
+        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 410, 8, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 488, 8, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 566, 8, 70, 24, kButton),
+        VisibleItem(L"Static", IDC_TASK_TREE_LABEL, L"DeviceTree", 10, 44, 120, 16, 0),
+        VisibleItem(WC_TREEVIEW, IDC_TASK_TREE, L"", 10, 62, 208, 318,
+                    WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
+                        WS_TABSTOP),
+        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 222, 110, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 222, 142, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_UP, L"Up", 222, 190, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_DOWN, L"Down", 222, 222, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_DEFAULT, L"default", 222, 270, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_CLEAR, L"clear task", 222, 302, 66, 24, kButton),
+        VisibleItem(L"Static", IDC_TASK_TABS_LABEL, L"WindowTaskPre", 296, 44, 200, 16, 0),
+        // The tab control holds only the tabs; the list lies right below their last row.
+        VisibleItem(WC_LISTVIEW, IDC_TASK_LIST, L"", 296, 84, 390, 296,
+                    WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP),
+        VisibleItem(WC_TABCONTROL, IDC_TASK_TABS, L"", 296, 62, 390, 22, TCS_MULTILINE | TCS_FIXEDWIDTH | WS_TABSTOP),
+        Hidden(L"Button", IDC_TASK_SAVE, L"Save", 450, 392, 70, 24, kButton),
+        Hidden(L"Button", IDC_TASK_CANCEL, L"Cancel", 530, 392, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 610, 392, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(task);
+}
+
+MenuItemTemplate MenuItem(const wchar_t* text, UINT id)
+{
+    MenuItemTemplate item;
+    item.text = text;
+    item.id = id;
+    return item;
+}
+
+void RegisterTaskMenu()
+{
+    MenuTemplate menu;
+    menu.id = IDR_TASK_MENU;
+    menu.name = L"Task";
+    MenuItemTemplate popup;
+    popup.text = L"Task";
+    popup.flags = MF_POPUP;
+    popup.children = {MenuItem(L"CurTaskWindow", ID_TASK_DWELL_WINDOW), MenuItem(L"AllTaskWindow", ID_TASK_DWELL_ALL)};
+    menu.items.push_back(popup);
+    RegisterMenuTemplate(menu);
+}
+
+}  // namespace
+
+void RegisterTaskEditorResources()
+{
+    static const bool registered = [] {
+        RegisterTaskDialog();
+        RegisterTaskMenu();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The resources of the monitoring-task editors: the task editor (dialog 140) with its dwell menu
+// (192). Registered once, by the first editor that is created.
+
+#include "win/Types.h"
+
+constexpr UINT IDD_TASK_DIALOG = 140;
+constexpr UINT IDR_TASK_MENU = 192;
+
+// Controls of the task editor.
+constexpr int IDC_TASK_CLEAR = 145;
+constexpr int IDC_TASK_ADD = 1202;
+constexpr int IDC_TASK_NAME_LABEL = 1203;
+constexpr int IDC_TASK_COMBO = 1204;
+constexpr int IDC_TASK_REMOVE = 1205;
+constexpr int IDC_TASK_LAYOUT = 1206;
+constexpr int IDC_TASK_TREE_LABEL = 1207;
+constexpr int IDC_TASK_TREE = 1208;
+constexpr int IDC_TASK_TABS_LABEL = 1209;
+constexpr int IDC_TASK_TABS = 1210;
+constexpr int IDC_TASK_SAVE = 1211;
+constexpr int IDC_TASK_CANCEL = 1212;
+constexpr int IDC_TASK_EXIT = 1213;
+constexpr int IDC_TASK_UP = 1214;
+constexpr int IDC_TASK_DOWN = 1215;
+constexpr int IDC_TASK_NAME_EDIT = 1216;
+constexpr int IDC_TASK_NEW = 1225;
+constexpr int IDC_TASK_MODIFY = 1226;
+constexpr int IDC_TASK_DELETE = 1227;
+constexpr int IDC_TASK_DEFAULT = 1228;
+constexpr int IDC_TASK_LIST = 1233;
+// The dwell menu's items.
+constexpr UINT ID_TASK_DWELL_WINDOW = 32819;
+constexpr UINT ID_TASK_DWELL_ALL = 32820;
+
+void RegisterTaskEditorResources();
