@@ -11,6 +11,7 @@
 #include "corvex/iDmsAlarmKinds.h"
 
 #include "devices/DeviceTreeDlg.h"
+#include "live/TaskDlg.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "users/LogTreeDlg.h"
@@ -82,6 +83,7 @@ void NotifyDeviceListChanged()
     }
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->logTreeDlg, WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild

@@ -13,6 +13,7 @@
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "ResultText.h"
+#include "TaskEditors.h"
 #include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "orbinet/Orbinet.h"
@@ -201,6 +202,8 @@ BOOL CManageDlg::OnInitDialog()
     CreateRemoteKeypad(*this);
     CreateSkinButtons();
     CreateBottomTool();
+    taskEditors = std::make_unique<CTaskEditors>();
+    taskEditors->Create(this);
 
     int count = 4;
     if (settings != nullptr && !settings->startSplitCount.IsEmpty())

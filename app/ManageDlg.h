@@ -106,6 +106,7 @@ void RegisterManageDlgMenus();
 
 class CBottomToolDlg;
 class CDeviceTreeDlg;
+class CTaskEditors;
 class CManagePtzHost;
 class CRemoteDlg;
 
@@ -219,6 +220,9 @@ public:
     // map and system menus (1047-1051), quit (4983, 1057), the bottom buttons (4988-4990) and the
     // lamps (4993, 4994).
     afx_msg void OnToolbarCommand(UINT id);
+
+    // The monitoring-task editors, created hidden after the bottom toolbar.
+    std::unique_ptr<CTaskEditors> taskEditors;
 
     // The device tree panel (template 104), once created.
     CDeviceTreeDlg* deviceTree = nullptr;

@@ -20,6 +20,7 @@
 #include "MainFrame.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "TaskEditors.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
@@ -380,6 +381,29 @@ TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NE(closed[0].find("StopRealPlaySuccess"), std::string::npos);
     EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
+}
+
+TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCentred)
+{
+    ASSERT_NE(dialog->taskEditors, nullptr);
+    CTaskDlg& editor = dialog->taskEditors->taskDlg;
+    ASSERT_EQ(context->taskDlg, &editor);
+    EXPECT_FALSE(editor.IsWindowVisible());
+    LogicCommand ready = MakeLogicCommand(103);
+    ready.value = 2;
+    DispatchLogicEvent(ready);
+    ui.Pump();
+    EXPECT_NE(editor.tree.GetRootItem(), nullptr);
+
+    dialog->taskEditors->OpenTaskEditor(dialog.get());
+    ui.Pump();
+    ASSERT_TRUE(editor.IsWindowVisible());
+    CRect rect;
+    editor.GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 701);
+    EXPECT_EQ(rect.Height(), 454);
+    EXPECT_EQ(rect.left, (1024 - 701) / 2);
+    EXPECT_EQ(editor.tabs.GetItemCount(), 1);
 }
 
 TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)

@@ -1,0 +1,43 @@
+#pragma once
+// The application's side of the monitoring-task editors: the host through which they reach the
+// user's plan, its file, the device-logic library and the organisation, and the editors' windows,
+// which the main working dialog creates hidden once it exists. The bottom toolbar's "Task" and
+// "Plan" commands (and the running-tasks panel's buttons) open them through OpenTaskEditor.
+
+#include <functional>
+
+#include "live/TaskDlg.h"
+#include "live/TaskEditorHost.h"
+
+class CAppTaskEditorHost final : public ITaskEditorHost {
+public:
+    XMLMonitorScheme& MonitorPlan() override;
+    void SaveMonitorPlan() override;
+    void PostLogicCommand(const LogicCommand& record) override;
+    COrganizationCache* Organization() override;
+    CImageList* DeviceIcons() override;
+    void RebuildRunMenus() override;
+    void RebuildDecoderPlanFiles() override;
+    bool IsClosingAll() override;
+
+    // The bottom toolbar's run menus and the panel that follows them; unset until the toolbar
+    // gives its own.
+    std::function<void()> runMenusChanged;
+};
+
+class CTaskEditors {
+public:
+    CTaskEditors() = default;
+    ~CTaskEditors();
+    CTaskEditors(const CTaskEditors&) = delete;
+    CTaskEditors& operator=(const CTaskEditors&) = delete;
+
+    // Creates the editors' windows, hidden, owned by the main window; the task editor takes the
+    // context's task-editor slot.
+    BOOL Create(CWnd* owner);
+    // Shows the task editor 701 x 454 centred over the main window and reloads its tasks.
+    void OpenTaskEditor(CWnd* mainWindow);
+
+    CAppTaskEditorHost host;
+    CTaskDlg taskDlg;
+};
