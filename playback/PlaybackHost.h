@@ -1,10 +1,17 @@
 #pragma once
 // What the playback module needs of the application, handed in when the application creates
-// its windows. The playback code never reaches the application any other way.
+// its windows. The playback code never reaches the application any other way. Every operation
+// runs on the GUI thread.
 
+#include "corvex/Corvex.h"
+#include "mfc/CString.h"
 #include "win/Types.h"
 
 #include <string>
+
+class COrganizationCache;
+class CImageList;
+class CWnd;
 
 class IPlaybackHost {
 public:
@@ -12,6 +19,36 @@ public:
     // The application's three user-interface fonts: 0 "MS Shell Dlg" 10 x 8 thin, 1 12 x 7 light,
     // 2 12 x 5 light; null when the application has none.
     virtual HFONT UiFont(int index) = 0;
+
+    // Null when the device-logic library is missing.
+    virtual ICorvex* Corvex() = 0;
+    // Null before the organisation exists.
+    virtual COrganizationCache* OrganizationCache() = 0;
+    // Hands a request or operation-log record to the device-logic library.
+    virtual void PostLogicCommand(const LogicCommand& record) = 0;
+    // The shared 16x16 device-tree icon list; null when there is none.
+    virtual CImageList* DeviceTreeIcons() = 0;
+    // A colour of section "Search" of "BackColorConfig.ini"; the fallback when it is missing.
+    virtual COLORREF SearchColour(const wchar_t* key, COLORREF fallback) = 0;
+    // Display names of a device and its channel (node kind 3); both untouched when unknown.
+    virtual void GetDeviceChannelNames(CString& deviceName, const char* deviceId, CString& channelName,
+                                       int channel) = 0;
+
+    // The page's message bar: a text in black (0) or red (255), the bar started when needed; and
+    // the bar ended when the page is left.
+    virtual void ShowPageTip(CWnd* page, int colour, const std::wstring& text) = 0;
+    virtual void StopPageTips(CWnd* page) = 0;
+    // Numbered tip texts and result-code texts, translated; the fallback key when a code has none.
+    virtual std::wstring TipText(int number) = 0;
+    virtual std::wstring ResultText(int code, const wchar_t* fallback) = 0;
+
+    // The one sound of the program (kind 2 playback): see the application context.
+    virtual int OpenSound(int windowId, const char* deviceId, int channel, int kind) = 0;
+    virtual void CloseSound(const char* deviceId, int channel, int kind) = 0;
+    virtual bool IsSoundOpen(const char* deviceId, int channel, int kind) = 0;
+
+    // Local settings: minutes a search for "now" reaches back.
+    virtual int PlaybackBeforeMinutes() = 0;
 
 protected:
     ~IPlaybackHost() = default;

@@ -1,5 +1,8 @@
 #include "PlaybackResources.h"
 
+#include "DialogItems.h"
+
+#include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Resources.h"
 #include "win/User.h"
@@ -19,10 +22,36 @@ void RegisterChild(int id, int cx, int cy)
     RegisterDialogTemplate(dialog);
 }
 
+// The page's template holds its tree, list, grid and three labels in page pixels; the skinned
+// controls are made in code and the page lays everything out at every size change.
+void RegisterPlaybackPage()
+{
+    DialogTemplate page;
+    page.id = IDD_PLAYBACK_PAGE;
+    page.style = WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT;
+    page.cx = 1010;
+    page.cy = 712;
+    page.fontName = L"MS Shell Dlg";
+    page.fontSize = 8;
+    page.items = {
+        ChildItem(WC_TREEVIEWW, IDC_PLAYBACK_TREE, L"", 25, 50, 250, 323,
+                  TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
+                      WS_TABSTOP),
+        ChildItem(WC_LISTVIEWW, IDC_PLAYBACK_LIST, L"", 25, 50, 250, 323,
+                  LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP),
+        ChildItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", IDC_PLAYBACK_GRID, L"", 300, 4, 706, 578, 0),
+        ChildItem(L"Static", IDC_PLAYBACK_SOURCE_LABEL, L"ReSource", 30, 456, 72, 16, SS_LEFT),
+        ChildItem(L"Static", IDC_PLAYBACK_TYPE_LABEL, L"ReType", 30, 486, 72, 16, SS_LEFT),
+        ChildItem(L"Static", IDC_PLAYBACK_CARD_LABEL, L"ReCardId", 30, 516, 72, 16, SS_LEFT),
+    };
+    RegisterDialogTemplate(page);
+}
+
 }  // namespace
 
 void RegisterPlaybackResources()
 {
+    RegisterPlaybackPage();
     // The calendar paints its whole face itself; it is not hit-test transparent, since the window
     // manager would pass its clicks through to the page under it.
     RegisterChild(IDD_PLAYBACK_MONTH, 249, 148);

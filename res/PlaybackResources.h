@@ -1,10 +1,19 @@
 #pragma once
-// The resources of the playback module: the month calendar (dialog 106) and the hour-and-minute
-// bar (dialog 107). Registered by each window before it is created.
+// The resources of the playback module: the playback page (dialog 103), the month calendar
+// (dialog 106) and the hour-and-minute bar (dialog 107). Registered by each window before it is created.
 
 #include "win/Types.h"
 
+constexpr UINT IDD_PLAYBACK_PAGE = 103;
 constexpr UINT IDD_PLAYBACK_MONTH = 106;
 constexpr UINT IDD_PLAYBACK_TIME_BAR = 107;
+
+// Controls of the playback page's template.
+constexpr int IDC_PLAYBACK_GRID = 1002;
+constexpr int IDC_PLAYBACK_TREE = 1257;
+constexpr int IDC_PLAYBACK_LIST = 1258;
+constexpr int IDC_PLAYBACK_SOURCE_LABEL = 1289;
+constexpr int IDC_PLAYBACK_TYPE_LABEL = 1290;
+constexpr int IDC_PLAYBACK_CARD_LABEL = 1352;
 
 void RegisterPlaybackResources();

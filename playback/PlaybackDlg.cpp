@@ -1,0 +1,841 @@
+// The playback page itself: creation, layout, painting, the pane grid, the button modes, the
+// status line, the volume bar and the tree and list notifications. The search is in
+// PlaybackDlgSearch.cpp, the playing in PlaybackDlgPlay.cpp.
+
+#include "PlaybackDlg.h"
+
+#include "PlaybackDrawing.h"
+#include "PlaybackMessages.h"
+#include "devices/DeviceTreeDlg.h"
+#include "devices/DeviceTreeItems.h"
+#include "mfc/OleControl.h"
+#include "model/FLXmlNode.h"
+#include "model/OrganizationTreeFill.h"
+#include "res/PlaybackResources.h"
+#include "skin/SkinMessages.h"
+#include "skin/SkinTableControls.h"
+#include "skin/SkinTables.h"
+#include "win/Time.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+enum : DISPID {
+    kGridSetSplitCount = 6,
+    kGridEnlargeWindow = 17,
+    kGridGetCurrentWindow = 19,
+    kGridSetCurrentWindow = 20,
+    kGridGetWindowHandle = 21,
+    kGridSetBackColor = 22,
+    kGridInit = 28,
+    kGridRefreshWindow = 32,
+    kGridEnablePaneSwap = 39,
+    kGridSetOwner = 50,
+};
+
+// Devices with their channels, the icons by any stream.
+constexpr int kPlaybackTreeKinds = 1;
+constexpr int kPlaybackStreamMask = 256;
+
+constexpr COLORREF kStatusBack = RGB(27, 27, 27);
+constexpr COLORREF kStatusText = RGB(3, 192, 226);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+struct SkinButtonPlace {
+    int entry;
+    CxSkinButton CPlaybackDlg::*button;
+    const wchar_t* tip;  // null: a caption instead, or nothing
+    const wchar_t* caption;
+};
+
+// Which buttons each mode enables: play and slice, stop, pause, faster, slower, step, record, slider.
+constexpr int kModeTable[5][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 1, 1, 1},
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPlaybackDlg, CDialog)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_TIMER()
+ON_WM_DESTROY()
+ON_WM_CTLCOLOR()
+ON_COMMAND(IDC_PB_ORGANIZE, &CPlaybackDlg::OnShowTree)
+ON_COMMAND(IDC_PB_RECORD_LIST, &CPlaybackDlg::OnShowList)
+ON_COMMAND(IDC_PB_PLAY, &CPlaybackDlg::OnPlay)
+ON_COMMAND(IDC_PB_STOP, &CPlaybackDlg::OnStop)
+ON_COMMAND(IDC_PB_PAUSE, &CPlaybackDlg::OnPause)
+ON_COMMAND(IDC_PB_FASTER, &CPlaybackDlg::OnFaster)
+ON_COMMAND(IDC_PB_SLOWER, &CPlaybackDlg::OnSlower)
+ON_COMMAND(IDC_PB_STEP, &CPlaybackDlg::OnStepFrame)
+ON_COMMAND(IDC_PB_STOP_ALL, &CPlaybackDlg::OnStopAll)
+ON_COMMAND(IDC_PB_SYNC_PLAY, &CPlaybackDlg::OnSyncPlay)
+ON_COMMAND(IDC_PB_FIND_NEXT, &CPlaybackDlg::OnFindNext)
+ON_CBN_SELCHANGE(IDC_PB_TYPE, &CPlaybackDlg::OnTypeChanged)
+ON_NOTIFY(TVN_SELCHANGEDW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeSelChanged)
+ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeDblClk)
+ON_NOTIFY(TVN_GETINFOTIPW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeInfoTip)
+ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_LIST, &CPlaybackDlg::OnListDblClk)
+ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CPlaybackDlg::OnDeviceListChanged)
+ON_MESSAGE(WM_DEVICE_STATE_TEXT, &CPlaybackDlg::OnDeviceStateText)
+ON_MESSAGE(WM_CHANNEL_ICONS_REFRESH, &CPlaybackDlg::OnChannelIconsRefresh)
+ON_MESSAGE(WM_SLIDER_MOVED, &CPlaybackDlg::OnSliderMoved)
+ON_MESSAGE(WM_TIMELINE_PICK, &CPlaybackDlg::OnTimelinePick)
+ON_MESSAGE(WM_TIMESECTION_CHANGED, &CPlaybackDlg::OnTimeSectionChanged)
+ON_MESSAGE(WM_TIMESECTION_JUMP, &CPlaybackDlg::OnTimeSectionJump)
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(CPlaybackDlg, CDialog)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_CLICK, CPlaybackDlg::OnGridClick, VTS_NONE)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_DBLCLICK, CPlaybackDlg::OnGridDblClick, VTS_NONE)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 1, CPlaybackDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+END_EVENTSINK_MAP()
+
+CPlaybackDlg::CPlaybackDlg(IPlaybackHost& host)
+    : host(host), calendar(&host), timeBar(&host), dialogBrush(CreateSolidBrush(RGB(52, 52, 52)))
+{}
+
+CPlaybackDlg::~CPlaybackDlg()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+    DeleteObject(dialogBrush);
+}
+
+BOOL CPlaybackDlg::Create(CWnd* parent)
+{
+    RegisterPlaybackResources();
+    return CDialog::Create(IDD_PLAYBACK_PAGE, parent);
+}
+
+void CPlaybackDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PLAYBACK_TREE, tree);
+    DDX_Control(dx, IDC_PLAYBACK_LIST, recordList);
+    DDX_Control(dx, IDC_PLAYBACK_GRID, grid);
+}
+
+int CPlaybackDlg::OnCreate(LPCREATESTRUCT create)
+{
+    if (CDialog::OnCreate(create) == -1)
+        return -1;
+    CreateSkinControls();
+    background = GetPlaybackSkinBitmap(0);
+    timeBar.Create(this);
+    return 0;
+}
+
+void CPlaybackDlg::CreateSkinControls()
+{
+    static const SkinButtonPlace kButtons[] = {
+        {4, &CPlaybackDlg::organizeButton, nullptr, L"Organize"},
+        {5, &CPlaybackDlg::listButton, nullptr, L"record list"},
+        {10, &CPlaybackDlg::playButton, L"play", nullptr},
+        {14, &CPlaybackDlg::stopButton, L"stop", nullptr},
+        {11, &CPlaybackDlg::fasterButton, L"Quick", nullptr},
+        {12, &CPlaybackDlg::slowerButton, L"Slow", nullptr},
+        {9, &CPlaybackDlg::pauseButton, L"Pause", nullptr},
+        {7, &CPlaybackDlg::snapshotButton, L"CapturePic", nullptr},
+        {8, &CPlaybackDlg::clipButton, L"Record", nullptr},
+        {13, &CPlaybackDlg::stepButton, L"Next Frame", nullptr},
+        {15, &CPlaybackDlg::stopAllButton, L"Allstop", nullptr},
+        {16, &CPlaybackDlg::syncButton, L"Synplay", nullptr},
+        {17, &CPlaybackDlg::speakerButton, nullptr, nullptr},
+        {35, &CPlaybackDlg::sliceButton, L"Slice", nullptr},
+        {39, &CPlaybackDlg::zoomButton, L"a part Multi", nullptr},
+        {36, &CPlaybackDlg::fullScreenButton, L"FullScreen", nullptr},
+        {32, &CPlaybackDlg::findNextButton, nullptr, nullptr},
+    };
+    CClientDC dc(this);
+    for (const SkinButtonPlace& place : kButtons) {
+        CxSkinButton& button = this->*place.button;
+        const std::wstring caption = place.caption != nullptr ? T(place.caption) : std::wstring();
+        CreatePlaybackSkinButton(&button, place.entry, this, &dc, place.caption != nullptr ? caption.c_str() : nullptr,
+                                 kWhite);
+        if (place.tip != nullptr && button.GetSafeHwnd() != nullptr)
+            button.SetToolTipText(CString(T(place.tip).c_str()));
+    }
+    CreatePlaybackSkinSlider(&slider, &dc, this);
+    slider.minimum = 0;
+    slider.maximum = 100;
+    CreatePlaybackSkinCombo(24, &sourceCombo, &dc, this);
+    CreatePlaybackSkinCombo(25, &typeCombo, &dc, this);
+    CreatePlaybackSkinCombo(31, &searchCombo, &dc, this);
+    CreatePlaybackSkinCombo(40, &cardCombo, &dc, this);
+    LOGFONTW face{};
+    face.lfHeight = 15;
+    std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
+    comboFont.CreateFontIndirect(&face);
+    for (CSkinCbx* combo : {&sourceCombo, &typeCombo, &cardCombo})
+        if (combo->GetSafeHwnd() != nullptr)
+            combo->SetFont(&comboFont);
+    if (cardCombo.GetSafeHwnd() != nullptr)
+        cardCombo.LimitText(30);
+}
+
+BOOL CPlaybackDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    InitGrid();
+    calendar.Create(this);
+    for (const wchar_t* row : {L"device", L"platform"})
+        sourceCombo.AddString(T(row).c_str());
+    sourceCombo.SetCurSel(0);
+    for (const wchar_t* row : {L"All", L"recordAlarm", L"move", L"Common Record", L"Card"})
+        typeCombo.AddString(T(row).c_str());
+    typeCombo.SetCurSel(0);
+    InitLists();
+    ShowLeftPanel(leftPanelMode);
+    EnableButtons(0);
+    RebuildSearchIndex();
+    SetTimer(kPlaybackTimer, 2000, nullptr);
+    if (CWnd* label = GetDlgItem(IDC_PLAYBACK_CARD_LABEL))
+        label->ShowWindow(SW_HIDE);
+    cardCombo.ShowWindow(SW_HIDE);
+    CRect client;
+    GetClientRect(&client);
+    LayoutControls(client.Width(), client.Height());
+    return TRUE;
+}
+
+void CPlaybackDlg::InitGrid()
+{
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    long ignored = 0;
+    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+    grid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                      static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
+    BOOL done = FALSE;
+    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
+    for (long pane = 0; pane < 100; ++pane)
+        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+    enlarged = 0;
+    long current = 0;
+    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    selectedWindow = current >= 0 && current < kPlaybackPanes ? static_cast<int>(current) : 0;
+    const COLORREF back = host.SearchColour(L"VideoBackVideoBackColor", RGB(0, 0, 0));
+    grid.InvokeHelper(kGridSetBackColor, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(back));
+}
+
+void CPlaybackDlg::InitLists()
+{
+    recordList.backColor = host.SearchColour(L"VideoBackFileListCtrlBK", recordList.backColor);
+    recordList.SetBkColor(recordList.backColor);
+    recordList.SetHeaderColors(host.SearchColour(L"VideoBackFileListCtrlHeadBgColor", RGB(60, 60, 60)),
+                               host.SearchColour(L"VideoBackFileListCtrlHeadTextColor", kWhite));
+    recordList.gridColor = host.SearchColour(L"VideoBackFileListCtrlCellBorderColor", recordList.gridColor);
+    recordList.textColor = host.SearchColour(L"VideoBackFileListCtrlCellTextColor", RGB(0, 0, 0));
+    recordList.SetExtendedStyle(recordList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    const struct {
+        const wchar_t* header;
+        int width;
+    } columns[] = {{L"NO.", 40},    {L"begintime", 80}, {L"endtime", 80},
+                   {L"source", 60}, {L"type", 60},      {L"filelength", 70}};
+    int index = 0;
+    for (const auto& column : columns)
+        recordList.InsertColumn(index++, T(column.header).c_str(), LVCFMT_CENTER, column.width);
+    recordList.header.SetItemsOwnerDraw();
+    if (CImageList* icons = host.DeviceTreeIcons())
+        tree.SetImageList(icons, TVSIL_NORMAL);
+    tree.SetBkColor(host.SearchColour(L"VideoBackOrgFrameTreeCtrlBK", kWhite));
+    tree.SetTextColor(host.SearchColour(L"VideoBackOrgFrameTreeCtrlTextColor", RGB(0, 0, 0)));
+}
+
+BOOL CPlaybackDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+        return TRUE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        // Enter searches the tree, unless the focus is on the tree itself or nowhere.
+        CWnd* focus = GetFocus();
+        if (focus != nullptr && focus->GetSafeHwnd() != tree.GetSafeHwnd())
+            OnFindNext();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CPlaybackDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    LayoutControls(cx, cy);
+}
+
+void CPlaybackDlg::LayoutControls(int width, int height)
+{
+    if (tree.GetSafeHwnd() == nullptr)
+        return;
+    const int left = width - width * 5 / 7 - 40;
+    if (calendar.GetSafeHwnd() != nullptr)
+        calendar.MoveWindow(28, 560, 249, 148);
+    if (timeBar.GetSafeHwnd() != nullptr)
+        timeBar.MoveWindow(301, 621, 705, 91);
+    timeBar.dayBarRight = 701;
+    timeBar.minuteBarRight = 701;
+    tree.MoveWindow(25, 50, std::max(left, 0), 323);
+    recordList.MoveWindow(25, 50, std::max(left, 0), 323);
+    if (fullScreen) {
+        ShowControls(false);
+        if (grid.GetSafeHwnd() != nullptr)
+            grid.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        ShowControls(true);
+        ShowLeftPanel(leftPanelMode);
+        if (grid.GetSafeHwnd() != nullptr)
+            grid.SetWindowPos(nullptr, 300, 4, 706, 578, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CPlaybackDlg::ShowControls(bool show)
+{
+    const int how = show ? SW_SHOW : SW_HIDE;
+    for (CWnd* control :
+         std::initializer_list<CWnd*>{&playButton,     &stopButton,  &fasterButton, &slowerButton,   &pauseButton,
+                                      &snapshotButton, &clipButton,  &stepButton,   &stopAllButton,  &syncButton,
+                                      &speakerButton,  &sliceButton, &zoomButton,   &findNextButton, &fullScreenButton,
+                                      &searchCombo,    &sourceCombo, &typeCombo,    &organizeButton, &listButton,
+                                      &calendar,       &timeBar,     &tree,         &recordList,     &slider})
+        if (control->GetSafeHwnd() != nullptr)
+            control->ShowWindow(how);
+    for (int id : {IDC_PLAYBACK_SOURCE_LABEL, IDC_PLAYBACK_TYPE_LABEL})
+        if (CWnd* label = GetDlgItem(id))
+            label->ShowWindow(how);
+}
+
+void CPlaybackDlg::ShowLeftPanel(int mode)
+{
+    leftPanelMode = mode;
+    const bool treeMode = mode == 1;
+    for (CWnd* control : std::initializer_list<CWnd*>{&tree, &searchCombo, &findNextButton})
+        if (control->GetSafeHwnd() != nullptr)
+            control->ShowWindow(treeMode ? SW_SHOW : SW_HIDE);
+    for (CWnd* control : std::initializer_list<CWnd*>{&recordList, &slider})
+        if (control->GetSafeHwnd() != nullptr)
+            control->ShowWindow(treeMode ? SW_HIDE : SW_SHOW);
+}
+
+void CPlaybackDlg::OnShowTree()
+{
+    ShowLeftPanel(1);
+}
+
+void CPlaybackDlg::OnShowList()
+{
+    ShowLeftPanel(2);
+    const int row = GetSelectedListRow();
+    if (row >= 0)
+        recordList.EnsureVisible(row, FALSE);
+}
+
+void CPlaybackDlg::OnTypeChanged()
+{
+    const bool card = typeCombo.GetCurSel() == 4;
+    if (CWnd* label = GetDlgItem(IDC_PLAYBACK_CARD_LABEL))
+        label->ShowWindow(card ? SW_SHOW : SW_HIDE);
+    cardCombo.ShowWindow(card ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CPlaybackDlg::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CPlaybackDlg::OnPaint()
+{
+    CPaintDC paint(this);
+    if (fullScreen)
+        return;
+    const HDC dc = paint.GetSafeHdc();
+    CRect client;
+    GetClientRect(&client);
+    if (background != nullptr) {
+        const HDC source = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(source, background);
+        BitBlt(dc, 0, 0, client.Width(), client.Height(), source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    } else {
+        FillRect(dc, &client, dialogBrush);
+    }
+    const HBRUSH statusBrush = CreateSolidBrush(kStatusBack);
+    FillRect(dc, &kStatusRect, statusBrush);
+    if (statusWindow == selectedWindow && !statusText.empty()) {
+        const HFONT font = host.UiFont(0);
+        const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+        DrawBoxText(dc, statusText, kStatusRect, kStatusText, kStatusBack, false);
+        if (oldFont != nullptr)
+            SelectObject(dc, oldFont);
+    }
+    FillRect(dc, &kVolumeRect, statusBrush);
+    DeleteObject(statusBrush);
+    const int volume = windows[static_cast<std::size_t>(selectedWindow)].volumePos;
+    if (volume > 0) {
+        const HBRUSH cyan = CreateSolidBrush(RGB(0, 255, 255));
+        for (int x = kVolumeRect.left; x <= kVolumeRect.left + volume && x < kVolumeRect.right; x += 6) {
+            RECT segment{x, kVolumeRect.top, std::min<int>(x + 4, kVolumeRect.right), kVolumeRect.bottom};
+            FillRect(dc, &segment, cyan);
+        }
+        DeleteObject(cyan);
+    }
+}
+
+HBRUSH CPlaybackDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
+{
+    if (kind == CTLCOLOR_STATIC) {
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelTextColor", kWhite));
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, kind);
+}
+
+void CPlaybackDlg::RepaintStatus()
+{
+    if (GetSafeHwnd() != nullptr)
+        InvalidateRect(&kStatusRect, FALSE);
+}
+
+void CPlaybackDlg::RepaintVolume()
+{
+    if (GetSafeHwnd() != nullptr)
+        InvalidateRect(&kVolumeRect, FALSE);
+}
+
+void CPlaybackDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!PtInRect(&kVolumeRect, point)) {
+        if (CWnd* container = GetParent())
+            container->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+        CDialog::OnLButtonDown(flags, point);
+        return;
+    }
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (state.playState < kPlayPlaying)
+        return;
+    const int width = kVolumeRect.right - kVolumeRect.left;
+    const int volume = std::clamp(static_cast<int>(point.x - kVolumeRect.left), 0, width);
+    state.volumePos = volume;
+    if (volume < 1) {
+        host.CloseSound(state.deviceId, state.channel, 2);
+        state.soundOn = 0;
+    } else {
+        const long handle = PaneHandle(selectedWindow);
+        host.OpenSound(static_cast<int>(handle), state.deviceId, state.channel, 2);
+        if (ICorvex* corvex = host.Corvex())
+            corvex->SetPlaybackVolume(static_cast<int>(handle), volume * 0xFFFF / width);
+        state.soundOn = 1;
+    }
+    RepaintVolume();
+}
+
+void CPlaybackDlg::MuteChannelSound(const char* deviceId, int channel)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (deviceId == nullptr || std::strncmp(state.deviceId, deviceId, sizeof state.deviceId) != 0 ||
+        state.channel != channel)
+        return;
+    state.volumePos = 0;
+    state.soundOn = 0;
+    RepaintVolume();
+}
+
+void CPlaybackDlg::OnTimer(UINT_PTR id)
+{
+    if (id == syncTimer && syncTimer != 0) {
+        RunSyncStep();
+        return;
+    }
+    CDialog::OnTimer(id);
+}
+
+void CPlaybackDlg::OnDestroy()
+{
+    KillTimer(kPlaybackTimer);
+    if (syncTimer != 0)
+        KillTimer(syncTimer);
+    syncTimer = 0;
+    CDialog::OnDestroy();
+}
+
+long CPlaybackDlg::PaneHandle(int pane)
+{
+    long handle = 0;
+    if (grid.GetSafeHwnd() != nullptr && pane >= 0 && pane < kPlaybackPanes)
+        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4, static_cast<long>(pane));
+    return handle;
+}
+
+int CPlaybackDlg::GetSelectedWindowHandle()
+{
+    return static_cast<int>(PaneHandle(selectedWindow));
+}
+
+int CPlaybackDlg::FindPaneByHandle(int windowHandle)
+{
+    if (windowHandle == 0)
+        return -1;
+    for (int pane = 0; pane < kPlaybackPanes; ++pane)
+        if (PaneHandle(pane) == windowHandle)
+            return pane;
+    return -1;
+}
+
+void CPlaybackDlg::SelectPane(int pane)
+{
+    if (grid.GetSafeHwnd() == nullptr || pane < 0 || pane >= kPlaybackPanes)
+        return;
+    BOOL done = FALSE;
+    grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, static_cast<long>(pane));
+    long current = -1;
+    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    if (current == -1)
+        grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, static_cast<long>(pane));
+    selectedWindow = pane;
+}
+
+void CPlaybackDlg::OnGridClick()
+{
+    OnPaneChange(true);
+}
+
+void CPlaybackDlg::OnGridRightClick(long, long, long)
+{
+    OnPaneChange(true);
+}
+
+void CPlaybackDlg::OnGridDblClick()
+{
+    OnPaneChange(false);
+    if (!fullScreen && grid.GetSafeHwnd() != nullptr) {
+        enlarged = !enlarged;
+        grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL, static_cast<BOOL>(enlarged));
+    }
+    ShowWindowStatus(selectedWindow, false);
+}
+
+void CPlaybackDlg::OnPaneChange(bool refillList)
+{
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    long current = -1;
+    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    if (current < 0 || current >= kPlaybackPanes || current == selectedWindow)
+        return;
+    if (!ready) {
+        BOOL done = FALSE;
+        grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4,
+                          static_cast<long>(selectedWindow));
+        ShowNumberedTip(25);
+        return;
+    }
+    selectedWindow = static_cast<int>(current);
+    RefreshTimeBars(selectedWindow);
+    if (refillList) {
+        FillRecordList(selectedWindow);
+        SelectListRowByFileId(selectedWindow, windows[static_cast<std::size_t>(selectedWindow)].currentFileId);
+    }
+    ShowWindowStatus(selectedWindow, false);
+    RepaintVolume();
+}
+
+void CPlaybackDlg::EnableButtons(int mode)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    buttonMode = mode;
+    const int* row = kModeTable[mode];
+    const struct {
+        CWnd* control;
+        int column;
+    } controls[] = {{&playButton, 0},   {&sliceButton, 0}, {&stopButton, 1}, {&pauseButton, 2}, {&fasterButton, 3},
+                    {&slowerButton, 4}, {&stepButton, 5},  {&clipButton, 6}, {&slider, 7}};
+    for (const auto& control : controls)
+        if (control.control->GetSafeHwnd() != nullptr)
+            control.control->EnableWindow(row[control.column]);
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (row[6] && clipButton.GetSafeHwnd() != nullptr) {
+        clipButton.checked = state.clipRecording;
+        clipButton.Invalidate(FALSE);
+    }
+    if (IsPlatformRecord(selectedWindow)) {
+        for (CWnd* control : std::initializer_list<CWnd*>{&clipButton, &syncButton, &sliceButton})
+            if (control->GetSafeHwnd() != nullptr)
+                control->EnableWindow(FALSE);
+        syncButton.checked = 0;
+    }
+}
+
+void CPlaybackDlg::UpdateButtonsForWindow(int window)
+{
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    switch (state.playState) {
+    case kPlayStopped:
+        EnableButtons(state.recordFiles.empty() ? 0 : 1);
+        break;
+    case kPlayPlaying:
+        EnableButtons(2);
+        break;
+    case kPlayPaused:
+        EnableButtons(4);
+        break;
+    default:
+        EnableButtons(0);
+        break;
+    }
+}
+
+bool CPlaybackDlg::IsPlatformRecord(int window) const
+{
+    const int kind = windows[static_cast<std::size_t>(window)].playerKind;
+    return kind >= 1 && kind <= 7;
+}
+
+void CPlaybackDlg::ShowWindowStatus(int window, bool querying)
+{
+    if (window != selectedWindow)
+        return;
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    const std::wstring number = std::to_wstring(window + 1) + L" ";
+    std::wstring text;
+    switch (state.playState) {
+    case kPlayPlaying: {
+        static const wchar_t* const kSpeeds[] = {L" MIN", L" -4X", L" -3X", L" -2X", nullptr,
+                                                 L" 2X",  L" 3X",  L" 4X",  L" MAX"};
+        if (state.speedStep == kSpeedFrameStep)
+            break;
+        const int index = state.speedStep - kSpeedSlowest;
+        if (index < 0 || index > 8)
+            break;
+        text = T(L"Window") + number + T(L"Play Speed") +
+               (kSpeeds[index] != nullptr ? std::wstring(kSpeeds[index]) : L" " + T(L"single"));
+        break;
+    }
+    case kPlayPaused:
+        text = T(L"Window") + number + T(L"Pause");
+        break;
+    case kPlayStopped:
+        text = T(L"Window") + number + T(querying ? L"Querying record" : L"Wait play");
+        break;
+    default:
+        break;
+    }
+    statusWindow = window;
+    statusText = text.substr(0, 255);
+    RepaintStatus();
+}
+
+void CPlaybackDlg::ShowTip(int colour, const std::wstring& text)
+{
+    host.ShowPageTip(this, colour, text);
+}
+
+void CPlaybackDlg::ShowNumberedTip(int number)
+{
+    ShowTip(0, host.TipText(number));
+}
+
+void CPlaybackDlg::SetFullScreenState(int on)
+{
+    if (!enlarged && grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL, static_cast<BOOL>(on));
+    fullScreen = on;
+}
+
+void CPlaybackDlg::Activate()
+{
+    statusText.clear();
+    statusWindow = 0;
+    initialised = 1;
+    std::tm today{};
+    PlatformLocalTime(PlatformTime(), &today);
+    calendar.SetDate(today.tm_mday, today.tm_mon + 1, today.tm_year + 1900);
+    ShowLeftPanel(1);
+}
+
+void CPlaybackDlg::Deactivate()
+{
+    initialised = 0;
+    statusText.clear();
+    syncQueue.clear();
+    for (int window = 0; window < kPlaybackPanes; ++window) {
+        tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+        if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {
+            ResumeNormalSpeed(window);
+            StopPlayback(window, state.currentFileId);
+        }
+        state.deviceId[0] = '\0';
+        state.channel = 0;
+        state.clipRequested = 0;
+        state.ClearForSearch();
+        RefreshTimeBars(window);
+        ShowWindowStatus(window, false);
+    }
+    recordList.ClearCellData();
+    recordList.DeleteAllRows();
+    host.StopPageTips(this);
+}
+
+void CPlaybackDlg::OnTreeSelChanged(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    SearchRecords(0, 0, 0);
+}
+
+void CPlaybackDlg::OnTreeDblClk(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    HTREEITEM item = tree.GetSelectedItem();
+    auto* node = item != nullptr ? reinterpret_cast<CFLXmlNode*>(tree.GetItemData(item)) : nullptr;
+    if (node == nullptr)
+        return;
+    SearchRecords(0, 0, 0);
+}
+
+void CPlaybackDlg::OnTreeInfoTip(NMHDR* notify, LRESULT* result)
+{
+    *result = 0;
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(notify);
+    CString text;
+    if (tip->pszText != nullptr && tip->cchTextMax > 0 && tree.BuildItemInfoTip(tip->hItem, text))
+        CopyFixedText(tip->pszText, static_cast<std::size_t>(tip->cchTextMax), text.GetString());
+}
+
+LRESULT CPlaybackDlg::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    tree.ClearItemMaps();
+    if (tree.GetSafeHwnd() != nullptr) {
+        g_nOrgTreePurpose = ORG_TREE_PURPOSE_PLAYBACK;
+        g_nOrgTreeKinds = kPlaybackTreeKinds;
+        g_nOrgTreeStreamMask = kPlaybackStreamMask;
+        g_nOrgTreeFamily = -1;
+        g_nOrgTreeArmedOnly = -1;
+        g_pOrgTreeCtrl = &tree;
+        FillOrganizationTree(0);
+    }
+    RebuildSearchIndex();
+    return 0;
+}
+
+LRESULT CPlaybackDlg::OnDeviceStateText(WPARAM wParam, LPARAM)
+{
+    const auto* deviceId = reinterpret_cast<const char*>(wParam);
+    if (deviceId != nullptr && tree.GetSafeHwnd() != nullptr)
+        RefreshDeviceTreeItem(ORG_TREE_PURPOSE_PLAYBACK, kPlaybackStreamMask, kPlaybackTreeKinds, &tree, deviceId);
+    return 0;
+}
+
+LRESULT CPlaybackDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
+{
+    if (tree.GetSafeHwnd() != nullptr) {
+        IOrgTreeTarget* previous = g_pOrgTreeCtrl;
+        g_pOrgTreeCtrl = &tree;
+        RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_PLAYBACK, kPlaybackStreamMask);
+        g_pOrgTreeCtrl = previous;
+    }
+    return 0;
+}
+
+void CPlaybackDlg::RebuildSearchIndex()
+{
+    lastSearchText.clear();
+    matches.clear();
+    searchItems.clear();
+    if (tree.GetSafeHwnd() == nullptr)
+        return;
+    // Depth first: an item, its children, then its next sibling.
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM root = tree.GetRootItem(); root != nullptr; root = tree.GetNextSiblingItem(root))
+        pending.push_back(root);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+        auto* node = reinterpret_cast<CFLXmlNode*>(tree.GetItemData(item));
+        if (node == nullptr)
+            continue;
+        const int type = node->GetNodeType();
+        if (type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
+            searchItems.push_back(tagPbSearchItem{2, item, tree.TreeText(item)});
+    }
+}
+
+namespace {
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+}  // namespace
+
+void CPlaybackDlg::OnFindNext()
+{
+    CString typed;
+    if (searchCombo.GetSafeHwnd() != nullptr)
+        searchCombo.GetWindowText(typed);
+    const std::wstring text = typed.GetString();
+    auto notFound = [this] {
+        MessageBoxW(GetSafeHwnd(), T(L"Can't find next!").c_str(), T(L"System Prompt").c_str(),
+                    MB_ICONEXCLAMATION | MB_OK);
+    };
+    if (text.empty()) {
+        notFound();
+        return;
+    }
+    const std::wstring lowered = Lower(text);
+    if (lowered != Lower(lastSearchText)) {
+        lastSearchText = text;
+        matchPosition = 0;
+        lastMatch = nullptr;
+        matches.clear();
+        for (const tagPbSearchItem& entry : searchItems)
+            if (Lower(entry.name).find(lowered) != std::wstring::npos)
+                matches.push_back(entry.item);
+    }
+    if (matches.empty()) {
+        notFound();
+        return;
+    }
+    if (matchPosition >= matches.size()) {
+        matchPosition = 0;
+        lastMatch = nullptr;
+    }
+    // Never the same item twice in a row, unless it is the only match.
+    if (matches.size() > 1 && matches[matchPosition] == lastMatch)
+        matchPosition = (matchPosition + 1) % matches.size();
+    HTREEITEM item = matches[matchPosition];
+    tree.SelectItem(item);
+    tree.SelectSetFirstVisible(item);
+    ++matchPosition;
+    lastMatch = item;
+
+    auto known = std::find_if(searchHistory.begin(), searchHistory.end(),
+                              [&](const std::wstring& entry) { return Lower(entry) == lowered; });
+    if (known == searchHistory.end()) {
+        searchHistory.push_back(text);
+        while (searchHistory.size() > 10)
+            searchHistory.pop_front();
+    }
+    searchCombo.ResetContent();
+    for (const std::wstring& entry : searchHistory)
+        searchCombo.AddString(entry.c_str());
+    searchCombo.SetWindowText(text.c_str());
+}

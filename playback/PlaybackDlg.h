@@ -1,0 +1,241 @@
+#pragma once
+// The playback page (dialog 103): the organisation tree and the record list at the left, four
+// playback panes in the video grid, the month calendar and the hour-and-minute bar below them,
+// and the play strip. Picking a channel searches its recordings of the calendar's day into the
+// record list of one pane (RecordSearch.*); its files are then played by the device-logic library
+// (commands 502 to 506) with pause, speed, frame step and seek. The page reaches the program only
+// through IPlaybackHost; the event window hands it its replies through the On...Reply operations.
+
+#include "HMTimeSectionDlg.h"
+#include "PlaybackHost.h"
+#include "RecordSearch.h"
+#include "WindowPlayState.h"
+#include "YMTimeSectionDlg.h"
+#include "devices/MyTreeCtrl.h"
+#include "mfc/AfxWin.h"
+#include "mfc/Dialog.h"
+#include "skin/ProcessListCtrl.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinCbx.h"
+#include "skin/SkinSlider.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <string>
+#include <vector>
+
+// Skinned controls of the page.
+constexpr UINT IDC_PB_ORGANIZE = 145;
+constexpr UINT IDC_PB_RECORD_LIST = 1024;
+constexpr UINT IDC_PB_PLAY = 2003;
+constexpr UINT IDC_PB_STOP = 1019;
+constexpr UINT IDC_PB_FASTER = 1016;
+constexpr UINT IDC_PB_SLOWER = 1017;
+constexpr UINT IDC_PB_PAUSE = 1018;
+constexpr UINT IDC_PB_SNAPSHOT = 1037;
+constexpr UINT IDC_PB_CLIP = 1038;
+constexpr UINT IDC_PB_STEP = 1039;
+constexpr UINT IDC_PB_STOP_ALL = 1040;
+constexpr UINT IDC_PB_SYNC_PLAY = 1041;
+constexpr UINT IDC_PB_SPEAKER = 1042;
+constexpr UINT IDC_PB_SLICE = 4948;
+constexpr UINT IDC_PB_ZOOM = 5687;
+constexpr UINT IDC_PB_FULL_SCREEN = 5053;
+constexpr UINT IDC_PB_SOURCE = 1013;
+constexpr UINT IDC_PB_TYPE = 1014;
+constexpr UINT IDC_PB_CARD = 6037;
+constexpr UINT IDC_PB_SEARCH_TEXT = 4707;
+constexpr UINT IDC_PB_FIND_NEXT = 4708;
+constexpr UINT IDC_PB_SLIDER = 5066;
+
+constexpr int kPlaybackPanes = 4;
+constexpr UINT kPlaybackTimer = 100;
+
+class CPlaybackDlg : public CDialog {
+public:
+    explicit CPlaybackDlg(IPlaybackHost& host);
+    ~CPlaybackDlg() override;
+
+    BOOL Create(CWnd* parent);
+
+    // The container shows the page (initialised 1) and leaves it (everything stopped and emptied).
+    void Activate();
+    void Deactivate();
+    bool IsInitialised() const { return initialised != 0; }
+
+    void ShowTip(int colour, const std::wstring& text);
+    void ShowNumberedTip(int number);
+
+    // Record search (501).
+    int SearchRecords(int range, int fromPlayChannelAtTime, std::int64_t time);
+    void OnSearchRecordsReply(LogicCommand& record);
+    void FillRecordList(int window);
+    void RefreshTimeBars(int window);
+    void RebuildSearchIndex();
+    int GetSelectedRecordType();
+    int GetSelectedSource();
+    int GetSelectedListRow();
+
+    // Playing.
+    int PlayRecordFile(int window, int fileId, std::int64_t start);
+    int PlayRecordFileDirect(int window, int fileId, std::int64_t start);
+    void PausePlayback(int window);
+    int StopPlayback(int window, int fileId);
+    void StopWindowPlayback(int window);
+    void ResumeNormalSpeed(int window);
+    void SeekPlayback(int window, int fileId, std::int64_t time, std::int64_t begin, std::int64_t end);
+    void PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time);
+    void MuteChannelSound(const char* deviceId, int channel);
+
+    void OnPlayRecordReply(const LogicCommand& record);
+    void OnPauseReply(const LogicCommand& record);
+    void OnStopPlayReply(const LogicCommand& record);
+    void OnPlayProgressReply(const LogicCommand& record);
+
+    // The buttons' handlers, which the full-screen tool bar calls too.
+    afx_msg void OnPlay();
+    afx_msg void OnStop();
+    afx_msg void OnPause();
+    afx_msg void OnFaster();
+    afx_msg void OnSlower();
+    afx_msg void OnStepFrame();
+    afx_msg void OnStopAll();
+    afx_msg void OnSyncPlay();
+    afx_msg void OnFindNext();
+    void EnableButtons(int mode);
+    void UpdateButtonsForWindow(int window);
+    void ShowWindowStatus(int window, bool querying);
+    void SelectPane(int pane);
+    int FindPaneByHandle(int windowHandle);
+    int GetSelectedWindowHandle();
+    long PaneHandle(int pane);
+
+    // What tests and the container read.
+    const tagWindowPlayState& Window(int index) const { return windows[static_cast<std::size_t>(index)]; }
+    int SelectedWindow() const { return selectedWindow; }
+    bool IsReady() const { return ready != 0; }
+    const std::wstring& StatusText() const { return statusText; }
+    int ButtonMode() const { return buttonMode; }
+    CMyTreeCtrl& Tree() { return tree; }
+    CProcessListCtrl& RecordList() { return recordList; }
+    CYMTimeSectionDlg& Calendar() { return calendar; }
+    CHMTimeSectionDlg& TimeBar() { return timeBar; }
+    CSkinSlider& Slider() { return slider; }
+    CWnd& Grid() { return grid; }
+    void SetFullScreenState(int on);
+    int fullScreen = 0;
+
+    static constexpr RECT kStatusRect{791, 590, 995, 610};
+    static constexpr RECT kVolumeRect{706, 593, 770, 605};
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnDestroy();
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
+    afx_msg void OnShowTree();
+    afx_msg void OnShowList();
+    afx_msg void OnTypeChanged();
+    afx_msg void OnTreeSelChanged(NMHDR* notify, LRESULT* result);
+    afx_msg void OnTreeDblClk(NMHDR* notify, LRESULT* result);
+    afx_msg void OnTreeInfoTip(NMHDR* notify, LRESULT* result);
+    afx_msg void OnListDblClk(NMHDR* notify, LRESULT* result);
+    afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg LRESULT OnDeviceStateText(WPARAM, LPARAM);
+    afx_msg LRESULT OnChannelIconsRefresh(WPARAM, LPARAM);
+    afx_msg LRESULT OnSliderMoved(WPARAM, LPARAM);
+    afx_msg LRESULT OnTimelinePick(WPARAM, LPARAM);
+    afx_msg LRESULT OnTimeSectionChanged(WPARAM, LPARAM);
+    afx_msg LRESULT OnTimeSectionJump(WPARAM, LPARAM);
+    afx_msg void OnGridClick();
+    afx_msg void OnGridDblClick();
+    afx_msg void OnGridRightClick(long, long, long);
+    DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
+
+private:
+    void CreateSkinControls();
+    void InitGrid();
+    void InitLists();
+    void LayoutControls(int width, int height);
+    void ShowControls(bool show);
+    void ShowLeftPanel(int mode);
+    void RepaintStatus();
+    void RepaintVolume();
+    void OnPaneChange(bool refillList);
+    void SelectListRowByFileId(int window, int fileId);
+    int ChooseWindowForChannel(const char* deviceId, int channel);
+    std::wstring T(const wchar_t* key) { return host.TranslateText(key); }
+    std::int64_t CalendarDayAt(const TimeOfDay& time);
+    void PlayAtTime(int window, std::int64_t time);
+    void PlayNextAfterEnd(int window, int fileId);
+    void WriteRecordQueryLog(int window, const RecordSearchReply& reply, bool failed);
+    void WritePlaybackLog(int code, int window, int fileId, int result);
+    void RunSyncStep();
+    bool IsPlatformRecord(int window) const;
+
+    IPlaybackHost& host;
+    std::array<tagWindowPlayState, kPlaybackPanes> windows;
+    CMyTreeCtrl tree;
+    CProcessListCtrl recordList;
+    CWnd grid;
+    CYMTimeSectionDlg calendar;
+    CHMTimeSectionDlg timeBar;
+    CSkinSlider slider;
+    CSkinCbx sourceCombo;
+    CSkinCbx typeCombo;
+    CSkinCbx cardCombo;
+    CSkinCbx searchCombo;
+    CxSkinButton organizeButton, listButton, playButton, stopButton, fasterButton, slowerButton, pauseButton,
+        snapshotButton, clipButton, stepButton, stopAllButton, syncButton, speakerButton, sliceButton, zoomButton,
+        fullScreenButton, findNextButton;
+    CFont comboFont;
+    HBITMAP background = nullptr;
+    HBRUSH dialogBrush = nullptr;
+
+    int selectedWindow = 0;
+    int enlarged = 0;
+    int leftPanelMode = 1;
+    int initialised = 0;
+    int ready = 1;
+    int lastRequestId = 0;
+    int atTimeRequestId = -1;
+    std::int64_t atTimeBegin = 0;
+    int statusWindow = 0;
+    std::wstring statusText;
+    int savedSpeed = kSpeedNormal;
+    int buttonMode = 0;
+    std::list<std::wstring> cardHistory;
+    // The tree search index: every department, device and channel item with its name.
+    struct tagPbSearchItem {
+        int kind;
+        HTREEITEM item;
+        std::wstring name;
+    };
+    std::vector<tagPbSearchItem> searchItems;
+    std::wstring lastSearchText;
+    std::vector<HTREEITEM> matches;
+    std::size_t matchPosition = 0;
+    HTREEITEM lastMatch = nullptr;
+    std::list<std::wstring> searchHistory;
+    // Synchronous play: the panes still to be started, one at a time, 2 seconds apart, so the
+    // page keeps answering in between.
+    struct SyncStep {
+        int window;
+        std::int64_t time;
+        bool restart;
+    };
+    std::deque<SyncStep> syncQueue;
+    UINT_PTR syncTimer = 0;
+};

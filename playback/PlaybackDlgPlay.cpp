@@ -1,0 +1,541 @@
+// Playing device records on the playback page: play, pause, stop, speed, frame step and seek
+// through the device-logic library (502 to 505 and its playback operations), the replies and
+// progress reports (502 to 506), one file after another, and all four panes in step.
+
+#include "PlaybackDlg.h"
+
+#include "PlaybackMessages.h"
+#include "corvex/LogicCommand.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr UINT_PTR kSyncTimerId = 101;
+constexpr UINT kSyncSpacingMs = 2000;
+
+void PutInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
+{
+    std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
+}
+
+std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
+{
+    std::int32_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
+    return value;
+}
+
+std::uint16_t GetUint16(const LogicCommand& record, std::size_t offset)
+{
+    std::uint16_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
+    return value;
+}
+
+// A window command 503, 504 or 505: the file id as the key, the pane's window handle.
+LogicCommand WindowCommand(int code, int fileId, long handle)
+{
+    LogicCommand record = MakeLogicCommand(code);
+    record.kind = fileId;
+    record.value = static_cast<std::int32_t>(handle);
+    return record;
+}
+
+}  // namespace
+
+int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
+{
+    if (window < 0 || window >= kPlaybackPanes)
+        return -1;
+    const long handle = PaneHandle(window);
+    if (handle == 0) {
+        ShowNumberedTip(5);
+        return -1;
+    }
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (state.playState != kPlayStopped && state.playState != kPlayPaused) {
+        ShowNumberedTip(16);
+        return -1;
+    }
+    if (state.recordFiles.empty())
+        return -1;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFileOrFirst(state, fileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return -1;
+    }
+    const int requestId = NextRequestId();
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
+    record.kind = MakeRequestTag(requestId, entry.fileId);
+    record.value = static_cast<std::int32_t>(handle);
+    record.channel = state.channel;
+    record.wide40 = start;
+    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
+    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
+    host.PostLogicCommand(record);
+    state.windowHandle = static_cast<std::int32_t>(handle);
+    state.playState = kPlayPlaying;
+    state.currentFileId = entry.fileId;
+    state.playRequestId = requestId;
+    if (start >= RecordBegin(entry.recordFile) && start <= RecordEnd(entry.recordFile))
+        state.pendingSeekTime = start;
+    return 1;
+}
+
+int CPlaybackDlg::PlayRecordFileDirect(int window, int fileId, std::int64_t start)
+{
+    if (window < 0 || window >= kPlaybackPanes)
+        return -1;
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, fileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return -1;
+    }
+    state.playState = kPlayPlaying;
+    const long handle = PaneHandle(window);
+    const int requestId = NextRequestId();
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
+    record.kind = MakeRequestTag(requestId, entry.fileId);
+    record.value = static_cast<std::int32_t>(handle);
+    record.channel = state.channel;
+    record.wide40 = start;
+    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
+    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
+    host.PostLogicCommand(record);
+    state.windowHandle = static_cast<std::int32_t>(handle);
+    state.currentFileId = entry.fileId;
+    state.playRequestId = requestId;
+    if (start >= RecordBegin(entry.recordFile) && start <= RecordEnd(entry.recordFile))
+        state.pendingSeekTime = start;
+    return 1;
+}
+
+void CPlaybackDlg::PausePlayback(int window)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (state.playState != kPlayPlaying)
+        return;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, state.currentFileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return;
+    }
+    state.playState = kPlayPaused;
+    host.PostLogicCommand(WindowCommand(LOGIC_CMD_PAUSE_PLAYBACK, state.currentFileId, PaneHandle(window)));
+}
+
+int CPlaybackDlg::StopPlayback(int window, int fileId)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (state.playState != kPlayPlaying && state.playState != kPlayPaused)
+        return -1;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, fileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return -1;
+    }
+    state.playState = kPlayStopped;
+    host.PostLogicCommand(WindowCommand(LOGIC_CMD_STOP_PLAYBACK, state.currentFileId, PaneHandle(window)));
+    state.soundOn = 0;
+    state.volumePos = 0;
+    if (host.IsSoundOpen(state.deviceId, state.channel, 2))
+        host.CloseSound(state.deviceId, state.channel, 2);
+    RepaintVolume();
+    return 1;
+}
+
+void CPlaybackDlg::StopWindowPlayback(int window)
+{
+    ResumeNormalSpeed(window);
+    if (StopPlayback(window, windows[static_cast<std::size_t>(window)].currentFileId) == 1) {
+        if (window == selectedWindow)
+            EnableButtons(1);
+        windows[static_cast<std::size_t>(window)].clipRequested = 0;
+    }
+}
+
+void CPlaybackDlg::ResumeNormalSpeed(int window)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackResume(static_cast<int>(PaneHandle(window)));
+    state.speedStep = kSpeedNormal;
+    ShowWindowStatus(window, false);
+}
+
+void CPlaybackDlg::SeekPlayback(int window, int fileId, std::int64_t time, std::int64_t, std::int64_t)
+{
+    LogicCommand record = WindowCommand(LOGIC_CMD_SEEK_PLAYBACK, fileId, PaneHandle(window));
+    record.channel = static_cast<std::int32_t>(time);
+    host.PostLogicCommand(record);
+}
+
+void CPlaybackDlg::OnPlay()
+{
+    if (!ready) {
+        ShowNumberedTip(25);
+        return;
+    }
+    const int window = selectedWindow;
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    const std::int64_t time = CalendarDayAt(timeBar.current);
+    if (state.playState == kPlayPlaying && state.speedStep != kSpeedNormal) {
+        ResumeNormalSpeed(window);
+        return;
+    }
+    tagWindowRecordFile entry;
+    const int fileId = state.FindFileAt(time, entry, false) == 1 ? entry.fileId : 0;
+    int started = -1;
+    if (state.playState == kPlayStopped)
+        started = PlayRecordFile(window, fileId, time);
+    else if (state.playState == kPlayPaused)
+        started = PlayRecordFile(window, state.currentFileId, 0);
+    else
+        ShowNumberedTip(16);
+    if (started == 1)
+        EnableButtons(2);
+}
+
+void CPlaybackDlg::OnStop()
+{
+    StopWindowPlayback(selectedWindow);
+}
+
+void CPlaybackDlg::OnStopAll()
+{
+    syncQueue.clear();
+    for (int window = 0; window < kPlaybackPanes; ++window)
+        StopWindowPlayback(window);
+}
+
+void CPlaybackDlg::OnPause()
+{
+    PausePlayback(selectedWindow);
+    EnableButtons(4);
+    ShowWindowStatus(selectedWindow, false);
+}
+
+void CPlaybackDlg::OnFaster()
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (state.speedStep == kSpeedFrameStep)
+        state.speedStep = savedSpeed;
+    if (state.speedStep + 1 > kSpeedFastest)
+        return;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackFaster(static_cast<int>(PaneHandle(selectedWindow)));
+    ++state.speedStep;
+    ShowWindowStatus(selectedWindow, false);
+}
+
+void CPlaybackDlg::OnSlower()
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (state.speedStep == kSpeedFrameStep)
+        state.speedStep = savedSpeed;
+    if (state.speedStep - 1 < kSpeedSlowest)
+        return;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackSlower(static_cast<int>(PaneHandle(selectedWindow)));
+    --state.speedStep;
+    ShowWindowStatus(selectedWindow, false);
+}
+
+void CPlaybackDlg::OnStepFrame()
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (state.speedStep != kSpeedFrameStep)
+        savedSpeed = state.speedStep;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackStepFrame(static_cast<int>(PaneHandle(selectedWindow)), 0);
+    state.speedStep = kSpeedFrameStep;
+    ShowWindowStatus(selectedWindow, false);
+}
+
+// Plays the window at a time of the bars or the slider: a seek inside the playing file, another
+// file started in its place, or the window started.
+void CPlaybackDlg::PlayAtTime(int window, std::int64_t time)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    tagWindowRecordFile entry;
+    std::int64_t at = time;
+    if (FindFileAtOrAfter(at, state, entry, false) != 1) {
+        ShowNumberedTip(9);
+        return;
+    }
+    if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {
+        if (entry.fileId == state.currentFileId) {
+            SeekPlayback(window, entry.fileId, at, RecordBegin(entry.recordFile), RecordEnd(entry.recordFile));
+            return;
+        }
+        StopPlayback(window, state.currentFileId);
+        if (PlayRecordFileDirect(window, entry.fileId, at) == 1) {
+            EnableButtons(2);
+            return;
+        }
+    }
+    if (PlayRecordFile(window, entry.fileId, at) == 1)
+        EnableButtons(2);
+}
+
+LRESULT CPlaybackDlg::OnTimeSectionChanged(WPARAM wParam, LPARAM)
+{
+    if (!ready) {
+        ShowNumberedTip(25);
+        return 0;
+    }
+    PlayAtTime(selectedWindow, wParam == 1 ? atTimeBegin : CalendarDayAt(timeBar.current));
+    return 0;
+}
+
+LRESULT CPlaybackDlg::OnSliderMoved(WPARAM, LPARAM lParam)
+{
+    if (!ready) {
+        ShowNumberedTip(25);
+        return 0;
+    }
+    const int percent = std::clamp(static_cast<int>(LOWORD(lParam)), slider.minimum, slider.maximum);
+    std::int64_t time = 0;
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (GetFileTimeAtPercent(state, state.currentFileId, percent, time) != 0)
+        return 0;
+    PlayAtTime(selectedWindow, time);
+    return 0;
+}
+
+void CPlaybackDlg::OnListDblClk(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    const int row = GetSelectedListRow();
+    if (row < 0)
+        return;
+    const int fileId = static_cast<int>(recordList.GetItemData(row));
+    StopPlayback(selectedWindow, fileId);
+    if (PlayRecordFile(selectedWindow, fileId, 0) == 1)
+        EnableButtons(2);
+}
+
+// Synchronous play starts the panes in order; a pane that was playing is stopped first and
+// started 2 seconds later, and the next pane waits 2 seconds more, on a timer rather than in
+// sleeps, so the page goes on answering.
+void CPlaybackDlg::OnSyncPlay()
+{
+    const std::int64_t time = CalendarDayAt(timeBar.current);
+    syncQueue.clear();
+    for (int window = 0; window < kPlaybackPanes; ++window) {
+        tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+        tagWindowRecordFile entry;
+        if (state.FindFileAt(time, entry, false) != 1)
+            continue;
+        if (state.playState == kPlayStopped) {
+            if (PlayRecordFile(window, entry.fileId, time) == 1 && window == selectedWindow)
+                EnableButtons(2);
+        } else if (state.playState == kPlayPaused) {
+            StopPlayback(window, state.currentFileId);
+            PlayRecordFile(window, entry.fileId, time);
+        } else if (state.playState == kPlayPlaying && window != selectedWindow) {
+            syncQueue.push_back(SyncStep{window, time, true});
+        }
+    }
+    if (!syncQueue.empty())
+        RunSyncStep();
+}
+
+void CPlaybackDlg::RunSyncStep()
+{
+    if (syncTimer != 0) {
+        KillTimer(syncTimer);
+        syncTimer = 0;
+    }
+    while (!syncQueue.empty()) {
+        SyncStep& step = syncQueue.front();
+        tagWindowPlayState& state = windows[static_cast<std::size_t>(step.window)];
+        if (step.restart) {
+            // First the stop; the start follows 2 seconds later.
+            step.restart = false;
+            if (state.playState == kPlayPlaying || state.playState == kPlayPaused)
+                StopPlayback(step.window, state.currentFileId);
+            syncTimer = SetTimer(kSyncTimerId, kSyncSpacingMs, nullptr);
+            return;
+        }
+        const SyncStep done = step;
+        syncQueue.pop_front();
+        tagWindowRecordFile entry;
+        if (state.FindFileAt(done.time, entry, false) == 1 &&
+            PlayRecordFile(done.window, entry.fileId, done.time) == 1 && !syncQueue.empty()) {
+            syncTimer = SetTimer(kSyncTimerId, kSyncSpacingMs, nullptr);
+            return;
+        }
+    }
+}
+
+void CPlaybackDlg::WritePlaybackLog(int code, int window, int fileId, int result)
+{
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    LogicCommand record = MakeLogicCommand(code);
+    record.channel = state.channel;
+    std::memcpy(record.deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
+    CString deviceName(T(L"Nothing").c_str());
+    CString channelName(T(L"Nothing").c_str());
+    host.GetDeviceChannelNames(deviceName, state.deviceId, channelName, state.channel);
+    tagWindowRecordFile entry;
+    std::wstring fileName;
+    if (FindWindowRecordFile(state, fileId, entry) == 1)
+        fileName = Utf8ToWide(entry.recordFile.fileName);
+    const std::wstring text = T(code == LOGIC_CMD_LOG_START_PLAYBACK ? L"StartPlayback" : L"StopPlayback") +
+                              T(result == 0 ? L"Success" : L"Fail") + L" " + T(L"Device") + L":" +
+                              deviceName.GetString() + L" " + T(L"Channel") + L":" + channelName.GetString() + L" " +
+                              T(L"RecordFileName:") + fileName;
+    SetOperationLogText(record, WideToUtf8(text));
+    host.PostLogicCommand(record);
+}
+
+void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
+{
+    if (!initialised)
+        return;
+    const int pane = FindPaneByHandle(static_cast<int>(record.wide32));
+    if (pane < 0) {
+        ShowNumberedTip(12);
+        return;
+    }
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(pane)];
+    const int requestId = GetUint16(record, 4);
+    const int fileId = GetUint16(record, 6);
+    const int result = record.value;
+    if (requestId == (state.playRequestId & 0xFFFF)) {
+        WritePlaybackLog(LOGIC_CMD_LOG_START_PLAYBACK, pane, fileId, result);
+        if (result != 0) {
+            ShowTip(255, host.ResultText(result, L"Playback video play error"));
+            state.playState = kPlayStopped;
+            state.currentFileId = 0;
+        } else {
+            if (state.pendingSeekTime > 0) {
+                SeekPlayback(pane, fileId, state.pendingSeekTime, 0, 0);
+                state.pendingSeekTime = 0;
+            }
+            if (state.volumePos > 0) {
+                const int handle = static_cast<int>(record.wide32);
+                host.OpenSound(handle, state.deviceId, state.channel, 2);
+                if (ICorvex* corvex = host.Corvex())
+                    corvex->SetPlaybackVolume(handle,
+                                              state.volumePos * 0xFFFF / (kVolumeRect.right - kVolumeRect.left));
+                state.soundOn = 1;
+            }
+            if (fileId == (state.currentFileId & 0xFFFF))
+                SelectListRowByFileId(pane, state.currentFileId);
+            ShowWindowStatus(pane, false);
+        }
+        if (pane == selectedWindow)
+            UpdateButtonsForWindow(pane);
+    }
+    if (state.speedStep == kSpeedNormal)
+        ResumeNormalSpeed(pane);
+}
+
+void CPlaybackDlg::OnPauseReply(const LogicCommand& record)
+{
+    if (!initialised)
+        return;
+    const int pane = FindPaneByHandle(record.channel);
+    if (pane < 0) {
+        ShowNumberedTip(12);
+        return;
+    }
+    if (record.value != 0)
+        ShowNumberedTip(15);
+    else
+        ShowWindowStatus(pane, false);
+    if (pane == selectedWindow)
+        UpdateButtonsForWindow(pane);
+}
+
+void CPlaybackDlg::OnStopPlayReply(const LogicCommand& record)
+{
+    if (!initialised)
+        return;
+    const int pane = FindPaneByHandle(record.channel);
+    if (pane < 0) {
+        ShowNumberedTip(12);
+        return;
+    }
+    WritePlaybackLog(LOGIC_CMD_LOG_STOP_PLAYBACK, pane, windows[static_cast<std::size_t>(pane)].currentFileId,
+                     record.value);
+    if (pane == selectedWindow) {
+        ShowWindowStatus(pane, false);
+        UpdateButtonsForWindow(pane);
+    }
+}
+
+void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
+{
+    if (!initialised)
+        return;
+    const int eventHandle = static_cast<int>(record.wide32);
+    const long selectedHandle = PaneHandle(selectedWindow);
+    if (selectedHandle == 0 || eventHandle == 0)
+        timeBar.ShowTime(0, 0, 0);
+    const int fileId = GetUint16(record, 6);
+    const int kind = record.value;
+    const std::int64_t time = static_cast<std::uint32_t>(GetInt32(record, 12));
+    if (kind == 0) {
+        if (eventHandle != selectedHandle || eventHandle == 0)
+            return;
+        if (timeBar.IsOperatorIdle()) {
+            std::tm local{};
+            if (PlatformLocalTime(static_cast<std::time_t>(time), &local))
+                timeBar.ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+        }
+        const int pane = FindPaneByHandle(eventHandle);
+        if (pane < 0) {
+            ShowNumberedTip(12);
+            return;
+        }
+        const tagWindowPlayState& state = windows[static_cast<std::size_t>(pane)];
+        if (fileId != (state.currentFileId & 0xFFFF))
+            return;
+        SelectListRowByFileId(pane, state.currentFileId);
+        slider.SetPos(GetFilePercent(state, state.currentFileId, time));
+    } else if (kind == 1) {
+        const int pane = FindPaneByHandle(eventHandle);
+        if (pane < 0) {
+            ShowNumberedTip(12);
+            return;
+        }
+        PlayNextAfterEnd(pane, fileId);
+    }
+}
+
+// The end of a device file: the window stops and goes on with the file that holds the second
+// after it, else the first file that starts later; after the last file nothing more plays.
+void CPlaybackDlg::PlayNextAfterEnd(int window, int fileId)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    int current = state.currentFileId;
+    if ((current & 0xFFFF) != fileId)
+        for (const tagWindowRecordFile& entry : state.recordFiles)
+            if ((entry.fileId & 0xFFFF) == fileId)
+                current = entry.fileId;
+    tagWindowRecordFile ended;
+    if (FindWindowRecordFile(state, current, ended) != 1)
+        return;
+    StopPlayback(window, current);
+    const std::int64_t next = static_cast<std::int64_t>(RecordEnd(ended.recordFile)) + 1;
+    tagWindowRecordFile entry;
+    int started = -1;
+    if (state.FindFileAt(next, entry, true) == 1 && entry.fileId != ended.fileId)
+        started = PlayRecordFileDirect(window, entry.fileId, next);
+    else if (state.FindFileStartingFrom(next, entry, true) == 1)
+        started = PlayRecordFileDirect(window, entry.fileId, 0);
+    else
+        return;
+    if (started == 1 && window == selectedWindow)
+        EnableButtons(2);
+    ShowNumberedTip(14);
+}

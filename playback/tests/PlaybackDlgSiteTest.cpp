@@ -1,0 +1,178 @@
+// The playback page on the simulated site: searching a channel's day and playing its records.
+#include "PlaybackSite.h"
+
+#include "model/LocalDays.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TEST_F(PlaybackSite, PickingAChannelListsTheSimulatorsRecordingsOfTheDay)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    // "All" finds every recording of the day but the card ones, which need their card number.
+    std::vector<CorvexPlannedRecord> planned = Planned("1001", 0);
+    std::erase_if(planned, [](const CorvexPlannedRecord& r) { return r.type == 5; });
+    ASSERT_FALSE(planned.empty());
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    ASSERT_EQ(state.recordFiles.size(), planned.size());
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        EXPECT_EQ(state.recordFiles[i].recordFile.beginTime, planned[i].beginTime) << i;
+        EXPECT_EQ(state.recordFiles[i].recordFile.endTime, planned[i].endTime) << i;
+        EXPECT_EQ(state.recordFiles[i].recordFile.recordType, planned[i].type) << i;
+    }
+    EXPECT_EQ(state.playState, kPlayStopped);
+    EXPECT_EQ(state.searchDay, DaysSince2000(PlatformTime()));
+    EXPECT_EQ(page->RecordList().GetItemCount(), static_cast<int>(planned.size()));
+    DayTimeline timeline;
+    state.BuildDayTimeline(timeline);
+    EXPECT_EQ(page->TimeBar().RecordTypes(), timeline);
+    EXPECT_NE(std::count_if(timeline.begin(), timeline.end(), [](std::uint8_t t) { return t != 0; }), 0);
+    EXPECT_TRUE(host.HasTip(L"tip 26"));
+    EXPECT_EQ(page->ButtonMode(), 1);
+
+    // One search, one operation-log entry with the count.
+    ASSERT_EQ(host.CountPosted(LOGIC_CMD_LOG_RECORD_QUERY), 1);
+    EXPECT_EQ(host.LastPosted(LOGIC_CMD_LOG_RECORD_QUERY)->part1, static_cast<int>(planned.size()));
+    const LogicCommand* request = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(request->kind) >> 18,
+              static_cast<std::uint32_t>(DaysSince2000(PlatformTime())));
+}
+
+TEST_F(PlaybackSite, ACardSearchFindsTheRecordingsOfThatCard)
+{
+    std::vector<CorvexPlannedRecord> planned = Planned("1001", 0);
+    auto card = std::find_if(planned.begin(), planned.end(), [](const CorvexPlannedRecord& r) { return r.type == 5; });
+    ASSERT_NE(card, planned.end());
+    CComboBox* type = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_TYPE));
+    ASSERT_NE(type, nullptr);
+    type->SetCurSel(4);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_TYPE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(type->GetSafeHwnd()));
+    CWnd* cardBox = page->GetDlgItem(IDC_PB_CARD);
+    ASSERT_NE(cardBox, nullptr);
+    EXPECT_TRUE(cardBox->IsWindowVisible());
+    cardBox->SetWindowText(CString(card->cardNumber));
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const tagWindowPlayState& state = page->Window(page->SelectedWindow());
+    ASSERT_EQ(state.recordFiles.size(), 1u);
+    EXPECT_EQ(state.recordFiles[0].recordFile.beginTime, card->beginTime);
+    EXPECT_STREQ(host.LastPosted(LOGIC_CMD_QUERY_RECORDS)->secondText, card->cardNumber);
+}
+
+TEST_F(PlaybackSite, APaneChangeWhileSearchingIsRefused)
+{
+    HTREEITEM item = page->Tree().FindChannelItemByKey(CString(std::to_wstring(ChannelId("1001", 1)).c_str()));
+    ASSERT_NE(item, nullptr);
+    page->Tree().SelectItem(item);
+    ASSERT_FALSE(page->IsReady());
+    const int before = page->SelectedWindow();
+    ui.Click(PanePoint(3));
+    ui.Pump();
+    EXPECT_EQ(page->SelectedWindow(), before);
+    EXPECT_TRUE(host.HasTip(L"tip 25"));
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }));
+    ui.Click(PanePoint(3));
+    ui.Pump();
+    EXPECT_EQ(page->SelectedWindow(), 3);
+}
+
+TEST_F(PlaybackSite, PlayPauseSpeedStepAndStopOnTheDevice)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    const tagRecordFile first = state.recordFiles.front().recordFile;
+    // The bars stand at the first recording: play starts there.
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    EXPECT_EQ(state.playState, kPlayPlaying);
+    EXPECT_EQ(page->ButtonMode(), 2);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_LOG_START_PLAYBACK), 1);
+    const std::int64_t t0 = RecordTimeMs(window);
+    EXPECT_GE(t0, static_cast<std::int64_t>(first.beginTime) * 1000);
+    RunFor(1000);
+    const std::int64_t t1 = RecordTimeMs(window);
+    EXPECT_GT(t1, t0);
+
+    page->OnFaster();
+    EXPECT_EQ(state.speedStep, 11);
+    int rate = 0;
+    CorvexGetPlaybackState(site.corvex, page->PaneHandle(window), nullptr, &rate, nullptr);
+    EXPECT_EQ(rate, 1);
+    RunFor(1000);
+    const std::int64_t t2 = RecordTimeMs(window);
+    EXPECT_GT(t2 - t1, 1500) << "twice as fast";
+
+    page->OnPause();
+    RunFor(100);
+    EXPECT_EQ(state.playState, kPlayPaused);
+    int flags = 0;
+    CorvexGetPlaybackState(site.corvex, page->PaneHandle(window), nullptr, nullptr, &flags);
+    EXPECT_TRUE(flags & 1);
+    EXPECT_EQ(page->ButtonMode(), 4);
+
+    page->OnStop();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) < 0; }));
+    EXPECT_EQ(state.playState, kPlayStopped);
+    EXPECT_EQ(page->ButtonMode(), 1);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_LOG_STOP_PLAYBACK), 1);
+}
+
+TEST_F(PlaybackSite, PlayRefusalsShowTheirTips)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    page->OnPlay();
+    RunFor(100);
+    host.tips.clear();
+    EXPECT_EQ(page->PlayRecordFile(page->SelectedWindow(), 0, 0), -1);
+    EXPECT_TRUE(host.HasTip(L"tip 16"));
+    // A time outside every record of the list.
+    page->TimeBar().ShowTime(23, 59, 59);
+    page->SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    EXPECT_TRUE(host.HasTip(L"tip 9"));
+}
+
+TEST_F(PlaybackSite, FindNextWalksTheMatchesAndKeepsTenTexts)
+{
+    CWnd* box = page->GetDlgItem(IDC_PB_SEARCH_TEXT);
+    ASSERT_NE(box, nullptr);
+    auto findNext = [&](const wchar_t* text) {
+        box->SetWindowText(text);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_FIND_NEXT, BN_CLICKED), 0);
+        ui.Pump();
+        return page->Tree().GetSelectedItem();
+    };
+    // The two cameras match by their device items and their channels, which bear their names.
+    std::vector<HTREEITEM> seen;
+    for (int i = 0; i < 5; ++i)
+        seen.push_back(findNext(i == 0 ? L"CAMERA" : L"camera"));
+    for (HTREEITEM item : seen)
+        EXPECT_NE(std::wstring(page->Tree().GetItemText(item).GetString()).find(L"camera"), std::wstring::npos);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], seen[i - 1]) << i;
+    EXPECT_EQ(seen[4], seen[0]) << "after the last of the four matches, the first again";
+
+    int boxes = 0;
+    ui.WhenMessageBoxOpens([&](const vela::automation::ShownMessageBox& shown) {
+        boxes += shown.text == L"Can't find next!";
+        PostMessageW(shown.box, WM_COMMAND, IDOK, 0);
+    });
+    findNext(L"no such name");
+    findNext(L"");
+    EXPECT_EQ(boxes, 2);
+
+    for (const wchar_t* text :
+         {L"L", L"Lo", L"Lob", L"Lobb", L"Lobby", L"Lobby ", L"Lobby D", L"Lobby DV", L"Lobby DVR", L"G"})
+        findNext(text);
+    CComboBox* combo = static_cast<CComboBox*>(box);
+    EXPECT_EQ(combo->GetCount(), 10);
+    CString oldest;
+    combo->GetLBText(0, oldest);
+    EXPECT_NE(std::wstring(oldest.GetString()), L"CAMERA") << "the eleventh text drops the oldest";
+}
+
+}  // namespace
