@@ -57,6 +57,14 @@ CManageDlg* MainDialog()
     return dialog != nullptr && dialog->GetSafeHwnd() != nullptr ? dialog : nullptr;
 }
 
+// A talk whose device went off line, or whose channel no pane shows any more, ends; then the sound.
+void CheckTalkAndSound()
+{
+    if (CManageDlg* dialog = MainDialog())
+        dialog->CheckTalkChannel(0, 0);
+    GetCoreContext()->CheckSoundChannel();
+}
+
 // The device tree's slot, or the panel the main dialog created.
 CDeviceTreeDlg* DeviceTree()
 {
@@ -94,7 +102,7 @@ void RefreshOrganization()
     if (context->organizationCache.Rebuild() == -1)
         return;
     NotifyDeviceListChanged();
-    context->CheckSoundChannel();
+    CheckTalkAndSound();
     if (CManageDlg* dialog = MainDialog())
         dialog->RefreshWindowCaptions();
 }
@@ -114,14 +122,14 @@ void DeviceOnline(LogicCommand& record)
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
-    GetCoreContext()->CheckSoundChannel();
+    CheckTalkAndSound();
 }
 
 void DeviceOffline()
 {
     SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
     UpdateFavoriteIcons(nullptr);
-    GetCoreContext()->CheckSoundChannel();
+    CheckTalkAndSound();
 }
 
 void ServerState(LogicCommand& record)
@@ -161,6 +169,24 @@ void RecordMarksChanged(const LogicCommand& record)
     }
 }
 
+// The alarm engine holds its linkage while a talk runs; the main dialog keeps the talk state.
+void TalkResult(const LogicCommand& record)
+{
+    CCoreContext* context = GetCoreContext();
+    const bool started = record.code == LOGIC_CMD_START_TALK;
+    if (record.value == 0) {
+        if (started)
+            context->alarmEngine.OnTalkStarted();
+        else
+            context->alarmEngine.OnTalkStopped();
+    }
+    if (CManageDlg* dialog = MainDialog()) {
+        const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+        dialog->OnTalkResult(record.kind, started ? 1 : 0, record.value == 0 ? 1 : 0, deviceId.c_str(), record.channel);
+    }
+    PostLogEntry(BuildTalkLogEntry(record, started ? LOGIC_CMD_LOG_START_TALK : LOGIC_CMD_LOG_STOP_TALK));
+}
+
 void ShowPendingBoardNotice(CVelaVideoMonitorApp* app)
 {
     if (app == nullptr || app->pendingBoardNotice == -1)
@@ -177,7 +203,7 @@ void RefreshDeviceList()
     deviceListReceived = 1;
     context->organizationCache.Rebuild();
     NotifyDeviceListChanged();
-    context->CheckSoundChannel();
+    CheckTalkAndSound();
     CManageDlg* dialog = MainDialog();
     if (dialog != nullptr)
         dialog->RefreshWindowCaptions();
@@ -428,10 +454,8 @@ void DispatchLogicEvent(LogicCommand& record)
         PostLogEntry(BuildRecordLogEntry(record, LOGIC_CMD_LOG_STOP_RECORD));
         break;
     case LOGIC_CMD_START_TALK:
-        PostLogEntry(BuildTalkLogEntry(record, LOGIC_CMD_LOG_START_TALK));
-        break;
     case LOGIC_CMD_STOP_TALK:
-        PostLogEntry(BuildTalkLogEntry(record, LOGIC_CMD_LOG_STOP_TALK));
+        TalkResult(record);
         break;
     case LOGIC_CMD_ARM_STATE:
         PostLogEntry(BuildArmStateLogEntry(record));
@@ -444,6 +468,13 @@ void DispatchLogicEvent(LogicCommand& record)
         // One time for the engine's item and the alarm centre's entry.
         const std::time_t now = PlatformTime();
         context->PostAlarmItem(AlarmItemFromEvent(record, false, now));
+        // External inputs and disconnections have no pane of their own to mark.
+        if (record.value != 2 && record.value != 7) {
+            if (CManageDlg* dialog = MainDialog()) {
+                const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+                dialog->UpdateRecordMarks(static_cast<int>(record.wide32), deviceId.c_str(), record.value);
+            }
+        }
         DispatchAlarmCentreEvent(context->alarmDlg, record, now);
         break;
     }

@@ -63,6 +63,9 @@ constexpr UINT IDC_PAGE_LAST = 5278;
 constexpr UINT IDC_BTN_MULTI = 5685;
 
 constexpr UINT WM_RIGHTTOOL_NOTIFY = WM_USER + 307;
+// Posted to the bottom toolbar (wParam the dialog), which holds the running task while a talk runs.
+constexpr UINT WM_TALK_STOPPED = WM_USER + 533;
+constexpr UINT WM_TALK_STARTED = WM_USER + 534;
 
 constexpr int kManageButtonCount = 33;
 constexpr int kLayoutCounts[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100};
@@ -184,6 +187,26 @@ public:
     void UpdateRecordMarks(int channel, const char* deviceId, int value);
     // Posts 210 (start) or 703 (stop) with a new ".dat" file for the talk of a device channel.
     void RecordTalk(const char* deviceId, int channel, int start);
+    // Voice talk: one device or device channel talks at a time. ToggleTalk answers 1 when it sent a
+    // start, -1 otherwise; GetTalkState 0 idle, 1 being opened (for every channel), 2 talking.
+    void OnVoiceTalk();
+    void ToggleTalkForWindow(int windowId);
+    int ToggleTalk(const char* deviceId, int channel, int windowId);
+    int GetTalkState(const char* deviceId, int channel);
+    // The answers of 701 (started 1) and 702 (started 0); ok for result 0.
+    void OnTalkResult(int deviceLevel, int started, int ok, const char* deviceId, int channel);
+    // Stops the talk when forced, when its device went off line, when the pane it was started
+    // from closed (window id) or when no pane shows a channel talk any more.
+    void CheckTalkChannel(int force, int windowId);
+    // The sound and talk items of menu 137 for the selected pane.
+    void UpdateTalkItems(bool hasStreams);
+    // The user's talk right on the device (rights flag 11).
+    bool MayTalkTo(const char* deviceId);
+    // Switches the sound of the grid's current pane.
+    void OnAudio();
+    // The alarm, recording and talk marks of a pane that opened, or none for one that closed, in
+    // the grid of the kind (1 main, 2 map pane, 3 alarm centre, 4 map pop-up).
+    void UpdateWindowStatusMarks(const char* deviceId, int windowId, int channel, bool opened, int gridKind);
     // The picture, record or talk folder of the logged-in user for the day of now, made when
     // missing; false, after "The path is wrong!", when a folder can neither be found nor made.
     bool PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CString& dayFolder);
@@ -320,6 +343,11 @@ private:
     void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
     bool HasStreams(int windowId);
     void PostCloseSteps(int windowId);
+    int TalkMarkValue() const;
+    CPaneluxctrl1* GridOfKind(int gridKind);
+    void PostToBottomTool(UINT message);
+    // Sets a mark on every pane that plays the channel; anyPlaying tells whether one did.
+    void MarkChannelPanes(const char* deviceId, int channel, int kind, int value, bool* anyPlaying);
     void WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index);
     int AlarmCount() const;
     int Width() const;
@@ -339,6 +367,9 @@ void SendIntervalAndBound(int interval, int bound);
 int SelectionLayoutCount(int needed);
 CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,
                          const SYSTEMTIME& now);
+
+// The device kind number of a device's protocol text ("dahua" 1 .. "tvt" 12), 0 for any other.
+int DeviceKindNumber(const char* protocol);
 
 // Streams a pane plays (organisation cache): true when there is at least one.
 bool HasWindowStreams(int windowId);

@@ -122,11 +122,10 @@ void CManageDlg::ShowWindowMenu()
     }
     ICorvex* corvex = context != nullptr ? context->corvex : nullptr;
     state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
-    const bool talkWithPane = talk.state != 0 && channel >= 0 && std::strncmp(talk.deviceId, deviceId, 32) == 0;
-    state.talkOn = talkWithPane && talk.state == 2;
-    state.talkUnavailable =
-        talk.state == 1 ||
-        (context != nullptr && channel >= 0 && context->organizationCache.FindDevice(deviceId) == nullptr);
+    state.talkOn = channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0;
+    // While a talk is being opened no other toggle goes out; without the talk right there is none.
+    state.talkUnavailable = talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId));
+    state.soundOn = context != nullptr && channel >= 0 && context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
     state.fullScreen = fullScreen != 0;
     windowMenu.ShowForPane(state, cursor);
 }
@@ -153,9 +152,16 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_RECORD_ON:
         OnRecord();
         break;
+    case IDC_MENU_TALK:
+    case IDC_MENU_TALK_ON:
+        OnVoiceTalk();
+        break;
+    case IDC_MENU_AUDIO:
+        OnAudio();
+        break;
     default:
-        // Talk, ratio, full screen, sound, task, favourite, playback and map position
-        // are the pane commands' operations; they land with them.
+        // Ratio, full screen, task, favourite, playback and map position are the pane
+        // commands' operations; they land with them.
         break;
     }
 }
@@ -252,6 +258,7 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
     if (GetWindowStreamPurpose(menuWindowId) == 4)
         sub->EnableMenuItem(ID_PANE_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     UpdateRecordItems(hasStreams);
+    UpdateTalkItems(hasStreams);
 }
 
 void CManageDlg::PostCloseSteps(int windowId)

@@ -95,8 +95,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 ShowOpenFailure(record);
         }
         if (kind <= 4) {
-            grid.SetWindowStatus(windowId, 2, 0, FALSE);
-            grid.SetWindowStatus(windowId, 1, 0, TRUE);
+            UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
+            UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, true, kind);
             UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, true, kind);
         }
         break;
@@ -107,7 +107,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             StopRecordOnClose(deviceId.c_str(), record.channel);
         }
         if (kind <= 4) {
-            grid.SetWindowStatus(windowId, 2, 0, FALSE);
+            UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
         }
         break;
@@ -124,7 +124,9 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             }
         }
         if (kind <= 4) {
-            grid.SetWindowStatus(windowId, 2, 0, FALSE);
+            CheckTalkChannel(0, windowId);
+            GetCoreContext()->CheckSoundChannel();
+            UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
         }
         break;
@@ -138,8 +140,10 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 grid.RefreshWindow(index);
             }
             if (kind <= 4) {
-                grid.SetWindowStatus(windowId, 2, 0, FALSE);
+                UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
                 UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
+                CheckTalkChannel(0, windowId);
+                GetCoreContext()->CheckSoundChannel();
             }
         } else if (record.value == 2) {
             if (kind == 1)

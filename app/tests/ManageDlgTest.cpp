@@ -152,7 +152,7 @@ protected:
     {
         setvane::AdminStore store;
         store.Load(folder.string());
-        const setvane::UserInfo* user = store.FindUser("admin");
+        const setvane::UserInfo* user = store.FindUser(loginUser);
         ASSERT_NE(user, nullptr);
         std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*user);
         for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -163,8 +163,9 @@ protected:
         }
         LogicCommand request{};
         request.code = 101;
-        std::memcpy(request.secondText, "admin", 5);
-        std::memcpy(request.secondText + 6, "admin", 5);
+        // The demonstration users' passwords are their names.
+        std::memcpy(request.secondText, loginUser.data(), loginUser.size());
+        std::memcpy(request.secondText + loginUser.size() + 1, loginUser.data(), loginUser.size());
         context->corvex->PostCommand(&request);
     }
 
@@ -207,7 +208,8 @@ protected:
                 if (record.code == 201 || record.code == 202 || record.code == 203 || record.code == 209)
                     DispatchVideoEventToManageDlg(record);
                 // Recording answers go through the dispatcher, as the event window hands them on.
-                if (record.code == 206 || record.code == 207)
+                if (record.code == 206 || record.code == 207 || record.code == 701 || record.code == 702 ||
+                    record.code == 801)
                     DispatchLogicEvent(record);
             }
             ui.Pump();
@@ -283,6 +285,7 @@ protected:
     std::filesystem::path folder;
     // More of Simulator.ini, for fixtures that need more of the site.
     std::string siteExtra;
+    std::string loginUser = "admin";
     std::unique_ptr<CCoreContext> context;
     std::unique_ptr<CManageDlg> dialog;
     HWND host = nullptr;
@@ -822,6 +825,20 @@ bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane
         opener = &menu.skinItems.output;
         item = &menu.outMenu.skinItems.color;
         break;
+    case IDC_MENU_AUDIO:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.skinItems.audio;
+        break;
+    case IDC_MENU_AUDIO_ON:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.audioOn;
+        break;
+    case IDC_MENU_TALK:
+        item = &menu.skinItems.talk;
+        break;
+    case IDC_MENU_TALK_ON:
+        item = &menu.talkOn;
+        break;
     default:
         return false;
     }
@@ -1174,6 +1191,313 @@ TEST_F(ManageDlgSite, OsdStyleColoursThePaneCaptionBand)
     EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(0, 0, 128));
     dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(128, 0, 0), 12, 0, 1);
     EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(128, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Colours of the status marks the grid draws at a pane's top right, right to left.
+constexpr COLORREF kMarkOpened = RGB(70, 200, 110);
+constexpr COLORREF kMarkAlarm = RGB(220, 40, 40);
+constexpr COLORREF kMarkRecording = RGB(250, 190, 40);
+constexpr COLORREF kMarkTalking = RGB(240, 90, 200);
+constexpr COLORREF kMarkOther = RGB(160, 160, 160);
+
+class ManageDlgTalkSite : public ManageDlgSite {
+protected:
+    std::vector<COLORREF> Marks(int index)
+    {
+        ui.Pump();
+        RECT client;
+        GetClientRect(PaneWindow(index), &client);
+        HDC dc = GetDC(PaneWindow(index));
+        std::vector<COLORREF> marks;
+        for (int x = client.right - 9; x > 0; x -= 14) {
+            const COLORREF pixel = GetPixel(dc, x, 10);
+            if (pixel != kMarkOpened && pixel != kMarkAlarm && pixel != kMarkRecording && pixel != kMarkTalking &&
+                pixel != kMarkOther)
+                break;
+            marks.push_back(pixel);
+        }
+        ReleaseDC(PaneWindow(index), dc);
+        return marks;
+    }
+
+    bool HasMark(int index, COLORREF colour)
+    {
+        const std::vector<COLORREF> marks = Marks(index);
+        return std::find(marks.begin(), marks.end(), colour) != marks.end();
+    }
+
+    // The site's talk: device id, or "" when nothing talks.
+    std::string SiteTalk(int* channel = nullptr, int* deviceLevel = nullptr)
+    {
+        char device[32] = {};
+        int level = CorvexGetTalk(context->corvex, device, sizeof device, channel, nullptr);
+        if (deviceLevel != nullptr)
+            *deviceLevel = level;
+        return level < 0 ? std::string() : std::string(device);
+    }
+
+    int Window(int index) { return dialog->grid.GetWindowHandle(index); }
+
+    CString TalkItemText()
+    {
+        dialog->UpdateTalkItems(true);
+        CString text;
+        dialog->paneMenu.GetSubMenu(0)->GetMenuString(ID_PANE_TALK, text, MF_BYCOMMAND);
+        return text;
+    }
+};
+
+// The talk toggles between devices one at a time, follows the library's answers, and ends when
+// forced, when its pane closes or when no pane shows a channel talk any more.
+TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
+{
+    Open(Window(0), "1003", 0);
+    Open(Window(1), "1001", 1);
+    Open(Window(2), "1001", 2);
+    Run(300);
+    ASSERT_EQ(Caption(1), L"02-Reception");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int dialogState;      // right after the act
+        std::string talking;  // the site's talk once the answers are in; "" none
+        int stateAfter;
+    };
+    const Step steps[] = {
+        {"start the gate camera", [&] { EXPECT_EQ(dialog->ToggleTalk("1003", 0, Window(0)), 1); }, 1, "1003", 2},
+        {"the same device again stops it", [&] { EXPECT_EQ(dialog->ToggleTalk("1003", 0, Window(0)), -1); }, 0, "", 0},
+        {"start the gate camera again", [&] { dialog->ToggleTalk("1003", 0, Window(0)); }, 1, "1003", 2},
+        {"another device stops the first and starts", [&] { EXPECT_EQ(dialog->ToggleTalk("1001", 1, Window(1)), 1); },
+         1, "1001", 2},
+        {"a toggle without a device posts nothing", [&] { EXPECT_EQ(dialog->ToggleTalk("", 0, 0), -1); }, 2, "1001", 2},
+        {"forced, the check stops any talk", [&] { dialog->CheckTalkChannel(1, 0); }, 0, "", 0},
+        {"start the lobby recorder", [&] { dialog->ToggleTalk("1001", 1, Window(1)); }, 1, "1001", 2},
+        {"a check of another pane leaves it", [&] { dialog->CheckTalkChannel(0, Window(2)); }, 2, "1001", 2},
+        {"the check of its own pane stops it", [&] { dialog->CheckTalkChannel(0, Window(1)); }, 0, "", 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(dialog->talk.state, step.dialogState);
+        if (step.dialogState == 1) {
+            EXPECT_EQ(dialog->GetTalkState("1002", 7), 1) << "every channel reads as opening";
+            EXPECT_EQ(dialog->GetTalkState(nullptr, -1), 1);
+        }
+        Run(200);
+        EXPECT_EQ(SiteTalk(), step.talking);
+        EXPECT_EQ(dialog->talk.state, step.stateAfter);
+    }
+    EXPECT_EQ(CorvexRequestCount(context->corvex, 701), 4);
+    EXPECT_EQ(CorvexRequestCount(context->corvex, 702), 4);
+    EXPECT_EQ(LogsWith("StartTalkSuccess").size(), 4u);
+    EXPECT_EQ(LogsWith("StopTalkSuccess").size(), 4u);
+    // Every ended talk tells the platform servers, as a started one does.
+    char text[512] = {};
+    ASSERT_EQ(CorvexGetTunnelText(context->corvex, 907, 0, text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("<SendType>7</SendType>"), std::string::npos) << text;
+    ASSERT_EQ(CorvexGetTunnelText(context->corvex, 907, 1, text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("<SendType>6</SendType>"), std::string::npos) << text;
+    EXPECT_GE(CorvexRequestCount(context->corvex, 211), 1) << "after a stop, the channel is still shown";
+
+    // A start the site refuses leaves nothing talking.
+    ASSERT_EQ(CorvexSetObjectOnline(context->corvex, "Device", "1005", 0), 0);
+    Run(100);
+    dialog->ToggleTalk("1005", 0, 0);
+    Run(200);
+    EXPECT_EQ(dialog->talk.state, 0);
+    EXPECT_EQ(LogsWith("StartTalkFail").size(), 1u);
+
+    // A stop that fails leaves the talk going on.
+    dialog->ToggleTalk("1003", 0, Window(0));
+    Run(200);
+    ASSERT_EQ(dialog->talk.state, 2);
+    LogicCommand failed = MakeLogicCommand(702);
+    failed.kind = 1;
+    failed.value = -1;
+    std::strcpy(failed.deviceId, "1003");
+    DispatchLogicEvent(failed);
+    EXPECT_EQ(dialog->talk.state, 2);
+    EXPECT_EQ(dialog->GetTalkState("1003", -1), 2);
+    EXPECT_EQ(dialog->GetTalkState("1003", 0), 0) << "a device talk is asked for with channel -1";
+    dialog->CheckTalkChannel(1, 0);
+    Run(200);
+
+    // A talk with one channel ends when no pane shows that channel any more.
+    LogicCommand channelTalk = MakeLogicCommand(701);
+    channelTalk.channel = 2;
+    std::strcpy(channelTalk.deviceId, "1001");
+    context->corvex->PostCommand(&channelTalk);
+    Run(200);
+    ASSERT_EQ(dialog->talk.state, 2);
+    EXPECT_EQ(dialog->GetTalkState("1001", 2), 2);
+    EXPECT_EQ(dialog->GetTalkState("1001", -1), 0);
+    dialog->CheckTalkChannel(0, 0);
+    EXPECT_EQ(dialog->talk.state, 2) << "its pane still shows it";
+    dialog->SelectWindow(2);
+    dialog->OnCloseWindow();
+    Run(300);
+    EXPECT_EQ(dialog->talk.state, 0);
+    EXPECT_EQ(SiteTalk(), "");
+}
+
+// From the pane menu: the talk marks the pane and its item turns to the stop; sound switches with
+// its item's check and gives way to a talk.
+TEST_F(ManageDlgTalkSite, PaneMenuTalksAndSwitchesTheSound)
+{
+    Open(Window(0), "1003", 0);
+    Open(Window(1), "1001", 1);
+    Run(300);
+    ui.Click(PaneWindow(1));
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_AUDIO));
+    Run(100);
+    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), Window(1));
+    EXPECT_TRUE(context->IsSoundOpen("1001", 1, SOUND_LIVE));
+    dialog->UpdateTalkItems(true);
+    EXPECT_EQ(dialog->paneMenu.GetSubMenu(0)->GetMenuState(ID_PANE_AUDIO, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_AUDIO_ON));
+    Run(100);
+    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), 0);
+    dialog->UpdateTalkItems(true);
+    EXPECT_EQ(dialog->paneMenu.GetSubMenu(0)->GetMenuState(ID_PANE_AUDIO, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    ui.Click(PaneWindow(0));
+    ui.Pump();
+    dialog->OnAudio();
+    ASSERT_EQ(CorvexGetSoundWindow(context->corvex), Window(0));
+    EXPECT_EQ(TalkItemText(), L"StartVoiceTalk");
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_TALK));
+    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), 0) << "the talk takes the channel's sound";
+    EXPECT_EQ(TalkItemText(), L"VoiceTalkConning");
+    Run(300);
+    EXPECT_EQ(SiteTalk(), "1003");
+    EXPECT_TRUE(HasMark(0, kMarkTalking));
+    EXPECT_FALSE(HasMark(1, kMarkTalking));
+    EXPECT_EQ(TalkItemText(), L"StopVoiceTalk");
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-talking-pane.png"));
+    }
+    // The menu shows its stop face for the talking pane.
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_TALK_ON));
+    Run(300);
+    EXPECT_EQ(SiteTalk(), "");
+    EXPECT_FALSE(HasMark(0, kMarkTalking));
+    EXPECT_TRUE(HasMark(0, kMarkOther)) << "the pane shows that its talk ended";
+    EXPECT_EQ(TalkItemText(), L"StartVoiceTalk");
+}
+
+class ManageDlgOperatorSite : public ManageDlgTalkSite {
+public:
+    ManageDlgOperatorSite() { loginUser = "operator"; }
+};
+
+// The operator may talk to the gate camera but not to the lobby recorder.
+TEST_F(ManageDlgOperatorSite, TalkNeedsTheDevicesTalkRight)
+{
+    Open(Window(0), "1003", 0);
+    Open(Window(1), "1001", 1);
+    Run(300);
+    ui.RightClick(PaneWindow(1));
+    ui.Pump();
+    ASSERT_TRUE(IsWindowVisible(dialog->windowMenu.GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowEnabled(dialog->windowMenu.skinItems.talk.GetSafeHwnd()));
+    EXPECT_TRUE(IsWindowEnabled(dialog->windowMenu.skinItems.snapshot.GetSafeHwnd()));
+    dialog->windowMenu.HideMenu();
+    dialog->SelectWindow(1);
+    dialog->UpdateTalkItems(true);
+    EXPECT_EQ(dialog->paneMenu.GetSubMenu(0)->GetMenuState(ID_PANE_TALK, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_TALK));
+    Run(300);
+    EXPECT_EQ(SiteTalk(), "1003");
+}
+
+// The marks of a pane that opens follow the site's alarm, recording and talk states; recording and
+// alarm events mark the panes that show their channel.
+TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
+{
+    LocalSettings local;
+    local.recordPath = (folder / "Record").wstring().c_str();
+    local.talkPath = (folder / "Talk").wstring().c_str();
+    local.userName = L"admin";
+    local.recordMinutes = L"30";
+    local.talkRecord = L"1";
+    dialog->settings = &local;
+
+    AlarmArmRequest arm{};
+    std::strcpy(arm.sourceId, "1001");
+    arm.channel = 1;
+    arm.alarmCode = 3;
+    arm.target = 1;
+    arm.enable = 1;
+    ASSERT_EQ(context->corvex->SetAlarmArming(&arm, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 1, 1), 0);
+    Run(100);
+
+    struct Case {
+        const char* device;
+        int channel;
+        std::vector<COLORREF> marks;
+    };
+    // Pane 0: motion on the channel; pane 1: a quiet channel.
+    Open(Window(0), "1001", 1);
+    Open(Window(1), "1001", 2);
+    Run(300);
+    EXPECT_EQ(Marks(0), std::vector<COLORREF>({kMarkOpened}));
+    EXPECT_TRUE(Marks(1).empty());
+
+    // Recording: the event's look replaces the one found at opening; its end takes it off.
+    dialog->SelectWindow(1);
+    dialog->OnRecord();
+    Run(300);
+    EXPECT_EQ(Marks(1), std::vector<COLORREF>({kMarkRecording}));
+    Open(Window(2), "1001", 2);
+    Run(300);
+    EXPECT_EQ(Marks(2), std::vector<COLORREF>({kMarkOpened})) << "a pane opening on a recording channel";
+    dialog->SelectWindow(1);
+    dialog->OnRecord();
+    Run(300);
+    EXPECT_TRUE(Marks(1).empty());
+
+    // An alarm event marks the panes of its channel; an external input has no pane.
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 1, 0), 0);
+    arm.channel = 2;
+    ASSERT_EQ(context->corvex->SetAlarmArming(&arm, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 2, 1), 0);
+    Run(100);
+    EXPECT_TRUE(HasMark(1, kMarkAlarm));
+    EXPECT_TRUE(HasMark(2, kMarkAlarm));
+
+    // A pane that opens on the talking channel shows the talk and starts its recording.
+    dialog->ToggleTalk("1003", 0, 0);
+    Run(300);
+    ASSERT_EQ(dialog->talk.state, 2);
+    int recording = 1;
+    EXPECT_EQ(CorvexGetTalk(context->corvex, nullptr, 0, nullptr, &recording), 1);
+    EXPECT_EQ(recording, 0) << "a talk no pane shows is not recorded";
+    Open(Window(3), "1003", 0);
+    Run(300);
+    EXPECT_TRUE(HasMark(3, kMarkTalking));
+    EXPECT_EQ(CorvexGetTalk(context->corvex, nullptr, 0, nullptr, &recording), 1);
+    EXPECT_EQ(recording, 1);
+    bool datFound = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Talk"))
+        datFound = datFound || entry.path().extension() == ".dat";
+    EXPECT_TRUE(datFound);
+
+    // A closed pane keeps no mark.
+    dialog->SelectWindow(3);
+    dialog->OnCloseWindow();
+    Run(300);
+    EXPECT_TRUE(Marks(3).empty());
+    dialog->CheckTalkChannel(1, 0);
+    Run(200);
+    dialog->settings = nullptr;
 }
 
 }  // namespace

@@ -180,3 +180,38 @@ int CorvexGetPlaybackVolume(ICorvex* corvex, int windowId)
         return -1;
     return state.volume;
 }
+
+int CorvexGetTalk(ICorvex* corvex, char* deviceId, int size, int* channel, int* recording)
+{
+    if (corvex == nullptr)
+        return -1;
+    std::string id;
+    bool writing = false;
+    const int deviceLevel = corvex::Simulator(corvex)->GetTalk(id, channel, &writing);
+    if (deviceLevel < 0)
+        return -1;
+    if (deviceId != nullptr && size > 0)
+        CopyFixedText(deviceId, static_cast<std::size_t>(size), id.c_str());
+    if (recording != nullptr)
+        *recording = writing ? 1 : 0;
+    return deviceLevel != 0 ? 1 : 0;
+}
+
+int CorvexRequestCount(ICorvex* corvex, int code)
+{
+    return corvex != nullptr ? corvex::Simulator(corvex)->RequestCount(code) : 0;
+}
+
+int CorvexGetTunnelText(ICorvex* corvex, int code, int index, char* text, int size)
+{
+    if (corvex == nullptr || index < 0)
+        return -1;
+    const std::vector<std::string> texts = corvex::Simulator(corvex)->TunnelTexts(code);
+    if (static_cast<std::size_t>(index) >= texts.size())
+        return -1;
+    if (text != nullptr && size > 0)
+        CopyFixedText(text, static_cast<std::size_t>(size), texts[texts.size() - 1 - index].c_str());
+    return 0;
+}
+
+int CorvexGetSoundWindow(ICorvex* corvex) { return corvex != nullptr ? corvex::Simulator(corvex)->SoundWindow() : 0; }

@@ -1,6 +1,7 @@
 #pragma once
-// A local recording the operator started (206): a file at the requested path that grows by one
-// block a second, on the platform clock, until the stop (207) closes it.
+// A local recording the operator started (206), or the recording of a talk (210): a file at the
+// requested path that grows by one block a second, on the platform clock, until the stop (207,
+// 703, or the talk's end) closes it.
 
 #include <cstdint>
 #include <cstdio>

@@ -201,6 +201,7 @@ void CorvexSimulator::Shutdown()
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
     std::map<ChannelKey, std::unique_ptr<LocalRecording>> localGone;
+    std::unique_ptr<SiteTalk> talkGone;
     {
         std::lock_guard<std::mutex> guard(lock);
         shutDown = true;
@@ -209,9 +210,11 @@ void CorvexSimulator::Shutdown()
         gone.swap(streams);
         played.swap(playbacks);
         localGone.swap(localRecordings);
+        talkGone.swap(talk);
     }
     EndPlaybacks(played);
     localGone.clear();
+    talkGone.reset();
     loop.Stop();
     for (const auto& stream : gone)
         ClearVideoFrame(WindowFromId(stream->windowId));
@@ -324,6 +327,38 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_SWITCH_OUTPUT:
         HandlePtz(record);
         return;
+    case LOGIC_CMD_START_TALK:
+        HandleStartTalk(record);
+        return;
+    case LOGIC_CMD_STOP_TALK:
+        HandleStopTalk(record);
+        return;
+    case LOGIC_CMD_START_TALK_RECORD:
+        HandleTalkRecord(record, true);
+        return;
+    case LOGIC_CMD_STOP_TALK_RECORD:
+        HandleTalkRecord(record, false);
+        return;
+    case LOGIC_CMD_TALK_WITH_VIDEO:
+    case LOGIC_CMD_TALK_NO_VIDEO: {
+        // Whether the talk's picture is still shown: taken without an answer.
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(record.code);
+        return;
+    }
+    case LOGIC_CMD_TIME_SYNC: {
+        // The interval and bound of the time checks: the site keeps no clocks of its own to check.
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            CountRequestLocked(record.code);
+        }
+        Deliver({MakeLogicCommand(LOGIC_CMD_TIME_SYNC)}, {});
+        return;
+    }
+    case LOGIC_CMD_VMS_SEND:
+    case LOGIC_CMD_VMS_TALK:
+        HandleTunnelText(record);
+        return;
     default:
         break;
     }
@@ -412,6 +447,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
     Events events;
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
+    std::unique_ptr<SiteTalk> talkGone;
     std::uint64_t current = 0;
     int connectDelay = 0;
     {
@@ -431,6 +467,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
             armed.clear();
             alarms.clear();
             recordings.clear();
+            talkGone.swap(talk);
             BuildSessionLocked(name);
             loggedIn = true;
             current = ++session;
@@ -442,6 +479,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
         }
     }
     gone.clear();
+    talkGone.reset();
     EndPlaybacks(played);
     Deliver(events, {});
     if (current != 0)

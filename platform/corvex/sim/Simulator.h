@@ -177,6 +177,11 @@ public:
     int GetPlaybackState(std::int32_t windowId, PlaybackState& state);
     // The camera of a PTZ channel of the session; null for a fixed channel or no session.
     std::shared_ptr<const PtzChannel> FindPtzChannel(const std::string& deviceId, int channel);
+    // The running talk: its device-level flag, or -1 when none talks.
+    int GetTalk(std::string& deviceId, int* channel, bool* recording);
+    int RequestCount(int code);
+    std::vector<std::string> TunnelTexts(int code);
+    int SoundWindow();
 
 private:
     using Events = std::vector<LogicCommand>;
@@ -206,6 +211,11 @@ private:
     void HandleZoom(const LogicCommand& record);
     // 601, 602, 603, 607 and 608 on a PTZ channel; a fixed channel drops them (603 fails).
     void HandlePtz(const LogicCommand& record);
+    // 701 and 702: the one talk of the site; 210 and 703: its recording; 901 and 907: Tunnel texts.
+    void HandleStartTalk(const LogicCommand& record);
+    void HandleStopTalk(const LogicCommand& record);
+    void HandleTalkRecord(const LogicCommand& record, bool start);
+    void HandleTunnelText(const LogicCommand& record);
     // Event 604 with the presets of the camera, after a stream of it opened.
     void DeliverPresetList(const std::string& deviceId, int channel);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
@@ -247,6 +257,9 @@ private:
     // What a plan or local recording of a channel into the file may not start for; 0 when it may.
     int RecordStartRefusalLocked(const std::string& deviceId, int channel, const std::string& file,
                                  bool alreadyRecording);
+    // What a talk with the device channel may not start for; 0 when it may.
+    int TalkRefusalLocked(const std::string& deviceId, int channel);
+    void CountRequestLocked(int code);
     bool HostHasZoneLocked(const std::string& hostId, int zone) const;
     bool IdmsHasChannelLocked(const std::string& idmsId, int channel) const;
     bool HostArmedLocked(const std::string& hostId, int zone) const;
@@ -301,6 +314,17 @@ private:
     std::shared_ptr<PtzChannel> PtzChannelLocked(const std::string& deviceId, int channel);
     // The operator's own recordings (206 to 207), apart from the device's plan recordings.
     std::map<ChannelKey, std::unique_ptr<LocalRecording>> localRecordings;
+    // The voice talk (701 to 702) and the talk recording it may carry (210 to 703).
+    struct SiteTalk {
+        std::string deviceId;
+        int channel = 0;
+        int deviceLevel = 0;
+        std::unique_ptr<LocalRecording> recording;
+    };
+    std::unique_ptr<SiteTalk> talk;
+    // Requests the site took without answering them, by code, and the Tunnel texts of 901 and 907.
+    std::map<int, int> requestCounts;
+    std::map<int, std::vector<std::string>> tunnelTexts;
     int transportMode = 0;
     int soundWindow = 0;
     std::string faceDatabase;

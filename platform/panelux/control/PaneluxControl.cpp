@@ -19,12 +19,14 @@ constexpr COLORREF kPaneText = RGB(255, 214, 90);
 // The pane timer that repeats a held on-picture gesture.
 constexpr UINT_PTR kGestureTimer = 0x7A01;
 
-// Status marks by kind: recording, talk, sound, alarm and the rest.
+// Status marks by kind: the states found when a pane opens (alarm, recording), an alarm of a
+// channel that does not record, the recording mark, talking, and the rest (a talk that ended).
 COLORREF MarkColor(int kind)
 {
     switch (kind) {
     case 1: return RGB(70, 200, 110);
-    case 2: return RGB(220, 40, 40);
+    case 0:
+        return RGB(220, 40, 40);
     case 3: return RGB(250, 190, 40);
     case 4: return RGB(240, 90, 200);
     default: return RGB(160, 160, 160);

@@ -142,11 +142,13 @@ void GridModel::SetWindowStatus(std::int32_t windowId, int kind, int value, bool
         pane->marks.clear();
         return;
     }
-    // The value names the status (alarm type, recording 5, talk 7 or 8) and the kind its look: a
-    // status shows one look at a time, and kind 0 takes the status off the pane.
-    if (kind == 0 || on)
+    // The value names the status (alarm type 1..4, recording 5, talk 7 or 8) and the kind its
+    // look: a status shows one look at a time. Kind 0 takes the recording off the pane; for an
+    // alarm it is the look of an alarm on a channel that does not record.
+    const bool recordingEnds = kind == 0 && value == 5;
+    if (recordingEnds || on)
         std::erase_if(pane->marks, [&](const std::pair<int, int>& mark) { return mark.second == value; });
-    if (kind == 0)
+    if (recordingEnds)
         return;
     if (on)
         pane->marks.insert({kind, value});

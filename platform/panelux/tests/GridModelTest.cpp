@@ -154,6 +154,9 @@ TEST(GridModel, HandlesAndIndexesAnswerOnlyForTheirOwnPanes)
     grid.SetWindowStatus(0x4003, 6, 8, true);
     grid.SetWindowStatus(0x4003, 0, 5, true);
     EXPECT_EQ(grid.Pane(3)->marks, (std::set<std::pair<int, int>>{{6, 8}}));
+    // An alarm on a channel that does not record keeps a look of its own.
+    grid.SetWindowStatus(0x4003, 0, 3, true);
+    EXPECT_EQ(grid.Pane(3)->marks, (std::set<std::pair<int, int>>{{0, 3}, {6, 8}}));
     grid.SetWindowStatus(0x4003, 2, 1, false);
     EXPECT_TRUE(grid.Pane(3)->marks.empty()) << "a closed pane loses its marks";
 }

@@ -69,3 +69,14 @@ int CorvexGetPlaybackState(ICorvex* corvex, int windowId, std::int64_t* recordTi
 int CorvexGetPlaybackVolume(ICorvex* corvex, int windowId);
 // NewMemory blocks not yet freed with DeleteMemory, process-wide.
 int CorvexLiveMemoryBlocks();
+// The site's voice talk: its device-level flag (0 or 1) with the device id (cut to fit size) and
+// channel, and whether a talk recording (210) writes its file; -1 when nothing talks.
+int CorvexGetTalk(ICorvex* corvex, char* deviceId, int size, int* channel, int* recording);
+// Requests the site takes without answering (210, 211, 418, 703, 704, 901, 907) and the talk
+// requests 701 and 702, as counted since the library was created.
+int CorvexRequestCount(ICorvex* corvex, int code);
+// The Tunnel text of the index-th last 901 or 907 (0 the last; the site keeps 16 of each), cut to
+// fit size; -1 when there is no such text.
+int CorvexGetTunnelText(ICorvex* corvex, int code, int index, char* text, int size);
+// The window whose sound plays (OpenSound), 0 none.
+int CorvexGetSoundWindow(ICorvex* corvex);

@@ -1,0 +1,166 @@
+// The site's one voice talk (701 to 704, 210, 211) and the Tunnel texts the program sends to the
+// platform servers (901, 907).
+
+#include <algorithm>
+#include <cstring>
+
+#include "LocalRecording.h"
+#include "Simulator.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+
+namespace corvex {
+namespace {
+
+// The path of 210 and 703 runs from 304 over the record's two text fields, as for 206.
+constexpr std::size_t kPathOffset = 304;
+constexpr std::size_t kPathBytes = 1024;
+
+// How many texts of each Tunnel code the site keeps, the newest last.
+constexpr std::size_t kKeptTunnelTexts = 16;
+
+std::string DeviceIdOf(const LogicCommand& record)
+{
+    return std::string(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
+}
+
+LogicCommand TalkAnswer(int code, int result, int deviceLevel, const std::string& deviceId, int channel)
+{
+    LogicCommand answer = MakeLogicCommand(code);
+    answer.kind = deviceLevel;
+    answer.value = result;
+    answer.channel = channel;
+    CopyFixedText(answer.deviceId, sizeof answer.deviceId, deviceId.c_str());
+    return answer;
+}
+
+}  // namespace
+
+void CorvexSimulator::CountRequestLocked(int code) { ++requestCounts[code]; }
+
+int CorvexSimulator::TalkRefusalLocked(const std::string& deviceId, int channel)
+{
+    const SiteObject* device = FindObjectLocked("Device", deviceId);
+    if (device == nullptr || user == nullptr)
+        return kResultNoSuchDevice;
+    if (!ChannelExistsLocked(deviceId, channel))
+        return kResultParamError;
+    const auto grant = store.GrantOf(*user, "device", deviceId);
+    if (!grant || !grant->talk)
+        return kResultNoRight;
+    if (!device->Online())
+        return kResultDisconnected;
+    // One talk at a time: the program stops the running one before it starts another.
+    if (talk != nullptr)
+        return kResultRepeated;
+    return 0;
+}
+
+void CorvexSimulator::HandleStartTalk(const LogicCommand& record)
+{
+    const std::string deviceId = DeviceIdOf(record);
+    const int deviceLevel = record.kind;
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(record.code);
+        result = TalkRefusalLocked(deviceId, record.channel);
+        if (result == 0)
+            talk = std::make_unique<SiteTalk>(SiteTalk{deviceId, record.channel, deviceLevel, nullptr});
+    }
+    Deliver({TalkAnswer(LOGIC_CMD_START_TALK, result, deviceLevel, deviceId, record.channel)}, {});
+}
+
+void CorvexSimulator::HandleStopTalk(const LogicCommand& record)
+{
+    const std::string deviceId = DeviceIdOf(record);
+    int result = 0;
+    std::unique_ptr<SiteTalk> ended;
+    int deviceLevel = record.kind;
+    int channel = record.channel;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(record.code);
+        if (talk == nullptr || talk->deviceId != deviceId) {
+            result = kResultInvalidOperation;
+        } else {
+            // The answer names the talk that ended, whatever channel the stop gave.
+            deviceLevel = talk->deviceLevel;
+            channel = talk->channel;
+            ended = std::move(talk);
+        }
+    }
+    ended.reset();  // ends the talk recording's thread and file, outside the lock
+    Deliver({TalkAnswer(LOGIC_CMD_STOP_TALK, result, deviceLevel, deviceId, channel)}, {});
+}
+
+void CorvexSimulator::HandleTalkRecord(const LogicCommand& record, bool start)
+{
+    const std::string deviceId = DeviceIdOf(record);
+    const char* text = reinterpret_cast<const char*>(&record) + kPathOffset;
+    const std::string path(text, strnlen(text, kPathBytes));
+    std::unique_ptr<LocalRecording> stopped;
+    std::lock_guard<std::mutex> guard(lock);
+    CountRequestLocked(record.code);
+    // The talk's sound goes into the file only while that device talks; there is no answer.
+    if (talk == nullptr || talk->deviceId != deviceId)
+        return;
+    if (!start) {
+        stopped = std::move(talk->recording);
+        return;
+    }
+    if (talk->recording == nullptr && !path.empty())
+        talk->recording = LocalRecording::Start(path, "talk " + deviceId + "/" + std::to_string(record.value));
+}
+
+void CorvexSimulator::HandleTunnelText(const LogicCommand& record)
+{
+    LogicCommand copy = record;
+    void* block = TakeHeapPart(copy.part1);
+    std::string text;
+    if (block != nullptr) {
+        text = static_cast<const char*>(block);
+        DeleteMemory(block);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    CountRequestLocked(record.code);
+    std::vector<std::string>& kept = tunnelTexts[record.code];
+    kept.push_back(std::move(text));
+    if (kept.size() > kKeptTunnelTexts)
+        kept.erase(kept.begin());
+}
+
+int CorvexSimulator::GetTalk(std::string& deviceId, int* channel, bool* recording)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (talk == nullptr)
+        return -1;
+    deviceId = talk->deviceId;
+    if (channel != nullptr)
+        *channel = talk->channel;
+    if (recording != nullptr)
+        *recording = talk->recording != nullptr;
+    return talk->deviceLevel;
+}
+
+int CorvexSimulator::RequestCount(int code)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = requestCounts.find(code);
+    return found != requestCounts.end() ? found->second : 0;
+}
+
+std::vector<std::string> CorvexSimulator::TunnelTexts(int code)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = tunnelTexts.find(code);
+    return found != tunnelTexts.end() ? found->second : std::vector<std::string>{};
+}
+
+int CorvexSimulator::SoundWindow()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return soundWindow;
+}
+
+}  // namespace corvex
