@@ -561,8 +561,10 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             pressedNode_ = nullptr;
             return 0;
         }
+        checkPending_ = nullptr;
         if ((hit.flags & TVHT_ONITEMSTATEICON) && (Style() & TVS_CHECKBOXES)) {
-            ToggleCheck(node);
+            checkPending_ = message == WM_LBUTTONDOWN ? TreeModel::Handle(node) : nullptr;
+            SetCapture(hwnd_);
             return 0;
         }
         const bool onItem = (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ||
@@ -592,11 +594,18 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP: {
         const bool wasPressed = message == WM_LBUTTONUP ? pressed_ : rightPressed_;
         pressed_ = rightPressed_ = false;
+        const HTREEITEM pendingCheck = message == WM_LBUTTONUP ? checkPending_ : nullptr;
+        if (message == WM_LBUTTONUP)
+            checkPending_ = nullptr;
         if (GetCapture() == hwnd_)
             ReleaseCapture();
         if (!wasPressed || dragged_)
             return 0;
         const LRESULT handled = NotifySimple(message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
+        // As on Windows, the parent sees the click first and a handled click keeps the box as it was.
+        if (pendingCheck && !handled && IsWindow(hwnd_))
+            if (TreeNode* checked = model_.Find(pendingCheck))
+                ToggleCheck(checked);
         if (IsWindow(hwnd_) && message == WM_LBUTTONUP && !handled && editPending_ && editPending_ == caret_) {
             TreeNode* node = editPending_;
             editPending_ = nullptr;

@@ -80,6 +80,8 @@ private:
     bool dragged_ = false;
     bool rightPressed_ = false;
     TreeNode* editPending_ = nullptr; // a second click on the caret's label starts editing
+    // A press on a check box: the box toggles at the release, unless the parent handles NM_CLICK.
+    HTREEITEM checkPending_ = nullptr;
     std::wstring tipText_;
     HFONT boldFont_ = nullptr;
 };

@@ -234,6 +234,30 @@ TEST_F(TreeCtrlTest, HitTestsFindTheButtonCheckBoxIconAndLabel)
         static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2)));
 }
 
+TEST_F(TreeCtrlTest, TheParentSeesACheckBoxClickBeforeTheBoxTogglesAndMayKeepIt)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
+    HTREEITEM a = Add(tree, nullptr, L"Alpha");
+    auto state = [&] { return SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_STATEIMAGEMASK); };
+    const LRESULT clear = state();
+    LRESULT seenAtClick = -1;
+    LRESULT answer = 0;
+    onNotify = [&](NMHDR* header) -> LRESULT {
+        if (header->code != NM_CLICK)
+            return 0;
+        seenAtClick = state();
+        return answer;
+    };
+    EXPECT_TRUE(ToggleTreeCheck(ui, tree, a));
+    EXPECT_EQ(seenAtClick, clear);
+    EXPECT_EQ(state(), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2)));
+
+    answer = 1;
+    EXPECT_TRUE(ToggleTreeCheck(ui, tree, a));
+    EXPECT_EQ(seenAtClick, static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2)));
+    EXPECT_EQ(state(), static_cast<LRESULT>(INDEXTOSTATEIMAGEMASK(2))) << "a handled click keeps the box";
+}
+
 TEST_F(TreeCtrlTest, LabelEditingAsksTheParentToAcceptTheNewText)
 {
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_EDITLABELS);
