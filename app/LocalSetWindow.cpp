@@ -4,6 +4,7 @@
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 
+#include "users/LicensedToDlg.h"
 #include "users/LocalSetDlg.h"
 #include "win/System.h"
 
@@ -21,4 +22,13 @@ void OpenLocalSettings()
     else
         owner = nullptr;
     app->localSetDialog->Open(owner, over);
+}
+
+void RunLicensedToDialog()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->rightsHost == nullptr)
+        return;
+    CLicensedToDlg dialog(*app->rightsHost, GetCoreContext()->manageDlg);
+    dialog.DoModal();
 }

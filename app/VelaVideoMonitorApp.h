@@ -28,6 +28,7 @@ class CLogDlg;
 class CAppLogHost;
 class CAppLocalSetHost;
 class CLocalSetDlg;
+class IRightsHost;
 
 // WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
 constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
@@ -115,6 +116,8 @@ public:
     // The local settings dialog, made on its first showing.
     std::unique_ptr<CAppLocalSetHost> localSetHost;
     std::unique_ptr<CLocalSetDlg> localSetDialog;
+    // The same host, as the rights dialog sees it.
+    IRightsHost* rightsHost = nullptr;
     // The unlock dialog's window while the screen is locked: the only one input reaches.
     HWND unlockWindow = nullptr;
     HHOOK keyboardHook = nullptr;

@@ -186,3 +186,30 @@ void RegisterLocalSetResources()
     };
     RegisterDialogTemplate(dialog);
 }
+
+void RegisterLicensedToResources()
+{
+    DialogTemplate dialog;
+    dialog.id = IDD_LICENSED_TO_DIALOG;
+    dialog.caption = L"Licensed To";
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    dialog.cx = 300;
+    dialog.cy = 460;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 8;
+    DialogItemTemplate tree = Item(WC_TREEVIEW, IDC_LICENSED_TREE, L"", 280, 390,
+                                   WS_VISIBLE | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+                                       TVS_SHOWSELALWAYS | TVS_CHECKBOXES | WS_TABSTOP);
+    tree.x = 10;
+    tree.y = 10;
+    DialogItemTemplate ok = Item(L"Button", IDOK, L"OK", 84, 26, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP);
+    DialogItemTemplate all =
+        Item(L"Button", IDC_LICENSED_SELECT_ALL, L"SelectAll", 84, 26, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP);
+    DialogItemTemplate cancel = Item(L"Button", IDCANCEL, L"Cancel", 84, 26, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP);
+    ok.x = 10;
+    all.x = 108;
+    cancel.x = 206;
+    ok.y = all.y = cancel.y = 412;
+    dialog.items = {tree, ok, all, cancel};
+    RegisterDialogTemplate(dialog);
+}

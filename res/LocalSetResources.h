@@ -109,3 +109,10 @@ constexpr int IDC_LOCAL_SERIAL_STOP_BITS = 1110;
 constexpr int IDC_LOCAL_VERSION = 1311;
 
 void RegisterLocalSetResources();
+
+// The rights dialog (dialog 214): the tree of rights and its buttons.
+constexpr UINT IDD_LICENSED_TO_DIALOG = 214;
+constexpr int IDC_LICENSED_TREE = 1233;
+constexpr int IDC_LICENSED_SELECT_ALL = 145;
+
+void RegisterLicensedToResources();

@@ -357,3 +357,25 @@ void LoadUserRights(const CString& folder, const CString& serverAddress, const C
     if (count == sizeof(read))
         settings.rights = read;
 }
+
+bool SaveUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
+                    const tagUserRights& rights)
+{
+    CreateDirectoryW(folder + L"Right", nullptr);
+    tagUserRights written;
+    for (std::size_t i = 0; i < sizeof(written.flags); ++i)
+        written.flags[i] = rights.flags[i] != 0 ? 1 : 0;
+    written.flags[27] = 0;
+    const CString path = UserRightsFilePath(folder, serverAddress, userName);
+    const CString temporary = path + L".new";
+    FILE* file = _wfopen(temporary, L"wb");
+    if (file == nullptr)
+        return false;
+    const bool complete = std::fwrite(&written, 1, sizeof(written), file) == sizeof(written);
+    const bool closed = std::fclose(file) == 0;
+    if (!complete || !closed || !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temporary);
+        return false;
+    }
+    return true;
+}

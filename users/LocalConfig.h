@@ -102,6 +102,12 @@ CString DefaultDownloadFolder(const CString& folder);
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     LocalSettings& settings);
 
+// Writes the rights of a login to its file, creating the folder "Right": 28 bytes, each granted
+// right as 1 and the last byte 0, through a temporary file renamed over the old one, so that a
+// failed write leaves the old file. False when the file could not be written.
+bool SaveUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
+                    const tagUserRights& rights);
+
 // The rights file of a login, with path separators and reserved characters of both names replaced.
 CString UserRightsFilePath(const CString& folder, const CString& serverAddress, const CString& userName);
 

@@ -1,7 +1,9 @@
 #include "AppLocalSetHost.h"
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
@@ -117,4 +119,19 @@ void CAppLocalSetHost::ApplyOsdStyle(int size, int position, int enable, COLORRE
 void CAppLocalSetHost::OpenBoardPort(int port, int baud, int parity, int byteSize, int stopBits)
 {
     CBoardControl::GetInstance()->OpenPort(port, baud, parity, byteSize, stopBits);
+}
+
+void CAppLocalSetHost::GetUserAndServer(std::wstring& server, std::wstring& user)
+{
+    CString serverText, userText;
+    CLoginDlg::GetUserAndServer(app.loginDlg, serverText, userText);
+    server = serverText.GetString();
+    user = userText.GetString();
+}
+
+void CAppLocalSetHost::ApplyUserRights()
+{
+    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+        toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr)
+        toolbar->ApplyUserRights();
 }

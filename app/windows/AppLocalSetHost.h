@@ -1,13 +1,14 @@
 #pragma once
-// What the local settings dialog asks of the program: its translator, the application's local
-// configuration values and database, the monitors, the user's tasks, the serial keyboard and the
-// windows a save applies the settings to.
+// What the local settings and rights dialogs ask of the program: its translator, the
+// application's local configuration values, rights buffer and database, the login, the monitors,
+// the user's tasks, the serial keyboard and the windows a save applies the settings to.
 
 #include "users/LocalSetHost.h"
+#include "users/RightsHost.h"
 
 class CVelaVideoMonitorApp;
 
-class CAppLocalSetHost : public ILocalSetHost {
+class CAppLocalSetHost : public ILocalSetHost, public IRightsHost {
 public:
     explicit CAppLocalSetHost(CVelaVideoMonitorApp& app) : app(app) {}
 
@@ -29,6 +30,8 @@ public:
     void ArrangeStateIcons(const int (&switches)[5]) override;
     void ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text) override;
     void OpenBoardPort(int port, int baud, int parity, int byteSize, int stopBits) override;
+    void GetUserAndServer(std::wstring& server, std::wstring& user) override;
+    void ApplyUserRights() override;
 
 private:
     CVelaVideoMonitorApp& app;

@@ -188,12 +188,14 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     logDialog = std::make_unique<CLogDlg>(*logHost);
     localSetHost = std::make_unique<CAppLocalSetHost>(*this);
     localSetDialog = std::make_unique<CLocalSetDlg>(*localSetHost);
+    rightsHost = localSetHost.get();
 }
 
 CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
 {
     SetLogCallbackFunc(nullptr, nullptr);
     localSetDialog.reset();
+    rightsHost = nullptr;
     localSetHost.reset();
     logDialog.reset();
     logHost.reset();
