@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "live/PlanDlg.h"
 #include "live/TaskDlg.h"
 #include "live/TaskEditorHost.h"
 
@@ -35,9 +36,13 @@ public:
     // Creates the editors' windows, hidden, owned by the main window; the task editor takes the
     // context's task-editor slot.
     BOOL Create(CWnd* owner);
-    // Shows the task editor 701 x 454 centred over the main window and reloads its tasks.
+    // The bottom toolbar's "Task" and "Plan" steps: refused while the other editor is shown;
+    // otherwise the editor is shown centred over the main window (701 x 454 and 515 x 391) and
+    // reloaded from the plan.
     void OpenTaskEditor(CWnd* mainWindow);
+    void OpenPlanEditor(CWnd* mainWindow);
 
     CAppTaskEditorHost host;
     CTaskDlg taskDlg;
+    CPlanDlg planDlg;
 };

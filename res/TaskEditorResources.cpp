@@ -63,6 +63,42 @@ void RegisterTaskDialog()
     RegisterDialogTemplate(task);
 }
 
+// Laid out in pixels for the 515 x 391 window the bottom toolbar gives the editor.
+void RegisterPlanDialog()
+{
+    DialogTemplate plan;
+    plan.id = IDD_PLAN_DIALOG;
+    plan.caption = L"PlanDlg";
+    plan.style = kEditorStyle;
+    plan.cx = 509;
+    plan.cy = 362;
+    plan.fontName = L"MS Shell Dlg";
+    plan.fontSize = 9;
+    plan.items = {
+        VisibleItem(L"Static", IDC_PLAN_NAME_LABEL, L"Name", 10, 13, 45, 16, 0),
+        VisibleItem(L"ComboBox", IDC_PLAN_COMBO, L"", 58, 9, 160, 200, kDropList),
+        Hidden(L"Edit", IDC_PLAN_NAME_EDIT, L"", 58, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_TASK_NEW, L"New", 290, 8, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_MODIFY, L"Mod", 362, 8, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_DELETE, L"Del", 434, 8, 66, 24, kButton),
+        VisibleItem(L"Static", IDC_PLAN_TASKS_LABEL, L"TaskList", 10, 44, 140, 16, 0),
+        VisibleItem(L"ListBox", IDC_PLAN_TASKS, L"", 10, 62, 150, 254,
+                    WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_TASK_ADD, L">>", 164, 120, 50, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_REMOVE, L"<<", 164, 152, 50, 24, kButton),
+        Hidden(L"Button", IDC_TASK_UP, L"Up", 164, 200, 50, 24, kButton),
+        Hidden(L"Button", IDC_TASK_DOWN, L"Down", 164, 232, 50, 24, kButton),
+        VisibleItem(L"Static", IDC_PLAN_ENTRIES_LABEL, L"PlanPre", 220, 44, 200, 16, 0),
+        VisibleItem(WC_LISTVIEW, IDC_PLAN_ENTRIES, L"", 220, 62, 284, 254,
+                    WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_PLAN_CLEAR, L"clear plan", 10, 326, 90, 24, kButton),
+        Hidden(L"Button", IDC_TASK_SAVE, L"Save", 270, 326, 70, 24, kButton),
+        Hidden(L"Button", IDC_TASK_CANCEL, L"Cancel", 350, 326, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TASK_EXIT, L"Exit", 430, 326, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(plan);
+}
+
 MenuItemTemplate MenuItem(const wchar_t* text, UINT id)
 {
     MenuItemTemplate item;
@@ -91,6 +127,7 @@ void RegisterTaskEditorResources()
     static const bool registered = [] {
         RegisterTaskDialog();
         RegisterTaskMenu();
+        RegisterPlanDialog();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,6 @@
 #pragma once
 // The resources of the monitoring-task editors: the task editor (dialog 140) with its dwell menu
-// (192). Registered once, by the first editor that is created.
+// (192) and the plan editor (dialog 141). Registered once, by the first editor that is created.
 
 #include "win/Types.h"
 
@@ -32,5 +32,18 @@ constexpr int IDC_TASK_LIST = 1233;
 // The dwell menu's items.
 constexpr UINT ID_TASK_DWELL_WINDOW = 32819;
 constexpr UINT ID_TASK_DWELL_ALL = 32820;
+
+constexpr UINT IDD_PLAN_DIALOG = 141;
+
+// Controls of the plan editor; it shares the ids of New, Mod, Del, >>, <<, Up, Down, Save,
+// Cancel and Exit with the task editor.
+constexpr int IDC_PLAN_CLEAR = 146;
+constexpr int IDC_PLAN_NAME_LABEL = 1217;
+constexpr int IDC_PLAN_COMBO = 1218;
+constexpr int IDC_PLAN_TASKS = 1219;
+constexpr int IDC_PLAN_TASKS_LABEL = 1220;
+constexpr int IDC_PLAN_ENTRIES = 1221;
+constexpr int IDC_PLAN_NAME_EDIT = 1222;
+constexpr int IDC_PLAN_ENTRIES_LABEL = 1224;
 
 void RegisterTaskEditorResources();

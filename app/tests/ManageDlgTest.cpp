@@ -407,6 +407,22 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCen
     EXPECT_EQ(rect.Height(), 454);
     EXPECT_EQ(rect.left, (1024 - 701) / 2);
     EXPECT_EQ(editor.tabs.GetItemCount(), 1);
+
+    // The two editors are never shown together.
+    ui.AnswerMessageBoxes(IDOK);
+    dialog->taskEditors->OpenPlanEditor(dialog.get());
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, L"please close the task first!");
+    EXPECT_FALSE(dialog->taskEditors->planDlg.IsWindowVisible());
+    editor.OnExit();
+    dialog->taskEditors->OpenPlanEditor(dialog.get());
+    ui.Pump();
+    EXPECT_TRUE(dialog->taskEditors->planDlg.IsWindowVisible());
+    dialog->taskEditors->OpenTaskEditor(dialog.get());
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"please close the project first!");
+    EXPECT_FALSE(editor.IsWindowVisible());
 }
 
 TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)

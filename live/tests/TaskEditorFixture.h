@@ -127,6 +127,15 @@ protected:
         }
     }
 
+    // Warnings are confirmed, questions answered with the given button.
+    void AnswerQuestions(int answer)
+    {
+        ui.WhenMessageBoxOpens([this, answer](const vela::automation::ShownMessageBox& box) {
+            const int button = (box.type & MB_YESNO) == MB_YESNO ? answer : IDOK;
+            ui.Click(ui.Control(box.box, button));
+        });
+    }
+
     vela::automation::Session ui;
     FakeLibrary library;
     COrganizationCache cache{&library};
