@@ -1,5 +1,6 @@
 #include "ManageDlg.h"
 #include "ManagePtzHost.h"
+#include "ManageScreenHost.h"
 #include "devices/RemoteDlg.h"
 
 #include <algorithm>
@@ -164,6 +165,7 @@ CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
 CManageDlg::~CManageDlg()
 {
     ReleaseRemoteKeypad(*this);
+    ReleaseScreenPopup(*this);
     manualRecords.clear();
     if (CCoreContext* context = GetCoreContext(); context != nullptr && context->manageDlg == this)
         context->manageDlg = nullptr;
@@ -180,6 +182,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
         return -1;
     paneMenu.LoadMenu(IDR_PANE_MENU);
     screenMenu.LoadMenu(IDR_SCREEN_MENU);
+    CreateScreenPopup(*this);
     windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "devices/LiveVideoOpener.h"
 #include "live/LocalRecordSplitter.h"
 #include "live/PaneMenu.h"
+#include "live/ScreenDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
@@ -111,6 +112,7 @@ class CBottomToolDlg;
 class CDeviceTreeDlg;
 class CTaskEditors;
 class CManagePtzHost;
+class CManageScreenHost;
 class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
@@ -281,6 +283,10 @@ public:
     COLORREF gridBorderColors[3] = {};
     CMenu paneMenu;
     CMenuDlg windowMenu;
+    // The screen layout pop-up (dialog 142): the split button 5009 and the pane menu's full-screen
+    // item switch full screen through it.
+    std::unique_ptr<CManageScreenHost> screenHost;
+    CScreenDlg screenDlg;
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     struct SkinButtons;

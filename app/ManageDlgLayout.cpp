@@ -171,7 +171,7 @@ void CManageDlg::OnSplitButton(UINT id)
         for (auto& [templateId, panel] : panels)
             if (panel->GetSafeHwnd() != nullptr && templateId != 104)
                 panel->ShowWindow(SW_HIDE);
-        ToggleDialogFullScreen();
+        screenDlg.ToggleFullScreen();
         OnSplitScreen(IDC_SPLIT_FULL);
         return;
     }

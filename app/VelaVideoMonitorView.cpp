@@ -98,11 +98,15 @@ BOOL CVelaVideoMonitorView::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
-// The screen pop-up clears its own full-screen flag here once it exists.
+// The frame has left full screen, through the screen pop-up or otherwise: the pop-up forgets its
+// switch and the main view takes its normal layout back.
 LRESULT CVelaVideoMonitorView::OnRestoreFromFullScreen(WPARAM, LPARAM)
 {
+    manageDlg.screenDlg.ClearFullScreen();
     if (manageDlg.GetSafeHwnd() == nullptr)
         return 0;
+    if (manageDlg.fullScreen != 0)
+        manageDlg.SetFullScreenLayout(false);
     manageDlg.RestoreFromFullScreen();
     StretchMainDialog();
     manageDlg.LayoutRightColumn();

@@ -459,9 +459,14 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         context->userFavoriteDlg->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);
     if (context->userHistoryDlg != nullptr)
         context->userHistoryDlg->LoadHistory(GetModulePathInfo().folder, userName, serverAddress);
-    // The screen pop-up takes its part of the login here once it exists.
     loginPending = 0;
     if (CVelaVideoMonitorApp* app = GetVelaApp()) {
+        // The main view starts over its monitor when the local settings ask for it.
+        const CString& start = app->settings.startFullScreen;
+        if (!start.IsEmpty() && start != L"0" && context->screenDlg != nullptr) {
+            context->screenDlg->ToggleFullScreen();
+            app->fullScreenAtLogin = true;
+        }
         app->loggedIn = true;
         OpenControlKeyboard(*app);
     }

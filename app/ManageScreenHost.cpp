@@ -1,0 +1,72 @@
+#include "ManageScreenHost.h"
+
+#include "CoreContext.h"
+#include "MainFrame.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+
+namespace {
+
+// The frame that holds the dialog; null while the dialog stands alone.
+CMainFrame* HoldingFrame(CManageDlg& dialog)
+{
+    return dynamic_cast<CMainFrame*>(dialog.GetParentFrame());
+}
+
+}  // namespace
+
+void CManageScreenHost::OnSplitScreen(UINT commandId)
+{
+    dialog.OnSplitScreen(commandId);
+}
+
+CWnd* CManageScreenHost::ScreenMainWindow()
+{
+    return &dialog;
+}
+
+RECT CManageScreenHost::MainScreenRect()
+{
+    return dialog.monitorRect;
+}
+
+void CManageScreenHost::EnterFullScreen(const RECT& screen)
+{
+    dialog.monitorRect = screen;
+    dialog.SetFullScreenLayout(true);
+    dialog.MoveWindow(0, 0, screen.right - screen.left, screen.bottom - screen.top);
+    if (CMainFrame* frame = HoldingFrame(dialog))
+        frame->EnterFullScreen(screen.left, screen.top, screen.right, screen.bottom);
+}
+
+void CManageScreenHost::LeaveFullScreen()
+{
+    CMainFrame* frame = HoldingFrame(dialog);
+    if (frame != nullptr && frame->fullScreen != 0)
+        frame->LeaveFullScreen();
+    else if (dialog.fullScreen != 0)
+        // Without a frame in full screen no view restores the normal layout: do it here, so the
+        // grid does not stay over the whole dialog.
+        dialog.SetFullScreenLayout(false);
+}
+
+CString CManageScreenHost::MaxScreenSetting()
+{
+    return dialog.settings != nullptr ? dialog.settings->maxScreen : CString(L"100");
+}
+
+void CreateScreenPopup(CManageDlg& dialog)
+{
+    dialog.screenHost = std::make_unique<CManageScreenHost>(dialog);
+    const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
+    if (!dialog.screenDlg.Create(dialog.screenHost.get(), &dialog, folder))
+        return;
+    if (CCoreContext* context = GetCoreContext())
+        context->screenDlg = &dialog.screenDlg;
+}
+
+void ReleaseScreenPopup(CManageDlg& dialog)
+{
+    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->screenDlg == &dialog.screenDlg)
+        context->screenDlg = nullptr;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The main working dialog as the screen layout pop-up sees it (IScreenHost): its layout command,
+// its window and monitor rectangle, its full-screen layout and the frame that holds it.
+
+#include "live/ScreenDlg.h"
+
+class CManageDlg;
+
+class CManageScreenHost : public IScreenHost {
+public:
+    explicit CManageScreenHost(CManageDlg& dialog) : dialog(dialog) {}
+
+    void OnSplitScreen(UINT commandId) override;
+    CWnd* ScreenMainWindow() override;
+    RECT MainScreenRect() override;
+    void EnterFullScreen(const RECT& screen) override;
+    void LeaveFullScreen() override;
+    CString MaxScreenSetting() override;
+
+private:
+    CManageDlg& dialog;
+};
+
+// Creates the hidden screen pop-up (dialog 142) owned by the dialog and puts it in its context slot.
+void CreateScreenPopup(CManageDlg& dialog);
+// Drops the pop-up from the context slot before the dialog destroys it.
+void ReleaseScreenPopup(CManageDlg& dialog);
