@@ -199,6 +199,10 @@ Canvas ParseCanvas(const Json::Value& v, const Theme& theme, const std::string& 
         const Json::Value& back = i["backImages"];
         for (const std::string& key : back.getMemberNames())
             ini.backImages[key] = back[key].asString();
+        const Json::Value& keys = i["keys"];
+        for (const std::string& section : keys.getMemberNames())
+            for (const std::string& key : keys[section].getMemberNames())
+                ini.keys[section][key] = keys[section][key].asString();
         const Json::Value& ws = i["windowSize"];
         if (!ws.isArray() || ws.size() != 2)
             Fail(where + " ini", "\"windowSize\" is [width, height]");

@@ -61,6 +61,8 @@ struct Output {
 struct IniFile {
     std::vector<std::string> files;
     std::map<std::string, std::string> backImages; // Up, Over, Down, Disable -> bitmap name
+    // Further keys by section (a slider's thumb images), written after the section's controls.
+    std::map<std::string, std::map<std::string, std::string>> keys;
     int width = 0;
     int height = 0;
 };

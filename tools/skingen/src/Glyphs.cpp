@@ -68,7 +68,8 @@ const std::map<std::string, Layout>& Layouts()
 const char* const kPlainGlyphs[] = {
     "minimize",  "maximize",  "close",      "chevronDown", "check",    "star",  "clock",   "tree",    "search",
     "arrowDown", "camera",    "first",      "fullscreen",  "closeAll", "zoom",  "relink",  "lampOn",  "lampOff",
-    "arrowUp",   "arrowLeft", "arrowRight", "lock",        "user",     "power", "loginIn", "loginOut"};
+    "arrowUp",   "arrowLeft", "arrowRight", "lock",        "user",     "power", "loginIn", "loginOut",
+    "arrowUpLeft", "arrowUpRight", "arrowDownLeft", "arrowDownRight", "plus", "minus", "drag", "aim"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -181,6 +182,28 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         p.FillPolygon({{cx + 1.5, cy - 3.5}, {cx + 1.5, cy + 3.5}, {cx - 2.5, cy}}, color);
     } else if (name == "arrowRight") {
         p.FillPolygon({{cx - 1.5, cy - 3.5}, {cx - 1.5, cy + 3.5}, {cx + 2.5, cy}}, color);
+    } else if (name == "arrowUpLeft" || name == "arrowUpRight" || name == "arrowDownLeft" || name == "arrowDownRight") {
+        // A triangle pointing into the corner the name gives.
+        const double sx = name.find("Left") != std::string::npos ? -1 : 1;
+        const double sy = name.find("Up") != std::string::npos ? -1 : 1;
+        p.FillPolygon({{cx + sx * 3.5, cy + sy * 3.5}, {cx - sx * 3, cy + sy * 3.5}, {cx + sx * 3.5, cy - sy * 3}},
+                      color);
+    } else if (name == "plus" || name == "minus") {
+        p.Line(cx - 4.5, cy, cx + 4.5, cy, 1.8, color);
+        if (name == "plus")
+            p.Line(cx, cy - 4.5, cx, cy + 4.5, 1.8, color);
+    } else if (name == "drag") {
+        // Four arrows out of a centre: steering by dragging on the picture.
+        p.FillCircle(cx, cy, 1.6, color);
+        p.FillPolygon({{cx - 3, cy - 4}, {cx + 3, cy - 4}, {cx, cy - 7.5}}, color);
+        p.FillPolygon({{cx - 3, cy + 4}, {cx + 3, cy + 4}, {cx, cy + 7.5}}, color);
+        p.FillPolygon({{cx - 4, cy - 3}, {cx - 4, cy + 3}, {cx - 7.5, cy}}, color);
+        p.FillPolygon({{cx + 4, cy - 3}, {cx + 4, cy + 3}, {cx + 7.5, cy}}, color);
+    } else if (name == "aim") {
+        // A drawn rectangle with its centre: positioning by a rectangle.
+        p.StrokeRoundRect(Box{int(cx - 7), int(cy - 5), int(cx + 8), int(cy + 6)}, 1, 1.3, color);
+        p.Line(cx - 3, cy, cx + 3, cy, 1.3, color);
+        p.Line(cx, cy - 3, cx, cy + 3, 1.3, color);
     } else if (name == "camera") {
         const double u = s / 20.0;
         p.FillRoundRect(Box{int(cx - 9 * u), int(cy - 5 * u), int(cx + 4 * u), int(cy + 3 * u)}, 2 * u, color);

@@ -180,6 +180,9 @@ std::string IniText(const Canvas& canvas)
     for (const Control& c : canvas.controls)
         if (!c.section.empty() && std::find(sections.begin(), sections.end(), c.section) == sections.end())
             sections.push_back(c.section);
+    for (const auto& [section, keys] : canvas.ini->keys)
+        if (std::find(sections.begin(), sections.end(), section) == sections.end())
+            sections.push_back(section);
     for (const std::string& section : sections) {
         out << "\n[" << section << "]\n";
         for (const Control& c : canvas.controls) {
@@ -194,6 +197,9 @@ std::string IniText(const Canvas& canvas)
             if (c.backColor)
                 out << c.name << "_BackColor=" << ColorText(*c.backColor) << "\n";
         }
+        if (const auto keys = canvas.ini->keys.find(section); keys != canvas.ini->keys.end())
+            for (const auto& [key, value] : keys->second)
+                out << key << "=" << value << "\n";
     }
     return out.str();
 }
