@@ -30,6 +30,24 @@ public:
     // The bottom tool bar, null until it exists; the running task it pauses for a hold.
     virtual CWnd* BottomToolBar() = 0;
     virtual void PauseRunningTask() = 0;
+    // The grid's current pane (-1 none) and the PTZ modes of its panes: on-picture steering
+    // ("Simulate") and rectangle positioning ("Sit").
+    virtual int GetCurrentWindow() = 0;
+    virtual bool IsPtzSimulateMode(int pane) = 0;
+    virtual void SetPtzSimulateMode(int pane, bool on) = 0;
+    virtual void SetPtzSimulateSpeed(int speed) = 0;
+    virtual bool IsPtzPositionMode(int pane) = 0;
+    virtual void SetPtzPositionMode(int pane, bool on) = 0;
+    // The logged-in user and the server address: they name the per-channel files in "Ptz".
+    virtual CString LoginUser() = 0;
+    virtual CString LoginServer() = 0;
+    // The main frame's full-screen state, and leaving the monitor's full screen (Esc on the panel).
+    virtual bool IsMainFrameFullScreen() = 0;
+    virtual void LeaveMonitorFullScreen() = 0;
+    // Hides the main view's right tool column when it shows.
+    virtual void HideRightToolBar() = 0;
+    // A colour of [MainWindow] in the program's colour file; false when it holds none.
+    virtual bool ReadMainWindowColour(const wchar_t* key, COLORREF& colour) = 0;
 
 protected:
     ~IPtzHost() = default;

@@ -39,6 +39,12 @@ public:
     // The loaders; iniFile is the full path of the skin INI file.
     void LoadButton(const CString& name, const CString& section, const CString& iniFile, CxSkinButton* button,
                     UINT id);
+    // The PTZ panel's press-and-hold buttons (CPtzButton) load exactly as the other buttons.
+    void LoadPtzButton(const CString& name, const CString& section, const CString& iniFile, CxSkinButton* button,
+                       UINT id)
+    {
+        LoadButton(name, section, iniFile, button, id);
+    }
     void LoadStatic(const CString& name, const CString& section, const CString& iniFile, CStaticEx* text);
     void LoadComboBox(CSkinCbx* combo, const CString& name, const CString& section, const CString& iniFile, UINT id,
                       BOOL dropList);

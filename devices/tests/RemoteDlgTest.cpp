@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "FakePtzHost.h"
 #include "PanelHost.h"
 #include "corvex/LogicCodes.h"
 #include "devices/PtzRecords.h"
@@ -26,46 +27,9 @@ LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class FakeMainView : public IPtzHost {
+class FakeMainView : public FakePtzHost {
 public:
-    int GetSelectedWindow() override { return selected; }
-    int GetWindowHandle(int index) override { return index >= 0 && index < 4 ? 3000 + index : 0; }
-    bool GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out) override
-    {
-        const auto found = streams.find(windowId);
-        if (found == streams.end() || found->second.empty())
-            return false;
-        out.insert(out.end(), found->second.begin(), found->second.end());
-        return true;
-    }
-    void PostLogicCommand(const LogicCommand& record) override { posted.push_back(record); }
-    CString ProgramFolder() override { return CString((std::string(VELA_PROGRAM_DIR) + "/").c_str()); }
-    CRect MainViewRect() override { return CRect(100, 50, 1124, 818); }
-    bool IsFullScreenLayout() override { return fullScreen; }
-    CRect MonitorRect() override { return CRect(1920, 0, 3840, 1080); }
-    void HidePopupWindows() override { ++popupsHidden; }
-    void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
-    CWnd* BottomToolBar() override { return bar.GetSafeHwnd() != nullptr ? &bar : nullptr; }
-    void PauseRunningTask() override { ++pauses; }
-
-    void Play(int pane, const char* deviceId, int channel, int state = 1)
-    {
-        LogicStreamInfo info{};
-        std::strncpy(info.deviceId, deviceId, sizeof info.deviceId - 1);
-        info.channel = channel;
-        info.windowId = 3000 + pane;
-        info.state = state;
-        streams[3000 + pane].push_back(info);
-    }
-
-    int selected = 0;
-    bool fullScreen = false;
-    std::map<int, std::vector<LogicStreamInfo>> streams;
-    std::vector<LogicCommand> posted;
-    std::vector<HWND> popups;
-    int popupsHidden = 0;
-    int pauses = 0;
-    CWnd bar;
+    FakeMainView() { folder = CString((std::string(VELA_PROGRAM_DIR) + "/").c_str()); }
 };
 
 class RemoteKeypad : public ::testing::Test {

@@ -1,0 +1,585 @@
+// The PTZ panel driven as the operator drives it, over a main view whose panes, streams and PTZ
+// modes the test sets, with the program folder's skins and a "Ptz" folder of its own.
+#include "devices/PtzControlDlg.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FakePtzHost.h"
+#include "PanelHost.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "devices/PtzFiles.h"
+#include "devices/SetPresetDlg.h"
+#include "res/PtzResources.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PtzPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformClock::SetVirtual(1700000000000LL, 1000);
+        folder = fs::temp_directory_path() / ("ptzpanel-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Interface");
+        for (const char* ini : {"Manage_Ptz_config.ini", "Ptz_config.ini"})
+            fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / ini, folder / "Interface" / ini);
+        view.folder = CString(Utf8ToWide(folder.string() + "/").c_str());
+        mainWindow = CreateWindowExW(0, WC_STATIC, L"Main view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400,
+                                     600, nullptr, nullptr, nullptr, nullptr);
+        main.Attach(mainWindow);
+        ASSERT_TRUE(panel.Create(&view, &main));
+        panel.MoveWindow(0, 0, 170, 500);
+        panel.ShowWindow(SW_SHOW);
+        panel.LayoutButtons();
+        ui.AnswerMessageBoxes(IDOK);
+        ui.Pump();
+    }
+    void TearDown() override
+    {
+        panel.DestroyWindow();
+        main.Detach();
+        DestroyWindow(mainWindow);
+        PlatformClock::SetReal();
+        fs::remove_all(folder);
+    }
+    void RunClock(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 10);
+            ui.Pump();
+        }
+    }
+    HWND Control(int id) { return ::GetDlgItem(panel.GetSafeHwnd(), id); }
+    // The first visible child with the id: both skins create the upper controls.
+    HWND Shown(int id)
+    {
+        for (HWND child = ::GetWindow(panel.GetSafeHwnd(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == id && ::IsWindowVisible(child))
+                return child;
+        return nullptr;
+    }
+    void Click(int id)
+    {
+        ui.Click(Shown(id));
+        ui.Pump();
+    }
+    // The selected pane 0 plays a channel and the panel follows.
+    void SelectPlaying(const char* deviceId = "1005", int channel = 2)
+    {
+        view.selected = 0;
+        view.Play(0, deviceId, channel);
+        panel.OnSelectedWindowChanged(0);
+        ui.Pump();
+    }
+    std::vector<LogicCommand> Sent(int code)
+    {
+        std::vector<LogicCommand> out;
+        for (const LogicCommand& record : view.posted)
+            if (record.code == code)
+                out.push_back(record);
+        return out;
+    }
+    fs::path PresetFile(const char* deviceId, int channel)
+    {
+        return folder / "Ptz" /
+               ("admin_127.0.0.1_" + std::string(deviceId) + "_" + std::to_string(channel) + ".Preset");
+    }
+    fs::path CruiseFile(const char* deviceId, int channel)
+    {
+        return folder / "Ptz" /
+               ("admin_127.0.0.1_" + std::string(deviceId) + "_" + std::to_string(channel) + ".Cruise");
+    }
+    void WritePresets(const char* deviceId, int channel, std::map<int, tagPresetEntry> presets)
+    {
+        ASSERT_TRUE(WritePresetFile(CString(Utf8ToWide(PresetFile(deviceId, channel).string()).c_str()), presets));
+    }
+    void WriteCruises(const char* deviceId, int channel, const char* text)
+    {
+        std::string bytes(text);
+        bytes.resize(XML_CRUISE_TEXT_SIZE, '\0');
+        std::ofstream(CruiseFile(deviceId, channel), std::ios::binary) << bytes;
+    }
+    std::string ScreenshotFolder()
+    {
+        const char* shots = std::getenv("VELA_SCREENSHOT_DIR");
+        if (shots == nullptr)
+            return {};
+        fs::create_directories(shots);
+        return shots;
+    }
+
+    PanelHost skins;  // the program folder's skin bitmaps
+    vela::automation::Session& ui = skins.ui;
+    FakePtzHost view;
+    fs::path folder;
+    HWND mainWindow = nullptr;
+    CWnd main;
+    CPTZControlDlg panel;
+};
+
+constexpr const char* kTwoCruises =
+    "<CruiseConfig><Cruise id=\"1\" name=\"Yard\" pointId=\"2\"><PrePoint id=\"1\" code=\"5\" stay=\"2\"/>"
+    "<PrePoint id=\"2\" code=\"7\" stay=\"3\"/></Cruise>"
+    "<Cruise id=\"2\" name=\"Gone\" pointId=\"1\"><PrePoint id=\"1\" code=\"99\" stay=\"2\"/></Cruise></CruiseConfig>";
+
+}  // namespace
+
+TEST_F(PtzPanel, BothSkinsHoldTheSameControlsAndOnlyTheCurrentOneShows)
+{
+    const int ids[] = {IDC_PTZ_UP,           IDC_PTZ_DOWN,        IDC_PTZ_LEFT,         IDC_PTZ_RIGHT,
+                       IDC_PTZ_LEFT_UP,      IDC_PTZ_LEFT_DOWN,   IDC_PTZ_RIGHT_UP,     IDC_PTZ_RIGHT_DOWN,
+                       IDC_PTZ_ADD_ZOOM,     IDC_PTZ_ADD_FOCUS,   IDC_PTZ_ADD_IRIS,     IDC_PTZ_REDUCE_ZOOM,
+                       IDC_PTZ_REDUCE_FOCUS, IDC_PTZ_REDUCE_IRIS, IDC_PTZ_SIMULATE,     IDC_PTZ_SIT,
+                       IDC_PTZ_SPEED,        IDC_PTZ_SWITCH,      IDC_PTZ_GROUP_PRESET, IDC_PTZ_GROUP_TOUR,
+                       IDC_PTZ_GROUP_AUX};
+    for (int mode : {0, 1, 0}) {
+        panel.SetSkinMode(mode);
+        panel.UpdateWindow();
+        ui.Pump();
+        for (int id : ids) {
+            SCOPED_TRACE(id);
+            int count = 0;
+            for (HWND child = ::GetWindow(panel.GetSafeHwnd(), GW_CHILD); child != nullptr;
+                 child = ::GetWindow(child, GW_HWNDNEXT))
+                if (::GetDlgCtrlID(child) == id)
+                    ++count;
+            EXPECT_EQ(count, 2) << "one per skin";
+            const HWND shown = Shown(id);
+            ASSERT_NE(shown, nullptr);
+            CPTZControlBackBmp& skin = mode == 0 ? panel.skinA : panel.skinB;
+            bool ownedByCurrent = false;
+            for (CWnd* control : {static_cast<CWnd*>(&skin.up),          static_cast<CWnd*>(&skin.down),
+                                  static_cast<CWnd*>(&skin.left),        static_cast<CWnd*>(&skin.right),
+                                  static_cast<CWnd*>(&skin.leftUp),      static_cast<CWnd*>(&skin.leftDown),
+                                  static_cast<CWnd*>(&skin.rightUp),     static_cast<CWnd*>(&skin.rightDown),
+                                  static_cast<CWnd*>(&skin.addZoom),     static_cast<CWnd*>(&skin.addFocus),
+                                  static_cast<CWnd*>(&skin.addIris),     static_cast<CWnd*>(&skin.reduceZoom),
+                                  static_cast<CWnd*>(&skin.reduceFocus), static_cast<CWnd*>(&skin.reduceIris),
+                                  static_cast<CWnd*>(&skin.simulate),    static_cast<CWnd*>(&skin.sit),
+                                  static_cast<CWnd*>(&skin.speed),       static_cast<CWnd*>(&skin.switchButton),
+                                  static_cast<CWnd*>(&skin.presetGroup), static_cast<CWnd*>(&skin.tourGroup),
+                                  static_cast<CWnd*>(&skin.auxGroup)})
+                ownedByCurrent = ownedByCurrent || control->GetSafeHwnd() == shown;
+            EXPECT_TRUE(ownedByCurrent);
+        }
+    }
+    // The table's combo is created 50 pixels taller than its row before the layout moves it.
+    CRect combo;
+    ::GetWindowRect(Control(IDC_PTZ_PRESET_COMBO), &combo);
+    EXPECT_EQ(combo.Width(), 157);
+
+    SelectPlaying();
+    panel.skinB.ShowControls(FALSE);
+    if (const std::string shots = ScreenshotFolder(); !shots.empty()) {
+        panel.SetSkinMode(0);
+        panel.LayoutButtons();
+        panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), shots + "/ptz-panel-docked.png"));
+        panel.SetSkinMode(1);
+        panel.MoveWindow(0, 0, 182, 509);
+        panel.OnGroupButton(IDC_PTZ_GROUP_AUX);
+        panel.LayoutButtons();
+        panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), shots + "/ptz-panel-floating.png"));
+    }
+}
+
+TEST_F(PtzPanel, HoldingADirectionRepeatsWithTheSliderOfTheMomentAndReleasingStops)
+{
+    SelectPlaying("1005", 2);
+    panel.SendMessage(WM_SLIDER_MOVED, 0, 3);
+    view.posted.clear();
+    const POINT centre = vela::automation::Session::CentreOf(Shown(IDC_PTZ_RIGHT_DOWN));
+    ui.ButtonDown(centre);
+    ui.Pump();
+    RunClock(130);
+    panel.SendMessage(WM_SLIDER_MOVED, 0, 7);  // moved while the button is held
+    RunClock(70);
+    ui.ButtonUp(centre);
+    ui.Pump();
+    RunClock(200);
+    const std::vector<LogicCommand> moves = Sent(LOGIC_CMD_PTZ_MOVE);
+    ASSERT_EQ(moves.size(), 4u) << "the press and one per 60 ms tick, none after the release";
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].value, PTZ_RIGHT_DOWN);
+        EXPECT_EQ(moves[i].channel, 2);
+        EXPECT_STREQ(moves[i].deviceId, "1005");
+        EXPECT_EQ(moves[i].wide32, i < 3 ? 3 : 7) << i;
+    }
+}
+
+TEST_F(PtzPanel, EachButtonSendsItsRecord)
+{
+    SelectPlaying("1005", 2);
+    struct Case {
+        int id;
+        bool hold;
+        int group;
+        int code;
+        int value;
+        std::int64_t wide32;
+        std::int64_t wide40;
+    };
+    const Case cases[] = {
+        {IDC_PTZ_UP, true, 0, LOGIC_CMD_PTZ_MOVE, PTZ_UP, 5, 0},
+        {IDC_PTZ_REDUCE_FOCUS, true, 0, LOGIC_CMD_PTZ_LENS, 2, 2, 5},
+        {IDC_PTZ_ADD_ZOOM, true, 0, LOGIC_CMD_PTZ_LENS, 1, 1, 5},
+        {IDC_PTZ_REDUCE_IRIS, true, 0, LOGIC_CMD_PTZ_LENS, 2, 3, 5},
+        {IDC_PTZ_AUX2_OFF, false, 2, LOGIC_CMD_SWITCH_OUTPUT, 0, OUTPUT_AUX, 2},
+        {IDC_PTZ_LIGHT_ON, false, 2, LOGIC_CMD_SWITCH_OUTPUT, 1, OUTPUT_LIGHT, 0},
+        {IDC_PTZ_AUX1_ON, false, 2, LOGIC_CMD_SWITCH_OUTPUT, 1, OUTPUT_AUX, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        panel.OnGroupButton(IDC_PTZ_GROUP_PRESET + static_cast<UINT>(c.group));
+        ui.Pump();
+        view.posted.clear();
+        Click(c.id);
+        ASSERT_FALSE(view.posted.empty());
+        const LogicCommand& sent = view.posted.front();
+        LogicCommand expected = MakeLogicCommand(c.code);
+        expected.value = c.value;
+        expected.channel = 2;
+        expected.wide32 = c.wide32;
+        expected.wide40 = c.wide40;
+        CopyFixedText(expected.deviceId, "1005");
+        EXPECT_EQ(std::memcmp(&sent, &expected, sizeof sent), 0) << "every other byte stays zero";
+    }
+}
+
+TEST_F(PtzPanel, SlidersStayEqualAndIgnoreAWordAbove16Bits)
+{
+    EXPECT_EQ(panel.PtzSpeed(), 5);
+    EXPECT_EQ(panel.SendMessage(WM_SLIDER_MOVED, 0, 3), 1);
+    EXPECT_EQ(panel.skinA.speed.position, 3);
+    EXPECT_EQ(panel.skinB.speed.position, 3);
+    EXPECT_EQ(panel.SendMessage(WM_SLIDER_MOVED, 0, 0x10006), 0);
+    EXPECT_EQ(panel.skinA.speed.position, 3);
+    EXPECT_EQ(panel.skinB.speed.position, 3);
+    panel.SendMessage(WM_SLIDER_MOVED, 0, 40);  // clamped to the range
+    EXPECT_EQ(panel.skinA.speed.position, 8);
+    EXPECT_EQ(panel.skinB.speed.position, 8);
+}
+
+TEST_F(PtzPanel, TheTwoPaneModesAreNeverOnTogether)
+{
+    view.current = -1;
+    panel.ToggleSimulateMode();
+    panel.TogglePositionMode();
+    EXPECT_TRUE(view.simulateModes.empty());
+    EXPECT_TRUE(view.positionModes.empty());
+    EXPECT_EQ(panel.SimulateFlag(), 0);
+
+    view.current = -2;
+    SelectPlaying();
+    panel.SendMessage(WM_SLIDER_MOVED, 0, 2);
+    Click(IDC_PTZ_SIT);
+    EXPECT_EQ(view.positionModes, std::set<int>{0});
+    Click(IDC_PTZ_SIMULATE);
+    EXPECT_TRUE(view.positionModes.empty()) << "positioning goes off first";
+    EXPECT_EQ(view.simulateModes, std::set<int>{0});
+    EXPECT_EQ(view.simulateSpeed, 8) << "the grid steers at the slider's top speed, whatever it shows";
+    EXPECT_EQ(panel.skinA.simulate.checked, 1);
+    EXPECT_EQ(panel.skinB.simulate.checked, 1);
+    EXPECT_EQ(panel.skinA.sit.checked, 0);
+    Click(IDC_PTZ_SIT);
+    EXPECT_TRUE(view.simulateModes.empty());
+    EXPECT_EQ(view.positionModes, std::set<int>{0});
+    EXPECT_TRUE(Sent(LOGIC_CMD_PTZ_MOVE).empty()) << "switching modes sends nothing to the camera";
+}
+
+TEST_F(PtzPanel, WithoutAnActiveStreamEverythingButSwitchIsDisabled)
+{
+    view.Play(0, "1005", 2, 0);  // listed, not playing
+    panel.OnSelectedWindowChanged(0);
+    ui.Pump();
+    MSG idle{};
+    panel.PreTranslateMessage(&idle);
+    for (int id : {IDC_PTZ_UP, IDC_PTZ_SIMULATE, IDC_PTZ_SPEED, IDC_PTZ_GROUP_TOUR, IDC_PTZ_MOVE_TO,
+                   IDC_PTZ_PRESET_COMBO, IDC_PTZ_CRUISE_COMBO, IDC_PTZ_AUX2_OFF})
+        for (HWND child = ::GetWindow(panel.GetSafeHwnd(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == id)
+                EXPECT_FALSE(::IsWindowEnabled(child)) << id;
+    EXPECT_TRUE(::IsWindowEnabled(Shown(IDC_PTZ_SWITCH)));
+    Click(IDC_PTZ_SWITCH);
+    EXPECT_FALSE(panel.IsWindowVisible());
+
+    panel.ShowWindow(SW_SHOW);
+    view.streams.clear();
+    SelectPlaying();
+    MSG message{};
+    panel.PreTranslateMessage(&message);
+    EXPECT_TRUE(::IsWindowEnabled(Shown(IDC_PTZ_UP)));
+    // Enter never closes the panel; Esc in the docked skin leaves the monitor's full screen.
+    message.message = WM_KEYDOWN;
+    message.wParam = VK_RETURN;
+    EXPECT_TRUE(panel.PreTranslateMessage(&message));
+    message.wParam = VK_ESCAPE;
+    EXPECT_TRUE(panel.PreTranslateMessage(&message));
+    EXPECT_EQ(view.fullScreenLeft, 1);
+    panel.SetSkinMode(1);
+    EXPECT_TRUE(panel.PreTranslateMessage(&message));
+    EXPECT_EQ(view.fullScreenLeft, 1);
+    EXPECT_TRUE(panel.IsWindowVisible());
+}
+
+TEST_F(PtzPanel, PresetListsKeepValidEntriesAndMoveToCallsThePreset)
+{
+    SelectPlaying("1005", 2);
+    tagPresetEntry list[4] = {MakePresetEntry(0, "Zero"), MakePresetEntry(5, "Gate"), MakePresetEntry(5, "Door"),
+                              MakePresetEntry(12, "Yard")};
+    list[0].number = 0;
+    list[2].number = 5;
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_PRESET_LIST);
+    event.channel = 4;
+    auto* block = static_cast<tagPresetEntry*>(NewMemory(sizeof list));
+    std::memcpy(block, list, sizeof list);
+    AttachHeapPart(event.part1, block);
+    event.wide32 = 2;
+    CopyFixedText(event.deviceId, "1005");
+    DispatchPtzEvent(&panel, event);
+    DeleteMemory(TakeHeapPart(event.part1));
+    ASSERT_EQ(panel.Presets().size(), 2u);
+    EXPECT_EQ(PresetName(panel.Presets().at(5)), "Door") << "a later record with the same number wins";
+    ASSERT_EQ(panel.presetCombo.GetCount(), 2);
+    CString text;
+    panel.presetCombo.GetLBText(1, text);
+    EXPECT_EQ(text, CString(L"12  Yard"));
+
+    // "Move to" without a choice asks for one; with "12  Yard" it calls preset 12 by its whole name.
+    Click(IDC_PTZ_MOVE_TO);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"please select an item!");
+    EXPECT_TRUE(Sent(LOGIC_CMD_PTZ_EXTENDED).empty());
+    panel.presetCombo.SetCurSel(1);
+    Click(IDC_PTZ_MOVE_TO);
+    const auto calls = Sent(LOGIC_CMD_PTZ_EXTENDED);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].value, PRESET_CALL);
+    EXPECT_EQ(calls[0].wide32, 12);
+    EXPECT_STREQ(calls[0].secondText, "Yard");
+    EXPECT_STREQ(calls[0].deviceId, "1005");
+
+    // A list for a channel the panel does not show leaves its presets alone.
+    LogicCommand other = MakeLogicCommand(LOGIC_CMD_PRESET_LIST);
+    other.wide32 = 3;
+    CopyFixedText(other.deviceId, "1005");
+    DispatchPtzEvent(&panel, other);
+    EXPECT_EQ(panel.Presets().size(), 2u);
+}
+
+TEST_F(PtzPanel, APresetFileGivesWholeRecordsOnlyWhenTheChannelIsShown)
+{
+    fs::create_directories(folder / "Ptz");
+    std::string bytes = PresetRecordsBytes({{3, MakePresetEntry(3, "Car park")}, {9, MakePresetEntry(9, "Ramp")}});
+    bytes.push_back('x');  // 73 bytes
+    std::ofstream(PresetFile("1005", 2), std::ios::binary) << bytes;
+    SelectPlaying("1005", 2);
+    ASSERT_EQ(panel.Presets().size(), 2u);
+    EXPECT_EQ(panel.presetCombo.GetCount(), 2);
+
+    std::ofstream(PresetFile("1006", 0), std::ios::binary) << std::string(500, '\xff');
+    view.streams.clear();
+    SelectPlaying("1006", 0);
+    EXPECT_TRUE(panel.Presets().empty());
+    EXPECT_EQ(panel.presetCombo.GetCount(), 0);
+}
+
+TEST_F(PtzPanel, ToursStepWrapAndRunOnTwoChannelsAtOnce)
+{
+    WritePresets("1005", 2, {{5, MakePresetEntry(5, "Gate")}, {7, MakePresetEntry(7, "Door")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    WritePresets("1007", 0, {{5, MakePresetEntry(5, "Gate")}, {7, MakePresetEntry(7, "Door")}});
+    WriteCruises("1007", 0, kTwoCruises);
+    SelectPlaying("1005", 2);
+    ASSERT_EQ(panel.cruiseCombo.GetCount(), 2);
+    panel.OnGroupButton(IDC_PTZ_GROUP_TOUR);
+    panel.cruiseCombo.SetCurSel(0);
+    view.posted.clear();
+    Click(IDC_PTZ_TOUR);
+    EXPECT_EQ(panel.TourRunningFlag(), 1);
+    RunClock(2050);  // 5 stays 2 s, then 7 for 3 s, then 5 again
+    RunClock(3000);
+
+    // A second channel tours at the same time in another pane.
+    view.selected = 1;
+    view.Play(1, "1007", 0);
+    panel.OnSelectedWindowChanged(0);
+    EXPECT_EQ(panel.TourRunningFlag(), 0) << "the button shows the selected channel's state";
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+    RunClock(2100);
+
+    std::vector<std::string> calls;
+    for (const LogicCommand& call : Sent(LOGIC_CMD_PTZ_EXTENDED))
+        calls.push_back(std::string(call.deviceId) + "/" + std::to_string(call.wide32));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1005/5", "1005/7", "1005/5", "1007/5", "1005/7", "1007/7"}));
+
+    // Stopping one leaves the other running.
+    panel.OnTourButton();
+    EXPECT_EQ(panel.TourRunningFlag(), 0);
+    EXPECT_FALSE(panel.IsTourRunning(MakeChannelKey("1007", 0)));
+    EXPECT_TRUE(panel.IsTourRunning(MakeChannelKey("1005", 2)));
+    EXPECT_EQ(fs::file_size(PresetFile("1005", 2)), 72u) << "no tour step rewrites a preset file";
+}
+
+TEST_F(PtzPanel, ATourSkipsPointsWhosePresetIsNotListedAndKeepsThem)
+{
+    WritePresets("1005", 2, {{5, MakePresetEntry(5, "Gate")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    SelectPlaying("1005", 2);
+    panel.cruiseCombo.SetCurSel(0);
+    view.posted.clear();
+    panel.OnTourButton();
+    RunClock(3000);
+    for (const LogicCommand& call : Sent(LOGIC_CMD_PTZ_EXTENDED))
+        EXPECT_EQ(call.wide32, 5) << "preset 7 is not listed";
+    EXPECT_EQ(Sent(LOGIC_CMD_PTZ_EXTENDED).size(), 2u);
+    XMLCruiseConfig* document = panel.GetSelectedCruiseConfig();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->FindCruise(1)->PrePoints().Size(), 2u) << "the document keeps the point";
+
+    // A cruise none of whose points is listed runs without calling anything.
+    panel.OnTourButton();
+    panel.cruiseCombo.SetCurSel(1);
+    view.posted.clear();
+    panel.OnTourButton();
+    RunClock(3000);
+    EXPECT_TRUE(Sent(LOGIC_CMD_PTZ_EXTENDED).empty());
+}
+
+TEST_F(PtzPanel, TheKeyboardStartsAndStopsTourNumbers)
+{
+    WritePresets("1005", 2,
+                 {{5, MakePresetEntry(5, "Gate")}, {7, MakePresetEntry(7, "Door")}, {99, MakePresetEntry(99, "Far")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    SelectPlaying("1005", 2);
+    panel.StartStopTour(3, 0);  // two cruises only
+    EXPECT_FALSE(panel.IsTourRunning(MakeChannelKey("1005", 2)));
+    panel.StartStopTour(2, 0);
+    EXPECT_TRUE(panel.IsTourRunning(MakeChannelKey("1005", 2)));
+    EXPECT_EQ(panel.TourRunningFlag(), 1);
+    panel.StartStopTour(2, 1);
+    EXPECT_FALSE(panel.IsTourRunning(MakeChannelKey("1005", 2)));
+    EXPECT_EQ(panel.TourRunningFlag(), 0);
+}
+
+TEST_F(PtzPanel, ACruiseTextForARunningTourWaitsUntilItStops)
+{
+    WritePresets("1005", 2, {{5, MakePresetEntry(5, "Gate")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    SelectPlaying("1005", 2);
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+    const std::string replacement = "<CruiseConfig><Cruise id=\"4\" name=\"New\" pointId=\"0\"/></CruiseConfig>";
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_CRUISE_CONFIG);
+    event.channel = 2;
+    CopyFixedText(event.deviceId, "1005");
+    auto* block = static_cast<char*>(NewMemory(static_cast<int>(replacement.size() + 1)));
+    std::memcpy(block, replacement.c_str(), replacement.size() + 1);
+    AttachHeapPart(event.part1, block);
+    DispatchPtzEvent(&panel, event);
+    EXPECT_NE(panel.GetSelectedCruiseConfig()->FindCruise(1), nullptr);
+    panel.OnTourButton();  // stop
+    DispatchPtzEvent(&panel, event);
+    EXPECT_EQ(panel.GetSelectedCruiseConfig()->FindCruise(1), nullptr);
+    EXPECT_NE(panel.GetSelectedCruiseConfig()->FindCruise(4), nullptr);
+    DeleteMemory(TakeHeapPart(event.part1));
+}
+
+TEST_F(PtzPanel, TrackingFollowsTheSelectedPane)
+{
+    WritePresets("1005", 2, {{5, MakePresetEntry(5, "Gate")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    const int key = MakeChannelKey("1005", 2);
+
+    // No stream: no channel, nothing enabled.
+    view.selected = 0;
+    panel.OnSelectedWindowChanged(0);
+    EXPECT_EQ(panel.EnabledFlag(), 0);
+    EXPECT_LT(panel.CurrentChannelKey(), 0);
+
+    // The channel shows: its presets load and its tour runs.
+    SelectPlaying("1005", 2);
+    EXPECT_EQ(panel.EnabledFlag(), 1);
+    EXPECT_EQ(panel.CurrentChannelKey(), key);
+    ASSERT_EQ(panel.Presets().size(), 1u);
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+
+    // The same channel in another pane is no change of channel: the presets are not reloaded.
+    fs::remove(PresetFile("1005", 2));
+    view.selected = 1;
+    view.Play(1, "1005", 2);
+    panel.OnSelectedWindowChanged(0);
+    EXPECT_EQ(panel.Presets().size(), 1u);
+    EXPECT_EQ(panel.TourRunningFlag(), 1);
+
+    // The device goes off line: the tour stops and the key becomes -2; back on line it reloads.
+    view.streams[3001][0].state = 0;
+    panel.OnDeviceStateChanged();
+    EXPECT_EQ(panel.CurrentChannelKey(), -2);
+    EXPECT_FALSE(panel.IsTourRunning(key));
+    EXPECT_EQ(panel.EnabledFlag(), 0);
+    view.streams[3001][0].state = 1;
+    panel.OnDeviceStateChanged();
+    EXPECT_EQ(panel.CurrentChannelKey(), key);
+    EXPECT_TRUE(panel.Presets().empty()) << "reloaded from the file, which is gone";
+}
+
+TEST_F(PtzPanel, ClosingWindowsEndsToursAndModes)
+{
+    WritePresets("1005", 2, {{5, MakePresetEntry(5, "Gate")}});
+    WriteCruises("1005", 2, kTwoCruises);
+    const int key = MakeChannelKey("1005", 2);
+    // One window shown in two panes: closing it there keeps the tour, showing "Start".
+    view.sharedHandles = {{0, 3000}, {1, 3000}};
+    SelectPlaying("1005", 2);
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+    view.simulateModes = {0};
+    panel.OnWindowClosed(3000);
+    EXPECT_TRUE(panel.IsTourRunning(key));
+    EXPECT_EQ(panel.TourRunningFlag(), 0);
+    EXPECT_TRUE(view.simulateModes.empty());
+
+    // ClearWindowPtzModes leaves no pane in either mode.
+    view.sharedHandles.clear();
+    view.simulateModes = {1, 3};
+    view.positionModes = {2};
+    panel.ClearWindowPtzModes();
+    EXPECT_TRUE(view.simulateModes.empty());
+    EXPECT_TRUE(view.positionModes.empty());
+
+    // Closing all ends every tour, those of panes no longer playing too.
+    SelectPlaying("1005", 2);
+    view.Play(2, "1009", 1);
+    view.positionModes = {2};
+    panel.OnAllWindowsClosed();
+    EXPECT_FALSE(panel.IsTourRunning(key));
+    EXPECT_TRUE(view.positionModes.empty());
+
+    // A closed channel's pane loses its modes; another pane's modes stay.
+    view.streams.clear();
+    view.Play(1, "1009", 1);
+    view.simulateModes = {0, 1};
+    panel.OnChannelClosed("1005", 2);
+    EXPECT_EQ(view.simulateModes, std::set<int>{1});
+}
