@@ -11,6 +11,7 @@
 #include "corvex/iDmsAlarmKinds.h"
 
 #include "devices/DeviceTreeDlg.h"
+#include "devices/PtzControlDlg.h"
 #include "live/TaskDlg.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
@@ -405,6 +406,8 @@ void DispatchLogicEvent(LogicCommand& record)
             app->organizationReady = true;
         if (record.value == 2 && record.channel == 0) {
             RefreshOrganization();
+            if (context->ptzControlDlg != nullptr)
+                context->ptzControlDlg->OnDeviceStateChanged();
         } else if (record.value == 1 && record.channel == 2) {
             context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
         }
@@ -415,6 +418,8 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_DEVICE_LIST_CHANGED:
         RefreshDeviceList();
+        if (context->ptzControlDlg != nullptr)
+            context->ptzControlDlg->OnDeviceStateChanged();
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_DEVICE_STATE:
@@ -422,6 +427,8 @@ void DispatchLogicEvent(LogicCommand& record)
             DeviceOnline(record);
         else
             DeviceOffline();
+        if (context->ptzControlDlg != nullptr)
+            context->ptzControlDlg->OnDeviceStateChanged();
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_SERVER_STATE:
@@ -488,11 +495,16 @@ void DispatchLogicEvent(LogicCommand& record)
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         FreeLibraryPart(record.part1);
         break;
+    case LOGIC_CMD_PTZ_EXTENDED:
+    case LOGIC_CMD_PRESET_LIST:
+    case LOGIC_CMD_CRUISE_CONFIG:
+    case LOGIC_CMD_CRUISE_RESULT:
+        DispatchPtzEvent(context->ptzControlDlg, record);
+        FreeLibraryPart(record.part1);
+        break;
     case LOGIC_CMD_DEVICE_STATUS:
     case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:
-    case LOGIC_CMD_PRESET_LIST:
-    case LOGIC_CMD_CRUISE_CONFIG:
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_QUERY_RECORDS:

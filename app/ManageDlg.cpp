@@ -1,6 +1,8 @@
 #include "ManageDlg.h"
 #include "ManagePtzHost.h"
 #include "ManageScreenHost.h"
+#include "devices/PtzControlDlg.h"
+#include "res/PtzResources.h"
 #include "devices/RemoteDlg.h"
 
 #include <algorithm>
@@ -265,6 +267,8 @@ void CManageDlg::CreatePanels()
         if (found == PanelFactories().end()) {
             if (id == IDD_DEVICE_TREE)
                 CreateDeviceTreePanel();
+            else if (auto ptz = id == IDD_PTZ_CONTROL ? CreatePtzPanel(*this) : nullptr)
+                panels.emplace_back(id, std::move(ptz));
             continue;
         }
         std::unique_ptr<CDialog> panel = found->second(this);
@@ -509,6 +513,7 @@ void CManageDlg::OnDestroy()
     LogoutVmsServers();
     VMSNET_CleanUp();
     deviceTree = nullptr;
+    ReleasePtzPanel(*this);
     GetCoreContext()->userFavoriteDlg = nullptr;
     GetCoreContext()->userHistoryDlg = nullptr;
     for (auto& [id, panel] : panels)

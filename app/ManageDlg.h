@@ -113,6 +113,7 @@ class CDeviceTreeDlg;
 class CTaskEditors;
 class CManagePtzHost;
 class CManageScreenHost;
+class CPTZControlDlg;
 class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
@@ -255,6 +256,10 @@ public:
     std::unique_ptr<CManagePtzHost> ptzHost;
     std::unique_ptr<CRemoteDlg> remoteKeypad;
     void UpdateRemoteKeys();
+    // The PTZ panel (template 160) of the "PTZ Control" page, once created; it follows the
+    // selected pane.
+    CPTZControlDlg* ptzPanel = nullptr;
+    void FollowSelectedPaneForPtz();
     // The PTZ panel steers the selected pane's channel once it exists.
     std::function<void(int x, int y, int z)> onPtzPosition;
     std::function<void(short operation, short speed)> onPtzMove;

@@ -2,6 +2,7 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "devices/DeviceTreeDlg.h"
+#include "devices/PtzControlDlg.h"
 #include "devices/RemoteDlg.h"
 #include "live/TaskRunner.h"
 #include "model/OrganizationCache.h"
@@ -58,10 +59,17 @@ void CManageDlg::UpdateRemoteKeys()
         remoteKeypad->UpdateKeysEnabled();
 }
 
+void CManageDlg::FollowSelectedPaneForPtz()
+{
+    if (ptzPanel != nullptr && ptzPanel->GetSafeHwnd() != nullptr)
+        ptzPanel->OnSelectedWindowChanged(0);
+}
+
 void CManageDlg::OnGridClick()
 {
     selectedWindow = grid.GetCurrentWindow();
     UpdateRemoteKeys();
+    FollowSelectedPaneForPtz();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
@@ -92,6 +100,7 @@ void CManageDlg::ShowWindowMenu()
 {
     selectedWindow = grid.GetCurrentWindow();
     UpdateRemoteKeys();
+    FollowSelectedPaneForPtz();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);

@@ -1,5 +1,7 @@
 #include "ManageDlg.h"
 
+#include "devices/PtzControlDlg.h"
+
 #include "BottomToolDlg.h"
 
 #include "CoreContext.h"
@@ -233,6 +235,10 @@ void CManageDlg::LayoutRightColumn()
             deviceTree->ResizePanel(h - 768);
         const int bottom = page == 1 ? 610 : h + spec.bottom;
         panel->MoveWindow(w + spec.left, spec.top, spec.right - spec.left, bottom - spec.top);
+        if (page == 1 && ptzPanel != nullptr) {
+            ptzPanel->RefreshForSelectedWindow();
+            ptzPanel->LayoutButtons();
+        }
         panel->ShowWindow(SW_SHOW);
     }
     // The "UserDefined" page has no panel: it shows the 66x67 last-relate button instead.

@@ -3,6 +3,8 @@
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+
+#include "devices/PtzControlDlg.h"
 #include "video/VideoSurface.h"
 
 namespace {
@@ -280,6 +282,8 @@ void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
 void CManageDlg::SetFullScreenLayout(bool on)
 {
     fullScreen = on ? 1 : 0;
+    if (ptzPanel != nullptr)
+        ptzPanel->SetSkinMode(on ? 1 : 0);
     if (!on) {
         if (grid.GetSafeHwnd() != nullptr)
             PlaceGridNormally();

@@ -4,6 +4,8 @@
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+
+#include "devices/PtzControlDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
@@ -72,6 +74,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
 {
     // The library has changed the window's streams by the time their result arrives.
     UpdateRemoteKeys();
+    FollowSelectedPaneForPtz();
     const int windowId = static_cast<int>(record.wide40);
     const GridLocation location = FindGridOfWindow(windowId);
     if (location.kind == 0)
@@ -117,6 +120,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             if (deviceTree != nullptr)
                 deviceTree->OnCloseVideoResult(record);
             StopRecordOnClose(deviceId.c_str(), record.channel);
+            if (ptzPanel != nullptr)
+                ptzPanel->OnChannelClosed(deviceId.c_str(), record.channel);
             // A close that leaves the pane to the stream replacing it keeps its picture.
             if (record.part1 == 0) {
                 grid.SetWindowIdle(index, TRUE);

@@ -2,7 +2,12 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "ColorSettings.h"
+#include "MainFrame.h"
 #include "ModulePath.h"
+#include "RgbText.h"
+#include "VelaVideoMonitorApp.h"
+#include "devices/PtzControlDlg.h"
 #include "devices/RemoteDlg.h"
 
 int CManagePtzHost::GetSelectedWindow()
@@ -67,6 +72,111 @@ CWnd* CManagePtzHost::BottomToolBar()
     return nullptr;
 }
 
+int CManagePtzHost::GetCurrentWindow()
+{
+    return dialog.grid.GetSafeHwnd() != nullptr ? static_cast<int>(dialog.grid.GetCurrentWindow()) : -1;
+}
+
+bool CManagePtzHost::IsPtzSimulateMode(int pane)
+{
+    return dialog.grid.GetSafeHwnd() != nullptr && dialog.grid.IsPtzSimulateMode(pane) != 0;
+}
+
+void CManagePtzHost::SetPtzSimulateMode(int pane, bool on)
+{
+    if (dialog.grid.GetSafeHwnd() != nullptr)
+        dialog.grid.SetPtzSimulateMode(pane, on ? 1 : 0);
+}
+
+void CManagePtzHost::SetPtzSimulateSpeed(int speed)
+{
+    if (dialog.grid.GetSafeHwnd() != nullptr)
+        dialog.grid.SetPtzSimulateSpeed(static_cast<short>(speed));
+}
+
+bool CManagePtzHost::IsPtzPositionMode(int pane)
+{
+    return dialog.grid.GetSafeHwnd() != nullptr && dialog.grid.IsPtzPositionMode(pane) != 0;
+}
+
+void CManagePtzHost::SetPtzPositionMode(int pane, bool on)
+{
+    if (dialog.grid.GetSafeHwnd() != nullptr)
+        dialog.grid.SetPtzPositionMode(pane, on ? 1 : 0);
+}
+
+CString CManagePtzHost::LoginUser()
+{
+    CString server, user;
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->CurrentLogin(server, user);
+    return user;
+}
+
+CString CManagePtzHost::LoginServer()
+{
+    CString server, user;
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->CurrentLogin(server, user);
+    return server;
+}
+
+bool CManagePtzHost::IsMainFrameFullScreen()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(dialog.GetParentFrame());
+    return frame != nullptr && frame->fullScreen != 0;
+}
+
+void CManagePtzHost::LeaveMonitorFullScreen()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(dialog.GetParentFrame());
+    if (frame == nullptr)
+        return;
+    if (CView* view = frame->GetActiveView())
+        view->SendMessage(WM_LEAVE_MONITOR_FULLSCREEN, 0, 0);
+}
+
+void CManagePtzHost::HideRightToolBar()
+{
+    // The right tool column hides here once it exists.
+}
+
+bool CManagePtzHost::ReadMainWindowColour(const wchar_t* key, COLORREF& colour)
+{
+    RgbColor rgb{};
+    ReadRgbFromIni(L"MainWindow", key, rgb);
+    colour = RgbToColorRef(rgb);
+    return true;
+}
+
+std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
+{
+    if (dialog.ptzHost == nullptr)
+        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog);
+    auto panel = std::make_unique<CPTZControlDlg>();
+    if (!panel->Create(dialog.ptzHost.get(), &dialog))
+        return nullptr;
+    panel->ShowWindow(SW_HIDE);
+    CPTZControlDlg* created = panel.get();
+    if (CCoreContext* context = GetCoreContext())
+        context->ptzControlDlg = created;
+    dialog.ptzPanel = created;
+    dialog.onPtzMove = [created](short operation, short speed) { created->SendPtzMove(speed, operation); };
+    dialog.onPtzPosition = [created](int x, int y, int z) { created->SendPtzPosition(x, y, z); };
+    dialog.onLensZoom = [created](int direction, int steps) { created->SendLensCommand(18, direction, steps); };
+    return panel;
+}
+
+void ReleasePtzPanel(CManageDlg& dialog)
+{
+    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->ptzControlDlg == dialog.ptzPanel)
+        context->ptzControlDlg = nullptr;
+    dialog.onPtzMove = nullptr;
+    dialog.onPtzPosition = nullptr;
+    dialog.onLensZoom = nullptr;
+    dialog.ptzPanel = nullptr;
+}
+
 void CManagePtzHost::PauseRunningTask()
 {
     // Pausing by the running task's name comes with the bottom tool bar.
@@ -74,7 +184,8 @@ void CManagePtzHost::PauseRunningTask()
 
 void CreateRemoteKeypad(CManageDlg& dialog)
 {
-    dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog);
+    if (dialog.ptzHost == nullptr)
+        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog);
     auto keypad = std::make_unique<CRemoteDlg>();
     if (!keypad->Create(dialog.ptzHost.get(), &dialog))
         return;

@@ -2,8 +2,11 @@
 // The main working dialog as PTZ control sees it (IPtzHost): its selected pane and grid, the
 // organisation cache's streams, the context's command queue and pop-up windows.
 
+#include <memory>
+
 #include "devices/PtzHost.h"
 
+class CDialog;
 class CManageDlg;
 class CRemoteDlg;
 
@@ -23,10 +26,28 @@ public:
     void RegisterPopupWindow(HWND window) override;
     CWnd* BottomToolBar() override;
     void PauseRunningTask() override;
+    int GetCurrentWindow() override;
+    bool IsPtzSimulateMode(int pane) override;
+    void SetPtzSimulateMode(int pane, bool on) override;
+    void SetPtzSimulateSpeed(int speed) override;
+    bool IsPtzPositionMode(int pane) override;
+    void SetPtzPositionMode(int pane, bool on) override;
+    CString LoginUser() override;
+    CString LoginServer() override;
+    bool IsMainFrameFullScreen() override;
+    void LeaveMonitorFullScreen() override;
+    void HideRightToolBar() override;
+    bool ReadMainWindowColour(const wchar_t* key, COLORREF& colour) override;
 
 private:
     CManageDlg& dialog;
 };
+
+// Creates the hidden PTZ panel (dialog 160) of the "PTZ Control" page, puts it in its context slot
+// and lets the main view's PTZ events reach it; null when it cannot be created.
+std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog);
+// Drops the panel from the context slot before the dialog destroys it.
+void ReleasePtzPanel(CManageDlg& dialog);
 
 // Creates the hidden remote keypad (dialog 153) owned by the dialog and puts it in its context slot.
 void CreateRemoteKeypad(CManageDlg& dialog);

@@ -133,6 +133,8 @@ public:
     CString stateUser;
     // Where the plan and state files live; empty means the program folder.
     CString planFolder;
+    // The server address and user name of the login dialog.
+    void CurrentLogin(CString& server, CString& user) const;
 
 private:
     DECLARE_MESSAGE_MAP()
@@ -144,7 +146,6 @@ private:
     void PostLogoutEntry();
     void ScheduleScreenshots();
     CString PlanFolder() const;
-    void CurrentLogin(CString& server, CString& user) const;
 
     CRITICAL_SECTION logLock;
     std::deque<CString> logTexts;              // guarded by logLock
