@@ -583,3 +583,194 @@ TEST_F(PtzPanel, ClosingWindowsEndsToursAndModes)
     panel.OnChannelClosed("1005", 2);
     EXPECT_EQ(view.simulateModes, std::set<int>{1});
 }
+
+namespace {
+
+// The preset list of a panel that shows channel 2 of device "1005".
+class PresetList : public PtzPanel {
+protected:
+    void SetUp() override
+    {
+        PtzPanel::SetUp();
+        SelectPlaying("1005", 2);
+        dialog = panel.presetDlg.get();
+        ASSERT_NE(dialog, nullptr);
+        panel.OnPresetSettings();
+        ui.Pump();
+        view.posted.clear();
+    }
+    void Type(const wchar_t* number, const wchar_t* name)
+    {
+        dialog->SetDlgItemText(IDC_PRESET_NUMBER, number);
+        dialog->SetDlgItemText(IDC_PRESET_NAME, name);
+    }
+    std::vector<std::wstring> Rows()
+    {
+        std::vector<std::wstring> rows;
+        for (int row = 0; row < dialog->GetRowCount(); ++row)
+            rows.push_back(std::wstring(dialog->GetRowText(row, 0).GetString()) + L" " +
+                           dialog->GetRowText(row, 1).GetString());
+        return rows;
+    }
+    std::vector<std::wstring> ComboTexts()
+    {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < panel.presetCombo.GetCount(); ++i) {
+            CString text;
+            panel.presetCombo.GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+    std::map<int, tagPresetEntry> FilePresets()
+    {
+        std::map<int, tagPresetEntry> read;
+        ReadPresetFile(CString(Utf8ToWide(PresetFile("1005", 2).string()).c_str()), read);
+        return read;
+    }
+
+    CSetPreset* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PresetList, InputIsCheckedBeforeAnythingIsSent)
+{
+    struct Case {
+        const wchar_t* number;
+        const wchar_t* name;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"0", L"Gate", L"Please enter an integer between 1 and 128!"},
+        {L"129", L"Gate", L"Please enter an integer between 1 and 128!"},
+        {L"", L"Gate", L"Please enter an integer between 1 and 128!"},
+        {L"1a", L"Gate", L"Please enter an integer between 1 and 128!"},
+        {L"5", L"", L"Please input preset Name!"},
+        {L"5", L"A name of sixteen", L"Please input the preset Name 1 to 15 charector!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Type(c.number, c.name);
+        const std::size_t before = ui.MessageBoxes().size();
+        dialog->OnSet();
+        ASSERT_EQ(ui.MessageBoxes().size(), before + 1);
+        EXPECT_EQ(ui.MessageBoxes().back().text, c.message);
+        EXPECT_TRUE(view.posted.empty());
+        EXPECT_TRUE(panel.Presets().empty());
+    }
+}
+
+TEST_F(PresetList, AddedPresetsAreSentStoredAndListedInOrder)
+{
+    for (const auto& [number, name] : {std::pair{L"10", L"Ten"}, {L"2", L"Two"}, {L"100", L"Hundred"}}) {
+        Type(number, name);
+        dialog->OnSet();
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"2 Two", L"10 Ten", L"100 Hundred"}));
+    EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"2  Two", L"10  Ten", L"100  Hundred"}));
+    EXPECT_EQ(FilePresets().size(), 3u);
+    const auto sets = Sent(LOGIC_CMD_PTZ_EXTENDED);
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[0].value, PRESET_SET);
+    EXPECT_EQ(sets[0].wide32, 10);
+    EXPECT_STREQ(sets[0].secondText, "Ten");
+    EXPECT_EQ(sets[0].channel, 2);
+
+    // "012" is preset 12, which is not listed: it is added without a question.
+    const std::size_t boxes = ui.MessageBoxes().size();
+    Type(L"012", L"Again");
+    dialog->OnSet();
+    EXPECT_EQ(ui.MessageBoxes().size(), boxes);
+    EXPECT_EQ(Sent(LOGIC_CMD_PTZ_EXTENDED).size(), 4u);
+}
+
+TEST_F(PresetList, AListedNumberAsksBeforeItIsOverwritten)
+{
+    Type(L"12", L"Door");
+    dialog->OnSet();
+    view.posted.clear();
+
+    Type(L"012", L"Porch");
+    const int no = ui.AnswerMessageBoxes(IDNO);
+    dialog->OnSet();
+    ui.RemoveWatcher(no);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"This preset point has already been existed, do you want to cover it?");
+    EXPECT_TRUE(view.posted.empty());
+    CString number;
+    dialog->GetDlgItemText(IDC_PRESET_NUMBER, number);
+    EXPECT_TRUE(number.IsEmpty());
+
+    Type(L"12", L"Porch");
+    ui.AnswerMessageBoxes(IDYES);
+    dialog->OnSet();
+    ASSERT_EQ(Sent(LOGIC_CMD_PTZ_EXTENDED).size(), 1u);
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"12 Porch"});
+    EXPECT_EQ(ComboTexts(), std::vector<std::wstring>{L"12  Porch"});
+
+    // A clicked row locks its number and is overwritten without a question.
+    dialog->list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog->OnListClick();
+    const std::size_t questions = ui.MessageBoxes().size();
+    dialog->SetDlgItemText(IDC_PRESET_NAME, L"Gate");
+    dialog->OnSet();
+    EXPECT_EQ(ui.MessageBoxes().size(), questions);
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"12 Gate"});
+}
+
+TEST_F(PresetList, ARefusedChangeIsTakenBack)
+{
+    Type(L"5", L"Gate");
+    dialog->OnSet();
+    Type(L"7", L"Door");
+    dialog->OnSet();
+    ASSERT_EQ(Rows().size(), 2u);
+
+    // The device refuses the add of 7: list, combo, map and file go back to preset 5 alone.
+    LogicCommand refused = MakeLogicCommand(LOGIC_CMD_PTZ_EXTENDED);
+    refused.value = -1;
+    refused.wide40 = PRESET_SET;
+    DispatchPtzEvent(&panel, refused);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Preset Operate Failed!");
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"5 Gate"});
+    EXPECT_EQ(ComboTexts(), std::vector<std::wstring>{L"5  Gate"});
+    EXPECT_EQ(panel.Presets().size(), 1u);
+    EXPECT_EQ(FilePresets().size(), 1u);
+
+    // A refused delete puts the preset back.
+    dialog->list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog->OnListClick();
+    dialog->OnDelete();
+    EXPECT_TRUE(Rows().empty());
+    DispatchPtzEvent(&panel, refused);
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"5 Gate"});
+    EXPECT_EQ(FilePresets().size(), 1u);
+    EXPECT_TRUE(dialog->GetDlgItem(IDC_PRESET_SET)->IsWindowEnabled());
+}
+
+TEST_F(PresetList, NothingIsSetWhileTheChannelTours)
+{
+    WriteCruises("1005", 2, kTwoCruises);
+    panel.LoadCruiseFile();
+    Type(L"5", L"Gate");
+    dialog->OnSet();
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+    Type(L"6", L"Yard");
+    dialog->OnSet();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"One cruise of this camera is running now,can not set preset point!");
+    EXPECT_EQ(panel.Presets().size(), 1u);
+
+    // Without a playing stream a send stops, and the buttons stay usable.
+    panel.OnTourButton();
+    view.streams.clear();
+    view.Play(0, "1005", 2, 0);
+    view.Play(0, "1005", 2, 1);
+    view.streams[3000][1].deviceId[0] = '\0';
+    Type(L"6", L"Yard");
+    dialog->OnSet();
+    EXPECT_TRUE(dialog->GetDlgItem(IDC_PRESET_SET)->IsWindowEnabled());
+    EXPECT_EQ(panel.pendingOperation, 0);
+    if (const std::string shots = ScreenshotFolder(); !shots.empty())
+        EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), shots + "/ptz-preset-list.png"));
+}
