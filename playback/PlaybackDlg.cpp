@@ -80,6 +80,7 @@ ON_COMMAND(IDC_PB_STEP, &CPlaybackDlg::OnStepFrame)
 ON_COMMAND(IDC_PB_STOP_ALL, &CPlaybackDlg::OnStopAll)
 ON_COMMAND(IDC_PB_SYNC_PLAY, &CPlaybackDlg::OnSyncPlay)
 ON_COMMAND(IDC_PB_FIND_NEXT, &CPlaybackDlg::OnFindNext)
+ON_COMMAND(IDC_PB_FULL_SCREEN, &CPlaybackDlg::OnFullScreen)
 ON_CBN_SELCHANGE(IDC_PB_TYPE, &CPlaybackDlg::OnTypeChanged)
 ON_NOTIFY(TVN_SELCHANGEDW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeSelChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeDblClk)
@@ -255,8 +256,11 @@ void CPlaybackDlg::InitLists()
 
 BOOL CPlaybackDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        if (fullScreen)
+            OnFullScreen();
         return TRUE;
+    }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         // Enter searches the tree, unless the focus is on the tree itself or nowhere.
         CWnd* focus = GetFocus();
@@ -644,6 +648,15 @@ void CPlaybackDlg::ShowTip(int colour, const std::wstring& text)
 void CPlaybackDlg::ShowNumberedTip(int number)
 {
     ShowTip(0, host.TipText(number));
+}
+
+void CPlaybackDlg::OnFullScreen()
+{
+    if (toggleFullScreen)
+        toggleFullScreen();
+    CRect client;
+    GetClientRect(&client);
+    LayoutControls(client.Width(), client.Height());
 }
 
 void CPlaybackDlg::SetFullScreenState(int on)

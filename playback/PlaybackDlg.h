@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ public:
     CWnd& Grid() { return grid; }
     void SetFullScreenState(int on);
     int fullScreen = 0;
+    // The container's full-screen switch, which the page's button and Escape in full screen call.
+    std::function<void()> toggleFullScreen;
+    afx_msg void OnFullScreen();
 
     static constexpr RECT kStatusRect{791, 590, 995, 610};
     static constexpr RECT kVolumeRect{706, 593, 770, 605};

@@ -50,6 +50,13 @@ public:
     // Local settings: minutes a search for "now" reaches back.
     virtual int PlaybackBeforeMinutes() = 0;
 
+    // The user's rights: every right, or a byte of the rights record (6 playback, 7 record
+    // download, 8 local file search, 9 alarm search).
+    virtual bool HasAllRights() = 0;
+    virtual bool HasRight(int byte) = 0;
+    // The main screen rectangle the container returns to from full screen without a saved place.
+    virtual RECT MainScreenRect() = 0;
+
 protected:
     ~IPlaybackHost() = default;
 };

@@ -47,11 +47,25 @@ void RegisterPlaybackPage()
     RegisterDialogTemplate(page);
 }
 
+// The module's window: a pop-up without a caption bar, dragged by its background.
+void RegisterPlaybackModule()
+{
+    DialogTemplate module;
+    module.id = IDD_PLAYBACK_MODULE;
+    module.style = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN | DS_SETFONT;
+    module.cx = 1024;
+    module.cy = 768;
+    module.fontName = L"MS Shell Dlg";
+    module.fontSize = 8;
+    RegisterDialogTemplate(module);
+}
+
 }  // namespace
 
 void RegisterPlaybackResources()
 {
     RegisterPlaybackPage();
+    RegisterPlaybackModule();
     // The calendar paints its whole face itself; it is not hit-test transparent, since the window
     // manager would pass its clicks through to the page under it.
     RegisterChild(IDD_PLAYBACK_MONTH, 249, 148);

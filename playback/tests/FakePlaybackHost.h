@@ -54,6 +54,9 @@ public:
     }
     bool IsSoundOpen(const char*, int, int) override { return soundOpen; }
     int PlaybackBeforeMinutes() override { return beforeMinutes; }
+    bool HasAllRights() override { return allRights; }
+    bool HasRight(int byte) override { return byte >= 0 && byte < 16 && rights[byte] != 0; }
+    RECT MainScreenRect() override { return mainScreen; }
 
     bool HasTip(const std::wstring& text) const
     {
@@ -89,4 +92,7 @@ public:
     int tipStops = 0;
     bool soundOpen = false;
     int beforeMinutes = 30;
+    bool allRights = true;
+    int rights[16] = {};
+    RECT mainScreen{0, 0, 1280, 1024};
 };

@@ -1,0 +1,313 @@
+#include "VideoImplementation.h"
+
+#include "res/PlaybackResources.h"
+#include "skin/SkinTableControls.h"
+#include "skin/SkinTables.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHeadBitmapEntry = 1;  // "videoimp_head_01.bmp"
+constexpr int kExitEntry = 21;
+constexpr int kHideEntry = 30;
+
+struct PageButtonPlace {
+    int entry;
+    const wchar_t* caption;
+    int rightByte;
+};
+constexpr PageButtonPlace kPageButtons[] = {
+    {0, L"PlaybackType", 6},
+    {1, L"Download", 7},
+    {2, L"LocalFile Search", 8},
+    {3, L"SearchAlarm", 9},
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CVideoImplementation, CDialog)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_NCHITTEST()
+ON_WM_CLOSE()
+ON_COMMAND(IDC_VI_PLAYBACK_PAGE, &CVideoImplementation::ShowPlaybackPage)
+ON_COMMAND(IDC_VI_DOWNLOAD_PAGE, &CVideoImplementation::ShowDownloadPage)
+ON_COMMAND(IDC_VI_LOCAL_FILE_PAGE, &CVideoImplementation::ShowLocalFilePage)
+ON_COMMAND(IDC_VI_ALARM_SEARCH_PAGE, &CVideoImplementation::ShowAlarmSearchPage)
+ON_COMMAND(IDC_VI_HIDE, &CVideoImplementation::OnHide)
+ON_COMMAND(IDC_VI_EXIT, &CVideoImplementation::OnExit)
+END_MESSAGE_MAP()
+
+CVideoImplementation::CVideoImplementation(IPlaybackHost& host) : host(host), playbackPage(host)
+{
+    playbackPage.toggleFullScreen = [this] { ToggleFullScreen(); };
+}
+
+CVideoImplementation::~CVideoImplementation()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+BOOL CVideoImplementation::Create(CWnd* owner)
+{
+    RegisterPlaybackResources();
+    return CDialog::Create(IDD_PLAYBACK_MODULE, owner);
+}
+
+int CVideoImplementation::OnCreate(LPCREATESTRUCT create)
+{
+    if (CDialog::OnCreate(create) == -1)
+        return -1;
+    playbackPage.Create(this);
+    playbackPage.ShowWindow(SW_HIDE);
+    background = GetPlaybackSkinBitmap(kHeadBitmapEntry);
+    CClientDC dc(this);
+    CreatePlaybackSkinButton(&exitButton, kExitEntry, this, &dc);
+    for (std::size_t i = 0; i < pageButtons.size(); ++i) {
+        const std::wstring caption = host.TranslateText(kPageButtons[i].caption);
+        CreatePlaybackSkinButton(&pageButtons[i], kPageButtons[i].entry, this, &dc, caption.c_str(),
+                                 RGB(255, 255, 255));
+    }
+    CreatePlaybackSkinButton(&hideButton, kHideEntry, this, &dc);
+    return 0;
+}
+
+BOOL CVideoImplementation::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CRect client;
+    GetClientRect(&client);
+    LayoutPages(client.Width(), client.Height());
+    return TRUE;
+}
+
+BOOL CVideoImplementation::PreTranslateMessage(MSG* msg)
+{
+    // Nothing closes the module by a key; the playback page leaves full screen on Escape itself.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CVideoImplementation::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    LayoutPages(cx, cy);
+}
+
+void CVideoImplementation::LayoutPages(int width, int height)
+{
+    if (playbackPage.GetSafeHwnd() != nullptr) {
+        if (fullScreen)
+            playbackPage.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+        else
+            playbackPage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
+                                      SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    for (CxSkinButton* button :
+         {&pageButtons[0], &pageButtons[1], &pageButtons[2], &pageButtons[3], &hideButton, &exitButton})
+        if (button->GetSafeHwnd() != nullptr)
+            button->ShowWindow(fullScreen ? SW_HIDE : SW_SHOW);
+}
+
+void CVideoImplementation::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    if (playbackPage.GetSafeHwnd() != nullptr)
+        playbackPage.SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
+}
+
+BOOL CVideoImplementation::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CVideoImplementation::OnPaint()
+{
+    CPaintDC paint(this);
+    if (fullScreen || background == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const HDC dc = paint.GetSafeHdc();
+    const HDC source = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(source, background);
+    BitBlt(dc, 0, 0, client.Width(), client.Height(), source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+LRESULT CVideoImplementation::OnNcHitTest(CPoint point)
+{
+    const LRESULT hit = CDialog::OnNcHitTest(point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+void CVideoImplementation::OnClose()
+{
+    OnExit();
+}
+
+void CVideoImplementation::MarkPageButton(int index)
+{
+    for (std::size_t i = 0; i < pageButtons.size(); ++i) {
+        pageButtons[i].checked = static_cast<int>(i) == index ? 1 : 0;
+        if (pageButtons[i].GetSafeHwnd() != nullptr)
+            pageButtons[i].Invalidate(FALSE);
+    }
+}
+
+void CVideoImplementation::ShowPlaybackPage()
+{
+    MarkPageButton(0);
+    if (playbackPage.GetSafeHwnd() != nullptr)
+        playbackPage.ShowWindow(SW_SHOW);
+}
+
+// The pages below are not part of the module yet: their buttons mark themselves and hide the
+// playback page, as switching to them will.
+void CVideoImplementation::ShowDownloadPage()
+{
+    MarkPageButton(1);
+    if (playbackPage.GetSafeHwnd() != nullptr)
+        playbackPage.ShowWindow(SW_HIDE);
+}
+
+void CVideoImplementation::ShowLocalFilePage()
+{
+    MarkPageButton(2);
+    if (playbackPage.GetSafeHwnd() != nullptr)
+        playbackPage.ShowWindow(SW_HIDE);
+}
+
+void CVideoImplementation::ShowAlarmSearchPage()
+{
+    MarkPageButton(3);
+    if (playbackPage.GetSafeHwnd() != nullptr)
+        playbackPage.ShowWindow(SW_HIDE);
+}
+
+void CVideoImplementation::SwitchToPage(int index)
+{
+    switch (index) {
+    case 0:
+        ShowPlaybackPage();
+        break;
+    case 1:
+        ShowDownloadPage();
+        break;
+    case 2:
+        ShowLocalFilePage();
+        break;
+    case 3:
+        ShowAlarmSearchPage();
+        break;
+    default:
+        break;
+    }
+}
+
+int CVideoImplementation::FirstPermittedPage()
+{
+    for (std::size_t i = 0; i < std::size(kPageButtons); ++i)
+        if (host.HasRight(kPageButtons[i].rightByte))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CVideoImplementation::IsPageVisible(int index)
+{
+    if (index == 0)
+        return playbackPage.GetSafeHwnd() != nullptr && playbackPage.IsWindowVisible();
+    return pageButtons[static_cast<std::size_t>(index)].checked != 0;
+}
+
+void CVideoImplementation::ShowAllowedPage()
+{
+    fullScreen = 0;
+    if (!playbackPage.IsInitialised())
+        playbackPage.Activate();
+    const int permitted = FirstPermittedPage();
+    if (!kept) {
+        if (host.HasAllRights())
+            SwitchToPage(0);
+        else if (permitted >= 0)
+            SwitchToPage(permitted);
+        else if (playbackPage.GetSafeHwnd() != nullptr)
+            playbackPage.ShowWindow(SW_HIDE);  // no page may be seen
+        return;
+    }
+    if (host.HasAllRights())
+        return;
+    for (std::size_t i = 0; i < std::size(kPageButtons); ++i)
+        if (IsPageVisible(static_cast<int>(i)) && !host.HasRight(kPageButtons[i].rightByte)) {
+            if (permitted >= 0)
+                SwitchToPage(permitted);
+            else if (playbackPage.GetSafeHwnd() != nullptr)
+                playbackPage.ShowWindow(SW_HIDE);
+            return;
+        }
+}
+
+void CVideoImplementation::ApplyUserRights()
+{
+    const bool all = host.HasAllRights();
+    for (std::size_t i = 0; i < pageButtons.size(); ++i)
+        if (pageButtons[i].GetSafeHwnd() != nullptr)
+            pageButtons[i].EnableWindow(all || host.HasRight(kPageButtons[i].rightByte));
+}
+
+void CVideoImplementation::OnHide()
+{
+    ShowWindow(SW_HIDE);
+    kept = 1;
+}
+
+// The download, local-recording, slice-analysis and alarm-search pages are asked first, in that
+// order, once they are part of the module; the playback page never refuses.
+void CVideoImplementation::OnExit()
+{
+    ShowWindow(SW_HIDE);
+    playbackPage.Deactivate();
+    kept = 0;
+}
+
+void CVideoImplementation::ToggleFullScreen()
+{
+    if (!fullScreen) {
+        fullScreen = 1;
+        GetWindowRect(&savedRect);
+        const POINT centre{(savedRect.left + savedRect.right) / 2, (savedRect.top + savedRect.bottom) / 2};
+        RECT target{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (HMONITOR monitor = MonitorFromPoint(centre, MONITOR_DEFAULTTONULL)) {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info))
+                target = info.rcMonitor;
+        }
+        SetWindowPos(nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                     SWP_NOZORDER);
+        Invalidate(FALSE);
+    } else {
+        fullScreen = 0;
+        if (savedRect.right - savedRect.left == 0) {
+            const RECT screen = host.MainScreenRect();
+            const int dx = (screen.right - screen.left) - 1024;
+            const int dy = (screen.bottom - screen.top) - 768;
+            SetWindowPos(nullptr, screen.left + (dx > 0 ? dx / 2 : dx), screen.top + (dy > 0 ? dy / 2 : dy), 1024, 768,
+                         SWP_NOZORDER | SWP_SHOWWINDOW);
+        } else {
+            SetWindowPos(nullptr, savedRect.left, savedRect.top, savedRect.right - savedRect.left,
+                         savedRect.bottom - savedRect.top, SWP_NOZORDER | SWP_SHOWWINDOW);
+        }
+    }
+    CRect client;
+    GetClientRect(&client);
+    playbackPage.SetFullScreenState(fullScreen);
+    LayoutPages(client.Width(), client.Height());
+}

@@ -1,0 +1,178 @@
+// The playback module's window: which page the rights show, hide and exit, full screen.
+#include "playback/VideoImplementation.h"
+
+#include "PlaybackSite.h"
+
+namespace {
+
+class VideoModule : public PlaybackSite {
+protected:
+    void SetUp() override
+    {
+        PlaybackSite::SetUp();
+        if (page) {
+            page->DestroyWindow();
+            page.reset();
+        }
+        module = std::make_unique<CVideoImplementation>(host);
+        ASSERT_TRUE(module->Create(nullptr));
+        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        ui.Pump();
+    }
+    void TearDown() override
+    {
+        if (module) {
+            module->OnExit();
+            RunFor(100);
+            module->DestroyWindow();
+        }
+        module.reset();
+        vela::automation::Session::UseHeadlessMonitors({});
+        PlaybackSite::TearDown();
+    }
+    void Grant(std::initializer_list<int> bytes)
+    {
+        host.allRights = false;
+        std::fill(std::begin(host.rights), std::end(host.rights), 0);
+        for (int byte : bytes)
+            host.rights[byte] = 1;
+    }
+    int MarkedButton()
+    {
+        for (int i = 0; i < 4; ++i)
+            if (module->PageButton(i).checked)
+                return i;
+        return -1;
+    }
+    bool PlaybackVisible() { return module->PlaybackPage().IsWindowVisible() != FALSE; }
+
+    std::unique_ptr<CVideoImplementation> module;
+};
+
+TEST_F(VideoModule, TheFirstOpeningShowsTheFirstPermittedPage)
+{
+    const struct {
+        bool all;
+        std::vector<int> rights;
+        int marked;
+        bool playbackVisible;
+    } cases[] = {
+        {true, {}, 0, true},       {false, {6, 7}, 0, true}, {false, {7}, 1, false},
+        {false, {8, 9}, 2, false}, {false, {9}, 3, false},   {false, {}, -1, false},  // no right: no page at all
+    };
+    for (const auto& c : cases) {
+        host.allRights = c.all;
+        std::fill(std::begin(host.rights), std::end(host.rights), 0);
+        for (int byte : c.rights)
+            host.rights[byte] = 1;
+        for (int i = 0; i < 4; ++i)
+            module->PageButton(i).checked = 0;
+        module->OnExit();
+        module->ShowWindow(SW_SHOW);
+        module->ShowAllowedPage();
+        ui.Pump();
+        EXPECT_EQ(MarkedButton(), c.marked) << c.rights.size();
+        EXPECT_EQ(PlaybackVisible(), c.playbackVisible) << c.rights.size();
+        EXPECT_TRUE(module->PlaybackPage().IsInitialised());
+    }
+}
+
+TEST_F(VideoModule, AfterHidingThePageLeftStaysUnlessItsRightWasWithdrawn)
+{
+    Grant({6, 7});
+    module->ShowAllowedPage();
+    module->ShowDownloadPage();
+    module->OnHide();
+    EXPECT_TRUE(module->IsKept());
+    module->ShowWindow(SW_SHOW);
+    module->ShowAllowedPage();
+    EXPECT_EQ(MarkedButton(), 1) << "the download page the operator left";
+
+    Grant({6});
+    module->OnHide();
+    module->ShowWindow(SW_SHOW);
+    module->ShowAllowedPage();
+    EXPECT_EQ(MarkedButton(), 0) << "the download right was withdrawn";
+    EXPECT_TRUE(PlaybackVisible());
+
+    module->ApplyUserRights();
+    EXPECT_TRUE(module->PageButton(0).IsWindowEnabled());
+    EXPECT_FALSE(module->PageButton(1).IsWindowEnabled());
+    host.allRights = true;
+    module->ApplyUserRights();
+    EXPECT_TRUE(module->PageButton(3).IsWindowEnabled());
+}
+
+TEST_F(VideoModule, HidingKeepsPlaybackRunningAndExitStopsIt)
+{
+    module->ShowAllowedPage();
+    CPlaybackDlg& playback = module->PlaybackPage();
+    playback.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+    HTREEITEM item = playback.Tree().FindChannelItemByKey(CString(std::to_wstring(ChannelId("1001", 0)).c_str()));
+    ASSERT_NE(item, nullptr);
+    playback.Tree().SelectItem(item);
+    auto dispatch = [&] {
+        site.Settle();
+        for (LogicCommand& event : site.TakeEvents()) {
+            if (event.code == LOGIC_CMD_QUERY_RECORDS)
+                playback.OnSearchRecordsReply(event);
+            else if (event.code == LOGIC_CMD_START_PLAYBACK)
+                playback.OnPlayRecordReply(event);
+            else if (event.code == LOGIC_CMD_STOP_PLAYBACK)
+                playback.OnStopPlayReply(event);
+        }
+        ui.Pump();
+    };
+    for (int i = 0; i < 200 && !playback.IsReady(); ++i)
+        dispatch();
+    playback.OnPlay();
+    for (int i = 0; i < 20; ++i)
+        dispatch();
+    const int window = playback.SelectedWindow();
+    const long handle = playback.PaneHandle(window);
+    std::int64_t before = -1;
+    ASSERT_EQ(CorvexGetPlaybackState(site.corvex, handle, &before, nullptr, nullptr), 0);
+
+    module->OnHide();
+    for (int i = 0; i < 50; ++i)
+        dispatch();
+    std::int64_t after = -1;
+    ASSERT_EQ(CorvexGetPlaybackState(site.corvex, handle, &after, nullptr, nullptr), 0);
+    EXPECT_GT(after, before) << "the hidden module plays on";
+
+    module->OnExit();
+    for (int i = 0; i < 20; ++i)
+        dispatch();
+    EXPECT_EQ(CorvexGetPlaybackState(site.corvex, handle, nullptr, nullptr, nullptr), -1);
+    EXPECT_FALSE(playback.IsInitialised());
+    EXPECT_TRUE(playback.Window(window).recordFiles.empty());
+}
+
+TEST_F(VideoModule, FullScreenFillsTheMonitorOfTheWindowAndComesBack)
+{
+    vela::automation::Session::UseHeadlessMonitors({RECT{0, 0, 1280, 1024}, RECT{1280, 0, 3200, 1080}});
+    module->ShowAllowedPage();
+    module->SetWindowPos(nullptr, 1400, 100, 1024, 768, SWP_NOZORDER);
+    ui.Pump();
+    module->PlaybackPage().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_FULL_SCREEN, BN_CLICKED), 0);
+    ui.Pump();
+    CRect rect;
+    module->GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(1280, 0, 3200, 1080));
+    EXPECT_TRUE(module->IsFullScreen());
+    CRect pageRect;
+    module->PlaybackPage().GetWindowRect(&pageRect);
+    EXPECT_EQ(pageRect, rect) << "the page covers the monitor";
+    EXPECT_FALSE(module->PageButton(0).IsWindowVisible());
+
+    // Escape on the page leaves full screen.
+    module->PlaybackPage().Tree().SetFocus();
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    module->GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(1400, 100, 2424, 868));
+    EXPECT_FALSE(module->IsFullScreen());
+    EXPECT_TRUE(module->PageButton(0).IsWindowVisible());
+}
+
+}  // namespace
