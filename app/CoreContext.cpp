@@ -12,6 +12,7 @@
 
 #include "devices/DeviceTreeServices.h"
 #include "model/OrganizationTreeFill.h"
+#include "playback/PlaybackDlg.h"
 
 #include "win/Files.h"
 #include "win/Gdi.h"
@@ -306,7 +307,12 @@ int CCoreContext::OpenSound(int windowId, const char* deviceId, int channel, int
 
 void CCoreContext::StopCurrentSound()
 {
-    // The playback page and the slice analysis mute their own marks once they exist.
+    // The playback page mutes its own volume bar; the slice analysis its mark once it exists.
+    if (currentSound.kind == SOUND_PLAYBACK && playbackDlg != nullptr && playbackDlg->GetSafeHwnd() != nullptr) {
+        char deviceId[sizeof currentSound.deviceId + 1] = {};
+        std::memcpy(deviceId, currentSound.deviceId, sizeof currentSound.deviceId);
+        playbackDlg->MuteChannelSound(deviceId, currentSound.channel);
+    }
     std::memset(&currentSound, 0, sizeof(currentSound));
     if (corvex != nullptr)
         corvex->CloseSound();

@@ -15,6 +15,7 @@
 #include "live/TaskDlg.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
+#include "playback/PlaybackDlg.h"
 #include "users/LogTreeDlg.h"
 #include "win/Dialogs.h"
 #include "win/Time.h"
@@ -82,8 +83,14 @@ void SendTo(CWnd* window, UINT message, WPARAM wParam = 0)
         window->SendMessage(message, wParam, 0);
 }
 
-// The device tree and the main dialog learn of a new organisation; the playback, download,
-// search, alarm and task pages join here with their own issues.
+CPlaybackDlg* PlaybackPage()
+{
+    CPlaybackDlg* page = GetCoreContext()->playbackDlg;
+    return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
+}
+
+// The device tree and the main dialog learn of a new organisation; the download, search, alarm
+// and task pages join here with their own issues.
 void NotifyDeviceListChanged()
 {
     if (CDeviceTreeDlg* tree = DeviceTree()) {
@@ -93,6 +100,8 @@ void NotifyDeviceListChanged()
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->logTreeDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
+    // The playback page rebuilds its tree's search index with its tree.
+    SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
@@ -121,6 +130,7 @@ void UpdateFavoriteIcons(const char* deviceId)
 void DeviceOnline(LogicCommand& record)
 {
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    SendTo(PlaybackPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
     CheckTalkAndSound();
@@ -129,6 +139,7 @@ void DeviceOnline(LogicCommand& record)
 void DeviceOffline()
 {
     SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
+    SendTo(PlaybackPage(), WM_CHANNEL_ICONS_REFRESH);
     UpdateFavoriteIcons(nullptr);
     CheckTalkAndSound();
 }
@@ -140,6 +151,33 @@ void ServerState(LogicCommand& record)
     else
         SendTo(DeviceTree(), WM_SERVER_STATE_REFRESH);
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
+}
+
+// Replies 502 to 506 of the playback page's panes; the slice analysis and the zoom window take
+// theirs first once they are part of the program.
+void DispatchPlaybackEvent(const LogicCommand& record)
+{
+    CPlaybackDlg* page = PlaybackPage();
+    if (page == nullptr)
+        return;
+    switch (record.code) {
+    case LOGIC_CMD_START_PLAYBACK:
+        page->OnPlayRecordReply(record);
+        page->MarkPaneForReply(record);
+        break;
+    case LOGIC_CMD_PAUSE_PLAYBACK:
+        page->OnPauseReply(record);
+        break;
+    case LOGIC_CMD_STOP_PLAYBACK:
+        page->OnStopPlayReply(record);
+        page->MarkPaneForReply(record);
+        break;
+    case LOGIC_CMD_PLAYBACK_POS:
+        page->OnPlayProgressReply(record);
+        break;
+    default:
+        break;
+    }
 }
 
 void VideoEvent(const LogicCommand& record)
@@ -508,6 +546,17 @@ void DispatchLogicEvent(LogicCommand& record)
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_QUERY_RECORDS:
+        // The playback page takes (and frees the items of) its own replies only.
+        if (CPlaybackDlg* page = PlaybackPage())
+            page->OnSearchRecordsReply(record);
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        break;
+    case LOGIC_CMD_START_PLAYBACK:
+    case LOGIC_CMD_PAUSE_PLAYBACK:
+    case LOGIC_CMD_STOP_PLAYBACK:
+    case LOGIC_CMD_PLAYBACK_POS:
+        DispatchPlaybackEvent(record);
+        break;
     case LOGIC_CMD_ALARM_HOST_STATE:
     case LOGIC_CMD_IDMS_STATE:
     case LOGIC_CMD_ALARM_HOST_ALARM:

@@ -1,6 +1,7 @@
 #include "BottomToolDlg.h"
 #include "LogWindow.h"
 #include "ManageDlg.h"
+#include "PlaybackWindow.h"
 #include "QuitDlg.h"
 
 void CManageDlg::CreateBottomTool()
@@ -63,6 +64,10 @@ void CManageDlg::OnToolbarCommand(UINT id)
     case IDC_BTN_QUIT:
     case 1057:
         ShowQuitDialog();
+        return;
+    case IDC_BTN_PLAYBACK:
+        // The bottom tool bar's command 10003 opens the module the same way.
+        OpenPlaybackModule();
         return;
     default:
         break;

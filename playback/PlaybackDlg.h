@@ -94,6 +94,9 @@ public:
     void OnPauseReply(const LogicCommand& record);
     void OnStopPlayReply(const LogicCommand& record);
     void OnPlayProgressReply(const LogicCommand& record);
+    // The grid's marks after a reply the page took: a pane that plays is busy (502), one that
+    // stopped is idle again (504).
+    void MarkPaneForReply(const LogicCommand& record);
 
     // The buttons' handlers, which the full-screen tool bar calls too.
     afx_msg void OnPlay();

@@ -6,6 +6,7 @@
 
 #include "PlaybackMessages.h"
 #include "corvex/LogicCommand.h"
+#include "mfc/OleControl.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -412,7 +413,9 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
     if (requestId == (state.playRequestId & 0xFFFF)) {
         WritePlaybackLog(LOGIC_CMD_LOG_START_PLAYBACK, pane, fileId, result);
         if (result != 0) {
-            ShowTip(255, host.ResultText(result, L"Playback video play error"));
+            const std::wstring text = host.ResultTipText(LOGIC_CMD_START_PLAYBACK, result);
+            if (!text.empty())
+                ShowTip(255, text);
             state.playState = kPlayStopped;
             state.currentFileId = 0;
         } else {
@@ -437,6 +440,26 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
     }
     if (state.speedStep == kSpeedNormal)
         ResumeNormalSpeed(pane);
+}
+
+void CPlaybackDlg::MarkPaneForReply(const LogicCommand& record)
+{
+    enum : DISPID { kGridSetWindowIdle = 23, kGridRefreshWindow = 32, kGridSetWindowStatus = 40 };
+    if (grid.GetSafeHwnd() == nullptr || record.value != 0)
+        return;
+    const bool started = record.code == LOGIC_CMD_START_PLAYBACK;
+    if (!started && record.code != LOGIC_CMD_STOP_PLAYBACK)
+        return;
+    const long handle = started ? static_cast<long>(record.wide32) : static_cast<long>(record.channel);
+    const int pane = FindPaneByHandle(static_cast<int>(handle));
+    grid.InvokeHelper(kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL, handle,
+                      1L, 0L, static_cast<BOOL>(started));
+    if (pane < 0)
+        return;
+    grid.InvokeHelper(kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, static_cast<long>(pane),
+                      static_cast<BOOL>(!started));
+    if (!started)
+        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(pane));
 }
 
 void CPlaybackDlg::OnPauseReply(const LogicCommand& record)

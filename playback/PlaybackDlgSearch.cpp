@@ -201,7 +201,9 @@ void CPlaybackDlg::OnSearchRecordsReply(LogicCommand& record)
     if (reply.result != 0) {
         ready = 1;
         failed = true;
-        ShowTip(255, host.ResultText(reply.result, L"Fail to query video"));
+        const std::wstring text = host.ResultTipText(LOGIC_CMD_QUERY_RECORDS, reply.result);
+        if (!text.empty())
+            ShowTip(255, text);
     } else if (reply.requestId != lastRequestId) {
         return;
     } else if (reply.count > 0) {

@@ -38,9 +38,11 @@ public:
     // the bar ended when the page is left.
     virtual void ShowPageTip(CWnd* page, int colour, const std::wstring& text) = 0;
     virtual void StopPageTips(CWnd* page) = 0;
-    // Numbered tip texts and result-code texts, translated; the fallback key when a code has none.
+    // A numbered tip's text, translated; empty for a number without a tip.
     virtual std::wstring TipText(int number) = 0;
-    virtual std::wstring ResultText(int code, const wchar_t* fallback) = 0;
+    // The translated text of a failed reply of this page (the request's code and its result); empty
+    // when there is nothing to show.
+    virtual std::wstring ResultTipText(int requestCode, int result) = 0;
 
     // The one sound of the program (kind 2 playback): see the application context.
     virtual int OpenSound(int windowId, const char* deviceId, int channel, int kind) = 0;

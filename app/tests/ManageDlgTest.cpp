@@ -20,6 +20,7 @@
 #include "MainFrame.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "PlaybackWindow.h"
 #include "TaskEditors.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
@@ -27,6 +28,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/RemoteDlg.h"
 #include "model/OrganizationTreeFill.h"
+#include "playback/VideoImplementation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
@@ -423,6 +425,49 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCen
     ui.Pump();
     EXPECT_EQ(ui.MessageBoxes().back().text, L"please close the project first!");
     EXPECT_FALSE(editor.IsWindowVisible());
+}
+
+TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGetsItsReplies)
+{
+    EXPECT_EQ(context->playbackDlg, nullptr);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PLAYBACK, BN_CLICKED), 0);
+    ui.Pump();
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->IsWindowVisible());
+    CRect rect;
+    module->GetWindowRect(&rect);
+    CRect over;
+    dialog->GetWindowRect(&over);
+    EXPECT_EQ(rect, over);
+    CPlaybackDlg* page = context->playbackDlg;
+    ASSERT_EQ(page, &module->PlaybackPage());
+    EXPECT_TRUE(page->IsInitialised());
+
+    // The organisation notice fills the page's tree; a channel picked there is searched, and the
+    // dispatcher hands the replies to the page.
+    LogicCommand ready = MakeLogicCommand(103);
+    ready.value = 2;
+    DispatchLogicEvent(ready);
+    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    ASSERT_NE(device, nullptr);
+    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    ASSERT_NE(channel, nullptr);
+    HTREEITEM item = page->Tree().FindChannelItemByKey(CString(std::to_wstring(channel->channelId).c_str()));
+    ASSERT_NE(item, nullptr);
+    TakeEvents();
+    page->Tree().SelectItem(item);
+    for (int i = 0; i < 300 && !page->IsReady(); ++i) {
+        PlatformClock::RunFor(10, 5);
+        for (LogicCommand& record : TakeEvents())
+            DispatchLogicEvent(record);
+        ui.Pump();
+    }
+    EXPECT_TRUE(page->IsReady());
+    EXPECT_FALSE(page->Window(page->SelectedWindow()).recordFiles.empty());
+
+    DestroyPlaybackModule();
+    EXPECT_EQ(context->playbackDlg, nullptr);
 }
 
 TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)

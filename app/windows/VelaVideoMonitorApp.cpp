@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
+#include "PlaybackWindow.h"
 #include "StartupSteps.h"
 #include "VelaVideoMonitorView.h"
 
@@ -429,6 +430,7 @@ int CVelaVideoMonitorApp::ExitInstance()
         UnhookWindowsHookEx(keyboardHook);
     keyboardHook = nullptr;
     screenshotSession.reset();
+    DestroyPlaybackModule();
 
     // Its reader hands frames to this object: it ends before the object does.
     CBoardControl::DeleteInstance();

@@ -36,9 +36,9 @@ public:
     void ShowPageTip(CWnd*, int colour, const std::wstring& text) override { tips.push_back({colour, text}); }
     void StopPageTips(CWnd*) override { ++tipStops; }
     std::wstring TipText(int number) override { return L"tip " + std::to_wstring(number); }
-    std::wstring ResultText(int code, const wchar_t* fallback) override
+    std::wstring ResultTipText(int requestCode, int result) override
     {
-        return L"result " + std::to_wstring(code) + L" " + fallback;
+        return L"result " + std::to_wstring(requestCode) + L" " + std::to_wstring(result);
     }
     int OpenSound(int windowId, const char* deviceId, int channel, int kind) override
     {

@@ -4,6 +4,8 @@
 #include "model/LocalDays.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <cstring>
 
 namespace {
@@ -173,6 +175,43 @@ TEST_F(PlaybackSite, FindNextWalksTheMatchesAndKeepsTenTexts)
     CString oldest;
     combo->GetLBText(0, oldest);
     EXPECT_NE(std::wstring(oldest.GetString()), L"CAMERA") << "the eleventh text drops the oldest";
+}
+
+// Each search takes the next pane that does not play: four channels play side by side, each
+// showing its own recording, and the stop-all button ends them all.
+TEST_F(PlaybackSite, FourPanesPlayFourChannelsAndStopAllEndsThem)
+{
+    const std::pair<const char*, int> channels[] = {{"1001", 0}, {"1001", 1}, {"1002", 0}, {"1003", 0}};
+    for (const auto& [device, number] : channels) {
+        ASSERT_TRUE(SearchChannel(device, number)) << device << " " << number;
+        const int window = page->SelectedWindow();
+        page->OnPlay();
+        ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; })) << device << " " << number;
+    }
+    RunFor(500);
+    std::set<int> windows;
+    for (int pane = 0; pane < kPlaybackPanes; ++pane) {
+        EXPECT_EQ(page->Window(pane).playState, kPlayPlaying) << pane;
+        EXPECT_GE(RecordTimeMs(pane), 0) << pane;
+        windows.insert(page->Window(pane).channel * 10000 + std::atoi(page->Window(pane).deviceId));
+    }
+    EXPECT_EQ(windows.size(), 4u);
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        owner.window.SetWindowPos(nullptr, 0, 0, 1010, 712, SWP_NOZORDER);
+        page->ShowWindow(SW_SHOW);
+        ::RedrawWindow(owner.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(page->GetSafeHwnd(), std::string(folder) + "/playback-page.png"));
+    }
+    page->OnStopAll();
+    ASSERT_TRUE(RunUntil([&] {
+        for (int pane = 0; pane < kPlaybackPanes; ++pane)
+            if (RecordTimeMs(pane) >= 0)
+                return false;
+        return true;
+    }));
+    for (int pane = 0; pane < kPlaybackPanes; ++pane)
+        EXPECT_EQ(page->Window(pane).playState, kPlayStopped) << pane;
 }
 
 }  // namespace

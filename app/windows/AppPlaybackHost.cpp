@@ -1,0 +1,152 @@
+#include "AppPlaybackHost.h"
+
+#include "ColorSettings.h"
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "InitLanguage.h"
+#include "ManageDlg.h"
+#include "MsgBar.h"
+#include "ResultText.h"
+#include "VelaVideoMonitorApp.h"
+
+CAppPlaybackHost::CAppPlaybackHost() = default;
+
+CAppPlaybackHost::~CAppPlaybackHost()
+{
+    for (auto& [page, bar] : bars)
+        bar->Stop();
+}
+
+std::wstring CAppPlaybackHost::TranslateText(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key).GetString();
+}
+
+HFONT CAppPlaybackHost::UiFont(int index)
+{
+    CCoreContext* context = GetCoreContext();
+    return index >= 0 && index < 3 ? context->fonts[index] : nullptr;
+}
+
+ICorvex* CAppPlaybackHost::Corvex()
+{
+    return GetCoreContext()->corvex;
+}
+
+COrganizationCache* CAppPlaybackHost::OrganizationCache()
+{
+    return &GetCoreContext()->organizationCache;
+}
+
+void CAppPlaybackHost::PostLogicCommand(const LogicCommand& record)
+{
+    GetCoreContext()->PostLogicCommand(record);
+}
+
+CImageList* CAppPlaybackHost::DeviceTreeIcons()
+{
+    return &GetCoreContext()->deviceTreeIcons;
+}
+
+COLORREF CAppPlaybackHost::SearchColour(const wchar_t* key, COLORREF)
+{
+    // A missing or malformed value gives the colour readers' default, as every page shows it.
+    RgbColor colour{};
+    ReadRgbFromIni(L"Search", key, colour);
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+void CAppPlaybackHost::GetDeviceChannelNames(CString& deviceName, const char* deviceId, CString& channelName,
+                                             int channel)
+{
+    ::GetDeviceChannelNames(deviceName, deviceId, channelName, channel, 3);
+}
+
+void CAppPlaybackHost::ShowPageTip(CWnd* page, int colour, const std::wstring& text)
+{
+    if (page == nullptr || page->GetSafeHwnd() == nullptr || text.empty())
+        return;
+    std::unique_ptr<CMsgBar>& bar = bars[page];
+    if (bar == nullptr)
+        bar = std::make_unique<CMsgBar>();
+    if (!bar->IsRunning())
+        bar->Start(page->GetSafeHwnd());
+    bar->Reposition();
+    bar->AddText(static_cast<COLORREF>(colour), text.c_str());
+}
+
+void CAppPlaybackHost::StopPageTips(CWnd* page)
+{
+    auto found = bars.find(page);
+    if (found != bars.end() && found->second != nullptr)
+        found->second->Stop();
+}
+
+std::wstring CAppPlaybackHost::TipText(int number)
+{
+    const wchar_t* key = FindTipText(number);
+    return key != nullptr ? TranslateText(key) : std::wstring();
+}
+
+std::wstring CAppPlaybackHost::ResultTipText(int requestCode, int result)
+{
+    LogicCommand record{};
+    record.code = requestCode;
+    record.value = result;
+    const std::optional<PageTip> tip =
+        ChoosePageTip(RESULT_TIP_PLAYBACK, ResultTip{RESULT_TIP_PLAYBACK, 3, 0, &record});
+    return tip ? TranslateText(tip->key.c_str()) : std::wstring();
+}
+
+int CAppPlaybackHost::OpenSound(int windowId, const char* deviceId, int channel, int kind)
+{
+    return GetCoreContext()->OpenSound(windowId, deviceId, channel, kind);
+}
+
+void CAppPlaybackHost::CloseSound(const char* deviceId, int channel, int kind)
+{
+    GetCoreContext()->CloseSound(kind, deviceId, channel);
+}
+
+bool CAppPlaybackHost::IsSoundOpen(const char* deviceId, int channel, int kind)
+{
+    return GetCoreContext()->IsSoundOpen(deviceId, channel, kind);
+}
+
+int CAppPlaybackHost::PlaybackBeforeMinutes()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.playbackBeforeMinutes : 0;
+}
+
+bool CAppPlaybackHost::HasAllRights()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr && app->settings.allRights;
+}
+
+bool CAppPlaybackHost::HasRight(int byte)
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr && byte >= 0 && byte < static_cast<int>(sizeof app->settings.rights.flags) &&
+           app->settings.rights.flags[byte] != 0;
+}
+
+RECT CAppPlaybackHost::MainScreenRect()
+{
+    RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    CManageDlg* main = GetCoreContext()->manageDlg;
+    if (main != nullptr && main->GetSafeHwnd() != nullptr) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(MonitorFromWindow(main->GetSafeHwnd(), MONITOR_DEFAULTTOPRIMARY), &info))
+            rect = info.rcMonitor;
+    }
+    return rect;
+}
+
+CAppPlaybackHost& GetPlaybackHost()
+{
+    static CAppPlaybackHost host;
+    return host;
+}

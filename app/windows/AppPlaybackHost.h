@@ -1,0 +1,43 @@
+#pragma once
+// What the playback module is given of the program: the application context (library,
+// organisation, fonts, icons, sound), the translator, the colour file, the result and tip texts,
+// the local settings and rights, and one message bar per page for its tips.
+
+#include "playback/PlaybackHost.h"
+
+#include <map>
+#include <memory>
+
+class CMsgBar;
+
+class CAppPlaybackHost final : public IPlaybackHost {
+public:
+    CAppPlaybackHost();
+    ~CAppPlaybackHost();
+
+    std::wstring TranslateText(const wchar_t* key) override;
+    HFONT UiFont(int index) override;
+    ICorvex* Corvex() override;
+    COrganizationCache* OrganizationCache() override;
+    void PostLogicCommand(const LogicCommand& record) override;
+    CImageList* DeviceTreeIcons() override;
+    COLORREF SearchColour(const wchar_t* key, COLORREF fallback) override;
+    void GetDeviceChannelNames(CString& deviceName, const char* deviceId, CString& channelName, int channel) override;
+    void ShowPageTip(CWnd* page, int colour, const std::wstring& text) override;
+    void StopPageTips(CWnd* page) override;
+    std::wstring TipText(int number) override;
+    std::wstring ResultTipText(int requestCode, int result) override;
+    int OpenSound(int windowId, const char* deviceId, int channel, int kind) override;
+    void CloseSound(const char* deviceId, int channel, int kind) override;
+    bool IsSoundOpen(const char* deviceId, int channel, int kind) override;
+    int PlaybackBeforeMinutes() override;
+    bool HasAllRights() override;
+    bool HasRight(int byte) override;
+    RECT MainScreenRect() override;
+
+private:
+    std::map<CWnd*, std::unique_ptr<CMsgBar>> bars;
+};
+
+// The one host, over the application object and context of the running program.
+CAppPlaybackHost& GetPlaybackHost();
