@@ -53,6 +53,7 @@ constexpr POINT kLobbyDvr{919, 202};
 // tree back: each page moves the buttons, so every other one is taken from the tree page.
 constexpr POINT kChannelList{925, 57};
 constexpr POINT kRightColumn[] = {{925, 589}, {925, 618}, {925, 647}, {925, 676}, {925, 705}};
+constexpr POINT kPlaybackModuleExit{985, 12};
 constexpr POINT kBottomRow[] = {{197, 749}, {312, 749}, {420, 749}, {528, 749}, {641, 749}};
 constexpr POINT kSplitButtons[] = {{70, 705}, {102, 705}, {134, 705}, {165, 705}, {198, 705}, {230, 705}};
 // The login dialog's password box and the user combo's arrow (dialog coordinates).
@@ -316,6 +317,13 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
         drive.Key("Escape");
         drive.Key("Return");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The playback button opens the playback module over the main window, and no key closes
+        // it: its exit button does.
+        XTopWindow module;
+        if (AnyShownOfType("DIALOG", &module) && module.rect.right - module.rect.left == kMainWidth) {
+            ClickIn(module, kPlaybackModuleExit);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
         ClickIn(main, kChannelList);
     }, static_cast<int>(buttons.size()));
     // The focus in the tree, then in the search box.
