@@ -6,9 +6,11 @@
 // indicators with the painters below.
 
 #include <functional>
+#include <vector>
 
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
+#include "devices/RemoteDlg.h"
 #include "skin/LoadBmp.h"
 #include "skin/SkinButton.h"
 
@@ -26,6 +28,24 @@ constexpr UINT IDC_TOOL_LAMP_ON = 5018;
 constexpr UINT IDC_TOOL_LAMP_OFF = 5019;
 constexpr UINT IDC_TOOL_CLOSE_ALL = 5272;
 constexpr UINT IDC_TOOL_MULTI = 5686;
+
+// The run menu (menu 142) and its commands; the tasks and plans listed after its fixed items.
+constexpr UINT IDM_RUN_MENU = 142;
+constexpr UINT ID_RUN_TASK_EDITOR = 32671;
+constexpr UINT ID_RUN_PLAN_EDITOR = 32672;
+constexpr UINT ID_RUN_PAUSE = 32673;
+constexpr UINT ID_RUN_IMPORT = 32674;
+constexpr UINT ID_RUN_EXPORT = 32675;
+constexpr UINT ID_RUN_FIRST_PLAN = 34000;
+constexpr UINT ID_RUN_FIRST_TASK = 34200;
+constexpr int kRunMenuLimit = 100;
+// The toolbar's own command ids for the menus, also the main dialog's 1047 and 1051.
+constexpr UINT ID_TOOL_RUN_MENU = 10001;
+constexpr UINT ID_TOOL_SYSTEM_MENU = 10005;
+constexpr UINT kScheduleTimer = 1;
+
+class XMLMonitorScheme;
+class XMLTask;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -82,6 +102,28 @@ public:
     // the windows that follow the same rights apply theirs.
     void ApplyUserRights();
 
+    // Running tasks and plans.
+    void OnMonitorMenu();
+    afx_msg void OnTaskEditor();
+    afx_msg void OnPlanEditor();
+    void RebuildRunMenus();
+    void OnRunTask(UINT id);
+    void OnRunPlan(UINT id);
+    void OnPauseResume();
+    // 0 start, 1 pause or resume, 2 stop: the serial control keyboard's task keys.
+    void ControlTask(int action, int taskId);
+    void RunTaskOrPlan(int id, int isPlan, const CString& name);
+    void StopRunning();
+    // The directly started task, else the one on screen; null when neither.
+    XMLTask* GetRunningTask();
+    void SetTaskWindowStatus(int mode);
+    // The user's monitor plan, loaded when it is not yet.
+    XMLMonitorScheme* UserPlan();
+    // The largest pane count of the layouts not above MaxScreen.
+    int LayoutLimit() const;
+    // One schedule check of the running plan, as the timer does every second.
+    void CheckSchedule();
+
     CBottomToolBmp skin;
     // Set by the main working dialog's layout switch.
     int fullScreen = 0;
@@ -89,6 +131,21 @@ public:
     int remoteHold = 0;
     int talkHold = 0;
     int pauseHold = 0;
+    int idle = 1;
+    int paused = 0;
+    UINT_PTR scheduleTimer = 0;
+    // The plan whose schedule the timer checks, and the task whose steps run now.
+    CString selectedPlanName;
+    CString onScreenTaskName;
+    // The names the task and plan editors keep while something runs: the directly started task,
+    // the running plan and the task editor's copy of it.
+    CString directTaskName;
+    CString runningPlanName;
+    CString runningPlanCopy;
+    // The names listed in the run menu, in menu order.
+    std::vector<CString> taskNames;
+    std::vector<CString> planNames;
+    CMenu runMenu;
     int mainWidth = 0;
     int mainHeight = 0;
     // Where the count of unconfirmed alarms comes from; none until the alarm centre gives it.
@@ -107,6 +164,16 @@ protected:
     afx_msg void OnCloseAllCommand();
     afx_msg void OnMultiCommand();
     afx_msg void OnQuitCommand();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnDestroy();
+    afx_msg void OnRunTaskCommand(UINT id);
+    afx_msg void OnRunPlanCommand(UINT id);
+    afx_msg LRESULT OnHoldPtz(WPARAM, LPARAM);
+    afx_msg LRESULT OnReleasePtz(WPARAM, LPARAM);
+    afx_msg LRESULT OnHoldRemote(WPARAM, LPARAM);
+    afx_msg LRESULT OnReleaseRemote(WPARAM, LPARAM);
+    afx_msg LRESULT OnTalkStarted(WPARAM, LPARAM);
+    afx_msg LRESULT OnTalkStopped(WPARAM, LPARAM);
     afx_msg void OnSixtyFourCommand();
     DECLARE_MESSAGE_MAP()
 
@@ -116,4 +183,14 @@ private:
     void LimitSplitButtons();
     void PlaceLamps(int count);
     bool MayUseRight(int right) const;
+    bool OperationBlocked() const;
+    // Queues the task's steps for the panes; setNames runs after the previous task was stopped.
+    void PlaceTaskOnScreen(XMLTask& task, const std::function<void()>& setNames);
+    void StartDirectTask(XMLTask& task, const CString& name);
+    void StartTimer();
+    void KillScheduleTimer();
+    void Hold(int& flag);
+    void Release(int& flag);
+    void ClearRunNames();
+    void LoadRunMenu();
 };

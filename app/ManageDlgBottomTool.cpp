@@ -1,4 +1,7 @@
 #include "BottomToolDlg.h"
+#include "ContextTaskRunner.h"
+#include "CoreContext.h"
+#include "devices/UserHistoryDlg.h"
 #include "LogWindow.h"
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
@@ -12,6 +15,17 @@ void CManageDlg::CreateBottomTool()
     toolbar->openLog = [] { OpenLogWindow(); };
     toolbar->ShowWindow(SW_HIDE);
     bottomTool = std::move(toolbar);
+    if (CUserHistoryDlg* history = GetCoreContext()->userHistoryDlg) {
+        history->SetTaskRunner([](int id, int isPlan, const CString& name) {
+            if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+                toolbar->RunTaskOrPlan(id, isPlan, name);
+        });
+    }
+    // The runner's pause and resume reach the run menu.
+    SetTaskRunnerMenuRebuild([] {
+        if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+            toolbar->RebuildRunMenus();
+    });
 }
 
 void CManageDlg::PlaceBottomTool()
@@ -61,6 +75,10 @@ void CManageDlg::ShowBottomToolAtCursor()
 void CManageDlg::OnToolbarCommand(UINT id)
 {
     switch (id) {
+    case 1047:
+        if (bottomTool != nullptr)
+            bottomTool->OnMonitorMenu();
+        return;
     case IDC_BTN_QUIT:
     case 1057:
         ShowQuitDialog();

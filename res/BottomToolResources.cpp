@@ -1,6 +1,7 @@
 #include "BottomToolResources.h"
 
 #include "win/Dialogs.h"
+#include "win/Menus.h"
 #include "win/Resources.h"
 #include "win/User.h"
 
@@ -15,4 +16,15 @@ void RegisterBottomToolResources()
     dialog.fontName = L"MS Shell Dlg";
     dialog.fontSize = 9;
     RegisterDialogTemplate(dialog);
+
+    auto command = [](const wchar_t* text, UINT id) { return MenuItemTemplate{text, id, 0, {}}; };
+    // The run menu: its texts are translated by position at creation.
+    RegisterMenuTemplate(
+        MenuTemplate{142,
+                     L"",
+                     {MenuItemTemplate{L"Monitor",
+                                       0,
+                                       MF_POPUP,
+                                       {command(L"Task", 32671), command(L"Plan", 32672), command(L"Pause", 32673),
+                                        command(L"In", 32674), command(L"Out", 32675)}}}});
 }

@@ -1,0 +1,439 @@
+// Monitoring tasks and plans run from the bottom toolbar on the simulated site: the shipped
+// demonstration plan, the task runner of the context and the main grid, on the virtual clock.
+
+#include "BottomToolDlg.h"
+#include "ContextTaskRunner.h"
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "TaskEditors.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "automation/Automation.h"
+#include "corvex/CorvexSimulator.h"
+#include "model/XMLMonitorScheme.h"
+#include "res/StartupResources.h"
+#include "setvane/AdminStore.h"
+#include "skin/SkinServices.h"
+#include "win/Time.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 14 November 2023 in UTC.
+constexpr std::int64_t kMidnight = 1699920000000LL;
+constexpr std::int64_t kMinute = 60000;
+
+HBITMAP ProgramSkinBitmap(const CString& name)
+{
+    static std::map<std::wstring, HBITMAP> loaded;
+    auto found = loaded.find(name.GetString());
+    if (found != loaded.end())
+        return found->second;
+    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    loaded[name.GetString()] = bitmap;
+    return bitmap;
+}
+
+void RegisterGridControl()
+{
+    static const bool registered = [] {
+        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
+        if (library == nullptr)
+            return false;
+        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
+        return entry != nullptr && entry() >= 0;
+    }();
+    ASSERT_TRUE(registered);
+}
+
+class RunOnSite : public ::testing::Test {
+protected:
+    void StartAt(std::int64_t unixMs)
+    {
+        PlatformClock::SetTimeZone("UTC");
+        PlatformClock::SetVirtual(unixMs, 5000);
+        folder = fs::temp_directory_path() / ("toolrun-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* name : {"Site.xml", "Users.xml"})
+            fs::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name);
+        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
+
+        context = std::make_unique<CCoreContext>();
+        ASSERT_NE(context->corvex, nullptr);
+        context->corvex->SetEventCallback(&RunOnSite::OnEvent, this);
+        context->corvex->SetAdminDataPath(folder.string().c_str());
+        setvane::AdminStore store;
+        store.Load(folder.string());
+        std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            AdminDeviceRecord record;
+            setvane::FillDeviceRecord(*devices[i], record);
+            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                            static_cast<int>(devices.size()) - 1, 0, 0);
+        }
+        LogicCommand login{};
+        login.code = 101;
+        std::memcpy(login.secondText, "admin", 5);
+        std::memcpy(login.secondText + 6, "admin", 5);
+        context->corvex->PostCommand(&login);
+        ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
+        context->organizationCache.Rebuild();
+        ASSERT_TRUE(StartContextTaskRunner(*context));
+
+        // The demonstration's plan of the administrator.
+        ASSERT_EQ(app.userPlan.LoadFile((std::string(VELA_SOURCE_DIR) + "/dist/127.0.0.1_admin.vplan").c_str()), 0);
+        app.planLoaded = 1;
+        initialDeviceListDone = 1;
+
+        RegisterStartupResources();
+        RegisterGridControl();
+        InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
+        ui.AnswerMessageBoxes(IDOK);
+        settings.maxScreen = L"100";
+        host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                               nullptr);
+        dialog = std::make_unique<CManageDlg>();
+        dialog->settings = &settings;
+        ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
+        dialog->MoveWindow(0, 0, 1024, 768);
+        dialog->ShowWindow(SW_SHOW);
+        ui.Pump();
+        toolbar = dialog->bottomTool.get();
+        ASSERT_NE(toolbar, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+            dialog->DestroyWindow();
+        dialog.reset();
+        if (host != nullptr)
+            DestroyWindow(host);
+        initialDeviceListDone = 0;
+        InstallSkinServices(SkinServices{});
+        // The runner's thread sleeps on the clock: it ends on the real one.
+        PlatformClock::SetReal();
+        if (context != nullptr)
+            StopContextTaskRunner(*context);
+        context.reset();
+        fs::remove_all(folder);
+    }
+
+    static int OnEvent(LogicCommand* record, void* user)
+    {
+        auto* self = static_cast<RunOnSite*>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->events.push_back(*record);
+        return 0;
+    }
+    int Count(int code)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [&](const LogicCommand& e) { return e.code == code; }));
+    }
+
+    // The steps the runner holds for a pane, in switch order.
+    // The runner takes queued steps in on its next pass.
+    void LetRunnerPass()
+    {
+        PlatformClock::AdvanceUntil([&] { return context->taskRunner->QueuedRequests() == 0; }, 5, 5000);
+        PlatformClock::Advance(10);
+        PlatformClock::Settle();
+    }
+    std::vector<tagTaskStep> StepsOfPane(int pane)
+    {
+        LetRunnerPass();
+        const int window = static_cast<int>(dialog->grid.GetWindowHandle(pane));
+        std::vector<tagTaskStep> found;
+        for (const tagTaskStep& step : context->taskRunner->StepsSnapshot())
+            if (step.windowHandle == window)
+                found.push_back(step);
+        std::sort(found.begin(), found.end(),
+                  [](const tagTaskStep& a, const tagTaskStep& b) { return a.switchTime < b.switchTime; });
+        return found;
+    }
+    int PanesWithSteps()
+    {
+        LetRunnerPass();
+        std::vector<int> windows;
+        for (const tagTaskStep& step : context->taskRunner->StepsSnapshot())
+            if (std::find(windows.begin(), windows.end(), step.windowHandle) == windows.end())
+                windows.push_back(step.windowHandle);
+        return static_cast<int>(windows.size());
+    }
+    // The command of the run menu's item with that text, after a rebuild.
+    UINT MenuCommand(const std::wstring& text)
+    {
+        toolbar->RebuildRunMenus();
+        CMenu* popup = toolbar->runMenu.GetSubMenu(0);
+        for (int i = 0; popup != nullptr && i < popup->GetMenuItemCount(); ++i) {
+            CString item;
+            popup->GetMenuString(static_cast<UINT>(i), item, MF_BYPOSITION);
+            if (std::wstring(item.GetString()) == text)
+                return popup->GetMenuItemID(i);
+        }
+        return 0;
+    }
+    void Choose(UINT command)
+    {
+        ASSERT_NE(command, 0u);
+        toolbar->SendMessage(WM_COMMAND, command, 0);
+        ui.Pump();
+    }
+    void RunClock(std::int64_t ms)
+    {
+        PlatformClock::Advance(static_cast<ULONGLONG>(ms));
+        ui.Pump();
+    }
+
+    fs::path folder;
+    std::unique_ptr<CCoreContext> context;
+    CVelaVideoMonitorApp app;
+    LocalSettings settings;
+    std::unique_ptr<CManageDlg> dialog;
+    CBottomToolDlg* toolbar = nullptr;
+    HWND host = nullptr;
+    vela::automation::Session ui;
+    std::mutex lock;
+    std::vector<LogicCommand> events;  // guarded by lock
+};
+
+TEST_F(RunOnSite, TheRunMenuListsTheShippedTasksAndPlanAndATaskCyclesItsPanes)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute);
+    // The menu opened from the main dialog's own button, as the normal layout offers it.
+    std::vector<std::wstring> items;
+    const int watcher = ui.WhenWindowOpens(L"", [&](HWND popup) {
+        if (popup != ui.OpenPopupMenu())
+            return;
+        CMenu* menu = toolbar->runMenu.GetSubMenu(0);
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items.push_back(text.GetString());
+        }
+        ui.ChooseMenuItem(L"1 Car park and gate");
+    });
+    dialog->SendMessage(WM_COMMAND, 1047, 0);
+    ui.Pump();
+    ui.RemoveWatcher(watcher);
+    const std::vector<std::wstring> expected = {L"Task",
+                                                L"Plan",
+                                                L"Pause",
+                                                L"CImport",
+                                                L"CExport",
+                                                L"",
+                                                L"1 Car park and gate",
+                                                L"2 Warehouse aisles",
+                                                L"",
+                                                L"1 Day and night"};
+    EXPECT_EQ(items, expected);
+
+    EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
+    EXPECT_EQ(toolbar->idle, 0);
+    EXPECT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(PanesWithSteps(), 4);
+    const std::vector<tagTaskStep> first = StepsOfPane(0);
+    ASSERT_EQ(first.size(), 2u);
+    for (const tagTaskStep& step : first) {
+        EXPECT_EQ(step.kind, TASK_STEP_CYCLE);
+        EXPECT_EQ(step.source, TASK_SOURCE_TASK);
+        EXPECT_EQ(step.cycleLength, 20000u);
+        EXPECT_EQ(step.dwell, 10000);
+        EXPECT_EQ(step.channel, 0);
+    }
+    std::vector<std::string> devices = {first[0].deviceId, first[1].deviceId};
+    std::sort(devices.begin(), devices.end());
+    EXPECT_EQ(devices, (std::vector<std::string>{"1003", "1005"})) << "the car park and the gate in the first pane";
+    // On the clock the pane switches from the car park to the gate and back.
+    auto shown = [&] {
+        for (const tagTaskStep& step : StepsOfPane(0))
+            if (step.active)
+                return std::string(step.deviceId);
+        return std::string();
+    };
+    RunClock(1000);
+    const std::string before = shown();
+    RunClock(10000);
+    const std::string after = shown();
+    EXPECT_NE(before, after);
+    EXPECT_FALSE(before.empty());
+
+    // The checked item stops it again.
+    CMenu* menu = toolbar->runMenu.GetSubMenu(0);
+    toolbar->RebuildRunMenus();
+    EXPECT_EQ(menu->GetMenuState(ID_RUN_FIRST_TASK, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    Choose(ID_RUN_FIRST_TASK);
+    EXPECT_EQ(toolbar->idle, 1);
+    EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
+    EXPECT_EQ(PanesWithSteps(), 0);
+}
+
+TEST_F(RunOnSite, ThePlanShowsTheTaskOfItsScheduleAroundEightAndTwenty)
+{
+    StartAt(kMidnight + (7 * 60 + 59) * kMinute);
+    Choose(MenuCommand(L"1 Day and night"));
+    EXPECT_EQ(toolbar->runningPlanName, L"Day and night");
+    EXPECT_TRUE(toolbar->onScreenTaskName.IsEmpty()) << "the first task comes with the first tick";
+    const struct {
+        std::int64_t advance;
+        const wchar_t* task;
+        int panes;
+    } steps[] = {
+        {1000, L"Warehouse aisles", 9},                      // 07:59: the period that began at 20:00
+        {kMinute, L"Car park and gate", 4},                  // 08:00
+        {(12 * 60 - 1) * kMinute, L"Car park and gate", 4},  // 19:59
+        {kMinute, L"Warehouse aisles", 9},                   // 20:00
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.advance);
+        RunClock(s.advance);
+        EXPECT_EQ(toolbar->onScreenTaskName, s.task);
+        EXPECT_EQ(dialog->windowCount, s.panes);
+        EXPECT_EQ(PanesWithSteps(), s.panes);
+    }
+    // From the history the running plan goes on; from the menu it stops.
+    toolbar->RunTaskOrPlan(1, 1, L"Day and night");
+    EXPECT_EQ(toolbar->runningPlanName, L"Day and night");
+    Choose(MenuCommand(L"1 Day and night"));
+    EXPECT_TRUE(toolbar->runningPlanName.IsEmpty());
+    EXPECT_EQ(toolbar->idle, 1);
+    RunClock(5000);
+    EXPECT_TRUE(toolbar->onScreenTaskName.IsEmpty()) << "the schedule timer is off";
+}
+
+TEST_F(RunOnSite, TheLayoutLimitAndMissingChannelsShapeTheSteps)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    XMLTask* big = app.userPlan.AddTask("Sixteen", 16);
+    ASSERT_NE(big, nullptr);
+    big->SetWindowCount(16);
+    for (int w = 0; w < 16; ++w)
+        big->windows[w]->AddChannel(100200 + static_cast<std::uint32_t>(w), 1, 5, 0, 0);
+    // A channel that no longer exists adds nothing to the pane's cycle.
+    big->windows[0]->AddChannel(999999, 1, 30, 0, 0);
+    big->windows[0]->AddChannel(100300, 1, 7, 3, 0);
+    settings.maxScreen = L"9";
+    Choose(MenuCommand(L"3 Sixteen"));
+    EXPECT_EQ(dialog->windowCount, 9);
+    EXPECT_EQ(PanesWithSteps(), 9);
+    const std::vector<tagTaskStep> first = StepsOfPane(0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].cycleLength, 12000u);
+    const tagTaskStep& gate = std::string(first[0].deviceId) == "1003" ? first[0] : first[1];
+    EXPECT_STREQ(gate.deviceId, "1003");
+    EXPECT_EQ(gate.preset, 3);
+    EXPECT_EQ(gate.dwell, 7000);
+}
+
+TEST_F(RunOnSite, HoldsPauseUntilEveryHolderHasLetGo)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    Choose(MenuCommand(L"2 Warehouse aisles"));
+    TaskRunner* runner = context->taskRunner;
+    const struct {
+        UINT message;
+        bool resumedAfter;
+    } ptzAndTalk[] = {
+        {WM_TASK_HOLD_PTZ, false}, {WM_TALK_STARTED, false}, {WM_TASK_RELEASE_PTZ, false}, {WM_TALK_STOPPED, true}};
+    for (const auto& s : ptzAndTalk) {
+        SCOPED_TRACE(s.message);
+        EXPECT_EQ(toolbar->SendMessage(s.message, 0, 0), 1);
+        EXPECT_EQ(runner->IsResumed(), s.resumedAfter);
+        EXPECT_EQ(toolbar->paused, s.resumedAfter ? 0 : 1);
+    }
+    // The user's pause outlasts a keypad that comes and goes.
+    Choose(ID_RUN_PAUSE);
+    EXPECT_FALSE(runner->IsResumed());
+    CMenu* menu = toolbar->runMenu.GetSubMenu(0);
+    CString text;
+    menu->GetMenuString(2, text, MF_BYPOSITION);
+    EXPECT_EQ(text, L"Resume");
+    toolbar->SendMessage(WM_TASK_HOLD_REMOTE, 0, 0);
+    toolbar->SendMessage(WM_TASK_RELEASE_REMOTE, 0, 0);
+    EXPECT_FALSE(runner->IsResumed());
+    Choose(ID_RUN_PAUSE);
+    EXPECT_TRUE(runner->IsResumed());
+    EXPECT_EQ(toolbar->pauseHold, 0);
+}
+
+TEST_F(RunOnSite, TheControlKeyboardStartsPausesAndStopsATask)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    toolbar->ControlTask(1, 2);  // pausing a task that does not run does nothing
+    EXPECT_EQ(toolbar->idle, 1);
+    toolbar->ControlTask(0, 2);
+    EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
+    EXPECT_EQ(PanesWithSteps(), 9);
+    toolbar->ControlTask(1, 2);
+    EXPECT_EQ(toolbar->paused, 1);
+    toolbar->ControlTask(1, 2);
+    EXPECT_EQ(toolbar->paused, 0);
+    toolbar->ControlTask(2, 2);
+    EXPECT_EQ(toolbar->idle, 1);
+    EXPECT_EQ(PanesWithSteps(), 0);
+    toolbar->ControlTask(0, 77);  // no such task
+    EXPECT_EQ(toolbar->idle, 1);
+}
+
+TEST_F(RunOnSite, ATaskWithIdZeroDoesNotHideTheTasksAfterIt)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    app.userPlan.FindTaskById(1)->id = 0;
+    toolbar->RebuildRunMenus();
+    ASSERT_EQ(toolbar->taskNames.size(), 1u);
+    EXPECT_EQ(toolbar->taskNames[0], L"Warehouse aisles");
+    EXPECT_NE(MenuCommand(L"2 Warehouse aisles"), 0u);
+    toolbar->SendMessage(WM_COMMAND, ID_RUN_FIRST_TASK + 5, 0);  // outside the listed names
+    EXPECT_EQ(toolbar->idle, 1);
+}
+
+TEST_F(RunOnSite, TheEditorsOpenFromTheMenuAndHoldWhatTheyEdit)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    CTaskEditors& editors = *dialog->taskEditors;
+    Choose(ID_RUN_TASK_EDITOR);
+    EXPECT_TRUE(editors.taskDlg.IsWindowVisible());
+    editors.taskDlg.ShowWindow(SW_HIDE);
+
+    editors.taskDlg.editedTaskName = L"Warehouse aisles";
+    const std::size_t before = ui.MessageBoxes().size();
+    Choose(MenuCommand(L"2 Warehouse aisles"));
+    ASSERT_EQ(ui.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"The Task can't running!");
+    EXPECT_EQ(toolbar->idle, 1);
+    // A plan that runs the task open in the editor is refused too.
+    Choose(MenuCommand(L"1 Day and night"));
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"The Plan can't running 1!");
+    EXPECT_TRUE(toolbar->runningPlanName.IsEmpty());
+
+    editors.taskDlg.editedTaskName.Empty();
+    Choose(MenuCommand(L"1 Car park and gate"));
+    EXPECT_EQ(editors.taskDlg.runningTaskName, L"Car park and gate") << "the editor refuses to change what runs";
+    editors.planDlg.editedProjectName = L"Day and night";
+    Choose(MenuCommand(L"1 Day and night"));
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"The Plan can't running!");
+    EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
+}
+
+}  // namespace
