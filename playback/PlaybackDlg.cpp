@@ -15,6 +15,7 @@
 #include "skin/SkinMessages.h"
 #include "skin/SkinTableControls.h"
 #include "skin/SkinTables.h"
+#include "velamplayer/VelaMPlayer.h"
 #include "win/Time.h"
 
 #include <algorithm>
@@ -93,6 +94,12 @@ ON_MESSAGE(WM_SLIDER_MOVED, &CPlaybackDlg::OnSliderMoved)
 ON_MESSAGE(WM_TIMELINE_PICK, &CPlaybackDlg::OnTimelinePick)
 ON_MESSAGE(WM_TIMESECTION_CHANGED, &CPlaybackDlg::OnTimeSectionChanged)
 ON_MESSAGE(WM_TIMESECTION_JUMP, &CPlaybackDlg::OnTimeSectionJump)
+ON_MESSAGE(WM_PLAYER_NOTIFY, &CPlaybackDlg::OnPlayerNotify)
+ON_MESSAGE(WM_USER + 551, &CPlaybackDlg::OnOutsideNextFile551)
+ON_MESSAGE(WM_USER + 555, &CPlaybackDlg::OnOutsideNextFile555)
+ON_MESSAGE(WM_USER + 557, &CPlaybackDlg::OnOutsideNextFile557)
+ON_MESSAGE(WM_USER + 558, &CPlaybackDlg::OnOutsideNextFile558)
+ON_MESSAGE(WM_USER + 559, &CPlaybackDlg::OnOutsideNextFile559)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CPlaybackDlg, CDialog)
@@ -107,6 +114,9 @@ CPlaybackDlg::CPlaybackDlg(IPlaybackHost& host)
 
 CPlaybackDlg::~CPlaybackDlg()
 {
+    // No player may call back into a page that is gone.
+    for (int window = 0; window < kPlaybackPanes; ++window)
+        ClosePlayer(window);
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     DeleteObject(dialogBrush);
@@ -431,7 +441,20 @@ void CPlaybackDlg::OnLButtonDown(UINT flags, CPoint point)
     const int width = kVolumeRect.right - kVolumeRect.left;
     const int volume = std::clamp(static_cast<int>(point.x - kVolumeRect.left), 0, width);
     state.volumePos = volume;
-    if (volume < 1) {
+    if (IsPlatformRecord(selectedWindow)) {
+        CVelaMPlayer* player = CVelaMPlayer::Instance(true);
+        if (volume < 1) {
+            player->StopSoundShare(state.playerChannel);
+            state.soundOn = 0;
+        } else {
+            player->PlaySoundShare(state.playerChannel);
+            player->SetVolume(state.playerChannel, static_cast<WORD>(volume * 0xFFFF / width));
+            for (int other = 0; other < kPlaybackPanes; ++other)
+                if (other != selectedWindow && windows[static_cast<std::size_t>(other)].playerChannel >= 0)
+                    player->StopSoundShare(windows[static_cast<std::size_t>(other)].playerChannel);
+            state.soundOn = 1;
+        }
+    } else if (volume < 1) {
         host.CloseSound(state.deviceId, state.channel, 2);
         state.soundOn = 0;
     } else {
@@ -459,6 +482,10 @@ void CPlaybackDlg::OnTimer(UINT_PTR id)
 {
     if (id == syncTimer && syncTimer != 0) {
         RunSyncStep();
+        return;
+    }
+    if (id == kPlaybackTimer) {
+        ShowPlayerProgress();
         return;
     }
     CDialog::OnTimer(id);

@@ -116,6 +116,11 @@ public:
     int GetSelectedWindowHandle();
     long PaneHandle(int pane);
 
+    // The media player's callbacks, on the player's threads: the first only marks the window's
+    // file as indexed, the second only posts WM_PLAYER_NOTIFY to the page.
+    static void OnPlayerFileIndexed(long port, void* user);
+    static void OnPlayerFileEnd(long port, void* user);
+
     // What tests and the container read.
     const tagWindowPlayState& Window(int index) const { return windows[static_cast<std::size_t>(index)]; }
     int SelectedWindow() const { return selectedWindow; }
@@ -165,6 +170,13 @@ protected:
     afx_msg LRESULT OnTimelinePick(WPARAM, LPARAM);
     afx_msg LRESULT OnTimeSectionChanged(WPARAM, LPARAM);
     afx_msg LRESULT OnTimeSectionJump(WPARAM, LPARAM);
+    afx_msg LRESULT OnPlayerNotify(WPARAM, LPARAM);
+    afx_msg LRESULT OnOutsideNextFile551(WPARAM, LPARAM lParam) { return OnOutsideNextFile(WM_USER + 551, lParam); }
+    afx_msg LRESULT OnOutsideNextFile555(WPARAM, LPARAM lParam) { return OnOutsideNextFile(WM_USER + 555, lParam); }
+    afx_msg LRESULT OnOutsideNextFile557(WPARAM, LPARAM lParam) { return OnOutsideNextFile(WM_USER + 557, lParam); }
+    afx_msg LRESULT OnOutsideNextFile558(WPARAM, LPARAM lParam) { return OnOutsideNextFile(WM_USER + 558, lParam); }
+    afx_msg LRESULT OnOutsideNextFile559(WPARAM, LPARAM lParam) { return OnOutsideNextFile(WM_USER + 559, lParam); }
+    LRESULT OnOutsideNextFile(UINT code, LPARAM lParam);
     afx_msg void OnGridClick();
     afx_msg void OnGridDblClick();
     afx_msg void OnGridRightClick(long, long, long);
@@ -191,6 +203,15 @@ private:
     void WritePlaybackLog(int code, int window, int fileId, int result);
     void RunSyncStep();
     bool IsPlatformRecord(int window) const;
+    // The platform path: the window's file played through the media player.
+    int StartPlayerFile(int window, const tagWindowRecordFile& entry, std::int64_t start, long handle, bool fresh);
+    void ClosePlayer(int window);
+    void MarkPlayerPane(long handle, bool on);
+    void PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle, int channel,
+                         const char* deviceId, std::int64_t start);
+    void PlayerSeek(int window, const tagRecordFile& item, std::int64_t time);
+    void PlayNextPlayerFile(int window);
+    void ShowPlayerProgress();
 
     IPlaybackHost& host;
     std::array<tagWindowPlayState, kPlaybackPanes> windows;
@@ -223,6 +244,7 @@ private:
     std::wstring statusText;
     int savedSpeed = kSpeedNormal;
     int buttonMode = 0;
+    int frameStepFlag = 0;
     std::list<std::wstring> cardHistory;
     // The tree search index: every department, device and channel item with its name.
     struct tagPbSearchItem {

@@ -7,6 +7,8 @@
 #include "PlaybackMessages.h"
 #include "corvex/LogicCommand.h"
 #include "mfc/OleControl.h"
+#include "velamplayer/VelaMPlayer.h"
+#include "video/VideoSurface.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -49,6 +51,19 @@ LogicCommand WindowCommand(int code, int fileId, long handle)
 
 }  // namespace
 
+void CPlaybackDlg::PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle, int channel,
+                                   const char* deviceId, std::int64_t start)
+{
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
+    record.kind = MakeRequestTag(requestId, entry.fileId);
+    record.value = static_cast<std::int32_t>(handle);
+    record.channel = channel;
+    record.wide40 = start;
+    CopyFixedText(record.deviceId, std::string(deviceId, strnlen(deviceId, 32)));
+    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
+    host.PostLogicCommand(record);
+}
+
 int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
 {
     if (window < 0 || window >= kPlaybackPanes)
@@ -71,14 +86,12 @@ int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
         return -1;
     }
     const int requestId = NextRequestId();
-    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
-    record.kind = MakeRequestTag(requestId, entry.fileId);
-    record.value = static_cast<std::int32_t>(handle);
-    record.channel = state.channel;
-    record.wide40 = start;
-    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
-    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
-    host.PostLogicCommand(record);
+    if (entry.recordFile.source == kSourcePlatform) {
+        if (StartPlayerFile(window, entry, start, handle, true) != 1)
+            return -1;
+    } else {
+        PostPlayRequest(requestId, entry, handle, state.channel, state.deviceId, start);
+    }
     state.windowHandle = static_cast<std::int32_t>(handle);
     state.playState = kPlayPlaying;
     state.currentFileId = entry.fileId;
@@ -101,15 +114,12 @@ int CPlaybackDlg::PlayRecordFileDirect(int window, int fileId, std::int64_t star
     state.playState = kPlayPlaying;
     const long handle = PaneHandle(window);
     const int requestId = NextRequestId();
-    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
-    record.kind = MakeRequestTag(requestId, entry.fileId);
-    record.value = static_cast<std::int32_t>(handle);
-    record.channel = state.channel;
-    record.wide40 = start;
-    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
-    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
-    host.PostLogicCommand(record);
-    state.windowHandle = static_cast<std::int32_t>(handle);
+    if (entry.recordFile.source == kSourcePlatform) {
+        StartPlayerFile(window, entry, start, state.windowHandle != 0 ? state.windowHandle : handle, false);
+    } else {
+        PostPlayRequest(requestId, entry, handle, state.channel, state.deviceId, start);
+        state.windowHandle = static_cast<std::int32_t>(handle);
+    }
     state.currentFileId = entry.fileId;
     state.playRequestId = requestId;
     if (start >= RecordBegin(entry.recordFile) && start <= RecordEnd(entry.recordFile))
@@ -128,7 +138,10 @@ void CPlaybackDlg::PausePlayback(int window)
         return;
     }
     state.playState = kPlayPaused;
-    host.PostLogicCommand(WindowCommand(LOGIC_CMD_PAUSE_PLAYBACK, state.currentFileId, PaneHandle(window)));
+    if (IsPlatformRecord(window))
+        CVelaMPlayer::Instance(true)->Pause(state.playerChannel, 1);
+    else
+        host.PostLogicCommand(WindowCommand(LOGIC_CMD_PAUSE_PLAYBACK, state.currentFileId, PaneHandle(window)));
 }
 
 int CPlaybackDlg::StopPlayback(int window, int fileId)
@@ -142,7 +155,15 @@ int CPlaybackDlg::StopPlayback(int window, int fileId)
         return -1;
     }
     state.playState = kPlayStopped;
-    host.PostLogicCommand(WindowCommand(LOGIC_CMD_STOP_PLAYBACK, state.currentFileId, PaneHandle(window)));
+    if (entry.recordFile.source == kSourcePlatform) {
+        ClosePlayer(window);
+        state.playerKind = -1;
+        state.fileIndexReady.store(0);
+        state.usesPlayer = 0;
+        MarkPlayerPane(state.windowHandle, false);
+    } else {
+        host.PostLogicCommand(WindowCommand(LOGIC_CMD_STOP_PLAYBACK, state.currentFileId, PaneHandle(window)));
+    }
     state.soundOn = 0;
     state.volumePos = 0;
     if (host.IsSoundOpen(state.deviceId, state.channel, 2))
@@ -164,7 +185,9 @@ void CPlaybackDlg::StopWindowPlayback(int window)
 void CPlaybackDlg::ResumeNormalSpeed(int window)
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
-    if (ICorvex* corvex = host.Corvex())
+    if (IsPlatformRecord(window))
+        CVelaMPlayer::Instance(true)->StartPlay(state.playerChannel, WindowFromId(state.windowHandle));
+    else if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackResume(static_cast<int>(PaneHandle(window)));
     state.speedStep = kSpeedNormal;
     ShowWindowStatus(window, false);
@@ -172,6 +195,12 @@ void CPlaybackDlg::ResumeNormalSpeed(int window)
 
 void CPlaybackDlg::SeekPlayback(int window, int fileId, std::int64_t time, std::int64_t, std::int64_t)
 {
+    tagWindowRecordFile entry;
+    if (IsPlatformRecord(window) &&
+        FindWindowRecordFile(windows[static_cast<std::size_t>(window)], fileId, entry) == 1) {
+        PlayerSeek(window, entry.recordFile, time);
+        return;
+    }
     LogicCommand record = WindowCommand(LOGIC_CMD_SEEK_PLAYBACK, fileId, PaneHandle(window));
     record.channel = static_cast<std::int32_t>(time);
     host.PostLogicCommand(record);
@@ -229,7 +258,9 @@ void CPlaybackDlg::OnFaster()
         state.speedStep = savedSpeed;
     if (state.speedStep + 1 > kSpeedFastest)
         return;
-    if (ICorvex* corvex = host.Corvex())
+    if (IsPlatformRecord(selectedWindow))
+        CVelaMPlayer::Instance(true)->Fast(state.playerChannel, &savedSpeed);
+    else if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackFaster(static_cast<int>(PaneHandle(selectedWindow)));
     ++state.speedStep;
     ShowWindowStatus(selectedWindow, false);
@@ -242,7 +273,9 @@ void CPlaybackDlg::OnSlower()
         state.speedStep = savedSpeed;
     if (state.speedStep - 1 < kSpeedSlowest)
         return;
-    if (ICorvex* corvex = host.Corvex())
+    if (IsPlatformRecord(selectedWindow))
+        CVelaMPlayer::Instance(true)->Slow(state.playerChannel, &savedSpeed);
+    else if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackSlower(static_cast<int>(PaneHandle(selectedWindow)));
     --state.speedStep;
     ShowWindowStatus(selectedWindow, false);
@@ -253,8 +286,12 @@ void CPlaybackDlg::OnStepFrame()
     tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
     if (state.speedStep != kSpeedFrameStep)
         savedSpeed = state.speedStep;
-    if (ICorvex* corvex = host.Corvex())
+    if (IsPlatformRecord(selectedWindow)) {
+        CVelaMPlayer::Instance(true)->PlayOneByOne(state.playerChannel);
+        frameStepFlag = 1;
+    } else if (ICorvex* corvex = host.Corvex()) {
         corvex->PlaybackStepFrame(static_cast<int>(PaneHandle(selectedWindow)), 0);
+    }
     state.speedStep = kSpeedFrameStep;
     ShowWindowStatus(selectedWindow, false);
 }

@@ -2,6 +2,7 @@
 #include "PlaybackSite.h"
 
 #include "model/LocalDays.h"
+#include "video/VideoSurface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -212,6 +213,55 @@ TEST_F(PlaybackSite, FourPanesPlayFourChannelsAndStopAllEndsThem)
     }));
     for (int pane = 0; pane < kPlaybackPanes; ++pane)
         EXPECT_EQ(page->Window(pane).playState, kPlayStopped) << pane;
+}
+
+// Platform records of a camera are the platform store's half-hour files: they play through the
+// media player into the pane, and the end of one starts the next on the GUI thread.
+TEST_F(PlaybackSite, PlatformRecordsPlayThroughThePlayerOneAfterAnother)
+{
+    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
+    ASSERT_NE(source, nullptr);
+    source->SetCurSel(1);
+    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
+    ASSERT_NE(item, nullptr);
+    // A span of the bars, 10:00 to 10:50 of the day: two half-hour files.
+    page->Tree().SelectItem(item);
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    page->TimeBar().ShowTime(10, 50, 0);
+    page->TimeBar().committed = TimeOfDay{10, 0, 0};
+    page->SendMessage(WM_TIMESECTION_JUMP, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    ASSERT_GE(state.recordFiles.size(), 2u);
+    EXPECT_EQ(state.recordFiles[0].recordFile.source, 3);
+
+    page->TimeBar().ShowTime(10, 29, 58);
+    page->SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    EXPECT_EQ(state.playState, kPlayPlaying);
+    EXPECT_EQ(state.usesPlayer, 1);
+    EXPECT_EQ(state.playerKind, 1) << "a dahua camera";
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_START_PLAYBACK), 0) << "nothing goes to the device";
+    const int first = state.currentFileId;
+    RunFor(500);
+    EXPECT_TRUE(ReadVideoFrame(WindowFromId(page->PaneHandle(window)), [](const VideoFrame&) {}))
+        << "the player draws into the pane";
+    ASSERT_TRUE(RunUntil([&] { return state.currentFileId != first; }, 10000)) << "the next file follows";
+    EXPECT_EQ(state.playState, kPlayPlaying);
+    EXPECT_EQ(RecordBegin(state.recordFiles[1].recordFile), RecordBegin([&] {
+                  tagWindowRecordFile now;
+                  FindWindowRecordFile(state, state.currentFileId, now);
+                  return now.recordFile;
+              }()));
+
+    page->OnPause();
+    EXPECT_EQ(state.playState, kPlayPaused);
+    page->OnPlay();
+    EXPECT_EQ(state.playState, kPlayPlaying) << "a paused platform record resumes";
+    page->OnStop();
+    EXPECT_EQ(state.playState, kPlayStopped);
+    EXPECT_EQ(state.playerChannel, -1);
+    EXPECT_EQ(state.usesPlayer, 0);
 }
 
 }  // namespace
