@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -128,6 +129,20 @@ std::uint64_t CorvexFramesRendered(ICorvex* corvex)
 int CorvexStorageFullNotices(ICorvex* corvex)
 {
     return corvex != nullptr ? corvex::Simulator(corvex)->StorageFullNotices() : 0;
+}
+
+int CorvexMatrixSends(ICorvex* corvex, char* serverId, int size, BYTE* mask)
+{
+    if (corvex == nullptr)
+        return 0;
+    std::string id;
+    std::array<BYTE, 32> bytes{};
+    const int count = corvex::Simulator(corvex)->MatrixSends(&id, &bytes);
+    if (serverId != nullptr && size > 0)
+        CopyFixedText(serverId, static_cast<std::size_t>(size), id.c_str());
+    if (mask != nullptr)
+        std::memcpy(mask, bytes.data(), bytes.size());
+    return count;
 }
 
 int CorvexPlannedRecordings(ICorvex* corvex, const char* deviceId, int channel, std::int64_t dayTime,

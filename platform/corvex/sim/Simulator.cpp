@@ -320,6 +320,18 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_ROOM_PLAYBACK:
         HandleZoom(record);
         return;
+    case LOGIC_CMD_REBOOT_DEVICE:
+        HandleReboot(record);
+        return;
+    case LOGIC_CMD_GET_DEVICE_TIME:
+        HandleDeviceTime(record);
+        return;
+    case LOGIC_CMD_TIME_SYNC:
+        HandleTimeSync(record);
+        return;
+    case LOGIC_CMD_SEND_TO_MATRIX:
+        HandleSendToMatrix(record);
+        return;
     case LOGIC_CMD_PTZ_MOVE:
     case LOGIC_CMD_PTZ_LENS:
     case LOGIC_CMD_PTZ_EXTENDED:
@@ -344,15 +356,6 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
         // Whether the talk's picture is still shown: taken without an answer.
         std::lock_guard<std::mutex> guard(lock);
         CountRequestLocked(record.code);
-        return;
-    }
-    case LOGIC_CMD_TIME_SYNC: {
-        // The interval and bound of the time checks: the site keeps no clocks of its own to check.
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            CountRequestLocked(record.code);
-        }
-        Deliver({MakeLogicCommand(LOGIC_CMD_TIME_SYNC)}, {});
         return;
     }
     case LOGIC_CMD_VMS_SEND:
@@ -428,11 +431,14 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
     for (auto& [key, object] : objects) {
         object.behaviour = behaviour.Of(key);
         object.reachable = object.behaviour.online;
+        object.clockOffsetSec = object.behaviour.clockOffsetSec;
         auto old = previous.find(key);
         if (old != previous.end()) {
             object.reachable = old->second.reachable;
             object.connected = old->second.connected;
             object.loggedIn = old->second.loggedIn;
+            object.rebooting = old->second.rebooting;
+            object.clockOffsetSec = old->second.clockOffsetSec;
         }
     }
 }

@@ -60,7 +60,9 @@ struct SiteObject {
     bool reachable = true;  // the site's own state: dropped off line or not
     bool connected = false; // the library has reached it since login
     bool loggedIn = true;   // devices only: SetDeviceLogin
-    bool Online() const { return reachable && connected && loggedIn; }
+    bool rebooting = false;           // devices only: off line for the reboot's while (416)
+    std::int64_t clockOffsetSec = 0;  // devices only: how far the device's clock is off
+    bool Online() const { return reachable && connected && loggedIn && !rebooting; }
 };
 
 struct SimStream {
@@ -171,6 +173,8 @@ public:
     int GetAlarmState(const std::string& sourceId, int channel, int alarmCode, int sourceKind);
     int GetChannelMark(const std::string& deviceId, int channel, std::int64_t* time);
     std::uint64_t FramesRendered() const { return framesRendered.load(); }
+    // The 902 requests accepted so far and the last one's server id and channel mask.
+    int MatrixSends(std::string* serverId, std::array<BYTE, 32>* mask);
     int StorageFullNotices() const { return storageFullNotices.load(); }
     int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
     std::string PlatformStoreFolder();
@@ -209,6 +213,12 @@ private:
     void HandleStopClip(const LogicCommand& record);
     void HandleRetargetZoom(const LogicCommand& record);
     void HandleZoom(const LogicCommand& record);
+    // 416: the device goes off line for kRebootSeconds and comes back; 417 answers its clock,
+    // 418 sets it to the platform clock; 902 is kept for the test hook.
+    void HandleReboot(const LogicCommand& record);
+    void HandleDeviceTime(const LogicCommand& record);
+    void HandleTimeSync(const LogicCommand& record);
+    void HandleSendToMatrix(const LogicCommand& record);
     // 601, 602, 603, 607 and 608 on a PTZ channel; a fixed channel drops them (603 fails).
     void HandlePtz(const LogicCommand& record);
     // 701 and 702: the one talk of the site; 210 and 703: its recording; 901 and 907: Tunnel texts.
@@ -328,6 +338,12 @@ private:
     int transportMode = 0;
     int soundWindow = 0;
     std::string faceDatabase;
+    int matrixSends = 0;
+    std::string lastMatrixServer;
+    std::array<BYTE, 32> lastMatrixMask{};
 };
+
+// How long a device stays off line after a reboot request.
+constexpr int kRebootSeconds = 30;
 
 }  // namespace corvex

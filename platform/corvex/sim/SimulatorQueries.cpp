@@ -137,9 +137,11 @@ bool CorvexSimulator::IsDeviceLoggedIn(const char* deviceId)
     return object != nullptr && object->Online();
 }
 
-bool CorvexSimulator::IsDeviceRebooting(const char*)
+bool CorvexSimulator::IsDeviceRebooting(const char* deviceId)
 {
-    return false;
+    std::lock_guard<std::mutex> guard(lock);
+    const SiteObject* object = FindObjectLocked("Device", Text(deviceId));
+    return object != nullptr && object->rebooting;
 }
 
 int CorvexSimulator::SetDeviceLogin(const char* deviceId, int login)

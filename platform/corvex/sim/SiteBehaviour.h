@@ -25,6 +25,8 @@
 //                     "12,13"; none when absent)
 //   Preset1=Gate,30,-5,2  a preset of every PTZ channel of the device: name, pan and tilt in
 //                     degrees, zoom (1..20); numbers 1..128
+//   ClockOffset=95    devices: seconds the device's clock runs ahead of the platform clock
+//                     (negative: behind), until a time sync sets it right
 //
 // An input fires on its schedule whether or not it is armed, but only armed inputs are reported.
 //
@@ -64,6 +66,7 @@ struct ObjectBehaviour {
     bool ptzAll = false;
     std::vector<int> ptzChannels;
     std::map<int, PresetSpec> presets;
+    int clockOffsetSec = 0;
 
     bool IsPtz(int channel) const;
 };

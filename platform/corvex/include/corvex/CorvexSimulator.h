@@ -44,6 +44,9 @@ int CorvexGetPtzState(ICorvex* corvex, const char* deviceId, int channel, Corvex
 std::uint64_t CorvexFramesRendered(ICorvex* corvex);
 // Storage-full notices (215) the program sent since the library was created.
 int CorvexStorageFullNotices(ICorvex* corvex);
+// The stop-linkage requests (902) accepted since the library was created; the last one's server
+// id (cut to size) and its 32 channel bytes go to the outs that are not null.
+int CorvexMatrixSends(ICorvex* corvex, char* serverId, int size, BYTE* mask);
 
 // One recording of a channel-day as the site plans it (what a search of the day can find).
 struct CorvexPlannedRecord {

@@ -109,6 +109,12 @@ TEST(CorvexOrganization, CopiedTreeHoldsTheSiteWithTheUsersRights)
     EXPECT_TRUE(nvr->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, 15));
     EXPECT_FALSE(nvr->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, 16));
     EXPECT_TRUE(devices["1003"]->IsCamera());
+    EXPECT_EQ(devices["1003"]->rights.Flag(RIGHT_FLAG_TALK), 1);
+    // The one camera whose remote configuration the tree offers: kind "vl", no one may talk to it,
+    // not even the user with all rights.
+    EXPECT_STREQ(devices["1005"]->protocol, "vl");
+    EXPECT_EQ(devices["1005"]->rights.Flag(RIGHT_FLAG_TALK), 0);
+    EXPECT_EQ(devices["1005"]->rights.Flag(RIGHT_FLAG_LIVE), 1);
     EXPECT_TRUE(devices["1007"]->IsDecoder());
     EXPECT_EQ(devices["1001"]->GetAlarmCount(), 4);
     EXPECT_EQ(root.GetDepartment(root.FirstDepartmentId())->GetAlarmHostCount(), 1);

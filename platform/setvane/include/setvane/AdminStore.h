@@ -169,7 +169,8 @@ public:
     UserInfo* FindUser(const std::string& name);
     // The devices the user may see, in store order.
     std::vector<const DeviceInfo*> DevicesOf(const UserInfo& user) const;
-    // The grant of a user on an object, or none.
+    // The grant of a user on an object: the user's own grant listed for it, else every right for a
+    // user with all rights, else none.
     std::optional<Grant> GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const;
     int SetPassword(const std::string& name, const std::string& newPassword);
 

@@ -602,6 +602,10 @@ int AdminStore::CheckUser(const std::string& name, const std::string& password) 
 
 std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const
 {
+    // A grant listed for the object holds even for a user with all rights: it narrows them there.
+    for (const Grant& g : user.grants)
+        if (g.kind == kind && g.id == id)
+            return g;
     if (user.allRights) {
         Grant all;
         all.kind = kind;
@@ -609,9 +613,6 @@ std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string
         all.live = all.playback = all.talk = all.alarms = true;
         return all;
     }
-    for (const Grant& g : user.grants)
-        if (g.kind == kind && g.id == id)
-            return g;
     return std::nullopt;
 }
 

@@ -1,0 +1,119 @@
+// The device commands of the tree's context menu: reboot, the device clock, and the request that
+// stops a VMS server's alarm linkage.
+
+#include <cstring>
+
+#include "OperationLog.h"
+#include "Simulator.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+namespace corvex {
+
+void CorvexSimulator::HandleReboot(const LogicCommand& record)
+{
+    const std::string id = Text(record.deviceId, 32);
+    Events events;
+    std::vector<std::string> logs;
+    std::uint64_t current = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        SiteObject* object = FindObjectLocked("Device", id);
+        // A device off line or already restarting does not hear the request.
+        if (object == nullptr || !object->Online())
+            return;
+        object->rebooting = true;
+        AppendStateEventLocked(*object, events);
+        logs.push_back(
+            LibraryLogText("DevStat_Change", 0, {{"DevId", id}, {"StatChange", "0"}}, PlatformClock::NowUnixMs()));
+        SetStreamsPausedLocked(id, true, events, logs);
+        current = session;
+    }
+    Deliver(events, logs);
+    loop.Post(static_cast<std::uint32_t>(kRebootSeconds) * 1000u, [this, id, current] {
+        Events events;
+        std::vector<std::string> logs;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            SiteObject* object = FindObjectLocked("Device", id);
+            if (current != session || object == nullptr || !object->rebooting)
+                return;
+            object->rebooting = false;
+            if (!object->Online())
+                return;
+            AppendStateEventLocked(*object, events);
+            logs.push_back(
+                LibraryLogText("DevStat_Change", 0, {{"DevId", id}, {"StatChange", "1"}}, PlatformClock::NowUnixMs()));
+            SetStreamsPausedLocked(id, false, events, logs);
+        }
+        Deliver(events, logs);
+    });
+}
+
+void CorvexSimulator::HandleDeviceTime(const LogicCommand& record)
+{
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_GET_DEVICE_TIME);
+    std::memcpy(answer.deviceId, record.deviceId, 32);
+    answer.deviceId[31] = '\0';
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const SiteObject* object = FindObjectLocked("Device", Text(record.deviceId, 32));
+        if (object == nullptr) {
+            answer.value = kResultNoSuchDevice;
+        } else if (!object->Online()) {
+            answer.value = kResultDisconnected;
+        } else {
+            answer.value = 0;
+            answer.wide32 = PlatformClock::NowUnixMs() / 1000 + object->clockOffsetSec;
+        }
+    }
+    Deliver({answer}, {});
+}
+
+void CorvexSimulator::HandleTimeSync(const LogicCommand& record)
+{
+    // Without a device id the request carries the program's sync interval and bound, which the
+    // site has no clocks to apply to: counted, not answered, since the answer to 418 is the device
+    // tree's time-sync result.
+    if (record.deviceId[0] == '\0') {
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(record.code);
+        return;
+    }
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_TIME_SYNC);
+    std::memcpy(answer.deviceId, record.deviceId, 32);
+    answer.deviceId[31] = '\0';
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        SiteObject* object = FindObjectLocked("Device", Text(record.deviceId, 32));
+        if (object == nullptr) {
+            answer.value = kResultNoSuchDevice;
+        } else if (!object->Online()) {
+            answer.value = kResultDisconnected;
+        } else {
+            object->clockOffsetSec = 0;
+            answer.value = 0;
+        }
+    }
+    Deliver({answer}, {});
+}
+
+void CorvexSimulator::HandleSendToMatrix(const LogicCommand& record)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ++matrixSends;
+    lastMatrixServer = Text(record.deviceId, 32);
+    std::memcpy(lastMatrixMask.data(), record.secondText, lastMatrixMask.size());
+}
+
+int CorvexSimulator::MatrixSends(std::string* serverId, std::array<BYTE, 32>* mask)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (serverId != nullptr)
+        *serverId = lastMatrixServer;
+    if (mask != nullptr)
+        *mask = lastMatrixMask;
+    return matrixSends;
+}
+
+}  // namespace corvex

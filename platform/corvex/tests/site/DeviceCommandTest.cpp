@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "SiteFixture.h"
+#include "corvex/LogicCodes.h"
+
+namespace {
+
+LogicCommand DeviceRequest(int code, const char* deviceId)
+{
+    LogicCommand record = SiteFixture::Command(code);
+    std::strncpy(record.deviceId, deviceId, 31);
+    return record;
+}
+
+}  // namespace
+
+TEST(CorvexDeviceCommands, RebootTakesTheDeviceOffLineWithItsStreamsAndBringsItBack)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_TRUE(site.WaitFor(403, 7));
+    LogicCommand open = SiteFixture::VideoCommand(201, 0x5001, "1001", 0);
+    site.corvex->PostCommand(&open);
+    ASSERT_TRUE(site.WaitFor(201));
+    site.ClearEvents();
+
+    LogicCommand reboot = DeviceRequest(LOGIC_CMD_REBOOT_DEVICE, "1001");
+    site.corvex->PostCommand(&reboot);
+    ASSERT_TRUE(site.WaitFor(403));
+    EXPECT_EQ(site.Last(403).value, 0);
+    EXPECT_STREQ(site.Last(403).deviceId, "1001");
+    EXPECT_EQ(site.Last(209).value, 1) << "its stream pauses";
+    EXPECT_TRUE(site.corvex->IsDeviceRebooting("1001"));
+    EXPECT_FALSE(site.corvex->IsDeviceRebooting("1002"));
+    int state = -1;
+    site.corvex->GetDeviceOnlineState("1001", &state);
+    EXPECT_EQ(state, 0);
+
+    // A second request while it restarts changes nothing.
+    site.corvex->PostCommand(&reboot);
+    PlatformClock::RunFor(29000, 100);
+    EXPECT_EQ(site.Count(403), 1);
+    EXPECT_TRUE(site.corvex->IsDeviceRebooting("1001"));
+
+    ASSERT_TRUE(site.WaitFor(403, 2));
+    EXPECT_EQ(site.Last(403).value, 1);
+    EXPECT_EQ(site.Last(209).value, 2);
+    EXPECT_FALSE(site.corvex->IsDeviceRebooting("1001"));
+    site.corvex->GetDeviceOnlineState("1001", &state);
+    EXPECT_EQ(state, 1);
+}
+
+TEST(CorvexDeviceCommands, DeviceClockRunsByItsOffsetUntilATimeSyncSetsItRight)
+{
+    SiteFixture site("[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n[Device 1001]\nClockOffset=95\n"
+                     "[Device 1006]\nOnline=0\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_TRUE(site.WaitFor(403, 6));
+    site.ClearEvents();
+
+    const struct {
+        const char* device;
+        int result;
+        std::int64_t offset;
+    } before[] = {{"1001", 0, 95}, {"1002", 0, 0}};
+    for (const auto& c : before) {
+        LogicCommand ask = DeviceRequest(LOGIC_CMD_GET_DEVICE_TIME, c.device);
+        site.corvex->PostCommand(&ask);
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_GET_DEVICE_TIME));
+        const LogicCommand answer = site.TakeEvents().back();
+        EXPECT_EQ(answer.value, c.result) << c.device;
+        EXPECT_EQ(answer.wide32, PlatformClock::NowUnixMs() / 1000 + c.offset) << c.device;
+        EXPECT_STREQ(answer.deviceId, c.device);
+    }
+
+    // Off line or unknown: a failure word, and the id comes back so the program can tell whose.
+    for (const char* device : {"1006", "4242"}) {
+        LogicCommand ask = DeviceRequest(LOGIC_CMD_GET_DEVICE_TIME, device);
+        site.corvex->PostCommand(&ask);
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_GET_DEVICE_TIME));
+        const LogicCommand answer = site.TakeEvents().back();
+        EXPECT_NE(answer.value, 0) << device;
+        EXPECT_STREQ(answer.deviceId, device);
+        LogicCommand sync = DeviceRequest(LOGIC_CMD_TIME_SYNC, device);
+        site.corvex->PostCommand(&sync);
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TIME_SYNC));
+        EXPECT_NE(site.TakeEvents().back().value, 0) << device;
+    }
+
+    LogicCommand sync = DeviceRequest(LOGIC_CMD_TIME_SYNC, "1001");
+    site.corvex->PostCommand(&sync);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TIME_SYNC));
+    EXPECT_EQ(site.TakeEvents().back().value, 0);
+    LogicCommand ask = DeviceRequest(LOGIC_CMD_GET_DEVICE_TIME, "1001");
+    site.corvex->PostCommand(&ask);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_GET_DEVICE_TIME));
+    EXPECT_EQ(site.Last(LOGIC_CMD_GET_DEVICE_TIME).wide32, PlatformClock::NowUnixMs() / 1000);
+
+    // The program's sync interval and bound (418 without a device) get no answer.
+    site.ClearEvents();
+    LogicCommand settings = SiteFixture::Command(LOGIC_CMD_TIME_SYNC);
+    settings.value = 60;
+    site.corvex->PostCommand(&settings);
+    site.Settle();
+    EXPECT_EQ(site.Count(LOGIC_CMD_TIME_SYNC), 0);
+}
+
+TEST(CorvexDeviceCommands, StopLinkageRequestIsKeptForTheHook)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    EXPECT_EQ(CorvexMatrixSends(site.corvex, nullptr, 0, nullptr), 0);
+    LogicCommand stop = DeviceRequest(LOGIC_CMD_SEND_TO_MATRIX, "VMS-01");
+    stop.secondText[5] = 1;
+    site.corvex->PostCommand(&stop);
+    site.Settle();
+    char server[32] = {};
+    std::array<BYTE, 32> mask{};
+    EXPECT_EQ(CorvexMatrixSends(site.corvex, server, sizeof server, mask.data()), 1);
+    EXPECT_STREQ(server, "VMS-01");
+    std::array<BYTE, 32> expected{};
+    expected[5] = 1;
+    EXPECT_EQ(mask, expected);
+}
