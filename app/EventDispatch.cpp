@@ -568,6 +568,15 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
         break;
+    // The device clock asked and set from the device tree's menu.
+    case LOGIC_CMD_GET_DEVICE_TIME:
+        if (CDeviceTreeDlg* tree = DeviceTree())
+            tree->OnDeviceTimeReply(record);
+        break;
+    case LOGIC_CMD_TIME_SYNC:
+        if (CDeviceTreeDlg* tree = DeviceTree())
+            tree->OnVerifyTimeReply(record);
+        break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
                     MB_ICONEXCLAMATION | MB_OK);

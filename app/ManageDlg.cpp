@@ -1,4 +1,5 @@
 #include "ManageDlg.h"
+#include "ManageDeviceTreeHost.h"
 #include "ManagePtzHost.h"
 #include "ManageScreenHost.h"
 #include "devices/PtzControlDlg.h"
@@ -286,6 +287,8 @@ void CManageDlg::CreateDeviceTreePanel()
     if (!panel->Create(this))
         return;
     panel->SetLiveViewHost(this);
+    deviceTreeHost = std::make_unique<CManageDeviceTreeHost>(*this);
+    panel->SetDeviceTreeHost(deviceTreeHost.get());
     panel->ShowWindow(SW_HIDE);
     deviceTree = panel.get();
     GetCoreContext()->userFavoriteDlg = &panel->FavoritePage();

@@ -112,6 +112,7 @@ void RegisterManageDlgMenus();
 class CBottomToolDlg;
 class CDeviceTreeDlg;
 class CTaskEditors;
+class CManageDeviceTreeHost;
 class CManagePtzHost;
 class CManageScreenHost;
 class CPTZControlDlg;
@@ -218,6 +219,7 @@ public:
     // What opening live video from the device tree asks of the main view.
     int GetSelectedWindow() override { return selectedWindow; }
     int GetWindowCount() override { return windowCount; }
+    bool IsPaneEnlarged() override { return singlePane != 0; }
     int GetWindowHandle(int index) override { return grid.GetWindowHandle(index); }
     int GetWindowState(int windowHandle) override { return grid.GetWindowState(windowHandle); }
     bool IsTaskRunning() override { return false; }
@@ -251,8 +253,10 @@ public:
     // The monitoring-task editors, created hidden after the bottom toolbar.
     std::unique_ptr<CTaskEditors> taskEditors;
 
-    // The device tree panel (template 104), once created.
+    // The device tree panel (template 104), once created, and what its context menu sees of
+    // this dialog.
     CDeviceTreeDlg* deviceTree = nullptr;
+    std::unique_ptr<CManageDeviceTreeHost> deviceTreeHost;
     // The remote keypad (dialog 153) and what it sees of this dialog.
     std::unique_ptr<CManagePtzHost> ptzHost;
     std::unique_ptr<CRemoteDlg> remoteKeypad;

@@ -67,6 +67,9 @@ ON_NOTIFY(NM_DBLCLK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeDoubleClick)
 ON_NOTIFY(TVN_ITEMEXPANDING, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeExpanding)
 ON_NOTIFY(TVN_GETINFOTIP, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeInfoTip)
 ON_NOTIFY(TVN_BEGINDRAG, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeBeginDrag)
+ON_NOTIFY(NM_RCLICK, IDC_DEVICE_TREE, &CDeviceTreeDlg::OnTreeRightClick)
+ON_COMMAND_RANGE(ID_TREE_TALK, ID_TREE_MULTI_WINDOW, &CDeviceTreeDlg::OnTreeMenuCommand)
+ON_COMMAND_RANGE(ID_TREE_STOP_LINKAGE, ID_TREE_STOP_LINKAGE, &CDeviceTreeDlg::OnTreeMenuCommand)
 ON_COMMAND_RANGE(IDC_PAGE_FAVORITE, IDC_PAGE_FAVORITE, &CDeviceTreeDlg::OnPageButton)
 ON_COMMAND_RANGE(IDC_PAGE_DEVICE, IDC_PAGE_DEVICE, &CDeviceTreeDlg::OnPageButton)
 ON_COMMAND_RANGE(IDC_PAGE_HISTORY, IDC_PAGE_HISTORY, &CDeviceTreeDlg::OnPageButton)
@@ -100,6 +103,7 @@ BOOL CDeviceTreeDlg::Create(CWnd* parent)
 void CDeviceTreeDlg::SetLiveViewHost(ILiveViewHost* host)
 {
     liveView = host;
+    favoriteChooser.SetLiveViewHost(host);
     favoritePage.SetLiveViewHost(host);
     historyPage.SetLiveViewHost(host);
 }
@@ -129,6 +133,9 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     favoritePage.Create(this);
     historyPage.Create(this);
     favoritePage.SetHistoryPage(&historyPage);
+    favoriteChooser.Create(this);
+    favoriteChooser.SetFavoritePage(&favoritePage);
+    LoadContextMenus();
     COLORREF colour = 0;
     if (ReadDeviceTreeColour(L"DeviceTreeCtrlBK", colour))
         tree.SetBkColor(colour);

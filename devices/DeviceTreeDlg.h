@@ -9,6 +9,7 @@
 #include "devices/DeviceTreeSearch.h"
 #include "devices/LiveVideoOpener.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/SelFavFolderDlg.h"
 #include "devices/SearchDlg.h"
 #include "devices/UserFavoriteDlg.h"
 #include "devices/UserHistoryDlg.h"
@@ -39,6 +40,35 @@ enum : UINT {
     IDC_PAGE_HISTORY_FLOAT = 5015,
 };
 
+// The context menu (menu 148) and its commands; the server pop-up's one item.
+enum : UINT {
+    IDR_DEVICE_TREE_MENU = 148,
+    ID_TREE_TALK = 32796,
+    ID_TREE_ADD_FAVORITE = 32837,
+    ID_TREE_PLAYBACK = 32842,
+    ID_TREE_EMAP = 32843,
+    ID_TREE_TIME = 32860,
+    ID_TREE_REBOOT = 32861,
+    ID_TREE_IPC_TIME = 32864,
+    ID_TREE_IPC_REBOOT = 32865,
+    ID_TREE_REMOTE_CONFIG = 32867,
+    ID_TREE_LOGIN = 32868,
+    ID_TREE_IPC_LOGIN = 32870,
+    ID_TREE_PLAY_SUB = 32876,
+    ID_TREE_OPEN_SUB = 32881,
+    ID_TREE_START_PLAN = 32883,
+    ID_TREE_STOP_PLAN = 32884,
+    ID_TREE_STOP_ALL_MANUAL = 32885,
+    ID_TREE_STOP_CHANNEL = 32886,
+    ID_TREE_SINGLE_WINDOW = 32887,
+    ID_TREE_MULTI_WINDOW = 32888,
+    ID_TREE_STOP_LINKAGE = 2021,
+};
+
+class CFLDevice;
+class CFLServer;
+class IDeviceTreeHost;
+
 // The panel's template (dialog 104), registered once before the first panel is created.
 void RegisterDeviceTreeTemplate();
 
@@ -50,6 +80,9 @@ public:
     BOOL Create(CWnd* parent);
     // The main view the panel opens video in; until it is set nothing opens.
     void SetLiveViewHost(ILiveViewHost* host);
+    // The application's side of the context menu's commands; until it is set the menu shows
+    // without the device-logic library's states and its commands send nothing.
+    void SetDeviceTreeHost(IDeviceTreeHost* host);
 
     void ResizePanel(int extraHeight);
     void SetFloatingLayout(bool floating) { floatingLayout = floating ? 1 : 0; }
@@ -65,6 +98,14 @@ public:
     void OpenItemInPanes(HTREEITEM item, int stream);
     void OpenChannelSubStream(HTREEITEM item);
     void Search();
+
+    // The context menu of an item, its texts and graying set; null when the item gets none.
+    CMenu* PrepareContextMenu(HTREEITEM item);
+    void OnTreeMenuCommand(UINT id);
+    // Replies 417 and 418 of the device clock.
+    void OnDeviceTimeReply(const LogicCommand& record);
+    void OnVerifyTimeReply(const LogicCommand& record);
+    CSelFavFolderDlg& FavoriteChooser() { return favoriteChooser; }
 
     CMyTreeCtrl& Tree() { return tree; }
     CUserFavoriteDlg& FavoritePage() { return favoritePage; }
@@ -93,6 +134,7 @@ protected:
     void OnTreeExpanding(NMHDR* header, LRESULT* result);
     void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     void OnTreeBeginDrag(NMHDR* header, LRESULT* result);
+    void OnTreeRightClick(NMHDR* header, LRESULT* result);
     void OnPageButton(UINT id);
     void OnCloseButton();
     void OnSearchButton();
@@ -110,6 +152,17 @@ private:
     void RefillSearchHistory();
     void ShowLayoutControls(bool floating);
     CxSkinButton* PageButton(int layout, int page);
+    void LoadContextMenus();
+    int TalkState(const char* deviceId);
+    void SetTalkItem(CMenu* popup, CFLDevice* device);
+    CMenu* PrepareServerMenu(CFLServer* server);
+    CFLXmlNode* SelectedNode(HTREEITEM* itemOut);
+    CFLDevice* ParentDevice(HTREEITEM item);
+    void PostDeviceRecord(const LogicCommand& record);
+    void ToggleDeviceLogin(CFLDevice& device, UINT id);
+    void CloseDevicePanes(const char* deviceId);
+    void StopServerLinkage(HTREEITEM item, CFLXmlNode* node);
+    void AddSelectedToFavorites(CFLXmlNode* node);
 
     CTabCtrl tab;
     CMyTreeCtrl tree;
@@ -118,6 +171,11 @@ private:
     CUserFavoriteDlg favoritePage;
     CUserHistoryDlg historyPage;
     ILiveViewHost* liveView = nullptr;
+    IDeviceTreeHost* treeHost = nullptr;
+    CSelFavFolderDlg favoriteChooser;
+    CMenu contextMenu;
+    CMenu serverMenu;
+    CMenu serverAlarmMenu;
     // Page buttons Device, Favorite, History of the docked and then the floating layout, the
     // search button and the close button.
     std::array<CxSkinButton, 8> buttons;

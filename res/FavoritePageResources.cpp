@@ -39,15 +39,15 @@ void RegisterChooser()
     dialog.cy = 150;
     dialog.fontName = L"MS Shell Dlg";
     dialog.fontSize = 9;
-    dialog.items.push_back(ChildItem(L"Static", -1, L"Select Folder:", 10, 14, 70, 12, SS_LEFT));
-    dialog.items.push_back(ChildItem(L"ComboBox", 1248, L"", 84, 10, 166, 200,
+    dialog.items.push_back(ChildItem(L"Static", -1, L"Select Folder:", 8, 14, 86, 12, SS_LEFT));
+    dialog.items.push_back(ChildItem(L"ComboBox", 1248, L"", 96, 10, 154, 200,
                                      WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
     dialog.items.push_back(
         ChildItem(L"Button", 1249, L"CurWnd", 10, 42, 76, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
     dialog.items.push_back(ChildItem(L"Button", 1250, L"ShowWnd", 92, 42, 76, 14, BS_AUTORADIOBUTTON));
     dialog.items.push_back(ChildItem(L"Button", 1251, L"AllWnd", 174, 42, 76, 14, BS_AUTORADIOBUTTON));
-    dialog.items.push_back(ChildItem(L"Static", -1, L"name:", 10, 74, 70, 12, SS_LEFT));
-    dialog.items.push_back(ChildItem(L"Edit", 1252, L"", 84, 70, 166, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
+    dialog.items.push_back(ChildItem(L"Static", -1, L"name:", 8, 74, 86, 12, SS_LEFT));
+    dialog.items.push_back(ChildItem(L"Edit", 1252, L"", 96, 70, 154, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
     dialog.items.push_back(ChildItem(L"Button", IDOK, L"OK", 84, 110, 70, 22, WS_TABSTOP | BS_DEFPUSHBUTTON));
     dialog.items.push_back(ChildItem(L"Button", IDCANCEL, L"Exit", 180, 110, 70, 22, WS_TABSTOP | BS_PUSHBUTTON));
     RegisterDialogTemplate(dialog);

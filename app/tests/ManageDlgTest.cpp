@@ -1562,3 +1562,108 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
 }
 
 }  // namespace
+
+namespace {
+
+// The lobby recorder's clock runs 95 s fast, as on the shipped site.
+class ManageDlgClockSite : public ManageDlgSite {
+public:
+    ManageDlgClockSite() { siteExtra = "[Device 1001]\nClockOffset=95\n"; }
+
+    // Runs the clock, handing the device replies to the dispatcher as the event window does.
+    void RunDispatching(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 5);
+            for (LogicCommand& record : TakeEvents())
+                if (record.code == LOGIC_CMD_GET_DEVICE_TIME || record.code == LOGIC_CMD_TIME_SYNC)
+                    DispatchLogicEvent(record);
+            ui.Pump();
+        }
+    }
+};
+
+TEST_F(ManageDlgClockSite, TheTreeMenuRebootsADeviceAndSetsItsClock)
+{
+    CDeviceTreeDlg* panel = dialog->deviceTree;
+    ASSERT_NE(panel, nullptr);
+    panel->SendMessage(WM_DEVICE_LIST_CHANGED);
+    ui.Pump();
+    HTREEITEM recorder = panel->Tree().FindNodeItem(FL_NODE_DEVICE, "1001");
+    ASSERT_NE(recorder, nullptr);
+    // What each box said and the platform clock's second when it showed; the answer to questions.
+    std::vector<std::pair<std::wstring, std::int64_t>> shown;
+    int answer = IDYES;
+    ui.WhenMessageBoxOpens([&](const vela::automation::ShownMessageBox& box) {
+        shown.emplace_back(box.text, PlatformClock::NowUnixMs() / 1000);
+        HWND button = GetDlgItem(box.box, answer);
+        ui.Click(button != nullptr ? button : GetDlgItem(box.box, IDOK));
+    });
+    auto choose = [&](UINT command) {
+        panel->Tree().SelectItem(recorder);
+        ASSERT_NE(panel->PrepareContextMenu(recorder), nullptr);
+        panel->SendMessage(WM_COMMAND, command);
+        ui.Pump();
+    };
+    // The question for a device clock that is offset seconds off, read at most a second before.
+    auto asksWithClock = [&](const std::pair<std::wstring, std::int64_t>& box, int offset) {
+        for (std::int64_t second : {box.second + offset, box.second + offset - 1}) {
+            std::tm local{};
+            if (!PlatformLocalTime(static_cast<std::time_t>(second), &local))
+                return false;
+            wchar_t time[32];
+            swprintf(time, 32, L"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour, local.tm_min, local.tm_sec);
+            if (box.first == std::wstring(L"Device Time:") + time + L"\r\nAre you sure to verify the device time?")
+                return true;
+        }
+        return false;
+    };
+
+    // The clock: shown 95 s ahead, set on Yes, then shown right.
+    choose(ID_TREE_TIME);
+    RunDispatching(600);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(asksWithClock(shown[0], 95)) << std::string(shown[0].first.begin(), shown[0].first.end());
+    EXPECT_EQ(shown[1].first, L"Success to verify the device time!");
+    answer = IDNO;
+    choose(ID_TREE_TIME);
+    RunDispatching(300);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(asksWithClock(shown[2], 0)) << "set right";
+
+    // Voice talk with a camera goes through the main view's talk, which the menu then reads.
+    HTREEITEM camera = panel->Tree().FindNodeItem(FL_NODE_DEVICE, "1003");
+    ASSERT_NE(camera, nullptr);
+    panel->Tree().SelectItem(camera);
+    CMenu* menu = panel->PrepareContextMenu(camera);
+    ASSERT_NE(menu, nullptr);
+    CString text;
+    menu->GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, L"Start VoiceTalk");
+    panel->SendMessage(WM_COMMAND, ID_TREE_TALK);
+    EXPECT_EQ(dialog->GetTalkState("1003", 0), 1) << "being opened";
+    menu = panel->PrepareContextMenu(camera);
+    menu->GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, L"VoiceTalkConning");
+    dialog->CheckTalkChannel(1, 0);
+    Run(300);
+
+    // Reboot: off line, and back after the restart.
+    answer = IDYES;
+    choose(ID_TREE_REBOOT);
+    Run(300);
+    int state = -1;
+    context->corvex->GetDeviceOnlineState("1001", &state);
+    EXPECT_EQ(state, 0);
+    EXPECT_TRUE(context->corvex->IsDeviceRebooting("1001"));
+    EXPECT_TRUE(PlatformClock::AdvanceUntil(
+        [&] {
+            context->corvex->GetDeviceOnlineState("1001", &state);
+            return state == 1;
+        },
+        100, 40000));
+    EXPECT_FALSE(context->corvex->IsDeviceRebooting("1001"));
+}
+
+}  // namespace

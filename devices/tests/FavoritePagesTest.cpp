@@ -457,3 +457,145 @@ TEST_F(FavoritePagesTest, AMonitorStateRestoreWaitsForTheHistoryToLoad)
 }
 
 }  // namespace
+
+class FavoriteChooserTest : public FavoritePagesTest {
+protected:
+    void SetUp() override
+    {
+        FavoritePagesTest::SetUp();
+        Load();
+        // The folder combo reads the favourites page's document, as the application installs it.
+        SkinServices services;
+        services.favourites = [this] { return &Favorites().Document(); };
+        InstallSkinServices(services);
+        ui.WhenMessageBoxOpens([this](const vela::automation::ShownMessageBox& box) {
+            HWND button = GetDlgItem(box.box, answer);
+            ui.Click(button != nullptr ? button : GetDlgItem(box.box, IDOK));
+        });
+    }
+
+    CSelFavFolderDlg& Chooser() { return panel.FavoriteChooser(); }
+    HWND ChooserItem(UINT id) { return ::GetDlgItem(Chooser().GetSafeHwnd(), static_cast<int>(id)); }
+    // Types the name, presses OK; the messages it showed.
+    std::vector<std::wstring> Confirm(const std::wstring& name)
+    {
+        if (!name.empty() || ::IsWindowEnabled(ChooserItem(IDC_FAV_NAME)))
+            ::SetWindowTextW(ChooserItem(IDC_FAV_NAME), name.c_str());
+        Chooser().ShowWindow(SW_SHOW);
+        ui.Pump();
+        const std::size_t before = ui.MessageBoxes().size();
+        vela::automation::PressButton(ui, ChooserItem(IDOK));
+        std::vector<std::wstring> shown;
+        for (std::size_t i = before; i < ui.MessageBoxes().size(); ++i)
+            shown.push_back(ui.MessageBoxes()[i].text);
+        return shown;
+    }
+
+    int answer = IDYES;
+};
+
+TEST_F(FavoriteChooserTest, ANameIsCheckedForLengthAndForWhatThePlaceHolds)
+{
+    CUserFavoriteDlg& page = Favorites();
+    vela::automation::PressButton(ui, FavoriteButton(IDC_FAVORITE_NEW_FOLDER));
+    const std::vector<std::wstring> tooLong = {L"The length of name must between 1 - 63!"};
+
+    const struct {
+        const char* what;
+        std::wstring name;
+        int answer;
+        std::vector<std::wstring> shown;
+        bool added;
+        bool closes;
+    } cases[] = {
+        {"64 characters", std::wstring(64, L'x'), IDYES, tooLong, false, false},
+        {"empty", L"", IDYES, tooLong, false, false},
+        {"63 characters of two bytes each do not fit the file's field", std::wstring(63, L'\u00e9'), IDYES, tooLong,
+         false, false},
+        {"a folder's name, and No",
+         L"NewFolder",
+         IDNO,
+         {L"Exist same name, do you want to replace this?"},
+         false,
+         false},
+        {"a folder's name, and Yes: a folder is never replaced",
+         L"NewFolder",
+         IDYES,
+         {L"Exist same name, do you want to replace this?"},
+         false,
+         true},
+        {"63 characters", std::wstring(63, L'y'), IDYES, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        Chooser().InitForAdd(1, 1, ChannelNode("1003", 1), L"Car Park DVR-1");
+        const std::size_t before = page.MapSize();
+        EXPECT_EQ(Confirm(c.name), c.shown) << c.what;
+        EXPECT_EQ(page.MapSize(), before + (c.added ? 1 : 0)) << c.what;
+        EXPECT_TRUE(page.Document().FindItem("NewFolder") != nullptr &&
+                    !page.Document().FindItem("NewFolder")->IsFavorite())
+            << c.what;
+        // Refused or answered No, the chooser stays open for another try.
+        EXPECT_EQ(Chooser().IsWindowVisible() == FALSE, c.closes) << c.what;
+    }
+    EXPECT_NE(page.Document().FindItem(std::string(63, 'y').c_str()), nullptr);
+
+    // Into the folder chosen in the list, under the name typed.
+    Chooser().InitForAdd(1, 1, ChannelNode("1003", 2), L"Car Park DVR-2");
+    ASSERT_EQ(Chooser().folderCombo.GetCount(), 2);
+    Chooser().folderCombo.SetCurSel(1);
+    EXPECT_TRUE(Confirm(L"Ramp").empty());
+    auto* folderItem = static_cast<XMLDirectory*>(page.Document().FindItem("NewFolder"));
+    EXPECT_EQ(Children(page.Tree(), page.ItemOf(folderItem)), std::vector<std::wstring>{L"Ramp"});
+}
+
+TEST_F(FavoriteChooserTest, PanesOfTheGridAreSavedByTheChosenMode)
+{
+    CUserFavoriteDlg& page = Favorites();
+    auto stream = [](const char* device, int channel, int window) {
+        LogicStreamInfo info{};
+        std::strcpy(info.deviceId, device);
+        info.channel = channel;
+        info.stream = 1;
+        info.windowId = window;
+        info.state = 1;
+        return info;
+    };
+    library.windows[1000] = {stream("1001", 0, 1000)};
+    library.windows[1001] = {stream("1003", 0, 1001)};
+    library.windows[1002] = {stream("1003", 2, 1002)};
+    library.windows[1003] = {stream("2001", 1, 1003)};
+
+    vela::automation::PressButton(ui, FavoriteButton(IDC_FAVORITE_NEW_FOLDER));
+    auto* folderItem = static_cast<XMLDirectory*>(page.Document().FindItem("NewFolder"));
+    Chooser().InitForAdd(1, 0, nullptr, L"Saved view");
+    Chooser().ShowWindow(SW_SHOW);
+    ui.Pump();
+    EXPECT_TRUE(::IsWindowEnabled(ChooserItem(IDC_FAV_ALL_PANES)));
+    ui.Click(ChooserItem(IDC_FAV_ALL_PANES));
+    ui.Pump();
+    EXPECT_EQ(Chooser().IsDlgButtonChecked(IDC_FAV_ALL_PANES), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowEnabled(ChooserItem(IDC_FAV_NAME))) << "the panes name their favourites";
+    EXPECT_TRUE(Confirm(L"").empty());
+    EXPECT_EQ(Children(page.Tree(), page.RootItem()),
+              (std::vector<std::wstring>{L"NewFolder", L"Lobby Entrance", L"Car Park DVR-0", L"Car Park DVR-2",
+                                         L"Dock NVR-1"}));
+
+    // The shown page with one pane enlarged saves that pane only.
+    view.enlarged = true;
+    Chooser().InitForAdd(1, 0, nullptr, L"");
+    Chooser().folderCombo.SetCurSel(1);
+    Chooser().ShowWindow(SW_SHOW);
+    ui.Pump();
+    ui.Click(ChooserItem(IDC_FAV_SHOWN_PANES));
+    ui.Pump();
+    EXPECT_TRUE(Confirm(L"").empty());
+    EXPECT_EQ(Children(page.Tree(), page.ItemOf(folderItem)), std::vector<std::wstring>{L"Lobby Entrance"});
+
+    // The current pane, under the name typed.
+    view.selected = 2;
+    Chooser().InitForAdd(1, 0, nullptr, L"");
+    EXPECT_TRUE(Confirm(L"Ramp").empty());
+    EXPECT_NE(page.Document().FindItem("Ramp"), nullptr);
+    EXPECT_FALSE(Chooser().IsWindowVisible());
+}

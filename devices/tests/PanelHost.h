@@ -40,6 +40,7 @@ public:
     int GetFirstVisibleWindow() override { return 0; }
     int GetSelectedWindow() override { return selected; }
     int GetWindowCount() override { return 4; }
+    bool IsPaneEnlarged() override { return enlarged; }
     int GetWindowHandle(int index) override { return index >= 0 && index < 4 ? 1000 + index : 0; }
     int GetWindowState(int) override { return 0; }
     void SelectWindow(int index) override { selected = index; }
@@ -49,13 +50,17 @@ public:
     void PostTaskStep(const tagTaskStep& step) override
     {
         opened.push_back(std::string(step.deviceId) + "/" + std::to_string(step.channel));
+        if (onStep)
+            onStep(step);
     }
     void AddHistoryEntry(CFLXmlNode*) override {}
     void ShowMessageByIndex(int number) override { messages.push_back(number); }
     void ShowOpenFailure(const LogicCommand&) override {}
 
     int selected = 0;
+    bool enlarged = false;
     std::function<int(POINT)> paneAt;
+    std::function<void(const tagTaskStep&)> onStep;
     std::vector<std::string> opened;
     std::vector<int> messages;
 };

@@ -1,0 +1,71 @@
+#include "ManageDeviceTreeHost.h"
+
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "setvane/Setvane.h"
+
+ICorvex* CManageDeviceTreeHost::Corvex()
+{
+    CCoreContext* context = GetCoreContext();
+    return context != nullptr ? context->corvex : nullptr;
+}
+
+bool CManageDeviceTreeHost::HasUserRight(int byteIndex)
+{
+    // Without settings the dialog runs with every right, as it does for its own buttons.
+    if (dialog.settings == nullptr)
+        return true;
+    const tagUserRights& rights = dialog.settings->rights;
+    return byteIndex >= 0 && byteIndex < static_cast<int>(sizeof rights.flags) && rights.flags[byteIndex] != 0;
+}
+
+int CManageDeviceTreeHost::GetTalkState(const char* deviceId, int channel)
+{
+    return dialog.GetTalkState(deviceId, channel);
+}
+
+void CManageDeviceTreeHost::ToggleTalk(const char* deviceId, int channel, int window)
+{
+    dialog.ToggleTalk(deviceId, channel, window);
+}
+
+void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring&, int, std::int64_t)
+{
+    // The playback page plays the channel from here once the main view switches to it.
+}
+
+bool CManageDeviceTreeHost::FindCameraOnMaps(const char*, int)
+{
+    // Without the electronic map no camera is on a map.
+    return false;
+}
+
+void CManageDeviceTreeHost::GoToCamera(const char*, int)
+{}
+
+void CManageDeviceTreeHost::ShowRemoteConfig(const char* deviceId)
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->setvaneHandle != nullptr)
+        Vela_Config_RemoteDvr(context->setvaneHandle, deviceId);
+}
+
+void CManageDeviceTreeHost::ClearServerChannelLinkage(int, const BYTE*)
+{
+    // The alarm centre clears its linkage of the server's channels once it keeps one.
+}
+
+void CManageDeviceTreeHost::RunDecoderCommand(UINT, CFLDevice&, int)
+{
+    // The decoders' plans and windows are sent by the TV wall once it exists.
+}
+
+CRect CManageDeviceTreeHost::ChooserArea()
+{
+    // In the full-screen layouts the chooser is centred on the monitor, else on the dialog.
+    if (dialog.fullScreen != 0 || dialog.dialogFullScreen != 0)
+        return CRect(dialog.monitorRect);
+    CRect rect;
+    dialog.GetWindowRect(&rect);
+    return rect;
+}
