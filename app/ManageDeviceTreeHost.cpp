@@ -2,6 +2,8 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "PlaybackWindow.h"
+#include "playback/PlaybackDlg.h"
 #include "setvane/Setvane.h"
 
 ICorvex* CManageDeviceTreeHost::Corvex()
@@ -29,9 +31,12 @@ void CManageDeviceTreeHost::ToggleTalk(const char* deviceId, int channel, int wi
     dialog.ToggleTalk(deviceId, channel, window);
 }
 
-void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring&, int, std::int64_t)
+void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int deviceFlag, std::int64_t time)
 {
-    // The playback page plays the channel from here once the main view switches to it.
+    OpenPlaybackModule();
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->playbackDlg != nullptr)
+        context->playbackDlg->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }
 
 bool CManageDeviceTreeHost::FindCameraOnMaps(const char*, int)

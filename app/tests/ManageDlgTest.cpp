@@ -427,6 +427,35 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCen
     EXPECT_FALSE(editor.IsWindowVisible());
 }
 
+TEST_F(ManageDlgSite, TheTreeMenuPlaysAChannelBackOnThePlaybackPage)
+{
+    CDeviceTreeDlg* panel = dialog->deviceTree;
+    ASSERT_NE(panel, nullptr);
+    panel->SendMessage(WM_DEVICE_LIST_CHANGED);
+    ui.Pump();
+    HTREEITEM recorder = panel->Tree().FindNodeItem(FL_NODE_DEVICE, "1001");
+    ASSERT_NE(recorder, nullptr);
+    vela::automation::ExpandTreeItem(ui, panel->Tree().GetSafeHwnd(), recorder);
+    HTREEITEM channel = panel->Tree().FindChannelItemByKey(L"100102");
+    ASSERT_NE(channel, nullptr);
+    panel->Tree().SelectItem(channel);
+    CMenu* menu = panel->PrepareContextMenu(channel);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetMenuState(2, MF_BYPOSITION) & MF_GRAYED, 0u);
+    panel->SendMessage(WM_COMMAND, ID_TREE_PLAYBACK);
+    ui.Pump();
+
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->IsWindowVisible());
+    CPlaybackDlg* page = context->playbackDlg;
+    ASSERT_NE(page, nullptr);
+    HTREEITEM played = page->Tree().FindChannelItemByKey(L"100102");
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(page->Tree().GetSelectedItem(), played);
+    DestroyPlaybackModule();
+}
+
 TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGetsItsReplies)
 {
     EXPECT_EQ(context->playbackDlg, nullptr);
