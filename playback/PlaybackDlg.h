@@ -108,6 +108,10 @@ public:
     afx_msg void OnStopAll();
     afx_msg void OnSyncPlay();
     afx_msg void OnFindNext();
+    afx_msg void OnClipRecord();
+    afx_msg void OnCapturePicture();
+    void StartClipRecord(int window);
+    void StopClipRecord(int window);
     void EnableButtons(int mode);
     void UpdateButtonsForWindow(int window);
     void ShowWindowStatus(int window, bool querying);
@@ -212,6 +216,7 @@ private:
     void PlayerSeek(int window, const tagRecordFile& item, std::int64_t time);
     void PlayNextPlayerFile(int window);
     void ShowPlayerProgress();
+    void WriteFileLog(int code, int window, int failed, const wchar_t* action, const CString& path);
 
     IPlaybackHost& host;
     std::array<tagWindowPlayState, kPlaybackPanes> windows;
@@ -245,6 +250,8 @@ private:
     int savedSpeed = kSpeedNormal;
     int buttonMode = 0;
     int frameStepFlag = 0;
+    // The file each window's running clip recording writes, named again in the stop's log.
+    std::array<CString, kPlaybackPanes> clipPaths;
     std::list<std::wstring> cardHistory;
     // The tree search index: every department, device and channel item with its name.
     struct tagPbSearchItem {

@@ -149,6 +149,7 @@ int CPlaybackDlg::StopPlayback(int window, int fileId)
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
     if (state.playState != kPlayPlaying && state.playState != kPlayPaused)
         return -1;
+    StopClipRecord(window);
     tagWindowRecordFile entry;
     if (FindWindowRecordFile(state, fileId, entry) != 1) {
         ShowNumberedTip(10);
@@ -468,6 +469,8 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
                                               state.volumePos * 0xFFFF / (kVolumeRect.right - kVolumeRect.left));
                 state.soundOn = 1;
             }
+            if (state.clipRequested)
+                StartClipRecord(pane);
             if (fileId == (state.currentFileId & 0xFFFF))
                 SelectListRowByFileId(pane, state.currentFileId);
             ShowWindowStatus(pane, false);

@@ -49,8 +49,13 @@ public:
     virtual void CloseSound(const char* deviceId, int channel, int kind) = 0;
     virtual bool IsSoundOpen(const char* deviceId, int channel, int kind) = 0;
 
-    // Local settings: minutes a search for "now" reaches back.
+    // Local settings: minutes a search for "now" reaches back; the clip recordings' folder, the
+    // snapshots' folder and the length of a clip file in minutes; the login's user name.
     virtual int PlaybackBeforeMinutes() = 0;
+    virtual CString RecordFolder() = 0;
+    virtual CString PictureFolder() = 0;
+    virtual int RecordMinutes() = 0;
+    virtual CString UserName() = 0;
 
     // The user's rights: every right, or a byte of the rights record (6 playback, 7 record
     // download, 8 local file search, 9 alarm search).

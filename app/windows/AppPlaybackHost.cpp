@@ -119,6 +119,32 @@ int CAppPlaybackHost::PlaybackBeforeMinutes()
     return app != nullptr ? app->settings.playbackBeforeMinutes : 0;
 }
 
+CString CAppPlaybackHost::RecordFolder()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.recordPath : CString();
+}
+
+CString CAppPlaybackHost::PictureFolder()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.picturePath : CString();
+}
+
+// The setting's decimal text, held to the 10 to 120 minutes a clip file may last.
+int CAppPlaybackHost::RecordMinutes()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    const int minutes = app != nullptr ? _wtoi(app->settings.recordMinutes.GetString()) : 0;
+    return minutes < 10 ? 10 : minutes > 120 ? 120 : minutes;
+}
+
+CString CAppPlaybackHost::UserName()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.userName : CString();
+}
+
 bool CAppPlaybackHost::HasAllRights()
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();

@@ -31,6 +31,10 @@ public:
     void CloseSound(const char* deviceId, int channel, int kind) override;
     bool IsSoundOpen(const char* deviceId, int channel, int kind) override;
     int PlaybackBeforeMinutes() override;
+    CString RecordFolder() override;
+    CString PictureFolder() override;
+    int RecordMinutes() override;
+    CString UserName() override;
     bool HasAllRights() override;
     bool HasRight(int byte) override;
     RECT MainScreenRect() override;

@@ -54,6 +54,10 @@ public:
     }
     bool IsSoundOpen(const char*, int, int) override { return soundOpen; }
     int PlaybackBeforeMinutes() override { return beforeMinutes; }
+    CString RecordFolder() override { return recordFolder; }
+    CString PictureFolder() override { return pictureFolder; }
+    int RecordMinutes() override { return 10; }
+    CString UserName() override { return L"admin"; }
     bool HasAllRights() override { return allRights; }
     bool HasRight(int byte) override { return byte >= 0 && byte < 16 && rights[byte] != 0; }
     RECT MainScreenRect() override { return mainScreen; }
@@ -95,4 +99,6 @@ public:
     bool allRights = true;
     int rights[16] = {};
     RECT mainScreen{0, 0, 1280, 1024};
+    CString recordFolder;
+    CString pictureFolder;
 };
