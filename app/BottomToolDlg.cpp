@@ -4,9 +4,13 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "PlaybackWindow.h"
 #include "QuitDlg.h"
 #include "TextDrawing.h"
+#include "VelaVideoMonitorApp.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "res/AlarmCentreResources.h"
+#include "windows/AlarmCentreHost.h"
 #include "res/BottomToolResources.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
@@ -224,7 +228,10 @@ ON_WM_LBUTTONDOWN()
 ON_COMMAND_RANGE(5025, 5037, &CBottomToolDlg::OnSplitButtonCommand)
 ON_COMMAND(IDC_TOOL_SIXTYFOUR, &CBottomToolDlg::OnSixtyFourCommand)
 ON_COMMAND_RANGE(IDC_TOOL_LAMP_ON, IDC_TOOL_LAMP_OFF, &CBottomToolDlg::OnLampCommand)
-ON_COMMAND(IDC_TOOL_ALARM, &CBottomToolDlg::OnAlarmLamp)
+ON_COMMAND(IDC_TOOL_ALARM, &CBottomToolDlg::OnAlarmCenter)
+ON_COMMAND(ID_TOOL_ALARM_CENTRE, &CBottomToolDlg::OnAlarmCenter)
+ON_COMMAND(IDC_TOOL_PLAYBACK, &CBottomToolDlg::OnPlaybackCommand)
+ON_COMMAND(ID_TOOL_PLAYBACK, &CBottomToolDlg::OnPlaybackCommand)
 ON_COMMAND(IDC_TOOL_CLOSE_ALL, &CBottomToolDlg::OnCloseAllCommand)
 ON_COMMAND(IDC_TOOL_MULTI, &CBottomToolDlg::OnMultiCommand)
 ON_COMMAND(IDC_TOOL_QUIT, &CBottomToolDlg::OnQuitCommand)
@@ -252,6 +259,11 @@ CBottomToolDlg::~CBottomToolDlg()
     CCoreContext* context = GetCoreContext();
     if (context != nullptr && context->bottomToolDlg == this)
         context->bottomToolDlg = nullptr;
+    if (context != nullptr && alarmCentre != nullptr && context->alarmDlg == alarmCentre.get())
+        context->alarmDlg = nullptr;
+    if (alarmCentre != nullptr && alarmCentre->GetSafeHwnd() != nullptr)
+        alarmCentre->DestroyWindow();
+    alarmCentre.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -276,9 +288,56 @@ BOOL CBottomToolDlg::OnInitDialog()
     CRgn region;
     if (skin.CreateMaskRegion(kKeyColour, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    CreateAlarmCentre();
     CreateTableButtons();
     LimitSplitButtons();
     return TRUE;
+}
+
+void CBottomToolDlg::CreateAlarmCentre()
+{
+    RegisterAlarmCentreResources(GetModulePathInfo().folder.GetString());
+    auto centre = std::make_unique<CAlarmDlg>(GetAlarmCentreHost());
+    if (!centre->Create(this))
+        return;
+    centre->ShowWindow(SW_HIDE);
+    alarmCentre = std::move(centre);
+    GetCoreContext()->alarmDlg = alarmCentre.get();
+    alarmCountSource = [this] { return alarmCentre != nullptr ? alarmCentre->deviceAlarmCount : 0; };
+    openAlarmCentre = [this] { OnAlarmCenter(); };
+}
+
+void CBottomToolDlg::OnAlarmCenter()
+{
+    if (alarmCentre == nullptr || alarmCentre->GetSafeHwnd() == nullptr)
+        CreateAlarmCentre();
+    if (alarmCentre == nullptr)
+        return;
+    CCoreContext* context = GetCoreContext();
+    context->HidePopupWindows();
+    alarmCentre->ResetView();
+    auto centred = [](const RECT& area) {
+        const int left = area.left + ((area.right - area.left) - 1024) / 2;
+        const int top = area.top + ((area.bottom - area.top) - 768) / 2;
+        return RECT{left, top, left + 1024, top + 768};
+    };
+    RECT place{0, 0, 1024, 768};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    CManageDlg* manage = context->manageDlg;
+    const auto chosen =
+        app != nullptr ? app->monitors.find(app->settings.monitors[3]) : std::map<int, HMONITOR>::iterator{};
+    if (app != nullptr && app->settings.monitors[3] > 0 && chosen != app->monitors.end() && chosen->second != nullptr &&
+        GetMonitorInfoW(chosen->second, &info)) {
+        place = centred(info.rcMonitor);
+    } else if (manage != nullptr && (fullScreen || manage->fullScreen)) {
+        place = centred(manage->monitorRect);
+    } else if (manage != nullptr && manage->GetSafeHwnd() != nullptr) {
+        manage->GetWindowRect(&place);
+    }
+    alarmCentre->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                              SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void CBottomToolDlg::CreateTableButtons()
@@ -460,6 +519,11 @@ void CBottomToolDlg::OnAlarmLamp()
 {
     if (MayUseRight(kRightAlarm) && openAlarmCentre)
         openAlarmCentre();
+}
+
+void CBottomToolDlg::OnPlaybackCommand()
+{
+    OpenPlaybackModule();
 }
 
 void CBottomToolDlg::OnQuitCommand()

@@ -6,6 +6,7 @@
 // indicators with the painters below.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "mfc/AfxWin.h"
@@ -41,11 +42,14 @@ constexpr UINT ID_RUN_FIRST_TASK = 34200;
 constexpr int kRunMenuLimit = 100;
 // The toolbar's own command ids for the menus, also the main dialog's 1047 and 1051.
 constexpr UINT ID_TOOL_RUN_MENU = 10001;
+constexpr UINT ID_TOOL_ALARM_CENTRE = 10002;
+constexpr UINT ID_TOOL_PLAYBACK = 10003;
 constexpr UINT ID_TOOL_SYSTEM_MENU = 10005;
 constexpr UINT kScheduleTimer = 1;
 
 class XMLMonitorScheme;
 class XMLTask;
+class CAlarmDlg;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -96,6 +100,9 @@ public:
     void HighlightSplitButton(int count);
     // Opens the alarm centre when the user may use it.
     void OnAlarmLamp();
+    // Shows the alarm centre afresh: on its own monitor when the local settings name one, else
+    // centred on the full-screen monitor, else over the main working dialog.
+    void OnAlarmCenter();
     // The count of unconfirmed alarms the lamp and count show.
     int AlarmCount() const;
     // Enables the buttons and menu items by the user's rights (or the all-rights flag), and has
@@ -125,6 +132,8 @@ public:
     void CheckSchedule();
 
     CBottomToolBmp skin;
+    // The alarm centre (dialog 154), a pop-up the toolbar owns; in the context's slot while it lives.
+    std::unique_ptr<CAlarmDlg> alarmCentre;
     // Set by the main working dialog's layout switch.
     int fullScreen = 0;
     int ptzHold = 0;
@@ -164,6 +173,7 @@ protected:
     afx_msg void OnCloseAllCommand();
     afx_msg void OnMultiCommand();
     afx_msg void OnQuitCommand();
+    afx_msg void OnPlaybackCommand();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
     afx_msg void OnRunTaskCommand(UINT id);
@@ -179,6 +189,7 @@ protected:
 
 private:
     void CreateTableButtons();
+    void CreateAlarmCentre();
     void ShowButtons();
     void LimitSplitButtons();
     void PlaceLamps(int count);

@@ -407,8 +407,8 @@ void CManageDlg::OnPaint()
 
 int CManageDlg::AlarmCount() const
 {
-    // The alarm centre keeps the count; until it exists there is nothing to confirm.
-    return 0;
+    // The alarm centre keeps the count of the alarms that wait for confirmation.
+    return bottomTool != nullptr ? bottomTool->AlarmCount() : 0;
 }
 
 void CManageDlg::OnTimer(UINT_PTR id)

@@ -83,6 +83,17 @@ void CManageDlg::OnToolbarCommand(UINT id)
     case 1057:
         ShowQuitDialog();
         return;
+    case 1048:
+    case IDC_BTN_ALARM_CONFIG:
+        if (bottomTool != nullptr)
+            bottomTool->OnAlarmCenter();
+        return;
+    case IDC_LAMP_ON:
+    case IDC_LAMP_OFF:
+        if (bottomTool != nullptr)
+            bottomTool->OnAlarmLamp();
+        return;
+    case 1049:
     case IDC_BTN_PLAYBACK:
         // The bottom tool bar's command 10003 opens the module the same way.
         OpenPlaybackModule();

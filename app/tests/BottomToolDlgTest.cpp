@@ -12,6 +12,7 @@
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "ModalAction.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
 #include "automation/Automation.h"
@@ -404,6 +405,42 @@ TEST_F(BottomToolSite, EscAndEnterDoNotCloseTheToolbar)
     ui.PressKey(VK_RETURN);
     ui.Pump();
     EXPECT_TRUE(toolbar->GetSafeHwnd() != nullptr && toolbar->IsWindowVisible());
+}
+
+TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsCountShows)
+{
+    ASSERT_NE(toolbar->alarmCentre, nullptr);
+    CAlarmDlg* centre = toolbar->alarmCentre.get();
+    EXPECT_EQ(context->alarmDlg, centre);
+    EXPECT_FALSE(centre->IsWindowVisible()) << "made hidden with the toolbar";
+    centre->deviceAlarmCount = 3;
+    EXPECT_EQ(toolbar->AlarmCount(), 3);
+
+    settings.allRights = false;
+    settings.rights.flags[10] = 0;
+    dialog->SendMessage(WM_COMMAND, IDC_LAMP_ON, 0);
+    ui.Pump();
+    EXPECT_FALSE(centre->IsWindowVisible()) << "the lamp needs the alarm right";
+
+    dialog->SendMessage(WM_COMMAND, IDC_BTN_ALARM_CONFIG, 0);
+    ui.Pump();
+    ASSERT_TRUE(centre->IsWindowVisible());
+    RECT placed;
+    centre->GetWindowRect(&placed);
+    RECT main;
+    dialog->GetWindowRect(&main);
+    EXPECT_TRUE(EqualRect(&placed, &main) != FALSE) << "over the main dialog in the normal layout";
+    centre->ShowWindow(SW_HIDE);
+
+    // In the full-screen layout, centred on the monitor.
+    dialog->monitorRect = RECT{0, 0, 1280, 1024};
+    dialog->SetFullScreenLayout(true);
+    toolbar->OnAlarmCenter();
+    centre->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, 128);
+    EXPECT_EQ(placed.top, 128);
+    EXPECT_EQ(placed.right - placed.left, 1024);
+    centre->ShowWindow(SW_HIDE);
 }
 
 TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
