@@ -1,5 +1,6 @@
 #include "devices/PtzControlDlg.h"
 
+#include "devices/CuriseDlg.h"
 #include "devices/DeviceTreeServices.h"
 #include "devices/RemoteDlg.h"
 #include "devices/SetPresetDlg.h"
@@ -222,6 +223,8 @@ CPTZControlDlg::~CPTZControlDlg()
         tours.clear();
     }
     presetDlg.reset();
+    cruiseDlg = nullptr;
+    cruiseEditor.reset();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     if (comboBrush != nullptr)
@@ -247,6 +250,11 @@ int CPTZControlDlg::OnCreate(LPCREATESTRUCT cs)
     presetDlg = std::make_unique<CSetPreset>(this);
     if (presetDlg->Create(this))
         presetDlg->ShowWindow(SW_HIDE);
+    cruiseEditor = std::make_unique<CCuriseDlg>(this);
+    if (cruiseEditor->Create(this)) {
+        cruiseEditor->ShowWindow(SW_HIDE);
+        cruiseDlg = cruiseEditor.get();
+    }
     return 0;
 }
 

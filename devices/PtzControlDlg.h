@@ -27,6 +27,7 @@
 #include "skin/StaticEx.h"
 
 class CSetPreset;
+class CCuriseDlg;
 
 // What the panel tells the cruise editor while it shows a channel's cruises.
 class ICruiseEditor {
@@ -143,6 +144,8 @@ public:
     void SendTourPresetCall(int key, int number, const CString& name);
     void StartStopTour(int tourNumber, int stop);
     bool IsTourRunning(int key);
+    // The id of the cruise the key's tour runs; -1 when none runs.
+    int RunningCruiseId(int key);
     int TourRunningFlag() const { return tourRunning; }
 
     // Following the main view.
@@ -175,7 +178,8 @@ public:
     CxSkinButton autoTour, lineScan, designScan;
     CSkinCbx presetCombo, cruiseCombo;
     std::unique_ptr<CSetPreset> presetDlg;
-    // The cruise editor, once one is attached.
+    // The cruise editor.
+    std::unique_ptr<CCuriseDlg> cruiseEditor;
     ICruiseEditor* cruiseDlg = nullptr;
     // The preset operation CSetPreset sent: 0 none, 1 add, 2 overwrite, 3 delete.
     int pendingOperation = 0;

@@ -345,6 +345,13 @@ bool CPTZControlDlg::IsTourRunning(int key)
     return tours.count(key) != 0;
 }
 
+int CPTZControlDlg::RunningCruiseId(int key)
+{
+    CLockGuard guard(cruiseLock);
+    const auto tour = tours.find(key);
+    return tour != tours.end() && tour->second.cruise != nullptr ? tour->second.cruise->id : -1;
+}
+
 void CPTZControlDlg::OnTourButton()
 {
     if (tourRunning == 1) {

@@ -57,6 +57,39 @@ void RegisterPresetList()
     RegisterDialogTemplate(presets);
 }
 
+void RegisterCruiseEditor()
+{
+    DialogTemplate cruises;
+    cruises.id = IDD_CRUISE;
+    cruises.caption = L"CruiseConfig";
+    cruises.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    cruises.fontName = L"MS Shell Dlg";
+    cruises.fontSize = 8;
+    cruises.cx = AcrossPixels(297);
+    cruises.cy = DownPixels(203);
+    constexpr DWORD kList = WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP;
+    cruises.items = {
+        Item(L"Static", 0, L"CruiseName", 6, 8, 44, 8, 0),
+        Item(L"ComboBox", IDC_CRUISE_NAMES, L"", 52, 6, 100, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        Item(L"Edit", IDC_CRUISE_NAME_EDIT, L"", 52, 6, 100, 12, WS_BORDER | ES_AUTOHSCROLL | WS_DISABLED),
+        Item(L"Button", IDC_CRUISE_NEW, L"New", 160, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_MODIFY, L"Mod", 204, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_DELETE, L"Del", 248, 5, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Static", IDC_CRUISE_PRESET_LABEL, L"Select Preset", 6, 26, 80, 8, 0),
+        Item(WC_LISTVIEW, IDC_CRUISE_PRESETS, L"", 6, 36, 100, 140, kList),
+        Item(L"Button", IDC_CRUISE_ADD, L">>", 110, 60, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_REMOVE, L"<<", 110, 80, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_UP, L"Up", 110, 110, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_DOWN, L"Down", 110, 130, 30, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Static", IDC_CRUISE_POINTS_LABEL, L"Cruise", 144, 26, 80, 8, 0),
+        Item(WC_LISTVIEW, IDC_CRUISE_POINTS, L"", 144, 36, 148, 140, kList),
+        Item(L"Button", IDC_CRUISE_SAVE, L"Save", 160, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_CANCEL, L"Cancel", 204, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        Item(L"Button", IDC_CRUISE_EXIT, L"Exit", 248, 182, 40, 14, BS_PUSHBUTTON | WS_TABSTOP),
+    };
+    RegisterDialogTemplate(cruises);
+}
+
 }  // namespace
 
 void RegisterPtzResources()
@@ -82,4 +115,5 @@ void RegisterPtzResources()
     RegisterDialogTemplate(panel);
 
     RegisterPresetList();
+    RegisterCruiseEditor();
 }

@@ -60,4 +60,22 @@ constexpr int IDC_PRESET_NUMBER = 1438;
 constexpr int IDC_PRESET_LIST = 1439;
 constexpr int IDC_PRESET_NAME = 1440;
 
+// The cruise editor.
+constexpr int IDC_CRUISE_POINTS = 1028;
+constexpr int IDC_CRUISE_PRESETS = 1029;
+constexpr int IDC_CRUISE_ADD = 1202;
+constexpr int IDC_CRUISE_REMOVE = 1205;
+constexpr int IDC_CRUISE_PRESET_LABEL = 1207;
+constexpr int IDC_CRUISE_POINTS_LABEL = 1209;
+constexpr int IDC_CRUISE_SAVE = 1211;
+constexpr int IDC_CRUISE_CANCEL = 1212;
+constexpr int IDC_CRUISE_EXIT = 1213;
+constexpr int IDC_CRUISE_UP = 1214;
+constexpr int IDC_CRUISE_DOWN = 1215;
+constexpr int IDC_CRUISE_NEW = 1225;
+constexpr int IDC_CRUISE_MODIFY = 1226;
+constexpr int IDC_CRUISE_DELETE = 1227;
+constexpr int IDC_CRUISE_NAME_EDIT = 1504;
+constexpr int IDC_CRUISE_NAMES = 1505;
+
 void RegisterPtzResources();

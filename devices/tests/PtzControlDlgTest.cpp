@@ -15,6 +15,7 @@
 #include "PanelHost.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "devices/CuriseDlg.h"
 #include "devices/PtzFiles.h"
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
@@ -773,4 +774,184 @@ TEST_F(PresetList, NothingIsSetWhileTheChannelTours)
     EXPECT_EQ(panel.pendingOperation, 0);
     if (const std::string shots = ScreenshotFolder(); !shots.empty())
         EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), shots + "/ptz-preset-list.png"));
+}
+
+namespace {
+
+// The cruise editor of a panel that shows channel 2 of device "1005", presets 3, 5 and 7 listed.
+class CruiseEditor : public PtzPanel {
+protected:
+    void Open(const char* cruises)
+    {
+        WritePresets(
+            "1005", 2,
+            {{3, MakePresetEntry(3, "Three")}, {5, MakePresetEntry(5, "Gate")}, {7, MakePresetEntry(7, "Door")}});
+        WriteCruises("1005", 2, cruises);
+        SelectPlaying("1005", 2);
+        editor = panel.cruiseEditor.get();
+        ASSERT_NE(editor, nullptr);
+        ui.AnswerMessageBoxes(IDYES);
+        panel.OnCruiseSettings();
+        ui.Pump();
+    }
+    std::wstring ProposedName()
+    {
+        CString text;
+        editor->nameEdit.GetWindowText(text);
+        return text.GetString();
+    }
+    std::vector<std::wstring> PointRows()
+    {
+        std::vector<std::wstring> rows;
+        for (int row = 0; row < editor->points.GetItemCount(); ++row)
+            rows.push_back(std::wstring(editor->points.GetItemText(row, 0).GetString()) + L"/" +
+                           editor->points.GetItemText(row, 2).GetString());
+        return rows;
+    }
+    void SelectPoint(int row)
+    {
+        for (int i = 0; i < editor->points.GetItemCount(); ++i)
+            editor->points.SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    std::string CruiseFileText()
+    {
+        std::ifstream file(CruiseFile("1005", 2), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return bytes.c_str();
+    }
+
+    CCuriseDlg* editor = nullptr;
+};
+
+constexpr const char* kCruisesOneAndThree =
+    "<CruiseConfig><Cruise id=\"1\" name=\"Yard\" pointId=\"2\"><PrePoint id=\"1\" code=\"5\" stay=\"4\"/>"
+    "<PrePoint id=\"2\" code=\"42\" stay=\"9\"/></Cruise>"
+    "<Cruise id=\"3\" name=\"Fence\" pointId=\"0\"/></CruiseConfig>";
+
+}  // namespace
+
+TEST_F(CruiseEditor, NewProposesTheFirstFreeNumberAndSavesTheCruise)
+{
+    Open(kCruisesOneAndThree);
+    ASSERT_EQ(editor->names.GetCount(), 2);
+    // Point 42 is not listed: its row is not shown, but the cruise keeps it.
+    EXPECT_EQ(PointRows(), std::vector<std::wstring>{L"5/4"});
+    EXPECT_EQ(panel.GetSelectedCruiseConfig()->FindCruise(1)->PrePoints().Size(), 2u);
+
+    editor->OnNew();
+    EXPECT_EQ(ProposedName(), L"NewCurise2");
+    editor->presetChoices.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);  // 3
+    editor->presetChoices.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);  // 5
+    editor->OnAddPoints();
+    EXPECT_EQ(PointRows(), (std::vector<std::wstring>{L"3/5", L"5/5"}));
+    EXPECT_EQ(editor->presetChoices.GetNextItem(-1, LVNI_SELECTED), 2) << "the row after the last one taken";
+    editor->OnSave();
+    EXPECT_EQ(editor->operation, 0);
+    ASSERT_NE(panel.GetSelectedCruiseConfig()->FindCruise(2), nullptr);
+    EXPECT_NE(CruiseFileText().find("NewCurise2"), std::string::npos);
+    EXPECT_EQ(panel.cruiseCombo.GetCount(), 3);
+    CString middle;
+    panel.cruiseCombo.GetLBText(1, middle);
+    EXPECT_EQ(middle, CString(L"2  NewCurise2"));
+
+    editor->OnNew();
+    EXPECT_EQ(ProposedName(), L"NewCurise4");
+    editor->OnCancelEdit();
+}
+
+TEST_F(CruiseEditor, AFullDocumentRefusesTheNextCruise)
+{
+    std::string all = "<CruiseConfig>";
+    for (int id = 1; id <= 128; ++id)
+        all += "<Cruise id=\"" + std::to_string(id) + "\" name=\"C" + std::to_string(id) + "\" pointId=\"0\"/>";
+    all += "</CruiseConfig>";
+    Open(all.c_str());
+    editor->OnNew();
+    EXPECT_EQ(editor->newCruiseId, 129);
+    editor->OnSave();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Please enter an integer between 1 and 128!");
+    editor->OnExit();
+    editor->OnNew();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"MAX Curise Number");
+}
+
+TEST_F(CruiseEditor, PointsMoveUpAndDownButNotPastTheEnds)
+{
+    Open(kCruisesOneAndThree);
+    editor->OnModify();
+    for (int row : {0, 1, 2}) {
+        editor->presetChoices.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        editor->OnAddPoints();
+    }
+    ASSERT_EQ(PointRows(), (std::vector<std::wstring>{L"5/4", L"3/5", L"5/5", L"7/5"}));
+    SelectPoint(0);
+    editor->OnPointUp();
+    EXPECT_EQ(PointRows().front(), L"5/4");
+    SelectPoint(3);
+    editor->OnPointDown();
+    EXPECT_EQ(PointRows().back(), L"7/5");
+    editor->OnPointUp();
+    EXPECT_EQ(PointRows(), (std::vector<std::wstring>{L"5/4", L"3/5", L"7/5", L"5/5"}));
+    SelectPoint(0);
+    editor->OnPointDown();
+    EXPECT_EQ(PointRows(), (std::vector<std::wstring>{L"3/5", L"5/4", L"7/5", L"5/5"}));
+    SelectPoint(1);
+    editor->OnRemovePoints();
+    EXPECT_EQ(PointRows(), (std::vector<std::wstring>{L"3/5", L"7/5", L"5/5"}));
+    editor->OnSave();
+    XMLCruise* saved = panel.GetSelectedCruiseConfig()->FindCruise(1);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->PrePoints().Size(), 3u);
+    if (const std::string shots = ScreenshotFolder(); !shots.empty()) {
+        editor->UpdateWindow();
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(editor->GetSafeHwnd(), shots + "/ptz-cruise-editor.png"));
+    }
+}
+
+TEST_F(CruiseEditor, TheRunningCruiseIsNeitherModifiedNorDeleted)
+{
+    Open(kCruisesOneAndThree);
+    panel.cruiseCombo.SetCurSel(0);
+    panel.OnTourButton();
+    ASSERT_EQ(panel.RunningCruiseId(MakeChannelKey("1005", 2)), 1);
+    editor->names.SetCurSel(0);
+    editor->OnModify();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"This cruise is running now,can not be modified!");
+    EXPECT_EQ(editor->operation, 0);
+    editor->OnDelete();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"This cruise is running now,can not be deleted!");
+    EXPECT_NE(panel.GetSelectedCruiseConfig()->FindCruise(1), nullptr);
+}
+
+TEST_F(CruiseEditor, AFailedSaveRollsTheDocumentBack)
+{
+    Open(kCruisesOneAndThree);
+    // The cruise file cannot be written: a folder stands in its place.
+    fs::remove(CruiseFile("1005", 2));
+    fs::create_directories(CruiseFile("1005", 2));
+
+    editor->names.SetCurSel(1);  // Fence, id 3
+    editor->OnSelChangeCruise();
+    editor->OnDelete();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to delete this cruise!");
+    ASSERT_NE(panel.GetSelectedCruiseConfig(), nullptr);
+    EXPECT_NE(panel.GetSelectedCruiseConfig()->FindCruise(3), nullptr) << "the delete is undone";
+    EXPECT_EQ(editor->operation, 0);
+
+    editor->names.SetCurSel(0);
+    editor->OnSelChangeCruise();
+    editor->OnModify();
+    editor->nameEdit.SetWindowText(L"Renamed");
+    editor->OnSave();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to modify this cruise!");
+    XMLCruise* yard = panel.GetSelectedCruiseConfig()->FindCruise(1);
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(FieldText(yard->name), "Yard");
+    EXPECT_EQ(yard->PrePoints().Size(), 2u);
+
+    editor->OnNew();
+    editor->OnSave();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to save this cruise!");
+    EXPECT_EQ(panel.GetSelectedCruiseConfig()->FindCruise(2), nullptr);
 }
