@@ -223,11 +223,11 @@ void CBottomToolDlg::RebuildRunMenus()
         editors->taskDlg.runningPlanName = runningPlanCopy;
         editors->planDlg.runningPlanName = runningPlanName;
     }
+    RefreshMonitorPanel(paused, idle);
     LoadRunMenu();
     CMenu* popup = runMenu.GetSubMenu(0);
     if (popup == nullptr)
         return;
-    // The monitor panel's pause button follows the same flags once the panel exists (CMonitorDlg).
     popup->ModifyMenu(2, MF_BYPOSITION | MF_STRING, ID_RUN_PAUSE, Translate(paused ? L"Resume" : L"Pause").GetString());
     popup->EnableMenuItem(ID_RUN_PAUSE, MF_BYCOMMAND | (idle ? MF_GRAYED : MF_ENABLED));
     while (popup->GetMenuItemCount() > 5)

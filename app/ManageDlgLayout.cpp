@@ -7,6 +7,7 @@
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "devices/DeviceTreeDlg.h"
+#include "live/MonitorDlg.h"
 
 namespace {
 
@@ -239,6 +240,8 @@ void CManageDlg::LayoutRightColumn()
             ptzPanel->RefreshForSelectedWindow();
             ptzPanel->LayoutButtons();
         }
+        if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
+            monitor->LayoutPanel(h - 768);
         panel->ShowWindow(SW_SHOW);
     }
     // The "UserDefined" page has no panel: it shows the 66x67 last-relate button instead.
@@ -282,6 +285,9 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     const int height = templateId == 244 ? 361 : 509;
     // Beside where the right tool column stands.
     const int columnLeft = w - 184;
+    // The running-tasks panel floats framed; laying it out refreshes its lists from the plan.
+    if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
+        monitor->LayoutPanel(0);
     panel->MoveWindow(columnLeft - 187, 43, 182, height);
     panel->ShowWindow(SW_SHOW);
     panel->BringWindowToTop();

@@ -5,6 +5,7 @@
 #include "ManageDlg.h"
 
 #include "devices/PtzControlDlg.h"
+#include "live/MonitorDlg.h"
 #include "video/VideoSurface.h"
 
 namespace {
@@ -284,6 +285,8 @@ void CManageDlg::SetFullScreenLayout(bool on)
     fullScreen = on ? 1 : 0;
     if (ptzPanel != nullptr)
         ptzPanel->SetSkinMode(on ? 1 : 0);
+    if (auto* monitor = dynamic_cast<CMonitorDlg*>(Panel(IDD_MONITOR_DIALOG)))
+        monitor->framed = fullScreen;
     if (!on) {
         if (grid.GetSafeHwnd() != nullptr)
             PlaceGridNormally();

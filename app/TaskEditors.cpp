@@ -1,10 +1,143 @@
 #include "TaskEditors.h"
 
+#include "BottomToolDlg.h"
+#include "ColorSettings.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 
+#include "live/MonitorDlg.h"
+
 namespace {
+
+CManageDlg* MainDialog()
+{
+    CCoreContext* context = GetCoreContext();
+    return context != nullptr ? context->manageDlg : nullptr;
+}
+
+CMonitorDlg* MonitorPanel()
+{
+    CManageDlg* manage = MainDialog();
+    if (manage == nullptr)
+        return nullptr;
+    auto* panel = dynamic_cast<CMonitorDlg*>(manage->Panel(IDD_MONITOR_DIALOG));
+    return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel : nullptr;
+}
+
+XMLMonitorScheme& AppMonitorPlan()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr) {
+        static XMLMonitorScheme standalone;
+        return standalone;
+    }
+    if (app->planLoaded == 0)
+        app->LoadMonitorPlan(app->userPlan);
+    return app->userPlan;
+}
+
+CBottomToolDlg* Toolbar()
+{
+    CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+    return toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr ? toolbar : nullptr;
+}
+
+// The bottom toolbar rebuilds its run menus, which refresh the panel; without a toolbar the
+// panel is refreshed here with nothing paused.
+void RebuildRunMenusAndPanel()
+{
+    if (CBottomToolDlg* toolbar = Toolbar()) {
+        toolbar->RebuildRunMenus();
+        return;
+    }
+    CTaskDlg* editor = GetCoreContext()->taskDlg;
+    const bool idle = editor == nullptr || (editor->runningTaskName.IsEmpty() && editor->runningPlanName.IsEmpty());
+    RefreshMonitorPanel(0, idle ? 1 : 0);
+}
+
+// What the panel asks of the program: its buttons and ticks are the bottom toolbar's operations.
+class CAppMonitorPanelHost final : public IMonitorPanelHost {
+public:
+    XMLMonitorScheme& MonitorPlan() override { return AppMonitorPlan(); }
+    CString RunningTaskName() override
+    {
+        CTaskDlg* editor = GetCoreContext()->taskDlg;
+        return editor != nullptr ? editor->runningTaskName : CString();
+    }
+    CString RunningPlanName() override
+    {
+        CTaskDlg* editor = GetCoreContext()->taskDlg;
+        return editor != nullptr ? editor->runningPlanName : CString();
+    }
+    void OnTaskEditor() override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnTaskEditor();
+    }
+    void OnPlanEditor() override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnPlanEditor();
+    }
+    void OnPauseResume() override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnPauseResume();
+    }
+    // The toolbar's plan-file import and export (OnImportPlanFile, OnExportPlanFile) go here once
+    // it carries them.
+    void OnImportPlanFile() override {}
+    void OnExportPlanFile() override {}
+    void OnRunTask(UINT command) override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnRunTask(command);
+    }
+    void OnRunPlan(UINT command) override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnRunPlan(command);
+    }
+    void RebuildRunMenus() override { RebuildRunMenusAndPanel(); }
+    bool MayUseRight(int right) override
+    {
+        CManageDlg* manage = MainDialog();
+        if (manage == nullptr || manage->settings == nullptr)
+            return true;
+        return manage->settings->allRights || (right >= 0 && right < 28 && manage->settings->rights.flags[right] != 0);
+    }
+    void ColourLists(CProcessListCtrl& tasks, CProcessListCtrl& plans) override
+    {
+        RgbColor colour{};
+        SetListBkColorFromIni(L"MainWindow", L"TaskListCtrlBK", colour, &tasks);
+        SetListTextBkColorFromIni(L"MainWindow", L"TaskListCtrlTextBK", colour, &tasks);
+        SetListCellBorderColorFromIni(L"MainWindow", L"TaskListCtrlCellBorderColor", colour, &tasks);
+        SetListCellBkColorFromIni(L"MainWindow", L"TaskListCtrlCellBgColor", colour, &tasks);
+        SetListCellTextColorFromIni(L"MainWindow", L"TaskListCtrlCellTextColor", colour, &tasks);
+        SetListBkColorFromIni(L"MainWindow", L"PlanListCtrlBK", colour, &plans);
+        SetListTextBkColorFromIni(L"MainWindow", L"PlanListCtrlTextBK", colour, &plans);
+        SetListCellBorderColorFromIni(L"MainWindow", L"PlanListCtrlBorderColor", colour, &plans);
+        SetListCellBkColorFromIni(L"MainWindow", L"PlanListCtrlCellBgColor", colour, &plans);
+        SetListCellTextColorFromIni(L"MainWindow", L"PlanListCtrlTextColor", colour, &plans);
+    }
+    // The floating right tool column hides here once it exists.
+    void HideRightToolBar() override {}
+};
+
+CAppMonitorPanelHost monitorPanelHost;
+
+// The main working dialog creates the panel (template 243) with its other panels.
+const bool monitorPanelRegistered = [] {
+    RegisterManagePanel(IDD_MONITOR_DIALOG, [](CWnd* parent) -> std::unique_ptr<CDialog> {
+        auto panel = std::make_unique<CMonitorDlg>();
+        if (!panel->Create(parent, &monitorPanelHost))
+            return nullptr;
+        return panel;
+    });
+    return true;
+}();
 
 void CentreOver(CWnd& window, CWnd* mainWindow, int width, int height)
 {
@@ -27,6 +160,12 @@ bool RefusedWhileShown(CWnd& other, const wchar_t* key)
 }
 
 }  // namespace
+
+void RefreshMonitorPanel(int paused, int idle)
+{
+    if (CMonitorDlg* panel = MonitorPanel())
+        panel->SetPauseButton(paused, idle);
+}
 
 CTaskEditors::~CTaskEditors()
 {
@@ -74,14 +213,7 @@ void CTaskEditors::OpenPlanEditor(CWnd* mainWindow)
 
 XMLMonitorScheme& CAppTaskEditorHost::MonitorPlan()
 {
-    CVelaVideoMonitorApp* app = GetVelaApp();
-    if (app == nullptr) {
-        static XMLMonitorScheme standalone;
-        return standalone;
-    }
-    if (app->planLoaded == 0)
-        app->LoadMonitorPlan(app->userPlan);
-    return app->userPlan;
+    return AppMonitorPlan();
 }
 
 void CAppTaskEditorHost::SaveMonitorPlan()
@@ -107,8 +239,7 @@ CImageList* CAppTaskEditorHost::DeviceIcons()
 
 void CAppTaskEditorHost::RebuildRunMenus()
 {
-    if (runMenusChanged)
-        runMenusChanged();
+    RebuildRunMenusAndPanel();
 }
 
 void CAppTaskEditorHost::RebuildDecoderPlanFiles()

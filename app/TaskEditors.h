@@ -2,13 +2,19 @@
 // The application's side of the monitoring-task editors: the host through which they reach the
 // user's plan, its file, the device-logic library and the organisation, and the editors' windows,
 // which the main working dialog creates hidden once it exists. The bottom toolbar's "Task" and
-// "Plan" commands (and the running-tasks panel's buttons) open them through OpenTaskEditor.
+// "Plan" commands (and the running-tasks panel's buttons) open them through OpenTaskEditor and
+// OpenPlanEditor. The running-tasks panel (template 243) is registered here as a panel of the main
+// working dialog, with a host of its own.
 
 #include <functional>
 
 #include "live/PlanDlg.h"
 #include "live/TaskDlg.h"
 #include "live/TaskEditorHost.h"
+
+// The running-tasks panel follows the bottom toolbar's pause and nothing-running flags; called
+// by the toolbar each time it rebuilds its run menus.
+void RefreshMonitorPanel(int paused, int idle);
 
 class CAppTaskEditorHost final : public ITaskEditorHost {
 public:
@@ -21,8 +27,8 @@ public:
     void RebuildDecoderPlanFiles() override;
     bool IsClosingAll() override;
 
-    // The bottom toolbar's run menus and the panel that follows them; unset until the toolbar
-    // gives its own.
+    // The bottom toolbar's RebuildRunMenus, which also refreshes the running-tasks panel; until
+    // the toolbar sets it, the panel is refreshed directly.
     std::function<void()> runMenusChanged;
 };
 

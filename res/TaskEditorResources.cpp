@@ -99,6 +99,23 @@ void RegisterPlanDialog()
     RegisterDialogTemplate(plan);
 }
 
+void RegisterMonitorDialog()
+{
+    DialogTemplate monitor;
+    monitor.id = IDD_MONITOR_DIALOG;
+    monitor.style = WS_CHILD | DS_SETFONT;
+    monitor.cx = 167;
+    monitor.cy = 589;
+    monitor.fontName = L"MS Shell Dlg";
+    monitor.fontSize = 9;
+    constexpr DWORD kList = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_TABSTOP;
+    monitor.items = {
+        VisibleItem(WC_LISTVIEW, IDC_MONITOR_TASKS, L"", 0, 201, 167, 146, kList),
+        VisibleItem(WC_LISTVIEW, IDC_MONITOR_PLANS, L"", 0, 351, 167, 146, kList),
+    };
+    RegisterDialogTemplate(monitor);
+}
+
 MenuItemTemplate MenuItem(const wchar_t* text, UINT id)
 {
     MenuItemTemplate item;
@@ -128,6 +145,7 @@ void RegisterTaskEditorResources()
         RegisterTaskDialog();
         RegisterTaskMenu();
         RegisterPlanDialog();
+        RegisterMonitorDialog();
         return true;
     }();
     (void)registered;

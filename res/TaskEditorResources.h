@@ -46,4 +46,9 @@ constexpr int IDC_PLAN_ENTRIES = 1221;
 constexpr int IDC_PLAN_NAME_EDIT = 1222;
 constexpr int IDC_PLAN_ENTRIES_LABEL = 1224;
 
+// The running-tasks panel: a child of the main working dialog with its two lists.
+constexpr UINT IDD_MONITOR_DIALOG = 243;
+constexpr int IDC_MONITOR_TASKS = 1287;
+constexpr int IDC_MONITOR_PLANS = 1288;
+
 void RegisterTaskEditorResources();

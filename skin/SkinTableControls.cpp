@@ -76,6 +76,12 @@ void CreateSplitSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* butto
     CreateTableButton(SplitSkinTable(), &GetSplitSkinBitmap, button, entry, parent, dc, caption, textColor);
 }
 
+void CreateMonitorSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption,
+                             COLORREF textColor)
+{
+    CreateTableButton(MonitorSkinTable(), &GetMonitorSkinBitmap, button, entry, parent, dc, caption, textColor);
+}
+
 void CreateMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption,
                           COLORREF textColor)
 {

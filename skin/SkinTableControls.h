@@ -18,5 +18,7 @@ void CreateTvWallSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* butt
                             COLORREF textColor = 0);
 void CreateMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                           COLORREF textColor = 0);
+void CreateMonitorSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
+                             COLORREF textColor = 0);
 void CreateSplitSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                            COLORREF textColor = 0);

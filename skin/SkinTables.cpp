@@ -183,6 +183,36 @@ constexpr Desc kMenuEntries[] = {
 // Handles found in the skin bitmap map, by playback bitmap index; borrowed, never deleted.
 std::array<HBITMAP, std::size(kPlaybackNames)> playbackCache{};
 
+// The running-tasks panel: five buttons cut from one button area, and its close button.
+constexpr const wchar_t* kMonitorNames[] = {
+    L"Monitor_normal.bmp",
+    L"Monitor_down.bmp",
+    L"Monitor_over.bmp",
+    L"Monitor_disable.bmp",
+    L"MonitorConfigHead_normal.bmp",
+    L"MonitorConfigHead_down.bmp",
+    L"MonitorConfigHead_over.bmp",
+    L"MonitorConfigHead_disable.bmp",
+    L"Monitor_bg.bmp",
+    L"MonitorConfig_mid.bmp",
+    L"MonitorConfig_top.bmp",
+    L"MonitorConfig_bottom.bmp",
+    L"Monitor_left.bmp",
+    L"Monitor_right.bmp",
+};
+static_assert(std::size(kMonitorNames) == 14);
+
+constexpr RECT kMonitorRects[] = {
+    {12, 7, 152, 35},    {12, 43, 152, 71},   {12, 79, 152, 107},
+    {12, 115, 152, 143}, {12, 151, 152, 179}, {162, 4, 175, 17},
+};
+
+constexpr Desc kMonitorEntries[] = {
+    Entry(5038, 0, 1, 2, 3, 0, {12, 7, 152, 35}),    Entry(5039, 0, 1, 2, 3, 1, {12, 43, 152, 71}),
+    Entry(5040, 0, 1, 2, 3, 2, {12, 79, 152, 107}),  Entry(5041, 0, 1, 2, 3, 3, {12, 115, 152, 143}),
+    Entry(5042, 0, 1, 2, 3, 4, {12, 151, 152, 179}), Entry(5043, 4, 5, 6, 7, 5, {162, 4, 175, 17}),
+};
+
 HBITMAP LookUp(const SkinTable& table, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= table.bitmapNames.size())
@@ -231,5 +261,16 @@ const SkinTable& MenuSkinTable()
 }
 
 HBITMAP GetMenuSkinBitmap(int index) { return LookUp(MenuSkinTable(), index); }
+
+const SkinTable& MonitorSkinTable()
+{
+    static const SkinTable table{kMonitorNames, kMonitorRects, kMonitorEntries};
+    return table;
+}
+
+HBITMAP GetMonitorSkinBitmap(int index)
+{
+    return LookUp(MonitorSkinTable(), index);
+}
 
 void ForgetPlaybackSkinBitmaps() { playbackCache.fill(nullptr); }

@@ -29,6 +29,10 @@ const SkinTable& TvWallSkinTable();
 const SkinTable& SplitSkinTable();
 // The five alternate faces of the video pane's menu and its audio submenu.
 const SkinTable& MenuSkinTable();
+// The running-tasks panel's six buttons; its bitmap names also list the background pieces, from
+// kMonitorBackgroundFirst on, in the order the panel paints them.
+const SkinTable& MonitorSkinTable();
+constexpr int kMonitorBackgroundFirst = 8;
 
 // The entries of the playback slider: its track and its thumb.
 constexpr int kPlaybackSliderTrackEntry = 37;
@@ -40,6 +44,7 @@ HBITMAP GetPlaybackSkinBitmap(int index);
 HBITMAP GetTvWallSkinBitmap(int index);
 HBITMAP GetSplitSkinBitmap(int index);
 HBITMAP GetMenuSkinBitmap(int index);
+HBITMAP GetMonitorSkinBitmap(int index);
 
 // Empties the playback table's cache. The handles are borrowed from the skin bitmap map, so they
 // are forgotten, never deleted; call this whenever the map's bitmaps are released or replaced.

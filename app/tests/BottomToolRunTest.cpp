@@ -11,6 +11,7 @@
 #include "VelaVideoMonitorApp.h"
 
 #include "automation/Automation.h"
+#include "live/MonitorDlg.h"
 #include "corvex/CorvexSimulator.h"
 #include "model/XMLMonitorScheme.h"
 #include "res/StartupResources.h"
@@ -434,6 +435,34 @@ TEST_F(RunOnSite, TheEditorsOpenFromTheMenuAndHoldWhatTheyEdit)
     Choose(MenuCommand(L"1 Day and night"));
     EXPECT_EQ(ui.MessageBoxes().back().text, L"The Plan can't running!");
     EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
+}
+
+// The "Monitor Plans" page shows the shipped tasks and plan; a tick starts a task through the
+// toolbar and the ticks follow what runs.
+TEST_F(RunOnSite, TheMonitorPanelsTicksStartAndStopTasksThroughTheToolbar)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 2);
+    ui.Pump();
+    auto* panel = dynamic_cast<CMonitorDlg*>(dialog->Panel(IDD_MONITOR_DIALOG));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->taskList.GetItemCount(), 2);
+    EXPECT_EQ(panel->taskList.GetItemText(1, 0), L"2 Warehouse aisles");
+    EXPECT_EQ(panel->planList.GetItemText(0, 0), L"1 Day and night");
+    EXPECT_FALSE(::IsWindowEnabled(panel->pauseButton.GetSafeHwnd()));
+
+    panel->SendMessage(WM_PLIST_TASK_CHECK, PlistCell(1, 1), 1);
+    ui.Pump();
+    EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
+    EXPECT_GT(PanesWithSteps(), 0);
+    EXPECT_TRUE(::IsWindowEnabled(panel->pauseButton.GetSafeHwnd()));
+    EXPECT_EQ(panel->taskList.ToggleCheckCell(1, 1), 0) << "the running task is ticked";
+    EXPECT_EQ(panel->taskList.ToggleCheckCell(0, 1), 1) << "the other is not";
+
+    panel->SendMessage(WM_PLIST_TASK_CHECK, PlistCell(1, 1), 0);
+    ui.Pump();
+    EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
+    EXPECT_EQ(PanesWithSteps(), 0);
 }
 
 }  // namespace

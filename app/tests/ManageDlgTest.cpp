@@ -22,6 +22,8 @@
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
 #include "TaskEditors.h"
+#include "live/MonitorDlg.h"
+#include "model/XMLMonitorScheme.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
@@ -497,6 +499,34 @@ TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGets
 
     DestroyPlaybackModule();
     EXPECT_EQ(context->playbackDlg, nullptr);
+}
+
+TEST_F(ManageDlgSite, TheMonitorPlansPageListsTheTasksAndATaskSavedInTheEditorAtOnce)
+{
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 2);
+    ui.Pump();
+    auto* panel = dynamic_cast<CMonitorDlg*>(dialog->Panel(IDD_MONITOR_DIALOG));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(panel->framed, 0);
+    CRect place;
+    panel->GetWindowRect(&place);
+    EXPECT_EQ(place.Width(), 167);
+    const int before = panel->taskList.GetItemCount();
+
+    PlatformClock::Advance(1000);
+    ui.Click(panel->taskButton.GetSafeHwnd());
+    ui.Pump();
+    CTaskDlg& editor = dialog->taskEditors->taskDlg;
+    ASSERT_TRUE(editor.IsWindowVisible());
+    editor.OnNewTask();
+    editor.nameEdit.SetWindowText(L"Lobby watch");
+    editor.OnSaveTask();
+    ui.Pump();
+    ASSERT_EQ(panel->taskList.GetItemCount(), before + 1);
+    EXPECT_NE(panel->taskList.GetItemText(before, 0).Find(L"Lobby watch"), -1);
+    XMLMonitorScheme& plan = dialog->taskEditors->host.MonitorPlan();
+    plan.RemoveTask("Lobby watch");
 }
 
 TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)

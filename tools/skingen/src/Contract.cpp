@@ -115,6 +115,35 @@ const std::vector<CornerUse>& DeviceTreeCorners()
     return corners;
 }
 
+std::vector<TableButton> MonitorButtons()
+{
+    const std::vector<std::string> monitor = Kind("Monitor");
+    std::vector<TableButton> buttons;
+    for (int i = 0; i < 5; ++i)
+        buttons.push_back(Make(5038 + i, monitor, At(12, 7 + 36 * i, 140, 28), At(12, 7 + 36 * i, 140, 28)));
+    buttons.push_back(Make(5043, Kind("MonitorConfigHead"), {162, 4, 175, 17}, {162, 4, 175, 17}));
+    return buttons;
+}
+
+const std::vector<SizedBitmap>& MonitorPieces()
+{
+    static const std::vector<SizedBitmap> pieces = {
+        {"bmp", "Monitor_bg.bmp", 167, 201},       {"bmp", "MonitorConfig_mid.bmp", 167, 1},
+        {"bmp", "MonitorConfig_top.bmp", 182, 23}, {"bmp", "MonitorConfig_bottom.bmp", 182, 11},
+        {"bmp", "Monitor_left.bmp", 6, 475},       {"bmp", "Monitor_right.bmp", 9, 475},
+    };
+    return pieces;
+}
+
+const std::vector<CornerUse>& MonitorCorners()
+{
+    static const std::vector<CornerUse> corners = {{"MonitorConfig_top.bmp", true},
+                                                   {"MonitorConfig_bottom.bmp", false},
+                                                   {"Monitor_bg.bmp", true},
+                                                   {"MonitorConfig_mid.bmp", false}};
+    return corners;
+}
+
 const std::vector<SizedBitmap>& SplashBitmaps()
 {
     static const std::vector<SizedBitmap> bitmaps = {

@@ -46,6 +46,12 @@ struct CornerUse {
 };
 const std::vector<CornerUse>& DeviceTreeCorners();
 
+// The running-tasks panel: its five buttons and the close button, the background pieces it
+// paints, and the bitmaps whose corners make its window region.
+std::vector<TableButton> MonitorButtons();
+const std::vector<SizedBitmap>& MonitorPieces();
+const std::vector<CornerUse>& MonitorCorners();
+
 // The splash pictures the start-up requires, all five or no splash.
 const std::vector<SizedBitmap>& SplashBitmaps();
 

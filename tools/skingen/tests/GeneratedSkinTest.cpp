@@ -130,7 +130,8 @@ TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
 {
     const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
                                {"device tree", contract::DeviceTreeButtons()},
-                               {"quit dialog", contract::QuitButtons()}};
+                               {"quit dialog", contract::QuitButtons()},
+                               {"running-tasks panel", contract::MonitorButtons()}};
     for (const TableCase& c : cases) {
         for (const contract::TableButton& b : c.buttons) {
             std::vector<vela::ui::Surface> cuts;
@@ -171,7 +172,9 @@ TEST_F(GeneratedSkin, QuitSkinPlacesEveryControlClearOfTheTableButtons)
 
 TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
 {
-    for (const contract::SizedBitmap& piece : contract::DeviceTreePieces()) {
+    std::vector<contract::SizedBitmap> pieces = contract::DeviceTreePieces();
+    pieces.insert(pieces.end(), contract::MonitorPieces().begin(), contract::MonitorPieces().end());
+    for (const contract::SizedBitmap& piece : pieces) {
         const auto image = Bitmap(piece.folder, piece.name);
         ASSERT_TRUE(image) << piece.name;
         EXPECT_GE(image->pixels.Width(), piece.width) << piece.name;
@@ -183,7 +186,9 @@ TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
 // elsewhere would not be cut, and a corner without one would stay square.
 TEST_F(GeneratedSkin, TreePanelCutOutsLieInTheCornersTheRegionReads)
 {
-    for (const contract::CornerUse& use : contract::DeviceTreeCorners()) {
+    std::vector<contract::CornerUse> uses = contract::DeviceTreeCorners();
+    uses.insert(uses.end(), contract::MonitorCorners().begin(), contract::MonitorCorners().end());
+    for (const contract::CornerUse& use : uses) {
         const auto image = Bitmap("bmp", use.name);
         ASSERT_TRUE(image) << use.name;
         const vela::ui::Surface& s = image->pixels;
