@@ -199,6 +199,11 @@ void CPlaybackDlg::CreateSkinControls()
 BOOL CPlaybackDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    for (auto [id, key] :
+         {std::pair{IDC_PLAYBACK_SOURCE_LABEL, L"ReSource"}, std::pair{IDC_PLAYBACK_TYPE_LABEL, L"ReType"},
+          std::pair{IDC_PLAYBACK_CARD_LABEL, L"ReCardId"}})
+        if (CWnd* label = GetDlgItem(id))
+            label->SetWindowText(T(key).c_str());
     InitGrid();
     calendar.Create(this);
     for (const wchar_t* row : {L"device", L"platform"})

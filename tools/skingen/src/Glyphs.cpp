@@ -66,10 +66,12 @@ const std::map<std::string, Layout>& Layouts()
 }
 
 const char* const kPlainGlyphs[] = {
-    "minimize",  "maximize",  "close",      "chevronDown", "check",    "star",  "clock",   "tree",    "search",
-    "arrowDown", "camera",    "first",      "fullscreen",  "closeAll", "zoom",  "relink",  "lampOn",  "lampOff",
-    "arrowUp",   "arrowLeft", "arrowRight", "lock",        "user",     "power", "loginIn", "loginOut",
-    "arrowUpLeft", "arrowUpRight", "arrowDownLeft", "arrowDownRight", "plus", "minus", "drag", "aim"};
+    "minimize", "maximize", "close", "chevronDown", "check", "star", "clock", "tree", "search", "arrowDown", "camera",
+    "first", "fullscreen", "closeAll", "zoom", "relink", "lampOn", "lampOff", "arrowUp", "arrowLeft", "arrowRight",
+    "lock", "user", "power", "loginIn", "loginOut", "arrowUpLeft", "arrowUpRight", "arrowDownLeft", "arrowDownRight",
+    "plus", "minus", "drag", "aim",
+    // The playback strip.
+    "play", "pause", "stop", "faster", "slower", "step", "record", "stopAll", "sync", "slice", "speaker"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -204,6 +206,37 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         p.StrokeRoundRect(Box{int(cx - 7), int(cy - 5), int(cx + 8), int(cy + 6)}, 1, 1.3, color);
         p.Line(cx - 3, cy, cx + 3, cy, 1.3, color);
         p.Line(cx, cy - 3, cx, cy + 3, 1.3, color);
+    } else if (name == "play") {
+        p.FillPolygon({{cx - 3.5, cy - 5}, {cx - 3.5, cy + 5}, {cx + 5, cy}}, color);
+    } else if (name == "pause") {
+        p.Fill(Box{int(cx - 4), int(cy - 5), int(cx - 1), int(cy + 5)}, color);
+        p.Fill(Box{int(cx + 1), int(cy - 5), int(cx + 4), int(cy + 5)}, color);
+    } else if (name == "stop") {
+        p.Fill(Box{int(cx - 4), int(cy - 4), int(cx + 5), int(cy + 5)}, color);
+    } else if (name == "stopAll") {
+        p.StrokeRoundRect(Box{int(cx - 6), int(cy - 6), int(cx + 6), int(cy + 6)}, 1, 1.2, color);
+        p.Fill(Box{int(cx - 3), int(cy - 3), int(cx + 4), int(cy + 4)}, color);
+    } else if (name == "faster" || name == "slower") {
+        const double d = name == "faster" ? 1 : -1;
+        for (double o : {-3.5, 1.5})
+            p.FillPolygon({{cx + d * o, cy - 4.5}, {cx + d * o, cy + 4.5}, {cx + d * (o + 4.5), cy}}, color);
+    } else if (name == "step") {
+        p.FillPolygon({{cx - 4, cy - 5}, {cx - 4, cy + 5}, {cx + 3, cy}}, color);
+        p.Fill(Box{int(cx + 3), int(cy - 5), int(cx + 5), int(cy + 5)}, color);
+    } else if (name == "record") {
+        p.FillCircle(cx, cy, s * 0.2, Color{0xE0, 0x40, 0x3A});
+        p.StrokeCircle(cx, cy, s * 0.3, 1.2, color);
+    } else if (name == "sync") {
+        for (double o : {-4.0, 2.0})
+            p.FillPolygon({{cx + o - 1, cy - 5}, {cx + o - 1, cy + 5}, {cx + o + 4, cy}}, color);
+        p.Line(cx - 6, cy + 6.5, cx + 6, cy + 6.5, 1.2, color);
+    } else if (name == "slice") {
+        for (double x : {-5.0, -1.5, 2.0, 5.5})
+            p.Fill(Box{int(cx + x - 1), int(cy - 5), int(cx + x + 1), int(cy + 5)}, color);
+    } else if (name == "speaker") {
+        p.Fill(Box{int(cx - 5), int(cy - 2), int(cx - 2), int(cy + 2)}, color);
+        p.FillPolygon({{cx - 2, cy - 2}, {cx + 2, cy - 5}, {cx + 2, cy + 5}, {cx - 2, cy + 2}}, color);
+        p.Line(cx + 4, cy - 2, cx + 4, cy + 2, 1.0, color);
     } else if (name == "camera") {
         const double u = s / 20.0;
         p.FillRoundRect(Box{int(cx - 9 * u), int(cy - 5 * u), int(cx + 4 * u), int(cy + 3 * u)}, 2 * u, color);
