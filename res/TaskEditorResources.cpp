@@ -116,6 +116,25 @@ void RegisterMonitorDialog()
     RegisterDialogTemplate(monitor);
 }
 
+// 186 x 90 dialog units of "MS Shell Dlg" 9; the picker sizes itself to its boxes.
+void RegisterSelectTaskDialog()
+{
+    DialogTemplate picker;
+    picker.id = IDD_SELECT_TASK_DIALOG;
+    picker.caption = L"SelectTask";
+    picker.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    picker.cx = 186 * 7 / 4;
+    picker.cy = 90 * 13 / 8;
+    picker.fontName = L"MS Shell Dlg";
+    picker.fontSize = 9;
+    picker.items = {
+        VisibleItem(L"Button", IDC_SELECT_OK, L"OK", 120, 110, 80, 24, kButton),
+        Hidden(L"Static", IDC_SELECT_TASKS_HEADING, L"Mission", 10, 10, 160, 16, 0),
+        Hidden(L"Static", IDC_SELECT_PLANS_HEADING, L"MonitorProject", 10, 60, 160, 16, 0),
+    };
+    RegisterDialogTemplate(picker);
+}
+
 MenuItemTemplate MenuItem(const wchar_t* text, UINT id)
 {
     MenuItemTemplate item;
@@ -146,6 +165,7 @@ void RegisterTaskEditorResources()
         RegisterTaskMenu();
         RegisterPlanDialog();
         RegisterMonitorDialog();
+        RegisterSelectTaskDialog();
         return true;
     }();
     (void)registered;

@@ -51,4 +51,12 @@ constexpr UINT IDD_MONITOR_DIALOG = 243;
 constexpr int IDC_MONITOR_TASKS = 1287;
 constexpr int IDC_MONITOR_PLANS = 1288;
 
+// The task and plan picker of a plan-file import.
+constexpr UINT IDD_SELECT_TASK_DIALOG = 212;
+constexpr int IDC_SELECT_OK = 1212;
+constexpr int IDC_SELECT_TASKS_HEADING = 1213;
+constexpr int IDC_SELECT_PLANS_HEADING = 1214;
+constexpr int IDC_SELECT_FIRST_TASK_BOX = 4750;
+constexpr int IDC_SELECT_FIRST_PLAN_BOX = 4846;
+
 void RegisterTaskEditorResources();
