@@ -8,6 +8,7 @@
 #include "QuitDlg.h"
 #include "TextDrawing.h"
 #include "VelaVideoMonitorApp.h"
+#include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "res/AlarmCentreResources.h"
 #include "windows/AlarmCentreHost.h"
@@ -242,6 +243,12 @@ ON_COMMAND(ID_TOOL_RUN_MENU, &CBottomToolDlg::OnMonitorMenu)
 ON_COMMAND(ID_RUN_PAUSE, &CBottomToolDlg::OnPauseResume)
 ON_COMMAND(ID_RUN_TASK_EDITOR, &CBottomToolDlg::OnTaskEditor)
 ON_COMMAND(ID_RUN_PLAN_EDITOR, &CBottomToolDlg::OnPlanEditor)
+ON_COMMAND(ID_TOOL_SYSTEM_MENU, &CBottomToolDlg::OnSystemMenu)
+ON_COMMAND(ID_SYS_LOCAL_SET, &CBottomToolDlg::OnLocalSettings)
+ON_COMMAND(ID_SYS_LOG, &CBottomToolDlg::OnShowLog)
+ON_COMMAND(ID_SYS_ABOUT, &CBottomToolDlg::OnAbout)
+ON_COMMAND(ID_SYS_LICENSED_TO, &CBottomToolDlg::OnLicensedToUser)
+ON_COMMAND(ID_ALARM_STOP_ALL, &CBottomToolDlg::OnAlarmStopAll)
 ON_COMMAND_RANGE(ID_RUN_FIRST_PLAN, ID_RUN_FIRST_PLAN + kRunMenuLimit, &CBottomToolDlg::OnRunPlanCommand)
 ON_COMMAND_RANGE(ID_RUN_FIRST_TASK, ID_RUN_FIRST_TASK + kRunMenuLimit, &CBottomToolDlg::OnRunTaskCommand)
 ON_MESSAGE(WM_TASK_HOLD_PTZ, &CBottomToolDlg::OnHoldPtz)
@@ -289,8 +296,12 @@ BOOL CBottomToolDlg::OnInitDialog()
     if (skin.CreateMaskRegion(kKeyColour, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     CreateAlarmCentre();
+    BuildAlarmMenu();
+    LoadRunMenu();
+    LoadSystemMenu();
     CreateTableButtons();
     LimitSplitButtons();
+    ApplyUserRights();
     return TRUE;
 }
 
@@ -477,30 +488,6 @@ bool CBottomToolDlg::MayUseRight(int right) const
     if (manage == nullptr || manage->settings == nullptr)
         return true;
     return manage->settings->allRights || manage->settings->rights.flags[right] != 0;
-}
-
-void CBottomToolDlg::ApplyUserRights()
-{
-    CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
-    const LocalSettings* settings = manage != nullptr ? manage->settings : nullptr;
-    auto may = [&](int right) {
-        return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0;
-    };
-    auto enable = [&](UINT id, bool on) {
-        if (CxSkinButton* button = skin.Button(id))
-            button->EnableWindow(on ? TRUE : FALSE);
-    };
-    enable(IDC_TOOL_ALARM, may(kRightAlarm));
-    enable(IDC_TOOL_PLAYBACK, may(6) || may(7) || may(8) || may(9));
-    enable(IDC_TOOL_EMAP, may(20));
-    if (context != nullptr && context->alarmDlg != nullptr)
-        context->alarmDlg->ApplyUserRights();
-    if (context != nullptr && context->setvaneHandle != nullptr) {
-        // The same values for every user.
-        const std::int32_t values[7] = {1, 1, 0, 1, 1, 1, 1};
-        Vela_Config_SetUserRight(context->setvaneHandle, values);
-    }
 }
 
 void CBottomToolDlg::OnLButtonDown(UINT flags, CPoint point)

@@ -47,9 +47,32 @@ constexpr UINT ID_TOOL_PLAYBACK = 10003;
 constexpr UINT ID_TOOL_SYSTEM_MENU = 10005;
 constexpr UINT kScheduleTimer = 1;
 
+// The system menu (menu 143, "Others") and its commands.
+constexpr UINT IDM_SYSTEM_MENU = 143;
+constexpr UINT ID_SYS_CHINESE = 32805;
+constexpr UINT ID_SYS_LOCAL_SET = 32802;
+constexpr UINT ID_SYS_PASSWORD = 32803;
+constexpr UINT ID_SYS_LOG = 32796;
+constexpr UINT ID_SYS_UPDATE = 32814;
+constexpr UINT ID_SYS_SCREEN_OUT = 32798;
+constexpr UINT ID_SYS_BOARD_OUT = 32817;
+constexpr UINT ID_SYS_ABOUT = 32799;
+constexpr UINT ID_SYS_LICENSED_TO = 32831;
+
+// The alarm menu, built in code under a menu bar "&ALARM"; the items after its separator carry
+// an alarm task id (from 20210) or alarm plan id (from 20010) as item data.
+constexpr UINT ID_ALARM_TASK = 20000;
+constexpr UINT ID_ALARM_PLAN = 20114;
+constexpr UINT ID_ALARM_GLOBAL = 20111;
+constexpr UINT ID_ALARM_RELATE = 20112;
+constexpr UINT ID_ALARM_STOP_ALL = 20113;
+// The alarm engine's command that confirms every alarm job.
+constexpr int kAlarmEngineConfirmAll = 101;
+
 class XMLMonitorScheme;
 class XMLTask;
 class CAlarmDlg;
+class CVelaAboutDlg;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -108,6 +131,22 @@ public:
     // Enables the buttons and menu items by the user's rights (or the all-rights flag), and has
     // the windows that follow the same rights apply theirs.
     void ApplyUserRights();
+
+    // The system menu and its commands, the alarm menu and the rights.
+    afx_msg void OnSystemMenu();
+    afx_msg void OnLocalSettings();
+    afx_msg void OnShowLog();
+    afx_msg void OnAbout();
+    afx_msg void OnLicensedToUser();
+    afx_msg void OnAlarmStopAll();
+    // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
+    void MarkAlarmMenuItems(int id, int state);
+    // Once, when the first device list after the login arrives: the login's log entry and the
+    // start of the remembered task or plan.
+    void OnLoginCompleted();
+    CMenu systemMenu;
+    CMenu alarmMenuBar;
+    std::unique_ptr<CVelaAboutDlg> aboutBox;
 
     // Running tasks and plans.
     void OnMonitorMenu();
@@ -204,4 +243,7 @@ private:
     void Release(int& flag);
     void ClearRunNames();
     void LoadRunMenu();
+    void LoadSystemMenu();
+    void BuildAlarmMenu();
+    void ApplyMenuRights();
 };

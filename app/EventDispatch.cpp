@@ -1,4 +1,5 @@
 #include "EventDispatch.h"
+#include "BottomToolDlg.h"
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
@@ -252,6 +253,8 @@ void RefreshDeviceList()
         CVelaVideoMonitorApp* app = GetVelaApp();
         if (dialog != nullptr && (app == nullptr || app->settings.startFullScreen == L"0"))
             dialog->LayoutRightColumn();
+        if (CBottomToolDlg* toolbar = context->bottomToolDlg)
+            toolbar->OnLoginCompleted();
     }
 }
 
@@ -567,6 +570,12 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
+        break;
+    // An alarm task or plan started or stopped: the toolbar's alarm menu marks it.
+    case LOGIC_CMD_ALARM_CONFIG_STATE:
+    case LOGIC_CMD_ALARM_PLAN_STATE:
+        if (CBottomToolDlg* toolbar = context->bottomToolDlg)
+            toolbar->MarkAlarmMenuItems(record.value, record.channel);
         break;
     // The device clock asked and set from the device tree's menu.
     case LOGIC_CMD_GET_DEVICE_TIME:

@@ -83,6 +83,10 @@ void CManageDlg::OnToolbarCommand(UINT id)
     case 1057:
         ShowQuitDialog();
         return;
+    case 1051:
+        if (bottomTool != nullptr)
+            bottomTool->OnSystemMenu();
+        return;
     case 1048:
     case IDC_BTN_ALARM_CONFIG:
         if (bottomTool != nullptr)

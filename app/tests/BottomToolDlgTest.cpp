@@ -10,8 +10,15 @@
 
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
+#include "EventDispatch.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "ManageDlg.h"
+#include "FakeCorvex.h"
+#include "VelaVideoMonitorView.h"
 #include "ModalAction.h"
+#include "windows/LoginDlg.h"
+#include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
@@ -165,7 +172,7 @@ protected:
         RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
         settings.maxScreen = L"100";
-        context = std::make_unique<CCoreContext>();
+        context = std::make_unique<CCoreContext>(FakeCorvexLibrary::For(&corvex));
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
         Open();
@@ -226,6 +233,7 @@ protected:
     }
 
     LocalSettings settings;
+    FakeCorvex corvex;
     std::unique_ptr<CCoreContext> context;
     std::unique_ptr<CManageDlg> dialog;
     CBottomToolDlg* toolbar = nullptr;
@@ -441,6 +449,144 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     EXPECT_EQ(placed.top, 128);
     EXPECT_EQ(placed.right - placed.left, 1024);
     centre->ShowWindow(SW_HIDE);
+}
+
+// The state of a menu item: 1 enabled, 0 grey, -1 missing.
+int ItemEnabled(CMenu& menu, UINT id)
+{
+    CMenu* popup = menu.GetSubMenu(0);
+    const UINT state = popup != nullptr ? popup->GetMenuState(id, MF_BYCOMMAND) : 0xFFFFFFFFu;
+    if (state == 0xFFFFFFFFu)
+        return -1;
+    return (state & MF_GRAYED) != 0 ? 0 : 1;
+}
+
+TEST_F(BottomToolSite, RightsEnableTheButtonsAndMenuItems)
+{
+    struct Case {
+        const char* what;
+        bool all;
+        std::vector<int> flags;
+        UINT id;
+        bool menu;  // a menu item of the run or system menu, else a toolbar button
+        int enabled;
+    };
+    const Case cases[] = {
+        {"alarm without flag 10", false, {}, IDC_TOOL_ALARM, false, 0},
+        {"alarm with flag 10", false, {10}, IDC_TOOL_ALARM, false, 1},
+        {"playback with flag 7 alone", false, {7}, IDC_TOOL_PLAYBACK, false, 1},
+        {"playback with none of 6..9", false, {5, 10}, IDC_TOOL_PLAYBACK, false, 0},
+        {"e-map with flag 20", false, {20}, IDC_TOOL_EMAP, false, 1},
+        {"task editor without flag 2", false, {3}, ID_RUN_TASK_EDITOR, true, 0},
+        {"plan editor with flag 3", false, {3}, ID_RUN_PLAN_EDITOR, true, 1},
+        {"local settings with flag 23", false, {23}, ID_SYS_LOCAL_SET, true, 1},
+        {"log without flag 22", false, {23}, ID_SYS_LOG, true, 0},
+        {"licensed-to without all rights",
+         false,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 21, 22, 23, 24, 25},
+         ID_SYS_LICENSED_TO,
+         true,
+         0},
+        {"licensed-to with all rights", true, {}, ID_SYS_LICENSED_TO, true, 1},
+        {"password dialog not yet there", true, {}, ID_SYS_PASSWORD, true, 0},
+        {"update not yet there", true, {}, ID_SYS_UPDATE, true, 0},
+        {"keyboard leave without a keyboard", true, {}, ID_SYS_BOARD_OUT, true, 0},
+        {"about for everyone", false, {}, ID_SYS_ABOUT, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.allRights = c.all;
+        settings.rights = tagUserRights{};
+        for (int flag : c.flags)
+            settings.rights.flags[flag] = 1;
+        toolbar->ApplyUserRights();
+        int enabled = -1;
+        if (!c.menu) {
+            enabled = IsWindowEnabled(Button(c.id)) ? 1 : 0;
+        } else {
+            enabled = ItemEnabled(toolbar->runMenu, c.id);
+            if (enabled < 0)
+                enabled = ItemEnabled(toolbar->systemMenu, c.id);
+        }
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    settings.board = 1;
+    toolbar->ApplyUserRights();
+    EXPECT_EQ(ItemEnabled(toolbar->systemMenu, ID_SYS_BOARD_OUT), 1);
+}
+
+TEST_F(BottomToolSite, TheSystemMenuShowsItsItemsAndOpensTheAboutBox)
+{
+    std::vector<std::wstring> items;
+    const int watcher = ui.WhenWindowOpens(L"", [&](HWND popup) {
+        if (popup != ui.OpenPopupMenu())
+            return;
+        CMenu* menu = toolbar->systemMenu.GetSubMenu(0);
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items.push_back(text.GetString());
+        }
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(folder);
+            ui.Screenshot(nullptr, std::string(folder) + "/system-menu-open.png");
+        }
+        ui.ChooseMenuItem(L"About");
+    });
+    dialog->SendMessage(WM_COMMAND, 1051, 0);
+    ui.Pump();
+    ui.RemoveWatcher(watcher);
+    const std::vector<std::wstring> expected = {L"Language", L"LocalSet", L"Change Password",
+                                                L"Log",      L"Updata",   L"ScreenOut",
+                                                L"BoardOut", L"About",    L"LicensedToUser"};
+    EXPECT_EQ(items, expected);
+    ASSERT_NE(toolbar->aboutBox, nullptr);
+    EXPECT_TRUE(toolbar->aboutBox->IsWindowVisible());
+    toolbar->aboutBox->DestroyWindow();
+}
+
+TEST_F(BottomToolSite, AlarmMenuItemsFollowTheirTaskOrPlanState)
+{
+    CMenu* popup = toolbar->alarmMenuBar.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMenuItemCount(), 6) << "five commands and the separator";
+    popup->AppendMenu(MF_STRING, 20210, L"task 7");
+    popup->AppendMenu(MF_STRING, 20211, L"task 8");
+    for (UINT position : {6u, 7u}) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        info.dwItemData = position == 6 ? 7 : 8;
+        popup->SetMenuItemInfo(position, &info, TRUE);
+    }
+    // The dispatcher hands the alarm engine's state notice to the toolbar.
+    LogicCommand started = MakeLogicCommand(LOGIC_CMD_ALARM_CONFIG_STATE);
+    started.value = 7;
+    started.channel = 1;
+    DispatchLogicEvent(started);
+    EXPECT_EQ(popup->GetMenuState(20210, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(popup->GetMenuState(20211, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    toolbar->MarkAlarmMenuItems(7, 0);
+    EXPECT_EQ(popup->GetMenuState(20210, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
+
+TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
+{
+    CLoginDlg login;
+    login.userName = L"ops/..\\\u00e9ve";
+    login.serverAddress = L"192.0.2.5";
+    context->loginDlg = &login;
+    toolbar->OnLoginCompleted();
+    context->loginDlg = nullptr;
+    const std::vector<LogicCommand> logs = corvex.Posted(LOGIC_CMD_LOG_LOGIN);
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string path(logs[0].secondText, strnlen(logs[0].secondText, sizeof logs[0].secondText));
+    const std::string file = path.substr(path.find_last_of("\\/") + 1);
+    EXPECT_EQ(file.find_first_of("/\\"), std::string::npos);
+    EXPECT_NE(file.find(".lts"), std::string::npos);
+    EXPECT_EQ(path.find("log\\"), path.size() - file.size() - 4) << path;
+    const std::string text(logs[0].thirdText, strnlen(logs[0].thirdText, sizeof logs[0].thirdText));
+    EXPECT_EQ(text, WideToUtf8(L"Login in the system UserName:ops/..\\\u00e9ve ServerIP:192.0.2.5"));
 }
 
 TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)

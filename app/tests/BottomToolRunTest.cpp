@@ -409,6 +409,22 @@ TEST_F(RunOnSite, ATaskWithIdZeroDoesNotHideTheTasksAfterIt)
     EXPECT_EQ(toolbar->idle, 1);
 }
 
+TEST_F(RunOnSite, TheStartUpTaskOfTheLocalSettingsRunsOnceTheLoginIsComplete)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    settings.autoTaskIndex = 2;
+    settings.autoTaskName = L"Warehouse aisles";
+    toolbar->OnLoginCompleted();
+    EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
+    EXPECT_EQ(dialog->windowCount, 9);
+    EXPECT_EQ(PanesWithSteps(), 9);
+    toolbar->StopRunning();
+    // A name that does not match its id starts nothing.
+    settings.autoTaskName = L"Car park and gate";
+    toolbar->OnLoginCompleted();
+    EXPECT_EQ(toolbar->idle, 1);
+}
+
 TEST_F(RunOnSite, TheEditorsOpenFromTheMenuAndHoldWhatTheyEdit)
 {
     StartAt(kMidnight + 12 * 60 * kMinute);

@@ -1,6 +1,7 @@
 #include "LoginDlg.h"
 #include "ManageDlg.h"
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
@@ -496,6 +497,8 @@ void CLoginDlg::ApplyUserSettings()
                                           s.osdTextSize, s.osdPosition, s.osdDisabled);
     SendIntervalAndBound(s.timeInterval, s.timeBound);
     LoadUserRights(GetModulePathInfo().folder, serverAddress, userName, app->settings);
+    if (context->bottomToolDlg != nullptr)
+        context->bottomToolDlg->ApplyUserRights();
     if (context->corvex != nullptr)
         context->corvex->SetFaceDatabase(s.faceAddress.GetString(), s.facePort, s.faceName.GetString(),
                                          s.faceUser.GetString(), s.facePassword.GetString(), s.facePath.GetString(),

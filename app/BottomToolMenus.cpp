@@ -1,0 +1,264 @@
+// The toolbar's system menu, its alarm menu, the rights that enable both and its buttons, and the
+// step that runs once the first device list after the login has arrived.
+
+#include "BottomToolDlg.h"
+
+#include "CoreContext.h"
+#include "EventDispatch.h"
+#include "InitLanguage.h"
+#include "LocalSetWindow.h"
+#include "LogWindow.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "VelaVideoMonitorApp.h"
+#include "VelaVideoMonitorView.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "devices/UserHistoryDlg.h"
+#include "model/SafeFileName.h"
+#include "windows/LoginDlg.h"
+#include "win/Files.h"
+#include "win/Utf.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kRightAlarm = 10;
+
+CString Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+const LocalSettings* Settings()
+{
+    CManageDlg* manage = GetCoreContext()->manageDlg;
+    return manage != nullptr ? manage->settings : nullptr;
+}
+
+struct MenuRight {
+    UINT id;
+    int right;  // -1: enabled whatever the rights; -2: only with all rights
+};
+// The run and system menu items the rights enable.
+constexpr MenuRight kMenuRights[] = {
+    {ID_RUN_TASK_EDITOR, 2}, {ID_RUN_PLAN_EDITOR, 3}, {ID_RUN_IMPORT, 4},   {ID_RUN_EXPORT, 4},
+    {ID_SYS_LOCAL_SET, 23},  {ID_SYS_UPDATE, 25},     {ID_SYS_LOG, 22},     {ID_SYS_LICENSED_TO, -2},
+};
+
+// Items whose window is not part of the program yet stay grey whatever the rights say: the
+// password dialog (CPasswordDlg), the update (CSoftUpdataDlg) and plan-file import and export.
+constexpr UINT kNotYetBuilt[] = {ID_SYS_PASSWORD, ID_SYS_UPDATE, ID_RUN_IMPORT, ID_RUN_EXPORT};
+
+}  // namespace
+
+void CBottomToolDlg::LoadSystemMenu()
+{
+    if (systemMenu.GetSafeHmenu() != nullptr || !systemMenu.LoadMenu(IDM_SYSTEM_MENU))
+        return;
+    CMenu* popup = systemMenu.GetSubMenu(0);
+    if (popup == nullptr)
+        return;
+    // Every item shows the translation of its own key; "Language" keeps its submenu.
+    for (int position = 0; position < popup->GetMenuItemCount(); ++position) {
+        CString key;
+        popup->GetMenuString(static_cast<UINT>(position), key, MF_BYPOSITION);
+        if (CMenu* sub = popup->GetSubMenu(position)) {
+            popup->ModifyMenu(static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP,
+                              reinterpret_cast<UINT_PTR>(sub->GetSafeHmenu()), Translate(key).GetString());
+            sub->ModifyMenu(0, MF_BYPOSITION | MF_STRING, ID_SYS_CHINESE, Translate(L"Chinese").GetString());
+            continue;
+        }
+        popup->ModifyMenu(static_cast<UINT>(position), MF_BYPOSITION | MF_STRING,
+                          popup->GetMenuItemID(position), Translate(key).GetString());
+    }
+}
+
+void CBottomToolDlg::BuildAlarmMenu()
+{
+    if (alarmMenuBar.GetSafeHmenu() != nullptr)
+        return;
+    CMenu popup;
+    if (!alarmMenuBar.CreateMenu() || !popup.CreatePopupMenu())
+        return;
+    const std::pair<const wchar_t*, UINT> items[] = {{L"AlarmTask", ID_ALARM_TASK},
+                                                    {L"AlarmPlan", ID_ALARM_PLAN},
+                                                    {L"AlarmGlobal", ID_ALARM_GLOBAL},
+                                                    {L"AlarmRelate", ID_ALARM_RELATE},
+                                                    {L"AlarmStopAll", ID_ALARM_STOP_ALL}};
+    for (const auto& [key, id] : items)
+        popup.AppendMenu(MF_STRING, id, Translate(key).GetString());
+    popup.AppendMenu(MF_SEPARATOR);
+    alarmMenuBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), L"&ALARM");
+}
+
+void CBottomToolDlg::MarkAlarmMenuItems(int id, int state)
+{
+    CMenu* popup = alarmMenuBar.GetSubMenu(0);
+    if (popup == nullptr)
+        return;
+    for (int position = 6; position < popup->GetMenuItemCount(); ++position) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        if (!popup->GetMenuItemInfo(static_cast<UINT>(position), &info, TRUE) ||
+            info.dwItemData != static_cast<ULONG_PTR>(id))
+            continue;
+        popup->CheckMenuItem(static_cast<UINT>(position), MF_BYPOSITION | (state == 1 ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+void CBottomToolDlg::OnAlarmStopAll()
+{
+    GetCoreContext()->alarmEngine.PostCommand(kAlarmEngineConfirmAll, 0, 0);
+    // The system-text list (CSystemTextInfoDlg) and the electronic map (CPictureDlg) are hidden
+    // here too once they exist.
+}
+
+void CBottomToolDlg::ApplyMenuRights()
+{
+    const LocalSettings* settings = Settings();
+    const bool all = settings == nullptr || settings->allRights;
+    CMenu* menus[2] = {runMenu.GetSubMenu(0), systemMenu.GetSubMenu(0)};
+    for (CMenu* popup : menus) {
+        if (popup == nullptr)
+            continue;
+        for (const MenuRight& entry : kMenuRights) {
+            bool on = all;
+            if (!all && entry.right >= 0)
+                on = settings->rights.flags[entry.right] != 0;
+            popup->EnableMenuItem(entry.id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+        }
+        for (UINT id : kNotYetBuilt)
+            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+        // Without a serial control keyboard there is nothing to leave.
+        const bool board = settings != nullptr && settings->board != 0;
+        popup->EnableMenuItem(ID_SYS_BOARD_OUT, MF_BYCOMMAND | (board ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+void CBottomToolDlg::OnSystemMenu()
+{
+    LoadSystemMenu();
+    ApplyMenuRights();
+    CMenu* popup = systemMenu.GetSubMenu(0);
+    if (popup == nullptr)
+        return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CBottomToolDlg::OnLocalSettings()
+{
+    GetCoreContext()->HidePopupWindows();
+    // The start-up task is chosen from the user's plan.
+    if (initialDeviceListDone != 0)
+        UserPlan();
+    OpenLocalSettings();
+}
+
+void CBottomToolDlg::OnShowLog()
+{
+    GetCoreContext()->HidePopupWindows();
+    OpenLogWindow();
+}
+
+void CBottomToolDlg::OnAbout()
+{
+    GetCoreContext()->HidePopupWindows();
+    CWnd* main = GetParent();
+    if (aboutBox == nullptr || aboutBox->GetSafeHwnd() == nullptr) {
+        aboutBox = std::make_unique<CVelaAboutDlg>();
+        if (!aboutBox->Create(177, nullptr)) {
+            aboutBox.reset();
+            return;
+        }
+    }
+    CRect own;
+    aboutBox->GetWindowRect(&own);
+    CRect over(0, 0, 1024, 768);
+    if (main != nullptr && main->GetSafeHwnd() != nullptr)
+        main->GetWindowRect(&over);
+    aboutBox->SetWindowPos(nullptr, over.left + (over.Width() - own.Width()) / 2,
+                           over.top + (over.Height() - own.Height()) / 2, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void CBottomToolDlg::OnLicensedToUser()
+{
+    const LocalSettings* settings = Settings();
+    if (settings != nullptr && !settings->allRights)
+        return;
+    RunLicensedToDialog();
+}
+
+void CBottomToolDlg::ApplyUserRights()
+{
+    CCoreContext* context = GetCoreContext();
+    const LocalSettings* settings = Settings();
+    auto may = [&](int right) { return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0; };
+    auto enable = [&](UINT id, bool on) {
+        if (CxSkinButton* button = skin.Button(id))
+            button->EnableWindow(on ? TRUE : FALSE);
+    };
+    enable(IDC_TOOL_ALARM, may(kRightAlarm));
+    enable(IDC_TOOL_PLAYBACK, may(6) || may(7) || may(8) || may(9));
+    enable(IDC_TOOL_EMAP, may(20));
+    LoadRunMenu();
+    LoadSystemMenu();
+    ApplyMenuRights();
+    // The main dialog's own rights and the right tool column's "Task" and "Setting" buttons follow
+    // here once they exist (CManageDlg::ApplyUserRights, CRightToolDlg).
+    if (context != nullptr && context->alarmDlg != nullptr)
+        context->alarmDlg->ApplyUserRights();
+    if (context != nullptr && context->setvaneHandle != nullptr) {
+        // The same values for every user.
+        const std::int32_t values[7] = {1, 1, 0, 1, 1, 1, 1};
+        Vela_Config_SetUserRight(context->setvaneHandle, values);
+    }
+}
+
+void CBottomToolDlg::OnLoginCompleted()
+{
+    CCoreContext* context = GetCoreContext();
+    const CString folder = GetModulePathInfo().folder;
+    const CString logFolder = folder + L"log";
+    if (_waccess(logFolder.GetString(), 0) != 0)
+        CreateDirectoryW(logFolder.GetString(), nullptr);
+
+    CString server;
+    CString user;
+    CLoginDlg* login = context->loginDlg;
+    CLoginDlg::GetUserAndServer(login, server, user);
+    if (context->corvex != nullptr) {
+        LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_LOGIN);
+        // The user name is a file name here: it is made safe as the rights file's name is.
+        const CString path = logFolder + L"\\" + SafeFileNamePart(user) + L".lts";
+        char narrow[sizeof record.secondText] = {};
+        WideCharToMultiByte(CP_ACP, 0, path.GetString(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+        CopyFixedText(record.secondText, narrow);
+        const CString text = Translate(L"Login in the system") + L" " + Translate(L"UserName:") + user + L" " +
+                             Translate(L"ServerIP:") + server;
+        CopyFixedText(record.thirdText, WideToUtf8(text.GetString()).c_str());
+        context->corvex->PostCommand(&record);
+    }
+
+    // The remembered task or plan of the saved monitor state (login monitor state not 0) is started
+    // here once the main dialog reads it from the state file; otherwise the local settings'
+    // start-up task.
+    const LocalSettings* settings = Settings();
+    if (settings == nullptr || settings->autoTaskIndex == 0)
+        return;
+    const int id = settings->autoTaskIndex;
+    const CString name = settings->autoTaskName;
+    if (initialDeviceListDone != 0)
+        UserPlan();
+    RebuildRunMenus();
+    RunTaskOrPlan(id, 0, name);
+    if (context->userHistoryDlg != nullptr && context->userHistoryDlg->GetSafeHwnd() != nullptr &&
+        name == directTaskName)
+        context->userHistoryDlg->AddNamedEntry(name, 7, id);
+}
