@@ -543,6 +543,7 @@ void DispatchLogicEvent(LogicCommand& record)
         DispatchPtzEvent(context->ptzControlDlg, record);
         FreeLibraryPart(record.part1);
         break;
+    case LOGIC_CMD_START_ZOOM:  // the zoom window's rectangle, back from the library
     case LOGIC_CMD_DEVICE_STATUS:
     case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:

@@ -169,6 +169,7 @@ CManageDlg::~CManageDlg()
 {
     ReleaseRemoteKeypad(*this);
     ReleaseScreenPopup(*this);
+    ReleaseZoomWindow(*this);
     manualRecords.clear();
     if (CCoreContext* context = GetCoreContext(); context != nullptr && context->manageDlg == this)
         context->manageDlg = nullptr;
@@ -187,6 +188,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
     screenMenu.LoadMenu(IDR_SCREEN_MENU);
     CreateScreenPopup(*this);
     windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
+    CreateZoomWindow(*this);
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "live/LocalRecordSplitter.h"
 #include "live/PaneMenu.h"
 #include "live/ScreenDlg.h"
+#include "live/VideoForRoomDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
@@ -116,6 +117,7 @@ class CManageDeviceTreeHost;
 class CManagePtzHost;
 class CManageScreenHost;
 class CPTZControlDlg;
+class CManageZoomHost;
 class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
@@ -154,6 +156,8 @@ public:
     void ShowWindowMenu();
     void OnGridPanesSwapped(long first, long second);
     void OnGridRegionSelected(long pane, long x1, long y1, long x2, long y2, short flag);
+    // Region-zoom mode: the rectangle drawn on a pane opens the zoom window on it.
+    void ZoomRegion(long pane, long x1, long y1, long x2, long y2);
     void OnGridPtzGesture(long pane, short operation, short speed);
     void OnMouseWheelZoom(int direction, int steps);
     void TranslatePaneMenu();
@@ -297,6 +301,10 @@ public:
     // item switch full screen through it.
     std::unique_ptr<CManageScreenHost> screenHost;
     CScreenDlg screenDlg;
+    // The electronic zoom window (dialog 312): in region-zoom mode a rectangle drawn on a pane
+    // opens it over the rectangle, magnified.
+    std::unique_ptr<CManageZoomHost> zoomHost;
+    CVideoForRoomDlg zoomWindow;
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     struct SkinButtons;

@@ -8,6 +8,7 @@
 #include "model/OrganizationCache.h"
 
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include "video/VideoSurface.h"
 
@@ -186,8 +187,10 @@ void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long
         MessageBox(Translate(L"please select a monitor wnd first !"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
-    if (regionZoom)
+    if (regionZoom) {
+        ZoomRegion(pane, x1, y1, x2, y2);
         return;
+    }
     const int windowId = grid.GetWindowHandle(selectedWindow);
     if (!HasStreams(windowId) || !onPtzPosition)
         return;
@@ -196,6 +199,29 @@ void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long
     int x = 0, y = 0, z = 0;
     if (ComputePtzPosition(rect, x1, y1, x2, y2, flag, x, y, z))
         onPtzPosition(x, y, z);
+}
+
+void CManageDlg::ZoomRegion(long pane, long x1, long y1, long x2, long y2)
+{
+    // One zoom at a time: every other pane's zoom is switched off first.
+    for (long i = 0; i < 100; ++i)
+        if (i != pane)
+            zoomWindow.StopZoom(grid.GetWindowHandle(i));
+    if (x1 == x2 || y1 == y2)
+        return;
+    const int windowId = grid.GetWindowHandle(pane);
+    if (!HasStreams(windowId))
+        return;
+    RECT rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ::ClientToScreen(WindowFromId(windowId), &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    SetButtonPressed(IDC_BTN_MULTI, true);
+    grid.SetZoomMode(1);
+    char deviceId[32] = {};
+    int channel = -1;
+    GetWindowChannel(pane, deviceId, &channel);
+    zoomWindow.StartZoom(deviceId, rect.right - rect.left, rect.bottom - rect.top, channel, windowId, centre, rect);
 }
 
 void CManageDlg::OnGridPtzGesture(long pane, short operation, short speed)

@@ -263,6 +263,11 @@ GridLocation CManageDlg::FindGridOfWindow(int windowId)
     // The main grid first; the map window's panes, the alarm centre's grid and the zoom window
     // join the search when they exist.
     GridLocation location;
+    if (windowId != 0 && windowId == zoomWindow.ZoomWindowId()) {
+        location.kind = 5;
+        location.index = 0;
+        return location;
+    }
     const int index = windowId != 0 ? grid.GetWindowIndex(windowId) : -1;
     if (index >= 0) {
         location.kind = 1;

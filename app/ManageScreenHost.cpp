@@ -70,3 +70,28 @@ void ReleaseScreenPopup(CManageDlg& dialog)
     if (CCoreContext* context = GetCoreContext(); context != nullptr && context->screenDlg == &dialog.screenDlg)
         context->screenDlg = nullptr;
 }
+
+bool CManageZoomHost::PostZoomCommand(const LogicCommand& record)
+{
+    CCoreContext* context = GetCoreContext();
+    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
+    if (corvex == nullptr)
+        return false;
+    LogicCommand copy = record;
+    return corvex->PostCommand(&copy) == 0;
+}
+
+void CreateZoomWindow(CManageDlg& dialog)
+{
+    dialog.zoomHost = std::make_unique<CManageZoomHost>();
+    if (!dialog.zoomWindow.Create(dialog.zoomHost.get()))
+        return;
+    if (CCoreContext* context = GetCoreContext())
+        context->videoForRoomDlg = &dialog.zoomWindow;
+}
+
+void ReleaseZoomWindow(CManageDlg& dialog)
+{
+    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->videoForRoomDlg == &dialog.zoomWindow)
+        context->videoForRoomDlg = nullptr;
+}

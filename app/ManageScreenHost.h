@@ -1,8 +1,10 @@
 #pragma once
-// The main working dialog as the screen layout pop-up sees it (IScreenHost): its layout command,
-// its window and monitor rectangle, its full-screen layout and the frame that holds it.
+// The main working dialog as the live view's pop-ups see it: the screen layout pop-up
+// (IScreenHost: its layout command, its window and monitor rectangle, its full-screen layout and
+// the frame that holds it) and the electronic zoom window (IZoomHost: the device-logic library).
 
 #include "live/ScreenDlg.h"
+#include "live/VideoForRoomDlg.h"
 
 class CManageDlg;
 
@@ -25,3 +27,12 @@ private:
 void CreateScreenPopup(CManageDlg& dialog);
 // Drops the pop-up from the context slot before the dialog destroys it.
 void ReleaseScreenPopup(CManageDlg& dialog);
+
+class CManageZoomHost : public IZoomHost {
+public:
+    bool PostZoomCommand(const LogicCommand& record) override;
+};
+
+// Creates the hidden zoom window (dialog 312, no owner) and puts it in its context slot.
+void CreateZoomWindow(CManageDlg& dialog);
+void ReleaseZoomWindow(CManageDlg& dialog);

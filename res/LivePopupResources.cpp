@@ -1,5 +1,7 @@
 #include "LivePopupResources.h"
 
+#include "DialogItems.h"
+
 #include "win/Dialogs.h"
 #include "win/Resources.h"
 #include "win/User.h"
@@ -15,4 +17,15 @@ void RegisterLivePopupResources()
     screen.fontName = L"MS Shell Dlg";
     screen.fontSize = 8;
     RegisterDialogTemplate(screen);
+
+    DialogTemplate zoom;
+    zoom.id = static_cast<int>(IDD_ZOOM_WINDOW);
+    zoom.style = WS_POPUP | WS_SYSMENU | DS_SETFONT;
+    zoom.cx = 302;
+    zoom.cy = 232;
+    zoom.fontName = L"MS Shell Dlg";
+    zoom.fontSize = 8;
+    // The video grid; the window keeps it over its whole area.
+    zoom.items = {VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1320, L"", 0, 0, 302, 232, WS_CHILD)};
+    RegisterDialogTemplate(zoom);
 }

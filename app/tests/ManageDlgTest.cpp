@@ -793,6 +793,76 @@ TEST_F(ManageDlgSite, MaximiseTakesTheMonitorWithTheFrameAndGivesItBack)
     frame->DestroyWindow();
 }
 
+TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInTheZoomWindow)
+{
+    EXPECT_EQ(context->videoForRoomDlg, &dialog->zoomWindow);
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    const HWND zoomPane = WindowFromId(dialog->zoomWindow.ZoomWindowId());
+    ASSERT_NE(zoomPane, nullptr);
+    EXPECT_FALSE(dialog->zoomWindow.IsWindowVisible());
+
+    dialog->regionZoom = 1;
+    RECT paneRect;
+    GetClientRect(PaneWindow(0), &paneRect);
+    // Drawn from the lower right to the upper left: the corners are put in order.
+    const RECT region{paneRect.right / 4, paneRect.bottom / 4, paneRect.right / 2, paneRect.bottom / 2};
+    dialog->OnGridRegionSelected(0, region.right, region.bottom, region.left, region.top, 0);
+    Run(600);
+    ASSERT_TRUE(dialog->zoomWindow.IsWindowVisible());
+    RECT zoomRect;
+    dialog->zoomWindow.GetWindowRect(&zoomRect);
+    EXPECT_EQ(zoomRect.right - zoomRect.left, 2 * (region.right - region.left));
+    EXPECT_EQ(dialog->zoomWindow.SourceWindow(), dialog->grid.GetWindowHandle(0));
+    EXPECT_STREQ(dialog->zoomWindow.DeviceId(), "1001");
+
+    // The zoom pane shows the region stretched; both pictures are read from one frame.
+    std::vector<std::uint32_t> source, zoom;
+    int zoomWidth = 0, zoomHeight = 0, sourceStride = 0;
+    bool matches = false;
+    for (int attempt = 0; attempt < 30 && !matches; ++attempt) {
+        Run(40);
+        ReadVideoFrame(PaneWindow(0), [&](const VideoFrame& f) {
+            source.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
+            sourceStride = f.stride;
+        });
+        ReadVideoFrame(zoomPane, [&](const VideoFrame& f) {
+            zoom.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
+            zoomWidth = f.stride;
+            zoomHeight = f.height;
+        });
+        if (zoom.empty() || source.empty())
+            continue;
+        int same = 0, sampled = 0;
+        for (int y = 0; y < zoomHeight; y += 9)
+            for (int x = 0; x < zoomWidth; x += 11, ++sampled) {
+                const int sx = region.left + x * (region.right - region.left) / zoomWidth;
+                const int sy = region.top + y * (region.bottom - region.top) / zoomHeight;
+                same += zoom[static_cast<std::size_t>(y) * zoomWidth + x] ==
+                        source[static_cast<std::size_t>(sy) * sourceStride + sx];
+            }
+        matches = same > sampled * 8 / 10;
+    }
+    EXPECT_TRUE(matches) << "the zoom pane shows the region of the source pane";
+
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/zoom-window.png"));
+    }
+
+    // Hidden, the zoom ends and its pane is closed.
+    dialog->zoomWindow.ShowWindow(SW_HIDE);
+    Run(300);
+    EXPECT_EQ(dialog->zoomWindow.SourceWindow(), 0);
+    bool framed = false;
+    ReadVideoFrame(zoomPane, [&](const VideoFrame&) { framed = true; });
+    EXPECT_FALSE(framed);
+    EXPECT_FALSE(Idle(0)) << "the source plays on";
+    dialog->regionZoom = 0;
+}
+
 TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
 {
     const struct {

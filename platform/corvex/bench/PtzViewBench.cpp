@@ -1,5 +1,7 @@
 // The simulator draws a PTZ camera's view for every frame of every open PTZ stream: its cost at a
 // small pane and at full HD, next to the test pattern of a fixed channel and memcpy of the frame.
+// An electronic zoom draws a region of its source pane stretched over the zoom pane for every
+// frame too: its cost at two pane sizes, next to the test pattern at the same sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "../sim/PtzChannel.h"
+#include "recording/ScaleRegion.h"
 #include "recording/TestPattern.h"
 #include "video/VideoSurface.h"
 
@@ -57,8 +60,24 @@ void CopyFrame(benchmark::State& state)
     }
 }
 
+void ZoomRegion(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    // The source pane as large as the zoom pane; the region its centre quarter.
+    Frame source(width, height);
+    recording::RenderTestPattern(source.frame, recording::PatternLabel{"Gate camera", "Gate  CH1  main", 3},
+                                 1700000000000LL);
+    Frame zoom(width, height);
+    for (auto _ : state) {
+        recording::ScaleRegion(source.frame, width / 4, height / 4, width * 3 / 4, height * 3 / 4, zoom.frame);
+        benchmark::DoNotOptimize(zoom.pixels.data());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(ZoomRegion)->Args({400, 300})->Args({1280, 720});
 BENCHMARK(PtzView)->Args({480, 270})->Args({1920, 1080});
-BENCHMARK(TestPattern)->Args({480, 270})->Args({1920, 1080});
+BENCHMARK(TestPattern)->Args({480, 270})->Args({1920, 1080})->Args({400, 300})->Args({1280, 720});
 BENCHMARK(CopyFrame)->Args({480, 270})->Args({1920, 1080});

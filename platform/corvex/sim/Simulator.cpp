@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include <cstring>
+#include <optional>
 
 #include "OperationLog.h"
 #include "model/FLAlarmHost.h"
@@ -257,6 +258,17 @@ int CorvexSimulator::PostCommand(const LogicCommand* record)
         // The delay of the site file in the admin folder the login is about to read.
         delay = static_cast<std::uint32_t>(
             ReadSiteBehaviour(adminFolder + "/" + kSimulatorIniName, {}).loginDelayMs);
+    }
+    if (copy.code == LOGIC_CMD_START_ZOOM || copy.code == LOGIC_CMD_UPDATE_ZOOM) {
+        // The rectangle is the sender's: it is read now, so the sender may free or reuse it as
+        // soon as this returns.
+        std::optional<ZoomRect> region;
+        if (const void* block = PeekHeapPart(copy.part1)) {
+            region.emplace();
+            std::memcpy(&*region, block, sizeof(ZoomRect));
+        }
+        loop.Post(0, [this, copy, region] { HandleLiveZoom(copy, region ? &*region : nullptr); });
+        return 0;
     }
     loop.Post(delay, [this, copy] { HandleCommand(copy); });
     return 0;

@@ -199,6 +199,10 @@ private:
     void Connect(std::uint64_t session);
     void HandleOpen(const LogicCommand& record);
     void HandleClose(const LogicCommand& record);
+    // 216 and 217: the electronic zoom of a live pane; region is the record's rectangle, copied
+    // when the request was posted (null without one).
+    void HandleLiveZoom(const LogicCommand& record, const ZoomRect* region);
+    SimStream* ShownStreamLocked(std::int32_t windowId);
     void HandleAdminDeviceLogin(const LogicCommand& record);
     void HandleStartRecord(const LogicCommand& record);
     void HandleStopRecord(const LogicCommand& record);

@@ -110,6 +110,10 @@ void CorvexSimulator::HandleClose(const LogicCommand& record)
                 removed);
         }
         UpdateShownLocked(record.value);
+        // Closing a zoom window's pane ends every zoom drawn into it.
+        for (const auto& s : streams)
+            if (s->worker->ZoomWindow() == record.value)
+                s->worker->ClearZoom();
         windowEmpty = std::none_of(streams.begin(), streams.end(),
                                    [&](const auto& s) { return s->windowId == record.value; });
     }
@@ -125,6 +129,51 @@ void CorvexSimulator::HandleClose(const LogicCommand& record)
     answer.wide40 = record.value;
     std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
     Deliver({answer}, {});
+}
+
+SimStream* CorvexSimulator::ShownStreamLocked(std::int32_t windowId)
+{
+    for (const auto& s : streams)
+        if (s->windowId == windowId && s->worker->Shown())
+            return s.get();
+    return nullptr;
+}
+
+// 217: source window at 8, zoom window at 12, on at 40. 216: source window at 8, zoom window at 40;
+// its rectangle's block goes back with the event 216, for the program to free.
+void CorvexSimulator::HandleLiveZoom(const LogicCommand& record, const ZoomRect* region)
+{
+    const bool switchOn = record.code == LOGIC_CMD_UPDATE_ZOOM && record.wide40 != 0;
+    const std::int32_t zoomWindow =
+        record.code == LOGIC_CMD_UPDATE_ZOOM ? record.channel : static_cast<std::int32_t>(record.wide40);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(record.code);
+        SimStream* source = loggedIn ? ShownStreamLocked(record.value) : nullptr;
+        if (record.code == LOGIC_CMD_UPDATE_ZOOM && !switchOn) {
+            // The last picture stays in the zoom pane until the pane is closed.
+            if (source != nullptr)
+                source->worker->ClearZoom();
+        } else if (source != nullptr && region != nullptr && zoomWindow != 0 &&
+                   (switchOn || source->worker->ZoomWindow() == zoomWindow)) {
+            // A zoom window shows one source; another that had it lets it go.
+            for (const auto& s : streams)
+                if (s.get() != source && s->worker->ZoomWindow() == zoomWindow)
+                    s->worker->ClearZoom();
+            source->worker->SetZoom(zoomWindow, region->left, region->top, region->right, region->bottom);
+        }
+    }
+    if (record.code == LOGIC_CMD_START_ZOOM) {
+        LogicCommand answer = MakeLogicCommand(LOGIC_CMD_START_ZOOM);
+        answer.kind = record.kind;
+        answer.value = record.value;
+        answer.channel = record.channel;
+        answer.part1 = record.part1;
+        answer.wide40 = record.wide40;
+        std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
+        answer.deviceId[sizeof answer.deviceId - 1] = '\0';
+        Deliver({answer}, {});
+    }
 }
 
 void CorvexSimulator::RemoveStreamsLocked(const std::function<bool(const SimStream&)>& match,

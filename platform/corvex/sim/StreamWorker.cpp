@@ -1,5 +1,7 @@
 #include "StreamWorker.h"
 
+#include "recording/ScaleRegion.h"
+
 #include "win/Files.h"
 #include "win/Sync.h"
 #include "win/Threads.h"
@@ -55,8 +57,54 @@ DWORD StreamWorker::Run()
         lastPixels.store(pixels);
         if (result == VideoWriteResult::Written && frameCounter != nullptr)
             frameCounter->fetch_add(1);
+        if (result == VideoWriteResult::Written)
+            DrawZoom(window);
     }
     return 0;
+}
+
+void StreamWorker::SetZoom(std::int32_t zoomWindowId, int left, int top, int right, int bottom)
+{
+    std::lock_guard<std::mutex> guard(zoomLock);
+    zoomWindow = zoomWindowId;
+    zoomRegion[0] = left;
+    zoomRegion[1] = top;
+    zoomRegion[2] = right;
+    zoomRegion[3] = bottom;
+}
+
+std::int32_t StreamWorker::ClearZoom()
+{
+    std::lock_guard<std::mutex> guard(zoomLock);
+    const std::int32_t cleared = zoomWindow;
+    zoomWindow = 0;
+    return cleared;
+}
+
+std::int32_t StreamWorker::ZoomWindow() const
+{
+    std::lock_guard<std::mutex> guard(zoomLock);
+    return zoomWindow;
+}
+
+void StreamWorker::DrawZoom(HWND source)
+{
+    std::int32_t target;
+    int region[4];
+    {
+        std::lock_guard<std::mutex> guard(zoomLock);
+        target = zoomWindow;
+        std::copy(std::begin(zoomRegion), std::end(zoomRegion), region);
+    }
+    if (target == 0)
+        return;
+    // Both surfaces are made at their panes' sizes, so the region, in the source pane's pixels, is
+    // in the source picture's pixels too.
+    WriteVideoFrame(WindowFromId(target), sourceWidth, sourceHeight, [&](VideoFrame& frame) {
+        ReadVideoFrame(source, [&](const VideoFrame& picture) {
+            recording::ScaleRegion(picture, region[0], region[1], region[2], region[3], frame);
+        });
+    });
 }
 
 }  // namespace corvex

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "PtzChannel.h"
 #include "VideoColour.h"
@@ -29,11 +30,21 @@ public:
     void SetShown(bool on) { shown.store(on); }
     void SetPaused(bool on) { paused.store(on); }
     bool Paused() const { return paused.load(); }
+    bool Shown() const { return shown.load(); }
     // Pixels of the last frame written, 0 while nothing is drawn.
     std::int64_t PixelsPerFrame() const { return lastPixels.load(); }
+    // After each frame, the region (left, top, right, bottom in this stream's picture pixels) is
+    // drawn stretched over the whole of another window's pane: the electronic zoom.
+    void SetZoom(std::int32_t zoomWindowId, int left, int top, int right, int bottom);
+    // Stops the zoom; the window it drew into, 0 when none.
+    std::int32_t ClearZoom();
+    std::int32_t ZoomWindow() const;
+    int SourceWidth() const { return sourceWidth; }
+    int SourceHeight() const { return sourceHeight; }
 
 private:
     DWORD Run();
+    void DrawZoom(HWND source);
 
     const std::int32_t windowId;
     const PatternLabel label;
@@ -46,6 +57,9 @@ private:
     std::atomic<bool> shown{false};
     std::atomic<bool> paused{false};
     std::atomic<std::int64_t> lastPixels{0};
+    mutable std::mutex zoomLock;
+    std::int32_t zoomWindow = 0;  // guarded by zoomLock, as is zoomRegion
+    int zoomRegion[4] = {};
     HANDLE stop = nullptr;
     HANDLE thread = nullptr;
 };

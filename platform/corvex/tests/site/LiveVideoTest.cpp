@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SiteFixture.h"
+#include "corvex/LogicCommand.h"
 #include "video/VideoSurface.h"
 #include "../../sim/VideoColour.h"
 
@@ -271,4 +272,116 @@ TEST(VideoColour, AdjustsPixelsAndLeavesANeutralPictureAlone)
     VideoFrame turned{&red, 1, 1, 1, 1, 1, 1};
     corvex::ApplyVideoColour(turned, corvex::VideoColour{50, 50, 50, 50 + 50 / 3 + 1});
     EXPECT_GT(red >> 8 & 0xFF, red >> 16 & 0xFF) << "a third of a turn makes red green";
+}
+
+namespace {
+
+constexpr int kZoomWindow = 0x2302;
+
+std::vector<std::uint32_t> PictureOf(int window)
+{
+    std::vector<std::uint32_t> copy;
+    ReadVideoFrame(WindowFromId(window), [&](const VideoFrame& f) {
+        copy.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
+    });
+    return copy;
+}
+
+std::int32_t RectBlock(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    auto* rect = static_cast<std::int32_t*>(NewMemory(16));
+    rect[0] = left, rect[1] = top, rect[2] = right, rect[3] = bottom;
+    std::int32_t handle = 0;
+    AttachHeapPart(handle, rect);
+    return handle;
+}
+
+// 217 as the zoom window sends it: source window, zoom window, rectangle, on or off.
+LogicCommand SwitchZoom(std::int32_t rect, bool on)
+{
+    LogicCommand record = MakeLogicCommand(217);
+    record.value = kWindow;
+    record.channel = kZoomWindow;
+    record.part1 = rect;
+    record.wide40 = on ? 1 : 0;
+    std::strcpy(record.deviceId, "1001");
+    return record;
+}
+
+}  // namespace
+
+TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryRectangleAtOnce)
+{
+    RegisterVideoSurface(WindowFromId(kZoomWindow), [] {});
+    SetVideoSurfaceTarget(WindowFromId(kZoomWindow), 64, 48, true);
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 2);
+    open.part1 = 0;
+    site.corvex->PostCommand(&open);
+    ASSERT_TRUE(site.WaitFor(201));
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() >= 1; }, 10, 2000));
+
+    // The sender frees its rectangle as soon as the request is posted: the library read it then.
+    const int baseline = CorvexLiveMemoryBlocks();
+    std::int32_t rect = RectBlock(32, 24, 64, 48);
+    LogicCommand on = SwitchZoom(rect, true);
+    site.corvex->PostCommand(&on);
+    DeleteMemory(TakeHeapPart(rect));
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !PictureOf(kZoomWindow).empty(); }, 10, 2000));
+    // Both pictures of one frame: the stream draws the zoom right after its own picture.
+    PlatformClock::RunFor(300, 10);
+    std::vector<std::uint32_t> source, zoom;
+    for (int attempt = 0; attempt < 20 && (source.empty() || zoom[0] != source[24 * 64 + 32]); ++attempt) {
+        source = PictureOf(kWindow);
+        zoom = PictureOf(kZoomWindow);
+    }
+    ASSERT_EQ(zoom.size(), 64u * 48);
+    int matching = 0, sampled = 0;
+    for (int y = 0; y < 48; y += 5)
+        for (int x = 0; x < 64; x += 7, ++sampled)
+            matching += zoom[y * 64 + x] == source[(24 + y / 2) * 64 + 32 + x / 2];
+    EXPECT_GT(matching, sampled * 9 / 10) << "the lower right quarter, twice as large";
+
+    // 216 moves the region and comes back with its block, for the sender to free.
+    LogicCommand move = MakeLogicCommand(216);
+    move.kind = 32;
+    move.value = kWindow;
+    move.channel = 2;
+    move.part1 = RectBlock(0, 0, 16, 12);
+    move.wide40 = kZoomWindow;
+    std::strcpy(move.deviceId, "1001");
+    site.corvex->PostCommand(&move);
+    ASSERT_TRUE(site.WaitFor(216));
+    LogicCommand moved = site.Last(216);
+    auto* back = static_cast<std::int32_t*>(TakeHeapPart(moved.part1));
+    ASSERT_NE(back, nullptr) << "the 216 block comes back";
+    EXPECT_EQ(back[2], 16);
+    DeleteMemory(back);
+    EXPECT_EQ(moved.wide40, kZoomWindow);
+    PlatformClock::RunFor(300, 10);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        source = PictureOf(kWindow);
+        zoom = PictureOf(kZoomWindow);
+        if (zoom[47 * 64 + 63] == source[11 * 64 + 15])
+            break;
+    }
+    EXPECT_EQ(zoom[47 * 64 + 63], source[11 * 64 + 15]);
+
+    // 217 off stops the drawing; closing the zoom pane (203, kind 32) clears it.
+    LogicCommand off = SwitchZoom(0, false);
+    site.corvex->PostCommand(&off);
+    PlatformClock::RunFor(300, 10);
+    const std::vector<std::uint32_t> frozen = PictureOf(kZoomWindow);
+    PlatformClock::RunFor(500, 10);
+    EXPECT_EQ(PictureOf(kZoomWindow), frozen) << "switched off, the zoom pane keeps its last picture";
+    LogicCommand close = SiteFixture::VideoCommand(203, kZoomWindow, "1001", 2);
+    close.kind = 32;
+    site.corvex->PostCommand(&close);
+    ASSERT_TRUE(site.WaitFor(203));
+    EXPECT_TRUE(PictureOf(kZoomWindow).empty());
+    EXPECT_FALSE(PictureOf(kWindow).empty()) << "the source plays on";
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
+    UnregisterVideoSurface(WindowFromId(kZoomWindow));
 }
