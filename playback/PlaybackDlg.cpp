@@ -4,6 +4,7 @@
 
 #include "PlaybackDlg.h"
 
+#include "PbToolDlg.h"
 #include "PlaybackDrawing.h"
 #include "PlaybackMessages.h"
 #include "devices/DeviceTreeDlg.h"
@@ -84,6 +85,7 @@ ON_COMMAND(IDC_PB_FIND_NEXT, &CPlaybackDlg::OnFindNext)
 ON_COMMAND(IDC_PB_CLIP, &CPlaybackDlg::OnClipRecord)
 ON_COMMAND(IDC_PB_SNAPSHOT, &CPlaybackDlg::OnCapturePicture)
 ON_COMMAND(IDC_PB_FULL_SCREEN, &CPlaybackDlg::OnFullScreen)
+ON_COMMAND(IDC_PB_ZOOM, &CPlaybackDlg::OnZoomMode)
 ON_CBN_SELCHANGE(IDC_PB_TYPE, &CPlaybackDlg::OnTypeChanged)
 ON_NOTIFY(TVN_SELCHANGEDW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeSelChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeDblClk)
@@ -108,10 +110,12 @@ BEGIN_EVENTSINK_MAP(CPlaybackDlg, CDialog)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_CLICK, CPlaybackDlg::OnGridClick, VTS_NONE)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_DBLCLICK, CPlaybackDlg::OnGridDblClick, VTS_NONE)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 1, CPlaybackDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_MOUSEMOVE, CPlaybackDlg::OnGridMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 
 CPlaybackDlg::CPlaybackDlg(IPlaybackHost& host)
-    : host(host), calendar(&host), timeBar(&host), dialogBrush(CreateSolidBrush(RGB(52, 52, 52)))
+    : host(host), calendar(&host), timeBar(&host), dialogBrush(CreateSolidBrush(RGB(52, 52, 52))),
+      toolBar(std::make_unique<CPbToolDlg>(*this, host))
 {}
 
 CPlaybackDlg::~CPlaybackDlg()
@@ -145,6 +149,8 @@ int CPlaybackDlg::OnCreate(LPCREATESTRUCT create)
     CreateSkinControls();
     background = GetPlaybackSkinBitmap(0);
     timeBar.Create(this);
+    toolBar->Create(this);
+    toolBar->ShowWindow(SW_HIDE);
     return 0;
 }
 
@@ -426,6 +432,8 @@ void CPlaybackDlg::RepaintStatus()
 {
     if (GetSafeHwnd() != nullptr)
         InvalidateRect(&kStatusRect, FALSE);
+    if (toolBar->GetSafeHwnd() != nullptr)
+        toolBar->InvalidateRect(&CPbToolDlg::kStatusRect, FALSE);
 }
 
 void CPlaybackDlg::RepaintVolume()
@@ -442,11 +450,18 @@ void CPlaybackDlg::OnLButtonDown(UINT flags, CPoint point)
         CDialog::OnLButtonDown(flags, point);
         return;
     }
+    SetVolumeLevel(static_cast<int>(point.x - kVolumeRect.left), kVolumeRect.right - kVolumeRect.left);
+    RepaintVolume();
+}
+
+// The device path opens the program's sound and sets the library's volume; a platform record
+// plays its sound through the player, whichever bar was clicked.
+void CPlaybackDlg::SetVolumeLevel(int level, int width)
+{
     tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
-    if (state.playState < kPlayPlaying)
+    if (state.playState < kPlayPlaying || width <= 0)
         return;
-    const int width = kVolumeRect.right - kVolumeRect.left;
-    const int volume = std::clamp(static_cast<int>(point.x - kVolumeRect.left), 0, width);
+    const int volume = std::clamp(level, 0, width - 1);
     state.volumePos = volume;
     if (IsPlatformRecord(selectedWindow)) {
         CVelaMPlayer* player = CVelaMPlayer::Instance(true);
@@ -472,6 +487,8 @@ void CPlaybackDlg::OnLButtonDown(UINT flags, CPoint point)
         state.soundOn = 1;
     }
     RepaintVolume();
+    if (toolBar->GetSafeHwnd() != nullptr)
+        toolBar->Invalidate(FALSE);
 }
 
 void CPlaybackDlg::MuteChannelSound(const char* deviceId, int channel)
@@ -607,6 +624,8 @@ void CPlaybackDlg::EnableButtons(int mode)
         clipButton.checked = state.clipRecording;
         clipButton.Invalidate(FALSE);
     }
+    if (toolBar->GetSafeHwnd() != nullptr)
+        toolBar->SetButtonStates(mode);
     if (IsPlatformRecord(selectedWindow)) {
         for (CWnd* control : std::initializer_list<CWnd*>{&clipButton, &syncButton, &sliceButton})
             if (control->GetSafeHwnd() != nullptr)
@@ -686,11 +705,57 @@ void CPlaybackDlg::ShowNumberedTip(int number)
 
 void CPlaybackDlg::OnFullScreen()
 {
+    if (toolBar->GetSafeHwnd() != nullptr)
+        toolBar->ShowWindow(SW_HIDE);
     if (toggleFullScreen)
         toggleFullScreen();
     CRect client;
     GetClientRect(&client);
     LayoutControls(client.Width(), client.Height());
+}
+
+void CPlaybackDlg::OnZoomMode()
+{
+    enum : DISPID { kGridSetZoomMode = 52 };
+    if (selectedWindow < 0 || selectedWindow >= kPlaybackPanes)
+        return;
+    zoomMode = !zoomMode;
+    zoomButton.checked = zoomMode;
+    zoomButton.Invalidate(FALSE);
+    toolBar->SetZoomPressed(zoomMode != 0);
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, zoomMode ? 2L : 0L);
+    SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+// In full screen the bars come into sight while the mouse is in their strips: the hour-and-minute
+// bar along the bottom edge, the tool bar along the top, both centred on the page.
+void CPlaybackDlg::OnGridMouseMove(short, short, long, long)
+{
+    if (!fullScreen)
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CRect page;
+    GetWindowRect(&page);
+    CRect barClient;
+    timeBar.GetClientRect(&barClient);
+    const int barLeft = page.left + (page.Width() - barClient.Width()) / 2;
+    RECT barStrip{barLeft, page.bottom - barClient.Height(), barLeft + barClient.Width(), page.bottom};
+    if (PtInRect(&barStrip, cursor)) {
+        ScreenToClient(&barStrip);
+        timeBar.SetWindowPos(&CWnd::wndTop, barStrip.left, barStrip.top, barClient.Width(), barClient.Height(),
+                             SWP_SHOWWINDOW);
+    } else if (timeBar.IsWindowVisible()) {
+        timeBar.ShowWindow(SW_HIDE);
+    }
+    const int toolLeft = page.left + (page.Width() - kPbToolWidth) / 2;
+    const RECT toolStrip{toolLeft, page.top, toolLeft + kPbToolWidth, page.top + kPbToolHeight};
+    if (PtInRect(&toolStrip, cursor))
+        toolBar->SetWindowPos(&CWnd::wndTopMost, toolStrip.left, toolStrip.top, kPbToolWidth, kPbToolHeight,
+                              SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    else if (toolBar->IsWindowVisible())
+        toolBar->ShowWindow(SW_HIDE);
 }
 
 void CPlaybackDlg::SetFullScreenState(int on)

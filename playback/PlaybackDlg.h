@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ constexpr UINT IDC_PB_SLIDER = 5066;
 
 constexpr int kPlaybackPanes = 4;
 constexpr UINT kPlaybackTimer = 100;
+
+class CPbToolDlg;
 
 class CPlaybackDlg : public CDialog {
 public:
@@ -130,6 +133,12 @@ public:
     int SelectedWindow() const { return selectedWindow; }
     bool IsReady() const { return ready != 0; }
     const std::wstring& StatusText() const { return statusText; }
+    int StatusWindow() const { return statusWindow; }
+    CPbToolDlg* ToolBar() { return toolBar.get(); }
+    bool IsZoomMode() const { return zoomMode != 0; }
+    // The volume bar of the page or of its tool bar clicked at level pixels of a bar width wide.
+    void SetVolumeLevel(int level, int width);
+    afx_msg void OnZoomMode();
     int ButtonMode() const { return buttonMode; }
     CMyTreeCtrl& Tree() { return tree; }
     CProcessListCtrl& RecordList() { return recordList; }
@@ -184,6 +193,7 @@ protected:
     afx_msg void OnGridClick();
     afx_msg void OnGridDblClick();
     afx_msg void OnGridRightClick(long, long, long);
+    afx_msg void OnGridMouseMove(short button, short shift, long x, long y);
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 
@@ -250,6 +260,8 @@ private:
     int savedSpeed = kSpeedNormal;
     int buttonMode = 0;
     int frameStepFlag = 0;
+    int zoomMode = 0;
+    std::unique_ptr<CPbToolDlg> toolBar;
     // The file each window's running clip recording writes, named again in the stop's log.
     std::array<CString, kPlaybackPanes> clipPaths;
     std::list<std::wstring> cardHistory;

@@ -60,12 +60,26 @@ void RegisterPlaybackModule()
     RegisterDialogTemplate(module);
 }
 
+// The page's full-screen tool bar: an owned pop-up the page places and shows.
+void RegisterPlaybackToolBar()
+{
+    DialogTemplate bar;
+    bar.id = IDD_PLAYBACK_TOOL_BAR;
+    bar.style = WS_POPUP | WS_SYSMENU | DS_SETFONT;
+    bar.cx = 706;
+    bar.cy = 32;
+    bar.fontName = L"MS Shell Dlg";
+    bar.fontSize = 8;
+    RegisterDialogTemplate(bar);
+}
+
 }  // namespace
 
 void RegisterPlaybackResources()
 {
     RegisterPlaybackPage();
     RegisterPlaybackModule();
+    RegisterPlaybackToolBar();
     // The calendar paints its whole face itself; it is not hit-test transparent, since the window
     // manager would pass its clicks through to the page under it.
     RegisterChild(IDD_PLAYBACK_MONTH, 249, 148);

@@ -1,6 +1,7 @@
 #pragma once
 // The resources of the playback module: the playback page (dialog 103), the month calendar
-// (dialog 106), the hour-and-minute bar (dialog 107) and the module's window (dialog 110). Registered by each window before it is created.
+// (dialog 106), the hour-and-minute bar (dialog 107), the module's window (dialog 110) and the
+// page's full-screen tool bar (dialog 245). Registered by each window before it is created.
 
 #include "win/Types.h"
 
@@ -8,6 +9,7 @@ constexpr UINT IDD_PLAYBACK_PAGE = 103;
 constexpr UINT IDD_PLAYBACK_MONTH = 106;
 constexpr UINT IDD_PLAYBACK_TIME_BAR = 107;
 constexpr UINT IDD_PLAYBACK_MODULE = 110;
+constexpr UINT IDD_PLAYBACK_TOOL_BAR = 245;
 
 // Controls of the playback page's template.
 constexpr int IDC_PLAYBACK_GRID = 1002;

@@ -1,7 +1,10 @@
 // The playback module's window: which page the rights show, hide and exit, full screen.
+#include "playback/PbToolDlg.h"
 #include "playback/VideoImplementation.h"
 
 #include "PlaybackSite.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -164,6 +167,28 @@ TEST_F(VideoModule, FullScreenFillsTheMonitorOfTheWindowAndComesBack)
     module->PlaybackPage().GetWindowRect(&pageRect);
     EXPECT_EQ(pageRect, rect) << "the page covers the monitor";
     EXPECT_FALSE(module->PageButton(0).IsWindowVisible());
+
+    // The mouse in the top strip over the picture brings the tool bar, elsewhere it goes again.
+    CPbToolDlg* bar = module->PlaybackPage().ToolBar();
+    ui.MoveTo(POINT{rect.left + rect.Width() / 2, rect.top + 10});
+    ui.Pump();
+    EXPECT_TRUE(bar->IsWindowVisible());
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        ::RedrawWindow(module->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ::RedrawWindow(bar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/playback-full-screen.png"));
+    }
+    CRect barRect;
+    bar->GetWindowRect(&barRect);
+    EXPECT_EQ(barRect, CRect(rect.left + (rect.Width() - 706) / 2, rect.top, rect.left + (rect.Width() - 706) / 2 + 706,
+                             rect.top + 32));
+    ui.MoveTo(POINT{rect.left + rect.Width() / 2, rect.top + 400});
+    ui.Pump();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    ui.MoveTo(POINT{rect.left + rect.Width() / 2, rect.bottom - 10});
+    ui.Pump();
+    EXPECT_TRUE(module->PlaybackPage().TimeBar().IsWindowVisible()) << "the bars along the bottom";
 
     // Escape on the page leaves full screen.
     module->PlaybackPage().Tree().SetFocus();
