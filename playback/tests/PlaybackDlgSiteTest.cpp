@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -262,6 +263,59 @@ TEST_F(PlaybackSite, PlatformRecordsPlayThroughThePlayerOneAfterAnother)
     EXPECT_EQ(state.playState, kPlayStopped);
     EXPECT_EQ(state.playerChannel, -1);
     EXPECT_EQ(state.usesPlayer, 0);
+}
+
+// A channel played at a time of another day: the search covers the two minutes before it, the
+// calendar goes to that day and the window plays from the span's begin; a key the tree does not
+// hold plays nothing.
+TEST_F(PlaybackSite, PlayChannelAtTimeSearchesAndPlaysTheRequestedDay)
+{
+    const int before = host.CountPosted(LOGIC_CMD_QUERY_RECORDS);
+    page->PlayChannelAtTime(CString(L"999999"), 0, PlatformTime() - 86400);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_QUERY_RECORDS), before);
+
+    const std::int64_t at = PlatformTime() - 86400 - 3600;  // yesterday, an hour earlier
+    page->PlayChannelAtTime(CString(std::to_wstring(ChannelId("1001", 0)).c_str()), 0, at);
+    const LogicCommand* request = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
+    ASSERT_NE(request, nullptr);
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    std::memcpy(&begin, reinterpret_cast<const char*>(request) + 32, 4);
+    std::memcpy(&end, reinterpret_cast<const char*>(request) + 36, 4);
+    EXPECT_EQ(end, at);
+    EXPECT_EQ(begin, at - 120);
+    EXPECT_EQ(static_cast<std::uint32_t>(request->kind) >> 18, static_cast<std::uint32_t>(DaysSince2000(at)));
+    std::tm day{};
+    PlatformLocalTime(static_cast<std::time_t>(at), &day);
+    int year = 0;
+    int month = 0;
+    int date = 0;
+    page->Calendar().GetDate(year, month, date);
+    EXPECT_EQ(date, day.tm_mday) << "the calendar shows the requested day";
+
+    const int window = page->SelectedWindow();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    EXPECT_NEAR(static_cast<double>(RecordTimeMs(window)) / 1000.0, static_cast<double>(at - 120), 5.0);
+}
+
+TEST_F(PlaybackSite, RepliesForAWindowNoPaneHasShowTip12AndNothingElse)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    for (int code : {LOGIC_CMD_START_PLAYBACK, LOGIC_CMD_PAUSE_PLAYBACK, LOGIC_CMD_STOP_PLAYBACK}) {
+        host.tips.clear();
+        LogicCommand record = SiteFixture::Command(code);
+        record.channel = 0x7777;
+        record.wide32 = 0x7777;
+        if (code == LOGIC_CMD_START_PLAYBACK)
+            page->OnPlayRecordReply(record);
+        else if (code == LOGIC_CMD_PAUSE_PLAYBACK)
+            page->OnPauseReply(record);
+        else
+            page->OnStopPlayReply(record);
+        EXPECT_TRUE(host.HasTip(L"tip 12")) << code;
+    }
+    EXPECT_EQ(page->Window(page->SelectedWindow()).playState, kPlayStopped);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_LOG_STOP_PLAYBACK), 0);
 }
 
 }  // namespace
