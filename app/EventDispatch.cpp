@@ -11,6 +11,7 @@
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
 
+#include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
 #include "live/TaskDlg.h"
@@ -66,6 +67,13 @@ void CheckTalkAndSound()
     if (CManageDlg* dialog = MainDialog())
         dialog->CheckTalkChannel(0, 0);
     GetCoreContext()->CheckSoundChannel();
+}
+
+// The device state list of the context slot, once its window exists.
+CDeviceState* DeviceStateList()
+{
+    CDeviceState* list = GetCoreContext()->deviceState;
+    return list != nullptr && list->GetSafeHwnd() != nullptr ? list : nullptr;
 }
 
 // The device tree's slot, or the panel the main dialog created.
@@ -447,6 +455,8 @@ void DispatchLogicEvent(LogicCommand& record)
             app->organizationReady = true;
         if (record.value == 2 && record.channel == 0) {
             RefreshOrganization();
+            if (CDeviceState* list = DeviceStateList())
+                list->RebuildDeviceList();
             if (context->ptzControlDlg != nullptr)
                 context->ptzControlDlg->OnDeviceStateChanged();
         } else if (record.value == 1 && record.channel == 2) {
@@ -459,6 +469,8 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_DEVICE_LIST_CHANGED:
         RefreshDeviceList();
+        if (CDeviceState* list = DeviceStateList())
+            list->RebuildDeviceList();
         if (context->ptzControlDlg != nullptr)
             context->ptzControlDlg->OnDeviceStateChanged();
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
@@ -468,6 +480,13 @@ void DispatchLogicEvent(LogicCommand& record)
             DeviceOnline(record);
         else
             DeviceOffline();
+        if (CDeviceState* list = DeviceStateList()) {
+            const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+            if (record.value == 1)
+                list->UpdateDeviceOnline(deviceId.c_str());
+            else
+                list->RefreshOnlineIcons();
+        }
         if (context->ptzControlDlg != nullptr)
             context->ptzControlDlg->OnDeviceStateChanged();
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
@@ -523,6 +542,11 @@ void DispatchLogicEvent(LogicCommand& record)
                 dialog->UpdateRecordMarks(static_cast<int>(record.wide32), deviceId.c_str(), record.value);
             }
         }
+        if (CDeviceState* list = DeviceStateList(); list != nullptr && record.value != 7) {
+            const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+            list->UpdateAlarmIcon(deviceId.c_str(), static_cast<int>(record.wide32), record.channel == 1 ? 1 : 0,
+                                  record.value);
+        }
         DispatchAlarmCentreEvent(context->alarmDlg, record, now);
         break;
     }
@@ -543,9 +567,14 @@ void DispatchLogicEvent(LogicCommand& record)
         DispatchPtzEvent(context->ptzControlDlg, record);
         FreeLibraryPart(record.part1);
         break;
+    case LOGIC_CMD_DEVICE_INFO_LIST:
+        // The record's size comes with it; without one nothing of it is read.
+        if (CDeviceState* list = DeviceStateList(); list != nullptr && record.part2 > 0)
+            list->ShowStreamQuality(PeekHeapPart(record.part1), static_cast<std::size_t>(record.part2));
+        FreeLibraryPart(record.part1);
+        break;
     case LOGIC_CMD_START_ZOOM:  // the zoom window's rectangle, back from the library
     case LOGIC_CMD_DEVICE_STATUS:
-    case LOGIC_CMD_DEVICE_INFO_LIST:
     case LOGIC_CMD_TVWALL_DATA:
         FreeLibraryPart(record.part1);
         break;
@@ -567,6 +596,8 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_ALARM_EVENT:
     case LOGIC_CMD_ALARM_STATE_CHANGED:
     case LOGIC_CMD_ALARM_RELATION_EVENT:
+        if (CDeviceState* list = DeviceStateList(); list != nullptr && record.code == LOGIC_CMD_ALARM_STATE_CHANGED)
+            list->RefreshAlarmIcons();
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_TUNNEL_MESSAGE:

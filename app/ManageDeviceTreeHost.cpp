@@ -4,6 +4,7 @@
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
 #include "playback/PlaybackDlg.h"
+#include "devices/DeviceState.h"
 #include "setvane/Setvane.h"
 
 ICorvex* CManageDeviceTreeHost::Corvex()
@@ -73,4 +74,43 @@ CRect CManageDeviceTreeHost::ChooserArea()
     CRect rect;
     dialog.GetWindowRect(&rect);
     return rect;
+}
+
+void CreateDeviceStateWindow(CManageDlg& dialog)
+{
+    RegisterDeviceStateIcons();
+    auto window = std::make_unique<CDeviceState>();
+    if (!window->Create(&dialog, [] {
+            CCoreContext* context = GetCoreContext();
+            return context != nullptr ? context->corvex : nullptr;
+        }))
+        return;
+    window->ShowWindow(SW_HIDE);
+    if (CCoreContext* context = GetCoreContext())
+        context->deviceState = window.get();
+    window->RebuildDeviceList();
+    dialog.deviceStateWindow = std::move(window);
+}
+
+void ShowDeviceStateWindow(CManageDlg& dialog)
+{
+    if (dialog.deviceStateWindow == nullptr)
+        return;
+    CRect over;
+    dialog.GetWindowRect(&over);
+    dialog.deviceStateWindow->ShowCentred(over);
+}
+
+void ReleaseDeviceStateWindow(CManageDlg& dialog)
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && dialog.deviceStateWindow != nullptr &&
+        context->deviceState == dialog.deviceStateWindow.get())
+        context->deviceState = nullptr;
+    dialog.deviceStateWindow.reset();
+}
+
+void CManageDlg::OnDeviceStateButton()
+{
+    ShowDeviceStateWindow(*this);
 }

@@ -7,6 +7,13 @@
 
 class CManageDlg;
 
+// The device state list (dialog 146), made hidden with the dialog and put in its context slot; the
+// "Device State" button shows it centred over the main view.
+void CreateDeviceStateWindow(CManageDlg& dialog);
+void ShowDeviceStateWindow(CManageDlg& dialog);
+// Empties the context slot before the dialog destroys the window.
+void ReleaseDeviceStateWindow(CManageDlg& dialog);
+
 class CManageDeviceTreeHost : public IDeviceTreeHost {
 public:
     explicit CManageDeviceTreeHost(CManageDlg& dialog) : dialog(dialog) {}

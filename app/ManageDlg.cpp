@@ -18,6 +18,7 @@
 #include "ModulePath.h"
 #include "ResultText.h"
 #include "TaskEditors.h"
+#include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "orbinet/Orbinet.h"
@@ -143,6 +144,7 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_COMMAND_RANGE(1057, 1057, &CManageDlg::OnToolbarCommand)
     ON_COMMAND_RANGE(IDC_BTN_QUIT, IDC_BTN_QUIT, &CManageDlg::OnToolbarCommand)
     ON_COMMAND_RANGE(IDC_BTN_ALARM_CONFIG, IDC_BTN_ALARM_CONFIG + 2, &CManageDlg::OnToolbarCommand)
+    ON_COMMAND(IDC_BTN_DEVICE_STATE, &CManageDlg::OnDeviceStateButton)
     ON_COMMAND_RANGE(IDC_LAMP_ON, IDC_LAMP_OFF, &CManageDlg::OnToolbarCommand)
     END_MESSAGE_MAP()
 
@@ -168,6 +170,7 @@ CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
 CManageDlg::~CManageDlg()
 {
     ReleaseRemoteKeypad(*this);
+    ReleaseDeviceStateWindow(*this);
     ReleaseScreenPopup(*this);
     ReleaseZoomWindow(*this);
     manualRecords.clear();
@@ -210,6 +213,7 @@ BOOL CManageDlg::OnInitDialog()
 
     CreatePanels();
     CreateRemoteKeypad(*this);
+    CreateDeviceStateWindow(*this);
     CreateSkinButtons();
     CreateBottomTool();
     taskEditors = std::make_unique<CTaskEditors>();

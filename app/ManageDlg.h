@@ -53,6 +53,7 @@ constexpr UINT IDC_BTN_QUIT = 4983;
 constexpr UINT IDC_BTN_LAST_RELATE = 4984;
 constexpr UINT IDC_BTN_ALARM_CONFIG = 4988;
 constexpr UINT IDC_BTN_PLAYBACK = 4989;
+constexpr UINT IDC_BTN_DEVICE_STATE = 4991;
 constexpr UINT IDC_BTN_TV_WALL = 4992;
 constexpr UINT IDC_LAMP_ON = 4993;
 constexpr UINT IDC_LAMP_OFF = 4994;
@@ -113,6 +114,7 @@ void RegisterManageDlgMenus();
 class CBottomToolDlg;
 class CDeviceTreeDlg;
 class CTaskEditors;
+class CDeviceState;
 class CManageDeviceTreeHost;
 class CManagePtzHost;
 class CManageScreenHost;
@@ -261,6 +263,9 @@ public:
     // this dialog.
     CDeviceTreeDlg* deviceTree = nullptr;
     std::unique_ptr<CManageDeviceTreeHost> deviceTreeHost;
+    // The device state list its "Device State" button (4991) shows.
+    std::unique_ptr<CDeviceState> deviceStateWindow;
+    afx_msg void OnDeviceStateButton();
     // The remote keypad (dialog 153) and what it sees of this dialog.
     std::unique_ptr<CManagePtzHost> ptzHost;
     std::unique_ptr<CRemoteDlg> remoteKeypad;

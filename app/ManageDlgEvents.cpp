@@ -1,6 +1,7 @@
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
 #include "devices/RemoteDlg.h"
@@ -76,6 +77,8 @@ void CManageDlg::OnGridClick()
     GetWindowChannel(selectedWindow, deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
+    if (deviceStateWindow != nullptr && channel >= 0)
+        deviceStateWindow->SelectDeviceRow(deviceId);
 }
 
 void CManageDlg::OnGridDblClick()
@@ -107,6 +110,8 @@ void CManageDlg::ShowWindowMenu()
     GetWindowChannel(selectedWindow, deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
+    if (deviceStateWindow != nullptr && channel >= 0)
+        deviceStateWindow->SelectDeviceRow(deviceId);
     POINT cursor{};
     GetCursorPos(&cursor);
 

@@ -4,6 +4,7 @@
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "devices/DeviceState.h"
 
 #include "devices/PtzControlDlg.h"
 #include "corvex/LogicCodes.h"
@@ -92,6 +93,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 deviceTree->OnOpenVideoResult(record);
             if (success)
                 grid.SetWindowIdle(index, FALSE);
+            if (success && deviceStateWindow != nullptr)
+                deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 1, record.channel);
             else if (TaskRunner* runner = GetCoreContext()->taskRunner)
                 runner->ClearWindowPending(windowId);
             if (!success)
@@ -122,6 +125,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             StopRecordOnClose(deviceId.c_str(), record.channel);
             if (ptzPanel != nullptr)
                 ptzPanel->OnChannelClosed(deviceId.c_str(), record.channel);
+            if (deviceStateWindow != nullptr)
+                deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 0, record.channel);
             // A close that leaves the pane to the stream replacing it keeps its picture.
             if (record.part1 == 0) {
                 grid.SetWindowIdle(index, TRUE);

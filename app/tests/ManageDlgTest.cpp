@@ -27,6 +27,7 @@
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
+#include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/RemoteDlg.h"
 #include "model/OrganizationTreeFill.h"
@@ -1793,6 +1794,66 @@ TEST_F(ManageDlgClockSite, TheTreeMenuRebootsADeviceAndSetsItsClock)
         },
         100, 40000));
     EXPECT_FALSE(context->corvex->IsDeviceRebooting("1001"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManageDlgSite, TheDeviceStateButtonListsTheSiteAndItsOpenVideosQuality)
+{
+    CDeviceState* list = context->deviceState;
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->IsWindowVisible());
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_DEVICE_STATE, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_TRUE(list->IsWindowVisible());
+    CRect shown;
+    list->GetWindowRect(&shown);
+    CRect over;
+    dialog->GetWindowRect(&over);
+    EXPECT_LE(std::abs(shown.CenterPoint().x - over.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(shown.CenterPoint().y - over.CenterPoint().y), 1);
+
+    // The site's seven devices: five on the first page, two on the second, then back.
+    LogicCommand changed = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
+    DispatchLogicEvent(changed);
+    EXPECT_EQ(list->List().GetItemCount(), 30);
+    list->NextPage();
+    EXPECT_EQ(list->List().GetItemCount(), 12);
+    list->NextPage();
+    EXPECT_EQ(list->Page(), 1);
+
+    // A video opened on the lobby recorder gets its rate refreshed and its quality reported.
+    const auto rows = list->PageRows();
+    auto recorder = std::find_if(rows.begin(), rows.end(), [](const tagDeviceStateList& e) {
+        return e.kind == STATE_ENTRY_RECORDER && std::string(e.deviceId) == "1001";
+    });
+    ASSERT_NE(recorder, rows.end());
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(500);
+    ASSERT_EQ(list->OpenVideoRows().size(), 1u);
+    list->RefreshRates();
+    EXPECT_FALSE(list->List().GetItemText(recorder->row + 1, 2).IsEmpty());
+    const int blocks = CorvexLiveMemoryBlocks();
+    list->RefreshOpenDevices();
+    for (int i = 0; i < 30; ++i) {
+        PlatformClock::RunFor(10, 5);
+        for (LogicCommand& record : TakeEvents())
+            if (record.code == LOGIC_CMD_DEVICE_INFO_LIST || record.code == LOGIC_CMD_DEVICE_STATE)
+                DispatchLogicEvent(record);
+        ui.Pump();
+    }
+    EXPECT_EQ(list->List().GetItemText(recorder->row + 5, 0), L"ThroughServer");
+    EXPECT_EQ(list->List().GetItemText(recorder->row + 5, 2), L"good");
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), blocks) << "the report is freed";
+
+    // Clicking the pane selects the device's block, whether the list shows or not.
+    list->ShowWindow(SW_HIDE);
+    EXPECT_EQ(list->List().GetItemState(recorder->row, LVIS_SELECTED), 0u);
+    ui.Click(PaneWindow(0));
+    ui.Pump();
+    EXPECT_NE(list->List().GetItemState(recorder->row, LVIS_SELECTED), 0u);
 }
 
 }  // namespace

@@ -411,11 +411,17 @@ const std::vector<IconSpec>& AllIcons()
         {"res/icons/1028.ico", "IPC offline", kTree, Compose<BulletCamera, State::Offline, false, false, true>},
         {"res/icons/1029.ico", "decoder/server online", kTree, [](Canvas& c) { Decoder(c, State::Online); }},
         {"res/icons/1030.ico", "decoder/server offline", kTree,
-         [](Canvas& c) { Decoder(c, State::Offline); OfflineMark(c); }},
+         [](Canvas& c) {
+             Decoder(c, State::Offline);
+             OfflineMark(c);
+         }},
         {"res/icons/1031.ico", "server channel", kTree, Monitor},
         {"res/icons/1032.ico", "alarm host online", kTree, [](Canvas& c) { AlarmHostPanel(c, State::Online); }},
         {"res/icons/1033.ico", "alarm host offline", kTree,
-         [](Canvas& c) { AlarmHostPanel(c, State::Offline); OfflineMark(c); }},
+         [](Canvas& c) {
+             AlarmHostPanel(c, State::Offline);
+             OfflineMark(c);
+         }},
         {"res/icons/152.ico", "IPC recording", kTree, Compose<BulletCamera, State::Online, false, true>},
         {"res/icons/151.ico", "IPC playing, recording", kTree, Compose<BulletCamera, State::Streaming, true, true>},
         {"res/icons/155.ico", "channel recording", kTree, Compose<BoxCamera, State::Idle, false, true>},
@@ -441,18 +447,22 @@ const std::vector<IconSpec>& AllIcons()
         {"res/icons/169.ico", "video loss in alarm, dark phase", kTree, LossMark<kAlarmOff>},
         {"res/icons/168.ico", "video loss armed", kTree, LossMark<kArmed>},
         {"res/icons/157.ico", "video loss disarmed", kTree, LossMark<kDisarmed>},
+        {"res/icons/145.ico", "video loss armed, state list", kTree, LossMark<kArmed>},
         {"res/icons/164.ico", "motion in alarm", kTree, MotionMark<kAlarmOn>},
         {"res/icons/167.ico", "motion in alarm, dark phase", kTree, MotionMark<kAlarmOff>},
         {"res/icons/174.ico", "motion armed", kTree, MotionMark<kArmed>},
         {"res/icons/149.ico", "motion disarmed", kTree, MotionMark<kDisarmed>},
+        {"res/icons/148.ico", "motion armed, state list", kTree, MotionMark<kArmed>},
         {"res/icons/160.ico", "cover in alarm", kTree, CoverMark<kAlarmOn>},
         {"res/icons/171.ico", "cover in alarm, dark phase", kTree, CoverMark<kAlarmOff>},
         {"res/icons/170.ico", "cover armed", kTree, CoverMark<kArmed>},
         {"res/icons/161.ico", "cover disarmed", kTree, CoverMark<kDisarmed>},
+        {"res/icons/146.ico", "cover armed, state list", kTree, CoverMark<kArmed>},
         {"res/icons/162.ico", "external in alarm", kTree, DotMark<kAlarmOn>},
         {"res/icons/173.ico", "external in alarm, dark phase", kTree, DotMark<kAlarmOff>},
         {"res/icons/172.ico", "external armed", kTree, DotMark<kArmed>},
         {"res/icons/163.ico", "external disarmed", kTree, DotMark<kDisarmed>},
+        {"res/icons/147.ico", "external armed, state list", kTree, DotMark<kArmed>},
         {"res/icons/190.ico", "zone bypassed", kTree, CrossedBox<kArmed>},
         {"res/icons/191.ico", "zone not bypassed", kTree, CrossedBox<kDisarmed>},
         {"res/icons/194.ico", "bypass pending", kTree, CrossedBox<kPending>},

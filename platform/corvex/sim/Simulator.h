@@ -223,6 +223,9 @@ private:
     void HandleDeviceTime(const LogicCommand& record);
     void HandleTimeSync(const LogicCommand& record);
     void HandleSendToMatrix(const LogicCommand& record);
+    // Event 423 for a device whose streams are open: its connection kind and a quality word per
+    // channel, in a NewMemory record (part1) of kQualityReportSize bytes (part2).
+    void AppendQualityReportLocked(const SiteObject& object, Events& events);
     // 601, 602, 603, 607 and 608 on a PTZ channel; a fixed channel drops them (603 fails).
     void HandlePtz(const LogicCommand& record);
     // 701 and 702: the one talk of the site; 210 and 703: its recording; 901 and 907: Tunnel texts.
@@ -346,6 +349,8 @@ private:
     std::string lastMatrixServer;
     std::array<BYTE, 32> lastMatrixMask{};
 };
+
+constexpr int kQualityReportSize = 228 + 4 * 64;
 
 // How long a device stays off line after a reboot request.
 constexpr int kRebootSeconds = 30;

@@ -1,6 +1,7 @@
 // The device commands of the tree's context menu: reboot, the device clock, and the request that
 // stops a VMS server's alarm linkage.
 
+#include <algorithm>
 #include <cstring>
 
 #include "OperationLog.h"
@@ -104,6 +105,31 @@ void CorvexSimulator::HandleSendToMatrix(const LogicCommand& record)
     ++matrixSends;
     lastMatrixServer = Text(record.deviceId, 32);
     std::memcpy(lastMatrixMask.data(), record.secondText, lastMatrixMask.size());
+}
+
+void CorvexSimulator::AppendQualityReportLocked(const SiteObject& object, Events& events)
+{
+    const bool open =
+        std::any_of(streams.begin(), streams.end(), [&](const auto& stream) { return stream->deviceId == object.id; });
+    const setvane::DeviceInfo* device = FindDeviceLocked(object.id);
+    if (!open || device == nullptr || !object.Online())
+        return;
+    auto* report = static_cast<char*>(NewMemory(kQualityReportSize));
+    if (report == nullptr)
+        return;
+    CopyFixedText(report, 32, object.id.c_str());
+    const std::int32_t kind = object.behaviour.transport;
+    std::memcpy(report + 224, &kind, sizeof kind);
+    // A device whose link drops now and then reports poor pictures, the others good ones.
+    const std::int32_t level = object.behaviour.dropEverySec > 0 ? 2 : 4;
+    for (const setvane::ChannelInfo& channel : device->channels)
+        if (channel.number >= 0 && channel.number < 64)
+            std::memcpy(report + 228 + 4 * channel.number, &level, sizeof level);
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_DEVICE_INFO_LIST);
+    CopyFixedText(event.deviceId, sizeof event.deviceId, object.id.c_str());
+    AttachHeapPart(event.part1, report);
+    event.part2 = kQualityReportSize;
+    events.push_back(event);
 }
 
 int CorvexSimulator::MatrixSends(std::string* serverId, std::array<BYTE, 32>* mask)

@@ -184,8 +184,10 @@ int CorvexSimulator::RefreshDeviceState(const char* deviceId)
         Events events;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (const SiteObject* object = FindObjectLocked("Device", id); object != nullptr && object->connected)
+            if (const SiteObject* object = FindObjectLocked("Device", id); object != nullptr && object->connected) {
                 AppendStateEventLocked(*object, events);
+                AppendQualityReportLocked(*object, events);
+            }
         }
         Deliver(events, {});
     });

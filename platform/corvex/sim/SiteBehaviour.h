@@ -25,6 +25,8 @@
 //                     "12,13"; none when absent)
 //   Preset1=Gate,30,-5,2  a preset of every PTZ channel of the device: name, pan and tilt in
 //                     degrees, zoom (1..20); numbers 1..128
+//   Transport=1       devices: how the client reaches the device's streams as the quality
+//                     report (423) says: 1 through a server, 2 forwarded by a server
 //   ClockOffset=95    devices: seconds the device's clock runs ahead of the platform clock
 //                     (negative: behind), until a time sync sets it right
 //
@@ -67,6 +69,7 @@ struct ObjectBehaviour {
     std::vector<int> ptzChannels;
     std::map<int, PresetSpec> presets;
     int clockOffsetSec = 0;
+    int transport = 1;
 
     bool IsPtz(int channel) const;
 };
