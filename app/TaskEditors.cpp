@@ -201,6 +201,67 @@ void CTaskEditors::OpenTaskEditor(CWnd* mainWindow)
     taskDlg.ReloadTasks();
 }
 
+void CTaskEditors::OpenSaveToTask(CWnd* mainView)
+{
+    if (CountTasks(host.MonitorPlan()) >= kTaskMaxRows) {
+        CInitLanguage* language = CInitLanguage::GetInstance();
+        ::MessageBoxW(mainView != nullptr ? mainView->GetSafeHwnd() : nullptr,
+                      language->TranslateText(L"Task number can't more than 100!").GetString(),
+                      language->TranslateText(L"System Prompt").GetString(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (saveToTaskDlg.GetSafeHwnd() == nullptr && !saveToTaskDlg.Create(mainView, &saveHost))
+        return;
+    saveToTaskDlg.SuggestTaskName();
+    CRect size;
+    saveToTaskDlg.GetWindowRect(&size);
+    CentreOver(saveToTaskDlg, mainView, size.Width(), size.Height());
+    GetCoreContext()->RegisterPopupWindow(saveToTaskDlg.GetSafeHwnd());
+}
+
+int CAppSaveToTaskHost::FirstVisibleWindow()
+{
+    CManageDlg* manage = MainDialog();
+    return manage != nullptr ? manage->GetFirstVisibleWindow() : -1;
+}
+
+int CAppSaveToTaskHost::ShownWindowCount()
+{
+    CManageDlg* manage = MainDialog();
+    if (manage == nullptr)
+        return 0;
+    return manage->IsPaneEnlarged() ? 1 : manage->windowCount;
+}
+
+int CAppSaveToTaskHost::PaneWindowId(int pane)
+{
+    CManageDlg* manage = MainDialog();
+    return manage != nullptr ? manage->GetWindowHandle(pane) : 0;
+}
+
+XMLTask* CAppSaveToTaskHost::RunningTask()
+{
+    CBottomToolDlg* toolbar = Toolbar();
+    return toolbar != nullptr ? toolbar->GetRunningTask() : nullptr;
+}
+
+int CAppSaveToTaskHost::WindowState(int windowId)
+{
+    CManageDlg* manage = MainDialog();
+    return manage != nullptr ? static_cast<int>(manage->grid.GetWindowState(windowId)) : 0;
+}
+
+int CAppSaveToTaskHost::WindowTaskIndex(int windowId)
+{
+    CManageDlg* manage = MainDialog();
+    return manage != nullptr ? static_cast<int>(manage->grid.GetWindowTaskIndex(windowId)) : -1;
+}
+
+int CAppSaveToTaskHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
+{
+    return GetCoreContext()->organizationCache.GetWindowStreams(windowId, out);
+}
+
 void CTaskEditors::OpenPlanEditor(CWnd* mainWindow)
 {
     if (RefusedWhileShown(taskDlg, L"please close the task first!"))

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "live/PlanDlg.h"
+#include "live/SaveToTaskDlg.h"
 #include "live/TaskDlg.h"
 #include "live/TaskEditorHost.h"
 
@@ -32,6 +33,29 @@ public:
     std::function<void()> runMenusChanged;
 };
 
+// Saving the main view's panes as a task: the editors' host with the main grid and the running
+// task of the bottom toolbar.
+class CAppSaveToTaskHost final : public ISaveToTaskHost {
+public:
+    XMLMonitorScheme& MonitorPlan() override { return editors.MonitorPlan(); }
+    void SaveMonitorPlan() override { editors.SaveMonitorPlan(); }
+    void PostLogicCommand(const LogicCommand& record) override { editors.PostLogicCommand(record); }
+    COrganizationCache* Organization() override { return editors.Organization(); }
+    CImageList* DeviceIcons() override { return editors.DeviceIcons(); }
+    void RebuildRunMenus() override { editors.RebuildRunMenus(); }
+    void RebuildDecoderPlanFiles() override { editors.RebuildDecoderPlanFiles(); }
+    bool IsClosingAll() override { return editors.IsClosingAll(); }
+    int FirstVisibleWindow() override;
+    int ShownWindowCount() override;
+    int PaneWindowId(int pane) override;
+    XMLTask* RunningTask() override;
+    int WindowState(int windowId) override;
+    int WindowTaskIndex(int windowId) override;
+    int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out) override;
+
+    CAppTaskEditorHost editors;
+};
+
 class CTaskEditors {
 public:
     CTaskEditors() = default;
@@ -47,8 +71,13 @@ public:
     // reloaded from the plan.
     void OpenTaskEditor(CWnd* mainWindow);
     void OpenPlanEditor(CWnd* mainWindow);
+    // The main view's "save to task": refused at 100 tasks, otherwise the dialog proposes a name
+    // and shows centred over the main view.
+    void OpenSaveToTask(CWnd* mainView);
 
     CAppTaskEditorHost host;
     CTaskDlg taskDlg;
     CPlanDlg planDlg;
+    CAppSaveToTaskHost saveHost;
+    CSaveToTaskDlg saveToTaskDlg;
 };

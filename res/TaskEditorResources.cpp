@@ -135,6 +135,39 @@ void RegisterSelectTaskDialog()
     RegisterDialogTemplate(picker);
 }
 
+void RegisterSaveDialogs()
+{
+    DialogTemplate task;
+    task.id = IDD_SAVE_TO_TASK_DIALOG;
+    task.caption = L"SaveToTask";
+    task.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    task.cx = 300;
+    task.cy = 96;
+    task.fontName = L"MS Shell Dlg";
+    task.fontSize = 9;
+    task.items = {
+        VisibleItem(L"Static", -1, L"Name", 14, 20, 50, 16, 0),
+        VisibleItem(L"Edit", IDC_SAVE_TASK_NAME, L"", 70, 16, 214, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_SAVE_TASK_SAVE, L"Save", 124, 58, 76, 24, kButton),
+        VisibleItem(L"Button", IDC_SAVE_TASK_CANCEL, L"Cancel", 208, 58, 76, 24, kButton),
+    };
+    RegisterDialogTemplate(task);
+
+    DialogTemplate model;
+    model.id = IDD_SAVE_TO_VMS_DIALOG;
+    model.caption = L"SaveToVms";
+    model.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    model.cx = 300;
+    model.cy = 96;
+    model.fontName = L"MS Shell Dlg";
+    model.fontSize = 9;
+    model.items = {
+        VisibleItem(L"Edit", IDC_SAVE_VMS_NAME, L"", 16, 16, 268, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_SAVE_VMS_OK, L"OK", 112, 58, 76, 24, kButton),
+    };
+    RegisterDialogTemplate(model);
+}
+
 MenuItemTemplate MenuItem(const wchar_t* text, UINT id)
 {
     MenuItemTemplate item;
@@ -166,6 +199,7 @@ void RegisterTaskEditorResources()
         RegisterPlanDialog();
         RegisterMonitorDialog();
         RegisterSelectTaskDialog();
+        RegisterSaveDialogs();
         return true;
     }();
     (void)registered;

@@ -59,4 +59,13 @@ constexpr int IDC_SELECT_PLANS_HEADING = 1214;
 constexpr int IDC_SELECT_FIRST_TASK_BOX = 4750;
 constexpr int IDC_SELECT_FIRST_PLAN_BOX = 4846;
 
+// The save-as-task dialog of the main view and the save-as-model dialog of the TV-wall send dialog.
+constexpr UINT IDD_SAVE_TO_TASK_DIALOG = 1504;
+constexpr int IDC_SAVE_TASK_CANCEL = 1503;
+constexpr int IDC_SAVE_TASK_SAVE = 1505;
+constexpr int IDC_SAVE_TASK_NAME = 1506;
+constexpr UINT IDD_SAVE_TO_VMS_DIALOG = 206;
+constexpr int IDC_SAVE_VMS_OK = 145;
+constexpr int IDC_SAVE_VMS_NAME = 1163;
+
 void RegisterTaskEditorResources();

@@ -530,6 +530,33 @@ TEST_F(ManageDlgSite, TheMonitorPlansPageListsTheTasksAndATaskSavedInTheEditorAt
     plan.RemoveTask("Lobby watch");
 }
 
+TEST_F(ManageDlgSite, SaveToTaskWritesThePanesOfTheSiteAsATask)
+{
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    dialog->taskEditors->OpenSaveToTask(dialog.get());
+    ui.Pump();
+    CSaveToTaskDlg& save = dialog->taskEditors->saveToTaskDlg;
+    ASSERT_TRUE(save.IsWindowVisible());
+    save.GetDlgItem(IDC_SAVE_TASK_NAME)->SetWindowText(L"Lobby panes");
+    save.OnSave();
+    ui.Pump();
+    EXPECT_FALSE(save.IsWindowVisible());
+    XMLMonitorScheme& plan = dialog->taskEditors->host.MonitorPlan();
+    XMLTask* task = plan.FindTask("Lobby panes");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->windowCount, 4);
+    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    ASSERT_NE(device, nullptr);
+    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(task->windows[0], nullptr);
+    EXPECT_TRUE(task->windows[0]->HasChannel(static_cast<std::uint32_t>(channel->channelId)));
+    EXPECT_EQ(task->windows[1]->FirstChannel(), nullptr);
+    plan.RemoveTask("Lobby panes");
+}
+
 TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)
 {
     const int window = dialog->grid.GetWindowHandle(2);
