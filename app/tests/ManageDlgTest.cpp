@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BottomToolDlg.h"
 #include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
 #include "CoreContext.h"
@@ -456,6 +457,25 @@ TEST_F(ManageDlgSite, TheTreeMenuPlaysAChannelBackOnThePlaybackPage)
     HTREEITEM played = page->Tree().FindChannelItemByKey(L"100102");
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(page->Tree().GetSelectedItem(), played);
+    DestroyPlaybackModule();
+}
+
+// The bottom toolbar's command 10003 opens the same module: made once, shown again after a hide.
+TEST_F(ManageDlgSite, TheBottomToolbarsPlaybackCommandOpensTheModuleOnceAndShowsItAgain)
+{
+    ASSERT_NE(dialog->bottomTool, nullptr);
+    dialog->bottomTool->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOOL_PLAYBACK, BN_CLICKED), 0);
+    ui.Pump();
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->IsWindowVisible());
+    EXPECT_EQ(context->playbackDlg, &module->PlaybackPage());
+    module->OnHide();
+    EXPECT_FALSE(module->IsWindowVisible());
+    dialog->bottomTool->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOOL_PLAYBACK, BN_CLICKED), 0);
+    ui.Pump();
+    EXPECT_EQ(PlaybackModule(), module) << "the module is made once";
+    EXPECT_TRUE(module->IsWindowVisible());
     DestroyPlaybackModule();
 }
 
