@@ -226,6 +226,10 @@ private:
     // Event 423 for a device whose streams are open: its connection kind and a quality word per
     // channel, in a NewMemory record (part1) of kQualityReportSize bytes (part2).
     void AppendQualityReportLocked(const SiteObject& object, Events& events);
+    // Event 421: the device's text, and per channel or input 1 on, 2 off, 0 not there: its
+    // recording, motion, cover, loss and external inputs; its disks and talk. NewMemory record
+    // (part1) of kDeviceStatusSize bytes (part2).
+    void AppendDeviceStatusLocked(const std::string& deviceId, Events& events);
     // 601, 602, 603, 607 and 608 on a PTZ channel; a fixed channel drops them (603 fails).
     void HandlePtz(const LogicCommand& record);
     // 701 and 702: the one talk of the site; 210 and 703: its recording; 901 and 907: Tunnel texts.
@@ -351,6 +355,7 @@ private:
 };
 
 constexpr int kQualityReportSize = 228 + 4 * 64;
+constexpr int kDeviceStatusSize = 812;
 
 // How long a device stays off line after a reboot request.
 constexpr int kRebootSeconds = 30;

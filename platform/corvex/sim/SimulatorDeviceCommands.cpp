@@ -132,6 +132,50 @@ void CorvexSimulator::AppendQualityReportLocked(const SiteObject& object, Events
     events.push_back(event);
 }
 
+void CorvexSimulator::AppendDeviceStatusLocked(const std::string& deviceId, Events& events)
+{
+    const setvane::DeviceInfo* device = FindDeviceLocked(deviceId);
+    const SiteObject* object = FindObjectLocked("Device", deviceId);
+    if (device == nullptr || object == nullptr)
+        return;
+    auto* status = static_cast<char*>(NewMemory(kDeviceStatusSize));
+    if (status == nullptr)
+        return;
+    const std::string text = device->name + " (" + device->address + ")";
+    CopyFixedText(status, 160, text.c_str());
+    const auto put = [&](int offset, int index, std::int32_t value) {
+        if (index >= 0 && index < 32)
+            std::memcpy(status + offset + 4 * index, &value, sizeof value);
+    };
+    const auto alarmOn = [&](int number, int code) {
+        auto it = alarms.find(AlarmKey{deviceId, number, code, kTargetDevice});
+        return it != alarms.end() && it->second.active;
+    };
+    const bool online = object->Online();
+    for (const setvane::ChannelInfo& channel : device->channels) {
+        const bool recording =
+            recordings.count({deviceId, channel.number}) != 0 || localRecordings.count({deviceId, channel.number}) != 0;
+        put(160, channel.number, recording ? 1 : 2);
+        // Off line, the device cannot say what its inputs see.
+        put(288, channel.number, !online ? 0 : alarmOn(channel.number, 3) ? 1 : 2);
+        put(416, channel.number, !online ? 0 : alarmOn(channel.number, 4) ? 1 : 2);
+        put(544, channel.number, !online ? 0 : alarmOn(channel.number, 1) ? 1 : 2);
+    }
+    for (const setvane::NamedNumber& input : device->alarmInputs)
+        put(672, input.number, !online ? 0 : alarmOn(input.number, 2) ? 1 : 2);
+    const std::int32_t diskError = 2;
+    const std::int32_t diskFull = object->behaviour.diskFull ? 1 : 2;
+    const std::int32_t talking = talk != nullptr && talk->deviceId == deviceId ? 1 : 2;
+    std::memcpy(status + 800, &diskError, 4);
+    std::memcpy(status + 804, &diskFull, 4);
+    std::memcpy(status + 808, &talking, 4);
+    LogicCommand event = MakeLogicCommand(LOGIC_CMD_DEVICE_STATUS);
+    CopyFixedText(event.deviceId, sizeof event.deviceId, deviceId.c_str());
+    AttachHeapPart(event.part1, status);
+    event.part2 = kDeviceStatusSize;
+    events.push_back(event);
+}
+
 int CorvexSimulator::MatrixSends(std::string* serverId, std::array<BYTE, 32>* mask)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -289,10 +289,26 @@ int CorvexSimulator::SetServerEntry(const char* address, int first, int second, 
     return 0;
 }
 
-bool CorvexSimulator::RequestDeviceStatus(const char*)
+bool CorvexSimulator::RequestDeviceStatus(const char* deviceId)
 {
-    // The simulated devices keep no status record (disk, recording, signal) to report.
-    return false;
+    // Without a device there is no status to report, and the caller shows that itself.
+    if (deviceId == nullptr)
+        return false;
+    const std::string id = Text(deviceId, 32);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FindDeviceLocked(id) == nullptr)
+            return false;
+    }
+    loop.Post(0, [this, id] {
+        Events events;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            AppendDeviceStatusLocked(id, events);
+        }
+        Deliver(events, {});
+    });
+    return true;
 }
 
 int CorvexSimulator::SetFaceDatabase(const char* address, int, const char*, const char*, const char*, const char*,

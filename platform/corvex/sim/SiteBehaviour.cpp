@@ -115,6 +115,7 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
             b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
         }
         b.alarmForSec = ReadInt(iniPath, section, "AlarmFor", 10, 1, kDay);
+        b.diskFull = ReadInt(iniPath, section, "DiskFull", 0, 0, 1) != 0;
         b.transport = ReadInt(iniPath, section, "Transport", 1, 0, 9);
         b.clockOffsetSec = ReadInt(iniPath, section, "ClockOffset", 0, -kDay * 366, kDay * 366);
         b.second.everySec = ReadInt(iniPath, section, "Alarm2Every", 0, 0, kDay);

@@ -27,6 +27,7 @@
 //                     degrees, zoom (1..20); numbers 1..128
 //   Transport=1       devices: how the client reaches the device's streams as the quality
 //                     report (423) says: 1 through a server, 2 forwarded by a server
+//   DiskFull=1        devices: the status record (421) reports the disk full
 //   ClockOffset=95    devices: seconds the device's clock runs ahead of the platform clock
 //                     (negative: behind), until a time sync sets it right
 //
@@ -70,6 +71,7 @@ struct ObjectBehaviour {
     std::map<int, PresetSpec> presets;
     int clockOffsetSec = 0;
     int transport = 1;
+    bool diskFull = false;
 
     bool IsPtz(int channel) const;
 };

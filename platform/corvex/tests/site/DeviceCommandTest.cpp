@@ -5,6 +5,7 @@
 
 #include "SiteFixture.h"
 #include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 
 namespace {
 
@@ -124,4 +125,68 @@ TEST(CorvexDeviceCommands, StopLinkageRequestIsKeptForTheHook)
     std::array<BYTE, 32> expected{};
     expected[5] = 1;
     EXPECT_EQ(mask, expected);
+}
+
+TEST(CorvexDeviceCommands, StatusRecordTellsRecordingAlarmInputsDisksAndTalk)
+{
+    SiteFixture site("[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n[Device 1002]\nDiskFull=1\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_TRUE(site.WaitFor(403, 7));
+    EXPECT_FALSE(site.corvex->RequestDeviceStatus(nullptr)) << "no device, no record";
+    EXPECT_FALSE(site.corvex->RequestDeviceStatus("4242"));
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 2, 1, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 3, 2, 1), 0);
+    // A plan recording of channel 4.
+    LogicCommand record = SiteFixture::Command(LOGIC_CMD_START_PLAN_RECORD);
+    record.value = 4;
+    record.channel = 4;
+    record.wide40 = 3;
+    std::strcpy(record.deviceId, "1001");
+    const std::string file = (site.folder / "status.dav").string();
+    std::strcpy(record.secondText, file.c_str());
+    std::strcpy(record.thirdText, "2023-11-14 22:13:20");
+    site.corvex->PostCommand(&record);
+    site.Settle();
+    site.ClearEvents();
+    const int blocks = CorvexLiveMemoryBlocks();
+
+    const struct {
+        const char* device;
+        const char* text;
+        std::vector<std::pair<int, std::int32_t>> fields;  // offset, value
+    } cases[] = {
+        {"1001",
+         "Lobby DVR (192.0.2.11)",
+         {{160 + 4 * 0, 2},
+          {160 + 4 * 4, 1},
+          {288 + 4 * 2, 1},
+          {288 + 4 * 1, 2},
+          {416, 2},
+          {544, 2},
+          {672 + 4 * 1, 1},
+          {672 + 4 * 0, 2},
+          {672 + 4 * 4, 0},
+          {160 + 4 * 8, 0},
+          {800, 2},
+          {804, 2},
+          {808, 2}}},
+        {"1002", "Warehouse NVR (192.0.2.12)", {{160 + 4 * 15, 2}, {804, 1}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(site.corvex->RequestDeviceStatus(c.device));
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_DEVICE_STATUS));
+        LogicCommand event = site.TakeEvents().back();
+        ASSERT_EQ(event.code, LOGIC_CMD_DEVICE_STATUS);
+        EXPECT_EQ(event.part2, 812);
+        auto* status = static_cast<char*>(TakeHeapPart(event.part1));
+        ASSERT_NE(status, nullptr);
+        EXPECT_STREQ(status, c.text);
+        for (const auto& [offset, value] : c.fields) {
+            std::int32_t read = -1;
+            std::memcpy(&read, status + offset, 4);
+            EXPECT_EQ(read, value) << c.device << " at " << offset;
+        }
+        DeleteMemory(status);
+    }
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), blocks);
 }
