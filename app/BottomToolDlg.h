@@ -12,6 +12,7 @@
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "devices/RemoteDlg.h"
+#include "live/SelectTaskDlg.h"
 #include "skin/LoadBmp.h"
 #include "skin/SkinButton.h"
 
@@ -104,7 +105,7 @@ public:
     CxSkinButton tableButtons[kToolTableButtonCount];
 };
 
-class CBottomToolDlg : public CDialog {
+class CBottomToolDlg : public CDialog, public ISelectTaskHost {
 public:
     CBottomToolDlg();
     ~CBottomToolDlg() override;
@@ -147,6 +148,18 @@ public:
     CMenu systemMenu;
     CMenu alarmMenuBar;
     std::unique_ptr<CVelaAboutDlg> aboutBox;
+
+    // Plan files: the whole user plan written to a file, and the tasks and plans picked from one
+    // merged into it.
+    afx_msg void OnExportPlanFile();
+    afx_msg void OnImportPlanFile();
+    // False when the file could not be written; the message says so either way.
+    bool ExportPlanFile(const CString& path);
+    // Loads the file into the picker and shows it; false when nothing was offered.
+    bool ImportPlanFile(const CString& path);
+    void ImportSchemeItems() override;
+    CWnd* MainView() override { return GetParent(); }
+    std::unique_ptr<CSelectTaskDlg> selectTask;
 
     // Running tasks and plans.
     void OnMonitorMenu();

@@ -49,8 +49,8 @@ constexpr MenuRight kMenuRights[] = {
 };
 
 // Items whose window is not part of the program yet stay grey whatever the rights say: the
-// password dialog (CPasswordDlg), the update (CSoftUpdataDlg) and plan-file import and export.
-constexpr UINT kNotYetBuilt[] = {ID_SYS_PASSWORD, ID_SYS_UPDATE, ID_RUN_IMPORT, ID_RUN_EXPORT};
+// password dialog (CPasswordDlg) and the update (CSoftUpdataDlg).
+constexpr UINT kNotYetBuilt[] = {ID_SYS_PASSWORD, ID_SYS_UPDATE};
 
 }  // namespace
 

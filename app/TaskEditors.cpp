@@ -86,10 +86,16 @@ public:
         if (CBottomToolDlg* toolbar = Toolbar())
             toolbar->OnPauseResume();
     }
-    // The toolbar's plan-file import and export (OnImportPlanFile, OnExportPlanFile) go here once
-    // it carries them.
-    void OnImportPlanFile() override {}
-    void OnExportPlanFile() override {}
+    void OnImportPlanFile() override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnImportPlanFile();
+    }
+    void OnExportPlanFile() override
+    {
+        if (CBottomToolDlg* toolbar = Toolbar())
+            toolbar->OnExportPlanFile();
+    }
     void OnRunTask(UINT command) override
     {
         if (CBottomToolDlg* toolbar = Toolbar())

@@ -8,6 +8,7 @@
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "TaskEditors.h"
+#include "live/SelectTaskDlg.h"
 #include "VelaVideoMonitorApp.h"
 
 #include "automation/Automation.h"
@@ -479,6 +480,109 @@ TEST_F(RunOnSite, TheMonitorPanelsTicksStartAndStopTasksThroughTheToolbar)
     ui.Pump();
     EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
     EXPECT_EQ(PanesWithSteps(), 0);
+}
+
+// Ticks the picker's boxes of the given ids (all when empty) and presses its OK.
+void TickAndConfirm(vela::automation::Session& ui, CSelectTaskDlg& picker, const std::vector<int>& tasks,
+                    const std::vector<int>& plans, bool all)
+{
+    for (auto& [id, box] : picker.taskBoxes)
+        if (all || std::find(tasks.begin(), tasks.end(), id) != tasks.end())
+            box->SetCheck(BST_CHECKED);
+    for (auto& [id, box] : picker.planBoxes)
+        if (all || std::find(plans.begin(), plans.end(), id) != plans.end())
+            box->SetCheck(BST_CHECKED);
+    ui.Click(GetDlgItem(picker.GetSafeHwnd(), 1212));
+    ui.Pump();
+}
+
+TEST_F(RunOnSite, AnExportedPlanComesBackWholeWhenEverythingIsTicked)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    app.planFolder = CString((folder.wstring() + L"/").c_str());
+    const CString exported = CString((folder / "exported.vplan").wstring().c_str());
+    ASSERT_TRUE(toolbar->ExportPlanFile(exported));
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to export file!");
+    // The user then loses the windows of one task and the plan.
+    app.userPlan.FindTask("Car park and gate")->ClearWindows();
+    app.userPlan.RemoveProject("Day and night");
+
+    ASSERT_TRUE(toolbar->ImportPlanFile(exported));
+    ASSERT_NE(toolbar->selectTask, nullptr);
+    EXPECT_TRUE(toolbar->selectTask->IsWindowVisible());
+    TickAndConfirm(ui, *toolbar->selectTask, {}, {}, true);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to import file!");
+
+    XMLTask* car = app.userPlan.FindTask("Car park and gate");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->id, 1u) << "the id is kept where the name matches";
+    ASSERT_NE(car->windows[3], nullptr);
+    EXPECT_EQ(car->windows[3]->Channels().Size(), 2u);
+    XMLProject* plan = app.userPlan.FindProject("Day and night");
+    ASSERT_NE(plan, nullptr);
+    std::vector<std::uint32_t> entries;
+    for (XMLITask* entry = plan->FirstITask(); entry != nullptr; entry = plan->NextITask())
+        entries.push_back(entry->taskId);
+    EXPECT_EQ(entries, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_NE(MenuCommand(L"1 Day and night"), 0u) << "the run menu lists the merged plan";
+}
+
+TEST_F(RunOnSite, APlanImportedWithOnlySomeOfItsTasksKeepsOnlyTheirEntries)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    app.planFolder = CString((folder.wstring() + L"/").c_str());
+    app.userPlan.RemoveProject("Day and night");
+    ASSERT_TRUE(
+        toolbar->ImportPlanFile(CString((std::string(VELA_SOURCE_DIR) + "/dist/127.0.0.1_admin.vplan").c_str())));
+    TickAndConfirm(ui, *toolbar->selectTask, {2}, {1}, false);
+    XMLProject* plan = app.userPlan.FindProject("Day and night");
+    ASSERT_NE(plan, nullptr);
+    std::vector<std::uint32_t> entries;
+    for (XMLITask* entry = plan->FirstITask(); entry != nullptr; entry = plan->NextITask())
+        entries.push_back(entry->taskId);
+    EXPECT_EQ(entries, (std::vector<std::uint32_t>{2})) << "only the ticked task's entry";
+}
+
+TEST_F(RunOnSite, PlanFileRefusalsAndFailuresLeaveThePlanAsItWas)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    app.planFolder = CString((folder.wstring() + L"/").c_str());
+    CTaskEditors& editors = *dialog->taskEditors;
+    // The editor's check comes before the running one.
+    Choose(MenuCommand(L"2 Warehouse aisles"));
+    editors.planDlg.editedProjectName = L"Day and night";
+    toolbar->OnImportPlanFile();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"please stop in config!");
+    editors.planDlg.editedProjectName.Empty();
+    toolbar->OnImportPlanFile();
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"please stop in!");
+    Choose(MenuCommand(L"2 Warehouse aisles"));
+
+    EXPECT_FALSE(toolbar->ExportPlanFile(CString((folder / "missing" / "x.vplan").wstring().c_str())));
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to export file!");
+
+    const struct {
+        const char* contents;
+        const wchar_t* message;
+    } files[] = {{"not a plan", L"Failed to import file!"},
+                 {"<?xml version=\"1.0\" ?>\n<MonitorScheme />\n", L"No Task and Plan to In!"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.contents);
+        std::ofstream(folder / "in.vplan") << f.contents;
+        EXPECT_FALSE(toolbar->ImportPlanFile(CString((folder / "in.vplan").wstring().c_str())));
+        EXPECT_EQ(ui.MessageBoxes().back().text, f.message);
+    }
+
+    // A merge past a hundred tasks is refused before anything changes.
+    for (int i = 0; i < 98; ++i)
+        app.userPlan.AddTask(("Filler " + std::to_string(i)).c_str(), 1);
+    std::ofstream(folder / "two.vplan") << "<?xml version=\"1.0\" ?>\n<MonitorScheme><Tasks idCreator=\"2\">"
+                                           "<Task id=\"1\" name=\"New one\" windows=\"1\" />"
+                                           "<Task id=\"2\" name=\"New two\" windows=\"1\" /></Tasks></MonitorScheme>\n";
+    ASSERT_TRUE(toolbar->ImportPlanFile(CString((folder / "two.vplan").wstring().c_str())));
+    TickAndConfirm(ui, *toolbar->selectTask, {}, {}, true);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to import file!");
+    EXPECT_EQ(app.userPlan.FindTask("New one"), nullptr);
 }
 
 }  // namespace
