@@ -232,6 +232,7 @@ ON_COMMAND_RANGE(IDC_TOOL_LAMP_ON, IDC_TOOL_LAMP_OFF, &CBottomToolDlg::OnLampCom
 ON_COMMAND(IDC_TOOL_ALARM, &CBottomToolDlg::OnAlarmCenter)
 ON_COMMAND(ID_TOOL_ALARM_CENTRE, &CBottomToolDlg::OnAlarmCenter)
 ON_COMMAND(IDC_TOOL_PLAYBACK, &CBottomToolDlg::OnPlaybackCommand)
+ON_COMMAND(IDC_TOOL_STATE, &CBottomToolDlg::OnDeviceStateCommand)
 ON_COMMAND(ID_TOOL_PLAYBACK, &CBottomToolDlg::OnPlaybackCommand)
 ON_COMMAND(IDC_TOOL_CLOSE_ALL, &CBottomToolDlg::OnCloseAllCommand)
 ON_COMMAND(IDC_TOOL_MULTI, &CBottomToolDlg::OnMultiCommand)

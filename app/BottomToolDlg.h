@@ -226,6 +226,8 @@ protected:
     afx_msg void OnMultiCommand();
     afx_msg void OnQuitCommand();
     afx_msg void OnPlaybackCommand();
+    // Shows the main view's device state list.
+    afx_msg void OnDeviceStateCommand();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
     afx_msg void OnRunTaskCommand(UINT id);

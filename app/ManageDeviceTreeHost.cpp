@@ -1,5 +1,6 @@
 #include "ManageDeviceTreeHost.h"
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
@@ -113,4 +114,11 @@ void ReleaseDeviceStateWindow(CManageDlg& dialog)
 void CManageDlg::OnDeviceStateButton()
 {
     ShowDeviceStateWindow(*this);
+}
+
+void CBottomToolDlg::OnDeviceStateCommand()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->manageDlg != nullptr)
+        ShowDeviceStateWindow(*context->manageDlg);
 }

@@ -1862,6 +1862,13 @@ TEST_F(ManageDlgSite, TheDeviceStateButtonListsTheSiteAndItsOpenVideosQuality)
     EXPECT_LE(std::abs(shown.CenterPoint().x - over.CenterPoint().x), 1);
     EXPECT_LE(std::abs(shown.CenterPoint().y - over.CenterPoint().y), 1);
 
+    // The bottom toolbar's device-state command shows the same list again.
+    list->ShowWindow(SW_HIDE);
+    ASSERT_NE(dialog->bottomTool, nullptr);
+    dialog->bottomTool->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOOL_STATE, BN_CLICKED), 0);
+    ui.Pump();
+    EXPECT_TRUE(list->IsWindowVisible());
+
     // The site's seven devices: five on the first page, two on the second, then back.
     LogicCommand changed = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
     DispatchLogicEvent(changed);
