@@ -433,6 +433,10 @@ void CBottomToolDlg::OnRunTask(UINT id)
 {
     if (OperationBlocked())
         return;
+    // The monitor panel numbers its rows as the menu does; its first tick may come before the
+    // menu was ever built.
+    if (taskNames.empty())
+        RebuildRunMenus();
     if (id < ID_RUN_FIRST_TASK || id - ID_RUN_FIRST_TASK >= taskNames.size())
         return;
     const CString name = taskNames[id - ID_RUN_FIRST_TASK];
@@ -463,6 +467,8 @@ void CBottomToolDlg::OnRunPlan(UINT id)
 {
     if (OperationBlocked())
         return;
+    if (planNames.empty())
+        RebuildRunMenus();
     if (id < ID_RUN_FIRST_PLAN || id - ID_RUN_FIRST_PLAN >= planNames.size())
         return;
     const CString name = planNames[id - ID_RUN_FIRST_PLAN];

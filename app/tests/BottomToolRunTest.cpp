@@ -379,6 +379,14 @@ TEST_F(RunOnSite, HoldsPauseUntilEveryHolderHasLetGo)
     EXPECT_EQ(toolbar->pauseHold, 0);
 }
 
+TEST_F(RunOnSite, ATaskChosenBeforeTheMenuWasEverBuiltStarts)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    ASSERT_TRUE(toolbar->taskNames.empty());
+    toolbar->OnRunTask(ID_RUN_FIRST_TASK + 1);
+    EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
+}
+
 TEST_F(RunOnSite, TheControlKeyboardStartsPausesAndStopsATask)
 {
     StartAt(kMidnight + 12 * 60 * kMinute);
