@@ -191,6 +191,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
     screenMenu.LoadMenu(IDR_SCREEN_MENU);
     CreateScreenPopup(*this);
     windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
+    CreatePaneToolBar(*this);
     CreateZoomWindow(*this);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "live/PaneMenu.h"
 #include "live/ScreenDlg.h"
 #include "live/VideoForRoomDlg.h"
+#include "live/WindowToolBarDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
@@ -120,6 +121,7 @@ class CManagePtzHost;
 class CManageScreenHost;
 class CPTZControlDlg;
 class CManageZoomHost;
+class CManageToolBarHost;
 class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
@@ -310,6 +312,14 @@ public:
     // opens it over the rectangle, magnified.
     std::unique_ptr<CManageZoomHost> zoomHost;
     CVideoForRoomDlg zoomWindow;
+    // The floating pane tool bar (dialog 203): over the selected pane's top-left corner while the
+    // mouse is there.
+    std::unique_ptr<CManageToolBarHost> toolBarHost;
+    CWindowToolBarDlg windowToolBar;
+    // Shows the tool bar over the selected pane when the grid's mouse is in its band, else hides it.
+    void FollowPaneToolBar(short pane, long x, long y);
+    // The talk, recording and face states of the selected pane's channel on the tool bar.
+    void UpdateWindowToolBar();
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     struct SkinButtons;

@@ -88,11 +88,62 @@ void CManageDlg::OnGridDblClick()
     grid.EnlargeWindow(singlePane);
 }
 
-void CManageDlg::OnGridMouseMove(short, short, long, long)
+void CManageDlg::OnGridMouseMove(short pane, short, long x, long y)
 {
     if (fullScreen)
         ShowBottomToolAtCursor();
-    // The floating pane tool bar and the right tool column follow the mouse once they exist.
+    // The right tool column follows the mouse once it exists.
+    FollowPaneToolBar(pane, x, y);
+}
+
+void CManageDlg::FollowPaneToolBar(short pane, long x, long y)
+{
+    if (windowToolBar.GetSafeHwnd() == nullptr)
+        return;
+    const int windowId = pane >= 0 ? grid.GetWindowHandle(pane) : 0;
+    const bool enabled = settings == nullptr || settings->windowToolbar == L"1";
+    if (pane != selectedWindow || windowId == 0 || !enabled || !HasWindowStreams(windowId)) {
+        windowToolBar.ShowWindow(SW_HIDE);
+        return;
+    }
+    const HWND paneWindow = WindowFromId(windowId);
+    RECT paneRect{};
+    ::GetWindowRect(paneWindow, &paneRect);
+    int top = paneRect.top + 1;
+    // Below the pane's caption band when the band is drawn at the top (the first caption choice).
+    const long captionHeight = grid.GetCaptionHeight(windowId);
+    const bool captionAtTop = settings == nullptr || settings->osdPosition == 0;
+    if (captionHeight != -1 && captionAtTop)
+        top += captionHeight;
+    const RECT band{paneRect.left + 1, top, paneRect.left + 1 + kToolBarWidth, top + kToolBarHeight};
+    POINT point{x, y};
+    ::ClientToScreen(paneWindow, &point);
+    if (!::PtInRect(&band, point)) {
+        windowToolBar.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (windowToolBar.IsWindowVisible())
+        return;
+    UpdateWindowToolBar();
+    windowToolBar.SetWindowPos(&CWnd::wndTop, band.left, band.top, kToolBarWidth, kToolBarHeight, SWP_SHOWWINDOW);
+}
+
+void CManageDlg::UpdateWindowToolBar()
+{
+    if (windowToolBar.GetSafeHwnd() == nullptr)
+        return;
+    char deviceId[32] = {};
+    int channel = -1;
+    GetWindowChannel(selectedWindow, deviceId, &channel);
+    int talking = 0;
+    if (talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId)))
+        talking = -1;
+    else if (channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0)
+        talking = 1;
+    const int recording =
+        channel >= 0 && GetCoreContext()->organizationCache.IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
+    // Face detection is not offered until the main dialog runs it.
+    windowToolBar.SetButtonStates(talking, recording, -1);
 }
 
 void CManageDlg::OnGridRightClick()

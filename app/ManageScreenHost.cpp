@@ -95,3 +95,58 @@ void ReleaseZoomWindow(CManageDlg& dialog)
     if (CCoreContext* context = GetCoreContext(); context != nullptr && context->videoForRoomDlg == &dialog.zoomWindow)
         context->videoForRoomDlg = nullptr;
 }
+
+void CManageToolBarHost::OnToolBarCommand(UINT id, int faceState)
+{
+    switch (id) {
+    case IDC_TOOLBAR_RECORD:
+        dialog.OnRecord();
+        break;
+    case IDC_TOOLBAR_SNAPSHOT:
+        dialog.OnCatchPicture();
+        break;
+    case IDC_TOOLBAR_COLOR:
+        dialog.OnVideoColor();
+        break;
+    case IDC_TOOLBAR_TALK:
+        dialog.OnVoiceTalk();
+        break;
+    default:
+        // Playback of the pane's channel and face detection come with the main dialog's pane
+        // commands that run them.
+        (void)faceState;
+        break;
+    }
+}
+
+bool CManageToolBarHost::SelectedPaneChannel(std::string& deviceId, int& channel)
+{
+    char id[32] = {};
+    channel = -1;
+    dialog.GetWindowChannel(dialog.selectedWindow, id, &channel);
+    deviceId = id;
+    return channel >= 0 && !deviceId.empty();
+}
+
+COrganizationCache* CManageToolBarHost::ToolBarOrganization()
+{
+    CCoreContext* context = GetCoreContext();
+    return context != nullptr ? &context->organizationCache : nullptr;
+}
+
+int CManageToolBarHost::StreamByteRate(const char* deviceId, int channel)
+{
+    CCoreContext* context = GetCoreContext();
+    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
+    int rate = -1;
+    if (corvex == nullptr || corvex->GetStreamByteRate(deviceId, channel, 1, &rate) != 0)
+        return -1;
+    return rate;
+}
+
+void CreatePaneToolBar(CManageDlg& dialog)
+{
+    dialog.toolBarHost = std::make_unique<CManageToolBarHost>(dialog);
+    const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
+    dialog.windowToolBar.Create(dialog.toolBarHost.get(), folder);
+}

@@ -1,10 +1,12 @@
 #pragma once
 // The main working dialog as the live view's pop-ups see it: the screen layout pop-up
 // (IScreenHost: its layout command, its window and monitor rectangle, its full-screen layout and
-// the frame that holds it) and the electronic zoom window (IZoomHost: the device-logic library).
+// the frame that holds it), the electronic zoom window (IZoomHost: the device-logic library) and
+// the floating pane tool bar (IWindowToolBarHost: the selected pane's commands and bit rate).
 
 #include "live/ScreenDlg.h"
 #include "live/VideoForRoomDlg.h"
+#include "live/WindowToolBarDlg.h"
 
 class CManageDlg;
 
@@ -36,3 +38,19 @@ public:
 // Creates the hidden zoom window (dialog 312, no owner) and puts it in its context slot.
 void CreateZoomWindow(CManageDlg& dialog);
 void ReleaseZoomWindow(CManageDlg& dialog);
+
+class CManageToolBarHost : public IWindowToolBarHost {
+public:
+    explicit CManageToolBarHost(CManageDlg& dialog) : dialog(dialog) {}
+
+    void OnToolBarCommand(UINT id, int faceState) override;
+    bool SelectedPaneChannel(std::string& deviceId, int& channel) override;
+    COrganizationCache* ToolBarOrganization() override;
+    int StreamByteRate(const char* deviceId, int channel) override;
+
+private:
+    CManageDlg& dialog;
+};
+
+// Creates the hidden pane tool bar (dialog 203, no owner).
+void CreatePaneToolBar(CManageDlg& dialog);

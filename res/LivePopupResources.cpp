@@ -28,4 +28,14 @@ void RegisterLivePopupResources()
     // The video grid; the window keeps it over its whole area.
     zoom.items = {VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1320, L"", 0, 0, 302, 232, WS_CHILD)};
     RegisterDialogTemplate(zoom);
+
+    DialogTemplate toolBar;
+    toolBar.id = static_cast<int>(IDD_PANE_TOOLBAR);
+    toolBar.style = WS_POPUP | DS_SETFONT;
+    toolBar.exStyle = WS_EX_TOOLWINDOW;
+    toolBar.cx = 120;
+    toolBar.cy = 15;
+    toolBar.fontName = L"MS Shell Dlg";
+    toolBar.fontSize = 8;
+    RegisterDialogTemplate(toolBar);
 }

@@ -20,6 +20,7 @@
 #include "EventDispatch.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
+#include "ManageScreenHost.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
 #include "TaskEditors.h"
@@ -909,6 +910,45 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
     EXPECT_FALSE(framed);
     EXPECT_FALSE(Idle(0)) << "the source plays on";
     dialog->regionZoom = 0;
+}
+
+TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBitRate)
+{
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    CWindowToolBarDlg& toolBar = dialog->windowToolBar;
+    ASSERT_NE(toolBar.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(toolBar.IsWindowVisible());
+    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
+    const long below = caption == -1 ? 0 : caption;
+    RECT pane;
+    GetWindowRect(PaneWindow(0), &pane);
+
+    // Another pane than the selected one, then the selected pane away from its corner: hidden.
+    dialog->OnGridMouseMove(1, 0, 5, below + 5);
+    EXPECT_FALSE(toolBar.IsWindowVisible());
+    dialog->OnGridMouseMove(0, 0, 200, 150);
+    EXPECT_FALSE(toolBar.IsWindowVisible());
+    dialog->OnGridMouseMove(0, 0, 5, below + 5);
+    ui.Pump();
+    ASSERT_TRUE(toolBar.IsWindowVisible());
+    RECT placed;
+    toolBar.GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, pane.left + 1);
+    EXPECT_EQ(placed.top, pane.top + 1 + below) << "below the caption band";
+    EXPECT_EQ(placed.right - placed.left, kToolBarWidth);
+    EXPECT_EQ(toolBar.skin.face.IsWindowEnabled(), FALSE) << "face detection is not offered";
+    EXPECT_EQ(toolBar.skin.record.checked, 0);
+    EXPECT_GE(ToolBarByteRate(*dialog->toolBarHost, "1001", 0), 0) << "the playing channel has a rate";
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        Run(1100);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/pane-toolbar-on-pane.png"));
+    }
+    dialog->OnGridMouseMove(0, 0, 200, 150);
+    EXPECT_FALSE(toolBar.IsWindowVisible());
 }
 
 TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)

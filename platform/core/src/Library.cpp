@@ -33,8 +33,22 @@ const std::vector<BuiltinModule>& Builtins()
         {"ntdll", {{"NtQuerySystemInformation", reinterpret_cast<FARPROC>(&NtQuerySystemInformation)}}},
         {"dbghelp", {{"MiniDumpWriteDump", reinterpret_cast<FARPROC>(&MiniDumpWriteDump)}}},
         {"kernel32", {}},
+        {"user32", {}},
     };
     return builtins;
+}
+
+// Exports of the stand-ins that live above the core (the window system's), registered by their
+// owners: module name -> (function name, address).
+struct StandInExports {
+    std::mutex lock;
+    std::map<std::string, std::map<std::string, FARPROC>> byModule;  // guarded by lock
+};
+
+StandInExports& RegisteredExports()
+{
+    static StandInExports* exports = new StandInExports;
+    return *exports;
 }
 
 struct LoadedModule {
@@ -234,6 +248,14 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
             if (std::strcmp(entry.name, name) == 0)
                 return entry.address;
         }
+        StandInExports& registered = RegisteredExports();
+        std::lock_guard guard(registered.lock);
+        const auto found = registered.byModule.find(builtin->name);
+        if (found != registered.byModule.end()) {
+            const auto entry = found->second.find(name);
+            if (entry != found->second.end())
+                return entry->second;
+        }
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -377,4 +399,13 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(path.size());
+}
+
+void RegisterStandInExport(const char* module, const char* name, FARPROC address)
+{
+    if (module == nullptr || name == nullptr)
+        return;
+    StandInExports& registered = RegisteredExports();
+    std::lock_guard guard(registered.lock);
+    registered.byModule[Lower(module)][name] = address;
 }

@@ -5,6 +5,8 @@
 #include "backend/Backend.h"
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/Library.h"
+#include "win/User.h"
 #include "win/System.h"
 #include "win/Time.h"
 
@@ -23,7 +25,12 @@ namespace vela::ui {
 
 State& GetState()
 {
-    static State* state = new State; // never destroyed: threads may outlive static destruction
+    static State* state = [] {
+        // Programs look the layered-window call up at run time in "User32.DLL".
+        RegisterStandInExport("user32", "SetLayeredWindowAttributes",
+                              reinterpret_cast<FARPROC>(&::SetLayeredWindowAttributes));
+        return new State;  // never destroyed: threads may outlive static destruction
+    }();
     return *state;
 }
 

@@ -3,7 +3,8 @@
 //
 // Where LoadLibrary looks for a name:
 //  1. The platform's own stand-ins of system libraries, by name without case and with or without
-//     ".dll": "ntdll" (NtQuerySystemInformation) and "dbghelp" (MiniDumpWriteDump).
+//     ".dll": "ntdll" (NtQuerySystemInformation), "dbghelp" (MiniDumpWriteDump) and "user32",
+//     whose functions the window system registers (RegisterStandInExport).
 //  2. A name with a folder ("ocx\Panelux.ocx", "/opt/vela/libx.so") is a path of win/Files.h
 //     (both separators, case-insensitive lookup), relative names against the current folder.
 //  3. A bare name is looked for beside the executable first (without case), then through the
@@ -41,6 +42,10 @@ inline HMODULE LoadLibrary(LPCSTR name) { return LoadLibraryA(name); }
 inline HMODULE LoadLibraryEx(LPCWSTR name, HANDLE reserved, DWORD flags) { return LoadLibraryExW(name, reserved, flags); }
 inline HMODULE GetModuleHandle(LPCWSTR name) { return GetModuleHandleW(name); }
 inline HMODULE GetModuleHandle(LPCSTR name) { return GetModuleHandleA(name); }
+
+// Platform only: a function a stand-in module ("user32") exports, registered by the layer that
+// implements it, so that GetProcAddress finds it by name.
+void RegisterStandInExport(const char* module, const char* name, FARPROC address);
 
 // Platform only: the loader's message for the last failed LoadLibrary of this thread.
 std::string LastLibraryLoadError();
