@@ -288,7 +288,7 @@ Description LoadDescription(const std::string& folder)
 
 void Validate(const Description& d)
 {
-    static const std::set<std::string> styles = {"button", "flat", "flatDanger", "tick", "combo", "static"};
+    static const std::set<std::string> styles = {"button", "flat", "flatDanger", "tick", "combo", "static", "tab"};
     static const std::set<std::string> decorTypes = {"fill", "panel", "field", "glyph"};
     static const std::set<std::string> folders = {"bmp", "LoginWait"};
     std::set<std::string> outputNames;

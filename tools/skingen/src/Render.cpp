@@ -26,6 +26,22 @@ void DrawControl(Painter& p, const Theme& t, const Control& c, State s)
     const Color dim = t.Get("glyphDim");
     if (c.style == "static")
         return;
+    if (c.style == "tab") {
+        // A group tab: pressed, it stays dark with an accent bar, so that a caption drawn in
+        // the accent colour still reads.
+        Color fill = t.Get("raised");
+        if (s == State::Over)
+            fill = t.Get("hover");
+        else if (s == State::Down)
+            fill = t.Get("well");
+        else if (s == State::Disabled)
+            fill = Mix(t.Get("panel"), t.Get("raised"), 0.4);
+        p.FillRoundRect(box, r, fill);
+        p.StrokeRoundRect(box, r, 1, s == State::Down ? accent : t.Get("edgeLight"));
+        if (s == State::Down)
+            p.Fill(Box{box.left + 2, box.bottom - 3, box.right - 2, box.bottom - 1}, accent);
+        return;
+    }
     if (c.style == "button") {
         Look look{t.Get("raised"), t.Get("edgeLight"), t.Get("glyph")};
         if (s == State::Over)
