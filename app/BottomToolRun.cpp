@@ -10,6 +10,7 @@
 #include "ManageDlg.h"
 #include "TaskEditors.h"
 #include "VelaVideoMonitorApp.h"
+#include "devices/PtzControlDlg.h"
 #include "devices/UserHistoryDlg.h"
 #include "live/TaskRunner.h"
 #include "model/FLChannel.h"
@@ -619,7 +620,9 @@ LRESULT CBottomToolDlg::OnHoldPtz(WPARAM, LPARAM)
 
 LRESULT CBottomToolDlg::OnReleasePtz(WPARAM, LPARAM)
 {
-    // The panes' PTZ modes are cleared here once the PTZ panel exists (CPTZControlDlg).
+    // The panel no longer steers: no pane keeps its on-picture or rectangle mode.
+    if (CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg; panel != nullptr && panel->GetSafeHwnd() != nullptr)
+        panel->ClearWindowPtzModes();
     Release(ptzHold);
     return 1;
 }

@@ -370,7 +370,8 @@ void CManageDlg::CloseWindowStreams(int windowId)
 {
     if (windowId == 0)
         return;
-    // The PTZ panel forgets the pane here once it exists.
+    if (ptzPanel != nullptr)
+        ptzPanel->OnWindowClosed(windowId);
     const int index = grid.GetWindowIndex(windowId);
     if (index >= 0) {
         grid.SetOriginalRatio(index, FALSE, 0, 0);
@@ -394,13 +395,14 @@ void CManageDlg::OnCloseWindow()
 
 void CManageDlg::OnCloseAllWindows()
 {
-    // The bottom toolbar stops the running task and the PTZ panel forgets its panes here once they
-    // exist.
+    // The bottom toolbar stops the running task here once it can.
     CloseAllWindowStreams();
 }
 
 void CManageDlg::CloseAllWindowStreams()
 {
+    if (ptzPanel != nullptr)
+        ptzPanel->OnAllWindowsClosed();
     for (int pane = 0; pane < 100; ++pane) {
         const int windowId = grid.GetWindowHandle(pane);
         if (windowId == 0)

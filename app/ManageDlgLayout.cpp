@@ -239,6 +239,9 @@ void CManageDlg::LayoutRightColumn()
         if (page == 1 && ptzPanel != nullptr) {
             ptzPanel->RefreshForSelectedWindow();
             ptzPanel->LayoutButtons();
+            // While the panel steers, the running task holds still.
+            if (!panel->IsWindowVisible() && bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
+                bottomTool->SendMessage(WM_TASK_HOLD_PTZ, reinterpret_cast<WPARAM>(ptzPanel), 0);
         }
         if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
             monitor->LayoutPanel(h - 768);

@@ -2,6 +2,7 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "BottomToolDlg.h"
 #include "ColorSettings.h"
 #include "MainFrame.h"
 #include "ModulePath.h"
@@ -68,8 +69,8 @@ void CManagePtzHost::RegisterPopupWindow(HWND window)
 
 CWnd* CManagePtzHost::BottomToolBar()
 {
-    // The bottom tool bar takes the keypad's and the panel's holds once it exists.
-    return nullptr;
+    CWnd* bar = dialog.bottomTool.get();
+    return bar != nullptr && bar->GetSafeHwnd() != nullptr ? bar : nullptr;
 }
 
 int CManagePtzHost::GetCurrentWindow()
@@ -179,7 +180,7 @@ void ReleasePtzPanel(CManageDlg& dialog)
 
 void CManagePtzHost::PauseRunningTask()
 {
-    // Pausing by the running task's name comes with the bottom tool bar.
+    // The bottom tool bar pauses the running task itself when it takes a hold.
 }
 
 void CreateRemoteKeypad(CManageDlg& dialog)

@@ -31,7 +31,10 @@
 #include "corvex/CorvexSimulator.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
+#include "devices/PtzControlDlg.h"
 #include "devices/RemoteDlg.h"
+#include "devices/SetPresetDlg.h"
+#include "res/PtzResources.h"
 #include "model/OrganizationTreeFill.h"
 #include "playback/VideoImplementation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
@@ -314,12 +317,96 @@ public:
         const std::filesystem::path interface =
             std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
         std::filesystem::create_directories(interface);
-        const std::filesystem::path staged = interface / ("remote_config.ini." + std::to_string(::getpid()));
-        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "remote_config.ini", staged,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(staged, interface / "remote_config.ini");
+        for (const char* name : {"remote_config.ini", "Manage_Ptz_config.ini", "Ptz_config.ini"}) {
+            const std::filesystem::path staged = interface / (std::string(name) + "." + std::to_string(::getpid()));
+            std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / name, staged,
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(staged, interface / name);
+        }
     }
 };
+
+TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
+{
+    CPTZControlDlg* panel = context->ptzControlDlg;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel, dialog->ptzPanel);
+    // The camera's presets and cruises of an earlier run are forgotten.
+    const std::filesystem::path ptz = std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Ptz";
+    std::error_code ignored;
+    for (const auto& file : std::filesystem::directory_iterator(ptz, ignored))
+        if (file.path().filename().string().find("_1003_0.") != std::string::npos)
+            std::filesystem::remove(file.path(), ignored);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    dialog->SelectWindow(1);
+    Run(300);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    ui.Pump();
+    ASSERT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(panel->EnabledFlag(), 1);
+    CorvexPtzState before{};
+    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &before), 0);
+    const std::vector<COLORREF> pictureBefore = Picture(1);
+
+    // Holding "Right" pans the camera, and the picture follows.
+    HWND right = nullptr;
+    for (HWND child = ::GetWindow(panel->GetSafeHwnd(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::GetDlgCtrlID(child) == IDC_PTZ_RIGHT && ::IsWindowVisible(child))
+            right = child;
+    ASSERT_NE(right, nullptr);
+    const POINT centre = vela::automation::Session::CentreOf(right);
+    ui.ButtonDown(centre);
+    Run(400);
+    ui.ButtonUp(centre);
+    Run(300);
+    CorvexPtzState moved{};
+    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &moved), 0);
+    EXPECT_GT(moved.pan, before.pan);
+    EXPECT_NE(Picture(1), pictureBefore);
+
+    // A preset set where the camera looks brings it back after it moved on.
+    panel->presetDlg->SetDlgItemText(IDC_PRESET_NUMBER, L"9");
+    panel->presetDlg->SetDlgItemText(IDC_PRESET_NAME, L"East");
+    panel->presetDlg->OnSet();
+    Run(200);
+    ui.ButtonDown(centre);
+    Run(400);
+    ui.ButtonUp(centre);
+    Run(300);
+    CorvexPtzState further{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &further);
+    ASSERT_GT(further.pan, moved.pan);
+    const int entry = panel->presetCombo.FindString(-1, L"9  ");
+    ASSERT_GE(entry, 0);
+    panel->presetCombo.SetCurSel(entry);
+    panel->OnMoveToPreset();
+    Run(1500);
+    CorvexPtzState back{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &back);
+    EXPECT_NEAR(back.pan, moved.pan, 0.5);
+
+    // A rectangle drawn right of the centre in "Sit" mode turns the camera that way.
+    RECT pane{};
+    GetClientRect(PaneWindow(1), &pane);
+    const long x = pane.right * 3 / 4;
+    const long y = pane.bottom / 2;
+    dialog->OnGridRegionSelected(1, x - 20, y - 20, x + 20, y + 20, 0);
+    Run(300);
+    CorvexPtzState aimed{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &aimed);
+    EXPECT_GT(aimed.pan, back.pan);
+    EXPECT_GT(aimed.zoom, back.zoom);
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(shots) + "/ptz-page-steered.png"));
+    }
+
+    // Closing the pane ends its modes.
+    dialog->grid.SetPtzSimulateMode(1, 1);
+    dialog->CloseWindowStreams(dialog->grid.GetWindowHandle(1));
+    EXPECT_EQ(dialog->grid.IsPtzSimulateMode(1), 0);
+}
 
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
