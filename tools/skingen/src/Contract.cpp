@@ -95,6 +95,58 @@ std::vector<TableButton> DeviceTreeButtons()
     };
 }
 
+std::vector<TableButton> PtzButtons()
+{
+    const std::vector<std::string> face = {"PTZan_normal.bmp", "PTZan_down.bmp", "PTZan_over.bmp", "PTZan_disable.bmp"};
+    const std::vector<std::string> combo = {"PTZcom_normal.bmp", "PTZcom_normal.bmp", "PTZcom_over.bmp",
+                                            "PTZcom_normal.bmp"};
+    std::vector<TableButton> buttons;
+    for (int id : {1425, 1426, 1427, 1428, 1429, 1430, 1431, 1432, 1433, 1434, 145, 1245, 1228})
+        buttons.push_back(Make(id, face, {2, 1, 62, 22}, {}));
+    for (int id : {1455, 1477})
+        buttons.push_back(Make(id, combo, {6, 3, 163, 22}, {}));
+    return buttons;
+}
+
+const std::vector<PtzSkin>& PtzSkins()
+{
+    static const std::vector<PtzSkin> skins = {{"Manage_Ptz_config.ini", 170, 500}, {"Ptz_config.ini", 182, 509}};
+    return skins;
+}
+
+const std::vector<std::pair<const char*, const char*>>& PtzControls()
+{
+    static const std::vector<std::pair<const char*, const char*>> controls = {
+        {"MainButtons", "Simulate"},
+        {"MainButtons", "Sit"},
+        {"MainButtons", "Up"},
+        {"MainButtons", "Left"},
+        {"MainButtons", "Down"},
+        {"MainButtons", "Right"},
+        {"MainButtons", "Leftup"},
+        {"MainButtons", "Leftdown"},
+        {"MainButtons", "Rightdown"},
+        {"MainButtons", "Rightup"},
+        {"MainButtons", "Addzoom"},
+        {"MainButtons", "Reducezoom"},
+        {"MainButtons", "Addfocus"},
+        {"MainButtons", "Reducefocus"},
+        {"MainButtons", "Addaperture"},
+        {"MainButtons", "Reduceaperture"},
+        {"MainButtons", "Switch"},
+        {"MainButtons", "Point"},
+        {"MainButtons", "Loop"},
+        {"MainButtons", "Other"},
+        {"InfoBox", "PtzName"},
+        {"InfoBox", "Step"},
+        {"InfoBox", "Zoom"},
+        {"InfoBox", "Focus"},
+        {"InfoBox", "Aperture"},
+        {"Slider", "StepLength"},
+    };
+    return controls;
+}
+
 const std::vector<SizedBitmap>& DeviceTreePieces()
 {
     static const std::vector<SizedBitmap> pieces = {

@@ -8,6 +8,7 @@
 #include "Raster.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skingen::contract {
@@ -51,6 +52,19 @@ const std::vector<CornerUse>& DeviceTreeCorners();
 std::vector<TableButton> MonitorButtons();
 const std::vector<SizedBitmap>& MonitorPieces();
 const std::vector<CornerUse>& MonitorCorners();
+
+// The PTZ panel's compiled-in lower area: 13 buttons cut from "PTZan_*.bmp" and the preset and
+// cruise combos cut from "PTZcom_*.bmp" (placed later by the panel's layout).
+std::vector<TableButton> PtzButtons();
+// The PTZ panel's two skin files (docked 170 x 500, floating 182 x 509) and the (section, name)
+// of every control each must place.
+struct PtzSkin {
+    const char* file;
+    int width;
+    int height;
+};
+const std::vector<PtzSkin>& PtzSkins();
+const std::vector<std::pair<const char*, const char*>>& PtzControls();
 
 // The splash pictures the start-up requires, all five or no splash.
 const std::vector<SizedBitmap>& SplashBitmaps();

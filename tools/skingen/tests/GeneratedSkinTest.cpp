@@ -131,7 +131,8 @@ TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
     const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
                                {"device tree", contract::DeviceTreeButtons()},
                                {"quit dialog", contract::QuitButtons()},
-                               {"running-tasks panel", contract::MonitorButtons()}};
+                               {"running-tasks panel", contract::MonitorButtons()},
+                               {"PTZ panel", contract::PtzButtons()}};
     for (const TableCase& c : cases) {
         for (const contract::TableButton& b : c.buttons) {
             std::vector<vela::ui::Surface> cuts;
@@ -150,6 +151,28 @@ TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
                     }
                 }
         }
+    }
+}
+
+// Both PTZ skins place every control inside the panel, above the lower area the compiled-in
+// table fills, and name the slider's thumb images.
+TEST_F(GeneratedSkin, PtzSkinsPlaceEveryControlAboveTheLowerArea)
+{
+    for (const contract::PtzSkin& skin : contract::PtzSkins()) {
+        SCOPED_TRACE(skin.file);
+        const Box upper{0, 0, skin.width, 360};
+        for (const auto& [section, name] : contract::PtzControls()) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Ini(skin.file, section, std::string(name) + "_IsVisible"), L"1");
+            EXPECT_TRUE(upper.Contains(IniRect(skin.file, section, name)));
+        }
+        for (const char* key : {"BackImage_Normal", "BackImage_Over", "BackImage_Down", "BackImage_Disable"}) {
+            const std::wstring thumb = Ini(skin.file, "Slider", key);
+            ASSERT_FALSE(thumb.empty()) << key;
+            EXPECT_TRUE(Bitmap("bmp", std::string(thumb.begin(), thumb.end()))) << key;
+        }
+        EXPECT_EQ(Ini(skin.file, "MainSettings", "MainWindow_Size"),
+                  std::to_wstring(skin.width) + L"," + std::to_wstring(skin.height));
     }
 }
 
