@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../src/store/PasswordHash.h"
+#include "setvane/PasswordHash.h"
 
 using namespace setvane;
 

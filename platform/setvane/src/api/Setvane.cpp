@@ -11,7 +11,7 @@
 
 #include "../pages/AdminPageDlg.h"
 #include "../pages/RecordPlanPageDlg.h"
-#include "../store/PasswordHash.h"
+#include "setvane/PasswordHash.h"
 #include "SetvaneSession.h"
 #include "win/Files.h"
 #include "win/System.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <tinyxml.h>
 
-#include "PasswordHash.h"
+#include "setvane/PasswordHash.h"
 #include "win/Utf.h"
 
 namespace setvane {

@@ -1,7 +1,7 @@
 #pragma once
-// Salted, slow password hashes for the user store: PBKDF2 with HMAC-SHA-256. A stored hash reads
-// "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>", so the cost can rise without breaking old
-// entries.
+// Salted, slow password hashes for the user store and the program's lock code: PBKDF2 with
+// HMAC-SHA-256. A stored hash reads "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>", so the
+// cost can rise without breaking old entries.
 
 #include <array>
 #include <cstdint>

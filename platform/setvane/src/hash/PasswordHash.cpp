@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "setvane/PasswordHash.h"
 
 #include <cstring>
 #include <random>
