@@ -19,6 +19,7 @@
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
 #include "users/LogTreeDlg.h"
+#include "users/PasswordDlg.h"
 #include "win/Dialogs.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -617,6 +618,10 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_TIME_SYNC:
         if (CDeviceTreeDlg* tree = DeviceTree())
             tree->OnVerifyTimeReply(record);
+        break;
+    case LOGIC_CMD_CHANGE_PASSWORD:
+        if (context->passwordDlg != nullptr)
+            context->passwordDlg->OnModifyResult(record.value);
         break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),

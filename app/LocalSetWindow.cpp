@@ -6,6 +6,10 @@
 
 #include "users/LicensedToDlg.h"
 #include "users/LocalSetDlg.h"
+#include "users/LogDlg.h"
+#include "users/PasswordDlg.h"
+#include "users/UnLockDlg.h"
+#include "BottomToolDlg.h"
 #include "win/System.h"
 
 void OpenLocalSettings()
@@ -31,4 +35,51 @@ void RunLicensedToDialog()
         return;
     CLicensedToDlg dialog(*app->rightsHost, GetCoreContext()->manageDlg);
     dialog.DoModal();
+}
+
+void OpenPasswordDialog()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->passwordDialog == nullptr)
+        return;
+    CCoreContext* context = GetCoreContext();
+    context->HidePopupWindows();
+    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    CManageDlg* owner = context->manageDlg;
+    if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
+        owner->GetWindowRect(&over);
+    else
+        owner = nullptr;
+    app->passwordDialog->Open(owner, over);
+    context->passwordDlg = app->passwordDialog.get();
+}
+
+bool RunUnlockDialog(bool lockCode)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->lockHost == nullptr)
+        return false;
+    CCoreContext* context = GetCoreContext();
+    app->lockCodeMode = lockCode;
+    CUnLockDlg dialog(*app->lockHost, context->manageDlg);
+    context->unLockDlg = &dialog;
+    const INT_PTR result = dialog.DoModal();
+    context->unLockDlg = nullptr;
+    app->lockCodeMode = false;
+    return result == IDOK;
+}
+
+void UnlockAllRights()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->settings.allRights)
+        return;
+    if (!RunUnlockDialog(true))
+        return;
+    app->settings.allRights = true;
+    CCoreContext* context = GetCoreContext();
+    if (context->logDlg != nullptr && context->logDlg->GetSafeHwnd() != nullptr)
+        context->logDlg->FillUserCombo();
+    if (context->bottomToolDlg != nullptr && context->bottomToolDlg->GetSafeHwnd() != nullptr)
+        context->bottomToolDlg->ApplyUserRights();
 }

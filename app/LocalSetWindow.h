@@ -8,3 +8,13 @@ void OpenLocalSettings();
 
 // Runs the rights dialog of the logged-in user modally over the main working dialog.
 void RunLicensedToDialog();
+
+// The tool bar's "Change Password": makes the password dialog on its first showing, centres it
+// over the main working dialog, shows it and empties its form.
+void OpenPasswordDialog();
+// Runs the unlock dialog modally: in lock-code mode for the lock code, otherwise for the locked
+// screen. True when it closed with OK.
+bool RunUnlockDialog(bool lockCode);
+// The quit dialog's LoginIn: unless the lock code is already confirmed, asks for it (or has the
+// first one set) and, once confirmed, lifts the rights restrictions for the rest of the run.
+void UnlockAllRights();

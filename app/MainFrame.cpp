@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "users/LockCode.h"
 
 #include "StartupSteps.h"
 #include "VelaVideoMonitorApp.h"
@@ -41,27 +42,6 @@ CString FormatFrameRect(const RECT& rect)
     text.Format(L"%x&%x&%x&%x", static_cast<unsigned>(rect.left), static_cast<unsigned>(rect.right),
                 static_cast<unsigned>(rect.top), static_cast<unsigned>(rect.bottom));
     return text;
-}
-
-bool IsStorableLockCode(const CString& code)
-{
-    for (int i = 0; i < code.GetLength(); ++i)
-        if (static_cast<unsigned>(code[i]) > 0xFF || code[i] == 0)
-            return false;
-    return true;
-}
-
-bool EncodeLockCode(const CString& code, CString& encoded)
-{
-    if (!IsStorableLockCode(code))
-        return false;
-    encoded.Empty();
-    for (int i = 0; i < code.GetLength(); ++i) {
-        CString piece;
-        piece.Format(L"%02x", static_cast<unsigned>(code[i]));
-        encoded += piece;
-    }
-    return true;
 }
 
 CMainFrame::CMainFrame() = default;
@@ -241,10 +221,8 @@ LRESULT CMainFrame::OnAppExit(WPARAM, LPARAM)
         app->settings.mainRect[3] = rect.bottom;
         const CString& file = app->settings.configPath;
         WritePrivateProfileStringW(L"Ex", L"Rect", FormatFrameRect(rect).GetString(), file.GetString());
-        CString license;
-        // A code that could not be read back is never written; the one kept before stays.
-        if (EncodeLockCode(app->settings.lockCode, license))
-            WritePrivateProfileStringW(L"Ex", L"License", license.GetString(), file.GetString());
+        // An old code is written hashed; a value of no known form stays as it was.
+        WriteLockCode(file, app->settings.lockCode);
         app->closing = true;
     }
     CFrameWnd::OnClose();

@@ -15,10 +15,6 @@ constexpr UINT WM_LEAVE_MONITOR_FULLSCREEN = 0x0400 + 554;
 
 // "%x&%x&%x&%x" of left, right, top, bottom, as "Ex" "Rect" keeps it.
 CString FormatFrameRect(const RECT& rect);
-// Each character as two lowercase hexadecimal digits; false (and nothing written) when a
-// character does not fit in two digits, since it could not be read back.
-bool EncodeLockCode(const CString& code, CString& encoded);
-bool IsStorableLockCode(const CString& code);
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -3,6 +3,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "LocalSetWindow.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "SkinBitmaps.h"
@@ -209,10 +210,6 @@ void CQuitDlg::ApplyRights()
         enable(skin.change, settings == nullptr || settings->rights.flags[kRightChangeUser] != 0);
         enable(skin.quit, settings == nullptr || settings->rights.flags[kRightQuit] != 0);
     }
-    // Locking and giving all rights need the unlock dialog, which is not part of the program
-    // yet: without it a locked screen could never be unlocked (CUnLockDlg).
-    enable(skin.lock, false);
-    enable(skin.loginIn, false);
 }
 
 void CQuitDlg::OnTimer(UINT_PTR id)
@@ -283,8 +280,9 @@ void CQuitDlg::OnChangeUserButton()
 
 void CQuitDlg::OnLoginIn()
 {
+    CloseFade();
     EndDialog(IDOK);
-    // Giving all rights runs the unlock dialog (UnlockAllRights) once it exists.
+    UnlockAllRights();
 }
 
 void CQuitDlg::OnLoginOut()
@@ -311,8 +309,8 @@ void ShowQuitDialog()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app != nullptr && app->screenLocked) {
-        // A locked screen is unlocked through the unlock dialog (CUnLockDlg); until it exists the
-        // quit dialog does not lock the screen, so this is not reached.
+        app->unlockDialogOpen = true;
+        RunUnlockDialog(false);
         return;
     }
     CQuitDlg dialog;

@@ -29,6 +29,8 @@ class CAppLogHost;
 class CAppLocalSetHost;
 class CLocalSetDlg;
 class IRightsHost;
+class ILockHost;
+class CPasswordDlg;
 
 // WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
 constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
@@ -116,8 +118,13 @@ public:
     // The local settings dialog, made on its first showing.
     std::unique_ptr<CAppLocalSetHost> localSetHost;
     std::unique_ptr<CLocalSetDlg> localSetDialog;
-    // The same host, as the rights dialog sees it.
+    // The same host, as the rights, unlock and password dialogs see it.
     IRightsHost* rightsHost = nullptr;
+    ILockHost* lockHost = nullptr;
+    // The password dialog, made on its first showing.
+    std::unique_ptr<CPasswordDlg> passwordDialog;
+    // Set while the unlock dialog runs for the lock code rather than the locked screen.
+    bool lockCodeMode = false;
     // The unlock dialog's window while the screen is locked: the only one input reaches.
     HWND unlockWindow = nullptr;
     HHOOK keyboardHook = nullptr;

@@ -213,3 +213,52 @@ void RegisterLicensedToResources()
     dialog.items = {tree, ok, all, cancel};
     RegisterDialogTemplate(dialog);
 }
+
+void RegisterLockResources()
+{
+    auto placed = [](DialogItemTemplate item, int x, int y) {
+        item.x = x;
+        item.y = y;
+        return item;
+    };
+    DialogTemplate unlock;
+    unlock.id = IDD_UNLOCK_DIALOG;
+    unlock.caption = L"UnLock";
+    unlock.style = WS_POPUP | WS_BORDER | DS_SETFONT;
+    unlock.cx = 244;
+    unlock.cy = 124;
+    unlock.fontName = L"MS Shell Dlg";
+    unlock.fontSize = 8;
+    unlock.items = {
+        placed(Item(L"Static", IDC_UNLOCK_TITLE, L"UnLock Password", 224, 18, WS_VISIBLE | SS_LEFT), 10, 10),
+        placed(Item(L"Edit", IDC_UNLOCK_EDIT, L"", 132, 20,
+                    WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL),
+               56, 39),
+        placed(Item(L"Static", IDC_UNLOCK_PROMPT, L"PasswordWrong", 224, 18, WS_VISIBLE | SS_CENTER), 10, 64),
+        placed(Item(L"Button", IDC_UNLOCK_OK, L"Ok", 70, 24, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP), 46, 90),
+        placed(Item(L"Button", IDC_UNLOCK_CANCEL, L"Cancel", 70, 24, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP), 128, 90),
+    };
+    RegisterDialogTemplate(unlock);
+
+    DialogTemplate password;
+    password.id = IDD_PASSWORD_DIALOG;
+    password.caption = L"Change Password";
+    password.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    password.cx = 300;
+    password.cy = 170;
+    password.fontName = L"MS Shell Dlg";
+    password.fontSize = 8;
+    constexpr DWORD kPasswordEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
+    password.items = {
+        placed(Item(L"Static", -1, L"OldPassword", 110, 20, WS_VISIBLE | SS_LEFT), 14, 18),
+        placed(Item(L"Edit", IDC_PASSWORD_OLD, L"", 160, 22, kPasswordEdit), 126, 15),
+        placed(Item(L"Static", -1, L"NewPassword", 110, 20, WS_VISIBLE | SS_LEFT), 14, 52),
+        placed(Item(L"Edit", IDC_PASSWORD_NEW, L"", 160, 22, kPasswordEdit), 126, 49),
+        placed(Item(L"Static", -1, L"CopyPassword", 110, 20, WS_VISIBLE | SS_LEFT), 14, 86),
+        placed(Item(L"Edit", IDC_PASSWORD_COPY, L"", 160, 22, kPasswordEdit), 126, 83),
+        placed(Item(L"Button", IDC_PASSWORD_OK, L"OK", 80, 26, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP), 60, 126),
+        placed(Item(L"Button", IDC_PASSWORD_CANCEL, L"Cancel", 80, 26, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP), 160,
+               126),
+    };
+    RegisterDialogTemplate(password);
+}

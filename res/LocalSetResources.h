@@ -116,3 +116,21 @@ constexpr int IDC_LICENSED_TREE = 1233;
 constexpr int IDC_LICENSED_SELECT_ALL = 145;
 
 void RegisterLicensedToResources();
+
+// The unlock dialog (dialog 148): title, prompt, password edit and its two buttons.
+constexpr UINT IDD_UNLOCK_DIALOG = 148;
+constexpr int IDC_UNLOCK_OK = 1062;
+constexpr int IDC_UNLOCK_CANCEL = 1063;
+constexpr int IDC_UNLOCK_EDIT = 1064;
+constexpr int IDC_UNLOCK_TITLE = 1065;
+constexpr int IDC_UNLOCK_PROMPT = 1066;
+
+// The password dialog (dialog 149): old, new and repeated password, OK and Cancel.
+constexpr UINT IDD_PASSWORD_DIALOG = 149;
+constexpr int IDC_PASSWORD_OLD = 1076;
+constexpr int IDC_PASSWORD_NEW = 1077;
+constexpr int IDC_PASSWORD_COPY = 1078;
+constexpr int IDC_PASSWORD_OK = 145;
+constexpr int IDC_PASSWORD_CANCEL = 146;
+
+void RegisterLockResources();

@@ -78,24 +78,6 @@ void ParseRect(const CString& text, int (&rect)[4])
     }
 }
 
-// Pairs of hexadecimal digits, each one character code.
-CString DecodeHexPairs(const CString& text)
-{
-    CString decoded;
-    for (int i = 0; i < text.GetLength(); i += 2) {
-        const CString piece = text.Mid(i, 2);
-        unsigned int code = 0;
-        if (swscanf(piece.GetString(), L"%x", &code) != 1)
-            code = 0;
-        code &= 0xFFFF;
-        // A zero code ended the text where it was kept as a C string.
-        if (code == 0)
-            break;
-        decoded += static_cast<wchar_t>(code);
-    }
-    return decoded;
-}
-
 // "%03d&%03d&%03d"; a value whose three numbers do not all parse keeps the colour.
 void ParseColorTriple(const CString& text, COLORREF& color)
 {
@@ -194,7 +176,7 @@ void ApplyIni(LocalSettings& s)
     if (auto value = ReadPresent(L"Ex", L"iDms", file))
         s.idms = DecimalValue(*value);
     if (auto value = ReadPresent(L"Ex", L"License", file))
-        s.lockCode = DecodeHexPairs(*value);
+        s.lockCode = *value;
 
     s.maxScreen = ReadPresent(L"Hide", L"MaxScreen", file).value_or(CString(L"100"));
     if (s.maxScreen == L"0")

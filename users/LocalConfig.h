@@ -54,6 +54,7 @@ struct LocalSettings {
     int defend = 0;
     int alarm = 0;
     int idms = 0;  // the iDms views of the alarm windows
+    // The lock code as kept in the file (users/LockCode.h): never the code itself.
     CString lockCode;
     CString maxScreen;
     CString remote;

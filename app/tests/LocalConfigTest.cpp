@@ -113,14 +113,15 @@ TEST(LocalConfig, IniKeysOverrideOrKeepTheirValues)
     const std::wstring tooLong(256, L'7');
     const Case cases[] = {
         // Written as left, right, top, bottom; kept as left, top, right, bottom.
-        {L"Ex", L"Rect", L"a&14&ff&200", [](const LocalSettings& s) {
-             return s.mainRect[0] == 10 && s.mainRect[2] == 20 && s.mainRect[1] == 255 && s.mainRect[3] == 512; }},
-        {L"Ex", L"Rect", L"a&zz&1&1", [](const LocalSettings& s) {
-             return s.mainRect[0] == 10 && s.mainRect[2] == 0 && s.mainRect[1] == 0; }},
+        {L"Ex", L"Rect", L"a&14&ff&200",
+         [](const LocalSettings& s) {
+             return s.mainRect[0] == 10 && s.mainRect[2] == 20 && s.mainRect[1] == 255 && s.mainRect[3] == 512;
+         }},
+        {L"Ex", L"Rect", L"a&zz&1&1",
+         [](const LocalSettings& s) { return s.mainRect[0] == 10 && s.mainRect[2] == 0 && s.mainRect[1] == 0; }},
         {L"Ex", L"Defend", L"1", [](const LocalSettings& s) { return s.defend == 1; }},
         {L"Ex", L"Alarm", L"abc", [](const LocalSettings& s) { return s.alarm == 0; }},
-        {L"Ex", L"License", L"414243", [](const LocalSettings& s) { return s.lockCode == L"ABC"; }},
-        {L"Ex", L"License", L"4142a", [](const LocalSettings& s) { return s.lockCode == L"AB\n"; }},
+        {L"Ex", L"License", L"414243", [](const LocalSettings& s) { return s.lockCode == L"414243"; }},
         {L"Hide", L"MaxScreen", L"0", [](const LocalSettings& s) { return s.maxScreen == L"100"; }},
         {L"Hide", L"MaxScreen", tooLong.c_str(), [](const LocalSettings& s) { return s.maxScreen == L"100"; }},
         {L"Hide", L"Remote", L"1", [](const LocalSettings& s) { return s.remote == L"1"; }},
@@ -128,12 +129,13 @@ TEST(LocalConfig, IniKeysOverrideOrKeepTheirValues)
         {L"Hide", L"Assist1", L"5", [](const LocalSettings& s) { return s.assist1 == 5 && s.assist2 == 2; }},
         {L"Ex", L"LoginColor", L"255&000&000", [](const LocalSettings& s) { return s.loginColor == RGB(255, 0, 0); }},
         {L"Ex", L"VideoBkColor", L"1&2", [](const LocalSettings& s) { return s.videoBkColor == RGB(27, 27, 27); }},
-        {L"Ex", L"VideoBorderColor", L"256&1&2", [](const LocalSettings& s) { return s.videoBorderColor == RGB(0, 1, 2); }},
-        {L"Face_DB", L"ipaddr", L"192.168.100.200.300.400.500.600.700", [](const LocalSettings& s) {
-             return s.faceAddress.GetLength() == 31; }},
+        {L"Ex", L"VideoBorderColor", L"256&1&2",
+         [](const LocalSettings& s) { return s.videoBorderColor == RGB(0, 1, 2); }},
+        {L"Face_DB", L"ipaddr", L"192.168.100.200.300.400.500.600.700",
+         [](const LocalSettings& s) { return s.faceAddress.GetLength() == 31; }},
         {L"Face_DB", L"port", L"3306", [](const LocalSettings& s) { return s.facePort == 3306; }},
-        {L"Face_Config", L"MinFaceSize", L"60", [](const LocalSettings& s) {
-             return s.minFaceSize == 60 && s.maxFaceSize == 300; }},
+        {L"Face_Config", L"MinFaceSize", L"60",
+         [](const LocalSettings& s) { return s.minFaceSize == 60 && s.maxFaceSize == 300; }},
     };
     for (const Case& c : cases) {
         TempFolder temp;

@@ -11,6 +11,7 @@
 #include "corvex/Corvex.h"
 #include "devices/BoardControl.h"
 #include "serivo/Comm.h"
+#include "setvane/Setvane.h"
 #include "win/Process.h"
 #include "win/Utf.h"
 
@@ -134,4 +135,45 @@ void CAppLocalSetHost::ApplyUserRights()
     if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
         toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr)
         toolbar->ApplyUserRights();
+}
+
+CString& CAppLocalSetHost::LoginPassword()
+{
+    return app.loginPassword;
+}
+
+bool CAppLocalSetHost::LockCodeMode()
+{
+    return app.lockCodeMode;
+}
+
+void CAppLocalSetHost::SetUnlockWindow(HWND window)
+{
+    app.unlockWindow = window;
+}
+
+void CAppLocalSetHost::ScreenUnlocked()
+{
+    app.screenLocked = false;
+    app.unlockDialogOpen = false;
+}
+
+void CAppLocalSetHost::UnlockCancelled()
+{
+    app.unlockDialogOpen = false;
+}
+
+int CAppLocalSetHost::ModifyUserPassword(const char* oldPassword, const char* newPassword)
+{
+    return Vela_Config_ModifyUserPassword(GetCoreContext()->setvaneHandle, oldPassword, newPassword);
+}
+
+bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
+{
+    ICorvex* corvex = GetCoreContext()->corvex;
+    if (corvex == nullptr)
+        return false;
+    LogicCommand copy = command;
+    corvex->PostCommand(&copy);
+    return true;
 }

@@ -1,14 +1,16 @@
 #pragma once
-// What the local settings and rights dialogs ask of the program: its translator, the
-// application's local configuration values, rights buffer and database, the login, the monitors,
-// the user's tasks, the serial keyboard and the windows a save applies the settings to.
+// What the local settings, rights, unlock and password dialogs ask of the program: its
+// translator, the application's local configuration values, rights buffer and database, the login
+// and its password, the lock flags, the monitors, the user's tasks, the serial keyboard, the two
+// libraries and the windows a save applies the settings to.
 
 #include "users/LocalSetHost.h"
+#include "users/LockHost.h"
 #include "users/RightsHost.h"
 
 class CVelaVideoMonitorApp;
 
-class CAppLocalSetHost : public ILocalSetHost, public IRightsHost {
+class CAppLocalSetHost : public ILocalSetHost, public IRightsHost, public ILockHost {
 public:
     explicit CAppLocalSetHost(CVelaVideoMonitorApp& app) : app(app) {}
 
@@ -32,6 +34,13 @@ public:
     void OpenBoardPort(int port, int baud, int parity, int byteSize, int stopBits) override;
     void GetUserAndServer(std::wstring& server, std::wstring& user) override;
     void ApplyUserRights() override;
+    CString& LoginPassword() override;
+    bool LockCodeMode() override;
+    void SetUnlockWindow(HWND window) override;
+    void ScreenUnlocked() override;
+    void UnlockCancelled() override;
+    int ModifyUserPassword(const char* oldPassword, const char* newPassword) override;
+    bool PostLogicCommand(const LogicCommand& command) override;
 
 private:
     CVelaVideoMonitorApp& app;

@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "AppLogHost.h"
 #include "AppLocalSetHost.h"
+#include "QuitDlg.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
 #include "ManageDlgVms.h"
@@ -27,6 +28,7 @@
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
 #include "users/LocalSetDlg.h"
+#include "users/PasswordDlg.h"
 #include "users/LogDlg.h"
 #include "win/Controls.h"
 #include "win/Crash.h"
@@ -190,12 +192,16 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     localSetHost = std::make_unique<CAppLocalSetHost>(*this);
     localSetDialog = std::make_unique<CLocalSetDlg>(*localSetHost);
     rightsHost = localSetHost.get();
+    lockHost = localSetHost.get();
+    passwordDialog = std::make_unique<CPasswordDlg>(*localSetHost);
 }
 
 CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
 {
     SetLogCallbackFunc(nullptr, nullptr);
+    passwordDialog.reset();
     localSetDialog.reset();
+    lockHost = nullptr;
     rightsHost = nullptr;
     localSetHost.reset();
     logDialog.reset();
@@ -490,8 +496,12 @@ BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
         while (window != nullptr && (GetWindowLongW(window, GWL_STYLE) & WS_POPUP) == 0 &&
                GetParent(window) != nullptr)
             window = GetParent(window);
-        if (window == nullptr || window != unlockWindow)
+        if (window == nullptr || window != unlockWindow) {
+            // A click anywhere brings up the unlock dialog, once.
+            if (message == WM_LBUTTONDOWN && !unlockDialogOpen)
+                ShowQuitDialog();
             return TRUE;
+        }
     }
     // Escape and Enter anywhere inside the main frame are the frame's: a dialog or panel inside
     // it would otherwise take them as IDCANCEL/IDOK and hide itself. A modal dialog over the
