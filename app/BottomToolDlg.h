@@ -139,6 +139,7 @@ public:
     afx_msg void OnShowLog();
     afx_msg void OnAbout();
     afx_msg void OnLicensedToUser();
+    afx_msg void OnChangePassword();
     afx_msg void OnAlarmStopAll();
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);

@@ -49,8 +49,8 @@ constexpr MenuRight kMenuRights[] = {
 };
 
 // Items whose window is not part of the program yet stay grey whatever the rights say: the
-// password dialog (CPasswordDlg) and the update (CSoftUpdataDlg).
-constexpr UINT kNotYetBuilt[] = {ID_SYS_PASSWORD, ID_SYS_UPDATE};
+// update (CSoftUpdataDlg).
+constexpr UINT kNotYetBuilt[] = {ID_SYS_UPDATE};
 
 }  // namespace
 
@@ -185,6 +185,12 @@ void CBottomToolDlg::OnAbout()
     aboutBox->SetWindowPos(nullptr, over.left + (over.Width() - own.Width()) / 2,
                            over.top + (over.Height() - own.Height()) / 2, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void CBottomToolDlg::OnChangePassword()
+{
+    GetCoreContext()->HidePopupWindows();
+    OpenPasswordDialog();
 }
 
 void CBottomToolDlg::OnLicensedToUser()

@@ -51,7 +51,8 @@ ON_BN_CLICKED(IDC_PASSWORD_OK, &CPasswordDlg::OnModify)
 ON_BN_CLICKED(IDC_PASSWORD_CANCEL, &CPasswordDlg::OnCancel)
 END_MESSAGE_MAP()
 
-CPasswordDlg::CPasswordDlg(ILockHost& host) : host(host) {}
+CPasswordDlg::CPasswordDlg(ILockHost& host) : host(host)
+{}
 
 CPasswordDlg::~CPasswordDlg()
 {
@@ -133,8 +134,7 @@ void CPasswordDlg::OnModify()
     GetDlgItemText(IDC_PASSWORD_COPY, copyText);
     const bool lockCodeMode = LockCodeMode();
     LocalSettings& settings = host.Settings();
-    const bool oldRight =
-        lockCodeMode ? LockCodeMatches(settings.lockCode, oldText) : oldText == host.LoginPassword();
+    const bool oldRight = lockCodeMode ? LockCodeMatches(settings.lockCode, oldText) : oldText == host.LoginPassword();
     if (!oldRight) {
         Warn(L"Old Password is wrong!");
         ClearEdits(true);

@@ -488,7 +488,7 @@ TEST_F(BottomToolSite, RightsEnableTheButtonsAndMenuItems)
          true,
          0},
         {"licensed-to with all rights", true, {}, ID_SYS_LICENSED_TO, true, 1},
-        {"password dialog not yet there", true, {}, ID_SYS_PASSWORD, true, 0},
+        {"password dialog for everyone", false, {}, ID_SYS_PASSWORD, true, 1},
         {"update not yet there", true, {}, ID_SYS_UPDATE, true, 0},
         {"keyboard leave without a keyboard", true, {}, ID_SYS_BOARD_OUT, true, 0},
         {"about for everyone", false, {}, ID_SYS_ABOUT, true, 1},

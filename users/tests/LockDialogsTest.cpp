@@ -171,10 +171,13 @@ TEST_F(UnLockDlgTest, LockCodeModeFollowsItsStates)
         {"a wrong code", 1, HashLockCode(L"abc"), {L"abd"}, IDCANCEL, {L"PasswordWrong"}},
         {"an old code of digit pairs", 2, L"616263", {L"abc"}, IDOK, {}},
         {"a first code may not be empty", 0, L"", {L""}, IDCANCEL, {L"License can\x2018t empty"}},
-        {"a kind that may not set the code", 2, L"", {L"one", L"one"}, IDCANCEL,
-         {L"PasswordWrong", L"PasswordWrong"}},
+        {"a kind that may not set the code", 2, L"", {L"one", L"one"}, IDCANCEL, {L"PasswordWrong", L"PasswordWrong"}},
         {"a malformed value matches nothing", 0, L"zz", {L"zz"}, IDCANCEL, {L"PasswordWrong"}},
-        {"a mismatch keeps waiting, the match sets the code", 0, L"", {L"one", L"two", L"one"}, IDOK,
+        {"a mismatch keeps waiting, the match sets the code",
+         0,
+         L"",
+         {L"one", L"two", L"one"},
+         IDOK,
          {L"ConfirmLicense", L"PasswordWrong"}},
     };
     for (const Case& c : cases) {
