@@ -144,6 +144,8 @@ void DeviceOnline(LogicCommand& record)
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
     CheckTalkAndSound();
+    if (CManageDlg* dialog = MainDialog())
+        dialog->RestoreDeviceMonitorState(deviceId.c_str());
 }
 
 void DeviceOffline()
@@ -258,6 +260,7 @@ void RefreshDeviceList()
         dialog->RefreshWindowCaptions();
     if (initialDeviceListDone == 0) {
         initialDeviceListDone = 1;
+        LoadSavedGridState();
         ShowPendingBoardNotice(GetVelaApp());
         CVelaVideoMonitorApp* app = GetVelaApp();
         if (dialog != nullptr && (app == nullptr || app->settings.startFullScreen == L"0"))

@@ -300,6 +300,7 @@ void CManageDlg::CreateDeviceTreePanel()
     deviceTree = panel.get();
     GetCoreContext()->userFavoriteDlg = &panel->FavoritePage();
     GetCoreContext()->userHistoryDlg = &panel->HistoryPage();
+    panel->HistoryPage().SetRestoreMonitorState([this] { RestoreMonitorState(); });
     panels.emplace_back(IDD_DEVICE_TREE, std::move(panel));
 }
 

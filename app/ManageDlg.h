@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,7 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 void RegisterManageDlgMenus();
 
 class CBottomToolDlg;
+struct SavedGridChannel;
 class CDeviceTreeDlg;
 class CTaskEditors;
 class CDeviceState;
@@ -220,6 +222,12 @@ public:
     // The alarm, recording and talk marks of a pane that opened, or none for one that closed, in
     // the grid of the kind (1 main, 2 map pane, 3 alarm centre, 4 map pop-up).
     void UpdateWindowStatusMarks(const char* deviceId, int windowId, int channel, bool opened, int gridKind);
+    // The monitor state: the layout, first pane and the channels the operator opened in panes
+    // 0..63, written for both state files; and the restore of the pending state, all panes or
+    // those of a device that came on line (once), when the history page has loaded.
+    void SaveGridState();
+    void RestoreMonitorState();
+    void RestoreDeviceMonitorState(const char* deviceId);
     // The picture, record or talk folder of the logged-in user for the day of now, made when
     // missing; false, after "The path is wrong!", when a folder can neither be found nor made.
     bool PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CString& dayFolder);
@@ -382,6 +390,9 @@ private:
     void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
     bool HasStreams(int windowId);
     void PostCloseSteps(int windowId);
+    bool HistoryReadyForRestore();
+    bool QueueRestoredPane(int pane, const SavedGridChannel& channel);
+    void ApplyRestoredLayout();
     int TalkMarkValue() const;
     CPaneluxctrl1* GridOfKind(int gridKind);
     void PostToBottomTool(UINT message);
@@ -406,6 +417,34 @@ void SendIntervalAndBound(int interval, int bound);
 int SelectionLayoutCount(int needed);
 CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,
                          const SYSTEMTIME& now);
+
+// The monitor state waiting to be restored, read at the first device list after a login.
+struct SavedGridChannel {
+    std::string deviceId;
+    std::uint32_t id = 0;
+    std::int32_t subStream = 0;
+    std::uint32_t timeSpan = 0;
+    std::uint32_t presetPos = 0;
+    std::int32_t no = -1;
+    std::int32_t devType = 0;
+};
+struct PendingGridRestore {
+    int runType = 0;  // 1 a task, 2 a plan to start again
+    std::string runName;
+    std::uint32_t runId = 0;
+    int layoutCount = 0;
+    int firstPane = 0;
+    std::map<int, std::vector<SavedGridChannel>> panes;  // pane index to its saved channels
+    void Clear();
+};
+PendingGridRestore& PendingGridState();
+class XMLMonitorScheme;
+// The first config of a monitor-state document into the pending restore (windows 0..63).
+void TakeGridState(XMLMonitorScheme& state, PendingGridRestore& pending);
+// The monitor state the login chose (none for choice 0) into the pending restore.
+void LoadSavedGridState();
+// The layout command of a saved pane count; 4717 (one pane) for a count no button has.
+int RestoreLayoutCommand(int count);
 
 // The device kind number of a device's protocol text ("dahua" 1 .. "tvt" 12), 0 for any other.
 int DeviceKindNumber(const char* protocol);

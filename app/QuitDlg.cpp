@@ -46,8 +46,9 @@ LocalSettings* AppSettings()
 // Quit and Change leave the grid and the skin as the next start expects them.
 void SaveStateAndReleaseSkin()
 {
-    // The main grid's monitor state is saved here once the main dialog can save it
-    // (CManageDlg::SaveGridState).
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr)
+        context->manageDlg->SaveGridState();
     if (CVelaVideoMonitorApp* app = GetVelaApp())
         ReleaseSkinBitmaps(app->skinBitmaps);
 }

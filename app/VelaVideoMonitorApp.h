@@ -90,6 +90,8 @@ public:
     void LoadMonitorState(XMLMonitorScheme& state, int mode);
     // A non-zero flag writes "<server>.velaMonitor", 0 "<server>_<user>.velaMonitor"; the save's result.
     int SaveMonitorState(XMLMonitorScheme& state, int flag);
+    // The login dialog's monitor-state choice: 0 none, 1 the user's, 2 the server's.
+    int MonitorStateChoice() const;
 
     VELA_SQLITE_HANDLE database = nullptr;
     LocalSettings settings;

@@ -23,6 +23,9 @@
 #include "ManageScreenHost.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
+#include "VelaVideoMonitorApp.h"
+#include "model/XMLMonitorScheme.h"
+#include "windows/LoginDlg.h"
 #include "TaskEditors.h"
 #include "live/MonitorDlg.h"
 #include "model/XMLMonitorScheme.h"
@@ -35,9 +38,11 @@
 #include "devices/RemoteDlg.h"
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
+#include "devices/UserHistoryDlg.h"
 #include "model/OrganizationTreeFill.h"
 #include "playback/VideoImplementation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
+#include "res/FavoritePageResources.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "model/FLChannel.h"
@@ -1863,6 +1868,165 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     dialog->CheckTalkChannel(1, 0);
     Run(200);
     dialog->settings = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The application object of a login as admin on the demonstration server, its plan and state
+// files in the fixture's folder.
+class ManageDlgStateSite : public ManageDlgTalkSite {
+public:
+    void SetUp() override
+    {
+        // The device tree panel's history page is a window of its own.
+        RegisterFavoritePageResources();
+        ManageDlgTalkSite::SetUp();
+        app = std::make_unique<CVelaVideoMonitorApp>();
+        // The application object takes the library's log texts; the fixture keeps them.
+        SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
+        app->loginDlg = new CLoginDlg;
+        app->loginDlg->serverAddress = L"127.0.0.1";
+        app->loginDlg->userName = L"admin";
+        app->planFolder = CString((folder.wstring() + L"/").c_str());
+    }
+    void TearDown() override
+    {
+        PendingGridState().Clear();
+        delete app->loginDlg;
+        app->loginDlg = nullptr;
+        app.reset();
+        ManageDlgTalkSite::TearDown();
+    }
+
+protected:
+    // The panes that show a channel, by caption.
+    std::map<int, std::wstring> ShownCaptions()
+    {
+        std::map<int, std::wstring> shown;
+        for (int pane = 0; pane < 100; ++pane)
+            if (!Caption(pane).empty())
+                shown[pane] = Caption(pane);
+        return shown;
+    }
+
+    void CloseEverything()
+    {
+        dialog->OnCloseAllWindows();
+        Run(300);
+        dialog->OnSplitScreen(4718);
+        ASSERT_TRUE(ShownCaptions().empty());
+    }
+
+    void DeviceComesOnline(const char* deviceId)
+    {
+        LogicCommand online = MakeLogicCommand(403);
+        online.value = 1;
+        std::strcpy(online.deviceId, deviceId);
+        DispatchLogicEvent(online);
+    }
+
+    std::unique_ptr<CVelaVideoMonitorApp> app;
+};
+
+// What the grid showed at the quit comes back at the next login with a state chosen: all panes
+// once the history page has loaded, or a device's panes, once, when it comes on line.
+TEST_F(ManageDlgStateSite, TheMonitorStateComesBackAtTheNextLogin)
+{
+    EXPECT_EQ(RestoreLayoutCommand(10), 4722);
+    EXPECT_EQ(RestoreLayoutCommand(12), 4717);
+    EXPECT_EQ(RestoreLayoutCommand(64), 4728);
+
+    dialog->OnSplitScreen(4722);
+    Open(Window(0), "1001", 1);
+    Open(Window(2), "1003", 0);
+    Open(Window(7), "1001", 2);
+    Run(300);
+    dialog->SelectWindow(7);
+    const std::map<int, std::wstring> before = ShownCaptions();
+    ASSERT_EQ(before.size(), 3u);
+    dialog->SaveGridState();
+
+    // Both files hold the layout, the first pane and the channels.
+    for (const wchar_t* name : {L"127.0.0.1_admin.velaMonitor", L"127.0.0.1.velaMonitor"}) {
+        SCOPED_TRACE(std::wstring(name));
+        ASSERT_TRUE(std::filesystem::exists(folder / "MonitorState" / name));
+    }
+    XMLMonitorScheme saved;
+    app->LoadMonitorState(saved, 2);
+    PendingGridRestore read;
+    TakeGridState(saved, read);
+    EXPECT_EQ(read.layoutCount, 10);
+    EXPECT_EQ(read.firstPane, 0);
+    EXPECT_EQ(read.runType, 0);
+    ASSERT_EQ(read.panes.size(), 64u);
+    ASSERT_EQ(read.panes[2].size(), 1u);
+    EXPECT_EQ(read.panes[2][0].deviceId, "1003");
+    EXPECT_EQ(read.panes[2][0].id, 1003u) << "a camera is saved by its device number";
+    EXPECT_EQ(read.panes[2][0].timeSpan, 10u);
+    EXPECT_GT(read.panes[2][0].presetPos, 128u) << "no preset";
+    ASSERT_EQ(read.panes[7].size(), 1u);
+    EXPECT_EQ(read.panes[7][0].id, 100102u);
+    EXPECT_EQ(read.panes[7][0].no, 2);
+    EXPECT_TRUE(read.panes[1].empty());
+
+    // A task started from the toolbar is kept with the state, under its own name.
+    ASSERT_NE(dialog->bottomTool, nullptr);
+    XMLTask* task = dialog->bottomTool->UserPlan()->AddTask("Lobby round", 4);
+    ASSERT_NE(task, nullptr);
+    dialog->bottomTool->directTaskName = L"Lobby round";
+    dialog->SaveGridState();
+    dialog->bottomTool->directTaskName = L"";
+    app->LoadMonitorState(saved, 1);
+    PendingGridRestore withTask;
+    TakeGridState(saved, withTask);
+    EXPECT_EQ(withTask.runType, 1);
+    EXPECT_EQ(withTask.runName, "Lobby round");
+    EXPECT_EQ(withTask.runId, task->id);
+    EXPECT_EQ(withTask.panes[7].size(), 1u);
+
+    // The next login, with the user's state chosen: the history page is still loading.
+    CloseEverything();
+    app->loginDlg->monitorState = 1;
+    LoadSavedGridState();
+    // A device that has left the organisation since is skipped.
+    SavedGridChannel gone;
+    gone.deviceId = "4040";
+    gone.no = 0;
+    PendingGridState().panes[9] = {gone};
+    CUserHistoryDlg* history = context->userHistoryDlg;
+    ASSERT_NE(history, nullptr);
+    ASSERT_FALSE(history->IsLoaded());
+    DeviceComesOnline("1001");
+    Run(300);
+    EXPECT_TRUE(ShownCaptions().empty()) << "nothing opens before the history page has loaded";
+    history->LoadHistory(CString((folder.wstring() + L"/").c_str()), L"admin", L"127.0.0.1");
+    Run(500);
+    EXPECT_EQ(ShownCaptions(), before);
+    EXPECT_EQ(dialog->windowCount, 10);
+    EXPECT_EQ(dialog->selectedWindow, 0);
+    EXPECT_NE(history->Document().FirstItem(), nullptr) << "the reopened channels join today's history";
+
+    // A device that comes on line reopens only its panes, and only once.
+    CloseEverything();
+    LoadSavedGridState();
+    DeviceComesOnline("1003");
+    Run(300);
+    EXPECT_EQ(ShownCaptions(), (std::map<int, std::wstring>{{2, L"03-Gate camera"}}));
+    const int opens = Count(201);
+    DeviceComesOnline("1003");
+    Run(300);
+    EXPECT_EQ(Count(201), opens);
+
+    // Without a state chosen, nothing comes back.
+    CloseEverything();
+    app->loginDlg->monitorState = 0;
+    LoadSavedGridState();
+    dialog->RestoreMonitorState();
+    DeviceComesOnline("1001");
+    Run(300);
+    EXPECT_TRUE(ShownCaptions().empty());
 }
 
 }  // namespace

@@ -58,3 +58,8 @@ int CVelaVideoMonitorApp::SaveMonitorState(XMLMonitorScheme& state, int flag)
     CurrentLogin(stateServer, stateUser);
     return SaveMonitorScheme(state, MonitorStatePath(PlanFolder(), stateServer, stateUser, flag == 0));
 }
+
+int CVelaVideoMonitorApp::MonitorStateChoice() const
+{
+    return loginDlg != nullptr ? loginDlg->monitorState : 0;
+}
