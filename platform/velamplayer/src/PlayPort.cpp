@@ -351,6 +351,11 @@ bool PlayPort::SetZoom(HWND target, const RECT* rect, bool on)
             zoomWindow = target;
             zoomRect = *rect;
             dirty = true;
+        } else if (target != nullptr && target == zoomWindow && rect != nullptr) {
+            // Off for the window that shows the region, with a region: the region is replaced and
+            // the display goes on (a new rectangle on the same port).
+            zoomRect = *rect;
+            dirty = true;
         } else {
             cleared = zoomWindow;
             zoomWindow = nullptr;

@@ -228,6 +228,29 @@ TEST_F(PlayerTest, SetWndRectShowsARegionInAnotherWindowUntilSwitchedOff)
     EXPECT_TRUE(Picture(kZoom).empty());
 }
 
+TEST_F(PlayerTest, SetWndRectOffWithARegionForTheZoomWindowReplacesTheRegion)
+{
+    std::string path = Recording("zoom2.dav", 5000);
+    long port = NewPort();
+    ASSERT_TRUE(player->OpenFile(port, path.c_str(), nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(player->StartPlay(port, WindowFromId(kWindow)));
+    RECT region{0, 0, 32, 24};
+    ASSERT_TRUE(player->SetWndRect(port, WindowFromId(kZoom), &region, 1));
+    PlatformClock::RunFor(500, 10);
+    player->Pause(port, 1);
+    RECT moved{32, 24, 64, 48};
+    ASSERT_TRUE(player->SetWndRect(port, WindowFromId(kZoom), &moved, 0));
+    PlatformClock::RunFor(100, 10);
+    std::vector<std::uint32_t> source = Picture(), zoom = Picture(kZoom);
+    ASSERT_EQ(zoom.size(), 64u * 48);
+    EXPECT_EQ(zoom[0], source[24 * 64 + 32]);
+    EXPECT_EQ(zoom[47 * 64 + 63], source[47 * 64 + 63]);
+
+    // Off for the source window (another window than the zoom's) ends the display.
+    ASSERT_TRUE(player->SetWndRect(port, WindowFromId(kWindow), &moved, 0));
+    EXPECT_TRUE(Picture(kZoom).empty());
+}
+
 namespace {
 
 struct Decoded {

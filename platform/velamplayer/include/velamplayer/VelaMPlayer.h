@@ -89,7 +89,8 @@ public:
     // Writes the frame shown as a picture (8-bit path; kind VELA_PIC_BMP).
     BOOL CapturePicture(long port, const char* path, int picType);
     // flag 1: shows the region (in the pixels of the port's window) of the port's picture in
-    // window; flag 0: stops that.
+    // window; flag 0: stops that, except that a region given for the window that shows one
+    // replaces its region.
     BOOL SetWndRect(long port, HWND window, const RECT* rect, int flag);
 
     // Stream mode: a buffer of bufferSize bytes (header unused, may be null).
