@@ -165,10 +165,23 @@ void ServerState(LogicCommand& record)
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
 }
 
-// Replies 502 to 506 of the playback page's panes; the slice analysis and the zoom window take
-// theirs first once they are part of the program.
-void DispatchPlaybackEvent(const LogicCommand& record)
+// Replies 502 to 506 of the playback page's panes, and 518 of its zoom window; the zoom window
+// takes the 502 and 504 replies of its own pane first (the slice analysis will before it, once
+// it is part of the program).
+void DispatchPlaybackEvent(LogicCommand& record)
 {
+    if (record.code == LOGIC_CMD_RETARGET_PLAYBACK) {
+        // The zoom rectangle comes back with it; nothing else of it is needed.
+        FreeLibraryPart(record.part1);
+        return;
+    }
+    if (CPlaybackForRoomDlg* zoom = GetCoreContext()->playbackForRoomDlg; zoom != nullptr && zoom->GetSafeHwnd()) {
+        if (record.code == LOGIC_CMD_START_PLAYBACK &&
+            zoom->OnPlaybackReply(static_cast<std::int32_t>(record.wide32), record.value, false))
+            return;
+        if (record.code == LOGIC_CMD_STOP_PLAYBACK && zoom->OnPlaybackReply(record.channel, record.value, true))
+            return;
+    }
     CPlaybackDlg* page = PlaybackPage();
     if (page == nullptr)
         return;
@@ -592,6 +605,7 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_PAUSE_PLAYBACK:
     case LOGIC_CMD_STOP_PLAYBACK:
     case LOGIC_CMD_PLAYBACK_POS:
+    case LOGIC_CMD_RETARGET_PLAYBACK:
         DispatchPlaybackEvent(record);
         break;
     case LOGIC_CMD_ALARM_HOST_STATE:

@@ -66,6 +66,7 @@ void OpenPlaybackModule()
             return;
         }
         context->playbackDlg = &module->PlaybackPage();
+        context->playbackForRoomDlg = &module->PlaybackPage().ZoomWindow();
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ApplyUserRights();
     }
@@ -85,6 +86,8 @@ void DestroyPlaybackModule()
     CCoreContext* context = GetCoreContext();
     if (context != nullptr && context->playbackDlg == &module->PlaybackPage())
         context->playbackDlg = nullptr;
+    if (context != nullptr && context->playbackForRoomDlg == &module->PlaybackPage().ZoomWindow())
+        context->playbackForRoomDlg = nullptr;
     module->PlaybackPage().Deactivate();
     module.reset();
 }

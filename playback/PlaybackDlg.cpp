@@ -17,6 +17,7 @@
 #include "skin/SkinTableControls.h"
 #include "skin/SkinTables.h"
 #include "velamplayer/VelaMPlayer.h"
+#include "video/VideoSurface.h"
 #include "win/Time.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_CLICK, CPlaybackDlg::OnGridClic
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_DBLCLICK, CPlaybackDlg::OnGridDblClick, VTS_NONE)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 1, CPlaybackDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_MOUSEMOVE, CPlaybackDlg::OnGridMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 7, CPlaybackDlg::OnGridZoomRect, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
 END_EVENTSINK_MAP()
 
 CPlaybackDlg::CPlaybackDlg(IPlaybackHost& host)
@@ -151,6 +153,14 @@ int CPlaybackDlg::OnCreate(LPCREATESTRUCT create)
     timeBar.Create(this);
     toolBar->Create(this);
     toolBar->ShowWindow(SW_HIDE);
+    zoomWindow.Create([this](const LogicCommand& record) {
+        ICorvex* corvex = host.Corvex();
+        if (corvex == nullptr)
+            return false;
+        LogicCommand copy = record;
+        return corvex->PostCommand(&copy) == 0;
+    });
+    playerZoomWindow.Create();
     return 0;
 }
 
@@ -595,6 +605,8 @@ void CPlaybackDlg::OnPaneChange(bool refillList)
         ShowNumberedTip(25);
         return;
     }
+    if (zoomMode)
+        CloseZoomView(selectedWindow);
     selectedWindow = static_cast<int>(current);
     RefreshTimeBars(selectedWindow);
     if (refillList) {
@@ -603,6 +615,43 @@ void CPlaybackDlg::OnPaneChange(bool refillList)
     }
     ShowWindowStatus(selectedWindow, false);
     RepaintVolume();
+}
+
+void CPlaybackDlg::CloseZoomView(int pane)
+{
+    if (pane < 0 || pane >= kPlaybackPanes)
+        return;
+    if (windows[static_cast<std::size_t>(pane)].usesPlayer != 0) {
+        // Hiding the player's zoom switches its region off.
+        if (playerZoomWindow.GetSafeHwnd() != nullptr && playerZoomWindow.SourceWindow() == PaneHandle(pane))
+            playerZoomWindow.ShowWindow(SW_HIDE);
+        return;
+    }
+    zoomWindow.StopZoom(static_cast<std::int32_t>(PaneHandle(pane)));
+}
+
+void CPlaybackDlg::OnGridZoomRect(long pane, long left, long top, long right, long bottom, short)
+{
+    if (!zoomMode || pane < 0 || pane >= kPlaybackPanes)
+        return;
+    // One zoom at a time: the device zoom of every other pane is switched off first.
+    for (int other = 0; other < kPlaybackPanes; ++other)
+        if (other != pane && windows[static_cast<std::size_t>(other)].usesPlayer == 0)
+            zoomWindow.StopZoom(static_cast<std::int32_t>(PaneHandle(other)));
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(pane)];
+    if (left == right || top == bottom || state.playState < kPlayPlaying)
+        return;
+    const RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    const std::int32_t source = static_cast<std::int32_t>(PaneHandle(static_cast<int>(pane)));
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ::ClientToScreen(WindowFromId(source), &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (state.usesPlayer != 0)
+        playerZoomWindow.StartZoom(state.playerChannel, width, height, source, centre, rect);
+    else
+        zoomWindow.StartZoom(width, height, state.deviceId, state.channel, source, centre, rect);
 }
 
 void CPlaybackDlg::EnableButtons(int mode)
@@ -725,6 +774,8 @@ void CPlaybackDlg::OnZoomMode()
     toolBar->SetZoomPressed(zoomMode != 0);
     if (grid.GetSafeHwnd() != nullptr)
         grid.InvokeHelper(kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, zoomMode ? 2L : 0L);
+    if (!zoomMode)
+        CloseZoomView(selectedWindow);
     SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 

@@ -7,6 +7,8 @@
 // through IPlaybackHost; the event window hands it its replies through the On...Reply operations.
 
 #include "HMTimeSectionDlg.h"
+#include "LocalFileForRoomDlg.h"
+#include "PlaybackForRoomDlg.h"
 #include "PlaybackHost.h"
 #include "RecordSearch.h"
 #include "WindowPlayState.h"
@@ -136,6 +138,12 @@ public:
     int StatusWindow() const { return statusWindow; }
     CPbToolDlg* ToolBar() { return toolBar.get(); }
     bool IsZoomMode() const { return zoomMode != 0; }
+    // The region-zoom windows: device records through the device-logic library, platform records
+    // (played by the media player) through the player.
+    CPlaybackForRoomDlg& ZoomWindow() { return zoomWindow; }
+    CLocalFileForRoomDlg& PlayerZoomWindow() { return playerZoomWindow; }
+    // Grid event 7 in zoom mode: the rectangle a pane was dragged over, in its client pixels.
+    void OnGridZoomRect(long pane, long left, long top, long right, long bottom, short flag);
     // The volume bar of the page or of its tool bar clicked at level pixels of a bar width wide.
     void SetVolumeLevel(int level, int width);
     afx_msg void OnZoomMode();
@@ -261,6 +269,10 @@ private:
     int buttonMode = 0;
     int frameStepFlag = 0;
     int zoomMode = 0;
+    CPlaybackForRoomDlg zoomWindow;
+    CLocalFileForRoomDlg playerZoomWindow;
+    // Ends the zoom a pane's picture has, by the way the pane plays.
+    void CloseZoomView(int pane);
     std::unique_ptr<CPbToolDlg> toolBar;
     // The file each window's running clip recording writes, named again in the stop's log.
     std::array<CString, kPlaybackPanes> clipPaths;

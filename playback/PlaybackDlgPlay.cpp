@@ -150,6 +150,8 @@ int CPlaybackDlg::StopPlayback(int window, int fileId)
     if (state.playState != kPlayPlaying && state.playState != kPlayPaused)
         return -1;
     StopClipRecord(window);
+    if (zoomMode && window == selectedWindow)
+        CloseZoomView(window);
     tagWindowRecordFile entry;
     if (FindWindowRecordFile(state, fileId, entry) != 1) {
         ShowNumberedTip(10);

@@ -73,6 +73,21 @@ void RegisterPlaybackToolBar()
     RegisterDialogTemplate(bar);
 }
 
+// The two region-zoom windows: pop-ups without a caption bar, their video grid over the whole
+// window (the windows size themselves to the region).
+void RegisterZoomWindow(int id, int gridId)
+{
+    DialogTemplate zoom;
+    zoom.id = id;
+    zoom.style = WS_POPUP | WS_SYSMENU | DS_SETFONT | DS_FIXEDSYS;
+    zoom.cx = 186;
+    zoom.cy = 93;
+    zoom.fontName = L"MS Shell Dlg";
+    zoom.fontSize = 8;
+    zoom.items = {VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", gridId, L"", 0, 0, 186, 93, WS_CHILD)};
+    RegisterDialogTemplate(zoom);
+}
+
 }  // namespace
 
 void RegisterPlaybackResources()
@@ -80,6 +95,8 @@ void RegisterPlaybackResources()
     RegisterPlaybackPage();
     RegisterPlaybackModule();
     RegisterPlaybackToolBar();
+    RegisterZoomWindow(IDD_PLAYBACK_ZOOM, 1321);
+    RegisterZoomWindow(IDD_LOCAL_FILE_ZOOM, 1322);
     // The calendar paints its whole face itself; it is not hit-test transparent, since the window
     // manager would pass its clicks through to the page under it.
     RegisterChild(IDD_PLAYBACK_MONTH, 249, 148);

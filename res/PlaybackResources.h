@@ -10,6 +10,8 @@ constexpr UINT IDD_PLAYBACK_MONTH = 106;
 constexpr UINT IDD_PLAYBACK_TIME_BAR = 107;
 constexpr UINT IDD_PLAYBACK_MODULE = 110;
 constexpr UINT IDD_PLAYBACK_TOOL_BAR = 245;
+constexpr UINT IDD_PLAYBACK_ZOOM = 315;
+constexpr UINT IDD_LOCAL_FILE_ZOOM = 322;
 
 // Controls of the playback page's template.
 constexpr int IDC_PLAYBACK_GRID = 1002;

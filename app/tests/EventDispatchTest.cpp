@@ -93,7 +93,9 @@ TEST_F(EventDispatchTest, EveryDeviceListMarksItAndOnlyTheFirstRunsTheOnceOnlySt
 
 TEST_F(EventDispatchTest, ListsHandedOverAreFreedAndUnknownCodesLeaveNoTrace)
 {
-    for (int code : {LOGIC_CMD_DEVICE_STATUS, LOGIC_CMD_DEVICE_INFO_LIST, LOGIC_CMD_IDMS_ALARM}) {
+    // The playback zoom's 518 rectangle comes back with its event, with or without a playback page.
+    for (int code :
+         {LOGIC_CMD_DEVICE_STATUS, LOGIC_CMD_DEVICE_INFO_LIST, LOGIC_CMD_IDMS_ALARM, LOGIC_CMD_RETARGET_PLAYBACK}) {
         LogicCommand record = Event(code);
         AttachHeapPart(record.part1, NewMemory(64));
         const std::int32_t handle = record.part1;

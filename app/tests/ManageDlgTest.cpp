@@ -563,6 +563,7 @@ TEST_F(ManageDlgSite, TheBottomToolbarsPlaybackCommandOpensTheModuleOnceAndShows
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->IsWindowVisible());
     EXPECT_EQ(context->playbackDlg, &module->PlaybackPage());
+    EXPECT_EQ(context->playbackForRoomDlg, &module->PlaybackPage().ZoomWindow());
     module->OnHide();
     EXPECT_FALSE(module->IsWindowVisible());
     dialog->bottomTool->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOOL_PLAYBACK, BN_CLICKED), 0);
@@ -570,6 +571,7 @@ TEST_F(ManageDlgSite, TheBottomToolbarsPlaybackCommandOpensTheModuleOnceAndShows
     EXPECT_EQ(PlaybackModule(), module) << "the module is made once";
     EXPECT_TRUE(module->IsWindowVisible());
     DestroyPlaybackModule();
+    EXPECT_EQ(context->playbackForRoomDlg, nullptr);
 }
 
 TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGetsItsReplies)

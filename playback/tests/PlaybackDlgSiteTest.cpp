@@ -319,3 +319,110 @@ TEST_F(PlaybackSite, RepliesForAWindowNoPaneHasShowTip12AndNothingElse)
 }
 
 }  // namespace
+
+namespace {
+
+bool HasPicture(std::int32_t windowId)
+{
+    return ReadVideoFrame(WindowFromId(windowId), [](const VideoFrame&) {});
+}
+
+void ScreenshotIfAsked(vela::automation::Session& ui, const char* name)
+{
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/" + name));
+}
+
+}  // namespace
+
+// A rectangle dragged over a pane playing a device record in zoom mode: the zoom window opens
+// twice its size over it and the library draws the region there; a second rectangle moves the
+// region (518), leaving zoom mode switches it off, and no rectangle block is left behind.
+TEST_F(PlaybackSite, RegionZoomOfADeviceRecordDrawsTheRegionAndLeavesNoBlockBehind)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    RunFor(300);
+    const int baseline = CorvexLiveMemoryBlocks();
+    CPlaybackForRoomDlg& zoom = page->ZoomWindow();
+    EXPECT_FALSE(zoom.IsWindowVisible());
+
+    page->OnGridZoomRect(window, 20, 40, 120, 100, 0);
+    EXPECT_FALSE(zoom.IsWindowVisible()) << "only in zoom mode";
+    page->OnZoomMode();
+    ASSERT_TRUE(page->IsZoomMode());
+    // Drawn from the bottom right up: normalised to (20, 40)-(120, 100).
+    page->OnGridZoomRect(window, 120, 100, 20, 40, 0);
+    RunFor(300);
+    ASSERT_TRUE(zoom.IsWindowVisible());
+    CRect placed;
+    zoom.GetWindowRect(&placed);
+    EXPECT_EQ(placed.Size(), CSize(200, 120));
+    const POINT corner = ScreenPoint(WindowFromId(page->PaneHandle(window)), 20, 40);
+    EXPECT_EQ(placed.TopLeft(), CPoint(corner.x - 50, corner.y - 30)) << "centred on the rectangle";
+    EXPECT_STREQ(zoom.DeviceId(), "1001");
+    EXPECT_EQ(zoom.SourceWindow(), page->PaneHandle(window));
+    ASSERT_TRUE(RunUntil([&] { return HasPicture(zoom.HostPaneId()); })) << "the region is drawn in the zoom pane";
+
+    page->OnGridZoomRect(window, 200, 150, 300, 210, 0);
+    RunFor(300);
+    EXPECT_TRUE(HasPicture(zoom.HostPaneId()));
+    ScreenshotIfAsked(ui, "playback-zoom.png");
+
+    page->OnZoomMode();
+    RunFor(300);
+    EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "leaving zoom mode switched the zoom off";
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline) << "every rectangle block was freed";
+    zoom.ShowWindow(SW_HIDE);
+    RunFor(100);
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
+}
+
+// A platform record plays through the media player: its region is drawn by the player into the
+// player zoom window; leaving zoom mode hides the window and ends the region display.
+TEST_F(PlaybackSite, RegionZoomOfAPlatformRecordGoesThroughThePlayer)
+{
+    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
+    ASSERT_NE(source, nullptr);
+    source->SetCurSel(1);
+    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
+    ASSERT_NE(item, nullptr);
+    page->Tree().SelectItem(item);
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    page->TimeBar().ShowTime(10, 5, 0);
+    page->SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    ASSERT_EQ(state.usesPlayer, 1);
+    RunFor(300);
+
+    CLocalFileForRoomDlg& zoom = page->PlayerZoomWindow();
+    page->OnZoomMode();
+    page->OnGridZoomRect(window, 40, 30, 140, 90, 0);
+    RunFor(300);
+    ASSERT_TRUE(zoom.IsWindowVisible());
+    CRect placed;
+    zoom.GetWindowRect(&placed);
+    EXPECT_EQ(placed.Size(), CSize(200, 120));
+    EXPECT_EQ(zoom.Port(), state.playerChannel);
+    EXPECT_FALSE(page->ZoomWindow().IsWindowVisible()) << "the device zoom stays out of it";
+    ASSERT_TRUE(RunUntil([&] { return HasPicture(zoom.HostPaneId()); })) << "the player draws the region";
+    std::uint32_t before = 0;
+    ReadVideoFrame(WindowFromId(zoom.HostPaneId()), [&](const VideoFrame& frame) { before = frame.pixels[0]; });
+
+    // A second rectangle on the same port replaces the region and the display goes on.
+    page->OnGridZoomRect(window, 200, 150, 300, 210, 0);
+    RunFor(300);
+    EXPECT_TRUE(HasPicture(zoom.HostPaneId()));
+    ASSERT_TRUE(zoom.LastRegion().has_value());
+    EXPECT_EQ(zoom.LastRegion()->left, 200);
+    ScreenshotIfAsked(ui, "playback-player-zoom.png");
+
+    page->OnZoomMode();
+    RunFor(100);
+    EXPECT_FALSE(zoom.IsWindowVisible());
+    EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "the region display ended";
+    page->OnStop();
+}

@@ -21,6 +21,7 @@
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "playback/PlaybackDlg.h"
 #include "playback/PlaybackMessages.h"
 #include "skin/SkinServices.h"
@@ -69,13 +70,19 @@ protected:
                 page->OnSearchRecordsReply(event);
                 break;
             case LOGIC_CMD_START_PLAYBACK:
-                page->OnPlayRecordReply(event);
+                if (!page->ZoomWindow().OnPlaybackReply(static_cast<std::int32_t>(event.wide32), event.value, false))
+                    page->OnPlayRecordReply(event);
+                break;
+            case LOGIC_CMD_RETARGET_PLAYBACK:
+                if (void* block = TakeHeapPart(event.part1))
+                    DeleteMemory(block);
                 break;
             case LOGIC_CMD_PAUSE_PLAYBACK:
                 page->OnPauseReply(event);
                 break;
             case LOGIC_CMD_STOP_PLAYBACK:
-                page->OnStopPlayReply(event);
+                if (!page->ZoomWindow().OnPlaybackReply(event.channel, event.value, true))
+                    page->OnStopPlayReply(event);
                 break;
             case LOGIC_CMD_PLAYBACK_POS:
                 page->OnPlayProgressReply(event);
