@@ -1,5 +1,6 @@
 #include "win/System.h"
 
+#include "win/Profile.h"
 #include "win/Utf.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <net/if.h>
 #include <sstream>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 #include <vector>
 
 #undef gethostbyname
@@ -110,15 +112,32 @@ std::int64_t BootTimeAsFileTime()
     return kUnixEpochAsFileTime + seconds * 10000000LL;
 }
 
+std::string ProgramFolderHostFile()
+{
+    char path[4096] = {};
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return std::string();
+    std::string folder(path, static_cast<std::size_t>(length));
+    std::size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash) + "/Winsock.ini";
+}
+
 std::vector<in_addr> HostIPv4Addresses()
 {
     std::vector<in_addr> outside, loopback;
+    in_addr pinned;
+    const std::string hostFile = ProgramFolderHostFile();
+    if (!hostFile.empty() && ReadPinnedHostAddress(hostFile.c_str(), &pinned))
+        outside.push_back(pinned);
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
             if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP))
                 continue;
             in_addr address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
+            if (!outside.empty() && outside.front().s_addr == address.s_addr)
+                continue;
             ((entry->ifa_flags & IFF_LOOPBACK) ? loopback : outside).push_back(address);
         }
         freeifaddrs(list);
@@ -280,6 +299,17 @@ hostent* PlatformGetHostByName(const char* name)
     entry.h_length = sizeof(in_addr);
     entry.h_addr_list = addressList.data();
     return &entry;
+}
+
+bool ReadPinnedHostAddress(const char* iniPath, in_addr* address)
+{
+    char text[64] = {};
+    GetPrivateProfileStringA("Host", "Address", "", text, sizeof text, iniPath);
+    in_addr parsed;
+    if (text[0] == 0 || inet_pton(AF_INET, text, &parsed) != 1)
+        return false;
+    *address = parsed;
+    return true;
 }
 
 std::string LocalHostIPv4Address()

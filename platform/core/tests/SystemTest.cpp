@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,6 +62,43 @@ TEST(System, LocalHostResolvesToAnIPv4Address)
     DWORD tiny = 1;
     EXPECT_FALSE(GetComputerNameW(computer, &tiny));
     EXPECT_EQ(tiny, size + 1);
+}
+
+TEST(System, AHostFileMayPinTheHostAddressOnlyWithAValidIPv4Address)
+{
+    char folder[] = "/tmp/vela-host-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/Winsock.ini";
+    struct Case {
+        const char* text;
+        const char* pinned;  // nullptr: nothing pinned
+    };
+    const Case cases[] = {
+        {"[Host]\nAddress=127.0.0.1\n", "127.0.0.1"},
+        {"[Host]\r\nAddress = 10.1.2.3 \r\n", "10.1.2.3"},
+        {"[Host]\nAddress=\n", nullptr},
+        {"[Host]\nAddress=localhost\n", nullptr},
+        {"[Host]\nAddress=::1\n", nullptr},
+        {"[Host]\nAddress=300.1.1.1\n", nullptr},
+        {"[Other]\nAddress=127.0.0.1\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(c.text, file);
+        std::fclose(file);
+        in_addr address{};
+        address.s_addr = 0x01020304;
+        const bool read = ReadPinnedHostAddress(path.c_str(), &address);
+        EXPECT_EQ(read, c.pinned != nullptr) << c.text;
+        if (c.pinned != nullptr && read)
+            EXPECT_STREQ(inet_ntoa(address), c.pinned) << c.text;
+        if (c.pinned == nullptr)
+            EXPECT_EQ(address.s_addr, 0x01020304u) << c.text;
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(ReadPinnedHostAddress(path.c_str(), nullptr));
+    std::remove(folder);
 }
 
 TEST(System, CpuQueriesKeepTheWindowsRecordLayouts)

@@ -98,8 +98,12 @@ inline BOOL GetComputerName(LPWSTR buffer, LPDWORD size) { return GetComputerNam
 // Winsock's host functions are the C library's (gethostname, inet_ntoa, inet_addr), except that
 // gethostbyname of this host's own name (or an empty name) answers with the host's IPv4 addresses,
 // the first one not a loopback address, instead of what /etc/hosts says (often 127.0.1.1).
-// With no such address the answer is 127.0.0.1.
+// With no such address the answer is 127.0.0.1. A "Winsock.ini" beside the executable may pin the
+// address the host answers with first ([Host] Address=, dotted IPv4): the demonstration's files are
+// named after its server address, which must then be the same on every machine.
 hostent* PlatformGetHostByName(const char* name);
+// Reads the pinned address of such a file; false when the file, the key or a valid address is missing.
+bool ReadPinnedHostAddress(const char* iniPath, in_addr* address);
 #define gethostbyname(name) PlatformGetHostByName(name)
 // The first IPv4 address of this host as dotted text, "127.0.0.1" when it has none.
 std::string LocalHostIPv4Address();
