@@ -630,6 +630,14 @@ void CPlaybackDlg::CloseZoomView(int pane)
     zoomWindow.StopZoom(static_cast<std::int32_t>(PaneHandle(pane)));
 }
 
+void CPlaybackDlg::HideZoomWindows()
+{
+    if (zoomWindow.GetSafeHwnd() != nullptr && zoomWindow.IsWindowVisible())
+        zoomWindow.ShowWindow(SW_HIDE);
+    if (playerZoomWindow.GetSafeHwnd() != nullptr && playerZoomWindow.IsWindowVisible())
+        playerZoomWindow.ShowWindow(SW_HIDE);
+}
+
 void CPlaybackDlg::OnGridZoomRect(long pane, long left, long top, long right, long bottom, short)
 {
     if (!zoomMode || pane < 0 || pane >= kPlaybackPanes)
@@ -832,6 +840,7 @@ void CPlaybackDlg::Deactivate()
     initialised = 0;
     statusText.clear();
     syncQueue.clear();
+    HideZoomWindows();
     for (int window = 0; window < kPlaybackPanes; ++window) {
         tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
         if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {

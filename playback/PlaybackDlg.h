@@ -142,6 +142,8 @@ public:
     // (played by the media player) through the player.
     CPlaybackForRoomDlg& ZoomWindow() { return zoomWindow; }
     CLocalFileForRoomDlg& PlayerZoomWindow() { return playerZoomWindow; }
+    // Hides both zoom windows, which switches their zoom off.
+    void HideZoomWindows();
     // Grid event 7 in zoom mode: the rectangle a pane was dragged over, in its client pixels.
     void OnGridZoomRect(long pane, long left, long top, long right, long bottom, short flag);
     // The volume bar of the page or of its tool bar clicked at level pixels of a bar width wide.

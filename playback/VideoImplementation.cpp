@@ -265,6 +265,8 @@ void CVideoImplementation::ApplyUserRights()
 void CVideoImplementation::OnHide()
 {
     ShowWindow(SW_HIDE);
+    // The zoom windows have no owner: they would stay on the screen without the module.
+    playbackPage.HideZoomWindows();
     kept = 1;
 }
 

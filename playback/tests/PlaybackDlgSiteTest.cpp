@@ -375,8 +375,16 @@ TEST_F(PlaybackSite, RegionZoomOfADeviceRecordDrawsTheRegionAndLeavesNoBlockBehi
     RunFor(300);
     EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "leaving zoom mode switched the zoom off";
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline) << "every rectangle block was freed";
-    zoom.ShowWindow(SW_HIDE);
-    RunFor(100);
+
+    // Leaving the page takes the zoom window (which has no owner) with it.
+    page->OnZoomMode();
+    page->OnGridZoomRect(window, 20, 40, 120, 100, 0);
+    RunFor(300);
+    ASSERT_TRUE(zoom.IsWindowVisible());
+    page->Deactivate();
+    RunFor(300);
+    EXPECT_FALSE(zoom.IsWindowVisible());
+    EXPECT_FALSE(HasPicture(zoom.HostPaneId()));
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
 }
 
