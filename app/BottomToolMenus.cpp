@@ -10,6 +10,7 @@
 #include "LogWindow.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "TaskEditors.h"
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
@@ -216,6 +217,9 @@ void CBottomToolDlg::ApplyUserRights()
     LoadRunMenu();
     LoadSystemMenu();
     ApplyMenuRights();
+    // The monitor panel's ticks were drawn live or inert under the rights of when it was filled:
+    // the rights of a login or an unlock must reach them at once.
+    ApplyMonitorPanelRights();
     // The main dialog's own rights and the right tool column's "Task" and "Setting" buttons follow
     // here once they exist (CManageDlg::ApplyUserRights, CRightToolDlg).
     if (context != nullptr && context->alarmDlg != nullptr)

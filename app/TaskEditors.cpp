@@ -173,6 +173,14 @@ void RefreshMonitorPanel(int paused, int idle)
         panel->SetPauseButton(paused, idle);
 }
 
+void ApplyMonitorPanelRights()
+{
+    // A hidden panel takes the rights of the moment its page is shown, when it is laid out.
+    CMonitorDlg* panel = MonitorPanel();
+    if (panel != nullptr && panel->IsWindowVisible())
+        panel->ApplyUserRights();
+}
+
 CTaskEditors::~CTaskEditors()
 {
     CCoreContext* context = GetCoreContext();

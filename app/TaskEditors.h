@@ -16,6 +16,8 @@
 // The running-tasks panel follows the bottom toolbar's pause and nothing-running flags; called
 // by the toolbar each time it rebuilds its run menus.
 void RefreshMonitorPanel(int paused, int idle);
+// The panel's buttons and ticks follow the user's rights; called by the toolbar whenever they change.
+void ApplyMonitorPanelRights();
 
 class CAppTaskEditorHost final : public ITaskEditorHost {
 public:

@@ -165,7 +165,8 @@ void CMonitorDlg::SetPanelRegion(int extraHeight)
 void CMonitorDlg::LayoutPanel(int extraHeight)
 {
     SetPanelRegion(extraHeight);
-    host->RebuildRunMenus();
+    // The buttons and ticks under the rights of now; the run menus' rebuild refills the lists.
+    ApplyUserRights();
     CxSkinButton* buttons[] = {&taskButton, &planButton, &pauseButton, &importButton, &exportButton};
     if (framed) {
         title.ShowWindow(SW_SHOW);

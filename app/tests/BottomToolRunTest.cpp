@@ -18,6 +18,7 @@
 #include "res/StartupResources.h"
 #include "setvane/AdminStore.h"
 #include "skin/SkinServices.h"
+#include "users/LocalConfig.h"
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
@@ -462,8 +463,21 @@ TEST_F(RunOnSite, TheEditorsOpenFromTheMenuAndHoldWhatTheyEdit)
     EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
 }
 
-// The "Monitor Plans" page shows the shipped tasks and plan; a tick starts a task through the
-// toolbar and the ticks follow what runs.
+// Clicks the tick box of a row of the panel's task list at its pixel, as the operator does.
+void ClickTaskTick(vela::automation::Session& ui, CMonitorDlg& panel, int row)
+{
+    CRect cell;
+    ASSERT_TRUE(panel.taskList.GetSubItemRect(row, 1, LVIR_BOUNDS, cell));
+    CPoint point((cell.left + cell.right) / 2 + 7, (cell.top + cell.bottom) / 2);
+    panel.taskList.ClientToScreen(&point);
+    PlatformClock::Advance(1000);  // apart from the click before: not a double click
+    ui.Click(point);
+    ui.Pump();
+}
+
+// The "Monitor Plans" page shows the shipped tasks and plan; a click on a tick starts a task
+// through the toolbar and the ticks follow what runs. Without the right the ticks are inert, and
+// the rights a login reads reach the page already shown.
 TEST_F(RunOnSite, TheMonitorPanelsTicksStartAndStopTasksThroughTheToolbar)
 {
     StartAt(kMidnight + 10 * 60 * kMinute);
@@ -476,16 +490,27 @@ TEST_F(RunOnSite, TheMonitorPanelsTicksStartAndStopTasksThroughTheToolbar)
     EXPECT_EQ(panel->planList.GetItemText(0, 0), L"1 Day and night");
     EXPECT_FALSE(::IsWindowEnabled(panel->pauseButton.GetSafeHwnd()));
 
-    panel->SendMessage(WM_PLIST_TASK_CHECK, PlistCell(1, 1), 1);
+    // No rights record read yet: the click only selects the row.
+    ClickTaskTick(ui, *panel, 1);
+    EXPECT_EQ(panel->taskList.GetItemState(1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
+    EXPECT_EQ(PanesWithSteps(), 0);
+
+    // The login reads the shipped administrator's record and applies it.
+    LoadUserRights(CString(VELA_SOURCE_DIR "/dist/"), L"127.0.0.1", L"admin", settings);
+    ASSERT_NE(settings.rights.flags[1], 0);
+    toolbar->ApplyUserRights();
     ui.Pump();
+
+    ClickTaskTick(ui, *panel, 1);
     EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
     EXPECT_GT(PanesWithSteps(), 0);
     EXPECT_TRUE(::IsWindowEnabled(panel->pauseButton.GetSafeHwnd()));
     EXPECT_EQ(panel->taskList.ToggleCheckCell(1, 1), 0) << "the running task is ticked";
     EXPECT_EQ(panel->taskList.ToggleCheckCell(0, 1), 1) << "the other is not";
+    panel->RefreshLists();
 
-    panel->SendMessage(WM_PLIST_TASK_CHECK, PlistCell(1, 1), 0);
-    ui.Pump();
+    ClickTaskTick(ui, *panel, 1);
     EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
     EXPECT_EQ(PanesWithSteps(), 0);
 }

@@ -173,6 +173,18 @@ TEST_F(MonitorDlgTest, TicksWithoutTheRightAreInertUntilUnlocked)
     EXPECT_EQ(toolbar.commands, std::vector<UINT>{34200});
 }
 
+// Shown with the page, the panel's buttons take the rights of then, as its ticks do.
+TEST_F(MonitorDlgTest, LayingOutThePanelAppliesTheRightsToItsButtons)
+{
+    toolbar.rights[2] = false;
+    toolbar.rights[4] = false;
+    Open();
+    EXPECT_FALSE(::IsWindowEnabled(panel.taskButton.GetSafeHwnd()));
+    EXPECT_TRUE(::IsWindowEnabled(panel.planButton.GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindowEnabled(panel.importButton.GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindowEnabled(panel.exportButton.GetSafeHwnd()));
+}
+
 TEST_F(MonitorDlgTest, PauseButtonCaptionAndStateAndTheRights)
 {
     Open();
