@@ -95,11 +95,8 @@ void CreateDeviceStateWindow(CManageDlg& dialog)
 
 void ShowDeviceStateWindow(CManageDlg& dialog)
 {
-    if (dialog.deviceStateWindow == nullptr)
-        return;
-    CRect over;
-    dialog.GetWindowRect(&over);
-    dialog.deviceStateWindow->ShowCentred(over);
+    // The right tool column places it, as for its own command.
+    dialog.rightTool.ShowDeviceState();
 }
 
 void ReleaseDeviceStateWindow(CManageDlg& dialog)

@@ -2,6 +2,7 @@
 #include "ManageDeviceTreeHost.h"
 #include "ManagePtzHost.h"
 #include "ManageScreenHost.h"
+#include "ManageRightToolHost.h"
 #include "devices/PtzControlDlg.h"
 #include "res/PtzResources.h"
 #include "devices/RemoteDlg.h"
@@ -192,6 +193,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
     CreateScreenPopup(*this);
     windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
     CreatePaneToolBar(*this);
+    CreateRightTool(*this);
     CreateZoomWindow(*this);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "devices/LiveVideoOpener.h"
 #include "live/LocalRecordSplitter.h"
 #include "live/PaneMenu.h"
+#include "live/RightToolDlg.h"
 #include "live/ScreenDlg.h"
 #include "live/VideoForRoomDlg.h"
 #include "live/WindowToolBarDlg.h"
@@ -124,6 +125,7 @@ class CManageScreenHost;
 class CPTZControlDlg;
 class CManageZoomHost;
 class CManageToolBarHost;
+class CManageRightToolHost;
 class CRemoteDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
@@ -328,6 +330,12 @@ public:
     void FollowPaneToolBar(short pane, long x, long y);
     // The talk, recording and face states of the selected pane's channel on the tool bar.
     void UpdateWindowToolBar();
+    // The right tool column (dialog 131): at the dialog's right edge in the full-screen layout,
+    // while the mouse is in the band from its left edge to the dialog's right edge.
+    std::unique_ptr<CManageRightToolHost> rightToolHost;
+    CRightToolDlg rightTool;
+    void PlaceRightTool();
+    void ShowRightToolAtCursor();
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     struct SkinButtons;

@@ -90,9 +90,10 @@ void CManageDlg::OnGridDblClick()
 
 void CManageDlg::OnGridMouseMove(short pane, short, long x, long y)
 {
-    if (fullScreen)
+    if (fullScreen) {
         ShowBottomToolAtCursor();
-    // The right tool column follows the mouse once it exists.
+        ShowRightToolAtCursor();
+    }
     FollowPaneToolBar(pane, x, y);
 }
 

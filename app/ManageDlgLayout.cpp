@@ -286,8 +286,15 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     context->HidePopupWindows();
     const int w = dialogFullScreen ? monitorRect.right - monitorRect.left : 1024;
     const int height = templateId == 244 ? 361 : 509;
-    // Beside where the right tool column stands.
-    const int columnLeft = w - 184;
+    // Beside the right tool column: where it stands in the full-screen layout, else where its
+    // room is.
+    int columnLeft = w - 184;
+    if (fullScreen && rightTool.GetSafeHwnd() != nullptr) {
+        CRect column;
+        rightTool.GetWindowRect(&column);
+        ScreenToClient(&column);
+        columnLeft = column.left;
+    }
     // The running-tasks panel floats framed; laying it out refreshes its lists from the plan.
     if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
         monitor->LayoutPanel(0);

@@ -288,6 +288,7 @@ void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
 void CManageDlg::SetFullScreenLayout(bool on)
 {
     fullScreen = on ? 1 : 0;
+    rightTool.SetFullScreen(fullScreen);
     if (ptzPanel != nullptr)
         ptzPanel->SetSkinMode(on ? 1 : 0);
     if (auto* monitor = dynamic_cast<CMonitorDlg*>(Panel(IDD_MONITOR_DIALOG)))
@@ -297,6 +298,7 @@ void CManageDlg::SetFullScreenLayout(bool on)
             PlaceGridNormally();
         LayoutRightColumn();
         PlaceBottomTool();
+        PlaceRightTool();
         return;
     }
     if (grid.GetSafeHwnd() != nullptr) {
@@ -304,6 +306,12 @@ void CManageDlg::SetFullScreenLayout(bool on)
         grid.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, m.right - m.left, m.bottom - m.top, SWP_SHOWWINDOW);
         grid.MoveWindow(0, 0, m.right - m.left, m.bottom - m.top);
     }
+    // The docked page panel lies under the grid now; hidden, the right tool column's buttons can
+    // show it over the grid.
+    for (auto& [templateId, panel] : panels)
+        if (panel != nullptr && panel->GetSafeHwnd() != nullptr)
+            panel->ShowWindow(SW_HIDE);
     // Over the grid, which has just come to the top of its siblings.
     PlaceBottomTool();
+    PlaceRightTool();
 }

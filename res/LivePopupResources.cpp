@@ -38,4 +38,13 @@ void RegisterLivePopupResources()
     toolBar.fontName = L"MS Shell Dlg";
     toolBar.fontSize = 8;
     RegisterDialogTemplate(toolBar);
+
+    DialogTemplate rightTool;
+    rightTool.id = static_cast<int>(IDD_RIGHT_TOOL);
+    rightTool.style = WS_CHILD | WS_SYSMENU | DS_SETFONT;
+    rightTool.cx = 186;
+    rightTool.cy = 90;
+    rightTool.fontName = L"MS Shell Dlg";
+    rightTool.fontSize = 8;
+    RegisterDialogTemplate(rightTool);
 }
