@@ -3,6 +3,7 @@
 
 #include "BottomToolDlg.h"
 
+#include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
@@ -222,6 +223,9 @@ void CBottomToolDlg::ApplyUserRights()
     ApplyMonitorPanelRights();
     // The main dialog's own rights and the right tool column's "Task" and "Setting" buttons follow
     // here once they exist (CManageDlg::ApplyUserRights, CRightToolDlg).
+    if (CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr)
+        if (auto* config = dynamic_cast<CConfigDlg*>(manage->Panel(244)))
+            config->ApplyUserRights();
     if (context != nullptr && context->alarmDlg != nullptr)
         context->alarmDlg->ApplyUserRights();
     if (context != nullptr && context->setvaneHandle != nullptr) {

@@ -4,6 +4,7 @@
 
 #include "BottomToolDlg.h"
 
+#include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "devices/DeviceTreeDlg.h"
@@ -245,6 +246,8 @@ void CManageDlg::LayoutRightColumn()
         }
         if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
             monitor->LayoutPanel(h - 768);
+        if (auto* config = dynamic_cast<CConfigDlg*>(panel))
+            config->Layout(h - 768);
         panel->ShowWindow(SW_SHOW);
     }
     // The "UserDefined" page has no panel: it shows the 66x67 last-relate button instead.
@@ -285,7 +288,7 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     CCoreContext* context = GetCoreContext();
     context->HidePopupWindows();
     const int w = dialogFullScreen ? monitorRect.right - monitorRect.left : 1024;
-    const int height = templateId == 244 ? 361 : 509;
+    const int height = templateId == 244 ? kConfigFloatingHeight : 509;
     // Beside the right tool column: where it stands in the full-screen layout, else where its
     // room is.
     int columnLeft = w - 184;
@@ -298,6 +301,8 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     // The running-tasks panel floats framed; laying it out refreshes its lists from the plan.
     if (auto* monitor = dynamic_cast<CMonitorDlg*>(panel))
         monitor->LayoutPanel(0);
+    if (auto* config = dynamic_cast<CConfigDlg*>(panel))
+        config->Layout(0);
     panel->MoveWindow(columnLeft - 187, 43, 182, height);
     panel->ShowWindow(SW_SHOW);
     panel->BringWindowToTop();

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
@@ -293,6 +294,8 @@ void CManageDlg::SetFullScreenLayout(bool on)
         ptzPanel->SetSkinMode(on ? 1 : 0);
     if (auto* monitor = dynamic_cast<CMonitorDlg*>(Panel(IDD_MONITOR_DIALOG)))
         monitor->framed = fullScreen;
+    if (auto* config = dynamic_cast<CConfigDlg*>(Panel(244)))
+        config->floatingMode = fullScreen;
     if (!on) {
         if (grid.GetSafeHwnd() != nullptr)
             PlaceGridNormally();

@@ -82,6 +82,12 @@ void CreateMonitorSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* but
     CreateTableButton(MonitorSkinTable(), &GetMonitorSkinBitmap, button, entry, parent, dc, caption, textColor);
 }
 
+void CreateConfigMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption,
+                                COLORREF textColor)
+{
+    CreateTableButton(ConfigMenuSkinTable(), &GetConfigMenuBitmap, button, entry, parent, dc, caption, textColor);
+}
+
 void CreateMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption,
                           COLORREF textColor)
 {

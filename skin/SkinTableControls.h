@@ -20,5 +20,7 @@ void CreateMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button
                           COLORREF textColor = 0);
 void CreateMonitorSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                              COLORREF textColor = 0);
+void CreateConfigMenuSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
+                                COLORREF textColor = 0);
 void CreateSplitSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* button, LPCTSTR caption = nullptr,
                            COLORREF textColor = 0);

@@ -213,6 +213,48 @@ constexpr Desc kMonitorEntries[] = {
     Entry(5042, 0, 1, 2, 3, 4, {12, 151, 152, 179}), Entry(5043, 4, 5, 6, 7, 5, {162, 4, 175, 17}),
 };
 
+// The configuration menu. Slot k of the button strip is (12, 7 + 36k)-(152, 35 + 36k); the
+// administration pages share slot 1. The close button's images come from the floating head, at
+// the place the head draws it.
+constexpr const wchar_t* kConfigMenuNames[] = {
+    L"Config_bg.bmp",
+    L"MonitorConfig_mid.bmp",
+    L"MonitorConfig_top.bmp",
+    L"MonitorConfig_bottom.bmp",
+    L"Config_left.bmp",
+    L"Config_right.bmp",
+    L"Config_normal.bmp",
+    L"Config_down.bmp",
+    L"Config_over.bmp",
+    L"Config_disable.bmp",
+    L"MonitorConfigHead_normal.bmp",
+    L"MonitorConfigHead_down.bmp",
+    L"MonitorConfigHead_over.bmp",
+    L"MonitorConfigHead_disable.bmp",
+};
+static_assert(std::size(kConfigMenuNames) == 14);
+
+constexpr RECT Slot(int k)
+{
+    return RECT{12, 7 + 36 * k, 152, 35 + 36 * k};
+}
+
+constexpr RECT kConfigMenuRects[] = {
+    Slot(0), Slot(1), Slot(2), Slot(3),  Slot(4),  Slot(5),  Slot(6),
+    Slot(7), Slot(8), Slot(9), Slot(10), Slot(11), Slot(12), {162, 4, 175, 17},
+};
+constexpr int kConfigCloseRect = 13;
+
+constexpr Desc kConfigMenuEntries[] = {
+    Entry(5044, 6, 7, 8, 9, 0, Slot(0)),  Entry(5674, 6, 7, 8, 9, 2, Slot(2)),
+    Entry(5675, 6, 7, 8, 9, 3, Slot(3)),  Entry(5046, 6, 7, 8, 9, 4, Slot(4)),
+    Entry(5045, 6, 7, 8, 9, 5, Slot(5)),  Entry(5051, 6, 7, 8, 9, 6, Slot(6)),
+    Entry(5680, 6, 7, 8, 9, 1, Slot(7)),  Entry(5681, 6, 7, 8, 9, 1, Slot(8)),
+    Entry(5682, 6, 7, 8, 9, 1, Slot(9)),  Entry(5683, 6, 7, 8, 9, 1, Slot(10)),
+    Entry(5684, 6, 7, 8, 9, 1, Slot(11)), Entry(5689, 6, 7, 8, 9, 1, Slot(12)),
+    Entry(5690, 6, 7, 8, 9, 1, Slot(13)), Entry(5052, 10, 11, 12, 13, kConfigCloseRect, {162, 4, 175, 17}),
+};
+
 HBITMAP LookUp(const SkinTable& table, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= table.bitmapNames.size())
@@ -274,3 +316,14 @@ HBITMAP GetMonitorSkinBitmap(int index)
 }
 
 void ForgetPlaybackSkinBitmaps() { playbackCache.fill(nullptr); }
+
+const SkinTable& ConfigMenuSkinTable()
+{
+    static const SkinTable table{kConfigMenuNames, kConfigMenuRects, kConfigMenuEntries};
+    return table;
+}
+
+HBITMAP GetConfigMenuBitmap(int index)
+{
+    return LookUp(ConfigMenuSkinTable(), index);
+}

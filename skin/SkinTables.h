@@ -33,6 +33,10 @@ const SkinTable& MenuSkinTable();
 // kMonitorBackgroundFirst on, in the order the panel paints them.
 const SkinTable& MonitorSkinTable();
 constexpr int kMonitorBackgroundFirst = 8;
+// The configuration menu's fourteen buttons: thirteen cut from the slots of one button strip,
+// and the close button from the floating head. Its bitmap names list the background pieces
+// first (0 to 5, in the order the menu paints them), then the strip's and the head's states.
+const SkinTable& ConfigMenuSkinTable();
 
 // The entries of the playback slider: its track and its thumb.
 constexpr int kPlaybackSliderTrackEntry = 37;
@@ -45,6 +49,7 @@ HBITMAP GetTvWallSkinBitmap(int index);
 HBITMAP GetSplitSkinBitmap(int index);
 HBITMAP GetMenuSkinBitmap(int index);
 HBITMAP GetMonitorSkinBitmap(int index);
+HBITMAP GetConfigMenuBitmap(int index);
 
 // Empties the playback table's cache. The handles are borrowed from the skin bitmap map, so they
 // are forgotten, never deleted; call this whenever the map's bitmaps are released or replaced.

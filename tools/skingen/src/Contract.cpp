@@ -196,6 +196,40 @@ const std::vector<CornerUse>& MonitorCorners()
     return corners;
 }
 
+std::vector<TableButton> ConfigMenuButtons()
+{
+    const std::vector<std::string> config = Kind("Config");
+    // Image slot and place slot of each captioned button; the administration pages share slot 1.
+    const int slots[13][2] = {{0, 0}, {2, 2}, {3, 3},  {4, 4},  {5, 5},  {6, 6}, {1, 7},
+                              {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}, {1, 13}};
+    const int ids[13] = {5044, 5674, 5675, 5046, 5045, 5051, 5680, 5681, 5682, 5683, 5684, 5689, 5690};
+    std::vector<TableButton> buttons;
+    for (int i = 0; i < 13; ++i)
+        buttons.push_back(
+            Make(ids[i], config, At(12, 7 + 36 * slots[i][0], 140, 28), At(12, 7 + 36 * slots[i][1], 140, 28)));
+    buttons.push_back(Make(5052, Kind("MonitorConfigHead"), {162, 4, 175, 17}, {162, 4, 175, 17}));
+    return buttons;
+}
+
+const std::vector<SizedBitmap>& ConfigMenuPieces()
+{
+    static const std::vector<SizedBitmap> pieces = {
+        {"bmp", "Config_bg.bmp", 167, 474},        {"bmp", "MonitorConfig_mid.bmp", 167, 1},
+        {"bmp", "MonitorConfig_top.bmp", 182, 23}, {"bmp", "MonitorConfig_bottom.bmp", 182, 11},
+        {"bmp", "Config_left.bmp", 6, 508},        {"bmp", "Config_right.bmp", 9, 508},
+    };
+    return pieces;
+}
+
+const std::vector<CornerUse>& ConfigMenuCorners()
+{
+    static const std::vector<CornerUse> corners = {{"MonitorConfig_top.bmp", true},
+                                                   {"MonitorConfig_bottom.bmp", false},
+                                                   {"Config_bg.bmp", true},
+                                                   {"MonitorConfig_mid.bmp", false}};
+    return corners;
+}
+
 const std::vector<SizedBitmap>& SplashBitmaps()
 {
     static const std::vector<SizedBitmap> bitmaps = {

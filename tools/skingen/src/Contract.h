@@ -66,6 +66,12 @@ struct PtzSkin {
 const std::vector<PtzSkin>& PtzSkins();
 const std::vector<std::pair<const char*, const char*>>& PtzControls();
 
+// The configuration menu: its fourteen buttons (thirteen from the slots of one strip), the
+// background pieces it paints and the bitmaps whose corners make its window region.
+std::vector<TableButton> ConfigMenuButtons();
+const std::vector<SizedBitmap>& ConfigMenuPieces();
+const std::vector<CornerUse>& ConfigMenuCorners();
+
 // The splash pictures the start-up requires, all five or no splash.
 const std::vector<SizedBitmap>& SplashBitmaps();
 

@@ -128,11 +128,10 @@ struct TableCase {
 // states of a button differ where the table gives four different bitmaps.
 TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
 {
-    const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
-                               {"device tree", contract::DeviceTreeButtons()},
-                               {"quit dialog", contract::QuitButtons()},
-                               {"running-tasks panel", contract::MonitorButtons()},
-                               {"PTZ panel", contract::PtzButtons()}};
+    const TableCase cases[] = {
+        {"main dialog", contract::ManageButtons()}, {"device tree", contract::DeviceTreeButtons()},
+        {"quit dialog", contract::QuitButtons()},   {"running-tasks panel", contract::MonitorButtons()},
+        {"PTZ panel", contract::PtzButtons()},      {"configuration menu", contract::ConfigMenuButtons()}};
     for (const TableCase& c : cases) {
         for (const contract::TableButton& b : c.buttons) {
             std::vector<vela::ui::Surface> cuts;
@@ -197,6 +196,7 @@ TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
 {
     std::vector<contract::SizedBitmap> pieces = contract::DeviceTreePieces();
     pieces.insert(pieces.end(), contract::MonitorPieces().begin(), contract::MonitorPieces().end());
+    pieces.insert(pieces.end(), contract::ConfigMenuPieces().begin(), contract::ConfigMenuPieces().end());
     for (const contract::SizedBitmap& piece : pieces) {
         const auto image = Bitmap(piece.folder, piece.name);
         ASSERT_TRUE(image) << piece.name;
@@ -211,6 +211,7 @@ TEST_F(GeneratedSkin, TreePanelCutOutsLieInTheCornersTheRegionReads)
 {
     std::vector<contract::CornerUse> uses = contract::DeviceTreeCorners();
     uses.insert(uses.end(), contract::MonitorCorners().begin(), contract::MonitorCorners().end());
+    uses.insert(uses.end(), contract::ConfigMenuCorners().begin(), contract::ConfigMenuCorners().end());
     for (const contract::CornerUse& use : uses) {
         const auto image = Bitmap("bmp", use.name);
         ASSERT_TRUE(image) << use.name;
