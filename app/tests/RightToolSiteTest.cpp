@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
@@ -189,6 +190,30 @@ TEST_F(RightToolSite, ItsButtonsOpenTheSidePanelsBesideItAndTheDeviceStateListCe
     const int height = list.bottom - list.top;
     EXPECT_EQ(list.left, kSecondMonitor.left + (kSecondMonitor.right - kSecondMonitor.left - width) / 2);
     EXPECT_EQ(list.top, kSecondMonitor.top + (kSecondMonitor.bottom - kSecondMonitor.top - height) / 2);
+}
+
+// In the full-screen layout the "Setting" button shows the configuration menu floating framed beside
+// the column, whole, with its title and close button.
+TEST_F(RightToolSite, SettingShowsTheConfigurationMenuFloatingBesideTheColumn)
+{
+    PressFull();
+    const RECT column = ColumnRect();
+    MoveTo(column.left + 2, 700);
+    ASSERT_TRUE(ColumnShown());
+    auto* menu = dynamic_cast<CConfigDlg*>(dialog->Panel(244));
+    ASSERT_NE(menu, nullptr);
+    ClickButton(dialog->rightTool.skin.setting);
+    ASSERT_TRUE(menu->IsWindowVisible());
+    EXPECT_EQ(menu->floatingMode, 1);
+    RECT placed{};
+    menu->GetWindowRect(&placed);
+    EXPECT_EQ(placed.right, column.left - 5);
+    EXPECT_EQ(placed.bottom - placed.top, kConfigFloatingHeight) << "the last page button is not cut off";
+    EXPECT_TRUE(menu->title.IsWindowVisible());
+    EXPECT_TRUE(menu->closeButton.IsWindowVisible());
+    RECT last{};
+    menu->pages[6].GetWindowRect(&last);
+    EXPECT_LE(last.bottom, placed.bottom);
 }
 
 }  // namespace
