@@ -195,6 +195,12 @@ public:
     void OnCatchPicture();
     void OnVideoColor();
     void OnRecord();
+    // Button 5685: the region-zoom mode of the grid; a rectangle drawn then opens the zoom window.
+    void ToggleZoomMode();
+    // The pane menu's "FullRes": the selected pane alone over the monitor, or back.
+    void ToggleFullScreenWindow();
+    // The pane menu's "NoOriginal": the selected pane's picture at its native ratio, or stretched.
+    void ToggleOriginalRatio();
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
     void SelectWindowByNumber(int number);
@@ -370,6 +376,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);

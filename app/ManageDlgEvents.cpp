@@ -226,9 +226,17 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_AUDIO:
         OnAudio();
         break;
+    case IDC_MENU_RATIO:
+    case IDC_MENU_RATIO_ON:
+        ToggleOriginalRatio();
+        break;
+    case IDC_MENU_FULL:
+    case IDC_MENU_FULL_ON:
+        ToggleFullScreenWindow();
+        break;
     default:
-        // Ratio, full screen, task, favourite, playback and map position are the pane
-        // commands' operations; they land with them.
+        // Task, favourite, playback and map position are the pane commands' operations; they
+        // land with them.
         break;
     }
 }
@@ -377,8 +385,10 @@ void CManageDlg::CloseWindowStreams(int windowId)
     if (index >= 0) {
         grid.SetOriginalRatio(index, FALSE, 0, 0);
         grid.SetWindowIdle(index, TRUE);
-        if (regionZoom)
+        if (regionZoom) {
+            zoomWindow.StopZoom(windowId);
             grid.SetPtzPositionMode(index, 0);
+        }
     }
     PostCloseSteps(windowId);
 }
@@ -409,6 +419,8 @@ void CManageDlg::CloseAllWindowStreams()
         if (windowId == 0)
             continue;
         grid.SetWindowIdle(pane, TRUE);
+        if (regionZoom)
+            zoomWindow.StopZoom(windowId);
         PostCloseSteps(windowId);
         grid.SetWindowCaption(windowId, L"", FALSE);
         grid.SetWindowStatus(windowId, 2, 1, FALSE);

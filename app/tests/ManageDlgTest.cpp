@@ -2204,3 +2204,114 @@ TEST_F(ManageDlgSite, TheDeviceStateButtonListsTheSiteAndItsOpenVideosQuality)
 }
 
 }  // namespace
+
+TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThatRegion)
+{
+    const HWND dialogWindow = dialog->GetSafeHwnd();
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    const HWND zoomPane = WindowFromId(dialog->zoomWindow.ZoomWindowId());
+    ASSERT_NE(zoomPane, nullptr);
+
+    RECT paneScreen;
+    GetWindowRect(PaneWindow(0), &paneScreen);
+    const POINT inside{(paneScreen.left + paneScreen.right) / 2, (paneScreen.top + paneScreen.bottom) / 2};
+    RECT otherPane;
+    GetWindowRect(PaneWindow(1), &otherPane);
+    const POINT elsewhere{(otherPane.left + otherPane.right) / 2, (otherPane.top + otherPane.bottom) / 2};
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    // The cursor the window system asks for over a point of the screen.
+    auto cursorOver = [&](POINT point) {
+        SetCursorPos(point.x, point.y);
+        SetCursor(arrow);
+        SendMessageW(WindowFromPoint(point), WM_SETCURSOR, reinterpret_cast<WPARAM>(WindowFromPoint(point)),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    EXPECT_EQ(cursorOver(inside), arrow) << "no zoom cursor before the mode is on";
+
+    SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
+    ui.Pump();
+    EXPECT_EQ(dialog->regionZoom, 1);
+    const HCURSOR zoomCursor = cursorOver(inside);
+    EXPECT_NE(zoomCursor, arrow) << "the selected pane shows the zoom cursor";
+    EXPECT_NE(cursorOver(elsewhere), zoomCursor) << "only over the selected pane";
+
+    // The operator drags a rectangle over the pane: the grid, in zoom mode, reports it as a region.
+    const int width = paneScreen.right - paneScreen.left, height = paneScreen.bottom - paneScreen.top;
+    const RECT region{width / 4, height / 4, width / 2, height / 2};
+    ui.Drag(POINT{paneScreen.left + region.left, paneScreen.top + region.top},
+            POINT{paneScreen.left + region.right, paneScreen.top + region.bottom}, 6);
+    Run(600);
+    ASSERT_TRUE(dialog->zoomWindow.IsWindowVisible());
+    EXPECT_EQ(dialog->zoomWindow.SourceWindow(), dialog->grid.GetWindowHandle(0));
+
+    // Its pane shows the source's region stretched; both pictures read from one frame.
+    std::vector<std::uint32_t> source, zoom;
+    int zoomWidth = 0, zoomHeight = 0, sourceStride = 0, sourceHeight = 0;
+    bool matches = false;
+    for (int attempt = 0; attempt < 30 && !matches; ++attempt) {
+        Run(40);
+        ReadVideoFrame(PaneWindow(0), [&](const VideoFrame& f) {
+            source.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
+            sourceStride = f.stride;
+            sourceHeight = f.height;
+        });
+        ReadVideoFrame(zoomPane, [&](const VideoFrame& f) {
+            zoom.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
+            zoomWidth = f.stride;
+            zoomHeight = f.height;
+        });
+        if (zoom.empty() || source.empty())
+            continue;
+        // The drawn region in the frame's own pixels.
+        const double sx = static_cast<double>(sourceStride) / width, sy = static_cast<double>(sourceHeight) / height;
+        int same = 0, sampled = 0;
+        for (int y = 0; y < zoomHeight; y += 9)
+            for (int x = 0; x < zoomWidth; x += 11, ++sampled) {
+                const int px = static_cast<int>((region.left + x * (region.right - region.left) / zoomWidth) * sx);
+                const int py = static_cast<int>((region.top + y * (region.bottom - region.top) / zoomHeight) * sy);
+                same += zoom[static_cast<std::size_t>(y) * zoomWidth + x] ==
+                        source[static_cast<std::size_t>(py) * sourceStride + px];
+            }
+        matches = same > sampled * 8 / 10;
+    }
+    EXPECT_TRUE(matches) << "the zoom pane shows the dragged region of the source pane";
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/zoom-mode-drag.png"));
+    }
+
+    // Off again: the zoom of that pane ends and the cursor is the pane's own.
+    const int offBefore = CorvexRequestCount(context->corvex, 217);
+    SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
+    Run(100);
+    EXPECT_EQ(dialog->regionZoom, 0);
+    EXPECT_GT(CorvexRequestCount(context->corvex, 217), offBefore) << "the zoom-off request went out";
+    EXPECT_NE(cursorOver(inside), zoomCursor);
+    dialog->zoomWindow.ShowWindow(SW_HIDE);
+    Run(300);
+    EXPECT_FALSE(Idle(0)) << "the source plays on";
+}
+
+TEST_F(ManageDlgSite, ThePaneMenusRatioItemTogglesTheSelectedPanesNativeRatio)
+{
+    dialog->SelectWindow(0);
+    dialog->OnPaneMenuCommand(IDC_MENU_RATIO);
+    EXPECT_EQ(dialog->grid.GetOriginalRatio(0), 0) << "an empty pane has no picture size";
+
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    dialog->OnPaneMenuCommand(IDC_MENU_RATIO);
+    EXPECT_NE(dialog->grid.GetOriginalRatio(0), 0);
+    EXPECT_EQ(dialog->grid.GetOriginalRatio(1), 0) << "only the selected pane";
+    dialog->OnPaneMenuCommand(IDC_MENU_RATIO_ON);
+    EXPECT_EQ(dialog->grid.GetOriginalRatio(0), 0);
+    dialog->OnPaneMenuCommand(IDC_MENU_RATIO);
+    ASSERT_NE(dialog->grid.GetOriginalRatio(0), 0);
+    dialog->OnCloseWindow();
+    EXPECT_EQ(dialog->grid.GetOriginalRatio(0), 0) << "closing the pane drops the ratio";
+}

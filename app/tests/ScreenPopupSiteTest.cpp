@@ -10,6 +10,7 @@
 #include "CoreContext.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
+#include "video/VideoSurface.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorView.h"
 #include "automation/Automation.h"
@@ -177,3 +178,23 @@ TEST_F(ScreenPopupSite, TheLastThreeFromFirstIdsChangeNoLayout)
 }
 
 }  // namespace
+
+TEST_F(ScreenPopupSite, ThePaneMenusFullItemTakesTheSelectedPaneOverTheMonitorAndBack)
+{
+    dialog->SelectWindow(2);
+    const HWND pane = WindowFromId(dialog->grid.GetWindowHandle(2));
+    ASSERT_NE(pane, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dialog->OnPaneMenuCommand(IDC_MENU_FULL);
+        ui.Pump();
+        ExpectFullScreen();
+        // The selected pane alone fills the grid.
+        ExpectRect(ScreenRect(pane), ScreenRect(dialog->grid.GetSafeHwnd()), "pane over the grid");
+        dialog->OnPaneMenuCommand(IDC_MENU_FULL_ON);
+        ui.Pump();
+        ExpectNormal();
+        EXPECT_LT(ScreenRect(pane).right - ScreenRect(pane).left, normalGrid.right - normalGrid.left)
+            << "the pane is back among the others";
+    }
+}
