@@ -208,8 +208,9 @@ void CQuitDlg::ApplyRights()
         // Level 0 has every right by itself: there is nothing to give back.
         enable(skin.loginOut, settings->userLevel != 0);
     } else {
-        enable(skin.change, settings == nullptr || settings->rights.flags[kRightChangeUser] != 0);
-        enable(skin.quit, settings == nullptr || settings->rights.flags[kRightQuit] != 0);
+        const bool exit = settings == nullptr || settings->rights.flags[kRightExit] != 0;
+        enable(skin.change, exit);
+        enable(skin.quit, exit);
     }
 }
 

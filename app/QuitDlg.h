@@ -24,9 +24,9 @@ constexpr UINT IDC_QUIT_LOGIN_IN = 4946;
 constexpr UINT IDC_QUIT_LOGIN_OUT = 4947;
 // The menu command of the quit paths beside the toolbar's Quit button.
 constexpr UINT ID_MENU_QUIT = 32804;
-// The rights bytes of a user without all rights: changing the user, and quitting.
-constexpr int kRightChangeUser = 26;
-constexpr int kRightQuit = 27;
+// The rights byte ("Exit") that lets a user without all rights change the user and quit. The byte
+// after it is no right at all: the rights dialog always writes it as 0.
+constexpr int kRightExit = 26;
 
 class CQuitDlgBMP : public CLoadBmp {
 public:

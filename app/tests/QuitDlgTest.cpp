@@ -86,8 +86,7 @@ protected:
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
         app.settings.userLevel = 1;
         app.settings.allRights = false;
-        app.settings.rights.flags[kRightChangeUser] = 1;
-        app.settings.rights.flags[kRightQuit] = 1;
+        app.settings.rights.flags[kRightExit] = 1;
         AlarmConfigPromptCount = 0;
     }
     void TearDown() override
@@ -243,35 +242,70 @@ TEST_F(QuitDlgTest, RightsChooseTheButtons)
     const struct {
         bool all;
         int level;
-        BYTE change;
-        BYTE quit;
+        BYTE exit;
+        BYTE spare;  // the byte after "Exit", which no right uses
         bool loginOutShown;
         bool loginOutEnabled;
-        bool changeEnabled;
-        bool quitEnabled;
+        bool leaveEnabled;  // Change and Quit
     } cases[] = {
-        {true, 0, 0, 0, true, false, true, true},   // the administrator: nothing to give back
-        {true, 1, 0, 0, true, true, true, true},    // all rights given: Change and Quit whatever the bytes
-        {false, 1, 1, 0, false, false, true, false},
-        {false, 1, 0, 1, false, false, false, true},
+        {true, 0, 0, 0, true, false, true},  // the administrator: nothing to give back
+        {true, 1, 0, 0, true, true, true},   // all rights given: Change and Quit whatever the bytes
+        {false, 1, 1, 0, false, false, true},  {false, 1, 0, 1, false, false, false},
+        {false, 1, 0, 0, false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.all << " level " << c.level << " " << int(c.change) << int(c.quit));
+        SCOPED_TRACE(testing::Message() << c.all << " level " << c.level << " " << int(c.exit) << int(c.spare));
         app.settings.allRights = c.all;
         app.settings.userLevel = c.level;
-        app.settings.rights.flags[kRightChangeUser] = c.change;
-        app.settings.rights.flags[kRightQuit] = c.quit;
+        app.settings.rights.flags[kRightExit] = c.exit;
+        app.settings.rights.flags[kRightExit + 1] = c.spare;
         CQuitDlg dialog;
         Run(dialog, [&](CQuitDlg& d) {
             EXPECT_EQ(Shown(d.skin.loginOut), c.loginOutShown);
             EXPECT_EQ(Shown(d.skin.loginIn), !c.loginOutShown);
             if (c.loginOutShown)
                 EXPECT_EQ(Enabled(d.skin.loginOut), c.loginOutEnabled);
-            EXPECT_EQ(Enabled(d.skin.change), c.changeEnabled);
-            EXPECT_EQ(Enabled(d.skin.quit), c.quitEnabled);
+            EXPECT_EQ(Enabled(d.skin.change), c.leaveEnabled);
+            EXPECT_EQ(Enabled(d.skin.quit), c.leaveEnabled);
             EXPECT_TRUE(Shown(d.skin.licenseText));
             d.EndDialog(IDOK);
         });
+    }
+}
+
+// Rights as they come from files: the operator's shipped file, and a record the rights dialog
+// saved with "Exit" granted. Either way the operator may quit, and quitting asks the main window
+// to close.
+TEST_F(QuitDlgTest, AUserWithTheExitRightFromAFileMayQuit)
+{
+    const CString programFolder = VELA_PROGRAM_DIR L"/";
+    tagUserRights saved{};
+    saved.flags[0] = 1;
+    saved.flags[kRightExit] = 1;
+    ASSERT_TRUE(SaveUserRights(folder.Path(), L"10.0.0.9", L"night", saved));
+    const struct {
+        CString folder, server, user;
+    } sources[] = {
+        {programFolder, L"127.0.0.1", L"operator"},
+        {folder.Path(), L"10.0.0.9", L"night"},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(&source == &sources[0] ? "shipped operator file" : "saved record");
+        app.settings.userLevel = 1;
+        app.settings.allRights = false;
+        app.settings.rights = tagUserRights{};
+        LoadUserRights(source.folder, source.server, source.user, app.settings);
+        ASSERT_EQ(app.settings.rights.flags[kRightExit + 1], 0);
+        ExitCounter::exits = 0;
+        CQuitDlg dialog;
+        Run(dialog, [&](CQuitDlg& d) {
+            EXPECT_TRUE(Enabled(d.skin.change));
+            EXPECT_TRUE(Enabled(d.skin.quit));
+            ui.Click(d.skin.quit.GetSafeHwnd());
+            ui.Pump();
+            d.EndDialog(IDOK);
+        });
+        EXPECT_EQ(ExitCounter::exits, 1);
     }
 }
 
