@@ -374,6 +374,14 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_VMS_TALK:
         HandleTunnelText(record);
         return;
+    case LOGIC_CMD_CHANGE_PASSWORD: {
+        // The program has already changed the password in the site's platform store: the answer
+        // only hands back that store's result. The passwords stay out of it.
+        LogicCommand answer = MakeLogicCommand(LOGIC_CMD_CHANGE_PASSWORD);
+        answer.value = record.value;
+        Deliver({answer}, {});
+        return;
+    }
     default:
         break;
     }

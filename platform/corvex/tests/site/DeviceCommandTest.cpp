@@ -190,3 +190,28 @@ TEST(CorvexDeviceCommands, StatusRecordTellsRecordingAlarmInputsDisksAndTalk)
     }
     EXPECT_EQ(CorvexLiveMemoryBlocks(), blocks);
 }
+
+TEST(CorvexDeviceCommands, PasswordChangeIsAnsweredWithTheStoresResultAndNoPasswords)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect("operator", "operator"));
+    // Success, the store's wrong old password and a store that could not be written.
+    for (int result : {0, static_cast<int>(0x81000014), -1}) {
+        SCOPED_TRACE(result);
+        site.ClearEvents();
+        LogicCommand change = SiteFixture::Command(LOGIC_CMD_CHANGE_PASSWORD);
+        change.value = result;
+        std::strcpy(reinterpret_cast<char*>(&change) + 48, "operator");
+        std::strcpy(reinterpret_cast<char*>(&change) + 304, "night-shift");
+        site.corvex->PostCommand(&change);
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_CHANGE_PASSWORD));
+        site.Settle();
+        EXPECT_EQ(site.Count(LOGIC_CMD_CHANGE_PASSWORD), 1);
+        const LogicCommand answer = site.Last(LOGIC_CMD_CHANGE_PASSWORD);
+        EXPECT_EQ(answer.value, result);
+        const std::string bytes(reinterpret_cast<const char*>(&answer), sizeof answer);
+        EXPECT_EQ(bytes.find("night-shift"), std::string::npos);
+        for (const std::string& log : site.Logs())
+            EXPECT_EQ(log.find("night-shift"), std::string::npos) << log;
+    }
+}
