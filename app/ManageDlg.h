@@ -193,6 +193,8 @@ public:
     void CloseWindowStreams(int windowId);
     void CloseAllWindowStreams();
     void OnCatchPicture();
+    // The shown panes' channels as a new task of the user's monitor plan (dialog 1504).
+    void OnSaveToTask();
     void OnVideoColor();
     void OnRecord();
     // Button 5685: the region-zoom mode of the grid; a rectangle drawn then opens the zoom window.

@@ -234,9 +234,12 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_FULL_ON:
         ToggleFullScreenWindow();
         break;
+    case IDC_MENU_TASK:
+        OnSaveToTask();
+        break;
     default:
-        // Task, favourite, playback and map position are the pane commands' operations; they
-        // land with them.
+        // Favourite, playback and map position are the pane commands' operations; they land
+        // with them.
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "TaskEditors.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
@@ -294,6 +295,12 @@ void CManageDlg::SelectWindowByNumber(int number)
     singlePane = count == 1 ? 1 : 0;
     if (!fullScreen)
         PlaceGridNormally();
+}
+
+void CManageDlg::OnSaveToTask()
+{
+    if (taskEditors != nullptr)
+        taskEditors->OpenSaveToTask(this);
 }
 
 void CManageDlg::OnVideoColor()

@@ -226,6 +226,7 @@ void CTaskEditors::OpenSaveToTask(CWnd* mainView)
     }
     if (saveToTaskDlg.GetSafeHwnd() == nullptr && !saveToTaskDlg.Create(mainView, &saveHost))
         return;
+    GetCoreContext()->HidePopupWindows();
     saveToTaskDlg.SuggestTaskName();
     CRect size;
     saveToTaskDlg.GetWindowRect(&size);

@@ -1211,6 +1211,10 @@ bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane
     case IDC_MENU_TALK_ON:
         item = &menu.talkOn;
         break;
+    case IDC_MENU_TASK:
+        opener = &menu.skinItems.save;
+        item = &menu.saveMenu.skinItems.task;
+        break;
     default:
         return false;
     }
@@ -1223,6 +1227,30 @@ bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane
     ui.Click(item->GetSafeHwnd());
     ui.Pump();
     return true;
+}
+
+TEST_F(ManageDlgSite, ThePaneMenusTaskItemOpensTheSaveToTaskDialogOverTheMainDialog)
+{
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    CSaveToTaskDlg& save = dialog->taskEditors->saveToTaskDlg;
+    ASSERT_TRUE(save.GetSafeHwnd() == nullptr || !save.IsWindowVisible());
+    LocalSettings local;
+    local.userLevel = 2;
+    local.rights.flags[2] = 1;
+    dialog->settings = &local;
+    const bool chosen = ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_TASK);
+    dialog->settings = nullptr;
+    ASSERT_TRUE(chosen);
+    ASSERT_NE(save.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(save.IsWindowVisible());
+    EXPECT_FALSE(ui.Text(save.GetDlgItem(IDC_SAVE_TASK_NAME)->GetSafeHwnd()).empty()) << "a name is proposed";
+    CRect main, shown;
+    dialog->GetWindowRect(&main);
+    save.GetWindowRect(&shown);
+    EXPECT_EQ(shown.CenterPoint().x, main.CenterPoint().x);
+    save.ShowWindow(SW_HIDE);
 }
 
 TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)
