@@ -33,37 +33,14 @@ CString Translate(const wchar_t* key)
     return TranslateSkinText(CString(key));
 }
 
-// Copies the top-left of the piece, or stretches its first row over the height.
 void DrawPiece(CDC& dc, Piece piece, int x, int y, int width, int height, bool stretchFirstRow = false)
 {
-    HBITMAP bitmap = GetConfigMenuBitmap(piece);
-    if (bitmap == nullptr || width <= 0 || height <= 0)
-        return;
-    HDC memory = ::CreateCompatibleDC(dc.m_hDC);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::StretchBlt(dc.m_hDC, x, y, width, height, memory, 0, 0, width, stretchFirstRow ? 1 : height, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    DrawSkinPiece(dc.m_hDC, GetConfigMenuBitmap(piece), x, y, width, height, stretchFirstRow);
 }
 
-void AddRect(HRGN region, int left, int top, int right, int bottom)
-{
-    HRGN part = ::CreateRectRgn(left, top, right, bottom);
-    ::CombineRgn(region, region, part, RGN_OR);
-    ::DeleteObject(part);
-}
-
-// Corners first and first + 1 of the piece; a missing bitmap leaves them square-less (cut).
 void AddCorners(HRGN region, Piece piece, int first, int y)
 {
-    HBITMAP bitmap = GetConfigMenuBitmap(piece);
-    if (bitmap == nullptr)
-        return;
-    for (int corner = first; corner < first + 2; ++corner)
-        if (HRGN part = CreateCornerRegion(corner, bitmap, 0, y)) {
-            ::CombineRgn(region, region, part, RGN_OR);
-            ::DeleteObject(part);
-        }
+    AddCornerPairToRegion(region, GetConfigMenuBitmap(piece), first, y);
 }
 
 // The main working dialog creates the menu (template 244) with its other panels.
@@ -209,13 +186,13 @@ void CConfigDlg::UpdateRegion(int extraHeight)
 {
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     if (floatingMode != 0) {
-        AddRect(region, 0, 10, kConfigFloatingWidth, kConfigFloatingHeight - 10);
-        AddRect(region, 10, 0, kConfigFloatingWidth - 10, kConfigFloatingHeight);
+        AddRectToRegion(region, 0, 10, kConfigFloatingWidth, kConfigFloatingHeight - 10);
+        AddRectToRegion(region, 10, 0, kConfigFloatingWidth - 10, kConfigFloatingHeight);
         AddCorners(region, kPieceTop, 0, 0);
         AddCorners(region, kPieceBottom, 2, kConfigFloatingHeight - 11);
     } else {
-        AddRect(region, 0, 10, 167, extraHeight + 578);
-        AddRect(region, 10, 0, 157, extraHeight + 588);
+        AddRectToRegion(region, 0, 10, 167, extraHeight + 578);
+        AddRectToRegion(region, 10, 0, 157, extraHeight + 588);
         AddCorners(region, kPieceBackground, 0, 0);
         AddCorners(region, kPieceMiddle, 2, extraHeight + 577);
     }

@@ -38,39 +38,14 @@ HBITMAP PieceBitmap(Piece piece)
     return GetMonitorSkinBitmap(kMonitorBackgroundFirst + piece);
 }
 
-// Copies the bitmap's top-left part, or stretches its first row over the height.
 void DrawPiece(CDC& dc, Piece piece, int x, int y, int width, int height, bool stretchFirstRow = false)
 {
-    HBITMAP bitmap = PieceBitmap(piece);
-    if (bitmap == nullptr || width <= 0 || height <= 0)
-        return;
-    HDC memory = ::CreateCompatibleDC(dc.m_hDC);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    if (stretchFirstRow)
-        ::StretchBlt(dc.m_hDC, x, y, width, height, memory, 0, 0, width, 1, SRCCOPY);
-    else
-        ::BitBlt(dc.m_hDC, x, y, width, height, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-}
-
-void AddRect(HRGN region, int left, int top, int right, int bottom)
-{
-    HRGN part = ::CreateRectRgn(left, top, right, bottom);
-    ::CombineRgn(region, region, part, RGN_OR);
-    ::DeleteObject(part);
+    DrawSkinPiece(dc.m_hDC, PieceBitmap(piece), x, y, width, height, stretchFirstRow);
 }
 
 void AddCorners(HRGN region, Piece piece, int first, int y)
 {
-    HBITMAP bitmap = PieceBitmap(piece);
-    if (bitmap == nullptr)
-        return;
-    for (int corner = first; corner < first + 2; ++corner)
-        if (HRGN part = CreateCornerRegion(corner, bitmap, 0, y)) {
-            ::CombineRgn(region, region, part, RGN_OR);
-            ::DeleteObject(part);
-        }
+    AddCornerPairToRegion(region, PieceBitmap(piece), first, y);
 }
 
 }  // namespace
@@ -149,13 +124,13 @@ void CMonitorDlg::SetPanelRegion(int extraHeight)
 {
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     if (framed) {
-        AddRect(region, 0, 10, kFloatingWidth, kFloatingHeight - 10);
-        AddRect(region, 10, 0, kFloatingWidth - 10, kFloatingHeight);
+        AddRectToRegion(region, 0, 10, kFloatingWidth, kFloatingHeight - 10);
+        AddRectToRegion(region, 10, 0, kFloatingWidth - 10, kFloatingHeight);
         AddCorners(region, kPieceTop, 0, 0);
         AddCorners(region, kPieceBottom, 2, kFloatingHeight - 11);
     } else {
-        AddRect(region, 0, 10, kDockedWidth, extraHeight + 578);
-        AddRect(region, 10, 0, kDockedWidth - 10, extraHeight + 588);
+        AddRectToRegion(region, 0, 10, kDockedWidth, extraHeight + 578);
+        AddRectToRegion(region, 10, 0, kDockedWidth - 10, extraHeight + 588);
         AddCorners(region, kPieceBackground, 0, 0);
         AddCorners(region, kPieceMiddle, 2, extraHeight + 577);
     }

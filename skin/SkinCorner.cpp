@@ -34,3 +34,35 @@ HRGN CreateCornerRegion(int corner, HBITMAP bitmap, int x, int y)
     }
     return region;
 }
+
+void AddRectToRegion(HRGN region, int left, int top, int right, int bottom)
+{
+    HRGN part = ::CreateRectRgn(left, top, right, bottom);
+    ::CombineRgn(region, region, part, RGN_OR);
+    ::DeleteObject(part);
+}
+
+void AddCornerPairToRegion(HRGN region, HBITMAP bitmap, int first, int y)
+{
+    if (bitmap == nullptr)
+        return;
+    for (int corner = first; corner < first + 2; ++corner)
+        if (HRGN part = CreateCornerRegion(corner, bitmap, 0, y)) {
+            ::CombineRgn(region, region, part, RGN_OR);
+            ::DeleteObject(part);
+        }
+}
+
+void DrawSkinPiece(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, bool stretchFirstRow)
+{
+    if (bitmap == nullptr || width <= 0 || height <= 0)
+        return;
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    if (stretchFirstRow)
+        ::StretchBlt(dc, x, y, width, height, memory, 0, 0, width, 1, SRCCOPY);
+    else
+        ::BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+}

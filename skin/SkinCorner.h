@@ -9,3 +9,11 @@
 // (x, y). Each column's runs become 1-pixel-wide rectangles. Null when the bitmap cannot be read
 // or the corner is outside 0..3; the caller owns the region.
 HRGN CreateCornerRegion(int corner, HBITMAP bitmap, int x, int y);
+
+// Adds the rectangle to the region.
+void AddRectToRegion(HRGN region, int left, int top, int right, int bottom);
+// Adds corners first and first + 1 of the bitmap (see CreateCornerRegion), moved down by y; a missing
+// bitmap adds nothing, which leaves those corners cut.
+void AddCornerPairToRegion(HRGN region, HBITMAP bitmap, int first, int y);
+// Copies the bitmap's top-left part to (x, y), or stretches its first row over the height.
+void DrawSkinPiece(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, bool stretchFirstRow);
