@@ -230,3 +230,32 @@ int CorvexGetTunnelText(ICorvex* corvex, int code, int index, char* text, int si
 }
 
 int CorvexGetSoundWindow(ICorvex* corvex) { return corvex != nullptr ? corvex::Simulator(corvex)->SoundWindow() : 0; }
+
+int CorvexDecoderMessages(ICorvex* corvex, const char* decoderId, int index, char* text, int size)
+{
+    if (corvex == nullptr || decoderId == nullptr)
+        return 0;
+    corvex::DecoderSite& site = corvex::Simulator(corvex)->Decoders();
+    std::string message;
+    if (text != nullptr && size > 0)
+        CopyFixedText(text, static_cast<std::size_t>(size),
+                      site.Message(decoderId, index, message) ? message.c_str() : "");
+    return site.MessageCount(decoderId);
+}
+
+int CorvexGetDecoderWindow(ICorvex* corvex, const char* decoderId, int window, CorvexDecoderWindow* out)
+{
+    if (corvex == nullptr || decoderId == nullptr)
+        return -1;
+    corvex::DecoderWindow shown;
+    const int count = corvex::Simulator(corvex)->Decoders().Window(decoderId, window, shown);
+    if (out != nullptr) {
+        *out = CorvexDecoderWindow{};
+        out->nPlay = shown.nPlay;
+        out->nShow = shown.nShow;
+        out->nState = shown.nState;
+        CopyFixedText(out->address, shown.address.c_str());
+        out->channel = shown.channel;
+    }
+    return count;
+}

@@ -1,4 +1,5 @@
 #include "Simulator.h"
+#include "setvane/DecoderLayout.h"
 
 #include <cstring>
 #include <optional>
@@ -182,10 +183,15 @@ void EndPlaybacks(std::map<std::int32_t, std::unique_ptr<PlaybackStream>>& playe
 
 }  // namespace
 
-CorvexSimulator::CorvexSimulator() = default;
+CorvexSimulator::CorvexSimulator()
+{
+    setvane::SetDecoderLayoutListener(
+        this, [this](const std::string& decoderId, int windows) { decoderSite.SetWindowCount(decoderId, windows); });
+}
 
 CorvexSimulator::~CorvexSimulator()
 {
+    setvane::SetDecoderLayoutListener(this, nullptr);
     Shutdown();
 }
 

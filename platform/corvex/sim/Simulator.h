@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DecoderSite.h"
 #include "EventLoop.h"
 #include "LocalRecording.h"
 #include "PlaybackStream.h"
@@ -176,6 +177,7 @@ public:
     // The 902 requests accepted so far and the last one's server id and channel mask.
     int MatrixSends(std::string* serverId, std::array<BYTE, 32>* mask);
     int StorageFullNotices() const { return storageFullNotices.load(); }
+    DecoderSite& Decoders() { return decoderSite; }
     int PlanRecordings(const std::string& deviceId, int channel, std::int64_t dayTime, std::vector<PlannedRecord>& out);
     std::string PlatformStoreFolder();
     int GetPlaybackState(std::int32_t windowId, PlaybackState& state);
@@ -259,6 +261,8 @@ private:
                              std::vector<std::unique_ptr<SimStream>>& removed);
     SiteObject* FindObjectLocked(const std::string& kind, const std::string& id);
     const setvane::DeviceInfo* FindDeviceLocked(const std::string& deviceId) const;
+    // The decoder's starting window count; online tells whether it is an on-line "NVD" device.
+    int DecoderWindowsLocked(const std::string& decoderId, bool* online);
     // What a recording of the channel is of: the device, the channel labelled as playback, its
     // picture, and the device's vendor kind.
     recording::RecordingInfo RecordingInfoLocked(const setvane::DeviceInfo& device, const setvane::ChannelInfo& channel,
@@ -295,6 +299,8 @@ private:
     void AppendHostNoticeLocked(const std::string& hostId, int zone, int bypassFlag, Events& events) const;
 
     EventLoop loop;
+    // The decoders keep their own lock; the site's lock is never held while it is taken.
+    DecoderSite decoderSite;
     std::atomic<std::uint64_t> framesRendered{0};
     std::atomic<int> storageFullNotices{0};
 

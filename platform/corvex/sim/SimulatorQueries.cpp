@@ -339,22 +339,4 @@ int CorvexSimulator::GetLanDevices(const char* kind, void* entries, int count)
     return filled;
 }
 
-int CorvexSimulator::SendDecoderText(const char* decoderId, const char* text)
-{
-    if (text == nullptr || strnlen(text, 81921) > 81920)
-        return -1;
-    std::lock_guard<std::mutex> guard(lock);
-    const setvane::DeviceInfo* device = FindDeviceLocked(Text(decoderId));
-    const SiteObject* object = FindObjectLocked("Device", Text(decoderId));
-    return device != nullptr && device->deviceType == "NVD" && object->Online() ? 0 : -1;
-}
-
-int CorvexSimulator::QueryDecoder(const char*, const char*, int, char* reply, int replySize)
-{
-    // Decoder layouts come with the TV wall; until then no decoder answers.
-    if (reply != nullptr && replySize > 0)
-        reply[0] = '\0';
-    return -1;
-}
-
 }  // namespace corvex

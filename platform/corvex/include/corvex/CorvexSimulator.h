@@ -83,3 +83,17 @@ int CorvexRequestCount(ICorvex* corvex, int code);
 int CorvexGetTunnelText(ICorvex* corvex, int code, int index, char* text, int size);
 // The window whose sound plays (OpenSound), 0 none.
 int CorvexGetSoundWindow(ICorvex* corvex);
+// The site's decoders. Messages a decoder was sent (SendDecoderText, whatever became of them):
+// the count, and the text of message index (cut to size) when text is not null.
+int CorvexDecoderMessages(ICorvex* corvex, const char* decoderId, int index, char* text, int size);
+// One decoder window (0-based) as the decoder shows it: its play state (0 plan running, 1 nothing,
+// 2 a channel by hand or for an alarm, 4 plan paused) and, for state 2, the address and channel
+// shown. Answers the decoder's window count, -1 when it never heard from the program.
+struct CorvexDecoderWindow {
+    int nPlay;
+    int nShow;
+    int nState;
+    char address[64];
+    int channel;
+};
+int CorvexGetDecoderWindow(ICorvex* corvex, const char* decoderId, int window, CorvexDecoderWindow* out);

@@ -1,4 +1,5 @@
 #include "setvane/Setvane.h"
+#include "setvane/DecoderLayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -349,6 +350,7 @@ int Vela_Config_SetNVDWindow(VELA_CONFIG_HANDLE handle, const char* decoderId, i
         if (device == nullptr || device->deviceType != "NVD" || windows < 0)
             return -1;
         session->pendingDecoderWindows[number] = windows;
+        NotifyDecoderLayout(std::to_string(number), windows);
         return 0;
     }
     if (session->pendingDecoderWindows.empty())
