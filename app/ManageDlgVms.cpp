@@ -26,7 +26,7 @@ int RetryVmsLogins()
         if (server.loginId > 0)
             continue;
         int value = 0;
-        const int id = VMSNET_Login(server.address, static_cast<unsigned short>(server.port & 0xFFFF), &value);
+        const int id = VMSNET_Login(server.ip, static_cast<unsigned short>(server.port & 0xFFFF), &value);
         if (id < 0)
             continue;
         server.loginId = id;
@@ -58,7 +58,7 @@ void VmsDisconnectCallback(int loginId, const char* serverAddress, unsigned shor
     VmsServerList& list = GetVmsServerList();
     EnterCriticalSection(&list.lock);
     for (tagVmsServer& server : list.servers)
-        if (std::strncmp(server.address, serverAddress, sizeof server.address) == 0 &&
+        if (std::strncmp(server.ip, serverAddress, sizeof server.ip) == 0 &&
             static_cast<unsigned short>(server.port) == port && server.loginId == loginId) {
             server.loginId = 0;
             break;

@@ -5,14 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tvwall/VmsPlanFiles.h"
 #include "win/Sync.h"
-
-struct tagVmsServer {
-    char address[64];
-    std::int32_t port;
-    std::int32_t number1;  // the second value of the last login
-    std::int32_t loginId;  // 0 or less: not logged in
-};
 
 class VmsServerList {
 public:

@@ -8,6 +8,7 @@
 #include "SkinBitmaps.h"
 
 #include "model/XMLMonitorScheme.h"
+#include "tvwall/VmsPlanFiles.h"
 
 #include "mfc/DocView.h"
 #include "mfc/WinApp.h"
@@ -86,6 +87,12 @@ public:
     // next user reads the file again. GUI thread only.
     void LoadMonitorPlan(XMLMonitorScheme& plan);
     void SaveMonitorPlan(XMLMonitorScheme& plan);
+    // Rebuilds the VMS server list from "<server>_<user>.vVms" of the program folder (created
+    // empty when missing) and sets vmsServersLoaded; an unreadable file changes nothing.
+    void LoadVmsServers();
+    // Saves the document as "<server>_<user>.velaVms": 0, or the save's negative result after
+    // "failed to save xml!". A save clears vmsServersLoaded, so the next TV-wall window reloads.
+    int SaveVmsPlan(XMLMonitorScheme& plan);
     // Mode 1 reads "<server>_<user>.velaMonitor", any other mode "<server>.velaMonitor".
     void LoadMonitorState(XMLMonitorScheme& state, int mode);
     // A non-zero flag writes "<server>.velaMonitor", 0 "<server>_<user>.velaMonitor"; the save's result.
@@ -136,6 +143,11 @@ public:
 
     XMLMonitorScheme userPlan;
     int planLoaded = 0;
+    // The decoders' plan entries, written to their plan files by the TV-wall windows.
+    CDecoderPlanStore decoderPlanStore;
+    // The TV-wall send records; the server list itself is GetVmsServerList().
+    XMLMonitorScheme vmsPlanDocument;
+    int vmsServersLoaded = 0;
     XMLMonitorScheme monitorState;
     // The login the last state file was named after.
     CString stateServer;

@@ -26,10 +26,10 @@ protected:
         OrbinetSetSiteFolder(folder.string());
         ASSERT_EQ(VMSNET_Init(), VMSNET_OK);
         tagVmsServer server{};
-        std::strcpy(server.address, "192.0.2.50");
+        std::strcpy(server.ip, "192.0.2.50");
         server.port = 9000;
         tagVmsServer unknown{};
-        std::strcpy(unknown.address, "192.0.2.99");
+        std::strcpy(unknown.ip, "192.0.2.99");
         unknown.port = 9000;
         GetVmsServerList().servers = {server, unknown};
     }

@@ -469,6 +469,7 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
             app->fullScreenAtLogin = true;
         }
         app->loggedIn = true;
+        app->LoadVmsServers();
         OpenControlKeyboard(*app);
     }
     EndDialog(IDOK);
