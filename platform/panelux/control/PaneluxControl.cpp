@@ -98,7 +98,8 @@ std::unique_ptr<PaneluxControl> PaneluxControl::Create(HWND parent, const RECT& 
 {
     RegisterClasses();
     std::unique_ptr<PaneluxControl> control(new PaneluxControl());
-    control->window = CreateWindowExW(0, kContainerClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left,
+    control->window = CreateWindowExW(0, kContainerClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                      rect.left,
                                       rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
     if (control->window == nullptr)

@@ -232,3 +232,37 @@ TEST_F(PaneluxControlTest, ArrangedSizeIsWholeCellsAndEnlargeShowsOnePane)
 }
 
 }  // namespace
+
+// A window shown over the grid (the full-screen layout's tool column) keeps its pixels while the
+// panes under it repaint with every frame.
+TEST_F(PaneluxControlTest, PanesRepaintingUnderAWindowAboveTheGridLeaveItAlone)
+{
+    control->SetSplitCount(1);
+    HWND cover = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 600, 40, 150, 200, host, nullptr,
+                                 nullptr, nullptr);
+    // As the full-screen layout does it: the grid to the top of its siblings, then the column over it.
+    SetWindowPos(control->Window(), HWND_NOTOPMOST, 0, 0, 800, 640, SWP_SHOWWINDOW);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ui.Pump();
+
+    auto hostPixel = [&](int x, int y) {
+        HDC dc = GetDC(host);
+        COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(host, dc);
+        return pixel;
+    };
+    const COLORREF coverLook = hostPixel(650, 100);
+    ASSERT_EQ(WriteVideoFrame(Pane(0), 320, 240,
+                              [](VideoFrame& frame) {
+                                  for (int y = 0; y < frame.height; ++y)
+                                      for (int x = 0; x < frame.width; ++x)
+                                          frame.pixels[y * frame.stride + x] = 0xFF00C000;
+                              }),
+              VideoWriteResult::Written);
+    control->SetWindowIdle(0, FALSE);
+    ui.Pump();
+
+    EXPECT_EQ(hostPixel(300, 300), RGB(0, 0xC0, 0)) << "the pane shows its frame";
+    EXPECT_EQ(hostPixel(650, 100), coverLook) << "the window above keeps its look";
+    DestroyWindow(cover);
+}
