@@ -247,3 +247,40 @@ TEST_F(WindowTest, MonitorsAnswerFromTheBackend)
     }, reinterpret_cast<LPARAM>(&count));
     EXPECT_EQ(count, 1);
 }
+
+// Overlapping children that do not clip their siblings: when both repaint, the one higher in the
+// z-order is drawn last and is what the user sees.
+TEST_F(WindowTest, OverlappingSiblingsPaintFromTheBottomUp)
+{
+    HWND top = CreateWindowExW(0, RecordingClass(), L"top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND low = CreateWindowExW(0, RecordingClass(), L"low", WS_CHILD | WS_VISIBLE, 0, 0, 150, 150, top, nullptr,
+                               nullptr, nullptr);
+    HWND high = CreateWindowExW(0, RecordingClass(), L"high", WS_CHILD | WS_VISIBLE, 50, 50, 150, 150, top, nullptr,
+                                nullptr, nullptr);
+    SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Handlers()[WM_PAINT] = [&](HWND h, WPARAM, LPARAM) -> LRESULT {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH brush = CreateSolidBrush(h == high ? RGB(0, 0, 200) : RGB(200, 0, 0));
+        RECT all{0, 0, 150, 150};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    // Whichever of the two was invalidated first.
+    for (bool lowFirst : {true, false}) {
+        InvalidateRect(lowFirst ? low : high, nullptr, TRUE);
+        InvalidateRect(lowFirst ? high : low, nullptr, TRUE);
+        Pump();
+        HDC dc = GetDC(top);
+        EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 0, 200)) << "the higher child wins the overlap";
+        EXPECT_EQ(GetPixel(dc, 20, 20), RGB(200, 0, 0));
+        ReleaseDC(top, dc);
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        dc = GetDC(top);
+        EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 0, 200)) << "also when the parent redraws them at once";
+        ReleaseDC(top, dc);
+    }
+}

@@ -284,8 +284,9 @@ bool FindPaintLocked(const Window& w, const ThreadQueue& q, HWND filter, PaintCa
             return true;
         }
     }
-    for (HWND h : w.children)
-        if (const Window* c = FindWindowLocked(h); c && FindPaintLocked(*c, q, filter, out))
+    // Siblings paint from the bottom of the z-order up, so where they overlap the one above is drawn last.
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
+        if (const Window* c = FindWindowLocked(*it); c && FindPaintLocked(*c, q, filter, out))
             return true;
     return false;
 }

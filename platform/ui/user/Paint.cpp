@@ -543,8 +543,9 @@ void UpdateTree(HWND hwnd, bool children)
     SendNcPaintIfNeeded(hwnd);
     if (needs)
         SendMessageW(hwnd, WM_PAINT, 0, 0);
-    for (HWND k : kids)
-        UpdateTree(k, true);
+    // Bottom of the z-order first, as the message loop paints.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        UpdateTree(*it, true);
 }
 
 } // namespace
