@@ -10,6 +10,8 @@
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "res/AlarmCentreResources.h"
 #include "windows/AlarmCentreHost.h"
 #include "res/BottomToolResources.h"
@@ -253,6 +255,8 @@ ON_COMMAND(ID_SYS_ABOUT, &CBottomToolDlg::OnAbout)
 ON_COMMAND(ID_SYS_LICENSED_TO, &CBottomToolDlg::OnLicensedToUser)
 ON_COMMAND(ID_SYS_PASSWORD, &CBottomToolDlg::OnChangePassword)
 ON_COMMAND(ID_ALARM_STOP_ALL, &CBottomToolDlg::OnAlarmStopAll)
+ON_COMMAND(ID_ALARM_TASK, &CBottomToolDlg::OnAlarmTask)
+ON_COMMAND(ID_ALARM_RELATE, &CBottomToolDlg::OnAlarmRelate)
 ON_COMMAND_RANGE(ID_RUN_FIRST_PLAN, ID_RUN_FIRST_PLAN + kRunMenuLimit, &CBottomToolDlg::OnRunPlanCommand)
 ON_COMMAND_RANGE(ID_RUN_FIRST_TASK, ID_RUN_FIRST_TASK + kRunMenuLimit, &CBottomToolDlg::OnRunTaskCommand)
 ON_MESSAGE(WM_TASK_HOLD_PTZ, &CBottomToolDlg::OnHoldPtz)
@@ -270,6 +274,7 @@ CBottomToolDlg::~CBottomToolDlg()
     CCoreContext* context = GetCoreContext();
     if (context != nullptr && context->bottomToolDlg == this)
         context->bottomToolDlg = nullptr;
+    DestroyAlarmConfigDialogs();
     if (context != nullptr && alarmCentre != nullptr && context->alarmDlg == alarmCentre.get())
         context->alarmDlg = nullptr;
     if (alarmCentre != nullptr && alarmCentre->GetSafeHwnd() != nullptr)
@@ -300,6 +305,7 @@ BOOL CBottomToolDlg::OnInitDialog()
     if (skin.CreateMaskRegion(kKeyColour, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     CreateAlarmCentre();
+    CreateAlarmConfigDialogs();
     BuildAlarmMenu();
     LoadRunMenu();
     LoadSystemMenu();

@@ -74,6 +74,8 @@ class XMLMonitorScheme;
 class XMLTask;
 class CAlarmDlg;
 class CVelaAboutDlg;
+class CConfigAlarmDlg;
+class CRelateAlarmDlg;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -141,6 +143,13 @@ public:
     afx_msg void OnLicensedToUser();
     afx_msg void OnChangePassword();
     afx_msg void OnAlarmStopAll();
+    // The alarm menu's configuration dialogs, created once and only hidden afterwards.
+    afx_msg void OnAlarmTask();
+    afx_msg void OnAlarmRelate();
+    void CreateAlarmConfigDialogs();
+    void DestroyAlarmConfigDialogs();
+    std::unique_ptr<CConfigAlarmDlg> alarmTaskDlg;
+    std::unique_ptr<CRelateAlarmDlg> relateAlarmDlg;
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);
     // Once, when the first device list after the login arrives: the login's log entry and the

@@ -7,6 +7,8 @@
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "alarm/centre/AlarmCentreEvents.h"
+#include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -110,6 +112,8 @@ void NotifyDeviceListChanged()
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->logTreeDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->configAlarmDlg, WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->relateAlarmDlg, WM_DEVICE_LIST_CHANGED);
     // The playback page rebuilds its tree's search index with its tree.
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
 }
@@ -620,6 +624,11 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
+        break;
+    // The engine saved the tasks: the task dialog marks its copies saved.
+    case LOGIC_CMD_ALARM_TASKS_SAVED:
+        if (CConfigAlarmDlg* tasks = context->configAlarmDlg; tasks != nullptr && tasks->GetSafeHwnd() != nullptr)
+            tasks->ReloadTaskCombo();
         break;
     // An alarm task or plan started or stopped: the toolbar's alarm menu marks it.
     case LOGIC_CMD_ALARM_CONFIG_STATE:

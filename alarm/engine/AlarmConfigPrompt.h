@@ -5,6 +5,10 @@
 
 inline int AlarmConfigPromptCount = 0;
 
+// Set while the program closes every dialog at once: the configuration dialogs then close
+// without asking whether to save.
+inline bool g_bClosingDialogs = false;
+
 // Raises the count for the life of one message box.
 class CAlarmConfigPrompt {
 public:

@@ -20,6 +20,8 @@
 #include "windows/LoginDlg.h"
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
 #include "automation/Automation.h"
@@ -568,6 +570,35 @@ TEST_F(BottomToolSite, AlarmMenuItemsFollowTheirTaskOrPlanState)
     EXPECT_EQ(popup->GetMenuState(20211, MF_BYCOMMAND) & MF_CHECKED, 0u);
     toolbar->MarkAlarmMenuItems(7, 0);
     EXPECT_EQ(popup->GetMenuState(20210, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
+
+TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
+{
+    // The relation editor exists hidden from the start, so the alarm centre can show relations in it.
+    ASSERT_NE(context->relateAlarmDlg, nullptr);
+    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible());
+
+    AlarmTaskMap tasks;
+    tasks[3].id = 3;
+    CopyFixedText(tasks[3].name, L"Gatehouse");
+    tasks[3].change = 3;
+    context->alarmEngine.SetTasks(tasks);
+    toolbar->SendMessage(WM_COMMAND, ID_ALARM_TASK, 0);
+    ui.Pump();
+    CConfigAlarmDlg* taskDialog = context->configAlarmDlg;
+    ASSERT_NE(taskDialog, nullptr);
+    EXPECT_TRUE(taskDialog->IsWindowVisible());
+    EXPECT_EQ(taskDialog->taskCombo.GetCount(), 1);
+    ASSERT_EQ(taskDialog->Tasks().count(3), 1u);
+
+    // The engine's report that the tasks were saved reaches the open dialog.
+    LogicCommand saved = MakeLogicCommand(LOGIC_CMD_ALARM_TASKS_SAVED);
+    DispatchLogicEvent(saved);
+    EXPECT_EQ(taskDialog->Tasks().at(3).change, 1);
+
+    toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
+    ui.Pump();
+    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
 }
 
 TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)

@@ -1,0 +1,50 @@
+#include "alarm/engine/dialogs/AlarmDialogCommon.h"
+
+#include <algorithm>
+#include <string>
+
+#include "devices/MyTreeCtrl.h"
+#include "model/OrganizationTreeFill.h"
+#include "win/Utf.h"
+
+void PlaceDialogOver(CWnd* dialog, HWND over, int width, int height)
+{
+    RECT area{};
+    if (over == nullptr || !::GetWindowRect(over, &area))
+        area = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    dialog->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CString AnsiText(const char* field, std::size_t size)
+{
+    return CString(Utf8ToWide(FieldText(field, size)).c_str());
+}
+
+CString WideText(const wchar_t* field, std::size_t size)
+{
+    return CString(std::wstring(FieldText(field, size)).c_str());
+}
+
+void FillAlarmDialogTree(CMyTreeCtrl& tree, int kinds)
+{
+    if (tree.GetSafeHwnd() == nullptr)
+        return;
+    g_nOrgTreePurpose = ORG_TREE_PURPOSE_ALARM;
+    g_nOrgTreeKinds = kinds;
+    g_nOrgTreeStreamMask = 256;
+    g_nOrgTreeFamily = -1;
+    g_nOrgTreeArmedOnly = -1;
+    g_pOrgTreeCtrl = &tree;
+    FillOrganizationTree(0);
+}
+
+void CopyTipText(const CString& text, wchar_t* buffer, int capacity)
+{
+    if (buffer == nullptr || capacity <= 0)
+        return;
+    const int length = std::min(text.GetLength(), capacity - 1);
+    std::copy(text.GetString(), text.GetString() + length, buffer);
+    buffer[length] = L'\0';
+}

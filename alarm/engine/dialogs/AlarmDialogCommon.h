@@ -1,0 +1,38 @@
+#pragma once
+// Small services the alarm configuration dialogs share: placing a dialog over another window,
+// showing 8-bit organisation names, filling their device trees and copying tool tips.
+
+#include <cstddef>
+
+#include "mfc/AfxWin.h"
+#include "win/Types.h"
+
+class CMyTreeCtrl;
+
+// The header colour of the dialogs' lists.
+constexpr COLORREF kDialogListHeaderColour = RGB(173, 171, 166);
+
+// Sizes the dialog to width x height and centres it over the window (the screen when null).
+void PlaceDialogOver(CWnd* dialog, HWND over, int width, int height);
+
+// An 8-bit (UTF-8) name of a fixed field as shown text.
+CString AnsiText(const char* field, std::size_t size);
+template <std::size_t N>
+CString AnsiText(const char (&field)[N])
+{
+    return AnsiText(field, N);
+}
+// A wide name of a fixed field, terminated or not.
+CString WideText(const wchar_t* field, std::size_t size);
+template <std::size_t N>
+CString WideText(const wchar_t (&field)[N])
+{
+    return WideText(field, N);
+}
+
+// The organisation with departments, devices, channels and alarm inputs, and with kinds 2 also
+// the alarm hosts and iDms, department 2 left out; nothing when the tree has no window.
+void FillAlarmDialogTree(CMyTreeCtrl& tree, int kinds);
+
+// Copies a tip into a notification's buffer of `capacity` characters, cut to fit.
+void CopyTipText(const CString& text, wchar_t* buffer, int capacity);

@@ -1,0 +1,58 @@
+// The alarm menu's configuration dialogs: the alarm task dialog, opened on demand, and the
+// relation editor, created hidden with the toolbar so that its tree follows the device lists and
+// the alarm centre can show relations in it.
+#include "AppAlarmConfigHost.h"
+#include "BottomToolDlg.h"
+#include "CoreContext.h"
+#include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
+#include "devices/DeviceTreeDlg.h"
+
+void CBottomToolDlg::CreateAlarmConfigDialogs()
+{
+    CCoreContext* context = GetCoreContext();
+    if (relateAlarmDlg == nullptr) {
+        auto relate = std::make_unique<CRelateAlarmDlg>();
+        if (relate->Create(this, &GetAlarmConfigHost())) {
+            relate->ShowWindow(SW_HIDE);
+            // The organisation may have arrived before the editor existed.
+            relate->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+            relateAlarmDlg = std::move(relate);
+            context->relateAlarmDlg = relateAlarmDlg.get();
+        }
+    }
+    if (alarmTaskDlg == nullptr) {
+        auto task = std::make_unique<CConfigAlarmDlg>();
+        if (task->Create(this, &GetAlarmConfigHost())) {
+            task->ShowWindow(SW_HIDE);
+            task->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+            alarmTaskDlg = std::move(task);
+            context->configAlarmDlg = alarmTaskDlg.get();
+        }
+    }
+}
+
+void CBottomToolDlg::DestroyAlarmConfigDialogs()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->relateAlarmDlg == relateAlarmDlg.get())
+        context->relateAlarmDlg = nullptr;
+    if (context != nullptr && context->configAlarmDlg == alarmTaskDlg.get())
+        context->configAlarmDlg = nullptr;
+    relateAlarmDlg.reset();
+    alarmTaskDlg.reset();
+}
+
+void CBottomToolDlg::OnAlarmTask()
+{
+    CreateAlarmConfigDialogs();
+    if (alarmTaskDlg != nullptr)
+        alarmTaskDlg->Open();
+}
+
+void CBottomToolDlg::OnAlarmRelate()
+{
+    CreateAlarmConfigDialogs();
+    if (relateAlarmDlg != nullptr)
+        relateAlarmDlg->OpenEditor();
+}

@@ -1,0 +1,120 @@
+#include "AlarmConfigResources.h"
+
+#include "DialogItems.h"
+
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Resources.h"
+
+namespace {
+
+constexpr DWORD kPopupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kReport = WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_TABSTOP;
+constexpr DWORD kTree =
+    WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_TABSTOP;
+
+DialogItemTemplate Hidden(const wchar_t* className, int id, const wchar_t* text, int x, int y, int cx, int cy,
+                          DWORD style)
+{
+    DialogItemTemplate item = VisibleItem(className, id, text, x, y, cx, cy, style);
+    item.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    return item;
+}
+
+DialogTemplate Template(UINT id, const wchar_t* caption, DWORD style, int cx, int cy)
+{
+    DialogTemplate dialog;
+    dialog.id = id;
+    dialog.caption = caption;
+    dialog.style = style;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    return dialog;
+}
+
+// Laid out in pixels for the 837 x 551 window the dialog is given; the list is 545 x 382.
+void RegisterTaskDialog()
+{
+    DialogTemplate dialog = Template(IDD_CONFIG_ALARM, L"AlarmTask", kPopupStyle, 831, 522);
+    dialog.items = {
+        VisibleItem(L"Static", -1, L"Name", 10, 13, 45, 16, 0),
+        VisibleItem(L"ComboBox", IDC_ALARMTASK_COMBO, L"", 58, 9, 180, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        Hidden(L"Edit", IDC_ALARMTASK_NAME_EDIT, L"", 58, 9, 180, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_ALARMTASK_NEW, L"New", 276, 8, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMTASK_MODIFY, L"Modify", 354, 8, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMTASK_DELETE, L"Del", 432, 8, 70, 24, kButton),
+        VisibleItem(L"Static", -1, L"DeviceTree", 10, 44, 120, 16, 0),
+        VisibleItem(WC_TREEVIEW, IDC_ALARMTASK_TREE, L"", 10, 62, 192, 382, kTree),
+        VisibleItem(L"Button", IDC_ALARMTASK_ADD, L">>", 208, 190, 62, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMTASK_REMOVE, L"<<", 208, 226, 62, 24, kButton),
+        VisibleItem(L"Static", -1, L"AlarmTaskInfo", 276, 44, 200, 16, 0),
+        VisibleItem(WC_LISTVIEW, IDC_ALARMTASK_LIST, L"", 276, 62, 545, 382, kReport),
+        Hidden(L"Button", IDC_ALARMTASK_SAVE, L"Save", 591, 458, 70, 24, kButton),
+        Hidden(L"Button", IDC_ALARMTASK_CANCEL, L"Cancel", 671, 458, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMTASK_EXIT, L"Exit", 751, 458, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 251 x 223 pixels; the list is 232 x 145.
+void RegisterIdmsChooser()
+{
+    DialogTemplate dialog = Template(IDD_CONFIG_IDMS, L"iDmsDev", kPopupStyle, 245, 194);
+    dialog.items = {
+        VisibleItem(WC_LISTVIEW, IDC_IDMS_LIST, L"", 6, 6, 232, 145, kReport),
+        VisibleItem(L"Button", IDC_IDMS_OK, L"OK", 40, 160, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_IDMS_CANCEL, L"Cancel", 134, 160, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 994 x 460 pixels; the list keeps its place, 695 wide and as high as the tree's client area.
+void RegisterRelateEditor()
+{
+    DialogTemplate dialog = Template(IDD_RELATE_ALARM, L"AlarmRelate", kPopupStyle, 988, 431);
+    dialog.items = {
+        VisibleItem(WC_TREEVIEW, IDC_RELATE_TREE, L"", 8, 8, 272, 380, kTree),
+        VisibleItem(WC_LISTVIEW, IDC_RELATE_LIST, L"", 286, 8, 695, 380, kReport),
+        VisibleItem(L"Button", IDC_RELATE_ADD, L"Add", 8, 398, 80, 24, kButton),
+        VisibleItem(L"Button", IDC_RELATE_DELETE, L"Delete", 96, 398, 80, 24, kButton),
+        VisibleItem(L"Button", IDC_RELATE_SAVE, L"Save", 741, 398, 70, 24, kButton),
+        Hidden(L"Button", IDC_RELATE_OK, L"OK", 821, 398, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_RELATE_EXIT, L"Exit", 901, 398, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 300 x 80 pixels without a caption: the boxes of the source's alarm types and OK / Cancel.
+void RegisterTypeChooser()
+{
+    DialogTemplate dialog = Template(IDD_RESELECT_TYPE, L"", WS_POPUP | WS_BORDER | DS_SETFONT, 300, 80);
+    dialog.items = {
+        VisibleItem(L"Button", IDC_TYPE_DETECT, L"Detect", 10, 10, 66, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_COVER, L"Cover", 80, 10, 66, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_LOSE, L"Lose", 150, 10, 66, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_DISCONNECT, L"Disconnect", 220, 10, 76, 20, kCheck),
+        Hidden(L"Button", IDC_TYPE_HOST, L"Host", 220, 10, 76, 20, kCheck),
+        Hidden(L"Button", IDC_TYPE_EXTERNAL, L"External", 220, 10, 76, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_OK, L"OK", 70, 44, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_TYPE_CANCEL, L"Cancel", 160, 44, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+}  // namespace
+
+void RegisterAlarmConfigResources()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterTaskDialog();
+    RegisterIdmsChooser();
+    RegisterRelateEditor();
+    RegisterTypeChooser();
+}

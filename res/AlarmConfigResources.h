@@ -1,0 +1,51 @@
+#pragma once
+// The templates of the alarm configuration dialogs: the alarm task dialog (112) with its iDms
+// kind chooser (246), and the relation editor (114) with its alarm-type chooser (195). Registered
+// once, by the first dialog that is created.
+
+#include "win/Types.h"
+
+constexpr UINT IDD_CONFIG_ALARM = 112;
+constexpr UINT IDD_RELATE_ALARM = 114;
+constexpr UINT IDD_RESELECT_TYPE = 195;
+constexpr UINT IDD_CONFIG_IDMS = 246;
+
+// The alarm task dialog.
+constexpr int IDC_ALARMTASK_NEW = 145;
+constexpr int IDC_ALARMTASK_COMBO = 1028;
+constexpr int IDC_ALARMTASK_NAME_EDIT = 1136;
+constexpr int IDC_ALARMTASK_TREE = 1021;
+constexpr int IDC_ALARMTASK_LIST = 1015;
+constexpr int IDC_ALARMTASK_MODIFY = 1034;
+constexpr int IDC_ALARMTASK_DELETE = 1029;
+constexpr int IDC_ALARMTASK_ADD = 1030;
+constexpr int IDC_ALARMTASK_REMOVE = 1031;
+constexpr int IDC_ALARMTASK_SAVE = 1037;
+constexpr int IDC_ALARMTASK_CANCEL = 1035;
+constexpr int IDC_ALARMTASK_EXIT = 1036;
+
+// The iDms kind chooser.
+constexpr int IDC_IDMS_LIST = 1297;
+constexpr int IDC_IDMS_OK = 145;
+constexpr int IDC_IDMS_CANCEL = 146;
+
+// The relation editor.
+constexpr int IDC_RELATE_TREE = 1021;
+constexpr int IDC_RELATE_LIST = 1015;
+constexpr int IDC_RELATE_ADD = 145;
+constexpr int IDC_RELATE_DELETE = 1065;
+constexpr int IDC_RELATE_SAVE = 1063;
+constexpr int IDC_RELATE_OK = 1036;
+constexpr int IDC_RELATE_EXIT = 1064;
+
+// The alarm-type chooser.
+constexpr int IDC_TYPE_DETECT = 1128;
+constexpr int IDC_TYPE_COVER = 1077;
+constexpr int IDC_TYPE_LOSE = 1078;
+constexpr int IDC_TYPE_DISCONNECT = 1081;
+constexpr int IDC_TYPE_HOST = 1080;
+constexpr int IDC_TYPE_EXTERNAL = 1079;
+constexpr int IDC_TYPE_OK = 1228;
+constexpr int IDC_TYPE_CANCEL = 146;
+
+void RegisterAlarmConfigResources();
