@@ -20,6 +20,7 @@
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
+#include "playback/VideoDownloadDlg.h"
 #include "users/LogTreeDlg.h"
 #include "users/PasswordDlg.h"
 #include "win/Dialogs.h"
@@ -101,6 +102,37 @@ CPlaybackDlg* PlaybackPage()
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
+CVideoDownloadDlg* DownloadPage()
+{
+    CVideoDownloadDlg* page = GetCoreContext()->videoDownloadDlg;
+    return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
+}
+
+// Downloads started, followed and stopped (509 to 511); the start's record block comes back to
+// the page that sent it, or is freed here when the page is gone.
+void DispatchDownloadEvent(LogicCommand& record)
+{
+    CVideoDownloadDlg* page = DownloadPage();
+    if (page == nullptr) {
+        if (record.code == LOGIC_CMD_START_DOWNLOAD)
+            FreeLibraryPart(record.part1);
+        return;
+    }
+    switch (record.code) {
+    case LOGIC_CMD_START_DOWNLOAD:
+        page->OnStartDownloadReply(record);
+        break;
+    case LOGIC_CMD_DOWNLOAD_PROGRESS:
+        page->OnDownloadProgressReply(record);
+        break;
+    case LOGIC_CMD_STOP_DOWNLOAD:
+        page->OnStopDownloadReply(record);
+        break;
+    default:
+        break;
+    }
+}
+
 // The device tree and the main dialog learn of a new organisation; the download, search, alarm
 // and task pages join here with their own issues.
 void NotifyDeviceListChanged()
@@ -114,8 +146,9 @@ void NotifyDeviceListChanged()
     SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->configAlarmDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->relateAlarmDlg, WM_DEVICE_LIST_CHANGED);
-    // The playback page rebuilds its tree's search index with its tree.
+    // The playback and download pages rebuild their trees' search indexes with their trees.
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
+    SendTo(DownloadPage(), WM_DEVICE_LIST_CHANGED);
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
@@ -145,6 +178,7 @@ void DeviceOnline(LogicCommand& record)
 {
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(PlaybackPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    SendTo(DownloadPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
     CheckTalkAndSound();
@@ -156,6 +190,7 @@ void DeviceOffline()
 {
     SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
     SendTo(PlaybackPage(), WM_CHANNEL_ICONS_REFRESH);
+    SendTo(DownloadPage(), WM_CHANNEL_ICONS_REFRESH);
     UpdateFavoriteIcons(nullptr);
     CheckTalkAndSound();
 }
@@ -603,6 +638,8 @@ void DispatchLogicEvent(LogicCommand& record)
         // The playback page takes (and frees the items of) its own replies only.
         if (CPlaybackDlg* page = PlaybackPage())
             page->OnSearchRecordsReply(record);
+        if (CVideoDownloadDlg* page = DownloadPage())
+            page->OnSearchRecordsReply(record);
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_START_PLAYBACK:
@@ -611,6 +648,11 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_PLAYBACK_POS:
     case LOGIC_CMD_RETARGET_PLAYBACK:
         DispatchPlaybackEvent(record);
+        break;
+    case LOGIC_CMD_START_DOWNLOAD:
+    case LOGIC_CMD_STOP_DOWNLOAD:
+    case LOGIC_CMD_DOWNLOAD_PROGRESS:
+        DispatchDownloadEvent(record);
         break;
     case LOGIC_CMD_ALARM_HOST_STATE:
     case LOGIC_CMD_IDMS_STATE:

@@ -67,7 +67,9 @@ void OpenPlaybackModule()
         }
         context->playbackDlg = &module->PlaybackPage();
         context->playbackForRoomDlg = &module->PlaybackPage().ZoomWindow();
+        context->videoDownloadDlg = &module->DownloadPage();
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module->DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ApplyUserRights();
     }
     context->HidePopupWindows();
@@ -88,6 +90,8 @@ void DestroyPlaybackModule()
         context->playbackDlg = nullptr;
     if (context != nullptr && context->playbackForRoomDlg == &module->PlaybackPage().ZoomWindow())
         context->playbackForRoomDlg = nullptr;
+    if (context != nullptr && context->videoDownloadDlg == &module->DownloadPage())
+        context->videoDownloadDlg = nullptr;
     module->PlaybackPage().Deactivate();
     module.reset();
 }

@@ -10,6 +10,7 @@
 #include "LocalFileForRoomDlg.h"
 #include "PlaybackForRoomDlg.h"
 #include "PlaybackHost.h"
+#include "PlaybackSelection.h"
 #include "RecordSearch.h"
 #include "WindowPlayState.h"
 #include "YMTimeSectionDlg.h"
@@ -83,6 +84,9 @@ public:
     int GetSelectedRecordType();
     int GetSelectedSource();
     int GetSelectedListRow();
+    // The selected pane's channel and the bars' time for the download page, when the pane has a
+    // record list; otherwise the selection is left as it is.
+    void GetPlaybackSelection(tagPlaybackSelection& selection);
 
     // Playing.
     int PlayRecordFile(int window, int fileId, std::int64_t start);

@@ -60,6 +60,17 @@ int CPlaybackDlg::GetSelectedListRow()
     return recordList.GetSafeHwnd() != nullptr ? recordList.GetNextItem(-1, LVNI_SELECTED) : -1;
 }
 
+void CPlaybackDlg::GetPlaybackSelection(tagPlaybackSelection& selection)
+{
+    const tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
+    if (state.playState < kPlayStopped)
+        return;
+    selection.mode = kSelectionChannel;
+    selection.channel = state.channel;
+    std::memcpy(selection.deviceId, state.deviceId, sizeof selection.deviceId);
+    selection.time = CalendarDayAt(timeBar.current);
+}
+
 int CPlaybackDlg::ChooseWindowForChannel(const char* deviceId, int channel)
 {
     for (int window = 0; window < kPlaybackPanes; ++window) {

@@ -43,6 +43,8 @@ public:
     // The translated text of a failed reply of this page (the request's code and its result); empty
     // when there is nothing to show.
     virtual std::wstring ResultTipText(int requestCode, int result) = 0;
+    // The same for the download page, whose replies fall back to its own texts.
+    virtual std::wstring DownloadResultTipText(int requestCode, int result) = 0;
 
     // The one sound of the program (kind 2 playback): see the application context.
     virtual int OpenSound(int windowId, const char* deviceId, int channel, int kind) = 0;
@@ -56,6 +58,8 @@ public:
     virtual CString PictureFolder() = 0;
     virtual int RecordMinutes() = 0;
     virtual CString UserName() = 0;
+    // The record downloads' folder of the local settings.
+    virtual CString DownloadFolder() = 0;
 
     // The user's rights: every right, or a byte of the rights record (6 playback, 7 record
     // download, 8 local file search, 9 alarm search).

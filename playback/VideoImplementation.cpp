@@ -42,7 +42,7 @@ ON_COMMAND(IDC_VI_HIDE, &CVideoImplementation::OnHide)
 ON_COMMAND(IDC_VI_EXIT, &CVideoImplementation::OnExit)
 END_MESSAGE_MAP()
 
-CVideoImplementation::CVideoImplementation(IPlaybackHost& host) : host(host), playbackPage(host)
+CVideoImplementation::CVideoImplementation(IPlaybackHost& host) : host(host), playbackPage(host), downloadPage(host)
 {
     playbackPage.toggleFullScreen = [this] { ToggleFullScreen(); };
 }
@@ -65,6 +65,9 @@ int CVideoImplementation::OnCreate(LPCREATESTRUCT create)
         return -1;
     playbackPage.Create(this);
     playbackPage.ShowWindow(SW_HIDE);
+    downloadPage.SetPlaybackPage(&playbackPage);
+    downloadPage.Create(this);
+    downloadPage.ShowWindow(SW_HIDE);
     background = GetPlaybackSkinBitmap(kHeadBitmapEntry);
     CClientDC dc(this);
     CreatePlaybackSkinButton(&exitButton, kExitEntry, this, &dc);
@@ -109,6 +112,9 @@ void CVideoImplementation::LayoutPages(int width, int height)
             playbackPage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
                                       SWP_NOZORDER | SWP_SHOWWINDOW);
     }
+    if (downloadPage.GetSafeHwnd() != nullptr)
+        downloadPage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
     for (CxSkinButton* button :
          {&pageButtons[0], &pageButtons[1], &pageButtons[2], &pageButtons[3], &hideButton, &exitButton})
         if (button->GetSafeHwnd() != nullptr)
@@ -120,6 +126,8 @@ void CVideoImplementation::OnMove(int x, int y)
     CDialog::OnMove(x, y);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
+    if (downloadPage.GetSafeHwnd() != nullptr)
+        downloadPage.SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
 }
 
 BOOL CVideoImplementation::OnEraseBkgnd(CDC*)
@@ -165,22 +173,37 @@ void CVideoImplementation::MarkPageButton(int index)
 void CVideoImplementation::ShowPlaybackPage()
 {
     MarkPageButton(0);
+    HideDownloadPage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_SHOW);
 }
 
-// The pages below are not part of the module yet: their buttons mark themselves and hide the
-// playback page, as switching to them will.
+// The download page takes over the channel the playback page's current pane shows.
 void CVideoImplementation::ShowDownloadPage()
 {
     MarkPageButton(1);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
+    if (downloadPage.GetSafeHwnd() == nullptr)
+        return;
+    tagPlaybackSelection selection;
+    playbackPage.GetPlaybackSelection(selection);
+    downloadPage.OnActivatePage(selection);
+    downloadPage.ShowWindow(SW_SHOW);
 }
 
+void CVideoImplementation::HideDownloadPage()
+{
+    if (downloadPage.GetSafeHwnd() != nullptr)
+        downloadPage.ShowWindow(SW_HIDE);
+}
+
+// The pages below are not part of the module yet: their buttons mark themselves and hide the
+// other pages, as switching to them will.
 void CVideoImplementation::ShowLocalFilePage()
 {
     MarkPageButton(2);
+    HideDownloadPage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
 }
@@ -188,6 +211,7 @@ void CVideoImplementation::ShowLocalFilePage()
 void CVideoImplementation::ShowAlarmSearchPage()
 {
     MarkPageButton(3);
+    HideDownloadPage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
 }
@@ -224,6 +248,8 @@ bool CVideoImplementation::IsPageVisible(int index)
 {
     if (index == 0)
         return playbackPage.GetSafeHwnd() != nullptr && playbackPage.IsWindowVisible();
+    if (index == 1)
+        return downloadPage.GetSafeHwnd() != nullptr && downloadPage.IsWindowVisible();
     return pageButtons[static_cast<std::size_t>(index)].checked != 0;
 }
 
@@ -232,6 +258,11 @@ void CVideoImplementation::ShowAllowedPage()
     fullScreen = 0;
     if (!playbackPage.IsInitialised())
         playbackPage.Activate();
+    if (downloadPage.GetSafeHwnd() != nullptr) {
+        tagPlaybackSelection first;
+        first.mode = kSelectionFirst;
+        downloadPage.OnActivatePage(first);
+    }
     const int permitted = FirstPermittedPage();
     if (!kept) {
         if (host.HasAllRights())
@@ -270,10 +301,12 @@ void CVideoImplementation::OnHide()
     kept = 1;
 }
 
-// The download, local-recording, slice-analysis and alarm-search pages are asked first, in that
-// order, once they are part of the module; the playback page never refuses.
+// The download page is asked first (the local-recording, slice-analysis and alarm-search pages
+// after it, in that order, once they are part of the module); the playback page never refuses.
 void CVideoImplementation::OnExit()
 {
+    if (downloadPage.GetSafeHwnd() != nullptr && downloadPage.ConfirmClose() == 1)
+        return;
     ShowWindow(SW_HIDE);
     playbackPage.Deactivate();
     kept = 0;

@@ -2,11 +2,14 @@
 // The playback module's window (dialog 110): a header strip with the page buttons, the hide and
 // the exit button, and the module's pages below it. It shows the page the user's rights allow,
 // asks the pages before it closes, keeps everything running while hidden and puts the playback
-// page on the whole monitor in full screen. The download, local-recording, slice-analysis and
-// alarm-search pages join it as they are built; until then their buttons lead nowhere.
+// page on the whole monitor in full screen. The download page (VideoDownloadDlg.*) takes over the
+// playback page's channel when switched to and is asked before the module closes; the
+// local-recording, slice-analysis and alarm-search pages join it as they are built; until then
+// their buttons lead nowhere.
 
 #include "PlaybackDlg.h"
 #include "PlaybackHost.h"
+#include "VideoDownloadDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/SkinButton.h"
@@ -42,6 +45,7 @@ public:
     afx_msg void OnExit();
 
     CPlaybackDlg& PlaybackPage() { return playbackPage; }
+    CVideoDownloadDlg& DownloadPage() { return downloadPage; }
     CxSkinButton& PageButton(int index) { return pageButtons[static_cast<std::size_t>(index)]; }
 
 protected:
@@ -61,6 +65,7 @@ protected:
 private:
     void LayoutPages(int width, int height);
     void MarkPageButton(int index);
+    void HideDownloadPage();
     // The first of the four pages whose right is granted, -1 when none.
     int FirstPermittedPage();
     void SwitchToPage(int index);
@@ -68,6 +73,7 @@ private:
 
     IPlaybackHost& host;
     CPlaybackDlg playbackPage;
+    CVideoDownloadDlg downloadPage;
     std::array<CxSkinButton, 4> pageButtons;
     CxSkinButton hideButton;
     CxSkinButton exitButton;

@@ -282,7 +282,7 @@ void CProcessListCtrl::UpdateProgressCell(int row, int done)
         return;
     if (tagProgressCell* cell = FindProgress(row); cell && done <= cell->total)
         UpdateSpeed(*cell, done);
-    RepaintCell(row, 0);
+    RepaintCell(row, progressColumn);
 }
 
 void CProcessListCtrl::FinishProgressCell(int row)
@@ -291,7 +291,7 @@ void CProcessListCtrl::FinishProgressCell(int row)
         return;
     if (tagProgressCell* cell = FindProgress(row))
         UpdateSpeed(*cell, cell->total);
-    RepaintCell(row, 0);
+    RepaintCell(row, progressColumn);
 }
 
 void CProcessListCtrl::RemoveProgressCell(int row)
@@ -299,7 +299,7 @@ void CProcessListCtrl::RemoveProgressCell(int row)
     if (!ValidRow(row))
         return;
     std::erase_if(progressCells, [row](const tagProgressCell& cell) { return cell.row == row; });
-    RepaintCell(row, 0);
+    RepaintCell(row, progressColumn);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,7 +777,7 @@ void CProcessListCtrl::DrawProgress(CDC& dc, int row)
     const tagProgressCell* cell = FindProgress(row);
     if (!cell)
         return;
-    const CRect bounds = CellRect(row, 0);
+    const CRect bounds = CellRect(row, progressColumn);
     if (bounds.IsRectEmpty())
         return;
     CRect inner = bounds;

@@ -124,6 +124,8 @@ public:
 
     // Written by the owning dialog right after creating the list: 1..8.
     int listStyle = 1;
+    // The column whose cell holds a row's progress bar; 0 draws it over the whole row.
+    int progressColumn = 0;
     // Written at the start of every click; the embedded controls address their reports by them.
     int lastClickedRow = -1;
     int lastClickedColumn = -1;

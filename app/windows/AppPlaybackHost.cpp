@@ -98,6 +98,16 @@ std::wstring CAppPlaybackHost::ResultTipText(int requestCode, int result)
     return tip ? TranslateText(tip->key.c_str()) : std::wstring();
 }
 
+std::wstring CAppPlaybackHost::DownloadResultTipText(int requestCode, int result)
+{
+    LogicCommand record{};
+    record.code = requestCode;
+    record.value = result;
+    const std::optional<PageTip> tip =
+        ChoosePageTip(RESULT_TIP_DOWNLOAD, ResultTip{RESULT_TIP_DOWNLOAD, 3, 0, &record});
+    return tip ? TranslateText(tip->key.c_str()) : std::wstring();
+}
+
 int CAppPlaybackHost::OpenSound(int windowId, const char* deviceId, int channel, int kind)
 {
     return GetCoreContext()->OpenSound(windowId, deviceId, channel, kind);
@@ -143,6 +153,12 @@ CString CAppPlaybackHost::UserName()
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();
     return app != nullptr ? app->settings.userName : CString();
+}
+
+CString CAppPlaybackHost::DownloadFolder()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.downloadPath : CString();
 }
 
 bool CAppPlaybackHost::HasAllRights()

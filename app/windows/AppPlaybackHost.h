@@ -27,6 +27,7 @@ public:
     void StopPageTips(CWnd* page) override;
     std::wstring TipText(int number) override;
     std::wstring ResultTipText(int requestCode, int result) override;
+    std::wstring DownloadResultTipText(int requestCode, int result) override;
     int OpenSound(int windowId, const char* deviceId, int channel, int kind) override;
     void CloseSound(const char* deviceId, int channel, int kind) override;
     bool IsSoundOpen(const char* deviceId, int channel, int kind) override;
@@ -35,6 +36,7 @@ public:
     CString PictureFolder() override;
     int RecordMinutes() override;
     CString UserName() override;
+    CString DownloadFolder() override;
     bool HasAllRights() override;
     bool HasRight(int byte) override;
     RECT MainScreenRect() override;

@@ -40,6 +40,10 @@ public:
     {
         return L"result " + std::to_wstring(requestCode) + L" " + std::to_wstring(result);
     }
+    std::wstring DownloadResultTipText(int requestCode, int result) override
+    {
+        return L"download result " + std::to_wstring(requestCode) + L" " + std::to_wstring(result);
+    }
     int OpenSound(int windowId, const char* deviceId, int channel, int kind) override
     {
         sounds.push_back("open " + std::to_string(windowId) + " " + deviceId + " " + std::to_string(channel) + " " +
@@ -58,6 +62,7 @@ public:
     CString PictureFolder() override { return pictureFolder; }
     int RecordMinutes() override { return 10; }
     CString UserName() override { return L"admin"; }
+    CString DownloadFolder() override { return downloadFolder; }
     bool HasAllRights() override { return allRights; }
     bool HasRight(int byte) override { return byte >= 0 && byte < 16 && rights[byte] != 0; }
     RECT MainScreenRect() override { return mainScreen; }
@@ -101,4 +106,5 @@ public:
     RECT mainScreen{0, 0, 1280, 1024};
     CString recordFolder;
     CString pictureFolder;
+    CString downloadFolder;
 };

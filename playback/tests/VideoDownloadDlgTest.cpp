@@ -1,0 +1,416 @@
+// The download page on the simulated site, inside the playback module: searching a channel's
+// records, the download window's times, queuing, device downloads followed through their events,
+// platform copies, activation and closing.
+#include "playback/VideoImplementation.h"
+
+#include "PlaybackSite.h"
+#include "PlaybackTestTime.h"
+#include "model/LocalDays.h"
+#include "res/DownloadResources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DownloadSite : public PlaybackSite {
+protected:
+    void SetUp() override
+    {
+        PlaybackSite::SetUp();
+        if (page) {
+            page->DestroyWindow();
+            page.reset();
+        }
+        downloads = site.folder / "Download";
+        host.downloadFolder = CString(downloads.wstring().c_str());
+        module = std::make_unique<CVideoImplementation>(host);
+        ASSERT_TRUE(module->Create(nullptr));
+        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        Download().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module->ShowAllowedPage();
+        module->ShowDownloadPage();
+        ui.Pump();
+    }
+    void TearDown() override
+    {
+        if (module) {
+            ui.AnswerMessageBoxes(IDYES);
+            module->OnExit();
+            RunEvents(100);
+            module->DestroyWindow();
+        }
+        module.reset();
+        PlaybackSite::TearDown();
+    }
+
+    CVideoDownloadDlg& Download() { return module->DownloadPage(); }
+
+    // The program's dispatcher for the module's pages.
+    void RunEvents(int ms)
+    {
+        for (int spent = 0; spent < ms; spent += 20) {
+            site.Settle();
+            for (LogicCommand& event : site.TakeEvents())
+                Deliver(event);
+            ui.Pump();
+        }
+    }
+    void Deliver(LogicCommand& event)
+    {
+        switch (event.code) {
+        case LOGIC_CMD_QUERY_RECORDS:
+            module->PlaybackPage().OnSearchRecordsReply(event);
+            Download().OnSearchRecordsReply(event);
+            break;
+        case LOGIC_CMD_START_DOWNLOAD:
+            Download().OnStartDownloadReply(event);
+            break;
+        case LOGIC_CMD_DOWNLOAD_PROGRESS:
+            Download().OnDownloadProgressReply(event);
+            break;
+        case LOGIC_CMD_STOP_DOWNLOAD:
+            Download().OnStopDownloadReply(event);
+            break;
+        default:
+            break;
+        }
+    }
+    bool RunEventsUntil(const std::function<bool()>& condition, int budgetMs = 10000)
+    {
+        for (int spent = 0; spent <= budgetMs; spent += 20) {
+            RunEvents(20);
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
+    // Double-clicks a channel (or a camera) in the page's tree, as a user would, and waits for
+    // the search's end.
+    bool SearchDevice(const char* deviceId, int number, int source = 0)
+    {
+        Download().SourceCombo().SetCurSel(source);
+        HTREEITEM item =
+            number < 0
+                ? Download().Tree().FindDeviceItemByKey(CString(deviceId))
+                : Download().Tree().FindChannelItemByKey(CString(std::to_wstring(ChannelId(deviceId, number)).c_str()));
+        if (item == nullptr)
+            return false;
+        Download().Tree().SelectItem(item);
+        NMHDR notify{Download().Tree().GetSafeHwnd(), IDC_DOWNLOAD_TREE, NM_DBLCLK};
+        Download().SendMessage(WM_NOTIFY, IDC_DOWNLOAD_TREE, reinterpret_cast<LPARAM>(&notify));
+        return RunEventsUntil([&] { return Download().IsSearchDone(); });
+    }
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        CProcessListCtrl& list = Download().FileList();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            list.SetItemState(row, 0, LVIS_SELECTED);
+        for (int row : rows)
+            list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    std::uint32_t KeyOfRow(int row) { return static_cast<std::uint32_t>(Download().FileList().GetItemData(row)); }
+    std::wstring Cell(int row, int column) { return Download().FileList().GetItemText(row, column).GetString(); }
+    const tagDownloadItem& Item(std::uint32_t key)
+    {
+        for (const tagDownloadItem& item : Download().Queue().items)
+            if (item.key == key)
+                return item;
+        static const tagDownloadItem none;
+        return none;
+    }
+    // An event of the device-logic library about a download.
+    static LogicCommand DownloadEvent(int code, std::uint32_t key, int value, int amount = 0, int queueIndex = 0)
+    {
+        LogicCommand event = MakeLogicCommand(code);
+        event.kind = static_cast<std::int32_t>((static_cast<std::uint32_t>(queueIndex) << 16) | (key & 0xFFFF));
+        event.value = value;
+        event.channel = amount;
+        return event;
+    }
+    std::vector<fs::path> DownloadedFiles()
+    {
+        std::vector<fs::path> found;
+        if (fs::exists(downloads))
+            for (const auto& entry : fs::recursive_directory_iterator(downloads))
+                if (entry.is_regular_file())
+                    found.push_back(entry.path());
+        return found;
+    }
+
+    fs::path downloads;
+    std::unique_ptr<CVideoImplementation> module;
+};
+
+TEST_F(DownloadSite, ASearchSendsRequesterTwoAndListsTheDaysFiles)
+{
+    ASSERT_TRUE(Download().IsActivated());
+    ASSERT_TRUE(SearchDevice("1003", -1));  // a camera: its one channel 0
+    const LogicCommand* request = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(RequestTagRequester(request->kind) & 3, kRequesterDownload);
+    EXPECT_EQ(static_cast<std::uint32_t>(request->kind) >> 18,
+              static_cast<std::uint32_t>(DaysSince2000(PlatformTime())));
+    EXPECT_EQ(request->value, (1 << 16) | kSourceDevice) << "type All, source device";
+    EXPECT_EQ(request->channel, 0);
+    EXPECT_STREQ(request->deviceId, "1003");
+
+    std::vector<CorvexPlannedRecord> planned = Planned("1003", 0);
+    std::erase_if(planned, [](const CorvexPlannedRecord& r) { return r.type == 5; });
+    ASSERT_FALSE(planned.empty());
+    ASSERT_EQ(Download().FileList().GetItemCount(), static_cast<int>(planned.size()));
+    EXPECT_EQ(Cell(0, 0), L"1");
+    EXPECT_EQ(Cell(0, 2), L"1");
+    EXPECT_EQ(Cell(0, 5), L"Device");
+    EXPECT_EQ(Cell(0, 8), L"");
+    int tips26 = 0;
+    for (const auto& tip : host.tips)
+        tips26 += tip.text == L"tip 26";
+    EXPECT_EQ(tips26, 1) << "the list is rebuilt once, at the answer's end";
+    DayTimeline timeline{};
+    BuildDownloadDayTimeline(Download().Queue(), timeline);
+    EXPECT_EQ(Download().TimeBar().RecordTypes(), timeline);
+
+    // A second search of the same day keeps no idle file twice.
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    EXPECT_EQ(Download().FileList().GetItemCount(), static_cast<int>(planned.size()));
+}
+
+TEST_F(DownloadSite, RepliesOfOtherRequestersAndOldSearchesLeaveThePageAlone)
+{
+    Download().Tree().SelectItem(Download().Tree().FindDeviceItemByKey(CString(L"1003")));
+    ASSERT_EQ(Download().SearchRecords(0), 1);
+    EXPECT_FALSE(Download().IsSearchDone());
+    LogicCommand other = MakeLogicCommand(LOGIC_CMD_QUERY_RECORDS);
+    other.kind = MakeRequestTag(5, 1);  // the playback page's
+    Download().OnSearchRecordsReply(other);
+    EXPECT_FALSE(Download().IsSearchDone()) << "only this page's replies end its search";
+    Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    EXPECT_TRUE(host.HasTip(L"tip 25"));
+    ASSERT_TRUE(RunEventsUntil([&] { return Download().IsSearchDone(); }));
+
+    // Nothing selected in the tree: tip 20 and no request.
+    Download().Tree().SelectItem(nullptr);
+    const int sent = host.CountPosted(LOGIC_CMD_QUERY_RECORDS);
+    EXPECT_EQ(Download().SearchRecords(0), -1);
+    EXPECT_TRUE(host.HasTip(L"tip 20"));
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_QUERY_RECORDS), sent);
+}
+
+TEST_F(DownloadSite, TimesComeFromTheSelectedRowsAndFromTheBar)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    ASSERT_GE(Download().FileList().GetItemCount(), 3);
+    SelectRows({0, 2});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
+    const tagDownloadItem& first = Item(KeyOfRow(0));
+    const tagDownloadItem& third = Item(KeyOfRow(2));
+    int year = 0, month = 0, day = 0;
+    Download().Calendar().GetDate(year, month, day);
+    std::tm b{}, e{};
+    PlatformLocalTime(RecordBegin(first.recordFile), &b);
+    PlatformLocalTime(RecordEnd(third.recordFile), &e);
+    EXPECT_EQ(Download().StartTime(), LocalTime(year, month, day, b.tm_hour, b.tm_min, b.tm_sec));
+    EXPECT_EQ(Download().EndTime(), LocalTime(year, month, day, e.tm_hour, e.tm_min, e.tm_sec));
+
+    // With "DownEndTime" checked the bar sets only the end.
+    const std::int64_t start = Download().StartTime();
+    CheckRadioButton(Download().GetSafeHwnd(), IDC_DOWNLOAD_START_RADIO, IDC_DOWNLOAD_END_RADIO,
+                     IDC_DOWNLOAD_END_RADIO);
+    Download().TimeBar().ShowTime(14, 20, 0);
+    Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    EXPECT_EQ(Download().StartTime(), start);
+    EXPECT_EQ(Download().EndTime(), LocalTime(year, month, day, 14, 20, 0));
+    SYSTEMTIME shown{};
+    ASSERT_EQ(Download()
+                  .GetDlgItem(IDC_DOWNLOAD_END_TIME)
+                  ->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)),
+              GDT_VALID);
+    EXPECT_EQ(shown.wHour, 14);
+    EXPECT_EQ(shown.wMinute, 20);
+}
+
+TEST_F(DownloadSite, ADeviceDownloadIsNarrowedSentAndFollowedToFinish)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    ASSERT_GE(Download().FileList().GetItemCount(), 2);
+    const std::uint32_t key0 = KeyOfRow(0);
+    const std::uint32_t key1 = KeyOfRow(1);
+    const tagRecordFile original = Item(key0).recordFile;
+    SelectRows({0, 1});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
+    // The window starts a minute into the first file.
+    const std::int64_t start = RecordBegin(original) + 60;
+    std::tm local{};
+    PlatformLocalTime(start, &local);
+    Download().TimeBar().ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+    CheckRadioButton(Download().GetSafeHwnd(), IDC_DOWNLOAD_START_RADIO, IDC_DOWNLOAD_END_RADIO,
+                     IDC_DOWNLOAD_START_RADIO);
+    Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    SelectRows({0, 1});
+    Download().SendMessage(WM_COMMAND, IDC_DL_START, 0);
+
+    // Both are queued; only the earlier one is started.
+    ASSERT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 1);
+    const LogicCommand* request = host.LastPosted(LOGIC_CMD_START_DOWNLOAD);
+    EXPECT_EQ(request->kind, static_cast<std::int32_t>(key0 & 0xFFFF));
+    EXPECT_EQ(request->channel, 0);
+    EXPECT_STREQ(request->deviceId, "1003");
+    const std::string local8(reinterpret_cast<const char*>(request) + 304);
+    EXPECT_NE(local8.find("Download"), std::string::npos);
+    EXPECT_NE(local8.find("admin"), std::string::npos);
+    EXPECT_EQ(local8.substr(local8.size() - 4), ".dad");
+    EXPECT_EQ(Item(key0).recordFile.beginTime, start);
+    EXPECT_EQ(Cell(0, 3), LocalClockText(start));
+    EXPECT_EQ(Item(key0).state, kDownloadRunning);
+    EXPECT_EQ(Item(key1).state, kDownloadQueued);
+    EXPECT_EQ(Cell(1, 8), L"In list");
+    EXPECT_FALSE(Download().PendingText().empty());
+
+    // The library answers: started (its record block comes back and is freed), progress, whole.
+    LogicCommand started = DownloadEvent(LOGIC_CMD_START_DOWNLOAD, key0, 0);
+    started.part1 = request->part1;
+    const auto* block = static_cast<const tagRecordFile*>(PeekHeapPart(started.part1));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->beginTime, start) << "the record goes out narrowed";
+    Download().OnStartDownloadReply(started);
+    EXPECT_EQ(PeekHeapPart(started.part1), nullptr);
+    EXPECT_EQ(Cell(0, 8), L"In download");
+    Download().OnDownloadProgressReply(
+        DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key0, 0, std::max(original.fileLength / 3, 1)));
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        ::RedrawWindow(module->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(module->GetSafeHwnd(), std::string(folder) + "/download-page.png"));
+    }
+    Download().OnDownloadProgressReply(DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key0, 0, 9, 1));  // not ours
+    Download().OnDownloadProgressReply(DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key0, 1));
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_STOP_DOWNLOAD), 1) << "finishing closes the transfer";
+    EXPECT_EQ(Item(key0).state, kDownloadFinished);
+    EXPECT_EQ(Cell(0, 8), L"Finish");
+    // The stop's answer leaves the finished file finished.
+    Download().OnStopDownloadReply(DownloadEvent(LOGIC_CMD_STOP_DOWNLOAD, key0, 0));
+    EXPECT_EQ(Item(key0).state, kDownloadFinished);
+    EXPECT_EQ(Cell(0, 8), L"Finish");
+
+    // The next queued file has started; its refusal frees it and shows the reply's text.
+    ASSERT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 2);
+    LogicCommand refused = DownloadEvent(LOGIC_CMD_START_DOWNLOAD, key1, 5);
+    refused.part1 = host.LastPosted(LOGIC_CMD_START_DOWNLOAD)->part1;
+    Download().OnStartDownloadReply(refused);
+    EXPECT_EQ(Item(key1).state, kDownloadIdle);
+    EXPECT_EQ(Cell(1, 8), L"");
+    EXPECT_TRUE(host.HasTip(L"download result 509 5"));
+    EXPECT_TRUE(Download().PendingText().empty());
+}
+
+TEST_F(DownloadSite, EndDownloadStopsARunningAndAQueuedFile)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    SelectRows({0, 1});
+    Download().OnStartDownload();
+    const std::uint32_t key0 = KeyOfRow(0);
+    const std::uint32_t key1 = KeyOfRow(1);
+    Download().UpdatePopupItems();
+    EXPECT_EQ(Download().PopupMenu().GetMenuState(ID_DL_END_DOWNLOAD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(Download().PopupMenu().GetMenuState(ID_DL_START_DOWNLOAD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    Download().SendMessage(WM_COMMAND, IDC_DL_END, 0);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_STOP_DOWNLOAD), 1);
+    const LogicCommand* stop = host.LastPosted(LOGIC_CMD_STOP_DOWNLOAD);
+    EXPECT_EQ(stop->kind, static_cast<std::int32_t>(key0 & 0xFFFF));
+    EXPECT_EQ(std::memcmp(stop->secondText, &Item(key0).recordFile, sizeof(tagRecordFile)), 0);
+    EXPECT_EQ(Item(key0).state, kDownloadIdle);
+    EXPECT_EQ(Item(key1).state, kDownloadIdle);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 1) << "nothing is left to start";
+    Download().UpdatePopupItems();
+    EXPECT_EQ(Download().PopupMenu().GetMenuState(ID_DL_START_DOWNLOAD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    // The library's failed stop shows its text and changes nothing.
+    Download().OnStopDownloadReply(DownloadEvent(LOGIC_CMD_STOP_DOWNLOAD, key0, 7));
+    EXPECT_TRUE(host.HasTip(L"download result 510 7"));
+    EXPECT_EQ(Item(key0).state, kDownloadIdle);
+}
+
+TEST_F(DownloadSite, APlatformRecordIsCopiedByThePageInChunks)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1, 1));
+    ASSERT_GE(Download().FileList().GetItemCount(), 1);
+    const std::uint32_t key = KeyOfRow(0);
+    const tagRecordFile record = Item(key).recordFile;
+    ASSERT_EQ(record.source, kSourcePlatform);
+    const fs::path source(record.fileName);
+    ASSERT_TRUE(fs::exists(source));
+    SelectRows({0});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
+    Download().OnStartDownload();
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 0) << "the page copies platform files itself";
+    EXPECT_TRUE(Download().Copy().Running());
+    ASSERT_TRUE(RunEventsUntil([&] { return Item(key).state == kDownloadFinished; }, 60000));
+    EXPECT_FALSE(Download().Copy().Running());
+    EXPECT_EQ(Cell(0, 8), L"Finish");
+    const std::vector<fs::path> files = DownloadedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".dh") << "a dahua camera's file";
+    EXPECT_EQ(fs::file_size(files[0]), fs::file_size(source));
+    EXPECT_EQ(files[0].parent_path().parent_path().filename(), "admin");
+}
+
+TEST_F(DownloadSite, ThePlaybackPagesChannelIsTakenOnlyWhileNothingIsDownloading)
+{
+    // The playback page has a list of 1003 loaded: switching over searches that channel.
+    CPlaybackDlg& playback = module->PlaybackPage();
+    module->ShowPlaybackPage();
+    playback.Tree().SelectItem(playback.Tree().FindDeviceItemByKey(CString(L"1003")));
+    ASSERT_TRUE(RunEventsUntil([&] { return playback.IsReady(); }));
+    const int searches = host.CountPosted(LOGIC_CMD_QUERY_RECORDS);
+    module->ShowDownloadPage();
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_QUERY_RECORDS), searches + 1);
+    EXPECT_TRUE(Download().IsWindowVisible());
+    ASSERT_TRUE(RunEventsUntil([&] { return Download().IsSearchDone(); }));
+    ASSERT_GE(Download().FileList().GetItemCount(), 1);
+
+    // While a file downloads, switching over again changes nothing.
+    SelectRows({0});
+    Download().OnStartDownload();
+    ASSERT_EQ(GetDownloadQueueState(Download().Queue()), kQueueDownloading);
+    module->ShowPlaybackPage();
+    module->ShowDownloadPage();
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_QUERY_RECORDS), searches + 1);
+    EXPECT_EQ(GetDownloadQueueState(Download().Queue()), kQueueDownloading);
+}
+
+TEST_F(DownloadSite, ClosingAsksOnlyWithFilesQueuedOrRunning)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    // Idle files only: no question, the list is emptied.
+    const std::size_t asked = ui.MessageBoxes().size();
+    EXPECT_EQ(Download().ConfirmClose(), 0);
+    EXPECT_EQ(ui.MessageBoxes().size(), asked);
+    EXPECT_EQ(Download().FileList().GetItemCount(), 0);
+    EXPECT_FALSE(Download().IsActivated());
+
+    module->ShowAllowedPage();
+    module->ShowDownloadPage();
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    SelectRows({0});
+    Download().OnStartDownload();
+    const int no = ui.AnswerMessageBoxes(IDNO);
+    module->OnExit();
+    ASSERT_EQ(ui.MessageBoxes().size(), asked + 1);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Are you sure to exit while Recode is downloading?");
+    EXPECT_TRUE(module->IsWindowVisible()) << "No keeps the module open";
+    EXPECT_EQ(GetDownloadQueueState(Download().Queue()), kQueueDownloading);
+
+    ui.RemoveWatcher(no);
+    ui.AnswerMessageBoxes(IDYES);
+    module->OnExit();
+    EXPECT_FALSE(module->IsWindowVisible());
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_STOP_DOWNLOAD), 1);
+    EXPECT_TRUE(Download().Queue().items.empty());
+}
+
+}  // namespace
