@@ -3,12 +3,16 @@
 #include <utility>
 
 #include "BottomToolDlg.h"
+#include "ConfigTransfer.h"
 #include "CoreContext.h"
 #include "LocalSetWindow.h"
 #include "LogWindow.h"
 #include "ManageDlg.h"
+#include "ModulePath.h"
+#include "QuitDlg.h"
 #include "res/ConfigMenuResources.h"
 #include "setvane/Setvane.h"
+#include "windows/LoginDlg.h"
 #include "skin/SkinCorner.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
@@ -105,11 +109,6 @@ BOOL CConfigDlg::Create(CWnd* parent)
 {
     RegisterConfigMenuResources();
     return CDialog::Create(IDD_CONFIG_MENU, parent);
-}
-
-bool CConfigDlg::IsBuilt(UINT id)
-{
-    return id != IDC_CONFIG_IMPORT && id != IDC_CONFIG_EXPORT;
 }
 
 CxSkinButton* CConfigDlg::Button(UINT id)
@@ -222,7 +221,7 @@ void CConfigDlg::Enable(UINT id, bool on)
 {
     CxSkinButton* button = Button(id);
     if (button != nullptr && button->GetSafeHwnd() != nullptr)
-        button->EnableWindow(on && IsBuilt(id) ? TRUE : FALSE);
+        button->EnableWindow(on ? TRUE : FALSE);
 }
 
 void CConfigDlg::ApplyUserRights()
@@ -313,6 +312,12 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_CONFIG_CLOSE:
         ShowWindow(SW_HIDE);
         return TRUE;
+    case IDC_CONFIG_EXPORT:
+        OnExportConfig();
+        return TRUE;
+    case IDC_CONFIG_IMPORT:
+        OnImportConfig();
+        return TRUE;
     default:
         break;
     }
@@ -322,6 +327,66 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+bool CConfigDlg::ChooseFolder(CString& folder)
+{
+    wchar_t name[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = GetSafeHwnd();
+    info.pszDisplayName = name;
+    info.lpszTitle = L"";
+    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (chosen == nullptr)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    folder = path;
+    return true;
+}
+
+CString CConfigDlg::ProgramFolder() const
+{
+    return programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder;
+}
+
+void CConfigDlg::Prompt(const wchar_t* text)
+{
+    MessageBox(Translate(text), Translate(L"System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CConfigDlg::OnExportConfig()
+{
+    CString folder;
+    if (!ChooseFolder(folder))
+        return;
+    const bool done = ExportConfiguration(ProgramFolder(), folder) == ConfigTransferResult::Done;
+    Prompt(done ? L"Success to export config file!" : L"Failed to export config file!");
+}
+
+void CConfigDlg::OnImportConfig()
+{
+    CString folder;
+    if (!ChooseFolder(folder))
+        return;
+    if (ImportConfiguration(folder, ProgramFolder()) != ConfigTransferResult::Done) {
+        Prompt(L"Failed to import config file!");
+        return;
+    }
+    Prompt(L"Success to import config file!");
+    // The imported settings hold the login to use: the next start logs in with it at once.
+    CCoreContext* context = GetCoreContext();
+    const CString configPath =
+        context != nullptr && !context->configPath.IsEmpty() ? context->configPath
+                                                             : ProgramFolder() + L"VSoft_Config.ini";
+    CString state;
+    state.Format(L"%d", context != nullptr && context->loginDlg != nullptr ? context->loginDlg->monitorState : 0);
+    WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", configPath.GetString());
+    WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), configPath.GetString());
+    CWnd* main = AfxGetMainWnd();
+    ChangeUserAndRestart(configPath, main != nullptr ? main->GetSafeHwnd() : nullptr);
 }
 
 BOOL CConfigDlg::OnEraseBkgnd(CDC*)

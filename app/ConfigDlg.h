@@ -52,10 +52,7 @@ public:
     CxSkinButton* Button(UINT id);
 
     int floatingMode = 0;  // 0 in the right column, 1 floating framed
-
-    // Buttons not built in this program yet stay greyed whatever the rights: the configuration
-    // import and export.
-    static bool IsBuilt(UINT id);
+    CString programFolder;  // where the configuration is exported from and imported to; empty: the program's
 
     CxSkinButton localSetting, modifyPassword, log, licensedTo, closeButton;
     CStaticEx title;
@@ -67,6 +64,9 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // CExport and CImport: the configuration through a folder the operator chooses.
+    afx_msg void OnExportConfig();
+    afx_msg void OnImportConfig();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -76,4 +76,7 @@ protected:
 private:
     void UpdateRegion(int extraHeight);
     void Enable(UINT id, bool on);
+    bool ChooseFolder(CString& folder);  // false when the operator cancels
+    void Prompt(const wchar_t* text);
+    CString ProgramFolder() const;
 };

@@ -10,7 +10,10 @@
 #include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "FakeCorvex.h"
+#include "TempFolder.h"
 #include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
+#include "win/CommonDialogs.h"
 #include "platform/setvane/tests/StoreTestSupport.h"
 #include "setvane/Setvane.h"
 #include "skin/SkinServices.h"
@@ -235,7 +238,7 @@ TEST_F(ConfigDlgTest, WithoutTheButtonStripTheButtonsKeepCaptionsAndCommands)
     EXPECT_FALSE(menu.IsWindowVisible());
 }
 
-TEST_F(ConfigDlgTest, RightsGreyTheButtonsAndUnbuiltOnesStayGrey)
+TEST_F(ConfigDlgTest, RightsGreyTheButtons)
 {
     OpenEmbedded();
     LocalSettings settings;
@@ -247,8 +250,8 @@ TEST_F(ConfigDlgTest, RightsGreyTheButtonsAndUnbuiltOnesStayGrey)
     EXPECT_TRUE(menu.pages[3].IsWindowEnabled());
     EXPECT_FALSE(menu.licensedTo.IsWindowEnabled());
     EXPECT_FALSE(menu.modifyPassword.IsWindowEnabled()) << "\"system\" at level 0 keeps its password";
-    // The configuration import and export are not built yet.
-    EXPECT_FALSE(menu.importButton.IsWindowEnabled());
+    EXPECT_TRUE(menu.importButton.IsWindowEnabled());
+    EXPECT_TRUE(menu.exportButton.IsWindowEnabled());
 
     settings.userName = L"operator";
     settings.userLevel = 2;
@@ -260,6 +263,7 @@ TEST_F(ConfigDlgTest, RightsGreyTheButtonsAndUnbuiltOnesStayGrey)
     EXPECT_TRUE(menu.modifyPassword.IsWindowEnabled());
     for (CxSkinButton& page : menu.pages)
         EXPECT_FALSE(page.IsWindowEnabled());
+    EXPECT_FALSE(menu.importButton.IsWindowEnabled());
     ui.Pump();
     Shot("config-menu-operator.png");
 }
@@ -306,6 +310,64 @@ TEST_F(ConfigDlgTest, PageButtonsOpenTheirPagesAndRecordPlanPagesHoldTheFlagUnti
     ASSERT_TRUE(ui.PumpUntil([&] { return !IsWindow(page); }, 1000));
     ui.Pump();
     EXPECT_FALSE(context.IsRecordPlanEditing()) << "the library's notice lowers it";
+}
+
+// "system" exports through the folder browser, then imports the folder again, and the program
+// is told to start anew and log in with the imported login.
+TEST_F(ConfigDlgTest, SystemExportsAndImportsThroughTheFolderBrowser)
+{
+    TempFolder program{"-program"};
+    TempFolder chosen{"-chosen"};
+    program.Write("VSoft_Config.ini", "[Login_Info]\r\nUserName=system\r\n");
+    program.Write("admin/xml/Site.xml", "<Site/>");
+    context.configPath = program.Path() + L"VSoft_Config.ini";
+    OpenEmbedded();
+    menu.programFolder = program.Path();
+    LocalSettings settings;
+    settings.userName = L"system";
+    settings.userLevel = 0;
+    settings.allRights = true;
+    menu.ApplyUserRights(settings);
+
+    std::wstring folder;
+    const int browser = ui.WhenWindowOpens(L"Browse For Folder", [&](HWND dialog) {
+        if (folder.empty()) {
+            ui.Click(ui.Control(dialog, IDCANCEL));
+            return;
+        }
+        vela::automation::SetEditText(ui, ui.Control(dialog, kFileDialogName), folder);
+        ui.Click(ui.Control(dialog, IDOK));
+    });
+    ui.AnswerMessageBoxes(IDOK);
+
+    ui.Click(menu.exportButton.GetSafeHwnd());
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "a cancelled browser says nothing";
+
+    folder = chosen.Native().wstring();
+    ui.Click(menu.exportButton.GetSafeHwnd());
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to export config file!");
+    EXPECT_EQ(ui.MessageBoxes().back().caption, L"System Prompt");
+    EXPECT_EQ(chosen.Read("xml/Site.xml"), "<Site/>");
+
+    std::filesystem::remove(chosen.Native("VelaSoft.ini"));
+    ui.Click(menu.importButton.GetSafeHwnd());
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to import config file!");
+
+    ui.Click(menu.exportButton.GetSafeHwnd());
+    ui.Pump();
+    ui.Click(menu.importButton.GetSafeHwnd());
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 4u);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to import config file!");
+    const std::wstring ini = context.configPath.GetString();
+    EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"Load", 0, ini.c_str()), 1u) << "the next start logs in";
+    EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"AutoLogin", 9, ini.c_str()), 0u);
+    ui.RemoveWatcher(browser);
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ TEST_F(AdminPage, ShowOpensOneModelessWindowListingTheDevicesAndUsersUntilItsBut
     EXPECT_EQ(Row(devices, 8, 5), (Cells{L"H-01", L"Perimeter panel", L"Alarm Host", L"", L"8"}));
     EXPECT_EQ(Row(devices, 9, 5), (Cells{L"IDMS-01", L"Access control", L"iDms (door)", L"", L"4"}));
     HWND users = ui.Control(page, kUserList);
-    ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(Row(users, 0, 3), (Cells{L"admin", L"Administrator", L"No"}));
     EXPECT_EQ(Row(users, 1, 3), (Cells{L"operator", L"Operator", L"Yes"}));
+    EXPECT_EQ(Row(users, 2, 3), (Cells{L"system", L"System", L"No"}));
 
     // Asking again brings the same window to the new place; the program is not held meanwhile.
     ASSERT_EQ(Vela_Config_Show(handle, 10, 20, 800, 600, VELA_CONFIG_PAGE_USER), 0);
