@@ -6,6 +6,7 @@
 #include "PlaybackSite.h"
 #include "PlaybackTestTime.h"
 #include "model/LocalDays.h"
+#include "recording/RecordingFile.h"
 #include "res/DownloadResources.h"
 
 #include <cstdlib>
@@ -272,15 +273,14 @@ TEST_F(DownloadSite, ADeviceDownloadIsNarrowedSentAndFollowedToFinish)
     EXPECT_EQ(Cell(1, 8), L"In list");
     EXPECT_FALSE(Download().PendingText().empty());
 
-    // The library answers: started (its record block comes back and is freed), progress, whole.
-    LogicCommand started = DownloadEvent(LOGIC_CMD_START_DOWNLOAD, key0, 0);
-    started.part1 = request->part1;
-    const auto* block = static_cast<const tagRecordFile*>(PeekHeapPart(started.part1));
+    // The library answers that it started; its record block comes back and is freed.
+    const std::int32_t handle = request->part1;
+    const auto* block = static_cast<const tagRecordFile*>(PeekHeapPart(handle));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->beginTime, start) << "the record goes out narrowed";
-    Download().OnStartDownloadReply(started);
-    EXPECT_EQ(PeekHeapPart(started.part1), nullptr);
-    EXPECT_EQ(Cell(0, 8), L"In download");
+    ASSERT_TRUE(RunEventsUntil([&] { return Cell(0, 8) == L"In download"; }));
+    EXPECT_EQ(PeekHeapPart(handle), nullptr);
+    // Progress, a report of another queue, and the end.
     Download().OnDownloadProgressReply(
         DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key0, 0, std::max(original.fileLength / 3, 1)));
     if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
@@ -298,15 +298,45 @@ TEST_F(DownloadSite, ADeviceDownloadIsNarrowedSentAndFollowedToFinish)
     EXPECT_EQ(Item(key0).state, kDownloadFinished);
     EXPECT_EQ(Cell(0, 8), L"Finish");
 
-    // The next queued file has started; its refusal frees it and shows the reply's text.
+    // The next queued file has started; its refusal makes it idle and shows the reply's text.
     ASSERT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 2);
     LogicCommand refused = DownloadEvent(LOGIC_CMD_START_DOWNLOAD, key1, 5);
-    refused.part1 = host.LastPosted(LOGIC_CMD_START_DOWNLOAD)->part1;
     Download().OnStartDownloadReply(refused);
     EXPECT_EQ(Item(key1).state, kDownloadIdle);
     EXPECT_EQ(Cell(1, 8), L"");
     EXPECT_TRUE(host.HasTip(L"download result 509 5"));
     EXPECT_TRUE(Download().PendingText().empty());
+}
+
+// The simulated device answers: two minutes of the first record arrive and the file in the
+// user's date folder is a whole recording of them.
+TEST_F(DownloadSite, ADeviceDownloadOnTheSiteReachesFinishAndWritesTheRecording)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    const std::uint32_t key = KeyOfRow(0);
+    const std::int64_t begin = RecordBegin(Item(key).recordFile);
+    SelectRows({0});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
+    std::tm local{};
+    PlatformLocalTime(begin + 120, &local);
+    CheckRadioButton(Download().GetSafeHwnd(), IDC_DOWNLOAD_START_RADIO, IDC_DOWNLOAD_END_RADIO,
+                     IDC_DOWNLOAD_END_RADIO);
+    Download().TimeBar().ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+    Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    SelectRows({0});
+    Download().OnStartDownload();
+    ASSERT_TRUE(RunEventsUntil([&] { return Cell(0, 8) == L"In download"; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return Item(key).state == kDownloadFinished; }, 60000));
+    RunEvents(200);  // the stop that finishing sends is answered
+    EXPECT_EQ(Cell(0, 8), L"Finish");
+    EXPECT_EQ(Item(key).state, kDownloadFinished);
+    const std::vector<fs::path> files = DownloadedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    recording::RecordingReader reader;
+    ASSERT_TRUE(reader.Open(files[0].string()));
+    EXPECT_TRUE(reader.Complete());
+    EXPECT_EQ(reader.Info().beginUnixMs, begin * 1000);
+    EXPECT_EQ(reader.LengthMs(), 120000);
 }
 
 TEST_F(DownloadSite, EndDownloadStopsARunningAndAQueuedFile)

@@ -314,6 +314,12 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_QUERY_RECORDS:
         HandleSearchRecords(record);
         return;
+    case LOGIC_CMD_START_DOWNLOAD:
+        HandleStartDownload(record);
+        return;
+    case LOGIC_CMD_STOP_DOWNLOAD:
+        HandleStopDownload(record);
+        return;
     case LOGIC_CMD_START_PLAYBACK:
         HandlePlay(record);
         return;

@@ -216,6 +216,10 @@ private:
     void HandleStopPlay(const LogicCommand& record);
     void HandleSeek(const LogicCommand& record);
     void HandleStartClip(const LogicCommand& record);
+    void HandleStartDownload(const LogicCommand& record);
+    void HandleStopDownload(const LogicCommand& record);
+    // One second of a running download: its progress, or its end.
+    void DownloadTick(std::uint64_t expectedSession, const ChannelKey& key, std::uint64_t serial);
     void HandleStopClip(const LogicCommand& record);
     void HandleRetargetZoom(const LogicCommand& record);
     void HandleZoom(const LogicCommand& record);
@@ -332,6 +336,18 @@ private:
     std::map<AlarmKey, AlarmOccurrence> alarms;
     std::set<ChannelKey> bypassedZones;
     std::map<ChannelKey, ChannelRecording> recordings;
+    // Record downloads, one per device channel.
+    struct RecordDownload {
+        std::uint64_t serial = 0;
+        std::int32_t word = 0;  // the request's queue index and key, given back in every answer
+        std::string path;       // native
+        recording::RecordingInfo info;
+        std::int64_t lengthMs = 0;
+        std::uint64_t total = 0;
+        std::uint64_t received = 0;
+    };
+    std::map<ChannelKey, RecordDownload> downloads;
+    std::uint64_t nextDownloadSerial = 0;
     // Picture adjustments by (device id, channel), shared with the channel's stream workers.
     std::map<std::pair<std::string, int>, std::shared_ptr<SharedVideoColour>> videoColours;
     std::shared_ptr<SharedVideoColour> VideoColourLocked(const std::string& deviceId, int channel);

@@ -96,6 +96,7 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     site.loginDelayMs = ReadInt(iniPath, "Site", "LoginDelay", 300, 0, 60000);
     site.connectDelayMs = ReadInt(iniPath, "Site", "ConnectDelay", 800, 0, 60000);
     site.recordDays = ReadInt(iniPath, "Site", "RecordDays", 31, 1, 366);
+    site.downloadSpeed = ReadInt(iniPath, "Site", "DownloadSpeed", 8, 1, 1000);
     char store[1024] = {};
     GetPrivateProfileStringA("Site", "PlatformStore", "", store, sizeof store, iniPath.c_str());
     site.platformStore = store;

@@ -82,6 +82,7 @@ struct SiteBehaviour {
     int loginDelayMs = 300;
     int connectDelayMs = 800;
     int recordDays = 31;
+    int downloadSpeed = 8;      // record downloads run this many times faster than real time
     std::string platformStore;  // as the file says it
     // Keyed by section name ("Device 1006", "AlarmHost H-01", ...).
     std::map<std::string, ObjectBehaviour> objects;
