@@ -42,6 +42,8 @@ public:
     // Settings of "VSoft_Config.ini" section "Ex" and of the local settings.
     virtual int DefendOption() = 0;
     virtual int IDmsOption() = 0;
+    // "Alarm" of section "Ex": sources of running tasks may be disarmed and armed again by hand.
+    virtual int AlarmOption() { return 0; }
     // 1-based monitor of the alarm centre ("AlarmCPage"); 0 when not set.
     virtual int AlarmCentreMonitor() = 0;
     // The rectangle of the monitor numbered from 0 in the application's monitor map; false when
@@ -72,4 +74,10 @@ public:
     // Pop-up windows of the application: hide them all, and register one.
     virtual void HidePopupWindows() = 0;
     virtual void RegisterPopupWindow(HWND window) = 0;
+
+    // The application's relation editor, opened at the relation of one source (created when
+    // missing): of a device, IPC, channel, input, zone or host by its relation kind, or of an
+    // iDms channel by its alarm code (7 the whole iDms alarm type). False when there is no editor.
+    virtual bool EditChannelRelate(const char*, int, int, int) { return false; }
+    virtual bool EditIdmsRelate(int, const char*, int) { return false; }
 };

@@ -2,19 +2,20 @@
 
 BEGIN_MESSAGE_MAP(CAlarmDevInfoListCtrl, CListCtrl)
     ON_WM_MOUSEMOVE()
-END_MESSAGE_MAP()
+    ON_BN_CLICKED(1181, &CAlarmDevInfoListCtrl::OnArmingSwitch)
+    END_MESSAGE_MAP()
 
-void CAlarmDevInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
-{
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    SubItemHitTest(&hit);
-    if (hit.iItem >= 0 && hit.iSubItem >= 0 && cellTip)
-        SetTipText(cellTip(hit.iItem, hit.iSubItem));
-    else
-        SetTipText(L"");
-    RelayTipEvent(MAKELPARAM(point.x, point.y), flags);
-    CListCtrl::OnMouseMove(flags, point);
+    void CAlarmDevInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
+    {
+        LVHITTESTINFO hit{};
+        hit.pt = point;
+        SubItemHitTest(&hit);
+        if (hit.iItem >= 0 && hit.iSubItem >= 0 && cellTip)
+            SetTipText(cellTip(hit.iItem, hit.iSubItem));
+        else
+            SetTipText(L"");
+        RelayTipEvent(MAKELPARAM(point.x, point.y), flags);
+        CListCtrl::OnMouseMove(flags, point);
 }
 
 void CAlarmDevInfoListCtrl::SetTipText(const CString& text)
@@ -46,4 +47,10 @@ void CAlarmDevInfoListCtrl::RelayTipEvent(LPARAM point, WPARAM flags)
     message.pt.x = GET_X_LPARAM(point);
     message.pt.y = GET_Y_LPARAM(point);
     toolTip.RelayEvent(&message);
+}
+
+void CAlarmDevInfoListCtrl::OnArmingSwitch()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(1181, BN_CLICKED), 0);
 }

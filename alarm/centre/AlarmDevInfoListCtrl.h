@@ -16,6 +16,9 @@ public:
 
 protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    // The arming switch laid over the "Type" cells is the list's child: its press goes on to the
+    // alarm centre.
+    afx_msg void OnArmingSwitch();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -104,17 +104,36 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_BN_CLICKED(1105, &CAlarmDlg::OnStopAllButton)
     ON_BN_CLICKED(1186, &CAlarmDlg::OnSaveToConfig)
     ON_COMMAND(ID_ALARM_SAVE_TO_CONFIG, &CAlarmDlg::OnSaveToConfig)
-END_MESSAGE_MAP()
+    ON_NOTIFY(NM_CLICK, IDC_ALARM_DEVICE_INFO, &CAlarmDlg::OnDeviceListClick)
+    ON_NOTIFY(NM_RCLICK, IDC_ALARM_DEVICE_INFO, &CAlarmDlg::OnDeviceListRightClick)
+    ON_NOTIFY(NM_RCLICK, IDC_ALARM_TREE, &CAlarmDlg::OnTreeRightClick)
+    ON_BN_CLICKED(1181, &CAlarmDlg::ToggleRowAtCursor)
+    ON_COMMAND_RANGE(32828, 32829, &CAlarmDlg::OnDefendCommand)
+    ON_COMMAND(32801, &CAlarmDlg::OnRelatePre)
+    ON_COMMAND(32830, &CAlarmDlg::OnRelatePre)
+    ON_COMMAND(32859, &CAlarmDlg::OnRelatePre)
+    ON_COMMAND(32841, &CAlarmDlg::OnDeviceRelatePre)
+    ON_COMMAND(32840, &CAlarmDlg::OnHostRelatePre)
+    ON_COMMAND(32852, &CAlarmDlg::OnHostRelatePre)
+    ON_COMMAND(32824, &CAlarmDlg::OnConfigRelate)
+    ON_COMMAND_RANGE(32825, 32826, &CAlarmDlg::OnConfigRelateCommand)
+    ON_COMMAND(32839, &CAlarmDlg::OnConfigRelate)
+    ON_COMMAND(32855, &CAlarmDlg::OnConfigRelate)
+    ON_COMMAND(32818, &CAlarmDlg::OnClearHost)
+    ON_COMMAND(32853, &CAlarmDlg::OnClearHost)
+    ON_COMMAND_RANGE(1167, 1172, &CAlarmDlg::OnTreeAlarmCommand)
+    ON_COMMAND_RANGE(5074, 5099, &CAlarmDlg::OnTreeIDmsKindArm)
+    END_MESSAGE_MAP()
 
-CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
-{
-    LOGFONTW face{};
-    face.lfHeight = -16;  // 12 points
-    wcscpy(face.lfFaceName, L"MS Shell Dlg");
-    font.CreateFontIndirect(&face);
-    detailBrush.CreateSolidBrush(RGB(0x34, 0x34, 0x34));
-    captionBrush.CreateSolidBrush(RGB(0x1B, 0x1B, 0x1B));
-    frameRect = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
+    {
+        LOGFONTW face{};
+        face.lfHeight = -16;  // 12 points
+        wcscpy(face.lfFaceName, L"MS Shell Dlg");
+        font.CreateFontIndirect(&face);
+        detailBrush.CreateSolidBrush(RGB(0x34, 0x34, 0x34));
+        captionBrush.CreateSolidBrush(RGB(0x1B, 0x1B, 0x1B));
+        frameRect = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
 CAlarmDlg::~CAlarmDlg()

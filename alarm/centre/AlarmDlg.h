@@ -155,6 +155,41 @@ public:
     // them yet, so only the reply's item array is freed.
     static bool OnRecordSearchResult(const LogicCommand& record);
 
+    // Arming and relation commands of the device lists and the alarm tree.
+    struct tagAlarmSelection {
+        char devid[256] = {};
+        std::int32_t channel = 0;
+        std::int32_t alarmCode = 0;
+        std::int32_t sourceKind = 0;  // 1 device, 2 alarm host, 3 iDms
+        std::int32_t relateKind = 0;  // the relation's (and the task source's) kind
+        std::int32_t column = 0;
+        std::int32_t row = 0;
+    };
+    // Filled by the right click on the list and by the tile menus; read by the menu commands.
+    tagAlarmSelection selection;
+    void ToggleCellArming(int row, int column);
+    void ToggleRowAtCursor();
+    bool IsSourceArmed(int sourceKind, int code, int channel, const char* id);
+    void OnDefend();
+    void OnDefendCommand(UINT) { OnDefend(); }
+    void OnConfigRelateCommand(UINT) { OnConfigRelate(); }
+    void OnRelatePre();
+    void OnDeviceRelatePre();
+    void OnHostRelatePre();
+    void OnConfigRelate();
+    void OnClearHost();
+    void OnTreeAlarmCommand(UINT id);
+    void OnTreeIDmsKindArm(UINT id);
+    void ArmTreeSource(CFLXmlNode* node, int enable, int code, CFLXmlNode* parent);
+    void ArmTreeDepartment(CFLXmlNode* department, int enable, int code);
+    void BypassTreeZone(CFLXmlNode* zone, CFLAlarmHost* alarmHost, int enable);
+    // Per tree-menu item (1167..1172, then 5074..5098): 1 armed below the node, 0 not, 2 or -1
+    // the kind does not apply.
+    void CollectNodeArmStates(CFLXmlNode* node, CFLXmlNode* parent, std::array<int, 31>& states);
+    void CollectDepartmentArmStates(CFLXmlNode* department, std::array<int, 31>& states);
+    // Rebuilds the tree's "&ALARM" pop-up for the node; the pop-up, or null without a node.
+    CMenu* BuildTreeAlarmMenu(CFLXmlNode* node, CFLXmlNode* parent);
+
     // What the dispatcher hands over.
     void OnDeviceListEvent();
 
@@ -252,6 +287,9 @@ protected:
     afx_msg LRESULT OnListCheckChanged(WPARAM cell, LPARAM state);
     afx_msg LRESULT OnListClickDone(WPARAM cell, LPARAM);
     afx_msg void OnStopAllButton();
+    afx_msg void OnDeviceListClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnDeviceListRightClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeRightClick(NMHDR* header, LRESULT* result);
 
 private:
     void CreateSkinButtons();
@@ -280,6 +318,16 @@ private:
     // when it is shown.
     CProcessListCtrl* ClickedList();
     void PostTaskCommandsForRunning(int command);
+    // The running tasks (task-copy order, which is also their row in the task list) holding a source.
+    std::vector<std::pair<int, int>> RunningTasksHolding(const char* id, int channel, int kind) const;
+    // One source of a cell: arms it by hand or, in a running task, through the hand-disarmed
+    // lists. True when the walk over the group's entries ends here.
+    bool ToggleTaskSource(const char* id, int channel, int kind, int code, int column, int& newState, int& done);
+    CFLXmlNode* TreeNodeOf(HTREEITEM item);
+    void ArmTreeDevice(CFLDevice* device, int enable, int code);
+    void ArmHostFromTree(CFLAlarmHost* alarmHost, int enable);
+    bool lastToggleTaken = false;
+    DWORD lastToggleTick = 0;
 
     IAlarmCentreHost& host;
     CFont font;

@@ -60,6 +60,7 @@ public:
 
     int DefendOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.defend : 0; }
     int IDmsOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.idms : 0; }
+    int AlarmOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.alarm : 0; }
     int AlarmCentreMonitor() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.monitors[3] : 0; }
 
     bool MonitorRect(int index, RECT& rect) override

@@ -34,6 +34,7 @@ public:
     bool RightsUnlocked() override { return unlocked; }
     int DefendOption() override { return defend; }
     int IDmsOption() override { return idms; }
+    int AlarmOption() override { return alarmOption; }
     int AlarmCentreMonitor() override { return monitorSetting; }
     bool MonitorRect(int index, RECT& rect) override
     {
@@ -63,6 +64,18 @@ public:
     int MainTalkState(const char*) override { return talkState; }
     void HidePopupWindows() override { ++popupsHidden; }
     void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
+    bool EditChannelRelate(const char* id, int channel, int relateKind, int code) override
+    {
+        relationsOpened.push_back(std::string(id) + "|" + std::to_string(channel) + "|" + std::to_string(relateKind) +
+                                  "|" + std::to_string(code));
+        return true;
+    }
+    bool EditIdmsRelate(int code, const char* id, int channel) override
+    {
+        relationsOpened.push_back("idms " + std::to_string(code) + "|" + std::string(id) + "|" +
+                                  std::to_string(channel));
+        return true;
+    }
 
     ICorvex* corvex = nullptr;
     COrganizationCache* cache = nullptr;
@@ -78,6 +91,7 @@ public:
     bool unlocked = false;
     int defend = 1;
     int idms = 0;
+    int alarmOption = 0;
     int monitorSetting = 0;
     std::vector<RECT> monitors;
     RECT mainView{0, 0, 1024, 768};
@@ -88,4 +102,5 @@ public:
     int talkState = 0;
     int popupsHidden = 0;
     std::vector<HWND> popups;
+    std::vector<std::string> relationsOpened;
 };
