@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BottomToolDlg.h"
+#include "windows/AlarmCentreHost.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "corvex/LogicCodes.h"
@@ -599,6 +600,18 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
     ui.Pump();
     EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
+}
+
+TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
+{
+    ASSERT_NE(context->relateAlarmDlg, nullptr);
+    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible());
+    EXPECT_TRUE(GetAlarmCentreHost().EditIdmsRelate(7, "IDMS-01", 0));
+    ui.Pump();
+    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible()) << "the iDms channel's relation is shown";
+    context->relateAlarmDlg->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(GetAlarmCentreHost().EditChannelRelate(nullptr, 0, 1, 7));
+    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible()) << "no source, nothing opened";
 }
 
 TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)

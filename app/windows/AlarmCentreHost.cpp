@@ -7,6 +7,8 @@
 #include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
+#include "BottomToolDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
 #include "win/Text.h"
 
@@ -124,6 +126,31 @@ public:
 
     void HidePopupWindows() override { GetCoreContext()->HidePopupWindows(); }
     void RegisterPopupWindow(HWND window) override { GetCoreContext()->RegisterPopupWindow(window); }
+
+    // The bottom toolbar's relation editor, made on first use.
+    CRelateAlarmDlg* RelationEditor()
+    {
+        CCoreContext* context = GetCoreContext();
+        if (context->relateAlarmDlg == nullptr && context->bottomToolDlg != nullptr)
+            context->bottomToolDlg->CreateAlarmConfigDialogs();
+        return context->relateAlarmDlg;
+    }
+    bool EditChannelRelate(const char* sourceId, int channel, int relateKind, int alarmCode) override
+    {
+        CRelateAlarmDlg* editor = RelationEditor();
+        if (editor == nullptr || sourceId == nullptr)
+            return false;
+        editor->EditChannelRelate(sourceId, channel, relateKind, alarmCode);
+        return true;
+    }
+    bool EditIdmsRelate(int alarmCode, const char* idmsId, int channel) override
+    {
+        CRelateAlarmDlg* editor = RelationEditor();
+        if (editor == nullptr || idmsId == nullptr)
+            return false;
+        editor->EditIdmsRelate(channel, alarmCode, idmsId);
+        return true;
+    }
 };
 
 }  // namespace
