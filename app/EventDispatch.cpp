@@ -21,6 +21,7 @@
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
 #include "playback/VideoDownloadDlg.h"
+#include "tvwall/DlgTvWall.h"
 #include "users/LogTreeDlg.h"
 #include "users/PasswordDlg.h"
 #include "win/Dialogs.h"
@@ -146,6 +147,7 @@ void NotifyDeviceListChanged()
     SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->configAlarmDlg, WM_DEVICE_LIST_CHANGED);
     SendTo(GetCoreContext()->relateAlarmDlg, WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->dlgTvWall, WM_DEVICE_LIST_CHANGED);
     // The playback and download pages rebuild their trees' search indexes with their trees.
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
     SendTo(DownloadPage(), WM_DEVICE_LIST_CHANGED);
@@ -179,6 +181,7 @@ void DeviceOnline(LogicCommand& record)
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(PlaybackPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(DownloadPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    SendTo(GetCoreContext()->dlgTvWall, WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
     CheckTalkAndSound();

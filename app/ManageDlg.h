@@ -286,6 +286,8 @@ public:
     // The device state list its "Device State" button (4991) shows.
     std::unique_ptr<CDeviceState> deviceStateWindow;
     afx_msg void OnDeviceStateButton();
+    // Button 4992 "TvWallS": the right tool column shows the TV-wall window.
+    afx_msg void OnTvWallButton();
     // The remote keypad (dialog 153) and what it sees of this dialog.
     std::unique_ptr<CManagePtzHost> ptzHost;
     std::unique_ptr<CRemoteDlg> remoteKeypad;

@@ -85,6 +85,17 @@ void CreateRightTool(CManageDlg& dialog)
     dialog.rightToolHost = std::make_unique<CManageRightToolHost>(dialog);
     const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
     dialog.rightTool.Create(dialog.rightToolHost.get(), &dialog, folder);
+    dialog.rightToolHost->tvWall.Create(&dialog);
+}
+
+void CManageRightToolHost::ShowTvWallAt(const RECT& place)
+{
+    tvWall.ShowAt(place);
+}
+
+void CManageDlg::OnTvWallButton()
+{
+    rightTool.ShowTvWall();
 }
 
 void CManageDlg::PlaceRightTool()

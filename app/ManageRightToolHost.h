@@ -4,6 +4,7 @@
 // rectangle. The dialog creates the column hidden as its child and shows it at its right edge in
 // the full-screen layout.
 
+#include "AppTvWallHost.h"
 #include "live/RightToolDlg.h"
 
 class CManageDlg;
@@ -21,6 +22,10 @@ public:
     bool IsLoggedIn() override;
     bool DialogFullScreen() override;
     RECT MainScreenRect() override;
+    void ShowTvWallAt(const RECT& place) override;
+
+    // The TV-wall window the column shows, made hidden with it.
+    CTvWallWindow tvWall;
 
 private:
     CManageDlg& dialog;

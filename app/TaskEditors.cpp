@@ -3,6 +3,7 @@
 #include "BottomToolDlg.h"
 #include "ColorSettings.h"
 #include "CoreContext.h"
+#include "tvwall/DlgTvWall.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
@@ -320,7 +321,9 @@ void CAppTaskEditorHost::RebuildRunMenus()
 
 void CAppTaskEditorHost::RebuildDecoderPlanFiles()
 {
-    // The TV-wall dialog rewrites its decoders' plan files here once it exists (context slot 345).
+    CDlgTvWall* wall = GetCoreContext()->dlgTvWall;
+    if (wall != nullptr && wall->GetSafeHwnd() != nullptr)
+        wall->RebuildDecoderPlanFiles();
 }
 
 bool CAppTaskEditorHost::IsClosingAll()

@@ -162,7 +162,8 @@ void CRightToolDlg::ShowTvWall()
 {
     if (host == nullptr || !host->IsLoggedIn())
         return;
-    // The TV-wall dialog (365) is created here with the column as owner once it exists, placed by
-    // TvWallPlacement(fullScreen || host->DialogFullScreen(), host->MainScreenRect(), the main
-    // dialog's rectangle) and shown; without its window nothing more happens.
+    CRect dialog;
+    if (CWnd* parent = GetParent())
+        parent->GetWindowRect(&dialog);
+    host->ShowTvWallAt(TvWallPlacement(fullScreen != 0 || host->DialogFullScreen(), host->MainScreenRect(), dialog));
 }

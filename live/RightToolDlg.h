@@ -39,6 +39,8 @@ public:
     // The main dialog's own full-screen mark, and the monitor rectangle of the full-screen layout.
     virtual bool DialogFullScreen() = 0;
     virtual RECT MainScreenRect() = 0;
+    // The TV-wall window placed there and shown, made first when it does not exist yet.
+    virtual void ShowTvWallAt(const RECT& place) { (void)place; }
 };
 
 // Where the TV-wall dialog goes: 1024 x 768 centred in the main screen rectangle in a full-screen

@@ -21,9 +21,10 @@ public:
     void HidePopupWindows() override { ++popupsHidden; }
     CString RemoteSetting() override { return remote; }
     void ShowRemoteKeypad() override { ++keypadShown; }
-    bool IsLoggedIn() override { return true; }
+    bool IsLoggedIn() override { return loggedIn; }
     bool DialogFullScreen() override { return false; }
     RECT MainScreenRect() override { return RECT{0, 0, 1280, 1024}; }
+    void ShowTvWallAt(const RECT& place) override { tvWallPlaces.push_back(place); }
 
     std::vector<UINT> panels;
     int notified = 0;
@@ -31,6 +32,8 @@ public:
     int keypadShown = 0;
     CString remote = L"1";
     CWnd* deviceState = nullptr;
+    bool loggedIn = true;
+    std::vector<RECT> tvWallPlaces;
 };
 
 TEST(RightToolPlacement, TheTvWallIsCentredInTheScreenOrEndsAtItsEdgesAndElseCoversTheDialogBar52Pixels)
@@ -189,6 +192,22 @@ TEST_F(RightToolColumn, TheDeviceStateListIsCentredOverTheMainDialogAfterThePopU
     // Over (100, 50)-(1124, 818): integer halves of the spare room, the size kept.
     EXPECT_EQ(placed, CRect(100 + 361, 50 + 283, 100 + 361 + 301, 50 + 283 + 201));
     list.DestroyWindow();
+}
+
+TEST_F(RightToolColumn, TheTvWallCommandShowsTheWallOverTheMainDialogOnceLoggedIn)
+{
+    host.loggedIn = false;
+    column.SendMessage(WM_COMMAND, IDC_RIGHT_TV_WALL, 0);
+    EXPECT_TRUE(host.tvWallPlaces.empty());
+
+    host.loggedIn = true;
+    column.SendMessage(WM_COMMAND, IDC_RIGHT_TV_WALL, 0);
+    ASSERT_EQ(host.tvWallPlaces.size(), 1u);
+    EXPECT_EQ(CRect(host.tvWallPlaces[0]), CRect(100, 50, 1124, 818 - 52));
+    column.SetFullScreen(1);
+    column.ShowTvWall();
+    ASSERT_EQ(host.tvWallPlaces.size(), 2u);
+    EXPECT_EQ(CRect(host.tvWallPlaces[1]), CRect(128, 128, 1152, 896)) << "centred on the screen";
 }
 
 }  // namespace
