@@ -21,7 +21,6 @@
 #include "win/Time.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <cstring>
 #include <ctime>
 
@@ -921,42 +920,8 @@ LRESULT CPlaybackDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
 
 void CPlaybackDlg::RebuildSearchIndex()
 {
-    lastSearchText.clear();
-    matches.clear();
-    searchItems.clear();
-    if (tree.GetSafeHwnd() == nullptr)
-        return;
-    // Depth first: an item, its children, then its next sibling.
-    std::vector<HTREEITEM> pending;
-    for (HTREEITEM root = tree.GetRootItem(); root != nullptr; root = tree.GetNextSiblingItem(root))
-        pending.push_back(root);
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-        HTREEITEM item = pending.back();
-        pending.pop_back();
-        std::vector<HTREEITEM> children;
-        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child))
-            children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-        auto* node = reinterpret_cast<CFLXmlNode*>(tree.GetItemData(item));
-        if (node == nullptr)
-            continue;
-        const int type = node->GetNodeType();
-        if (type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
-            searchItems.push_back(tagPbSearchItem{2, item, tree.TreeText(item)});
-    }
+    findIndex.Rebuild(tree);
 }
-
-namespace {
-
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
-}  // namespace
 
 void CPlaybackDlg::OnFindNext()
 {
@@ -964,50 +929,10 @@ void CPlaybackDlg::OnFindNext()
     if (searchCombo.GetSafeHwnd() != nullptr)
         searchCombo.GetWindowText(typed);
     const std::wstring text = typed.GetString();
-    auto notFound = [this] {
+    if (!findIndex.FindNext(tree, text)) {
         MessageBoxW(GetSafeHwnd(), T(L"Can't find next!").c_str(), T(L"System Prompt").c_str(),
                     MB_ICONEXCLAMATION | MB_OK);
-    };
-    if (text.empty()) {
-        notFound();
         return;
     }
-    const std::wstring lowered = Lower(text);
-    if (lowered != Lower(lastSearchText)) {
-        lastSearchText = text;
-        matchPosition = 0;
-        lastMatch = nullptr;
-        matches.clear();
-        for (const tagPbSearchItem& entry : searchItems)
-            if (Lower(entry.name).find(lowered) != std::wstring::npos)
-                matches.push_back(entry.item);
-    }
-    if (matches.empty()) {
-        notFound();
-        return;
-    }
-    if (matchPosition >= matches.size()) {
-        matchPosition = 0;
-        lastMatch = nullptr;
-    }
-    // Never the same item twice in a row, unless it is the only match.
-    if (matches.size() > 1 && matches[matchPosition] == lastMatch)
-        matchPosition = (matchPosition + 1) % matches.size();
-    HTREEITEM item = matches[matchPosition];
-    tree.SelectItem(item);
-    tree.SelectSetFirstVisible(item);
-    ++matchPosition;
-    lastMatch = item;
-
-    auto known = std::find_if(searchHistory.begin(), searchHistory.end(),
-                              [&](const std::wstring& entry) { return Lower(entry) == lowered; });
-    if (known == searchHistory.end()) {
-        searchHistory.push_back(text);
-        while (searchHistory.size() > 10)
-            searchHistory.pop_front();
-    }
-    searchCombo.ResetContent();
-    for (const std::wstring& entry : searchHistory)
-        searchCombo.AddString(entry.c_str());
-    searchCombo.SetWindowText(text.c_str());
+    findIndex.FillCombo(searchCombo, text);
 }

@@ -12,6 +12,7 @@
 #include "PlaybackHost.h"
 #include "PlaybackSelection.h"
 #include "RecordSearch.h"
+#include "TreeFindIndex.h"
 #include "WindowPlayState.h"
 #include "YMTimeSectionDlg.h"
 #include "devices/MyTreeCtrl.h"
@@ -283,18 +284,8 @@ private:
     // The file each window's running clip recording writes, named again in the stop's log.
     std::array<CString, kPlaybackPanes> clipPaths;
     std::list<std::wstring> cardHistory;
-    // The tree search index: every department, device and channel item with its name.
-    struct tagPbSearchItem {
-        int kind;
-        HTREEITEM item;
-        std::wstring name;
-    };
-    std::vector<tagPbSearchItem> searchItems;
-    std::wstring lastSearchText;
-    std::vector<HTREEITEM> matches;
-    std::size_t matchPosition = 0;
-    HTREEITEM lastMatch = nullptr;
-    std::list<std::wstring> searchHistory;
+    // "Find next" over the tree's department, device and channel items.
+    CTreeFindIndex findIndex;
     // Synchronous play: the panes still to be started, one at a time, 2 seconds apart, so the
     // page keeps answering in between.
     struct SyncStep {
