@@ -386,6 +386,12 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_VMS_TALK:
         HandleTunnelText(record);
         return;
+    case LOGIC_CMD_MAP_DOWNLOAD:
+        HandleMapDownload();
+        return;
+    case LOGIC_CMD_MAP_PICTURE:
+        HandleMapPicture(record);
+        return;
     case LOGIC_CMD_CHANGE_PASSWORD: {
         // The program has already changed the password in the site's platform store: the answer
         // only hands back that store's result. The passwords stay out of it.
@@ -510,6 +516,11 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
             loggedIn = true;
             current = ++session;
             connectDelay = behaviour.connectDelayMs;
+            // The platform announces its map document, then the organisation is ready.
+            LogicCommand maps = MakeLogicCommand(LOGIC_CMD_ORGANIZATION_READY);
+            maps.value = 1;
+            maps.channel = 2;
+            events.push_back(maps);
             LogicCommand ready = MakeLogicCommand(LOGIC_CMD_ORGANIZATION_READY);
             ready.value = 2;
             events.push_back(ready);

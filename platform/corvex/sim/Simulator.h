@@ -243,6 +243,9 @@ private:
     void HandleStopTalk(const LogicCommand& record);
     void HandleTalkRecord(const LogicCommand& record, bool start);
     void HandleTunnelText(const LogicCommand& record);
+    // The site's electronic map: the document (301) and its pictures (302) from the map folder.
+    void HandleMapDownload();
+    void HandleMapPicture(const LogicCommand& record);
     // Event 604 with the presets of the camera, after a stream of it opened.
     void DeliverPresetList(const std::string& deviceId, int channel);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
