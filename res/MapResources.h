@@ -1,0 +1,5 @@
+#pragma once
+// The electronic map window's resources: dialog template 133 and its menus 140 (the video pane),
+// 144 (a camera on the map) and 182 ("PlayVideo" of the map tree).
+
+void RegisterMapResources();
