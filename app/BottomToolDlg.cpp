@@ -15,6 +15,7 @@
 #include "res/AlarmCentreResources.h"
 #include "windows/AlarmCentreHost.h"
 #include "res/BottomToolResources.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "win/Gdi.h"
@@ -232,6 +233,7 @@ ON_COMMAND_RANGE(5025, 5037, &CBottomToolDlg::OnSplitButtonCommand)
 ON_COMMAND(IDC_TOOL_SIXTYFOUR, &CBottomToolDlg::OnSixtyFourCommand)
 ON_COMMAND_RANGE(IDC_TOOL_LAMP_ON, IDC_TOOL_LAMP_OFF, &CBottomToolDlg::OnLampCommand)
 ON_COMMAND(IDC_TOOL_ALARM, &CBottomToolDlg::OnAlarmCenter)
+ON_COMMAND(IDC_TOOL_EMAP, &CBottomToolDlg::OnElectricMap)
 ON_COMMAND(ID_TOOL_ALARM_CENTRE, &CBottomToolDlg::OnAlarmCenter)
 ON_COMMAND(IDC_TOOL_PLAYBACK, &CBottomToolDlg::OnPlaybackCommand)
 ON_COMMAND(IDC_TOOL_STATE, &CBottomToolDlg::OnDeviceStateCommand)
@@ -280,6 +282,7 @@ CBottomToolDlg::~CBottomToolDlg()
     if (alarmCentre != nullptr && alarmCentre->GetSafeHwnd() != nullptr)
         alarmCentre->DestroyWindow();
     alarmCentre.reset();
+    DestroyMapWindow();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -306,6 +309,7 @@ BOOL CBottomToolDlg::OnInitDialog()
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     CreateAlarmCentre();
     CreateAlarmConfigDialogs();
+    CreateMapWindow();
     BuildAlarmMenu();
     LoadRunMenu();
     LoadSystemMenu();

@@ -73,6 +73,7 @@ constexpr int kAlarmEngineConfirmAll = 101;
 class XMLMonitorScheme;
 class XMLTask;
 class CAlarmDlg;
+class CPictureDlg;
 class CVelaAboutDlg;
 class CConfigAlarmDlg;
 class CRelateAlarmDlg;
@@ -129,6 +130,8 @@ public:
     // Shows the alarm centre afresh: on its own monitor when the local settings name one, else
     // centred on the full-screen monitor, else over the main working dialog.
     void OnAlarmCenter();
+    // Shows the electronic map over the main working window, loading the maps when marked.
+    void OnElectricMap();
     // The count of unconfirmed alarms the lamp and count show.
     int AlarmCount() const;
     // Enables the buttons and menu items by the user's rights (or the all-rights flag), and has
@@ -196,6 +199,8 @@ public:
     CBottomToolBmp skin;
     // The alarm centre (dialog 154), a pop-up the toolbar owns; in the context's slot while it lives.
     std::unique_ptr<CAlarmDlg> alarmCentre;
+    // The electronic map window (dialog 133), made hidden with the toolbar; in the context's slot.
+    std::unique_ptr<CPictureDlg> mapWindow;
     // Set by the main working dialog's layout switch.
     int fullScreen = 0;
     int ptzHold = 0;
@@ -254,6 +259,8 @@ protected:
 private:
     void CreateTableButtons();
     void CreateAlarmCentre();
+    void CreateMapWindow();
+    void DestroyMapWindow();
     void ShowButtons();
     void LimitSplitButtons();
     void PlaceLamps(int count);

@@ -11,6 +11,7 @@
 #include "LogWindow.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "TaskEditors.h"
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
@@ -115,8 +116,9 @@ void CBottomToolDlg::MarkAlarmMenuItems(int id, int state)
 void CBottomToolDlg::OnAlarmStopAll()
 {
     GetCoreContext()->alarmEngine.PostCommand(kAlarmEngineConfirmAll, 0, 0);
-    // The system-text list (CSystemTextInfoDlg) and the electronic map (CPictureDlg) are hidden
-    // here too once they exist.
+    if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
+        mapWindow->HideMapWindow();
+    // The system-text list (CSystemTextInfoDlg) is hidden here too once it exists.
 }
 
 void CBottomToolDlg::ApplyMenuRights()

@@ -9,6 +9,7 @@
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
+#include "tvwall/emap/MapEvents.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -698,8 +699,15 @@ void DispatchLogicEvent(LogicCommand& record)
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
                     MB_ICONEXCLAMATION | MB_OK);
         break;
+    case LOGIC_CMD_MAP_DOWNLOAD:
+        // The map takes the document; without the map window it is only freed.
+        DispatchMapEvent(context->pictureDlg, record);
+        FreeLibraryPart(record.part1);
+        return;
     default:
         // Unknown codes, and the program's own 1524 and unlisted 15xx notices, leave no trace.
         break;
     }
+    // The electronic map's routes: after the alarm engine's item and the alarm centre.
+    DispatchMapEvent(context->pictureDlg, record);
 }

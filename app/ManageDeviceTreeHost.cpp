@@ -7,6 +7,7 @@
 #include "playback/PlaybackDlg.h"
 #include "devices/DeviceState.h"
 #include "setvane/Setvane.h"
+#include "tvwall/emap/PictureDlg.h"
 
 ICorvex* CManageDeviceTreeHost::Corvex()
 {
@@ -41,14 +42,22 @@ void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int device
         context->playbackDlg->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }
 
-bool CManageDeviceTreeHost::FindCameraOnMaps(const char*, int)
+bool CManageDeviceTreeHost::FindCameraOnMaps(const char* deviceId, int channel)
 {
-    // Without the electronic map no camera is on a map.
-    return false;
+    CPictureDlg* map = GetCoreContext()->pictureDlg;
+    return map != nullptr && map->GetSafeHwnd() != nullptr && map->FindCameraOnMaps(deviceId, channel) != nullptr;
 }
 
-void CManageDeviceTreeHost::GoToCamera(const char*, int)
-{}
+void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
+{
+    CPictureDlg* map = GetCoreContext()->pictureDlg;
+    if (map == nullptr || map->GetSafeHwnd() == nullptr)
+        return;
+    // The window shows itself as the tool bar shows it, then goes to the camera.
+    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg; toolbar != nullptr && !map->IsWindowVisible())
+        toolbar->OnElectricMap();
+    map->GoToCamera(deviceId, channel);
+}
 
 void CManageDeviceTreeHost::ShowRemoteConfig(const char* deviceId)
 {

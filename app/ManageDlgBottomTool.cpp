@@ -97,6 +97,11 @@ void CManageDlg::OnToolbarCommand(UINT id)
         if (bottomTool != nullptr)
             bottomTool->OnAlarmLamp();
         return;
+    case IDC_BTN_PLAYBACK + 1:
+        // "ElectricMapS".
+        if (bottomTool != nullptr)
+            bottomTool->OnElectricMap();
+        return;
     case 1049:
     case IDC_BTN_PLAYBACK:
         // The bottom tool bar's command 10003 opens the module the same way.

@@ -12,6 +12,7 @@
 #include "devices/BoardControl.h"
 #include "serivo/Comm.h"
 #include "setvane/Setvane.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "win/Process.h"
 #include "win/Utf.h"
 
@@ -96,14 +97,16 @@ void CAppLocalSetHost::StartBootWarden(const wchar_t* parameter)
     ShellExecuteW(nullptr, L"open", folder + L"BootWarden", parameter, folder, SW_SHOWNORMAL);
 }
 
-void CAppLocalSetHost::ShowMapDeviceNames(int)
+void CAppLocalSetHost::ShowMapDeviceNames(int show)
 {
-    // The electronic map's CChartix::ShowDeviceNames, once the map window is built.
+    if (CPictureDlg* map = GetCoreContext()->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+        map->mapControl.ShowDeviceNames(show);
 }
 
-void CAppLocalSetHost::SetMapFullShow(int)
+void CAppLocalSetHost::SetMapFullShow(int on)
 {
-    // The electronic map's CChartix::SetFullShow, once the map window is built.
+    if (CPictureDlg* map = GetCoreContext()->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+        map->mapControl.SetFullShow(on);
 }
 
 void CAppLocalSetHost::ArrangeStateIcons(const int (&)[5])

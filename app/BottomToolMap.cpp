@@ -1,0 +1,61 @@
+// The bottom toolbar's electronic map window: made hidden with the toolbar, shown by its
+// "ElectricMapS" buttons over the main working window (or centred on the monitor the settings
+// choose), and hidden again when every alarm is stopped.
+
+#include "BottomToolDlg.h"
+
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "res/MapResources.h"
+#include "tvwall/emap/PictureDlg.h"
+#include "windows/MapHost.h"
+
+void CBottomToolDlg::CreateMapWindow()
+{
+    RegisterMapResources();
+    auto window = std::make_unique<CPictureDlg>(GetMapHost());
+    if (!window->Create(nullptr))
+        return;
+    window->ShowWindow(SW_HIDE);
+    mapWindow = std::move(window);
+    GetCoreContext()->pictureDlg = mapWindow.get();
+}
+
+void CBottomToolDlg::DestroyMapWindow()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && mapWindow != nullptr && context->pictureDlg == mapWindow.get())
+        context->pictureDlg = nullptr;
+    if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
+        mapWindow->DestroyWindow();
+    mapWindow.reset();
+}
+
+void CBottomToolDlg::OnElectricMap()
+{
+    if (mapWindow == nullptr || mapWindow->GetSafeHwnd() == nullptr)
+        CreateMapWindow();
+    if (mapWindow == nullptr)
+        return;
+    CCoreContext* context = GetCoreContext();
+    context->HidePopupWindows();
+    IMapHost& host = GetMapHost();
+    RECT place{0, 0, 1024, 715};
+    RECT area{};
+    bool fullScreenLayout = false;
+    auto centred = [](const RECT& r) {
+        const int left = r.left + ((r.right - r.left) - 1024) / 2;
+        const int top = r.top + ((r.bottom - r.top) - 768) / 2;
+        return RECT{left, top, left + 1024, top + 715};
+    };
+    if (const int monitor = host.MapMonitor(); monitor > 0 && host.MonitorRect(monitor - 1, area)) {
+        place = centred(area);
+    } else if (host.MainViewRect(area, fullScreenLayout) && (fullScreenLayout || fullScreen != 0)) {
+        CManageDlg* manage = context->manageDlg;
+        place = centred(manage != nullptr ? manage->monitorRect : area);
+    } else if (host.MainViewRect(area, fullScreenLayout)) {
+        place = area;
+        place.bottom -= 53;
+    }
+    mapWindow->ShowFromToolbar(place);
+}

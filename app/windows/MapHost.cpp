@@ -1,0 +1,167 @@
+#include "MapHost.h"
+
+#include "AlarmCentreHost.h"
+#include "BottomToolDlg.h"
+#include "ColorSettings.h"
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDeviceTreeHost.h"
+#include "ManageDlg.h"
+#include "VelaVideoMonitorApp.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "devices/DeviceState.h"
+#include "devices/PtzControlDlg.h"
+#include "live/TaskRunner.h"
+#include "setvane/Setvane.h"
+
+#include <cstring>
+
+namespace {
+
+class ProgramMapHost final : public IMapHost {
+public:
+    ICorvex* Corvex() override { return GetCoreContext()->corvex; }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
+    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
+    void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
+    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
+
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    void LoadHostTypeIcons(const CString& iconFolder, const CString& names) override
+    {
+        GetCoreContext()->LoadHostTypeIcons(iconFolder, names);
+    }
+    void SetAdminMapPath(const char* iconFolder, const char* names) override
+    {
+        if (CCoreContext* context = GetCoreContext(); context->setvaneHandle != nullptr)
+            Vela_Config_SetMapPath(context->setvaneHandle, iconFolder, names);
+    }
+
+    int MapDeviceNames() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapDeviceNames) : 1; }
+    int MapFullShow() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapFullShow) : 0; }
+    int MapMonitor() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.monitors[2] : 0; }
+    bool MonitorRect(int index, RECT& rect) override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        if (app == nullptr)
+            return false;
+        auto found = app->monitors.find(index);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (found == app->monitors.end() || found->second == nullptr || !::GetMonitorInfoW(found->second, &info))
+            return false;
+        rect = info.rcMonitor;
+        return true;
+    }
+    bool MainViewRect(RECT& rect, bool& fullScreen) override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr || main->GetSafeHwnd() == nullptr)
+            return false;
+        main->GetWindowRect(&rect);
+        fullScreen = main->fullScreen != 0;
+        return true;
+    }
+    COLORREF MapColour(const wchar_t* key, COLORREF fallback) override
+    {
+        RgbColor colour{};
+        colour.red = GetRValue(fallback);
+        colour.green = GetGValue(fallback);
+        colour.blue = GetBValue(fallback);
+        ReadRgbFromIni(L"map", key, colour);
+        return RGB(colour.red, colour.green, colour.blue);
+    }
+
+    long FindFreeMainWindow() override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
+    }
+    int MainTalkState() override
+    {
+        const CManageDlg* main = GetCoreContext()->manageDlg;
+        return main != nullptr ? main->talk.state : 0;
+    }
+    CString MainTalkDeviceId() override
+    {
+        const CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr)
+            return CString();
+        return CString(
+            std::string(main->talk.deviceId, strnlen(main->talk.deviceId, sizeof main->talk.deviceId)).c_str());
+    }
+    void ToggleTalkForWindow(long windowId) override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg)
+            main->ToggleTalkForWindow(static_cast<int>(windowId));
+    }
+    void MainPanes(int& selected, int& firstVisible, int& count) override
+    {
+        selected = firstVisible = count = 0;
+        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->GetSafeHwnd() != nullptr) {
+            selected = main->GetSelectedWindow();
+            firstVisible = main->GetFirstVisibleWindow();
+            count = main->GetWindowCount();
+        }
+    }
+    long MainPaneWindow(int pane) override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        return main != nullptr && main->grid.GetSafeHwnd() != nullptr ? main->grid.GetWindowHandle(pane) : 0;
+    }
+    bool MainWindowBusy(long windowId) override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr || main->grid.GetSafeHwnd() == nullptr || !TaskRunning())
+            return false;
+        return main->grid.GetWindowState(windowId) == 2;
+    }
+    bool TaskRunning() override
+    {
+        CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+        return toolbar != nullptr && toolbar->GetRunningTask() != nullptr;
+    }
+    void OpenInMainWindow(long windowId, const char* deviceId, int channel) override
+    {
+        if (TaskRunner* runner = GetCoreContext()->taskRunner)
+            runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR,
+                                             static_cast<int>(windowId), deviceId, channel, 0));
+    }
+
+    void SelectDeviceRow(const char* deviceId, int) override
+    {
+        if (CDeviceState* list = GetCoreContext()->deviceState; list != nullptr && list->GetSafeHwnd() != nullptr)
+            list->SelectDeviceRow(deviceId);
+    }
+    void PlayChannelAtTime(const CString& key, int deviceFlag) override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->deviceTreeHost != nullptr)
+            main->deviceTreeHost->PlayChannelAtTime(key.GetString(), deviceFlag, 0);
+    }
+    void UpdateAlarmCentreVideoMenu() override
+    {
+        if (CAlarmDlg* centre = GetCoreContext()->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+            centre->UpdateVideoMenu();
+    }
+    // The alarm centre keeps its pending iDms alarms once its iDms records are built.
+    int PendingIDmsAlarms(const char*, int, int) override { return 0; }
+    bool PtzPanelSeesStream(long windowId) override
+    {
+        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        return panel != nullptr && panel->GetSafeHwnd() != nullptr &&
+               panel->IsWindowStreamActive(static_cast<int>(windowId));
+    }
+    int PtzSpeed() override
+    {
+        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel->PtzSpeed() : CPTZControlDlg::kSpeedDefault;
+    }
+};
+
+}  // namespace
+
+IMapHost& GetMapHost()
+{
+    static ProgramMapHost host;
+    return host;
+}
