@@ -158,6 +158,8 @@ public:
     // Once, when the first device list after the login arrives: the login's log entry and the
     // start of the remembered task or plan.
     void OnLoginCompleted();
+    // The login's start step: the task or plan of the chosen saved monitor state, else the start-up task.
+    void StartAtLogin();
     CMenu systemMenu;
     CMenu alarmMenuBar;
     std::unique_ptr<CVelaAboutDlg> aboutBox;

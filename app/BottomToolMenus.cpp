@@ -262,19 +262,5 @@ void CBottomToolDlg::OnLoginCompleted()
         context->corvex->PostCommand(&record);
     }
 
-    // The remembered task or plan of the saved monitor state (login monitor state not 0) is started
-    // here once the main dialog reads it from the state file; otherwise the local settings'
-    // start-up task.
-    const LocalSettings* settings = Settings();
-    if (settings == nullptr || settings->autoTaskIndex == 0)
-        return;
-    const int id = settings->autoTaskIndex;
-    const CString name = settings->autoTaskName;
-    if (initialDeviceListDone != 0)
-        UserPlan();
-    RebuildRunMenus();
-    RunTaskOrPlan(id, 0, name);
-    if (context->userHistoryDlg != nullptr && context->userHistoryDlg->GetSafeHwnd() != nullptr &&
-        name == directTaskName)
-        context->userHistoryDlg->AddNamedEntry(name, 7, id);
+    StartAtLogin();
 }

@@ -688,6 +688,35 @@ void CBottomToolDlg::ControlTask(int action, int taskId)
     RebuildRunMenus();
 }
 
+void CBottomToolDlg::StartAtLogin()
+{
+    // With a saved monitor state chosen at login, the task or plan that ran then starts again (the
+    // main dialog has read it from the state file by now); otherwise the local settings' start-up task.
+    int id = 0;
+    int isPlan = 0;
+    CString name;
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app != nullptr && app->MonitorStateChoice() != 0) {
+        const PendingGridRestore& pending = PendingGridState();
+        if (pending.runType == 1 || pending.runType == 2) {
+            id = static_cast<int>(pending.runId);
+            isPlan = pending.runType == 2 ? 1 : 0;
+            name = FromAnsi(pending.runName.c_str());
+        }
+    } else if (CManageDlg* manage = GetCoreContext()->manageDlg; manage != nullptr && manage->settings != nullptr) {
+        id = manage->settings->autoTaskIndex;
+        name = manage->settings->autoTaskName;
+    }
+    if (id == 0)
+        return;
+    if (initialDeviceListDone != 0)
+        UserPlan();
+    RebuildRunMenus();
+    RunTaskOrPlan(id, isPlan, name);
+    if (isPlan != 0 ? name == runningPlanName : name == directTaskName)
+        AddHistoryEntry(name, isPlan != 0 ? kHistoryPlan : kHistoryTask, id);
+}
+
 void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
 {
     if (OperationBlocked())

@@ -6,6 +6,7 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "ManageDlg.h"
+#include "windows/LoginDlg.h"
 #include "ModulePath.h"
 #include "TaskEditors.h"
 #include "live/SelectTaskDlg.h"
@@ -433,6 +434,42 @@ TEST_F(RunOnSite, TheStartUpTaskOfTheLocalSettingsRunsOnceTheLoginIsComplete)
     settings.autoTaskName = L"Car park and gate";
     toolbar->OnLoginCompleted();
     EXPECT_EQ(toolbar->idle, 1);
+}
+
+// With a saved monitor state chosen at login, what ran then starts again, not the start-up task.
+TEST_F(RunOnSite, TheTaskOrPlanOfTheChosenMonitorStateStartsAgainAtLogin)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    settings.autoTaskIndex = 2;
+    settings.autoTaskName = L"Warehouse aisles";
+    CLoginDlg login;
+    login.monitorState = 1;
+    app.loginDlg = &login;
+    PendingGridRestore& pending = PendingGridState();
+
+    pending.Clear();
+    pending.runType = 2;
+    pending.runId = 1;
+    pending.runName = "Day and night";
+    toolbar->OnLoginCompleted();
+    EXPECT_EQ(toolbar->runningPlanName, L"Day and night");
+    EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
+    toolbar->StopRunning();
+
+    pending.runType = 1;
+    pending.runName = "Car park and gate";
+    toolbar->OnLoginCompleted();
+    EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
+    EXPECT_EQ(dialog->windowCount, 4);
+    toolbar->StopRunning();
+    toolbar->directTaskName.Empty();
+
+    // Nothing ran when the state was saved: nothing starts, the start-up task neither.
+    pending.Clear();
+    toolbar->OnLoginCompleted();
+    EXPECT_EQ(toolbar->idle, 1);
+    EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
+    app.loginDlg = nullptr;
 }
 
 TEST_F(RunOnSite, TheEditorsOpenFromTheMenuAndHoldWhatTheyEdit)
