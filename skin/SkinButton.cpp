@@ -65,6 +65,14 @@ void CxSkinButton::SetToolTipText(const CString& text)
     toolTip.UpdateTipText(text, this);
 }
 
+CString CxSkinButton::ToolTipText()
+{
+    CString text;
+    if (toolTip.m_hWnd)
+        toolTip.GetText(text, this);
+    return text;
+}
+
 void CxSkinButton::RelayToolTipEvent(UINT flags, CPoint point)
 {
     if (!toolTip.m_hWnd)

@@ -19,6 +19,9 @@ public:
     void SetToolTipText(const CString& text);
     // An empty text keeps the old caption.
     void SetCaption(const CString& text);
+    const CString& Caption() const { return caption; }
+    // The tip shown over the button; empty without one.
+    CString ToolTipText();
     void RelayToolTipEvent(UINT flags, CPoint point);
 
     void DrawItem(LPDRAWITEMSTRUCT item) override;

@@ -281,4 +281,36 @@ const std::vector<IniControl>& QuitControls()
     return controls;
 }
 
+const std::vector<IniControl>& LocalSearchControls()
+{
+    static const std::vector<IniControl> controls = {
+        {"MainButtons", "OpenFile"},
+        {"MainButtons", "Snapshot"},
+        {"MainButtons", "Pause"},
+        {"MainButtons", "Play"},
+        {"MainButtons", "Slow"},
+        {"MainButtons", "Fast"},
+        {"MainButtons", "FirstF"},
+        {"MainButtons", "LastF"},
+        {"MainButtons", "Stop"},
+        {"MainButtons", "DelFile"},
+        {"MainButtons", "Search"},
+        {"MainButtons", "Mute"},
+        {"MainButtons", "SearchTree"},
+        {"MainButtons", "RecyclePlay"},
+        {"MainButtons", "Multi"},
+        {"Combo", "FileType"},
+        {"Combo", "User"},
+        {"Combo", "Search"},
+        {"StaticText", "StartTime"},
+        {"StaticText", "EndTime"},
+        {"StaticText", "FileType"},
+        {"StaticText", "User"},
+        {"StaticText", "PlayInfo"},
+        {"StaticText", "PlayBackground"},
+        {"Slider", "PlayControl"},
+    };
+    return controls;
+}
+
 } // namespace skingen::contract

@@ -92,5 +92,7 @@ inline constexpr int kLoginExpandedHeight = 310;
 // (section, name) its skin file must place.
 std::vector<TableButton> QuitButtons();
 const std::vector<IniControl>& QuitControls();
+// The local-recording page's controls in "lfSearch_config.ini".
+const std::vector<IniControl>& LocalSearchControls();
 
 } // namespace skingen::contract

@@ -192,6 +192,24 @@ TEST_F(GeneratedSkin, QuitSkinPlacesEveryControlClearOfTheTableButtons)
     EXPECT_EQ(Ini("quit_config.ini", "MainSettings", "MainWindow_Size"), L"320,280");
 }
 
+TEST_F(GeneratedSkin, LocalSearchSkinHoldsEveryControlOfThePage)
+{
+    const Box window{0, 0, 1010, 712};
+    for (const contract::IniControl& control : contract::LocalSearchControls()) {
+        SCOPED_TRACE(std::string(control.section) + " " + control.name);
+        EXPECT_EQ(Ini("lfSearch_config.ini", control.section, std::string(control.name) + "_IsVisible"), L"1");
+        const Box place = IniRect("lfSearch_config.ini", control.section, control.name);
+        EXPECT_FALSE(place.Empty());
+        EXPECT_TRUE(window.Contains(place));
+    }
+    for (const char* key : {"BackImage_Normal", "BackImage_Over", "BackImage_Down", "BackImage_Disable"}) {
+        const std::wstring thumb = Ini("lfSearch_config.ini", "Slider", key);
+        ASSERT_FALSE(thumb.empty()) << key;
+        EXPECT_TRUE(Bitmap("bmp", std::string(thumb.begin(), thumb.end()))) << key;
+    }
+    EXPECT_EQ(Ini("lfSearch_config.ini", "MainSettings", "MainWindow_Size"), L"1010,712");
+}
+
 TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
 {
     std::vector<contract::SizedBitmap> pieces = contract::DeviceTreePieces();
