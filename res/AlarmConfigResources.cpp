@@ -93,12 +93,12 @@ void RegisterTypeChooser()
 {
     DialogTemplate dialog = Template(IDD_RESELECT_TYPE, L"", WS_POPUP | WS_BORDER | DS_SETFONT, 300, 80);
     dialog.items = {
-        VisibleItem(L"Button", IDC_TYPE_DETECT, L"Detect", 10, 10, 66, 20, kCheck),
-        VisibleItem(L"Button", IDC_TYPE_COVER, L"Cover", 80, 10, 66, 20, kCheck),
-        VisibleItem(L"Button", IDC_TYPE_LOSE, L"Lose", 150, 10, 66, 20, kCheck),
-        VisibleItem(L"Button", IDC_TYPE_DISCONNECT, L"Disconnect", 220, 10, 76, 20, kCheck),
-        Hidden(L"Button", IDC_TYPE_HOST, L"Host", 220, 10, 76, 20, kCheck),
-        Hidden(L"Button", IDC_TYPE_EXTERNAL, L"External", 220, 10, 76, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_DETECT, L"Detect", 8, 10, 64, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_COVER, L"Cover", 76, 10, 62, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_LOSE, L"Lose", 142, 10, 56, 20, kCheck),
+        VisibleItem(L"Button", IDC_TYPE_DISCONNECT, L"Disconnect", 202, 10, 94, 20, kCheck),
+        Hidden(L"Button", IDC_TYPE_HOST, L"Host", 202, 10, 94, 20, kCheck),
+        Hidden(L"Button", IDC_TYPE_EXTERNAL, L"External", 202, 10, 94, 20, kCheck),
         VisibleItem(L"Button", IDC_TYPE_OK, L"OK", 70, 44, 70, 24, kButton),
         VisibleItem(L"Button", IDC_TYPE_CANCEL, L"Cancel", 160, 44, 70, 24, kButton),
     };

@@ -80,4 +80,7 @@ public:
     // iDms channel by its alarm code (7 the whole iDms alarm type). False when there is no editor.
     virtual bool EditChannelRelate(const char*, int, int, int) { return false; }
     virtual bool EditIdmsRelate(int, const char*, int) { return false; }
+
+    // Runs a command of the bottom tool bar's menus (the alarm menu's configuration dialogs).
+    virtual void RunToolbarCommand(UINT) {}
 };

@@ -290,6 +290,8 @@ protected:
     afx_msg void OnDeviceListClick(NMHDR* header, LRESULT* result);
     afx_msg void OnDeviceListRightClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeRightClick(NMHDR* header, LRESULT* result);
+    // Buttons 1101..1104: the owner's (bottom tool bar's) alarm menu commands of the configuration dialogs.
+    afx_msg void OnConfigButton(UINT id);
 
 private:
     void CreateSkinButtons();

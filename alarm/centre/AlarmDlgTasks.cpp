@@ -312,3 +312,17 @@ void CAlarmDlg::OnStopAllButton()
     if (CAlarmEngine* engine = host.AlarmEngine())
         engine->PostCommand(101, 0, 0);
 }
+
+void CAlarmDlg::OnConfigButton(UINT id)
+{
+    // The bottom tool bar's alarm menu commands "AlarmTask", "AlarmPlan", "AlarmRelate" and
+    // "AlarmGlobal"; the tool bar owns the dialogs and places them over this window.
+    struct ButtonCommand {
+        UINT button;
+        UINT command;
+    };
+    constexpr ButtonCommand kCommands[] = {{1101, 20000}, {1102, 20114}, {1103, 20112}, {1104, 20111}};
+    for (const ButtonCommand& entry : kCommands)
+        if (entry.button == id)
+            host.RunToolbarCommand(entry.command);
+}

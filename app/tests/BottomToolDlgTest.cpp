@@ -600,6 +600,16 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
     ui.Pump();
     EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
+
+    // The alarm centre's "AlarmTask" and "AlarmRelate" buttons run the same commands.
+    taskDialog->ShowWindow(SW_HIDE);
+    context->relateAlarmDlg->ShowWindow(SW_HIDE);
+    ASSERT_NE(context->alarmDlg, nullptr);
+    context->alarmDlg->SendMessage(WM_COMMAND, 1101, 0);
+    context->alarmDlg->SendMessage(WM_COMMAND, 1103, 0);
+    ui.Pump();
+    EXPECT_TRUE(taskDialog->IsWindowVisible());
+    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
 }
 
 TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)

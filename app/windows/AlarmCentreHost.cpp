@@ -1,6 +1,7 @@
 #include "AlarmCentreHost.h"
 
 #include "ColorSettings.h"
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
@@ -150,6 +151,11 @@ public:
             return false;
         editor->EditIdmsRelate(channel, alarmCode, idmsId);
         return true;
+    }
+    void RunToolbarCommand(UINT command) override
+    {
+        if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg; toolbar != nullptr && toolbar->GetSafeHwnd())
+            toolbar->SendMessage(WM_COMMAND, command, 0);
     }
 };
 

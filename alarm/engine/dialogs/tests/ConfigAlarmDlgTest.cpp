@@ -403,3 +403,19 @@ TEST_F(ConfigAlarmDlgTest, IdmsChooserShowsTwentyFiveKindsForATaskAndTwentySixFo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigAlarmDlgTest, ScreenshotWhileEditing)
+{
+    Open();
+    Press(IDC_ALARMTASK_NEW);
+    SelectInTree({L"HQ", L"Gate"});
+    Press(IDC_ALARMTASK_ADD);
+    SelectInTree({L"HQ", L"Brain"});
+    Press(IDC_ALARMTASK_ADD);
+    EXPECT_EQ(dlg.list.GetItemCount(), 7);
+    Screenshot(dlg.GetSafeHwnd(), "alarm-task-dialog.png");
+}
+
+}  // namespace

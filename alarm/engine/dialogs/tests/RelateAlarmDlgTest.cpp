@@ -310,3 +310,20 @@ TEST_F(RelateAlarmDlgTest, ClosingWithAChangeAsksAndFreesTheIdsOfUnsavedRelation
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelateAlarmDlgTest, ScreenshotWithRowsAndTheTypeChooser)
+{
+    SetEngineRelates({Relate(1, "100", 0, 1, 5, RELATE_SWITCH_SOUND), Relate(2, "100", 3, 3, 3, RELATE_SWITCH_PAGE),
+                      Relate(3, "500", 2, 5, 4), Relate(4, "900", 1, 8, 9, RELATE_SWITCH_MAP)});
+    Open();
+    EXPECT_EQ(dlg.list.GetItemCount(), 4);
+    Screenshot(dlg.GetSafeHwnd(), "relation-editor.png");
+    SelectInTree({L"HQ", L"Cam"});
+    Press(IDC_RELATE_ADD);
+    ASSERT_TRUE(dlg.typeChooser.IsWindowVisible());
+    Screenshot(dlg.typeChooser.GetSafeHwnd(), "relation-type-chooser.png");
+}
+
+}  // namespace
