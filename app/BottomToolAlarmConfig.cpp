@@ -1,9 +1,10 @@
-// The alarm menu's configuration dialogs: the alarm task dialog, opened on demand, and the
+// The alarm menu's configuration dialogs: the alarm task and plan dialogs, and the
 // relation editor, created hidden with the toolbar so that its tree follows the device lists and
 // the alarm centre can show relations in it.
 #include "AppAlarmConfigHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
+#include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
@@ -30,6 +31,14 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             context->configAlarmDlg = alarmTaskDlg.get();
         }
     }
+    if (alarmPlanDlg == nullptr) {
+        auto plan = std::make_unique<CAlarmPlanDlg>();
+        if (plan->Create(this, &GetAlarmConfigHost())) {
+            plan->ShowWindow(SW_HIDE);
+            alarmPlanDlg = std::move(plan);
+            context->alarmPlanDlg = alarmPlanDlg.get();
+        }
+    }
 }
 
 void CBottomToolDlg::DestroyAlarmConfigDialogs()
@@ -39,8 +48,11 @@ void CBottomToolDlg::DestroyAlarmConfigDialogs()
         context->relateAlarmDlg = nullptr;
     if (context != nullptr && context->configAlarmDlg == alarmTaskDlg.get())
         context->configAlarmDlg = nullptr;
+    if (context != nullptr && context->alarmPlanDlg == alarmPlanDlg.get())
+        context->alarmPlanDlg = nullptr;
     relateAlarmDlg.reset();
     alarmTaskDlg.reset();
+    alarmPlanDlg.reset();
 }
 
 void CBottomToolDlg::OnAlarmTask()
@@ -48,6 +60,13 @@ void CBottomToolDlg::OnAlarmTask()
     CreateAlarmConfigDialogs();
     if (alarmTaskDlg != nullptr)
         alarmTaskDlg->Open();
+}
+
+void CBottomToolDlg::OnAlarmPlan()
+{
+    CreateAlarmConfigDialogs();
+    if (alarmPlanDlg != nullptr)
+        alarmPlanDlg->Open();
 }
 
 void CBottomToolDlg::OnAlarmRelate()

@@ -10,6 +10,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "res/AlarmCentreResources.h"
@@ -259,6 +260,7 @@ ON_COMMAND(ID_SYS_PASSWORD, &CBottomToolDlg::OnChangePassword)
 ON_COMMAND(ID_ALARM_STOP_ALL, &CBottomToolDlg::OnAlarmStopAll)
 ON_COMMAND(ID_ALARM_TASK, &CBottomToolDlg::OnAlarmTask)
 ON_COMMAND(ID_ALARM_RELATE, &CBottomToolDlg::OnAlarmRelate)
+ON_COMMAND(ID_ALARM_PLAN, &CBottomToolDlg::OnAlarmPlan)
 ON_COMMAND_RANGE(ID_RUN_FIRST_PLAN, ID_RUN_FIRST_PLAN + kRunMenuLimit, &CBottomToolDlg::OnRunPlanCommand)
 ON_COMMAND_RANGE(ID_RUN_FIRST_TASK, ID_RUN_FIRST_TASK + kRunMenuLimit, &CBottomToolDlg::OnRunTaskCommand)
 ON_MESSAGE(WM_TASK_HOLD_PTZ, &CBottomToolDlg::OnHoldPtz)

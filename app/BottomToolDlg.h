@@ -77,6 +77,7 @@ class CPictureDlg;
 class CVelaAboutDlg;
 class CConfigAlarmDlg;
 class CRelateAlarmDlg;
+class CAlarmPlanDlg;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -149,10 +150,12 @@ public:
     // The alarm menu's configuration dialogs, created once and only hidden afterwards.
     afx_msg void OnAlarmTask();
     afx_msg void OnAlarmRelate();
+    afx_msg void OnAlarmPlan();
     void CreateAlarmConfigDialogs();
     void DestroyAlarmConfigDialogs();
     std::unique_ptr<CConfigAlarmDlg> alarmTaskDlg;
     std::unique_ptr<CRelateAlarmDlg> relateAlarmDlg;
+    std::unique_ptr<CAlarmPlanDlg> alarmPlanDlg;
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);
     // Once, when the first device list after the login arrives: the login's log entry and the

@@ -7,6 +7,7 @@
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "alarm/centre/AlarmCentreEvents.h"
+#include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "tvwall/emap/MapEvents.h"
@@ -675,6 +676,16 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_ALARM_TASKS_SAVED:
         if (CConfigAlarmDlg* tasks = context->configAlarmDlg; tasks != nullptr && tasks->GetSafeHwnd() != nullptr)
             tasks->ReloadTaskCombo();
+        break;
+    // The engine loaded or saved the plans: the plan dialog shows them again or marks its copies saved.
+    case LOGIC_CMD_ALARM_PLANS_LOADED:
+    case LOGIC_CMD_ALARM_PLANS_SAVED:
+        if (CAlarmPlanDlg* plans = context->alarmPlanDlg; plans != nullptr && plans->GetSafeHwnd() != nullptr) {
+            if (record.code == LOGIC_CMD_ALARM_PLANS_LOADED)
+                plans->RefreshLists();
+            else
+                plans->ReloadPlanCombo();
+        }
         break;
     // An alarm task or plan started or stopped: the toolbar's alarm menu marks it.
     case LOGIC_CMD_ALARM_CONFIG_STATE:

@@ -60,6 +60,32 @@ void RegisterTaskDialog()
     RegisterDialogTemplate(dialog);
 }
 
+// Laid out in pixels for the 515 x 397 window the dialog is given.
+void RegisterPlanDialog()
+{
+    DialogTemplate dialog = Template(IDD_ALARM_PLAN, L"AlarmPlan", kPopupStyle, 509, 368);
+    dialog.items = {
+        VisibleItem(L"Static", -1, L"Name", 10, 13, 40, 16, 0),
+        VisibleItem(L"ComboBox", IDC_ALARMPLAN_COMBO, L"", 52, 9, 160, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        Hidden(L"Edit", IDC_ALARMPLAN_NAME_EDIT, L"", 52, 9, 160, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_ALARMPLAN_NEW, L"New", 290, 8, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMPLAN_MODIFY, L"Modify", 362, 8, 66, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMPLAN_DELETE, L"Del", 434, 8, 66, 24, kButton),
+        VisibleItem(L"Static", -1, L"AlarmTaskList", 10, 44, 150, 16, 0),
+        VisibleItem(L"ListBox", IDC_ALARMPLAN_TASKS, L"", 10, 62, 150, 260,
+                    WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP),
+        VisibleItem(L"Button", IDC_ALARMPLAN_ADD, L">>", 166, 150, 44, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMPLAN_REMOVE, L"<<", 166, 186, 44, 24, kButton),
+        VisibleItem(L"Static", -1, L"PlanInfo", 216, 44, 200, 16, 0),
+        VisibleItem(WC_LISTVIEW, IDC_ALARMPLAN_ENTRIES, L"", 216, 62, 284, 260,
+                    WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP),
+        Hidden(L"Button", IDC_ALARMPLAN_SAVE, L"Save", 270, 334, 70, 24, kButton),
+        Hidden(L"Button", IDC_ALARMPLAN_CANCEL, L"Cancel", 350, 334, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMPLAN_EXIT, L"Exit", 430, 334, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 // 251 x 223 pixels; the list is 232 x 145.
 void RegisterIdmsChooser()
 {
@@ -115,6 +141,7 @@ void RegisterAlarmConfigResources()
     registered = true;
     RegisterTaskDialog();
     RegisterIdmsChooser();
+    RegisterPlanDialog();
     RegisterRelateEditor();
     RegisterTypeChooser();
 }

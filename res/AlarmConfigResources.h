@@ -1,12 +1,13 @@
 #pragma once
 // The templates of the alarm configuration dialogs: the alarm task dialog (112) with its iDms
-// kind chooser (246), and the relation editor (114) with its alarm-type chooser (195). Registered
+// kind chooser (246), the alarm plan dialog (119), and the relation editor (114) with its alarm-type chooser (195). Registered
 // once, by the first dialog that is created.
 
 #include "win/Types.h"
 
 constexpr UINT IDD_CONFIG_ALARM = 112;
 constexpr UINT IDD_RELATE_ALARM = 114;
+constexpr UINT IDD_ALARM_PLAN = 119;
 constexpr UINT IDD_RESELECT_TYPE = 195;
 constexpr UINT IDD_CONFIG_IDMS = 246;
 
@@ -23,6 +24,20 @@ constexpr int IDC_ALARMTASK_REMOVE = 1031;
 constexpr int IDC_ALARMTASK_SAVE = 1037;
 constexpr int IDC_ALARMTASK_CANCEL = 1035;
 constexpr int IDC_ALARMTASK_EXIT = 1036;
+
+// The alarm plan dialog.
+constexpr int IDC_ALARMPLAN_ENTRIES = 1076;
+constexpr int IDC_ALARMPLAN_TASKS = 1077;
+constexpr int IDC_ALARMPLAN_NEW = 1078;
+constexpr int IDC_ALARMPLAN_MODIFY = 1079;
+constexpr int IDC_ALARMPLAN_DELETE = 1080;
+constexpr int IDC_ALARMPLAN_SAVE = 1081;
+constexpr int IDC_ALARMPLAN_EXIT = 1082;
+constexpr int IDC_ALARMPLAN_COMBO = 1083;
+constexpr int IDC_ALARMPLAN_CANCEL = 1084;
+constexpr int IDC_ALARMPLAN_NAME_EDIT = 1137;
+constexpr int IDC_ALARMPLAN_ADD = 145;
+constexpr int IDC_ALARMPLAN_REMOVE = 1228;
 
 // The iDms kind chooser.
 constexpr int IDC_IDMS_LIST = 1297;

@@ -21,6 +21,7 @@
 #include "windows/LoginDlg.h"
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "ModulePath.h"
@@ -610,6 +611,21 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     ui.Pump();
     EXPECT_TRUE(taskDialog->IsWindowVisible());
     EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
+
+    AlarmPlanMap plans;
+    plans[2].id = 2;
+    CopyFixedText(plans[2].name, L"Week");
+    plans[2].change = 3;
+    context->alarmEngine.SetPlans(plans);
+    context->alarmDlg->SendMessage(WM_COMMAND, 1102, 0);
+    ui.Pump();
+    CAlarmPlanDlg* planDialog = context->alarmPlanDlg;
+    ASSERT_NE(planDialog, nullptr);
+    EXPECT_TRUE(planDialog->IsWindowVisible());
+    ASSERT_EQ(planDialog->Plans().count(2), 1u);
+    LogicCommand plansSaved = MakeLogicCommand(LOGIC_CMD_ALARM_PLANS_SAVED);
+    DispatchLogicEvent(plansSaved);
+    EXPECT_EQ(planDialog->Plans().at(2).change, 1);
 }
 
 TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
