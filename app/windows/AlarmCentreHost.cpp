@@ -8,7 +8,6 @@
 #include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
-#include "BottomToolDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
 #include "win/Text.h"
