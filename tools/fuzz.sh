@@ -10,6 +10,8 @@
 #                      live/tests/fixtures/fuzz/
 #   users_log_fuzz     the parser of the device-logic library's operation-log records and the log
 #                      row it fills; failures are kept in users/tests/fixtures/fuzz/
+#   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files, and the
+#                      simulated decoders' message reader; failures are kept in tvwall/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -29,7 +31,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -91,6 +93,11 @@ log_corpus=$build_dir/corpus/users_log_fuzz
 mkdir -p "$log_corpus"
 cp users/tests/fixtures/fuzz/* "$log_corpus/"
 
+# Seeds of the TV-wall target: the kept inputs, which carry the selecting byte.
+tvwall_corpus=$build_dir/corpus/tvwall_fuzz
+mkdir -p "$tvwall_corpus"
+cp tvwall/tests/fixtures/fuzz/* "$tvwall_corpus/"
+
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
 fuzz() {
@@ -126,6 +133,7 @@ fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
 fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
 fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
 fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
+fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
 
 if [[ $failed -ne 0 ]]; then
   exit 1

@@ -81,7 +81,7 @@ Json::Value BuildVmsLinkJson(const TiXmlElement* link, int windowIndex)
     if (std::strcmp(link->Value(), "linkChannel") != 0 || link->FirstAttribute() == nullptr)
         return Json::Value();
     Json::Value object(Json::objectValue);
-    object["nChannel"] = NumberAt(link, 7) - 1;
+    object["nChannel"] = VmsLess(NumberAt(link, 7));
     object["nElapseTime"] = NumberAt(link, 8);
     object["nPort"] = NumberAt(link, 3);
     object["nProtocol"] = Protocol(TextAt(link, 6));
@@ -103,7 +103,7 @@ Json::Value BuildVmsWindowJson(const TiXmlElement* task)
             continue;
         }
         if (w->FirstAttribute() != nullptr)
-            windowIndex = NumberAt(w, 1) - 1;
+            windowIndex = VmsLess(NumberAt(w, 1));
         Json::Value window(Json::objectValue);
         int count = 0;
         for (const TiXmlElement* l = w->FirstChildElement(); l != nullptr; l = l->NextSiblingElement()) {
@@ -220,7 +220,7 @@ int BuildVmsControlJson(const char* user, const char* password, int command, con
     message["devInfo"] = device;
     message["nChn"] = command == 0 ? channel : windowIndex;
     message["nCmd"] = command;
-    message["nSplitType"] = VmsSplitType(windowIndex + 1);
+    message["nSplitType"] = VmsSplitType(VmsMore(windowIndex));
     return CopyMessage(PrintCompact(message), buffer, size, "control message");
 }
 

@@ -141,6 +141,16 @@ int VmsNumber(const char* text)
     return static_cast<int>(value);
 }
 
+int VmsLess(int n)
+{
+    return n == INT_MIN ? n : n - 1;
+}
+
+int VmsMore(int n)
+{
+    return n == INT_MAX ? n : n + 1;
+}
+
 std::string DecoderPlanPath(const std::string& folder, const std::string& address)
 {
     return JoinPath(folder, SafePart(address) + "_vmsplan.vVms");
@@ -213,7 +223,7 @@ int ParseVmsPlanXml(CDecoderPlanStore& store, const std::string& address, const 
                 if (std::strcmp(w->Value(), "Window") != 0)
                     continue;
                 if (w->FirstAttribute() != nullptr)
-                    windowIndex = NumberAt(w, 1) - 1;
+                    windowIndex = VmsLess(NumberAt(w, 1));
                 for (const TiXmlElement* l = w->FirstChildElement(); l != nullptr; l = l->NextSiblingElement()) {
                     if (std::strcmp(l->Value(), "linkChannel") != 0 || l->FirstAttribute() == nullptr)
                         continue;
@@ -278,7 +288,7 @@ int WriteVmsPlanFile(CDecoderPlanStore& store, const std::string& address, const
                 TiXmlElement*& window = windowElements[static_cast<long long>(e.id) * 100 + e.windowIndex];
                 if (window == nullptr) {
                     window = task->LinkEndChild(new TiXmlElement("Window"))->ToElement();
-                    SetNumber(window, "id", e.windowIndex + 1);
+                    SetNumber(window, "id", VmsMore(e.windowIndex));
                 }
                 TiXmlElement* link = window->LinkEndChild(new TiXmlElement("linkChannel"))->ToElement();
                 SetNumber(link, "devId", e.devId);

@@ -110,3 +110,6 @@ int ReadVmsServerFile(const std::string& path, std::vector<tagVmsServer>& out);
 // The value of a number attribute: optional sign and the leading decimal digits, 0 otherwise;
 // clamped to int.
 int VmsNumber(const char* text);
+// n - 1 and n + 1 that stay inside int for any value read from a file.
+int VmsLess(int n);
+int VmsMore(int n);

@@ -24,9 +24,9 @@ std::string TextOf(const Json::Value& object, const char* key)
     return value.isString() ? value.asString() : std::string();
 }
 
-int SecondOf(const Json::Value& clock)
+long long SecondOf(const Json::Value& clock)
 {
-    return IntOf(clock, "hour") * 3600 + IntOf(clock, "minute") * 60 + IntOf(clock, "second");
+    return IntOf(clock, "hour") * 3600LL + IntOf(clock, "minute") * 60LL + IntOf(clock, "second");
 }
 
 bool InSlice(const DecoderTask& task, long long second)
@@ -120,10 +120,10 @@ int DecoderSite::Receive(const std::string& decoderId, int windows, const std::s
         window >= 0 && window < decoder.windows ? &decoder.state[static_cast<std::size_t>(window)] : nullptr;
     switch (command) {
     case 0: {
-        const int count = IntOf(device, "nWindowIndex") + 1;
+        const long long count = IntOf(device, "nWindowIndex") + 1LL;
         if (count < 1 || count > kMaxWindows)
             return -1;
-        Resize(decoder, count);
+        Resize(decoder, static_cast<int>(count));
         FollowPlanLocked(decoder, second);
         return 0;
     }

@@ -20,8 +20,8 @@ struct DecoderWindow {
 
 struct DecoderTask {
     int windowCount = 0;
-    int startSecond = 0;  // of the local day
-    int endSecond = 0;
+    long long startSecond = 0;  // of the local day
+    long long endSecond = 0;
 };
 
 class DecoderSite {

@@ -1,0 +1,10 @@
+#pragma once
+// One fuzz input through the TV wall's readers, picked by its first byte: 0 the decoder state
+// reply, 1 a decoder plan file (read, written back, turned into a task message), 2 the per-user
+// VMS server file, 3 a message to the simulated site's decoder and its state reply. Shared by the
+// fuzzer and the replay of kept inputs in the tests.
+
+#include <cstddef>
+#include <cstdint>
+
+int TvWallFuzzOneInput(const std::uint8_t* data, std::size_t size);
