@@ -131,6 +131,26 @@ void RegisterTypeChooser()
     RegisterDialogTemplate(dialog);
 }
 
+// 734 x 215 pixels: the four slots and OK / Cancel.
+void RegisterLinkedCameraEditor()
+{
+    DialogTemplate dialog = Template(IDD_RELATE_CHANNEL, L"RelateWindowConfig", kPopupStyle, 728, 186);
+    dialog.items = {
+        VisibleItem(WC_LISTVIEW, IDC_RELATE_CHANNEL_LIST, L"", 6, 6, 704, 138, kReport),
+        VisibleItem(L"Button", IDC_RELATE_CHANNEL_OK, L"OK", 550, 154, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_RELATE_CHANNEL_CANCEL, L"Cancel", 634, 154, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 236 x 477 pixels without a caption: the tree fills it.
+void RegisterChannelTree()
+{
+    DialogTemplate dialog = Template(IDD_RELATE_CHANNEL_TREE, L"", WS_POPUP | WS_BORDER | DS_SETFONT, 236, 477);
+    dialog.items = {VisibleItem(WC_TREEVIEW, IDC_RELATE_CHANNEL_TREE, L"", 0, 0, 234, 475, kTree)};
+    RegisterDialogTemplate(dialog);
+}
+
 }  // namespace
 
 void RegisterAlarmConfigResources()
@@ -144,4 +164,6 @@ void RegisterAlarmConfigResources()
     RegisterPlanDialog();
     RegisterRelateEditor();
     RegisterTypeChooser();
+    RegisterLinkedCameraEditor();
+    RegisterChannelTree();
 }

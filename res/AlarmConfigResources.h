@@ -9,6 +9,8 @@ constexpr UINT IDD_CONFIG_ALARM = 112;
 constexpr UINT IDD_RELATE_ALARM = 114;
 constexpr UINT IDD_ALARM_PLAN = 119;
 constexpr UINT IDD_RESELECT_TYPE = 195;
+constexpr UINT IDD_RELATE_CHANNEL = 196;
+constexpr UINT IDD_RELATE_CHANNEL_TREE = 199;
 constexpr UINT IDD_CONFIG_IDMS = 246;
 
 // The alarm task dialog.
@@ -52,6 +54,12 @@ constexpr int IDC_RELATE_DELETE = 1065;
 constexpr int IDC_RELATE_SAVE = 1063;
 constexpr int IDC_RELATE_OK = 1036;
 constexpr int IDC_RELATE_EXIT = 1064;
+
+// The linked-camera editor and its channel tree.
+constexpr int IDC_RELATE_CHANNEL_LIST = 1130;
+constexpr int IDC_RELATE_CHANNEL_OK = 145;
+constexpr int IDC_RELATE_CHANNEL_CANCEL = 146;
+constexpr int IDC_RELATE_CHANNEL_TREE = 1135;
 
 // The alarm-type chooser.
 constexpr int IDC_TYPE_DETECT = 1128;

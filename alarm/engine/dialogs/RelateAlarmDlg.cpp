@@ -130,13 +130,16 @@ ON_NOTIFY(TVN_GETINFOTIPW, IDC_RELATE_TREE, &CRelateAlarmDlg::OnTreeInfoTip)
 ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CRelateAlarmDlg::OnDeviceListChanged)
 ON_MESSAGE(WM_PLIST_CHECK_CHANGED, &CRelateAlarmDlg::OnCheckChanged)
 ON_MESSAGE(WM_LINKAGE_TYPES_CHOSEN, &CRelateAlarmDlg::OnTypesChosen)
+ON_MESSAGE(WM_PLIST_BUTTON_CLICK, &CRelateAlarmDlg::OnButtonCell)
+ON_MESSAGE(WM_LINKAGE_PART_CHANGED, &CRelateAlarmDlg::OnPartChanged)
 END_MESSAGE_MAP()
 
 CRelateAlarmDlg::CRelateAlarmDlg() = default;
 
 CRelateAlarmDlg::~CRelateAlarmDlg()
 {
-    for (CWnd* child : {static_cast<CWnd*>(&idmsChooser), static_cast<CWnd*>(&typeChooser)})
+    for (CWnd* child : {static_cast<CWnd*>(&idmsChooser), static_cast<CWnd*>(&typeChooser),
+                        static_cast<CWnd*>(&cameraEditor.channelTree), static_cast<CWnd*>(&cameraEditor)})
         if (child->GetSafeHwnd() != nullptr)
             child->DestroyWindow();
     if (GetSafeHwnd() != nullptr)
@@ -176,6 +179,8 @@ BOOL CRelateAlarmDlg::OnInitDialog()
     list.header.SetItemsOwnerDraw();
     list.listStyle = 4;
     typeChooser.Create(this);
+    cameraEditor.Create(this, host);
+    cameraEditor.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -439,12 +444,57 @@ LRESULT CRelateAlarmDlg::OnCheckChanged(WPARAM cell, LPARAM state)
     return 0;
 }
 
+LRESULT CRelateAlarmDlg::OnButtonCell(WPARAM cell, LPARAM)
+{
+    const int row = static_cast<int>(cell & 0xFFFF);
+    const int column = static_cast<int>((cell >> 16) & 0xFFFF);
+    if (row >= list.GetItemCount() || column != kColCamera)
+        return 0;
+    if (cameraEditor.GetSafeHwnd() == nullptr && !cameraEditor.Create(this, host))
+        return 0;
+    auto found = relateMap.find(static_cast<int>(list.GetItemData(row)));
+    if (found == relateMap.end())
+        return 0;
+    cameraEditor.LoadChannels(found->second.channels, found->second.id, found->second.devid);
+    PlaceDialogOver(&cameraEditor, GetSafeHwnd(), 734, 215);
+    cameraEditor.ShowWindow(SW_SHOW);
+    if (host != nullptr)
+        host->RegisterPopupWindow(cameraEditor.GetSafeHwnd());
+    currentRow = row;
+    currentPart = 7;
+    return 0;
+}
+
+LRESULT CRelateAlarmDlg::OnPartChanged(WPARAM, LPARAM)
+{
+    if (currentPart != 7)
+        return 0;
+    std::vector<tagRelateChannel> cameras;
+    int id = -1;
+    cameraEditor.GetChannels(cameras, id);
+    auto found = relateMap.find(id);
+    if (found == relateMap.end())
+        return 0;
+    found->second.channels = cameras;
+    // The row of the relation, found again: rows may have gone since the editor was opened.
+    const int row = RowOfRelate(id);
+    if (row >= 0) {
+        CString count;
+        count.Format(L"%d", static_cast<int>(cameras.size()));
+        list.SetButtonCell(row, kColCamera, TranslateSkinText(L"Config"), count);
+        list.RedrawItems(row, row);
+    }
+    return 0;
+}
+
 // ---- the tree ----
 
 LRESULT CRelateAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     FillAlarmDialogTree(tree, 2);
+    if (cameraEditor.channelTree.GetSafeHwnd() != nullptr)
+        cameraEditor.channelTree.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     return 0;
 }
 
@@ -764,6 +814,7 @@ void CRelateAlarmDlg::SaveRelates()
     if (CWnd* save = GetDlgItem(IDC_RELATE_SAVE))
         save->EnableWindow(FALSE);
     changeMark = 0;
+    cameraEditor.changeMark = 0;
     if (host == nullptr)
         return;
     if (CAlarmEngine* engine = host->AlarmEngine()) {
@@ -779,7 +830,7 @@ void CRelateAlarmDlg::SaveRelates()
 
 void CRelateAlarmDlg::CloseEditor()
 {
-    if (changeMark != 0 && !g_bClosingDialogs) {
+    if (ChangePending() && !g_bClosingDialogs) {
         CAlarmConfigPrompt prompt;
         if (MessageBox(TranslateSkinText(L"Do you save the contents?"), TranslateSkinText(L"System Prompt"),
                        MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -788,6 +839,7 @@ void CRelateAlarmDlg::CloseEditor()
     if (host != nullptr && host->AlarmEngine() != nullptr)
         host->AlarmEngine()->PostCommand(ALARM_CMD_REBUILD_RELATE_IDS, 0, 0);
     relateMap.clear();
+    cameraEditor.changeMark = 0;
     list.DeleteAllRows();
     ShowWindow(SW_HIDE);
 }

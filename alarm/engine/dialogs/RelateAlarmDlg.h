@@ -12,6 +12,7 @@
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
 #include "alarm/engine/dialogs/ConfigiDmsDlg.h"
 #include "alarm/engine/dialogs/ReSelectTypeDlg.h"
+#include "alarm/engine/dialogs/RelateChannelDlg.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
@@ -69,7 +70,7 @@ public:
 
     const std::map<int, tagAlarmRelate>& Relates() const { return relateMap; }
     std::map<int, tagAlarmRelate>& Relates() { return relateMap; }
-    bool ChangePending() const { return changeMark != 0; }
+    bool ChangePending() const { return changeMark != 0 || cameraEditor.changeMark != 0; }
     // The relation ids of the selected rows.
     std::vector<int> SelectedRelateIds();
 
@@ -77,6 +78,7 @@ public:
     CProcessListCtrl list;
     CReSelectTypeDlg typeChooser;
     CConfigiDmsDlg idmsChooser;
+    CRelateChannelDlg cameraEditor;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -91,6 +93,8 @@ protected:
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
     afx_msg LRESULT OnCheckChanged(WPARAM cell, LPARAM state);
+    afx_msg LRESULT OnButtonCell(WPARAM cell, LPARAM);
+    afx_msg LRESULT OnPartChanged(WPARAM, LPARAM);
     afx_msg LRESULT OnTypesChosen(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
