@@ -24,6 +24,7 @@
 #include "playback/PlaybackDlg.h"
 #include "playback/VideoDownloadDlg.h"
 #include "tvwall/DlgTvWall.h"
+#include "tvwall/TvWallRecords.h"
 #include "users/LogTreeDlg.h"
 #include "users/PasswordDlg.h"
 #include "win/Dialogs.h"
@@ -636,7 +637,13 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_START_ZOOM:  // the zoom window's rectangle, back from the library
     case LOGIC_CMD_DEVICE_STATUS:
+        FreeLibraryPart(record.part1);
+        break;
     case LOGIC_CMD_TVWALL_DATA:
+        // The walls of the VMS servers, as a text; the picture windows load a wall afresh next time.
+        if (record.value == 0)
+            if (const void* text = PeekHeapPart(record.part1))
+                ParseTvWallText(static_cast<const char*>(text), SharedTvWalls());
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_QUERY_RECORDS:

@@ -10,8 +10,9 @@
 #                      live/tests/fixtures/fuzz/
 #   users_log_fuzz     the parser of the device-logic library's operation-log records and the log
 #                      row it fills; failures are kept in users/tests/fixtures/fuzz/
-#   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files, and the
-#                      simulated decoders' message reader; failures are kept in tvwall/tests/fixtures/fuzz/
+#   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files, the
+#                      simulated decoders' message reader and the TV-wall text of event 903;
+#                      failures are kept in tvwall/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tvwall/TvWallRecords.h"
+
 #include <cstring>
 #include <string>
 
@@ -105,6 +107,25 @@ TEST_F(EventDispatchTest, ListsHandedOverAreFreedAndUnknownCodesLeaveNoTrace)
     for (int code : {LOGIC_CMD_RUNNER_TEXT, 1529, 607, 99999})
         Dispatch(code);
     EXPECT_TRUE(corvex.posted.empty());
+}
+
+TEST_F(EventDispatchTest, TheWallTextOfASuccessfulTvWallEventIsReadAndFreed)
+{
+    const std::string text = "<TvWalls><Wall id='4' name='Control room wall' picture='wall4.bmp'>"
+                             "<Screen server='50' output='1' x='0' y='0' width='10' height='10'/></Wall></TvWalls>";
+    for (int result : {-1, 0}) {
+        SharedTvWalls().clear();
+        LogicCommand record = Event(LOGIC_CMD_TVWALL_DATA, result);
+        void* block = NewMemory(static_cast<int>(text.size()) + 1);
+        std::memcpy(block, text.c_str(), text.size() + 1);
+        AttachHeapPart(record.part1, block);
+        const std::int32_t handle = record.part1;
+        DispatchLogicEvent(record);
+        EXPECT_EQ(PeekHeapPart(handle), nullptr) << result;
+        EXPECT_EQ(SharedTvWalls().count(4), result == 0 ? 1u : 0u) << result;
+    }
+    EXPECT_EQ(SharedTvWalls().at(4).screens.size(), 1u);
+    SharedTvWalls().clear();
 }
 
 TEST_F(EventDispatchTest, DeviceAndIdmsAlarmsBecomeAlarmItemsOfTheEngine)

@@ -8,6 +8,7 @@
 
 #include "platform/corvex/sim/DecoderSite.h"
 #include "tvwall/DecoderJson.h"
+#include "tvwall/TvWallRecords.h"
 #include "tvwall/VmsPlanFiles.h"
 
 namespace {
@@ -29,7 +30,7 @@ int TvWallFuzzOneInput(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         tagVmsDecoderState state{};
         ParseVmsStateReply(text.c_str(), state);
@@ -53,6 +54,11 @@ int TvWallFuzzOneInput(const std::uint8_t* data, std::size_t size)
         std::vector<tagVmsServer> servers;
         ReadVmsServerFile(path, servers);
         std::remove(path.c_str());
+        break;
+    }
+    case 4: {
+        std::map<int, tagTvWallRecord> walls;
+        ParseTvWallText(text.c_str(), walls);
         break;
     }
     default: {
