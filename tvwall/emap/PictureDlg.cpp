@@ -168,7 +168,18 @@ BOOL CPictureDlg::OnInitDialog()
         videoPane.InvokeHelper(22, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
                                static_cast<long>(host.MapColour(L"mapVideoBackColor", RGB(0, 0, 0))));
     LayoutFixed();
+    ApplyWindowRegion(true);
     return TRUE;
+}
+
+void CPictureDlg::ApplyWindowRegion(bool rounded)
+{
+    // The skin's rounded corners are cut away; a full-screen window is whole.
+    CRgn region;
+    if (rounded && skin.CreateMaskRegion(RGB(255, 0, 255), region))
+        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    else
+        SetWindowRgn(nullptr, TRUE);
 }
 
 void CPictureDlg::TranslateMenu(CMenu& menu, std::initializer_list<const wchar_t*> keys)
@@ -324,6 +335,7 @@ void CPictureDlg::ToggleFullScreen()
     if (mapFullScreen != 0) {
         mapFullScreen = 0;
         MoveWindow(&savedWindowRect);
+        ApplyWindowRegion(paneFullScreen == 0);
         skin.ShowControls(TRUE);
         mapTree.ShowWindow(SW_SHOW);
         if (videoPane.GetSafeHwnd() != nullptr)
@@ -342,6 +354,7 @@ void CPictureDlg::ToggleFullScreen()
     }
     GetWindowRect(&savedWindowRect);
     mapFullScreen = 1;
+    ApplyWindowRegion(false);
     const CRect monitor = MonitorOfWindow();
     MoveWindow(&monitor);
     skin.ShowControls(FALSE);
@@ -361,6 +374,7 @@ void CPictureDlg::ToggleVideoFullScreen()
     if (paneFullScreen != 0) {
         paneFullScreen = 0;
         MoveWindow(&paneSavedWindowRect);
+        ApplyWindowRegion(mapFullScreen == 0);
         PlaceVideoPane();
         BOOL done = FALSE;
         videoPane.InvokeHelper(17, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, FALSE);
@@ -377,6 +391,7 @@ void CPictureDlg::ToggleVideoFullScreen()
     }
     paneFullScreen = 1;
     GetWindowRect(&paneSavedWindowRect);
+    ApplyWindowRegion(false);
     const CRect monitor = MonitorOfWindow();
     BOOL done = FALSE;
     videoPane.InvokeHelper(17, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, TRUE);

@@ -214,6 +214,7 @@ protected:
 
 private:
     void LayoutFixed();
+    void ApplyWindowRegion(bool rounded);
     void PlaceVideoPane();
     void ClearTree();
     void TranslateMenu(CMenu& menu, std::initializer_list<const wchar_t*> keys);

@@ -864,15 +864,16 @@ void ChartixControl::DrawName(HDC dc, const RECT& icon, const std::string& name)
     if (!showNames || name.empty())
         return;
     const std::wstring text = Wide(name);
-    RECT box{(icon.left + icon.right) / 2 - kNameWidth, icon.bottom + 1, (icon.left + icon.right) / 2 + kNameWidth,
-             icon.bottom + kNameHeight};
+    // A dark plate under the name keeps it readable on light and dark pictures alike.
+    RECT measure{0, 0, 2 * kNameWidth, kNameHeight};
+    DrawTextW(dc, text.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE);
+    const int half = std::min<int>(kNameWidth, (measure.right - measure.left) / 2 + 3);
+    const int centre = (icon.left + icon.right) / 2;
+    RECT box{centre - half, icon.bottom + 2, centre + half, icon.bottom + kNameHeight};
+    FillBox(dc, box, RGB(28, 32, 40));
     SetBkMode(dc, TRANSPARENT);
-    RECT shadow = box;
-    OffsetRect(&shadow, 1, 1);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, text.c_str(), -1, &shadow, DT_CENTER | DT_TOP | DT_SINGLELINE);
     SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 void ChartixControl::DrawCamera(HDC dc, const MapCamera& camera, bool flashOn)
