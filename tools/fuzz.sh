@@ -13,6 +13,8 @@
 #   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files, the
 #                      simulated decoders' message reader and the TV-wall text of event 903;
 #                      failures are kept in tvwall/tests/fixtures/fuzz/
+#   chartix_fuzz       the map control's reader of map documents; failures are kept in
+#                      platform/chartix/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -32,7 +34,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz chartix_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -98,6 +100,11 @@ cp users/tests/fixtures/fuzz/* "$log_corpus/"
 tvwall_corpus=$build_dir/corpus/tvwall_fuzz
 mkdir -p "$tvwall_corpus"
 cp tvwall/tests/fixtures/fuzz/* "$tvwall_corpus/"
+# Seeds of the map control's target: its kept inputs and the model's map document.
+map_corpus=$build_dir/corpus/chartix_fuzz
+mkdir -p "$map_corpus"
+cp platform/chartix/tests/fixtures/fuzz/* "$map_corpus/"
+cp model/tests/fixtures/maps.xml "$map_corpus/seed-maps.xml"
 
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
@@ -135,6 +142,7 @@ fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
 fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
 fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
 fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
+fuzz chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
 
 if [[ $failed -ne 0 ]]; then
   exit 1
