@@ -1,5 +1,9 @@
 #include "ManageDeviceTreeHost.h"
 
+#include "AppTvWallHost.h"
+#include "tvwall/DecoderMenu.h"
+#include "win/Utf.h"
+
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
@@ -71,9 +75,11 @@ void CManageDeviceTreeHost::ClearServerChannelLinkage(int, const BYTE*)
     // The alarm centre clears its linkage of the server's channels once it keeps one.
 }
 
-void CManageDeviceTreeHost::RunDecoderCommand(UINT, CFLDevice&, int)
+void CManageDeviceTreeHost::RunDecoderCommand(UINT commandId, CFLDevice& decoder, int channel)
 {
-    // The decoders' plans and windows are sent by the TV wall once it exists.
+    CAppTvWallHost tvWall;
+    const std::string planPath = DecoderPlanPath(tvWall.ProgramFolder(), std::string(FieldText(decoder.address)));
+    RunDecoderMenuCommand(tvWall.Corvex(), tvWall.PlanStore(), planPath, commandId, decoder, channel);
 }
 
 CRect CManageDeviceTreeHost::ChooserArea()

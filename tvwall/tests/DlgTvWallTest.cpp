@@ -9,6 +9,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "res/TvWallResources.h"
 #include "tvwall/DlgNVDPlan.h"
+#include "tvwall/DecoderMenu.h"
 #include "tvwall/DlgTvWall.h"
 
 namespace {
@@ -298,4 +299,43 @@ TEST_F(TvWallWindow, TheAlarmModeFollowsTheEnginesGlobalSettings)
     ClickButton(kTvPlan);
     ClickButton(kTvAlarmConfig);
     EXPECT_EQ(host.taskEditors + host.planEditors + host.alarmRelates, 3);
+}
+
+TEST_F(TvWallSite, TheDeviceTreesDecoderCommandsSendTheirMessages)
+{
+    CFLDevice* decoder = cache.FindDevice("1007");
+    ASSERT_NE(decoder, nullptr);
+    const std::string path = host.ProgramFolder() + "192.0.2.31_vmsplan.vVms";
+    ASSERT_TRUE(WriteVmsSkeleton(path));
+    AppendPlanEntries(host.store, "192.0.2.31", 1, host.plan, cache);
+    struct Case {
+        UINT command;
+        int channel;
+        const char* expected;  // a piece of the message
+    };
+    const Case cases[] = {
+        {ID_TREE_STOP_PLAN, -1, R"("nChn":0,"nCmd":6,"nSplitType":0})"},
+        {ID_TREE_START_PLAN, -1, R"("SubType":"task"},"nCmd":0,"nInterval":10)"},
+        {ID_TREE_STOP_ALL_MANUAL, -1,
+         R"("szIP":"192.0.2.31","szPasswd":"dec-wall","szUser":"admin"},"nChn":0,"nCmd":9)"},
+        {ID_TREE_STOP_CHANNEL, 3,
+         R"("nWindowIndex":3,"szIP":"192.0.2.31","szPasswd":"dec-wall","szUser":"admin"},"nChn":3,"nCmd":8)"},
+        {ID_TREE_SINGLE_WINDOW, 2,
+         R"("nChannel":2,"nElapseTime":0,"nPort":0,"nProtocol":0,"nWindowIndex":0,"szIP":"","szPasswd":"","szUser":""},"nChn":2,"nCmd":0,"nSplitType":0})"},
+        {ID_TREE_MULTI_WINDOW, -1,
+         R"("nWindowIndex":3,"szIP":"","szPasswd":"","szUser":""},"nChn":0,"nCmd":0,"nSplitType":2})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(RunDecoderMenuCommand(site.corvex, host.store, path, c.command, *decoder, c.channel), 0);
+        const std::string sent = LastDecoderMessage();
+        EXPECT_NE(sent.find(c.expected), std::string::npos) << sent;
+    }
+    // "Stop plan" wrote the store's plan into the file first, so "Start plan" sent it.
+    EXPECT_NE(VmsTestFolder::Read(path).find("Day and night"), std::string::npos);
+    CFLDevice* camera = cache.FindDevice("1003");
+    ASSERT_NE(camera, nullptr);
+    const std::size_t before = DecoderMessages().size();
+    EXPECT_EQ(RunDecoderMenuCommand(site.corvex, host.store, path, ID_TREE_STOP_PLAN, *camera, -1), -1);
+    EXPECT_EQ(DecoderMessages().size(), before);
 }
