@@ -344,6 +344,18 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_ROOM_PLAYBACK:
         HandleZoom(record);
         return;
+    case LOGIC_CMD_OPEN_SLICE:
+        HandleOpenSlice(record);
+        return;
+    case LOGIC_CMD_END_SLICES:
+        HandleEndSlices(record);
+        return;
+    case LOGIC_CMD_SHOW_SLICE_ZOOM:
+        HandleSliceZoom(record, true);
+        return;
+    case LOGIC_CMD_HIDE_SLICE_ZOOM:
+        HandleSliceZoom(record, false);
+        return;
     case LOGIC_CMD_REBOOT_DEVICE:
         HandleReboot(record);
         return;

@@ -223,6 +223,10 @@ private:
     void HandleStopClip(const LogicCommand& record);
     void HandleRetargetZoom(const LogicCommand& record);
     void HandleZoom(const LogicCommand& record);
+    // 513 to 517: the stills of slice analysis (SimulatorSlices.cpp).
+    void HandleOpenSlice(const LogicCommand& record);
+    void HandleEndSlices(const LogicCommand& record);
+    void HandleSliceZoom(const LogicCommand& record, bool show);
     // 416: the device goes off line for kRebootSeconds and comes back; 417 answers its clock,
     // 418 sets it to the platform clock; 902 is kept for the test hook.
     void HandleReboot(const LogicCommand& record);
@@ -335,6 +339,15 @@ private:
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> playbacks;  // by window; not live streams
+    // Slice windows holding the still of their slice's begin, and the zoom windows showing one.
+    struct SliceStill {
+        recording::PatternLabel label;
+        std::int64_t timeMs = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::map<std::int32_t, SliceStill> sliceStills;   // by slice window
+    std::map<std::int32_t, std::int32_t> sliceZooms;  // zoom window -> slice window
     std::set<AlarmKey> armed;  // channel -1 with code 2 and target 2: a whole alarm host
     std::map<AlarmKey, AlarmOccurrence> alarms;
     std::set<ChannelKey> bypassedZones;

@@ -135,6 +135,12 @@ void CorvexSimulator::HandleStopPlay(const LogicCommand& record)
         }
     }
     int result = stopped ? 0 : kResultParamError;
+    if (!stopped) {
+        // A slice window's record closes; its still stays until its slice work ends (514).
+        std::lock_guard<std::mutex> guard(lock);
+        if (sliceStills.count(record.value) != 0)
+            result = 0;
+    }
     if (stopped) {
         std::int32_t zoomWindow = stopped->ClearZoom();
         stopped.reset();  // joins its thread and ends its clip, outside the lock

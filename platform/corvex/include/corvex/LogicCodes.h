@@ -60,11 +60,14 @@ constexpr int LOGIC_CMD_START_DOWNLOAD = 509;
 constexpr int LOGIC_CMD_STOP_DOWNLOAD = 510;
 constexpr int LOGIC_CMD_DOWNLOAD_PROGRESS = 511;
 constexpr int LOGIC_CMD_PLAYBACK_NOTICE = 512;
-constexpr int LOGIC_CMD_SLICE_QUERY = 513;
-constexpr int LOGIC_CMD_SLICE_PLAY = 514;
-constexpr int LOGIC_CMD_SLICE_RESULT = 515;
-constexpr int LOGIC_CMD_SLICE_STOP = 516;
-constexpr int LOGIC_CMD_SLICE_STEP = 517;
+// Slice analysis: open a record at a slice's begin in a slice window (513, answered by 515), end
+// the slice work of one or every slice window (514), show a slice window's picture in a zoom
+// window (516) and take it out again (517, answered by event 517).
+constexpr int LOGIC_CMD_OPEN_SLICE = 513;
+constexpr int LOGIC_CMD_END_SLICES = 514;
+constexpr int LOGIC_CMD_SLICE_OPENED = 515;
+constexpr int LOGIC_CMD_SHOW_SLICE_ZOOM = 516;
+constexpr int LOGIC_CMD_HIDE_SLICE_ZOOM = 517;
 constexpr int LOGIC_CMD_RETARGET_PLAYBACK = 518;
 constexpr int LOGIC_CMD_ROOM_PLAYBACK = 519;
 
