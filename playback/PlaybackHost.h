@@ -60,6 +60,8 @@ public:
     virtual CString UserName() = 0;
     // The record downloads' folder of the local settings.
     virtual CString DownloadFolder() = 0;
+    // The program folder, ending with a separator: skin files are read below it.
+    virtual CString ProgramFolder() = 0;
 
     // The user's rights: every right, or a byte of the rights record (6 playback, 7 record
     // download, 8 local file search, 9 alarm search).

@@ -120,7 +120,8 @@ RecordSearchReply TakeRecordSearchReply(LogicCommand& record)
 }
 
 void AddSearchResults(tagWindowPlayState& state, const std::vector<tagRecordFile>& items, int channel,
-                      const std::string& deviceId, std::int64_t searchBegin, const std::function<int()>& nextFileId)
+                      const std::string& deviceId, std::int64_t searchBegin, const std::function<int()>& nextFileId,
+                      int (*typeCode)(int))
 {
     if (!items.empty()) {
         state.channel = channel;
@@ -134,7 +135,7 @@ void AddSearchResults(tagWindowPlayState& state, const std::vector<tagRecordFile
         entry.channel = channel;
         CopyFixedText(entry.deviceId, deviceId);
         entry.fileId = nextFileId();
-        entry.typeCode = PlaybackTypeCode(item.recordType);
+        entry.typeCode = typeCode(item.recordType);
         entry.recordFile = item;
         state.recordFiles.push_back(entry);
     }

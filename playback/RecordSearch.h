@@ -61,9 +61,11 @@ int RecordSearchRequester(const LogicCommand& record);
 RecordSearchReply TakeRecordSearchReply(LogicCommand& record);
 
 // Appends the items of one reply that end at or after the search's begin to the pane's list (new
-// file ids from nextFileId), then orders the whole list by begin time and drops exact repeats.
+// file ids from nextFileId, timeline types by typeCode), then orders the whole list by begin time
+// and drops exact repeats.
 void AddSearchResults(tagWindowPlayState& state, const std::vector<tagRecordFile>& items, int channel,
-                      const std::string& deviceId, std::int64_t searchBegin, const std::function<int()>& nextFileId);
+                      const std::string& deviceId, std::int64_t searchBegin, const std::function<int()>& nextFileId,
+                      int (*typeCode)(int) = PlaybackTypeCode);
 
 // Texts of the record list's columns; translate gives the language's words.
 using Translator = std::function<std::wstring(const wchar_t*)>;

@@ -5,6 +5,7 @@
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "ModulePath.h"
 #include "MsgBar.h"
 #include "ResultText.h"
 #include "VelaVideoMonitorApp.h"
@@ -139,6 +140,11 @@ CString CAppPlaybackHost::PictureFolder()
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();
     return app != nullptr ? app->settings.picturePath : CString();
+}
+
+CString CAppPlaybackHost::ProgramFolder()
+{
+    return GetModulePathInfo().folder;
 }
 
 // The setting's decimal text, held to the 10 to 120 minutes a clip file may last.

@@ -34,6 +34,7 @@ public:
     int PlaybackBeforeMinutes() override;
     CString RecordFolder() override;
     CString PictureFolder() override;
+    CString ProgramFolder() override;
     int RecordMinutes() override;
     CString UserName() override;
     CString DownloadFolder() override;

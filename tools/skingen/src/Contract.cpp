@@ -313,4 +313,39 @@ const std::vector<IniControl>& LocalSearchControls()
     return controls;
 }
 
+const std::vector<IniControl>& SliceAnalyseControls()
+{
+    static const std::vector<IniControl> controls = [] {
+        std::vector<IniControl> list = {
+            {"MainButtons", "StartAnalyse"}, {"MainButtons", "Mute"},     {"MainButtons", "Snapshot"},
+            {"MainButtons", "Pause"},        {"MainButtons", "Play"},     {"MainButtons", "Fast"},
+            {"MainButtons", "Slow"},         {"MainButtons", "NextF"},    {"MainButtons", "Stop"},
+            {"MainButtons", "Exit"},         {"MainButtons", "Left"},     {"MainButtons", "Right"},
+            {"Combo", "BeforTime"},          {"Combo", "AfterTime"},      {"Combo", "Interval"},
+            {"StaticText", "PlayWnd"},       {"StaticText", "NormalWnd"}, {"StaticText", "Before"},
+            {"StaticText", "After"},         {"StaticText", "Interval"},  {"StaticText", "Time"},
+            {"Slider", "PlayControl"},
+        };
+        static const char* const numbered[] = {"ZoomWnd1",  "ZoomWnd2",  "ZoomWnd3",  "FlagTime1", "FlagTime2",
+                                               "FlagTime3", "FlagTime4", "FlagTime5", "FlagTime6", "FlagTime7",
+                                               "FlagTime8", "FlagNum1",  "FlagNum2",  "FlagNum3",  "FlagNum4",
+                                               "FlagNum5",  "FlagNum6",  "FlagNum7",  "FlagNum8"};
+        for (const char* name : numbered)
+            list.push_back({"StaticText", name});
+        return list;
+    }();
+    return controls;
+}
+
+const std::vector<Box>& SliceAnalyseFixedPlaces()
+{
+    static const std::vector<Box> places = [] {
+        std::vector<Box> list = {{652, 566, 728, 587}, {933, 545, 992, 553}};
+        for (int k = 0; k < 8; ++k)
+            list.push_back({46 + 117 * k, 600, 161 + 117 * k, 686});
+        return list;
+    }();
+    return places;
+}
+
 } // namespace skingen::contract

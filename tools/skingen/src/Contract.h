@@ -95,4 +95,13 @@ const std::vector<IniControl>& QuitControls();
 // The local-recording page's controls in "lfSearch_config.ini".
 const std::vector<IniControl>& LocalSearchControls();
 
+// The slice-analysis window: its skin file and size, and every (section, name) it reads. The
+// window itself places the slice windows in eight slots and the time picker and volume bar at
+// fixed places, which the skin's controls must leave free.
+inline constexpr const char* kSliceAnalyseIni = "SliceAnalyse.ini";
+inline constexpr int kSliceAnalyseWidth = 1010;
+inline constexpr int kSliceAnalyseHeight = 712;
+const std::vector<IniControl>& SliceAnalyseControls();
+const std::vector<Box>& SliceAnalyseFixedPlaces();
+
 } // namespace skingen::contract

@@ -371,5 +371,37 @@ TEST_F(GeneratedSkin, ContactSheetIsAPictureOfEveryBitmap)
     EXPECT_GT(sheet.Height(), 1000);
 }
 
+// The slice window reads every control from its file; NormalWnd is the one place of all twenty
+// slice windows, which the window then moves into its slots. Nothing of the skin may sit on the
+// places the window keeps for itself (slots, time picker, volume bar) but the first slice window.
+TEST_F(GeneratedSkin, SliceAnalyseSkinPlacesEveryControlClearOfTheWindowsOwnPlaces)
+{
+    const Box window{0, 0, contract::kSliceAnalyseWidth, contract::kSliceAnalyseHeight};
+    const char* ini = contract::kSliceAnalyseIni;
+    for (const contract::IniControl& control : contract::SliceAnalyseControls()) {
+        SCOPED_TRACE(std::string(control.section) + " " + control.name);
+        EXPECT_EQ(Ini(ini, control.section, std::string(control.name) + "_IsVisible"), L"1");
+        const Box place = IniRect(ini, control.section, control.name);
+        EXPECT_FALSE(place.Empty());
+        EXPECT_TRUE(window.Contains(place));
+        if (std::string(control.name) == "NormalWnd") {
+            EXPECT_EQ(place.left, contract::SliceAnalyseFixedPlaces()[2].left);
+            EXPECT_EQ(place.top, contract::SliceAnalyseFixedPlaces()[2].top);
+            continue;
+        }
+        for (const Box& fixed : contract::SliceAnalyseFixedPlaces()) {
+            const bool apart = place.right <= fixed.left || place.left >= fixed.right || place.bottom <= fixed.top ||
+                               place.top >= fixed.bottom;
+            EXPECT_TRUE(apart) << fixed.left << "," << fixed.top;
+        }
+    }
+    for (const char* key : {"BackImage_Normal", "BackImage_Over", "BackImage_Down", "BackImage_Disable"}) {
+        const std::wstring thumb = Ini(ini, "Slider", key);
+        ASSERT_FALSE(thumb.empty()) << key;
+        EXPECT_TRUE(Bitmap("bmp", std::string(thumb.begin(), thumb.end()))) << key;
+    }
+    EXPECT_EQ(Ini(ini, "MainSettings", "MainWindow_Size"), L"1010,712");
+}
+
 } // namespace
 } // namespace skingen::test

@@ -1,0 +1,521 @@
+// Playing slices in the slice-analysis window's large window: play, double-click, pause, stop,
+// speed, single frame and the slider; the replies 502 to 506; playback running on from slice to
+// slice; the volume bar, mute and the snapshot.
+
+#include "SliceAnalyseDlg.h"
+
+#include "PlaybackFiles.h"
+#include "corvex/LogicCommand.h"
+#include "win/Time.h"
+#include "win/User.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::uint16_t Uint16At(const LogicCommand& record, std::size_t offset)
+{
+    std::uint16_t value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+int CSliceAnalyseDlg::VolumeLevel(int volume)
+{
+    return volume * 0xFFFF / static_cast<int>(kVolumeRect.right - kVolumeRect.left);
+}
+
+void CSliceAnalyseDlg::PostPlay(int requestId, const tagWindowRecordFile& entry, int windowHandle, std::int64_t start,
+                                bool slice)
+{
+    LogicCommand record = MakeLogicCommand(slice ? LOGIC_CMD_OPEN_SLICE : LOGIC_CMD_START_PLAYBACK);
+    record.kind = MakeRequestTag(requestId, entry.fileId);
+    record.value = windowHandle;
+    record.channel = state.channel;
+    if (slice)
+        record.wide32 = 1;
+    record.wide40 = start;
+    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
+    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
+    host.PostLogicCommand(record);
+}
+
+int CSliceAnalyseDlg::PlayRecord(int fileId, std::int64_t start)
+{
+    if (skin.playWindow.GetSafeHwnd() == nullptr) {
+        ShowNumberedTip(5);
+        return -1;
+    }
+    if (state.playState != kPlayStopped && state.playState != kPlayPaused) {
+        ShowNumberedTip(16);
+        return -1;
+    }
+    if (state.recordFiles.empty())
+        return -1;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFileOrFirst(state, fileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return -1;
+    }
+    state.playState = kPlayPlaying;
+    const int requestId = NextRequestId();
+    PostPlay(requestId, entry, skin.playWindow.WindowId(), start, false);
+    state.currentFileId = entry.fileId;
+    state.playRequestId = requestId;
+    state.pendingSeekTime = 0;
+    if (start > 0 && start >= RecordBegin(entry.recordFile) && start <= RecordEnd(entry.recordFile))
+        state.pendingSeekTime = start;
+    if (state.speedStep == kSpeedNormal)
+        if (ICorvex* corvex = host.Corvex())
+            corvex->PlaybackResume(skin.playWindow.WindowId());
+    return 1;
+}
+
+int CSliceAnalyseDlg::PlayNextRecord(int oldFileId, int newFileId, std::int64_t time)
+{
+    if (oldFileId != state.currentFileId || state.recordFiles.empty())
+        return -1;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, newFileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return -1;
+    }
+    state.playState = kPlayPlaying;
+    const int requestId = NextRequestId();
+    PostPlay(requestId, entry, skin.playWindow.WindowId(), time, false);
+    state.currentFileId = entry.fileId;
+    state.playRequestId = requestId;
+    state.pendingSeekTime = 0;
+    if (time > 0 && time >= RecordBegin(entry.recordFile) && time <= RecordEnd(entry.recordFile))
+        state.pendingSeekTime = time;
+    return 1;
+}
+
+void CSliceAnalyseDlg::SeekPlayback(int windowHandle, int fileId, std::int64_t time)
+{
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_SEEK_PLAYBACK);
+    record.kind = static_cast<std::int32_t>(0x30000u | (static_cast<std::uint32_t>(fileId) & 0xFFFFu));
+    record.value = windowHandle;
+    record.channel = static_cast<std::int32_t>(time);
+    host.PostLogicCommand(record);
+}
+
+void CSliceAnalyseDlg::StopLargeWindow()
+{
+    if (StopPlayback(skin.playWindow.WindowId(), state.currentFileId) == 1)
+        playedSlice = -1;
+}
+
+void CSliceAnalyseDlg::OnPlay()
+{
+    if (!searchFinished) {
+        ShowNumberedTip(25);
+        return;
+    }
+    if (selected >= count)
+        return;
+    if (state.playState == kPlayPlaying && state.speedStep != kSpeedNormal) {
+        NormalSpeed();
+        return;
+    }
+    int started = -1;
+    if (state.playState == kPlayStopped) {
+        const int slice = std::max(selected, 0);
+        const std::int64_t t = slices[static_cast<std::size_t>(slice)].begin;
+        tagWindowRecordFile entry;
+        const int fileId = state.FindFileAt(t, entry, true) == 1 ? entry.fileId : 0;
+        started = PlayRecord(fileId, t);
+        if (started == 1)
+            playedSlice = selected;
+    } else if (state.playState == kPlayPaused && playedSlice >= 0 && playedSlice < count) {
+        const tagSliceSpan& span = slices[static_cast<std::size_t>(playedSlice)];
+        const auto begin = static_cast<std::uint32_t>(span.begin);
+        const auto length = static_cast<std::uint32_t>(span.end) - begin;
+        const std::int64_t t = begin + length * static_cast<std::uint32_t>(skin.playSlider.position) / 100u;
+        tagWindowRecordFile entry;
+        const int fileId = state.FindFileAt(t, entry, true) == 1 ? entry.fileId : 0;
+        started = PlayRecord(fileId, 0);
+    }
+    if (started == 1)
+        UpdateButtons(2);
+}
+
+void CSliceAnalyseDlg::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    CDialog::OnLButtonDblClk(flags, point);
+    if (SlotAt(point) < 0 || selected < 0 || analysing)
+        return;
+    if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {
+        StopLargeWindow();
+        UpdateButtons(1);
+    }
+    if (selected >= count)
+        return;
+    std::int64_t at = slices[static_cast<std::size_t>(selected)].begin;
+    tagWindowRecordFile entry;
+    if (FindFileAtOrAfter(at, state, entry, true) != 1)
+        return;
+    if (PlayRecord(entry.fileId, slices[static_cast<std::size_t>(selected)].begin) == 1) {
+        playedSlice = selected;
+        UpdateButtons(2);
+    }
+}
+
+void CSliceAnalyseDlg::OnPause()
+{
+    if (state.playState != kPlayPlaying)
+        return;
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, state.currentFileId, entry) != 1) {
+        ShowNumberedTip(10);
+        return;
+    }
+    state.playState = kPlayPaused;
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_PAUSE_PLAYBACK);
+    record.kind = state.currentFileId;
+    record.value = skin.playWindow.WindowId();
+    host.PostLogicCommand(record);
+    UpdateButtons(4);
+}
+
+void CSliceAnalyseDlg::OnStop()
+{
+    NormalSpeed();
+    if (StopPlayback(skin.playWindow.WindowId(), state.currentFileId) == 1) {
+        UpdateButtons(1);
+        playedSlice = -1;
+    }
+}
+
+void CSliceAnalyseDlg::OnFast()
+{
+    if (state.speedStep == kSpeedFrameStep)
+        state.speedStep = savedSpeed;
+    if (state.speedStep + 1 > kSpeedFastest)
+        return;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackFaster(skin.playWindow.WindowId());
+    ++state.speedStep;
+}
+
+void CSliceAnalyseDlg::OnSlow()
+{
+    if (state.speedStep == kSpeedFrameStep)
+        state.speedStep = savedSpeed;
+    if (state.speedStep - 1 < kSpeedSlowest)
+        return;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackSlower(skin.playWindow.WindowId());
+    --state.speedStep;
+}
+
+void CSliceAnalyseDlg::OnNextFrame()
+{
+    if (state.speedStep != kSpeedFrameStep)
+        savedSpeed = state.speedStep;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->PlaybackStepFrame(skin.playWindow.WindowId(), 0);
+    state.speedStep = kSpeedFrameStep;
+}
+
+LRESULT CSliceAnalyseDlg::OnSliderMoved(WPARAM, LPARAM lParam)
+{
+    if (static_cast<std::uintptr_t>(lParam) > 0xFFFF)
+        return 0;
+    const int position = std::clamp(static_cast<int>(lParam), skin.playSlider.minimum, skin.playSlider.maximum);
+    if (playedSlice < 0 || playedSlice >= count)
+        return 0;
+    const tagSliceSpan& span = slices[static_cast<std::size_t>(playedSlice)];
+    std::int64_t t = span.begin + position * (span.end - span.begin) / 100;
+    tagWindowRecordFile entry;
+    if (FindFileAtOrAfter(t, state, entry, true) != 1) {
+        ShowNumberedTip(9);
+        return 0;
+    }
+    if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {
+        if (entry.fileId == state.currentFileId) {
+            SeekPlayback(skin.playWindow.WindowId(), entry.fileId, t);
+            return 0;
+        }
+        const int old = state.currentFileId;
+        StopPlayback(skin.playWindow.WindowId(), old);
+        if (PlayNextRecord(old, entry.fileId, t) == 1)
+            UpdateButtons(2);
+        return 0;
+    }
+    if (PlayRecord(entry.fileId, t) == 1)
+        UpdateButtons(2);
+    return 0;
+}
+
+void CSliceAnalyseDlg::WritePlaybackLog(int code, int fileId, int result)
+{
+    LogicCommand record = MakeLogicCommand(code);
+    record.channel = state.channel;
+    std::memcpy(record.deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
+    CString deviceName(T(L"Nothing").c_str());
+    CString channelName(T(L"Nothing").c_str());
+    host.GetDeviceChannelNames(deviceName, state.deviceId, channelName, state.channel);
+    tagWindowRecordFile entry;
+    std::wstring fileName;
+    for (const tagWindowRecordFile& candidate : state.recordFiles)
+        if ((candidate.fileId & 0xFFFF) == (fileId & 0xFFFF))
+            fileName = Utf8ToWide(candidate.recordFile.fileName);
+    const std::wstring text = T(code == LOGIC_CMD_LOG_START_PLAYBACK ? L"StartPlayback" : L"StopPlayback") +
+                              T(result == 0 ? L"Success" : L"Fail") + L" " + T(L"Device") + L":" +
+                              deviceName.GetString() + L" " + T(L"Channel") + L":" + channelName.GetString() + L" " +
+                              T(L"RecordFileName:") + fileName;
+    SetOperationLogText(record, WideToUtf8(text));
+    host.PostLogicCommand(record);
+}
+
+void CSliceAnalyseDlg::SetSound(bool on)
+{
+    if (on) {
+        host.OpenSound(skin.playWindow.WindowId(), state.deviceId, state.channel, 3);
+        if (ICorvex* corvex = host.Corvex())
+            corvex->SetPlaybackVolume(skin.playWindow.WindowId(), VolumeLevel(volume));
+        state.soundOn = 1;
+    } else {
+        host.CloseSound(state.deviceId, state.channel, 3);
+        state.soundOn = 0;
+    }
+}
+
+void CSliceAnalyseDlg::OnPlayRecordReply(const LogicCommand& record)
+{
+    if (!open)
+        return;
+    const int window = static_cast<int>(record.wide32);
+    const int requestId = Uint16At(record, 4);
+    const int fileId = Uint16At(record, 6);
+    if (requestId == (state.playRequestId & 0xFFFF)) {
+        WritePlaybackLog(LOGIC_CMD_LOG_START_PLAYBACK, fileId, record.value);
+        if (record.value != 0) {
+            const std::wstring text = host.ResultTipText(LOGIC_CMD_START_PLAYBACK, record.value);
+            if (!text.empty())
+                ShowTip(255, text);
+            if (analysing)
+                EndAnalysisAt(analysisIndex);
+            analysing = 0;
+            state.playState = kPlayStopped;
+            state.currentFileId = 0;
+            UpdateButtons(0);
+        } else {
+            if (state.pendingSeekTime > 0) {
+                SeekPlayback(window, fileId, state.pendingSeekTime);
+                state.pendingSeekTime = 0;
+            }
+            if (window == skin.playWindow.WindowId() && !mute && volume > 0)
+                SetSound(true);
+        }
+    }
+    if (state.speedStep == kSpeedNormal)
+        NormalSpeed();
+}
+
+void CSliceAnalyseDlg::OnPauseReply(const LogicCommand& record)
+{
+    if (!open)
+        return;
+    if (record.value != 0)
+        ShowNumberedTip(15);
+    switch (state.playState) {
+    case kPlayStopped:
+        UpdateButtons(count > 0 ? 1 : 0);
+        break;
+    case kPlayPlaying:
+        UpdateButtons(2);
+        break;
+    case kPlayPaused:
+        UpdateButtons(4);
+        break;
+    default:
+        UpdateButtons(0);
+        break;
+    }
+}
+
+void CSliceAnalyseDlg::OnStopPlayReply(const LogicCommand& record)
+{
+    if (!open)
+        return;
+    WritePlaybackLog(LOGIC_CMD_LOG_STOP_PLAYBACK, record.kind, record.value);
+    const int window = record.channel;
+    if (window == skin.playWindow.WindowId()) {
+        skin.playWindow.Invalidate(FALSE);
+        if (::GetCapture() != skin.playSlider.GetSafeHwnd())
+            skin.playSlider.SetPos(0);
+        if (count == 0)
+            UpdateButtons(0);
+        return;
+    }
+    HWND other = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(window)));
+    if (window != 0 && ::IsWindow(other))
+        ::InvalidateRect(other, nullptr, FALSE);
+}
+
+void CSliceAnalyseDlg::OnPlayProgressReply(const LogicCommand& record)
+{
+    if (!open || skin.playWindow.GetSafeHwnd() == nullptr)
+        return;
+    const int window = static_cast<int>(record.wide32);
+    const int fileId = Uint16At(record, 6);
+    const std::int64_t time = static_cast<std::uint32_t>(record.channel);
+    if (window == skin.playWindow.WindowId()) {
+        if (record.value == 0)
+            OnLargeWindowProgress(time);
+        else if (record.value == 1)
+            OnLargeWindowEnd(fileId);
+        return;
+    }
+    if (record.value == 1)
+        OnSliceWindowEnd(window, fileId);
+}
+
+void CSliceAnalyseDlg::OnLargeWindowProgress(std::int64_t time)
+{
+    const int p = playedSlice;
+    if (p < 0 || p >= count)
+        return;
+    const tagSliceSpan& span = slices[static_cast<std::size_t>(p)];
+    if (span.begin < time && time <= span.end && span.end > span.begin &&
+        ::GetCapture() != skin.playSlider.GetSafeHwnd())
+        skin.playSlider.SetPos(static_cast<int>((time - span.begin) * 100 / (span.end - span.begin)));
+    if (time <= span.end)
+        return;
+    const int next = p + 1;
+    if (next >= count) {
+        StopLargeWindow();
+        UpdateButtons(1);
+        return;
+    }
+    playedSlice = next;
+    const std::int64_t begin = slices[static_cast<std::size_t>(next)].begin;
+    if (begin > time) {
+        std::int64_t at = begin;
+        tagWindowRecordFile entry;
+        if (FindFileAtOrAfter(at, state, entry, true) == 1) {
+            if (entry.fileId == state.currentFileId) {
+                SeekPlayback(skin.playWindow.WindowId(), entry.fileId, at);
+            } else {
+                StopPlayback(skin.playWindow.WindowId(), state.currentFileId);
+                PlayRecord(entry.fileId, at);
+            }
+        }
+    }
+    SelectSlice(next);
+    ShowNumberedTip(32);
+}
+
+// The end of a file inside the played slice goes on with the record holding the next second;
+// at the slice's end, with the next slice.
+void CSliceAnalyseDlg::OnLargeWindowEnd(int fileId)
+{
+    int current = state.currentFileId;
+    if ((current & 0xFFFF) != fileId)
+        for (const tagWindowRecordFile& entry : state.recordFiles)
+            if ((entry.fileId & 0xFFFF) == fileId)
+                current = entry.fileId;
+    tagWindowRecordFile ended;
+    if (FindWindowRecordFile(state, current, ended) != 1)
+        return;
+    StopPlayback(skin.playWindow.WindowId(), current);
+    std::int64_t t = static_cast<std::int64_t>(RecordEnd(ended.recordFile)) + 1;
+    const int before = playedSlice;
+    if (playedSlice >= 0 && playedSlice < count && t >= slices[static_cast<std::size_t>(playedSlice)].end) {
+        if (playedSlice + 1 >= count) {
+            playedSlice = -1;
+            UpdateButtons(1);
+            return;
+        }
+        ++playedSlice;
+        t = slices[static_cast<std::size_t>(playedSlice)].begin;
+    }
+    tagWindowRecordFile next;
+    if (state.FindFileAt(t, next, true) != 1) {
+        playedSlice = -1;
+        UpdateButtons(1);
+        return;
+    }
+    if (PlayNextRecord(current, next.fileId, t) == 1) {
+        if (playedSlice != before)
+            SelectSlice(playedSlice);
+        UpdateButtons(2);
+    }
+    ShowNumberedTip(14);
+}
+
+void CSliceAnalyseDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    CDialog::OnLButtonDown(flags, point);
+    const RECT& bar = kVolumeRect;
+    if (point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom) {
+        if (state.playState <= kPlayStopped || analysing || mute)
+            return;
+        volume = point.x - bar.left;
+        if (volume <= 0) {
+            volume = 0;
+            SetSound(false);
+        } else {
+            SetSound(true);
+        }
+        RepaintVolume();
+        return;
+    }
+    pressedFrame.SetRectEmpty();
+    if (selected >= firstVisible && selected < firstVisible + kVisibleSlices) {
+        RECT frame = SlotRect(selected - firstVisible);
+        InflateRect(&frame, 1, 1);
+        pressedFrame = frame;
+    }
+    if (SlotAt(point) < 0)
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}
+
+void CSliceAnalyseDlg::OnMute()
+{
+    mute = mute ? 0 : 1;
+    skin.muteButton.checked = mute;
+    if (skin.muteButton.GetSafeHwnd() != nullptr)
+        skin.muteButton.Invalidate(FALSE);
+    if ((state.playState != kPlayPlaying && state.playState != kPlayPaused) || analysing)
+        return;
+    if (mute) {
+        volume = 0;
+        SetSound(false);
+        RepaintVolume();
+    } else if (volume > 0) {
+        SetSound(true);
+    }
+}
+
+void CSliceAnalyseDlg::OnSnapshot()
+{
+    if (state.playState != kPlayPlaying && state.playState != kPlayPaused)
+        return;
+    const std::time_t now = PlatformTime();
+    CString folder;
+    // The day folder is made by path: the process's current directory is never moved.
+    if (!PreparePlaybackDayFolder(host.PictureFolder(), host.UserName(), now, folder)) {
+        MessageBoxW(GetSafeHwnd(), T(L"The path is wrong!").c_str(), T(L"System Prompt").c_str(),
+                    MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, state.currentFileId, entry) != 1 || host.OrganizationCache() == nullptr)
+        return;
+    const CString name = PlaybackFileName(*host.OrganizationCache(), entry.deviceId, entry.channel, now, L".bmp");
+    if (name.IsEmpty())
+        return;
+    const std::string bytes = RequestPath(folder + L"\\" + name);
+    if (bytes.empty())
+        return;
+    if (ICorvex* corvex = host.Corvex())
+        corvex->CapturePlaybackPicture(skin.playWindow.WindowId(), bytes.c_str());
+}
