@@ -13,6 +13,7 @@
 #include "devices/DeviceTreeServices.h"
 #include "model/OrganizationTreeFill.h"
 #include "playback/PlaybackDlg.h"
+#include "playback/SliceAnalyseDlg.h"
 
 #include "win/Files.h"
 #include "win/Gdi.h"
@@ -307,12 +308,14 @@ int CCoreContext::OpenSound(int windowId, const char* deviceId, int channel, int
 
 void CCoreContext::StopCurrentSound()
 {
-    // The playback page mutes its own volume bar; the slice analysis its mark once it exists.
+    // The playback page mutes its own volume bar; the slice analysis empties its own.
     if (currentSound.kind == SOUND_PLAYBACK && playbackDlg != nullptr && playbackDlg->GetSafeHwnd() != nullptr) {
         char deviceId[sizeof currentSound.deviceId + 1] = {};
         std::memcpy(deviceId, currentSound.deviceId, sizeof currentSound.deviceId);
         playbackDlg->MuteChannelSound(deviceId, currentSound.channel);
     }
+    if (currentSound.kind == SOUND_SLICE && sliceAnalyseDlg != nullptr && sliceAnalyseDlg->GetSafeHwnd() != nullptr)
+        sliceAnalyseDlg->ClearSoundMark();
     std::memset(&currentSound, 0, sizeof(currentSound));
     if (corvex != nullptr)
         corvex->CloseSound();

@@ -22,6 +22,7 @@
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
+#include "playback/SliceAnalyseDlg.h"
 #include "playback/VideoDownloadDlg.h"
 #include "tvwall/DlgTvWall.h"
 #include "tvwall/TvWallRecords.h"
@@ -210,9 +211,54 @@ void ServerState(LogicCommand& record)
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
 }
 
-// Replies 502 to 506 of the playback page's panes, and 518 of its zoom window; the zoom window
-// takes the 502 and 504 replies of its own pane first (the slice analysis will before it, once
-// it is part of the program).
+CSliceAnalyseDlg* SliceAnalysePage()
+{
+    CSliceAnalyseDlg* page = GetCoreContext()->sliceAnalyseDlg;
+    return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
+}
+
+// The slice-analysis window's replies: 515 and 517 always, 502 to 506 of the windows it knows
+// (502 and 506 name the window at 32, 503 and 504 at 12). False when the reply is not its own.
+bool DispatchSliceEvent(const LogicCommand& record)
+{
+    CSliceAnalyseDlg* slice = SliceAnalysePage();
+    if (slice == nullptr)
+        return false;
+    switch (record.code) {
+    case LOGIC_CMD_SLICE_OPENED:
+        slice->OnSliceOpenReply(record);
+        return true;
+    case LOGIC_CMD_HIDE_SLICE_ZOOM:
+        slice->OnSlicePictureReply(record);
+        return true;
+    case LOGIC_CMD_START_PLAYBACK:
+        if (slice->FindPlayHandle(static_cast<int>(record.wide32)) == 0)
+            return false;
+        slice->OnPlayRecordReply(record);
+        return true;
+    case LOGIC_CMD_PLAYBACK_POS:
+        if (slice->FindPlayHandle(static_cast<int>(record.wide32)) == 0)
+            return false;
+        slice->OnPlayProgressReply(record);
+        return true;
+    case LOGIC_CMD_PAUSE_PLAYBACK:
+        if (slice->FindPlayHandle(record.channel) == 0)
+            return false;
+        slice->OnPauseReply(record);
+        return true;
+    case LOGIC_CMD_STOP_PLAYBACK:
+        if (slice->FindPlayHandle(record.channel) == 0)
+            return false;
+        slice->OnStopPlayReply(record);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Replies 502 to 506 of the playback page's panes, and 518 of its zoom window; the slice
+// analysis takes the replies of its own windows first, then the zoom window the 502 and 504
+// replies of its own pane.
 void DispatchPlaybackEvent(LogicCommand& record)
 {
     if (record.code == LOGIC_CMD_RETARGET_PLAYBACK) {
@@ -220,6 +266,8 @@ void DispatchPlaybackEvent(LogicCommand& record)
         FreeLibraryPart(record.part1);
         return;
     }
+    if (DispatchSliceEvent(record))
+        return;
     if (CPlaybackForRoomDlg* zoom = GetCoreContext()->playbackForRoomDlg; zoom != nullptr && zoom->GetSafeHwnd()) {
         if (record.code == LOGIC_CMD_START_PLAYBACK &&
             zoom->OnPlaybackReply(static_cast<std::int32_t>(record.wide32), record.value, false))
@@ -652,6 +700,8 @@ void DispatchLogicEvent(LogicCommand& record)
             page->OnSearchRecordsReply(record);
         if (CVideoDownloadDlg* page = DownloadPage())
             page->OnSearchRecordsReply(record);
+        if (CSliceAnalyseDlg* slice = SliceAnalysePage())
+            slice->OnSearchRecordsReply(record);
         DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_START_PLAYBACK:
@@ -665,6 +715,10 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_STOP_DOWNLOAD:
     case LOGIC_CMD_DOWNLOAD_PROGRESS:
         DispatchDownloadEvent(record);
+        break;
+    case LOGIC_CMD_SLICE_OPENED:
+    case LOGIC_CMD_HIDE_SLICE_ZOOM:
+        DispatchSliceEvent(record);
         break;
     case LOGIC_CMD_ALARM_HOST_STATE:
     case LOGIC_CMD_IDMS_STATE:

@@ -68,6 +68,7 @@ void OpenPlaybackModule()
         context->playbackDlg = &module->PlaybackPage();
         context->playbackForRoomDlg = &module->PlaybackPage().ZoomWindow();
         context->videoDownloadDlg = &module->DownloadPage();
+        context->sliceAnalyseDlg = &module->SliceAnalysePage();
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ApplyUserRights();
@@ -92,6 +93,8 @@ void DestroyPlaybackModule()
         context->playbackForRoomDlg = nullptr;
     if (context != nullptr && context->videoDownloadDlg == &module->DownloadPage())
         context->videoDownloadDlg = nullptr;
+    if (context != nullptr && context->sliceAnalyseDlg == &module->SliceAnalysePage())
+        context->sliceAnalyseDlg = nullptr;
     module->PlaybackPage().Deactivate();
     module.reset();
 }

@@ -163,6 +163,13 @@ public:
     CWnd& Grid() { return grid; }
     void SetFullScreenState(int on);
     int fullScreen = 0;
+    // Slice analysis of the selected window's channel at the bars' moment (command 4948): the
+    // container opens its slice-analysis page through openSliceAnalysis, and the page's mark
+    // stays until that page is left.
+    afx_msg void OnSliceAnalysis();
+    std::function<void(const char* deviceId, int channel, std::int64_t time)> openSliceAnalysis;
+    bool IsSliceAnalysisOpen() const { return sliceAnalysis != 0; }
+    void ClearSliceAnalysisMark() { sliceAnalysis = 0; }
     // The container's full-screen switch, which the page's button and Escape in full screen call.
     std::function<void()> toggleFullScreen;
     afx_msg void OnFullScreen();
@@ -276,6 +283,7 @@ private:
     int buttonMode = 0;
     int frameStepFlag = 0;
     int zoomMode = 0;
+    int sliceAnalysis = 0;
     CPlaybackForRoomDlg zoomWindow;
     CLocalFileForRoomDlg playerZoomWindow;
     // Ends the zoom a pane's picture has, by the way the pane plays.

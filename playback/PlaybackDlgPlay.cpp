@@ -604,3 +604,26 @@ void CPlaybackDlg::PlayNextAfterEnd(int window, int fileId)
         EnableButtons(2);
     ShowNumberedTip(14);
 }
+
+// The selected window's channel goes to slice analysis at the calendar's day and the bar's time;
+// the window stops first, since slice analysis plays the same recordings itself.
+void CPlaybackDlg::OnSliceAnalysis()
+{
+    if (!ready) {
+        ShowNumberedTip(25);
+        return;
+    }
+    const int window = selectedWindow;
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (zoomMode)
+        CloseZoomView(window);
+    if (state.playState == kPlayPlaying || state.playState == kPlayPaused)
+        StopPlayback(window, state.currentFileId);
+    if (state.playState < kPlayStopped || !openSliceAnalysis)
+        return;
+    char deviceId[sizeof state.deviceId + 1] = {};
+    std::memcpy(deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
+    sliceAnalysis = 1;
+    ShowWindow(SW_HIDE);
+    openSliceAnalysis(deviceId, state.channel, CalendarDayAt(timeBar.current));
+}

@@ -43,6 +43,9 @@ public:
     // 21 for the large window, 1..20 for slice window 0..19, 0 for anything else.
     int FindPlayHandle(int windowHandle) const;
 
+    // The program's one sound went to another window: the volume bar empties.
+    void ClearSoundMark();
+
     void ShowTip(int colour, const std::wstring& text);
     void ShowNumberedTip(int number);
 

@@ -286,6 +286,13 @@ void CSliceAnalyseDlg::SetSound(bool on)
     }
 }
 
+void CSliceAnalyseDlg::ClearSoundMark()
+{
+    state.soundOn = 0;
+    volume = 0;
+    RepaintVolume();
+}
+
 void CSliceAnalyseDlg::OnPlayRecordReply(const LogicCommand& record)
 {
     if (!open)

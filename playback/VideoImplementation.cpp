@@ -42,9 +42,20 @@ ON_COMMAND(IDC_VI_HIDE, &CVideoImplementation::OnHide)
 ON_COMMAND(IDC_VI_EXIT, &CVideoImplementation::OnExit)
 END_MESSAGE_MAP()
 
-CVideoImplementation::CVideoImplementation(IPlaybackHost& host) : host(host), playbackPage(host), downloadPage(host)
+CVideoImplementation::CVideoImplementation(IPlaybackHost& host)
+    : host(host), playbackPage(host), downloadPage(host), slicePage(host)
 {
     playbackPage.toggleFullScreen = [this] { ToggleFullScreen(); };
+    // The slice-analysis page stands in for the playback page while the playback page's mark is
+    // set: it searches with the page's source and type, and Exit brings the playback page back.
+    playbackPage.openSliceAnalysis = [this](const char* deviceId, int channel, std::int64_t time) {
+        if (slicePage.GetSafeHwnd() != nullptr)
+            slicePage.OpenForChannel(deviceId, channel, time);
+    };
+    slicePage.recordSource = [this] { return playbackPage.GetSelectedSource(); };
+    slicePage.recordType = [this] { return playbackPage.GetSelectedRecordType(); };
+    slicePage.sliceClosed = [this] { playbackPage.ClearSliceAnalysisMark(); };
+    slicePage.showPlaybackPage = [this] { ShowPlaybackPage(); };
 }
 
 CVideoImplementation::~CVideoImplementation()
@@ -68,6 +79,8 @@ int CVideoImplementation::OnCreate(LPCREATESTRUCT create)
     downloadPage.SetPlaybackPage(&playbackPage);
     downloadPage.Create(this);
     downloadPage.ShowWindow(SW_HIDE);
+    slicePage.Create(this);
+    slicePage.ShowWindow(SW_HIDE);
     background = GetPlaybackSkinBitmap(kHeadBitmapEntry);
     CClientDC dc(this);
     CreatePlaybackSkinButton(&exitButton, kExitEntry, this, &dc);
@@ -106,15 +119,20 @@ void CVideoImplementation::OnSize(UINT type, int cx, int cy)
 void CVideoImplementation::LayoutPages(int width, int height)
 {
     if (playbackPage.GetSafeHwnd() != nullptr) {
+        // The slice-analysis page keeps the playback page's place while it is open.
+        const UINT show = playbackPage.IsSliceAnalysisOpen() && !fullScreen ? 0 : SWP_SHOWWINDOW;
         if (fullScreen)
-            playbackPage.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+            playbackPage.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | show);
         else
             playbackPage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
-                                      SWP_NOZORDER | SWP_SHOWWINDOW);
+                                      SWP_NOZORDER | show);
     }
     if (downloadPage.GetSafeHwnd() != nullptr)
         downloadPage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
                                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (slicePage.GetSafeHwnd() != nullptr)
+        slicePage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
     for (CxSkinButton* button :
          {&pageButtons[0], &pageButtons[1], &pageButtons[2], &pageButtons[3], &hideButton, &exitButton})
         if (button->GetSafeHwnd() != nullptr)
@@ -174,8 +192,11 @@ void CVideoImplementation::ShowPlaybackPage()
 {
     MarkPageButton(0);
     HideDownloadPage();
+    const bool slicing = playbackPage.IsSliceAnalysisOpen() && slicePage.GetSafeHwnd() != nullptr;
     if (playbackPage.GetSafeHwnd() != nullptr)
-        playbackPage.ShowWindow(SW_SHOW);
+        playbackPage.ShowWindow(slicing ? SW_HIDE : SW_SHOW);
+    if (slicePage.GetSafeHwnd() != nullptr)
+        slicePage.ShowWindow(slicing ? SW_SHOW : SW_HIDE);
 }
 
 // The download page takes over the channel the playback page's current pane shows.
@@ -184,6 +205,8 @@ void CVideoImplementation::ShowDownloadPage()
     MarkPageButton(1);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
+    if (slicePage.GetSafeHwnd() != nullptr)
+        slicePage.ShowWindow(SW_HIDE);
     if (downloadPage.GetSafeHwnd() == nullptr)
         return;
     tagPlaybackSelection selection;
@@ -206,6 +229,8 @@ void CVideoImplementation::ShowLocalFilePage()
     HideDownloadPage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
+    if (slicePage.GetSafeHwnd() != nullptr)
+        slicePage.ShowWindow(SW_HIDE);
 }
 
 void CVideoImplementation::ShowAlarmSearchPage()
@@ -214,6 +239,8 @@ void CVideoImplementation::ShowAlarmSearchPage()
     HideDownloadPage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
+    if (slicePage.GetSafeHwnd() != nullptr)
+        slicePage.ShowWindow(SW_HIDE);
 }
 
 void CVideoImplementation::SwitchToPage(int index)
@@ -247,7 +274,8 @@ int CVideoImplementation::FirstPermittedPage()
 bool CVideoImplementation::IsPageVisible(int index)
 {
     if (index == 0)
-        return playbackPage.GetSafeHwnd() != nullptr && playbackPage.IsWindowVisible();
+        return (playbackPage.GetSafeHwnd() != nullptr && playbackPage.IsWindowVisible()) ||
+               (slicePage.GetSafeHwnd() != nullptr && slicePage.IsWindowVisible());
     if (index == 1)
         return downloadPage.GetSafeHwnd() != nullptr && downloadPage.IsWindowVisible();
     return pageButtons[static_cast<std::size_t>(index)].checked != 0;
@@ -301,11 +329,20 @@ void CVideoImplementation::OnHide()
     kept = 1;
 }
 
-// The download page is asked first (the local-recording, slice-analysis and alarm-search pages
-// after it, in that order, once they are part of the module); the playback page never refuses.
+// The download page is asked first, then the slice-analysis page (the local-recording page
+// between them and the alarm-search page after them once they are part of the module); the
+// playback page never refuses.
 void CVideoImplementation::OnExit()
 {
+    // Exit on the slice-analysis page only leaves it for the playback page.
+    if (slicePage.GetSafeHwnd() != nullptr && slicePage.IsWindowVisible()) {
+        if (slicePage.CloseAnalysis() == 1)
+            ShowPlaybackPage();
+        return;
+    }
     if (downloadPage.GetSafeHwnd() != nullptr && downloadPage.ConfirmClose() == 1)
+        return;
+    if (slicePage.GetSafeHwnd() != nullptr && slicePage.IsOpen() && slicePage.CloseAnalysis() == 0)
         return;
     ShowWindow(SW_HIDE);
     playbackPage.Deactivate();

@@ -10,6 +10,7 @@
 #include "PlaybackDlg.h"
 #include "PlaybackHost.h"
 #include "VideoDownloadDlg.h"
+#include "SliceAnalyseDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/SkinButton.h"
@@ -46,6 +47,7 @@ public:
 
     CPlaybackDlg& PlaybackPage() { return playbackPage; }
     CVideoDownloadDlg& DownloadPage() { return downloadPage; }
+    CSliceAnalyseDlg& SliceAnalysePage() { return slicePage; }
     CxSkinButton& PageButton(int index) { return pageButtons[static_cast<std::size_t>(index)]; }
 
 protected:
@@ -74,6 +76,7 @@ private:
     IPlaybackHost& host;
     CPlaybackDlg playbackPage;
     CVideoDownloadDlg downloadPage;
+    CSliceAnalyseDlg slicePage;
     std::array<CxSkinButton, 4> pageButtons;
     CxSkinButton hideButton;
     CxSkinButton exitButton;
