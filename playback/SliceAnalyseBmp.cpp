@@ -1,5 +1,6 @@
 #include "SliceAnalyseBmp.h"
 
+#include "skin/SkinValues.h"
 #include "win/User.h"
 
 #include <cstdio>
@@ -91,6 +92,10 @@ void CSliceAnalyseBmp::CreateControls()
     for (const Label& label : labels) {
         LoadStatic(label.name, statics, ini, label.text);
         label.text->SetText(T(label.name));
+        // A caption whose skin gives it a back colour is drawn on it, over the skin's panel.
+        const CString back = ReadSkinString(statics, CString(label.name) + L"_BackColor", ini);
+        if (!back.IsEmpty())
+            MakeOpaque(*label.text, ParseSkinColor(back), label.text->textColor);
     }
 
     for (int n = 1; n <= kSliceLabels; ++n) {
@@ -117,7 +122,12 @@ void CSliceAnalyseBmp::CreateControls()
         MakeOpaque(slice, kSliceBackColour, slice.textColor);
     }
 
-    LoadSlider(&playSlider, L"PlayControl", L"Slider", ini, IDC_SLICE_SLIDER);
+    // Without its thumb images the loader would stop the window on a load-failure message: the
+    // slider is then made bare at an empty place, and the window's code still drives it.
+    if (ReadSkinString(L"Slider", L"BackImage_Normal", ini).IsEmpty())
+        playSlider.CreateSlider(CRect(), owner, IDC_SLICE_SLIDER);
+    else
+        LoadSlider(&playSlider, L"PlayControl", L"Slider", ini, IDC_SLICE_SLIDER);
     playSlider.minimum = 0;
     playSlider.maximum = 100;
     if (playSlider.position != 0 && (playSlider.GetSafeHwnd() == nullptr || ::GetCapture() != playSlider.GetSafeHwnd()))

@@ -9,6 +9,7 @@
 #include "video/VideoSurface.h"
 #include "win/Files.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -394,6 +395,62 @@ TEST_F(SliceAnalyseSiteTest, SkinControlsWithMuteAndExitHidden)
     EXPECT_EQ(skin.analyseButton.textColor, RGB(179, 179, 179));
     EXPECT_EQ(skin.timeLabels[0].backColor, RGB(27, 27, 27));
     EXPECT_EQ(skin.sliceWindows[0].backColor, RGB(112, 112, 112));
+}
+
+// A program folder without the skin file: every control is still made, at an empty place, and
+// the window opens without a message.
+TEST_F(SliceAnalyseSiteTest, WithoutItsSkinFileTheWindowStillHasEveryControl)
+{
+    FakePlaybackHost bare;
+    bare.programFolder = L"/nonexistent-program-folder/";
+    CSliceAnalyseDlg window(bare);
+    int boxes = 0;
+    ui.WhenMessageBoxOpens([&](const vela::automation::ShownMessageBox& shown) {
+        ++boxes;
+        PostMessageW(shown.box, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(window.Create(&owner.window));
+    EXPECT_EQ(boxes, 0);
+    for (UINT id : {IDC_SLICE_START, IDC_SLICE_PLAY, IDC_SLICE_BEFORE, IDC_SLICE_SLIDER, IDC_SLICE_LEFT}) {
+        CWnd* control = window.GetDlgItem(id);
+        ASSERT_NE(control, nullptr) << id;
+        CRect place;
+        control->GetWindowRect(&place);
+        EXPECT_TRUE(place.IsRectEmpty()) << id;
+    }
+    EXPECT_EQ(window.Skin().intervalCombo.GetCount(), 7);
+    window.DestroyWindow();
+}
+
+// The window as the operator sees it, written when VELA_SCREENSHOT_DIR names a folder: twenty
+// slices placed, then a selection with its zoom pictures and the large window playing.
+TEST_F(SliceAnalyseSiteTest, ScreenshotsOfPlacedSlicesAndASelectionPlaying)
+{
+    PlaceSlices(kNoon + 1800, 10, 10, 1);
+    ASSERT_EQ(dialog->SliceCount(), 20);
+    auto shoot = [&](const char* name) {
+        const char* folder = std::getenv("VELA_SCREENSHOT_DIR");
+        if (folder == nullptr)
+            return;
+        std::filesystem::create_directories(folder);
+        ::RedrawWindow(dialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(folder) + "/" + name));
+    };
+    dialog->ShowWindow(SW_SHOW);
+    shoot("slice-analysis-placed.png");
+
+    ui.Click(SlotPoint(3));
+    ui.DoubleClick(SlotPoint(3));
+    ASSERT_TRUE(RunUntil([&] {
+        int shown = 0;
+        for (CSliceVideoStatic& zoom : dialog->Skin().zoomWindows)
+            shown += zoom.HasPicture();
+        return shown == 3 && dialog->Skin().playWindow.HasPicture();
+    }));
+    RunFor(1500);
+    EXPECT_EQ(dialog->PlayedSlice(), 3);
+    EXPECT_GT(dialog->Skin().playSlider.position, 0);
+    shoot("slice-analysis-playing.png");
 }
 
 }  // namespace
