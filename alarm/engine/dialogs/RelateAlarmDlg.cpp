@@ -666,12 +666,18 @@ void CRelateAlarmDlg::CreateRelates(int kind, const char* sourceId, int object)
     tagAlarmRelate probe;
     if (!FindSourceNames(kind, sourceId, object, probe))
         return;
+    bool made = false;
     for (int box = 0; box < TYPE_BOX_COUNT; ++box) {
         if (typeChooser.checks[box] != 1 || typeChooser.enables[box] != 1)
             continue;
-        // No relation id left: what was made stays, nothing more is made.
-        if (!MakeRelate(kind, sourceId, object, RelateTypeOfBox(box)))
+        // No relation id left: what was made stays, nothing more is made. What was made still
+        // marks a change, so that closing asks before it is thrown away.
+        if (!MakeRelate(kind, sourceId, object, RelateTypeOfBox(box))) {
+            if (made)
+                MarkChanged();
             return;
+        }
+        made = true;
     }
     MarkChanged();
 }

@@ -327,3 +327,26 @@ TEST_F(RelateAlarmDlgTest, ScreenshotWithRowsAndTheTypeChooser)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelateAlarmDlgTest, CreationStopsWhenTheRelationIdsRunOutAndWhatWasMadeIsAChange)
+{
+    Open();
+    std::vector<int> taken;
+    for (int id = 1; id <= RELATE_ALARM_ID_LAST - 1; ++id)
+        taken.push_back(id);
+    ReplaceAlarmIds(AlarmIdTable::Relate, taken);
+    SelectInTree({L"HQ", L"Cam"});
+    int used[kUsedFlagCount] = {};
+    dlg.typeChooser.Setup("1024", used, 0, RELATE_SOURCE_CAMERA);
+    for (int box : {TYPE_BOX_DETECT, TYPE_BOX_COVER, TYPE_BOX_LOSE})
+        dlg.typeChooser.checks[box] = 1;
+    dlg.CreateRelates(RELATE_SOURCE_CAMERA, "1024", 0);
+    EXPECT_EQ(Working(), std::vector<std::string>{"1024/0/2/3"}) << "the last free id made one relation";
+    EXPECT_TRUE(dlg.ChangePending()) << "closing asks before the one made is lost";
+    dlg.EditChannelRelate("100", 1, RELATE_SOURCE_CHANNEL, 3);
+    EXPECT_EQ(dlg.Relates().size(), 1u);
+}
+
+}  // namespace
