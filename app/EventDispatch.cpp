@@ -660,9 +660,16 @@ void DispatchLogicEvent(LogicCommand& record)
         DispatchAlarmCentreEvent(context->alarmDlg, record, now);
         break;
     }
-    case LOGIC_CMD_IDMS_ALARM:
-        context->PostAlarmItem(AlarmItemFromEvent(record, true, PlatformTime()));
+    case LOGIC_CMD_IDMS_ALARM: {
+        const std::time_t now = PlatformTime();
+        context->PostAlarmItem(AlarmItemFromEvent(record, true, now));
+        const CString key = DispatchIDmsAlarmRecord(context->alarmDlg, record, now);
         FreeLibraryPart(record.part1);
+        DispatchIDmsAlarmLinkage(context->alarmDlg, record, key, now);
+        break;
+    }
+    case LOGIC_CMD_ALARM_CENTRE_NOTICE:
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_ALARM_LINKAGE_REPORT:
     case LOGIC_CMD_ALARM_LINKAGE_LAST:

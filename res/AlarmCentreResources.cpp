@@ -45,6 +45,24 @@ void RegisterTemplate()
     RegisterDialogTemplate(dialog);
 }
 
+// The iDms alarm list: a small captioned pop-up, sized by the alarm centre when it shows it.
+void RegisterIDmsAlarmInfoTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = 249;
+    dialog.caption = L"iDmsAlarmInfo";
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dialog.cx = 282;
+    dialog.cy = 198;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    dialog.items = {
+        VisibleItem(WC_LISTVIEWW, 1298, L"", 0, 0, 275, 175,
+                    LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 MenuItemTemplate Command(const wchar_t* text, UINT id)
 {
     return MenuItemTemplate{text, id, 0, {}};
@@ -94,5 +112,6 @@ void RegisterAlarmCentreResources(std::wstring programFolder)
         programFolder = ProgramFolderOfModule();
     RegisterIconFiles(programFolder, kIconIds);
     RegisterTemplate();
+    RegisterIDmsAlarmInfoTemplate();
     RegisterMenus();
 }

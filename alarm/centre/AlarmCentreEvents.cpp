@@ -2,8 +2,10 @@
 
 #include "AlarmDlg.h"
 #include "corvex/EventRecords.h"
+#include "corvex/LogicCommand.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,8 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
     const RecordId id(record);
     switch (record.code) {
     case LOGIC_CMD_DEVICE_LIST_CHANGED:
+        // The login's iDms records are read once, with the first device list.
+        dialog->LoadIDmsAlarmRecords();
         dialog->OnDeviceListEvent();
         return true;
     case LOGIC_CMD_DEVICE_STATE:
@@ -93,7 +97,31 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
     case LOGIC_CMD_ALARM_RELATION_EVENT:
         dialog->ReloadTasksAndPlans();
         return true;
+    case LOGIC_CMD_ALARM_CENTRE_NOTICE: {
+        const std::string name(record.thirdText, strnlen(record.thirdText, sizeof record.thirdText));
+        const std::string text(record.secondText, strnlen(record.secondText, sizeof record.secondText));
+        dialog->RemovePendingIDmsAlarm(name.c_str(), text.c_str(), record.kind);
+        return true;
+    }
     default:
         return false;
     }
+}
+
+CString DispatchIDmsAlarmRecord(CAlarmDlg* dialog, const LogicCommand& record, std::int64_t receiveTime)
+{
+    if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
+        return {};
+    const RecordId id(record);
+    const void* block = record.part1 != 0 ? PeekHeapPart(record.part1) : nullptr;
+    const std::size_t size = block != nullptr && record.part2 > 0 ? static_cast<std::size_t>(record.part2) : 0;
+    return dialog->OnIDmsAlarm(id.text, static_cast<int>(record.wide32), record.value, receiveTime, block, size);
+}
+
+void DispatchIDmsAlarmLinkage(CAlarmDlg* dialog, const LogicCommand& record, const CString& key,
+                              std::int64_t receiveTime)
+{
+    if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr || key.IsEmpty())
+        return;
+    dialog->OnIDmsAlarmLinkage(record, key, receiveTime);
 }

@@ -124,6 +124,12 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_COMMAND(32853, &CAlarmDlg::OnClearHost)
     ON_COMMAND_RANGE(1167, 1172, &CAlarmDlg::OnTreeAlarmCommand)
     ON_COMMAND_RANGE(5074, 5099, &CAlarmDlg::OnTreeIDmsKindArm)
+    ON_COMMAND(32848, &CAlarmDlg::OnIDmsLinkagePreviewAll)
+    ON_COMMAND(32849, &CAlarmDlg::OnIDmsDefend)
+    ON_COMMAND(32850, &CAlarmDlg::OnIDmsRelateConfigAll)
+    ON_COMMAND(32851, &CAlarmDlg::OnIDmsRelateConfig)
+    ON_COMMAND(32854, &CAlarmDlg::OnHostTileDefend)
+    ON_COMMAND(32858, &CAlarmDlg::OnShowIDmsAlarmInfo)
     END_MESSAGE_MAP()
 
     CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
@@ -142,6 +148,7 @@ CAlarmDlg::~CAlarmDlg()
     // Open occurrences are written as they stand; their line is complete only with an end and a
     // confirmation.
     logBook.FlushAlarmLog();
+    SaveIDmsAlarmRecords();
 }
 
 BOOL CAlarmDlg::Create(CWnd* parent)

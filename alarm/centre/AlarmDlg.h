@@ -10,6 +10,8 @@
 #include "alarm/centre/AlarmDevInfoListCtrl.h"
 #include "alarm/centre/AlarmInfoListCtrl.h"
 #include "alarm/centre/AlarmLog.h"
+#include "alarm/centre/IDmsRecords.h"
+#include "alarm/centre/iDmsAlarmInfoDlg.h"
 #include "alarm/engine/AlarmRecords.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
@@ -21,6 +23,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 class CFLDevice;
 class CFLAlarmHost;
@@ -189,6 +193,35 @@ public:
     void CollectDepartmentArmStates(CFLXmlNode* department, std::array<int, 31>& states);
     // Rebuilds the tree's "&ALARM" pop-up for the node; the pop-up, or null without a node.
     CMenu* BuildTreeAlarmMenu(CFLXmlNode* node, CFLXmlNode* parent);
+
+    // iDms alarm records: every iDms alarm is kept (in memory and in the user's ".idms" file), its
+    // unhandled ones indexed by iDms, channel, code and time text.
+    CString OnIDmsAlarm(const char* idmsId, int channel, int code, std::int64_t time, const void* block,
+                        std::size_t blockSize);
+    void OnIDmsAlarmLinkage(const LogicCommand& event, const CString& key, std::int64_t time);
+    void LoadIDmsAlarmRecords();
+    void SaveIDmsAlarmRecords();
+    int GetPendingIDmsAlarmCount(const char* idmsId, int channel, int code);
+    void FillIDmsAlarmInfoList(const char* idmsId, int channel, int code);
+    void RemovePendingIDmsAlarm(const char* name, const char* text, int number);
+    void AddPendingIDmsAlarm(const char* idmsId, int channel, int code, const CString& timeText, int index);
+    void PostIDmsAlarmLog(const tagIDmsAlarmRecord& record);
+    // The ".idms" file of the login; false while the login is not known.
+    bool IDmsRecordFile(CString& userFolder, CString& path);
+    std::map<CString, tagIDmsAlarmRecord> idmsRecords;
+    std::map<std::string, std::map<int, std::map<int, std::map<CString, int>>>> idmsPending;
+    std::map<CString, std::set<CString>> idmsHandledNames;
+    std::string idmsServer;
+    std::string idmsUser;
+    bool idmsRecordsLoaded = false;
+    // The iDms channel menu (247) and the host tile's "Defend" (248).
+    void OnIDmsLinkagePreviewAll();
+    void OnIDmsDefend();
+    void OnIDmsRelateConfigAll();
+    void OnIDmsRelateConfig();
+    void OnShowIDmsAlarmInfo();
+    void OnHostTileDefend();
+    CiDmsAlarmInfoDlg idmsAlarmInfoDlg;
 
     // What the dispatcher hands over.
     void OnDeviceListEvent();

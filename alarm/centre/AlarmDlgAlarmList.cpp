@@ -453,3 +453,9 @@ void CAlarmDlg::OnAlarmListDblClk(NMHDR*, LRESULT* result)
         ScrollDeviceInfoTo(entry.devid, {DEVINFO_HOST});
     }
 }
+
+// The next key of the alarm map, for entries made outside this file (iDms alarms).
+int NextAlarmSequence()
+{
+    return ++g_alarmSequence;
+}

@@ -18,6 +18,7 @@
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/engine/AlarmEngine.h"
+#include "corvex/LogicCommand.h"
 #include "automation/Automation.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
@@ -122,6 +123,14 @@ protected:
                     item.mode = 1;
                     item.sourceKind = static_cast<std::int32_t>(event.wide40);
                     engine.PostAlarmItem(item);
+                }
+                if (event.code == LOGIC_CMD_IDMS_ALARM) {
+                    // As the program: the record, the block freed, then the alarm list's entry.
+                    const CString key = DispatchIDmsAlarmRecord(dialog.get(), event, PlatformTime());
+                    LogicCommand taken = event;
+                    DeleteMemory(TakeHeapPart(taken.part1));
+                    DispatchIDmsAlarmLinkage(dialog.get(), event, key, PlatformTime());
+                    continue;
                 }
                 DispatchAlarmCentreEvent(dialog.get(), event, PlatformTime());
             }

@@ -351,6 +351,8 @@ private:
     std::set<AlarmKey> armed;  // channel -1 with code 2 and target 2: a whole alarm host
     std::map<AlarmKey, AlarmOccurrence> alarms;
     std::set<ChannelKey> bypassedZones;
+    // iDms alarms reported so far: each one's access-control content follows from its number.
+    int idmsAlarmSerial = 0;
     std::map<ChannelKey, ChannelRecording> recordings;
     // Record downloads, one per device channel.
     struct RecordDownload {

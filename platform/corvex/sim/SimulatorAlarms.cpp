@@ -18,6 +18,51 @@ int ChannelOf(const std::tuple<std::string, int, int, int>& key) { return std::g
 int CodeOf(const std::tuple<std::string, int, int, int>& key) { return std::get<2>(key); }
 int TargetOf(const std::tuple<std::string, int, int, int>& key) { return std::get<3>(key); }
 
+// The iDms alarm block of event 807: one group of one to three access-control entries (card
+// number, person, door and a picture name), the same for the same alarm number.
+constexpr int kIdmsAlarmDataSize = 52268;
+constexpr int kIdmsGroupOffset = 288;
+constexpr int kIdmsEntryOffset = 16;
+constexpr int kIdmsEntrySize = 2076;
+
+void PutInt(char* at, std::int32_t value) { std::memcpy(at, &value, sizeof value); }
+
+void PutText(char* at, std::size_t span, const std::string& text)
+{
+    std::memcpy(at, text.data(), std::min(text.size(), span - 1));
+}
+
+void* MakeIdmsAlarmBlock(int serial, int channel, int code, const std::string& idmsId, const std::string& door)
+{
+    static const char* const kPeople[] = {"Alice Chen", "Bruno Silva", "Carla Weiss", "Deepak Rao", "Emma Novak"};
+    static const std::int32_t kEntryCodes[] = {101, 101, 105};
+    auto* block = static_cast<char*>(NewMemory(kIdmsAlarmDataSize));
+    if (block == nullptr)
+        return nullptr;
+    PutInt(block + 4, serial);
+    PutInt(block + 12, channel);
+    char* group = block + kIdmsGroupOffset;
+    PutInt(group, 1);
+    PutInt(group + 4, channel);
+    PutInt(group + 8, code);
+    PutInt(group + 12, serial);
+    const int entries = 1 + serial % 3;
+    for (int k = 0; k < entries; ++k) {
+        char* entry = group + kIdmsEntryOffset + k * kIdmsEntrySize;
+        const std::int32_t card = 100000 + (serial * 37 + k * 11) % 900000;
+        PutInt(entry, kEntryCodes[k]);
+        PutInt(entry + 4, card);
+        PutText(entry + 8, 36, std::to_string(card));
+        entry[44] = 1;
+        PutText(entry + 81, 33, kPeople[(serial + k) % 5]);
+        PutText(entry + 114, 256, door);
+        PutText(entry + 370, 1706,
+                idmsId + "_" + std::to_string(channel) + "_" + std::to_string(serial) + "_" + std::to_string(k) +
+                    ".jpg");
+    }
+    return block;
+}
+
 }  // namespace
 
 void CorvexSimulator::PostDelivery(Events events, std::vector<std::string> logs)
@@ -110,6 +155,17 @@ void CorvexSimulator::ReportAlarmLocked(const AlarmKey& key, bool started, Event
         event.wide32 = channel;
         event.wide40 = target;
         CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
+        if (target == kTargetIdms) {
+            std::string door;
+            for (const setvane::IdmsInfo& node : store.site.idms)
+                if (node.id == id)
+                    for (const setvane::IdmsChannelInfo& c : node.channels)
+                        if (c.number == channel)
+                            door = c.name;
+            // The program frees the block after the event.
+            AttachHeapPart(event.part1, MakeIdmsAlarmBlock(++idmsAlarmSerial, channel, code, id, door));
+            event.part2 = kIdmsAlarmDataSize;
+        }
         events.push_back(event);
     }
     if (target == kTargetAlarmHost)
