@@ -130,6 +130,9 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_COMMAND(32851, &CAlarmDlg::OnIDmsRelateConfig)
     ON_COMMAND(32854, &CAlarmDlg::OnHostTileDefend)
     ON_COMMAND(32858, &CAlarmDlg::OnShowIDmsAlarmInfo)
+    ON_BN_CLICKED(5071, &CAlarmDlg::OnBoardViewOn)
+    ON_BN_CLICKED(5072, &CAlarmDlg::OnBoardViewOff)
+    ON_COMMAND_RANGE(5067, 5070, &CAlarmDlg::OnBoardPageButton)
     END_MESSAGE_MAP()
 
     CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
@@ -465,6 +468,7 @@ void CAlarmDlg::OnClose()
 
 void CAlarmDlg::OnDestroy()
 {
+    DestroyTiles();
     CDialog::OnDestroy();
     KillTimer(1);
     KillTimer(2);
@@ -644,6 +648,8 @@ void CAlarmDlg::OnTimer(UINT_PTR id)
         OnBlinkTimer();
     } else if (id == 2) {
         OnWheelTimer();
+    } else if (id == 3) {
+        UpdateTileCounts();
     }
     CDialog::OnTimer(id);
 }

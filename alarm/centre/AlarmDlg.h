@@ -10,6 +10,7 @@
 #include "alarm/centre/AlarmDevInfoListCtrl.h"
 #include "alarm/centre/AlarmInfoListCtrl.h"
 #include "alarm/centre/AlarmLog.h"
+#include "alarm/centre/AlarmShowBtn.h"
 #include "alarm/centre/IDmsRecords.h"
 #include "alarm/centre/iDmsAlarmInfoDlg.h"
 #include "alarm/engine/AlarmRecords.h"
@@ -30,6 +31,7 @@ class CFLDevice;
 class CFLAlarmHost;
 class CFLXmlNode;
 class CFLDepartment;
+class CFLiDms;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -222,6 +224,25 @@ public:
     void OnShowIDmsAlarmInfo();
     void OnHostTileDefend();
     CiDmsAlarmInfoDlg idmsAlarmInfoDlg;
+
+    // Device alarm board: the sources as status tiles over the device information list's area,
+    // paged; only the current page holds tile windows.
+    void LayoutAlarmBoard();
+    void RefreshBoardPage();
+    void ShowAlarmBoard(bool show);
+    void OnBoardViewOn();
+    void OnBoardViewOff();
+    void OnBoardPageButton(UINT id);
+    void UpdateTileCounts();
+    void OnAlarmTileClick(const char* sourceId, int channel, int entryKind, CAlarmShowBtn* tile, int x, int y,
+                          int menu);
+    void AddIDmsEntries(CFLiDms* idms, CFLDepartment* department);
+    bool BoardShown() const;
+    void DestroyTiles();
+    int boardPageCount = -1;
+    int boardPage = -1;
+    char highlightId[32] = {};
+    int highlightChannel = -1;
 
     // What the dispatcher hands over.
     void OnDeviceListEvent();

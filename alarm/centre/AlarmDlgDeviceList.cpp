@@ -198,7 +198,8 @@ void CAlarmDlg::OnOrderByTree()
 
 void CAlarmDlg::CollectDeviceEntries()
 {
-    // The status tiles come with the tile board; until then no cell holds one.
+    // The tiles of the old entries go with them.
+    DestroyTiles();
     entries.clear();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
@@ -234,7 +235,12 @@ void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
             hosts.push_back(alarmHost);
     for (CFLAlarmHost* alarmHost : SortedByName(hosts))
         AddAlarmHostEntries(alarmHost, department);
-    // The iDms entries (tiles only, no list rows) come with the iDms display of the tile board.
+    // The iDms entries have tiles only, no list rows; the "iDmsDev" view lists them.
+    if (kindView == 2)
+        for (CFLiDms* idms : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstIDmsId,
+                                    &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms, &CFLXmlNode::IsIDmsCursorValid))
+            if (idms->rights.flag != 0)
+                AddIDmsEntries(idms, department);
 }
 
 void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
@@ -675,6 +681,7 @@ void CAlarmDlg::FillDeviceInfoList()
     }
     deviceInfoList.SendMessage(WM_SETREDRAW, TRUE);
     deviceInfoList.Invalidate(TRUE);
+    LayoutAlarmBoard();
 }
 
 void CAlarmDlg::UpdateBlinkRows()

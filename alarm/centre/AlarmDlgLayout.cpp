@@ -179,6 +179,7 @@ void CAlarmDlg::ShowRightPanel()
         ShowControl(id, tileBoard != 0);
     if (videoPanel != 0) {
         ShowControl(IDC_ALARM_VIDEO_GRID, true);
+        LayoutAlarmBoard();
         return;
     }
     const bool informationList = tileBoard == 0 && kindView != 2;
@@ -193,6 +194,7 @@ void CAlarmDlg::ShowRightPanel()
             caption->SetWindowText(host.Translate(L"DeviceInfo"));
         caption->ShowWindow(SW_SHOW);
     }
+    LayoutAlarmBoard();
 }
 
 void CAlarmDlg::OnEnlargeButton()

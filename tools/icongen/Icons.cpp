@@ -1,6 +1,8 @@
 #include "Icons.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace icongen {
 namespace {
@@ -386,11 +388,61 @@ constexpr std::uint32_t kPending = 0xF39C12;
 
 const std::vector<int> kTree = {16};
 
+// The alarm board's iDms kind marks, one pair (not armed, armed) per kind in the order of the iDms
+// codes: the shape names the group (100s doors, 200s persons, 300s fire, 400s devices), the dots
+// the kind within it.
+template <int Index, bool Armed>
+void IDmsKindMark(Canvas& c)
+{
+    constexpr int kCodes[25] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 200, 201, 202, 203,
+                                204, 205, 206, 207, 208, 209, 210, 211, 300, 301, 400, 401};
+    const Rgba ink = Color(Armed ? kArmed : kDisarmed);
+    const int group = kCodes[Index] / 100;
+    const int kind = kCodes[Index] % 100;
+    switch (group) {
+    case 1:
+        c.Frame(3.5, 1.5, 12.5, 14.5, ink);
+        c.Disc(10.2, 8.5, 1.1, ink);
+        break;
+    case 2:
+        c.Disc(8, 5, 3, ink);
+        c.Fill(3.5, 9.5, 12.5, 14.5, ink);
+        break;
+    case 3:
+        c.Triangle(8, 1.5, 2, 14.5, 14, 14.5, ink);
+        break;
+    default:
+        c.Ring(8, 8, 5.5, 2, ink);
+        break;
+    }
+    // Up to twelve kinds: one to four dots in up to three rows along the left edge.
+    for (int dot = 0; dot <= kind % 4; ++dot)
+        c.Disc(1.5, 2.5 + 3.5 * dot, 1.1, Color(0xFFFFFF));
+    if (kind >= 4)
+        c.Line(14.5, 2, 14.5, 2 + 2.5 * (kind / 4), 1.2, Color(0xFFFFFF));
+}
+
+template <std::size_t... I>
+std::vector<IconSpec> WithIDmsKindIcons(std::vector<IconSpec> icons, std::index_sequence<I...>)
+{
+    // Resource ids by image of the board's tiles, from its image 17 on.
+    constexpr int kIds[50] = {253, 252, 254, 255, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270,
+                              271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 287,
+                              288, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 306, 305};
+    (icons.push_back({"res/icons/" + std::to_string(kIds[2 * I]) + ".ico", "iDms kind " + std::to_string(I), kTree,
+                      IDmsKindMark<I, false>}),
+     ...);
+    (icons.push_back({"res/icons/" + std::to_string(kIds[2 * I + 1]) + ".ico",
+                      "iDms kind " + std::to_string(I) + " armed", kTree, IDmsKindMark<I, true>}),
+     ...);
+    return icons;
+}
+
 } // namespace
 
 const std::vector<IconSpec>& AllIcons()
 {
-    static const std::vector<IconSpec> icons = {
+    static const std::vector<IconSpec> icons = WithIDmsKindIcons({
         {"res/icons/128.ico", "program", {16, 32, 48}, ProgramIcon},
         {"res/icons/1005.ico", "device online", kTree, Compose<DeviceBox, State::Online, false, false>},
         {"res/icons/1006.ico", "device offline", kTree, Compose<DeviceBox, State::Offline, false, false, true>},
@@ -492,7 +544,7 @@ const std::vector<IconSpec>& AllIcons()
         {"Icon/Host_Server.ico", "host server", {16, 32}, [](Canvas& c) { ServerTower(c, State::Online); }},
         {"Icon/Host_AlarmHost.ico", "host alarm host", {16, 32}, [](Canvas& c) { AlarmHostPanel(c, State::Online); }},
         {"Icon/Host_iDms.ico", "host iDms", {16, 32}, [](Canvas& c) { Bell(c, kStream); }},
-    };
+    }, std::make_index_sequence<25>());
     return icons;
 }
 

@@ -1,0 +1,562 @@
+// The device alarm board: the alarm sources of the device information list as status tiles laid
+// over the list's area, a summary tile per host, device or iDms and, while it is expanded, one tile
+// per alarm kind of its channels, zones or iDms channels. The board is paged; only the current page
+// holds tile windows. Timer 3 refreshes the counts every second.
+
+#include "AlarmDlg.h"
+
+#include "alarm/engine/AlarmEngine.h"
+#include "model/OrganizationCache.h"
+#include "win/Menus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCellWidth = 90;
+constexpr int kCellHeight = 85;
+constexpr int kSummaryCode = 7;
+constexpr int kMaxNumbered = 256;
+constexpr int kRightAlarmOnOff = 18;
+
+bool IsSummaryKind(int kind)
+{
+    return kind == DEVINFO_HOST || kind == DEVINFO_DEVICE || kind == DEVINFO_IPC || kind == DEVINFO_IDMS;
+}
+
+// Five lines of 15 pixels: the window's own 12-point font would not fit them.
+CFont& TileFont()
+{
+    static CFont tileFont;
+    if (tileFont.GetSafeHandle() == nullptr) {
+        LOGFONTW face{};
+        face.lfHeight = -12;
+        wcscpy(face.lfFaceName, L"MS Shell Dlg");
+        tileFont.CreateFontIndirect(&face);
+    }
+    return tileFont;
+}
+
+}  // namespace
+
+bool CAlarmDlg::BoardShown() const
+{
+    return largeInfo == 0 && videoPanel == 0 && (tileBoard != 0 || kindView == 2);
+}
+
+void CAlarmDlg::DestroyTiles()
+{
+    for (tagDeviceInfoList& entry : entries)
+        for (auto& [key, cell] : entry.cells) {
+            delete cell.tile;
+            cell.tile = nullptr;
+        }
+}
+
+void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
+{
+    if (idms == nullptr)
+        return;
+    tagDeviceInfoList head;
+    head.kind = DEVINFO_IDMS;
+    head.row = rowCounter;
+    std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
+    head.channel = -1;
+    head.name = head.ownerName = CString(idms->name);
+    head.deptName = department != nullptr ? CString(department->name) : CString();
+    head.cells[0].alarmCode = kSummaryCode;
+    const tagDeviceInfoList headCopy = head;
+    entries.push_back(std::move(head));
+
+    std::vector<CFLiDmsChannel*> channels;
+    for (CFLiDmsChannel* c = idms->GetChannel(idms->FirstChannelId()); c != nullptr && idms->IsChannelCursorValid();
+         c = idms->NextChannel()) {
+        if (static_cast<int>(channels.size()) >= kMaxNumbered)
+            break;
+        channels.push_back(c);
+    }
+    std::stable_sort(channels.begin(), channels.end(),
+                     [](CFLiDmsChannel* a, CFLiDmsChannel* b) { return a->number < b->number; });
+    for (CFLiDmsChannel* channel : channels) {
+        if (idms->rights.flag == 0 || IsSourceListed(headCopy.id, channel->number, DEVINFO_IDMS_CHANNEL) < 0)
+            continue;
+        tagDeviceInfoList entry;
+        entry.kind = DEVINFO_IDMS_CHANNEL;
+        entry.row = rowCounter;
+        std::memcpy(entry.id, headCopy.id, sizeof entry.id);
+        entry.channel = channel->number;
+        entry.name = CString(channel->name);
+        entry.ownerName = headCopy.name;
+        entry.deptName = headCopy.deptName;
+        for (int code : kIDmsAlarmCodes)
+            entry.cells[code + 6].alarmCode = code;
+        entries.push_back(std::move(entry));
+    }
+}
+
+void CAlarmDlg::LayoutAlarmBoard()
+{
+    auto hidePageButtons = [&] {
+        for (UINT id : {5067u, 5068u, 5069u, 5070u})
+            ShowControl(id, false);
+    };
+    if (tileBoard == 0 && kindView != 2) {
+        // Off: the tiles go, the list shows again.
+        RefreshBoardPage();
+        return;
+    }
+    if (deviceInfoList.GetSafeHwnd() == nullptr)
+        return;
+    CRect area;
+    deviceInfoList.GetWindowRect(&area);
+    ScreenToClient(&area);
+    const int columns = area.Width() / kCellWidth;
+    const int rows = area.Height() / kCellHeight;
+    // An area smaller than one cell places nothing.
+    if (columns <= 0 || rows <= 0) {
+        for (tagDeviceInfoList& entry : entries)
+            for (auto& [key, cell] : entry.cells)
+                cell.page = -1;
+        boardPageCount = boardPage = -1;
+        hidePageButtons();
+        RefreshBoardPage();
+        return;
+    }
+    const int cellWidth = kCellWidth + (area.Width() % kCellWidth) / columns;
+    const int cellHeight = kCellHeight + (area.Height() % kCellHeight) / rows;
+    int pageCount = 1;
+    int firstHighlight = 1;
+    int column = 0, row = 0;
+    bool placedAny = false;
+    bool expand = false;
+    bool highlightFound = false;
+    for (tagDeviceInfoList& entry : entries) {
+        for (auto& [key, cell] : entry.cells) {
+            const bool summary = cell.alarmCode == kSummaryCode;
+            if (!summary) {
+                switch (entry.kind) {
+                case DEVINFO_IPC:
+                case DEVINFO_CHANNEL:
+                case DEVINFO_INPUT:
+                    cell.armState = Armed(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, cell.alarmCode, 1);
+                    cell.alarmState =
+                        Active(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, cell.alarmCode, 1);
+                    break;
+                case DEVINFO_ZONE:
+                    cell.armState = Armed(entry.id, -1, 2, 2);
+                    cell.alarmState = Active(entry.id, entry.channel, 2, 2);
+                    break;
+                case DEVINFO_IDMS_CHANNEL:
+                    cell.armState = Armed(entry.id, entry.channel, cell.alarmCode, 3);
+                    break;
+                default:
+                    break;
+                }
+            }
+            bool placed = false;
+            if (panelMode != 0) {
+                if (!summary && entry.kind != DEVINFO_HOST && entry.kind != DEVINFO_DEVICE &&
+                    entry.kind != DEVINFO_IDMS)
+                    placed = cell.armState != 0 || cell.alarmState != 0;
+                placedAny = placedAny || placed;
+            } else if (summary && IsSummaryKind(entry.kind)) {
+                placed = true;
+                placedAny = true;
+                expand = cell.tile != nullptr && cell.tile->expanded != 0;
+            } else {
+                placed = expand;
+            }
+            if (!placed) {
+                cell.page = -1;
+                continue;
+            }
+            const int left = area.left + column * cellWidth;
+            const int top = area.top + row * cellHeight;
+            cell.tileRect = RECT{left, top, left + cellWidth, top + cellHeight};
+            cell.page = pageCount;
+            if (!highlightFound && cell.tile != nullptr && cell.tile->selected != 0) {
+                firstHighlight = pageCount;
+                highlightFound = true;
+            }
+            if (++column == columns) {
+                column = 0;
+                if (++row == rows) {
+                    row = 0;
+                    ++pageCount;
+                }
+            }
+        }
+    }
+    if (placedAny) {
+        boardPage = firstHighlight;
+        // The last page came out empty.
+        if (column == 0 && row == 0)
+            --pageCount;
+        boardPageCount = pageCount;
+        boardPage = std::min(boardPage, boardPageCount);
+    } else {
+        boardPageCount = boardPage = -1;
+    }
+    if (boardPageCount <= 1) {
+        hidePageButtons();
+    } else {
+        for (UINT id : {5067u, 5068u, 5069u, 5070u})
+            ShowControl(id, BoardShown());
+    }
+    RefreshBoardPage();
+}
+
+void CAlarmDlg::RefreshBoardPage()
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    const bool shown = BoardShown() && GetSafeHwnd() != nullptr;
+    int handled = 0;
+    for (tagDeviceInfoList& entry : entries) {
+        int online = 0;
+        if (cache != nullptr) {
+            switch (entry.kind) {
+            case DEVINFO_HOST:
+            case DEVINFO_ZONE:
+                online = cache->GetAlarmHostState(entry.id);
+                break;
+            case DEVINFO_IDMS:
+                online = cache->GetIDmsState(entry.id, -1);
+                break;
+            case DEVINFO_IDMS_CHANNEL:
+                online = cache->GetIDmsState(entry.id, entry.channel);
+                break;
+            default:
+                online = cache->GetDeviceState(entry.id);
+                break;
+            }
+        }
+        const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, sizeof entry.id) == 0;
+        for (auto& [key, cell] : entry.cells) {
+            if (!shown || cell.page < 1 || cell.page != boardPage) {
+                delete cell.tile;
+                cell.tile = nullptr;
+                continue;
+            }
+            const bool summary = cell.alarmCode == kSummaryCode;
+            if (cell.tile == nullptr) {
+                auto tile = std::make_unique<CAlarmShowBtn>();
+                tile->translate = [this](const wchar_t* text) { return host.Translate(text); };
+                tile->mayArm = [this] {
+                    return host.DefendOption() != 0 && (host.HasAllRights() || host.HasRight(kRightAlarmOnOff));
+                };
+                tile->onClick = [this, id = std::string(entry.id), channel = entry.channel,
+                                 kind = entry.kind](CAlarmShowBtn* clicked, int x, int y, int menu) {
+                    OnAlarmTileClick(id.c_str(), channel, kind, clicked, x, y, menu);
+                };
+                tile->onExpand = [this](CAlarmShowBtn*) { LayoutAlarmBoard(); };
+                if (!tile->CreateTile(this, cell.tileRect))
+                    continue;
+                tile->SetFont(&TileFont(), FALSE);
+                cell.tile = tile.release();
+            }
+            CAlarmShowBtn* tile = cell.tile;
+            // A summary tile names its source and department, a kind tile its channel and source.
+            if (summary)
+                tile->SetTileInfo(cell.alarmCode, entry.name, entry.deptName, entry.ownerName, online == 1 ? 1 : 0);
+            else
+                tile->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : cell.alarmCode, entry.name, entry.ownerName,
+                                  entry.deptName, online == 1 ? 1 : 0);
+            const CRect& rect = cell.tileRect;
+            tile->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            tile->page = boardPage;
+            tile->SetAlarmState(cell.alarmState);
+            tile->SetArmState(cell.armState);
+            if (highlighted) {
+                const bool mark = highlightChannel == -1 ? summary : (!summary && entry.channel == highlightChannel);
+                if ((tile->selected != 0) != mark) {
+                    tile->selected = mark ? 1 : 0;
+                    tile->Invalidate(FALSE);
+                }
+            }
+            ++handled;
+        }
+    }
+    if (CWnd* caption = Item(IDC_ALARM_DEVICE_INFO_CAPTION); caption != nullptr && (tileBoard != 0 || kindView == 2)) {
+        CString text = host.Translate(L"DeviceInfo");
+        if (handled > 0)
+            text.AppendFormat(L"[%d]", handled);
+        caption->SetWindowText(text);
+    }
+}
+
+void CAlarmDlg::ShowAlarmBoard(bool show)
+{
+    for (UINT id : {5067u, 5068u, 5069u, 5070u})
+        ShowControl(id, show && boardPageCount > 1);
+    for (tagDeviceInfoList& entry : entries)
+        for (auto& [key, cell] : entry.cells)
+            if (cell.tile != nullptr && cell.page == boardPage)
+                cell.tile->ShowWindow(show && BoardShown() ? SW_SHOW : SW_HIDE);
+}
+
+void CAlarmDlg::OnBoardViewOn()
+{
+    if (tileBoard == 1)
+        return;
+    tileBoard = 1;
+    ShowRightPanel();
+}
+
+void CAlarmDlg::OnBoardViewOff()
+{
+    if (tileBoard == 0)
+        return;
+    tileBoard = 0;
+    ShowRightPanel();
+}
+
+void CAlarmDlg::OnBoardPageButton(UINT id)
+{
+    int page = boardPage;
+    switch (id) {
+    case 5067:
+        page = 1;
+        break;
+    case 5068:
+        if (page > 1)
+            --page;
+        break;
+    case 5069:
+        if (page < boardPageCount)
+            ++page;
+        break;
+    case 5070:
+        page = boardPageCount;
+        break;
+    default:
+        break;
+    }
+    if (page == boardPage || boardPageCount < 1)
+        return;
+    boardPage = page;
+    RefreshBoardPage();
+}
+
+void CAlarmDlg::UpdateTileCounts()
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return;
+    for (tagDeviceInfoList& entry : entries) {
+        if (entry.kind == DEVINFO_IDMS_CHANNEL) {
+            for (auto& [key, cell] : entry.cells)
+                if (cell.tile != nullptr)
+                    cell.tile->SetPendingCount(GetPendingIDmsAlarmCount(entry.id, entry.channel, key - 6));
+            continue;
+        }
+        if (!IsSummaryKind(entry.kind))
+            continue;
+        CAlarmShowBtn* tile = nullptr;
+        for (auto& [key, cell] : entry.cells)
+            if (cell.alarmCode == kSummaryCode && cell.tile != nullptr) {
+                tile = cell.tile;
+                break;
+            }
+        if (tile == nullptr)
+            continue;
+        int channels = 0, alarmCount = 0, armed = 0;
+        if (entry.kind == DEVINFO_HOST) {
+            CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
+            if (alarmHost == nullptr)
+                continue;
+            const int zones = std::min(alarmHost->GetChannelCount(), kMaxNumbered);
+            const bool hostArmed = Armed(entry.id, -1, 2, 2) != 0;
+            for (int zone = 0; zone < zones; ++zone) {
+                if (cache->FindHostChannel(alarmHost, zone) == nullptr)
+                    continue;
+                channels += hostArmed ? 1 : 0;
+                alarmCount += Active(entry.id, zone, 2, 2) ? 1 : 0;
+            }
+        } else if (entry.kind == DEVINFO_IDMS) {
+            CFLiDms* idms = cache->FindIDms(entry.id);
+            if (idms == nullptr)
+                continue;
+            for (CFLiDmsChannel* c = idms->GetChannel(idms->FirstChannelId());
+                 c != nullptr && idms->IsChannelCursorValid() && channels < kMaxNumbered; c = idms->NextChannel()) {
+                ++channels;
+                for (int code : kIDmsAlarmCodes) {
+                    alarmCount += GetPendingIDmsAlarmCount(entry.id, c->number, code);
+                    armed += Armed(entry.id, c->number, code, 3) ? 1 : 0;
+                }
+            }
+        } else {
+            CFLDevice* device = cache->FindDevice(entry.id);
+            if (device == nullptr)
+                continue;
+            auto granted = [&](int channel) {
+                return device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, channel) ||
+                       device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, channel) ||
+                       device->rights.IsChannelGranted(RIGHT_BLOCK_OTHER, channel);
+            };
+            if (device->IsCamera()) {
+                if (granted(0)) {
+                    channels = 1;
+                    for (int code : {1, 3, 4}) {
+                        alarmCount += Active(entry.id, 0, code, 1) ? 1 : 0;
+                        armed += Armed(entry.id, 0, code, 1) ? 1 : 0;
+                    }
+                }
+            } else {
+                const int channelCount = std::min(device->GetChannelCount(), kMaxNumbered);
+                for (int n = 0; n < channelCount; ++n) {
+                    if (!granted(n) || cache->FindDeviceChannel(device, n) == nullptr)
+                        continue;
+                    ++channels;
+                    for (int code : {1, 3, 4}) {
+                        armed += Armed(entry.id, n, code, 1) ? 1 : 0;
+                        alarmCount += Active(entry.id, n, code, 1) ? 1 : 0;
+                    }
+                }
+                const int inputCount = std::min(device->GetAlarmCount(), kMaxNumbered);
+                for (int n = 0; n < inputCount; ++n) {
+                    if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, n) ||
+                        cache->FindDeviceAlarm(device, n) == nullptr)
+                        continue;
+                    ++channels;
+                    armed += Armed(entry.id, n, 2, 1) ? 1 : 0;
+                    alarmCount += Active(entry.id, n, 2, 1) ? 1 : 0;
+                }
+            }
+        }
+        tile->SetCounts(channels, alarmCount, armed);
+    }
+}
+
+void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKind, CAlarmShowBtn* tile, int x, int y,
+                                 int menu)
+{
+    if (sourceId == nullptr)
+        return;
+    if (tile == nullptr) {
+        // Locating a source from the tree: its tiles are marked and their page shown.
+        int page = -1;
+        for (tagDeviceInfoList& entry : entries) {
+            const bool same = std::strncmp(entry.id, sourceId, sizeof entry.id) == 0;
+            for (auto& [key, cell] : entry.cells) {
+                const bool summary = cell.alarmCode == kSummaryCode;
+                const bool mark =
+                    same &&
+                    (channel == -1 ? summary : (!summary && entry.channel == channel && entry.kind == entryKind));
+                if (cell.tile != nullptr && (cell.tile->selected != 0) != mark) {
+                    cell.tile->selected = mark ? 1 : 0;
+                    cell.tile->Invalidate(FALSE);
+                }
+                if (mark && page == -1 && cell.page > 0 && (!summary || panelMode == 0))
+                    page = cell.page;
+            }
+        }
+        if (page != -1 && page != boardPage) {
+            std::memset(highlightId, 0, sizeof highlightId);
+            std::memcpy(highlightId, sourceId, strnlen(sourceId, sizeof highlightId - 1));
+            highlightChannel = channel;
+            boardPage = page;
+            RefreshBoardPage();
+        }
+        return;
+    }
+    tagDeviceInfoList* owner = nullptr;
+    tagSourceCell* clickedCell = nullptr;
+    for (tagDeviceInfoList& entry : entries)
+        for (auto& [key, cell] : entry.cells) {
+            if (cell.tile == nullptr)
+                continue;
+            if (cell.tile == tile) {
+                owner = &entry;
+                clickedCell = &cell;
+                if (tile->selected == 0) {
+                    tile->selected = 1;
+                    tile->Invalidate(FALSE);
+                }
+            } else if (cell.tile->selected != 0) {
+                cell.tile->selected = 0;
+                cell.tile->Invalidate(FALSE);
+            }
+        }
+    if (x == -1 || y == -1 || owner == nullptr || clickedCell == nullptr)
+        return;
+    const int code = owner->kind == DEVINFO_ZONE ? 2 : clickedCell->alarmCode;
+    const bool summary = clickedCell->alarmCode == kSummaryCode;
+    const int offset = code == 1 ? 1 : code == 2 ? 3 : code == 4 ? 2 : 0;
+    std::memset(selection.devid, 0, sizeof selection.devid);
+    std::memcpy(selection.devid, owner->id, strnlen(owner->id, sizeof owner->id));
+    selection.alarmCode = code;
+    switch (owner->kind) {
+    case DEVINFO_HOST:
+        selection.sourceKind = 2, selection.relateKind = 6, selection.channel = -1;
+        selection.row = owner->row, selection.column = 0;
+        break;
+    case DEVINFO_DEVICE:
+        selection.sourceKind = 1, selection.relateKind = 1, selection.channel = -1;
+        selection.row = owner->row, selection.column = 0;
+        break;
+    case DEVINFO_IPC:
+        selection.sourceKind = 1, selection.relateKind = 2;
+        selection.channel = summary ? -1 : 0;
+        selection.row = owner->row + (summary ? 0 : offset), selection.column = summary ? 0 : 2;
+        break;
+    case DEVINFO_CHANNEL:
+    case DEVINFO_INPUT:
+        selection.sourceKind = 1, selection.relateKind = owner->kind, selection.channel = owner->channel;
+        selection.row = owner->row + offset, selection.column = owner->channel + 2;
+        break;
+    case DEVINFO_ZONE:
+        selection.sourceKind = 2, selection.relateKind = 5, selection.channel = owner->channel;
+        selection.row = owner->row + 2 * (owner->channel / 32), selection.column = owner->channel % 32 + 2;
+        break;
+    case DEVINFO_IDMS:
+        selection.sourceKind = 3, selection.relateKind = 7, selection.channel = -1;
+        selection.row = -1, selection.column = -1;
+        break;
+    case DEVINFO_IDMS_CHANNEL:
+        selection.sourceKind = 3, selection.relateKind = 7, selection.channel = owner->channel;
+        selection.row = -1, selection.column = -1;
+        break;
+    default:
+        return;
+    }
+    if (menu == 0) {
+        if (owner->kind == DEVINFO_IDMS_CHANNEL)
+            OnIDmsDefend();
+        else if (selection.row != -1 && selection.column != -1)
+            ToggleCellArming(selection.row, selection.column);
+        return;
+    }
+    auto targetArmed = [&] {
+        if (selection.sourceKind == 3)
+            return Armed(selection.devid, selection.channel, selection.alarmCode, 3) != 0;
+        return IsSourceArmed(selection.sourceKind, selection.alarmCode, selection.channel, selection.devid);
+    };
+    CMenu* popup = nullptr;
+    if (owner->kind == DEVINFO_IDMS_CHANNEL) {
+        popup = idmsChannelMenu.GetSubMenu(0);
+        if (popup != nullptr) {
+            popup->CheckMenuItem(32849, MF_BYCOMMAND | (targetArmed() ? MF_CHECKED : MF_UNCHECKED));
+            popup->EnableMenuItem(32858, MF_BYCOMMAND | (tile->pendingCount == 0 ? MF_GRAYED : MF_ENABLED));
+        }
+    } else if (owner->kind == DEVINFO_HOST && summary) {
+        popup = hostButtonMenu.GetSubMenu(0);
+        if (popup != nullptr)
+            popup->CheckMenuItem(32854, MF_BYCOMMAND | (targetArmed() ? MF_CHECKED : MF_UNCHECKED));
+    } else if (summary &&
+               (owner->kind == DEVINFO_DEVICE || owner->kind == DEVINFO_IPC || owner->kind == DEVINFO_IDMS)) {
+        popup = listsMenu.GetSubMenu(3);
+    } else if (owner->kind == DEVINFO_ZONE) {
+        popup = listsMenu.GetSubMenu(5);
+    } else if (owner->kind == DEVINFO_CHANNEL || owner->kind == DEVINFO_INPUT) {
+        popup = listsMenu.GetSubMenu(1);
+        if (popup != nullptr)
+            popup->CheckMenuItem(1, MF_BYPOSITION | (targetArmed() ? MF_CHECKED : MF_UNCHECKED));
+    }
+    if (popup != nullptr)
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, this);
+}

@@ -1,0 +1,315 @@
+#include "AlarmCentreSite.h"
+
+#include "corvex/CorvexSimulator.h"
+#include "win/Menus.h"
+
+namespace {
+
+class AlarmBoard : public AlarmCentreSite {
+protected:
+    // The board over a list area of the given size.
+    void OpenBoard(int width, int height)
+    {
+        Open();
+        dialog->deviceInfoList.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), 5071));
+        ui.Pump();
+        ASSERT_EQ(dialog->tileBoard, 1);
+    }
+
+    tagSourceCell* Cell(const char* id, int kind, int key, int channel = -1)
+    {
+        for (tagDeviceInfoList& entry : dialog->entries)
+            if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel)) {
+                auto found = entry.cells.find(key);
+                return found != entry.cells.end() ? &found->second : nullptr;
+            }
+        return nullptr;
+    }
+
+    std::vector<CAlarmShowBtn*> Tiles()
+    {
+        std::vector<CAlarmShowBtn*> out;
+        for (tagDeviceInfoList& entry : dialog->entries)
+            for (auto& [key, cell] : entry.cells)
+                if (cell.tile != nullptr)
+                    out.push_back(cell.tile);
+        return out;
+    }
+
+    void Expand(const char* id, int kind)
+    {
+        tagSourceCell* summary = Cell(id, kind, 0);
+        ASSERT_TRUE(summary != nullptr && summary->tile != nullptr) << id;
+        PlatformClock::Advance(600);
+        ui.DoubleClick(summary->tile->GetSafeHwnd());
+        ui.Pump();
+    }
+
+    HMENU RightClickTile(CAlarmShowBtn* tile)
+    {
+        PlatformClock::Advance(600);
+        HMENU shown = nullptr;
+        const int watcher = ui.WhenWindowOpens(L"", [&](HWND window) {
+            if (window != ui.OpenPopupMenu())
+                return;
+            shown = reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0));
+            if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+                ui.Screenshot(nullptr, std::string(folder) + "/alarm_board_tile_menu.png");
+            ui.DismissMenu();
+        });
+        ui.RightClick(tile->GetSafeHwnd());
+        ui.Pump();
+        ui.RemoveWatcher(watcher);
+        return shown;
+    }
+};
+
+TEST_F(AlarmBoard, TheBoardFillsTheListAreaWithWholeCellsAndPagesItsTiles)
+{
+    OpenBoard(400, 300);
+    CRect area;
+    dialog->deviceInfoList.GetWindowRect(&area);
+    dialog->ScreenToClient(&area);
+    EXPECT_FALSE(dialog->deviceInfoList.IsWindowVisible()) << "the board takes the list's place";
+    // Six summary tiles, collapsed: their kind tiles are not placed.
+    const std::vector<CAlarmShowBtn*> summaries = Tiles();
+    ASSERT_EQ(summaries.size(), 6u);
+    for (CAlarmShowBtn* tile : summaries)
+        EXPECT_EQ(tile->kind, 7);
+    // In list order: the car park's cameras (a sub-department) first.
+    ASSERT_GE(dialog->entries.size(), 2u);
+    const tagSourceCell& first = dialog->entries.front().cells.at(0);
+    EXPECT_EQ(CRect(first.tileRect), CRect(area.left, area.top, area.left + 100, area.top + 100)) << "90 + 40 / 4";
+    tagSourceCell* second = Cell("1006", DEVINFO_IPC, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CRect(second->tileRect), CRect(area.left + 100, area.top, area.left + 200, area.top + 100));
+    EXPECT_EQ(Cell("1005", DEVINFO_IPC, 1)->page, -1) << "a collapsed summary hides its kinds";
+    EXPECT_EQ(dialog->boardPageCount, 1);
+
+    // Two cameras expanded: 6 + 3 + 3 tiles fill the 4 x 3 cells exactly: still one page.
+    Expand("1005", DEVINFO_IPC);
+    Expand("1006", DEVINFO_IPC);
+    EXPECT_EQ(dialog->boardPageCount, 1) << "the empty page after twelve tiles is taken back";
+    EXPECT_EQ(Tiles().size(), 12u);
+    EXPECT_FALSE(::IsWindowVisible(ui.Control(dialog->GetSafeHwnd(), 5069)));
+    CString label;
+    dialog->GetDlgItemText(IDC_ALARM_DEVICE_INFO_CAPTION, label);
+    EXPECT_EQ(label, CString(L"DeviceInfo[12]"));
+    Shot("alarm_board.png");
+
+    // One more: a second page, and only the current page holds tile windows.
+    Expand("1004", DEVINFO_IPC);
+    EXPECT_EQ(dialog->boardPageCount, 2);
+    EXPECT_EQ(Tiles().size(), 12u);
+    EXPECT_TRUE(::IsWindowVisible(ui.Control(dialog->GetSafeHwnd(), 5069)));
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5069));
+    ui.Pump();
+    EXPECT_EQ(dialog->boardPage, 2);
+    EXPECT_EQ(Tiles().size(), 3u);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5069));
+    ui.Pump();
+    EXPECT_EQ(dialog->boardPage, 2) << "no page after the last";
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5067));
+    ui.Pump();
+    EXPECT_EQ(dialog->boardPage, 1);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5068));
+    ui.Pump();
+    EXPECT_EQ(dialog->boardPage, 1) << "no page before the first";
+
+    // Back to the list: no tile stays.
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5072));
+    ui.Pump();
+    EXPECT_TRUE(Tiles().empty());
+    EXPECT_TRUE(dialog->deviceInfoList.IsWindowVisible());
+}
+
+TEST_F(AlarmBoard, AnAreaBelowOneCellOrNoEntriesPlaceNothing)
+{
+    for (const CSize size : {CSize(89, 300), CSize(400, 84)}) {
+        OpenBoard(size.cx, size.cy);
+        EXPECT_EQ(dialog->boardPageCount, -1) << size.cx << "x" << size.cy;
+        EXPECT_EQ(dialog->boardPage, -1);
+        EXPECT_TRUE(Tiles().empty());
+        for (UINT id : {5067u, 5068u, 5069u, 5070u})
+            EXPECT_FALSE(::IsWindowVisible(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(id))));
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), 5072));
+        ui.Pump();
+    }
+    OpenBoard(400, 300);
+    dialog->DestroyTiles();
+    dialog->entries.clear();
+    dialog->LayoutAlarmBoard();
+    EXPECT_EQ(dialog->boardPageCount, -1);
+    CString label;
+    dialog->GetDlgItemText(IDC_ALARM_DEVICE_INFO_CAPTION, label);
+    EXPECT_EQ(label, CString(L"DeviceInfo"));
+}
+
+TEST_F(AlarmBoard, TileClicksSetTheMenuTargetAndOpenTheTilesMenu)
+{
+    OpenBoard(720, 513);
+    Expand("1001", DEVINFO_DEVICE);
+    const tagDeviceInfoList* lobby = Entry("1001", DEVINFO_DEVICE);
+    ASSERT_NE(lobby, nullptr);
+
+    // The lift hall's cover tile: the channel's "DeviceInfo" menu, ticked, for the list's cell.
+    tagSourceCell* cover = Cell("1001", DEVINFO_CHANNEL, kCellKeyCover, 2);
+    ASSERT_TRUE(cover != nullptr && cover->tile != nullptr);
+    HMENU menu = RightClickTile(cover->tile);
+    EXPECT_EQ(menu, dialog->listsMenu.GetSubMenu(1)->GetSafeHmenu());
+    EXPECT_NE(::GetMenuState(menu, 1, MF_BYPOSITION) & MF_CHECKED, 0u) << "armed by the running task";
+    EXPECT_STREQ(dialog->selection.devid, "1001");
+    EXPECT_EQ(dialog->selection.alarmCode, 4);
+    EXPECT_EQ(dialog->selection.channel, 2);
+    EXPECT_EQ(dialog->selection.sourceKind, 1);
+    EXPECT_EQ(dialog->selection.relateKind, 3);
+    EXPECT_EQ(dialog->selection.row, lobby->row + 2);
+    EXPECT_EQ(dialog->selection.column, 4);
+    EXPECT_EQ(cover->tile->selected, 1);
+
+    tagSourceCell* summary = Cell("1001", DEVINFO_DEVICE, 0);
+    EXPECT_EQ(RightClickTile(summary->tile), dialog->listsMenu.GetSubMenu(3)->GetSafeHmenu());
+    EXPECT_EQ(summary->tile->selected, 1);
+    EXPECT_EQ(cover->tile->selected, 0) << "one tile selected at a time";
+    EXPECT_EQ(dialog->selection.channel, -1);
+    EXPECT_EQ(dialog->selection.relateKind, 1);
+
+    // A left click on a kind tile arms that cell; on a summary tile it only selects.
+    tagSourceCell* loss = Cell("1001", DEVINFO_CHANNEL, kCellKeyLoss, 6);
+    ASSERT_TRUE(loss != nullptr && loss->tile != nullptr);
+    PlatformClock::Advance(600);
+    ui.Click(loss->tile->GetSafeHwnd());
+    ui.Pump();
+    BYTE armed = 0;
+    site.corvex->GetAlarmArmed("1001", 6, 1, &armed, 1);
+    EXPECT_EQ(armed, 1);
+    PlatformClock::Advance(600);
+    ui.Click(summary->tile->GetSafeHwnd());
+    ui.Pump();
+    EXPECT_EQ(summary->tile->selected, 1);
+
+    // The host's summary tile: menu 248, "Defend" ticked while the panel is armed.
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1198));
+    ui.Pump();
+    tagSourceCell* panel = Cell("H-01", DEVINFO_HOST, 0);
+    ASSERT_TRUE(panel != nullptr && panel->tile != nullptr);
+    menu = RightClickTile(panel->tile);
+    EXPECT_EQ(menu, dialog->hostButtonMenu.GetSubMenu(0)->GetSafeHmenu());
+    EXPECT_NE(::GetMenuState(menu, 32854, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(dialog->selection.sourceKind, 2);
+    EXPECT_EQ(dialog->selection.relateKind, 6);
+}
+
+TEST_F(AlarmBoard, TheIDmsViewShowsTheChannelsTilesWithTheirPendingAlarmsAndMenu)
+{
+    host.idms = 1;
+    OpenBoard(720, 513);
+    dialog->buttons[46].EnableWindow(TRUE);  // the option is read when the window is made
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5073));
+    ui.Pump();
+    ASSERT_EQ(dialog->kindView, 2);
+    ASSERT_NE(Entry("IDMS-01", DEVINFO_IDMS), nullptr);
+    ASSERT_NE(Entry("IDMS-01", DEVINFO_IDMS_CHANNEL, 3), nullptr);
+    const std::int64_t now = PlatformTime();
+    for (int i = 0; i < 3; ++i)
+        dialog->OnIDmsAlarm("IDMS-01", 0, 100, now + i, nullptr, 0);
+    Expand("IDMS-01", DEVINFO_IDMS);
+    PlatformClock::Advance(1000);  // timer 3
+    ui.Pump();
+    tagSourceCell* paste = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 106, 0);
+    ASSERT_TRUE(paste != nullptr && paste->tile != nullptr);
+    EXPECT_EQ(paste->tile->pendingCount, 3);
+    EXPECT_EQ(paste->tile->kind, 100);
+    EXPECT_EQ(Cell("IDMS-01", DEVINFO_IDMS, 0)->tile->alarmCount, 3);
+    EXPECT_EQ(Cell("IDMS-01", DEVINFO_IDMS, 0)->tile->channelCount, 4);
+    Shot("alarm_board_idms.png");
+
+    HMENU menu = RightClickTile(paste->tile);
+    ASSERT_EQ(menu, dialog->idmsChannelMenu.GetSubMenu(0)->GetSafeHmenu());
+    EXPECT_EQ(::GetMenuState(menu, 32858, MF_BYCOMMAND) & MF_GRAYED, 0u) << "three pending alarms to show";
+    EXPECT_NE(::GetMenuState(menu, 32849, MF_BYCOMMAND) & MF_CHECKED, 0u) << "the running task arms code 100";
+    tagSourceCell* quiet = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0);
+    ASSERT_TRUE(quiet != nullptr && quiet->tile != nullptr);
+    menu = RightClickTile(quiet->tile);
+    EXPECT_NE(::GetMenuState(menu, 32858, MF_BYCOMMAND) & MF_GRAYED, 0u) << "nothing pending";
+
+    // "Defend" arms a code the running task does not hold, and disarms it again.
+    tagSourceCell* other = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 1);
+    ASSERT_TRUE(other != nullptr && other->tile != nullptr);
+    RightClickTile(other->tile);
+    dialog->SendMessage(WM_COMMAND, 32849, 0);
+    BYTE armed = 0;
+    site.corvex->GetAlarmArmed("IDMS-01", 1, 101, &armed, 3);
+    EXPECT_EQ(armed, 1);
+    dialog->SendMessage(WM_COMMAND, 32849, 0);
+    site.corvex->GetAlarmArmed("IDMS-01", 1, 101, &armed, 3);
+    EXPECT_EQ(armed, 0);
+    // The running task holds channel 0: its "Defend" changes nothing.
+    RightClickTile(Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0)->tile);
+    dialog->SendMessage(WM_COMMAND, 32849, 0);
+    site.corvex->GetAlarmArmed("IDMS-01", 0, 101, &armed, 3);
+    EXPECT_EQ(armed, 0);
+}
+
+TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
+{
+    OpenBoard(720, 513);
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    CAlarmShowBtn* lobby = Cell("1001", DEVINFO_DEVICE, 0)->tile;
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->channelCount, 12) << "eight channels and four inputs";
+    EXPECT_EQ(lobby->armedCount, 2) << "the lift hall's cover and the front door contact";
+    CAlarmShowBtn* gate = Cell("1003", DEVINFO_IPC, 0)->tile;
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->channelCount, 1);
+    CFLDevice* device = cache.FindDevice("1003");
+    ASSERT_NE(device, nullptr);
+    std::memset(device->rights.blocks, 0, sizeof device->rights.blocks);
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    EXPECT_EQ(gate->channelCount, 0);
+    EXPECT_EQ(gate->alarmCount, 0);
+    EXPECT_EQ(gate->armedCount, 0);
+}
+
+TEST(AlarmShowBtn, IconsFollowTheKindTheAlarmAndTheArming)
+{
+    const struct {
+        int kind, alarm, arming, image;
+    } cases[] = {
+        {2, 0, 2, 16},   {8, 0, 2, 16},   {3, 0, 2, 0},    {3, 0, 1, 1},    {3, 1, 0, 2},    {3, 2, 1, 3},
+        {4, 0, 0, 4},    {1, 0, 1, 9},    {1, 1, 1, 10},   {2, 0, 0, 12},   {2, 0, 1, 13},   {2, 1, 0, 14},
+        {8, 2, 0, 15},   {1, 3, 0, -1},   {7, 0, 1, -1},   {5, 0, 1, -1},   {100, 1, 0, 17}, {100, 0, 1, 18},
+        {108, 0, 0, 33}, {200, 0, 1, 36}, {211, 0, 0, 57}, {300, 0, 0, 59}, {301, 0, 1, 62}, {400, 0, 2, 63},
+        {401, 0, 1, 66}, {150, 0, 1, 12},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAlarmShowBtn::IconIndex(c.kind, c.alarm, c.arming), c.image)
+            << c.kind << "/" << c.alarm << "/" << c.arming;
+    EXPECT_EQ(CAlarmShowBtn::ColourSet(7, 1), 2) << "a selected summary keeps its colours";
+    EXPECT_EQ(CAlarmShowBtn::ColourSet(3, 1), 1);
+    EXPECT_EQ(CAlarmShowBtn::ColourSet(3, 0), 0);
+}
+
+TEST_F(AlarmBoard, ATileBuildsItsTipAndRepaintsOnlyOnAChange)
+{
+    Open();
+    CAlarmShowBtn tile;
+    ASSERT_TRUE(tile.CreateTile(dialog.get(), CRect(0, 0, 90, 85)));
+    tile.SetTileInfo(5, L"Zone", L"Panel", L"HQ", 1);
+    tile.SetTileInfo(5, L"Zone", L"Panel", L"HQ", 1);
+    EXPECT_EQ(tile.tipBuilds, 1);
+    EXPECT_EQ(tile.fullRepaints, 1);
+    EXPECT_EQ(tile.tipText, CString(L"Zone()")) << "a kind without a name leaves empty brackets";
+    tile.SetTileInfo(5, L"Zone", L"Panel", L"HQ", 0);
+    EXPECT_EQ(tile.offline, 1);
+    EXPECT_EQ(tile.fullRepaints, 2);
+    tile.SetTileInfo(7, L"Lobby DVR", L"HQ", L"", 1);
+    EXPECT_EQ(tile.tipText, CString(L"Lobby DVR"));
+    tile.SetTileInfo(1, L"Reception", L"Lobby DVR", L"HQ", 1);
+    EXPECT_EQ(tile.tipText, CString(L"Reception(Video Lose)"));
+}
+
+}  // namespace
