@@ -15,6 +15,8 @@
 #                      failures are kept in tvwall/tests/fixtures/fuzz/
 #   chartix_fuzz       the map control's reader of map documents; failures are kept in
 #                      platform/chartix/tests/fixtures/fuzz/
+#   alarm_centre_fuzz  the alarm centre's ".idms" file reader and iDms alarm record builder; failures
+#                      are kept in alarm/centre/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -34,7 +36,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz chartix_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz chartix_fuzz alarm_centre_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -105,6 +107,10 @@ map_corpus=$build_dir/corpus/chartix_fuzz
 mkdir -p "$map_corpus"
 cp platform/chartix/tests/fixtures/fuzz/* "$map_corpus/"
 cp model/tests/fixtures/maps.xml "$map_corpus/seed-maps.xml"
+# Seeds of the iDms target: the kept inputs (short and oversized files, a full data block).
+idms_corpus=$build_dir/corpus/alarm_centre_fuzz
+mkdir -p "$idms_corpus"
+cp alarm/centre/tests/fixtures/fuzz/* "$idms_corpus/"
 
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
@@ -143,6 +149,7 @@ fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
 fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
 fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
 fuzz chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
+fuzz alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
 
 if [[ $failed -ne 0 ]]; then
   exit 1

@@ -560,3 +560,49 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
     if (popup != nullptr)
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, this);
 }
+
+void CAlarmDlg::LocateTreeNodeOnBoard(CFLXmlNode* node, CFLXmlNode* parent)
+{
+    if (node == nullptr || !BoardShown())
+        return;
+    const int parentType = parent != nullptr ? parent->GetNodeType() : -1;
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEVICE: {
+        auto* device = static_cast<CFLDevice*>(node);
+        OnAlarmTileClick(device->deviceId, -1, device->IsCamera() ? DEVINFO_IPC : DEVINFO_DEVICE, nullptr, -1, -1, 1);
+        break;
+    }
+    case FL_NODE_CHANNEL:
+    case FL_NODE_ALARM:
+        if (parentType == FL_NODE_DEVICE) {
+            auto* device = static_cast<CFLDevice*>(parent);
+            const bool channel = node->GetNodeType() == FL_NODE_CHANNEL;
+            const int number = channel ? static_cast<CFLChannel*>(node)->number : static_cast<CFLAlarm*>(node)->number;
+            // A camera's channel is the camera itself.
+            if (device->IsCamera())
+                OnAlarmTileClick(device->deviceId, -1, DEVINFO_IPC, nullptr, -1, -1, 1);
+            else
+                OnAlarmTileClick(device->deviceId, number, channel ? DEVINFO_CHANNEL : DEVINFO_INPUT, nullptr, -1,
+                                 -1, 1);
+        }
+        break;
+    case FL_NODE_ALARMHOST:
+        OnAlarmTileClick(static_cast<CFLAlarmHost*>(node)->hostId, -1, DEVINFO_HOST, nullptr, -1, -1, 1);
+        break;
+    case FL_NODE_HOSTCHANNEL:
+        if (parentType == FL_NODE_ALARMHOST)
+            OnAlarmTileClick(static_cast<CFLAlarmHost*>(parent)->hostId, static_cast<CFLHostChannel*>(node)->number,
+                             DEVINFO_ZONE, nullptr, -1, -1, 1);
+        break;
+    case FL_NODE_IDMS:
+        OnAlarmTileClick(static_cast<CFLiDms*>(node)->idmsId, -1, DEVINFO_IDMS, nullptr, -1, -1, 1);
+        break;
+    case FL_NODE_IDMSCHANNEL:
+        if (parentType == FL_NODE_IDMS)
+            OnAlarmTileClick(static_cast<CFLiDms*>(parent)->idmsId, static_cast<CFLiDmsChannel*>(node)->number,
+                             DEVINFO_IDMS_CHANNEL, nullptr, -1, -1, 1);
+        break;
+    default:
+        break;
+    }
+}

@@ -237,6 +237,8 @@ public:
     void OnAlarmTileClick(const char* sourceId, int channel, int entryKind, CAlarmShowBtn* tile, int x, int y,
                           int menu);
     void AddIDmsEntries(CFLiDms* idms, CFLDepartment* department);
+    // A tree click on a source marks its tiles and shows their page.
+    void LocateTreeNodeOnBoard(CFLXmlNode* node, CFLXmlNode* parent);
     bool BoardShown() const;
     void DestroyTiles();
     int boardPageCount = -1;

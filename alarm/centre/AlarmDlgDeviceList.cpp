@@ -777,7 +777,7 @@ void CAlarmDlg::OnTreeClick(NMHDR*, LRESULT* result)
     if (node == nullptr || cache == nullptr)
         return;
     CFLXmlNode* parent = cache->GetParentNode(node);
-    // The status tiles that would be marked here come with the tile board.
+    LocateTreeNodeOnBoard(node, parent);
     switch (node->GetNodeType()) {
     case FL_NODE_DEVICE:
         ScrollDeviceInfoTo(static_cast<CFLDevice*>(node)->deviceId, {DEVINFO_DEVICE, DEVINFO_IPC});

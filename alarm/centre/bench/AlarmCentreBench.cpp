@@ -4,6 +4,8 @@
 //    device-logic queries plus the same row and sub-item inserts into a bare list view;
 //  - FilterAlarmList over 10,000 alarms against inserting the same 10,000 rows into a bare
 //    owner-drawn list.
+//  - the device alarm board: LayoutAlarmBoard over every entry and UpdateTileCounts of a full
+//    page, each against the same device-logic queries alone.
 // The ratios of the pairs are what the closing notes give.
 
 #include <benchmark/benchmark.h>
@@ -285,6 +287,94 @@ void ReferenceOwnerDrawnInserts(benchmark::State& state)
     DestroyWindow(list);
 }
 BENCHMARK(ReferenceOwnerDrawnInserts)->Unit(benchmark::kMillisecond);
+
+// The device alarm board over the same site: LayoutAlarmBoard reads the armed and active state of
+// every kind tile (10,500 entries of recorders and zones) and places the summary tiles; the
+// reference makes the same queries alone. The board's windows exist for the current page only.
+void LayoutBoardOfLargeSite(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    site.dialog->kindView = 0;
+    site.dialog->tileBoard = 0;
+    site.dialog->RebuildDeviceList();
+    site.dialog->tileBoard = 1;
+    for (auto _ : state)
+        site.dialog->LayoutAlarmBoard();
+    int windows = 0;
+    for (const tagDeviceInfoList& entry : site.dialog->entries)
+        for (const auto& [key, cell] : entry.cells)
+            windows += cell.tile != nullptr ? 1 : 0;
+    state.counters["entries"] = static_cast<double>(site.dialog->entries.size());
+    state.counters["windows"] = windows;
+    state.counters["pages"] = site.dialog->boardPageCount;
+}
+BENCHMARK(LayoutBoardOfLargeSite)->Unit(benchmark::kMillisecond);
+
+void ReferenceBoardQueries(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    BYTE flag = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kRecorders; ++r) {
+            const std::string id = std::to_string(2000 + r);
+            for (int c = 0; c < 16; ++c)
+                for (int code : {3, 4, 1}) {
+                    site.corvex->GetAlarmArmed(id.c_str(), c, code, &flag, 1);
+                    site.corvex->GetAlarmActive(id.c_str(), c, code, &flag, 1);
+                }
+            for (int i = 0; i < 4; ++i) {
+                site.corvex->GetAlarmArmed(id.c_str(), i, 2, &flag, 1);
+                site.corvex->GetAlarmActive(id.c_str(), i, 2, &flag, 1);
+            }
+        }
+    }
+}
+BENCHMARK(ReferenceBoardQueries)->Unit(benchmark::kMillisecond);
+
+// Timer 3's work for a full page of summary tiles, against the same queries for the same recorders.
+void UpdateTileCountsOfAPage(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    site.dialog->kindView = 0;
+    site.dialog->tileBoard = 0;
+    site.dialog->RebuildDeviceList();
+    site.dialog->tileBoard = 1;
+    site.dialog->LayoutAlarmBoard();
+    int tiles = 0;
+    for (const tagDeviceInfoList& entry : site.dialog->entries)
+        for (const auto& [key, cell] : entry.cells)
+            tiles += cell.tile != nullptr ? 1 : 0;
+    for (auto _ : state)
+        site.dialog->UpdateTileCounts();
+    state.counters["tiles"] = tiles;
+}
+BENCHMARK(UpdateTileCountsOfAPage)->Unit(benchmark::kMicrosecond);
+
+void ReferenceCountQueries(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    // The page's summary tiles are those of the first recorders in list order.
+    std::vector<std::string> ids;
+    for (const tagDeviceInfoList& entry : site.dialog->entries)
+        for (const auto& [key, cell] : entry.cells)
+            if (cell.tile != nullptr && entry.kind == DEVINFO_DEVICE)
+                ids.push_back(entry.id);
+    BYTE flag = 0;
+    for (auto _ : state)
+        for (const std::string& id : ids) {
+            for (int c = 0; c < 16; ++c)
+                for (int code : {1, 3, 4}) {
+                    site.corvex->GetAlarmArmed(id.c_str(), c, code, &flag, 1);
+                    site.corvex->GetAlarmActive(id.c_str(), c, code, &flag, 1);
+                }
+            for (int i = 0; i < 4; ++i) {
+                site.corvex->GetAlarmArmed(id.c_str(), i, 2, &flag, 1);
+                site.corvex->GetAlarmActive(id.c_str(), i, 2, &flag, 1);
+            }
+        }
+    state.counters["recorders"] = static_cast<double>(ids.size());
+}
+BENCHMARK(ReferenceCountQueries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include "corvex/CorvexSimulator.h"
 #include "win/Menus.h"
 
+#include <functional>
+
 namespace {
 
 class AlarmBoard : public AlarmCentreSite {
@@ -272,6 +274,36 @@ TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
     EXPECT_EQ(gate->channelCount, 0);
     EXPECT_EQ(gate->alarmCount, 0);
     EXPECT_EQ(gate->armedCount, 0);
+}
+
+TEST_F(AlarmBoard, ATreeClickShowsTheSourcesPageAndMarksItsTile)
+{
+    OpenBoard(180, 170);  // four cells a page: six summaries take two pages
+    ASSERT_EQ(dialog->boardPageCount, 2);
+    ASSERT_EQ(dialog->boardPage, 1);
+    HTREEITEM item = nullptr;
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM at) -> HTREEITEM {
+        for (; at != nullptr; at = dialog->tree.GetNextSiblingItem(at)) {
+            if (dialog->tree.GetItemText(at) == CString(L"Warehouse NVR"))
+                return at;
+            if (HTREEITEM inner = find(dialog->tree.GetChildItem(at)))
+                return inner;
+        }
+        return nullptr;
+    };
+    item = find(dialog->tree.GetRootItem());
+    ASSERT_NE(item, nullptr);
+    dialog->tree.EnsureVisible(item);
+    CRect label;
+    dialog->tree.GetItemRect(item, &label, TRUE);
+    dialog->tree.ClientToScreen(&label);
+    ui.Click(label.CenterPoint());
+    ui.Pump();
+    EXPECT_EQ(dialog->boardPage, 2);
+    tagSourceCell* nvr = Cell("1002", DEVINFO_DEVICE, 0);
+    ASSERT_TRUE(nvr != nullptr && nvr->tile != nullptr) << "its page holds its tile";
+    EXPECT_EQ(nvr->tile->selected, 1);
+    EXPECT_STREQ(dialog->highlightId, "1002");
 }
 
 TEST(AlarmShowBtn, IconsFollowTheKindTheAlarmAndTheArming)

@@ -77,7 +77,7 @@ protected:
 
     // Right-clicks at a point; the watcher gets the menu that opened (null when none) and may
     // choose a command, 0 dismisses it.
-    HMENU RightClickMenu(POINT point, UINT command = 0)
+    HMENU RightClickMenu(POINT point, UINT command = 0, const char* shot = nullptr)
     {
         PlatformClock::Advance(600);
         HMENU shown = nullptr;
@@ -85,6 +85,8 @@ protected:
             if (window != ui.OpenPopupMenu())
                 return;
             shown = reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0));
+            if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"); folder != nullptr && shot != nullptr)
+                ui.Screenshot(nullptr, std::string(folder) + "/" + shot);
             if (command == 0 || !ui.ChooseMenuCommand(command))
                 ui.DismissMenu();
         });
@@ -123,14 +125,14 @@ protected:
         return label.CenterPoint();
     }
 
-    HMENU TreeMenu(const CString& text, UINT command = 0)
+    HMENU TreeMenu(const CString& text, UINT command = 0, const char* shot = nullptr)
     {
         HTREEITEM item = TreeItem(text);
         EXPECT_NE(item, nullptr) << CStringA(text).GetString();
         if (item == nullptr)
             return nullptr;
         PlatformClock::Advance(600);
-        return RightClickMenu(TreeItemPoint(item), command);
+        return RightClickMenu(TreeItemPoint(item), command, shot);
     }
 
     std::vector<std::pair<UINT, UINT>> MenuItems(HMENU menu)
@@ -391,7 +393,7 @@ TEST_F(AlarmCentreArming, TheListMenusRehearseOpenTheRelationAndClearTheHost)
 TEST_F(AlarmCentreArming, TheTreeMenuShowsTheKindsOfTheNodeWithTheirArmedStates)
 {
     Open();
-    HMENU lobby = TreeMenu(L"Lobby DVR");
+    HMENU lobby = TreeMenu(L"Lobby DVR", 0, "alarm_tree_menu.png");
     ASSERT_NE(lobby, nullptr);
     const auto lobbyItems = MenuItems(lobby);
     ASSERT_EQ(lobbyItems.size(), 4u) << "a recorder offers its four device kinds";
@@ -449,6 +451,38 @@ TEST_F(AlarmCentreArming, TheTreeMenuArmsAndDisarmsAWholeDepartment)
         EXPECT_TRUE(IsArmed("1002", channel, 3)) << "channel " << channel;
     EXPECT_FALSE(IsArmed("1002", 3, 3)) << "the aisle 4 camera belongs to the running task";
     EXPECT_FALSE(IsArmed("1002", 5, 2)) << "no external alarm on a channel number past the inputs";
+}
+
+TEST_F(AlarmCentreArming, TheTreesIDmsKindsArmEveryIDmsChannelBelowTheNode)
+{
+    host.idms = 1;
+    Open();
+    dialog->buttons[46].EnableWindow(TRUE);  // the option is read when the window is made
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5073));
+    ui.Pump();
+    ASSERT_EQ(dialog->kindView, 2);
+    HMENU menu = TreeMenu(L"Access control");
+    ASSERT_NE(menu, nullptr);
+    const auto items = MenuItems(menu);
+    ASSERT_EQ(items.size(), 25u) << "the iDms kinds alone";
+    EXPECT_EQ(items[0], std::make_pair(5074u, UINT(MF_CHECKED))) << "the reader's code 100 is armed";
+    EXPECT_EQ(items[1], std::make_pair(5075u, 0u));
+
+    reports.clear();
+    TreeMenu(L"Access control", 5075);  // code 101 on every channel but the running task's
+    for (int channel : {1, 2, 3})
+        EXPECT_TRUE(IsArmed("IDMS-01", channel, 101, 3)) << channel;
+    EXPECT_FALSE(IsArmed("IDMS-01", 0, 101, 3)) << "held by the running task";
+    RunEngine();
+    EXPECT_EQ(ReportsOf(LOGIC_CMD_ALARM_CONFIG_STATE), 1);
+
+    // Item 5099 is on no menu: on a department it walks every iDms channel with code 0, disarming.
+    HTREEITEM office = TreeItem(L"Head office");
+    ASSERT_NE(office, nullptr);
+    dialog->tree.SelectItem(office);
+    dialog->SendMessage(WM_COMMAND, 5099, 0);
+    const std::vector<std::string> recorded = TreeTaskSources();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "IDMS-01|3|7"), recorded.end());
 }
 
 TEST_F(AlarmCentreArming, TheTreeLeavesHostsOfRunningTasksAndTheDevicesOfAHostCommandAlone)
