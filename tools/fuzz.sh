@@ -107,6 +107,7 @@ map_corpus=$build_dir/corpus/chartix_fuzz
 mkdir -p "$map_corpus"
 cp platform/chartix/tests/fixtures/fuzz/* "$map_corpus/"
 cp model/tests/fixtures/maps.xml "$map_corpus/seed-maps.xml"
+
 # Seeds of the iDms target: the kept inputs (short and oversized files, a full data block).
 idms_corpus=$build_dir/corpus/alarm_centre_fuzz
 mkdir -p "$idms_corpus"
