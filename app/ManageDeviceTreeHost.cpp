@@ -22,7 +22,7 @@ ICorvex* CManageDeviceTreeHost::Corvex()
 bool CManageDeviceTreeHost::HasUserRight(int byteIndex)
 {
     // Without settings the dialog runs with every right, as it does for its own buttons.
-    if (dialog.settings == nullptr)
+    if (dialog.settings == nullptr || dialog.settings->allRights)
         return true;
     const tagUserRights& rights = dialog.settings->rights;
     return byteIndex >= 0 && byteIndex < static_cast<int>(sizeof rights.flags) && rights.flags[byteIndex] != 0;

@@ -1,4 +1,5 @@
 #include "ManageDlg.h"
+#include "devices/SelFavFolderDlg.h"
 #include "ManageDeviceTreeHost.h"
 #include "ManagePtzHost.h"
 #include "ManageScreenHost.h"

@@ -127,6 +127,7 @@ class CManageZoomHost;
 class CManageToolBarHost;
 class CManageRightToolHost;
 class CRemoteDlg;
+class CSelFavFolderDlg;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
 public:
@@ -203,6 +204,13 @@ public:
     void ToggleFullScreenWindow();
     // The pane menu's "NoOriginal": the selected pane's picture at its native ratio, or stretched.
     void ToggleOriginalRatio();
+    // The pane menu's "PlayPb": the playback module plays the selected pane's camera or channel.
+    void PlaybackSelectedChannel();
+    // The pane menu's "Favorite": the favourites folder chooser for the panes' channels.
+    void SaveSelectedToFavorite();
+    // Whether the window's playing channel may be played back: the user's and the device's
+    // playback rights, and the channel's own for a channel of a recorder.
+    bool CanPlaybackWindow(int windowId);
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
     void SelectWindowByNumber(int number);
@@ -285,6 +293,8 @@ public:
     std::unique_ptr<CManageDeviceTreeHost> deviceTreeHost;
     // The device state list its "Device State" button (4991) shows.
     std::unique_ptr<CDeviceState> deviceStateWindow;
+    // The favourites folder chooser of the pane menu's "Favorite", made on first use.
+    std::unique_ptr<CSelFavFolderDlg> favoriteChooser;
     afx_msg void OnDeviceStateButton();
     // Button 4992 "TvWallS": the right tool column shows the TV-wall window.
     afx_msg void OnTvWallButton();

@@ -177,9 +177,8 @@ void CManageDlg::ShowWindowMenu()
     if (state.hasVideo) {
         const bool unlocked = settings != nullptr && settings->allRights;
         state.mayEditTasks = unlocked || UserMay(settings, 2);
-        // Whether the channel may be played back and whether a map holds it are the pane
-        // commands' to say; until they exist the two items keep their rule and stay off.
-        state.mayPlayback = false;
+        state.mayPlayback = CanPlaybackWindow(windowId);
+        // Whether a map holds the channel is the map window's to say.
         state.mayLocate = false;
         std::map<int, std::string> decoders;
         if (context != nullptr)
@@ -237,9 +236,13 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
     case IDC_MENU_TASK:
         OnSaveToTask();
         break;
+    case IDC_MENU_FAVORITE:
+        SaveSelectedToFavorite();
+        break;
+    case IDC_MENU_PLAYBACK:
+        PlaybackSelectedChannel();
+        break;
     default:
-        // Favourite, playback and map position are the pane commands' operations; they land
-        // with them.
         break;
     }
 }

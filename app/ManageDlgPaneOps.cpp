@@ -1,9 +1,18 @@
 // Pane operations of the main grid reached from the zoom button and the pane menu: the region-zoom
-// mode, one pane over the whole monitor and the picture's native ratio.
+// mode, one pane over the whole monitor, the picture's native ratio, playback of the pane's channel
+// and saving panes as favourites.
 
 #include "CoreContext.h"
+#include "ManageDeviceTreeHost.h"
 #include "ManageDlg.h"
 #include "ManageScreenHost.h"
+#include "PlaybackWindow.h"
+#include "devices/DeviceTreeHost.h"
+#include "devices/SelFavFolderDlg.h"
+#include "model/FLChannel.h"
+#include "model/XmlNames.h"
+#include "playback/PlaybackDlg.h"
+#include "win/Utf.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
 #include "video/VideoSurface.h"
@@ -111,4 +120,93 @@ void CManageDlg::ToggleOriginalRatio()
             return;
         grid.SetOriginalRatio(selectedWindow, TRUE, width, height);
     }
+}
+
+namespace {
+
+// The window's first playing stream and its device; false when it plays nothing the organisation knows.
+bool PlayingStreamOf(COrganizationCache& cache, int windowId, LogicStreamInfo& playing, CFLDevice*& device)
+{
+    std::vector<LogicStreamInfo> streams;
+    cache.GetWindowStreams(windowId, streams);
+    for (const LogicStreamInfo& stream : streams) {
+        if (stream.state != 1)
+            continue;
+        playing = stream;
+        device = cache.FindDevice(stream.deviceId);
+        return device != nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CManageDlg::PlaybackSelectedChannel()
+{
+    CCoreContext* context = GetCoreContext();
+    LogicStreamInfo stream{};
+    CFLDevice* device = nullptr;
+    if (context == nullptr || !PlayingStreamOf(context->organizationCache, grid.GetWindowHandle(selectedWindow), stream, device))
+        return;
+    // A camera is played as a device, a recorder's channel by its channel id.
+    CString key;
+    int deviceFlag = 1;
+    if (device->IsCamera()) {
+        key = Utf8ToWide(FieldText(device->deviceId, sizeof device->deviceId)).c_str();
+    } else {
+        CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, stream.channel);
+        if (channel == nullptr)
+            return;
+        key.Format(L"%d", channel->channelId);
+        deviceFlag = 0;
+    }
+    OpenPlaybackModule();
+    if (context->playbackDlg != nullptr)
+        context->playbackDlg->PlayChannelAtTime(key, deviceFlag, 0);
+}
+
+bool CManageDlg::CanPlaybackWindow(int windowId)
+{
+    CCoreContext* context = GetCoreContext();
+    LogicStreamInfo stream{};
+    CFLDevice* device = nullptr;
+    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->organizationCache, windowId, stream, device))
+        return false;
+    if (deviceTreeHost != nullptr && !deviceTreeHost->HasUserRight(USER_RIGHT_PLAYBACK))
+        return false;
+    if (device->rights.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) == 0)
+        return false;
+    return device->IsCamera() || device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, stream.channel);
+}
+
+void CManageDlg::SaveSelectedToFavorite()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context == nullptr)
+        return;
+    if (favoriteChooser == nullptr) {
+        auto chooser = std::make_unique<CSelFavFolderDlg>();
+        if (!chooser->Create(this))
+            return;
+        chooser->SetFavoritePage(context->userFavoriteDlg);
+        chooser->SetLiveViewHost(this);
+        favoriteChooser = std::move(chooser);
+    }
+    // The channel's name is proposed, the device's when the channel is not known.
+    CString proposed;
+    LogicStreamInfo stream{};
+    CFLDevice* device = nullptr;
+    if (PlayingStreamOf(context->organizationCache, grid.GetWindowHandle(selectedWindow), stream, device)) {
+        CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, stream.channel);
+        const char* name = channel != nullptr ? channel->name : device->name;
+        proposed = Utf8ToWide(FieldText(name, 32)).c_str();
+    }
+    favoriteChooser->SetFavoritePage(context->userFavoriteDlg);
+    favoriteChooser->InitForAdd(1, 0, nullptr, proposed);
+    CRect area;
+    if (fullScreen != 0 || dialogFullScreen != 0)
+        area = CRect(monitorRect);
+    else
+        GetWindowRect(&area);
+    favoriteChooser->ShowCentred(area);
 }

@@ -43,6 +43,11 @@
 #include "playback/VideoImplementation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/FavoritePageResources.h"
+#include "TempFolder.h"
+#include "devices/SelFavFolderDlg.h"
+#include "devices/UserFavoriteDlg.h"
+#include "model/XmlNames.h"
+#include "win/Utf.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "model/FLChannel.h"
@@ -1251,6 +1256,79 @@ TEST_F(ManageDlgSite, ThePaneMenusTaskItemOpensTheSaveToTaskDialogOverTheMainDia
     save.GetWindowRect(&shown);
     EXPECT_EQ(shown.CenterPoint().x, main.CenterPoint().x);
     save.ShowWindow(SW_HIDE);
+}
+
+// With the device tree panel's favourites page, a window of its own.
+class ManageDlgFavoriteSite : public ManageDlgSite {
+public:
+    void SetUp() override
+    {
+        RegisterFavoritePageResources();
+        ManageDlgSite::SetUp();
+    }
+};
+
+// The pane menu's "PlayPb" plays the pane's channel on the playback page, and its "Favorite" saves
+// the pane as a favourite named after the channel.
+TEST_F(ManageDlgFavoriteSite, ThePaneMenuPlaysThePanesChannelBackAndSavesItAsAFavourite)
+{
+    CDeviceTreeDlg* panel = dialog->deviceTree;
+    ASSERT_NE(panel, nullptr);
+    panel->SendMessage(WM_DEVICE_LIST_CHANGED);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    ASSERT_NE(device, nullptr);
+    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    ASSERT_NE(channel, nullptr);
+
+    ASSERT_TRUE(dialog->CanPlaybackWindow(dialog->grid.GetWindowHandle(0)));
+    EXPECT_FALSE(dialog->CanPlaybackWindow(dialog->grid.GetWindowHandle(1))) << "a pane that plays nothing";
+    ui.RightClick(PaneWindow(0));
+    ui.Pump();
+    CMenuButton& playItem = dialog->windowMenu.locateMenu.skinItems.playback;
+    ASSERT_TRUE(playItem.IsWindowEnabled());
+    dialog->windowMenu.locateMenu.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU_PLAYBACK, BN_CLICKED),
+                                              reinterpret_cast<LPARAM>(playItem.GetSafeHwnd()));
+    ui.Pump();
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->IsWindowVisible());
+    CPlaybackDlg* page = context->playbackDlg;
+    ASSERT_NE(page, nullptr);
+    HTREEITEM played = page->Tree().FindChannelItemByKey(CString(std::to_wstring(channel->channelId).c_str()));
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(page->Tree().GetSelectedItem(), played);
+    DestroyPlaybackModule();
+
+    CUserFavoriteDlg& favorites = panel->FavoritePage();
+    TempFolder folder;
+    favorites.LoadFavorites(folder.Path(), L"admin", L"127.0.0.1");
+    const std::size_t before = favorites.MapSize();
+    ui.RightClick(PaneWindow(0));
+    ui.Pump();
+    CMenuButton& favoriteItem = dialog->windowMenu.saveMenu.skinItems.favorite;
+    ASSERT_TRUE(favoriteItem.IsWindowEnabled());
+    dialog->windowMenu.saveMenu.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU_FAVORITE, BN_CLICKED),
+                                            reinterpret_cast<LPARAM>(favoriteItem.GetSafeHwnd()));
+    ui.Pump();
+    ASSERT_NE(dialog->favoriteChooser, nullptr);
+    CSelFavFolderDlg& chooser = *dialog->favoriteChooser;
+    ASSERT_TRUE(chooser.IsWindowVisible());
+    EXPECT_EQ(ui.Text(chooser.GetDlgItem(IDC_FAV_NAME)->GetSafeHwnd()),
+              Utf8ToWide(FieldText(channel->name, 32)))
+        << "the channel's name is proposed";
+    EXPECT_EQ(chooser.IsDlgButtonChecked(IDC_FAV_CURRENT_PANE), BST_CHECKED);
+    CRect main, shown;
+    dialog->GetWindowRect(&main);
+    chooser.GetWindowRect(&shown);
+    EXPECT_LE(std::abs(shown.CenterPoint().x - main.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(shown.CenterPoint().y - main.CenterPoint().y), 1);
+    ui.Click(chooser.GetDlgItem(IDOK)->GetSafeHwnd());
+    ui.Pump();
+    EXPECT_FALSE(chooser.IsWindowVisible());
+    EXPECT_EQ(favorites.MapSize(), before + 1);
 }
 
 TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)
