@@ -133,6 +133,8 @@ public:
     void OnAlarmCenter();
     // Shows the electronic map over the main working window, loading the maps when marked.
     void OnElectricMap();
+    // "EMapInit.ini" asks for the map at start: shown, with the map over its whole monitor.
+    void OpenMapAtStart();
     // The count of unconfirmed alarms the lamp and count show.
     int AlarmCount() const;
     // Enables the buttons and menu items by the user's rights (or the all-rights flag), and has

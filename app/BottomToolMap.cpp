@@ -59,3 +59,10 @@ void CBottomToolDlg::OnElectricMap()
     }
     mapWindow->ShowFromToolbar(place);
 }
+
+void CBottomToolDlg::OpenMapAtStart()
+{
+    OnElectricMap();
+    if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr && mapWindow->mapFullScreen == 0)
+        mapWindow->ToggleFullScreen();
+}

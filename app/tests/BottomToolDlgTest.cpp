@@ -21,6 +21,7 @@
 #include "windows/LoginDlg.h"
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
@@ -453,6 +454,37 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     EXPECT_EQ(placed.top, 128);
     EXPECT_EQ(placed.right - placed.left, 1024);
     centre->ShowWindow(SW_HIDE);
+}
+
+TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt)
+{
+    ASSERT_NE(toolbar->mapWindow, nullptr);
+    CPictureDlg* map = toolbar->mapWindow.get();
+    EXPECT_EQ(context->pictureDlg, map);
+    EXPECT_FALSE(map->IsWindowVisible()) << "made hidden with the toolbar";
+
+    dialog->SendMessage(WM_COMMAND, IDC_BTN_PLAYBACK + 1, 0);  // "ElectricMapS"
+    ui.Pump();
+    ASSERT_TRUE(map->IsWindowVisible());
+    RECT placed;
+    map->GetWindowRect(&placed);
+    RECT main;
+    dialog->GetWindowRect(&main);
+    EXPECT_EQ(placed.top, main.top);
+    EXPECT_EQ(placed.bottom, main.bottom - 53) << "over the main dialog, above its status strip";
+
+    toolbar->OnAlarmStopAll();
+    ui.Pump();
+    EXPECT_FALSE(map->IsWindowVisible());
+    EXPECT_EQ(map->reloadMark, 1) << "the next show loads the maps again";
+
+    // At start, when "EMapInit.ini" asks for it: shown over its whole monitor.
+    toolbar->OpenMapAtStart();
+    ui.Pump();
+    EXPECT_TRUE(map->IsWindowVisible());
+    EXPECT_EQ(map->mapFullScreen, 1);
+    map->ToggleFullScreen();
+    map->ShowWindow(SW_HIDE);
 }
 
 // The state of a menu item: 1 enabled, 0 grey, -1 missing.

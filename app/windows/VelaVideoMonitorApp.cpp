@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "AppLogHost.h"
 #include "AppLocalSetHost.h"
+#include "BottomToolDlg.h"
 #include "QuitDlg.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
@@ -364,9 +365,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
-    // The bottom toolbar opens the electronic map here, full screen, once both exist; the
-    // per-user VMS server list is read here once its plan file has a reader.
+    // The per-user VMS server list is read here once its plan file has a reader.
     electronicMapAtStart = StartsWithElectronicMap(folder);
+    if (CBottomToolDlg* toolbar = context->bottomToolDlg; electronicMapAtStart && toolbar != nullptr)
+        toolbar->OpenMapAtStart();
     if (keyboardHook == nullptr)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
     if (screenshotSession != nullptr)
