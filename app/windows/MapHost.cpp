@@ -143,8 +143,11 @@ public:
         if (CAlarmDlg* centre = GetCoreContext()->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
     }
-    // The alarm centre keeps its pending iDms alarms once its iDms records are built.
-    int PendingIDmsAlarms(const char*, int, int) override { return 0; }
+    int PendingIDmsAlarms(const char* idmsId, int channel, int code) override
+    {
+        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        return centre != nullptr ? centre->GetPendingIDmsAlarmCount(idmsId, channel, code) : 0;
+    }
     bool PtzPanelSeesStream(long windowId) override
     {
         CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
