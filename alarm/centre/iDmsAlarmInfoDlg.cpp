@@ -37,8 +37,9 @@ BOOL CiDmsAlarmInfoDlg::OnInitDialog()
     CDialog::OnInitDialog();
     auto text = [this](const wchar_t* key) { return translate ? translate(key) : CString(key); };
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    // Grey rows with dark text: the rows' texts must not take the face colour.
     list.backColor = RGB(173, 171, 166);
-    list.textColor = RGB(173, 171, 166);
+    list.textColor = RGB(0, 0, 0);
     list.InsertColumn(0, text(L"NO."), LVCFMT_CENTER, 40);
     list.InsertColumn(1, text(L"time"), LVCFMT_CENTER, 140);
     list.InsertColumn(2, text(L"Oper"), LVCFMT_CENTER, 75);

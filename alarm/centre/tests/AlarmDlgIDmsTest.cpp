@@ -222,7 +222,11 @@ TEST_F(AlarmCentreIDms, ShowAlarmInfoListsTheChannelsPendingAlarmsCentredOnTheAl
                            50 + (768 - 198) / 2 + 198));
     ASSERT_FALSE(host.popups.empty());
     EXPECT_EQ(host.popups.back(), info.GetSafeHwnd()) << "registered as a pop-up";
-    Shot("idms_alarm_info.png");
+    // The list is a window of its own over the alarm centre: the whole screen shows both.
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/idms_alarm_info.png"));
+    }
 
     // Closing gives up the entries but leaves the window and its rows; a click then does nothing.
     info.SendMessage(WM_CLOSE);
