@@ -250,6 +250,8 @@ protected:
     afx_msg void OnPlaybackCommand();
     // Shows the main view's device state list.
     afx_msg void OnDeviceStateCommand();
+    // Button 5024: the right tool column shows the TV-wall window.
+    afx_msg void OnTvWallCommand();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
     afx_msg void OnRunTaskCommand(UINT id);

@@ -1,5 +1,6 @@
 #include "ManageRightToolHost.h"
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
@@ -96,6 +97,13 @@ void CManageRightToolHost::ShowTvWallAt(const RECT& place)
 void CManageDlg::OnTvWallButton()
 {
     rightTool.ShowTvWall();
+}
+
+void CBottomToolDlg::OnTvWallCommand()
+{
+    CCoreContext* context = GetCoreContext();
+    if (context != nullptr && context->manageDlg != nullptr)
+        context->manageDlg->rightTool.ShowTvWall();
 }
 
 void CManageDlg::PlaceRightTool()
