@@ -11,6 +11,7 @@
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "tvwall/emap/MapEvents.h"
+#include "alarm/centre/SearchAlarmDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -138,6 +139,12 @@ void DispatchDownloadEvent(LogicCommand& record)
     }
 }
 
+CSearchAlarmDlg* SearchAlarmPage()
+{
+    CSearchAlarmDlg* page = GetCoreContext()->searchAlarmDlg;
+    return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
+}
+
 // The device tree and the main dialog learn of a new organisation; the download, search, alarm
 // and task pages join here with their own issues.
 void NotifyDeviceListChanged()
@@ -155,6 +162,7 @@ void NotifyDeviceListChanged()
     // The playback and download pages rebuild their trees' search indexes with their trees.
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
     SendTo(DownloadPage(), WM_DEVICE_LIST_CHANGED);
+    SendTo(SearchAlarmPage(), WM_SEARCH_ALARM_DEVICE_LIST_CHANGED);
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild

@@ -2,6 +2,7 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "SearchAlarmWindow.h"
 #include "VelaVideoMonitorApp.h"
 #include "windows/AppPlaybackHost.h"
 
@@ -60,6 +61,7 @@ void OpenPlaybackModule()
     std::unique_ptr<CVideoImplementation>& module = Module();
     CCoreContext* context = GetCoreContext();
     if (module == nullptr || module->GetSafeHwnd() == nullptr) {
+        RegisterSearchAlarmPage();
         module = std::make_unique<CVideoImplementation>(GetPlaybackHost());
         if (!module->Create(nullptr)) {
             module.reset();

@@ -81,6 +81,9 @@ int CVideoImplementation::OnCreate(LPCREATESTRUCT create)
     downloadPage.ShowWindow(SW_HIDE);
     slicePage.Create(this);
     slicePage.ShowWindow(SW_HIDE);
+    if (const PlaybackModulePageMaker& maker = AlarmSearchPageMaker())
+        alarmSearchPage = maker(this);
+    ShowAlarmSearch(false);
     background = GetPlaybackSkinBitmap(kHeadBitmapEntry);
     CClientDC dc(this);
     CreatePlaybackSkinButton(&exitButton, kExitEntry, this, &dc);
@@ -133,6 +136,9 @@ void CVideoImplementation::LayoutPages(int width, int height)
     if (slicePage.GetSafeHwnd() != nullptr)
         slicePage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
                                SWP_NOZORDER | SWP_NOACTIVATE);
+    if (alarmSearchPage != nullptr && alarmSearchPage->PageWindow()->GetSafeHwnd() != nullptr)
+        alarmSearchPage->PageWindow()->SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width,
+                                                    height - kVideoImpHeaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     for (CxSkinButton* button :
          {&pageButtons[0], &pageButtons[1], &pageButtons[2], &pageButtons[3], &hideButton, &exitButton})
         if (button->GetSafeHwnd() != nullptr)
@@ -188,11 +194,18 @@ void CVideoImplementation::MarkPageButton(int index)
     }
 }
 
+void CVideoImplementation::ShowAlarmSearch(bool show)
+{
+    if (alarmSearchPage != nullptr && alarmSearchPage->PageWindow()->GetSafeHwnd() != nullptr)
+        alarmSearchPage->PageWindow()->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
 void CVideoImplementation::ShowPlaybackPage()
 {
     MarkPageButton(0);
     HideDownloadPage();
     const bool slicing = playbackPage.IsSliceAnalysisOpen() && slicePage.GetSafeHwnd() != nullptr;
+    ShowAlarmSearch(false);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(slicing ? SW_HIDE : SW_SHOW);
     if (slicePage.GetSafeHwnd() != nullptr)
@@ -203,6 +216,7 @@ void CVideoImplementation::ShowPlaybackPage()
 void CVideoImplementation::ShowDownloadPage()
 {
     MarkPageButton(1);
+    ShowAlarmSearch(false);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
@@ -227,6 +241,7 @@ void CVideoImplementation::ShowLocalFilePage()
 {
     MarkPageButton(2);
     HideDownloadPage();
+    ShowAlarmSearch(false);
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
@@ -241,6 +256,7 @@ void CVideoImplementation::ShowAlarmSearchPage()
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
         slicePage.ShowWindow(SW_HIDE);
+    ShowAlarmSearch(true);
 }
 
 void CVideoImplementation::SwitchToPage(int index)
@@ -284,6 +300,8 @@ bool CVideoImplementation::IsPageVisible(int index)
 void CVideoImplementation::ShowAllowedPage()
 {
     fullScreen = 0;
+    if (alarmSearchPage != nullptr)
+        alarmSearchPage->OnModuleOpened();
     if (!playbackPage.IsInitialised())
         playbackPage.Activate();
     if (downloadPage.GetSafeHwnd() != nullptr) {
@@ -329,9 +347,9 @@ void CVideoImplementation::OnHide()
     kept = 1;
 }
 
-// The download page is asked first, then the slice-analysis page (the local-recording page
-// between them and the alarm-search page after them once they are part of the module); the
-// playback page never refuses.
+// The download page is asked first, then the slice-analysis page and the alarm-search page (the
+// local-recording page between them once it is part of the module); the playback page never
+// refuses.
 void CVideoImplementation::OnExit()
 {
     // Exit on the slice-analysis page only leaves it for the playback page.
@@ -343,6 +361,8 @@ void CVideoImplementation::OnExit()
     if (downloadPage.GetSafeHwnd() != nullptr && downloadPage.ConfirmClose() == 1)
         return;
     if (slicePage.GetSafeHwnd() != nullptr && slicePage.IsOpen() && slicePage.CloseAnalysis() == 0)
+        return;
+    if (alarmSearchPage != nullptr && alarmSearchPage->ConfirmLeave() != 0)
         return;
     ShowWindow(SW_HIDE);
     playbackPage.Deactivate();

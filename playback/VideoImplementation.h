@@ -7,6 +7,7 @@
 // local-recording, slice-analysis and alarm-search pages join it as they are built; until then
 // their buttons lead nowhere.
 
+#include "ModulePage.h"
 #include "PlaybackDlg.h"
 #include "PlaybackHost.h"
 #include "VideoDownloadDlg.h"
@@ -48,6 +49,8 @@ public:
     CPlaybackDlg& PlaybackPage() { return playbackPage; }
     CVideoDownloadDlg& DownloadPage() { return downloadPage; }
     CSliceAnalyseDlg& SliceAnalysePage() { return slicePage; }
+    // Null when no maker was registered.
+    IPlaybackModulePage* AlarmSearchPage() { return alarmSearchPage.get(); }
     CxSkinButton& PageButton(int index) { return pageButtons[static_cast<std::size_t>(index)]; }
 
 protected:
@@ -68,6 +71,7 @@ private:
     void LayoutPages(int width, int height);
     void MarkPageButton(int index);
     void HideDownloadPage();
+    void ShowAlarmSearch(bool show);
     // The first of the four pages whose right is granted, -1 when none.
     int FirstPermittedPage();
     void SwitchToPage(int index);
@@ -77,6 +81,7 @@ private:
     CPlaybackDlg playbackPage;
     CVideoDownloadDlg downloadPage;
     CSliceAnalyseDlg slicePage;
+    std::unique_ptr<IPlaybackModulePage> alarmSearchPage;
     std::array<CxSkinButton, 4> pageButtons;
     CxSkinButton hideButton;
     CxSkinButton exitButton;

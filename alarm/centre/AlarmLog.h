@@ -62,6 +62,8 @@ public:
                        int sourceKind, std::int64_t startTime);
     void GetPendingLogRecords(const char* sourceId, int channel, int logType,
                               std::vector<tagAlarmLogRecord>& out) const;
+    // Every open record by its key, for a copy handed to the alarm-log search.
+    const std::map<CString, std::vector<tagAlarmLogRecord>>& PendingLogRecords() const { return pending; }
     // Writes every open record as it stands (at the end of the program).
     void FlushAlarmLog();
     // Appends the record's line; false (counted in lostLines) when the file cannot be written.

@@ -80,8 +80,8 @@ std::wstring AlarmResultKey(const tagAlarmLogRecord& record, int counter)
     std::wstring key = LocalTimeText(record.appearTime);
     key += L'_';
     key += Utf8ToWide(FieldText(record.sourceId));
-    key += L'_' + std::to_wstring(record.channel) + L'_' + std::to_wstring(record.type) + L'_' +
-           std::to_wstring(counter);
+    key +=
+        L'_' + std::to_wstring(record.channel) + L'_' + std::to_wstring(record.type) + L'_' + std::to_wstring(counter);
     return key;
 }
 

@@ -47,7 +47,7 @@ struct tagAlarmSearchCriteria {
 
 // The kind codes of kindTexts, in the same order, and the untranslated texts.
 inline constexpr int kAlarmLogKindCodes[6] = {1, 4, 3, 2, 8, 7};
-inline constexpr const wchar_t* kAlarmLogKindKeys[6] = {L"Video Lose",  L"VideoCover", L"Motion Detect",
+inline constexpr const wchar_t* kAlarmLogKindKeys[6] = {L"Video Lose", L"VideoCover", L"Motion Detect",
                                                         L"OuterAlarm", L"HostAlarm",  L"DisconAlarm"};
 
 // The alarm centre's open records under (id, channel or index, kind).
@@ -61,7 +61,8 @@ public:
 // A copy of the alarm centre's open records, taken on the GUI thread for one search.
 class CAlarmCentreSnapshot final : public IAlarmRecordQuery {
 public:
-    explicit CAlarmCentreSnapshot(const std::map<CString, std::vector<tagAlarmLogRecord>>& records) : records(records) {}
+    explicit CAlarmCentreSnapshot(const std::map<CString, std::vector<tagAlarmLogRecord>>& records) : records(records)
+    {}
     void GetPendingLogRecords(const char* sourceId, int channel, int logType,
                               std::vector<tagAlarmLogRecord>& out) override;
 

@@ -201,3 +201,83 @@ TEST_F(VideoModule, FullScreenFillsTheMonitorOfTheWindowAndComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The alarm-search page as the module sees it: a plain child window that counts the openings and
+// answers the closing question as the test says.
+class FakeSearchPage final : public IPlaybackModulePage {
+public:
+    explicit FakeSearchPage(CWnd* module)
+    {
+        window.Create(L"Static", L"search", WS_CHILD, CRect(0, 0, 10, 10), module, 4321);
+    }
+    CWnd* PageWindow() override { return &window; }
+    void OnModuleOpened() override { ++openings; }
+    int ConfirmLeave() override
+    {
+        ++questions;
+        return keepOpen;
+    }
+    CWnd window;
+    int openings = 0;
+    int questions = 0;
+    int keepOpen = 0;
+};
+
+class VideoModuleWithSearchPage : public VideoModule {
+protected:
+    void SetUp() override
+    {
+        RegisterAlarmSearchPageMaker([this](CWnd* owner) {
+            auto made = std::make_unique<FakeSearchPage>(owner);
+            search = made.get();
+            return made;
+        });
+        VideoModule::SetUp();
+    }
+    void TearDown() override
+    {
+        if (search != nullptr)
+            search->keepOpen = 0;
+        VideoModule::TearDown();
+        RegisterAlarmSearchPageMaker(nullptr);
+    }
+    FakeSearchPage* search = nullptr;
+};
+
+TEST_F(VideoModuleWithSearchPage, TheRegisteredPageIsShownOpenedAndAskedBeforeClosing)
+{
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(module->AlarmSearchPage(), search);
+    EXPECT_FALSE(search->window.IsWindowVisible());
+    module->ShowAllowedPage();
+    EXPECT_EQ(search->openings, 1);
+
+    ui.Click(module->PageButton(3).GetSafeHwnd());
+    ui.Pump();
+    EXPECT_TRUE(search->window.IsWindowVisible());
+    EXPECT_FALSE(PlaybackVisible());
+    CRect place;
+    search->window.GetWindowRect(&place);
+    module->ScreenToClient(&place);
+    EXPECT_EQ(place, CRect(0, kVideoImpHeaderHeight, 1024, 768));
+
+    search->keepOpen = 1;
+    module->OnExit();
+    EXPECT_EQ(search->questions, 1);
+    EXPECT_TRUE(module->IsWindowVisible()) << "the page keeps the module open";
+    search->keepOpen = 0;
+    module->OnExit();
+    EXPECT_FALSE(module->IsWindowVisible());
+
+    module->ShowWindow(SW_SHOW);
+    module->ShowAllowedPage();
+    EXPECT_EQ(search->openings, 2);
+    ui.Click(module->PageButton(0).GetSafeHwnd());
+    ui.Pump();
+    EXPECT_FALSE(search->window.IsWindowVisible());
+    EXPECT_TRUE(PlaybackVisible());
+}
+
+}  // namespace

@@ -50,8 +50,8 @@ struct LineFields {
 
 std::string Line(const LineFields& f)
 {
-    return f.device + "/t" + f.channel + "/tSite/t" + f.kind + "/t" + f.appear + "/t" + f.disappear + "/t" +
-           f.confirm + "/t" + f.windows;
+    return f.device + "/t" + f.channel + "/tSite/t" + f.kind + "/t" + f.appear + "/t" + f.disappear + "/t" + f.confirm +
+           "/t" + f.windows;
 }
 
 TEST(AlarmLogReader, LinesAgainstTheCriteria)
@@ -77,7 +77,10 @@ TEST(AlarmLogReader, LinesAgainstTheCriteria)
         {"appear time 1899 is no time", [](LineFields& f) { f.appear = "1899-12-31 23:59:59"; }, none, 0, false},
         {"month 13 is no time", [](LineFields& f) { f.appear = "2026-13-12 08:00:00"; }, none, 0, false},
         {"31 February is no time", [](LineFields& f) { f.appear = "2026-02-31 08:00:00"; },
-         [](tagAlarmSearchCriteria& c) { c.start = Local(2026, 3, 3, 0, 0, 0); c.end = Local(2026, 3, 3, 23, 59, 59); },
+         [](tagAlarmSearchCriteria& c) {
+             c.start = Local(2026, 3, 3, 0, 0, 0);
+             c.end = Local(2026, 3, 3, 23, 59, 59);
+         },
          0, false},
         {"empty appear time", [](LineFields& f) { f.appear = ""; }, none, 0, false},
         {"confirmed line under NoConfirm", [](LineFields& f) { f.confirm = "2026-12-12 08:01:00"; }, none, -1, false},
@@ -91,15 +94,35 @@ TEST(AlarmLogReader, LinesAgainstTheCriteria)
         {"kind filter 4 reads VideoCover", [](LineFields& f) { f.kind = "VideoCover"; },
          [](tagAlarmSearchCriteria& c) { c.kindFilter = 4; }, 0, true},
         {"channel search, other channel", same,
-         [](tagAlarmSearchCriteria& c) { c.targetKind = 3; c.targetIndex = 3; }, -1, false},
+         [](tagAlarmSearchCriteria& c) {
+             c.targetKind = 3;
+             c.targetIndex = 3;
+         },
+         -1, false},
         {"channel search, same channel", same,
-         [](tagAlarmSearchCriteria& c) { c.targetKind = 3; c.targetIndex = 2; }, 0, true},
+         [](tagAlarmSearchCriteria& c) {
+             c.targetKind = 3;
+             c.targetIndex = 2;
+         },
+         0, true},
         {"department search, device in the set", same,
-         [](tagAlarmSearchCriteria& c) { c.targetKind = 0; c.deviceIds = {"1001"}; }, 0, true},
+         [](tagAlarmSearchCriteria& c) {
+             c.targetKind = 0;
+             c.deviceIds = {"1001"};
+         },
+         0, true},
         {"department search, alarm host in the set", same,
-         [](tagAlarmSearchCriteria& c) { c.targetKind = 0; c.hostIds = {"1001"}; }, 0, true},
+         [](tagAlarmSearchCriteria& c) {
+             c.targetKind = 0;
+             c.hostIds = {"1001"};
+         },
+         0, true},
         {"department search, id in neither set", same,
-         [](tagAlarmSearchCriteria& c) { c.targetKind = 0; c.deviceIds = {"1002"}; }, -1, false},
+         [](tagAlarmSearchCriteria& c) {
+             c.targetKind = 0;
+             c.deviceIds = {"1002"};
+         },
+         -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +284,11 @@ TEST(AlarmSearchCollection, QueriesOfEachTargetKind)
         std::vector<std::string> queries;
     };
     const Case cases[] = {
-        {"device, every kind", 1, "D", 0, 0,
+        {"device, every kind",
+         1,
+         "D",
+         0,
+         0,
          {"D&0&0", "D&1&0", "D&0&1", "D&1&1", "D&0&2", "D&0&3", "D&1&3", "D&0&4", "D&1&4", "D&-1&7"}},
         {"device, motion only", 1, "D", 0, 3, {"D&0&3", "D&1&3"}},
         {"device, alarm inputs only", 1, "D", 0, 2, {"D&0&2"}},

@@ -1,0 +1,141 @@
+#include "SearchAlarmWindow.h"
+
+#include "ColorSettings.h"
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "PlaybackWindow.h"
+#include "VelaVideoMonitorApp.h"
+#include "windows/LoginDlg.h"
+
+#include "alarm/centre/AlarmDlg.h"
+#include "alarm/centre/SearchAlarmDlg.h"
+#include "playback/ModulePage.h"
+#include "playback/VideoImplementation.h"
+#include "win/Utf.h"
+
+namespace {
+
+class ProgramSearchAlarmHost final : public ISearchAlarmHost {
+public:
+    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
+    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    COLORREF SearchColour(const wchar_t* key, COLORREF) override
+    {
+        // A missing or malformed value gives the colour readers' default, as every page shows it.
+        RgbColor colour{};
+        ReadRgbFromIni(L"Search", key, colour);
+        return RGB(colour.red, colour.green, colour.blue);
+    }
+
+    // The identity the alarm centre names its log files with: the login dialog's, or the one the
+    // alarm centre took while the dialog was there.
+    bool LoginIdentity(std::string& serverAddress, std::string& userName) override
+    {
+        CVelaVideoMonitorApp* app = GetVelaApp();
+        if (app != nullptr && app->loginDlg != nullptr && app->loginDlg->GetSafeHwnd() != nullptr) {
+            CString server, user;
+            CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
+            serverAddress = WideToUtf8(server.GetString());
+            userName = WideToUtf8(user.GetString());
+            return true;
+        }
+        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        if (centre == nullptr || centre->logBook.userName.empty())
+            return false;
+        serverAddress = centre->logBook.serverAddress;
+        userName = centre->logBook.userName;
+        return true;
+    }
+
+    bool AllRightsUnlocked() override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        return app != nullptr && app->settings.allRights;
+    }
+
+    std::shared_ptr<IAlarmRecordQuery> AlarmCentreRecords() override
+    {
+        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        if (centre == nullptr)
+            return nullptr;
+        return std::make_shared<CAlarmCentreSnapshot>(centre->logBook.PendingLogRecords());
+    }
+
+    void PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time) override
+    {
+        if (CPlaybackDlg* page = ShowPlaybackPage())
+            page->PlayChannelAtTime(key, deviceFlag, time);
+    }
+
+    // The playback page has no queue of linked channels yet: the first linked window that may be
+    // played back plays.
+    void PlayLinkedChannels(std::int64_t time, const std::vector<tagAlarmLogCamera>& entries) override
+    {
+        for (const tagAlarmLogCamera& entry : entries) {
+            CString key;
+            int deviceFlag = 0;
+            if (LinkedPlaybackKey(OrganizationCache(), entry, key, deviceFlag)) {
+                PlayChannelAtTime(key, deviceFlag, time);
+                return;
+            }
+        }
+    }
+
+private:
+    // Switches to the playback module and, when the user may see it, its playback page.
+    static CPlaybackDlg* ShowPlaybackPage()
+    {
+        OpenPlaybackModule();
+        CVideoImplementation* module = PlaybackModule();
+        if (module == nullptr || module->GetSafeHwnd() == nullptr)
+            return nullptr;
+        if (module->PageButton(0).GetSafeHwnd() != nullptr && module->PageButton(0).IsWindowEnabled())
+            module->ShowPlaybackPage();
+        return GetCoreContext()->playbackDlg;
+    }
+};
+
+// The page as one of the playback module's pages; it holds the context's slot while it lives.
+class SearchAlarmModulePage final : public IPlaybackModulePage {
+public:
+    explicit SearchAlarmModulePage(CWnd* module) : page(GetSearchAlarmHost())
+    {
+        if (!page.Create(module))
+            return;
+        GetCoreContext()->searchAlarmDlg = &page;
+        page.SendMessage(WM_SEARCH_ALARM_DEVICE_LIST_CHANGED, 0, 0);
+    }
+    ~SearchAlarmModulePage() override
+    {
+        CCoreContext* context = GetCoreContext();
+        if (context != nullptr && context->searchAlarmDlg == &page)
+            context->searchAlarmDlg = nullptr;
+    }
+    CWnd* PageWindow() override { return &page; }
+    void OnModuleOpened() override { page.FillUserList(); }
+    int ConfirmLeave() override { return page.ConfirmStopSearch(); }
+
+private:
+    CSearchAlarmDlg page;
+};
+
+}  // namespace
+
+ISearchAlarmHost& GetSearchAlarmHost()
+{
+    static ProgramSearchAlarmHost host;
+    return host;
+}
+
+void RegisterSearchAlarmPage()
+{
+    static const bool registered = [] {
+        RegisterAlarmSearchPageMaker([](CWnd* module) -> std::unique_ptr<IPlaybackModulePage> {
+            return std::make_unique<SearchAlarmModulePage>(module);
+        });
+        return true;
+    }();
+    (void)registered;
+}
