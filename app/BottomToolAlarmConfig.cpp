@@ -1,11 +1,12 @@
-// The alarm menu's configuration dialogs: the alarm task and plan dialogs, and the
-// relation editor, created hidden with the toolbar so that its tree follows the device lists and
-// the alarm centre can show relations in it.
+// The alarm menu's configuration dialogs: the alarm task and plan dialogs and the relation
+// editor, created hidden with the toolbar so that its tree follows the device lists and the alarm
+// centre can show relations in it; the global alarm settings, made when first chosen.
 #include "AppAlarmConfigHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
 
@@ -50,6 +51,9 @@ void CBottomToolDlg::DestroyAlarmConfigDialogs()
         context->configAlarmDlg = nullptr;
     if (context != nullptr && context->alarmPlanDlg == alarmPlanDlg.get())
         context->alarmPlanDlg = nullptr;
+    if (context != nullptr && context->globalAlarmDlg == globalAlarmDlg.get())
+        context->globalAlarmDlg = nullptr;
+    globalAlarmDlg.reset();
     relateAlarmDlg.reset();
     alarmTaskDlg.reset();
     alarmPlanDlg.reset();
@@ -74,4 +78,16 @@ void CBottomToolDlg::OnAlarmRelate()
     CreateAlarmConfigDialogs();
     if (relateAlarmDlg != nullptr)
         relateAlarmDlg->OpenEditor();
+}
+
+void CBottomToolDlg::OnAlarmGlobal()
+{
+    if (globalAlarmDlg == nullptr) {
+        auto global = std::make_unique<CGlobalAlarmDlg>();
+        if (!global->Create(this, &GetAlarmConfigHost()))
+            return;
+        globalAlarmDlg = std::move(global);
+        GetCoreContext()->globalAlarmDlg = globalAlarmDlg.get();
+    }
+    globalAlarmDlg->Open();
 }

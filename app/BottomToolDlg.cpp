@@ -12,6 +12,7 @@
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "res/AlarmCentreResources.h"
 #include "windows/AlarmCentreHost.h"
@@ -262,6 +263,7 @@ ON_COMMAND(ID_ALARM_STOP_ALL, &CBottomToolDlg::OnAlarmStopAll)
 ON_COMMAND(ID_ALARM_TASK, &CBottomToolDlg::OnAlarmTask)
 ON_COMMAND(ID_ALARM_RELATE, &CBottomToolDlg::OnAlarmRelate)
 ON_COMMAND(ID_ALARM_PLAN, &CBottomToolDlg::OnAlarmPlan)
+ON_COMMAND(ID_ALARM_GLOBAL, &CBottomToolDlg::OnAlarmGlobal)
 ON_COMMAND_RANGE(ID_RUN_FIRST_PLAN, ID_RUN_FIRST_PLAN + kRunMenuLimit, &CBottomToolDlg::OnRunPlanCommand)
 ON_COMMAND_RANGE(ID_RUN_FIRST_TASK, ID_RUN_FIRST_TASK + kRunMenuLimit, &CBottomToolDlg::OnRunTaskCommand)
 ON_MESSAGE(WM_TASK_HOLD_PTZ, &CBottomToolDlg::OnHoldPtz)

@@ -78,6 +78,7 @@ class CVelaAboutDlg;
 class CConfigAlarmDlg;
 class CRelateAlarmDlg;
 class CAlarmPlanDlg;
+class CGlobalAlarmDlg;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -153,11 +154,14 @@ public:
     afx_msg void OnAlarmTask();
     afx_msg void OnAlarmRelate();
     afx_msg void OnAlarmPlan();
+    afx_msg void OnAlarmGlobal();
     void CreateAlarmConfigDialogs();
     void DestroyAlarmConfigDialogs();
     std::unique_ptr<CConfigAlarmDlg> alarmTaskDlg;
     std::unique_ptr<CRelateAlarmDlg> relateAlarmDlg;
     std::unique_ptr<CAlarmPlanDlg> alarmPlanDlg;
+    // Made the first time "AlarmGlobal" is chosen.
+    std::unique_ptr<CGlobalAlarmDlg> globalAlarmDlg;
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);
     // Once, when the first device list after the login arrives: the login's log entry and the

@@ -8,6 +8,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
+#include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "tvwall/emap/MapEvents.h"
@@ -762,6 +763,11 @@ void DispatchLogicEvent(LogicCommand& record)
             else
                 plans->ReloadPlanCombo();
         }
+        break;
+    // The engine saved the global settings: their dialog's Save and OK work again.
+    case LOGIC_CMD_ALARM_GLOBAL_SAVED:
+        if (CGlobalAlarmDlg* globals = context->globalAlarmDlg; globals != nullptr)
+            globals->OnSettingsSaved();
         break;
     // An alarm task or plan started or stopped: the toolbar's alarm menu marks it.
     case LOGIC_CMD_ALARM_CONFIG_STATE:

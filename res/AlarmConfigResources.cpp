@@ -151,6 +151,61 @@ void RegisterChannelTree()
     RegisterDialogTemplate(dialog);
 }
 
+// Laid out in pixels for the 522 x 653 window the dialog is given; the tabs are 65 x 39 each.
+void RegisterGlobalDialog()
+{
+    constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kNumber = WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
+    constexpr DWORD kGroup = BS_GROUPBOX;
+    DialogTemplate dialog = Template(IDD_GLOBAL_ALARM, L"AlarmGlobal", kPopupStyle, 516, 624);
+    dialog.items = {
+        VisibleItem(WC_TABCONTROL, IDC_GLOBAL_TABS, L"", 8, 8, 500, 44, TCS_FIXEDWIDTH | WS_TABSTOP),
+        VisibleItem(L"Button", 1164, L"ConfigInfo", 8, 60, 500, 500, kGroup),
+        // Sound.
+        VisibleItem(L"Button", 1165, L"RelateAudio", 20, 84, 476, 128, kGroup),
+        VisibleItem(L"Button", IDC_GLOBAL_AUDIO, L"Start", 34, 106, 120, 20, kCheck),
+        VisibleItem(L"Static", 1166, L"AlarmAudio", 34, 138, 90, 18, 0),
+        VisibleItem(L"Edit", IDC_GLOBAL_SOUND_FILE, L"", 128, 136, 270, 22, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL),
+        VisibleItem(L"Button", IDC_GLOBAL_BROWSE, L"Browser", 406, 135, 76, 24, kButton),
+        Hidden(L"Button", IDC_GLOBAL_AUDITION, L"Audition", 406, 105, 76, 24, kButton),
+        VisibleItem(L"Static", 1167, L"TimeSpan", 34, 174, 90, 18, 0),
+        VisibleItem(L"ComboBox", IDC_GLOBAL_AUDIO_SPAN, L"", 128, 170, 180, 120, kCombo),
+        Hidden(L"Button", IDC_GLOBAL_AUDIO_FIXED, L"\u56fa\u5b9a", 316, 172, 20, 20, kCheck),
+        VisibleItem(L"Edit", IDC_GLOBAL_AUDIO_SECONDS, L"", 316, 170, 70, 22, kNumber),
+        VisibleItem(L"Static", 1168, L"Second", 392, 174, 60, 18, 0),
+        // Pop-up video.
+        VisibleItem(L"Button", 1169, L"RelateVideo", 20, 222, 476, 86, kGroup),
+        VisibleItem(L"Button", IDC_GLOBAL_VIDEO, L"Start", 34, 244, 120, 20, kCheck),
+        VisibleItem(L"Static", 1170, L"TimeSpan", 34, 276, 90, 18, 0),
+        VisibleItem(L"ComboBox", IDC_GLOBAL_VIDEO_SPAN, L"", 128, 272, 180, 120, kCombo),
+        Hidden(L"Button", IDC_GLOBAL_VIDEO_FIXED, L"\u56fa\u5b9a", 316, 274, 20, 20, kCheck),
+        VisibleItem(L"Edit", IDC_GLOBAL_VIDEO_SECONDS, L"", 316, 272, 70, 22, kNumber),
+        VisibleItem(L"Static", 1171, L"Second", 392, 276, 60, 18, 0),
+        Hidden(L"Edit", IDC_GLOBAL_POPUP, L"", 440, 244, 40, 22, kNumber),
+        // Assistant.
+        VisibleItem(L"Button", 1172, L"RelateAssist", 20, 318, 476, 86, kGroup),
+        VisibleItem(L"Button", IDC_GLOBAL_ASSIST, L"Start", 34, 340, 120, 20, kCheck),
+        VisibleItem(L"Static", 1173, L"TimeSpan", 34, 372, 90, 18, 0),
+        VisibleItem(L"ComboBox", IDC_GLOBAL_ASSIST_SPAN, L"", 128, 368, 180, 120, kCombo),
+        Hidden(L"Button", IDC_GLOBAL_ASSIST_FIXED, L"\u56fa\u5b9a", 316, 370, 20, 20, kCheck),
+        VisibleItem(L"Edit", IDC_GLOBAL_ASSIST_SECONDS, L"", 316, 368, 70, 22, kNumber),
+        VisibleItem(L"Static", 1174, L"Second", 392, 372, 60, 18, 0),
+        // Recording, report and outputs.
+        VisibleItem(L"Button", 1175, L"RelateOther", 20, 414, 476, 130, kGroup),
+        VisibleItem(L"Button", IDC_GLOBAL_RECORD, L"Alarm Record", 34, 436, 160, 20, kCheck),
+        VisibleItem(L"Static", 1176, L"TimeSpan", 210, 438, 80, 18, 0),
+        VisibleItem(L"Edit", IDC_GLOBAL_RECORD_MINUTES, L"", 292, 434, 60, 22, kNumber),
+        VisibleItem(L"Static", 1177, L"Min", 358, 438, 60, 18, 0),
+        VisibleItem(L"Button", IDC_GLOBAL_REPORT, L"RelateAlarm", 34, 472, 200, 20, kCheck),
+        VisibleItem(L"Button", IDC_GLOBAL_OUTPUT, L"RelateAlarmOut", 34, 506, 200, 20, kCheck),
+        Hidden(L"Button", IDC_GLOBAL_MAP, L"EMap", 250, 472, 200, 20, kCheck),
+        VisibleItem(L"Button", IDC_GLOBAL_SAVE, L"Save", 334, 584, 80, 26, kButton),
+        Hidden(L"Button", IDC_GLOBAL_OK, L"OK", 250, 584, 80, 26, kButton),
+        VisibleItem(L"Button", IDC_GLOBAL_EXIT, L"Exit", 424, 584, 80, 26, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 }  // namespace
 
 void RegisterAlarmConfigResources()
@@ -162,6 +217,7 @@ void RegisterAlarmConfigResources()
     RegisterTaskDialog();
     RegisterIdmsChooser();
     RegisterPlanDialog();
+    RegisterGlobalDialog();
     RegisterRelateEditor();
     RegisterTypeChooser();
     RegisterLinkedCameraEditor();

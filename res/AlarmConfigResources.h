@@ -1,11 +1,12 @@
 #pragma once
 // The templates of the alarm configuration dialogs: the alarm task dialog (112) with its iDms
-// kind chooser (246), the alarm plan dialog (119), and the relation editor (114) with its alarm-type chooser (195). Registered
+// kind chooser (246), the alarm plan dialog (119), the global alarm settings (113), and the relation editor (114) with its alarm-type chooser (195). Registered
 // once, by the first dialog that is created.
 
 #include "win/Types.h"
 
 constexpr UINT IDD_CONFIG_ALARM = 112;
+constexpr UINT IDD_GLOBAL_ALARM = 113;
 constexpr UINT IDD_RELATE_ALARM = 114;
 constexpr UINT IDD_ALARM_PLAN = 119;
 constexpr UINT IDD_RESELECT_TYPE = 195;
@@ -40,6 +41,33 @@ constexpr int IDC_ALARMPLAN_CANCEL = 1084;
 constexpr int IDC_ALARMPLAN_NAME_EDIT = 1137;
 constexpr int IDC_ALARMPLAN_ADD = 145;
 constexpr int IDC_ALARMPLAN_REMOVE = 1228;
+
+// The global alarm settings.
+constexpr int IDC_GLOBAL_TABS = 1126;
+constexpr int IDC_GLOBAL_AUDIO = 1041;
+constexpr int IDC_GLOBAL_SOUND_FILE = 1042;
+constexpr int IDC_GLOBAL_BROWSE = 1043;
+constexpr int IDC_GLOBAL_AUDITION = 1044;
+constexpr int IDC_GLOBAL_AUDIO_SPAN = 1045;
+constexpr int IDC_GLOBAL_AUDIO_FIXED = 1056;
+constexpr int IDC_GLOBAL_AUDIO_SECONDS = 1058;
+constexpr int IDC_GLOBAL_VIDEO = 1046;
+constexpr int IDC_GLOBAL_VIDEO_SPAN = 1047;
+constexpr int IDC_GLOBAL_VIDEO_FIXED = 1055;
+constexpr int IDC_GLOBAL_VIDEO_SECONDS = 1057;
+constexpr int IDC_GLOBAL_ASSIST = 1048;
+constexpr int IDC_GLOBAL_ASSIST_SPAN = 1049;
+constexpr int IDC_GLOBAL_ASSIST_FIXED = 1050;
+constexpr int IDC_GLOBAL_ASSIST_SECONDS = 1051;
+constexpr int IDC_GLOBAL_REPORT = 1052;
+constexpr int IDC_GLOBAL_SAVE = 1053;
+constexpr int IDC_GLOBAL_POPUP = 1054;
+constexpr int IDC_GLOBAL_OK = 1059;
+constexpr int IDC_GLOBAL_EXIT = 1061;
+constexpr int IDC_GLOBAL_MAP = 1062;
+constexpr int IDC_GLOBAL_OUTPUT = 1063;
+constexpr int IDC_GLOBAL_RECORD = 1244;
+constexpr int IDC_GLOBAL_RECORD_MINUTES = 1317;
 
 // The iDms kind chooser.
 constexpr int IDC_IDMS_LIST = 1297;

@@ -23,6 +23,8 @@
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
+#include "alarm/engine/dialogs/GlobalAlarmDlg.h"
+#include "res/AlarmConfigResources.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "ModulePath.h"
@@ -658,6 +660,36 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     LogicCommand plansSaved = MakeLogicCommand(LOGIC_CMD_ALARM_PLANS_SAVED);
     DispatchLogicEvent(plansSaved);
     EXPECT_EQ(planDialog->Plans().at(2).change, 1);
+}
+
+TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnablesSave)
+{
+    EXPECT_EQ(context->globalAlarmDlg, nullptr) << "made only when first chosen";
+    AlarmGlobalList globals(1);
+    globals[0].alarmtype = 3;
+    globals[0].switchBits = GLOBAL_SWITCH_REPORT;
+    context->alarmEngine.SetGlobals(globals);
+    // The alarm centre's "AlarmGlobal" button runs the toolbar's command.
+    ASSERT_NE(context->alarmDlg, nullptr);
+    context->alarmDlg->SendMessage(WM_COMMAND, 1104, 0);
+    ui.Pump();
+    CGlobalAlarmDlg* dialog = context->globalAlarmDlg;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    ASSERT_EQ(dialog->Settings().size(), 1u);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_GLOBAL_REPORT), BST_CHECKED);
+
+    dialog->OnSave();
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_GLOBAL_SAVE)->IsWindowEnabled());
+    LogicCommand saved = MakeLogicCommand(LOGIC_CMD_ALARM_GLOBAL_SAVED);
+    DispatchLogicEvent(saved);
+    EXPECT_TRUE(dialog->GetDlgItem(IDC_GLOBAL_SAVE)->IsWindowEnabled());
+
+    dialog->ShowWindow(SW_HIDE);
+    toolbar->SendMessage(WM_COMMAND, ID_ALARM_GLOBAL, 0);
+    ui.Pump();
+    EXPECT_EQ(context->globalAlarmDlg, dialog) << "the one window is shown again";
+    EXPECT_TRUE(dialog->IsWindowVisible());
 }
 
 TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
