@@ -34,12 +34,14 @@ public:
     bool LoginIdentity(std::string& serverAddress, std::string& userName) override
     {
         CVelaVideoMonitorApp* app = GetVelaApp();
-        if (app != nullptr && app->loginDlg != nullptr && app->loginDlg->GetSafeHwnd() != nullptr) {
+        // The login dialog keeps the identity after its window has gone.
+        if (app != nullptr && app->loginDlg != nullptr) {
             CString server, user;
             CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
             serverAddress = WideToUtf8(server.GetString());
             userName = WideToUtf8(user.GetString());
-            return true;
+            if (!userName.empty())
+                return true;
         }
         CAlarmDlg* centre = GetCoreContext()->alarmDlg;
         if (centre == nullptr || centre->logBook.userName.empty())
