@@ -16,6 +16,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/centre/SystemTextInfoDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "devices/UserHistoryDlg.h"
@@ -118,7 +119,8 @@ void CBottomToolDlg::OnAlarmStopAll()
     GetCoreContext()->alarmEngine.PostCommand(kAlarmEngineConfirmAll, 0, 0);
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
         mapWindow->HideMapWindow();
-    // The system-text list (CSystemTextInfoDlg) is hidden here too once it exists.
+    if (CSystemTextInfoDlg* texts = GetCoreContext()->systemTextInfoDlg)
+        texts->HideForStopAll();
 }
 
 void CBottomToolDlg::ApplyMenuRights()

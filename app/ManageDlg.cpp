@@ -19,6 +19,7 @@
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "ResultText.h"
+#include "SystemTextWindow.h"
 #include "TaskEditors.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
@@ -272,6 +273,9 @@ BOOL CManageDlg::OnInitDialog()
     LayoutRightColumn();
     SetTimer(kTimerDisk, 1000, nullptr);
     CreateLogWindow(this);
+    systemTextWindow = std::make_unique<CSystemTextWindow>();
+    if (!systemTextWindow->Create())
+        systemTextWindow.reset();
     return TRUE;
 }
 
@@ -537,6 +541,7 @@ void CManageDlg::OnDestroy()
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();
+    systemTextWindow.reset();
 }
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)

@@ -126,6 +126,7 @@ class CPTZControlDlg;
 class CManageZoomHost;
 class CManageToolBarHost;
 class CManageRightToolHost;
+class CSystemTextWindow;
 class CRemoteDlg;
 class CSelFavFolderDlg;
 
@@ -293,6 +294,8 @@ public:
     std::unique_ptr<CManageDeviceTreeHost> deviceTreeHost;
     // The device state list its "Device State" button (4991) shows.
     std::unique_ptr<CDeviceState> deviceStateWindow;
+    // The message window, made hidden at creation without a parent and destroyed with this dialog.
+    std::unique_ptr<CSystemTextWindow> systemTextWindow;
     // The favourites folder chooser of the pane menu's "Favorite", made on first use.
     std::unique_ptr<CSelFavFolderDlg> favoriteChooser;
     afx_msg void OnDeviceStateButton();

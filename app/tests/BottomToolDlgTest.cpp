@@ -22,6 +22,7 @@
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
+#include "alarm/centre/SystemTextInfoDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "res/AlarmConfigResources.h"
@@ -487,6 +488,30 @@ TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt
     EXPECT_EQ(map->mapFullScreen, 1);
     map->ToggleFullScreen();
     map->ShowWindow(SW_HIDE);
+}
+
+TEST_F(BottomToolSite, TheMessageWindowWaitsHiddenAndAlarmStopAllHidesItWhileItsAlarmFlagIsSet)
+{
+    CSystemTextInfoDlg* texts = context->systemTextInfoDlg;
+    ASSERT_NE(texts, nullptr) << "made by the main dialog into the context's slot";
+    EXPECT_FALSE(texts->IsWindowVisible());
+    EXPECT_EQ(texts->GetParent(), nullptr);
+
+    texts->ShowWindow(SW_SHOW);
+    toolbar->SendMessage(WM_COMMAND, ID_ALARM_STOP_ALL, 0);
+    ui.Pump();
+    EXPECT_TRUE(texts->IsWindowVisible()) << "without its alarm flag it stays";
+
+    texts->alarmFlag = 1;
+    toolbar->SendMessage(WM_COMMAND, ID_ALARM_STOP_ALL, 0);
+    ui.Pump();
+    EXPECT_FALSE(texts->IsWindowVisible());
+    EXPECT_EQ(texts->alarmFlag, 0);
+
+    const HWND window = texts->GetSafeHwnd();
+    dialog->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(window)) << "destroyed with the main dialog";
+    EXPECT_EQ(context->systemTextInfoDlg, nullptr);
 }
 
 // The state of a menu item: 1 enabled, 0 grey, -1 missing.

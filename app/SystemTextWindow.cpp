@@ -1,0 +1,47 @@
+#include "SystemTextWindow.h"
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "res/SystemTextResources.h"
+
+CSystemTextWindow::CSystemTextWindow() : window(std::make_unique<CSystemTextInfoDlg>(*this))
+{}
+
+CSystemTextWindow::~CSystemTextWindow()
+{
+    if (window->GetSafeHwnd() != nullptr)
+        window->DestroyWindow();
+}
+
+bool CSystemTextWindow::Create()
+{
+    RegisterSystemTextResources();
+    if (!window->Create(nullptr))
+        return false;
+    window->ShowWindow(SW_HIDE);
+    return true;
+}
+
+COrganizationCache* CSystemTextWindow::OrganizationCache()
+{
+    return &GetCoreContext()->organizationCache;
+}
+
+CString CSystemTextWindow::Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+void CSystemTextWindow::PostAlarmItem(const tagAlarmCmd& item)
+{
+    GetCoreContext()->PostAlarmItem(item);
+}
+
+void CSystemTextWindow::RegisterSystemTextWindow(CSystemTextInfoDlg* dialog)
+{
+    CCoreContext* context = GetCoreContext();
+    if (dialog != nullptr)
+        context->systemTextInfoDlg = dialog;
+    else if (context->systemTextInfoDlg == window.get())
+        context->systemTextInfoDlg = nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The message window (CSystemTextInfoDlg), made hidden by the main working dialog and kept in the
+// context's slot: this holder owns it and is its host over the program's context.
+
+#include "alarm/centre/SystemTextInfoDlg.h"
+
+#include <memory>
+
+class CSystemTextWindow : public ISystemTextHost {
+public:
+    CSystemTextWindow();
+    ~CSystemTextWindow() override;
+    CSystemTextWindow(const CSystemTextWindow&) = delete;
+    CSystemTextWindow& operator=(const CSystemTextWindow&) = delete;
+
+    // Registers the template and makes the window, without parent and hidden; false when the
+    // window could not be made.
+    bool Create();
+    CSystemTextInfoDlg& Window() { return *window; }
+
+    COrganizationCache* OrganizationCache() override;
+    CString Translate(const wchar_t* key) override;
+    void PostAlarmItem(const tagAlarmCmd& item) override;
+    void RegisterSystemTextWindow(CSystemTextInfoDlg* dialog) override;
+
+private:
+    std::unique_ptr<CSystemTextInfoDlg> window;
+};
