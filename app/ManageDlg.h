@@ -212,6 +212,10 @@ public:
     // Whether the window's playing channel may be played back: the user's and the device's
     // playback rights, and the channel's own for a channel of a recorder.
     bool CanPlaybackWindow(int windowId);
+    // The pane menu's "MapPos": the electronic map shown and turned to the selected pane's camera.
+    void LocateSelectedOnMap();
+    // Whether a map holds the camera the window plays.
+    bool IsWindowOnMap(int windowId);
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
     void SelectWindowByNumber(int number);

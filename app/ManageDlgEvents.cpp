@@ -178,8 +178,7 @@ void CManageDlg::ShowWindowMenu()
         const bool unlocked = settings != nullptr && settings->allRights;
         state.mayEditTasks = unlocked || UserMay(settings, 2);
         state.mayPlayback = CanPlaybackWindow(windowId);
-        // Whether a map holds the channel is the map window's to say.
-        state.mayLocate = false;
+        state.mayLocate = IsWindowOnMap(windowId);
         std::map<int, std::string> decoders;
         if (context != nullptr)
             context->organizationCache.GetDecoderDevices(decoders);
@@ -241,6 +240,9 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
         break;
     case IDC_MENU_PLAYBACK:
         PlaybackSelectedChannel();
+        break;
+    case IDC_MENU_MAP:
+        LocateSelectedOnMap();
         break;
     default:
         break;

@@ -210,3 +210,36 @@ void CManageDlg::SaveSelectedToFavorite()
         GetWindowRect(&area);
     favoriteChooser->ShowCentred(area);
 }
+
+namespace {
+
+// The device and channel number a map knows the window's playing camera by: a camera as channel 0.
+bool MapCameraOf(int windowId, std::string& deviceId, int& channel)
+{
+    CCoreContext* context = GetCoreContext();
+    LogicStreamInfo stream{};
+    CFLDevice* device = nullptr;
+    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->organizationCache, windowId, stream, device))
+        return false;
+    deviceId = FieldText(device->deviceId, sizeof device->deviceId);
+    channel = device->IsCamera() ? 0 : stream.channel;
+    return true;
+}
+
+}  // namespace
+
+bool CManageDlg::IsWindowOnMap(int windowId)
+{
+    std::string deviceId;
+    int channel = 0;
+    return deviceTreeHost != nullptr && MapCameraOf(windowId, deviceId, channel) &&
+           deviceTreeHost->FindCameraOnMaps(deviceId.c_str(), channel);
+}
+
+void CManageDlg::LocateSelectedOnMap()
+{
+    std::string deviceId;
+    int channel = 0;
+    if (deviceTreeHost != nullptr && MapCameraOf(grid.GetWindowHandle(selectedWindow), deviceId, channel))
+        deviceTreeHost->GoToCamera(deviceId.c_str(), channel);
+}

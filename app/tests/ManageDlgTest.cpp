@@ -44,6 +44,7 @@
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/FavoritePageResources.h"
 #include "TempFolder.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "devices/SelFavFolderDlg.h"
 #include "devices/UserFavoriteDlg.h"
 #include "model/XmlNames.h"
@@ -1329,6 +1330,31 @@ TEST_F(ManageDlgFavoriteSite, ThePaneMenuPlaysThePanesChannelBackAndSavesItAsAFa
     ui.Pump();
     EXPECT_FALSE(chooser.IsWindowVisible());
     EXPECT_EQ(favorites.MapSize(), before + 1);
+}
+
+// The pane menu's "MapPos" is offered for a camera a map holds and shows the map turned to it.
+TEST_F(ManageDlgSite, ThePaneMenuLocatesACameraTheMapHolds)
+{
+    CPictureDlg* map = context->pictureDlg;
+    ASSERT_NE(map, nullptr);
+    map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
+    ASSERT_EQ(map->LoadMapDocument(), 0);
+    Open(dialog->grid.GetWindowHandle(0), "1003", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    EXPECT_TRUE(dialog->IsWindowOnMap(dialog->grid.GetWindowHandle(0)));
+    EXPECT_FALSE(dialog->IsWindowOnMap(dialog->grid.GetWindowHandle(1))) << "a pane that plays nothing";
+
+    ui.RightClick(PaneWindow(0));
+    ui.Pump();
+    CMenuButton& mapItem = dialog->windowMenu.locateMenu.skinItems.map;
+    ASSERT_TRUE(mapItem.IsWindowEnabled());
+    ASSERT_FALSE(map->IsWindowVisible());
+    dialog->windowMenu.locateMenu.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MENU_MAP, BN_CLICKED),
+                                              reinterpret_cast<LPARAM>(mapItem.GetSafeHwnd()));
+    ui.Pump();
+    EXPECT_TRUE(map->IsWindowVisible());
+    map->ShowWindow(SW_HIDE);
 }
 
 TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)

@@ -35,7 +35,7 @@ struct tagMapChannel {
 };
 static_assert(sizeof(tagMapChannel) == 140);
 
-struct tagSearchItem {
+struct tagMapSearchItem {
     int type;  // 1 map, 2 camera, 6 alarm device
     HTREEITEM item;
     CString text;
@@ -147,7 +147,7 @@ public:
     tagMapChannel paneChannel{};
     tagMapChannel menuTarget{};
     std::deque<CString> searchHistory;
-    std::vector<tagSearchItem> searchIndex;
+    std::vector<tagMapSearchItem> searchIndex;
     CString searchText;
     std::vector<HTREEITEM> searchResults;
     std::size_t resultCursor = 0;

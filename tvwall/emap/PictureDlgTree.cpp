@@ -530,7 +530,7 @@ void CPictureDlg::OnSearch()
         resultCursor = 0;
         lastShownItem = nullptr;
         const CString wanted = Folded(text);
-        for (const tagSearchItem& entry : searchIndex)
+        for (const tagMapSearchItem& entry : searchIndex)
             if (Folded(entry.text).Find(wanted) >= 0)
                 searchResults.push_back(entry.item);
     }
