@@ -25,6 +25,7 @@
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
 #include "playback/SliceAnalyseDlg.h"
+#include "playback/LocalFileSearchDlg.h"
 #include "playback/VideoDownloadDlg.h"
 #include "tvwall/DlgTvWall.h"
 #include "tvwall/TvWallRecords.h"
@@ -115,6 +116,12 @@ CVideoDownloadDlg* DownloadPage()
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
+CLocalFileSearchDlg* LocalFilePage()
+{
+    CLocalFileSearchDlg* page = GetCoreContext()->localFileSearchDlg;
+    return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
+}
+
 // Downloads started, followed and stopped (509 to 511); the start's record block comes back to
 // the page that sent it, or is freed here when the page is gone.
 void DispatchDownloadEvent(LogicCommand& record)
@@ -164,6 +171,10 @@ void NotifyDeviceListChanged()
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
     SendTo(DownloadPage(), WM_DEVICE_LIST_CHANGED);
     SendTo(SearchAlarmPage(), WM_SEARCH_ALARM_DEVICE_LIST_CHANGED);
+    if (CLocalFileSearchDlg* page = LocalFilePage()) {
+        page->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        page->RebuildSearchIndex();
+    }
 }
 
 // Organisation refresh after event 103 (state 2, sub-state 0): nothing is told when the rebuild
@@ -194,6 +205,7 @@ void DeviceOnline(LogicCommand& record)
     SendTo(DeviceTree(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(PlaybackPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(DownloadPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    SendTo(LocalFilePage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(GetCoreContext()->dlgTvWall, WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
@@ -207,6 +219,7 @@ void DeviceOffline()
     SendTo(DeviceTree(), WM_CHANNEL_ICONS_REFRESH);
     SendTo(PlaybackPage(), WM_CHANNEL_ICONS_REFRESH);
     SendTo(DownloadPage(), WM_CHANNEL_ICONS_REFRESH);
+    SendTo(LocalFilePage(), WM_CHANNEL_ICONS_REFRESH);
     UpdateFavoriteIcons(nullptr);
     CheckTalkAndSound();
 }

@@ -71,8 +71,10 @@ void OpenPlaybackModule()
         context->playbackForRoomDlg = &module->PlaybackPage().ZoomWindow();
         context->videoDownloadDlg = &module->DownloadPage();
         context->sliceAnalyseDlg = &module->SliceAnalysePage();
+        context->localFileSearchDlg = &module->LocalFilePage();
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module->LocalFilePage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ApplyUserRights();
     }
     context->HidePopupWindows();
@@ -97,6 +99,8 @@ void DestroyPlaybackModule()
         context->videoDownloadDlg = nullptr;
     if (context != nullptr && context->sliceAnalyseDlg == &module->SliceAnalysePage())
         context->sliceAnalyseDlg = nullptr;
+    if (context != nullptr && context->localFileSearchDlg == &module->LocalFilePage())
+        context->localFileSearchDlg = nullptr;
     module->PlaybackPage().Deactivate();
     module.reset();
 }

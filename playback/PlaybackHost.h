@@ -60,6 +60,8 @@ public:
     virtual CString UserName() = 0;
     // The record downloads' folder of the local settings.
     virtual CString DownloadFolder() = 0;
+    // The voice-talk records' folder of the local settings.
+    virtual CString TalkFolder() = 0;
     // The program folder, ending with a separator: skin files are read below it.
     virtual CString ProgramFolder() = 0;
 

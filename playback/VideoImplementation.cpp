@@ -43,7 +43,7 @@ ON_COMMAND(IDC_VI_EXIT, &CVideoImplementation::OnExit)
 END_MESSAGE_MAP()
 
 CVideoImplementation::CVideoImplementation(IPlaybackHost& host)
-    : host(host), playbackPage(host), downloadPage(host), slicePage(host)
+    : host(host), playbackPage(host), downloadPage(host), localFilePage(host), slicePage(host)
 {
     playbackPage.toggleFullScreen = [this] { ToggleFullScreen(); };
     // The slice-analysis page stands in for the playback page while the playback page's mark is
@@ -84,6 +84,8 @@ int CVideoImplementation::OnCreate(LPCREATESTRUCT create)
     if (const PlaybackModulePageMaker& maker = AlarmSearchPageMaker())
         alarmSearchPage = maker(this);
     ShowAlarmSearch(false);
+    localFilePage.Create(this);
+    localFilePage.ShowWindow(SW_HIDE);
     background = GetPlaybackSkinBitmap(kHeadBitmapEntry);
     CClientDC dc(this);
     CreatePlaybackSkinButton(&exitButton, kExitEntry, this, &dc);
@@ -139,6 +141,9 @@ void CVideoImplementation::LayoutPages(int width, int height)
     if (alarmSearchPage != nullptr && alarmSearchPage->PageWindow()->GetSafeHwnd() != nullptr)
         alarmSearchPage->PageWindow()->SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width,
                                                     height - kVideoImpHeaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (localFilePage.GetSafeHwnd() != nullptr)
+        localFilePage.SetWindowPos(nullptr, 0, kVideoImpHeaderHeight, width, height - kVideoImpHeaderHeight,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
     for (CxSkinButton* button :
          {&pageButtons[0], &pageButtons[1], &pageButtons[2], &pageButtons[3], &hideButton, &exitButton})
         if (button->GetSafeHwnd() != nullptr)
@@ -204,6 +209,7 @@ void CVideoImplementation::ShowPlaybackPage()
 {
     MarkPageButton(0);
     HideDownloadPage();
+    HideLocalFilePage();
     const bool slicing = playbackPage.IsSliceAnalysisOpen() && slicePage.GetSafeHwnd() != nullptr;
     ShowAlarmSearch(false);
     if (playbackPage.GetSafeHwnd() != nullptr)
@@ -217,6 +223,7 @@ void CVideoImplementation::ShowDownloadPage()
 {
     MarkPageButton(1);
     ShowAlarmSearch(false);
+    HideLocalFilePage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
@@ -235,8 +242,12 @@ void CVideoImplementation::HideDownloadPage()
         downloadPage.ShowWindow(SW_HIDE);
 }
 
-// The pages below are not part of the module yet: their buttons mark themselves and hide the
-// other pages, as switching to them will.
+void CVideoImplementation::HideLocalFilePage()
+{
+    if (localFilePage.GetSafeHwnd() != nullptr)
+        localFilePage.ShowWindow(SW_HIDE);
+}
+
 void CVideoImplementation::ShowLocalFilePage()
 {
     MarkPageButton(2);
@@ -246,12 +257,17 @@ void CVideoImplementation::ShowLocalFilePage()
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
         slicePage.ShowWindow(SW_HIDE);
+    if (localFilePage.GetSafeHwnd() != nullptr)
+        localFilePage.ShowWindow(SW_SHOW);
 }
 
+// The alarm-search page is not part of the module yet: its button marks itself and hides the
+// other pages, as switching to it will.
 void CVideoImplementation::ShowAlarmSearchPage()
 {
     MarkPageButton(3);
     HideDownloadPage();
+    HideLocalFilePage();
     if (playbackPage.GetSafeHwnd() != nullptr)
         playbackPage.ShowWindow(SW_HIDE);
     if (slicePage.GetSafeHwnd() != nullptr)
@@ -294,6 +310,8 @@ bool CVideoImplementation::IsPageVisible(int index)
                (slicePage.GetSafeHwnd() != nullptr && slicePage.IsWindowVisible());
     if (index == 1)
         return downloadPage.GetSafeHwnd() != nullptr && downloadPage.IsWindowVisible();
+    if (index == 2)
+        return localFilePage.GetSafeHwnd() != nullptr && localFilePage.IsWindowVisible();
     return pageButtons[static_cast<std::size_t>(index)].checked != 0;
 }
 
@@ -309,6 +327,8 @@ void CVideoImplementation::ShowAllowedPage()
         first.mode = kSelectionFirst;
         downloadPage.OnActivatePage(first);
     }
+    if (localFilePage.GetSafeHwnd() != nullptr)
+        localFilePage.FillUserList();
     const int permitted = FirstPermittedPage();
     if (!kept) {
         if (host.HasAllRights())
@@ -347,8 +367,8 @@ void CVideoImplementation::OnHide()
     kept = 1;
 }
 
-// The download page is asked first, then the slice-analysis page and the alarm-search page (the
-// local-recording page between them once it is part of the module); the playback page never
+// The download page is asked first, then the local-recording page, the slice-analysis page and
+// the alarm-search page; the playback page never
 // refuses.
 void CVideoImplementation::OnExit()
 {
@@ -359,6 +379,8 @@ void CVideoImplementation::OnExit()
         return;
     }
     if (downloadPage.GetSafeHwnd() != nullptr && downloadPage.ConfirmClose() == 1)
+        return;
+    if (localFilePage.GetSafeHwnd() != nullptr && localFilePage.CanClose() != 0)
         return;
     if (slicePage.GetSafeHwnd() != nullptr && slicePage.IsOpen() && slicePage.CloseAnalysis() == 0)
         return;

@@ -3,13 +3,14 @@
 // the exit button, and the module's pages below it. It shows the page the user's rights allow,
 // asks the pages before it closes, keeps everything running while hidden and puts the playback
 // page on the whole monitor in full screen. The download page (VideoDownloadDlg.*) takes over the
-// playback page's channel when switched to and is asked before the module closes; the
-// local-recording, slice-analysis and alarm-search pages join it as they are built; until then
-// their buttons lead nowhere.
+// playback page's channel when switched to and is asked before the module closes, the
+// local-recording page (LocalFileSearchDlg.*) after it, then the slice-analysis and the
+// alarm-search pages.
 
 #include "ModulePage.h"
 #include "PlaybackDlg.h"
 #include "PlaybackHost.h"
+#include "LocalFileSearchDlg.h"
 #include "VideoDownloadDlg.h"
 #include "SliceAnalyseDlg.h"
 #include "mfc/AfxWin.h"
@@ -48,6 +49,7 @@ public:
 
     CPlaybackDlg& PlaybackPage() { return playbackPage; }
     CVideoDownloadDlg& DownloadPage() { return downloadPage; }
+    CLocalFileSearchDlg& LocalFilePage() { return localFilePage; }
     CSliceAnalyseDlg& SliceAnalysePage() { return slicePage; }
     // Null when no maker was registered.
     IPlaybackModulePage* AlarmSearchPage() { return alarmSearchPage.get(); }
@@ -72,6 +74,7 @@ private:
     void MarkPageButton(int index);
     void HideDownloadPage();
     void ShowAlarmSearch(bool show);
+    void HideLocalFilePage();
     // The first of the four pages whose right is granted, -1 when none.
     int FirstPermittedPage();
     void SwitchToPage(int index);
@@ -80,6 +83,7 @@ private:
     IPlaybackHost& host;
     CPlaybackDlg playbackPage;
     CVideoDownloadDlg downloadPage;
+    CLocalFileSearchDlg localFilePage;
     CSliceAnalyseDlg slicePage;
     std::unique_ptr<IPlaybackModulePage> alarmSearchPage;
     std::array<CxSkinButton, 4> pageButtons;

@@ -167,6 +167,12 @@ CString CAppPlaybackHost::DownloadFolder()
     return app != nullptr ? app->settings.downloadPath : CString();
 }
 
+CString CAppPlaybackHost::TalkFolder()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->settings.talkPath : CString();
+}
+
 bool CAppPlaybackHost::HasAllRights()
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();

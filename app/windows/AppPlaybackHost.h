@@ -38,6 +38,7 @@ public:
     int RecordMinutes() override;
     CString UserName() override;
     CString DownloadFolder() override;
+    CString TalkFolder() override;
     bool HasAllRights() override;
     bool HasRight(int byte) override;
     RECT MainScreenRect() override;

@@ -63,6 +63,7 @@ public:
     int RecordMinutes() override { return 10; }
     CString UserName() override { return L"admin"; }
     CString DownloadFolder() override { return downloadFolder; }
+    CString TalkFolder() override { return talkFolder; }
     CString ProgramFolder() override { return programFolder; }
     bool HasAllRights() override { return allRights; }
     bool HasRight(int byte) override { return byte >= 0 && byte < 16 && rights[byte] != 0; }
@@ -108,5 +109,6 @@ public:
     CString recordFolder;
     CString pictureFolder;
     CString downloadFolder;
+    CString talkFolder;
     CString programFolder = VELA_PROGRAM_DIR L"/";
 };
