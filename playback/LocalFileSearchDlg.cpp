@@ -125,7 +125,10 @@ void CLocalFileSearchDlg::DoDataExchange(CDataExchange* dx)
 BOOL CLocalFileSearchDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    skin.LoadSkin(this, L"\\Interface\\lfSearch_config.ini", L"\\Interface", host.ProgramFolder(), 0);
+    // Without its skin file the page still works, with the template's controls only.
+    const CString skinFile = host.ProgramFolder() + L"\\Interface\\lfSearch_config.ini";
+    if (GetFileAttributesW(skinFile.GetString()) != INVALID_FILE_ATTRIBUTES)
+        skin.LoadSkin(this, L"\\Interface\\lfSearch_config.ini", L"\\Interface", host.ProgramFolder(), 0);
     CRgn region;
     if (skin.CreateMaskRegion(RGB(255, 0, 255), region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
