@@ -261,8 +261,6 @@ void CVideoImplementation::ShowLocalFilePage()
         localFilePage.ShowWindow(SW_SHOW);
 }
 
-// The alarm-search page is not part of the module yet: its button marks itself and hides the
-// other pages, as switching to it will.
 void CVideoImplementation::ShowAlarmSearchPage()
 {
     MarkPageButton(3);
