@@ -167,15 +167,7 @@ protected:
     {
         PlatformClock::SetTimeZone("UTC");
         PlatformClock::SetVirtual(1700000000000LL, 5000);
-        // The toolbar's skin file where the program finds it, put in place whole: test processes
-        // run side by side.
-        const std::filesystem::path interface =
-            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
-        std::filesystem::create_directories(interface);
-        const std::filesystem::path staged = interface / ("bottom_config.ini." + std::to_string(::getpid()));
-        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "bottom_config.ini", staged,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(staged, interface / "bottom_config.ini");
+        StageSkinFile("bottom_config.ini");
         RegisterStartupResources();
         RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
@@ -184,6 +176,18 @@ protected:
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
         Open();
+    }
+
+    // A skin file where the program finds it, put in place whole: test processes run side by side.
+    static void StageSkinFile(const char* name)
+    {
+        const std::filesystem::path interface =
+            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+        std::filesystem::create_directories(interface);
+        const std::filesystem::path staged = interface / (std::string(name) + "." + std::to_string(::getpid()));
+        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / name, staged,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, interface / name);
     }
 
     void Open()
@@ -750,12 +754,7 @@ TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
 
 TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
 {
-    const std::filesystem::path interface =
-        std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
-    const std::filesystem::path staged = interface / ("quit_config.ini." + std::to_string(::getpid()));
-    std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "quit_config.ini", staged,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::rename(staged, interface / "quit_config.ini");
+    StageSkinFile("quit_config.ini");
     HWND mainQuit = GetDlgItem(dialog->GetSafeHwnd(), IDC_BTN_QUIT);
     ASSERT_NE(mainQuit, nullptr);
     for (HWND button : {mainQuit, Button(IDC_TOOL_QUIT)}) {
@@ -785,6 +784,8 @@ TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
 
 TEST_F(BottomToolSite, LoginOutInTheQuitDialogGreysWhatTheUserMayNotUse)
 {
+    // Without its skin file the quit dialog would stop on a message box nobody answers.
+    StageSkinFile("quit_config.ini");
     settings.userLevel = 1;
     settings.allRights = true;
     settings.rights.flags[10] = 0;
