@@ -259,3 +259,15 @@ int CorvexGetDecoderWindow(ICorvex* corvex, const char* decoderId, int window, C
     }
     return count;
 }
+
+int CorvexGetAlarmCentreDelivery(ICorvex* corvex, int index, CorvexAlarmCentreDelivery* delivery)
+{
+    if (corvex == nullptr || index < 0)
+        return -1;
+    const std::vector<CorvexAlarmCentreDelivery> journal = corvex::Simulator(corvex)->AlarmCentreJournal();
+    if (static_cast<std::size_t>(index) >= journal.size())
+        return -1;
+    if (delivery != nullptr)
+        *delivery = journal[static_cast<std::size_t>(index)];
+    return 0;
+}

@@ -404,6 +404,11 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_MAP_PICTURE:
         HandleMapPicture(record);
         return;
+    case LOGIC_CMD_ALARM_CENTRE_LINKAGE:
+    case LOGIC_CMD_ALARM_REPORT:
+    case LOGIC_CMD_ALARM_VERIFY:
+        HandleAlarmCentreMessage(record);
+        return;
     case LOGIC_CMD_CHANGE_PASSWORD: {
         // The program has already changed the password in the site's platform store: the answer
         // only hands back that store's result. The passwords stay out of it.

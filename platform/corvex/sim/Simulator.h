@@ -24,6 +24,7 @@
 #include "SiteBehaviour.h"
 #include "StreamWorker.h"
 #include "corvex/Corvex.h"
+#include "corvex/CorvexSimulator.h"
 #include "corvex/LogicCommand.h"
 #include "recording/RecordingFile.h"
 #include "setvane/AdminStore.h"
@@ -187,6 +188,7 @@ public:
     int GetTalk(std::string& deviceId, int* channel, bool* recording);
     int RequestCount(int code);
     std::vector<std::string> TunnelTexts(int code);
+    std::vector<CorvexAlarmCentreDelivery> AlarmCentreJournal();
     int SoundWindow();
 
 private:
@@ -250,6 +252,7 @@ private:
     // The site's electronic map: the document (301) and its pictures (302) from the map folder.
     void HandleMapDownload();
     void HandleMapPicture(const LogicCommand& record);
+    void HandleAlarmCentreMessage(const LogicCommand& record);
     // Event 604 with the presets of the camera, after a stream of it opened.
     void DeliverPresetList(const std::string& deviceId, int channel);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
@@ -386,6 +389,7 @@ private:
     // Requests the site took without answering them, by code, and the Tunnel texts of 901 and 907.
     std::map<int, int> requestCounts;
     std::map<int, std::vector<std::string>> tunnelTexts;
+    std::vector<CorvexAlarmCentreDelivery> alarmCentreJournal;
     int transportMode = 0;
     int soundWindow = 0;
     std::string faceDatabase;

@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "LocalRecording.h"
+#include "OperationLog.h"
 #include "Simulator.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -128,6 +131,65 @@ void CorvexSimulator::HandleTunnelText(const LogicCommand& record)
     kept.push_back(std::move(text));
     if (kept.size() > kKeptTunnelTexts)
         kept.erase(kept.begin());
+}
+
+void CorvexSimulator::HandleAlarmCentreMessage(const LogicCommand& record)
+{
+    LogicCommand copy = record;
+    CorvexAlarmCentreDelivery delivery{};
+    delivery.code = record.code;
+    std::string text;
+    if (record.code == LOGIC_CMD_ALARM_CENTRE_LINKAGE) {
+        delivery.kind = record.channel;
+        const std::string address = Text(record.deviceId, 32);
+        CopyFixedText(delivery.server, sizeof delivery.server, address + ":" + std::to_string(record.value));
+        if (record.channel == 1) {
+            std::int32_t language = 0;
+            std::memcpy(&language, record.secondText, sizeof language);
+            CopyFixedText(delivery.extra, sizeof delivery.extra, std::to_string(language));
+            text = Text(record.secondText + 4, sizeof record.secondText - 4);
+        } else {
+            CopyFixedText(delivery.extra, sizeof delivery.extra, Text(record.secondText, 32));
+            text = Text(record.secondText + 32, sizeof record.secondText - 32);
+        }
+        delivery.delivered = 1;
+    } else {
+        // The block is the receiver's whatever becomes of the message.
+        if (void* block = TakeHeapPart(copy.part1)) {
+            text = static_cast<const char*>(block);
+            DeleteMemory(block);
+        }
+        CopyFixedText(delivery.server, sizeof delivery.server, std::to_string(record.value));
+    }
+    CopyFixedText(delivery.text, sizeof delivery.text, text);
+    std::string logText;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (record.code != LOGIC_CMD_ALARM_CENTRE_LINKAGE) {
+            const std::string id = std::to_string(record.value);
+            const SiteObject* object = FindObjectLocked("Server", id);
+            bool cds = false;
+            for (const setvane::ServerInfo& server : store.site.servers)
+                cds = cds || (server.id == id && server.serverType == "CDS");
+            delivery.delivered = object != nullptr && object->Online() && cds ? 1 : 0;
+        }
+        alarmCentreJournal.push_back(delivery);
+        if (delivery.delivered == 1) {
+            const char* operation = record.code == LOGIC_CMD_ALARM_REPORT   ? "Alarm_Report"
+                                    : record.code == LOGIC_CMD_ALARM_VERIFY ? "Alarm_Verify"
+                                    : record.channel == 1                   ? "Alarm_Speech"
+                                                                            : "Alarm_Message";
+            logText = LibraryLogText(operation, 0, {{"Server", delivery.server}}, PlatformClock::NowUnixMs());
+        }
+    }
+    if (!logText.empty())
+        Deliver({}, {logText});
+}
+
+std::vector<CorvexAlarmCentreDelivery> CorvexSimulator::AlarmCentreJournal()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return alarmCentreJournal;
 }
 
 int CorvexSimulator::GetTalk(std::string& deviceId, int* channel, bool* recording)

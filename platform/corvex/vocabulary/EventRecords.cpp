@@ -65,6 +65,7 @@ LogicCommand BuildAlarmEngineRecord(int code, const void* item, int value)
             if (block != nullptr) {
                 std::memcpy(block, notice->linkedItems, static_cast<std::size_t>(bytes));
                 AttachHeapPart(record.part1, block);
+                record.part2 = bytes;
             }
         }
         // The count goes with the array: without one the consumer must see 0 items.

@@ -42,7 +42,8 @@ TEST(AdminStore, DemonstrationSiteLoadsWithItsDevicesAndUsers)
     ASSERT_EQ(store.site.alarmHosts.size(), 1u);
     EXPECT_EQ(store.site.alarmHosts[0].zones.size(), 8u);
     EXPECT_EQ(store.site.idms.size(), 1u);
-    EXPECT_EQ(store.site.servers.size(), 1u);
+    ASSERT_EQ(store.site.servers.size(), 2u);
+    EXPECT_EQ(store.site.servers[1].serverType, "CDS") << "the alarm report centre";
     EXPECT_EQ(store.CheckUser("admin", "admin"), USER_OK);
     EXPECT_EQ(store.CheckUser("operator", "operator"), USER_OK);
     EXPECT_EQ(store.DevicesOf(*store.FindUser("admin")).size(), store.site.devices.size());

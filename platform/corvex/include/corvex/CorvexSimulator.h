@@ -97,3 +97,18 @@ struct CorvexDecoderWindow {
     int channel;
 };
 int CorvexGetDecoderWindow(ICorvex* corvex, const char* decoderId, int window, CorvexDecoderWindow* out);
+
+// One message of the alarm centre the site took: 802 (kind 1 speech, 0 text message; server is
+// the target's address and port), 804 (alarm report) or 805 (verification) to a CDS server (its
+// id). Reports and verifications reach only an on-line server of type "CDS"; refused ones are
+// journalled with delivered 0.
+struct CorvexAlarmCentreDelivery {
+    int code;
+    int kind;
+    int delivered;
+    char server[64];
+    char extra[32];   // the speech language as decimal text, or the message's telephone
+    char text[8192];  // the XML text of 804/805, the spoken or sent text of 802
+};
+// The index-th message (0 the first) since the library was created; -1 when there is none.
+int CorvexGetAlarmCentreDelivery(ICorvex* corvex, int index, CorvexAlarmCentreDelivery* delivery);

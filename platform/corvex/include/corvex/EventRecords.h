@@ -46,6 +46,7 @@ LogicCommand BuildRunnerTextRecord(int kind, int first, int second, const char* 
 
 // An alarm engine notice. item is an AlarmNoticeItem for the codes that carry one (1536, 1537,
 // 1545, 1551, 1552); for every other code it is the notice's id (or 0) carried as a value.
-// For 1545 and 1552 the linked cameras are copied into a NewMemory block whose handle sits at 16;
-// the consumer takes it with TakeHeapPart and frees it with DeleteMemory.
+// For 1545 and 1552 the linked cameras are copied into a NewMemory block whose handle sits at 16
+// and whose size in bytes at 20, so that a reader never goes past it; the consumer takes it with
+// TakeHeapPart and frees it with DeleteMemory.
 LogicCommand BuildAlarmEngineRecord(int code, const void* item, int value);

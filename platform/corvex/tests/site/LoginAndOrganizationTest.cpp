@@ -69,7 +69,7 @@ TEST(CorvexLogin, DevicesReportOnLineAfterConnectingAndAnswerStateQueries)
     EXPECT_EQ(state, 0) << "not connected yet";
     ASSERT_TRUE(site.WaitFor(403, 6));
     EXPECT_EQ(site.Count(403), 6) << "seven devices, one of them off line";
-    EXPECT_EQ(site.Count(404), 1);
+    EXPECT_EQ(site.Count(404), 2) << "the VMS and the CDS server";
     EXPECT_EQ(site.Count(405), 1);
     EXPECT_EQ(site.Count(413), 1);
     EXPECT_EQ(site.Last(413).channel, -1);
