@@ -26,6 +26,7 @@
 #include "live/WindowToolBarDlg.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
+#include "model/DeviceKindCode.h"
 
 constexpr UINT IDD_MANAGE_DLG = 130;
 constexpr UINT IDC_VIDEO_GRID = 1001;
@@ -481,9 +482,6 @@ void TakeGridState(XMLMonitorScheme& state, PendingGridRestore& pending);
 void LoadSavedGridState();
 // The layout command of a saved pane count; 4717 (one pane) for a count no button has.
 int RestoreLayoutCommand(int count);
-
-// The device kind number of a device's protocol text ("dahua" 1 .. "tvt" 12), 0 for any other.
-int DeviceKindNumber(const char* protocol);
 
 // Streams a pane plays (organisation cache): true when there is at least one.
 bool HasWindowStreams(int windowId);

@@ -34,21 +34,6 @@ bool SameTalkDevice(const tagTalkState& talk, const char* deviceId)
 
 }  // namespace
 
-int DeviceKindNumber(const char* protocol)
-{
-    if (protocol == nullptr)
-        return 0;
-    static constexpr struct {
-        const char* text;
-        int number;
-    } kinds[] = {{"dahua", 1}, {"hik", 2}, {"blue", 3}, {"kvdh", 4}, {"kvhk", 5}, {"dali", 6},
-                 {"vl", 8},    {"xm", 9},  {"bk", 10},  {"qy", 11},  {"tvt", 12}};
-    for (const auto& kind : kinds)
-        if (std::strcmp(protocol, kind.text) == 0)
-            return kind.number;
-    return 0;
-}
-
 int CManageDlg::TalkMarkValue() const
 {
     // The talk marks tell whether the talk is being recorded.
