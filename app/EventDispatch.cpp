@@ -631,6 +631,8 @@ void DispatchLogicEvent(LogicCommand& record)
         // grids' own.
         if (record.part1 == 0 && record.kind != 16)
             VideoEvent(record);
+        // The alarm centre takes the answers for its own panes.
+        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
         break;
     case LOGIC_CMD_TASK_SWITCH:
         VideoEvent(record);
@@ -753,6 +755,10 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_IDMS_STATE:
     case LOGIC_CMD_ALARM_HOST_ALARM:
     case LOGIC_CMD_ALARM_EVENT:
+    case LOGIC_CMD_ALARM_LINKAGE_STEP:
+    case LOGIC_CMD_ALARM_LINKAGE_DONE:
+    case LOGIC_CMD_ALARM_SOURCE_UPDATE:
+    case LOGIC_CMD_ALARM_PACKAGE_IMPORTED:
     case LOGIC_CMD_ALARM_STATE_CHANGED:
     case LOGIC_CMD_ALARM_RELATION_EVENT:
         if (CDeviceState* list = DeviceStateList(); list != nullptr && record.code == LOGIC_CMD_ALARM_STATE_CHANGED)

@@ -8,6 +8,7 @@
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "playback/PlaybackDlg.h"
 #include "devices/DeviceState.h"
 #include "setvane/Setvane.h"
@@ -70,9 +71,10 @@ void CManageDeviceTreeHost::ShowRemoteConfig(const char* deviceId)
         Vela_Config_RemoteDvr(context->setvaneHandle, deviceId);
 }
 
-void CManageDeviceTreeHost::ClearServerChannelLinkage(int, const BYTE*)
+void CManageDeviceTreeHost::ClearServerChannelLinkage(int serverId, const BYTE* mask)
 {
-    // The alarm centre clears its linkage of the server's channels once it keeps one.
+    if (CAlarmDlg* centre = GetCoreContext()->alarmDlg)
+        centre->ClearServerChannelLinkage(serverId, mask);
 }
 
 void CManageDeviceTreeHost::RunDecoderCommand(UINT commandId, CFLDevice& decoder, int channel)

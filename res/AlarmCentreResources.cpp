@@ -67,6 +67,24 @@ void RegisterIDmsAlarmInfoTemplate()
     RegisterDialogTemplate(dialog);
 }
 
+// The forwarding dialog: its server boxes are made at run time, the buttons placed by the fill.
+void RegisterSendCdsTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = 204;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dialog.caption = L"SendCDS";
+    dialog.cx = 430;
+    dialog.cy = 212;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    dialog.items = {
+        VisibleItem(L"Button", 1151, L"Send", 161, 145, 54, 23, BS_PUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Button", 1150, L"Close", 225, 145, 54, 23, BS_PUSHBUTTON | WS_TABSTOP),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 MenuItemTemplate Command(const wchar_t* text, UINT id)
 {
     return MenuItemTemplate{text, id, 0, {}};
@@ -117,5 +135,6 @@ void RegisterAlarmCentreResources(std::wstring programFolder)
     RegisterIconFiles(programFolder, kIconIds);
     RegisterTemplate();
     RegisterIDmsAlarmInfoTemplate();
+    RegisterSendCdsTemplate();
     RegisterMenus();
 }

@@ -1,11 +1,16 @@
 #include "AlarmCentreEvents.h"
 
 #include "AlarmDlg.h"
+#include "alarm/engine/AlarmJob.h"
+#include "alarm/engine/AlarmRecords.h"
 #include "corvex/EventRecords.h"
 #include "corvex/LogicCommand.h"
+#include "win/Utf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -85,11 +90,51 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
     case LOGIC_CMD_ALARM_EVENT:
         if (record.channel == ALARM_EVENT_PAGE)
             dialog->PopUpOnAlarm();
+        else if (record.channel == ALARM_EVENT_LINKED_CAMERA)
+            dialog->OpenLinkedVideo(record);
+        return true;
+    case LOGIC_CMD_ALARM_LINKAGE_STEP:
+    case LOGIC_CMD_ALARM_LINKAGE_DONE:
+        if (record.channel == ALARM_JOB_VIDEO)
+            dialog->OnLinkageAction(record, record.code == LOGIC_CMD_ALARM_LINKAGE_DONE ? 1 : 0);
+        return true;
+    case LOGIC_CMD_ALARM_SOURCE_UPDATE:
+        dialog->CloseLinkedVideos();
         return true;
     case LOGIC_CMD_ALARM_LINKAGE_REPORT:
-    case LOGIC_CMD_ALARM_LINKAGE_LAST:
-        // The linkage display itself comes with the linkage handling of the alarm centre.
+    case LOGIC_CMD_ALARM_LINKAGE_LAST: {
+        // The camera block stays the dispatcher's, which frees it after this call.
         dialog->PopUpOnAlarm();
+        const std::string_view marker = FieldText(record.thirdText);
+        if (marker == "Last") {
+            const auto* items = static_cast<const tagRelateChannel*>(PeekHeapPart(record.part1));
+            std::int64_t count = items != nullptr ? record.wide40 : 0;
+            const std::int64_t held =
+                record.part2 > 0 ? record.part2 / static_cast<std::int64_t>(sizeof(tagRelateChannel)) : 0;
+            count = std::clamp<std::int64_t>(count, 0, held);
+            char timeText[32] = {};
+            CopyFixedText(timeText, FieldText(record.secondText));
+            dialog->OnLastLinkageReport(items, id.text, static_cast<int>(record.wide32), record.value, timeText,
+                                        record.channel, static_cast<int>(count));
+            return true;
+        }
+        const int preview = marker == "yuyan" ? 1 : 0;
+        dialog->OnAlarmEvent(record, record.code == LOGIC_CMD_ALARM_LINKAGE_LAST ? 1 : 0, preview);
+        if (record.code == LOGIC_CMD_ALARM_LINKAGE_REPORT && record.channel == 3) {
+            char timeText[32] = {};
+            CopyFixedText(timeText, FieldText(record.secondText));
+            dialog->OnIDmsAlarmEvent(timeText, id.text, static_cast<int>(record.wide32), record.value, preview);
+        }
+        return true;
+    }
+    case LOGIC_CMD_ALARM_PACKAGE_IMPORTED:
+        dialog->DeleteImportedConfigFiles();
+        return true;
+    case LOGIC_CMD_OPEN_VIDEO:
+        // Only the answers for the alarm centre's own panes.
+        if (record.wide40 == 0 || dialog->FindPaneByWindowHandle(static_cast<long>(record.wide40)) < 0)
+            return false;
+        dialog->OnVideoOpenResult(record);
         return true;
     case LOGIC_CMD_ALARM_STATE_CHANGED:
         dialog->RefreshAllAlarmStates();

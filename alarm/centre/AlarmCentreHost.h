@@ -5,6 +5,7 @@
 // thread.
 
 #include "corvex/Corvex.h"
+#include "live/TaskRunner.h"
 #include "mfc/CString.h"
 #include "win/Types.h"
 
@@ -83,4 +84,24 @@ public:
 
     // Runs a command of the bottom tool bar's menus (the alarm menu's configuration dialogs).
     virtual void RunToolbarCommand(UINT) {}
+
+    // What the linkage of the alarm panes asks of the program. The defaults serve a program
+    // without a task runner or main window: nothing opens and no pane is free.
+    // Queues an open or close of a pane on the task runner.
+    virtual void PostTaskStep(const tagTaskStep&) {}
+    // A free pane of the main view as its window id; negative when there is none.
+    virtual int FindFreeMainWindow() { return -1; }
+    // The main view's voice talk: toggled for the stream a window shows, ended by force, and the
+    // channel that talks now (false when no talk runs).
+    virtual void ToggleTalkForWindow(int) {}
+    virtual void EndMainTalk() {}
+    virtual bool MainTalkChannel(std::string&, int&) { return false; }
+    // The main view's send-to-VMS dialog (mode 0 the current pane).
+    virtual void ShowSendToVmsDlg(int) {}
+    // The main view's tip for a failed open of an alarm pane.
+    virtual void ShowOpenResultTip(const LogicCommand&) {}
+    // The main view's matrix channel of a VMS server's TV-wall output; 0 when it has none.
+    virtual int FindMatrixChannel(int, int) { return 0; }
+    // True once the organisation has arrived since the start.
+    virtual bool OrganizationReceived() { return false; }
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAlarmShowBtn;
@@ -52,9 +53,25 @@ struct tagAlarmBmp {
     std::int32_t row = 0;
 };
 
-// Opaque to this share of the alarm centre: the TV-wall linkage fills and reads it.
+// The login of a camera put on a decoder window, kept for the command that takes it off again.
+struct tagTvWallCamera {
+    char kindCode[64] = {};
+    char address[64] = {};
+    std::int32_t port = 0;
+    char user[64] = {};
+    char password[64] = {};
+};
+
+// One TV-wall placement of an alarm's camera: kind 1 a decoder window (target the decoder's IPv4
+// address, output its window index), kind 2 a VMS TV-wall output (target the server id). Copies
+// share the camera record.
 struct TvWallLinkRecord {
-    std::int32_t values[16] = {};
+    std::int32_t sequence = 0;
+    std::uint32_t target = 0;
+    std::int32_t output = 0;
+    std::int32_t kind = 0;
+    std::shared_ptr<tagTvWallCamera> camera;
+    std::int32_t cameraChannel = 0;
 };
 
 struct tagAlarmInfo {

@@ -1,6 +1,7 @@
 #include "AlarmDlg.h"
 
 #include "alarm/centre/AlarmSkin.h"
+#include "alarm/centre/SendCDSDlg.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationTreeFill.h"
@@ -199,6 +200,7 @@ BOOL CAlarmDlg::OnInitDialog()
     fileMenuBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(filePopup.Detach()), L"&File");
 
     InsertColumns();
+    alarmList.onDoubleClick = [](CWnd* parent) { static_cast<CAlarmDlg*>(parent)->OnAlarmListDoubleClick(); };
     deviceInfoImages.Create(16, 16, ILC_COLORDDB | ILC_MASK, 1, 1);
     for (UINT id : kDeviceInfoIcons) {
         HICON icon = ::LoadIconW(GetModuleHandleForResources(), MAKEINTRESOURCEW(id));
@@ -650,6 +652,8 @@ void CAlarmDlg::OnTimer(UINT_PTR id)
         OnWheelTimer();
     } else if (id == 3) {
         UpdateTileCounts();
+    } else if (id == kMainSendTimer) {
+        OnMainSendTimer();
     }
     CDialog::OnTimer(id);
 }

@@ -9,6 +9,7 @@
 #include "alarm/centre/AlarmCentreRecords.h"
 #include "alarm/centre/AlarmDevInfoListCtrl.h"
 #include "alarm/centre/AlarmInfoListCtrl.h"
+#include "alarm/centre/AlarmLinkageRecords.h"
 #include "alarm/centre/AlarmLog.h"
 #include "alarm/centre/AlarmShowBtn.h"
 #include "alarm/centre/IDmsRecords.h"
@@ -32,6 +33,7 @@ class CFLAlarmHost;
 class CFLXmlNode;
 class CFLDepartment;
 class CFLiDms;
+class CSendCDSDlg;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -293,6 +295,9 @@ public:
         std::int32_t value = 0;
         char timeText[32] = {};
         long window = 0;
+        char linkDevid[32] = {};
+        std::int32_t linkChannel = 0;
+        std::int32_t finished = 0;  // 1 for the placeholder of a queued report
     };
     std::vector<tagLinkedVideo> linkedVideos;
     CAlarmInfoListCtrl alarmList;
@@ -310,8 +315,85 @@ public:
     CxSkinButton* Button(UINT id);
     CWnd* Item(UINT id) { return GetDlgItem(static_cast<int>(id)); }
 
+    // Operator-side linkage: reports to CDS servers, speech and text messages, verifications.
+    void RunOperatorLinkage(std::vector<std::int32_t>& cdsOut, const char* sourceId, int channel, int sourceKind,
+                            int alarmKind, std::int64_t alarmTime);
+    void SendAlarmReportToServers(const char* sourceId, int channel, int sourceKind, int alarmKind,
+                                  std::int64_t alarmTime, std::vector<std::int32_t>& cdsOut);
+    void ForwardSelectedAlarms();
+    void OnSendCdsButton();
+    void SendAlarmVerification(const char* sourceId, int channel, int sourceKind, int alarmKind, std::int64_t alarmTime,
+                               std::vector<std::int32_t> cdsIds);
+    void SendVerificationToAllCds();
+    // The CDS servers ticked in the forwarding dialog, ascending.
+    std::vector<std::int32_t> CheckedCdsServers();
+
+    // TV-wall linkage.
+    void RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKind, const char* sourceId, int channel,
+                          int sourceKind, const char* alarmText);
+    void EndTvWallLinkage(std::vector<TvWallLinkRecord> records);
+    void ClearTvWallLinkage();
+    void ClearServerChannelLinkage(int serverId, const BYTE mask[32]);
+
+    // Engine reports: the panes' linked videos and the display queue.
+    void OpenLinkedVideo(const LogicCommand& event);
+    void OnAlarmEvent(const LogicCommand& event, int queued, int preview);
+    void OnLinkageAction(const LogicCommand& event, int ended);
+    void CloseLinkedVideos();
+    void OpenQueueItemCameras(const tagAlarmQueueItem& item);
+    void OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int channel, int code, int preview);
+    void OnLastLinkageReport(const tagRelateChannel* items, const char* sourceId, int channel, int alarmType,
+                             const char* timeText, int sourceKind, int count);
+    int RepeatLastLinkage();
+
+    // The panes, their tool bar and the confirmations.
+    void ShowSelectedAlarm(int openVideos, int force);
+    void SelectPreviousAlarm();
+    void SelectNextAlarm();
+    void StartTalkOnCurrentPane();
+    void SendLinkedVideosToMainView();
+    void ConfirmCurrentAlarm();
+    void OnVideoOpenResult(const LogicCommand& reply);
+    void ShowAlarmVideoPanel();
+    void HideAlarmVideoPanel();
+    void OnAlarmOk();
+    void OnMenuAlarmOk() { OnAlarmOk(); }
+    void OnAllAlarmOk();
+    void OnAlarmListClick(NMHDR* header, LRESULT* result);
+    void OnAlarmListDoubleClick();
+    void OnAlarmListHeaderClick(NMHDR* header, LRESULT* result);
+    void RefillSortedAlarmList(int filter);
+    void OnAlarmListRightClick(NMHDR* header, LRESULT* result);
+    void ConfirmMatchingAlarm(const char* sourceId, int channel, int alarmType, const char* timeText, int sourceKind);
+
+    // Import and export of the alarm configuration.
+    void OnImportAlarmFile();
+    void OnExportAlarmFile();
+    void DeleteImportedConfigFiles();
+    // The import of one chosen file: 0 done, -1 failed (shown to the operator by the caller).
+    int ImportAlarmFile(const CString& path);
+    int ExportAlarmFile(const CString& path);
+
+    std::unique_ptr<CSendCDSDlg> sendCdsDlg;
+    std::list<tagAlarmQueueItem> displayQueue;
+    tagPreviewAlarm previewAlarm;
+    tagLastLinkedAlarm lastLinked;
+    int talkFlag = 0;
+    int linkageCounter = 0;
+    std::list<tagAlarmInfo> sortedAlarms;
+    int timeDirection = 1;
+    int statusDirection = 1;
+    int kindDirection = 1;
+    // The linked videos "Main" has still to send, 100 ms apart on the timer.
+    std::vector<tagLinkedVideo> pendingMainVideos;
+    void OnMainSendTimer();
+    static constexpr UINT_PTR kMainSendTimer = 34;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    // The linkage commands and notifications: buttons, tool bar, list clicks and header.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 

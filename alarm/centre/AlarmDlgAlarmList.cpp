@@ -189,6 +189,7 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
 void CAlarmDlg::FilterAlarmList(int filter)
 {
     alarmFilter = filter;
+    timeDirection = statusDirection = kindDirection = 1;
     for (const auto& button : kFilterButtons) {
         if (CxSkinButton* tab = Button(button.id); tab != nullptr && tab->GetSafeHwnd() != nullptr) {
             tab->checked = button.filter == filter ? 1 : 0;

@@ -242,10 +242,20 @@ void CAlarmEngine::ConfirmAlarmOccurrence(const char* sourceId, std::int32_t cha
 
 void CAlarmEngine::ConfirmAlarmJobs(std::int32_t key)
 {
-    // iDms alarms (types 7 and above) are not stopped here.
+    // iDms alarms (types 7 and above) are not stopped here. The alarm centre's filters name the
+    // keys: external alarms of alarm hosts (type 4 jobs) are key 6, those of other sources key 4.
+    auto ends = [key](const tagAlarmJob& job) {
+        if (job.alarmType >= 7)
+            return false;
+        if (key == 6)
+            return job.alarmType == 4 && job.sourceKind == ALARM_SOURCE_HOST;
+        if (key == 4)
+            return job.alarmType == 4 && job.sourceKind != ALARM_SOURCE_HOST;
+        return key == 0 || job.alarmType == key;
+    };
     for (std::size_t i = 0; i < jobs.size();) {
         const tagAlarmJob job = jobs[i];
-        if (job.alarmType >= 7 || (key != 0 && job.alarmType != key)) {
+        if (!ends(job)) {
             ++i;
             continue;
         }

@@ -10,6 +10,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
+#include "live/TaskRunner.h"
 #include "win/Text.h"
 
 #include <cstring>
@@ -155,6 +156,46 @@ public:
     {
         if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg; toolbar != nullptr && toolbar->GetSafeHwnd())
             toolbar->SendMessage(WM_COMMAND, command, 0);
+    }
+
+    void PostTaskStep(const tagTaskStep& step) override
+    {
+        if (TaskRunner* runner = GetCoreContext()->taskRunner)
+            runner->PostStep(step);
+    }
+    int FindFreeMainWindow() override
+    {
+        CManageDlg* main = GetCoreContext()->manageDlg;
+        return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
+    }
+    void ToggleTalkForWindow(int windowId) override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg)
+            main->ToggleTalkForWindow(windowId);
+    }
+    void EndMainTalk() override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg)
+            main->CheckTalkChannel(1, 0);
+    }
+    bool MainTalkChannel(std::string& deviceId, int& channel) override
+    {
+        const CManageDlg* main = GetCoreContext()->manageDlg;
+        if (main == nullptr || main->talk.state != 2)
+            return false;
+        deviceId.assign(main->talk.deviceId, strnlen(main->talk.deviceId, sizeof main->talk.deviceId));
+        channel = main->talk.channel;
+        return true;
+    }
+    void ShowOpenResultTip(const LogicCommand& reply) override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg)
+            main->ShowOpenFailure(reply);
+    }
+    bool OrganizationReceived() override
+    {
+        const CVelaVideoMonitorApp* app = GetVelaApp();
+        return app != nullptr && app->organizationReady;
     }
 };
 

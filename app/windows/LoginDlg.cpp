@@ -14,6 +14,7 @@
 #include "devices/UserFavoriteDlg.h"
 #include "devices/UserHistoryDlg.h"
 
+#include "model/SafeFileName.h"
 #include "win/Controls.h"
 #include "win/Profile.h"
 #include "win/System.h"
@@ -454,7 +455,9 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     ApplyUserSettings();
     SaveRememberedUsers();
     CCoreContext* context = GetCoreContext();
-    context->alarmEngine.SetConfigName((serverAddress + L"-" + userName).GetString());
+    // The alarm centre's import and export build the same name from the same safe parts.
+    context->alarmEngine.SetConfigName(
+        (SafeFileNamePart(serverAddress) + L"-" + SafeFileNamePart(userName)).GetString());
     context->alarmEngine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
     if (context->userFavoriteDlg != nullptr)
         context->userFavoriteDlg->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);

@@ -20,6 +20,9 @@
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCommand.h"
 #include "automation/Automation.h"
+#include "corvex/EventRecords.h"
+#include "corvex/LogicCommand.h"
+#include "win/Time.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
 #include "model/OrganizationTreeFill.h"
@@ -49,15 +52,18 @@ private:
 class AlarmCentreSite : public ::testing::Test {
 protected:
     static inline std::vector<std::pair<int, int>> reports;  // engine reports: code, value
-    static int OnReport(int code, const void*, int value)
+    static inline std::vector<LogicCommand> reportRecords;   // the same as the program's records
+    static int OnReport(int code, const void* item, int value)
     {
         reports.emplace_back(code, value);
+        reportRecords.push_back(BuildAlarmEngineRecord(code, item, value));
         return 0;
     }
 
     void SetUp() override
     {
         reports.clear();
+        reportRecords.clear();
         programFolder = site.folder / "program";
         std::filesystem::create_directories(programFolder / "Alarm");
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/Alarm/127.0.0.1-admin.valarm",
@@ -119,6 +125,11 @@ protected:
                     item.a = event.value;
                     item.b = event.channel;
                     std::strncpy(item.firstText, event.deviceId, sizeof item.firstText - 1);
+                    // The alarm centre's entry of the same alarm is named by the same time text.
+                    std::tm now{};
+                    PlatformLocalTime(PlatformTime(), &now);
+                    std::snprintf(item.secondText, sizeof item.secondText, "%04d-%02d-%02d %02d:%02d:%02d",
+                                  now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
                     item.channel = static_cast<std::int32_t>(event.wide32);
                     item.mode = 1;
                     item.sourceKind = static_cast<std::int32_t>(event.wide40);
@@ -135,12 +146,14 @@ protected:
                 DispatchAlarmCentreEvent(dialog.get(), event, PlatformTime());
             }
             RunEngine();
-            std::vector<std::pair<int, int>> taken;
-            taken.swap(reports);
-            for (const auto& [code, value] : taken) {
-                LogicCommand record = SiteFixture::Command(code);
-                record.channel = value;
+            std::vector<LogicCommand> taken;
+            taken.swap(reportRecords);
+            reports.clear();
+            for (LogicCommand& record : taken) {
                 DispatchAlarmCentreEvent(dialog.get(), record, PlatformTime());
+                // The dispatcher frees the camera block of 1545 and 1552 after the alarm centre.
+                if (record.code == LOGIC_CMD_ALARM_LINKAGE_REPORT || record.code == LOGIC_CMD_ALARM_LINKAGE_LAST)
+                    DeleteMemory(TakeHeapPart(record.part1));
             }
             site.Settle();
         }

@@ -36,7 +36,8 @@ TEST_F(AlarmCentreSite, TheShownAlarmKeepsItsSelectionAndDetailTextAcrossAFilter
     Dispatch();
     ASSERT_EQ(dialog->alarms.size(), 2u);
     auto gate = dialog->alarms.begin();
-    gate->second.relate = 1;  // the engine reported its linkage
+    EXPECT_EQ(gate->second.relate, 1) << "the engine reported its linkage";
+    std::next(gate)->second.relate = 0;  // the front door's linkage ended
     dialog->currentAlarmKey = gate->first;
     dialog->FilterAlarmList(7);
     ASSERT_EQ(dialog->alarmList.GetItemCount(), 1) << "\"RelateInfo\" shows the linked alarm only";

@@ -382,6 +382,8 @@ TEST_F(AlarmCentreArming, TheListMenusRehearseOpenTheRelationAndClearTheHost)
     Dispatch();
     ASSERT_EQ(CorvexGetAlarmState(site.corvex, "H-01", 3, 2, 2) & 1, 1);
     HostTab();
+    // The linkage of the rehearsal and of the zone alarm brought the alarm video panel up.
+    dialog->SendMessage(WM_COMMAND, 1204);
     const tagDeviceInfoList* panel = Entry("H-01", DEVINFO_HOST);
     ASSERT_NE(panel, nullptr);
     PlatformClock::Advance(200);

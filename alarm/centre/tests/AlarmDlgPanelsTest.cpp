@@ -234,8 +234,9 @@ TEST_F(AlarmCentreSite, FiltersKeepAndDropRowsAlsoForAlarmsThatCameWhileHidden)
         int rows;
         const wchar_t* first;
     } cases[] = {
-        {1174, 1, L"Alarm(Motion Detect)! "}, {1176, 1, L"Alarm(OuterAlarm)! "}, {1179, 1, L"Alarm(HostAlarm)! "},
-        {1175, 0, nullptr},                   {1180, 0, nullptr},             {1173, 3, L"Alarm(HostAlarm)! "},
+        {1174, 1, L"Alarm(Motion Detect)! "}, {1176, 1, L"Alarm(OuterAlarm)! "},
+        {1179, 1, L"Alarm(HostAlarm)! "},     {1175, 0, nullptr},
+        {1173, 3, L"Alarm(HostAlarm)! "},     {1180, 3, L"Alarm(HostAlarm)! "},  // the engine linked all three
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);

@@ -3,7 +3,9 @@
 // sets and keeps every record posted.
 
 #include "alarm/centre/AlarmCentreHost.h"
+#include "corvex/LogicCommand.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,7 +21,18 @@ public:
         auto found = translations.find(key);
         return found != translations.end() ? CString(found->second.c_str()) : CString(key);
     }
-    void PostLogicCommand(const LogicCommand& record) override { posted.push_back(record); }
+    void PostLogicCommand(const LogicCommand& record) override
+    {
+        posted.push_back(record);
+        // The site's library takes the records (and their heap parts) as the program's would.
+        if (forwardToCorvex && corvex != nullptr) {
+            corvex->PostCommand(&record);
+        } else if (record.code == 804 || record.code == 805 || record.code == 901) {
+            // The receiver frees the text blocks of reports, verifications and VMS operations.
+            LogicCommand copy = record;
+            DeleteMemory(TakeHeapPart(copy.part1));
+        }
+    }
     CString ProgramFolder() override { return programFolder; }
     bool ReadLoginDialogIdentity(std::string& server, std::string& user) override
     {
@@ -77,6 +90,48 @@ public:
         return true;
     }
 
+    // The task runner's share: an open step becomes 201 and a close 203 to the site, as the runner
+    // turns them.
+    void PostTaskStep(const tagTaskStep& step) override
+    {
+        steps.push_back(step);
+        if (!forwardToCorvex || corvex == nullptr)
+            return;
+        LogicCommand record{};
+        record.code = step.action == 1 ? 201 : 203;
+        record.kind = 1;
+        record.value = step.windowHandle;
+        record.channel = step.channel;
+        std::memcpy(record.deviceId, step.deviceId, sizeof step.deviceId);
+        corvex->PostCommand(&record);
+    }
+    int FindFreeMainWindow() override
+    {
+        if (freeMainWindows.empty())
+            return -1;
+        const int window = freeMainWindows.front();
+        freeMainWindows.erase(freeMainWindows.begin());
+        return window;
+    }
+    void ToggleTalkForWindow(int windowId) override { talkToggles.push_back(windowId); }
+    void EndMainTalk() override { ++talkEnds; }
+    bool MainTalkChannel(std::string& deviceId, int& channel) override
+    {
+        if (talkDevice.empty())
+            return false;
+        deviceId = talkDevice;
+        channel = talkChannel;
+        return true;
+    }
+    void ShowSendToVmsDlg(int mode) override { vmsDialogModes.push_back(mode); }
+    void ShowOpenResultTip(const LogicCommand& reply) override { openTips.push_back(reply.value); }
+    int FindMatrixChannel(int serverId, int output) override
+    {
+        auto found = matrixChannels.find({serverId, output});
+        return found != matrixChannels.end() ? found->second : 0;
+    }
+    bool OrganizationReceived() override { return organizationReceived; }
+
     ICorvex* corvex = nullptr;
     COrganizationCache* cache = nullptr;
     CAlarmEngine* engine = nullptr;
@@ -103,4 +158,15 @@ public:
     int popupsHidden = 0;
     std::vector<HWND> popups;
     std::vector<std::string> relationsOpened;
+    bool forwardToCorvex = false;
+    std::vector<tagTaskStep> steps;
+    std::vector<int> freeMainWindows;
+    std::vector<int> talkToggles;
+    int talkEnds = 0;
+    std::string talkDevice;
+    int talkChannel = 0;
+    std::vector<int> vmsDialogModes;
+    std::vector<int> openTips;
+    std::map<std::pair<int, int>, int> matrixChannels;
+    bool organizationReceived = true;
 };

@@ -99,7 +99,8 @@ TEST_F(SearchAlarmSite, TodayOnHeadOfficeListsTheLoggedAndTheOpenAlarmsAndPlaysT
     ASSERT_EQ(page->resultList.GetItemCount(), 1) << std::wstring(page->ResultText().GetString());
     EXPECT_EQ(page->resultList.GetItemText(0, 2), CString(L"AlarmConfirm"));
     EXPECT_EQ(page->resultMap.begin()->second.appearTime, first);
-    ASSERT_EQ(page->resultMap.begin()->second.cameras.size(), 1u);
+    ASSERT_EQ(page->resultMap.begin()->second.cameras.size(), 2u)
+        << "the gate relation links the back door and the gate";
 
     page->SendMessage(WM_PLIST_BUTTON_CLICK, PlistCell(0, 3), 0);
     ASSERT_TRUE(page->linkDialog.IsWindowVisible());

@@ -1,0 +1,278 @@
+// The linkage reports of iDms sources, the replayed linkage of the last alarm ("Last") and the
+// main view's "LastRelate", which brings the current alarm back or asks the engine to repeat the
+// last alarm's linkage. They share the display queue with the device alarms.
+
+#include "AlarmDlg.h"
+
+#include "alarm/centre/AlarmLinkageText.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "corvex/iDmsAlarmKinds.h"
+#include "model/OrganizationCache.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int LastReportKind(int alarmType)
+{
+    switch (alarmType) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    case 7:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+bool Showing(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind)
+{
+    return std::any_of(queue.begin(), queue.end(), [&](const tagAlarmQueueItem& item) {
+        return item.done != 1 && SameId(item.devid, sourceId) && item.chlindex == channel && item.kind == kind &&
+               item.devtype == sourceKind;
+    });
+}
+
+// "year-month-day hour:minute:second" as local time; a part that is missing reads as 0.
+std::int64_t LocalTimeOf(const char* text)
+{
+    int parts[6] = {};
+    const char separators[5] = {'-', '-', ' ', ':', ':'};
+    const char* p = text;
+    for (int n = 0; n < 6 && p != nullptr && *p != '\0'; ++n) {
+        parts[n] = std::atoi(p);
+        if (n == 5)
+            break;
+        p = std::strchr(p, separators[n]);
+        if (p != nullptr)
+            ++p;
+    }
+    std::tm fields{};
+    fields.tm_year = parts[0] - 1900;
+    fields.tm_mon = parts[1] - 1;
+    fields.tm_mday = parts[2];
+    fields.tm_hour = parts[3];
+    fields.tm_min = parts[4];
+    fields.tm_sec = parts[5];
+    fields.tm_isdst = -1;
+    return PlatformMkTime(&fields);
+}
+
+}  // namespace
+
+void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int channel, int code, int preview)
+{
+    CAlarmEngine* engine = host.AlarmEngine();
+    if (code < 100 || engine == nullptr || sourceId == nullptr || timeText == nullptr)
+        return;
+    const int kind = iDmsCodeToAlarmTypeIndex(code);
+    AlarmGlobalList globals;
+    engine->GetGlobals(globals);
+    bool video = false;
+    for (const tagAlarmGlobal& record : globals)
+        if (record.alarmtype == 7) {
+            video = (record.switchBits & 0x2) != 0;
+            break;
+        }
+    AlarmRelateList relates;
+    engine->GetRelates(relates);
+    const tagAlarmRelate* relate = nullptr;
+    for (const tagAlarmRelate& candidate : relates)
+        if (SameId(candidate.devid, sourceId) && candidate.chlindex == channel && candidate.alarmtype == kind &&
+            candidate.devtype == 8) {
+            relate = &candidate;
+            break;
+        }
+    if (relate == nullptr || Showing(displayQueue, sourceId, channel, kind, 3))
+        return;
+
+    tagAlarmQueueItem item;
+    CopyFixedText(item.devid, sourceId);
+    CopyFixedText(item.timeansi, timeText);
+    item.kind = kind;
+    item.chlindex = channel;
+    item.devtype = 3;
+    if (video)
+        item.channels = relate->channels;
+    if (alarmFilter != 7)
+        FilterAlarmList(7);
+    const bool first = displayQueue.empty();
+    if (first) {
+        COrganizationCache* cache = host.OrganizationCache();
+        if (CFLiDms* idms = cache != nullptr ? cache->FindIDms(sourceId) : nullptr)
+            SetDlgItemText(IDC_ALARM_DETAIL, host.Translate(iDmsAlarmKeyByCode(code)) + L"\r\n" + CString(idms->name));
+        for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+             row = alarmList.GetNextItem(row, LVNI_SELECTED))
+            alarmList.SetItemState(row, 0, LVIS_SELECTED);
+        currentAlarmKey = -1;
+    }
+    if (preview == 1) {
+        previewAlarm = tagPreviewAlarm{};
+        previewAlarm.time = LocalTimeOf(timeText);
+        RunOperatorLinkage(previewAlarm.cds, sourceId, channel, 3, code, previewAlarm.time);
+        RunTvWallLinkage(previewAlarm.tvwnds, code, sourceId, channel, 3, timeText);
+        CopyFixedText(previewAlarm.devid, sourceId);
+        CopyFixedText(previewAlarm.timeText, timeText);
+        previewAlarm.channel = channel;
+        previewAlarm.alarmType = code;
+        previewAlarm.sourceKind = 3;
+        previewAlarm.state = 0;
+    } else {
+        for (auto& [key, entry] : alarms) {
+            if (!(SameId(entry.devid, sourceId) && entry.chlindex == channel && entry.alarmtype == code &&
+                  entry.devtype == 3 && FieldText(entry.timeansi) == FieldText(timeText, 32)))
+                continue;
+            if (entry.relate == 1)
+                break;
+            entry.cds.clear();
+            entry.tvwnds.clear();
+            RunOperatorLinkage(entry.cds, sourceId, channel, 3, code, entry.time);
+            RunTvWallLinkage(entry.tvwnds, code, sourceId, channel, 3, timeText);
+            entry.relate = 1;
+            item.key = entry.key;
+            bool listed = false;
+            for (int row = 0; row < alarmList.GetItemCount(); ++row)
+                listed = listed || static_cast<int>(alarmList.GetItemData(row)) == entry.key;
+            if (alarmFilter == 7 && !listed)
+                InsertAlarmRow(entry);
+            if (first) {
+                entry.select = 1;
+                for (int row = 0; row < alarmList.GetItemCount(); ++row)
+                    if (static_cast<int>(alarmList.GetItemData(row)) == entry.key) {
+                        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                        alarmList.EnsureVisible(row, FALSE);
+                        alarmList.SetMarkedRow(row, 0);
+                        break;
+                    }
+                currentAlarmKey = entry.key;
+            }
+            break;
+        }
+    }
+    displayQueue.push_back(std::move(item));
+    videoPanel = 1;
+    LayoutAlarmArea();
+    ShowRightPanel();
+}
+
+void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* sourceId, int channel, int alarmType,
+                                    const char* timeText, int sourceKind, int count)
+{
+    if (sourceId == nullptr || timeText == nullptr)
+        return;
+    const int kind = LastReportKind(alarmType);
+    if (Showing(displayQueue, sourceId, channel, kind, sourceKind))
+        return;
+    tagAlarmQueueItem item;
+    CopyFixedText(item.devid, sourceId);
+    CopyFixedText(item.timeansi, timeText);
+    item.kind = kind;
+    item.chlindex = channel;
+    item.devtype = sourceKind;
+    for (int n = 0; items != nullptr && n < count; ++n)
+        item.channels.push_back(items[n]);
+    if (alarmFilter != 7)
+        FilterAlarmList(7);
+    if (displayQueue.empty()) {
+        COrganizationCache* cache = host.OrganizationCache();
+        CString name;
+        bool found = false;
+        if (cache != nullptr && sourceKind == 3) {
+            if (CFLiDms* idms = cache->FindIDms(sourceId); idms != nullptr && (found = true))
+                name = CString(idms->name);
+        } else if (cache != nullptr && sourceKind == 2) {
+            if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(sourceId); alarmHost != nullptr && (found = true))
+                name = CString(alarmHost->name);
+        } else if (cache != nullptr) {
+            if (CFLDevice* device = cache->FindDevice(sourceId); device != nullptr && (found = true))
+                name = CString(device->name);
+        }
+        if (found) {
+            SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(kind, sourceKind) + L"\r\n" + name);
+            for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+                 row = alarmList.GetNextItem(row, LVNI_SELECTED))
+                alarmList.SetItemState(row, 0, LVIS_SELECTED);
+            currentAlarmKey = -1;
+        }
+    }
+    previewAlarm = tagPreviewAlarm{};
+    CopyFixedText(previewAlarm.devid, sourceId);
+    CopyFixedText(previewAlarm.timeText, timeText);
+    previewAlarm.channel = channel;
+    previewAlarm.alarmType = alarmType;
+    previewAlarm.sourceKind = sourceKind;
+    previewAlarm.state = 0;
+    displayQueue.push_back(std::move(item));
+    videoPanel = 1;
+    LayoutAlarmArea();
+    ShowRightPanel();
+}
+
+int CAlarmDlg::RepeatLastLinkage()
+{
+    if (currentAlarmKey == -1) {
+        CAlarmEngine* engine = host.AlarmEngine();
+        if (FieldText(lastLinked.devid).empty() || engine == nullptr)
+            return 0;
+        tagAlarmCmd item;
+        item.type = 300;
+        item.a = lastLinked.alarmType;
+        item.b = lastLinked.count;
+        CopyFixedText(item.firstText, FieldText(lastLinked.devid));
+        std::tm now{};
+        PlatformLocalTime(PlatformTime(), &now);
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                      now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+        CopyFixedText(item.secondText, stamp);
+        CopyFixedText(item.thirdText, "Last");
+        item.channel = lastLinked.channel;
+        item.mode = 2;
+        item.sourceKind = lastLinked.sourceKind;
+        if (lastLinked.count > 0) {
+            const int bytes = lastLinked.count * static_cast<int>(sizeof(tagRelateChannel));
+            if (void* block = NewMemory(bytes)) {
+                std::memcpy(block, lastLinked.cameras, static_cast<std::size_t>(bytes));
+                item.list = block;
+            }
+        }
+        engine->PostAlarmItem(item);
+        return 1;
+    }
+    if (alarms.count(currentAlarmKey) != 0) {
+        const int selected = alarmList.GetNextItem(-1, LVNI_SELECTED);
+        if (selected < 0 || static_cast<int>(alarmList.GetItemData(selected)) != currentAlarmKey) {
+            for (int row = alarmList.GetItemCount() - 1; row >= 0; --row) {
+                const int key = static_cast<int>(alarmList.GetItemData(row));
+                if (auto entry = alarms.find(key); entry != alarms.end() && entry->second.select == 1)
+                    entry->second.select = 0;
+                alarmList.SetItemState(row, 0, LVIS_SELECTED);
+                if (key == currentAlarmKey) {
+                    alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                    alarmList.EnsureVisible(row, FALSE);
+                }
+            }
+            ShowSelectedAlarm(1, 1);
+        }
+    }
+    if (!IsWindowVisible())
+        PopUpOnAlarm();
+    if (videoPanel != 1) {
+        videoPanel = 1;
+        LayoutAlarmArea();
+        ShowRightPanel();
+    }
+    if (alarmFilter != 7)
+        FilterAlarmList(7);
+    return 7;
+}

@@ -1,0 +1,470 @@
+// What the alarm engine's linkage reports do in the alarm centre: linked cameras open in the four
+// panes, a linked alarm takes its place in the display queue and runs the operator-side and
+// TV-wall linkage once, the end of an alarm's video job closes its videos and gives the panes to
+// the next queued alarm. The first queue item that is not done owns the panes.
+
+#include "AlarmDlg.h"
+
+#include "alarm/centre/AlarmLinkageText.h"
+#include "alarm/engine/AlarmEngine.h"
+#include "model/OrganizationCache.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum : DISPID { kGridGetWindowHandle = 21 };
+
+long PaneWindowOf(CWnd& grid, long pane)
+{
+    long window = 0;
+    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
+        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    return window;
+}
+
+// The kind of a linkage report's alarm code, as the queue and the linked videos keep it.
+int ReportKind(int alarmCode)
+{
+    switch (alarmCode) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    case 7:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+template <std::size_t N>
+std::string Text(const char (&field)[N])
+{
+    return std::string(FieldText(field));
+}
+
+bool SameText(const char* a, std::size_t size, const char* b)
+{
+    return FieldText(a, size) == FieldText(b, size);
+}
+
+int PresetNumber(const char (&point)[32])
+{
+    const std::string text = Text(point);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::atoi(text.c_str());
+}
+
+// "year-month-day hour:minute:second" as local time; parts that are missing read as 0.
+std::int64_t ParseAlarmTime(const char* text)
+{
+    int parts[6] = {};
+    const char separators[5] = {'-', '-', ' ', ':', ':'};
+    const char* p = text;
+    for (int n = 0; n < 6 && p != nullptr && *p != '\0'; ++n) {
+        parts[n] = std::atoi(p);
+        if (n == 5)
+            break;
+        p = std::strchr(p, separators[n]);
+        if (p != nullptr)
+            ++p;
+    }
+    std::tm fields{};
+    fields.tm_year = parts[0] - 1900;
+    fields.tm_mon = parts[1] - 1;
+    fields.tm_mday = parts[2];
+    fields.tm_hour = parts[3];
+    fields.tm_min = parts[4];
+    fields.tm_sec = parts[5];
+    fields.tm_isdst = -1;
+    return PlatformMkTime(&fields);
+}
+
+}  // namespace
+
+void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
+{
+    char deviceId[32] = {};
+    CopyFixedText(deviceId, FieldText(event.deviceId));
+    char timeText[32] = {};
+    CopyFixedText(timeText, FieldText(event.thirdText));
+    const int cameraId = event.word24;
+    if (cameraId < 1 || cameraId > 4)
+        return;
+    // A placeholder of a queued report refuses every camera: it is never the same alarm.
+    if (!linkedVideos.empty() && linkedVideos.front().finished == 1)
+        return;
+    const int channel = static_cast<int>(event.wide32);
+    const long window = FindFreePaneForLinkedVideo(deviceId, channel, event.value, event.part2, timeText, cameraId);
+    if (window == 0)
+        return;
+    tagLinkedVideo video;
+    std::memcpy(video.devid, deviceId, sizeof video.devid);
+    video.channel = channel;
+    video.alarmType = event.value;
+    video.value = event.part2;
+    std::memcpy(video.timeText, timeText, sizeof video.timeText);
+    CopyFixedText(video.linkDevid, FieldText(event.secondText));
+    video.linkChannel = static_cast<std::int32_t>(event.wide40);
+    video.window = window;
+    tagTaskStep step{};
+    step.kind = TASK_STEP_SINGLE;
+    step.action = TASK_ACTION_OPEN;
+    step.source = TASK_SOURCE_ALARM;
+    step.windowHandle = static_cast<std::int32_t>(window);
+    std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
+    step.channel = video.linkChannel;
+    step.preset = event.part1;
+    host.PostTaskStep(step);
+    linkedVideos.push_back(video);
+}
+
+void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
+{
+    for (const tagRelateChannel& camera : item.channels) {
+        const long window = PaneWindowOf(videoGrid, camera.id - 1);
+        if (camera.id < 1 || camera.id > 4 || window == 0)
+            continue;
+        tagLinkedVideo video;
+        std::memcpy(video.devid, item.devid, sizeof video.devid);
+        video.channel = item.chlindex;
+        video.alarmType = item.kind;
+        video.value = item.devtype;
+        std::memcpy(video.timeText, item.timeansi, sizeof video.timeText);
+        CopyFixedText(video.linkDevid, FieldText(camera.devid));
+        video.linkChannel = camera.chlindex;
+        video.window = window;
+        tagTaskStep step{};
+        step.kind = TASK_STEP_SINGLE;
+        step.action = TASK_ACTION_OPEN;
+        step.source = TASK_SOURCE_ALARM;
+        step.windowHandle = static_cast<std::int32_t>(window);
+        std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
+        step.channel = camera.chlindex;
+        step.preset = PresetNumber(camera.point);
+        host.PostTaskStep(step);
+        linkedVideos.push_back(video);
+    }
+}
+
+// The detail text of the alarm the panes take: its kind and the description of its source. The
+// text stays when the source is gone from the organisation.
+static CString SourceDetail(IAlarmCentreHost& host, const char* sourceId, int sourceKind, bool& found)
+{
+    found = false;
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return {};
+    if (sourceKind == 3) {
+        if (CFLiDms* idms = cache->FindIDms(sourceId)) {
+            found = true;
+            return CString(idms->extraText);
+        }
+    } else if (sourceKind == 2) {
+        if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(sourceId)) {
+            found = true;
+            return CString(alarmHost->extraText);
+        }
+    } else if (CFLDevice* device = cache->FindDevice(sourceId)) {
+        found = true;
+        return CString(device->description);
+    }
+    return {};
+}
+
+void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
+{
+    char deviceId[32] = {};
+    CopyFixedText(deviceId, FieldText(event.deviceId));
+    char timeText[32] = {};
+    CopyFixedText(timeText, FieldText(event.secondText));
+    const int alarmCode = event.value;
+    const int sourceKind = event.channel;
+    const int channel = static_cast<int>(event.wide32);
+    const int kind = ReportKind(alarmCode);
+    const int globalKind = sourceKind == 2 && kind == 4 ? 6 : kind;
+
+    if (queued == 1 && linkedVideos.empty()) {
+        tagLinkedVideo placeholder;
+        placeholder.finished = 1;
+        linkedVideos.push_back(placeholder);
+    }
+
+    CAlarmEngine* engine = host.AlarmEngine();
+    AlarmGlobalList globals;
+    AlarmRelateList relates;
+    if (engine != nullptr) {
+        engine->GetGlobals(globals);
+        engine->GetRelates(relates);
+    }
+    const tagAlarmGlobal* global = nullptr;
+    for (const tagAlarmGlobal& record : globals)
+        if (record.alarmtype == globalKind) {
+            global = &record;
+            break;
+        }
+    const tagAlarmRelate* relate =
+        global != nullptr ? FindLinkageRelate(relates, deviceId, channel, sourceKind, kind) : nullptr;
+    bool already = false;
+    for (const tagAlarmQueueItem& item : displayQueue)
+        if (item.done != 1 && SameId(item.devid, deviceId) && item.chlindex == channel && item.kind == kind &&
+            item.devtype == sourceKind)
+            already = true;
+
+    if (relate != nullptr && !already) {
+        const bool video = (global->switchBits & 0x2) != 0;
+        tagAlarmQueueItem item;
+        std::memcpy(item.devid, deviceId, sizeof item.devid);
+        item.chlindex = channel;
+        item.kind = kind;
+        item.devtype = sourceKind;
+        std::memcpy(item.timeansi, timeText, sizeof item.timeansi);
+        if (video)
+            item.channels = relate->channels;
+        if (alarmFilter != 7)
+            FilterAlarmList(7);
+        const bool takesPanes = displayQueue.empty();
+        if (takesPanes) {
+            for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+                 row = alarmList.GetNextItem(row, LVNI_SELECTED))
+                alarmList.SetItemState(row, 0, LVIS_SELECTED);
+            currentAlarmKey = -1;
+            bool found = false;
+            const CString detail = SourceDetail(host, deviceId, sourceKind, found);
+            if (found)
+                SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(kind, sourceKind) + L"\r\n" + detail);
+        }
+        if (preview == 1) {
+            previewAlarm = tagPreviewAlarm{};
+            RunOperatorLinkage(previewAlarm.cds, deviceId, channel, sourceKind, alarmCode, ParseAlarmTime(timeText));
+            RunTvWallLinkage(previewAlarm.tvwnds, alarmCode, deviceId, channel, sourceKind, timeText);
+            std::memcpy(previewAlarm.devid, deviceId, sizeof previewAlarm.devid);
+            std::memcpy(previewAlarm.timeText, timeText, sizeof previewAlarm.timeText);
+            previewAlarm.channel = channel;
+            previewAlarm.alarmType = alarmCode;
+            previewAlarm.sourceKind = sourceKind;
+            previewAlarm.time = ParseAlarmTime(timeText);
+            previewAlarm.state = 0;
+        } else {
+            tagAlarmInfo* entry = nullptr;
+            for (auto& [key, candidate] : alarms)
+                if (SameId(candidate.devid, deviceId) && candidate.chlindex == channel &&
+                    candidate.alarmtype == alarmCode && candidate.devtype == sourceKind &&
+                    SameText(candidate.timeansi, sizeof candidate.timeansi, timeText)) {
+                    entry = &candidate;
+                    break;
+                }
+            if (entry != nullptr && entry->relate != 1) {
+                entry->cds.clear();
+                entry->tvwnds.clear();
+                RunOperatorLinkage(entry->cds, deviceId, channel, sourceKind, alarmCode, entry->time);
+                RunTvWallLinkage(entry->tvwnds, alarmCode, deviceId, channel, sourceKind, timeText);
+                entry->relate = 1;
+                item.key = entry->key;
+                lastLinkedKey = entry->key;
+                lastLinked = tagLastLinkedAlarm{};
+                std::memcpy(lastLinked.devid, deviceId, sizeof lastLinked.devid);
+                lastLinked.alarmType = alarmCode;
+                lastLinked.channel = channel;
+                lastLinked.sourceKind = sourceKind;
+                if (video) {
+                    for (const tagRelateChannel& camera : item.channels) {
+                        if (lastLinked.count == 4)
+                            break;
+                        lastLinked.cameras[lastLinked.count++] = camera;
+                    }
+                }
+                if (alarmFilter == 7)
+                    InsertAlarmRow(*entry);
+                if (takesPanes) {
+                    for (int row = 0; row < alarmList.GetItemCount(); ++row) {
+                        if (static_cast<int>(alarmList.GetItemData(row)) != entry->key)
+                            continue;
+                        entry->select = 1;
+                        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                        alarmList.EnsureVisible(row, FALSE);
+                        alarmList.SetMarkedRow(row, 0);
+                        break;
+                    }
+                    currentAlarmKey = entry->key;
+                }
+            }
+        }
+        displayQueue.push_back(std::move(item));
+    }
+    if (!displayQueue.empty() || queued == 0) {
+        videoPanel = 1;
+        if (GetSafeHwnd() != nullptr) {
+            LayoutAlarmArea();
+            ShowRightPanel();
+        }
+    }
+}
+
+void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
+{
+    char deviceId[32] = {};
+    CopyFixedText(deviceId, FieldText(event.deviceId));
+    char timeText[32] = {};
+    CopyFixedText(timeText, FieldText(event.secondText));
+    const int kind = event.value;
+    const int sourceKind = event.part1;
+    const int jobMode = event.part2;
+    const std::int64_t channel = event.wide32;
+
+    std::string talkDevice;
+    int talkChannel = 0;
+    const bool talking = talkFlag == 1 && host.MainTalkChannel(talkDevice, talkChannel);
+    bool seen = false;
+    bool allClosed = true;
+    for (auto it = linkedVideos.begin(); it != linkedVideos.end();) {
+        if (it->finished == 1) {
+            it = linkedVideos.erase(it);
+            continue;
+        }
+        const bool ofAlarm = SameId(it->devid, deviceId) && it->channel == channel && it->alarmType == kind &&
+                             it->value == sourceKind && SameText(it->timeText, sizeof it->timeText, timeText);
+        if (!ofAlarm) {
+            allClosed = false;
+            ++it;
+            continue;
+        }
+        seen = true;
+        if (talking && jobMode != 2 && FieldText(it->linkDevid) == talkDevice && it->linkChannel == talkChannel) {
+            allClosed = false;
+            ++it;
+            continue;
+        }
+        tagTaskStep step{};
+        step.kind = TASK_STEP_SINGLE;
+        step.action = TASK_ACTION_CLOSE;
+        step.source = TASK_SOURCE_ALARM;
+        step.windowHandle = static_cast<std::int32_t>(it->window);
+        std::memcpy(step.deviceId, it->linkDevid, sizeof step.deviceId);
+        step.channel = it->linkChannel;
+        host.PostTaskStep(step);
+        it = linkedVideos.erase(it);
+    }
+
+    auto endLinkage = [&](tagAlarmInfo& entry) {
+        if (ended == 1) {
+            EndTvWallLinkage(entry.tvwnds);
+            SendAlarmVerification(entry.devid, entry.chlindex, entry.devtype, entry.alarmtype, entry.time, entry.cds);
+        }
+        entry.relate = 0;
+    };
+    auto deleteRow = [&](int key) {
+        for (int row = alarmList.GetItemCount() - 1; row >= 0; --row)
+            if (static_cast<int>(alarmList.GetItemData(row)) == key)
+                alarmList.DeleteRow(row);
+    };
+    auto deselectAll = [&] {
+        for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+             row = alarmList.GetNextItem(row, LVNI_SELECTED))
+            alarmList.SetItemState(row, 0, LVIS_SELECTED);
+    };
+
+    for (auto it = displayQueue.begin(); it != displayQueue.end();) {
+        tagAlarmQueueItem& item = *it;
+        if (!(SameId(item.devid, deviceId) && item.chlindex == channel && item.kind == kind &&
+              item.devtype == sourceKind && SameText(item.timeansi, sizeof item.timeansi, timeText))) {
+            ++it;
+            continue;
+        }
+        auto entry = alarms.find(item.key);
+        const bool third = seen && !allClosed;
+        if (!seen) {
+            if (entry != alarms.end()) {
+                endLinkage(entry->second);
+                if (alarmFilter == 7)
+                    deleteRow(item.key);
+            }
+        } else if (allClosed) {
+            if (entry != alarms.end()) {
+                endLinkage(entry->second);
+                entry->second.select = 0;
+                deselectAll();
+                if (alarmFilter == 7)
+                    deleteRow(item.key);
+                else
+                    for (int row = 0; row < alarmList.GetItemCount(); ++row)
+                        if (static_cast<int>(alarmList.GetItemData(row)) == item.key)
+                            alarmList.SetMarkedRow(row, 1);
+            } else {
+                deselectAll();
+            }
+            currentAlarmKey = -1;
+        }
+        if (item.done == 1) {
+            ++it;
+            continue;
+        }
+        item.done = 1;
+        if (third)
+            break;
+        displayQueue.erase(it);
+        break;
+    }
+
+    auto next = std::find_if(displayQueue.begin(), displayQueue.end(),
+                             [](const tagAlarmQueueItem& item) { return item.done == 0; });
+    if (next == displayQueue.end() || !linkedVideos.empty())
+        return;
+    if (alarmFilter != 7)
+        FilterAlarmList(7);
+    for (int row = 0; row < alarmList.GetItemCount(); ++row) {
+        if (static_cast<int>(alarmList.GetItemData(row)) != next->key)
+            continue;
+        if (auto entry = alarms.find(next->key); entry != alarms.end())
+            entry->second.select = 1;
+        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        alarmList.EnsureVisible(row, FALSE);
+        alarmList.SetMarkedRow(row, 0);
+        currentAlarmKey = next->key;
+        break;
+    }
+    bool found = false;
+    const CString detail = SourceDetail(host, next->devid, next->devtype, found);
+    if (found)
+        SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(next->kind, next->devtype) + L"\r\n" + detail);
+    OpenQueueItemCameras(*next);
+}
+
+void CAlarmDlg::CloseLinkedVideos()
+{
+    for (const tagLinkedVideo& video : linkedVideos) {
+        if (video.finished == 1)
+            continue;
+        tagTaskStep step{};
+        step.kind = TASK_STEP_SINGLE;
+        step.action = TASK_ACTION_CLOSE;
+        step.source = TASK_SOURCE_ALARM;
+        step.windowHandle = static_cast<std::int32_t>(video.window);
+        std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
+        step.channel = video.linkChannel;
+        host.PostTaskStep(step);
+    }
+    linkedVideos.clear();
+    displayQueue.clear();
+    currentAlarmKey = -1;
+    videoPanel = 0;
+    if (talkFlag == 1) {
+        host.EndMainTalk();
+        talkFlag = 0;
+    }
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SetDlgItemText(IDC_ALARM_DETAIL, L"");
+    LayoutAlarmArea();
+    ShowRightPanel();
+}
