@@ -95,10 +95,12 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
     std::uint32_t rowPattern[8];
     for (int i = 0; i < 8; ++i)
         rowPattern[i] = kBars[(i * 3 + seed) % 8];
-    std::int64_t phase = unixMs + static_cast<std::int64_t>(seed) * 977;
-    int bandY = static_cast<int>((phase / 16) % (frame.height + frame.height / 6)) - frame.height / 12;
+    // Only the phase's remainders are used: it wraps instead of overflowing for any time a file holds.
+    const std::uint64_t phase = static_cast<std::uint64_t>(unixMs) + static_cast<std::uint64_t>(seed) * 977u;
+    int bandY = static_cast<int>((phase / 16) % static_cast<std::uint64_t>(frame.height + frame.height / 6)) -
+                frame.height / 12;
     int bandHeight = std::max(frame.height / 12, 2);
-    int barX = static_cast<int>((phase / 8) % std::max(frame.width, 1));
+    int barX = static_cast<int>((phase / 8) % static_cast<std::uint64_t>(std::max(frame.width, 1)));
     int barWidth = std::max(frame.width / 40, 2);
     for (int y = 0; y < frame.height; ++y) {
         bool inBand = y >= bandY && y < bandY + bandHeight;
