@@ -198,7 +198,7 @@ bool RecordingReader::Parse()
         return false;
     if (header.frameRate < 1 || header.frameRate > kMaxFrameRate || header.width < 1 ||
         header.width > kMaxPictureSide || header.height < 1 || header.height > kMaxPictureSide ||
-        header.beginUnixMs < 0)
+        header.beginUnixMs < 0 || header.beginUnixMs > kLatestBeginUnixMs)
         return false;
     info.deviceName = std::string(FieldText(header.deviceName));
     info.channelText = std::string(FieldText(header.channelText));
@@ -278,7 +278,7 @@ bool RecordingStreamParser::Feed(std::span<const std::uint8_t> bytes)
         if (std::memcmp(header.magic, kRecordingMagic, 4) != 0 || header.version != kRecordingVersion ||
             header.headerSize != sizeof(RecordingHeader) || header.frameRate < 1 || header.frameRate > kMaxFrameRate ||
             header.width < 1 || header.width > kMaxPictureSide || header.height < 1 ||
-            header.height > kMaxPictureSide || header.beginUnixMs < 0) {
+            header.height > kMaxPictureSide || header.beginUnixMs < 0 || header.beginUnixMs > kLatestBeginUnixMs) {
             failed = true;
             return true;
         }

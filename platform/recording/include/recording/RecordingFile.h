@@ -29,6 +29,8 @@ constexpr std::size_t kTailSize = 36;
 // What a reader accepts; anything beyond is a damaged or foreign file.
 constexpr int kMaxFrameRate = 120;
 constexpr int kMaxPictureSide = 8192;
+// A recording begins before the end of the year 9999: a begin time past it is a damaged header.
+constexpr std::int64_t kLatestBeginUnixMs = 253402300799999;
 constexpr std::uint16_t kMaxAudioBlock = 8000;  // one second of 8 kHz audio
 constexpr std::uint16_t kTickAudioBytes = 160;  // the recorder's tick: 20 ms
 constexpr std::int32_t kDefaultRecordKind = 8;
