@@ -1,6 +1,7 @@
 #include "LocalFileSearchDlg.h"
 
 #include "PlaybackMessages.h"
+#include "PlaybackTree.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/DeviceTreeItems.h"
 #include "model/FLChannel.h"
@@ -296,45 +297,25 @@ void CLocalFileSearchDlg::OnFindDropDown()
 
 void CLocalFileSearchDlg::OnTreeInfoTip(NMHDR* notify, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(notify);
-    CString text;
-    if (tip->pszText != nullptr && tip->cchTextMax > 0 && tree.BuildItemInfoTip(tip->hItem, text))
-        CopyFixedText(tip->pszText, static_cast<std::size_t>(tip->cchTextMax), text.GetString());
+    ShowPlaybackTreeInfoTip(tree, notify, result);
 }
 
 LRESULT CLocalFileSearchDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_PLAYBACK;
-        g_nOrgTreeKinds = kLocalTreeKinds;
-        g_nOrgTreeStreamMask = kLocalStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
-    }
+    FillPlaybackTree(tree, kLocalTreeKinds, kLocalStreamMask);
     RebuildSearchIndex();
     return 0;
 }
 
 LRESULT CLocalFileSearchDlg::OnDeviceStateText(WPARAM wParam, LPARAM)
 {
-    const auto* deviceId = reinterpret_cast<const char*>(wParam);
-    if (deviceId != nullptr && tree.GetSafeHwnd() != nullptr)
-        RefreshDeviceTreeItem(ORG_TREE_PURPOSE_PLAYBACK, kLocalStreamMask, kLocalTreeKinds, &tree, deviceId);
+    RefreshPlaybackTreeDevice(tree, kLocalTreeKinds, kLocalStreamMask, reinterpret_cast<const char*>(wParam));
     return 0;
 }
 
 LRESULT CLocalFileSearchDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
 {
-    if (tree.GetSafeHwnd() != nullptr) {
-        IOrgTreeTarget* previous = g_pOrgTreeCtrl;
-        g_pOrgTreeCtrl = &tree;
-        RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_PLAYBACK, kLocalStreamMask);
-        g_pOrgTreeCtrl = previous;
-    }
+    RefreshPlaybackTreeIcons(tree, kLocalStreamMask);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "PbToolDlg.h"
 #include "PlaybackDrawing.h"
 #include "PlaybackMessages.h"
+#include "PlaybackTree.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/DeviceTreeItems.h"
 #include "mfc/OleControl.h"
@@ -877,45 +878,25 @@ void CPlaybackDlg::OnTreeDblClk(NMHDR*, LRESULT* result)
 
 void CPlaybackDlg::OnTreeInfoTip(NMHDR* notify, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(notify);
-    CString text;
-    if (tip->pszText != nullptr && tip->cchTextMax > 0 && tree.BuildItemInfoTip(tip->hItem, text))
-        CopyFixedText(tip->pszText, static_cast<std::size_t>(tip->cchTextMax), text.GetString());
+    ShowPlaybackTreeInfoTip(tree, notify, result);
 }
 
 LRESULT CPlaybackDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_PLAYBACK;
-        g_nOrgTreeKinds = kPlaybackTreeKinds;
-        g_nOrgTreeStreamMask = kPlaybackStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
-    }
+    FillPlaybackTree(tree, kPlaybackTreeKinds, kPlaybackStreamMask);
     RebuildSearchIndex();
     return 0;
 }
 
 LRESULT CPlaybackDlg::OnDeviceStateText(WPARAM wParam, LPARAM)
 {
-    const auto* deviceId = reinterpret_cast<const char*>(wParam);
-    if (deviceId != nullptr && tree.GetSafeHwnd() != nullptr)
-        RefreshDeviceTreeItem(ORG_TREE_PURPOSE_PLAYBACK, kPlaybackStreamMask, kPlaybackTreeKinds, &tree, deviceId);
+    RefreshPlaybackTreeDevice(tree, kPlaybackTreeKinds, kPlaybackStreamMask, reinterpret_cast<const char*>(wParam));
     return 0;
 }
 
 LRESULT CPlaybackDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
 {
-    if (tree.GetSafeHwnd() != nullptr) {
-        IOrgTreeTarget* previous = g_pOrgTreeCtrl;
-        g_pOrgTreeCtrl = &tree;
-        RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_PLAYBACK, kPlaybackStreamMask);
-        g_pOrgTreeCtrl = previous;
-    }
+    RefreshPlaybackTreeIcons(tree, kPlaybackStreamMask);
     return 0;
 }
 

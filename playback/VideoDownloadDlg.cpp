@@ -6,6 +6,7 @@
 
 #include "PlaybackDlg.h"
 #include "PlaybackMessages.h"
+#include "PlaybackTree.h"
 #include "RecordSearch.h"
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
@@ -412,45 +413,25 @@ void CVideoDownloadDlg::OnTreeDblClk(NMHDR*, LRESULT* result)
 
 void CVideoDownloadDlg::OnTreeInfoTip(NMHDR* notify, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(notify);
-    CString text;
-    if (tip->pszText != nullptr && tip->cchTextMax > 0 && tree.BuildItemInfoTip(tip->hItem, text))
-        CopyFixedText(tip->pszText, static_cast<std::size_t>(tip->cchTextMax), text.GetString());
+    ShowPlaybackTreeInfoTip(tree, notify, result);
 }
 
 LRESULT CVideoDownloadDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_PLAYBACK;
-        g_nOrgTreeKinds = kDownloadTreeKinds;
-        g_nOrgTreeStreamMask = kDownloadStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
-    }
+    FillPlaybackTree(tree, kDownloadTreeKinds, kDownloadStreamMask);
     RebuildSearchIndex();
     return 0;
 }
 
 LRESULT CVideoDownloadDlg::OnDeviceStateText(WPARAM wParam, LPARAM)
 {
-    const auto* deviceId = reinterpret_cast<const char*>(wParam);
-    if (deviceId != nullptr && tree.GetSafeHwnd() != nullptr)
-        RefreshDeviceTreeItem(ORG_TREE_PURPOSE_PLAYBACK, kDownloadStreamMask, kDownloadTreeKinds, &tree, deviceId);
+    RefreshPlaybackTreeDevice(tree, kDownloadTreeKinds, kDownloadStreamMask, reinterpret_cast<const char*>(wParam));
     return 0;
 }
 
 LRESULT CVideoDownloadDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
 {
-    if (tree.GetSafeHwnd() != nullptr) {
-        IOrgTreeTarget* previous = g_pOrgTreeCtrl;
-        g_pOrgTreeCtrl = &tree;
-        RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_PLAYBACK, kDownloadStreamMask);
-        g_pOrgTreeCtrl = previous;
-    }
+    RefreshPlaybackTreeIcons(tree, kDownloadStreamMask);
     return 0;
 }
 
