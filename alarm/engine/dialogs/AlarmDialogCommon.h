@@ -36,3 +36,17 @@ void FillAlarmDialogTree(CMyTreeCtrl& tree, int kinds);
 
 // Copies a tip into a notification's buffer of `capacity` characters, cut to fit.
 void CopyTipText(const CString& text, wchar_t* buffer, int capacity);
+
+// The smallest id from 0 to last that the map does not hold; -1 when all are taken or the map
+// already holds an id outside that range (a damaged file: nothing new is added to it).
+template <class IdMap>
+int FirstFreeId(const IdMap& items, int last)
+{
+    for (const auto& entry : items)
+        if (entry.first < 0 || entry.first > last)
+            return -1;
+    for (int id = 0; id <= last; ++id)
+        if (items.find(id) == items.end())
+            return id;
+    return -1;
+}

@@ -315,13 +315,7 @@ void CAlarmPlanDlg::LeaveEditMode()
 
 int CAlarmPlanDlg::AllocPlanId(const AlarmPlanMap& plans)
 {
-    for (const auto& [id, plan] : plans)
-        if (id < 0 || id > kPlanIdLast)
-            return -1;
-    for (int id = 0; id <= kPlanIdLast; ++id)
-        if (plans.find(id) == plans.end())
-            return id;
-    return -1;
+    return FirstFreeId(plans, kPlanIdLast);
 }
 
 CString CAlarmPlanDlg::NewPlanName(const AlarmPlanMap& plans, int id)

@@ -512,13 +512,7 @@ void CConfigAlarmDlg::LeaveEditMode()
 
 int CConfigAlarmDlg::AllocTaskId(const AlarmTaskMap& tasks)
 {
-    for (const auto& [id, task] : tasks)
-        if (id < 0 || id > kTaskIdLast)
-            return -1;
-    for (int id = 0; id <= kTaskIdLast; ++id)
-        if (tasks.find(id) == tasks.end())
-            return id;
-    return -1;
+    return FirstFreeId(tasks, kTaskIdLast);
 }
 
 CString CConfigAlarmDlg::NewTaskName(const AlarmTaskMap& tasks, int id)
