@@ -215,6 +215,8 @@ TEST_F(SliceAnalyseSiteTest, PlaybackRunsOnFromSliceToSliceAndStopsAfterTheLast)
     ui.DoubleClick(SlotPoint(0));
     ui.Pump();
     ASSERT_EQ(dialog->PlayedSlice(), 0);
+    // The library speeds up only a playback it has started; the start is asynchronous.
+    ASSERT_TRUE(RunUntil([&] { return PlayTimeMs() >= 0; }));
     for (int i = 0; i < 4; ++i)
         dialog->OnFast();
     ASSERT_TRUE(RunUntil([&] { return dialog->PlayedSlice() == 1; }, 15000));
@@ -233,6 +235,7 @@ TEST_F(SliceAnalyseSiteTest, TheEndOfAFileInsideASliceGoesOnWithTheNextRecord)
     ui.DoubleClick(SlotPoint(0));
     ui.Pump();
     const int first = dialog->PlayState().currentFileId;
+    ASSERT_TRUE(RunUntil([&] { return PlayTimeMs() >= 0; }));
     for (int i = 0; i < 3; ++i)
         dialog->OnFast();
     ASSERT_TRUE(RunUntil([&] { return host.HasTip(L"tip 14"); }, 15000));
