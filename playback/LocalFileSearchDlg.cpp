@@ -4,12 +4,14 @@
 #include "PlaybackTree.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/DeviceTreeItems.h"
+#include "kpautio/KPAutioPlayer.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/FLXmlNode.h"
 #include "model/OrganizationTreeFill.h"
 #include "res/LocalFileResources.h"
+#include "skin/SkinMessages.h"
 #include "win/Files.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -73,6 +75,24 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR()
 ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_SETCURSOR()
+ON_COMMAND(IDC_LF_PLAY, &CLocalFileSearchDlg::OnPlay)
+ON_COMMAND(IDC_LF_PAUSE, &CLocalFileSearchDlg::OnPause)
+ON_COMMAND(IDC_LF_STOP, &CLocalFileSearchDlg::OnStop)
+ON_COMMAND(IDC_LF_FAST, &CLocalFileSearchDlg::OnFast)
+ON_COMMAND(IDC_LF_SLOW, &CLocalFileSearchDlg::OnSlow)
+ON_COMMAND(IDC_LF_FRAME_FORWARD, &CLocalFileSearchDlg::OnFrameForward)
+ON_COMMAND(IDC_LF_FRAME_BACK, &CLocalFileSearchDlg::OnFrameBackward)
+ON_COMMAND(IDC_LF_SNAPSHOT, &CLocalFileSearchDlg::OnSnapshot)
+ON_COMMAND(IDC_LF_MUTE, &CLocalFileSearchDlg::OnMute)
+ON_COMMAND(IDC_LF_OPEN_FILE, &CLocalFileSearchDlg::OnOpenFile)
+ON_COMMAND(IDC_LF_PLAY_ALL, &CLocalFileSearchDlg::OnPlayAll)
+ON_COMMAND(IDC_LF_MULTI, &CLocalFileSearchDlg::OnMulti)
+ON_COMMAND(ID_LOCAL_TO_AVI, &CLocalFileSearchDlg::OnToAvi)
+ON_NOTIFY(NM_DBLCLK, IDC_LOCAL_FILE_LIST, &CLocalFileSearchDlg::OnListDblClk)
+ON_MESSAGE(WM_SLIDER_MOVED, &CLocalFileSearchDlg::OnSliderMoved)
 ON_COMMAND(IDC_LF_SEARCH, &CLocalFileSearchDlg::OnSearch)
 ON_COMMAND(IDC_LF_DELETE, &CLocalFileSearchDlg::OnDeleteFile)
 ON_COMMAND(ID_LOCAL_DELETE_FILE, &CLocalFileSearchDlg::OnDeleteFile)
@@ -93,14 +113,25 @@ ON_MESSAGE(WM_USER + 551, &CLocalFileSearchDlg::OnIgnoredFalse)
 ON_MESSAGE(WM_USER + 552, &CLocalFileSearchDlg::OnIgnoredFalse)
 END_MESSAGE_MAP()
 
+BEGIN_EVENTSINK_MAP(CLocalFileSearchDlg, CDialog)
+ON_EVENT(CLocalFileSearchDlg, IDC_LOCAL_FILE_GRID, 7, CLocalFileSearchDlg::OnZoomRectangle,
+         VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
+END_EVENTSINK_MAP()
+
 CLocalFileSearchDlg::CLocalFileSearchDlg(IPlaybackHost& host) : host(host), darkBrush(CreateSolidBrush(RGB(52, 52, 52)))
-{}
+{
+    InitPlayer();
+}
 
 CLocalFileSearchDlg::~CLocalFileSearchDlg()
 {
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     worker.Stop(INFINITE);
+    conversion.Cancel();
+    ClosePort();
+    DeleteKPAutioPlayer(desPlayer);
+    DeleteKPAutioPlayer(srcPlayer);
     DeleteObject(darkBrush);
     if (searchBrush != nullptr)
         DeleteObject(searchBrush);
@@ -121,6 +152,7 @@ void CLocalFileSearchDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LOCAL_START_TIME, startTime);
     DDX_Control(dx, IDC_LOCAL_END_DATE, endDate);
     DDX_Control(dx, IDC_LOCAL_END_TIME, endTime);
+    DDX_Control(dx, IDC_LOCAL_FILE_GRID, grid);
 }
 
 BOOL CLocalFileSearchDlg::OnInitDialog()
@@ -178,8 +210,13 @@ BOOL CLocalFileSearchDlg::OnInitDialog()
     startTime.SetTime(&midnight);
     endTime.SetTime(&lastSecond);
 
+    UpdateButtons(1);
     RebuildSearchIndex();
     findIndex.FillCombo(skin.findCombo, L"");
+    InitGrid();
+    zoomHost.Create();
+    SetTimer(kPositionTimer, 1000, nullptr);
+    SetTimer(kConversionTimer, 100, nullptr);
     return TRUE;
 }
 
@@ -212,18 +249,6 @@ BOOL CLocalFileSearchDlg::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
-void CLocalFileSearchDlg::OnPaint()
-{
-    CPaintDC paint(this);
-    if (skin.backgroundUp != nullptr) {
-        skin.DrawBackground(&paint);
-        return;
-    }
-    CRect client;
-    GetClientRect(&client);
-    FillRect(paint.GetSafeHdc(), &client, darkBrush);
-}
-
 HBRUSH CLocalFileSearchDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
 {
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
@@ -243,8 +268,17 @@ HBRUSH CLocalFileSearchDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
 
 void CLocalFileSearchDlg::OnDestroy()
 {
-    // The thread must not outlive the window it reports to.
+    // The thread must not outlive the window it reports to, nor the player the pane it draws in.
     worker.Stop(INFINITE);
+    KillTimer(kPositionTimer);
+    KillTimer(kConversionTimer);
+    conversion.Cancel();
+    MarkPane(false);
+    ClosePort();
+    desPlayer->Stop();
+    srcPlayer->Stop();
+    if (zoomHost.GetSafeHwnd() != nullptr)
+        zoomHost.DestroyWindow();
     CDialog::OnDestroy();
 }
 
@@ -402,6 +436,7 @@ void CLocalFileSearchDlg::CollectDepartmentIds(CFLXmlNode* department)
 
 void CLocalFileSearchDlg::OnSearch()
 {
+    OnStop();
     // A search that runs is stopped by the same button.
     if (worker.Running()) {
         if (!worker.Stop(kStopWaitMs)) {
@@ -593,12 +628,14 @@ int CLocalFileSearchDlg::CanClose()
     resultStore.clear();
     playAll = 0;
     playAllRow = -1;
-    skin.pictureArea.backColor = skin.pictureBackColour;
-    if (skin.pictureArea.GetSafeHwnd() != nullptr)
-        skin.pictureArea.Invalidate(FALSE);
+    MarkPane(false);
+    ClosePort();
+    RestorePictureArea(false);
     ShowMessage(L"");
-    skin.playSlider.position = 0;
-    if (skin.playSlider.GetSafeHwnd() != nullptr)
-        skin.playSlider.Invalidate(FALSE);
+    playState = kLocalPlayStopped;
+    SetSliderPosition(0);
+    UpdateButtons(3);
+    desPlayer->Stop();
+    srcPlayer->Stop();
     return 0;
 }

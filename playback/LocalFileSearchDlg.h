@@ -5,8 +5,17 @@
 // its own thread (CLocalSearchWorker), which hands its rows to this page; only the page's thread
 // fills the list, the result store and the captions. Files are deleted with their voice-talk
 // partners. The page reaches the program only through IPlaybackHost.
+//
+// The player (LocalFilePlayer.cpp) plays a listed or opened file: recordings through the media
+// player into the one pane of the page's video grid, voice-talk files through two audio players
+// (".src" what was said, ".des" what came back; a recording's partners of those names play with
+// it), snapshots in the picture area. Timer 1 follows the position each second and plays the next
+// row in play-all mode; timer 2 feeds the conversion of downloads into AVI files.
 
+#include "LocalAviConversion.h"
 #include "LocalFSearchBmp.h"
+#include "LocalFileForRoomDlg.h"
+#include "LocalPlayerRules.h"
 #include "LocalSearchWorker.h"
 #include "PlaybackHost.h"
 #include "TreeFindIndex.h"
@@ -21,6 +30,7 @@
 #include <string>
 
 class CFLXmlNode;
+class IKPAutioPlayer;
 
 class CLocalFileSearchDlg : public CDialog {
 public:
@@ -40,6 +50,29 @@ public:
     afx_msg void OnDeleteFile();
     afx_msg void OnFindNext();
 
+    // The player.
+    afx_msg void OnPlay();
+    afx_msg void OnPause();
+    afx_msg void OnStop();
+    afx_msg void OnFast();
+    afx_msg void OnSlow();
+    afx_msg void OnFrameForward();
+    afx_msg void OnFrameBackward();
+    afx_msg void OnSnapshot();
+    afx_msg void OnMute();
+    afx_msg void OnOpenFile();
+    afx_msg void OnPlayAll();
+    afx_msg void OnMulti();
+    afx_msg void OnToAvi();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnSliderMoved(WPARAM, LPARAM);
+    // Plays a recording, a talk file or (with its partners) nothing else: see the file comment.
+    void PlayFile(const std::wstring& path);
+    // Plays a row as a double-click does.
+    void PlayRow(int row);
+    // Grid event 7 in multi mode: the rectangle dragged over the pane, in its client pixels.
+    void OnZoomRectangle(long pane, long left, long top, long right, long bottom, short flag);
+
     // What tests and the container read.
     CMyTreeCtrl& Tree() { return tree; }
     CProcessListCtrl& ResultList() { return resultList; }
@@ -57,6 +90,35 @@ public:
     // Waits for the running search to end by itself (tests) and takes its rows.
     bool WaitForSearch(DWORD waitMs);
 
+    // The player's state, for tests.
+    int PlayState() const { return playState; }
+    int PlayKind() const { return playKind; }
+    long Port() const { return port; }
+    int SpeedStep() const { return speedStep; }
+    int Volume() const { return volume; }
+    bool IsMuted() const { return mute != 0; }
+    bool IsMulti() const { return multi != 0; }
+    bool IsPlayingAll() const { return playAll != 0; }
+    int PlayAllRow() const { return playAllRow; }
+    const LocalButtonStates& ButtonStates() const { return buttonStates; }
+    int ButtonRow() const { return buttonRow; }
+    std::wstring CurrentFile() const { return currentFile; }
+    IKPAutioPlayer* SaidPlayer() { return srcPlayer; }
+    IKPAutioPlayer* HeardPlayer() { return desPlayer; }
+    CWnd& Grid() { return grid; }
+    // The window id of the grid's one pane; 0 without a grid.
+    std::int32_t PaneWindowId();
+    CLocalFileForRoomDlg& ZoomHost() { return zoomHost; }
+    CLocalAviConversion& Conversion() { return conversion; }
+    // The status line for the playing file (empty unless playing or paused), with its position.
+    std::wstring BuildStatusText(int& position);
+    // The snapshot of the playing picture; false when nothing plays or the file cannot be written.
+    bool CaptureSnapshot();
+
+    static constexpr RECT kVolumeRect{933, 545, 992, 553};
+    static constexpr UINT kPositionTimer = 1;
+    static constexpr UINT kConversionTimer = 2;
+
     static constexpr UINT kSearchRowsMessage = WM_USER + 1401;
 
 protected:
@@ -69,6 +131,9 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    afx_msg void OnListDblClk(NMHDR* notify, LRESULT* result);
     afx_msg void OnFindDropDown();
     afx_msg void OnListRClick(NMHDR* notify, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* notify, LRESULT* result);
@@ -79,6 +144,7 @@ protected:
     afx_msg LRESULT OnIgnoredTrue(WPARAM, LPARAM) { return 1; }
     afx_msg LRESULT OnIgnoredFalse(WPARAM, LPARAM) { return 0; }
     DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 
 private:
     std::wstring T(const wchar_t* key) { return host.TranslateText(key); }
@@ -92,6 +158,28 @@ private:
     void CollectDepartmentIds(CFLXmlNode* department);
     void RenumberRows();
     int NextRowKey();
+
+    // The player (LocalFilePlayer.cpp).
+    void InitGrid();
+    void InitPlayer();
+    void ClosePort();
+    void MarkPane(bool busy);
+    void SetZoomMode(long mode);
+    void ApplySound();
+    void UpdateButtons(int row);
+    void RestorePictureArea(bool clearText);
+    void ShowPicture(const std::wstring& path);
+    void StartPath(const std::wstring& path);
+    void PlayNextInList();
+    void EndOfFile();
+    void OnPositionTimer();
+    void OnConversionTimer();
+    void AudioPlay(bool said, bool heard);
+    void AudioPause(bool said, bool heard);
+    void RepaintVolume();
+    void SetSliderPosition(int position);
+    int SliderPosition() const { return skin.playSlider.position; }
+    int FirstSelectedRow();
 
     IPlaybackHost& host;
     CLocalFSearchBmp skin;
@@ -109,6 +197,26 @@ private:
     CTreeFindIndex findIndex;
     int playAll = 0;
     int playAllRow = -1;
+
+    CWnd grid;
+    CLocalFileForRoomDlg zoomHost;
+    IKPAutioPlayer* srcPlayer = nullptr;
+    IKPAutioPlayer* desPlayer = nullptr;
+    // Which audio player holds a file of the one playing now.
+    bool srcLoaded = false;
+    bool desLoaded = false;
+    int playState = kLocalPlayNone;
+    int playKind = 0;
+    long port = -1;
+    int speedStep = 0;
+    int frameMarker = 0;
+    int volume = 65535;
+    int mute = 0;
+    int multi = 0;
+    std::wstring currentFile;
+    int buttonRow = 0;
+    LocalButtonStates buttonStates{};
+    CLocalAviConversion conversion;
     HBRUSH searchBrush = nullptr;
     HBRUSH darkBrush = nullptr;
 };

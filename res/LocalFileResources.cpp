@@ -8,7 +8,7 @@
 #include "win/Resources.h"
 #include "win/User.h"
 
-// The page places the tree, the list and the pickers itself; the template only holds them.
+// The page places the tree, the list, the pickers and the grid itself; the template only holds them.
 void RegisterLocalFileResources()
 {
     DialogTemplate page;
@@ -28,6 +28,7 @@ void RegisterLocalFileResources()
         ChildItem(DATETIMEPICK_CLASS, IDC_LOCAL_START_TIME, L"", 107, 551, 133, 21, DTS_TIMEFORMAT | WS_TABSTOP),
         ChildItem(DATETIMEPICK_CLASS, IDC_LOCAL_END_DATE, L"", 107, 576, 133, 21, WS_TABSTOP),
         ChildItem(DATETIMEPICK_CLASS, IDC_LOCAL_END_TIME, L"", 107, 601, 133, 21, DTS_TIMEFORMAT | WS_TABSTOP),
+        ChildItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", IDC_LOCAL_FILE_GRID, L"", 302, 5, 705, 528, 0),
     };
     RegisterDialogTemplate(page);
     RegisterMenuTemplate(MenuTemplate{static_cast<int>(IDR_LOCAL_FILE_MENU),

@@ -1,6 +1,6 @@
 #pragma once
 // The resources of the playback module's local-recording page (dialog 213): its tree, its result
-// list and its four date and time pickers, and the result list's pop-up menu 218; the skinned
+// list, its four date and time pickers and its one-pane video grid, and the result list's pop-up menu 218; the skinned
 // controls are made by the page's skin. Registered by the page before it is created.
 
 #include "win/Types.h"
@@ -14,6 +14,7 @@ constexpr int IDC_LOCAL_START_DATE = 1084;
 constexpr int IDC_LOCAL_START_TIME = 1235;
 constexpr int IDC_LOCAL_END_DATE = 1088;
 constexpr int IDC_LOCAL_END_TIME = 1236;
+constexpr int IDC_LOCAL_FILE_GRID = 1002;
 constexpr UINT ID_LOCAL_DELETE_FILE = 32834;
 constexpr UINT ID_LOCAL_TO_AVI = 32880;
 
