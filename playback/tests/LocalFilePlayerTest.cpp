@@ -4,12 +4,14 @@
 // conversion of downloads to AVI; and the player's rules that need no window.
 #include "LocalFileSite.h"
 
+#include "automation/ControlAutomation.h"
 #include "kpautio/KPAutioPlayer.h"
 #include "playback/LocalAviConversion.h"
 #include "playback/LocalPlayerRules.h"
 #include "recording/RecordingFile.h"
 #include "res/LocalFileResources.h"
 #include "video/VideoSurface.h"
+#include "win/CommonDialogs.h"
 #include "win/PcmStream.h"
 #include "win/Time.h"
 
@@ -251,6 +253,37 @@ TEST_F(LocalPlayerSite, FilesThatAreNoRecordingsSayOpenFileFailed)
     EXPECT_EQ(Local().PlayKind(), 8) << "an untagged file is of the default kind, not the previous file's";
 }
 
+// The open dialog hands back native paths with '/': the file plays, its partners are found beside
+// it and a snapshot takes its name.
+TEST_F(LocalPlayerSite, AFileChosenInTheOpenDialogPlaysAndIsSnapshotted)
+{
+    const fs::path folder = root / "elsewhere";
+    fs::create_directories(folder);
+    Record(folder / "Yard(1)_Gate(1003)_Door(1)_101500.dav", 2, 6);
+    Talk(folder / "Yard(1)_Gate(1003)_Door(1)_101500.src", recording::TalkKind::Said, 2);
+    const std::wstring chosen = (folder / "Yard(1)_Gate(1003)_Door(1)_101500.dav").wstring();
+    const int open = ui.WhenWindowOpens(L"Open", [&](HWND dialog) {
+        vela::automation::SetEditText(ui, ui.Control(dialog, kFileDialogName), chosen);
+        ui.Click(ui.Control(dialog, IDOK));
+    });
+    Local().SendMessage(WM_COMMAND, IDC_LF_OPEN_FILE, 0);
+    ui.RemoveWatcher(open);
+    EXPECT_EQ(Local().PlayState(), kLocalPlayPlaying);
+    EXPECT_EQ(Local().PlayKind(), 2);
+    EXPECT_EQ(Local().CurrentFile(), chosen);
+    EXPECT_TRUE(Local().SaidPlayer()->IsPlaying()) << "the partner beside it";
+    ASSERT_TRUE(RunUntil([&] { return PaneHasPicture(); }, 3000));
+    Local().OnSnapshot();
+    EXPECT_EQ(Local().MessageText(), L"Success to Snap shot!");
+
+    // Cancel changes nothing.
+    const int cancel = ui.WhenWindowOpens(L"Open", [&](HWND dialog) { ui.Click(ui.Control(dialog, IDCANCEL)); });
+    Local().OnOpenFile();
+    ui.RemoveWatcher(cancel);
+    EXPECT_EQ(Local().PlayState(), kLocalPlayPlaying);
+    EXPECT_EQ(Local().CurrentFile(), chosen);
+}
+
 TEST_F(LocalPlayerSite, TalkFilesPlayThroughTheAudioPlayersToTheirEnd)
 {
     const fs::path day = Day("Talk", "20240131");
@@ -366,9 +399,24 @@ TEST_F(LocalPlayerSite, SnapshotsGoToTheUsersDayFolderOnlyForRecordingsAndAreSho
     SetPicker(Local().StartTime(), today.wYear, today.wMonth, today.wDay, 0, 0, 0);
     SetPicker(Local().EndDate(), today.wYear, today.wMonth, today.wDay, 0, 0, 0);
     SetPicker(Local().EndTime(), today.wYear, today.wMonth, today.wDay, 23, 59, 59);
+    std::ofstream(shot.parent_path() / "Office(1)_Gate(1003)_Door(2)_000001.bmp", std::ios::binary)
+        << std::string(3000, 'x');
     ASSERT_TRUE(Search(Local().Tree().GetRootItem(), kLocalSnapshot));
-    ASSERT_EQ(Local().ResultList().GetItemCount(), 1) << Local().MessageText() << " " << shot;
-    DoubleClick(0);
+    ASSERT_EQ(Local().ResultList().GetItemCount(), 2) << Local().MessageText() << " " << shot;
+    const int broken = RowOf(L"Office(1)_Gate(1003)_Door(2)_000001.bmp");
+    ASSERT_GE(broken, 0);
+    DoubleClick(broken);
+    EXPECT_EQ(Local().MessageText(), L"Open file failed!") << "a bitmap that does not load";
+    EXPECT_EQ(Local().Skin().pictureArea.pictureShown, 0);
+    EXPECT_EQ(Local().ButtonRow(), 3);
+
+    // Play-all on a picture shows it and plays nothing after it.
+    SelectRows({1 - broken});
+    Local().OnPlayAll();
+    EXPECT_FALSE(Local().IsPlayingAll());
+    EXPECT_EQ(Local().Skin().pictureArea.pictureShown, 1);
+    Local().OnStop();
+    DoubleClick(1 - broken);
     EXPECT_EQ(Local().ButtonRow(), 6);
     EXPECT_EQ(Local().Skin().pictureArea.pictureShown, 1);
     EXPECT_EQ(Local().PlayState(), kLocalPlayStopped);
