@@ -1,9 +1,11 @@
-// The alarm menu's configuration dialogs: the alarm task and plan dialogs and the relation
-// editor, created hidden with the toolbar so that its tree follows the device lists and the alarm
-// centre can show relations in it; the global alarm settings, made when first chosen.
+// The alarm menu's configuration dialogs: the alarm task and plan dialogs, the relation editor
+// and the alarm output list, created hidden with the toolbar so that the editor's tree follows
+// the device lists and the alarm centre can show relations in it; the global alarm settings,
+// made when first chosen.
 #include "AppAlarmConfigHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
+#include "alarm/engine/dialogs/AlarmOutDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"
@@ -40,6 +42,13 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             context->alarmPlanDlg = alarmPlanDlg.get();
         }
     }
+    if (alarmOutDlg == nullptr) {
+        auto outputs = std::make_unique<CAlarmOutDlg>();
+        if (outputs->Create(nullptr)) {
+            outputs->ShowWindow(SW_HIDE);
+            alarmOutDlg = std::move(outputs);
+        }
+    }
 }
 
 void CBottomToolDlg::DestroyAlarmConfigDialogs()
@@ -54,6 +63,7 @@ void CBottomToolDlg::DestroyAlarmConfigDialogs()
     if (context != nullptr && context->globalAlarmDlg == globalAlarmDlg.get())
         context->globalAlarmDlg = nullptr;
     globalAlarmDlg.reset();
+    alarmOutDlg.reset();
     relateAlarmDlg.reset();
     alarmTaskDlg.reset();
     alarmPlanDlg.reset();

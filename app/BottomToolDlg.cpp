@@ -10,6 +10,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/dialogs/AlarmOutDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"

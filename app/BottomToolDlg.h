@@ -77,6 +77,7 @@ class CPictureDlg;
 class CVelaAboutDlg;
 class CConfigAlarmDlg;
 class CRelateAlarmDlg;
+class CAlarmOutDlg;
 class CAlarmPlanDlg;
 class CGlobalAlarmDlg;
 
@@ -162,6 +163,8 @@ public:
     std::unique_ptr<CAlarmPlanDlg> alarmPlanDlg;
     // Made the first time "AlarmGlobal" is chosen.
     std::unique_ptr<CGlobalAlarmDlg> globalAlarmDlg;
+    // The alarm output list, created hidden with the others; nothing shows it.
+    std::unique_ptr<CAlarmOutDlg> alarmOutDlg;
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);
     // Once, when the first device list after the login arrives: the login's log entry and the

@@ -151,6 +151,60 @@ void RegisterChannelTree()
     RegisterDialogTemplate(dialog);
 }
 
+// 500 x 420 pixels: the tree, the list of at most four cameras and the buttons between and below.
+void RegisterLinkedChannelPicker()
+{
+    DialogTemplate dialog = Template(IDD_ALARM_RELATE_CHANNEL, L"AlarmRelateConfig", kPopupStyle, 760, 391);
+    dialog.items = {
+        VisibleItem(WC_TREEVIEW, IDC_PICKER_TREE, L"", 6, 6, 200, 340, kTree),
+        VisibleItem(L"Button", IDC_PICKER_ADD, L">>", 212, 140, 50, 24, kButton),
+        VisibleItem(L"Button", IDC_PICKER_REMOVE, L"<<", 212, 176, 50, 24, kButton),
+        VisibleItem(WC_LISTVIEW, IDC_PICKER_LIST, L"", 268, 6, 480, 340, kReport),
+        VisibleItem(L"Button", IDC_PICKER_OK, L"OK", 588, 356, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_PICKER_EXIT, L"Exit", 672, 356, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 430 x 392 pixels at least, taller for many CDS servers: the tab strip, the two target lists in
+// one place, the TV-wall controls, and Add, Del, OK and Cancel below. The load lays it out again.
+void RegisterOutputEditor()
+{
+    constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kNumber = WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
+    DialogTemplate dialog = Template(IDD_ALARM_OUT_CONFIG, L"AlarmOutConfig", kPopupStyle, 424, 363);
+    dialog.items = {
+        VisibleItem(WC_TABCONTROL, IDC_OUTCFG_TABS, L"", 0, 0, 424, 24, WS_TABSTOP),
+        VisibleItem(WC_LISTVIEW, IDC_OUTCFG_SEND_LIST, L"", 0, 25, 424, 290, kReport),
+        Hidden(WC_LISTVIEW, IDC_OUTCFG_TTS_LIST, L"", 0, 25, 424, 290, kReport),
+        Hidden(L"Static", IDC_OUTCFG_WALL_LABEL, L"TvWall", 4, 29, 58, 18, 0),
+        Hidden(L"ComboBox", IDC_OUTCFG_WALL_COMBO, L"", 64, 25, 356, 200, kCombo),
+        Hidden(L"Static", IDC_OUTCFG_WINDOW_LABEL, L"Vms wnd", 10, 55, 70, 30, 0),
+        Hidden(L"Edit", IDC_OUTCFG_WINDOW, L"1", 90, 55, 100, 20, kNumber),
+        Hidden(L"Static", IDC_OUTCFG_SECOND_LABEL, L"vms wnd", 10, 90, 70, 30, 0),
+        Hidden(L"Edit", IDC_OUTCFG_SECOND, L"1", 90, 90, 100, 20, kNumber),
+        VisibleItem(L"Button", IDC_OUTCFG_ADD, L"Add", 91, 325, 54, 23, kButton),
+        VisibleItem(L"Button", IDC_OUTCFG_DELETE, L"Del", 155, 325, 54, 23, kButton),
+        VisibleItem(L"Button", IDC_OUTCFG_OK, L"OK", 219, 325, 54, 23, kButton),
+        VisibleItem(L"Button", IDC_OUTCFG_CANCEL, L"Cancel", 283, 325, 54, 23, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
+// 540 x 400 pixels: the list, 10 narrower and 100 lower than the window, and the buttons below.
+void RegisterAlarmOutList()
+{
+    DialogTemplate dialog = Template(IDD_ALARM_OUT, L"AlarmOut", kPopupStyle, 534, 371);
+    dialog.items = {
+        VisibleItem(WC_LISTVIEW, IDC_ALARMOUT_LIST, L"", 0, 0, 530, 300, kReport),
+        VisibleItem(L"Button", IDC_ALARMOUT_ADD, L"Add", 150, 330, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMOUT_DELETE, L"Del", 230, 330, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMOUT_SAVE, L"Save", 310, 330, 70, 24, kButton),
+        VisibleItem(L"Button", IDC_ALARMOUT_QUIT, L"Quit", 390, 330, 70, 24, kButton),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 // Laid out in pixels for the 522 x 653 window the dialog is given; the tabs are 65 x 39 each.
 void RegisterGlobalDialog()
 {
@@ -222,4 +276,7 @@ void RegisterAlarmConfigResources()
     RegisterTypeChooser();
     RegisterLinkedCameraEditor();
     RegisterChannelTree();
+    RegisterLinkedChannelPicker();
+    RegisterOutputEditor();
+    RegisterAlarmOutList();
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The templates of the alarm configuration dialogs: the alarm task dialog (112) with its iDms
-// kind chooser (246), the alarm plan dialog (119), the global alarm settings (113), and the relation editor (114) with its alarm-type chooser (195). Registered
-// once, by the first dialog that is created.
+// kind chooser (246), the alarm plan dialog (119), the global alarm settings (113), the relation
+// editor (114) with its alarm-type chooser (195), linked-camera editors (196, 199, 115) and output
+// editor (200), and the alarm output list (175). Registered once, by the first dialog that is
+// created.
 
 #include "win/Types.h"
 
 constexpr UINT IDD_CONFIG_ALARM = 112;
 constexpr UINT IDD_GLOBAL_ALARM = 113;
 constexpr UINT IDD_RELATE_ALARM = 114;
+constexpr UINT IDD_ALARM_RELATE_CHANNEL = 115;
 constexpr UINT IDD_ALARM_PLAN = 119;
+constexpr UINT IDD_ALARM_OUT = 175;
 constexpr UINT IDD_RESELECT_TYPE = 195;
 constexpr UINT IDD_RELATE_CHANNEL = 196;
 constexpr UINT IDD_RELATE_CHANNEL_TREE = 199;
+constexpr UINT IDD_ALARM_OUT_CONFIG = 200;
 constexpr UINT IDD_CONFIG_IDMS = 246;
 
 // The alarm task dialog.
@@ -88,6 +93,38 @@ constexpr int IDC_RELATE_CHANNEL_LIST = 1130;
 constexpr int IDC_RELATE_CHANNEL_OK = 145;
 constexpr int IDC_RELATE_CHANNEL_CANCEL = 146;
 constexpr int IDC_RELATE_CHANNEL_TREE = 1135;
+
+// The second linked-camera picker.
+constexpr int IDC_PICKER_LIST = 1067;
+constexpr int IDC_PICKER_TREE = 1068;
+constexpr int IDC_PICKER_OK = 1069;
+constexpr int IDC_PICKER_ADD = 1070;
+constexpr int IDC_PICKER_REMOVE = 145;
+constexpr int IDC_PICKER_EXIT = 1036;
+
+// The output editor of a relation.
+constexpr int IDC_OUTCFG_OK = 1140;
+constexpr int IDC_OUTCFG_CANCEL = 1141;
+constexpr int IDC_OUTCFG_TABS = 1142;
+constexpr int IDC_OUTCFG_ADD = 1143;
+constexpr int IDC_OUTCFG_DELETE = 1144;
+constexpr int IDC_OUTCFG_TTS_LIST = 1139;
+constexpr int IDC_OUTCFG_SEND_LIST = 1145;
+constexpr int IDC_OUTCFG_WALL_LABEL = 1185;
+constexpr int IDC_OUTCFG_WALL_COMBO = 1186;
+constexpr int IDC_OUTCFG_WINDOW_LABEL = 1328;
+constexpr int IDC_OUTCFG_WINDOW = 1329;
+constexpr int IDC_OUTCFG_SECOND_LABEL = 1332;
+constexpr int IDC_OUTCFG_SECOND = 1333;
+// The CDS boxes made at load: 1207 + n.
+constexpr int IDC_OUTCFG_FIRST_CDS = 1207;
+
+// The alarm output list.
+constexpr int IDC_ALARMOUT_LIST = 1089;
+constexpr int IDC_ALARMOUT_ADD = 145;
+constexpr int IDC_ALARMOUT_DELETE = 146;
+constexpr int IDC_ALARMOUT_SAVE = 147;
+constexpr int IDC_ALARMOUT_QUIT = 148;
 
 // The alarm-type chooser.
 constexpr int IDC_TYPE_DETECT = 1128;

@@ -23,6 +23,7 @@
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
 #include "alarm/centre/SystemTextInfoDlg.h"
+#include "alarm/engine/dialogs/AlarmOutDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "res/AlarmConfigResources.h"
@@ -642,6 +643,10 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     // The relation editor exists hidden from the start, so the alarm centre can show relations in it.
     ASSERT_NE(context->relateAlarmDlg, nullptr);
     EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible());
+    // So does the alarm output list, which nothing shows.
+    ASSERT_NE(toolbar->alarmOutDlg, nullptr);
+    EXPECT_NE(toolbar->alarmOutDlg->GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(toolbar->alarmOutDlg->IsWindowVisible());
 
     AlarmTaskMap tasks;
     tasks[3].id = 3;

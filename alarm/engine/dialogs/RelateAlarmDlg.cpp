@@ -114,6 +114,33 @@ bool SameRelation(const tagAlarmRelate& a, const tagAlarmRelate& b)
            a.alarmtype == b.alarmtype;
 }
 
+bool SameCameras(const std::vector<tagRelateChannel>& a, const std::vector<tagRelateChannel>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tagRelateChannel& x, const tagRelateChannel& y) {
+        return x.id == y.id && FieldText(x.devid) == FieldText(y.devid) && x.chlindex == y.chlindex &&
+               x.devtype == y.devtype && FieldText(x.point) == FieldText(y.point) && x.nparam2 == y.nparam2;
+    });
+}
+
+bool SameOutputs(const tagAlarmRelate& relate, const std::vector<std::int32_t>& cds,
+                 const std::vector<tagRelateTts>& tts, const std::vector<tagRelateSend>& sends,
+                 const std::vector<tagRelateTv>& tvs)
+{
+    const auto sameTts = [](const tagRelateTts& x, const tagRelateTts& y) {
+        return FieldText(x.ip) == FieldText(y.ip) && x.port == y.port && x.language == y.language;
+    };
+    const auto sameSend = [](const tagRelateSend& x, const tagRelateSend& y) {
+        return FieldText(x.ip) == FieldText(y.ip) && x.port == y.port &&
+               FieldText(x.telephone) == FieldText(y.telephone);
+    };
+    const auto sameTv = [](const tagRelateTv& x, const tagRelateTv& y) {
+        return x.devid == y.devid && x.chlindex == y.chlindex;
+    };
+    return relate.cds == cds && std::equal(relate.tts.begin(), relate.tts.end(), tts.begin(), tts.end(), sameTts) &&
+           std::equal(relate.sends.begin(), relate.sends.end(), sends.begin(), sends.end(), sameSend) &&
+           std::equal(relate.tvs.begin(), relate.tvs.end(), tvs.begin(), tvs.end(), sameTv);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CRelateAlarmDlg, CDialog)
@@ -139,7 +166,8 @@ CRelateAlarmDlg::CRelateAlarmDlg() = default;
 CRelateAlarmDlg::~CRelateAlarmDlg()
 {
     for (CWnd* child : {static_cast<CWnd*>(&idmsChooser), static_cast<CWnd*>(&typeChooser),
-                        static_cast<CWnd*>(&cameraEditor.channelTree), static_cast<CWnd*>(&cameraEditor)})
+                        static_cast<CWnd*>(&cameraEditor.channelTree), static_cast<CWnd*>(&cameraEditor),
+                        static_cast<CWnd*>(&outputEditor), static_cast<CWnd*>(&channelPicker)})
         if (child->GetSafeHwnd() != nullptr)
             child->DestroyWindow();
     if (GetSafeHwnd() != nullptr)
@@ -181,6 +209,10 @@ BOOL CRelateAlarmDlg::OnInitDialog()
     typeChooser.Create(this);
     cameraEditor.Create(this, host);
     cameraEditor.ShowWindow(SW_HIDE);
+    outputEditor.Create(this, host);
+    outputEditor.ShowWindow(SW_HIDE);
+    channelPicker.Create(this, host);
+    channelPicker.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -371,7 +403,8 @@ bool CRelateAlarmDlg::AddRelateRow(int row, tagAlarmRelate& relate, bool select)
     CString cameras;
     cameras.Format(L"%d", static_cast<int>(relate.channels.size()));
     list.SetButtonCell(row, kColCamera, TranslateSkinText(L"Config"), cameras);
-    list.SetButtonCell(row, kColOutput, TranslateSkinText(L"Output"), L"");
+    // This cell's button is all value box, so the label is its value too, or it would not show.
+    list.SetButtonCell(row, kColOutput, TranslateSkinText(L"Output"), TranslateSkinText(L"Output"));
     list.SetItemData(row, static_cast<DWORD_PTR>(relate.id));
     if (select)
         list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -448,13 +481,22 @@ LRESULT CRelateAlarmDlg::OnButtonCell(WPARAM cell, LPARAM)
 {
     const int row = static_cast<int>(cell & 0xFFFF);
     const int column = static_cast<int>((cell >> 16) & 0xFFFF);
-    if (row >= list.GetItemCount() || column != kColCamera)
+    if (row >= list.GetItemCount())
         return 0;
+    if (column == kColCamera)
+        OpenCameraEditor(row);
+    else if (column == kColOutput)
+        OpenOutputEditor(row);
+    return 0;
+}
+
+void CRelateAlarmDlg::OpenCameraEditor(int row)
+{
     if (cameraEditor.GetSafeHwnd() == nullptr && !cameraEditor.Create(this, host))
-        return 0;
+        return;
     auto found = relateMap.find(static_cast<int>(list.GetItemData(row)));
     if (found == relateMap.end())
-        return 0;
+        return;
     cameraEditor.LoadChannels(found->second.channels, found->second.id, found->second.devid);
     PlaceDialogOver(&cameraEditor, GetSafeHwnd(), 734, 215);
     cameraEditor.ShowWindow(SW_SHOW);
@@ -462,20 +504,48 @@ LRESULT CRelateAlarmDlg::OnButtonCell(WPARAM cell, LPARAM)
         host->RegisterPopupWindow(cameraEditor.GetSafeHwnd());
     currentRow = row;
     currentPart = 7;
+}
+
+void CRelateAlarmDlg::OpenOutputEditor(int row)
+{
+    if (outputEditor.GetSafeHwnd() == nullptr && !outputEditor.Create(this, host))
+        return;
+    auto found = relateMap.find(static_cast<int>(list.GetItemData(row)));
+    if (found != relateMap.end())
+        outputEditor.LoadOutputs(found->second, found->second.id);
+    if (host != nullptr)
+        host->RegisterPopupWindow(outputEditor.GetSafeHwnd());
+    currentPart = 8;
+    currentRow = row;
+}
+
+LRESULT CRelateAlarmDlg::OnPartChanged(WPARAM sender, LPARAM)
+{
+    // The second picker hands nothing over: its report must not merge a part editor's result
+    // again.
+    if (sender == kPickerPartReport)
+        return 0;
+    if (currentPart == 7)
+        MergeCameras();
+    else
+        MergeOutputs();
     return 0;
 }
 
-LRESULT CRelateAlarmDlg::OnPartChanged(WPARAM, LPARAM)
+// A merge that changes the relation marks the editor changed: typing into a part editor's cell
+// sets no mark of its own, and closing would otherwise drop what OK handed over without asking.
+void CRelateAlarmDlg::MergeCameras()
 {
-    if (currentPart != 7)
-        return 0;
     std::vector<tagRelateChannel> cameras;
     int id = -1;
     cameraEditor.GetChannels(cameras, id);
     auto found = relateMap.find(id);
     if (found == relateMap.end())
-        return 0;
+        return;
+    const bool changed = !SameCameras(found->second.channels, cameras);
     found->second.channels = cameras;
+    if (changed)
+        MarkChanged();
     // The row of the relation, found again: rows may have gone since the editor was opened.
     const int row = RowOfRelate(id);
     if (row >= 0) {
@@ -484,7 +554,40 @@ LRESULT CRelateAlarmDlg::OnPartChanged(WPARAM, LPARAM)
         list.SetButtonCell(row, kColCamera, TranslateSkinText(L"Config"), count);
         list.RedrawItems(row, row);
     }
-    return 0;
+}
+
+void CRelateAlarmDlg::MergeOutputs()
+{
+    std::vector<std::int32_t> cds;
+    std::vector<tagRelateTts> tts;
+    std::vector<tagRelateSend> sends;
+    std::vector<tagRelateTv> tvs;
+    int id = -1;
+    outputEditor.GetOutputs(cds, tts, sends, tvs, id);
+    auto found = relateMap.find(id);
+    if (found == relateMap.end())
+        return;
+    tagAlarmRelate& relate = found->second;
+    const bool changed = !SameOutputs(relate, cds, tts, sends, tvs);
+    relate.cds = cds;
+    relate.tts = tts;
+    relate.sends = sends;
+    for (tagRelateTv& tv : tvs)
+        for (const tagRelateTv& old : relate.tvs)
+            if (old.devid == tv.devid && old.chlindex == tv.chlindex)
+                tv.linkState = old.linkState;
+    relate.tvs = tvs;
+    if (changed)
+        MarkChanged();
+    if (relate.tvs.empty())
+        return;
+    relate.nparam2 |= RELATE_SWITCH_TVWALL;
+    const int row = RowOfRelate(id);
+    if (row >= 0) {
+        list.SetCheckCell(row, kColTvWall, 1);
+        list.SetCheckCellEnabled(row, kColTvWall, 1);
+        list.RedrawItems(row, row);
+    }
 }
 
 // ---- the tree ----
@@ -495,6 +598,8 @@ LRESULT CRelateAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
     FillAlarmDialogTree(tree, 2);
     if (cameraEditor.channelTree.GetSafeHwnd() != nullptr)
         cameraEditor.channelTree.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+    if (channelPicker.GetSafeHwnd() != nullptr)
+        channelPicker.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     return 0;
 }
 
@@ -821,6 +926,8 @@ void CRelateAlarmDlg::SaveRelates()
         save->EnableWindow(FALSE);
     changeMark = 0;
     cameraEditor.changeMark = 0;
+    outputEditor.editMark = 0;
+    outputEditor.loadedMark = 0;
     if (host == nullptr)
         return;
     if (CAlarmEngine* engine = host->AlarmEngine()) {
@@ -832,6 +939,13 @@ void CRelateAlarmDlg::SaveRelates()
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_MODIFY_RELATE);
     SetOperationLogText(record, WideToUtf8(TranslateSkinText(L"Modify relate").GetString()));
     host->PostLogicCommand(record);
+}
+
+bool CRelateAlarmDlg::ChangePending() const
+{
+    if (changeMark != 0 || cameraEditor.changeMark != 0 || outputEditor.editMark != 0)
+        return true;
+    return outputEditor.loadedMark != 0 && outputEditor.IsCdsChanged();
 }
 
 void CRelateAlarmDlg::CloseEditor()

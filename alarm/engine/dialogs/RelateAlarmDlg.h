@@ -10,6 +10,8 @@
 
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "alarm/engine/dialogs/AlarmOutConfig.h"
+#include "alarm/engine/dialogs/AlarmRelateChannelDlg.h"
 #include "alarm/engine/dialogs/ConfigiDmsDlg.h"
 #include "alarm/engine/dialogs/ReSelectTypeDlg.h"
 #include "alarm/engine/dialogs/RelateChannelDlg.h"
@@ -70,7 +72,8 @@ public:
 
     const std::map<int, tagAlarmRelate>& Relates() const { return relateMap; }
     std::map<int, tagAlarmRelate>& Relates() { return relateMap; }
-    bool ChangePending() const { return changeMark != 0 || cameraEditor.changeMark != 0; }
+    // An edit of the list or of a part editor that a save has not taken yet.
+    bool ChangePending() const;
     // The relation ids of the selected rows.
     std::vector<int> SelectedRelateIds();
 
@@ -79,6 +82,8 @@ public:
     CReSelectTypeDlg typeChooser;
     CConfigiDmsDlg idmsChooser;
     CRelateChannelDlg cameraEditor;
+    CAlarmOutConfig outputEditor;
+    CAlarmRelateChannelDlg channelPicker;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -103,6 +108,10 @@ private:
     void DeselectAllRows();
     void SelectAndScrollTo(int row);
     int RowOfRelate(int id) const;
+    void OpenCameraEditor(int row);
+    void OpenOutputEditor(int row);
+    void MergeCameras();
+    void MergeOutputs();
     // The source of a tree node as a relation names it; false for a node that is not a source.
     static bool SourceOfNode(CFLXmlNode* node, int& kind, const char*& sourceId, int& object);
     bool FindSourceNames(int kind, const char* sourceId, int object, tagAlarmRelate& relate) const;

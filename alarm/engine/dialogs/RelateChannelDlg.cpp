@@ -240,7 +240,8 @@ void CRelateChannelDlg::SetSlotCells(int row, const tagRelateChannel& camera)
         list.SetCheckCell(row, action.column, (camera.nparam2 & action.bit) != 0 ? 1 : 0);
         list.SetCheckCellEnabled(row, action.column, 1);
     }
-    list.SetButtonCell(row, kColOper, TranslateSkinText(L"Clean"), L"");
+    // The list's button cells are all value box, so the label is the value too, or it would not show.
+    list.SetButtonCell(row, kColOper, TranslateSkinText(L"Clean"), TranslateSkinText(L"Clean"));
     list.SetItemData(row, static_cast<DWORD_PTR>(camera.id));
 }
 

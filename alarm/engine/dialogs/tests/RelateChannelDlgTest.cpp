@@ -193,6 +193,36 @@ TEST_F(RelateChannelDlgTest, CleanEmptiesASlotAndOkLeavesTheRelationOneCameraFew
     EXPECT_EQ(std::string(values.text[7]), "Config");
 }
 
+TEST_F(RelateChannelDlgTest, ATypedPresetConfirmedWithOkIsAChangeTheCloseAsksAbout)
+{
+    tagAlarmRelate relation;
+    relation.id = 4;
+    CopyFixedText(relation.devid, "100");
+    relation.devtype = 1;
+    relation.alarmtype = 5;
+    relation.channels = {Camera(1, "100", 1)};
+    Open({relation});
+    relate.SendMessage(WM_PLIST_BUTTON_CLICK, PlistCell(0, 7), 0);
+    ui.Pump();
+    ASSERT_TRUE(ClickListCell(ui, Editor().list.GetSafeHwnd(), 0, 4));
+    ui.Pump();
+    HWND preset = ::GetFocus();
+    ASSERT_EQ(::GetParent(preset), Editor().list.GetSafeHwnd());
+    SetEditText(ui, preset, L"12");
+    Confirm();
+    EXPECT_EQ(Editor().changeMark, 0) << "typing marks nothing in the editor";
+    EXPECT_EQ(FieldText(relate.Relates().at(4).channels[0].point), "12");
+    EXPECT_TRUE(relate.ChangePending());
+    ui.AnswerMessageBoxes(IDYES);
+    PressButton(ui, ui.Control(relate.GetSafeHwnd(), IDC_RELATE_EXIT));
+    ui.Pump();
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"Do you save the contents?"});
+    AlarmRelateList saved;
+    engine.GetRelates(saved);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(FieldText(saved[0].channels[0].point), "12");
+}
+
 TEST_F(RelateChannelDlgTest, ScreenshotOfTheSlotsAndTheTree)
 {
     tagAlarmRelate relation;

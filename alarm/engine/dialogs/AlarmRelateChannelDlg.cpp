@@ -1,0 +1,275 @@
+#include "alarm/engine/dialogs/AlarmRelateChannelDlg.h"
+
+#include "alarm/engine/AlarmIdTable.h"
+#include "alarm/engine/dialogs/AlarmDialogCommon.h"
+#include "devices/DeviceTreeDlg.h"
+#include "model/FLChannel.h"
+#include "model/FLDevice.h"
+#include "model/OrganizationCache.h"
+#include "res/AlarmConfigResources.h"
+#include "skin/SkinServices.h"
+#include "win/Utf.h"
+
+namespace {
+
+enum Column { kColDevice, kColChannel, kColPreset, kColLight, kColAssist1, kColAssist2, kColumnCount };
+
+struct ColumnSpec {
+    const wchar_t* title;
+    int width;
+};
+constexpr ColumnSpec kColumns[kColumnCount] = {{L"Device", 120}, {L"Channel", 120}, {L"Preset", 70},
+                                               {L"light", 50},   {L"Assist1", 50},  {L"Assist2", 50}};
+
+struct ActionColumn {
+    int column;
+    std::int32_t bit;
+};
+constexpr ActionColumn kActions[] = {
+    {kColLight, RELATE_CAMERA_LIGHT}, {kColAssist1, RELATE_CAMERA_ASSIST1}, {kColAssist2, RELATE_CAMERA_ASSIST2}};
+constexpr std::int32_t kActionMask = RELATE_CAMERA_LIGHT | RELATE_CAMERA_ASSIST1 | RELATE_CAMERA_ASSIST2;
+
+constexpr int kPickerRows = 4;
+constexpr int kPresetInputMode = 128;
+constexpr COLORREF kPickerColour = RGB(255, 0, 0);
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CAlarmRelateChannelDlg, CDialog)
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_BN_CLICKED(IDC_PICKER_ADD, &CAlarmRelateChannelDlg::OnAdd)
+ON_BN_CLICKED(IDC_PICKER_REMOVE, &CAlarmRelateChannelDlg::OnRemove)
+ON_BN_CLICKED(IDC_PICKER_OK, &CAlarmRelateChannelDlg::OnConfirm)
+ON_BN_CLICKED(IDC_PICKER_EXIT, &CAlarmRelateChannelDlg::OnExit)
+ON_NOTIFY(TVN_GETINFOTIPW, IDC_PICKER_TREE, &CAlarmRelateChannelDlg::OnTreeInfoTip)
+ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CAlarmRelateChannelDlg::OnDeviceListChanged)
+END_MESSAGE_MAP()
+
+CAlarmRelateChannelDlg::CAlarmRelateChannelDlg() = default;
+
+CAlarmRelateChannelDlg::~CAlarmRelateChannelDlg()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+BOOL CAlarmRelateChannelDlg::Create(CWnd* parent, IAlarmConfigHost* configHost)
+{
+    host = configHost;
+    RegisterAlarmConfigResources();
+    return CDialog::Create(IDD_ALARM_RELATE_CHANNEL, parent);
+}
+
+void CAlarmRelateChannelDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PICKER_TREE, tree);
+    DDX_Control(dx, IDC_PICKER_LIST, list);
+}
+
+BOOL CAlarmRelateChannelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    TranslateSkinDialog(this);
+    if (host != nullptr)
+        if (CImageList* icons = host->DeviceTreeIcons())
+            tree.SetImageList(icons, TVSIL_NORMAL);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    list.backColor = kPickerColour;
+    list.SetBkColor(kPickerColour);
+    list.SetHeaderColors(kPickerColour, RGB(0, 0, 0));
+    for (int c = 0; c < kColumnCount; ++c)
+        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), LVCFMT_CENTER, kColumns[c].width);
+    list.header.SetItemsOwnerDraw();
+    list.listStyle = 2;
+    return TRUE;
+}
+
+BOOL CAlarmRelateChannelDlg::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialog::PreTranslateMessage(message);
+}
+
+void CAlarmRelateChannelDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (list.GetSafeHwnd() == nullptr || tree.GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    tree.GetClientRect(&client);
+    list.SetWindowPos(nullptr, 0, 0, 480, client.Height() + 4, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+LRESULT CAlarmRelateChannelDlg::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    tree.ClearItemMaps();
+    FillAlarmDialogTree(tree, 1);
+    return 0;
+}
+
+void CAlarmRelateChannelDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
+    CString text;
+    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
+        return;
+    CopyTipText(text, tip->pszText, tip->cchTextMax);
+}
+
+void CAlarmRelateChannelDlg::Warn(const wchar_t* text)
+{
+    MessageBox(TranslateSkinText(text), TranslateSkinText(L"System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CAlarmRelateChannelDlg::IsChannelListed(const tagRelateChannel& channel) const
+{
+    for (const auto& [id, listed] : channels)
+        if (FieldText(listed.devid) == FieldText(channel.devid) && listed.chlindex == channel.chlindex &&
+            listed.devtype == channel.devtype)
+            return true;
+    return false;
+}
+
+void CAlarmRelateChannelDlg::AddChannelRow(const tagRelateChannel& channel)
+{
+    const int row = list.GetItemCount();
+    list.InsertItem(row, AnsiText(channel.devname));
+    list.SetItemText(row, kColChannel, AnsiText(channel.chlname));
+    list.SetEditCell(row, kColPreset, AnsiText(channel.point), kPresetInputMode);
+    for (const ActionColumn& action : kActions) {
+        list.SetCheckCell(row, action.column, (channel.nparam2 & action.bit) != 0 ? 1 : 0);
+        list.SetCheckCellEnabled(row, action.column, 1);
+    }
+    list.SetItemData(row, static_cast<DWORD_PTR>(channel.id));
+}
+
+bool CAlarmRelateChannelDlg::AddEntry(CFLDevice* device, int number, int kind, CString objectName)
+{
+    tagRelateChannel channel = MakeRelateChannel();
+    CopyFixedText(channel.devid, FieldText(device->deviceId));
+    CopyFixedText(channel.devname, FieldText(device->name));
+    CopyFixedText(channel.chlname, WideToUtf8(objectName.GetString()));
+    channel.chlindex = number;
+    channel.devtype = kind;
+    if (IsChannelListed(channel))
+        return true;
+    channel.id = AllocRelateChannelId();
+    if (channel.id < 0)
+        return false;
+    channel.nparam2 &= ~kActionMask;
+    AddChannelRow(channel);
+    channels[channel.id] = channel;
+    return true;
+}
+
+void CAlarmRelateChannelDlg::OnAdd()
+{
+    HTREEITEM item = tree.GetSelectedItem();
+    if (item == nullptr) {
+        Warn(L"Please select device");
+        return;
+    }
+    if (list.GetItemCount() >= kPickerRows) {
+        Warn(L"RelateChannel can't more than 4");
+        return;
+    }
+    CFLXmlNode* node = tree.TreeNode(item);
+    if (node == nullptr)
+        return;
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEVICE: {
+        auto* device = static_cast<CFLDevice*>(node);
+        if (device->IsCamera()) {
+            AddEntry(device, 0, 2, AnsiText(device->name));
+            break;
+        }
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr && list.GetItemCount() < kPickerRows;
+             child = tree.GetNextSiblingItem(child)) {
+            CFLXmlNode* object = tree.TreeNode(child);
+            if (object == nullptr)
+                continue;
+            bool added = true;
+            if (object->GetNodeType() == FL_NODE_CHANNEL)
+                added = AddEntry(device, static_cast<CFLChannel*>(object)->number, 3,
+                                 AnsiText(static_cast<CFLChannel*>(object)->name));
+            else if (object->GetNodeType() == FL_NODE_ALARM)
+                added = AddEntry(device, static_cast<CFLAlarm*>(object)->number, 4,
+                                 AnsiText(static_cast<CFLAlarm*>(object)->name));
+            if (!added)
+                break;
+        }
+        break;
+    }
+    case FL_NODE_CHANNEL:
+    case FL_NODE_ALARM: {
+        CFLXmlNode* parent = node->parent;
+        if (parent == nullptr || parent->GetNodeType() != FL_NODE_DEVICE)
+            break;
+        auto* device = static_cast<CFLDevice*>(parent);
+        if (node->GetNodeType() == FL_NODE_CHANNEL)
+            AddEntry(device, static_cast<CFLChannel*>(node)->number, 3, AnsiText(static_cast<CFLChannel*>(node)->name));
+        else
+            AddEntry(device, static_cast<CFLAlarm*>(node)->number, 4, AnsiText(static_cast<CFLAlarm*>(node)->name));
+        break;
+    }
+    default:
+        break;
+    }
+    changeMark = 1;
+}
+
+void CAlarmRelateChannelDlg::OnRemove()
+{
+    list.HideCellEditors();
+    for (int row = list.GetItemCount() - 1; row >= 0; --row) {
+        if ((list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) == 0)
+            continue;
+        channels.erase(static_cast<int>(list.GetItemData(row)));
+        list.RemoveRow(row, 1);
+    }
+    changeMark = 1;
+}
+
+void CAlarmRelateChannelDlg::OnConfirm()
+{
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        tagRowCellValues values{};
+        if (!list.GetRowCellValues(row, &values))
+            continue;
+        auto found = channels.find(values.itemData);
+        if (found == channels.end())
+            continue;
+        tagRelateChannel& channel = found->second;
+        CopyFixedText(channel.point, FieldText(values.text[kColPreset], sizeof values.text[kColPreset]));
+        std::int32_t bits = 0;
+        for (const ActionColumn& action : kActions)
+            if (values.kind[action.column] == kCellCheck && values.value[action.column] == 1)
+                bits |= action.bit;
+        channel.nparam2 = (channel.nparam2 & ~kActionMask) | bits;
+    }
+    if (CWnd* owner = GetOwner())
+        owner->SendMessage(WM_LINKAGE_PART_CHANGED, kPickerPartReport, 0);
+    CloseAndClear();
+}
+
+void CAlarmRelateChannelDlg::CloseAndClear()
+{
+    changeMark = 0;
+    channels.clear();
+    list.DeleteAllRows();
+    ShowWindow(SW_HIDE);
+}
+
+void CAlarmRelateChannelDlg::OnExit()
+{
+    CloseAndClear();
+}
+
+void CAlarmRelateChannelDlg::OnClose()
+{
+    CloseAndClear();
+}
