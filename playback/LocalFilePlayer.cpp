@@ -449,6 +449,8 @@ void CLocalFileSearchDlg::OnPlay()
 
 void CLocalFileSearchDlg::OnPause()
 {
+    if (playState != kLocalPlayPlaying)
+        return;
     if (playKind == kLocalKindTalkSaid)
         AudioPause(true, false);
     else if (playKind == kLocalKindTalkHeard)
@@ -476,12 +478,16 @@ void CLocalFileSearchDlg::OnStop()
     SetSliderPosition(0);
     desPlayer->Stop();
     srcPlayer->Stop();
+    srcLoaded = desLoaded = false;
     playAll = 0;
     UpdateButtons(3);
 }
 
 void CLocalFileSearchDlg::OnFast()
 {
+    // Only an open recording has speeds and frames (the buttons are off otherwise).
+    if (port < 0)
+        return;
     Player()->Fast(port, &speedStep);
     if (speedStep == 0)
         AudioPlay(true, true);
@@ -493,6 +499,8 @@ void CLocalFileSearchDlg::OnFast()
 
 void CLocalFileSearchDlg::OnSlow()
 {
+    if (port < 0)
+        return;
     Player()->Slow(port, &speedStep);
     if (speedStep == 0)
         AudioPlay(true, true);
@@ -504,6 +512,8 @@ void CLocalFileSearchDlg::OnSlow()
 
 void CLocalFileSearchDlg::OnFrameBackward()
 {
+    if (port < 0)
+        return;
     Player()->PlayOneByOneBack(port);
     frameMarker = -1;
     AudioPause(true, true);
@@ -513,6 +523,8 @@ void CLocalFileSearchDlg::OnFrameBackward()
 
 void CLocalFileSearchDlg::OnFrameForward()
 {
+    if (port < 0)
+        return;
     Player()->PlayOneByOne(port);
     frameMarker = 1;
     AudioPause(true, true);
