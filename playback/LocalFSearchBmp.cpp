@@ -99,6 +99,14 @@ void CLocalFSearchBmp::CreateControls()
     }
 
     LoadStatic(L"PlayInfo", L"StaticText", ini, &playInfo);
+    // The player's status line (speed, frames, played and total time) fills the whole line: a
+    // smaller face than the labels' keeps its total time in sight.
+    if (playInfo.font.m_hObject == nullptr) {
+        LOGFONTW status{};
+        status.lfHeight = 12;
+        std::wcscpy(status.lfFaceName, L"MS Shell Dlg");
+        playInfo.font.CreateFontIndirect(&status);
+    }
     playInfo.opaque = 1;
     playInfo.backColor = pictureBackColour;
     playInfo.textColor = kMessageText;
