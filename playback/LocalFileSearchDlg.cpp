@@ -177,6 +177,15 @@ BOOL CLocalFileSearchDlg::OnInitDialog()
     for (const wchar_t* row : kFileTypeRows)
         skin.fileTypeCombo.AddString(T(row).c_str());
     skin.fileTypeCombo.SetCurSel(0);
+    // Every file type in sight when the list drops, "DownLoadRecord" too.
+    if (skin.fileTypeCombo.GetSafeHwnd() != nullptr) {
+        CRect field;
+        skin.fileTypeCombo.GetWindowRect(&field);
+        const int rows = skin.fileTypeCombo.GetCount();
+        skin.fileTypeCombo.SetWindowPos(nullptr, 0, 0, field.Width(),
+                                        field.Height() + rows * skin.fileTypeCombo.GetItemHeight(0) + 2,
+                                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     if (menu.LoadMenu(IDR_LOCAL_FILE_MENU)) {
         if (CMenu* popup = menu.GetSubMenu(0)) {

@@ -211,9 +211,23 @@ TEST_F(LocalPlayerSite, ADownloadPlaysInThePaneWithItsStatusLineAndButtons)
     Local().OnFrameBackward();
     ASSERT_TRUE(RunUntil([&] { return MessageStarts(L"FrameBackward"); }, 3000)) << Local().MessageText();
 
-    // Multi: a rectangle dragged over the playing pane opens the zoom host on the port.
+    // Multi: the pane takes the zoom cursor, and a rectangle dragged over the playing pane opens
+    // the zoom host on the port.
+    HWND pane = WindowFromId(Local().PaneWindowId());
+    RECT paneScreen{};
+    ::GetWindowRect(pane, &paneScreen);
+    const POINT inside{(paneScreen.left + paneScreen.right) / 2, (paneScreen.top + paneScreen.bottom) / 2};
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    auto cursorOverPane = [&] {
+        ::SetCursorPos(inside.x, inside.y);
+        ::SetCursor(arrow);
+        ::SendMessageW(pane, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    EXPECT_EQ(cursorOverPane(), arrow);
     Local().OnMulti();
     EXPECT_TRUE(Local().IsMulti());
+    EXPECT_NE(cursorOverPane(), arrow);
     Local().OnPlay();
     Local().OnZoomRectangle(0, 120, 100, 20, 40, 0);
     RunFor(300);

@@ -246,6 +246,14 @@ TEST_F(LocalFileSite, ThePagesMenuAndScreenshot)
     popup.GetMenuString(1, text, MF_BYPOSITION);
     EXPECT_EQ(text, CString(L"To AVI"));
 
+    // The file types' list shows all four when it drops.
+    CSkinCbx& types = Local().Skin().fileTypeCombo;
+    ASSERT_NE(types.GetSafeHwnd(), nullptr);
+    CRect field, dropped;
+    types.GetWindowRect(&field);
+    types.GetDroppedControlRect(&dropped);
+    EXPECT_GE(dropped.Height() - field.Height(), 4 * types.GetItemHeight(0));
+
     const fs::path day = Day("Download", "20240131");
     Write(day / "Office(1)_Gate(1003)_Door(1)_20240131101500-20240131103000.dad", 600000);
     Write(day / "Office(1)_Gate(1003)_Door(2)_20240131120000-20240131121000.dad", 300000);
