@@ -81,6 +81,7 @@ BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
 
 std::unique_ptr<vela::automation::Session> screenshotSession;
 int screenshotTicks = 0;
+int loginWatcher = -1;
 
 // The picture's path in the screenshot folder, which is made when it does not exist yet.
 std::string ScreenshotPath(const std::wstring& folder, const char* name)
@@ -400,9 +401,11 @@ void CVelaVideoMonitorApp::ScheduleScreenshots()
     if (screenshotSession == nullptr)
         screenshotSession = std::make_unique<vela::automation::Session>();
     screenshotTicks = 0;
-    screenshotSession->WhenWindowOpens(L"VideoMonitor", [this](HWND window) {
+    loginWatcher = screenshotSession->WhenWindowOpens(L"VideoMonitor", [this](HWND window) {
         if (loginDlg == nullptr || window != loginDlg->GetSafeHwnd())
             return;
+        // The login dialog is handled once; a session left watching costs every idle turn.
+        screenshotSession->RemoveWatcher(loginWatcher);
         if (!options.screenshotFolder.empty()) {
             ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));

@@ -322,7 +322,8 @@ int Session::WhenMessageBoxOpens(std::function<void(const ShownMessageBox&)> act
 
 void Session::OnIdle()
 {
-    if (inIdle_)
+    // Listing the windows at every idle turn costs; nobody waiting for one, nothing to look for.
+    if (inIdle_ || watchers_.empty())
         return;
     inIdle_ = true;
     const auto tops = TopLevelWindows();

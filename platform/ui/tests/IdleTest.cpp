@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -83,4 +84,71 @@ TEST(IdlePass, SiblingWalksFollowTheListAsItChanges)
         backwards.push_back(h);
     EXPECT_EQ(backwards, (std::vector<HWND>{first[3], first[2], first[0], first[4]}));
     DestroyWindow(parent);
+}
+
+// An idle thread does not walk its windows again until something may have made one need painting;
+// every way a paint can become due must still be found at the next look.
+TEST(IdlePass, EveryPaintThatBecomesDueIsFoundAfterALookFoundNone)
+{
+    struct Case {
+        const char* name;
+        UINT expected;
+        // Leaves a paint due on `child` (or its frame); `top` and `other` are visible top-level windows.
+        std::function<void(HWND top, HWND other, HWND child)> act;
+    };
+    auto setStyle = [](HWND h, DWORD add, DWORD remove) {
+        SetWindowLongW(h, GWL_STYLE, static_cast<LONG>((GetWindowLongW(h, GWL_STYLE) & ~remove) | add));
+    };
+    const Case cases[] = {
+        {"invalidated", WM_PAINT, [](HWND, HWND, HWND child) { InvalidateRect(child, nullptr, FALSE); }},
+        {"internal paint", WM_PAINT,
+         [](HWND, HWND, HWND child) { RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT); }},
+        {"shown again without messages", WM_PAINT,
+         [&](HWND, HWND, HWND child) {
+             InvalidateRect(child, nullptr, FALSE);
+             setStyle(child, 0, WS_VISIBLE);
+             Pump();
+             setStyle(child, WS_VISIBLE, 0);
+         }},
+        {"moved from a hidden parent to a shown one", WM_PAINT,
+         [&](HWND top, HWND other, HWND child) {
+             InvalidateRect(child, nullptr, FALSE);
+             setStyle(top, 0, WS_VISIBLE);
+             Pump();
+             SetParent(child, other);
+         }},
+        {"caption text", WM_NCPAINT,
+         [&](HWND, HWND, HWND child) {
+             setStyle(child, WS_CAPTION, 0);
+             Pump();
+             SetWindowTextW(child, L"renamed");
+         }},
+    };
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        // An earlier test's quit would stop the pumps below half way.
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        HWND top = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+            nullptr, nullptr);
+        HWND other = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 300, 0, 200, 200, nullptr,
+            nullptr, nullptr, nullptr);
+        HWND child = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr,
+            nullptr, nullptr);
+        Pump();
+        Log().clear();
+        Pump();
+        ASSERT_TRUE(MessagesOf(child).empty()) << "nothing due before the step";
+        c.act(top, other, child);
+        Log().clear();
+        Pump();
+        const std::vector<UINT> seen = MessagesOf(child);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), c.expected), seen.end());
+        DestroyWindow(child);
+        DestroyWindow(other);
+        DestroyWindow(top);
+        Pump();
+    }
 }

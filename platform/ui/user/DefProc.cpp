@@ -290,8 +290,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCACTIVATE: {
         {
             auto lock = LockState();
-            if (Window* w = FindLiveWindowLocked(hwnd); w && (w->style & WS_CAPTION) == WS_CAPTION)
+            if (Window* w = FindLiveWindowLocked(hwnd); w && (w->style & WS_CAPTION) == WS_CAPTION) {
                 w->frameDirty = true;
+                PaintMayBeDueLocked();
+            }
         }
         return TRUE;
     }
@@ -317,8 +319,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         auto* text = reinterpret_cast<LPCWSTR>(lParam);
         w->text = text ? text : L"";
-        if ((w->style & WS_CAPTION) == WS_CAPTION && IsVisibleLocked(*w))
+        if ((w->style & WS_CAPTION) == WS_CAPTION && IsVisibleLocked(*w)) {
             w->frameDirty = true;
+            PaintMayBeDueLocked();
+        }
         NotifyBackendLocked(*w);
         return TRUE;
     }

@@ -291,12 +291,19 @@ bool FindPaintLocked(const Window& w, const ThreadQueue& q, HWND filter, PaintCa
     return false;
 }
 
-bool FindPaintForQueueLocked(const ThreadQueue& q, HWND filter, PaintCandidate& out)
+// An idle thread looks for paint at every wake; the walk over every window is done again only
+// when something may have made a window need painting since a walk found nothing.
+bool FindPaintForQueueLocked(ThreadQueue& q, HWND filter, PaintCandidate& out)
 {
+    const std::uint64_t generation = GetState().paintGeneration;
+    if (q.nothingToPaintAt == generation)
+        return false;
     const Window* desktop = FindWindowLocked(GetState().desktop);
     for (HWND h : desktop->children)
         if (const Window* w = FindWindowLocked(h); w && FindPaintLocked(*w, q, filter, out))
             return true;
+    if (filter == nullptr)
+        q.nothingToPaintAt = generation;
     return false;
 }
 

@@ -160,6 +160,7 @@ void InvalidateWindowLocked(Window& w, const Region* clientRegion, bool erase, b
 {
     if (w.destroyed || !IsVisibleLocked(w) || w.redrawOff)
         return;
+    PaintMayBeDueLocked();
     const RECT client{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
     Region r = clientRegion ? *clientRegion : Region(client);
     r.IntersectRect(client);
@@ -583,8 +584,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags)
                     InvalidateWindowLocked(*c, nullptr, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, true);
         } else if (flags & RDW_INVALIDATE) {
             InvalidateWindowLocked(*w, part, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0, children);
-            if (flags & RDW_INTERNALPAINT)
+            if (flags & RDW_INTERNALPAINT) {
                 w->internalPaint = true;
+                PaintMayBeDueLocked();
+            }
         } else if (flags & RDW_VALIDATE) {
             if (part)
                 w->update.Subtract(*part);
@@ -659,6 +662,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
             inArea.Offset(dx, dy);
             inArea.IntersectRect(clipArea);
             w->update.Union(inArea);
+            PaintMayBeDueLocked();
         }
         if (flags & SW_INVALIDATE)
             InvalidateWindowLocked(*w, &exposed, (flags & SW_ERASE) != 0, false, false);

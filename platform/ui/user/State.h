@@ -159,6 +159,9 @@ struct ThreadQueue {
     // in a message wait now (a waiting thread is never hung).
     ULONGLONG lastLook = 0;
     int waitingForMessages = 0;
+    // The paint generation at which a search of every window found nothing for this thread to
+    // paint: until the generation moves, an idle thread need not walk its windows again.
+    std::uint64_t nothingToPaintAt = ~std::uint64_t{0};
 };
 
 struct InputEvent {
@@ -198,6 +201,9 @@ struct State {
     // Bumped whenever what the screen shows may have changed (pixels, places, order, windows
     // gone), so that a composed picture of the screen is made again only when needed.
     std::uint64_t screenGeneration = 0;
+    // Bumped wherever a window may come to need WM_PAINT or WM_NCPAINT where it did not (an update
+    // region or frame marked, a window shown, moved under another parent or restyled).
+    std::uint64_t paintGeneration = 0;
     UINT lastClickMessage = 0;
     HWND lastClickWindow = nullptr;
     DWORD lastClickTime = 0;
@@ -206,6 +212,10 @@ struct State {
 
 State& GetState();
 std::unique_lock<std::mutex> LockState();
+inline void PaintMayBeDueLocked()
+{
+    ++GetState().paintGeneration;
+}
 
 // Lookups under the lock. Null for unknown or fully destroyed handles.
 Window* FindWindowLocked(HWND hwnd);

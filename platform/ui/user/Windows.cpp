@@ -125,6 +125,7 @@ namespace {
 
 void RemoveFromParentLocked(Window& w)
 {
+    PaintMayBeDueLocked();
     if (Window* p = FindWindowLocked(w.parent)) {
         auto& c = p->children;
         c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
@@ -133,6 +134,7 @@ void RemoveFromParentLocked(Window& w)
 
 void InsertIntoParentLocked(Window& w, Window& parent)
 {
+    PaintMayBeDueLocked();
     auto& c = parent.children;
     if (parent.handle != GetState().desktop) {
         c.push_back(w.handle); // children: creation order is tab and z order
@@ -617,8 +619,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 std::max(clientInParent.top, clientInParent.bottom) - newRect.top};
         }
         newClient = w->client;
-        if (wp.flags & SWP_SHOWWINDOW)
+        if (wp.flags & SWP_SHOWWINDOW) {
             w->style |= WS_VISIBLE;
+            PaintMayBeDueLocked();
+        }
         if (wp.flags & SWP_HIDEWINDOW)
             w->style &= ~WS_VISIBLE;
         if (!(wp.flags & SWP_NOZORDER))
@@ -786,6 +790,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
                 w->placement.rcNormalPosition = w->rect;
             w->style = (w->style & ~remove) | add;
+            PaintMayBeDueLocked();
         }
     };
     switch (cmd) {
@@ -1425,6 +1430,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, std::size_t width)
                 if (index == GWL_STYLE) {
                     // WS_VISIBLE changes by SetWindowLong take effect without messages, as on Windows.
                     w->style = ss.styleNew;
+                    PaintMayBeDueLocked();
                 } else {
                     w->exStyle = ss.styleNew;
                 }
