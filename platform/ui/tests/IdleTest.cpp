@@ -132,11 +132,11 @@ TEST(IdlePass, EveryPaintThatBecomesDueIsFoundAfterALookFoundNone)
         SCOPED_TRACE(c.name);
         Reset();
         HWND top = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
-            nullptr, nullptr);
+                                   nullptr, nullptr);
         HWND other = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 300, 0, 200, 200, nullptr,
-            nullptr, nullptr, nullptr);
+                                     nullptr, nullptr, nullptr);
         HWND child = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr,
-            nullptr, nullptr);
+                                     nullptr, nullptr);
         Pump();
         Log().clear();
         Pump();

@@ -212,10 +212,7 @@ struct State {
 
 State& GetState();
 std::unique_lock<std::mutex> LockState();
-inline void PaintMayBeDueLocked()
-{
-    ++GetState().paintGeneration;
-}
+inline void PaintMayBeDueLocked() { ++GetState().paintGeneration; }
 
 // Lookups under the lock. Null for unknown or fully destroyed handles.
 Window* FindWindowLocked(HWND hwnd);
