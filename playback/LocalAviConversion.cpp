@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -20,10 +22,22 @@ CVelaMPlayer* Player()
     return CVelaMPlayer::Instance(true);
 }
 
+// The player's thread names a conversion by the token it was set up with. A port that is
+// finishing its AVI after it was released still decodes what it was fed, so a token is withdrawn
+// before its port is stopped: those late frames then reach no conversion, neither the next file's
+// nor one that is gone.
+std::mutex registryLock;
+std::map<std::uintptr_t, CLocalAviConversion*> registry;
+std::uintptr_t lastToken = 0;
+
 void OnAviFrame(HWND, const BYTE*, long, const VELA_FRAME_INFO* info, void* user, int)
 {
-    if (info != nullptr && user != nullptr)
-        static_cast<CLocalAviConversion*>(user)->FrameDecoded(info->width, info->height, info->frameType);
+    if (info == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(registryLock);
+    const auto found = registry.find(reinterpret_cast<std::uintptr_t>(user));
+    if (found != registry.end())
+        found->second->FrameDecoded(info->width, info->height, info->frameType);
 }
 
 bool EndsWith(const std::wstring& text, const wchar_t* end)
@@ -80,7 +94,12 @@ bool CLocalAviConversion::SetUp(const std::wstring& path)
     std::int32_t recordKind = 0;
     const int kind = PlayKindOfTail(ReadRecordTail(path, recordKind), recordKind);
     const auto type = static_cast<VelaPlay_Dev_Type>(PlayerTypeOfRecordKind(kind));
-    const long opened = player->CreateVelaDChannel(type, &OnAviFrame, this, 0);
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        token = ++lastToken;
+        registry[token] = this;
+    }
+    const long opened = player->CreateVelaDChannel(type, &OnAviFrame, reinterpret_cast<void*>(token), 0);
     if (opened < 0) {
         Release();
         return false;
@@ -156,6 +175,7 @@ int CLocalAviConversion::Tick()
     }
     std::fclose(source);
     source = nullptr;
+    Withdraw();
     player->StopAVIResizeConvert(converting);
     player->StopPlay(converting);
     player->CloseStream(converting);
@@ -168,6 +188,7 @@ int CLocalAviConversion::Tick()
 void CLocalAviConversion::Cancel()
 {
     pending.clear();
+    Withdraw();
     const long converting = port.load();
     if (converting >= 0) {
         CVelaMPlayer* player = Player();
@@ -183,8 +204,17 @@ void CLocalAviConversion::Cancel()
     Release();
 }
 
+void CLocalAviConversion::Withdraw()
+{
+    std::lock_guard<std::mutex> guard(registryLock);
+    if (token != 0)
+        registry.erase(token);
+    token = 0;
+}
+
 void CLocalAviConversion::Release()
 {
+    Withdraw();
     port.store(-1);
     started.store(0);
     size = 0;

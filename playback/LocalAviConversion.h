@@ -47,6 +47,7 @@ private:
     void StartNext();
     bool SetUp(const std::wstring& path);
     void Release();
+    void Withdraw();
 
     std::deque<std::wstring> pending;
     std::wstring sourcePath;
@@ -60,4 +61,5 @@ private:
     std::vector<unsigned char> block;
     std::size_t blockLength = 0;
     int endWaits = 0;
+    std::uintptr_t token = 0;
 };

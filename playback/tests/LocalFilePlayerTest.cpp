@@ -118,13 +118,13 @@ protected:
     }
 
     // A recording of the site's kind for a device kind, small pictures to keep the tests quick.
-    static void Record(const fs::path& path, int recordKind, int seconds)
+    static void Record(const fs::path& path, int recordKind, int seconds, int width = 160, int height = 120)
     {
         recording::RecordingInfo info;
         info.deviceName = "Gate";
         info.channelText = "Door";
-        info.width = 160;
-        info.height = 120;
+        info.width = width;
+        info.height = height;
         info.recordKind = recordKind;
         info.beginUnixMs = 1706696100000LL;
         ASSERT_TRUE(recording::WriteRecordedSpan(path.string(), info, seconds * 1000LL));
@@ -487,19 +487,26 @@ TEST_F(LocalPlayerSite, PlayAllPlaysTheNextRowAtTheSameSpeedBothWays)
     EXPECT_EQ(Local().MessageText(), L"Select file first!");
 }
 
-// An AVI's frame count, read from its main header without the player's writer.
-std::uint32_t AviFrames(const fs::path& path)
+// An AVI's frame count and picture size, read from its main header without the player's writer.
+struct AviHeader {
+    std::uint32_t frames = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+AviHeader ReadAviHeader(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    AviHeader header;
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "AVI ") != 0)
-        return 0;
+        return header;
     const std::size_t avih = bytes.find("avih");
-    if (avih == std::string::npos || avih + 8 + 20 > bytes.size())
-        return 0;
-    std::uint32_t frames = 0;
-    std::memcpy(&frames, bytes.data() + avih + 8 + 16, 4);
-    return frames;
+    if (avih == std::string::npos || avih + 8 + 40 > bytes.size())
+        return header;
+    std::memcpy(&header.frames, bytes.data() + avih + 8 + 16, 4);
+    std::memcpy(&header.width, bytes.data() + avih + 8 + 32, 4);
+    std::memcpy(&header.height, bytes.data() + avih + 8 + 36, 4);
+    return header;
 }
 
 TEST_F(LocalPlayerSite, ToAviConvertsTheSelectedDownloadsOneAfterAnother)
@@ -508,7 +515,7 @@ TEST_F(LocalPlayerSite, ToAviConvertsTheSelectedDownloadsOneAfterAnother)
     const std::string first = "A(1)_B(1003)_C(1)_20240131101500-20240131101503";
     const std::string second = "A(1)_B(1003)_C(2)_20240131111500-20240131111504";
     Record(day / (first + ".dad"), 1, 3);
-    Record(day / (second + ".dad"), 2, 4);
+    Record(day / (second + ".dad"), 2, 4, 320, 240);
     ASSERT_TRUE(SearchAll(kLocalDownload));
     ASSERT_EQ(Local().ResultList().GetItemCount(), 2);
 
@@ -529,9 +536,38 @@ TEST_F(LocalPlayerSite, ToAviConvertsTheSelectedDownloadsOneAfterAnother)
     // The player completes each file on its own after the feed has ended.
     ASSERT_TRUE(
         RunUntil([&] { return fs::exists(day / (first + ".avi")) && fs::exists(day / (second + ".avi")); }, 10000));
-    EXPECT_EQ(AviFrames(day / (first + ".avi")), 75u);
-    EXPECT_EQ(AviFrames(day / (second + ".avi")), 100u);
+    // Each file in its own size: the first file's last pictures do not start the second's writer.
+    const AviHeader one = ReadAviHeader(day / (first + ".avi"));
+    const AviHeader two = ReadAviHeader(day / (second + ".avi"));
+    EXPECT_EQ(one.frames, 75u);
+    EXPECT_EQ(one.width, 160u);
+    EXPECT_EQ(two.frames, 100u);
+    EXPECT_EQ(two.width, 320u);
+    EXPECT_EQ(two.height, 240u);
     EXPECT_TRUE(fs::exists(day / (first + ".dad"))) << "the download stays";
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the page while a download converts: the writer completes what was fed, and the player's
+// late pictures reach nothing of the page.
+TEST_F(LocalPlayerSite, APageClosedDuringAConversionLeavesAWholeAvi)
+{
+    const fs::path day = Day("Download", "20240131");
+    const std::string name = "A(1)_B(1003)_C(1)_20240131101500-20240131101520";
+    Record(day / (name + ".dad"), 1, 20);
+    ASSERT_TRUE(SearchAll(kLocalDownload));
+    SelectRows({0});
+    Local().OnToAvi();
+    ASSERT_TRUE(RunUntil([&] { return Local().Conversion().Started() || !Local().Conversion().Busy(); }, 5000));
+    module->DestroyWindow();
+    module.reset();
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(day / (name + ".avi")); }, 10000));
+    const AviHeader avi = ReadAviHeader(day / (name + ".avi"));
+    EXPECT_GT(avi.frames, 0u);
+    EXPECT_LE(avi.frames, 500u);
 }
 
 }  // namespace
