@@ -409,6 +409,9 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_ALARM_VERIFY:
         HandleAlarmCentreMessage(record);
         return;
+    case LOGIC_CMD_SOFTWARE_UPDATE:
+        HandleSoftwareUpdate(record);
+        return;
     case LOGIC_CMD_CHANGE_PASSWORD: {
         // The program has already changed the password in the site's platform store: the answer
         // only hands back that store's result. The passwords stay out of it.

@@ -22,6 +22,7 @@
 #include "PtzChannel.h"
 #include "RecordPlan.h"
 #include "SiteBehaviour.h"
+#include "SoftwareUpdate.h"
 #include "StreamWorker.h"
 #include "corvex/Corvex.h"
 #include "corvex/CorvexSimulator.h"
@@ -253,6 +254,9 @@ private:
     void HandleMapDownload();
     void HandleMapPicture(const LogicCommand& record);
     void HandleAlarmCentreMessage(const LogicCommand& record);
+    // 410: the program's own update, started (1) or stopped (0); UpdateTick fetches one file.
+    void HandleSoftwareUpdate(const LogicCommand& record);
+    void UpdateTick(std::uint64_t serial, std::size_t index);
     // Event 604 with the presets of the camera, after a stream of it opened.
     void DeliverPresetList(const std::string& deviceId, int channel);
     // One reply of a search: its items in a NewMemory array, or the closing reply when empty.
@@ -369,6 +373,12 @@ private:
     };
     std::map<ChannelKey, RecordDownload> downloads;
     std::uint64_t nextDownloadSerial = 0;
+    // The program's update: the package being fetched, the bytes so far; a new start or a stop
+    // raises the serial, so the jobs of an older download see they are stale.
+    UpdatePackage updatePackage;
+    std::int64_t updateDone = 0;
+    bool updateRunning = false;
+    std::uint64_t updateSerial = 0;
     // Picture adjustments by (device id, channel), shared with the channel's stream workers.
     std::map<std::pair<std::string, int>, std::shared_ptr<SharedVideoColour>> videoColours;
     std::shared_ptr<SharedVideoColour> VideoColourLocked(const std::string& deviceId, int channel);
