@@ -15,6 +15,7 @@
 #include "live/SelectTaskDlg.h"
 #include "skin/LoadBmp.h"
 #include "skin/SkinButton.h"
+#include "users/SoftUpdataDlg.h"
 
 constexpr UINT IDD_BOTTOM_TOOL = 132;
 constexpr UINT IDC_TOOL_ALARM = 5020;
@@ -150,6 +151,9 @@ public:
     afx_msg void OnAbout();
     afx_msg void OnLicensedToUser();
     afx_msg void OnChangePassword();
+    // "Updata": asks first, then runs the update dialog, made on the first update and kept.
+    afx_msg void OnSoftUpdate();
+    std::unique_ptr<CSoftUpdataDlg> updateDialog;
     afx_msg void OnAlarmStopAll();
     // The alarm menu's configuration dialogs, created once and only hidden afterwards.
     afx_msg void OnAlarmTask();

@@ -52,10 +52,6 @@ constexpr MenuRight kMenuRights[] = {
     {ID_SYS_LOCAL_SET, 23},  {ID_SYS_UPDATE, 25},     {ID_SYS_LOG, 22},     {ID_SYS_LICENSED_TO, -2},
 };
 
-// Items whose window is not part of the program yet stay grey whatever the rights say: the
-// update (CSoftUpdataDlg).
-constexpr UINT kNotYetBuilt[] = {ID_SYS_UPDATE};
-
 }  // namespace
 
 void CBottomToolDlg::LoadSystemMenu()
@@ -137,8 +133,6 @@ void CBottomToolDlg::ApplyMenuRights()
                 on = settings->rights.flags[entry.right] != 0;
             popup->EnableMenuItem(entry.id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
         }
-        for (UINT id : kNotYetBuilt)
-            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
         // Without a serial control keyboard there is nothing to leave.
         const bool board = settings != nullptr && settings->board != 0;
         popup->EnableMenuItem(ID_SYS_BOARD_OUT, MF_BYCOMMAND | (board ? MF_ENABLED : MF_GRAYED));
@@ -197,6 +191,19 @@ void CBottomToolDlg::OnChangePassword()
 {
     GetCoreContext()->HidePopupWindows();
     OpenPasswordDialog();
+}
+
+void CBottomToolDlg::OnSoftUpdate()
+{
+    if (MessageBox(Translate(L"Are you sure to update?").GetString(), Translate(L"System Prompt").GetString(),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->updateHost == nullptr)
+        return;
+    if (updateDialog == nullptr)
+        updateDialog = std::make_unique<CSoftUpdataDlg>(*app->updateHost, GetCoreContext()->manageDlg);
+    updateDialog->DoModal();
 }
 
 void CBottomToolDlg::OnLicensedToUser()

@@ -31,6 +31,7 @@
 #include "tvwall/TvWallRecords.h"
 #include "users/LogTreeDlg.h"
 #include "users/PasswordDlg.h"
+#include "users/SoftUpdataDlg.h"
 #include "win/Dialogs.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -806,6 +807,15 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_CHANGE_PASSWORD:
         if (context->passwordDlg != nullptr)
             context->passwordDlg->OnModifyResult(record.value);
+        break;
+    // The update dialog's download: its outcome and each file fetched.
+    case LOGIC_CMD_SOFTWARE_UPDATE:
+        if (context->softUpdataDlg != nullptr)
+            context->softUpdataDlg->OnUpdateResult(record.value, record.channel);
+        break;
+    case LOGIC_CMD_UPDATE_PROGRESS:
+        if (context->softUpdataDlg != nullptr)
+            context->softUpdataDlg->OnUpdateProgress(record);
         break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),

@@ -32,6 +32,7 @@ class CLocalSetDlg;
 class IRightsHost;
 class ILockHost;
 class CPasswordDlg;
+class ISoftUpdateHost;
 
 // WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
 constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
@@ -127,9 +128,10 @@ public:
     // The local settings dialog, made on its first showing.
     std::unique_ptr<CAppLocalSetHost> localSetHost;
     std::unique_ptr<CLocalSetDlg> localSetDialog;
-    // The same host, as the rights, unlock and password dialogs see it.
+    // The same host, as the rights, unlock, password and update dialogs see it.
     IRightsHost* rightsHost = nullptr;
     ILockHost* lockHost = nullptr;
+    ISoftUpdateHost* updateHost = nullptr;
     // The password dialog, made on its first showing.
     std::unique_ptr<CPasswordDlg> passwordDialog;
     // Set while the unlock dialog runs for the lock code rather than the locked screen.

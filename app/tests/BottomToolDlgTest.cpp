@@ -31,6 +31,8 @@
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
+#include "VelaVideoMonitorApp.h"
+#include "res/SoftUpdataResources.h"
 #include "automation/Automation.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
@@ -557,7 +559,8 @@ TEST_F(BottomToolSite, RightsEnableTheButtonsAndMenuItems)
          0},
         {"licensed-to with all rights", true, {}, ID_SYS_LICENSED_TO, true, 1},
         {"password dialog for everyone", false, {}, ID_SYS_PASSWORD, true, 1},
-        {"update not yet there", true, {}, ID_SYS_UPDATE, true, 0},
+        {"update with flag 25", false, {25}, ID_SYS_UPDATE, true, 1},
+        {"update without flag 25", false, {23}, ID_SYS_UPDATE, true, 0},
         {"keyboard leave without a keyboard", true, {}, ID_SYS_BOARD_OUT, true, 0},
         {"about for everyone", false, {}, ID_SYS_ABOUT, true, 1},
     };
@@ -611,6 +614,76 @@ TEST_F(BottomToolSite, TheSystemMenuShowsItsItemsAndOpensTheAboutBox)
     ASSERT_NE(toolbar->aboutBox, nullptr);
     EXPECT_TRUE(toolbar->aboutBox->IsWindowVisible());
     toolbar->aboutBox->DestroyWindow();
+}
+
+// The main window of an update test: it counts the exit requests the update dialog posts.
+LRESULT CALLBACK CountExitRequests(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static int* exits = nullptr;
+    if (message == WM_CREATE)
+        exits = static_cast<int*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (message == WM_APP_EXIT && exits != nullptr)
+        ++*exits;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(BottomToolSite, UpdataAsksFirstThenRunsTheUpdateDialogWhichTheDispatcherFeedsAndWhoseOkRestarts)
+{
+    CVelaVideoMonitorApp app;
+    int exits = 0;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &CountExitRequests;
+    windowClass.lpszClassName = L"UpdateTestMainWindow";
+    RegisterClassW(&windowClass);
+    CWnd main;
+    main.Attach(
+        CreateWindowExW(0, L"UpdateTestMainWindow", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, &exits));
+    app.m_pMainWnd = &main;
+
+    int answer = IDNO;
+    std::vector<std::wstring> questions;
+    const int boxes = ui.WhenMessageBoxOpens([&](const vela::automation::ShownMessageBox& box) {
+        questions.push_back(box.text);
+        ui.Click(GetDlgItem(box.box, answer));
+    });
+    toolbar->SendMessage(WM_COMMAND, ID_SYS_UPDATE, 0);
+    ui.Pump();
+    EXPECT_EQ(questions, std::vector<std::wstring>{L"Are you sure to update?"});
+    EXPECT_TRUE(corvex.Posted(LOGIC_CMD_SOFTWARE_UPDATE).empty()) << "No: nothing starts";
+
+    answer = IDYES;
+    int percent = -1;
+    std::wstring button;
+    const int watcher = ui.WhenWindowOpens(L"AutoUpdate", [&](HWND window) {
+        ui.Pump();
+        EXPECT_EQ(context->softUpdataDlg, toolbar->updateDialog.get());
+        LogicCommand progress = MakeLogicCommand(LOGIC_CMD_UPDATE_PROGRESS);
+        progress.value = 3;
+        progress.channel = 7;
+        DispatchLogicEvent(progress);
+        LogicCommand outcome = MakeLogicCommand(LOGIC_CMD_SOFTWARE_UPDATE);
+        outcome.value = 0;
+        outcome.channel = 1;
+        DispatchLogicEvent(outcome);
+        percent = static_cast<int>(SendMessageW(GetDlgItem(window, IDC_UPDATA_PROGRESS), PBM_GETPOS, 0, 0));
+        button = ui.Text(GetDlgItem(window, IDC_UPDATA_BUTTON));
+        ui.Click(GetDlgItem(window, IDC_UPDATA_BUTTON));
+    });
+    toolbar->SendMessage(WM_COMMAND, ID_SYS_UPDATE, 0);
+    ui.Pump();
+    ui.RemoveWatcher(watcher);
+    ui.RemoveWatcher(boxes);
+
+    const std::vector<LogicCommand> posted = corvex.Posted(LOGIC_CMD_SOFTWARE_UPDATE);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].value, 1);
+    EXPECT_EQ(percent, 42);
+    EXPECT_EQ(button, L"OK");
+    EXPECT_TRUE(app.restart);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(context->softUpdataDlg, nullptr) << "events after the dialog closed reach nobody";
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 TEST_F(BottomToolSite, AlarmMenuItemsFollowTheirTaskOrPlanState)

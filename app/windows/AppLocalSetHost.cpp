@@ -180,3 +180,15 @@ bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
     corvex->PostCommand(&copy);
     return true;
 }
+
+void CAppLocalSetHost::RegisterUpdateDialog(CSoftUpdataDlg* dialog)
+{
+    GetCoreContext()->softUpdataDlg = dialog;
+}
+
+void CAppLocalSetHost::RestartProgram()
+{
+    app.restart = true;
+    if (CWnd* main = app.m_pMainWnd; main != nullptr && main->GetSafeHwnd() != nullptr)
+        ::PostMessageW(main->GetSafeHwnd(), WM_APP_EXIT, 0, 0);
+}

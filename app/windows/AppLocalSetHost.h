@@ -1,5 +1,5 @@
 #pragma once
-// What the local settings, rights, unlock and password dialogs ask of the program: its
+// What the local settings, rights, unlock, password and update dialogs ask of the program: its
 // translator, the application's local configuration values, rights buffer and database, the login
 // and its password, the lock flags, the monitors, the user's tasks, the serial keyboard, the two
 // libraries and the windows a save applies the settings to.
@@ -7,10 +7,11 @@
 #include "users/LocalSetHost.h"
 #include "users/LockHost.h"
 #include "users/RightsHost.h"
+#include "users/SoftUpdataDlg.h"
 
 class CVelaVideoMonitorApp;
 
-class CAppLocalSetHost : public ILocalSetHost, public IRightsHost, public ILockHost {
+class CAppLocalSetHost : public ILocalSetHost, public IRightsHost, public ILockHost, public ISoftUpdateHost {
 public:
     explicit CAppLocalSetHost(CVelaVideoMonitorApp& app) : app(app) {}
 
@@ -41,6 +42,8 @@ public:
     void UnlockCancelled() override;
     int ModifyUserPassword(const char* oldPassword, const char* newPassword) override;
     bool PostLogicCommand(const LogicCommand& command) override;
+    void RegisterUpdateDialog(CSoftUpdataDlg* dialog) override;
+    void RestartProgram() override;
 
 private:
     CVelaVideoMonitorApp& app;

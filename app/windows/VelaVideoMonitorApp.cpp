@@ -195,6 +195,7 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     localSetDialog = std::make_unique<CLocalSetDlg>(*localSetHost);
     rightsHost = localSetHost.get();
     lockHost = localSetHost.get();
+    updateHost = localSetHost.get();
     passwordDialog = std::make_unique<CPasswordDlg>(*localSetHost);
 }
 
@@ -204,6 +205,7 @@ CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
     passwordDialog.reset();
     localSetDialog.reset();
     lockHost = nullptr;
+    updateHost = nullptr;
     rightsHost = nullptr;
     localSetHost.reset();
     logDialog.reset();
