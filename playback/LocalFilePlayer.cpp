@@ -534,7 +534,8 @@ void CLocalFileSearchDlg::OnFrameForward()
 
 LRESULT CLocalFileSearchDlg::OnSliderMoved(WPARAM, LPARAM lParam)
 {
-    if (HIWORD(lParam) != 0)
+    // Only what plays or pauses has a place to go to (the slider is off otherwise).
+    if (HIWORD(lParam) != 0 || (playState != kLocalPlayPlaying && playState != kLocalPlayPaused))
         return 1;
     const int position = std::clamp(static_cast<int>(LOWORD(lParam)), 0, 100);
     if (playKind == kLocalKindTalkSaid) {
