@@ -251,12 +251,18 @@ TEST_F(LocalPlayerSite, FilesThatAreNoRecordingsSayOpenFileFailed)
     const fs::path day = Day("Download", "20240131");
     Record(day / "A(1)_B(1003)_C(1)_20240131101500-20240131101502.dad", 1, 2);
     std::ofstream(day / "foreign.dad", std::ios::binary) << std::string(5000, 'x');
-    Local().PlayFile((day / "A(1)_B(1003)_C(1)_20240131101500-20240131101502.dad").wstring());
-    ASSERT_EQ(Local().PlayKind(), 1);
+    // Our tail over a body that is no recording.
+    fs::copy_file(day / "A(1)_B(1003)_C(1)_20240131101500-20240131101502.dad", day / "damaged.dad");
+    {
+        std::fstream damaged(day / "damaged.dad", std::ios::in | std::ios::out | std::ios::binary);
+        damaged.write("garbage!", 8);
+    }
     const struct {
         fs::path path;
         const char* what;
-    } cases[] = {{day / "foreign.dad", "no tail of ours"}, {day / "missing.dad", "not there"}};
+    } cases[] = {{day / "foreign.dad", "no tail of ours"},
+                 {day / "damaged.dad", "a damaged body"},
+                 {day / "missing.dad", "not there"}};
     for (const auto& c : cases) {
         Local().PlayFile(c.path.wstring());
         EXPECT_EQ(Local().MessageText(), L"Open file failed!") << c.what;
@@ -264,6 +270,9 @@ TEST_F(LocalPlayerSite, FilesThatAreNoRecordingsSayOpenFileFailed)
         EXPECT_EQ(Local().Port(), -1) << c.what;
         EXPECT_EQ(Local().ButtonRow(), 3) << c.what;
     }
+    Local().PlayFile((day / "A(1)_B(1003)_C(1)_20240131101500-20240131101502.dad").wstring());
+    ASSERT_EQ(Local().PlayKind(), 1);
+    Local().PlayFile((day / "foreign.dad").wstring());
     EXPECT_EQ(Local().PlayKind(), 8) << "an untagged file is of the default kind, not the previous file's";
 }
 
