@@ -53,6 +53,42 @@ void RegisterNvdPlanDialog()
     RegisterDialogTemplate(plan);
 }
 
+// Laid out in pixels; the dialog places its controls again at every opening.
+void RegisterSendToVmsDialog()
+{
+    constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+    DialogTemplate send;
+    send.id = IDD_SEND_TO_VMS_DIALOG;
+    send.caption = L"SendVMS";
+    send.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    send.cx = 816;
+    send.cy = 544;
+    send.fontName = L"MS Shell Dlg";
+    send.fontSize = 9;
+    send.items = {
+        ChildItem(L"Static", IDC_VMS_WALL_LABEL, L"TvWall", 10, 9, 48, 20, SS_LEFT),
+        ChildItem(WC_COMBOBOX, IDC_VMS_WALL, L"", 60, 8, 90, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        ChildItem(L"Button", IDC_VMS_TYPE_GROUP, L"WndType", 10, 69, 170, 129, BS_GROUPBOX),
+        ChildItem(L"Button", IDC_VMS_CURRENT_WND, L"CurWnd", 20, 99, 150, 20, kRadio | WS_GROUP),
+        ChildItem(L"Button", IDC_VMS_SHOWN_WND, L"ShowWnd", 20, 129, 150, 20, kRadio),
+        ChildItem(L"Button", IDC_VMS_ALL_WND, L"AllWnd", 20, 159, 150, 20, kRadio),
+        ChildItem(L"Button", IDC_VMS_METHOD_GROUP, L"TvMethod", 10, 239, 170, 160, BS_GROUPBOX),
+        ChildItem(L"Button", IDC_VMS_REPLACE, L"Replace", 20, 269, 150, 20, kRadio | WS_GROUP),
+        ChildItem(L"Button", IDC_VMS_SYNCHRO, L"Synchro", 20, 299, 150, 20, kRadio),
+        ChildItem(L"Button", IDC_VMS_ROUND, L"Accede round", 20, 329, 150, 20, kRadio),
+        ChildItem(L"Edit", IDC_VMS_INTERVAL, L"", 20, 359, 30, 20, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        ChildItem(L"Static", IDC_VMS_INTERVAL_LABEL, L"StopInterval(s)", 55, 360, 120, 20, SS_LEFT),
+        ChildItem(L"Static", IDC_VMS_LINE, L"", 0, 470, 816, 1, SS_ETCHEDHORZ),
+        ChildItem(L"Static", IDC_VMS_MODEL_LABEL, L"Model", 10, 484, 30, 20, SS_LEFT),
+        ChildItem(WC_COMBOBOX, IDC_VMS_MODEL, L"", 40, 480, 335, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        ChildItem(L"Button", IDC_VMS_SAVE, L"Save", 380, 479, 64, 26, kButton),
+        ChildItem(L"Button", IDC_VMS_DELETE, L"Del", 448, 479, 64, 26, kButton),
+        ChildItem(L"Button", IDC_VMS_OK, L"OK", 668, 479, 64, 26, kButton),
+        ChildItem(L"Button", IDC_VMS_CANCEL, L"Cancel", 736, 479, 64, 26, kButton),
+    };
+    RegisterDialogTemplate(send);
+}
+
 }  // namespace
 
 void RegisterTvWallResources()
@@ -60,6 +96,7 @@ void RegisterTvWallResources()
     static const bool registered = [] {
         RegisterTvWallDialog();
         RegisterNvdPlanDialog();
+        RegisterSendToVmsDialog();
         return true;
     }();
     (void)registered;

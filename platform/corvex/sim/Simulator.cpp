@@ -404,6 +404,9 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_MAP_PICTURE:
         HandleMapPicture(record);
         return;
+    case LOGIC_CMD_TVWALL_PICTURE:
+        HandleTvWallPicture(record);
+        return;
     case LOGIC_CMD_ALARM_CENTRE_LINKAGE:
     case LOGIC_CMD_ALARM_REPORT:
     case LOGIC_CMD_ALARM_VERIFY:

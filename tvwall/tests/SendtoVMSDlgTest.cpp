@@ -1,0 +1,593 @@
+// The send-to-VMS dialog on the simulated site: the wall picture asked for and shown, the screens
+// chosen on it, the windows shared over the screens as VMS operations, and the models.
+#include "TvWallSite.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "automation/ControlAutomation.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "win/Files.h"
+#include "win/Utf.h"
+#include "live/SaveToTaskDlg.h"
+#include "model/FLServer.h"
+#include "model/TNLVMSOperate.h"
+#include "res/TaskEditorResources.h"
+#include "tvwall/SendToVmsHost.h"
+#include "tvwall/SendtoVMSDlg.h"
+#include "tvwall/TvWallWnd.h"
+
+using namespace vela::automation;
+
+namespace {
+
+// A plain 24-bit bitmap file of one colour.
+void WriteBitmap(const std::string& path, int width, int height)
+{
+    const int row = (width * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * height);
+    std::vector<unsigned char> bytes(size, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* pixel = &bytes[54 + y * row + x * 3];
+            pixel[0] = 160;
+            pixel[1] = 120;
+            pixel[2] = 80;
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), size);
+}
+
+tagTvWallScreen Screen(const char* server, int number, int x, int y, int width, int height)
+{
+    tagTvWallScreen screen{};
+    std::snprintf(screen.serverId, sizeof screen.serverId, "%s", server);
+    screen.number = number;
+    screen.x = x;
+    screen.y = y;
+    screen.width = width;
+    screen.height = height;
+    return screen;
+}
+
+const char* DeviceOf(int window)
+{
+    return window == 0 ? "1003" : "1001";
+}
+
+class FakeSendToVmsHost : public ISendToVmsHost {
+public:
+    std::string ProgramFolder() override { return folder.folder.string() + "/"; }
+    COrganizationCache* Organization() override { return cache; }
+    ICorvex* Corvex() override { return corvex; }
+    XMLMonitorScheme& VmsPlan() override { return plan; }
+    int SaveVmsPlan() override
+    {
+        ++saves;
+        return saveResult;
+    }
+    int BuildMainViewTask(XMLMonitorScheme& scheme, int windowType, int method, int& kept) override
+    {
+        builds.push_back({1, windowType, method});
+        kept = 7;
+        return FillTask(scheme);
+    }
+    int BuildAlarmCentreTask(XMLMonitorScheme& scheme, int windowType, int method) override
+    {
+        builds.push_back({0, windowType, method});
+        return FillTask(scheme);
+    }
+    void RememberMatrixSend(std::vector<tagTvWallScreen> screens, int windowType, int kept) override
+    {
+        remembered.push_back({std::move(screens), windowType, kept});
+    }
+    bool OwnerWindowRect(int, RECT& rect) override
+    {
+        rect = RECT{0, 0, 1024, 768};
+        return true;
+    }
+    void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
+    void SetPictureWindow(CTvWallWnd* window) override { pictureSlot = window; }
+    CString Translate(const wchar_t* key) override { return key; }
+
+    // Window 0 shows the gate camera, window w > 0 channel w % 4 of the lobby recorder.
+    int FillTask(XMLMonitorScheme& scheme)
+    {
+        if (buildResult != 1)
+            return buildResult;
+        XMLTask* task = scheme.AddTask("sendtomatrix", taskWindows);
+        task->SetWindowCount(taskWindows);
+        for (int w = 0; w < taskWindows; ++w) {
+            XMLChannel* channel = task->windows[w]->AddChannel(static_cast<std::uint32_t>(1000 + w), 0, 10,
+                                                               static_cast<std::uint32_t>(-1), 2);
+            std::snprintf(channel->deviceId, sizeof channel->deviceId, "%s", DeviceOf(w));
+            channel->no = w % 4;
+        }
+        return 1;
+    }
+
+    VmsTestFolder folder;
+    COrganizationCache* cache = nullptr;
+    ICorvex* corvex = nullptr;
+    XMLMonitorScheme plan;
+    int saves = 0;
+    int saveResult = 0;
+    int buildResult = 1;
+    int taskWindows = 5;
+    struct Build {
+        int mode, windowType, method;
+    };
+    std::vector<Build> builds;
+    struct Remembered {
+        std::vector<tagTvWallScreen> screens;
+        int windowType, kept;
+    };
+    std::vector<Remembered> remembered;
+    std::vector<HWND> popups;
+    CTvWallWnd* pictureSlot = nullptr;
+};
+
+}  // namespace
+
+class SendToVms : public TvWallSite {
+protected:
+    void SetUp() override
+    {
+        TvWallSite::SetUp();
+        ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return ServerOnline(); }, 10, 5000));
+        vms.cache = &cache;
+        vms.corvex = site.corvex;
+        tagTvWallRecord wall;
+        wall.id = 7;
+        wall.name = "Control room wall";
+        wall.picture = "wall7.bmp";
+        wall.screens = {Screen("VMS-01", 0, 40, 20, 320, 160), Screen("VMS-01", 1, 440, 20, 320, 160),
+                        Screen("VMS-01", 2, 40, 180, 320, 16)};
+        SharedTvWalls()[7] = wall;
+        tagTvWallRecord lobby;
+        lobby.id = 8;
+        lobby.name = "Lobby wall";
+        lobby.picture = "lobby.bmp";
+        lobby.screens = {Screen("VMS-01", 1, 0, 0, 100, 100)};
+        SharedTvWalls()[8] = lobby;
+        dlg = std::make_unique<CSendtoVMSDlg>(vms);
+        ASSERT_TRUE(dlg->Create(nullptr));
+        Answer(IDOK);
+    }
+    // Message boxes are answered with this button from now on.
+    void Answer(int button)
+    {
+        if (answering != 0)
+            ui.RemoveWatcher(answering);
+        answering = ui.AnswerMessageBoxes(button);
+    }
+    // The site takes requests on its own thread.
+    int PictureRequests(int expected)
+    {
+        PlatformClock::AdvanceUntil(
+            [&] { return CorvexRequestCount(site.corvex, LOGIC_CMD_TVWALL_PICTURE) >= expected; }, 10, 2000);
+        return CorvexRequestCount(site.corvex, LOGIC_CMD_TVWALL_PICTURE);
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        SharedTvWalls().clear();
+        TvWallSite::TearDown();
+    }
+    bool ServerOnline()
+    {
+        int state = 0;
+        return site.corvex->GetServerOnlineState("VMS-01", &state) == 0 && state == 1;
+    }
+    std::string PicturePath(const char* name) { return vms.folder.Path(std::string("vms/") + name); }
+    // Opens the dialog with the wall's picture already in the folder.
+    void OpenWithPicture(int mode = 1)
+    {
+        std::filesystem::create_directories(vms.folder.folder / "vms");
+        WriteBitmap(PicturePath("wall7.bmp"), 800, 200);
+        dlg->Open(mode);
+        ui.Pump();
+        ASSERT_EQ(dlg->Picture().CurrentWallId(), 7);
+    }
+    HWND Icon(int index) { return dlg->Picture().Walls().at(7).screens.at(index).icon; }
+    void Press(int id)
+    {
+        PressButton(ui, ui.Control(dlg->GetSafeHwnd(), id));
+        ui.Pump();
+    }
+    std::vector<std::string> Operations(std::size_t expected = 0)
+    {
+        PlatformClock::AdvanceUntil(
+            [&] { return CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND) >= int(expected); }, 10, 2000);
+        std::vector<std::string> texts;
+        std::vector<char> text(65536);
+        for (int i = 0;
+             CorvexGetTunnelText(site.corvex, LOGIC_CMD_VMS_SEND, i, text.data(), static_cast<int>(text.size())) >= 0;
+             ++i)
+            texts.insert(texts.begin(), text.data());
+        return texts;
+    }
+    std::wstring LastMessage() { return ui.MessageBoxes().empty() ? L"" : ui.MessageBoxes().back().text; }
+    void Shot(const char* name)
+    {
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+            ui.Screenshot(dlg->GetSafeHwnd(), std::string(folder) + "/" + name);
+    }
+
+    FakeSendToVmsHost vms;
+    std::unique_ptr<CSendtoVMSDlg> dlg;
+    int answering = 0;
+};
+
+TEST(SendToVmsShares, WindowsAreSharedOutInScreenOrder)
+{
+    struct Case {
+        int windows, screens;
+        std::vector<int> shares;
+    };
+    const Case cases[] = {{5, 2, {3, 2}}, {2, 3, {1, 1, 0}}, {9, 2, {5, 4}}, {0, 2, {0, 0}}, {4, 0, {}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShareWindows(c.windows, c.screens), c.shares) << c.windows << " over " << c.screens;
+}
+
+TEST(SendToVmsShares, TheDwellMustBeTenToThreeThousandSixHundredSecondsInDigits)
+{
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"10", true}, {L"3600", true}, {L"20", true},   {L"9", false},   {L"3601", false},
+        {L"", false},  {L"1a0", false}, {L" 20", false}, {L"-20", false}, {L"00010", false}};
+    for (auto [text, valid] : cases)
+        EXPECT_EQ(IsValidDwellText(text), valid) << "\"" << WideToUtf8(text) << "\"";
+}
+
+TEST_F(SendToVms, AMissingPictureIsAskedForAndTheWallShowsWhenItArrives)
+{
+    const int asked = CorvexRequestCount(site.corvex, LOGIC_CMD_TVWALL_PICTURE);
+    dlg->Open(1);
+    ui.Pump();
+    EXPECT_EQ(vms.pictureSlot, &dlg->Picture());
+    ASSERT_EQ(dlg->WallCombo().GetCount(), 2);
+    EXPECT_EQ(ComboSelection(dlg->WallCombo().GetSafeHwnd()), L"Control room wall");
+    EXPECT_EQ(PictureRequests(asked + 1), asked + 1);
+    EXPECT_EQ(dlg->Picture().PendingWallId(), 7);
+    EXPECT_EQ(dlg->Picture().CurrentWallId(), -1);
+
+    // An answer for another wall changes nothing, a failed one included.
+    WriteBitmap(PicturePath("wall7.bmp"), 800, 200);
+    dlg->Picture().OnPictureDownloaded(8, 0);
+    dlg->Picture().OnPictureDownloaded(8, -1);
+    EXPECT_EQ(dlg->Picture().CurrentWallId(), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    dlg->Picture().OnPictureDownloaded(7, 0);
+    ui.Pump();
+    ASSERT_EQ(dlg->Picture().CurrentWallId(), 7);
+    // 800 x 200 into 610 x 448: full width at 0.7625, centred from y = 147.
+    struct Case {
+        int index;
+        RECT place;
+    };
+    const Case cases[] = {{0, {30, 162, 30 + 244, 162 + 122}}, {1, {335, 162, 335 + 244, 162 + 122}}};
+    for (const Case& c : cases) {
+        RECT rect{};
+        ::GetWindowRect(Icon(c.index), &rect);
+        ::MapWindowPoints(nullptr, dlg->Picture().GetSafeHwnd(), reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_EQ(rect.left, c.place.left) << c.index;
+        EXPECT_EQ(rect.top, c.place.top) << c.index;
+        EXPECT_EQ(rect.right, c.place.right) << c.index;
+        EXPECT_EQ(rect.bottom, c.place.bottom) << c.index;
+        EXPECT_TRUE(::IsWindowVisible(Icon(c.index)));
+        EXPECT_TRUE(::IsWindowEnabled(Icon(c.index)));
+    }
+    EXPECT_FALSE(::IsWindowEnabled(Icon(2))) << "the server does not grant output 2";
+    ui.Click(Icon(0));
+    ui.Pump();
+    EXPECT_TRUE(IsScreenIconSelected(Icon(0)));
+    Shot("send-to-vms.png");
+
+    // Cancel forgets the wall; the next opening takes the picture from the file.
+    Press(IDC_VMS_CANCEL);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(dlg->Picture().CurrentWallId(), -1);
+    dlg->Open(1);
+    EXPECT_EQ(dlg->Picture().CurrentWallId(), 7);
+    EXPECT_EQ(PictureRequests(asked + 2), asked + 1);
+    EXPECT_FALSE(IsScreenIconSelected(Icon(0)));
+}
+
+TEST_F(SendToVms, AFailedOrUnreadablePictureReturnsToTheWallShownBefore)
+{
+    OpenWithPicture();
+    struct Case {
+        int result;
+        const char* fileText;  // null: no file
+        const wchar_t* message;
+    };
+    const Case cases[] = {{-1, nullptr, L"Fail to download pic!"},
+                          {0, nullptr, L"The pic is not exist!"},
+                          {0, "not a picture", L"The pic is not exist!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.message));
+        std::filesystem::remove(PicturePath("lobby.bmp"));
+        ASSERT_TRUE(ChooseComboItem(ui, dlg->WallCombo().GetSafeHwnd(), L"Lobby wall"));
+        ui.Pump();
+        EXPECT_EQ(dlg->ChosenWallIndex(), 1);
+        EXPECT_EQ(dlg->Picture().PendingWallId(), 8);
+        if (c.fileText != nullptr)
+            std::ofstream(PicturePath("lobby.bmp")) << c.fileText;
+        dlg->Picture().OnPictureDownloaded(8, c.result);
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_EQ(ComboSelection(dlg->WallCombo().GetSafeHwnd()), L"Control room wall");
+        EXPECT_EQ(dlg->ChosenWallIndex(), 0);
+        EXPECT_EQ(dlg->Picture().CurrentWallId(), 7);
+    }
+    WriteBitmap(PicturePath("lobby.bmp"), 100, 100);
+    ASSERT_TRUE(ChooseComboItem(ui, dlg->WallCombo().GetSafeHwnd(), L"Lobby wall"));
+    EXPECT_EQ(dlg->Picture().CurrentWallId(), 8) << "a picture in the folder shows at once";
+}
+
+TEST_F(SendToVms, OkSharesTheWindowsOverTheChosenScreensAsVmsOperations)
+{
+    cache.FindServer("VMS-01")->rights.blocks[5][2] = 1;
+    struct Case {
+        int windows;
+        std::vector<int> screens;
+        std::vector<int> shares;  // windows per operation, in the order sent
+        int method;
+    };
+    const Case cases[] = {{5, {0, 1}, {3, 2}, 0}, {2, {0, 1, 2}, {1, 1}, 1}, {3, {1}, {3}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windows) + " windows, method " + std::to_string(c.method));
+        vms.taskWindows = c.windows;
+        OpenWithPicture();
+        for (int index : c.screens) {
+            ui.Click(Icon(index));
+            ui.Pump();
+        }
+        ASSERT_TRUE(SetCheck(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_REPLACE + c.method), BST_CHECKED));
+        ui.Pump();
+        const int before = CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND);
+        Press(IDC_VMS_OK);
+        EXPECT_FALSE(dlg->IsWindowVisible());
+        EXPECT_EQ(dlg->Picture().CurrentWallId(), -1);
+        ASSERT_FALSE(vms.builds.empty());
+        EXPECT_EQ(vms.builds.back().mode, 1);
+        EXPECT_EQ(vms.builds.back().windowType, 2) << "all windows after the reset";
+        EXPECT_EQ(vms.builds.back().method, c.method);
+        const std::vector<std::string> all = Operations(before + c.shares.size());
+        ASSERT_EQ(CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND), before + int(c.shares.size()));
+        const std::vector<std::string> sent(all.end() - c.shares.size(), all.end());
+        int first = 0;
+        for (std::size_t k = 0; k < c.shares.size(); ++k) {
+            CTNLVMSOperate message;
+            ASSERT_TRUE(message.ParseXml(sent[k].c_str()));
+            EXPECT_EQ(message.windowNum, c.shares[k]);
+            EXPECT_EQ(message.sendType, c.method == 2 ? 1 : c.method + 1);
+            const int number = c.screens[k];
+            for (int n = 0; n < 63; ++n)
+                EXPECT_EQ(message.channelFlags[n], n == number ? 1 : '0') << n;
+            for (int w = 0; w < c.shares[k]; ++w) {
+                ASSERT_NE(message.windows[w], nullptr);
+                XMLProtocalChannel* channel = message.windows[w]->FirstChannel();
+                ASSERT_NE(channel, nullptr);
+                EXPECT_EQ(channel->id, static_cast<std::uint32_t>(1000 + first + w));
+                EXPECT_EQ(channel->timeSpan, c.method == 1 ? 20u : 10u);
+                EXPECT_STREQ(channel->deviceId, DeviceOf(first + w));
+                EXPECT_EQ(channel->no, (first + w) % 4);
+                // A camera is titled by its own name, a recorder's channel by the channel's.
+                if (first + w == 0) {
+                    EXPECT_STREQ(channel->chlTitle, "Gate camera");
+                } else {
+                    CFLChannel* named = cache.FindDeviceChannel(cache.FindDevice("1001"), (first + w) % 4);
+                    ASSERT_NE(named, nullptr);
+                    EXPECT_STREQ(channel->chlTitle, named->name);
+                }
+            }
+            first += c.shares[k];
+        }
+        EXPECT_EQ(vms.remembered.size(), c.method == 2 ? 1u : 0u);
+        if (c.method == 2) {
+            ASSERT_EQ(vms.remembered[0].screens.size(), 1u);
+            EXPECT_EQ(vms.remembered[0].screens[0].number, 1);
+            EXPECT_EQ(vms.remembered[0].kept, 7);
+        }
+    }
+}
+
+TEST_F(SendToVms, OkRefusesWhatCannotBeSent)
+{
+    OpenWithPicture();
+    Press(IDC_VMS_OK);
+    EXPECT_EQ(LastMessage(), L"Please select more than one screen!");
+    EXPECT_TRUE(vms.builds.empty());
+    ui.Click(Icon(0));
+    ui.Pump();
+    ASSERT_TRUE(SetCheck(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_ROUND), BST_CHECKED));
+    EXPECT_EQ(ReadText(ui.Control(dlg->GetSafeHwnd(), IDC_VMS_INTERVAL)), L"20");
+    SetEditText(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_INTERVAL), L"9");
+    Press(IDC_VMS_OK);
+    EXPECT_EQ(LastMessage(), L"The time must between 10s and 3600s!");
+    EXPECT_TRUE(vms.builds.empty());
+    SetEditText(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_INTERVAL), L"3600");
+    const std::pair<int, const wchar_t*> results[] = {{0, L"Sending to vms is defeated!"},
+                                                      {-1, L"The data of vms can not be empty!"}};
+    const int before = CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND);
+    for (auto [result, message] : results) {
+        vms.buildResult = result;
+        Press(IDC_VMS_OK);
+        EXPECT_EQ(LastMessage(), message);
+        EXPECT_TRUE(dlg->IsWindowVisible()) << "the dialog stays";
+    }
+    EXPECT_EQ(Operations(before + 1).size(), std::size_t(before)) << "nothing went out";
+}
+
+TEST_F(SendToVms, ScreensOfAnUngrantedOrOffLineServerCannotBeChosen)
+{
+    cache.FindServer("VMS-01")->rights.blocks[5][1] = 0;
+    OpenWithPicture();
+    EXPECT_TRUE(::IsWindowEnabled(Icon(0)));
+    EXPECT_FALSE(::IsWindowEnabled(Icon(1)));
+    EXPECT_TRUE(::IsWindowVisible(Icon(1))) << "a screen out of reach still shows";
+    ui.Click(Icon(1));
+    ui.Pump();
+    EXPECT_FALSE(IsScreenIconSelected(Icon(1)));
+    ui.Click(Icon(0));
+    ui.Pump();
+
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "VMS-01", 0), 0);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !ServerOnline(); }, 10, 2000));
+    dlg->Picture().UpdateIconStates();
+    EXPECT_FALSE(::IsWindowEnabled(Icon(0)));
+    std::vector<tagTvWallScreen> chosen;
+    dlg->Picture().GetSelectedScreens(chosen);
+    EXPECT_TRUE(chosen.empty());
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "VMS-01", 1), 0);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return ServerOnline(); }, 10, 2000));
+    dlg->Picture().UpdateIconStates();
+    EXPECT_TRUE(::IsWindowEnabled(Icon(0)));
+    EXPECT_FALSE(::IsWindowEnabled(Icon(1))) << "coming back on line grants nothing more";
+    dlg->Picture().GetSelectedScreens(chosen);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].number, 0);
+}
+
+TEST_F(SendToVms, ModelsAreSavedProposedSelectedAndDeleted)
+{
+    OpenWithPicture();
+    ui.Click(Icon(1));
+    ui.Pump();
+    ASSERT_TRUE(SetCheck(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_ROUND), BST_CHECKED));
+    SetEditText(ui, ui.Control(dlg->GetSafeHwnd(), IDC_VMS_INTERVAL), L"45");
+    Press(IDC_VMS_SAVE);
+    HWND name = ui.Control(dlg->ModelDialog().GetSafeHwnd(), IDC_SAVE_VMS_NAME);
+    EXPECT_TRUE(dlg->ModelDialog().IsWindowVisible());
+    EXPECT_EQ(ReadText(name), L"Model1");
+    EXPECT_EQ(vms.popups.back(), dlg->ModelDialog().GetSafeHwnd());
+    PressButton(ui, ui.Control(dlg->ModelDialog().GetSafeHwnd(), IDC_SAVE_VMS_OK));
+    ui.Pump();
+    EXPECT_EQ(LastMessage(), L"Success to save this VmsXml!");
+    EXPECT_EQ(vms.saves, 1);
+    XMLSend* saved = vms.plan.FindSend("Model1");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->tvid, 7);
+    EXPECT_EQ(saved->type, 2);
+    EXPECT_EQ(saved->oper, 1);
+    EXPECT_EQ(saved->time, 45);
+    XMLServerRef* entry = saved->FirstServer();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->serverid, "VMS-01");
+    EXPECT_EQ(entry->num, 1);
+    EXPECT_EQ(saved->NextServer(), nullptr);
+    EXPECT_EQ(ComboSelection(dlg->ModelCombo().GetSafeHwnd()), L"Model1");
+
+    // A model of the wall shown only changes which screens are chosen, and its options.
+    dlg->Open(1);
+    EXPECT_FALSE(IsScreenIconSelected(Icon(1)));
+    const int asked = CorvexRequestCount(site.corvex, LOGIC_CMD_TVWALL_PICTURE);
+    ASSERT_TRUE(ChooseComboItem(ui, dlg->ModelCombo().GetSafeHwnd(), L"Model1"));
+    ui.Pump();
+    EXPECT_TRUE(IsScreenIconSelected(Icon(1)));
+    EXPECT_FALSE(IsScreenIconSelected(Icon(0)));
+    EXPECT_EQ(CheckState(ui.Control(dlg->GetSafeHwnd(), IDC_VMS_ROUND)), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(ReadText(ui.Control(dlg->GetSafeHwnd(), IDC_VMS_INTERVAL)), L"45");
+    EXPECT_EQ(PictureRequests(asked + 1), asked);
+
+    // The first free number is proposed; a deleted model's name is free again.
+    vms.plan.AddSend("Model2", 0, 0, 0, 7);
+    Press(IDC_VMS_SAVE);
+    EXPECT_EQ(ReadText(name), L"Model3");
+    dlg->ModelDialog().ShowWindow(SW_HIDE);
+    dlg->Open(1);
+    ASSERT_TRUE(ChooseComboItem(ui, dlg->ModelCombo().GetSafeHwnd(), L"Model2"));
+    Answer(IDNO);
+    Press(IDC_VMS_DELETE);
+    EXPECT_NE(vms.plan.FindSend("Model2"), nullptr) << "No keeps it";
+    Answer(IDYES);
+    Press(IDC_VMS_DELETE);
+    EXPECT_EQ(vms.plan.FindSend("Model2"), nullptr);
+    EXPECT_EQ(dlg->ModelCombo().GetCount(), 1);
+    EXPECT_EQ(dlg->ModelCombo().GetCurSel(), -1);
+    Answer(IDOK);
+    Press(IDC_VMS_SAVE);
+    EXPECT_EQ(ReadText(name), L"Model2");
+    dlg->ModelDialog().ShowWindow(SW_HIDE);
+
+    // A model whose wall has gone cannot be loaded.
+    vms.plan.AddSend("Gone", 0, 0, 0, 99);
+    dlg->Open(1);
+    ASSERT_TRUE(ChooseComboItem(ui, dlg->ModelCombo().GetSafeHwnd(), L"Gone"));
+    EXPECT_EQ(LastMessage(), L"The TvWall resideing in The Model is not exists!");
+
+    // A failed save says so.
+    vms.saveResult = -1;
+    Press(IDC_VMS_SAVE);
+    PressButton(ui, ui.Control(dlg->ModelDialog().GetSafeHwnd(), IDC_SAVE_VMS_OK));
+    ui.Pump();
+    EXPECT_EQ(LastMessage(), L"Failed to save this VmsXml!");
+}
+
+TEST_F(SendToVms, FromTheAlarmCentreSynchroTheIntervalDelAndModelsAreOff)
+{
+    OpenWithPicture(0);
+    for (int control : {IDC_VMS_SYNCHRO, IDC_VMS_INTERVAL, IDC_VMS_DELETE, IDC_VMS_MODEL})
+        EXPECT_FALSE(::IsWindowEnabled(ui.Control(dlg->GetSafeHwnd(), control))) << control;
+    EXPECT_EQ(CheckState(ui.Control(dlg->GetSafeHwnd(), IDC_VMS_ALL_WND)), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(CheckState(ui.Control(dlg->GetSafeHwnd(), IDC_VMS_REPLACE)), static_cast<UINT>(BST_CHECKED));
+    ui.Click(Icon(0));
+    ui.Pump();
+    Press(IDC_VMS_OK);
+    ASSERT_EQ(vms.builds.size(), 1u);
+    EXPECT_EQ(vms.builds[0].mode, 0);
+    // The main view's opening gives them back.
+    dlg->Open(1);
+    for (int control : {IDC_VMS_SYNCHRO, IDC_VMS_DELETE, IDC_VMS_MODEL})
+        EXPECT_TRUE(::IsWindowEnabled(ui.Control(dlg->GetSafeHwnd(), control))) << control;
+}
+
+TEST_F(SendToVms, TheSiteCopiesAWallPictureFromItsVmsFolderOnlyIntoAVmsFolder)
+{
+    std::filesystem::create_directories(site.folder / "vms");
+    WriteBitmap((site.folder / "vms" / "wall7.bmp").string(), 80, 20);
+    dlg->Open(1);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_PICTURE));
+    const LogicCommand answer = site.Last(LOGIC_CMD_TVWALL_PICTURE);
+    EXPECT_EQ(answer.kind, 7);
+    EXPECT_EQ(answer.value, 0);
+    EXPECT_EQ(answer.part1, kTvWallPictureKind);
+    EXPECT_TRUE(std::filesystem::exists(PicturePath("wall7.bmp")));
+
+    // A destination outside a "vms" folder or under another name, or a picture the site lacks.
+    const std::string elsewhere = vms.folder.Path("wall7.bmp");
+    const std::string renamed = PicturePath("other.bmp");
+    struct Case {
+        const char* source;
+        const std::string& destination;
+    };
+    const Case cases[] = {{"//wall7.bmp|//wall7.bmp", elsewhere},
+                          {"//wall7.bmp|//wall7.bmp", renamed},
+                          {"//lobby.bmp|//lobby.bmp", renamed}};
+    for (const Case& c : cases) {
+        site.ClearEvents();
+        LogicCommand request = MakeLogicCommand(LOGIC_CMD_TVWALL_PICTURE);
+        request.kind = 9;
+        request.part1 = kTvWallPictureKind;
+        CopyFixedText(request.deviceId, sizeof request.deviceId, c.source);
+        CopyFixedText(request.secondText, 256, c.destination.c_str());
+        site.corvex->PostCommand(&request);
+        ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_PICTURE));
+        EXPECT_EQ(site.Last(LOGIC_CMD_TVWALL_PICTURE).value, -1) << c.destination;
+        EXPECT_FALSE(std::filesystem::exists(NativePath(c.destination.c_str()))) << c.destination;
+    }
+}
