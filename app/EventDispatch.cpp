@@ -29,6 +29,7 @@
 #include "playback/VideoDownloadDlg.h"
 #include "tvwall/DlgTvWall.h"
 #include "tvwall/TvWallRecords.h"
+#include "tvwall/TvWallWnd.h"
 #include "users/LogTreeDlg.h"
 #include "users/PasswordDlg.h"
 #include "users/SoftUpdataDlg.h"
@@ -721,10 +722,20 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_TVWALL_DATA:
         // The walls of the VMS servers, as a text; the picture windows load a wall afresh next time.
-        if (record.value == 0)
+        if (record.value == 0) {
             if (const void* text = PeekHeapPart(record.part1))
                 ParseTvWallText(static_cast<const char*>(text), SharedTvWalls());
+            if (context->tvWallWnd != nullptr)
+                context->tvWallWnd->ForgetWall();
+        }
         FreeLibraryPart(record.part1);
+        break;
+    case LOGIC_CMD_TVWALL_PICTURE:
+        // By the asking window's kind: 1 the send dialog's picture; 2 and 3 belong to the alarm
+        // engine's wall windows, which are not part of the program yet.
+        if (record.part1 == kTvWallPictureKind && context->tvWallWnd != nullptr &&
+            context->tvWallWnd->GetSafeHwnd() != nullptr)
+            context->tvWallWnd->OnPictureDownloaded(record.kind, record.value);
         break;
     case LOGIC_CMD_QUERY_RECORDS:
         // The playback page takes (and frees the items of) its own replies only.

@@ -1,4 +1,6 @@
 #include "ManageDlg.h"
+#include "AppSendToVmsHost.h"
+#include "tvwall/SendtoVMSDlg.h"
 #include "devices/SelFavFolderDlg.h"
 #include "ManageDeviceTreeHost.h"
 #include "ManagePtzHost.h"
@@ -130,6 +132,8 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_WM_SETCURSOR()
     ON_MESSAGE(WM_RIGHTTOOL_NOTIFY, &CManageDlg::OnRightToolNotify)
     ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CManageDlg::OnDeviceListChanged)
+    ON_MESSAGE(WM_SEND_TO_TV_CHANNEL, &CManageDlg::OnSendToTvChannel)
+    ON_COMMAND(ID_PANE_MAP_TO_VMS, &CManageDlg::OnMapToVms)
     ON_COMMAND_RANGE(ID_SPLIT_FIRST, ID_SPLIT_LAST, &CManageDlg::OnSplitCommand)
     ON_COMMAND_RANGE(3000, 3032, &CManageDlg::OnIgnoredCommand)
     ON_COMMAND(ID_PANE_CLOSE, &CManageDlg::OnCloseWindow)
@@ -509,6 +513,7 @@ LRESULT CManageDlg::OnRightToolNotify(WPARAM, LPARAM)
 
 LRESULT CManageDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
+    RefreshTvWallIcons();
     return 0;
 }
 
@@ -542,6 +547,7 @@ void CManageDlg::OnDestroy()
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();
     systemTextWindow.reset();
+    sendToVmsDlg.reset();
 }
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)

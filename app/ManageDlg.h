@@ -27,6 +27,7 @@
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "model/DeviceKindCode.h"
+#include "tvwall/TvWallRecords.h"
 
 constexpr UINT IDD_MANAGE_DLG = 130;
 constexpr UINT IDC_VIDEO_GRID = 1001;
@@ -130,6 +131,10 @@ class CManageRightToolHost;
 class CSystemTextWindow;
 class CRemoteDlg;
 class CSelFavFolderDlg;
+class CAppSendToVmsHost;
+class CSendtoVMSDlg;
+class COrganizationCache;
+class XMLMonitorScheme;
 
 class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
 public:
@@ -332,8 +337,24 @@ public:
     RECT workArea{};
     int maximised = 0;
     int regionZoom = 0;
+    // The TV wall: the last synchronised send (its screens, the window type it took, -1 none, and
+    // the pane of a one-pane send), the send-to-VMS dialog and a pane sent to a decoder's output.
     int tvWallSendMode = -1;
     int tvWallSentPane = -1;
+    std::vector<tagTvWallScreen> lastSendTargets;
+    std::unique_ptr<CAppSendToVmsHost> sendToVmsHost;
+    std::unique_ptr<CSendtoVMSDlg> sendToVmsDlg;
+    // Mode 1 the main view's videos, 0 the alarm centre's.
+    void ShowSendToVmsDlg(int sendMode);
+    afx_msg void OnMapToVms();
+    // The grid as the task "sendtomatrix" of the scheme; sendMode is the window type (0 one pane,
+    // 1 every pane that plays, other values the shown page), callType the send method (2 a
+    // re-send). 1 built, 0 failed, -1 nothing to send.
+    int BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganizationCache& cache, int& pane, int callType,
+                        int startAtSelection);
+    void RememberMatrixSend(std::vector<tagTvWallScreen> targets, int sendMode, int pane);
+    afx_msg LRESULT OnSendToTvChannel(WPARAM output, LPARAM decoderNumber);
+    void RefreshTvWallIcons();
     int diskNotice = 0;
     // The dialog's own message bar: device results, saved pictures, the disk notice.
     CMsgBar msgBar;

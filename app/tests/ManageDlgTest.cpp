@@ -45,6 +45,10 @@
 #include "res/FavoritePageResources.h"
 #include "TempFolder.h"
 #include "tvwall/emap/PictureDlg.h"
+#include "tvwall/SendtoVMSDlg.h"
+#include "tvwall/TvWallWnd.h"
+#include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
 #include "devices/SelFavFolderDlg.h"
 #include "devices/UserFavoriteDlg.h"
 #include "model/XmlNames.h"
@@ -2446,4 +2450,132 @@ TEST_F(ManageDlgSite, ThePaneMenusRatioItemTogglesTheSelectedPanesNativeRatio)
     ASSERT_NE(dialog->grid.GetOriginalRatio(0), 0);
     dialog->OnCloseWindow();
     EXPECT_EQ(dialog->grid.GetOriginalRatio(0), 0) << "closing the pane drops the ratio";
+}
+
+// The grid on the TV wall: the task the send dialog sends, the dialog itself and a pane sent to a
+// decoder's output.
+TEST_F(ManageDlgSite, TheGridBecomesTheSendToMatrixTaskByWindowType)
+{
+    dialog->OnSplitScreen(4721);  // nine panes
+    Open(dialog->grid.GetWindowHandle(3), "1001", 0);
+    Open(dialog->grid.GetWindowHandle(7), "1006", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(3));
+    ASSERT_FALSE(Idle(7));
+    COrganizationCache& cache = context->organizationCache;
+    const std::uint32_t lobby0 =
+        static_cast<std::uint32_t>(cache.FindDeviceChannel(cache.FindDevice("1001"), 0)->channelId);
+    struct Window {
+        std::uint32_t id;  // 0: empty
+        const char* deviceId;
+        int devType;
+    };
+    struct Case {
+        int mode;
+        int selected;
+        int result;
+        std::vector<Window> windows;
+    };
+    const Window none{0, "", 0};
+    // Every playing pane in order; one pane; the shown page.
+    const Case cases[] = {
+        {1, 0, 1, {{lobby0, "1001", 1}, {1006, "1006", 12}}},
+        {0, 7, 1, {{1006, "1006", 12}}},
+        {2, 0, 1, {none, none, none, {lobby0, "1001", 1}, none, none, none, {1006, "1006", 12}, none}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        dialog->SelectWindow(c.selected);
+        XMLMonitorScheme scheme;
+        int pane = -1;
+        ASSERT_EQ(dialog->BuildMatrixTask(scheme, c.mode, cache, pane, 0, 0), c.result);
+        XMLTask* task = scheme.FirstTask();
+        ASSERT_NE(task, nullptr);
+        EXPECT_STREQ(task->name, "sendtomatrix");
+        ASSERT_EQ(task->windowCount, static_cast<int>(c.windows.size()));
+        for (std::size_t w = 0; w < c.windows.size(); ++w) {
+            ASSERT_NE(task->windows[w], nullptr) << w;
+            XMLChannel* channel = task->windows[w]->FirstChannel();
+            if (c.windows[w].id == 0) {
+                EXPECT_EQ(channel, nullptr) << w;
+                continue;
+            }
+            ASSERT_NE(channel, nullptr) << w;
+            EXPECT_EQ(channel->id, c.windows[w].id) << w;
+            EXPECT_STREQ(channel->deviceId, c.windows[w].deviceId) << w;
+            EXPECT_EQ(channel->devType, c.windows[w].devType) << w;
+            EXPECT_EQ(channel->timeSpan, 10u);
+            EXPECT_EQ(channel->presetPos, 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(pane, c.mode == 0 ? c.selected : -1) << "a one-pane send keeps its pane";
+    }
+
+    // Nothing plays: as many empty windows as the layout has panes, and nothing to send.
+    dialog->OnCloseAllWindows();
+    Run(500);
+    XMLMonitorScheme empty;
+    int pane = -1;
+    EXPECT_EQ(dialog->BuildMatrixTask(empty, 1, cache, pane, 0, 0), -1);
+    ASSERT_NE(empty.FirstTask(), nullptr);
+    EXPECT_EQ(empty.FirstTask()->windowCount, 9);
+    XMLMonitorScheme resend;
+    EXPECT_EQ(dialog->BuildMatrixTask(resend, 1, cache, pane, 2, 0), 1) << "a re-send of nothing is no failure";
+}
+
+TEST_F(ManageDlgSite, MapToVmsOpensTheSendDialogOverTheDialogWithItsWallPicture)
+{
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(ID_PANE_MAP_TO_VMS, 0), 0);
+    ui.Pump();
+    ASSERT_NE(dialog->sendToVmsDlg, nullptr);
+    CSendtoVMSDlg& send = *dialog->sendToVmsDlg;
+    EXPECT_TRUE(send.IsWindowVisible());
+    EXPECT_EQ(send.SendMode(), 1);
+    EXPECT_EQ(context->tvWallWnd, &send.Picture());
+    EXPECT_NE(std::find(std::begin(context->popupWindows), std::end(context->popupWindows), send.GetSafeHwnd()),
+              std::end(context->popupWindows));
+    RECT place{};
+    send.GetWindowRect(&place);
+    EXPECT_EQ(place.left, (1024 - 816) / 2);
+    EXPECT_EQ(place.top, (768 - 544) / 2);
+
+    // Event 904 of the picture window reaches it through the dispatcher; the window's kind routes it.
+    SharedTvWalls()[3] = tagTvWallRecord{3, "missing.bmp", "Wall", {}};
+    send.Open(1);
+    ASSERT_EQ(send.Picture().PendingWallId(), 3);
+    ui.AnswerMessageBoxes(IDOK);
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_TVWALL_PICTURE);
+    answer.kind = 3;
+    answer.value = 0;
+    answer.part1 = 2;
+    DispatchLogicEvent(answer);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "kind 2 is not the send dialog's";
+    answer.part1 = kTvWallPictureKind;
+    DispatchLogicEvent(answer);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, L"The pic is not exist!");
+    SharedTvWalls().clear();
+
+    dialog->DestroyWindow();
+    EXPECT_EQ(context->tvWallWnd, nullptr);
+}
+
+TEST_F(ManageDlgSite, TheTvChannelItemSendsTheSelectedPaneToTheDecodersOutput)
+{
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(1));
+    dialog->SelectWindow(1);
+    const int before = CorvexDecoderMessages(context->corvex, "1007", 0, nullptr, 0);
+    ::PostMessageW(dialog->GetSafeHwnd(), WM_SEND_TO_TV_CHANNEL, 2, 1001);  // not a decoder
+    ::PostMessageW(dialog->GetSafeHwnd(), WM_SEND_TO_TV_CHANNEL, 2, 1007);
+    Run(300);
+    ASSERT_EQ(CorvexDecoderMessages(context->corvex, "1007", 0, nullptr, 0), before + 1);
+    std::vector<char> text(90000);
+    CorvexDecoderMessages(context->corvex, "1007", before, text.data(), static_cast<int>(text.size()));
+    const std::string sent(text.data());
+    EXPECT_NE(sent.find(R"("nChn":2,"nCmd":2)"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(R"("szIP":"192.0.2.21")"), std::string::npos) << sent;
+    CorvexDecoderWindow shown{};
+    CorvexGetDecoderWindow(context->corvex, "1007", 2, &shown);
+    EXPECT_EQ(shown.nState, 2);
 }

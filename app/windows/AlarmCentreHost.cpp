@@ -178,6 +178,11 @@ public:
         if (CManageDlg* main = GetCoreContext()->manageDlg)
             main->CheckTalkChannel(1, 0);
     }
+    void ShowSendToVmsDlg(int sendMode) override
+    {
+        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->GetSafeHwnd() != nullptr)
+            main->ShowSendToVmsDlg(sendMode);
+    }
     bool MainTalkChannel(std::string& deviceId, int& channel) override
     {
         const CManageDlg* main = GetCoreContext()->manageDlg;

@@ -1,0 +1,86 @@
+#include "AppSendToVmsHost.h"
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "ManageDlg.h"
+#include "ModulePath.h"
+#include "VelaVideoMonitorApp.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "win/Utf.h"
+
+std::string CAppSendToVmsHost::ProgramFolder()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    const CString folder = app != nullptr && !app->planFolder.IsEmpty() ? app->planFolder : GetModulePathInfo().folder;
+    return WideToUtf8(folder.GetString());
+}
+
+COrganizationCache* CAppSendToVmsHost::Organization()
+{
+    return &GetCoreContext()->organizationCache;
+}
+
+ICorvex* CAppSendToVmsHost::Corvex()
+{
+    return GetCoreContext()->corvex;
+}
+
+XMLMonitorScheme& CAppSendToVmsHost::VmsPlan()
+{
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        return app->vmsPlanDocument;
+    return sparePlan;
+}
+
+int CAppSendToVmsHost::SaveVmsPlan()
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->SaveVmsPlan(app->vmsPlanDocument) : -1;
+}
+
+int CAppSendToVmsHost::BuildMainViewTask(XMLMonitorScheme& scheme, int windowType, int method, int& kept)
+{
+    CManageDlg* main = GetCoreContext()->manageDlg;
+    if (main == nullptr)
+        return 0;
+    kept = main->tvWallSentPane;
+    return main->BuildMatrixTask(scheme, windowType, GetCoreContext()->organizationCache, kept, method, 0);
+}
+
+int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme&, int, int)
+{
+    // The alarm centre's panes are turned into a task by the alarm centre itself, which does not
+    // offer it yet: nothing is built, and the dialog says so.
+    return 0;
+}
+
+void CAppSendToVmsHost::RememberMatrixSend(std::vector<tagTvWallScreen> screens, int windowType, int kept)
+{
+    if (CManageDlg* main = GetCoreContext()->manageDlg)
+        main->RememberMatrixSend(std::move(screens), windowType, kept);
+}
+
+bool CAppSendToVmsHost::OwnerWindowRect(int sendMode, RECT& rect)
+{
+    CCoreContext* context = GetCoreContext();
+    CWnd* owner = sendMode == 1 ? static_cast<CWnd*>(context->manageDlg) : static_cast<CWnd*>(context->alarmDlg);
+    if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
+        return false;
+    owner->GetWindowRect(&rect);
+    return true;
+}
+
+void CAppSendToVmsHost::RegisterPopupWindow(HWND window)
+{
+    GetCoreContext()->RegisterPopupWindow(window);
+}
+
+void CAppSendToVmsHost::SetPictureWindow(CTvWallWnd* window)
+{
+    GetCoreContext()->tvWallWnd = window;
+}
+
+CString CAppSendToVmsHost::Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
