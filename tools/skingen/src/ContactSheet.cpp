@@ -252,7 +252,8 @@ void Splash(Sheet& s, int ox, int oy)
 
 bool WriteContactSheet(const std::vector<GeneratedFile>& files, const std::string& pngPath, std::string& error)
 {
-    const int width = 1660;
+    // Wide enough that the sheet stays within the largest picture a PNG reader here takes.
+    const int width = 2400;
     // Lay the tiles out first to know the height.
     struct Tile {
         const GeneratedFile* file;

@@ -221,6 +221,37 @@ const std::vector<SizedBitmap>& ConfigMenuPieces()
     return pieces;
 }
 
+std::vector<TableButton> DeviceStatusButtons()
+{
+    const auto channel = [](const std::string& base) {
+        return std::vector<std::string>{base + "_normal.bmp", base + "_down.bmp", base + "_normal.bmp",
+                                        "DevState_Disable.bmp"};
+    };
+    const auto device = [](const std::string& base) {
+        return std::vector<std::string>{base + "_normal.bmp", base + "_down.bmp", base + "_normal.bmp",
+                                        base + "_disable.bmp"};
+    };
+    std::vector<TableButton> buttons = {
+        Make(5291, device("Diskbreak"), {0, 0, 44, 44}, {20, 30, 64, 65}),
+        Make(5292, device("Diskfull"), {0, 0, 47, 44}, {64, 30, 111, 65}),
+        Make(5293, device("DevTalkState"), {0, 0, 45, 44}, {111, 30, 156, 65}),
+    };
+    // The first icon of each group in the full layout.
+    const std::pair<int, const char*> groups[] = {
+        {5294, "DevRecord"}, {5360, "DevMotion"}, {5430, "DevShelter"}, {5500, "DevLost"}, {5570, "DevOut"}};
+    int k = 0;
+    for (const auto& [id, base] : groups)
+        buttons.push_back(Make(id, channel(base), {0, 0, 17, 22}, At(14, 100 + 89 * k++, 17, 17)));
+    return buttons;
+}
+
+const std::vector<SizedBitmap>& DeviceStatusPieces()
+{
+    // The pane menu's TV-wall lists blit the same background at their own size, up to 136 x 1030.
+    static const std::vector<SizedBitmap> pieces = {{"bmp", "StateShow_bg.bmp", 174, 1030}};
+    return pieces;
+}
+
 const std::vector<CornerUse>& ConfigMenuCorners()
 {
     static const std::vector<CornerUse> corners = {{"MonitorConfig_top.bmp", true},

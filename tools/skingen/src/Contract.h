@@ -72,6 +72,11 @@ std::vector<TableButton> ConfigMenuButtons();
 const std::vector<SizedBitmap>& ConfigMenuPieces();
 const std::vector<CornerUse>& ConfigMenuCorners();
 
+// The device status panel: its three device icons and the first channel icon of each of its five
+// groups (each group's icons share the images), and the background it paints.
+std::vector<TableButton> DeviceStatusButtons();
+const std::vector<SizedBitmap>& DeviceStatusPieces();
+
 // The splash pictures the start-up requires, all five or no splash.
 const std::vector<SizedBitmap>& SplashBitmaps();
 

@@ -71,7 +71,9 @@ const char* const kPlainGlyphs[] = {
     "lock", "user", "power", "loginIn", "loginOut", "arrowUpLeft", "arrowUpRight", "arrowDownLeft", "arrowDownRight",
     "plus", "minus", "drag", "aim",
     // The playback strip.
-    "play", "pause", "stop", "faster", "slower", "step", "record", "stopAll", "sync", "slice", "speaker"};
+    "play", "pause", "stop", "faster", "slower", "step", "record", "stopAll", "sync", "slice", "speaker",
+    // The device status panel: disks, and the four kinds of channel alarm.
+    "disk", "diskFull", "motion", "cover", "videoLoss", "alarmIn"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -233,6 +235,42 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
     } else if (name == "slice") {
         for (double x : {-5.0, -1.5, 2.0, 5.5})
             p.Fill(Box{int(cx + x - 1), int(cy - 5), int(cx + x + 1), int(cy + 5)}, color);
+    } else if (name == "disk" || name == "diskFull") {
+        // A drive box with its activity light; full, a bar fills it.
+        const double u = s / 20.0;
+        const Box body{int(cx - 8 * u), int(cy - 5 * u), int(cx + 8 * u), int(cy + 5 * u)};
+        p.StrokeRoundRect(body, 2 * u, 1.4 * u, color);
+        if (name == "diskFull")
+            p.Fill(Box{body.left + int(2.5 * u), body.top + int(2.5 * u), body.right - int(5 * u),
+                       body.bottom - int(2.5 * u)},
+                   color);
+        else
+            p.Line(cx - 5 * u, cy + 1.5 * u, cx + 1 * u, cy + 1.5 * u, 1.3 * u, color);
+        p.FillCircle(cx + 5 * u, cy + 1.5 * u, 1.2 * u, accent);
+    } else if (name == "motion") {
+        // A point with waves going out on both sides.
+        const double r = s * 0.12;
+        p.FillCircle(cx, cy, r, color);
+        for (double k : {2.3, 3.6}) {
+            Arc(p, cx, cy, r * k, std::max(1.0, s * 0.07), -0.7 + 2 * std::numbers::pi, 2 * std::numbers::pi, color);
+            Arc(p, cx, cy, r * k, std::max(1.0, s * 0.07), 0, 0.7, color);
+            Arc(p, cx, cy, r * k, std::max(1.0, s * 0.07), std::numbers::pi - 0.7, std::numbers::pi + 0.7, color);
+        }
+    } else if (name == "cover") {
+        // A lens with something held in front of half of it.
+        p.StrokeCircle(cx, cy, s * 0.32, std::max(1.0, s * 0.08), color);
+        p.Fill(Box{int(cx - s * 0.45), int(cy), int(cx + s * 0.45) + 1, int(cy + s * 0.45) + 1}, color);
+    } else if (name == "videoLoss") {
+        // A screen struck through.
+        const Box screen{int(cx - s * 0.4), int(cy - s * 0.3), int(cx + s * 0.4) + 1, int(cy + s * 0.3) + 1};
+        p.StrokeRoundRect(screen, 1, std::max(1.0, s * 0.08), color);
+        p.Line(cx - s * 0.45, cy + s * 0.4, cx + s * 0.45, cy - s * 0.4, std::max(1.0, s * 0.09), color);
+    } else if (name == "alarmIn") {
+        // A flash: the signal of an outside alarm input.
+        const double u = s / 20.0;
+        p.FillPolygon({{cx + 2 * u, cy - 9 * u}, {cx - 5 * u, cy + 1 * u}, {cx - 0.5 * u, cy + 1 * u}}, color);
+        p.FillPolygon({{cx - 2 * u, cy + 9 * u}, {cx + 5 * u, cy - 1 * u}, {cx + 0.5 * u, cy - 1 * u}}, color);
+        p.Fill(Box{int(cx - 2 * u), int(cy - 1 * u), int(cx + 2 * u) + 1, int(cy + 1 * u) + 1}, color);
     } else if (name == "speaker") {
         p.Fill(Box{int(cx - 5), int(cy - 2), int(cx - 2), int(cy + 2)}, color);
         p.FillPolygon({{cx - 2, cy - 2}, {cx + 2, cy - 5}, {cx + 2, cy + 5}, {cx - 2, cy + 2}}, color);

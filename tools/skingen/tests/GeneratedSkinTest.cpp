@@ -128,10 +128,13 @@ struct TableCase {
 // states of a button differ where the table gives four different bitmaps.
 TEST_F(GeneratedSkin, TableButtonsFindTheirFourImages)
 {
-    const TableCase cases[] = {
-        {"main dialog", contract::ManageButtons()}, {"device tree", contract::DeviceTreeButtons()},
-        {"quit dialog", contract::QuitButtons()},   {"running-tasks panel", contract::MonitorButtons()},
-        {"PTZ panel", contract::PtzButtons()},      {"configuration menu", contract::ConfigMenuButtons()}};
+    const TableCase cases[] = {{"main dialog", contract::ManageButtons()},
+                               {"device tree", contract::DeviceTreeButtons()},
+                               {"quit dialog", contract::QuitButtons()},
+                               {"running-tasks panel", contract::MonitorButtons()},
+                               {"PTZ panel", contract::PtzButtons()},
+                               {"configuration menu", contract::ConfigMenuButtons()},
+                               {"device status panel", contract::DeviceStatusButtons()}};
     for (const TableCase& c : cases) {
         for (const contract::TableButton& b : c.buttons) {
             std::vector<vela::ui::Surface> cuts;
@@ -215,6 +218,7 @@ TEST_F(GeneratedSkin, TreePanelPiecesHoldWhatThePanelDraws)
     std::vector<contract::SizedBitmap> pieces = contract::DeviceTreePieces();
     pieces.insert(pieces.end(), contract::MonitorPieces().begin(), contract::MonitorPieces().end());
     pieces.insert(pieces.end(), contract::ConfigMenuPieces().begin(), contract::ConfigMenuPieces().end());
+    pieces.insert(pieces.end(), contract::DeviceStatusPieces().begin(), contract::DeviceStatusPieces().end());
     for (const contract::SizedBitmap& piece : pieces) {
         const auto image = Bitmap(piece.folder, piece.name);
         ASSERT_TRUE(image) << piece.name;
