@@ -17,6 +17,7 @@
 #include "corvex/LogicCommand.h"
 #include "corvex/iDmsAlarmKinds.h"
 
+#include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
@@ -88,6 +89,13 @@ CDeviceState* DeviceStateList()
 {
     CDeviceState* list = GetCoreContext()->deviceState;
     return list != nullptr && list->GetSafeHwnd() != nullptr ? list : nullptr;
+}
+
+// The device status panel of the context slot, once its window exists.
+CDevStateShowDlg* DeviceStatusPanel()
+{
+    CDevStateShowDlg* panel = GetCoreContext()->devStateShowDlg;
+    return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel : nullptr;
 }
 
 // The device tree's slot, or the panel the main dialog created.
@@ -397,7 +405,13 @@ void RefreshDeviceList()
             dialog->LayoutRightColumn();
         if (CBottomToolDlg* toolbar = context->bottomToolDlg)
             toolbar->OnLoginCompleted();
+        if (CDevStateShowDlg* status = DeviceStatusPanel()) {
+            const int* on = app != nullptr ? app->settings.stateSwitches : LocalSettings{}.stateSwitches;
+            status->ArrangeStateIcons(on[0] != 0, on[1] != 0, on[2] != 0, on[3] != 0, on[4] != 0);
+        }
     }
+    if (CDevStateShowDlg* status = DeviceStatusPanel())
+        status->SetDevice(nullptr);
 }
 
 void ParseTunnelMessage(LogicCommand& record)
@@ -716,8 +730,16 @@ void DispatchLogicEvent(LogicCommand& record)
             list->ShowStreamQuality(PeekHeapPart(record.part1), static_cast<std::size_t>(record.part2));
         FreeLibraryPart(record.part1);
         break;
-    case LOGIC_CMD_START_ZOOM:  // the zoom window's rectangle, back from the library
     case LOGIC_CMD_DEVICE_STATUS:
+        // The status of the device the panel asked for; a late answer for another is dropped.
+        if (CDevStateShowDlg* status = DeviceStatusPanel(); status != nullptr && record.part2 > 0) {
+            const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
+            if (deviceId.empty() || status->IsDeviceShown(deviceId.c_str()))
+                status->ShowDeviceState(PeekHeapPart(record.part1), static_cast<std::size_t>(record.part2), 1);
+        }
+        FreeLibraryPart(record.part1);
+        break;
+    case LOGIC_CMD_START_ZOOM:  // the zoom window's rectangle, back from the library
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_TVWALL_DATA:

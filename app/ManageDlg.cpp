@@ -23,6 +23,7 @@
 #include "ResultText.h"
 #include "SystemTextWindow.h"
 #include "TaskEditors.h"
+#include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
@@ -290,6 +291,8 @@ void CManageDlg::CreatePanels()
         if (found == PanelFactories().end()) {
             if (id == IDD_DEVICE_TREE)
                 CreateDeviceTreePanel();
+            else if (id == IDD_DEV_STATE_SHOW)
+                CreateDevStatePanel();
             else if (auto ptz = id == IDD_PTZ_CONTROL ? CreatePtzPanel(*this) : nullptr)
                 panels.emplace_back(id, std::move(ptz));
             continue;
@@ -543,6 +546,9 @@ void CManageDlg::OnDestroy()
     ReleasePtzPanel(*this);
     GetCoreContext()->userFavoriteDlg = nullptr;
     GetCoreContext()->userHistoryDlg = nullptr;
+    if (GetCoreContext()->devStateShowDlg == devStatePanel)
+        GetCoreContext()->devStateShowDlg = nullptr;
+    devStatePanel = nullptr;
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
             panel->DestroyWindow();

@@ -121,6 +121,7 @@ struct SavedGridChannel;
 class CDeviceTreeDlg;
 class CTaskEditors;
 class CDeviceState;
+class CDevStateShowDlg;
 class CManageDeviceTreeHost;
 class CManagePtzHost;
 class CManageScreenHost;
@@ -304,6 +305,8 @@ public:
     std::unique_ptr<CManageDeviceTreeHost> deviceTreeHost;
     // The device state list its "Device State" button (4991) shows.
     std::unique_ptr<CDeviceState> deviceStateWindow;
+    // The device status panel (template 307, the "Device Status" page), once created.
+    CDevStateShowDlg* devStatePanel = nullptr;
     // The message window, made hidden at creation without a parent and destroyed with this dialog.
     std::unique_ptr<CSystemTextWindow> systemTextWindow;
     // The favourites folder chooser of the pane menu's "Favorite", made on first use.
@@ -444,6 +447,9 @@ private:
     void CreateSkinButtons();
     void CreatePanels();
     void CreateDeviceTreePanel();
+    void CreateDevStatePanel();
+    // The status panel follows the device of the selected pane.
+    void ShowSelectedPaneDevice(const char* deviceId);
     void PlaceGridNormally();
     void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
     bool HasStreams(int windowId);

@@ -79,6 +79,7 @@ void CManageDlg::OnGridClick()
         deviceTree->SelectChannelItem(deviceId, channel);
     if (deviceStateWindow != nullptr && channel >= 0)
         deviceStateWindow->SelectDeviceRow(deviceId);
+    ShowSelectedPaneDevice(deviceId);
 }
 
 void CManageDlg::OnGridDblClick()

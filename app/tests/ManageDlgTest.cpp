@@ -32,6 +32,7 @@
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
+#include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
@@ -2578,4 +2579,71 @@ TEST_F(ManageDlgSite, TheTvChannelItemSendsTheSelectedPaneToTheDecodersOutput)
     CorvexDecoderWindow shown{};
     CorvexGetDecoderWindow(context->corvex, "1007", 2, &shown);
     EXPECT_EQ(shown.nState, 2);
+}
+
+// The "Device Status" page shows the device of the selected pane as the library reports it.
+TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
+{
+    CDevStateShowDlg* status = GetCoreContext()->devStateShowDlg;
+    ASSERT_NE(status, nullptr);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 5);
+    ui.Pump();
+    ASSERT_TRUE(status->IsWindowVisible());
+    RECT placed{};
+    status->GetWindowRect(&placed);
+    dialog->ScreenToClient(&placed);
+    EXPECT_EQ(placed.left, 1024 - 185);
+    EXPECT_EQ(placed.top, 223);
+    EXPECT_EQ(placed.right - placed.left, 174);
+
+    // Every device list asks for no device; nothing will come for none, so the page says so.
+    const std::int32_t listDone = initialDeviceListDone;
+    initialDeviceListDone = 1;
+    LogicCommand list = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
+    DispatchLogicEvent(list);
+    initialDeviceListDone = listDone;
+    EXPECT_EQ(status->Caption().text, L"NotDevice");
+    EXPECT_FALSE(status->DeviceIcon(0).IsWindowEnabled());
+
+    // The library's answers go through the dispatcher, as the event window hands them on.
+    const auto answered = [&] {
+        for (int step = 0; step < 500; ++step) {
+            PlatformClock::RunFor(10, 5);
+            for (LogicCommand& record : TakeEvents())
+                if (record.code == LOGIC_CMD_DEVICE_STATUS) {
+                    DispatchLogicEvent(record);
+                    return true;
+                }
+        }
+        return false;
+    };
+    Open(dialog->grid.GetWindowHandle(1), "1001", 1);
+    Run(300);
+    ui.Click(vela::automation::Session::CentreOf(PaneWindow(1)));
+    ui.Pump();
+    EXPECT_STREQ(status->DeviceId(), "1001");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(status->Caption().text, L"Lobby DVR (192.0.2.11)");
+    EXPECT_TRUE(status->ChannelIcon(STATE_GROUP_RECORD, 1).IsWindowEnabled());
+    EXPECT_EQ(status->ChannelIcon(STATE_GROUP_RECORD, 1).checked, 0) << "not recording";
+    EXPECT_FALSE(status->ChannelIcon(STATE_GROUP_RECORD, 8).IsWindowEnabled()) << "the recorder has eight channels";
+    EXPECT_TRUE(status->DeviceIcon(0).IsWindowEnabled());
+
+    // An answer about another device, late after the selection moved on, changes nothing.
+    ASSERT_TRUE(context->corvex->RequestDeviceStatus("1002"));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(status->Caption().text, L"Lobby DVR (192.0.2.11)");
+
+    // A pane without video names no device: the page keeps what it shows.
+    ui.Click(vela::automation::Session::CentreOf(PaneWindow(3)));
+    ui.Pump();
+    EXPECT_STREQ(status->DeviceId(), "1001");
+    EXPECT_EQ(status->RequestCounter(), 1);
+
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(folder) + "/device-status-page.png"));
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "corvex/Corvex.h"
 #include "devices/BoardControl.h"
+#include "devices/DevStateShowDlg.h"
 #include "serivo/Comm.h"
 #include "setvane/Setvane.h"
 #include "tvwall/emap/PictureDlg.h"
@@ -109,9 +110,12 @@ void CAppLocalSetHost::SetMapFullShow(int on)
         map->mapControl.SetFullShow(on);
 }
 
-void CAppLocalSetHost::ArrangeStateIcons(const int (&)[5])
+void CAppLocalSetHost::ArrangeStateIcons(const int (&switches)[5])
 {
-    // CDevStateShowDlg::ArrangeStateIcons, once the device status panel is built.
+    CDevStateShowDlg* status = GetCoreContext()->devStateShowDlg;
+    if (status != nullptr && status->GetSafeHwnd() != nullptr)
+        status->ArrangeStateIcons(switches[0] != 0, switches[1] != 0, switches[2] != 0, switches[3] != 0,
+                                  switches[4] != 0);
 }
 
 void CAppLocalSetHost::ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text)

@@ -73,7 +73,7 @@ const char* const kPlainGlyphs[] = {
     // The playback strip.
     "play", "pause", "stop", "faster", "slower", "step", "record", "stopAll", "sync", "slice", "speaker",
     // The device status panel: disks, and the four kinds of channel alarm.
-    "disk", "diskFull", "motion", "cover", "videoLoss", "alarmIn"};
+    "disk", "diskFull", "motion", "cover", "videoLoss", "alarmIn", "recording"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -247,6 +247,10 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         else
             p.Line(cx - 5 * u, cy + 1.5 * u, cx + 1 * u, cy + 1.5 * u, 1.3 * u, color);
         p.FillCircle(cx + 5 * u, cy + 1.5 * u, 1.2 * u, accent);
+    } else if (name == "recording") {
+        // The recording mark in the glyph's own colour, so that a channel not recording stays grey.
+        p.FillCircle(cx, cy, s * 0.18, color);
+        p.StrokeCircle(cx, cy, s * 0.34, std::max(1.0, s * 0.08), color);
     } else if (name == "motion") {
         // A point with waves going out on both sides.
         const double r = s * 0.12;

@@ -1,0 +1,25 @@
+#include "ManageDlg.h"
+
+#include "CoreContext.h"
+#include "devices/DevStateShowDlg.h"
+
+void CManageDlg::CreateDevStatePanel()
+{
+    auto panel = std::make_unique<CDevStateShowDlg>();
+    if (!panel->Create(this, [] {
+            CCoreContext* context = GetCoreContext();
+            return context != nullptr ? context->corvex : nullptr;
+        }))
+        return;
+    panel->ShowWindow(SW_HIDE);
+    devStatePanel = panel.get();
+    GetCoreContext()->devStateShowDlg = devStatePanel;
+    panels.emplace_back(IDD_DEV_STATE_SHOW, std::move(panel));
+}
+
+void CManageDlg::ShowSelectedPaneDevice(const char* deviceId)
+{
+    if (CDevStateShowDlg* panel = GetCoreContext()->devStateShowDlg;
+        panel != nullptr && panel->GetSafeHwnd() != nullptr)
+        panel->SetDevice(deviceId);
+}
