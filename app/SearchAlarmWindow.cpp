@@ -71,18 +71,15 @@ public:
             page->PlayChannelAtTime(key, deviceFlag, time);
     }
 
-    // The playback page has no queue of linked channels yet: the first linked window that may be
-    // played back plays.
+    // The page plays the linked windows one after the other and passes over those the user may
+    // not play back.
     void PlayLinkedChannels(std::int64_t time, const std::vector<tagAlarmLogCamera>& entries) override
     {
-        for (const tagAlarmLogCamera& entry : entries) {
-            CString key;
-            int deviceFlag = 0;
-            if (LinkedPlaybackKey(OrganizationCache(), entry, key, deviceFlag)) {
-                PlayChannelAtTime(key, deviceFlag, time);
-                return;
-            }
-        }
+        std::vector<tagLinkedChannel> channels;
+        for (const tagAlarmLogCamera& entry : entries)
+            channels.push_back({std::string(FieldText(entry.devid)), entry.chlindex});
+        if (CPlaybackDlg* page = ShowPlaybackPage())
+            page->PlayLinkedChannels(time, channels);
     }
 
 private:

@@ -93,6 +93,9 @@ ON_NOTIFY(TVN_SELCHANGEDW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeSelChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeDblClk)
 ON_NOTIFY(TVN_GETINFOTIPW, IDC_PLAYBACK_TREE, &CPlaybackDlg::OnTreeInfoTip)
 ON_NOTIFY(NM_DBLCLK, IDC_PLAYBACK_LIST, &CPlaybackDlg::OnListDblClk)
+ON_NOTIFY(NM_CLICK, IDC_PLAYBACK_LIST, &CPlaybackDlg::OnListClick)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_PLAYBACK_LIST, &CPlaybackDlg::OnListItemChanged)
+ON_CBN_DROPDOWN(IDC_PB_SEARCH_TEXT, &CPlaybackDlg::OnSearchDropDown)
 ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CPlaybackDlg::OnDeviceListChanged)
 ON_MESSAGE(WM_DEVICE_STATE_TEXT, &CPlaybackDlg::OnDeviceStateText)
 ON_MESSAGE(WM_CHANNEL_ICONS_REFRESH, &CPlaybackDlg::OnChannelIconsRefresh)
@@ -129,6 +132,8 @@ CPlaybackDlg::~CPlaybackDlg()
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
     DeleteObject(dialogBrush);
+    if (searchBrush != nullptr)
+        DeleteObject(searchBrush);
 }
 
 BOOL CPlaybackDlg::Create(CWnd* parent)
@@ -433,10 +438,48 @@ HBRUSH CPlaybackDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
 {
     if (kind == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
+        dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelBK", RGB(52, 52, 52)));
         dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelTextColor", kWhite));
         return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     }
+    // The search box's edit field and its drop-down list.
+    if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
+        dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxListTextBK", kWhite));
+        dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxTextColor", RGB(0, 0, 0)));
+        if (searchBrush == nullptr)
+            searchBrush = CreateSolidBrush(host.SearchColour(L"VideoBackOrgFrameSearchBoxListBK", kWhite));
+        return searchBrush;
+    }
     return CDialog::OnCtlColor(dc, window, kind);
+}
+
+void CPlaybackDlg::OnSearchDropDown()
+{
+    CTreeFindIndex::WidenDropDown(searchCombo);
+}
+
+// A click on a row's check box selects the row when it was unchecked and clears its selection
+// when it was checked; the change of selection then sets the check mark.
+void CPlaybackDlg::OnListClick(NMHDR* notify, LRESULT* result)
+{
+    *result = 0;
+    const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(notify);
+    LVHITTESTINFO hit{};
+    hit.pt = click->ptAction;
+    const int row = recordList.HitTest(&hit);
+    if (row < 0 || (hit.flags & LVHT_ONITEMSTATEICON) == 0)
+        return;
+    recordList.SetItemState(row, recordList.GetCheck(row) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CPlaybackDlg::OnListItemChanged(NMHDR* notify, LRESULT* result)
+{
+    *result = 0;
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(notify);
+    if (change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
+        ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) == 0)
+        return;
+    recordList.SetCheck(change->iItem, (change->uNewState & LVIS_SELECTED) != 0);
 }
 
 void CPlaybackDlg::RepaintStatus()
@@ -834,6 +877,8 @@ void CPlaybackDlg::Activate()
     PlatformLocalTime(PlatformTime(), &today);
     calendar.SetDate(today.tm_mday, today.tm_mon + 1, today.tm_year + 1900);
     ShowLeftPanel(1);
+    linkedMode = 0;
+    linkedQueue.clear();
 }
 
 void CPlaybackDlg::Deactivate()
@@ -841,6 +886,8 @@ void CPlaybackDlg::Deactivate()
     initialised = 0;
     statusText.clear();
     syncQueue.clear();
+    linkedMode = 0;
+    linkedQueue.clear();
     HideZoomWindows();
     for (int window = 0; window < kPlaybackPanes; ++window) {
         tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];

@@ -61,6 +61,12 @@ constexpr UINT kPlaybackTimer = 100;
 
 class CPbToolDlg;
 
+// A channel an alarm's linkage showed, to be played back: its device's id and the channel's number.
+struct tagLinkedChannel {
+    std::string deviceId;
+    int channel = 0;
+};
+
 class CPlaybackDlg : public CDialog {
 public:
     explicit CPlaybackDlg(IPlaybackHost& host);
@@ -97,7 +103,13 @@ public:
     void StopWindowPlayback(int window);
     void ResumeNormalSpeed(int window);
     void SeekPlayback(int window, int fileId, std::int64_t time, std::int64_t begin, std::int64_t end);
-    void PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time);
+    // 1 when the channel's search was sent; -1 for a key the tree does not hold.
+    int PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time);
+    // Plays the channels one after the other at that time, each in a pane of its own: the next
+    // starts when the previous one's play reply arrives. Channels the user may not play back are
+    // passed over.
+    void PlayLinkedChannels(std::int64_t time, const std::vector<tagLinkedChannel>& channels);
+    bool IsLinkedMode() const { return linkedMode != 0; }
     void MuteChannelSound(const char* deviceId, int channel);
 
     void OnPlayRecordReply(const LogicCommand& record);
@@ -198,6 +210,9 @@ protected:
     afx_msg void OnTreeDblClk(NMHDR* notify, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* notify, LRESULT* result);
     afx_msg void OnListDblClk(NMHDR* notify, LRESULT* result);
+    afx_msg void OnListClick(NMHDR* notify, LRESULT* result);
+    afx_msg void OnListItemChanged(NMHDR* notify, LRESULT* result);
+    afx_msg void OnSearchDropDown();
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
     afx_msg LRESULT OnDeviceStateText(WPARAM, LPARAM);
     afx_msg LRESULT OnChannelIconsRefresh(WPARAM, LPARAM);
@@ -233,7 +248,8 @@ private:
     int ChooseWindowForChannel(const char* deviceId, int channel);
     std::wstring T(const wchar_t* key) { return host.TranslateText(key); }
     std::int64_t CalendarDayAt(const TimeOfDay& time);
-    void PlayAtTime(int window, std::int64_t time);
+    // True when a file of the window was started or sought.
+    bool PlayAtTime(int window, std::int64_t time);
     void PlayNextAfterEnd(int window, int fileId);
     void WriteRecordQueryLog(int window, const RecordSearchReply& reply, bool failed);
     void WritePlaybackLog(int code, int window, int fileId, int result);
@@ -268,6 +284,7 @@ private:
     CFont comboFont;
     HBITMAP background = nullptr;
     HBRUSH dialogBrush = nullptr;
+    HBRUSH searchBrush = nullptr;
 
     int selectedWindow = 0;
     int enlarged = 0;
@@ -303,4 +320,10 @@ private:
     };
     std::deque<SyncStep> syncQueue;
     UINT_PTR syncTimer = 0;
+    // The linked channels still to be played, at linkedTime, while linkedMode is on.
+    std::deque<tagLinkedChannel> linkedQueue;
+    std::int64_t linkedTime = 0;
+    int linkedMode = 0;
+    void PlayNextLinkedChannel();
+    bool LinkedChannelKey(const tagLinkedChannel& linked, CString& key, int& deviceFlag);
 };

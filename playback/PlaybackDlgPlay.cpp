@@ -301,28 +301,30 @@ void CPlaybackDlg::OnStepFrame()
 
 // Plays the window at a time of the bars or the slider: a seek inside the playing file, another
 // file started in its place, or the window started.
-void CPlaybackDlg::PlayAtTime(int window, std::int64_t time)
+bool CPlaybackDlg::PlayAtTime(int window, std::int64_t time)
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
     tagWindowRecordFile entry;
     std::int64_t at = time;
     if (FindFileAtOrAfter(at, state, entry, false) != 1) {
         ShowNumberedTip(9);
-        return;
+        return false;
     }
     if (state.playState == kPlayPlaying || state.playState == kPlayPaused) {
         if (entry.fileId == state.currentFileId) {
             SeekPlayback(window, entry.fileId, at, RecordBegin(entry.recordFile), RecordEnd(entry.recordFile));
-            return;
+            return true;
         }
         StopPlayback(window, state.currentFileId);
         if (PlayRecordFileDirect(window, entry.fileId, at) == 1) {
             EnableButtons(2);
-            return;
+            return true;
         }
     }
-    if (PlayRecordFile(window, entry.fileId, at) == 1)
-        EnableButtons(2);
+    if (PlayRecordFile(window, entry.fileId, at) != 1)
+        return false;
+    EnableButtons(2);
+    return true;
 }
 
 LRESULT CPlaybackDlg::OnTimeSectionChanged(WPARAM wParam, LPARAM)
@@ -331,7 +333,11 @@ LRESULT CPlaybackDlg::OnTimeSectionChanged(WPARAM wParam, LPARAM)
         ShowNumberedTip(25);
         return 0;
     }
-    PlayAtTime(selectedWindow, wParam == 1 ? atTimeBegin : CalendarDayAt(timeBar.current));
+    const bool started = PlayAtTime(selectedWindow, wParam == 1 ? atTimeBegin : CalendarDayAt(timeBar.current));
+    // A linked channel's play reply starts the next one; none comes for a channel that found
+    // nothing to play or that the media player plays, so the queue goes on from here.
+    if (wParam == 1 && linkedMode && (!started || windows[static_cast<std::size_t>(selectedWindow)].usesPlayer))
+        PlayNextLinkedChannel();
     return 0;
 }
 
@@ -482,6 +488,8 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
     }
     if (state.speedStep == kSpeedNormal)
         ResumeNormalSpeed(pane);
+    if (linkedMode)
+        PlayNextLinkedChannel();
 }
 
 void CPlaybackDlg::MarkPaneForReply(const LogicCommand& record)

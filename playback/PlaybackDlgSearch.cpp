@@ -8,6 +8,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/LocalDays.h"
+#include "model/OrganizationCache.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -199,6 +200,11 @@ void CPlaybackDlg::OnSearchRecordsReply(LogicCommand& record)
         ready = 1;
         return;
     }
+    // A late reply of a search that a newer one replaced is dropped before it chooses a window:
+    // the choice stops a window playing that channel, and its end would free the newer search's
+    // wait.
+    if (reply.requestId != lastRequestId)
+        return;
     const int window = ChooseWindowForChannel(reply.deviceId.c_str(), reply.channel);
     if (window < 0) {
         ready = 1;
@@ -215,8 +221,6 @@ void CPlaybackDlg::OnSearchRecordsReply(LogicCommand& record)
         const std::wstring text = host.ResultTipText(LOGIC_CMD_QUERY_RECORDS, reply.result);
         if (!text.empty())
             ShowTip(255, text);
-    } else if (reply.requestId != lastRequestId) {
-        return;
     } else if (reply.count > 0) {
         AddSearchResults(state, reply.items, reply.channel, reply.deviceId, reply.begin,
                          [] { return NextRequestId(); });
@@ -332,14 +336,60 @@ LRESULT CPlaybackDlg::OnTimeSectionJump(WPARAM, LPARAM)
     return 0;
 }
 
-void CPlaybackDlg::PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time)
+int CPlaybackDlg::PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time)
 {
     if (tree.GetSafeHwnd() == nullptr)
-        return;
+        return -1;
     HTREEITEM item = deviceFlag ? tree.FindDeviceItemByKey(key) : tree.FindChannelItemByKey(key);
     // A key the tree does not hold plays nothing, rather than whatever the tree has selected.
     if (item == nullptr)
-        return;
+        return -1;
     tree.SelectItem(item);
-    SearchRecords(0, 1, time);
+    return SearchRecords(0, 1, time);
+}
+
+void CPlaybackDlg::PlayLinkedChannels(std::int64_t time, const std::vector<tagLinkedChannel>& channels)
+{
+    linkedQueue.assign(channels.begin(), channels.end());
+    linkedTime = time;
+    linkedMode = 1;
+    PlayNextLinkedChannel();
+}
+
+void CPlaybackDlg::PlayNextLinkedChannel()
+{
+    // A channel that cannot be played is passed over: no play reply would ever come for it to
+    // start the rest of the queue.
+    while (!linkedQueue.empty()) {
+        const tagLinkedChannel linked = linkedQueue.front();
+        linkedQueue.pop_front();
+        CString key;
+        int deviceFlag = 0;
+        if (LinkedChannelKey(linked, key, deviceFlag) && PlayChannelAtTime(key, deviceFlag, linkedTime) == 1)
+            return;
+    }
+    linkedMode = 0;
+}
+
+// A camera is played as the device itself (its id as the key), another device's channel by its
+// channel id; false when the organisation does not know it or the user may not play it back.
+bool CPlaybackDlg::LinkedChannelKey(const tagLinkedChannel& linked, CString& key, int& deviceFlag)
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    CFLDevice* device = cache != nullptr ? cache->FindDevice(linked.deviceId.c_str()) : nullptr;
+    if (device == nullptr)
+        return false;
+    if (device->IsCamera()) {
+        if (device->rights.Flag(RIGHT_FLAG_CAMERA_PLAYBACK) == 0)
+            return false;
+        key = CString(Utf8ToWide(linked.deviceId).c_str());
+        deviceFlag = 1;
+        return true;
+    }
+    CFLChannel* channel = cache->FindDeviceChannel(device, linked.channel);
+    if (channel == nullptr || !device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, linked.channel))
+        return false;
+    key = CString(std::to_wstring(channel->channelId).c_str());
+    deviceFlag = 0;
+    return true;
 }

@@ -23,6 +23,8 @@
 #include "ManageScreenHost.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
+#include "SearchAlarmWindow.h"
+#include "alarm/centre/SAResLinkDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "model/XMLMonitorScheme.h"
 #include "windows/LoginDlg.h"
@@ -626,6 +628,63 @@ TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGets
 
     DestroyPlaybackModule();
     EXPECT_EQ(context->playbackDlg, nullptr);
+}
+
+// The alarm search's "GoToAllPlayback" plays every linked window of the alarm on the playback
+// page, one after the other, each in a pane of its own, from two minutes before the alarm.
+TEST_F(ManageDlgSite, GoToAllPlaybackPlaysEveryLinkedWindowOnThePlaybackPage)
+{
+    const std::pair<const char*, int> linked[] = {{"1001", 1}, {"1003", 0}};
+    auto covered = [&](std::int64_t at) {
+        for (const auto& [device, number] : linked) {
+            std::vector<CorvexPlannedRecord> records(256);
+            const int count = CorvexPlannedRecordings(context->corvex, device, number, at, records.data(),
+                                                      static_cast<int>(records.size()));
+            records.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+            if (std::none_of(records.begin(), records.end(), [&](const CorvexPlannedRecord& record) {
+                    return record.type == 6 && record.beginTime <= at - 120 && record.endTime >= at;
+                }))
+                return false;
+        }
+        return true;
+    };
+    std::int64_t alarmTime = PlatformTime() - 300;
+    while (!covered(alarmTime) && alarmTime > PlatformTime() - 6 * 3600)
+        alarmTime -= 300;
+    ASSERT_TRUE(covered(alarmTime));
+    std::vector<tagAlarmLogCamera> cameras(2);
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        cameras[i].id = static_cast<int>(i) + 1;
+        std::strcpy(cameras[i].devid, linked[i].first);
+        cameras[i].chlindex = linked[i].second;
+    }
+    CSAResLinkDlg links(GetSearchAlarmHost());
+    links.SetLinks(cameras, alarmTime);
+    links.OnGoToAllPlayback();
+    ui.Pump();
+
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->IsWindowVisible());
+    CPlaybackDlg* page = context->playbackDlg;
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsLinkedMode());
+    auto playing = [&] {
+        return page->Window(0).playState == kPlayPlaying && page->Window(1).playState == kPlayPlaying &&
+               !page->IsLinkedMode();
+    };
+    for (int i = 0; i < 3000 && !playing(); ++i) {
+        PlatformClock::RunFor(10, 5);
+        for (LogicCommand& record : TakeEvents())
+            DispatchLogicEvent(record);
+        ui.Pump();
+    }
+    ASSERT_TRUE(playing());
+    for (int pane = 0; pane < 2; ++pane) {
+        EXPECT_STREQ(page->Window(pane).deviceId, linked[pane].first) << pane;
+        EXPECT_EQ(page->Window(pane).channel, linked[pane].second) << pane;
+    }
+    DestroyPlaybackModule();
 }
 
 TEST_F(ManageDlgSite, TheMonitorPlansPageListsTheTasksAndATaskSavedInTheEditorAtOnce)

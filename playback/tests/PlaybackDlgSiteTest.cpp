@@ -177,6 +177,28 @@ TEST_F(PlaybackSite, FindNextWalksTheMatchesAndKeepsTenTexts)
     CString oldest;
     combo->GetLBText(0, oldest);
     EXPECT_NE(std::wstring(oldest.GetString()), L"CAMERA") << "the eleventh text drops the oldest";
+
+    combo->AddString(L"a search text far longer than the box is wide, and longer still");
+    CRect boxRect;
+    combo->GetClientRect(&boxRect);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_SEARCH_TEXT, CBN_DROPDOWN),
+                      reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+    EXPECT_GT(combo->GetDroppedWidth(), boxRect.Width() + 100) << "the list is as wide as its widest text";
+}
+
+// The record list's check marks follow its selection.
+TEST_F(PlaybackSite, TheRecordListsCheckMarksFollowItsSelection)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    CProcessListCtrl& list = page->RecordList();
+    ASSERT_GE(list.GetItemCount(), 3);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(0));
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(1, 0, LVIS_SELECTED);
+    EXPECT_FALSE(list.GetCheck(1));
+    EXPECT_TRUE(list.GetCheck(2));
 }
 
 // Each search takes the next pane that does not play: four channels play side by side, each
@@ -296,6 +318,94 @@ TEST_F(PlaybackSite, PlayChannelAtTimeSearchesAndPlaysTheRequestedDay)
     const int window = page->SelectedWindow();
     ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
     EXPECT_NEAR(static_cast<double>(RecordTimeMs(window)) / 1000.0, static_cast<double>(at - 120), 5.0);
+}
+
+// An alarm's linked channels play one after the other at the alarm's time, each in a pane of its
+// own: the next channel is searched only after the previous one was sent to play. A channel the
+// user may not play back and a device the organisation does not know are passed over.
+TEST_F(PlaybackSite, LinkedChannelsPlayOneAfterTheOtherInPanesOfTheirOwn)
+{
+    CFLDevice* denied = cache.FindDevice("1002");
+    ASSERT_NE(denied, nullptr);
+    denied->rights.blocks[RIGHT_BLOCK_PLAYBACK - 1][3] = 0;
+    const std::pair<const char*, int> playable[] = {{"1001", 0}, {"1003", 0}, {"1002", 1}};
+    // A moment all three channels recorded the two minutes before.
+    auto covered = [&](std::int64_t at) {
+        for (const auto& [device, number] : playable) {
+            const auto records = Planned(device, number);
+            if (std::none_of(records.begin(), records.end(), [&](const CorvexPlannedRecord& record) {
+                    return record.type == 6 && record.beginTime <= at - 120 && record.endTime >= at;
+                }))
+                return false;
+        }
+        return true;
+    };
+    std::int64_t at = PlatformTime() - 300;
+    while (!covered(at) && at > PlatformTime() - 6 * 3600)
+        at -= 300;
+    ASSERT_TRUE(covered(at));
+
+    page->PlayLinkedChannels(at, {{"1001", 0}, {"1002", 3}, {"4711", 0}, {"1003", 0}, {"1002", 1}});
+    EXPECT_TRUE(page->IsLinkedMode());
+    ASSERT_TRUE(RunUntil([&] { return !page->IsLinkedMode(); }, 30000));
+    ASSERT_TRUE(RunUntil([&] {
+        for (int pane = 0; pane < 3; ++pane)
+            if (RecordTimeMs(pane) < 0)
+                return false;
+        return true;
+    }));
+    for (int pane = 0; pane < 3; ++pane) {
+        const tagWindowPlayState& state = page->Window(pane);
+        EXPECT_STREQ(state.deviceId, playable[pane].first) << pane;
+        EXPECT_EQ(state.channel, playable[pane].second) << pane;
+        EXPECT_EQ(state.playState, kPlayPlaying) << pane;
+        EXPECT_NEAR(static_cast<double>(RecordTimeMs(pane)) / 1000.0, static_cast<double>(at - 120), 10.0) << pane;
+    }
+    EXPECT_EQ(page->Window(3).playState, kPlayIdle);
+
+    // Each channel's search follows the play request of the one before.
+    std::vector<std::string> order;
+    for (const LogicCommand& record : host.posted) {
+        if (record.code == LOGIC_CMD_QUERY_RECORDS)
+            order.push_back("search " + std::string(record.deviceId) + "/" + std::to_string(record.channel));
+        else if (record.code == LOGIC_CMD_START_PLAYBACK)
+            order.push_back("play " + std::string(record.deviceId) + "/" + std::to_string(record.channel));
+    }
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"search 1001/0", "play 1001/0", "search 1003/0", "play 1003/0",
+                                               "search 1002/1", "play 1002/1"}));
+}
+
+// A late reply of a search that a newer one replaced, its end or a failure, neither stops the
+// window playing that channel nor ends the wait of a search in flight.
+TEST_F(PlaybackSite, ALateReplyOfAReplacedSearchChangesNothing)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    const LogicCommand* request = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
+    ASSERT_NE(request, nullptr);
+    const std::int32_t staleKind = request->kind - 1;  // the request id before the last one
+    // A search of another channel is in flight meanwhile.
+    HTREEITEM other = page->Tree().FindChannelItemByKey(CString(std::to_wstring(ChannelId("1002", 2)).c_str()));
+    ASSERT_NE(other, nullptr);
+    page->Tree().SelectItem(other);
+    ASSERT_FALSE(page->IsReady());
+    for (int result : {0, 5}) {
+        host.tips.clear();
+        LogicCommand reply = SiteFixture::Command(LOGIC_CMD_QUERY_RECORDS);
+        reply.kind = staleKind;
+        reply.value = result;
+        reply.channel = 0;
+        std::strcpy(reply.deviceId, "1001");
+        page->OnSearchRecordsReply(reply);
+        EXPECT_EQ(page->Window(window).playState, kPlayPlaying) << result;
+        EXPECT_FALSE(page->IsReady()) << result;
+        EXPECT_TRUE(host.tips.empty()) << result;
+    }
+    RunFor(200);
+    EXPECT_GE(RecordTimeMs(window), 0) << "the window still plays";
 }
 
 TEST_F(PlaybackSite, RepliesForAWindowNoPaneHasShowTip12AndNothingElse)
