@@ -13,6 +13,7 @@
 #include "mfc/OleControl.h"
 #include "model/FLXmlNode.h"
 #include "model/OrganizationTreeFill.h"
+#include "res/IconFiles.h"
 #include "res/PlaybackResources.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinTableControls.h"
@@ -70,6 +71,7 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 ON_WM_TIMER()
+ON_WM_SETCURSOR()
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 ON_COMMAND(IDC_PB_ORGANIZE, &CPlaybackDlg::OnShowTree)
@@ -451,6 +453,24 @@ HBRUSH CPlaybackDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
         return searchBrush;
     }
     return CDialog::OnCtlColor(dc, window, kind);
+}
+
+// In zoom mode the cursor over the selected pane is the program's magnifier (the cross when the
+// program folder has none), so the operator sees where a dragged rectangle is zoomed.
+BOOL CPlaybackDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
+{
+    if (zoomMode) {
+        const HWND pane = WindowFromId(static_cast<std::int32_t>(PaneHandle(selectedWindow)));
+        POINT cursor{};
+        RECT rect{};
+        if (pane != nullptr && ::GetCursorPos(&cursor) && ::GetWindowRect(pane, &rect) && ::PtInRect(&rect, cursor)) {
+            if (zoomCursor == nullptr)
+                zoomCursor = ::LoadCursorW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDC_ZOOM_CURSOR_FILE));
+            ::SetCursor(zoomCursor != nullptr ? zoomCursor : ::LoadCursorW(nullptr, IDC_CROSS));
+            return TRUE;
+        }
+    }
+    return CDialog::OnSetCursor(window, hitTest, message);
 }
 
 void CPlaybackDlg::OnSearchDropDown()

@@ -201,6 +201,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     afx_msg void OnDestroy();
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
     afx_msg void OnShowTree();
@@ -285,6 +286,7 @@ private:
     HBITMAP background = nullptr;
     HBRUSH dialogBrush = nullptr;
     HBRUSH searchBrush = nullptr;
+    HCURSOR zoomCursor = nullptr;
 
     int selectedWindow = 0;
     int enlarged = 0;

@@ -18,3 +18,8 @@ void RegisterIconFiles(const std::wstring& programFolder, std::span<const UINT> 
     for (UINT id : ids)
         RegisterImageResource(RT_ICON, id, programFolder + L"res/icons/" + std::to_wstring(id) + L".ico");
 }
+
+void RegisterCursorFile(const std::wstring& programFolder, UINT id)
+{
+    RegisterImageResource(RT_CURSOR, id, programFolder + L"res/cursors/" + std::to_wstring(id) + L".cur");
+}

@@ -83,6 +83,7 @@ void RegisterStartupResources()
     // The icon files lie in the program folder, wherever the program was started from.
     const std::wstring folder = ProgramFolderOfModule();
     RegisterIconFiles(folder, kIconIds);
+    RegisterCursorFile(folder, IDC_ZOOM_CURSOR_FILE);
     RegisterDialogs();
     RegisterAlarmCentreResources(folder);
     RegisterMsgBarResources();

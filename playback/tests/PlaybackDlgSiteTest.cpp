@@ -2,6 +2,7 @@
 #include "PlaybackSite.h"
 
 #include "model/LocalDays.h"
+#include "res/IconFiles.h"
 #include "video/VideoSurface.h"
 
 #include <algorithm>
@@ -543,4 +544,34 @@ TEST_F(PlaybackSite, RegionZoomOfAPlatformRecordGoesThroughThePlayer)
     EXPECT_FALSE(zoom.IsWindowVisible());
     EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "the region display ended";
     page->OnStop();
+}
+
+// In zoom mode the cursor over the selected pane is the program's magnifier, its hot spot at the
+// lens; over another pane and outside zoom mode the page leaves the cursor alone.
+TEST_F(PlaybackSite, ZoomModeShowsTheMagnifierOverTheSelectedPane)
+{
+    RegisterCursorFile(std::wstring(VELA_PROGRAM_DIR L"/"), IDC_ZOOM_CURSOR_FILE);
+    auto isMagnifier = [](HCURSOR cursor) {
+        ICONINFO info{};
+        if (cursor == nullptr || !GetIconInfo(cursor, &info))
+            return false;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return !info.fIcon && info.xHotspot == 13 && info.yHotspot == 13;
+    };
+    auto cursorAt = [&](POINT at) {
+        SetCursorPos(at.x, at.y);
+        ui.Pump();
+        SetCursor(nullptr);
+        page->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(page->GetSafeHwnd()),
+                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    ASSERT_EQ(page->SelectedWindow(), 0);
+    EXPECT_FALSE(isMagnifier(cursorAt(PanePoint(0))));
+    page->OnZoomMode();
+    EXPECT_TRUE(isMagnifier(cursorAt(PanePoint(0))));
+    EXPECT_FALSE(isMagnifier(cursorAt(PanePoint(3))));
+    page->OnZoomMode();
+    EXPECT_FALSE(isMagnifier(cursorAt(PanePoint(0))));
 }

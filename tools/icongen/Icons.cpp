@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -148,6 +149,19 @@ void Clock(Canvas& c)
     c.Disc(8, 8, 6, kBody);
     c.Line(8, 8, 8, 3.8, 1.4, kInk);
     c.Line(8, 8, 11.2, 9.6, 1.4, kInk);
+}
+
+// The region-zoom cursor: a magnifying glass with a plus, outlined so it shows on dark and light
+// pictures alike; its hot spot is the lens's centre.
+void Magnifier(Canvas& c)
+{
+    c.Line(10, 10, 14.8, 14.8, 3.4, kInk);
+    c.Line(10.3, 10.3, 14.3, 14.3, 1.8, kAlarm);
+    c.Disc(6.5, 6.5, 5.6, kInk);
+    c.Disc(6.5, 6.5, 4.6, kWhite);
+    c.Disc(6.5, 6.5, 3.6, Color(0xBFE3FF, 200));
+    c.Line(4.3, 6.5, 8.7, 6.5, 1.2, kInk);
+    c.Line(6.5, 4.3, 6.5, 8.7, 1.2, kInk);
 }
 
 void Calendar(Canvas& c)
@@ -544,6 +558,7 @@ const std::vector<IconSpec>& AllIcons()
         {"Icon/Host_Server.ico", "host server", {16, 32}, [](Canvas& c) { ServerTower(c, State::Online); }},
         {"Icon/Host_AlarmHost.ico", "host alarm host", {16, 32}, [](Canvas& c) { AlarmHostPanel(c, State::Online); }},
         {"Icon/Host_iDms.ico", "host iDms", {16, 32}, [](Canvas& c) { Bell(c, kStream); }},
+        {"res/cursors/318.cur", "zoom cursor", {32}, Magnifier, 6.5, 6.5},
     }, std::make_index_sequence<25>());
     return icons;
 }
@@ -624,6 +639,30 @@ std::vector<std::uint8_t> EncodeIco(const std::vector<Canvas>& images)
     for (const auto& image : encoded)
         out.insert(out.end(), image.begin(), image.end());
     return out;
+}
+
+std::vector<std::uint8_t> EncodeCur(const std::vector<Canvas>& images, double hotX, double hotY)
+{
+    std::vector<std::uint8_t> out = EncodeIco(images);
+    // A cursor file differs from an icon file only in its type and in each entry's colour planes
+    // and bits, which hold the hot spot instead.
+    out[2] = 2;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int size = images[i].Size();
+        const auto x = static_cast<unsigned>(std::clamp(static_cast<int>(hotX * size / 16), 0, size - 1));
+        const auto y = static_cast<unsigned>(std::clamp(static_cast<int>(hotY * size / 16), 0, size - 1));
+        std::uint8_t* entry = &out[6 + 16 * i];
+        entry[4] = static_cast<std::uint8_t>(x & 0xFF);
+        entry[5] = static_cast<std::uint8_t>(x >> 8);
+        entry[6] = static_cast<std::uint8_t>(y & 0xFF);
+        entry[7] = static_cast<std::uint8_t>(y >> 8);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeSpec(const IconSpec& spec, const std::vector<Canvas>& images)
+{
+    return spec.hotX >= 0 ? EncodeCur(images, spec.hotX, spec.hotY) : EncodeIco(images);
 }
 
 } // namespace icongen

@@ -1,6 +1,6 @@
 // icongen: draws the program's icons (the device-tree pictograms by resource id, the host-type
-// icons of the e-map and the program icon) as .ico files into the program folder, and optionally
-// a contact sheet of them all as a PNG.
+// icons of the e-map, the program icon and the region-zoom cursor) as .ico and .cur files into the
+// program folder, and optionally a contact sheet of them all as a PNG.
 //
 //   icongen --out <program folder> [--contact-sheet <file.png>]
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
                 images.emplace_back(size);
                 icon.draw(images.back());
             }
-            if (!WriteIfChanged(std::filesystem::path(out) / icon.file, icongen::EncodeIco(images))) {
+            if (!WriteIfChanged(std::filesystem::path(out) / icon.file, icongen::EncodeSpec(icon, images))) {
                 std::fprintf(stderr, "icongen: cannot write %s\n", icon.file.c_str());
                 status = 1;
             } else {
