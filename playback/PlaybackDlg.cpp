@@ -67,6 +67,7 @@ constexpr int kModeTable[5][8] = {
 BEGIN_MESSAGE_MAP(CPlaybackDlg, CDialog)
 ON_WM_CREATE()
 ON_WM_SIZE()
+ON_WM_MOVE()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
@@ -316,6 +317,13 @@ void CPlaybackDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
     LayoutControls(cx, cy);
+    host.RepositionPageTips(this);
+}
+
+void CPlaybackDlg::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    host.RepositionPageTips(this);
 }
 
 void CPlaybackDlg::LayoutControls(int width, int height)
@@ -833,6 +841,7 @@ void CPlaybackDlg::OnFullScreen()
     CRect client;
     GetClientRect(&client);
     LayoutControls(client.Width(), client.Height());
+    host.RepositionPageTips(this);
 }
 
 void CPlaybackDlg::OnZoomMode()

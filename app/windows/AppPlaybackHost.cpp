@@ -83,6 +83,13 @@ void CAppPlaybackHost::StopPageTips(CWnd* page)
         found->second->Stop();
 }
 
+void CAppPlaybackHost::RepositionPageTips(CWnd* page)
+{
+    auto found = bars.find(page);
+    if (found != bars.end() && found->second != nullptr && found->second->IsRunning())
+        found->second->Reposition();
+}
+
 std::wstring CAppPlaybackHost::TipText(int number)
 {
     const wchar_t* key = FindTipText(number);

@@ -25,6 +25,7 @@ public:
     void GetDeviceChannelNames(CString& deviceName, const char* deviceId, CString& channelName, int channel) override;
     void ShowPageTip(CWnd* page, int colour, const std::wstring& text) override;
     void StopPageTips(CWnd* page) override;
+    void RepositionPageTips(CWnd* page) override;
     std::wstring TipText(int number) override;
     std::wstring ResultTipText(int requestCode, int result) override;
     std::wstring DownloadResultTipText(int requestCode, int result) override;

@@ -35,6 +35,7 @@ public:
     }
     void ShowPageTip(CWnd*, int colour, const std::wstring& text) override { tips.push_back({colour, text}); }
     void StopPageTips(CWnd*) override { ++tipStops; }
+    void RepositionPageTips(CWnd*) override { ++tipMoves; }
     std::wstring TipText(int number) override { return L"tip " + std::to_wstring(number); }
     std::wstring ResultTipText(int requestCode, int result) override
     {
@@ -101,6 +102,7 @@ public:
     std::vector<Tip> tips;
     std::vector<std::string> sounds;
     int tipStops = 0;
+    int tipMoves = 0;
     bool soundOpen = false;
     int beforeMinutes = 30;
     bool allRights = true;

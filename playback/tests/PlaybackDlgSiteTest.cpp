@@ -575,3 +575,14 @@ TEST_F(PlaybackSite, ZoomModeShowsTheMagnifierOverTheSelectedPane)
     page->OnZoomMode();
     EXPECT_FALSE(isMagnifier(cursorAt(PanePoint(0))));
 }
+
+// The page's message bar follows the page's bottom-left corner when the page moves or changes size.
+TEST_F(PlaybackSite, TheMessageBarFollowsThePage)
+{
+    const int before = host.tipMoves;
+    page->SetWindowPos(nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_GT(host.tipMoves, before) << "moved";
+    const int moved = host.tipMoves;
+    page->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(host.tipMoves, moved) << "resized";
+}
