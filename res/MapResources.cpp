@@ -45,4 +45,21 @@ void RegisterMapResources()
                                                         Command(L"send_to_remote", 1507), Command(L"PTZControl", 32812),
                                                         Command(L"Start Talk", 32813)})}});
     RegisterMenuTemplate(MenuTemplate{182, L"", {Popup(L"PIC", {Command(L"PlayVideo", 32800)})}});
+
+    // The pop-up video: its initialisation gives it and its grid their pixel sizes.
+    DialogTemplate popup;
+    popup.id = 134;
+    popup.style = WS_POPUP | WS_SYSMENU | DS_SETFONT;
+    popup.cx = 170;
+    popup.cy = 148;
+    popup.fontName = L"MS Shell Dlg";
+    popup.fontSize = 8;
+    popup.items = {
+        VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1108, L"", 7, 7, 155, 101, WS_CHILD | WS_TABSTOP)};
+    RegisterDialogTemplate(popup);
+    RegisterMenuTemplate(MenuTemplate{
+        139,
+        L"",
+        {Popup(L"video", {Command(L"fullscreen", 32797), Command(L"restorescreen", 32798), Command(L"close", 32799),
+                          Command(L"PTZConctrl", 32815), Command(L"StartVTalk", 32816)})}});
 }

@@ -154,6 +154,11 @@ public:
         return panel != nullptr && panel->GetSafeHwnd() != nullptr &&
                panel->IsWindowStreamActive(static_cast<int>(windowId));
     }
+    bool PtzPanelExists() override
+    {
+        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        return panel != nullptr && panel->GetSafeHwnd() != nullptr;
+    }
     int PtzSpeed() override
     {
         CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;

@@ -66,5 +66,8 @@ public:
     virtual void UpdateAlarmCentreVideoMenu() = 0;
     virtual int PendingIDmsAlarms(const char* idmsId, int channel, int code) = 0;
     virtual bool PtzPanelSeesStream(long windowId) = 0;
+    // Whether the PTZ panel exists with its window; the pop-up video's PTZ controls keep their
+    // state without it.
+    virtual bool PtzPanelExists() = 0;
     virtual int PtzSpeed() = 0;
 };

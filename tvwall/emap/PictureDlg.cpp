@@ -39,13 +39,15 @@ const CRect kPaneRect{14, 471, 14 + 253, 471 + 194};
 
 }  // namespace
 
-CPictureDlg::CPictureDlg(IMapHost& host) : host(host)
+CPictureDlg::CPictureDlg(IMapHost& host) : host(host), popupVideo(host)
 {
     skin.translate = [this](const wchar_t* key) { return this->host.Translate(key); };
 }
 
 CPictureDlg::~CPictureDlg()
 {
+    // The pop-up's close names its pane, which goes with the windows.
+    popupVideo.CloseVideo();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
 }
@@ -66,6 +68,7 @@ ON_WM_CREATE()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
+ON_WM_MOVE()
 ON_WM_CLOSE()
 ON_WM_SHOWWINDOW()
 ON_WM_LBUTTONDOWN()
@@ -119,7 +122,7 @@ int CPictureDlg::OnCreate(LPCREATESTRUCT create)
         return -1;
     ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
     skin.LoadSkin(this, L"\\Interface\\map_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    // The pop-up video of the map full screen (template 134) is made here once its window exists.
+    popupVideo.Create(this);
     return 0;
 }
 
@@ -221,6 +224,22 @@ void CPictureDlg::OnSize(UINT type, int cx, int cy)
     LayoutFixed();
 }
 
+void CPictureDlg::OnMove(int x, int y)
+{
+    CDialog::OnMove(x, y);
+    CRect now;
+    GetWindowRect(&now);
+    if (popupVideo.GetSafeHwnd() != nullptr && popupVideo.HasChannel() && !lastMoveRect.IsRectEmpty() &&
+        FindCameraOnMaps(popupVideo.DeviceId(), popupVideo.Channel()) != nullptr) {
+        CRect popup;
+        popupVideo.GetWindowRect(&popup);
+        popup.OffsetRect(now.left - lastMoveRect.left, now.top - lastMoveRect.top);
+        popupVideo.SetWindowPos(nullptr, popup.left, popup.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        popupVideo.SaveWindowRect();
+    }
+    lastMoveRect = now;
+}
+
 void CPictureDlg::OnPaint()
 {
     CPaintDC dc(this);
@@ -286,6 +305,8 @@ void CPictureDlg::HideMapWindow()
     mapControl.RedrawMap(0, 0);
     reloadMark = 1;
     ShowWindow(SW_HIDE);
+    if (popupVideo.GetSafeHwnd() != nullptr)
+        popupVideo.ShowWindow(SW_HIDE);
     shown = 0;
     loaded = 0;
 }
@@ -340,14 +361,26 @@ void CPictureDlg::ToggleFullScreen()
         mapTree.ShowWindow(SW_SHOW);
         if (videoPane.GetSafeHwnd() != nullptr)
             videoPane.ShowWindow(SW_SHOW);
-        // The pop-up video takes the pane's channel back here once it exists.
+        // The pane takes the pop-up's channel back.
+        if (popupVideo.HasChannel()) {
+            SetPaneChannel(popupVideo.Stream(), popupVideo.DeviceId(), popupVideo.Channel());
+            popupVideo.CloseVideo();
+        }
         if (paneChannel.open != 0) {
             skin.EnableControls(TRUE);
+            if (videoPane.GetSafeHwnd() != nullptr) {
+                videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
+                videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+            }
+            PostOpen(PaneWindowId(), paneChannel.deviceId, paneChannel.channel, paneChannel.stream, 2, 2);
+            UpdateVideoMenu();
         } else {
             UpdateVideoMenu();
             skin.hide.EnableWindow(TRUE);
             skin.quit.EnableWindow(TRUE);
         }
+        if (popupVideo.GetSafeHwnd() != nullptr)
+            popupVideo.ShowWindow(SW_HIDE);
         LayoutFixed();
         CenterWindow();
         return;
@@ -365,6 +398,35 @@ void CPictureDlg::ToggleFullScreen()
     ScreenToClient(&savedMapRect);
     mapControl.SetWindowPos(&CWnd::wndTop, 0, 0, monitor.Width(), monitor.Height(), SWP_SHOWWINDOW);
     mapControl.SetFocus();
+    // The pane's channel moves to the pop-up above its camera.
+    XMLCamera* camera = paneChannel.open != 0 ? FindCameraOnMaps(paneChannel.deviceId, paneChannel.channel) : nullptr;
+    if (camera != nullptr && popupVideo.GetSafeHwnd() != nullptr) {
+        const tagMapChannel moving = paneChannel;
+        popupVideo.SetVideoChannel(moving.channel, moving.stream, moving.deviceId);
+        PostOpen(popupVideo.GetPaneWindowId(), moving.deviceId, moving.channel, moving.stream, 2, 2);
+        PlacePopupOverCamera(CString(camera->id));
+        CloseMapVideo();
+        popupVideo.ShowWindow(SW_SHOW);
+    }
+}
+
+void CPictureDlg::PlacePopupOverCamera(const CString& cameraId)
+{
+    CRect map;
+    mapControl.GetWindowRect(&map);
+    CRect popup;
+    popupVideo.GetWindowRect(&popup);
+    short x = 0;
+    short y = 0;
+    int left = map.CenterPoint().x - popup.Width() / 2;
+    int top = map.CenterPoint().y - popup.Height() / 2;
+    if (mapControl.GetObjectPos(cameraId, &x, &y, 0) == 1) {
+        left = map.left + x - popup.Width() / 2;
+        top = map.top + y - popup.Height();
+    }
+    popupVideo.KeepOnScreen(left, top);
+    popupVideo.SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    popupVideo.SaveWindowRect();
 }
 
 void CPictureDlg::ToggleVideoFullScreen()
@@ -473,7 +535,10 @@ void CPictureDlg::OnMapCameraSelected(long cameraId, LPCTSTR)
 
 void CPictureDlg::OnMapSubMapSelected(long mapId, long flag)
 {
-    // The pop-up video closes here once it exists.
+    if (popupVideo.GetSafeHwnd() != nullptr) {
+        popupVideo.CloseVideo();
+        popupVideo.ShowWindow(SW_HIDE);
+    }
     if (flag != 0)
         SelectMapInTree(static_cast<int>(mapId));
 }
@@ -603,8 +668,11 @@ void CPictureDlg::OnLogicMessage(const LogicCommand& record)
             RefreshObjectStates(record.value != 0, record.deviceId, 3, record.channel);
         break;
     case LOGIC_CMD_OPEN_VIDEO: {
-        if (record.wide40 != PaneWindowId())
-            break;  // the pop-up video's answers go to it once it exists
+        if (record.wide40 != PaneWindowId()) {
+            if (popupVideo.GetSafeHwnd() != nullptr && record.wide40 == popupVideo.GetPaneWindowId())
+                popupVideo.OnOpenResult(record);
+            break;
+        }
         if (record.value == 0) {
             if (paneChannel.open != 0)
                 SetCameraItemVideoIcon(record, 1);
@@ -619,14 +687,19 @@ void CPictureDlg::OnLogicMessage(const LogicCommand& record)
             videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
             videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
             SetCameraItemVideoIcon(record, 0);
+        } else if (popupVideo.GetSafeHwnd() != nullptr && record.wide40 == popupVideo.GetPaneWindowId()) {
+            popupVideo.OnMsg(record);
         }
         break;
     case LOGIC_CMD_STREAM_STATUS: {
         const bool ours = paneChannel.open != 0 && record.wide40 == PaneWindowId() &&
                           record.channel == paneChannel.channel &&
                           std::strncmp(record.deviceId, paneChannel.deviceId, sizeof paneChannel.deviceId) == 0;
-        if (!ours)
+        if (!ours) {
+            if (popupVideo.GetSafeHwnd() != nullptr && record.wide40 == popupVideo.GetPaneWindowId())
+                popupVideo.OnMsg(record);
             break;
+        }
         if (record.value == 1) {
             videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
             videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);

@@ -7,6 +7,7 @@
 #include "Chartix.h"
 #include "MapBmp.h"
 #include "MapHost.h"
+#include "VideoDlg.h"
 
 #include "model/XMLMaps.h"
 #include "mfc/AfxWin.h"
@@ -135,6 +136,10 @@ public:
     CMenu videoMenu;
     CMenu picMenu;
     CMapBmp skin;
+    // Plays the camera opened while the map is full screen, above its icon.
+    CVideoDlg popupVideo;
+    // The window's rectangle at its last move, which the pop-up follows.
+    CRect lastMoveRect;
     std::list<int> otherMapDownloads;    // list A
     std::list<int> openingMapDownloads;  // list B
     struct PictureRequest {
@@ -171,6 +176,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
     afx_msg void OnClose();
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -216,6 +222,9 @@ private:
     void LayoutFixed();
     void ApplyWindowRegion(bool rounded);
     void PlaceVideoPane();
+    // Puts the pop-up video centred above the camera's icon on the map (centred over the map when
+    // the icon is not on the map shown), kept on the screen.
+    void PlacePopupOverCamera(const CString& cameraId);
     void ClearTree();
     void TranslateMenu(CMenu& menu, std::initializer_list<const wchar_t*> keys);
     XMLCamera* CameraOfChannel(const char* deviceId, int number, bool ipcRule);

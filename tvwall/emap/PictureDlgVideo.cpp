@@ -70,8 +70,17 @@ void CPictureDlg::OpenCameraVideo(int cameraId, const char* deviceIdText)
             number = channel->number;
         }
     }
-    // The pop-up video of the map full screen takes the channel here once it exists.
+    // While the map is full screen the camera plays in the pop-up above its icon.
+    const bool inPopup = mapFullScreen != 0 && popupVideo.GetSafeHwnd() != nullptr;
+    if (inPopup)
+        PlacePopupOverCamera(CString(std::to_string(cameraId).c_str()));
     CloseMapVideo();
+    if (inPopup) {
+        if (popupVideo.HasChannel() && !deviceId.empty() && deviceId == popupVideo.DeviceId() &&
+            popupVideo.Channel() == number && popupVideo.Stream() == 0)
+            return;
+        popupVideo.CloseVideo();
+    }
     if (device == nullptr || (!device->IsCamera() && channel == nullptr)) {
         ShowVideoFailure(3);
         return;
@@ -89,6 +98,12 @@ void CPictureDlg::OpenCameraVideo(int cameraId, const char* deviceIdText)
     if (videoPane.GetSafeHwnd() != nullptr) {
         videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
         videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+    }
+    if (inPopup) {
+        popupVideo.SetVideoChannel(number, 0, deviceId.c_str());
+        PostOpen(popupVideo.GetPaneWindowId(), deviceId.c_str(), number, 0, 2, 2);
+        popupVideo.ShowWindow(SW_SHOW);
+        return;
     }
     SetPaneChannel(0, deviceId.c_str(), number);
     PostOpen(PaneWindowId(), deviceId.c_str(), number, 0, 2, 2);
@@ -132,7 +147,12 @@ void CPictureDlg::ShowVideoFailure(int kind)
 {
     if (kind < 1 || kind > 4)
         return;
-    // The pop-up video shows these itself in the map full screen once it exists.
+    if (mapFullScreen != 0 && popupVideo.GetSafeHwnd() != nullptr) {
+        // Shown, so that the failure is seen over the full-screen map.
+        popupVideo.ShowOpenError(kind - 1);
+        popupVideo.ShowWindow(SW_SHOW);
+        return;
+    }
     if (videoPane.GetSafeHwnd() != nullptr)
         videoPane.InvokeHelper(38, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, 0L,
                                host.Translate(kFailureTexts[kind - 1]).GetString());

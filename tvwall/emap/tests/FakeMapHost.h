@@ -34,8 +34,8 @@ public:
     }
     COLORREF MapColour(const wchar_t*, COLORREF fallback) override { return fallback; }
     long FindFreeMainWindow() override { return freeMainWindow; }
-    int MainTalkState() override { return 0; }
-    CString MainTalkDeviceId() override { return L""; }
+    int MainTalkState() override { return talkState; }
+    CString MainTalkDeviceId() override { return talkDeviceId; }
     void ToggleTalkForWindow(long windowId) override { talkToggles.push_back(windowId); }
     void MainPanes(int& selected, int& firstVisible, int& count) override
     {
@@ -50,14 +50,18 @@ public:
     {
         opened.push_back(std::to_string(windowId) + " " + deviceId + " " + std::to_string(channel));
     }
-    void SelectDeviceRow(const char*, int) override {}
+    void SelectDeviceRow(const char* deviceId, int channel) override
+    {
+        selectedRows.push_back(std::string(deviceId) + " " + std::to_string(channel));
+    }
     void PlayChannelAtTime(const CString& key, int deviceFlag) override
     {
         playback.push_back(std::string(CStringA(key).GetString()) + " " + std::to_string(deviceFlag));
     }
-    void UpdateAlarmCentreVideoMenu() override {}
+    void UpdateAlarmCentreVideoMenu() override { ++alarmMenuUpdates; }
     int PendingIDmsAlarms(const char*, int, int) override { return 0; }
-    bool PtzPanelSeesStream(long) override { return false; }
+    bool PtzPanelSeesStream(long) override { return ptzPanel && ptzSeesStream; }
+    bool PtzPanelExists() override { return ptzPanel; }
     int PtzSpeed() override { return 5; }
 
     int Count(int code) const
@@ -78,4 +82,10 @@ public:
     std::vector<long> talkToggles;
     std::vector<std::string> opened;
     std::vector<std::string> playback;
+    std::vector<std::string> selectedRows;
+    int talkState = 0;
+    CString talkDeviceId;
+    bool ptzPanel = false;
+    bool ptzSeesStream = false;
+    int alarmMenuUpdates = 0;
 };

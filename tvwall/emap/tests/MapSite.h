@@ -49,8 +49,9 @@ protected:
     {
         programFolder = site.folder / "program";
         std::filesystem::create_directories(programFolder / "Interface");
-        std::filesystem::copy_file(VELA_PROGRAM_DIR "/Interface/map_config.ini",
-                                   programFolder / "Interface" / "map_config.ini");
+        for (const char* skin : {"map_config.ini", "popup_video.ini"})
+            std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / skin,
+                                       programFolder / "Interface" / skin);
         std::filesystem::copy(VELA_PROGRAM_DIR "/admin/map", site.folder / "map");
         RegisterMapResources();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, nullptr});
