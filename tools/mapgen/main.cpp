@@ -2,8 +2,10 @@
 // description it writes the electronic map document ("map.xml") with the site's cameras (by channel
 // id), the alarm inputs of its devices, the alarm host's zones and the iDms channels, and draws the
 // map pictures as PNG files. A description that names something the site lacks stops the build.
+// With --walls it also draws the picture of every TV wall of the site's VMS servers (a 24-bit
+// bitmap named as the wall's "picture"), its screens where the site places them.
 //
-//   mapgen --site Site.xml --layout campus.json --out <folder>
+//   mapgen --site Site.xml --layout campus.json --out <folder> [--walls <folder>]
 //   mapgen --site Site.xml --layout campus.json --contact-sheet <file.png>
 
 #include <cstdio>
@@ -327,6 +329,77 @@ void WriteContactSheet(const Output& out, const std::string& path)
         Fail("cannot write " + path);
 }
 
+void WriteBitmapFile(const vela::ui::Surface& surface, const std::string& path)
+{
+    const int width = surface.Width();
+    const int height = surface.Height();
+    const int row = (width * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * height);
+    std::vector<unsigned char> bytes(size, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF colour = vela::ui::ColorRefFromPixel(surface.Get(x, height - 1 - y));
+            unsigned char* pixel = &bytes[54 + static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3];
+            pixel[0] = GetBValue(colour);
+            pixel[1] = GetGValue(colour);
+            pixel[2] = GetRValue(colour);
+        }
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), size))
+        Fail("cannot write " + path);
+}
+
+// A control-room wall: the wall's face, each screen dark with its bezel and output number, and the
+// wall's name along the bottom.
+void WriteWallPictures(const std::string& sitePath, const std::string& folder)
+{
+    TiXmlDocument document;
+    if (!document.LoadFile(sitePath.c_str()))
+        Fail("cannot read the site " + sitePath);
+    const TiXmlElement* root = document.FirstChildElement("Site");
+    if (root == nullptr)
+        Fail(sitePath + " has no <Site>");
+    std::filesystem::create_directories(folder);
+    for (const TiXmlElement* server = root->FirstChildElement("Server"); server;
+         server = server->NextSiblingElement("Server"))
+        for (const TiXmlElement* wall = server->FirstChildElement("Wall"); wall;
+             wall = wall->NextSiblingElement("Wall")) {
+            const std::string picture = Text(wall, "picture");
+            if (picture.empty() || picture.find_first_of("/\\") != std::string::npos)
+                Fail("Site.xml: a wall's picture must be a plain file name");
+            vela::ui::Surface surface(1200, 600);
+            HDC dc = vela::ui::CreateTargetDC(surface, POINT{0, 0}, vela::ui::Region(0, 0, 1200, 600));
+            Fill(dc, RECT{0, 0, 1200, 600}, RGB(86, 92, 104));
+            Fill(dc, RECT{0, 520, 1200, 600}, RGB(58, 62, 70));
+            for (const TiXmlElement* screen = wall->FirstChildElement("Screen"); screen;
+                 screen = screen->NextSiblingElement("Screen")) {
+                const int x = Attr(screen, "x");
+                const int y = Attr(screen, "y");
+                const RECT face{x, y, x + Attr(screen, "width"), y + Attr(screen, "height")};
+                Fill(dc, RECT{face.left - 10, face.top - 10, face.right + 10, face.bottom + 10}, RGB(24, 24, 28));
+                Fill(dc, face, RGB(16, 30, 48));
+                Label(dc, RECT{face.left, face.bottom + 12, face.right, face.bottom + 40},
+                      "Output " + std::to_string(Attr(screen, "output") + 1), RGB(230, 230, 230));
+            }
+            Label(dc, RECT{20, 540, 1180, 580}, Text(wall, "name"), RGB(240, 240, 240));
+            vela::ui::ReleaseTargetDC(dc);
+            WriteBitmapFile(surface, folder + "/" + picture);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -335,6 +408,7 @@ int main(int argc, char** argv)
     std::string layout;
     std::string outFolder;
     std::string sheet;
+    std::string wallFolder;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--site")
@@ -345,6 +419,8 @@ int main(int argc, char** argv)
             outFolder = argv[i + 1];
         else if (option == "--contact-sheet")
             sheet = argv[i + 1];
+        else if (option == "--walls")
+            wallFolder = argv[i + 1];
     }
     if (site.empty() || layout.empty() || (outFolder.empty() && sheet.empty())) {
         std::fprintf(stderr,
@@ -362,6 +438,8 @@ int main(int argc, char** argv)
         for (const auto& [name, surface] : out.pictures)
             if (!vela::ui::WritePng(surface, outFolder + "/" + name))
                 Fail("cannot write " + outFolder + "/" + name);
+        if (!wallFolder.empty())
+            WriteWallPictures(site, wallFolder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mapgen: %s\n", error.what());
         return 1;

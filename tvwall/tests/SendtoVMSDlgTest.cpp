@@ -154,14 +154,14 @@ protected:
         wall.id = 7;
         wall.name = "Control room wall";
         wall.picture = "wall7.bmp";
-        wall.screens = {Screen("VMS-01", 0, 40, 20, 320, 160), Screen("VMS-01", 1, 440, 20, 320, 160),
-                        Screen("VMS-01", 2, 40, 180, 320, 16)};
+        wall.screens = {Screen("5001", 0, 40, 20, 320, 160), Screen("5001", 1, 440, 20, 320, 160),
+                        Screen("5001", 2, 40, 180, 320, 16)};
         SharedTvWalls()[7] = wall;
         tagTvWallRecord lobby;
         lobby.id = 8;
         lobby.name = "Lobby wall";
         lobby.picture = "lobby.bmp";
-        lobby.screens = {Screen("VMS-01", 1, 0, 0, 100, 100)};
+        lobby.screens = {Screen("5001", 1, 0, 0, 100, 100)};
         SharedTvWalls()[8] = lobby;
         dlg = std::make_unique<CSendtoVMSDlg>(vms);
         ASSERT_TRUE(dlg->Create(nullptr));
@@ -190,7 +190,7 @@ protected:
     bool ServerOnline()
     {
         int state = 0;
-        return site.corvex->GetServerOnlineState("VMS-01", &state) == 0 && state == 1;
+        return site.corvex->GetServerOnlineState("5001", &state) == 0 && state == 1;
     }
     std::string PicturePath(const char* name) { return vms.folder.Path(std::string("vms/") + name); }
     // Opens the dialog with the wall's picture already in the folder.
@@ -340,7 +340,7 @@ TEST_F(SendToVms, AFailedOrUnreadablePictureReturnsToTheWallShownBefore)
 
 TEST_F(SendToVms, OkSharesTheWindowsOverTheChosenScreensAsVmsOperations)
 {
-    cache.FindServer("VMS-01")->rights.blocks[5][2] = 1;
+    cache.FindServer("5001")->rights.blocks[5][2] = 1;
     struct Case {
         int windows;
         std::vector<int> screens;
@@ -435,7 +435,7 @@ TEST_F(SendToVms, OkRefusesWhatCannotBeSent)
 
 TEST_F(SendToVms, ScreensOfAnUngrantedOrOffLineServerCannotBeChosen)
 {
-    cache.FindServer("VMS-01")->rights.blocks[5][1] = 0;
+    cache.FindServer("5001")->rights.blocks[5][1] = 0;
     OpenWithPicture();
     EXPECT_TRUE(::IsWindowEnabled(Icon(0)));
     EXPECT_FALSE(::IsWindowEnabled(Icon(1)));
@@ -446,14 +446,14 @@ TEST_F(SendToVms, ScreensOfAnUngrantedOrOffLineServerCannotBeChosen)
     ui.Click(Icon(0));
     ui.Pump();
 
-    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "VMS-01", 0), 0);
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "5001", 0), 0);
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !ServerOnline(); }, 10, 2000));
     dlg->Picture().UpdateIconStates();
     EXPECT_FALSE(::IsWindowEnabled(Icon(0)));
     std::vector<tagTvWallScreen> chosen;
     dlg->Picture().GetSelectedScreens(chosen);
     EXPECT_TRUE(chosen.empty());
-    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "VMS-01", 1), 0);
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Server", "5001", 1), 0);
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return ServerOnline(); }, 10, 2000));
     dlg->Picture().UpdateIconStates();
     EXPECT_TRUE(::IsWindowEnabled(Icon(0)));
@@ -487,7 +487,7 @@ TEST_F(SendToVms, ModelsAreSavedProposedSelectedAndDeleted)
     EXPECT_EQ(saved->time, 45);
     XMLServerRef* entry = saved->FirstServer();
     ASSERT_NE(entry, nullptr);
-    EXPECT_STREQ(entry->serverid, "VMS-01");
+    EXPECT_STREQ(entry->serverid, "5001");
     EXPECT_EQ(entry->num, 1);
     EXPECT_EQ(saved->NextServer(), nullptr);
     EXPECT_EQ(ComboSelection(dlg->ModelCombo().GetSafeHwnd()), L"Model1");
@@ -590,4 +590,47 @@ TEST_F(SendToVms, TheSiteCopiesAWallPictureFromItsVmsFolderOnlyIntoAVmsFolder)
         EXPECT_EQ(site.Last(LOGIC_CMD_TVWALL_PICTURE).value, -1) << c.destination;
         EXPECT_FALSE(std::filesystem::exists(NativePath(c.destination.c_str()))) << c.destination;
     }
+}
+
+TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
+{
+    EXPECT_GE(site.Count(LOGIC_CMD_TVWALL_CHANGED), 1) << "the login announces the walls";
+    const LogicCommand request = MakeLogicCommand(LOGIC_CMD_TVWALL_DATA);
+    site.corvex->PostCommand(&request);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_DATA));
+    LogicCommand reply = site.Last(LOGIC_CMD_TVWALL_DATA);
+    ASSERT_EQ(reply.value, 0);
+    void* text = TakeHeapPart(reply.part1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ParseTvWallText(static_cast<const char*>(text), SharedTvWalls()), 0);
+    DeleteMemory(text);
+    ASSERT_EQ(SharedTvWalls().size(), 1u);
+    const tagTvWallRecord& wall = SharedTvWalls().at(1);
+    EXPECT_EQ(wall.name, "Control room wall");
+    EXPECT_EQ(wall.picture, "controlroom.bmp");
+    ASSERT_EQ(wall.screens.size(), 2u);
+    EXPECT_STREQ(wall.screens[1].serverId, "5001");
+    EXPECT_EQ(wall.screens[1].number, 1);
+    EXPECT_EQ(wall.screens[1].x, 640);
+
+    std::filesystem::create_directories(site.folder / "vms");
+    WriteBitmap((site.folder / "vms" / "controlroom.bmp").string(), 1200, 600);
+    site.ClearEvents();
+    dlg->Open(1);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_PICTURE));
+    const LogicCommand answer = site.Last(LOGIC_CMD_TVWALL_PICTURE);
+    dlg->Picture().OnPictureDownloaded(answer.kind, answer.value);
+    ASSERT_EQ(dlg->Picture().CurrentWallId(), 1);
+    for (const tagTvWallScreen& screen : dlg->Picture().Walls().at(1).screens)
+        EXPECT_TRUE(::IsWindowEnabled(screen.icon)) << "the administrator may use both outputs";
+    ui.Click(dlg->Picture().Walls().at(1).screens[1].icon);
+    ui.Pump();
+    const int before = CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND);
+    Press(IDC_VMS_OK);
+    const std::vector<std::string> sent = Operations(before + 1);
+    ASSERT_EQ(CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND), before + 1);
+    CTNLVMSOperate message;
+    ASSERT_TRUE(message.ParseXml(sent.back().c_str()));
+    EXPECT_EQ(message.channelFlags[1], 1);
+    EXPECT_EQ(message.windowNum, 5);
 }

@@ -404,6 +404,9 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_MAP_PICTURE:
         HandleMapPicture(record);
         return;
+    case LOGIC_CMD_TVWALL_DATA:
+        HandleTvWallData();
+        return;
     case LOGIC_CMD_TVWALL_PICTURE:
         HandleTvWallPicture(record);
         return;
@@ -548,6 +551,8 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
             ready.value = 2;
             events.push_back(ready);
             events.push_back(MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED));
+            // The VMS servers' walls are there to be asked for.
+            events.push_back(MakeLogicCommand(LOGIC_CMD_TVWALL_CHANGED));
         }
     }
     gone.clear();

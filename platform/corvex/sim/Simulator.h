@@ -253,7 +253,9 @@ private:
     // The site's electronic map: the document (301) and its pictures (302) from the map folder.
     void HandleMapDownload();
     void HandleMapPicture(const LogicCommand& record);
-    // 904: a TV wall's picture from the "vms" folder beside the site's files.
+    // 903: the walls of the VMS servers the user sees, as the "TvWalls" text; 904: a TV wall's
+    // picture from the "vms" folder beside the site's files.
+    void HandleTvWallData();
     void HandleTvWallPicture(const LogicCommand& record);
     void HandleAlarmCentreMessage(const LogicCommand& record);
     // 410: the program's own update, started (1) or stopped (0); UpdateTick fetches one file.

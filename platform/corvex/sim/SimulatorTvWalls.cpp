@@ -1,7 +1,9 @@
-// The TV walls of the site's VMS servers: their pictures live in the "vms" folder beside the
-// site's files; the library copies one to the path the program names, which must be a plain file
-// name of the same name inside a folder called "vms", and answers with the wall, the result and
-// the asking window's kind.
+// The TV walls of the site's VMS servers, from the site file: the walls of the servers the user
+// sees go out as a small "TvWalls" text (per "Wall" its id, name and picture, per "Screen" its
+// server, output and rectangle). Their pictures live in the "vms" folder beside the site's files;
+// the library copies one to the path the program names, which must be a plain file name of the
+// same name inside a folder called "vms", and answers with the wall, the result and the asking
+// window's kind.
 
 #include <cstring>
 #include <filesystem>
@@ -21,7 +23,64 @@ bool PlainName(const std::string& name)
            name.find("..") == std::string::npos && name.find(':') == std::string::npos;
 }
 
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+void CorvexSimulator::HandleTvWallData()
+{
+    std::string text = "<TvWalls>";
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        CountRequestLocked(LOGIC_CMD_TVWALL_DATA);
+        for (const setvane::ServerInfo& server : store.site.servers) {
+            if (server.serverType != "VMS" || FindObjectLocked("Server", server.id) == nullptr)
+                continue;
+            for (const setvane::WallInfo& wall : server.walls) {
+                text += "<Wall id=\"" + std::to_string(wall.id) + "\" name=\"" + Escaped(wall.name) + "\" picture=\"" +
+                        Escaped(wall.picture) + "\">";
+                for (const setvane::WallScreenInfo& screen : wall.screens)
+                    text += "<Screen server=\"" + Escaped(server.id) + "\" output=\"" + std::to_string(screen.output) +
+                            "\" x=\"" + std::to_string(screen.x) + "\" y=\"" + std::to_string(screen.y) +
+                            "\" width=\"" + std::to_string(screen.width) + "\" height=\"" +
+                            std::to_string(screen.height) + "\"/>";
+                text += "</Wall>";
+            }
+        }
+    }
+    text += "</TvWalls>";
+    LogicCommand answer = MakeLogicCommand(LOGIC_CMD_TVWALL_DATA);
+    void* block = NewMemory(static_cast<int>(text.size() + 1));
+    if (block == nullptr) {
+        answer.value = -1;
+    } else {
+        std::memcpy(block, text.c_str(), text.size() + 1);
+        AttachHeapPart(answer.part1, block);
+    }
+    Deliver({answer}, {});
+}
 
 void CorvexSimulator::HandleTvWallPicture(const LogicCommand& record)
 {

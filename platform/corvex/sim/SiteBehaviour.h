@@ -11,7 +11,7 @@
 //                     folder, or absolute); "PlatformStore" in the admin folder when empty
 //
 //   [Device 1006]     one section per device (its number), server, alarm host or iDms node:
-//   [Server VMS-01]   "Device <number>", "Server <id>", "AlarmHost <id>", "IDms <id>"
+//   [Server 5001]   "Device <number>", "Server <id>", "AlarmHost <id>", "IDms <id>"
 //   Online=1          on line at login
 //   DropEvery=90      seconds between drops off line (0 never)
 //   DropFor=20        seconds off line each time

@@ -101,7 +101,7 @@ TEST_F(AdminPage, ShowOpensOneModelessWindowListingTheDevicesAndUsersUntilItsBut
     using Cells = std::vector<std::wstring>;
     EXPECT_EQ(Row(devices, 0, 5), (Cells{L"1001", L"Lobby DVR", L"DVR (dahua)", L"192.0.2.11", L"8"}));
     EXPECT_EQ(Row(devices, 2, 5), (Cells{L"1003", L"Gate camera", L"IPC (dahua)", L"192.0.2.21", L"1"}));
-    EXPECT_EQ(Row(devices, 7, 5), (Cells{L"VMS-01", L"Video wall server", L"VMS", L"192.0.2.50", L"2"}));
+    EXPECT_EQ(Row(devices, 7, 5), (Cells{L"5001", L"Video wall server", L"VMS", L"192.0.2.50", L"2"}));
     EXPECT_EQ(Row(devices, 8, 5), (Cells{L"9001", L"Alarm report centre", L"CDS", L"192.0.2.60", L"0"}));
     EXPECT_EQ(Row(devices, 9, 5), (Cells{L"H-01", L"Perimeter panel", L"Alarm Host", L"", L"8"}));
     EXPECT_EQ(Row(devices, 10, 5), (Cells{L"IDMS-01", L"Access control", L"iDms (door)", L"", L"4"}));

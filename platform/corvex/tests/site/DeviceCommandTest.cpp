@@ -114,14 +114,14 @@ TEST(CorvexDeviceCommands, StopLinkageRequestIsKeptForTheHook)
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
     EXPECT_EQ(CorvexMatrixSends(site.corvex, nullptr, 0, nullptr), 0);
-    LogicCommand stop = DeviceRequest(LOGIC_CMD_SEND_TO_MATRIX, "VMS-01");
+    LogicCommand stop = DeviceRequest(LOGIC_CMD_SEND_TO_MATRIX, "5001");
     stop.secondText[5] = 1;
     site.corvex->PostCommand(&stop);
     site.Settle();
     char server[32] = {};
     std::array<BYTE, 32> mask{};
     EXPECT_EQ(CorvexMatrixSends(site.corvex, server, sizeof server, mask.data()), 1);
-    EXPECT_STREQ(server, "VMS-01");
+    EXPECT_STREQ(server, "5001");
     std::array<BYTE, 32> expected{};
     expected[5] = 1;
     EXPECT_EQ(mask, expected);

@@ -24,7 +24,7 @@ TEST(CorvexInterfaceContract, EveryOperationOfTheTableAnswersAsItsCallersReadIt)
     ASSERT_TRUE(site.WaitFor(201));
 
     // 9 and 11: 0 when answered, the out value non-zero on line.
-    EXPECT_EQ(site.corvex->GetServerOnlineState("VMS-01", &state), 0);
+    EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), 0);
     EXPECT_NE(state, 0) << "9";
     state = -1;
     EXPECT_EQ(site.corvex->GetAlarmHostOnlineState("H-01", &state), 0);

@@ -78,7 +78,7 @@ TEST(CorvexLogin, DevicesReportOnLineAfterConnectingAndAnswerStateQueries)
     EXPECT_EQ(site.corvex->GetDeviceOnlineState("1006", &state), 0);
     EXPECT_EQ(state, 0);
     EXPECT_EQ(site.corvex->GetDeviceOnlineState("4242", &state), -1);
-    EXPECT_EQ(site.corvex->GetServerOnlineState("VMS-01", &state), 0);
+    EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), 0);
     EXPECT_EQ(state, 1);
     EXPECT_EQ(site.corvex->GetAlarmHostOnlineState("H-01", &state), 0);
     EXPECT_EQ(state, 1);
@@ -135,5 +135,5 @@ TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)
     EXPECT_EQ(devices["1003"]->rights.Flag(RIGHT_FLAG_TALK), 1);
     EXPECT_FALSE(devices["1005"]->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, 0));
     int state = -1;
-    EXPECT_EQ(site.corvex->GetServerOnlineState("VMS-01", &state), -1) << "no grant on the server";
+    EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), -1) << "no grant on the server";
 }

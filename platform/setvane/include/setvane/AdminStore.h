@@ -79,6 +79,23 @@ struct DeviceInfo {
     int loginResult = 0;
 };
 
+// A TV wall a VMS server drives: its picture (a file name in the site's "vms" folder) and, per
+// screen, the server's output number and the screen's rectangle in picture pixels.
+struct WallScreenInfo {
+    int output = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct WallInfo {
+    int id = 0;
+    std::string name;
+    std::string picture;
+    std::vector<WallScreenInfo> screens;
+};
+
 struct ServerInfo {
     std::string id;
     int departmentId = 0;
@@ -86,6 +103,7 @@ struct ServerInfo {
     std::string serverType;  // "VMS", "CDS", ...
     std::string address;
     std::vector<ChannelInfo> channels;
+    std::vector<WallInfo> walls;
 };
 
 struct AlarmHostInfo {

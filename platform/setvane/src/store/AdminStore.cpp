@@ -104,6 +104,22 @@ bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<Chan
     });
 }
 
+bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, std::string* error)
+{
+    return ForEachChild(server, "Wall", [&](const TiXmlElement* w) {
+        Reader r(w, error);
+        WallInfo wall{r.Int("id", 0, true), r.Text("name"), r.Text("picture"), {}};
+        const bool screensOk = ForEachChild(w, "Screen", [&](const TiXmlElement* e) {
+            Reader screen(e, error);
+            wall.screens.push_back({screen.Int("output", 0, true), screen.Int("x", 0), screen.Int("y", 0),
+                                    screen.Int("width", 0), screen.Int("height", 0)});
+            return screen.Ok();
+        });
+        out.push_back(std::move(wall));
+        return r.Ok() && screensOk;
+    });
+}
+
 bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
                std::string* error)
 {
@@ -168,6 +184,24 @@ void PrintChannels(TiXmlElement* parent, const char* name, const std::vector<Cha
         e->SetAttribute("id", c.channelId);
         SetText(e, "name", c.name);
         SetText(e, "type", c.channelType);
+    }
+}
+
+void PrintWalls(TiXmlElement* server, const std::vector<WallInfo>& walls)
+{
+    for (const WallInfo& wall : walls) {
+        TiXmlElement* w = AddChild(server, "Wall");
+        w->SetAttribute("id", wall.id);
+        SetText(w, "name", wall.name);
+        SetText(w, "picture", wall.picture);
+        for (const WallScreenInfo& screen : wall.screens) {
+            TiXmlElement* e = AddChild(w, "Screen");
+            e->SetAttribute("output", screen.output);
+            e->SetAttribute("x", screen.x);
+            e->SetAttribute("y", screen.y);
+            e->SetAttribute("width", screen.width);
+            e->SetAttribute("height", screen.height);
+        }
     }
 }
 
@@ -295,10 +329,16 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error)
     ok = ok && ForEachChild(root, "Device", [&](const TiXmlElement* e) { return ReadDevice(e, site, error); });
     ok = ok && ForEachChild(root, "Server", [&](const TiXmlElement* e) {
              Reader r(e, error);
-             ServerInfo s{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"),
-                          r.Text("address"), {}};
+             ServerInfo s{r.Text("id", true),
+                          r.Int("department", 0, true),
+                          r.Text("name", true),
+                          r.Text("type"),
+                          r.Text("address"),
+                          {},
+                          {}};
              site.servers.push_back(s);
-             return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, error);
+             return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, error) &&
+                    ReadWalls(e, site.servers.back().walls, error);
          });
     ok = ok && ForEachChild(root, "AlarmHost", [&](const TiXmlElement* e) {
              Reader r(e, error);
@@ -437,6 +477,7 @@ std::string PrintSite(const SiteData& site)
         SetText(e, "type", s.serverType);
         SetText(e, "address", s.address);
         PrintChannels(e, "Channel", s.channels);
+        PrintWalls(e, s.walls);
     }
     for (const AlarmHostInfo& h : site.alarmHosts) {
         TiXmlElement* e = AddChild(root, "AlarmHost");
