@@ -1,6 +1,7 @@
 #include "AppAlarmConfigHost.h"
 
 #include "CoreContext.h"
+#include "ModulePath.h"
 #include "alarm/centre/AlarmDlg.h"
 
 namespace {
@@ -30,6 +31,7 @@ public:
         return AlarmCentre() != nullptr && AlarmCentre()->IsPlanRunning(planId) != 0;
     }
     HWND CentreWindow() override { return AlarmCentre() != nullptr ? AlarmCentre()->GetSafeHwnd() : nullptr; }
+    std::wstring ProgramFolder() override { return GetModulePathInfo().folder.GetString(); }
 
     void HidePopupWindows() override { GetCoreContext()->HidePopupWindows(); }
     void RegisterPopupWindow(HWND window) override { GetCoreContext()->RegisterPopupWindow(window); }

@@ -23,6 +23,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             relate->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             relateAlarmDlg = std::move(relate);
             context->relateAlarmDlg = relateAlarmDlg.get();
+            context->alarmOutTvWnd = &relateAlarmDlg->outputEditor.picture;
         }
     }
     if (alarmTaskDlg == nullptr) {
@@ -54,14 +55,18 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
 void CBottomToolDlg::DestroyAlarmConfigDialogs()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->relateAlarmDlg == relateAlarmDlg.get())
+    if (context != nullptr && context->relateAlarmDlg == relateAlarmDlg.get()) {
         context->relateAlarmDlg = nullptr;
+        context->alarmOutTvWnd = nullptr;
+    }
     if (context != nullptr && context->configAlarmDlg == alarmTaskDlg.get())
         context->configAlarmDlg = nullptr;
     if (context != nullptr && context->alarmPlanDlg == alarmPlanDlg.get())
         context->alarmPlanDlg = nullptr;
-    if (context != nullptr && context->globalAlarmDlg == globalAlarmDlg.get())
+    if (context != nullptr && context->globalAlarmDlg == globalAlarmDlg.get()) {
         context->globalAlarmDlg = nullptr;
+        context->alarmTvWnd = nullptr;
+    }
     globalAlarmDlg.reset();
     alarmOutDlg.reset();
     relateAlarmDlg.reset();
@@ -98,6 +103,7 @@ void CBottomToolDlg::OnAlarmGlobal()
             return;
         globalAlarmDlg = std::move(global);
         GetCoreContext()->globalAlarmDlg = globalAlarmDlg.get();
+        GetCoreContext()->alarmTvWnd = &globalAlarmDlg->tvPicture;
     }
     globalAlarmDlg->Open();
 }

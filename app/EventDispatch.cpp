@@ -8,6 +8,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
+#include "alarm/engine/dialogs/AlarmTvWnd.h"
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
@@ -749,15 +750,25 @@ void DispatchLogicEvent(LogicCommand& record)
                 ParseTvWallText(static_cast<const char*>(text), SharedTvWalls());
             if (context->tvWallWnd != nullptr)
                 context->tvWallWnd->ForgetWall();
+            if (CAlarmTvWnd* picture = context->alarmTvWnd)
+                picture->ForgetShownWall();
+            if (CAlarmOutTvWnd* picture = context->alarmOutTvWnd)
+                picture->ForgetShownWall();
         }
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_TVWALL_PICTURE:
-        // By the asking window's kind: 1 the send dialog's picture; 2 and 3 belong to the alarm
-        // engine's wall windows, which are not part of the program yet.
+        // By the asking window's kind: 1 the send dialog's picture, 2 and 3 the alarm
+        // configuration's wall pictures.
         if (record.part1 == kTvWallPictureKind && context->tvWallWnd != nullptr &&
             context->tvWallWnd->GetSafeHwnd() != nullptr)
             context->tvWallWnd->OnPictureDownloaded(record.kind, record.value);
+        if (CAlarmTvWnd* picture = context->alarmTvWnd;
+            record.part1 == kAlarmTvPictureKind && picture != nullptr && picture->GetSafeHwnd() != nullptr)
+            picture->OnPictureDownloaded(record.kind, record.value);
+        if (CAlarmOutTvWnd* picture = context->alarmOutTvWnd;
+            record.part1 == kAlarmOutTvPictureKind && picture != nullptr && picture->GetSafeHwnd() != nullptr)
+            picture->OnPictureDownloaded(record.kind, record.value);
         break;
     case LOGIC_CMD_QUERY_RECORDS:
         // The playback page takes (and frees the items of) its own replies only.

@@ -253,6 +253,10 @@ void RegisterGlobalDialog()
         VisibleItem(L"Button", IDC_GLOBAL_REPORT, L"RelateAlarm", 34, 472, 200, 20, kCheck),
         VisibleItem(L"Button", IDC_GLOBAL_OUTPUT, L"RelateAlarmOut", 34, 506, 200, 20, kCheck),
         Hidden(L"Button", IDC_GLOBAL_MAP, L"EMap", 250, 472, 200, 20, kCheck),
+        // The TV-wall page, shown instead of the others.
+        Hidden(L"Static", IDC_GLOBAL_WALL_LABEL, L"TvWall", 20, 66, 60, 18, 0),
+        Hidden(L"ComboBox", IDC_GLOBAL_WALL_COMBO, L"", 84, 62, 300, 200, kCombo),
+        Hidden(L"Button", IDC_GLOBAL_WALL_GROUP, L"ScreenDivision", 8, 96, 500, 420, kGroup),
         VisibleItem(L"Button", IDC_GLOBAL_SAVE, L"Save", 334, 584, 80, 26, kButton),
         Hidden(L"Button", IDC_GLOBAL_OK, L"OK", 250, 584, 80, 26, kButton),
         VisibleItem(L"Button", IDC_GLOBAL_EXIT, L"Exit", 424, 584, 80, 26, kButton),

@@ -73,6 +73,11 @@ constexpr int IDC_GLOBAL_MAP = 1062;
 constexpr int IDC_GLOBAL_OUTPUT = 1063;
 constexpr int IDC_GLOBAL_RECORD = 1244;
 constexpr int IDC_GLOBAL_RECORD_MINUTES = 1317;
+constexpr int IDC_GLOBAL_WALL_COMBO = 1178;
+constexpr int IDC_GLOBAL_WALL_LABEL = 1179;
+constexpr int IDC_GLOBAL_WALL_GROUP = 1180;
+// The window-count buttons 1, 4, 9, 16, 25 and 36.
+constexpr int IDC_GLOBAL_SPLIT_FIRST = 4744;
 
 // The iDms kind chooser.
 constexpr int IDC_IDMS_LIST = 1297;

@@ -792,6 +792,24 @@ TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnables
     DispatchLogicEvent(saved);
     EXPECT_TRUE(dialog->GetDlgItem(IDC_GLOBAL_SAVE)->IsWindowEnabled());
 
+    // The download answers of wall pictures reach the picture window of their kind.
+    ASSERT_EQ(context->alarmTvWnd, &dialog->tvPicture);
+    ASSERT_NE(context->alarmOutTvWnd, nullptr);
+    ui.AnswerMessageBoxes(IDOK);
+    const std::size_t boxes = ui.MessageBoxes().size();
+    LogicCommand picture = MakeLogicCommand(LOGIC_CMD_TVWALL_PICTURE);
+    picture.kind = 5;
+    picture.part1 = 2;
+    picture.value = 1;
+    DispatchLogicEvent(picture);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(ui.MessageBoxes().back().text, L"Fail to download pic!");
+    picture.part1 = 7;
+    DispatchLogicEvent(picture);
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), boxes + 1) << "no picture window of that kind";
+
     dialog->ShowWindow(SW_HIDE);
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_GLOBAL, 0);
     ui.Pump();

@@ -4,6 +4,8 @@
 // running states, and the pop-up window table. The application implements it over its context;
 // tests give a recording fake. GUI thread only. Texts are translated through the skin services.
 
+#include <string>
+
 #include "corvex/Corvex.h"
 #include "win/Types.h"
 #include "win/User.h"
@@ -30,6 +32,8 @@ public:
     virtual bool IsPlanRunning(int planId) = 0;
     // The window the dialogs are centred over (the alarm centre); null centres them on the screen.
     virtual HWND CentreWindow() = 0;
+    // The program's folder with its closing separator; the TV-wall pictures lie in its "vms".
+    virtual std::wstring ProgramFolder() = 0;
 
     virtual void HidePopupWindows() = 0;
     virtual void RegisterPopupWindow(HWND window) = 0;

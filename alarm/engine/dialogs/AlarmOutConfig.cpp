@@ -179,6 +179,7 @@ BOOL CAlarmOutConfig::OnInitDialog()
         label->SetWindowText(TranslateSkinText(L"Vms wnd"));
     if (CWnd* label = GetDlgItem(IDC_OUTCFG_SECOND_LABEL))
         label->SetWindowText(TranslateSkinText(L"vms wnd"));
+    picture.Create(this, host, this);
     return TRUE;
 }
 
@@ -294,6 +295,8 @@ void CAlarmOutConfig::LayOut()
     place(IDC_OUTCFG_WINDOW, 90, h + 30, 100, 20);
     place(IDC_OUTCFG_SECOND_LABEL, 10, h + 65, 70, 30);
     place(IDC_OUTCFG_SECOND, 90, h + 65, 100, 20);
+    if (picture.GetSafeHwnd() != nullptr)
+        picture.SetWindowPos(nullptr, 0, h + 29, 424, 286 + grow - h, SWP_NOZORDER | SWP_NOACTIVATE);
     place(IDC_OUTCFG_SEND_LIST, 0, 25, 424, 290 + grow);
     place(IDC_OUTCFG_TTS_LIST, 0, 25, 424, 290 + grow);
     const int buttons[] = {IDC_OUTCFG_ADD, IDC_OUTCFG_DELETE, IDC_OUTCFG_OK, IDC_OUTCFG_CANCEL};
@@ -410,6 +413,8 @@ void CAlarmOutConfig::ShowTab(int tab)
 {
     for (auto& [id, box] : cdsBoxes)
         box->ShowWindow(SW_HIDE);
+    if (picture.GetSafeHwnd() != nullptr)
+        picture.ShowWindow(SW_HIDE);
     for (int id : kPageControls)
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
@@ -451,6 +456,17 @@ void CAlarmOutConfig::OnTabChanged(NMHDR*, LRESULT* result)
 {
     *result = 0;
     ShowTab(tabs.GetCurSel());
+}
+
+void CAlarmOutConfig::RestoreWallLine()
+{
+    wallCombo.SetCurSel(previousWallIndex);
+    newWallIndex = previousWallIndex;
+}
+
+void CAlarmOutConfig::ConfirmWallLine()
+{
+    previousWallIndex = newWallIndex;
 }
 
 void CAlarmOutConfig::OnWallChanged()

@@ -12,6 +12,7 @@
 
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "alarm/engine/dialogs/AlarmTvWnd.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
@@ -27,7 +28,7 @@ bool IsOutputAddress(std::string_view text);
 bool ParseOutputPort(std::string_view text, int& port);
 bool IsTelephoneNumber(std::string_view text);
 
-class CAlarmOutConfig : public CDialog {
+class CAlarmOutConfig : public CDialog, public ITvPictureOwner {
 public:
     CAlarmOutConfig();
     ~CAlarmOutConfig() override;
@@ -44,6 +45,8 @@ public:
     // True when some CDS box is checked otherwise than at load.
     bool IsCdsChanged() const;
     void ShowTab(int tab);
+    void RestoreWallLine() override;
+    void ConfirmWallLine() override;
 
     afx_msg void OnAdd();
     afx_msg void OnDelete();
@@ -58,6 +61,9 @@ public:
     CProcessListCtrl sendList;
     CProcessListCtrl ttsList;
     CComboBox wallCombo;
+    // The wall picture: laid out on the TV-wall page but hidden by every tab, so its choice
+    // only tells the relation editor's close whether something changed.
+    CAlarmOutTvWnd picture;
     // Set by Add and Del; cleared by Cancel and by the relation editor's save.
     int editMark = 0;
     // Set by every load; cleared likewise.

@@ -14,6 +14,8 @@
 #include "mfc/FileDialog.h"
 #include "res/AlarmConfigResources.h"
 #include "skin/SkinServices.h"
+#include "skin/SkinTableControls.h"
+#include "tvwall/TvWallRecords.h"
 #include "win/Utf.h"
 
 namespace {
@@ -27,6 +29,42 @@ constexpr std::int32_t kBlockSpan = 0x1;
 constexpr std::int32_t kBlockFixed = 0x2;
 constexpr std::int32_t kAudioFile = 0x10000;
 constexpr int kIdmsType = 7;
+constexpr int kTvWallType = -1;
+
+constexpr int kSplitCounts[] = {1, 4, 9, 16, 25, 36};
+constexpr const wchar_t* kSplitTips[] = {L"OneScreen",     L"FourScreen",       L"NineScreen",
+                                         L"SixteenScreen", L"TwentyFiveScreen", L"ThirtySixScreen"};
+
+// The controls of the normal page, hidden on the TV-wall page.
+constexpr int kNormalPage[] = {1164,
+                               1165,
+                               1166,
+                               1167,
+                               1168,
+                               1169,
+                               1170,
+                               1171,
+                               1172,
+                               1173,
+                               1174,
+                               1175,
+                               1176,
+                               1177,
+                               IDC_GLOBAL_AUDIO,
+                               IDC_GLOBAL_SOUND_FILE,
+                               IDC_GLOBAL_BROWSE,
+                               IDC_GLOBAL_AUDIO_SPAN,
+                               IDC_GLOBAL_AUDIO_SECONDS,
+                               IDC_GLOBAL_VIDEO,
+                               IDC_GLOBAL_VIDEO_SPAN,
+                               IDC_GLOBAL_VIDEO_SECONDS,
+                               IDC_GLOBAL_ASSIST,
+                               IDC_GLOBAL_ASSIST_SPAN,
+                               IDC_GLOBAL_ASSIST_SECONDS,
+                               IDC_GLOBAL_RECORD,
+                               IDC_GLOBAL_RECORD_MINUTES,
+                               IDC_GLOBAL_REPORT,
+                               IDC_GLOBAL_OUTPUT};
 
 // Digits only; empty means "not given".
 bool ReadNumber(CWnd* edit, long long& number)
@@ -75,6 +113,9 @@ ON_CONTROL_RANGE(BN_CLICKED, IDC_GLOBAL_RECORD, IDC_GLOBAL_RECORD, &CGlobalAlarm
 ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_GLOBAL_AUDIO_SPAN, IDC_GLOBAL_AUDIO_SPAN, &CGlobalAlarmDlg::OnSpanChanged)
 ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_GLOBAL_VIDEO_SPAN, IDC_GLOBAL_VIDEO_SPAN, &CGlobalAlarmDlg::OnSpanChanged)
 ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_GLOBAL_ASSIST_SPAN, IDC_GLOBAL_ASSIST_SPAN, &CGlobalAlarmDlg::OnSpanChanged)
+ON_CBN_SELCHANGE(IDC_GLOBAL_WALL_COMBO, &CGlobalAlarmDlg::OnWallChanged)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_GLOBAL_SPLIT_FIRST, IDC_GLOBAL_SPLIT_FIRST + kSplitButtonCount - 1,
+                 &CGlobalAlarmDlg::OnSplitButton)
 ON_BN_CLICKED(IDC_GLOBAL_BROWSE, &CGlobalAlarmDlg::OnBrowse)
 ON_BN_CLICKED(IDC_GLOBAL_SAVE, &CGlobalAlarmDlg::OnSave)
 ON_BN_CLICKED(IDC_GLOBAL_OK, &CGlobalAlarmDlg::OnOkButton)
@@ -117,6 +158,7 @@ void CGlobalAlarmDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_GLOBAL_AUDIO_SPAN, audioSpan);
     DDX_Control(dx, IDC_GLOBAL_VIDEO_SPAN, videoSpan);
     DDX_Control(dx, IDC_GLOBAL_ASSIST_SPAN, assistSpan);
+    DDX_Control(dx, IDC_GLOBAL_WALL_COMBO, wallCombo);
 }
 
 BOOL CGlobalAlarmDlg::OnInitDialog()
@@ -127,9 +169,15 @@ BOOL CGlobalAlarmDlg::OnInitDialog()
     if (idmsTab)
         tabs.push_back(L"iDmsAlarm");
     tabs.push_back(L"Disconnect");
+    // The TV-wall page has a tab of its own, so that the global TV-wall targets can be edited.
+    tabs.push_back(L"TvWall");
     for (int index = 0; index < static_cast<int>(tabs.size()); ++index)
         typeTabs.InsertItem(index, TranslateSkinText(tabs[static_cast<std::size_t>(index)]));
-    typeTabs.SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(65, 39));
+    // 65 pixels a tab, narrower when the TV-wall tab would not fit the strip otherwise.
+    CRect strip;
+    typeTabs.GetClientRect(&strip);
+    const int width = std::min(65, strip.Width() / static_cast<int>(tabs.size()));
+    typeTabs.SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(width, 39));
     typeTabs.SetCurSel(0);
     for (CComboBox* combo : {&audioSpan, &videoSpan, &assistSpan}) {
         const std::pair<const wchar_t*, int> lines[] = {
@@ -138,6 +186,12 @@ BOOL CGlobalAlarmDlg::OnInitDialog()
             combo->SetItemData(combo->AddString(TranslateSkinText(key)), static_cast<DWORD_PTR>(data));
     }
     currentType = 3;
+    tvPicture.Create(this, host, this);
+    CClientDC dc(this);
+    for (int index = 0; index < kSplitButtonCount; ++index) {
+        CreateSplitSkinButton(index, this, &dc, &splitButtons[index]);
+        splitButtons[index].SetToolTipText(TranslateSkinText(kSplitTips[index]));
+    }
     ResetControls();
     UpdateControlStates();
     return TRUE;
@@ -152,6 +206,8 @@ BOOL CGlobalAlarmDlg::PreTranslateMessage(MSG* message)
 
 int CGlobalAlarmDlg::TypeOfTab(int index) const
 {
+    if (index == (idmsTab ? 7 : 6))
+        return kTvWallType;
     static constexpr int kTypes[] = {3, 2, 1, 4, 6};
     if (index >= 0 && index < 5)
         return kTypes[index];
@@ -249,6 +305,24 @@ void CGlobalAlarmDlg::ResetControls()
 
 void CGlobalAlarmDlg::ShowAlarmTypeSettings()
 {
+    if (currentType == kTvWallType) {
+        tvPicture.SetWalls(SharedTvWalls());
+        wallCombo.ResetContent();
+        previousWallIndex = newWallIndex = -1;
+        for (const auto& [id, wall] : tvPicture.Walls()) {
+            const int line = wallCombo.AddString(CString(Utf8ToWide(wall.name).c_str()));
+            if (line >= 0)
+                wallCombo.SetItemData(line, static_cast<DWORD_PTR>(id));
+        }
+        const tagAlarmGlobal* stored = StoredRecord(kTvWallType);
+        tvPicture.SetChosenScreens(stored != nullptr ? stored->tvs : std::vector<tagAlarmTv>{});
+        if (wallCombo.GetCount() > 0) {
+            wallCombo.SetCurSel(0);
+            SelectTvWall(static_cast<int>(wallCombo.GetItemData(0)));
+            previousWallIndex = newWallIndex = 0;
+        }
+        return;
+    }
     const tagAlarmGlobal* stored = StoredRecord(currentType);
     if (stored == nullptr) {
         ResetControls();
@@ -274,8 +348,36 @@ void CGlobalAlarmDlg::ShowAlarmTypeSettings()
     GetDlgItem(IDC_GLOBAL_POPUP)->SetWindowText(number);
 }
 
+void CGlobalAlarmDlg::ShowTvWallPage(bool show)
+{
+    for (int id : kNormalPage)
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_HIDE : SW_SHOW);
+    for (int id : {IDC_GLOBAL_WALL_LABEL, IDC_GLOBAL_WALL_COMBO, IDC_GLOBAL_WALL_GROUP})
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    for (CxSkinButton& button : splitButtons)
+        if (button.GetSafeHwnd() != nullptr)
+            button.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (tvPicture.GetSafeHwnd() != nullptr)
+        tvPicture.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (!show)
+        return;
+    CRect group;
+    GetDlgItem(IDC_GLOBAL_WALL_GROUP)->GetWindowRect(&group);
+    ScreenToClient(&group);
+    tvPicture.SetWindowPos(nullptr, group.left, group.top + 85, group.Width(), 320, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int index = 0; index < kSplitButtonCount; ++index)
+        if (splitButtons[index].GetSafeHwnd() != nullptr)
+            splitButtons[index].SetWindowPos(nullptr, group.left + 40 + 70 * index, group.top + 35, 30, 26,
+                                             SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CGlobalAlarmDlg::UpdateControlStates()
 {
+    ShowTvWallPage(currentType == kTvWallType);
+    if (currentType == kTvWallType)
+        return;
     const bool timed = currentType != kIdmsType;
     for (int index = 0; index < kBlockCount; ++index) {
         const Block& block = Blocks()[index];
@@ -294,6 +396,10 @@ tagAlarmGlobal CGlobalAlarmDlg::ReadControls()
 {
     tagAlarmGlobal record;
     record.alarmtype = currentType;
+    if (currentType == kTvWallType) {
+        tvPicture.GetChosenScreens(record.tvs);
+        return record;
+    }
     // Reads one block's span; false when its combo has no line chosen.
     auto readSpan = [this](const Block& block, std::int32_t& value, std::int32_t& flags) {
         CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(block.comboId));
@@ -392,7 +498,8 @@ bool CGlobalAlarmDlg::IsEdited(const tagAlarmGlobal& record, int compared) const
         return compared != 0;
     tagAlarmGlobal defaults;
     defaults.alarmtype = record.alarmtype;
-    defaults.nparam1 = 4;
+    // The TV-wall page reads its screens only.
+    defaults.nparam1 = record.alarmtype == kTvWallType ? 0 : 4;
     AlarmGlobalList probe{defaults};
     CGlobalAlarmDlg* self = const_cast<CGlobalAlarmDlg*>(this);
     std::swap(self->settings, probe);
@@ -536,4 +643,73 @@ void CGlobalAlarmDlg::OnClose()
 {
     CommitTypeSettings(0);
     ShowWindow(SW_HIDE);
+    tvPicture.ForgetShownWall();
+}
+
+// ---- the TV-wall page ----
+
+void CGlobalAlarmDlg::SelectTvWall(int wallId)
+{
+    if (!tvPicture.HasWall(wallId)) {
+        MessageBox(TranslateSkinText(L"The TvWall is not exists!"), TranslateSkinText(L"System Prompt"),
+                   MB_OK | MB_ICONWARNING);
+        return;
+    }
+    tvPicture.ShowWall(wallId);
+    ClearSplitButtons();
+}
+
+void CGlobalAlarmDlg::MarkSplitButton(int count)
+{
+    for (CxSkinButton& button : splitButtons)
+        button.checked = 0;
+    const int* found = std::find(std::begin(kSplitCounts), std::end(kSplitCounts), count);
+    const bool known = found != std::end(kSplitCounts);
+    for (int index = 0; index < kSplitButtonCount; ++index) {
+        if (splitButtons[index].GetSafeHwnd() == nullptr)
+            continue;
+        splitButtons[index].EnableWindow(known ? TRUE : FALSE);
+        if (known && kSplitCounts[index] == count)
+            splitButtons[index].checked = 1;
+        splitButtons[index].Invalidate();
+    }
+}
+
+void CGlobalAlarmDlg::ClearSplitButtons()
+{
+    for (CxSkinButton& button : splitButtons) {
+        button.checked = 0;
+        if (button.GetSafeHwnd() != nullptr) {
+            button.EnableWindow(FALSE);
+            button.Invalidate();
+        }
+    }
+}
+
+void CGlobalAlarmDlg::RestoreWallLine()
+{
+    wallCombo.SetCurSel(previousWallIndex);
+    newWallIndex = previousWallIndex;
+}
+
+void CGlobalAlarmDlg::ConfirmWallLine()
+{
+    previousWallIndex = newWallIndex;
+}
+
+void CGlobalAlarmDlg::OnWallChanged()
+{
+    const int line = wallCombo.GetCurSel();
+    if (line < 0)
+        return;
+    newWallIndex = line;
+    SelectTvWall(static_cast<int>(wallCombo.GetItemData(line)));
+}
+
+void CGlobalAlarmDlg::OnSplitButton(UINT id)
+{
+    const int index = static_cast<int>(id) - IDC_GLOBAL_SPLIT_FIRST;
+    const int count = index >= 0 && index < kSplitButtonCount && index != 1 ? kSplitCounts[index] : 4;
+    MarkSplitButton(count);
+    tvPicture.SetScreenSplit(count);
 }

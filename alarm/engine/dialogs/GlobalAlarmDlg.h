@@ -7,11 +7,16 @@
 
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "alarm/engine/dialogs/AlarmTvWnd.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
+#include "skin/SkinButton.h"
 
-class CGlobalAlarmDlg : public CDialog {
+// The window-count buttons of the TV-wall page: 1, 4, 9, 16, 25 and 36 windows.
+constexpr int kSplitButtonCount = 6;
+
+class CGlobalAlarmDlg : public CDialog, public ITvPictureOwner {
 public:
     CGlobalAlarmDlg();
     ~CGlobalAlarmDlg() override;
@@ -36,8 +41,15 @@ public:
     // The engine saved the settings: Save and OK may be used again.
     void OnSettingsSaved();
 
-    // The alarm type of a tab; any index outside the tabs gives 3.
+    // The alarm type of a tab; the last tab is the TV-wall page (-1); any other index gives 3.
     int TypeOfTab(int index) const;
+
+    // The TV-wall page: shows a wall of the picture window's list.
+    void SelectTvWall(int wallId);
+    void MarkSplitButton(int count) override;
+    void ClearSplitButtons() override;
+    void RestoreWallLine() override;
+    void ConfirmWallLine() override;
 
     afx_msg void OnSave();
     afx_msg void OnOkButton();
@@ -52,6 +64,11 @@ public:
     CComboBox audioSpan;
     CComboBox videoSpan;
     CComboBox assistSpan;
+    CComboBox wallCombo;
+    CAlarmTvWnd tvPicture;
+    CxSkinButton splitButtons[kSplitButtonCount];
+    int previousWallIndex = -1;
+    int newWallIndex = -1;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -63,11 +80,14 @@ protected:
     afx_msg void OnTabChanged(NMHDR* header, LRESULT* result);
     afx_msg void OnSwitchClicked(UINT id);
     afx_msg void OnSpanChanged(UINT id);
+    afx_msg void OnWallChanged();
+    afx_msg void OnSplitButton(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
     struct Block;
     static const Block* Blocks();
+    void ShowTvWallPage(bool show);
     void ShowBlock(const Block& block, bool on, const tagAlarmAction& action);
     void SelectSpan(CComboBox& combo, int data);
     bool Checked(int id) const;

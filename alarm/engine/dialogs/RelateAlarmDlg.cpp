@@ -945,7 +945,7 @@ bool CRelateAlarmDlg::ChangePending() const
 {
     if (changeMark != 0 || cameraEditor.changeMark != 0 || outputEditor.editMark != 0)
         return true;
-    return outputEditor.loadedMark != 0 && outputEditor.IsCdsChanged();
+    return outputEditor.loadedMark != 0 && (outputEditor.IsCdsChanged() || outputEditor.picture.IsSelectionChanged());
 }
 
 void CRelateAlarmDlg::CloseEditor()

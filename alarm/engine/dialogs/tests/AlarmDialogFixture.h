@@ -20,6 +20,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
+#include "model/FLServer.h"
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationTreeFill.h"
@@ -51,6 +52,7 @@ public:
     bool IsTaskRunning(int taskId) override { return runningTasks.count(taskId) != 0; }
     bool IsPlanRunning(int planId) override { return runningPlans.count(planId) != 0; }
     HWND CentreWindow() override { return nullptr; }
+    std::wstring ProgramFolder() override { return programFolder; }
     void HidePopupWindows() override { ++popupHides; }
     void RegisterPopupWindow(HWND window) override { popups.push_back(window); }
 
@@ -63,6 +65,7 @@ public:
     std::set<int> runningPlans;
     int popupHides = 0;
     std::vector<HWND> popups;
+    std::wstring programFolder;
 };
 
 inline CFLAlarm* AlarmInput(CFLDevice* device, int number, const char* name)
@@ -126,6 +129,34 @@ inline void FillAlarmSite(CFLOrganization* root)
     root->AddDepartment(3, yard);
 }
 
+// The alarm site with the CDS servers 11 "Report-A" (on-line) and 12 "Report-B" (off-line), the
+// video server 13 (all with outputs 1 and 2 usable) and, in the decoders' department 2, the
+// decoders 40 at 10.0.0.2, 41 at 10.0.0.3 and 42 without a usable address.
+inline void FillOutputSite(CFLOrganization* root, int extraCds)
+{
+    FillAlarmSite(root);
+    CFLDepartment* servers = Department(5, "Servers");
+    auto addServer = [servers](const char* id, const char* name, const char* type) {
+        CFLServer* server = Server(id, name, {1, 2});
+        CopyFixedText(server->serverType, type);
+        servers->AddServer(0, server);
+    };
+    addServer("11", "Report-A", "CDS");
+    addServer("12", "Report-B", "CDS");
+    addServer("13", "Video", "VMS");
+    for (int n = 0; n < extraCds; ++n)
+        addServer(std::to_string(100 + n).c_str(), ("Extra-" + std::to_string(n)).c_str(), "CDS");
+    root->AddDepartment(5, servers);
+    CFLDepartment* decoders = Department(2, "Decoders");
+    const std::pair<const char*, const char*> walls[] = {{"40", "10.0.0.2"}, {"41", "10.0.0.3"}, {"42", "wall-3"}};
+    for (const auto& [id, address] : walls) {
+        CFLDevice* decoder = Device(id, "NVD", id, {}, 0);
+        CopyFixedText(decoder->address, address);
+        decoders->AddDevice(0, decoder);
+    }
+    root->AddDepartment(2, decoders);
+}
+
 class AlarmDialogFixture : public ::testing::Test {
 protected:
     AlarmDialogFixture()
@@ -146,6 +177,7 @@ protected:
         engine.SetConfigName(L"site-admin");
         host.engine = &engine;
         host.cache = &cache;
+        host.programFolder = folder.wstring() + L"/";
     }
     ~AlarmDialogFixture() override
     {

@@ -14,34 +14,6 @@ using namespace vela::automation;
 constexpr int kColTvWall = 4;
 constexpr int kColOutput = 8;
 
-// The alarm site with the CDS servers 11 "Report-A" (on-line) and 12 "Report-B" (off-line), the
-// video server 13 and, in the decoders' department 2, the decoders 40 at 10.0.0.2, 41 at
-// 10.0.0.3 and 42 without a usable address.
-void FillOutputSite(CFLOrganization* root, int extraCds)
-{
-    FillAlarmSite(root);
-    CFLDepartment* servers = Department(5, "Servers");
-    auto addServer = [servers](const char* id, const char* name, const char* type) {
-        CFLServer* server = Server(id, name, {});
-        CopyFixedText(server->serverType, type);
-        servers->AddServer(0, server);
-    };
-    addServer("11", "Report-A", "CDS");
-    addServer("12", "Report-B", "CDS");
-    addServer("13", "Video", "VMS");
-    for (int n = 0; n < extraCds; ++n)
-        addServer(std::to_string(100 + n).c_str(), ("Extra-" + std::to_string(n)).c_str(), "CDS");
-    root->AddDepartment(5, servers);
-    CFLDepartment* decoders = Department(2, "Decoders");
-    const std::pair<const char*, const char*> walls[] = {{"40", "10.0.0.2"}, {"41", "10.0.0.3"}, {"42", "wall-3"}};
-    for (const auto& [id, address] : walls) {
-        CFLDevice* decoder = Device(id, "NVD", id, {}, 0);
-        CopyFixedText(decoder->address, address);
-        decoders->AddDevice(0, decoder);
-    }
-    root->AddDepartment(2, decoders);
-}
-
 tagRelateSend Send(const char* ip, int port, const char* telephone)
 {
     tagRelateSend send;

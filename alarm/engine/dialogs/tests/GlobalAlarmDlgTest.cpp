@@ -67,17 +67,17 @@ protected:
 TEST_F(GlobalAlarmDlgTest, TabsMapToAlarmTypesWithAndWithoutTheIdmsTab)
 {
     ASSERT_TRUE(dlg.Create(nullptr, &host, true));
-    EXPECT_EQ(dlg.typeTabs.GetItemCount(), 7);
+    EXPECT_EQ(dlg.typeTabs.GetItemCount(), 8) << "the last tab is the TV-wall page";
     CGlobalAlarmDlg plain;
     ASSERT_TRUE(plain.Create(nullptr, &host, false));
-    EXPECT_EQ(plain.typeTabs.GetItemCount(), 6);
+    EXPECT_EQ(plain.typeTabs.GetItemCount(), 7);
     struct Case {
         int tab;
         int withIdms;
         int withoutIdms;
     };
-    const Case cases[] = {{0, 3, 3}, {1, 2, 2}, {2, 1, 1}, {3, 4, 4}, {4, 6, 6},
-                          {5, 7, 5}, {6, 5, 3}, {9, 3, 3}, {-1, 3, 3}};
+    const Case cases[] = {{0, 3, 3}, {1, 2, 2},  {2, 1, 1},  {3, 4, 4}, {4, 6, 6},
+                          {5, 7, 5}, {6, 5, -1}, {7, -1, 3}, {9, 3, 3}, {-1, 3, 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(dlg.TypeOfTab(c.tab), c.withIdms) << c.tab;
         EXPECT_EQ(plain.TypeOfTab(c.tab), c.withoutIdms) << c.tab;
