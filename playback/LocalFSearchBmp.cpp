@@ -94,6 +94,15 @@ void CLocalFSearchBmp::CreateControls()
     };
     for (const auto& label : labels) {
         LoadStatic(label.name, L"StaticText", ini, label.label);
+        // The page does not paint under its children: a label draws its own piece of the
+        // background under its text, else it shows whatever was on the screen there before.
+        CutImages pieces;
+        CutBackgrounds(ReadControlRect(label.name, L"StaticText", ini), pieces);
+        if (pieces.up.m_hObject != nullptr) {
+            label.label->picture.DeleteObject();
+            label.label->picture.Attach(pieces.up.Detach());
+            label.label->backgroundPicture = 1;
+        }
         if (label.label->GetSafeHwnd() != nullptr)
             label.label->SetText(TranslateSkinText(label.text));
     }

@@ -104,6 +104,39 @@ TEST_F(LocalFSearchSkin, EveryControlTakesItsIdAndItsOwnSectionsPlace)
     EXPECT_EQ(skin.startTimeLabel.text, L"T:StartTime:");
 }
 
+// The page does not paint under its children: each label carries its piece of the background.
+TEST_F(LocalFSearchSkin, LabelsDrawTheirOwnPieceOfTheBackground)
+{
+    auto pixel = [](HBITMAP bitmap, int x, int y) {
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        const COLORREF colour = ::GetPixel(memory, x, y);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+        ::ReleaseDC(nullptr, screen);
+        return colour;
+    };
+    const struct {
+        CStaticEx* label;
+        const wchar_t* name;
+    } labels[] = {{&skin.startTimeLabel, L"StartTime"},
+                  {&skin.endTimeLabel, L"EndTime"},
+                  {&skin.fileTypeLabel, L"FileType"},
+                  {&skin.userLabel, L"User"}};
+    for (const auto& row : labels) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.label->backgroundPicture, 1);
+        ASSERT_NE(row.label->picture.m_hObject, nullptr);
+        const CRect place = IniPlace(L"StaticText", row.name);
+        for (const POINT at : {POINT{0, 0}, POINT{place.Width() - 1, place.Height() - 1}}) {
+            ASSERT_NE(pixel(skin.backgroundUp, place.left + at.x, place.top + at.y), CLR_INVALID);
+            EXPECT_EQ(pixel(static_cast<HBITMAP>(row.label->picture.m_hObject), at.x, at.y),
+                      pixel(skin.backgroundUp, place.left + at.x, place.top + at.y));
+        }
+    }
+}
+
 TEST_F(LocalFSearchSkin, ThreeButtonsKeepTheSkinFilesTipAndTheOthersTheirOwn)
 {
     const struct {
