@@ -7,6 +7,7 @@
 #include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "corvex/LogicCodes.h"
 #include "res/AlarmConfigResources.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "tvwall/TvWallRecords.h"
 
 namespace {
@@ -88,6 +89,11 @@ class TvWallPageTest : public AlarmDialogFixture {
 protected:
     void SetUp() override
     {
+        // The split buttons draw with the program's skin bitmaps.
+        SkinServices services;
+        services.findBitmap = &ProgramSkinBitmap;
+        services.translate = [](const CString& key) { return key; };
+        InstallSkinServices(services);
         library.fill = [](CFLOrganization* root) { FillOutputSite(root, 0); };
         library.online["11"] = 1;
         cache.Rebuild();
@@ -220,6 +226,7 @@ TEST_F(TvWallPageTest, ChosenScreensGetWindowCountsAndReachTheEngineOnSave)
     ui.Pump();
     EXPECT_EQ(Number("11|1"), 16);
     EXPECT_EQ(dlg.splitButtons[3].checked, 1);
+    Screenshot(dlg.GetSafeHwnd(), "global-alarm-tvwall.png");
     // Making a chosen screen current shows its count.
     dlg.tvPicture.SendMessage(WM_TVPICTURE_NOTIFY2, static_cast<WPARAM>(::GetDlgCtrlID(Icon("11|2"))), 0);
     ui.Pump();
@@ -246,7 +253,6 @@ TEST_F(TvWallPageTest, ChosenScreensGetWindowCountsAndReachTheEngineOnSave)
                           std::to_string(tv.wndnum));
     std::sort(screens.begin(), screens.end());
     EXPECT_EQ(screens, (std::vector<std::string>{"11|1=16", "11|2=9"}));
-    Screenshot(dlg.GetSafeHwnd(), "global-alarm-tvwall.png");
 }
 
 TEST_F(TvWallPageTest, LookingAtTheWallPageChangesNothingAndKeepsScreensOfWallsNotShown)
