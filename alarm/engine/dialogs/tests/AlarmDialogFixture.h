@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,37 @@ inline void FillOutputSite(CFLOrganization* root, int extraCds)
         decoders->AddDevice(0, decoder);
     }
     root->AddDepartment(2, decoders);
+}
+
+// A grey 24-bit picture of the given size.
+inline void WriteBitmap(const std::filesystem::path& path, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * height);
+    std::vector<unsigned char> data(54 + imageSize, 0x80);
+    auto put32 = [&data](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(data.size()));
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    data[26] = 1;
+    data[27] = 0;
+    data[28] = 24;
+    data[29] = 0;
+    put32(30, 0);
+    put32(34, imageSize);
+    for (std::size_t at = 38; at < 54; ++at)
+        data[at] = 0;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 class AlarmDialogFixture : public ::testing::Test {

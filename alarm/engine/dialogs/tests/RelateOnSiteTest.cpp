@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "AlarmDialogFixture.h"
+#include "alarm/engine/dialogs/GlobalAlarmDlg.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "alarm/engine/tests/site/EngineOnSite.h"
 #include "devices/DeviceTreeDlg.h"
 #include "model/OrganizationSource.h"
 #include "res/AlarmConfigResources.h"
+#include "tvwall/TvWallRecords.h"
 
 namespace {
 
@@ -134,6 +136,67 @@ TEST_F(RelateOnSite, ALinkedCameraSavedInTheEditorOpensAtTheNextAlarmAndAfterThe
     engine.GetRelates(relates);
     ASSERT_EQ(relates.size(), 1u);
     EXPECT_TRUE(AlarmOpensCamera("1001", 1));
+}
+
+// The global settings' TV-wall page on the site's wall: the walls of event 903, the picture asked
+// for with 904 and copied by the library, and the chosen screens kept by the engine.
+TEST_F(RelateOnSite, TheTvWallPageShowsTheSitesWallAndTheEngineKeepsItsChosenScreens)
+{
+    const LogicCommand data = MakeLogicCommand(LOGIC_CMD_TVWALL_DATA);
+    site.corvex->PostCommand(&data);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_DATA));
+    LogicCommand reply = site.Last(LOGIC_CMD_TVWALL_DATA);
+    ASSERT_EQ(reply.value, 0);
+    void* text = TakeHeapPart(reply.part1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(ParseTvWallText(static_cast<const char*>(text), SharedTvWalls()), 0);
+    DeleteMemory(text);
+    WriteBitmap(site.folder / "vms" / "controlroom.bmp", 1200, 600);
+    const std::filesystem::path program = site.folder / "program";
+    std::filesystem::create_directories(program);
+    host.programFolder = program.wstring() + L"/";
+
+    CGlobalAlarmDlg dialog;
+    ASSERT_TRUE(dialog.Create(nullptr, &host));
+    dialog.Open();
+    ASSERT_TRUE(SelectTab(ui, ui.Control(dialog.GetSafeHwnd(), IDC_GLOBAL_TABS), 7));
+    ui.Pump();
+    EXPECT_EQ(ComboSelection(ui.Control(dialog.GetSafeHwnd(), IDC_GLOBAL_WALL_COMBO)), L"Control room wall");
+    // What the program hands the library.
+    site.ClearEvents();
+    for (LogicCommand& request : host.posted)
+        if (request.code == LOGIC_CMD_TVWALL_PICTURE)
+            site.corvex->PostCommand(&request);
+    ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_PICTURE));
+    const LogicCommand answer = site.Last(LOGIC_CMD_TVWALL_PICTURE);
+    ASSERT_EQ(answer.part1, kAlarmTvPictureKind);
+    dialog.tvPicture.OnPictureDownloaded(answer.kind, answer.value);
+    ASSERT_EQ(dialog.tvPicture.ShownWall(), 1);
+    EXPECT_TRUE(std::filesystem::exists(program / "vms" / "controlroom.bmp"));
+    HWND second = dialog.tvPicture.Icon(1, "5001|1");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(second)) << "the administrator may use the output";
+    ui.Click(second);
+    ui.Pump();
+    PressButton(ui, ui.Control(dialog.GetSafeHwnd(), IDC_GLOBAL_SPLIT_FIRST + 2));
+    ui.Pump();
+    PressButton(ui, ui.Control(dialog.GetSafeHwnd(), IDC_GLOBAL_SAVE));
+    ui.Pump();
+    RunEngine();
+
+    // The engine forgets its settings and reads the saved tree back.
+    engine.SetGlobals({});
+    engine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    RunEngine();
+    AlarmGlobalList globals;
+    engine.GetGlobals(globals);
+    ASSERT_EQ(globals.size(), 1u);
+    EXPECT_EQ(globals[0].alarmtype, -1);
+    ASSERT_EQ(globals[0].tvs.size(), 1u);
+    EXPECT_EQ(globals[0].tvs[0].devid, 5001);
+    EXPECT_EQ(globals[0].tvs[0].chlindex, 1);
+    EXPECT_EQ(globals[0].tvs[0].wndnum, 9);
+    SharedTvWalls().clear();
 }
 
 }  // namespace
