@@ -4,6 +4,7 @@
 // context, the frame, document and view, opens the administration library and runs the login;
 // at exit it logs the logout and releases everything in order.
 
+#include "users/BoardHost.h"
 #include "users/LocalConfig.h"
 #include "SkinBitmaps.h"
 
@@ -28,15 +29,13 @@ class CScrollSkin;
 class CLogDlg;
 class CAppLogHost;
 class CAppLocalSetHost;
+class CAppBoardHost;
 class CLocalSetDlg;
 class IRightsHost;
 class ILockHost;
 class CPasswordDlg;
 class ISoftUpdateHost;
 
-// WM_USER + 318 / 319: the serial keyboard's data and idle notices to the log window.
-constexpr UINT WM_BOARD_DATA = 0x0400 + 318;
-constexpr UINT WM_BOARD_IDLE = 0x0400 + 319;
 // WM_USER + 556: save the frame's state and close the program.
 constexpr UINT WM_APP_EXIT = 0x0400 + 556;
 constexpr std::size_t kBoardFrameLimit = 1000;
@@ -107,8 +106,9 @@ public:
     std::map<int, HMONITOR> monitors;
     bool loggedIn = false;
     // Set when the first organisation notice after the login has been dispatched.
-    bool organizationReady = false;
-    bool screenLocked = false;
+    // Both read by the serial keyboard's reader thread.
+    std::atomic<bool> organizationReady{false};
+    std::atomic<bool> screenLocked{false};
     bool unlockDialogOpen = false;
     bool fullScreenAtLogin = false;
     bool electronicMapAtStart = false;
@@ -124,6 +124,8 @@ public:
     // the main working dialog. The serial keyboard's notices go to that window.
     std::unique_ptr<CAppLogHost> logHost;
     std::unique_ptr<CLogDlg> logDialog;
+    // What the serial keyboard's keys reach; its commands run in the log window.
+    std::unique_ptr<CAppBoardHost> boardHost;
     HWND logWindow = nullptr;
     // The local settings dialog, made on its first showing.
     std::unique_ptr<CAppLocalSetHost> localSetHost;

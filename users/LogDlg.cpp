@@ -99,6 +99,8 @@ ON_BN_CLICKED(IDC_LOG_EXPORT, &CLogDlg::OnExport)
 ON_NOTIFY(TVN_SELCHANGED, IDC_LOG_TYPE_TREE, &CLogDlg::OnTypeTreeSelChanged)
 ON_CBN_DROPDOWN(IDC_LOG_TYPE_COMBO, &CLogDlg::OnDropDownTypeCombo)
 ON_CBN_DROPDOWN(IDC_LOG_USER_COMBO, &CLogDlg::OnDropDownUserCombo)
+ON_MESSAGE(WM_BOARD_DATA, &CLogDlg::OnBoardData)
+ON_MESSAGE(WM_BOARD_IDLE, &CLogDlg::OnBoardIdle)
 END_MESSAGE_MAP()
 
 CLogDlg::CLogDlg(ILogHost& host) : host(host), parser(host), picker(std::make_unique<CLogTreeDlg>(*this, host))
@@ -110,6 +112,25 @@ CLogDlg::~CLogDlg()
         picker->DestroyWindow();
     if (GetSafeHwnd() != nullptr)
         DestroyWindow();
+}
+
+void CLogDlg::SetBoardHost(IBoardHost* boardHost)
+{
+    board = boardHost != nullptr ? std::make_unique<CBoardCommands>(*boardHost) : nullptr;
+}
+
+LRESULT CLogDlg::OnBoardData(WPARAM, LPARAM)
+{
+    if (board != nullptr)
+        board->OnBoardData();
+    return 0;
+}
+
+LRESULT CLogDlg::OnBoardIdle(WPARAM, LPARAM)
+{
+    if (board != nullptr)
+        board->OnBoardIdle();
+    return 0;
 }
 
 BOOL CLogDlg::Create(CWnd* owner)

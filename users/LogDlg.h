@@ -5,6 +5,7 @@
 // user, object and type, lists them and exports them as CSV. At shut-down it writes the closing
 // entry and closes the database.
 
+#include "users/BoardCommands.h"
 #include "users/LogHost.h"
 #include "users/LogQuery.h"
 #include "users/LogRecordParser.h"
@@ -58,6 +59,11 @@ public:
     CLogTreeDlg* Picker() { return picker.get(); }
     ILogHost& Host() { return host; }
 
+    // The serial control keyboard's commands run in this window (WM_BOARD_DATA, WM_BOARD_IDLE);
+    // without a host its notices do nothing.
+    void SetBoardHost(IBoardHost* boardHost);
+    CBoardCommands* BoardCommands() { return board.get(); }
+
     BOOL PreTranslateMessage(MSG* msg) override;
     CWnd* GetLayoutWindow() override { return this; }
 
@@ -77,6 +83,8 @@ protected:
     afx_msg void OnTypeTreeSelChanged(NMHDR* header, LRESULT* result);
     afx_msg void OnDropDownTypeCombo();
     afx_msg void OnDropDownUserCombo();
+    afx_msg LRESULT OnBoardData(WPARAM, LPARAM);
+    afx_msg LRESULT OnBoardIdle(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -110,4 +118,5 @@ private:
     LogDeviceFilter deviceFilter;
     std::unique_ptr<CLogTreeDlg> picker;
     CTreeCtrl typeTree;
+    std::unique_ptr<CBoardCommands> board;
 };

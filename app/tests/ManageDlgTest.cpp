@@ -55,6 +55,7 @@
 #include "devices/SelFavFolderDlg.h"
 #include "devices/UserFavoriteDlg.h"
 #include "model/XmlNames.h"
+#include "users/LogDlg.h"
 #include "win/Utf.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
@@ -2705,4 +2706,63 @@ TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
         ui.Pump();
         EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(folder) + "/device-status-page.png"));
     }
+}
+
+// The serial keyboard on the site: frames from the keyboard's reader go through the application's
+// queue to the log window, whose commands open channels by their numbers in the next panes,
+// select panes and choose the screen division.
+TEST_F(ManageDlgSite, KeyboardNumbersOpenChannelsInTheNextPanesAndSelectPanesAndDivisions)
+{
+    ASSERT_NE(dialog->deviceTree, nullptr);
+    dialog->deviceTree->SendMessage(WM_DEVICE_LIST_CHANGED);
+    ui.Pump();
+    CVelaVideoMonitorApp app;
+    ASSERT_TRUE(app.logDialog->Create(dialog.get()));
+    app.logWindow = app.logDialog->GetSafeHwnd();
+    auto keys = [&](const std::vector<std::pair<BYTE, BYTE>>& frames) {
+        for (const auto& [command, value] : frames) {
+            const BYTE frame[5] = {0xA8, command, value, 0x00, 0x5A};
+            app.OnBoardFrame(frame, 5);
+        }
+        ui.Pump();
+    };
+    auto digits = [](const char* number) {
+        std::vector<std::pair<BYTE, BYTE>> frames;
+        for (const char* at = number; *at != '\0'; ++at)
+            frames.emplace_back(BYTE{0x01}, static_cast<BYTE>(*at - '0'));
+        return frames;
+    };
+    auto with = [](std::vector<std::pair<BYTE, BYTE>> frames, BYTE command) {
+        frames.emplace_back(command, BYTE{0});
+        return frames;
+    };
+
+    // Nothing is taken before the organisation is ready.
+    keys(with(digits("100102"), 0x14));
+    Run(800);
+    EXPECT_TRUE(Idle(0));
+
+    app.organizationReady = true;
+    dialog->SelectWindow(0);
+    keys(with(digits("100102"), 0x14));
+    Run(800);
+    ASSERT_FALSE(Idle(0)) << "channel 100102 opens in the selected pane";
+    EXPECT_NE(Caption(0).find(L"Lift hall"), std::wstring::npos) << WideToUtf8(Caption(0));
+    keys(with(digits("100103"), 0x14));
+    Run(800);
+    EXPECT_NE(Caption(1).find(L"Stairs north"), std::wstring::npos) << "the next one in the next pane";
+    EXPECT_EQ(dialog->GetSelectedWindow(), 2);
+
+    keys(with(digits("1"), 0x15));
+    EXPECT_EQ(dialog->GetSelectedWindow(), 0);
+    keys(with(digits("9"), 0x13));
+    EXPECT_EQ(dialog->GetWindowCount(), 9);
+    keys(with(digits("150"), 0x13));
+    EXPECT_EQ(dialog->GetWindowCount(), 1) << "above 100 panes: one";
+
+    // A locked screen takes no keys.
+    app.screenLocked = true;
+    keys(with(digits("9"), 0x13));
+    EXPECT_EQ(dialog->GetWindowCount(), 1);
+    app.logWindow = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "CrashDump.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "AppBoardHost.h"
 #include "AppLogHost.h"
 #include "AppLocalSetHost.h"
 #include "BottomToolDlg.h"
@@ -191,6 +192,8 @@ CVelaVideoMonitorApp::CVelaVideoMonitorApp() : CWinApp(L"VelaVideoMonitor")
     CBoardControl::GetInstance()->SetFrameCallback(&BoardFrameCallback);
     logHost = std::make_unique<CAppLogHost>(*this);
     logDialog = std::make_unique<CLogDlg>(*logHost);
+    boardHost = std::make_unique<CAppBoardHost>(*this);
+    logDialog->SetBoardHost(boardHost.get());
     localSetHost = std::make_unique<CAppLocalSetHost>(*this);
     localSetDialog = std::make_unique<CLocalSetDlg>(*localSetHost);
     rightsHost = localSetHost.get();
@@ -209,6 +212,7 @@ CVelaVideoMonitorApp::~CVelaVideoMonitorApp()
     rightsHost = nullptr;
     localSetHost.reset();
     logDialog.reset();
+    boardHost.reset();
     logHost.reset();
     delete scrollSkin;
     scrollSkin = nullptr;
@@ -540,7 +544,9 @@ void CVelaVideoMonitorApp::OnBoardFrame(const BYTE* data, int length)
             ::PostMessageW(logWindow, WM_BOARD_IDLE, 0, 0);
         return;
     }
-    if (data == nullptr || length < 0 || !loggedIn || screenLocked)
+    // Nothing runs before the organisation is there or while the screen is locked; a frame too
+    // short to hold a command and its value is noise.
+    if (data == nullptr || length < 3 || !organizationReady || screenLocked)
         return;
     EnterCriticalSection(&logLock);
     const bool queued = boardFrames.size() < kBoardFrameLimit;

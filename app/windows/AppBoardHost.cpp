@@ -1,0 +1,174 @@
+#include "AppBoardHost.h"
+
+#include "AppLogHost.h"
+#include "BottomToolDlg.h"
+#include "CoreContext.h"
+#include "ManageDlg.h"
+#include "QuitDlg.h"
+#include "VelaVideoMonitorApp.h"
+
+#include "alarm/centre/AlarmDlg.h"
+#include "alarm/engine/AlarmConfigPrompt.h"
+#include "devices/DeviceTreeDlg.h"
+#include "devices/PtzControlDlg.h"
+#include "devices/RemoteDlg.h"
+
+namespace {
+
+bool Exists(CWnd* window)
+{
+    return window != nullptr && window->GetSafeHwnd() != nullptr;
+}
+
+}  // namespace
+
+CCoreContext* CAppBoardHost::Context()
+{
+    // At exit the context goes before the log window: a late key then reaches nothing rather
+    // than making a new context.
+    if (app.logHost != nullptr && app.logHost->contextReleased)
+        return nullptr;
+    return GetCoreContext();
+}
+
+std::vector<std::vector<BYTE>> CAppBoardHost::TakeBoardFrames()
+{
+    return app.TakeBoardFrames();
+}
+
+void CAppBoardHost::DropBoardFrames()
+{
+    app.TakeBoardFrames();
+}
+
+void CAppBoardHost::ClearBoardNotice(UINT message)
+{
+    app.ClearBoardNotice(message);
+}
+
+bool CAppBoardHost::IsScreenLocked()
+{
+    return app.screenLocked;
+}
+
+void CAppBoardHost::LockScreen()
+{
+    app.screenLocked = true;
+}
+
+void CAppBoardHost::ShowQuitDialog()
+{
+    ::ShowQuitDialog();
+}
+
+void CAppBoardHost::ApplySplitCommand(UINT command)
+{
+    CCoreContext* context = Context();
+    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    if (Exists(manage) && Exists(&manage->screenDlg))
+        manage->screenDlg.OnSplitScreen(command);
+}
+
+void CAppBoardHost::ToggleFullScreen()
+{
+    CCoreContext* context = Context();
+    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    if (Exists(manage) && Exists(&manage->screenDlg))
+        manage->screenDlg.ToggleFullScreen();
+}
+
+void CAppBoardHost::OpenVideoById(int number)
+{
+    CCoreContext* context = Context();
+    if (context == nullptr)
+        return;
+    // The device tree's slot, or the panel the main dialog made.
+    CDeviceTreeDlg* tree = context->deviceTreeDlg;
+    if (tree == nullptr && context->manageDlg != nullptr)
+        tree = context->manageDlg->deviceTree;
+    if (Exists(tree))
+        tree->OpenVideoById(number);
+}
+
+void CAppBoardHost::SelectWindowByNumber(int number)
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->manageDlg))
+        context->manageDlg->SelectWindowByNumber(number);
+}
+
+void CAppBoardHost::CloseSelectedWindow()
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->manageDlg))
+        context->manageDlg->OnCloseWindow();
+}
+
+bool CAppBoardHost::SendPtzToSelectedWindow(int, int, int)
+{
+    CCoreContext* context = Context();
+    // The main dialog's PTZ request for its selected pane is not part of the program yet
+    // (CManageDlg::SendPtzToSelectedWindow): the keys find their target and stop there.
+    return context != nullptr && Exists(context->manageDlg);
+}
+
+void CAppBoardHost::ControlTask(int action, int number)
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->bottomToolDlg))
+        context->bottomToolDlg->ControlTask(action, number);
+}
+
+void CAppBoardHost::SwitchAlarmTask(int action, int number)
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->alarmDlg))
+        context->alarmDlg->SwitchTaskByNumber(action, number);
+}
+
+bool CAppBoardHost::IsSelectedWindowStreamActive()
+{
+    CCoreContext* context = Context();
+    return context != nullptr && Exists(context->ptzControlDlg) &&
+           context->ptzControlDlg->IsSelectedWindowStreamActive() != FALSE;
+}
+
+void CAppBoardHost::HoldTaskForTour(int number)
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->bottomToolDlg))
+        context->bottomToolDlg->SendMessage(WM_TASK_HOLD_PTZ, static_cast<WPARAM>(number), 0);
+}
+
+void CAppBoardHost::StartStopTour(int number, int action)
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->ptzControlDlg))
+        context->ptzControlDlg->StartStopTour(number, action);
+}
+
+void CAppBoardHost::OpenAlarmCentre()
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->bottomToolDlg))
+        context->bottomToolDlg->OnAlarmCenter();
+}
+
+void CAppBoardHost::OpenElectronicMap()
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->bottomToolDlg))
+        context->bottomToolDlg->OnElectricMap();
+}
+
+void CAppBoardHost::SetClosingDialogs(bool closing)
+{
+    g_bClosingDialogs = closing;
+}
+
+void CAppBoardHost::StopAllAlarms()
+{
+    CCoreContext* context = Context();
+    if (context != nullptr && Exists(context->bottomToolDlg))
+        context->bottomToolDlg->OnAlarmStopAll();
+}
