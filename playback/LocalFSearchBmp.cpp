@@ -103,6 +103,9 @@ void CLocalFSearchBmp::CreateControls()
             label.label->picture.Attach(pieces.up.Detach());
             label.label->backgroundPicture = 1;
         }
+        // The combos' face: the labels' own height would cut "StartTime:" short.
+        if (label.label->font.m_hObject == nullptr)
+            label.label->font.CreateFontIndirect(&face);
         if (label.label->GetSafeHwnd() != nullptr)
             label.label->SetText(TranslateSkinText(label.text));
     }

@@ -66,7 +66,8 @@ public:
     afx_msg void OnToAvi();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg LRESULT OnSliderMoved(WPARAM, LPARAM);
-    // Plays a recording, a talk file or (with its partners) nothing else: see the file comment.
+    // Plays a recording into the pane, or a voice-talk file, with the ".src" and ".des" partners
+    // that lie beside it; a file that is neither says "Open file failed!".
     void PlayFile(const std::wstring& path);
     // Plays a row as a double-click does.
     void PlayRow(int row);
