@@ -586,3 +586,202 @@ TEST_F(PlaybackSite, TheMessageBarFollowsThePage)
     page->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_GT(host.tipMoves, moved) << "resized";
 }
+
+namespace {
+
+// The list entry that holds a time, the latest-starting one when several do.
+const tagWindowRecordFile* EntryAt(const tagWindowPlayState& state, std::int64_t time)
+{
+    const tagWindowRecordFile* found = nullptr;
+    for (const tagWindowRecordFile& entry : state.recordFiles)
+        if (RecordBegin(entry.recordFile) <= time && time < RecordEnd(entry.recordFile))
+            found = &entry;
+    return found;
+}
+
+}  // namespace
+
+// The end of a device file goes on with the file that holds the next second (tip 14); the end of
+// the day's last file stops the window and starts nothing.
+TEST_F(PlaybackSite, TheEndOfADeviceFileGoesOnWithTheNextAndTheLastStops)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    ASSERT_GE(state.recordFiles.size(), 3u);
+    const tagWindowRecordFile first = state.recordFiles.front();
+    host.tips.clear();
+    ASSERT_EQ(page->PlayRecordFile(window, first.fileId, RecordEnd(first.recordFile) - 3), 1);
+    ASSERT_TRUE(RunUntil([&] { return state.currentFileId != first.fileId && RecordTimeMs(window) >= 0; }, 15000));
+    EXPECT_TRUE(host.HasTip(L"tip 14"));
+    EXPECT_EQ(state.playState, kPlayPlaying);
+    const std::int64_t next = RecordEnd(first.recordFile) + 1;
+    tagWindowRecordFile now;
+    ASSERT_EQ(FindWindowRecordFile(state, state.currentFileId, now), 1);
+    EXPECT_TRUE(RecordBegin(now.recordFile) <= next && next <= RecordEnd(now.recordFile)) << "it holds the next second";
+
+    page->OnStop();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) < 0; }));
+    const tagWindowRecordFile* last = &state.recordFiles.front();
+    for (const tagWindowRecordFile& entry : state.recordFiles)
+        if (RecordEnd(entry.recordFile) >= RecordEnd(last->recordFile))
+            last = &entry;
+    const tagWindowRecordFile lastFile = *last;
+    ASSERT_EQ(EntryAt(state, RecordEnd(lastFile.recordFile) + 1), nullptr);
+    host.tips.clear();
+    ASSERT_EQ(page->PlayRecordFile(window, lastFile.fileId, RecordEnd(lastFile.recordFile) - 3), 1);
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    ASSERT_TRUE(RunUntil([&] { return state.playState == kPlayStopped; }, 15000));
+    RunFor(500);
+    EXPECT_LT(RecordTimeMs(window), 0) << "nothing plays after the last file";
+    EXPECT_FALSE(host.HasTip(L"tip 14"));
+}
+
+// The volume bar opens the channel's sound at its level and closes it at its left edge; the
+// program's mute of that channel empties the bar, and stopping the window closes its sound.
+TEST_F(PlaybackSite, TheVolumeBarOpensAndClosesTheChannelsSound)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    auto click = [&](int x) {
+        page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, (CPlaybackDlg::kVolumeRect.top + 2)));
+    };
+    click(CPlaybackDlg::kVolumeRect.left + 20);
+    EXPECT_EQ(state.volumePos, 0) << "no sound before the window plays";
+    EXPECT_TRUE(host.sounds.empty());
+
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    const std::string handle = std::to_string(page->PaneHandle(window));
+    click(CPlaybackDlg::kVolumeRect.left + 20);
+    EXPECT_EQ(state.volumePos, 20);
+    EXPECT_EQ(state.soundOn, 1);
+    ASSERT_FALSE(host.sounds.empty());
+    EXPECT_EQ(host.sounds.back(), "open " + handle + " 1001 0 2");
+    click(CPlaybackDlg::kVolumeRect.left);
+    EXPECT_EQ(state.volumePos, 0);
+    EXPECT_EQ(host.sounds.back(), "close 1001 0 2");
+
+    click(CPlaybackDlg::kVolumeRect.left + 40);
+    page->MuteChannelSound("1001", 1);
+    EXPECT_EQ(state.volumePos, 40) << "another channel's mute";
+    page->MuteChannelSound("1001", 0);
+    EXPECT_EQ(state.volumePos, 0);
+    EXPECT_EQ(state.soundOn, 0);
+
+    click(CPlaybackDlg::kVolumeRect.left + 40);
+    page->OnStop();
+    EXPECT_EQ(host.sounds.back(), "close 1001 0 2");
+    EXPECT_EQ(state.volumePos, 0);
+}
+
+// The slider seeks inside the playing file by its percentage, held to 0..100.
+TEST_F(PlaybackSite, TheSliderSeeksInsideThePlayingFile)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(window) >= 0; }));
+    tagWindowRecordFile playing;
+    ASSERT_EQ(FindWindowRecordFile(state, state.currentFileId, playing), 1);
+    const double begin = static_cast<double>(RecordBegin(playing.recordFile));
+    const double length = static_cast<double>(RecordEnd(playing.recordFile)) - begin;
+    ASSERT_GT(length, 600.0);
+    // The high word is not part of the position.
+    for (const auto& [lParam, fraction] : {std::pair{MAKELPARAM(50, 0), 0.5}, std::pair{MAKELPARAM(25, 7), 0.25}}) {
+        page->SendMessage(WM_SLIDER_MOVED, 0, lParam);
+        const double target = begin + length * fraction;
+        EXPECT_TRUE(RunUntil([&] { return std::abs(RecordTimeMs(window) / 1000.0 - target) < 10.0; }, 3000))
+            << fraction << ": " << RecordTimeMs(window) / 1000.0 - target;
+        EXPECT_EQ(state.currentFileId, playing.fileId) << fraction;
+    }
+    // Past the range: the file's end, where the next file takes over.
+    page->SendMessage(WM_SLIDER_MOVED, 0, MAKELPARAM(0x7FFF, 0));
+    EXPECT_TRUE(RunUntil(
+        [&] { return state.currentFileId != playing.fileId || RecordTimeMs(window) / 1000.0 > begin + length - 10; },
+        3000));
+}
+
+// Synchronous play starts every window with a list at the bars' time: a stopped one at once, one
+// playing another time (not the selected one) after it was stopped and 2 seconds had passed.
+TEST_F(PlaybackSite, SynchronousPlayStartsEveryWindowAtTheBarsTime)
+{
+    ASSERT_TRUE(SearchChannel("1001", 0));
+    const int first = page->SelectedWindow();
+    page->OnPlay();
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(first) >= 0; }));
+    ASSERT_TRUE(SearchChannel("1002", 1));
+    const int second = page->SelectedWindow();
+    ASSERT_NE(second, first);
+    // A time both channels recorded.
+    std::int64_t at = 0;
+    for (const tagWindowRecordFile& entry : page->Window(second).recordFiles) {
+        const std::int64_t candidate = RecordBegin(entry.recordFile) + 600;
+        if (entry.recordFile.recordType == 6 && RecordEnd(entry.recordFile) > candidate + 60 &&
+            EntryAt(page->Window(first), candidate) != nullptr && candidate < PlatformTime() - 3600) {
+            at = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(at, 0);
+    std::tm local{};
+    ASSERT_TRUE(PlatformLocalTime(static_cast<std::time_t>(at), &local));
+    page->TimeBar().ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_SYNC_PLAY, BN_CLICKED), 0);
+    EXPECT_EQ(page->Window(second).playState, kPlayPlaying) << "the stopped window starts at once";
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(second) >= 0; }));
+    EXPECT_NEAR(RecordTimeMs(second) / 1000.0, static_cast<double>(at), 5.0);
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(first) < 0; }, 1000)) << "the playing one stops first";
+    RunFor(1000);
+    EXPECT_LT(RecordTimeMs(first), 0) << "and waits";
+    ASSERT_TRUE(RunUntil([&] { return RecordTimeMs(first) >= 0; }, 3000));
+    EXPECT_NEAR(RecordTimeMs(first) / 1000.0, static_cast<double>(at), 5.0);
+}
+
+// The outside next-file notices name their window by lParam / 3 (+551, +559) or (lParam - 1) / 3
+// (+555, +557, +558): that window goes on with its next platform file; another window number does
+// nothing.
+TEST_F(PlaybackSite, OutsideNoticesPlayTheNextPlatformFileOfTheirWindow)
+{
+    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
+    ASSERT_NE(source, nullptr);
+    source->SetCurSel(1);
+    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
+    ASSERT_NE(item, nullptr);
+    page->Tree().SelectItem(item);
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    page->TimeBar().ShowTime(10, 50, 0);
+    page->TimeBar().committed = TimeOfDay{10, 0, 0};
+    page->SendMessage(WM_TIMESECTION_JUMP, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    const int window = page->SelectedWindow();
+    const tagWindowPlayState& state = page->Window(window);
+    ASSERT_GE(state.recordFiles.size(), 2u);
+    const int first = state.recordFiles[0].fileId;
+    const struct {
+        UINT code;
+        LPARAM lParam;
+        bool next;
+    } cases[] = {
+        {WM_USER + 551, 3 * window, true},
+        {WM_USER + 559, 3 * window + 2, true},
+        {WM_USER + 555, 3 * window + 1, true},
+        {WM_USER + 557, 3 * window + 3, true},
+        {WM_USER + 558, 3 * window + 1, true},
+        {WM_USER + 551, 3 * 4, false},
+        {WM_USER + 558, 3 * 4 + 1, false},
+        {WM_USER + 559, -3, false},
+        {WM_USER + 551, 3 * ((window + 1) % 4), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code - WM_USER) + " " + std::to_string(c.lParam));
+        ASSERT_EQ(page->PlayRecordFileDirect(window, first, 0), 1);
+        page->SendMessage(c.code, 0, c.lParam);
+        EXPECT_EQ(state.currentFileId != first, c.next);
+        EXPECT_EQ(state.playState, kPlayPlaying);
+    }
+    page->OnStop();
+}
