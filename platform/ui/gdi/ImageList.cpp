@@ -347,40 +347,52 @@ BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int hotspotX, int hotspotY)
 
 BOOL ImageList_DragEnter(HWND lock, int x, int y)
 {
-    std::lock_guard guard(DragLock());
-    DragImageState& s = Drag();
-    if (!s.dragging)
-        return FALSE;
-    s.lock = lock;
-    s.position = {x, y};
-    s.shown = true;
+    {
+        std::lock_guard guard(DragLock());
+        DragImageState& s = Drag();
+        if (!s.dragging)
+            return FALSE;
+        s.lock = lock;
+        s.position = {x, y};
+        s.shown = true;
+    }
+    UpdateDragImageWindow();
     return TRUE;
 }
 
 BOOL ImageList_DragMove(int x, int y)
 {
-    std::lock_guard guard(DragLock());
-    DragImageState& s = Drag();
-    if (!s.dragging)
-        return FALSE;
-    s.position = {x, y};
+    {
+        std::lock_guard guard(DragLock());
+        DragImageState& s = Drag();
+        if (!s.dragging)
+            return FALSE;
+        s.position = {x, y};
+    }
+    UpdateDragImageWindow();
     return TRUE;
 }
 
 BOOL ImageList_DragLeave(HWND)
 {
-    std::lock_guard guard(DragLock());
-    Drag().shown = false;
+    {
+        std::lock_guard guard(DragLock());
+        Drag().shown = false;
+    }
+    UpdateDragImageWindow();
     return TRUE;
 }
 
 BOOL ImageList_DragShowNolock(BOOL show)
 {
-    std::lock_guard guard(DragLock());
-    DragImageState& s = Drag();
-    if (!s.dragging)
-        return FALSE;
-    s.shown = show != FALSE;
+    {
+        std::lock_guard guard(DragLock());
+        DragImageState& s = Drag();
+        if (!s.dragging)
+            return FALSE;
+        s.shown = show != FALSE;
+    }
+    UpdateDragImageWindow();
     return TRUE;
 }
 
@@ -392,6 +404,7 @@ void ImageList_EndDrag()
         temporary = Drag().list;
         Drag() = DragImageState{};
     }
+    UpdateDragImageWindow();
     if (temporary)
         RemoveObject(temporary);
 }

@@ -31,5 +31,7 @@ struct DragImageState {
 
 // A copy of the current drag image state (dragging false when none).
 DragImageState CurrentDragImage();
+// Shows, moves, hides or removes the window system's drag image window after a change of the state.
+void UpdateDragImageWindow();
 
 } // namespace vela::ui

@@ -3,6 +3,9 @@
 #include "WindowTestSupport.h"
 
 #include "user/Input.h"
+#include "user/Paint.h"
+#include "gdi/Surface.h"
+#include "win/ImageList.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +286,78 @@ TEST_F(WindowTest, OverlappingSiblingsPaintFromTheBottomUp)
         EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 0, 200)) << "also when the parent redraws them at once";
         ReleaseDC(top, dc);
     }
+}
+
+// A drag image shows over the windows at its place, lets the mouse through to them, follows the
+// moves and goes with the drag's end.
+TEST_F(WindowTest, DragImagesShowOverWindowsAndLetTheMouseThrough)
+{
+    const COLORREF blue = RGB(0, 0, 200);
+    const COLORREF red = RGB(220, 0, 0);
+    HWND below = CreateWindowExW(0, RecordingClass(), L"below", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    Handlers()[WM_PAINT] = [&](HWND h, WPARAM, LPARAM) -> LRESULT {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH brush = CreateSolidBrush(blue);
+        RECT all{0, 0, 200, 200};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    UpdateWindow(below);
+    Pump();
+    // An 8x8 red image whose left half is transparent.
+    HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 1);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(memory, picture);
+    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+    HBRUSH fill = CreateSolidBrush(red);
+    RECT left{0, 0, 4, 8};
+    RECT right{4, 0, 8, 8};
+    FillRect(memory, &left, key);
+    FillRect(memory, &right, fill);
+    SelectObject(memory, old);
+    DeleteObject(key);
+    DeleteObject(fill);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(ImageList_AddMasked(list, picture, RGB(255, 0, 255)), 0);
+
+    const auto at = [](int x, int y) {
+        const vela::ui::Surface shot = vela::ui::ComposeScreen();
+        return vela::ui::ColorRefFromPixel(shot.At(x, y));
+    };
+    ASSERT_TRUE(ImageList_BeginDrag(list, 0, 2, 2));
+    EXPECT_EQ(at(100 + 20 - 2 + 6, 100 + 30 - 2 + 4), blue) << "nothing shows before the drag enters";
+    // Positions are taken from the locked window's top left corner, less the hot spot.
+    ASSERT_TRUE(ImageList_DragEnter(below, 20, 30));
+    EXPECT_EQ(at(118 + 6, 128 + 4), red);
+    EXPECT_EQ(at(118 + 1, 128 + 4), blue) << "transparent pixels show the window below";
+    EXPECT_EQ(at(118 + 6, 128 + 9), blue) << "the image is 8 pixels high";
+    EXPECT_EQ(WindowFromPoint(POINT{118 + 6, 128 + 4}), below) << "the mouse goes through the image";
+
+    ASSERT_TRUE(ImageList_DragMove(60, 70));
+    EXPECT_EQ(at(118 + 6, 128 + 4), blue) << "moved away";
+    EXPECT_EQ(at(158 + 6, 168 + 4), red);
+    ImageList_DragShowNolock(FALSE);
+    EXPECT_EQ(at(158 + 6, 168 + 4), blue) << "hidden while the window under it paints";
+    ImageList_DragShowNolock(TRUE);
+    EXPECT_EQ(at(158 + 6, 168 + 4), red);
+
+    // Without a locked window the position is on the screen.
+    ImageList_DragLeave(below);
+    EXPECT_EQ(at(158 + 6, 168 + 4), blue);
+    ImageList_DragEnter(nullptr, 250, 250);
+    EXPECT_EQ(at(248 + 6, 248 + 4), red);
+    ImageList_EndDrag();
+    EXPECT_EQ(at(248 + 6, 248 + 4), blue);
+    EXPECT_EQ(FindWindowW(L"VelaDragImage", nullptr), nullptr) << "the drag's window goes with it";
+
+    ImageList_Destroy(list);
+    DeleteObject(picture);
+    DestroyWindow(below);
 }

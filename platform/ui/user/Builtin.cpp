@@ -9,11 +9,13 @@ namespace vela::ui {
 
 void RegisterDialogClass();
 void RegisterMenuClass();
+void RegisterDragImageClass();
 
 void RegisterBuiltinClasses()
 {
     RegisterDialogClass();
     RegisterMenuClass();
+    RegisterDragImageClass();
 }
 
 void RegisterStandardControlsIfPresent()

@@ -984,6 +984,9 @@ HWND ChildFromPointLocked(const Window& parent, POINT screen, UINT flags, const 
             continue;
         if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT))
             continue;
+        // A layered window that is also transparent lets the mouse through, as a drag image does.
+        if ((c->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
+            continue;
         if (HitsWindowLocked(*c, screen))
             return h;
     }
