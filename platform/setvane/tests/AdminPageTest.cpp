@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@ using vela::automation::Session;
 
 constexpr int kDeviceList = 1002;
 constexpr int kUserList = 1004;
+constexpr int kTitle = 1005;
 
 std::vector<int> notices;  // message types the library sent, in order
 
@@ -105,19 +107,30 @@ TEST_F(AdminPage, ShowOpensOneModelessWindowListingTheDevicesAndUsersUntilItsBut
     EXPECT_EQ(Row(devices, 8, 5), (Cells{L"9001", L"Alarm report centre", L"CDS", L"192.0.2.60", L"0"}));
     EXPECT_EQ(Row(devices, 9, 5), (Cells{L"H-01", L"Perimeter panel", L"Alarm Host", L"", L"8"}));
     EXPECT_EQ(Row(devices, 10, 5), (Cells{L"IDMS-01", L"Access control", L"iDms (door)", L"", L"4"}));
-    HWND users = ui.Control(page, kUserList);
-    ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(Row(users, 0, 3), (Cells{L"admin", L"Administrator", L"No"}));
-    EXPECT_EQ(Row(users, 1, 3), (Cells{L"operator", L"Operator", L"Yes"}));
-    EXPECT_EQ(Row(users, 2, 3), (Cells{L"system", L"System", L"No"}));
+    EXPECT_EQ(ui.Text(ui.Control(page, kTitle)), L"Device");
+    // The departments below, each with its parent.
+    HWND second = ui.Control(page, kUserList);
+    EXPECT_TRUE(IsWindowVisible(second));
+    ASSERT_EQ(SendMessageW(second, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(Row(second, 3, 3), (Cells{L"4", L"Car park", L"Head office"}));
 
-    // Asking again brings the same window to the new place; the program is not held meanwhile.
+    // Asking again brings the same window to the new place with the page asked for; the program
+    // is not held meanwhile.
     ASSERT_EQ(Vela_Config_Show(handle, 10, 20, 800, 600, VELA_CONFIG_PAGE_USER), 0);
     ui.Pump();
     EXPECT_EQ(Page(), page);
     GetWindowRect(page, &placed);
     EXPECT_EQ(placed.left, 10);
-    EXPECT_EQ(SendMessageW(devices, LVM_GETITEMCOUNT, 0, 0), 11);
+    EXPECT_EQ(ui.Text(ui.Control(page, kTitle)), L"User");
+    HWND users = ui.Control(page, kDeviceList);
+    ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(Row(users, 0, 4), (Cells{L"admin", L"Administrator", L"No", L"All"}));
+    EXPECT_EQ(Row(users, 1, 4), (Cells{L"operator", L"Operator", L"Yes", L"5"}));
+    EXPECT_EQ(Row(users, 2, 4), (Cells{L"system", L"System", L"No", L"All"}));
+    // What each user is granted, one row a grant.
+    ASSERT_EQ(SendMessageW(second, LVM_GETITEMCOUNT, 0, 0), 6);
+    EXPECT_EQ(Row(second, 2, 7), (Cells{L"operator", L"device", L"1003", L"Yes", L"Yes", L"Yes", L"Yes"}));
+    EXPECT_EQ(Row(second, 5, 7), (Cells{L"operator", L"host", L"H-01", L"No", L"No", L"No", L"Yes"}));
 
     Close(page);
     EXPECT_EQ(Page(), nullptr);
@@ -150,6 +163,40 @@ TEST_F(AdminPage, ClosingARecordPlanPageTellsTheProgram)
     }
 }
 
+TEST_F(AdminPage, TheMapSystemAndDecoderPagesShowWhatTheStoreHoldsForThem)
+{
+    std::filesystem::create_directories(std::filesystem::path(folder.Path()) / "map");
+    std::ofstream(std::filesystem::path(folder.Path()) / "map" / "map.xml") << std::string(1500, 'x');
+    std::ofstream(std::filesystem::path(folder.Path()) / "map" / "campus.bmp") << "BM";
+    using Cells = std::vector<std::vector<std::wstring>>;
+    struct Case {
+        int page;
+        const wchar_t* title;
+        int columns;
+        Cells rows;
+    };
+    const Case cases[] = {
+        {VELA_CONFIG_PAGE_EMAP, L"EMap", 2, {{L"campus.bmp", L"1 KB"}, {L"map.xml", L"2 KB"}}},
+        {VELA_CONFIG_PAGE_SYSTEM, L"System", 4, {{L"1", L"192.0.2.50", L"9000", L"0"}}},
+        {VELA_CONFIG_PAGE_NVD, L"NVD", 5, {{L"1007", L"Wall decoder", L"192.0.2.31", L"4", L"0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, c.page), 0);
+        ui.Pump();
+        HWND page = Page();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(ui.Text(ui.Control(page, kTitle)), c.title);
+        HWND list = ui.Control(page, kDeviceList);
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(c.rows.size()));
+        for (std::size_t row = 0; row < c.rows.size(); ++row)
+            EXPECT_EQ(Row(list, static_cast<int>(row), c.columns), c.rows[row]);
+        EXPECT_FALSE(IsWindowVisible(ui.Control(page, kUserList))) << "one list on this page";
+        if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR"))
+            ui.Screenshot(page, std::string(shots) + "/admin-page-" + std::to_string(c.page) + ".png");
+    }
+}
+
 TEST_F(AdminPage, RemoteConfigurationOpensTheWindowOnThatDevice)
 {
     ASSERT_EQ(Vela_Config_RemoteDvr(handle, "1006"), 0);
@@ -170,7 +217,10 @@ TEST_F(AdminPage, TextsComeFromTheProgramsTranslation)
     HWND page = ui.WindowWithCaption(L"[Administration]");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(ui.Text(ui.Control(page, IDCANCEL)), L"[Close]");
-    EXPECT_EQ(vela::automation::ListCellText(ui.Control(page, kUserList), 1, 1), L"[Operator]");
+    EXPECT_EQ(ui.Text(ui.Control(page, kTitle)), L"[Device]");
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_USER), 0);
+    ui.Pump();
+    EXPECT_EQ(vela::automation::ListCellText(ui.Control(page, kDeviceList), 1, 1), L"[Operator]");
 }
 
 TEST_F(AdminPage, RequestsThatCannotOpenThePageFail)

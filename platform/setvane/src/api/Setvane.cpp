@@ -71,7 +71,7 @@ bool OpenRecordPlanPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, cons
 }
 
 // Opens (or brings forward and refreshes) the session's administration window.
-bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement,
+bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement, AdminView view,
                    const std::string& selectDevice)
 {
     bool made = session.page == nullptr;
@@ -85,7 +85,7 @@ bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const REC
         if (session.page == nullptr)
             return false;
     }
-    if (!session.page->Open(session.store, placement, selectDevice)) {
+    if (!session.page->Open(session.store, placement, view, selectDevice)) {
         // Only a window that was never made fails to open; nothing has deleted the object yet.
         delete session.page;
         session.page = nullptr;
@@ -379,9 +379,10 @@ int Vela_Config_Show(VELA_CONFIG_HANDLE handle, int x, int y, int width, int hei
         width <= 0 || height <= 0)
         return -1;
     const RECT placement{x, y, x + width, y + height};
-    const bool opened = page == VELA_CONFIG_PAGE_RECORD_PLAN || page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN
-                            ? OpenRecordPlanPage(*session, handle, placement, page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN)
-                            : OpenAdminPage(*session, handle, placement, "");
+    const bool opened =
+        page == VELA_CONFIG_PAGE_RECORD_PLAN || page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN
+            ? OpenRecordPlanPage(*session, handle, placement, page == VELA_CONFIG_PAGE_ALARM_RECORD_PLAN)
+            : OpenAdminPage(*session, handle, placement, static_cast<AdminView>(page), "");
     if (!opened)
         return -1;
     if (page >= VELA_CONFIG_PAGE_RECORD_PLAN)
@@ -402,5 +403,8 @@ int Vela_Config_RemoteDvr(VELA_CONFIG_HANDLE handle, const char* deviceId)
     constexpr int kHeight = 600;
     int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2);
     int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2);
-    return OpenAdminPage(*session, handle, RECT{x, y, x + kWidth, y + kHeight}, std::to_string(number)) ? 0 : -1;
+    return OpenAdminPage(*session, handle, RECT{x, y, x + kWidth, y + kHeight}, AdminView::Device,
+                         std::to_string(number))
+               ? 0
+               : -1;
 }

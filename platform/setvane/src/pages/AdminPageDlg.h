@@ -1,7 +1,9 @@
 #pragma once
-// The administration window: the store's devices (recorders, cameras and decoders, VMS servers,
-// alarm hosts, iDms nodes) and its users in two report lists. It is modeless, one per open
-// handle, and closed by its button; reopening brings it forward with fresh lists.
+// The administration window: a read-only view of one page of the store, under the page's title in
+// up to two report lists. Device: every device, server, alarm host and iDms node, and the
+// departments; User: the users and what each is granted; EMap: the map folder's files; System: the
+// system parameters' servers; NVD: the decoders with their outputs and windows. It is modeless, one
+// per open handle, and closed by its button; opening another page shows that page in it.
 
 #include <functional>
 #include <string>
@@ -16,7 +18,11 @@ constexpr int IDC_ADMIN_DEVICES_LABEL = 1001;
 constexpr int IDC_ADMIN_DEVICES = 1002;
 constexpr int IDC_ADMIN_USERS_LABEL = 1003;
 constexpr int IDC_ADMIN_USERS = 1004;
+constexpr int IDC_ADMIN_TITLE = 1005;
 constexpr int IDC_ADMIN_CLOSE = IDCANCEL;
+
+// The pages a view can show (the record-plan pages have windows of their own).
+enum class AdminView { Device = 0, User = 1, EMap = 2, System = 3, Nvd = 6 };
 
 class CAdminPageDlg : public CDialog {
 public:
@@ -24,9 +30,11 @@ public:
     // has gone, after which the object deletes itself.
     CAdminPageDlg(std::function<std::wstring(const wchar_t*)> translate, std::function<void()> onClosed);
 
-    // Creates the window (the first time), places it, fills both lists from the store and shows
-    // it; the row of selectDevice (a device number, or empty) is selected and scrolled to.
-    BOOL Open(const AdminStore& store, const RECT& placement, const std::string& selectDevice);
+    // Creates the window (the first time), places it, fills the page's lists from the store and
+    // shows it; on the device page the row of selectDevice (a device number, or empty) is selected
+    // and scrolled to.
+    BOOL Open(const AdminStore& store, const RECT& placement, AdminView view, const std::string& selectDevice);
+    AdminView View() const { return view; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -39,14 +47,21 @@ protected:
 
 private:
     std::wstring Tr(const wchar_t* key) const;
-    void AddColumns(CListCtrl& list, std::initializer_list<std::pair<const wchar_t*, int>> columns);
-    void Fill(const AdminStore& store, const std::string& selectDevice);
+    void SetColumns(CListCtrl& list, std::initializer_list<std::pair<const wchar_t*, int>> columns);
+    void FillDevices(const AdminStore& store, const std::string& selectDevice);
+    void FillUsers(const AdminStore& store);
+    void FillMaps(const AdminStore& store);
+    void FillSystem(const AdminStore& store);
+    void FillDecoders(const AdminStore& store);
     void Layout(int width, int height);
 
     std::function<std::wstring(const wchar_t*)> translate;
     std::function<void()> onClosed;
-    CListCtrl devices;
-    CListCtrl users;
+    CListCtrl devices;  // the page's first list
+    CListCtrl users;    // its second list, hidden on pages with one
+    CFont titleFont;
+    AdminView view = AdminView::Device;
+    bool secondList = true;
 };
 
 }  // namespace setvane
