@@ -93,6 +93,9 @@ public:
     // Saves the document as "<server>_<user>.velaVms": 0, or the save's negative result after
     // "failed to save xml!". A save clears vmsServersLoaded, so the next TV-wall window reloads.
     int SaveVmsPlan(XMLMonitorScheme& plan);
+    // Reads the models saved by SaveVmsPlan back at login, so they outlive the run; a missing or
+    // unreadable file leaves an empty plan.
+    void LoadVmsPlan();
     // Mode 1 reads "<server>_<user>.velaMonitor", any other mode "<server>.velaMonitor".
     void LoadMonitorState(XMLMonitorScheme& state, int mode);
     // A non-zero flag writes "<server>.velaMonitor", 0 "<server>_<user>.velaMonitor"; the save's result.

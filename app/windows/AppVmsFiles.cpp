@@ -9,6 +9,7 @@
 #include "win/Files.h"
 #include "win/Utf.h"
 
+#include <cstdio>
 #include <cstring>
 
 void CVelaVideoMonitorApp::LoadVmsServers()
@@ -49,4 +50,19 @@ int CVelaVideoMonitorApp::SaveVmsPlan(XMLMonitorScheme& plan)
     }
     vmsServersLoaded = 0;
     return result;
+}
+
+void CVelaVideoMonitorApp::LoadVmsPlan()
+{
+    CString server, user;
+    CurrentLogin(server, user);
+    const std::string path = VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(server.GetString()),
+                                             WideToUtf8(user.GetString()), ".velaVms");
+    vmsPlanDocument.ClearSends();
+    if (path.empty() || !PathFileExistsA(NativePath(path.c_str()).c_str()))
+        return;
+    if (vmsPlanDocument.LoadFile(NativePath(path.c_str()).c_str()) < 0) {
+        std::fprintf(stderr, "vms plan: %s unreadable (%s), no models\n", path.c_str(), vmsPlanDocument.GetErrorText());
+        vmsPlanDocument.ClearSends();
+    }
 }

@@ -473,6 +473,7 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         }
         app->loggedIn = true;
         app->LoadVmsServers();
+        app->LoadVmsPlan();
         OpenControlKeyboard(*app);
     }
     EndDialog(IDOK);

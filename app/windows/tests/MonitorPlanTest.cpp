@@ -113,3 +113,28 @@ TEST_F(MonitorPlanTest, AMissingStateFolderAndFileAreCreatedEmpty)
 }
 
 } // namespace
+
+TEST_F(MonitorPlanTest, TheTvWallModelsSavedComeBackAtTheNextLogin)
+{
+    app.LoadVmsPlan();
+    EXPECT_EQ(app.vmsPlanDocument.FirstSend(), nullptr) << "no file: no models";
+    XMLSend* model = app.vmsPlanDocument.AddSend("Model1", 2, 1, 45, 1);
+    ASSERT_NE(model, nullptr);
+    model->AddServer("5001", 0, 1);
+    ASSERT_GE(app.SaveVmsPlan(app.vmsPlanDocument), 0);
+    app.vmsPlanDocument.ClearSends();
+
+    app.LoadVmsPlan();
+    XMLSend* loaded = app.vmsPlanDocument.FindSend("Model1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->time, 45);
+    EXPECT_EQ(loaded->tvid, 1);
+    XMLServerRef* screen = loaded->FirstServer();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->serverid, "5001");
+    EXPECT_EQ(screen->num, 1);
+
+    folder.Write("srvA_operator.velaVms", "<not a plan");
+    app.LoadVmsPlan();
+    EXPECT_EQ(app.vmsPlanDocument.FirstSend(), nullptr) << "an unreadable file gives no models";
+}
