@@ -378,6 +378,20 @@ TEST_F(PlaybackSite, LinkedChannelsPlayOneAfterTheOtherInPanesOfTheirOwn)
 }
 
 // A late reply of a search that a newer one replaced, its end or a failure, neither stops the
+// Linked channels that recorded nothing at the time (here: before the kept days) find nothing to
+// play and no play reply follows: the queue goes on past them and ends instead of waiting.
+TEST_F(PlaybackSite, LinkedChannelsWithNothingToPlayEndTheQueue)
+{
+    const std::int64_t longAgo = PlatformTime() - 40 * 86400;
+    page->PlayLinkedChannels(longAgo, {{"1001", 0}, {"1002", 1}});
+    ASSERT_TRUE(RunUntil([&] { return !page->IsLinkedMode(); }, 20000));
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_START_PLAYBACK), 0);
+    const LogicCommand* last = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->deviceId, "1002") << "the second channel was searched too";
+    EXPECT_TRUE(host.HasTip(L"tip 9"));
+}
+
 // window playing that channel nor ends the wait of a search in flight.
 TEST_F(PlaybackSite, ALateReplyOfAReplacedSearchChangesNothing)
 {
