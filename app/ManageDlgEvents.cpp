@@ -112,9 +112,9 @@ void CManageDlg::FollowPaneToolBar(short pane, long x, long y)
     RECT paneRect{};
     ::GetWindowRect(paneWindow, &paneRect);
     int top = paneRect.top + 1;
-    // Below the pane's caption band when the band is drawn at the top (the first caption choice).
+    // Below the pane's caption band when the band is drawn at the top (top left or top right).
     const long captionHeight = grid.GetCaptionHeight(windowId);
-    const bool captionAtTop = settings == nullptr || settings->osdPosition == 0;
+    const bool captionAtTop = settings == nullptr || settings->osdPosition == 0 || settings->osdPosition == 3;
     if (captionHeight != -1 && captionAtTop)
         top += captionHeight;
     const RECT band{paneRect.left + 1, top, paneRect.left + 1 + kToolBarWidth, top + kToolBarHeight};

@@ -1756,10 +1756,28 @@ TEST_F(ManageDlgSite, OsdStyleColoursThePaneCaptionBand)
     Run(300);
     RECT client;
     GetClientRect(PaneWindow(0), &client);
-    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(0, 0, 128), 12, 0, 1);
+    auto shot = [&](const char* name) {
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(folder);
+            ui.Pump();
+            EXPECT_TRUE(ui.Screenshot(PaneWindow(0), std::string(folder) + "/" + name));
+        }
+    };
+    shot("osd-before.png");
+    // Size "Small", place "LeftU", "Enable" (0): the local settings' indexes.
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(0, 0, 128), 2, 0, 0);
     EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(0, 0, 128));
-    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(128, 0, 0), 12, 0, 1);
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(128, 0, 0), 2, 0, 0);
     EXPECT_EQ(Pixel(0, client.right * 3 / 4, 3), RGB(128, 0, 0));
+    // "RightD": the band moves to the bottom.
+    dialog->ApplyOsdStyle(RGB(255, 255, 0), RGB(128, 0, 0), 0, 4, 0);
+    EXPECT_NE(Pixel(0, client.right * 3 / 4, 3), RGB(128, 0, 0));
+    EXPECT_EQ(Pixel(0, client.right * 3 / 4, client.bottom - 4), RGB(128, 0, 0));
+    shot("osd-after.png");
+    // "Disable" (1): no band.
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(128, 0, 0), 2, 0, 1);
+    EXPECT_NE(Pixel(0, client.right * 3 / 4, 3), RGB(128, 0, 0));
+    EXPECT_NE(Pixel(0, client.right * 3 / 4, client.bottom - 4), RGB(128, 0, 0));
 }
 
 }  // namespace

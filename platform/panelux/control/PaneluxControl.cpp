@@ -339,11 +339,12 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
 
     const long band = GetCaptionHeight(state->windowId);
     if (band >= 0) {
-        RECT bar{0, static_cast<LONG>(band), width, std::min<LONG>(static_cast<LONG>(band) + kCaptionBand, height)};
+        RECT bar{0, static_cast<LONG>(band), width, std::min<LONG>(static_cast<LONG>(band) + osd.BandHeight(), height)};
         Fill(dc, bar, osd.bandColor);
         RECT textRect{bar.left + 6, bar.top, bar.right - 6, bar.bottom};
-        Text(dc, state->caption, textRect, osd.textColor, std::clamp(osd.fontSize, 8, kCaptionBand - 4),
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        const UINT align = osd.position == 2 ? DT_CENTER : osd.position >= 3 ? DT_RIGHT : DT_LEFT;
+        Text(dc, state->caption, textRect, osd.textColor, osd.TextHeight(),
+             align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     int x = width - 14;
     const int markTop = (band >= 0 ? band : 0) + 5;
@@ -509,13 +510,20 @@ void PaneluxControl::SetWindowCaption(long windowId, const std::wstring& caption
     RefreshWindow(GetWindowIndex(windowId));
 }
 
-void PaneluxControl::SetOsdStyle(long textColor, long bandColor, long fontSize, long position, long enabled)
+int OsdStyle::TextHeight() const
+{
+    static constexpr int kHeights[] = {20, 16, 12};
+    return kHeights[size];
+}
+
+void PaneluxControl::SetOsdStyle(long textColor, long bandColor, long size, long position, long enabled)
 {
     osd.textColor = static_cast<COLORREF>(textColor) & 0xFFFFFF;
     osd.bandColor = static_cast<COLORREF>(bandColor) & 0xFFFFFF;
-    osd.fontSize = static_cast<int>(fontSize);
-    osd.position = position != 0 ? 1 : 0;
-    osd.enabled = enabled != 0;
+    // Values outside the choices take the middle size and the first place.
+    osd.size = size >= 0 && size <= 2 ? static_cast<int>(size) : 1;
+    osd.position = position >= 0 && position <= 4 ? static_cast<int>(position) : 0;
+    osd.shown = enabled == 0;
     RepaintAll();
 }
 
@@ -531,13 +539,14 @@ long PaneluxControl::GetWindowTaskIndex(long windowId) const
 
 long PaneluxControl::GetCaptionHeight(long windowId) const
 {
-    if (!osd.enabled || model->CaptionHeight(static_cast<std::int32_t>(windowId)) < 0)
+    if (!osd.shown || model->CaptionHeight(static_cast<std::int32_t>(windowId)) < 0)
         return -1;
-    if (osd.position == 0)
+    if (osd.position == 0 || osd.position == 3)
         return 0;
     RECT client{};
     GetClientRect(WindowFromId(static_cast<std::int32_t>(windowId)), &client);
-    return std::max<long>(0, client.bottom - kCaptionBand);
+    const long free = std::max<long>(0, client.bottom - osd.BandHeight());
+    return osd.position == 2 ? free / 2 : free;
 }
 
 void PaneluxControl::SetZoomMode(long mode)

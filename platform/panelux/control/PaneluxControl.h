@@ -37,12 +37,18 @@ protected:
     ~IPaneluxEvents() = default;
 };
 
+// How the panes show their captions, as SetOsdStyle gives it: the size (0 big, 1 middle, 2 small),
+// the place (0 top left, 1 bottom left, 2 middle, 3 top right, 4 bottom right) and whether the
+// band shows (0 shows it, as the local settings' "Enable" is the first choice).
 struct OsdStyle {
     COLORREF textColor = RGB(255, 255, 255);
     COLORREF bandColor = RGB(0, 0, 0);
-    int fontSize = 14;
-    int position = 0;  // 0 caption band at the top, 1 at the bottom
-    bool enabled = true;
+    int size = 1;
+    int position = 0;
+    bool shown = true;
+
+    int TextHeight() const;
+    int BandHeight() const { return TextHeight() + 6; }
 };
 
 class PaneluxControl final : public IGridEvents {
@@ -99,7 +105,6 @@ public:
     // Draws one pane into a DC at (0, 0) with the pane's size: what WM_PAINT shows.
     void DrawPane(HDC dc, int index, int width, int height) const;
 
-    static constexpr int kCaptionBand = 20;
     static constexpr int kPaneCount = kMaxPanes;
 
 private:

@@ -138,7 +138,7 @@ TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMar
 
     control->SetWindowCaption(control->GetWindowHandle(1), L"02-Lobby", TRUE);
     control->SetWindowStatus(control->GetWindowHandle(1), 1, 0, TRUE);
-    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), 0);
+    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), 0) << "shown at the top left unless styled";
     EXPECT_EQ(PixelOf(1, 200, 5), RGB(0, 0, 0)) << "the caption band";
     RECT client;
     GetClientRect(Pane(1), &client);
@@ -152,6 +152,88 @@ TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMar
     // Off the shown page a pane asks its producer for nothing.
     control->SetSplitCount(1);
     EXPECT_EQ(WriteVideoFrame(Pane(1), 1920, 1080, [](VideoFrame&) {}), VideoWriteResult::Skipped);
+}
+
+TEST_F(PaneluxControlTest, TheCaptionBandFollowsTheStylesPlaceSizeColoursAndSwitch)
+{
+    control->SetSplitCount(4);
+    ui.Pump();
+    const long window = control->GetWindowHandle(0);
+    control->SetWindowCaption(window, L"01-Gate", TRUE);
+    RECT client;
+    GetClientRect(Pane(0), &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    const COLORREF band = RGB(0x32, 0x32, 0x32);
+    const COLORREF text = RGB(0xFF, 0xFF, 0x00);
+    // The pane drawn once into a bitmap, read pixel by pixel.
+    std::vector<COLORREF> pixels;
+    auto draw = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        control->DrawPane(memory, 0, width, height);
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = GetPixel(memory, x, y);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    };
+    auto at = [&](int x, long y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    // Whether the caption's text shows in a stretch of the band.
+    auto hasText = [&](long top, int bandHeight, int fromX, int toX) {
+        for (long y = top; y < top + bandHeight && y < height; ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (at(x, y) == text)
+                    return true;
+        return false;
+    };
+    struct Case {
+        long size;
+        long position;
+        int bandHeight;
+        long top;
+        const char* textAt;  // "left", "middle" or "right"
+    };
+    const Case cases[] = {
+        {0, 0, 26, 0, "left"},
+        {1, 1, 22, height - 22, "left"},
+        {2, 2, 18, (height - 18) / 2, "middle"},
+        {1, 3, 22, 0, "right"},
+        {0, 4, 26, height - 26, "right"},
+        {7, 9, 22, 0, "left"},  // outside the choices: middle size, top left
+    };
+    const int probe = width / 2 + 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " position " << c.position);
+        control->SetOsdStyle(static_cast<long>(text), static_cast<long>(band), c.size, c.position, 0);
+        ASSERT_EQ(control->GetCaptionHeight(window), c.top);
+        draw();
+        EXPECT_EQ(at(probe, c.top + 1), band);
+        EXPECT_EQ(at(probe, c.top + c.bandHeight - 2), band);
+        if (c.top + c.bandHeight + 1 < height)
+            EXPECT_NE(at(probe, c.top + c.bandHeight + 1), band) << "the band is as high as its size";
+        if (c.top > 1)
+            EXPECT_NE(at(probe, c.top - 1), band);
+        const std::string where = c.textAt;
+        EXPECT_EQ(hasText(c.top, c.bandHeight, 4, 60), where == "left");
+        EXPECT_EQ(hasText(c.top, c.bandHeight, width - 100, width - 4), where == "right");
+        EXPECT_EQ(hasText(c.top, c.bandHeight, width / 2 - 20, width / 2 + 20), where == "middle");
+    }
+    // "Disable" (1) hides the band.
+    control->SetOsdStyle(static_cast<long>(text), static_cast<long>(band), 1, 0, 1);
+    EXPECT_EQ(control->GetCaptionHeight(window), -1);
+    draw();
+    EXPECT_NE(at(probe, 3), band);
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        control->SetOsdStyle(static_cast<long>(text), static_cast<long>(band), 0, 4, 0);
+        ui.Pump();
+        EXPECT_TRUE(ui.Screenshot(host, std::string(folder) + "/osd-bottom-right-big.png"));
+    }
 }
 
 TEST_F(PaneluxControlTest, MouseOverPanesRaisesTheControlEvents)
