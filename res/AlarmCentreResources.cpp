@@ -85,6 +85,26 @@ void RegisterSendCdsTemplate()
     RegisterDialogTemplate(dialog);
 }
 
+// The save-alarm-configuration dialog.
+void RegisterSaveToConfigTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = 150;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+    dialog.caption = L"SaveToConfig";
+    dialog.cx = 300;
+    dialog.cy = 96;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 9;
+    dialog.items = {
+        VisibleItem(L"Static", -1, L"Name", 14, 20, 50, 16, 0),
+        VisibleItem(L"Edit", 1086, L"", 70, 16, 214, 22, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", 1087, L"Save", 124, 58, 76, 24, BS_PUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Button", 1088, L"Cancel", 208, 58, 76, 24, BS_PUSHBUTTON | WS_TABSTOP),
+    };
+    RegisterDialogTemplate(dialog);
+}
+
 MenuItemTemplate Command(const wchar_t* text, UINT id)
 {
     return MenuItemTemplate{text, id, 0, {}};
@@ -136,5 +156,6 @@ void RegisterAlarmCentreResources(std::wstring programFolder)
     RegisterTemplate();
     RegisterIDmsAlarmInfoTemplate();
     RegisterSendCdsTemplate();
+    RegisterSaveToConfigTemplate();
     RegisterMenus();
 }

@@ -1,6 +1,7 @@
 #include "AlarmDlg.h"
 
 #include "alarm/centre/AlarmSkin.h"
+#include "alarm/centre/SaveToConfig.h"
 #include "alarm/centre/SendCDSDlg.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"

@@ -34,6 +34,7 @@ class CFLXmlNode;
 class CFLDepartment;
 class CFLiDms;
 class CSendCDSDlg;
+class CSaveToConfig;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -375,6 +376,8 @@ public:
     int ExportAlarmFile(const CString& path);
 
     std::unique_ptr<CSendCDSDlg> sendCdsDlg;
+    // "SaveToConfig"'s dialog, made at its first use; it reads the entries and the task copy.
+    std::unique_ptr<CSaveToConfig> saveToConfigDlg;
     std::list<tagAlarmQueueItem> displayQueue;
     tagPreviewAlarm previewAlarm;
     tagLastLinkedAlarm lastLinked;

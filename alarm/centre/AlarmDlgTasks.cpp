@@ -3,6 +3,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/SaveToConfig.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
@@ -302,8 +303,23 @@ void CAlarmDlg::OnSaveToConfig()
     task.used = 0;
     task.show = 0;
     proposedTask = task;
-    // The save dialog ("SaveToConfig", template 150) shows the name, collects the listed
-    // sources and hands the task to the engine; it comes with the alarm video windows.
+    if (saveToConfigDlg == nullptr) {
+        auto dialog = std::make_unique<CSaveToConfig>(host, entries, taskCopy);
+        if (!dialog->Create())
+            return;
+        saveToConfigDlg = std::move(dialog);
+    }
+    saveToConfigDlg->task = task;
+    saveToConfigDlg->SetConfigName(name);
+    host.HidePopupWindows();
+    CRect centre;
+    GetWindowRect(&centre);
+    CRect own;
+    saveToConfigDlg->GetWindowRect(&own);
+    saveToConfigDlg->SetWindowPos(&CWnd::wndTop, centre.left + (centre.Width() - own.Width()) / 2,
+                                  centre.top + (centre.Height() - own.Height()) / 2, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    saveToConfigDlg->SetFocus();
+    host.RegisterPopupWindow(saveToConfigDlg->GetSafeHwnd());
 }
 
 void CAlarmDlg::OnStopAllButton()
