@@ -2674,12 +2674,16 @@ TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
     EXPECT_EQ(placed.top, 223);
     EXPECT_EQ(placed.right - placed.left, 174);
 
-    // Every device list asks for no device; nothing will come for none, so the page says so.
+    // The first device list lays the groups out as the local settings say (all five without
+    // settings of their own); every list asks for no device, and nothing will come for none, so the
+    // page says so.
+    status->ArrangeStateIcons(0, 0, 0, 0, 0);
     const std::int32_t listDone = initialDeviceListDone;
-    initialDeviceListDone = 1;
+    initialDeviceListDone = 0;
     LogicCommand list = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
     DispatchLogicEvent(list);
     initialDeviceListDone = listDone;
+    EXPECT_EQ(status->ShownGroups(), 5);
     EXPECT_EQ(status->Caption().text, L"NotDevice");
     EXPECT_FALSE(status->DeviceIcon(0).IsWindowEnabled());
 
@@ -2701,7 +2705,7 @@ TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
     ui.Pump();
     EXPECT_STREQ(status->DeviceId(), "1001");
     ASSERT_TRUE(answered());
-    EXPECT_EQ(status->Caption().text, L"Lobby DVR (192.0.2.11)");
+    EXPECT_EQ(status->Caption().text, L"Lobby DVR");
     EXPECT_TRUE(status->ChannelIcon(STATE_GROUP_RECORD, 1).IsWindowEnabled());
     EXPECT_EQ(status->ChannelIcon(STATE_GROUP_RECORD, 1).checked, 0) << "not recording";
     EXPECT_FALSE(status->ChannelIcon(STATE_GROUP_RECORD, 8).IsWindowEnabled()) << "the recorder has eight channels";
@@ -2710,7 +2714,7 @@ TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
     // An answer about another device, late after the selection moved on, changes nothing.
     ASSERT_TRUE(context->corvex->RequestDeviceStatus("1002"));
     ASSERT_TRUE(answered());
-    EXPECT_EQ(status->Caption().text, L"Lobby DVR (192.0.2.11)");
+    EXPECT_EQ(status->Caption().text, L"Lobby DVR");
 
     // A pane without video names no device: the page keeps what it shows.
     ui.Click(vela::automation::Session::CentreOf(PaneWindow(3)));

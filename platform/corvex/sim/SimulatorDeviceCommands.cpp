@@ -141,8 +141,8 @@ void CorvexSimulator::AppendDeviceStatusLocked(const std::string& deviceId, Even
     auto* status = static_cast<char*>(NewMemory(kDeviceStatusSize));
     if (status == nullptr)
         return;
-    const std::string text = device->name + " (" + device->address + ")";
-    CopyFixedText(status, 160, text.c_str());
+    // The name alone: the status panel's caption has room for little more.
+    CopyFixedText(status, 160, device->name.c_str());
     const auto put = [&](int offset, int index, std::int32_t value) {
         if (index >= 0 && index < 32)
             std::memcpy(status + offset + 4 * index, &value, sizeof value);

@@ -156,7 +156,7 @@ TEST(CorvexDeviceCommands, StatusRecordTellsRecordingAlarmInputsDisksAndTalk)
         std::vector<std::pair<int, std::int32_t>> fields;  // offset, value
     } cases[] = {
         {"1001",
-         "Lobby DVR (192.0.2.11)",
+         "Lobby DVR",
          {{160 + 4 * 0, 2},
           {160 + 4 * 4, 1},
           {288 + 4 * 2, 1},
@@ -170,7 +170,7 @@ TEST(CorvexDeviceCommands, StatusRecordTellsRecordingAlarmInputsDisksAndTalk)
           {800, 2},
           {804, 2},
           {808, 2}}},
-        {"1002", "Warehouse NVR (192.0.2.12)", {{160 + 4 * 15, 2}, {804, 1}}},
+        {"1002", "Warehouse NVR", {{160 + 4 * 15, 2}, {804, 1}}},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(site.corvex->RequestDeviceStatus(c.device));
