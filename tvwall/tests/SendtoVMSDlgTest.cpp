@@ -13,6 +13,7 @@
 #include "live/SaveToTaskDlg.h"
 #include "model/FLServer.h"
 #include "model/TNLVMSOperate.h"
+#include "orbinet/OrbinetSimulator.h"
 #include "res/TaskEditorResources.h"
 #include "tvwall/SendToVmsHost.h"
 #include "tvwall/SendtoVMSDlg.h"
@@ -625,6 +626,7 @@ TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
         EXPECT_TRUE(::IsWindowEnabled(screen.icon)) << "the administrator may use both outputs";
     ui.Click(dlg->Picture().Walls().at(1).screens[1].icon);
     ui.Pump();
+    OrbinetClearScreens();
     const int before = CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND);
     Press(IDC_VMS_OK);
     const std::vector<std::string> sent = Operations(before + 1);
@@ -633,4 +635,10 @@ TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
     ASSERT_TRUE(message.ParseXml(sent.back().c_str()));
     EXPECT_EQ(message.channelFlags[1], 1);
     EXPECT_EQ(message.windowNum, 5);
+    // The server's output 1 shows the five windows, the gate camera first.
+    const std::vector<OrbinetScreenWindow> shown = OrbinetScreenWindows("5001", 1);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].channels, std::vector<std::string>{"Gate camera"});
+    EXPECT_TRUE(OrbinetScreenWindows("5001", 0).empty()) << "output 0 was not chosen";
+    OrbinetClearScreens();
 }

@@ -9,6 +9,7 @@
 #include "Simulator.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "orbinet/OrbinetSimulator.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -125,6 +126,9 @@ void CorvexSimulator::HandleTunnelText(const LogicCommand& record)
         text = static_cast<const char*>(block);
         DeleteMemory(block);
     }
+    // A VMS operation goes on to the server's wall, by the server's id.
+    if (record.code == LOGIC_CMD_VMS_SEND)
+        OrbinetTakeVmsOperation(std::to_string(record.value), text);
     std::lock_guard<std::mutex> guard(lock);
     CountRequestLocked(record.code);
     std::vector<std::string>& kept = tunnelTexts[record.code];

@@ -19,6 +19,7 @@
 namespace {
 
 struct SimServer {
+    std::string id;
     std::string address;
     int port = 0;  // 0 = any
     int outputs = 0;
@@ -171,6 +172,19 @@ public:
         return static_cast<int>(logins.size());
     }
 
+    // Tells the logins to the server with that id what changed on its wall.
+    void NotifyServer(const std::string& serverId, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (const SimServer& server : servers) {
+            if (server.id != serverId)
+                continue;
+            for (const auto& [id, login] : logins)
+                if (login.address == server.address)
+                    QueueMessageLocked(id, login, VMSNET_MSG_WALL_STATE, text);
+        }
+    }
+
     void SetSiteFolder(const std::string& folder)
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -194,6 +208,7 @@ private:
             if (info.serverType != "VMS" || info.address.empty())
                 continue;
             SimServer server;
+            server.id = info.id;
             server.address = info.address;
             server.outputs = static_cast<int>(info.channels.size());
             for (const auto& entry : store.site.system.servers)
@@ -260,6 +275,11 @@ private:
 };
 
 }  // namespace
+
+void OrbinetNotifyServer(const std::string& serverId, const std::string& text)
+{
+    Library::Instance().NotifyServer(serverId, text);
+}
 
 int VMSNET_Init()
 {

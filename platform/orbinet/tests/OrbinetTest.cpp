@@ -140,3 +140,27 @@ TEST_F(OrbinetTest, CleanUpEndsLoginsSilentlyAndNeedsANewInit)
 }
 
 }  // namespace
+
+TEST(OrbinetWallScreens, AVmsOperationShowsItsWindowsOnTheScreensItsIndexBytesMark)
+{
+    OrbinetClearScreens();
+    std::string flags(63, '0');
+    flags[2] = '\x01';
+    flags[5] = '1';  // the digit marks nothing
+    const std::string text = "<?xml version=\"1.0\" ?><Tunnel><CmdType>1500</CmdType><ChannelIndex>" + flags +
+                             "</ChannelIndex><LinkCfg><WindowNum>2</WindowNum>"
+                             "<Window wndNO=\"1\"><Channel id=\"100300\" chlTitle=\"Gate camera\"/></Window>"
+                             "<Window wndNO=\"2\"><Channel id=\"100100\"/><Channel id=\"100101\" chlTitle=\"Lift\"/>"
+                             "</Window></LinkCfg></Tunnel>";
+    ASSERT_EQ(OrbinetTakeVmsOperation("5001", text), 0);
+    const std::vector<OrbinetScreenWindow> shown = OrbinetScreenWindows("5001", 2);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].channels, std::vector<std::string>{"Gate camera"});
+    EXPECT_EQ(shown[1].channels, (std::vector<std::string>{"100100", "Lift"}));
+    EXPECT_TRUE(OrbinetScreenWindows("5001", 5).empty());
+    EXPECT_TRUE(OrbinetScreenWindows("5002", 2).empty()) << "another server's screen";
+    for (const char* bad : {"", "<Tunnel><CmdType>1501</CmdType></Tunnel>", "<Other/>", "<Tunnel"})
+        EXPECT_EQ(OrbinetTakeVmsOperation("5001", bad), VMSNET_ERR_PARAM) << bad;
+    EXPECT_EQ(OrbinetScreenWindows("5001", 2).size(), 2u) << "a bad text changes nothing";
+    OrbinetClearScreens();
+}

@@ -4,6 +4,7 @@
 // system parameters give for its address, or on any port when they give none.
 
 #include <string>
+#include <vector>
 
 // The admin folder read by the next VMSNET_Init; empty (the default) means "admin" in the
 // program folder.
@@ -15,3 +16,18 @@ int OrbinetSetServerUp(const std::string& address, bool up);
 int OrbinetSendMessage(int loginId, int messageType, const std::string& text);
 // The logins open now.
 int OrbinetLoginCount();
+
+// One window of a wall screen of a simulated VMS server: the titles of its channels (a channel
+// without a title by its id).
+struct OrbinetScreenWindow {
+    std::vector<std::string> channels;
+};
+// Takes one VMS operation (Tunnel CmdType 1500) for the server with that id, as the device-logic
+// library hands it on: every screen whose byte in ChannelIndex is 1 (the byte, not the digit) shows
+// the operation's windows from now on, and the logins to that server hear VMSNET_MSG_WALL_STATE.
+// 0, or VMSNET_ERR_PARAM for a text that is no VMS operation (nothing changes then).
+int OrbinetTakeVmsOperation(const std::string& serverId, const std::string& text);
+// The windows a screen of the server shows now; empty when it shows nothing.
+std::vector<OrbinetScreenWindow> OrbinetScreenWindows(const std::string& serverId, int screen);
+// Every screen shows nothing again (tests).
+void OrbinetClearScreens();
