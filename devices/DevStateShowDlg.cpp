@@ -242,14 +242,12 @@ void CDevStateShowDlg::OnTimer(UINT_PTR id)
         requestCounter = 0;
 }
 
-void CDevStateShowDlg::ShowIconState(CxSkinButton& icon, std::int32_t value, bool clearPressedWhenMissing)
+void CDevStateShowDlg::ShowIconState(CxSkinButton& icon, std::int32_t value)
 {
+    // A disabled icon drawn pressed would still show the state of before: one not reported is
+    // released as well.
     const bool enabled = value != 0;
-    int checked = icon.checked;
-    if (value == 1)
-        checked = 1;
-    else if (value != 0 || clearPressedWhenMissing)
-        checked = 0;
+    const int checked = value == 1 ? 1 : 0;
     const bool wasEnabled = icon.IsWindowEnabled() != FALSE;
     if (wasEnabled == enabled && checked == icon.checked)
         return;
@@ -275,19 +273,18 @@ void CDevStateShowDlg::ShowDeviceState(const void* record, std::size_t size, int
     }
     if (full != 0 && record != nullptr) {
         for (int i = 0; i < 3; ++i)
-            ShowIconState(deviceIcons[i], ReadState(record, kDeviceOffsets[i]), false);
+            ShowIconState(deviceIcons[i], ReadState(record, kDeviceOffsets[i]));
         for (int group = 0; group < kStateGroups; ++group)
             for (int j = 0; j < kStateGroupIcons; ++j)
-                ShowIconState(channelIcons[group][j], ReadState(record, kGroupOffsets[group] + 4 * j), true);
+                ShowIconState(channelIcons[group][j], ReadState(record, kGroupOffsets[group] + 4 * j));
         return;
     }
+    // No device: nothing of the last one stays lit.
     for (CxSkinButton& icon : deviceIcons)
-        if (icon.IsWindowEnabled())
-            icon.EnableWindow(FALSE);
+        ShowIconState(icon, 0);
     for (auto& group : channelIcons)
         for (CxSkinButton& icon : group)
-            if (icon.IsWindowEnabled())
-                icon.EnableWindow(FALSE);
+            ShowIconState(icon, 0);
 }
 
 void CDevStateShowDlg::OnDestroy()

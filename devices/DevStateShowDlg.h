@@ -79,7 +79,7 @@ private:
     void AskForNoDevice();
     void CreateIcons();
     // Sets one icon from its record value; repaints it only when its look changed.
-    static void ShowIconState(CxSkinButton& icon, std::int32_t value, bool clearPressedWhenMissing);
+    static void ShowIconState(CxSkinButton& icon, std::int32_t value);
 
     CStaticEx caption;
     std::array<CStaticEx, kStateGroups> labels;

@@ -219,12 +219,15 @@ TEST_F(DevStateShowTest, ARecordSetsEveryIconAndTheCaptionAndNoDeviceDisablesThe
     // A pressed icon shows its lit image, a released one its normal image.
     EXPECT_NE(PanelPixel(14 + 8, 100 + 2), PanelPixel(14 + 3 * 17 + 8, 100 + 2));
 
-    // An icon that was on and is no longer reported goes dark and released.
+    // An icon that was on and is no longer reported goes dark and released, a device icon too.
     StatusRecord next("Lobby DVR (192.168.1.20)");
     next.Channel(STATE_GROUP_RECORD, 0, 0);
+    next.Device(2, 0);
     status.ShowDeviceState(next.bytes.data(), next.bytes.size(), 1);
     EXPECT_FALSE(status.ChannelIcon(STATE_GROUP_RECORD, 0).IsWindowEnabled());
     EXPECT_EQ(status.ChannelIcon(STATE_GROUP_RECORD, 0).checked, 0);
+    EXPECT_FALSE(status.DeviceIcon(2).IsWindowEnabled());
+    EXPECT_EQ(status.DeviceIcon(2).checked, 0);
 
     // A record shorter than its layout changes nothing.
     StatusRecord other("Car park east");
@@ -245,14 +248,20 @@ TEST_F(DevStateShowTest, ARecordSetsEveryIconAndTheCaptionAndNoDeviceDisablesThe
         EXPECT_TRUE(ui.Screenshot(status.GetSafeHwnd(), path));
     }
 
-    // No device: the caption says so and every icon is disabled.
+    // No device: the caption says so and every icon is disabled, none left showing the last
+    // device's lit state.
+    status.ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
     status.ShowDeviceState(nullptr, 0, 0);
     EXPECT_EQ(CaptionText(), L"NotDevice");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(status.DeviceIcon(i).IsWindowEnabled());
+        EXPECT_EQ(status.DeviceIcon(i).checked, 0);
+    }
     for (int group = 0; group < kStateGroups; ++group)
-        for (int j = 0; j < kStateGroupIcons; ++j)
+        for (int j = 0; j < kStateGroupIcons; ++j) {
             ASSERT_FALSE(status.ChannelIcon(group, j).IsWindowEnabled()) << group << "/" << j;
+            ASSERT_EQ(status.ChannelIcon(group, j).checked, 0) << group << "/" << j;
+        }
 }
 
 }  // namespace
