@@ -26,6 +26,7 @@ int UpdateProgressPercent(std::int32_t done, std::int32_t total)
 
 BEGIN_MESSAGE_MAP(CSoftUpdataDlg, CDialog)
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_BN_CLICKED(IDC_UPDATA_BUTTON, &CSoftUpdataDlg::OnButton)
 END_MESSAGE_MAP()
 
@@ -124,6 +125,16 @@ void CSoftUpdataDlg::OnClose()
     // are ignored from now on.
     StopUpdate();
     Finish();
+}
+
+void CSoftUpdataDlg::OnDestroy()
+{
+    // A window taken down from outside (the program ending under it) takes no more events either.
+    if (open) {
+        open = false;
+        host.RegisterUpdateDialog(nullptr);
+    }
+    CDialog::OnDestroy();
 }
 
 void CSoftUpdataDlg::OnUpdateResult(int status, int value)

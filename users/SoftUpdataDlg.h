@@ -58,6 +58,7 @@ protected:
 
     afx_msg void OnButton();
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -275,3 +275,16 @@ TEST_F(SoftUpdataDlgTest, ClosingWhileRunningAsksClosesAnywayAndLaterEventsAreIg
     }
     EXPECT_EQ(host.restarts, 0);
 }
+
+TEST_F(SoftUpdataDlgTest, AWindowTakenDownFromOutsideTakesNoMoreEvents)
+{
+    const HWND window = Open();
+    EXPECT_EQ(host.registered, &dialog);
+    dialog.DestroyWindow();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(host.registered, nullptr);
+    dialog.OnUpdateResult(0, 1);
+    dialog.OnUpdateProgress(Progress(1, 2, "late"));
+    EXPECT_EQ(dialog.State(), CSoftUpdataDlg::Running);
+}
