@@ -642,3 +642,21 @@ TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
     EXPECT_TRUE(OrbinetScreenWindows("5001", 0).empty()) << "output 0 was not chosen";
     OrbinetClearScreens();
 }
+
+TEST(SendToVmsRights, TheOperatorMayUseOneOutputOfTheWallServerAndTheAdministratorBoth)
+{
+    const std::pair<const char*, std::vector<bool>> cases[] = {{"admin", {true, true}}, {"operator", {true, false}}};
+    for (const auto& [user, granted] : cases) {
+        SCOPED_TRACE(user);
+        SiteFixture site;
+        ASSERT_TRUE(site.LoginAndConnect(user, user));
+        CorvexOrganizationSource source{site.corvex};
+        COrganizationCache cache{&source};
+        cache.Rebuild();
+        CFLServer* server = cache.FindServer("5001");
+        ASSERT_NE(server, nullptr);
+        EXPECT_NE(server->rights.Flag(10), 0);
+        for (std::size_t output = 0; output < granted.size(); ++output)
+            EXPECT_EQ(server->rights.IsChannelGranted(6, static_cast<int>(output)), granted[output]) << output;
+    }
+}

@@ -1,6 +1,7 @@
 #include "Simulator.h"
 #include "setvane/DecoderLayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -104,7 +105,22 @@ CFLDevice* MakeDeviceNode(const setvane::DeviceInfo& d, const setvane::Grant& gr
     return node;
 }
 
-CFLServer* MakeServerNode(const setvane::ServerInfo& s)
+// Whether a server grant lets the user use an output: every output unless the grant lists them.
+bool OutputGranted(const setvane::Grant& grant, int output)
+{
+    if (grant.outputs.empty())
+        return true;
+    std::size_t start = 0;
+    while (start <= grant.outputs.size()) {
+        const std::size_t end = std::min(grant.outputs.find(',', start), grant.outputs.size());
+        if (grant.outputs.substr(start, end - start) == std::to_string(output))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+CFLServer* MakeServerNode(const setvane::ServerInfo& s, const setvane::Grant& grant)
 {
     auto* node = new CFLServer();
     CopyFixedText(node->serverId, sizeof node->serverId, s.id.c_str());
@@ -113,7 +129,7 @@ CFLServer* MakeServerNode(const setvane::ServerInfo& s)
     CopyFixedText(node->extraText, sizeof node->extraText, s.address.c_str());
     node->rights.flags[9] = 1;
     for (const setvane::ChannelInfo& c : s.channels) {
-        node->rights.blocks[5][c.number] = 1;
+        node->rights.blocks[5][c.number] = OutputGranted(grant, c.number) ? 1 : 0;
         auto* channel = new CFLChannel();
         channel->number = c.number;
         channel->channelId = c.channelId;
@@ -820,9 +836,11 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
         if (objects.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
             made[d.departmentId]->AddDevice(0, MakeDeviceNode(d, *grant));
     }
-    for (const setvane::ServerInfo& s : store.site.servers)
-        if (objects.count(Key("Server", s.id)) != 0 && made.count(s.departmentId) != 0)
-            made[s.departmentId]->AddServer(0, MakeServerNode(s));
+    for (const setvane::ServerInfo& s : store.site.servers) {
+        auto grant = store.GrantOf(*user, "server", s.id);
+        if (objects.count(Key("Server", s.id)) != 0 && grant && made.count(s.departmentId) != 0)
+            made[s.departmentId]->AddServer(0, MakeServerNode(s, *grant));
+    }
     for (const setvane::AlarmHostInfo& h : store.site.alarmHosts)
         if (objects.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
             made[h.departmentId]->AddAlarmHost(0, MakeHostNode(h));

@@ -125,10 +125,10 @@ TEST_F(AdminPage, ShowOpensOneModelessWindowListingTheDevicesAndUsersUntilItsBut
     HWND users = ui.Control(page, kDeviceList);
     ASSERT_EQ(SendMessageW(users, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(Row(users, 0, 4), (Cells{L"admin", L"Administrator", L"No", L"All"}));
-    EXPECT_EQ(Row(users, 1, 4), (Cells{L"operator", L"Operator", L"Yes", L"5"}));
+    EXPECT_EQ(Row(users, 1, 4), (Cells{L"operator", L"Operator", L"Yes", L"6"}));
     EXPECT_EQ(Row(users, 2, 4), (Cells{L"system", L"System", L"No", L"All"}));
     // What each user is granted, one row a grant.
-    ASSERT_EQ(SendMessageW(second, LVM_GETITEMCOUNT, 0, 0), 6);
+    ASSERT_EQ(SendMessageW(second, LVM_GETITEMCOUNT, 0, 0), 7);
     EXPECT_EQ(Row(second, 2, 7), (Cells{L"operator", L"device", L"1003", L"Yes", L"Yes", L"Yes", L"Yes"}));
     EXPECT_EQ(Row(second, 5, 7), (Cells{L"operator", L"host", L"H-01", L"No", L"No", L"No", L"Yes"}));
 

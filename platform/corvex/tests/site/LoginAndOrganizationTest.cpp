@@ -135,5 +135,6 @@ TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)
     EXPECT_EQ(devices["1003"]->rights.Flag(RIGHT_FLAG_TALK), 1);
     EXPECT_FALSE(devices["1005"]->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, 0));
     int state = -1;
-    EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), -1) << "no grant on the server";
+    EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), 0) << "a grant on one output of the wall server";
+    EXPECT_EQ(site.corvex->GetServerOnlineState("9001", &state), -1) << "no grant on the report centre";
 }

@@ -146,6 +146,9 @@ struct Grant {
     bool playback = false;
     bool talk = false;
     bool alarms = true;
+    // A server grant's outputs the user may use, as decimal numbers separated by commas; empty:
+    // every output.
+    std::string outputs;
 };
 
 struct UserInfo {

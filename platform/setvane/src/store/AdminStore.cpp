@@ -409,6 +409,7 @@ int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* 
                         grant.playback = rg.Int("playback", 0) != 0;
                         grant.talk = rg.Int("talk", 0) != 0;
                         grant.alarms = rg.Int("alarms", 1) != 0;
+                        grant.outputs = rg.Text("outputs");
                         user.grants.push_back(grant);
                         return rg.Ok();
                     });
@@ -526,6 +527,8 @@ std::string PrintUsers(const std::vector<UserInfo>& users)
             ge->SetAttribute("playback", g.playback ? 1 : 0);
             ge->SetAttribute("talk", g.talk ? 1 : 0);
             ge->SetAttribute("alarms", g.alarms ? 1 : 0);
+            if (!g.outputs.empty())
+                ge->SetAttribute("outputs", g.outputs.c_str());
         }
     }
     return Print(doc);
