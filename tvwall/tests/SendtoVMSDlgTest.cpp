@@ -615,7 +615,12 @@ TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
     EXPECT_EQ(wall.screens[1].x, 640);
 
     std::filesystem::create_directories(site.folder / "vms");
-    WriteBitmap((site.folder / "vms" / "controlroom.bmp").string(), 1200, 600);
+    // The picture the build draws, or a plain one where the program folder has none.
+    const std::filesystem::path drawn = std::filesystem::path(VELA_PROGRAM_DIR) / "admin" / "vms" / "controlroom.bmp";
+    if (std::filesystem::exists(drawn))
+        std::filesystem::copy_file(drawn, site.folder / "vms" / "controlroom.bmp");
+    else
+        WriteBitmap((site.folder / "vms" / "controlroom.bmp").string(), 1200, 600);
     site.ClearEvents();
     dlg->Open(1);
     ASSERT_TRUE(site.WaitFor(LOGIC_CMD_TVWALL_PICTURE));
@@ -626,6 +631,7 @@ TEST_F(SendToVms, TheSiteReportsItsWallAndSendsItsPictureForTheDialog)
         EXPECT_TRUE(::IsWindowEnabled(screen.icon)) << "the administrator may use both outputs";
     ui.Click(dlg->Picture().Walls().at(1).screens[1].icon);
     ui.Pump();
+    Shot("send-to-vms-site.png");
     OrbinetClearScreens();
     const int before = CorvexRequestCount(site.corvex, LOGIC_CMD_VMS_SEND);
     Press(IDC_VMS_OK);
