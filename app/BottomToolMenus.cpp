@@ -229,14 +229,17 @@ void CBottomToolDlg::ApplyUserRights()
     LoadRunMenu();
     LoadSystemMenu();
     ApplyMenuRights();
-    // The monitor panel's ticks were drawn live or inert under the rights of when it was filled:
-    // the rights of a login or an unlock must reach them at once.
-    ApplyMonitorPanelRights();
-    // The main dialog's own rights and the right tool column's "Task" and "Setting" buttons follow
-    // here once they exist (CManageDlg::ApplyUserRights, CRightToolDlg).
-    if (CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr)
-        if (auto* config = dynamic_cast<CConfigDlg*>(manage->Panel(244)))
-            config->ApplyUserRights();
+    // The main dialog's page buttons, its configuration menu and the monitor panel, whose ticks were
+    // drawn live or inert under the rights of when it was filled; then the right tool column.
+    if (CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr) {
+        manage->ApplyUserRights();
+        if (manage->rightTool.GetSafeHwnd() != nullptr) {
+            manage->rightTool.skin.task.EnableWindow(may(1) ? TRUE : FALSE);
+            manage->rightTool.skin.setting.EnableWindow(may(21) ? TRUE : FALSE);
+        }
+    } else {
+        ApplyMonitorPanelRights();
+    }
     if (context != nullptr && context->alarmDlg != nullptr)
         context->alarmDlg->ApplyUserRights();
     if (context != nullptr && context->setvaneHandle != nullptr) {

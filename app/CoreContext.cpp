@@ -6,6 +6,7 @@
 #include "DisplayFileLog.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "ManageDlg.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
 #include "corvex/EventRecords.h"
@@ -446,6 +447,10 @@ void CCoreContext::OnSetvaneMessage(VELA_CONFIG_HANDLE handle, int size, const v
     if (handle != setvaneHandle || handle == nullptr)
         return;
     switch (type) {
+    case VELA_CONFIG_MSG_DEVICE_RECORD:
+        if (manageDlg != nullptr)
+            manageDlg->OnAdminDeviceRecord(data, size);
+        break;
     case VELA_CONFIG_MSG_MAP_CHANGED:
         PostLogicCommand(MakeLogicCommand(LOGIC_CMD_MAP_CONFIG_CHANGED));
         break;

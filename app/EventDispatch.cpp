@@ -848,6 +848,12 @@ void DispatchLogicEvent(LogicCommand& record)
         if (CDeviceTreeDlg* tree = DeviceTree())
             tree->OnVerifyTimeReply(record);
         break;
+    // The administration library's device login test answered.
+    case LOGIC_CMD_ADMIN_DEVICE_LOGIN:
+        if (CManageDlg* manage = context->manageDlg)
+            manage->OnAdminDeviceLoginResult(record.kind, record.value, record.channel,
+                                             static_cast<int>(record.wide32));
+        break;
     case LOGIC_CMD_CHANGE_PASSWORD:
         if (context->passwordDlg != nullptr)
             context->passwordDlg->OnModifyResult(record.value);

@@ -226,6 +226,14 @@ public:
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
     void SelectWindowByNumber(int number);
+    // The serial keyboard's PTZ request (code, and its two values) for the selected pane's camera.
+    void SendPtzToSelectedWindow(int first, int second, int code);
+    // The six page buttons by the user's rights; then the configuration menu and the monitor panel.
+    void ApplyUserRights();
+    // The administration library's device login test: its record (AdminDeviceRecord) goes to the
+    // device-logic library as 420, and the answer goes back into the record and the library.
+    void OnAdminDeviceRecord(const void* record, int size);
+    void OnAdminDeviceLoginResult(int deviceNumber, int result, int value1, int value2);
     // The five on-screen-display values of the local settings, passed on to the grids.
     void ApplyOsdStyle(long textColor, long bandColor, long size, long position, long enabled);
     // The recording mark (kind 3 while the library records the channel) on every pane showing it.
@@ -468,6 +476,8 @@ private:
     int Height() const;
 
     std::vector<std::pair<UINT, std::unique_ptr<CDialog>>> panels;
+    // Device records whose login test waits for its 420 answer, by device number.
+    std::map<std::int32_t, std::vector<std::uint8_t>> adminDeviceLogins;
 };
 
 class CFLDepartment;

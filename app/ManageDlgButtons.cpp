@@ -1,10 +1,8 @@
 #include "ManageDlg.h"
 
+#include "ConfigDlg.h"
 #include "InitLanguage.h"
-
-// The skinned buttons need the standard button control; until its MFC class exists the dialog
-// has no buttons and every layout step finds none.
-#if __has_include("mfc/Controls.h")
+#include "TaskEditors.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
@@ -147,22 +145,23 @@ void CManageDlg::SetButtonPressed(UINT controlId, bool pressed)
     }
 }
 
-#else
-
-struct CManageDlg::SkinButtons {};
-
-void CManageDlg::SkinButtonsDeleter::operator()(SkinButtons* buttons) const
+void CManageDlg::ApplyUserRights()
 {
-    delete buttons;
+    auto may = [this](int right) {
+        return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0;
+    };
+    auto enable = [this](UINT id, bool on) {
+        if (CWnd* button = ButtonWindow(id))
+            button->EnableWindow(on ? TRUE : FALSE);
+    };
+    // The sixth button of the table is "MonitorProject" itself; it follows the task right (1), not
+    // the playback right, which "PlaybackS" already answers to.
+    enable(5275, may(1));
+    enable(4988, may(10));
+    enable(4989, may(6) || may(7) || may(8) || may(9));
+    enable(4990, may(20));
+    enable(5276, may(21));
+    if (auto* config = dynamic_cast<CConfigDlg*>(Panel(244)))
+        config->ApplyUserRights();
+    ApplyMonitorPanelRights();
 }
-
-void CManageDlg::CreateSkinButtons() {}
-
-CWnd* CManageDlg::ButtonWindow(UINT)
-{
-    return nullptr;
-}
-
-void CManageDlg::SetButtonPressed(UINT, bool) {}
-
-#endif

@@ -5,9 +5,12 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "TaskEditors.h"
+#include "BottomToolDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
+#include "devices/PtzControlDlg.h"
+#include "devices/RemoteDlg.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
@@ -295,6 +298,32 @@ void CManageDlg::SelectWindowByNumber(int number)
     singlePane = count == 1 ? 1 : 0;
     if (!fullScreen)
         PlaceGridNormally();
+}
+
+void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
+{
+    CCoreContext* context = GetCoreContext();
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (ptzPanel == nullptr || windowId == 0 || !ptzPanel->IsWindowStreamActive(windowId))
+        return;
+    // The keyboard steers the camera: a running task must not move the pane meanwhile.
+    if (bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
+        bottomTool->SendMessage(WM_TASK_HOLD_PTZ, reinterpret_cast<WPARAM>(this), 0);
+    std::vector<LogicStreamInfo> streams;
+    context->organizationCache.GetWindowStreams(windowId, streams);
+    for (const LogicStreamInfo& stream : streams) {
+        if (stream.state != 1)
+            continue;
+        LogicCommand record = MakeLogicCommand(code);
+        record.value = first;
+        record.channel = stream.channel;
+        record.wide32 = second;
+        record.wide40 = ptzPanel->PtzSpeed();
+        std::memcpy(record.deviceId, stream.deviceId, sizeof stream.deviceId);
+        if (context->corvex != nullptr)
+            context->corvex->PostCommand(&record);
+        return;
+    }
 }
 
 void CManageDlg::OnSaveToTask()

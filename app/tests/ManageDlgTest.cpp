@@ -38,6 +38,7 @@
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
+#include "devices/PtzRecords.h"
 #include "devices/RemoteDlg.h"
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
@@ -64,6 +65,8 @@
 #include "model/FLOrganization.h"
 #include "setvane/AdminRecords.h"
 #include "setvane/AdminStore.h"
+#include "setvane/Setvane.h"
+#include "corvex/LogicCodes.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
 #include "video/VideoSurface.h"
@@ -2788,3 +2791,137 @@ TEST_F(ManageDlgSite, KeyboardNumbersOpenChannelsInTheNextPanesAndSelectPanesAnd
     EXPECT_EQ(dialog->GetWindowCount(), 1);
     app.logWindow = nullptr;
 }
+
+namespace {
+
+// The serial keyboard steers the selected pane's camera, and nothing when that pane shows nothing.
+TEST_F(ManageDlgPtzSite, TheKeyboardsPtzRequestSteersOnlyAPlayingSelectedPane)
+{
+    CorvexPtzState before{};
+    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &before), 0);
+    dialog->SelectWindow(2);
+    dialog->SendPtzToSelectedWindow(PTZ_RIGHT, 4, LOGIC_CMD_PTZ_MOVE);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    CorvexPtzState idle{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &idle);
+    EXPECT_DOUBLE_EQ(idle.pan, before.pan) << "the selected pane plays nothing";
+
+    dialog->SelectWindow(1);
+    dialog->SendPtzToSelectedWindow(PTZ_RIGHT, 4, LOGIC_CMD_PTZ_MOVE);
+    Run(100);
+    CorvexPtzState moved{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &moved);
+    EXPECT_NEAR(moved.pan, before.pan + 2.0, 0.01) << "four speed steps of half a degree to the right";
+}
+
+TEST_F(ManageDlgSite, UserRightsEnableThePageButtons)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> rights;
+        bool allRights;
+        std::map<UINT, bool> enabled;  // MonitorProject, AlarmConfigS, PlaybackS, ElectricMapS, Setting
+    };
+    const Case cases[] = {
+        {"none", {}, false, {{5275, false}, {4988, false}, {4989, false}, {4990, false}, {5276, false}}},
+        {"all rights", {}, true, {{5275, true}, {4988, true}, {4989, true}, {4990, true}, {5276, true}}},
+        {"task", {1}, false, {{5275, true}, {4988, false}, {4989, false}, {4990, false}, {5276, false}}},
+        {"alarm and map", {10, 20}, false, {{5275, false}, {4988, true}, {4989, false}, {4990, true}, {5276, false}}},
+        {"playback by download alone", {9}, false, {{5275, false}, {4989, true}, {5276, false}}},
+        {"playback by right 6", {6}, false, {{5275, false}, {4989, true}}},
+        {"settings", {21}, false, {{5276, true}, {4988, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalSettings settings;
+        settings.allRights = c.allRights;
+        std::memset(settings.rights.flags, 0, sizeof settings.rights.flags);
+        for (int right : c.rights)
+            settings.rights.flags[right] = 1;
+        dialog->settings = &settings;
+        dialog->ApplyUserRights();
+        for (const auto& [id, on] : c.enabled) {
+            CWnd* button = dialog->ButtonWindow(id);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->IsWindowEnabled() != FALSE, on) << id;
+        }
+        dialog->settings = nullptr;
+    }
+}
+
+// The administration library's device page tests a device's login through the device-logic
+// library; the answer goes back into the library's record of the device.
+TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndItsAnswerBack)
+{
+    ASSERT_EQ(Vela_Config_Open(&context->setvaneHandle), 0);
+    ASSERT_EQ(Vela_Config_SetPath(context->setvaneHandle, folder.string().c_str()), 0);
+    auto storedRecords = [&] {
+        BYTE* records = nullptr;
+        int count = 0, level = 0;
+        std::vector<AdminDeviceRecord> out;
+        if (Vela_Config_SetLoginUser(context->setvaneHandle, "admin", &records, &count, &level) == 0) {
+            out.resize(static_cast<std::size_t>(count));
+            std::memcpy(out.data(), records, out.size() * sizeof(AdminDeviceRecord));
+            Vela_Config_FreeBuffer(context->setvaneHandle, records, count);
+        }
+        return out;
+    };
+    auto runUntilAnswered = [&] {
+        int answers = 0;
+        for (int step = 0; step < 100 && answers == 0; ++step) {
+            PlatformClock::RunFor(10, 5);
+            for (LogicCommand& record : TakeEvents())
+                if (record.code == LOGIC_CMD_ADMIN_DEVICE_LOGIN) {
+                    ++answers;
+                    DispatchLogicEvent(record);
+                }
+        }
+        // A second answer would come within the same turns.
+        PlatformClock::RunFor(100, 5);
+        for (LogicCommand& record : TakeEvents())
+            answers += record.code == LOGIC_CMD_ADMIN_DEVICE_LOGIN;
+        return answers;
+    };
+    std::vector<AdminDeviceRecord> devices = storedRecords();
+    ASSERT_GE(devices.size(), 2u);
+
+    // A reachable device: one request however often the page asks before the answer; the answer's
+    // values and result are stored.
+    AdminDeviceRecord reachable = devices[0];
+    reachable.sessionValue1 = 0;
+    reachable.sessionValue2 = 0;
+    reachable.login.loginResult = -1;
+    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    EXPECT_EQ(runUntilAnswered(), 1);
+    AdminDeviceRecord stored = storedRecords()[0];
+    EXPECT_EQ(stored.login.loginResult, 0);
+    EXPECT_EQ(stored.sessionValue1, reachable.port) << "the simulator answers with the request's two values";
+    EXPECT_EQ(stored.sessionValue2, reachable.deviceKind);
+
+    // A device with no address fails: its session values are cleared.
+    AdminDeviceRecord unreachable = devices[1];
+    std::memset(unreachable.address, 0, sizeof unreachable.address);
+    unreachable.sessionValue1 = 7;
+    unreachable.sessionValue2 = 8;
+    context->OnSetvaneMessage(context->setvaneHandle, sizeof unreachable, &unreachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    EXPECT_EQ(runUntilAnswered(), 1);
+    stored = storedRecords()[1];
+    EXPECT_LT(stored.login.loginResult, 0);
+    EXPECT_EQ(stored.sessionValue1, 0);
+    EXPECT_EQ(stored.sessionValue2, 0);
+
+    // A notice of another size asks nothing; an answer nobody waits for changes nothing.
+    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable - 1, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    EXPECT_EQ(runUntilAnswered(), 0);
+    LogicCommand stray = MakeLogicCommand(LOGIC_CMD_ADMIN_DEVICE_LOGIN);
+    stray.kind = devices[0].deviceNumber;
+    stray.value = -3;
+    DispatchLogicEvent(stray);
+    EXPECT_EQ(storedRecords()[0].login.loginResult, 0);
+    Vela_Config_Close(context->setvaneHandle);
+    context->setvaneHandle = nullptr;
+}
+
+}  // namespace
