@@ -2813,6 +2813,20 @@ TEST_F(ManageDlgPtzSite, TheKeyboardsPtzRequestSteersOnlyAPlayingSelectedPane)
     CorvexPtzState moved{};
     CorvexGetPtzState(context->corvex, "1003", 0, &moved);
     EXPECT_NEAR(moved.pan, before.pan + 2.0, 0.01) << "four speed steps of half a degree to the right";
+
+    // The same from the keyboard: its "right" key with speed 4.
+    CVelaVideoMonitorApp app;
+    ASSERT_TRUE(app.logDialog->Create(dialog.get()));
+    app.logWindow = app.logDialog->GetSafeHwnd();
+    app.organizationReady = true;
+    const BYTE right[5] = {0xA8, 0xD3, 0x04, 0x00, 0x5A};
+    app.OnBoardFrame(right, 5);
+    ui.Pump();
+    Run(100);
+    CorvexPtzState keyed{};
+    CorvexGetPtzState(context->corvex, "1003", 0, &keyed);
+    EXPECT_NEAR(keyed.pan, moved.pan + 2.0, 0.01);
+    app.logWindow = nullptr;
 }
 
 TEST_F(ManageDlgSite, UserRightsEnableThePageButtons)

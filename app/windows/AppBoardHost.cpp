@@ -104,12 +104,13 @@ void CAppBoardHost::CloseSelectedWindow()
         context->manageDlg->OnCloseWindow();
 }
 
-bool CAppBoardHost::SendPtzToSelectedWindow(int, int, int)
+bool CAppBoardHost::SendPtzToSelectedWindow(int subCode, int value, int command)
 {
     CCoreContext* context = Context();
-    // The main dialog's PTZ request for its selected pane is not part of the program yet
-    // (CManageDlg::SendPtzToSelectedWindow): the keys find their target and stop there.
-    return context != nullptr && Exists(context->manageDlg);
+    if (context == nullptr || !Exists(context->manageDlg))
+        return false;
+    context->manageDlg->SendPtzToSelectedWindow(subCode, value, command);
+    return true;
 }
 
 void CAppBoardHost::ControlTask(int action, int number)
