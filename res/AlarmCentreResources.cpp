@@ -105,6 +105,19 @@ void RegisterSaveToConfigTemplate()
     RegisterDialogTemplate(dialog);
 }
 
+// The tool bar under the video panes: a child whose skin makes its buttons.
+void RegisterRelateToolTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = 197;
+    dialog.style = WS_CHILD | WS_SYSMENU | DS_SETFONT;
+    dialog.cx = 186;
+    dialog.cy = 95;
+    dialog.fontName = L"MS Shell Dlg";
+    dialog.fontSize = 8;
+    RegisterDialogTemplate(dialog);
+}
+
 MenuItemTemplate Command(const wchar_t* text, UINT id)
 {
     return MenuItemTemplate{text, id, 0, {}};
@@ -157,5 +170,6 @@ void RegisterAlarmCentreResources(std::wstring programFolder)
     RegisterIDmsAlarmInfoTemplate();
     RegisterSendCdsTemplate();
     RegisterSaveToConfigTemplate();
+    RegisterRelateToolTemplate();
     RegisterMenus();
 }

@@ -1,6 +1,7 @@
 #include "AlarmDlg.h"
 
 #include "alarm/centre/AlarmSkin.h"
+#include "alarm/centre/RelateWndToolDlg.h"
 #include "alarm/centre/SaveToConfig.h"
 #include "alarm/centre/SendCDSDlg.h"
 #include "alarm/engine/AlarmEngine.h"
@@ -184,6 +185,10 @@ void CAlarmDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The video panes' tool bar, hidden until the mouse is over the panes' bottom band.
+    auto toolBar = std::make_unique<CRelateWndToolDlg>(host);
+    if (toolBar->Create(this))
+        relateToolBar = std::move(toolBar);
     SetWindowText(host.Translate(L"AlarmCenter"));
     SetFont(&font, FALSE);
 
@@ -502,9 +507,32 @@ BOOL CAlarmDlg::PreTranslateMessage(MSG* message)
             KillTimer(2);
         wheelTimer = SetTimer(2, 100, nullptr);
     }
-    if (message->message == WM_MOUSEMOVE)
+    if (message->message == WM_MOUSEMOVE) {
+        FollowMouseForToolBar(message->pt);
         ShowSwitchOverCell(*message);
+    }
     return CDialog::PreTranslateMessage(message);
+}
+
+void CAlarmDlg::FollowMouseForToolBar(POINT cursor)
+{
+    if (relateToolBar == nullptr || relateToolBar->GetSafeHwnd() == nullptr || videoGrid.GetSafeHwnd() == nullptr ||
+        !videoGrid.IsWindowVisible())
+        return;
+    CRect grid;
+    videoGrid.GetWindowRect(&grid);
+    CRect bar;
+    relateToolBar->GetWindowRect(&bar);
+    grid.top = grid.bottom - bar.Height();
+    const bool inBand = grid.PtInRect(cursor) != FALSE;
+    if (inBand == (relateToolBar->IsWindowVisible() != FALSE))
+        return;
+    // Above the panes it lies over, so that it takes the clicks.
+    if (inBand)
+        relateToolBar->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
+                                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+        relateToolBar->ShowWindow(SW_HIDE);
 }
 
 void CAlarmDlg::ShowSwitchOverCell(const MSG& message)

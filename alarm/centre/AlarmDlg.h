@@ -35,6 +35,7 @@ class CFLDepartment;
 class CFLiDms;
 class CSendCDSDlg;
 class CSaveToConfig;
+class CRelateWndToolDlg;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -378,6 +379,10 @@ public:
     std::unique_ptr<CSendCDSDlg> sendCdsDlg;
     // "SaveToConfig"'s dialog, made at its first use; it reads the entries and the task copy.
     std::unique_ptr<CSaveToConfig> saveToConfigDlg;
+    // The tool bar under the video panes, made with the window (dialog 197).
+    std::unique_ptr<CRelateWndToolDlg> relateToolBar;
+    // Shows the tool bar while the cursor is in the panes' bottom band as high as the tool bar.
+    void FollowMouseForToolBar(POINT cursor);
     std::list<tagAlarmQueueItem> displayQueue;
     tagPreviewAlarm previewAlarm;
     tagLastLinkedAlarm lastLinked;

@@ -4,6 +4,7 @@
 #include "AlarmDlg.h"
 
 #include "alarm/centre/AlarmSkin.h"
+#include "alarm/centre/RelateWndToolDlg.h"
 
 namespace {
 
@@ -64,8 +65,13 @@ void CAlarmDlg::LayoutWindow(int width, int height)
     Place(5070, width - 83, 66, 39, 23, false, true);
     Place(5071, width - 42, 66, 30, 23, false, true);
     Place(5072, width - 42, 66, 30, 23, false, true);
-    // The alarm video tool bar (48 high, centred on the grid's lower edge) comes with its own
-    // window; its place is (W-658)/2 + 288, a+563, (W+58)/2 - (W-658)/2 wide.
+    // The alarm video tool bar: 48 high on the grid's lower edge, centred.
+    if (relateToolBar != nullptr && relateToolBar->GetSafeHwnd() != nullptr) {
+        const int left = (width - 658) / 2 + 288;
+        relateToolBar->SetWindowPos(nullptr, left, a + 563, (width + 58) / 2 - (width - 658) / 2, kRelateToolHeight,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+        relateToolBar->Invalidate(TRUE);
+    }
 }
 
 void CAlarmDlg::LayoutLeftPanel()
@@ -194,6 +200,8 @@ void CAlarmDlg::ShowRightPanel()
             caption->SetWindowText(host.Translate(L"DeviceInfo"));
         caption->ShowWindow(SW_SHOW);
     }
+    if (relateToolBar != nullptr && relateToolBar->GetSafeHwnd() != nullptr && relateToolBar->IsWindowVisible())
+        relateToolBar->ShowWindow(SW_HIDE);
     LayoutAlarmBoard();
 }
 

@@ -4,6 +4,8 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/RelateWndToolDlg.h"
+
 #include "model/OrganizationCache.h"
 
 #include <cstring>
@@ -137,20 +139,33 @@ void CAlarmDlg::UpdateVideoMenu()
     menu->ModifyMenu(kMenuSendToPlayback, MF_BYCOMMAND | MF_STRING, kMenuSendToPlayback,
                      host.Translate(L"send_to_playback"));
     menu->EnableMenuItem(kMenuSendToPlayback, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-    // The alarm video tool bar's talk button follows the same states once the tool bar exists.
+    // The tool bar's talk button follows the same states, latched while the pane's device talks.
+    CxSkinButton* talkButton = relateToolBar != nullptr && relateToolBar->skin.talk.GetSafeHwnd() != nullptr
+                                   ? &relateToolBar->skin.talk
+                                   : nullptr;
+    auto setTalkButton = [talkButton](bool latched, bool enabled) {
+        if (talkButton == nullptr)
+            return;
+        talkButton->checked = latched ? 1 : 0;
+        talkButton->Invalidate();
+        talkButton->EnableWindow(enabled);
+    };
     if (device != nullptr && device->extraNumber2 == 0) {
         menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"Start Talk"));
         menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        setTalkButton(false, false);
         return;
     }
     if (talk == 1) {
         menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk, host.Translate(L"VoiceTalkConning"));
         menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | MF_GRAYED);
+        setTalkButton(false, false);
         return;
     }
     menu->ModifyMenu(kMenuTalk, MF_BYCOMMAND | MF_STRING, kMenuTalk,
                      host.Translate(talk > 1 ? L"Close Talk" : L"Start Talk"));
     menu->EnableMenuItem(kMenuTalk, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+    setTalkButton(talk > 1, enable);
 }
 
 long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, int alarmType, int value,

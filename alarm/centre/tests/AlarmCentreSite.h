@@ -66,6 +66,9 @@ protected:
         reportRecords.clear();
         programFolder = site.folder / "program";
         std::filesystem::create_directories(programFolder / "Alarm");
+        std::filesystem::create_directories(programFolder / "Interface");
+        std::filesystem::copy_file(VELA_PROGRAM_DIR "/Interface/AlarmVideo_config.ini",
+                                   programFolder / "Interface" / "AlarmVideo_config.ini");
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/Alarm/127.0.0.1-admin.valarm",
                                    programFolder / "Alarm" / "127.0.0.1-admin.valarm");
         RegisterAlarmCentreResources(std::wstring(VELA_PROGRAM_DIR L"/"));

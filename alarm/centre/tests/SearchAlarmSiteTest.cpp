@@ -15,6 +15,7 @@ protected:
         AlarmCentreSite::SetUp();
         if (HasFatalFailure())
             return;
+        std::filesystem::remove_all(programFolder / "Interface");
         std::filesystem::create_directory_symlink(std::string(VELA_PROGRAM_DIR) + "/Interface",
                                                   programFolder / "Interface");
         search.programFolder = host.programFolder;
