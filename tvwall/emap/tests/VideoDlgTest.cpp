@@ -491,4 +491,20 @@ TEST_F(PopupVideo, StreamEventsActOnlyForTheAssignedChannel)
     EXPECT_FALSE(PaneStreams(Popup().GetPaneWindowId()));
 }
 
+TEST_F(PopupVideo, AFailedOpenOverTheFullScreenMapShowsThePopupWithoutAChannel)
+{
+    Show();
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", "1006", 0), 0);
+    Dispatch();
+    dialog->ToggleFullScreen();
+    ui.Pump();
+    ASSERT_FALSE(Popup().IsWindowVisible());
+    DoubleClickCamera(L"100600");
+    // The failure text is in the pop-up, which is shown so that it is seen over the map.
+    EXPECT_TRUE(Popup().IsWindowVisible());
+    EXPECT_FALSE(Popup().HasChannel());
+    EXPECT_TRUE(PostedCode(LOGIC_CMD_OPEN_VIDEO).empty());
+    EXPECT_EQ(dialog->paneChannel.open, 0);
+}
+
 }  // namespace
