@@ -157,6 +157,7 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_COMMAND_RANGE(IDC_BTN_ALARM_CONFIG, IDC_BTN_ALARM_CONFIG + 2, &CManageDlg::OnToolbarCommand)
     ON_COMMAND(IDC_BTN_DEVICE_STATE, &CManageDlg::OnDeviceStateButton)
     ON_COMMAND(IDC_BTN_TV_WALL, &CManageDlg::OnTvWallButton)
+    ON_COMMAND(IDC_BTN_LAST_RELATE, &CManageDlg::OnLastRelateButton)
     ON_COMMAND_RANGE(IDC_LAMP_ON, IDC_LAMP_OFF, &CManageDlg::OnToolbarCommand)
     END_MESSAGE_MAP()
 

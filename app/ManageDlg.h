@@ -303,6 +303,9 @@ public:
     // map and system menus (1047-1051), quit (4983, 1057), the bottom buttons (4988-4990) and the
     // lamps (4993, 4994).
     afx_msg void OnToolbarCommand(UINT id);
+    // Button 4984 "LastRelate": the alarm centre brings its current alarm back to the front, or has
+    // the engine repeat the last alarm's linkage.
+    afx_msg void OnLastRelateButton();
 
     // The monitoring-task editors, created hidden after the bottom toolbar.
     std::unique_ptr<CTaskEditors> taskEditors;

@@ -6,6 +6,7 @@
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
 #include "QuitDlg.h"
+#include "alarm/centre/AlarmDlg.h"
 
 void CManageDlg::CreateBottomTool()
 {
@@ -110,4 +111,10 @@ void CManageDlg::OnToolbarCommand(UINT id)
     default:
         break;
     }
+}
+
+void CManageDlg::OnLastRelateButton()
+{
+    if (CAlarmDlg* centre = GetCoreContext()->alarmDlg)
+        centre->RepeatLastLinkage();
 }

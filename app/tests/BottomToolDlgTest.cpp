@@ -466,6 +466,34 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     centre->ShowWindow(SW_HIDE);
 }
 
+// "LastRelate" (4984) reaches the alarm centre: with no alarm since start nothing is asked, after
+// one the engine is asked to repeat its linkage with the linked cameras.
+TEST_F(BottomToolSite, TheLastRelateButtonAsksTheAlarmCentreToRepeatTheLastLinkage)
+{
+    ASSERT_NE(toolbar->alarmCentre, nullptr);
+    CAlarmDlg* centre = toolbar->alarmCentre.get();
+    dialog->SendMessage(WM_COMMAND, IDC_BTN_LAST_RELATE, 0);
+    EXPECT_TRUE(context->alarmEngine.PendingAlarmItems().empty());
+
+    CopyFixedText(centre->lastLinked.devid, "1003");
+    centre->lastLinked.alarmType = 3;
+    centre->lastLinked.sourceKind = 1;
+    centre->lastLinked.count = 1;
+    CopyFixedText(centre->lastLinked.cameras[0].devid, "1001");
+    centre->lastLinked.cameras[0].chlindex = 7;
+    dialog->SendMessage(WM_COMMAND, IDC_BTN_LAST_RELATE, 0);
+    const std::vector<tagAlarmCmd> items = context->alarmEngine.PendingAlarmItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].type, 300);
+    EXPECT_STREQ(items[0].firstText, "1003");
+    EXPECT_STREQ(items[0].thirdText, "Last");
+    ASSERT_EQ(items[0].b, 1);
+    ASSERT_NE(items[0].list, nullptr);
+    EXPECT_STREQ(static_cast<const tagRelateChannel*>(items[0].list)->devid, "1001");
+    // The engine is not running here: the block is ours to free.
+    DeleteMemory(items[0].list);
+}
+
 TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt)
 {
     ASSERT_NE(toolbar->mapWindow, nullptr);
