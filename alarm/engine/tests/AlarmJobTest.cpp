@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "AlarmEngineFixture.h"
 #include "win/Utf.h"
@@ -187,6 +189,47 @@ TEST_F(AlarmJobs, ConfirmingAnOccurrenceEndsOnlyItsOwnJobs)
     EXPECT_EQ(off[1].wide32, 4);
     EXPECT_EQ(off[1].wide40, 1);
     EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{1551});
+}
+
+// The alarm centre's "AllAlarmOK" sends its filter as the key: "Host" (6) ends the external alarms
+// of alarm hosts, "External" (4) those of every other source, a kind its own jobs, 0 everything.
+TEST_F(AlarmJobs, ConfirmAllByKeyTellsHostZonesFromOtherExternalAlarms)
+{
+    const tagRelateChannel camera = Camera(1, "cam", 1, "", RELATE_CAMERA_ASSIST1);
+    SetRelates({Relate("host", 1, 5, 4, 0, {camera}), Relate("dev", 1, 3, 4, 0, {camera}),
+                Relate("dev", 2, 3, 3, 0, {camera})});
+    std::vector<tagAlarmGlobal> globals;
+    for (int key : {3, 4, 6}) {
+        tagAlarmGlobal global = Global(key, GLOBAL_SWITCH_ASSISTANT);
+        global.Assistant = {JOB_ENDS_BY_CHOICE, 3, 0};
+        globals.push_back(global);
+    }
+    engine.SetGlobals(globals);
+    Alarmed(Alarm(2, 1, "host", 1, "n", ALARM_MODE_DEVICE, ALARM_SOURCE_HOST));
+    Alarmed(Alarm(2, 1, "dev", 1, "n"));
+    Alarmed(Alarm(3, 1, "dev", 2, "n"));
+    ASSERT_EQ(engine.Jobs().size(), 3u);
+
+    auto remaining = [&] {
+        std::vector<std::string> out;
+        for (const tagAlarmJob& job : engine.Jobs())
+            out.push_back(std::string(FieldText(job.sourceId)) + "/" + std::to_string(job.alarmType));
+        return out;
+    };
+    const struct {
+        int key;
+        std::vector<std::string> left;
+    } steps[] = {
+        {6, {"dev/4", "dev/3"}},
+        {6, {"dev/4", "dev/3"}},
+        {4, {"dev/3"}},
+        {0, {}},
+    };
+    for (const auto& step : steps) {
+        engine.PostCommand(ALARM_CMD_STOP_ALL, step.key, 0);
+        Cycles();
+        EXPECT_EQ(remaining(), step.left) << "key " << step.key;
+    }
 }
 
 TEST_F(AlarmJobs, OutputsOfAnAlarmWithoutModeSwitchOffOnceAfterTenSeconds)
