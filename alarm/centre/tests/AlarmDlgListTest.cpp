@@ -1,6 +1,8 @@
 #include "AlarmCentreSite.h"
 
+#include "alarm/centre/SendCDSDlg.h"
 #include "corvex/CorvexSimulator.h"
+#include "model/TNLAlarm.h"
 
 #include <string>
 #include <vector>
@@ -208,6 +210,50 @@ TEST_F(AlarmList, AllAlarmOkConfirmsWhatTheFilterShows)
     EXPECT_EQ(journal.back().code, 805);
     ASSERT_EQ(dialog->alarms.size(), 1u) << "the unlinked video loss stays";
     EXPECT_EQ(dialog->alarms.begin()->second.alarmtype, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// "SendCDS" lists the site's one CDS server, ticked it takes the selected alarm's report.
+TEST_F(AlarmList, SendCdsForwardsTheSelectedAlarmToTheTickedServer)
+{
+    Receive("1003", 3, 0);
+    dialog->FilterAlarmList(0);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
+    dialog->alarmList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    const std::size_t before = Journal().size();
+
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(4711, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_NE(dialog->sendCdsDlg, nullptr);
+    CSendCDSDlg& sender = *dialog->sendCdsDlg;
+    ASSERT_TRUE(sender.IsWindowVisible());
+    ASSERT_EQ(sender.boxes.size(), 1u);
+    CButton& box = *sender.boxes.begin()->second;
+    EXPECT_EQ(sender.boxes.begin()->first, 9001);
+    CString caption;
+    box.GetWindowText(caption);
+    EXPECT_EQ(caption, CString(L"Alarm report centre"));
+    EXPECT_TRUE(box.IsWindowEnabled()) << "the server is on line";
+    ui.Click(box.GetSafeHwnd());
+    ui.Pump();
+    ASSERT_EQ(box.GetCheck(), BST_CHECKED);
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+        ui.Screenshot(sender.GetSafeHwnd(), std::string(folder) + "/alarm-send-cds-dialog.png");
+
+    ui.Click(ui.Control(sender.GetSafeHwnd(), IDC_SEND_CDS_SEND));
+    ui.Pump();
+    EXPECT_FALSE(sender.IsWindowVisible());
+    const std::vector<CorvexAlarmCentreDelivery> journal = Journal();
+    ASSERT_EQ(journal.size(), before + 1);
+    EXPECT_EQ(journal.back().code, 804);
+    EXPECT_EQ(std::string(journal.back().server), "9001");
+    CTNLAlarm report;
+    ASSERT_TRUE(report.ParseXml(journal.back().text));
+    EXPECT_EQ(std::string(report.deviceId), "1003");
+    EXPECT_EQ(report.alarmType, 3);
 }
 
 }  // namespace
