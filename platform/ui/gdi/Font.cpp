@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwctype>
 #include <tuple>
 
@@ -131,6 +133,7 @@ FaceFile MatchCharacter(char32_t ch, bool bold)
 struct FontFace::Impl {
     FT_Face face = nullptr;
     int pixelSize = 0;
+    double xScale = 1.0;  // horizontal stretch asked for through the character width
     bool bold = false, italic = false;
     bool syntheticBold = false, syntheticItalic = false;
     std::map<char32_t, std::shared_ptr<FontFace>> fallbacks;
@@ -145,7 +148,8 @@ FontFace::~FontFace() = default;
 
 namespace {
 
-using FaceKey = std::tuple<std::string, int, int, bool, bool, bool, bool>;
+// File, index, height, width, fallback stretch (1/4096), bold, italic, underline, strike-out.
+using FaceKey = std::tuple<std::string, int, int, int, long, bool, bool, bool, bool>;
 
 std::map<FaceKey, std::weak_ptr<FontFace>>& FaceCache()
 {
@@ -155,13 +159,15 @@ std::map<FaceKey, std::weak_ptr<FontFace>>& FaceCache()
 
 } // namespace
 
-std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family);
+std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family,
+                                   double xScale);
 
 namespace {
-// Called under TextLock.
-std::shared_ptr<FontFace> Load(const FaceFile& file, const LOGFONTW& lf, const std::wstring& family)
+// Called under TextLock. A zero stretch takes it from the font's character width.
+std::shared_ptr<FontFace> Load(const FaceFile& file, const LOGFONTW& lf, const std::wstring& family,
+                               double xScale = 0.0)
 {
-    return LoadFace(file.path, file.index, lf, family);
+    return LoadFace(file.path, file.index, lf, family, xScale);
 }
 } // namespace
 
@@ -175,12 +181,21 @@ std::shared_ptr<FontFace> FontFace::For(const LOGFONTW& lf)
     return Load(file, lf, family);
 }
 
-std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family)
+std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family,
+                                   double xScale)
 {
     const FaceFile file{path, index};
     const bool bold = lf.lfWeight >= FW_SEMIBOLD;
     const bool italic = lf.lfItalic != 0;
-    const FaceKey key{file.path, file.index, static_cast<int>(lf.lfHeight), bold, italic, lf.lfUnderline != 0,
+    const int width = xScale > 0.0 ? 0 : std::abs(static_cast<int>(lf.lfWidth));
+    const FaceKey key{file.path,
+                      file.index,
+                      static_cast<int>(lf.lfHeight),
+                      width,
+                      std::lround(xScale * 4096),
+                      bold,
+                      italic,
+                      lf.lfUnderline != 0,
                       lf.lfStrikeOut != 0};
     auto& cache = FaceCache();
     if (auto it = cache.find(key); it != cache.end())
@@ -211,7 +226,22 @@ std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOG
     impl.pixelSize = em;
     FontMetrics& m = face->metrics_;
     if (impl.face) {
-        FT_Set_Pixel_Sizes(impl.face, 0, static_cast<FT_UInt>(em));
+        // A character width asks for that average width: the glyphs are stretched or squeezed
+        // sideways from the face's own width of a lower-case x at this height.
+        if (xScale <= 0.0 && width > 0) {
+            FT_Fixed units = 0;
+            const FT_UInt x = FT_Get_Char_Index(impl.face, U'x');
+            if (x == 0 || FT_Get_Advance(impl.face, x, FT_LOAD_NO_SCALE, &units) != 0 || units <= 0)
+                units = impl.face->units_per_EM / 2;
+            const double natural = double(units) * em / impl.face->units_per_EM;
+            xScale = std::clamp(width / std::max(natural, 0.01), 0.05, 20.0);
+        }
+        impl.xScale = xScale > 0.0 ? xScale : 1.0;
+        if (impl.xScale == 1.0)
+            FT_Set_Pixel_Sizes(impl.face, 0, static_cast<FT_UInt>(em));
+        else
+            FT_Set_Char_Size(impl.face, static_cast<FT_F26Dot6>(std::lround(em * impl.xScale * 64)),
+                             static_cast<FT_F26Dot6>(em) * 64, 72, 72);
         impl.syntheticBold = bold && !(impl.face->style_flags & FT_STYLE_FLAG_BOLD);
         impl.syntheticItalic = italic && !(impl.face->style_flags & FT_STYLE_FLAG_ITALIC);
         const double scale = double(em) / impl.face->units_per_EM;
@@ -226,7 +256,7 @@ std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOG
         m.height = m.ascent + m.descent;
         m.internalLeading = std::max(0, m.height - em);
         m.externalLeading = std::max(0, static_cast<int>(std::lround(impl.face->height * scale)) - m.height);
-        m.maxCharWidth = static_cast<int>(std::ceil(impl.face->max_advance_width * scale));
+        m.maxCharWidth = static_cast<int>(std::ceil(impl.face->max_advance_width * scale * impl.xScale));
         m.underlinePosition = std::max(1, static_cast<int>(std::lround(-impl.face->underline_position * scale)));
         m.underlineThickness = std::max(1, static_cast<int>(std::lround(impl.face->underline_thickness * scale)));
     } else {
@@ -257,7 +287,7 @@ const Glyph& FontFace::GlyphFor(char32_t ch)
                 lf.lfHeight = -impl.pixelSize;
                 lf.lfWeight = impl.bold ? FW_BOLD : FW_NORMAL;
                 lf.lfItalic = impl.italic;
-                other = Load(file, lf, L"");
+                other = Load(file, lf, L"", impl.xScale == 1.0 ? 0.0 : impl.xScale);
                 if (other.get() == this || !other->impl_->face || FT_Get_Char_Index(other->impl_->face, ch) == 0)
                     other = nullptr;
             }

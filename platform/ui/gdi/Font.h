@@ -49,7 +49,7 @@ public:
     ~FontFace();
 
 private:
-    friend std::shared_ptr<FontFace> LoadFace(const std::string&, int, const LOGFONTW&, const std::wstring&);
+    friend std::shared_ptr<FontFace> LoadFace(const std::string&, int, const LOGFONTW&, const std::wstring&, double);
     std::unique_ptr<Impl> impl_;
     FontMetrics metrics_;
     std::wstring family_;

@@ -70,6 +70,52 @@ TEST(TextDraw, UnknownFacesBecomeTheDefaultSansWithConsistentMetrics)
         DeleteObject(f);
 }
 
+TEST(TextDraw, ACharacterWidthStretchesTheGlyphsSidewaysToThatAverageWidth)
+{
+    struct Case {
+        int height, width;
+    } cases[] = {{12, 5}, {12, 7}, {10, 8}, {-20, 4}, {-20, 20}, {12, -5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << k.height << " width " << k.width);
+        Canvas c(300, 60, kWhiteC);
+        HFONT natural = ShellFont(k.height);
+        HFONT sized =
+            CreateFont(k.height, k.width, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+        HGDIOBJ old = SelectObject(c.dc(), natural);
+        TEXTMETRIC plain{};
+        ASSERT_TRUE(GetTextMetrics(c.dc(), &plain));
+        SIZE plainWed{};
+        GetTextExtentPoint32(c.dc(), L"Wed", 3, &plainWed);
+        SelectObject(c.dc(), sized);
+        TEXTMETRIC tm{};
+        ASSERT_TRUE(GetTextMetrics(c.dc(), &tm));
+        const int want = std::abs(k.width);
+        EXPECT_EQ(tm.tmAveCharWidth, want);
+        // The height stays what was asked for; only the width changes.
+        EXPECT_EQ(tm.tmHeight, plain.tmHeight);
+        EXPECT_EQ(tm.tmAscent, plain.tmAscent);
+        SIZE xs{}, wed{};
+        GetTextExtentPoint32(c.dc(), L"xxxxxxxx", 8, &xs);
+        EXPECT_NEAR(xs.cx, 8 * want, 8);
+        GetTextExtentPoint32(c.dc(), L"Wed", 3, &wed);
+        // The natural average width is rounded to a pixel, so the expected width is only near.
+        const double expected = plainWed.cx * double(want) / plain.tmAveCharWidth;
+        EXPECT_NEAR(wed.cx, expected, 2 + expected / 8);
+        // The ink follows the extent: drawn text stays inside the box it was measured for.
+        SetTextColor(c.dc(), kRedC);
+        SetBkMode(c.dc(), TRANSPARENT);
+        TextOut(c.dc(), 10, 10, L"Wed", 3);
+        const RECT ink = InkBox(c, 300, 60, kWhiteC);
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_GE(ink.left, 10 - 1);
+        EXPECT_LE(ink.right, 10 + wed.cx + 1);
+        EXPECT_GE(ink.right - ink.left, wed.cx * 2 / 3);
+        SelectObject(c.dc(), old);
+        DeleteObject(natural);
+        DeleteObject(sized);
+    }
+}
+
 TEST(TextDraw, DrawTextAlignsInTheRectangleWithTheColourAskedFor)
 {
     struct Case {
