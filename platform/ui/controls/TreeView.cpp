@@ -437,6 +437,9 @@ void TreeView::UpdateTip(POINT p)
     }
     MSG msg{hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y), 0, {}};
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    // Once the mouse is gone no move reaches the tree any more; the leave takes the tip down.
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+    TrackMouseEvent(&track);
 }
 
 LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -590,6 +593,12 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateTip(p);
         return 0;
     }
+    case WM_MOUSELEAVE:
+        if (tip_) {
+            MSG msg{hwnd_, WM_MOUSELEAVE, 0, 0, 0, {}};
+            SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+        }
+        return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
         const bool wasPressed = message == WM_LBUTTONUP ? pressed_ : rightPressed_;

@@ -319,6 +319,15 @@ TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
     EXPECT_FALSE(IsWindowVisible(tip));
     EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
     EXPECT_EQ(asked, 1);
+
+    // Leaving the tree takes the tip down, though no further move reaches the tree.
+    POINT outside{2, 2};
+    ClientToScreen(GetParent(tree), &outside);
+    ui.MoveTo(outside);
+    EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) == FALSE; }, 200));
+    // Coming back over the item shows it again.
+    ui.MoveTo(at);
+    EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
 }
 
 TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)
