@@ -126,4 +126,34 @@ TEST_F(LastLinkage, ACurrentAlarmIsBroughtBackToTheFront)
     }
 }
 
+// A "Last" report's alarm type becomes the queue's kind; a type without a kind (5) is still shown,
+// and a source already showing that kind is not queued twice.
+TEST_F(LastLinkage, LastReportsQueueTheirCamerasOnceByKind)
+{
+    tagRelateChannel cameras[2] = {};
+    CopyFixedText(cameras[0].devid, "1001");
+    cameras[0].chlindex = 7;
+    CopyFixedText(cameras[1].devid, "1003");
+    const struct {
+        int alarmType;
+        int kind;
+    } cases[] = {{1, 1}, {2, 4}, {3, 3}, {4, 2}, {7, 5}, {5, -1}};
+    int channel = 0;
+    for (const auto& c : cases) {
+        const std::size_t before = dialog->displayQueue.size();
+        dialog->OnLastLinkageReport(cameras, "1001", channel, c.alarmType, "2024-03-01 10:00:00", 1, 2);
+        ASSERT_EQ(dialog->displayQueue.size(), before + 1) << "type " << c.alarmType;
+        EXPECT_EQ(dialog->displayQueue.back().kind, c.kind) << "type " << c.alarmType;
+        EXPECT_EQ(dialog->displayQueue.back().channels.size(), 2u);
+        dialog->OnLastLinkageReport(cameras, "1001", channel, c.alarmType, "2024-03-01 10:00:05", 1, 2);
+        EXPECT_EQ(dialog->displayQueue.size(), before + 1) << "type " << c.alarmType << " shown twice";
+        ++channel;
+    }
+    EXPECT_EQ(dialog->alarmFilter, 7);
+    EXPECT_EQ(dialog->videoPanel, 1);
+    CString detail;
+    dialog->GetDlgItemText(IDC_ALARM_DETAIL, detail);
+    EXPECT_NE(detail.Find(L"Lobby DVR"), -1) << "the first report names its device";
+}
+
 }  // namespace
