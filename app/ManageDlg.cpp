@@ -22,6 +22,7 @@
 #include "ModulePath.h"
 #include "ResultText.h"
 #include "SystemTextWindow.h"
+#include "AlarmVideoWindow.h"
 #include "TaskEditors.h"
 #include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
@@ -282,6 +283,9 @@ BOOL CManageDlg::OnInitDialog()
     systemTextWindow = std::make_unique<CSystemTextWindow>();
     if (!systemTextWindow->Create())
         systemTextWindow.reset();
+    alarmVideoWindow = std::make_unique<CAlarmVideoWindow>();
+    if (!alarmVideoWindow->Create(programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder))
+        alarmVideoWindow.reset();
     return TRUE;
 }
 
@@ -555,6 +559,7 @@ void CManageDlg::OnDestroy()
             panel->DestroyWindow();
     systemTextWindow.reset();
     sendToVmsDlg.reset();
+    alarmVideoWindow.reset();
 }
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)

@@ -130,6 +130,7 @@ class CManageZoomHost;
 class CManageToolBarHost;
 class CManageRightToolHost;
 class CSystemTextWindow;
+class CAlarmVideoWindow;
 class CRemoteDlg;
 class CSelFavFolderDlg;
 class CAppSendToVmsHost;
@@ -320,6 +321,8 @@ public:
     CDevStateShowDlg* devStatePanel = nullptr;
     // The message window, made hidden at creation without a parent and destroyed with this dialog.
     std::unique_ptr<CSystemTextWindow> systemTextWindow;
+    // The alarm video pop-up, made hidden at creation without a parent and destroyed with this dialog.
+    std::unique_ptr<CAlarmVideoWindow> alarmVideoWindow;
     // The favourites folder chooser of the pane menu's "Favorite", made on first use.
     std::unique_ptr<CSelFavFolderDlg> favoriteChooser;
     afx_msg void OnDeviceStateButton();

@@ -22,6 +22,7 @@
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
+#include "alarm/centre/AlarmVideoWndDlg.h"
 #include "alarm/centre/SystemTextInfoDlg.h"
 #include "alarm/engine/dialogs/AlarmOutDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
@@ -547,6 +548,20 @@ TEST_F(BottomToolSite, TheMessageWindowWaitsHiddenAndAlarmStopAllHidesItWhileIts
     dialog->DestroyWindow();
     EXPECT_FALSE(::IsWindow(window)) << "destroyed with the main dialog";
     EXPECT_EQ(context->systemTextInfoDlg, nullptr);
+}
+
+TEST_F(BottomToolSite, TheAlarmVideoPopUpWaitsHiddenWithoutParentAndGoesWithTheMainDialog)
+{
+    CAlarmVideoWndDlg* popup = context->alarmVideoWndDlg;
+    ASSERT_NE(popup, nullptr) << "made by the main dialog into the context's slot";
+    EXPECT_FALSE(popup->IsWindowVisible());
+    EXPECT_EQ(popup->GetParent(), nullptr);
+    EXPECT_EQ(popup->eventList.GetItemCount(), 0) << "nothing feeds it";
+
+    const HWND window = popup->GetSafeHwnd();
+    dialog->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(window)) << "destroyed with the main dialog";
+    EXPECT_EQ(context->alarmVideoWndDlg, nullptr);
 }
 
 // The state of a menu item: 1 enabled, 0 grey, -1 missing.

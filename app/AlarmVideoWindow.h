@@ -1,0 +1,38 @@
+#pragma once
+// The alarm video pop-up (CAlarmVideoWndDlg), made hidden by the main working dialog and kept in
+// the context's slot: this holder owns it and is its host over the program's context.
+
+#include "alarm/centre/AlarmVideoWndDlg.h"
+
+#include <memory>
+
+class CAlarmVideoWindow : public IAlarmVideoHost {
+public:
+    CAlarmVideoWindow();
+    ~CAlarmVideoWindow() override;
+    CAlarmVideoWindow(const CAlarmVideoWindow&) = delete;
+    CAlarmVideoWindow& operator=(const CAlarmVideoWindow&) = delete;
+
+    // Registers the template and makes the window, without parent and hidden, with the skin of the
+    // program folder given; false when the window could not be made.
+    bool Create(const CString& folder);
+    CAlarmVideoWndDlg& Window() { return *window; }
+
+    ICorvex* Corvex() override;
+    COrganizationCache* OrganizationCache() override;
+    CString Translate(const wchar_t* key) override;
+    CString ProgramFolder() override;
+    void PostLogicCommand(const LogicCommand& record) override;
+    void PostTaskStep(const tagTaskStep& step) override;
+    void PostAlarmItem(const tagAlarmCmd& item) override;
+    int FindFreeMainWindow() override;
+    void ToggleTalkForWindow(int windowId) override;
+    void EndMainTalk() override;
+    void SelectDeviceRow(const char* deviceId) override;
+    CAlarmDlg* AlarmCentre() override;
+    void RegisterAlarmVideoWindow(CAlarmVideoWndDlg* dialog) override;
+
+private:
+    CString programFolder;
+    std::unique_ptr<CAlarmVideoWndDlg> window;
+};
