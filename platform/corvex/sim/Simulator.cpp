@@ -391,6 +391,12 @@ void CorvexSimulator::HandleCommand(const LogicCommand& record)
     case LOGIC_CMD_SWITCH_OUTPUT:
         HandlePtz(record);
         return;
+    case LOGIC_CMD_FACE_DETECT_START:
+        HandleFaceDetectStart(record);
+        return;
+    case LOGIC_CMD_FACE_DETECT_STOP:
+        HandleFaceDetectStop(record);
+        return;
     case LOGIC_CMD_START_TALK:
         HandleStartTalk(record);
         return;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -250,6 +251,11 @@ private:
     void HandleStopTalk(const LogicCommand& record);
     void HandleTalkRecord(const LogicCommand& record, bool start);
     void HandleTunnelText(const LogicCommand& record);
+    // 1101 and 1102: face detection on a playing channel, and the faces it reports (1103).
+    void HandleFaceDetectStart(const LogicCommand& record);
+    void HandleFaceDetectStop(const LogicCommand& record);
+    void FaceTick(std::uint64_t expectedSession, const ChannelKey& key, std::int32_t detection);
+    std::filesystem::path FaceFolderLocked() const;
     // The site's electronic map: the document (301) and its pictures (302) from the map folder.
     void HandleMapDownload();
     void HandleMapPicture(const LogicCommand& record);
@@ -400,6 +406,13 @@ private:
         std::unique_ptr<LocalRecording> recording;
     };
     std::unique_ptr<SiteTalk> talk;
+    // Face detections by channel: the detection value the start answered and the faces so far.
+    struct FaceDetection {
+        std::int32_t detection = 0;
+        int faces = 0;
+    };
+    std::map<ChannelKey, FaceDetection> faceDetections;
+    std::uint32_t faceDetectionSerial = 0;
     // Requests the site took without answering them, by code, and the Tunnel texts of 901 and 907.
     std::map<int, int> requestCounts;
     std::map<int, std::vector<std::string>> tunnelTexts;

@@ -281,10 +281,13 @@ bool CorvexSimulator::IsChannelStreamOpen(const char* deviceId, int channel, int
     });
 }
 
+// The face flag: face detection runs on the channel that the window shows.
 bool CorvexSimulator::GetWindowChannelFlag(const char* deviceId, int channel, int windowId)
 {
     std::string id = Text(deviceId);
     std::lock_guard<std::mutex> guard(lock);
+    if (faceDetections.count({id, channel}) == 0)
+        return false;
     return std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
         return s->deviceId == id && s->channel == channel && s->windowId == windowId;
     });

@@ -149,9 +149,10 @@ constexpr int LOGIC_CMD_LOG_START_RECORD = 1039;
 constexpr int LOGIC_CMD_LOG_STOP_RECORD = 1040;
 constexpr int LOGIC_CMD_LOG_ALARM_CENTRE = 1041;
 
-// Face detection.
-constexpr int LOGIC_CMD_FACE_DETECT_OFF = 1101;
-constexpr int LOGIC_CMD_FACE_DETECT_ON = 1102;
+// Face detection: 1101 starts it on a channel (its answer carries the detection value), 1102
+// stops it, 1103 reports one detected face.
+constexpr int LOGIC_CMD_FACE_DETECT_START = 1101;
+constexpr int LOGIC_CMD_FACE_DETECT_STOP = 1102;
 constexpr int LOGIC_CMD_FACE_RESULT = 1103;
 
 // The program's own notices; never sent to the library.

@@ -65,7 +65,7 @@ TEST_F(LiveVideo, OpenAnswers201AndFramesOfThePaneSizeChangeOverTime)
 
     EXPECT_TRUE(site.corvex->IsChannelStreamOpen("1001", 2, 1));
     EXPECT_FALSE(site.corvex->IsChannelStreamOpen("1001", 2, 0));
-    EXPECT_TRUE(site.corvex->GetWindowChannelFlag("1001", 2, kWindow));
+    EXPECT_FALSE(site.corvex->GetWindowChannelFlag("1001", 2, kWindow)) << "the face flag: no face detection runs";
 }
 
 TEST_F(LiveVideo, StreamsAreListedPerWindowPerChannelAndInAll)
