@@ -867,6 +867,17 @@ void DispatchLogicEvent(LogicCommand& record)
         if (context->softUpdataDlg != nullptr)
             context->softUpdataDlg->OnUpdateProgress(record);
         break;
+    case LOGIC_CMD_FACE_DETECT_START:
+    case LOGIC_CMD_FACE_DETECT_STOP:
+        if (record.value == 0 && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr) {
+            context->manageDlg->UpdateWindowToolBar();
+            context->manageDlg->ShowFacePanel(record);
+        }
+        break;
+    case LOGIC_CMD_FACE_RESULT:
+        if (record.value == 0 && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr)
+            context->manageDlg->OnFaceDetected(record);
+        break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
                     MB_ICONEXCLAMATION | MB_OK);

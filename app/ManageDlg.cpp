@@ -23,6 +23,7 @@
 #include "ResultText.h"
 #include "SystemTextWindow.h"
 #include "AlarmVideoWindow.h"
+#include "FaceShowWindow.h"
 #include "TaskEditors.h"
 #include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
@@ -286,6 +287,7 @@ BOOL CManageDlg::OnInitDialog()
     alarmVideoWindow = std::make_unique<CAlarmVideoWindow>();
     if (!alarmVideoWindow->Create(programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder))
         alarmVideoWindow.reset();
+    CreateFaceView();
     return TRUE;
 }
 
@@ -560,6 +562,7 @@ void CManageDlg::OnDestroy()
     systemTextWindow.reset();
     sendToVmsDlg.reset();
     alarmVideoWindow.reset();
+    faceShowWindow.reset();
 }
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)

@@ -131,6 +131,8 @@ class CManageToolBarHost;
 class CManageRightToolHost;
 class CSystemTextWindow;
 class CAlarmVideoWindow;
+class CFaceShowWindow;
+class CFaceShowDlg;
 class CRemoteDlg;
 class CSelFavFolderDlg;
 class CAppSendToVmsHost;
@@ -323,6 +325,15 @@ public:
     std::unique_ptr<CSystemTextWindow> systemTextWindow;
     // The alarm video pop-up, made hidden at creation without a parent and destroyed with this dialog.
     std::unique_ptr<CAlarmVideoWindow> alarmVideoWindow;
+    // Face detection: the view, made hidden at creation as this dialog's pop-up; the request of
+    // the tool bar's face button (its latched state: 0 starts, else stops); the library's start
+    // and stop answers place or hide the view; its faces go to it.
+    std::unique_ptr<CFaceShowWindow> faceShowWindow;
+    void CreateFaceView();
+    CFaceShowDlg* FaceView();
+    void SendFaceDetectCommand(int state);
+    void ShowFacePanel(const LogicCommand& event);
+    void OnFaceDetected(const LogicCommand& event);
     // The favourites folder chooser of the pane menu's "Favorite", made on first use.
     std::unique_ptr<CSelFavFolderDlg> favoriteChooser;
     afx_msg void OnDeviceStateButton();

@@ -144,8 +144,16 @@ void CManageDlg::UpdateWindowToolBar()
         talking = 1;
     const int recording =
         channel >= 0 && GetCoreContext()->organizationCache.IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
-    // Face detection is not offered until the main dialog runs it.
-    windowToolBar.SetButtonStates(talking, recording, -1);
+    // The face button is latched while detection runs on the pane's channel; a pane of a running
+    // task offers none.
+    int face = 0;
+    const int windowId = grid.GetWindowHandle(selectedWindow);
+    if (grid.GetWindowState(windowId) == 2)
+        face = -1;
+    else if (ICorvex* corvex = GetCoreContext()->Corvex();
+             corvex != nullptr && channel >= 0 && corvex->GetWindowChannelFlag(deviceId, channel, windowId))
+        face = 1;
+    windowToolBar.SetButtonStates(talking, recording, face);
 }
 
 void CManageDlg::OnGridRightClick()

@@ -111,10 +111,11 @@ void CManageToolBarHost::OnToolBarCommand(UINT id, int faceState)
     case IDC_TOOLBAR_TALK:
         dialog.OnVoiceTalk();
         break;
+    case IDC_TOOLBAR_FACE:
+        dialog.SendFaceDetectCommand(faceState);
+        break;
     default:
-        // Playback of the pane's channel and face detection come with the main dialog's pane
-        // commands that run them.
-        (void)faceState;
+        // Playback of the pane's channel comes with the main dialog's pane command that runs it.
         break;
     }
 }

@@ -20,6 +20,7 @@
 #include "EventDispatch.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
+#include "alarm/centre/FaceShowDlg.h"
 #include "ManageScreenHost.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
@@ -241,7 +242,7 @@ protected:
                     DispatchVideoEventToManageDlg(record);
                 // Recording answers go through the dispatcher, as the event window hands them on.
                 if (record.code == 206 || record.code == 207 || record.code == 701 || record.code == 702 ||
-                    record.code == 801)
+                    record.code == 801 || (record.code >= 1101 && record.code <= 1103))
                     DispatchLogicEvent(record);
             }
             ui.Pump();
@@ -1107,7 +1108,8 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     EXPECT_EQ(placed.left, pane.left + 1);
     EXPECT_EQ(placed.top, pane.top + 1 + below) << "below the caption band";
     EXPECT_EQ(placed.right - placed.left, kToolBarWidth);
-    EXPECT_EQ(toolBar.skin.face.IsWindowEnabled(), FALSE) << "face detection is not offered";
+    EXPECT_EQ(toolBar.skin.face.IsWindowEnabled(), TRUE) << "face detection is offered";
+    EXPECT_EQ(toolBar.skin.face.checked, 0) << "and does not run";
     EXPECT_EQ(toolBar.skin.record.checked, 0);
     EXPECT_GE(ToolBarByteRate(*dialog->toolBarHost, "1001", 0), 0) << "the playing channel has a rate";
     if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
@@ -1117,6 +1119,78 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     }
     dialog->OnGridMouseMove(0, 0, 200, 150);
     EXPECT_FALSE(toolBar.IsWindowVisible());
+}
+
+TEST_F(ManageDlgSite, TheFaceButtonFillsTheFaceViewAndClosingTheViewStopsDetection)
+{
+    dialog->SelectWindow(0);
+    const int windowId = dialog->grid.GetWindowHandle(0);
+    Open(windowId, "1001", 2);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    CFaceShowDlg* view = dialog->FaceView();
+    ASSERT_NE(view, nullptr) << "made with the dialog";
+    EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_EQ(view->GetParent()->GetSafeHwnd(), host) << "a pop-up owned by the main window";
+
+    // The tool bar's face button over the pane.
+    const long caption = dialog->grid.GetCaptionHeight(windowId);
+    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
+    ui.Pump();
+    CWindowToolBarDlg& toolBar = dialog->windowToolBar;
+    ASSERT_TRUE(toolBar.IsWindowVisible());
+    ui.Click(toolBar.skin.face.GetSafeHwnd());
+    Run(200);
+    ASSERT_TRUE(view->IsWindowVisible()) << "the start answer shows the view";
+    CRect placed;
+    view->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(12, 284, 1012, 484)) << "1000 x 200 centred over the dialog";
+    EXPECT_STREQ(view->deviceId, "1001");
+    EXPECT_EQ(view->channel, 2);
+    EXPECT_EQ(toolBar.skin.face.checked, 1) << "latched while detection runs";
+
+    // Faces arrive over virtual time, the 25th pushing out the first.
+    std::vector<std::string> paths;
+    for (int round = 0; round < 200 && paths.size() < 25; ++round) {
+        PlatformClock::RunFor(500, 50);
+        for (LogicCommand& record : TakeEvents()) {
+            if (record.code == LOGIC_CMD_FACE_RESULT)
+                paths.emplace_back(record.secondText);
+            DispatchLogicEvent(record);
+        }
+        ui.Pump();
+    }
+    ASSERT_EQ(paths.size(), 25u);
+    ASSERT_EQ(view->faces.size(), 24u);
+    EXPECT_EQ(view->shownPaths[0], CString(Utf8ToWide(paths[1]).c_str())) << "tile 0 shows the 2nd face";
+    EXPECT_EQ(view->shownPaths[23], CString(Utf8ToWide(paths[24]).c_str())) << "tile 23 the 25th";
+
+    // A click on tile 13 shows its face over the second column with its time.
+    CRect tile;
+    view->tiles[13].GetWindowRect(&tile);
+    ui.MoveTo(tile.CenterPoint());
+    ui.Click(tile.CenterPoint());
+    ui.Pump();
+    ASSERT_TRUE(view->pictureWindow.IsWindowVisible());
+    CRect picture;
+    view->pictureWindow.GetWindowRect(&picture);
+    EXPECT_EQ(picture.left, placed.left + 82 + 2);
+    EXPECT_EQ(picture.bottom, placed.top);
+    EXPECT_EQ(view->pictureWindow.timeText.text, FaceTimeText(view->faces[13].time));
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/face-view.png"));
+    }
+
+    // Closing asks for the stop; its answer hides the view and its picture, and no face follows.
+    view->SendMessage(WM_CLOSE);
+    Run(200);
+    EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_FALSE(view->pictureWindow.IsWindowVisible());
+    EXPECT_FALSE(context->corvex->GetWindowChannelFlag("1001", 2, windowId));
+    const std::size_t faces = view->faces.size();
+    Run(4000);
+    EXPECT_EQ(view->faces.size(), faces);
 }
 
 TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)

@@ -1,0 +1,33 @@
+#include "FaceShowWindow.h"
+
+#include "CoreContext.h"
+#include "InitLanguage.h"
+#include "res/FaceShowResources.h"
+
+CFaceShowWindow::CFaceShowWindow() : window(std::make_unique<CFaceShowDlg>(*this))
+{}
+
+CFaceShowWindow::~CFaceShowWindow()
+{
+    if (window->GetSafeHwnd() != nullptr)
+        window->DestroyWindow();
+}
+
+bool CFaceShowWindow::Create(CWnd* parent)
+{
+    RegisterFaceShowResources();
+    if (!window->Create(parent))
+        return false;
+    window->ShowWindow(SW_HIDE);
+    return true;
+}
+
+ICorvex* CFaceShowWindow::Corvex()
+{
+    return GetCoreContext()->Corvex();
+}
+
+CString CFaceShowWindow::Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
