@@ -153,6 +153,9 @@ int CFaceShowDlg::OnCreate(LPCREATESTRUCT create)
 {
     if (CDialog::OnCreate(create) == -1)
         return -1;
+    CString caption;
+    GetWindowText(caption);
+    SetWindowText(host.Translate(caption));
     for (int i = 0; i < kTileCount; ++i) {
         const int column = i % kTilesPerRow;
         const int row = i / kTilesPerRow;

@@ -134,7 +134,7 @@ TEST_F(FaceView, TwentyFourTilesInTwoRowsAndAHiddenPictureWindow)
 {
     CString caption;
     view.GetWindowText(caption);
-    EXPECT_EQ(caption, CString(L"FaceDetect Show"));
+    EXPECT_EQ(caption, CString(L"~FaceDetect Show")) << "translated";
     for (int i : {0, 11, 12, 23}) {
         CRect rect;
         view.tiles[i].GetWindowRect(&rect);
