@@ -105,8 +105,10 @@ protected:
         AlarmCentreSite::SetUp();
         if (HasFatalFailure())
             return;
-        std::filesystem::create_directory_symlink(std::string(VELA_PROGRAM_DIR) + "/Interface",
-                                                  programFolder / "Interface");
+        // The alarm centre's fixture links the program's skin folder already.
+        if (!std::filesystem::exists(programFolder / "Interface"))
+            std::filesystem::create_directory_symlink(std::string(VELA_PROGRAM_DIR) + "/Interface",
+                                                      programFolder / "Interface");
         RegisterAlarmVideoResources();
         videoHost.corvex = site.corvex;
         videoHost.cache = &cache;
