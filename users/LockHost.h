@@ -14,6 +14,8 @@
 class ILockHost {
 public:
     virtual std::wstring TranslateText(const wchar_t* key) = 0;
+    // The program folder, ending with a separator: the unlock dialog's skin lies under "Interface".
+    virtual std::wstring ProgramFolder() = 0;
     virtual LocalSettings& Settings() = 0;
     // The password of the last successful login, replaced after a password change.
     virtual CString& LoginPassword() = 0;

@@ -3,7 +3,10 @@
 #include "users/LockCode.h"
 
 #include "LocalSetResources.h"
+#include "skin/SkinServices.h"
 #include "win/Controls.h"
+#include "win/Files.h"
+#include "win/Profile.h"
 
 namespace {
 
@@ -13,7 +16,27 @@ constexpr COLORREF kText = RGB(0xB3, 0xB3, 0xB3);
 // password dialog changes the code.
 constexpr int kHighestSettingLevel = 1;
 
+constexpr const wchar_t* kSkinFile = L"\\Interface\\unlock_config.ini";
+
 }  // namespace
+
+void CUnLockDlgBmp::CreateControls()
+{
+    const CString ini = IniFilePath();
+    LoadButton(L"Ok", L"MainButtons", ini, &ok, IDC_UNLOCK_OK);
+    LoadButton(L"Cancel", L"MainButtons", ini, &cancel, IDC_UNLOCK_CANCEL);
+    LoadStatic(L"Title", L"StaticText", ini, &title);
+    LoadStatic(L"Box", L"StaticText", ini, &prompt);
+    for (auto [button, text] : {std::pair{&ok, &okText}, std::pair{&cancel, &cancelText}}) {
+        button->SetCaption(text->c_str());
+        button->textColor = RGB(255, 255, 255);
+    }
+    // The dialog finds the two texts by their ids, as it finds the template's.
+    title.SetDlgCtrlID(IDC_UNLOCK_TITLE);
+    prompt.SetDlgCtrlID(IDC_UNLOCK_PROMPT);
+    title.SetText(titleText.c_str());
+    title.SetWindowText(titleText.c_str());
+}
 
 BEGIN_MESSAGE_MAP(CUnLockDlg, CDialog)
 ON_BN_CLICKED(IDC_UNLOCK_OK, &CUnLockDlg::OnUnlock)
@@ -45,12 +68,47 @@ BOOL CUnLockDlg::OnInitDialog()
         GetDlgItem(id)->GetWindowText(text);
         GetDlgItem(id)->SetWindowText(T(text.GetString()).c_str());
     }
+    skinned = LoadSkin();
     host.SetUnlockWindow(GetSafeHwnd());
     ShowPrompt(host.LockCodeMode() ? L"TextOutLicense" : L"TextOutPassword");
     SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     CenterWindow();
     GetDlgItem(IDC_UNLOCK_EDIT)->SetFocus();
     return FALSE;
+}
+
+bool CUnLockDlg::LoadSkin()
+{
+    const CString folder(host.ProgramFolder().c_str());
+    const CString ini = folder + kSkinFile;
+    if (folder.IsEmpty() || GetFileAttributesW(ini.GetString()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    wchar_t up[MAX_PATH] = {};
+    GetPrivateProfileStringW(L"MainSettings", L"BackImage_Up", L"", up, MAX_PATH, ini.GetString());
+    if (FindSkinBitmap(up) == nullptr)
+        return false;
+    // The skin's controls take the template's places, ids and (translated) texts; the password box
+    // stays.
+    auto take = [this](int id) {
+        CString text;
+        if (CWnd* plain = GetDlgItem(id)) {
+            plain->GetWindowText(text);
+            plain->DestroyWindow();
+        }
+        return std::wstring(text.GetString());
+    };
+    skin.titleText = take(IDC_UNLOCK_TITLE);
+    skin.okText = take(IDC_UNLOCK_OK);
+    skin.cancelText = take(IDC_UNLOCK_CANCEL);
+    take(IDC_UNLOCK_PROMPT);
+    skin.LoadSkin(this, kSkinFile, L"\\Interface", folder, 0);
+    ModifyStyle(WS_CAPTION | WS_BORDER, 0);
+    int width = 0;
+    int height = 0;
+    skin.GetMainWindowSize(width, height);
+    if (width > 0 && height > 0)
+        SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    return true;
 }
 
 void CUnLockDlg::OnDestroy()
@@ -83,8 +141,12 @@ void CUnLockDlg::OnCancel()
 void CUnLockDlg::ShowPrompt(const wchar_t* key)
 {
     CWnd* prompt = GetDlgItem(IDC_UNLOCK_PROMPT);
+    if (prompt == nullptr)
+        return;
     prompt->ShowWindow(SW_HIDE);
     prompt->SetWindowText(T(key).c_str());
+    if (skinned)
+        skin.prompt.SetText(T(key).c_str());
     prompt->ShowWindow(SW_SHOW);
 }
 
@@ -138,6 +200,10 @@ void CUnLockDlg::OnCancelUnlock()
 
 BOOL CUnLockDlg::OnEraseBkgnd(CDC* dc)
 {
+    if (skinned) {
+        skin.DrawBackground(dc);
+        return TRUE;
+    }
     CRect client;
     GetClientRect(&client);
     ::FillRect(dc->GetSafeHdc(), &client, static_cast<HBRUSH>(background.GetSafeHandle()));
@@ -151,8 +217,12 @@ HBRUSH CUnLockDlg::OnCtlColor(CDC* dc, CWnd*, UINT)
     return static_cast<HBRUSH>(background.GetSafeHandle());
 }
 
-void CUnLockDlg::OnDrawItem(int, LPDRAWITEMSTRUCT item)
+void CUnLockDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
 {
+    if (skinned) {
+        CDialog::OnDrawItem(id, item);
+        return;
+    }
     // The two buttons draw their captions in white on the dialog's dark face.
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     HBRUSH face = ::CreateSolidBrush(pressed ? RGB(0x24, 0x24, 0x24) : RGB(0x4A, 0x4A, 0x4A));

@@ -8,8 +8,21 @@
 
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
+#include "skin/LoadBmp.h"
+#include "skin/SkinButton.h"
+#include "skin/StaticEx.h"
 
 #include <string>
+
+// The dialog's skin ("unlock_config.ini"): the two buttons, the title and the prompt line.
+class CUnLockDlgBmp : public CLoadBmp {
+public:
+    void CreateControls() override;
+
+    CxSkinButton ok, cancel;
+    CStaticEx title, prompt;
+    std::wstring okText, cancelText, titleText;
+};
 
 class CUnLockDlg : public CDialog {
 public:
@@ -36,7 +49,13 @@ private:
     std::wstring T(const wchar_t* key) { return host.TranslateText(key); }
     void ShowPrompt(const wchar_t* key);
 
+    // The skin's controls in place of the template's, when the skin and its pictures are there:
+    // without them the dialog keeps its plain controls rather than stop on the loader's message.
+    bool LoadSkin();
+
     ILockHost& host;
+    CUnLockDlgBmp skin;
+    bool skinned = false;
     CBrush background;
     CString firstEntry;
     int waitingForConfirmation = 0;

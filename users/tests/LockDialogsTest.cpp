@@ -5,6 +5,8 @@
 #include "LocalSetResources.h"
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
+#include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Controls.h"
 #include "win/Utf.h"
 
@@ -35,6 +37,7 @@ public:
     ~LockTestHost() { std::filesystem::remove_all(folder); }
 
     std::wstring TranslateText(const wchar_t* key) override { return key; }
+    std::wstring ProgramFolder() override { return programFolder; }
     LocalSettings& Settings() override { return settings; }
     CString& LoginPassword() override { return loginPassword; }
     bool LockCodeMode() override { return lockCodeMode; }
@@ -59,6 +62,8 @@ public:
     }
 
     std::filesystem::path folder;
+    // The built program folder, whose "Interface" holds the dialog's skin.
+    std::wstring programFolder = VELA_PROGRAM_DIR L"/";
     LocalSettings settings;
     CString loginPassword;
     bool lockCodeMode = false;
@@ -92,6 +97,8 @@ protected:
             // The dialog ends when this action returns: until then its window is still there.
             bool ended = false;
             ui.Pump();
+            if (inspect)
+                inspect(window);
             EXPECT_EQ(host.unlockWindow, window);
             run.prompts.push_back(ReadText(GetDlgItem(window, IDC_UNLOCK_PROMPT)));
             for (const std::wstring& entry : entries) {
@@ -138,9 +145,35 @@ protected:
 
     LockTestHost host;
     Session ui;
+    // Looks at the dialog's window once it is shown.
+    std::function<void(HWND)> inspect;
 };
 
 }  // namespace
+
+// With its skin and the program's skin pictures the dialog wears the skin: skinned buttons and
+// texts in the template's places, and the same answers as the plain dialog.
+TEST_F(UnLockDlgTest, TheSkinnedDialogAnswersAsThePlainOne)
+{
+    InstallSkinServices(SkinServices{&ProgramSkinBitmap, nullptr});
+    int looked = 0;
+    inspect = [&](HWND window) {
+        ++looked;
+        RECT own{};
+        GetWindowRect(window, &own);
+        EXPECT_EQ(own.right - own.left, 244);
+        EXPECT_EQ(own.bottom - own.top, 124);
+        EXPECT_NE(dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(GetDlgItem(window, IDC_UNLOCK_OK))), nullptr);
+        EXPECT_NE(dynamic_cast<CStaticEx*>(CWnd::FromHandlePermanent(GetDlgItem(window, IDC_UNLOCK_PROMPT))), nullptr);
+        EXPECT_NE(GetDlgItem(window, IDC_UNLOCK_EDIT), nullptr);
+    };
+    Run wrong = Play({L"guess", L"<cancel>"}, "unlock-skinned.png");
+    EXPECT_EQ(wrong.prompts, (std::vector<std::wstring>{L"TextOutPassword", L"PasswordWrong"}));
+    Run right = Play({L"secret"}, nullptr, true);
+    EXPECT_EQ(right.result, IDOK);
+    EXPECT_EQ(looked, 2);
+    InstallSkinServices(SkinServices{});
+}
 
 TEST_F(UnLockDlgTest, PasswordModeUnlocksOnlyWithTheLoginPassword)
 {
