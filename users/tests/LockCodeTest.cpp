@@ -32,7 +32,9 @@ TEST(LockCode, StoredValuesConfirmOnlyTheirCode)
     for (const Case& c : cases)
         EXPECT_EQ(LockCodeMatches(c.stored, c.typed), c.matches) << c.what;
     EXPECT_EQ(HashLockCode(L""), L"");
-    EXPECT_EQ(HashLockCode(L"abc").Find(L"abc"), -1);
+    // A code with characters the stored form never uses: a short code of letters can turn up in the
+    // salt or the digest by chance.
+    EXPECT_EQ(HashLockCode(L"my code!").Find(L"my code!"), -1);
     EXPECT_NE(HashLockCode(L"abc"), HashLockCode(L"abc")) << "each hash has its own salt";
 }
 
