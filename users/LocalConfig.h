@@ -43,7 +43,7 @@ struct LocalSettings {
     int stateSwitches[5] = {1, 1, 1, 1, 1};
     int osdPosition = 0;
     int osdTextSize = 1;
-    int osdDisabled = 1;
+    int osdDisabled = 0;  // 0 shows the captions, as the factory defaults have it
     COLORREF osdBkColor;
     COLORREF osdTextColor;
     int serial[5] = {1, 9600, 0, 8, 0};  // port, baud rate, parity, data bits, stop bits

@@ -286,7 +286,7 @@ TEST_F(LocalSetDlgTest, SaveAppliesEverySettingAndStoresTheRecord)
 
     EXPECT_EQ(host.calls,
               (std::vector<std::string>{"transport 1", "BootWarden -i", "names 1", "full 1", "418 12 5",
-                                        "state 1 0 1 1 1", "osd 0 2 1 323232 ffffff", "board 1 19200 0 8 0"}));
+                                        "state 1 0 1 1 1", "osd 0 2 0 323232 ffffff", "board 1 19200 0 8 0"}));
     EXPECT_EQ(LastMessage(), L"You must restart software for changing the language!");
     EXPECT_FALSE(dialog.IsWindowVisible());
 
@@ -444,7 +444,7 @@ TEST_F(LocalSetDlgTest, ColourChooserSetsTheOsdColours)
     ASSERT_TRUE(Stored(record));
     EXPECT_STREQ(record.osdBkColor, "1e140a");
     EXPECT_STREQ(record.osdTextColor, "10101");
-    EXPECT_TRUE(host.Called("osd 1 0 1 1e140a 010101"));
+    EXPECT_TRUE(host.Called("osd 1 0 0 1e140a 010101"));
 }
 
 TEST_F(LocalSetDlgTest, AFailedStoreSaysSoAndKeepsTheValuesForTheRun)
