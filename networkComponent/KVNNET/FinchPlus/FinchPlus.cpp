@@ -13,9 +13,10 @@
 #include <cstring>
 #include <vector>
 
+const std::int32_t kPluginTypeNumber = 14;
+
 namespace {
 
-constexpr std::int32_t kTypeNumber = 14;
 constexpr std::int32_t kHeadSize = 40;
 constexpr std::size_t kFrameInfoSize = sizeof(FinchDevFrameInfo);
 constexpr std::int32_t kMaxLanEntries = 1000;
@@ -219,16 +220,6 @@ SDK_API std::int32_t SDK_CleanUp()
         dispatcher->Stop();
     PlusCallBack::Release();
     return result;
-}
-
-SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetTypeNum()
-{
-    return kTypeNumber;
 }
 
 SDK_API std::int32_t SDK_GetVideoHeadSize()
@@ -478,11 +469,6 @@ SDK_API std::int32_t SDK_GetVideoDate(std::int32_t, void*)
     return SDK_ERR_ARGUMENT;
 }
 
-SDK_API std::int32_t SDK_ApplyTalk(std::int32_t, std::int32_t encodeType, SdkTalkFormat*)
-{
-    return encodeType;
-}
-
 SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t login, std::int32_t, SdkTalkFormat* format,
                                    SdkTalkDataCallBack callback, DWORD user)
 {
@@ -566,11 +552,6 @@ SDK_API std::int32_t SDK_RebootDev(std::int32_t login)
     return SDK_ERR_REBOOT_FAILED;
 }
 
-SDK_API std::int32_t SDK_GetDevRecordState(std::int32_t, char*, std::int32_t)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_GetDevDiskState(std::int32_t login, std::int32_t* allFull, std::int32_t* fault)
 {
     if (login < 0 || !allFull || !fault || FinchDev_FindDisks(login) <= 0)
@@ -626,12 +607,6 @@ SDK_API std::int32_t SDK_SetDevConfig(std::int32_t, std::int32_t, void*)
     return SDK_ERR_ARGUMENT;
 }
 
-SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
-                                            SdkRecordSchedule* outB, SdkRecordSchedule* outC)
-{
-    return login >= 0 && outA && outB && outC ? SDK_OK : SDK_ERR_ARGUMENT;
-}
-
 SDK_API std::int32_t SDK_GetDeviceLog(std::int32_t login, SdkLogQuery* query, std::int32_t, std::int32_t,
                                       std::int32_t)
 {
@@ -671,7 +646,7 @@ SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* coun
         if (BoundedLength(e.address, sizeof e.address) == 0 || e.port == 0)
             continue;
         SdkNetDevice device{};
-        device.type = kTypeNumber;
+        device.type = kPluginTypeNumber;
         // Texts are read from the entry's own bytes only, whatever terminators they lack.
         auto copy = [&](char* target, std::size_t size, std::size_t offset, std::size_t chars) {
             CopyBoundedText(target, size, raw + offset, sizeof e - offset, chars);

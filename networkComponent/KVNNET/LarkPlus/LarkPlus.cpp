@@ -11,9 +11,10 @@
 #include <new>
 #include <vector>
 
+const std::int32_t kPluginTypeNumber = 4;
+
 namespace {
 
-constexpr std::int32_t kTypeNumber = 4;
 constexpr std::int32_t kNameSlots = 32;
 constexpr std::size_t kNameSlotSize = 64;
 constexpr std::size_t kRecordNameChars = 107;
@@ -162,11 +163,6 @@ SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
 {
     LarkDev_SetConnectTimeout(5000, 3);
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetTypeNum()
-{
-    return kTypeNumber;
 }
 
 SDK_API std::int32_t SDK_GetVideoHeadSize()
@@ -378,21 +374,6 @@ SDK_API std::int32_t SDK_StopListen(std::int32_t, std::int32_t listenHandle)
     return LarkDev_StopAlarmListen(listenHandle) ? SDK_OK : SDK_ERR_CLOSE_ALARM_FAILED;
 }
 
-SDK_API std::int32_t SDK_GetDevAlarmInfo(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
-SDK_API std::int32_t SDK_GetVideoDate(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
-SDK_API std::int32_t SDK_ApplyTalk(std::int32_t, std::int32_t encodeType, SdkTalkFormat*)
-{
-    return encodeType;
-}
-
 SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t login, std::int32_t, SdkTalkFormat* format,
                                    SdkTalkDataCallBack callback, DWORD user)
 {
@@ -455,11 +436,6 @@ SDK_API std::int32_t SDK_RebootDev(std::int32_t)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetDevRecordState(std::int32_t, char*, std::int32_t)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_GetDevDiskState(std::int32_t, std::int32_t*, std::int32_t*)
 {
     return SDK_OK;
@@ -474,23 +450,6 @@ SDK_API std::int32_t SDK_GetDevConfig(std::int32_t login, SdkDevConfig* config, 
                                       std::int32_t)
 {
     return CheckLoginAndPointer(login, config);
-}
-
-SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* config)
-{
-    return CheckLoginAndPointer(login, config);
-}
-
-SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
-                                            SdkRecordSchedule* outB, SdkRecordSchedule* outC)
-{
-    return login >= 0 && outA && outB && outC ? SDK_OK : SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_GetDeviceLog(std::int32_t login, SdkLogQuery* query, std::int32_t, std::int32_t,
-                                      std::int32_t)
-{
-    return CheckLoginAndPointer(login, query);
 }
 
 SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, std::int32_t)

@@ -15,9 +15,10 @@
 #include <mutex>
 #include <vector>
 
+const std::int32_t kPluginTypeNumber = 15;
+
 namespace {
 
-constexpr std::int32_t kTypeNumber = 15;
 constexpr std::int32_t kHeadSize = 326;
 constexpr std::size_t kLanCapacity = 1000;
 constexpr DWORD kSearchWaitMs = 10000;
@@ -231,16 +232,6 @@ SDK_API std::int32_t SDK_CleanUp()
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetTypeNum()
-{
-    return kTypeNumber;
-}
-
 SDK_API std::int32_t SDK_GetVideoHeadSize()
 {
     return kHeadSize;
@@ -435,21 +426,6 @@ SDK_API std::int32_t SDK_StopListen(std::int32_t, std::int32_t)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetDevAlarmInfo(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
-SDK_API std::int32_t SDK_GetVideoDate(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
-SDK_API std::int32_t SDK_ApplyTalk(std::int32_t, std::int32_t encodeType, SdkTalkFormat*)
-{
-    return encodeType;
-}
-
 SDK_API std::int32_t SDK_StartTalk(std::int32_t hostId, std::int32_t, std::int32_t, SdkTalkFormat* format,
                                    SdkTalkDataCallBack callback, DWORD user)
 {
@@ -519,11 +495,6 @@ SDK_API std::int32_t SDK_RebootDev(std::int32_t)
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetDevRecordState(std::int32_t, char*, std::int32_t)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_GetDevDiskState(std::int32_t, std::int32_t*, std::int32_t*)
 {
     return SDK_OK;
@@ -538,23 +509,6 @@ SDK_API std::int32_t SDK_GetDevConfig(std::int32_t login, SdkDevConfig* config, 
                                       std::int32_t)
 {
     return CheckLoginAndPointer(login, config);
-}
-
-SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* config)
-{
-    return CheckLoginAndPointer(login, config);
-}
-
-SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
-                                            SdkRecordSchedule* outB, SdkRecordSchedule* outC)
-{
-    return login >= 0 && outA && outB && outC ? SDK_OK : SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_GetDeviceLog(std::int32_t login, SdkLogQuery* query, std::int32_t, std::int32_t,
-                                      std::int32_t)
-{
-    return CheckLoginAndPointer(login, query);
 }
 
 SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, std::int32_t)
@@ -613,7 +567,7 @@ SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice* devices, std::int32_t* coun
         const RookDevLanEntry& e = (*search.entries)[i];
         const char* raw = reinterpret_cast<const char*>(&e);
         SdkNetDevice device{};
-        device.type = kTypeNumber;
+        device.type = kPluginTypeNumber;
         CopyBoundedText(device.address, sizeof device.address, raw + kLanTextOffset, sizeof e - kLanTextOffset, 15);
         device.port = e.port;
         CopyBoundedText(device.secondAddress, sizeof device.secondAddress, e.mask, sizeof e - offsetof(RookDevLanEntry, mask),

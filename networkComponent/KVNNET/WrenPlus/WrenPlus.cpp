@@ -14,9 +14,10 @@
 #include <new>
 #include <vector>
 
+const std::int32_t kPluginTypeNumber = 3;
+
 namespace {
 
-constexpr std::int32_t kTypeNumber = 3;
 constexpr std::int32_t kLastErrorBase = 2000;
 constexpr int kResolveAttempts = 3;
 constexpr std::int32_t kTalkEncodeALaw = 2;
@@ -246,16 +247,6 @@ SDK_API std::int32_t SDK_CleanUp()
     PlusCallBack::Release();
     WrenDev_Cleanup();
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetTypeNum()
-{
-    return kTypeNumber;
 }
 
 SDK_API std::int32_t SDK_GetVideoHeadSize()
@@ -494,16 +485,6 @@ SDK_API std::int32_t SDK_StopListen(std::int32_t login, std::int32_t)
     return WrenDev_StopAlarmListen(login) ? SDK_OK : SDK_ERR_STOP_LISTEN_FAILED;
 }
 
-SDK_API std::int32_t SDK_GetDevAlarmInfo(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
-SDK_API std::int32_t SDK_GetVideoDate(std::int32_t login, void* out)
-{
-    return CheckLoginAndPointer(login, out);
-}
-
 SDK_API std::int32_t SDK_ApplyTalk(std::int32_t login, std::int32_t encodeType, SdkTalkFormat* format)
 {
     if (!format)
@@ -673,11 +654,6 @@ SDK_API std::int32_t SDK_GetDevConfig(std::int32_t login, SdkDevConfig* config, 
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* config)
-{
-    return CheckLoginAndPointer(login, config);
-}
-
 SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t channel, SdkRecordSchedule* outA,
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
@@ -702,12 +678,6 @@ SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t cha
         }
     }
     return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetDeviceLog(std::int32_t login, SdkLogQuery* query, std::int32_t, std::int32_t,
-                                      std::int32_t)
-{
-    return CheckLoginAndPointer(login, query);
 }
 
 SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, std::int32_t state)

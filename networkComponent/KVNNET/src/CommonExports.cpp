@@ -1,5 +1,6 @@
-// The exports that every plug-in answers alike, whatever its vendor; each plug-in library is built
-// with them.
+// The exports that the plug-ins answer alike, whatever their vendor; each plug-in library is built
+// with them. A plug-in whose vendor answers one of the guarded ones its own way names it in its
+// vela_plugin(... OWN ...) line, which defines PLUGIN_OWN_<export> and leaves the stub out.
 
 #include "Logger.h"
 #include "PlusCallBack.h"
@@ -88,3 +89,65 @@ SDK_API std::int32_t SDK_StartReverseServer(const char*, std::int32_t, std::int3
 {
     return SDK_ERR_ARGUMENT;
 }
+
+SDK_API std::int32_t SDK_GetTypeNum()
+{
+    return kPluginTypeNumber;
+}
+
+#ifndef PLUGIN_OWN_SDK_SetNetLevel
+SDK_API std::int32_t SDK_SetNetLevel(std::int32_t)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDevAlarmInfo
+SDK_API std::int32_t SDK_GetDevAlarmInfo(std::int32_t login, void* out)
+{
+    return CheckLoginAndPointer(login, out);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetVideoDate
+SDK_API std::int32_t SDK_GetVideoDate(std::int32_t login, void* out)
+{
+    return CheckLoginAndPointer(login, out);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_SetDevConfig
+SDK_API std::int32_t SDK_SetDevConfig(std::int32_t login, std::int32_t, void* config)
+{
+    return CheckLoginAndPointer(login, config);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDeviceLog
+SDK_API std::int32_t SDK_GetDeviceLog(std::int32_t login, SdkLogQuery* query, std::int32_t, std::int32_t, std::int32_t)
+{
+    return CheckLoginAndPointer(login, query);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_ApplyTalk
+SDK_API std::int32_t SDK_ApplyTalk(std::int32_t, std::int32_t encodeType, SdkTalkFormat*)
+{
+    return encodeType;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDevRecordState
+SDK_API std::int32_t SDK_GetDevRecordState(std::int32_t, char*, std::int32_t)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDvrRecordConfig
+SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, SdkRecordSchedule* outA,
+                                            SdkRecordSchedule* outB, SdkRecordSchedule* outC)
+{
+    return login >= 0 && outA && outB && outC ? SDK_OK : SDK_ERR_ARGUMENT;
+}
+#endif

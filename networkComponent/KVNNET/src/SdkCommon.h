@@ -65,3 +65,7 @@ bool SendTalkFrames(TalkContext& context, std::int32_t talkHandle, std::int32_t 
 // Vendor callbacks of the shapes that several vendors share, passed on to the dispatcher.
 void ForwardVendorDisconnect(std::int32_t login, const char* address, std::int32_t port, DWORD user);
 void ForwardVendorTalkData(std::int32_t handle, char* buffer, DWORD length, BYTE flag, DWORD user);
+
+// The device type number the plug-in reports through SDK_GetTypeNum and gives the devices it finds;
+// each plug-in defines it.
+extern const std::int32_t kPluginTypeNumber;
