@@ -2,29 +2,119 @@
 
 #include <string>
 
-#include "win/Utf.h"
 #include "model/XmlReading.h"
+#include "win/Utf.h"
 
 namespace {
 
+// One element of a message: its name and how it is written from and read into the record. The
+// message's table lists its elements in the order they are sent.
+template <class Record>
+struct TunnelField {
+    const char* name;
+    void (*add)(TiXmlElement* parent, const char* name, const Record& record);
+    void (*read)(const TiXmlElement* parent, const char* name, Record& record);
+};
+
 template <std::size_t N>
-void AddField(TiXmlElement* parent, const char* name, const char (&field)[N])
+void AddValue(TiXmlElement* parent, const char* name, const char (&field)[N])
 {
     AddTunnelText(parent, name, std::string(FieldText(field)).c_str());
 }
-
-template <std::size_t N>
-void ReadField(const TiXmlElement* parent, const char* name, char (&field)[N])
+void AddValue(TiXmlElement* parent, const char* name, std::int32_t value)
 {
-    CopyFixedText(field, XmlChildText(parent, name));
+    AddTunnelNumber(parent, name, value);
 }
-
-void AddTime(TiXmlElement* parent, std::int64_t time)
+// Times go as local wall-clock texts.
+void AddValue(TiXmlElement* parent, const char* name, std::int64_t time)
 {
     char text[64];
     FormatTunnelTime(time, text, sizeof text);
-    AddTunnelText(parent, "AlarmTime", text);
+    AddTunnelText(parent, name, text);
 }
+
+template <std::size_t N>
+void ReadValue(const TiXmlElement* parent, const char* name, char (&field)[N])
+{
+    CopyFixedText(field, XmlChildText(parent, name));
+}
+void ReadValue(const TiXmlElement* parent, const char* name, std::int32_t& value)
+{
+    value = TunnelNumber(parent, name);
+}
+void ReadValue(const TiXmlElement* parent, const char* name, std::int64_t& time)
+{
+    time = ParseTunnelTime(XmlChildText(parent, name));
+}
+
+template <auto Member>
+struct FieldOf;
+template <class Owner, class Value, Value Owner::*Member>
+struct FieldOf<Member> {
+    using Record = Owner;
+    static void Add(TiXmlElement* parent, const char* name, const Record& record)
+    {
+        AddValue(parent, name, record.*Member);
+    }
+    static void Read(const TiXmlElement* parent, const char* name, Record& record)
+    {
+        ReadValue(parent, name, record.*Member);
+    }
+};
+
+template <auto Member>
+constexpr auto Field(const char* name)
+{
+    using Of = FieldOf<Member>;
+    return TunnelField<typename Of::Record>{name, &Of::Add, &Of::Read};
+}
+
+template <class Record, std::size_t N>
+void AddFields(TiXmlElement* parent, const TunnelField<Record> (&fields)[N], const Record& record)
+{
+    for (const TunnelField<Record>& field : fields)
+        field.add(parent, field.name, record);
+}
+
+template <class Record, std::size_t N>
+void ReadFields(const TiXmlElement* parent, const TunnelField<Record> (&fields)[N], Record& record)
+{
+    for (const TunnelField<Record>& field : fields)
+        field.read(parent, field.name, record);
+}
+
+// The report's elements up to its "LinkCfg".
+constexpr TunnelField<CTNLAlarm> kAlarmFields[] = {
+    Field<&CTNLAlarm::reportUserName>("ReportUserName"), Field<&CTNLAlarm::alarmTime>("AlarmTime"),
+    Field<&CTNLAlarm::alarmLevel>("AlarmLevel"),         Field<&CTNLAlarm::deviceId>("DeviceID"),
+    Field<&CTNLAlarm::deviceName>("DeviceName"),         Field<&CTNLAlarm::channelId>("ChannelID"),
+    Field<&CTNLAlarm::channelName>("ChannelName"),       Field<&CTNLAlarm::deviceType>("DeviceType"),
+    Field<&CTNLAlarm::organiseName>("OrganiseName"),     Field<&CTNLAlarm::channelIndex>("ChannelIndex"),
+    Field<&CTNLAlarm::alarmType>("AlarmType"),           Field<&CTNLAlarm::devClass>("DevClass"),
+};
+
+// The elements of each "Channel" of the report's "LinkCfg".
+constexpr TunnelField<tagTNLLinkChannel> kLinkChannelFields[] = {
+    Field<&tagTNLLinkChannel::wndIndex>("WndIndex"),
+    Field<&tagTNLLinkChannel::deviceId>("DeviceID"),
+    Field<&tagTNLLinkChannel::channelId>("ChannelID"),
+    Field<&tagTNLLinkChannel::channelIndex>("ChannelIndex"),
+    Field<&tagTNLLinkChannel::manufacturer>("Manufacturer"),
+    Field<&tagTNLLinkChannel::timeSpan>("TimeSpan"),
+    Field<&tagTNLLinkChannel::prePos>("PrePos"),
+};
+
+constexpr TunnelField<CTNLAlarmVerify> kVerifyFields[] = {
+    Field<&CTNLAlarmVerify::reportUserName>("ReportUserName"),
+    Field<&CTNLAlarmVerify::alarmTime>("AlarmTime"),
+    Field<&CTNLAlarmVerify::alarmLevel>("AlarmLevel"),
+    Field<&CTNLAlarmVerify::deviceId>("DeviceID"),
+    Field<&CTNLAlarmVerify::channelId>("ChannelID"),
+    Field<&CTNLAlarmVerify::deviceType>("DeviceType"),
+    Field<&CTNLAlarmVerify::channelIndex>("ChannelIndex"),
+    Field<&CTNLAlarmVerify::alarmType>("AlarmType"),
+    Field<&CTNLAlarmVerify::devClass>("DevClass"),
+};
 
 }  // namespace
 
@@ -39,30 +129,12 @@ bool CTNLAlarm::BuildXml()
 {
     TiXmlDocument document;
     TiXmlElement* root = StartDocument(document);
-    AddField(root, "ReportUserName", reportUserName);
-    AddTime(root, alarmTime);
-    AddTunnelNumber(root, "AlarmLevel", alarmLevel);
-    AddField(root, "DeviceID", deviceId);
-    AddField(root, "DeviceName", deviceName);
-    AddField(root, "ChannelID", channelId);
-    AddField(root, "ChannelName", channelName);
-    AddField(root, "DeviceType", deviceType);
-    AddField(root, "OrganiseName", organiseName);
-    AddTunnelNumber(root, "ChannelIndex", channelIndex);
-    AddTunnelNumber(root, "AlarmType", alarmType);
-    AddTunnelNumber(root, "DevClass", devClass);
+    AddFields(root, kAlarmFields, *this);
     TiXmlElement* link = new TiXmlElement("LinkCfg");
     AddTunnelNumber(link, "VideoChannelNum", videoChannelNum);
     for (int i = 0; i < LinkedChannelCount(); ++i) {
-        const tagTNLLinkChannel& entry = linkedChannels[i];
         TiXmlElement* channel = new TiXmlElement("Channel");
-        AddTunnelNumber(channel, "WndIndex", entry.wndIndex);
-        AddField(channel, "DeviceID", entry.deviceId);
-        AddField(channel, "ChannelID", entry.channelId);
-        AddTunnelNumber(channel, "ChannelIndex", entry.channelIndex);
-        AddField(channel, "Manufacturer", entry.manufacturer);
-        AddTunnelNumber(channel, "TimeSpan", entry.timeSpan);
-        AddTunnelNumber(channel, "PrePos", entry.prePos);
+        AddFields(channel, kLinkChannelFields, linkedChannels[i]);
         link->LinkEndChild(channel);
     }
     root->LinkEndChild(link);
@@ -75,32 +147,13 @@ bool CTNLAlarm::ParseXml(const char* text)
     const TiXmlElement* root = ParseTunnel(document, text);
     if (root == nullptr)
         return false;
-    ReadField(root, "ReportUserName", reportUserName);
-    alarmTime = ParseTunnelTime(XmlChildText(root, "AlarmTime"));
-    alarmLevel = TunnelNumber(root, "AlarmLevel");
-    ReadField(root, "DeviceID", deviceId);
-    ReadField(root, "DeviceName", deviceName);
-    ReadField(root, "ChannelID", channelId);
-    ReadField(root, "ChannelName", channelName);
-    ReadField(root, "DeviceType", deviceType);
-    ReadField(root, "OrganiseName", organiseName);
-    channelIndex = TunnelNumber(root, "ChannelIndex");
-    alarmType = TunnelNumber(root, "AlarmType");
-    devClass = TunnelNumber(root, "DevClass");
+    ReadFields(root, kAlarmFields, *this);
     if (const TiXmlElement* link = root->FirstChildElement("LinkCfg")) {
         videoChannelNum = TunnelNumber(link, "VideoChannelNum");
         int filled = 0;
         for (const TiXmlElement* c = link->FirstChildElement("Channel"); c && filled < LinkedChannelCount();
-             c = c->NextSiblingElement("Channel"), ++filled) {
-            tagTNLLinkChannel& entry = linkedChannels[filled];
-            entry.wndIndex = TunnelNumber(c, "WndIndex");
-            ReadField(c, "DeviceID", entry.deviceId);
-            ReadField(c, "ChannelID", entry.channelId);
-            entry.channelIndex = TunnelNumber(c, "ChannelIndex");
-            ReadField(c, "Manufacturer", entry.manufacturer);
-            entry.timeSpan = TunnelNumber(c, "TimeSpan");
-            entry.prePos = TunnelNumber(c, "PrePos");
-        }
+             c = c->NextSiblingElement("Channel"), ++filled)
+            ReadFields(c, kLinkChannelFields, linkedChannels[filled]);
     }
     return true;
 }
@@ -109,15 +162,7 @@ bool CTNLAlarmVerify::BuildXml()
 {
     TiXmlDocument document;
     TiXmlElement* root = StartDocument(document);
-    AddField(root, "ReportUserName", reportUserName);
-    AddTime(root, alarmTime);
-    AddTunnelNumber(root, "AlarmLevel", alarmLevel);
-    AddField(root, "DeviceID", deviceId);
-    AddField(root, "ChannelID", channelId);
-    AddField(root, "DeviceType", deviceType);
-    AddTunnelNumber(root, "ChannelIndex", channelIndex);
-    AddTunnelNumber(root, "AlarmType", alarmType);
-    AddTunnelNumber(root, "DevClass", devClass);
+    AddFields(root, kVerifyFields, *this);
     return PrintDocument(document);
 }
 
@@ -127,14 +172,6 @@ bool CTNLAlarmVerify::ParseXml(const char* text)
     const TiXmlElement* root = ParseTunnel(document, text);
     if (root == nullptr)
         return false;
-    ReadField(root, "ReportUserName", reportUserName);
-    alarmTime = ParseTunnelTime(XmlChildText(root, "AlarmTime"));
-    alarmLevel = TunnelNumber(root, "AlarmLevel");
-    ReadField(root, "DeviceID", deviceId);
-    ReadField(root, "ChannelID", channelId);
-    ReadField(root, "DeviceType", deviceType);
-    channelIndex = TunnelNumber(root, "ChannelIndex");
-    alarmType = TunnelNumber(root, "AlarmType");
-    devClass = TunnelNumber(root, "DevClass");
+    ReadFields(root, kVerifyFields, *this);
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -130,6 +131,141 @@ TEST_F(TunnelTest, AlarmKeepsItsLinkedChannelCountButCarriesSixteen)
     EXPECT_STREQ(read.linkedChannels[15].manufacturer, "vendor7");
     EXPECT_EQ(read.linkedChannels[15].prePos, 115);
     EXPECT_EQ(PeekCmdType(text.c_str()), 1001);
+}
+
+// Every field of both alarm messages with a value of its own: the text carries each in its element
+// and place, and reading it back gives the same record.
+TEST_F(TunnelTest, EveryAlarmFieldIsWrittenInItsPlaceAndReadBack)
+{
+    CTNLAlarm alarm;
+    std::strcpy(alarm.reportUserName, "reporter");
+    alarm.alarmTime = 1'700'000'001;
+    alarm.alarmLevel = 2;
+    std::strcpy(alarm.deviceId, "dev-1");
+    std::strcpy(alarm.deviceName, "Gate");
+    std::strcpy(alarm.channelId, "ch-1");
+    std::strcpy(alarm.channelName, "Yard");
+    std::strcpy(alarm.deviceType, "DVR");
+    std::strcpy(alarm.organiseName, "North");
+    alarm.channelIndex = 5;
+    alarm.alarmType = 7;
+    alarm.devClass = 9;
+    alarm.videoChannelNum = 2;
+    for (int i = 0; i < 2; ++i) {
+        tagTNLLinkChannel& entry = alarm.linkedChannels[i];
+        entry.wndIndex = 10 + i;
+        std::snprintf(entry.deviceId, sizeof entry.deviceId, "link-dev-%d", i);
+        std::snprintf(entry.channelId, sizeof entry.channelId, "link-ch-%d", i);
+        entry.channelIndex = 20 + i;
+        std::snprintf(entry.manufacturer, sizeof entry.manufacturer, "mk%d", i);
+        entry.timeSpan = 30 + i;
+        entry.prePos = 40 + i;
+    }
+    ASSERT_TRUE(alarm.BuildXml());
+    EXPECT_STREQ(alarm.GetXmlText(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                                     "<Tunnel>\n"
+                                     "    <CmdType>1001</CmdType>\n"
+                                     "    <ReportUserName>reporter</ReportUserName>\n"
+                                     "    <AlarmTime>2023-11-14 22:13:21</AlarmTime>\n"
+                                     "    <AlarmLevel>2</AlarmLevel>\n"
+                                     "    <DeviceID>dev-1</DeviceID>\n"
+                                     "    <DeviceName>Gate</DeviceName>\n"
+                                     "    <ChannelID>ch-1</ChannelID>\n"
+                                     "    <ChannelName>Yard</ChannelName>\n"
+                                     "    <DeviceType>DVR</DeviceType>\n"
+                                     "    <OrganiseName>North</OrganiseName>\n"
+                                     "    <ChannelIndex>5</ChannelIndex>\n"
+                                     "    <AlarmType>7</AlarmType>\n"
+                                     "    <DevClass>9</DevClass>\n"
+                                     "    <LinkCfg>\n"
+                                     "        <VideoChannelNum>2</VideoChannelNum>\n"
+                                     "        <Channel>\n"
+                                     "            <WndIndex>10</WndIndex>\n"
+                                     "            <DeviceID>link-dev-0</DeviceID>\n"
+                                     "            <ChannelID>link-ch-0</ChannelID>\n"
+                                     "            <ChannelIndex>20</ChannelIndex>\n"
+                                     "            <Manufacturer>mk0</Manufacturer>\n"
+                                     "            <TimeSpan>30</TimeSpan>\n"
+                                     "            <PrePos>40</PrePos>\n"
+                                     "        </Channel>\n"
+                                     "        <Channel>\n"
+                                     "            <WndIndex>11</WndIndex>\n"
+                                     "            <DeviceID>link-dev-1</DeviceID>\n"
+                                     "            <ChannelID>link-ch-1</ChannelID>\n"
+                                     "            <ChannelIndex>21</ChannelIndex>\n"
+                                     "            <Manufacturer>mk1</Manufacturer>\n"
+                                     "            <TimeSpan>31</TimeSpan>\n"
+                                     "            <PrePos>41</PrePos>\n"
+                                     "        </Channel>\n"
+                                     "    </LinkCfg>\n"
+                                     "</Tunnel>\n");
+
+    CTNLAlarm read;
+    ASSERT_TRUE(read.ParseXml(alarm.GetXmlText()));
+    for (auto [got, sent] : {std::pair{read.reportUserName, alarm.reportUserName},
+                             {read.deviceId, alarm.deviceId},
+                             {read.deviceName, alarm.deviceName},
+                             {read.channelId, alarm.channelId},
+                             {read.channelName, alarm.channelName},
+                             {read.deviceType, alarm.deviceType},
+                             {read.organiseName, alarm.organiseName}})
+        EXPECT_STREQ(got, sent);
+    EXPECT_EQ(read.alarmTime, alarm.alarmTime);
+    EXPECT_EQ(read.alarmLevel, alarm.alarmLevel);
+    EXPECT_EQ(read.channelIndex, alarm.channelIndex);
+    EXPECT_EQ(read.alarmType, alarm.alarmType);
+    EXPECT_EQ(read.devClass, alarm.devClass);
+    EXPECT_EQ(read.videoChannelNum, alarm.videoChannelNum);
+    for (int i = 0; i < 2; ++i) {
+        const tagTNLLinkChannel& got = read.linkedChannels[i];
+        const tagTNLLinkChannel& sent = alarm.linkedChannels[i];
+        EXPECT_EQ(got.wndIndex, sent.wndIndex);
+        EXPECT_STREQ(got.deviceId, sent.deviceId);
+        EXPECT_STREQ(got.channelId, sent.channelId);
+        EXPECT_EQ(got.channelIndex, sent.channelIndex);
+        EXPECT_STREQ(got.manufacturer, sent.manufacturer);
+        EXPECT_EQ(got.timeSpan, sent.timeSpan);
+        EXPECT_EQ(got.prePos, sent.prePos);
+    }
+    EXPECT_EQ(read.linkedChannels[2].wndIndex, 0) << "entries past the count stay untouched";
+
+    CTNLAlarmVerify verify;
+    std::strcpy(verify.reportUserName, "checker");
+    verify.alarmTime = 1'700'000'002;
+    verify.alarmLevel = 4;
+    std::strcpy(verify.deviceId, "dev-2");
+    std::strcpy(verify.channelId, "ch-2");
+    std::strcpy(verify.deviceType, "IPC");
+    verify.channelIndex = 6;
+    verify.alarmType = 8;
+    verify.devClass = 3;
+    ASSERT_TRUE(verify.BuildXml());
+    EXPECT_STREQ(verify.GetXmlText(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                                      "<Tunnel>\n"
+                                      "    <CmdType>1002</CmdType>\n"
+                                      "    <ReportUserName>checker</ReportUserName>\n"
+                                      "    <AlarmTime>2023-11-14 22:13:22</AlarmTime>\n"
+                                      "    <AlarmLevel>4</AlarmLevel>\n"
+                                      "    <DeviceID>dev-2</DeviceID>\n"
+                                      "    <ChannelID>ch-2</ChannelID>\n"
+                                      "    <DeviceType>IPC</DeviceType>\n"
+                                      "    <ChannelIndex>6</ChannelIndex>\n"
+                                      "    <AlarmType>8</AlarmType>\n"
+                                      "    <DevClass>3</DevClass>\n"
+                                      "</Tunnel>\n");
+
+    CTNLAlarmVerify back;
+    ASSERT_TRUE(back.ParseXml(verify.GetXmlText()));
+    for (auto [got, sent] : {std::pair{back.reportUserName, verify.reportUserName},
+                             {back.deviceId, verify.deviceId},
+                             {back.channelId, verify.channelId},
+                             {back.deviceType, verify.deviceType}})
+        EXPECT_STREQ(got, sent);
+    EXPECT_EQ(back.alarmTime, verify.alarmTime);
+    EXPECT_EQ(back.alarmLevel, verify.alarmLevel);
+    EXPECT_EQ(back.channelIndex, verify.channelIndex);
+    EXPECT_EQ(back.alarmType, verify.alarmType);
+    EXPECT_EQ(back.devClass, verify.devClass);
 }
 
 TEST_F(TunnelTest, ReadingCutsTextsAndOddTimes)
