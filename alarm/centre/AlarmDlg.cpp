@@ -481,6 +481,15 @@ void CAlarmDlg::OnDestroy()
     KillTimer(1);
     KillTimer(2);
     KillTimer(3);
+    // The decoder commands still waiting go at once: a camera is not left on the wall.
+    KillTimer(kDecoderTimer);
+    decoderResting = false;
+    while (!decoderQueue.empty()) {
+        tagDecoderCommand command = std::move(decoderQueue.front());
+        decoderQueue.pop_front();
+        if (ICorvex* corvex = host.Corvex(); corvex != nullptr && !command.text.empty())
+            corvex->SendDecoderText(command.decoderId.c_str(), command.text.c_str());
+    }
 }
 
 void CAlarmDlg::OnIgnoredCommand(UINT) {}
@@ -683,6 +692,8 @@ void CAlarmDlg::OnTimer(UINT_PTR id)
         UpdateTileCounts();
     } else if (id == kMainSendTimer) {
         OnMainSendTimer();
+    } else if (id == kDecoderTimer) {
+        OnDecoderTimer();
     }
     CDialog::OnTimer(id);
 }

@@ -22,6 +22,7 @@
 #include "skin/SkinButton.h"
 
 #include <array>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@ class CFLiDms;
 class CSendCDSDlg;
 class CSaveToConfig;
 class CRelateWndToolDlg;
+class XMLMonitorScheme;
+class COrganizationCache;
 
 enum : UINT {
     IDD_ALARM_CENTRE = 154,
@@ -336,6 +339,25 @@ public:
     void EndTvWallLinkage(std::vector<TvWallLinkRecord> records);
     void ClearTvWallLinkage();
     void ClearServerChannelLinkage(int serverId, const BYTE mask[32]);
+    // Decoder commands go out 1000 ms apart, the next one on the timer rather than by waiting.
+    struct tagDecoderCommand {
+        std::string decoderId;
+        std::string text;
+        std::int32_t sequence = 0;  // the placement a start command makes; 0 for a stop
+    };
+    std::deque<tagDecoderCommand> decoderQueue;
+    bool decoderResting = false;  // a command went out less than 1000 ms ago
+    static constexpr UINT_PTR kDecoderTimer = 35;
+    // Sends at once when the decoders rest (the send's result), otherwise queues it (0).
+    int SendDecoderCommand(tagDecoderCommand command);
+    void OnDecoderTimer();
+    // A queued start command failed: its placement is taken back from the alarm that holds it.
+    void DropDecoderPlacement(std::int32_t sequence);
+    // The videos of the panes as the task "sendtomatrix" of the scheme (mode 0 the current pane,
+    // 1 every pane that plays, 2 the visible panes); 1 filled, -1 nothing to send, 0 failed.
+    int FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizationCache& cache, int keepPosition);
+    // The first of the four panes more than 1 pixel wide, -1 none.
+    int FirstVisiblePane();
 
     // Engine reports: the panes' linked videos and the display queue.
     void OpenLinkedVideo(const LogicCommand& event);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -352,7 +353,7 @@ void CAlarmDlg::ConfirmCurrentAlarm()
             if (previewAlarm.state == -1)
                 continue;
             if (!previewAlarm.tvwnds.empty())
-                EndTvWallLinkage(previewAlarm.tvwnds);
+                EndTvWallLinkage(std::exchange(previewAlarm.tvwnds, {}));
             if (!previewAlarm.cds.empty())
                 SendAlarmVerification(previewAlarm.devid, previewAlarm.channel, previewAlarm.sourceKind,
                                       previewAlarm.alarmType, previewAlarm.time, previewAlarm.cds);
@@ -371,7 +372,7 @@ void CAlarmDlg::ConfirmCurrentAlarm()
         if (entry.kind == 7)
             return;
         if (!entry.tvwnds.empty())
-            EndTvWallLinkage(entry.tvwnds);
+            EndTvWallLinkage(std::exchange(entry.tvwnds, {}));
         if (!entry.cds.empty())
             SendAlarmVerification(entry.devid, entry.chlindex, entry.devtype, entry.alarmtype, entry.time, entry.cds);
         if (engine != nullptr)
@@ -431,7 +432,7 @@ static void ConfirmEntry(CAlarmDlg& dialog, IAlarmCentreHost& host, tagAlarmInfo
 {
     if (endLinkage) {
         if (!entry.tvwnds.empty())
-            dialog.EndTvWallLinkage(entry.tvwnds);
+            dialog.EndTvWallLinkage(std::exchange(entry.tvwnds, {}));
         if (!entry.cds.empty())
             dialog.SendAlarmVerification(entry.devid, entry.chlindex, entry.devtype, entry.alarmtype, entry.time,
                                          entry.cds);
@@ -494,7 +495,7 @@ void CAlarmDlg::OnAllAlarmOk()
         if (previewAlarm.state == -1)
             return;
         if (!previewAlarm.tvwnds.empty())
-            EndTvWallLinkage(previewAlarm.tvwnds);
+            EndTvWallLinkage(std::exchange(previewAlarm.tvwnds, {}));
         if (!previewAlarm.cds.empty())
             SendAlarmVerification(previewAlarm.devid, previewAlarm.channel, previewAlarm.sourceKind,
                                   previewAlarm.alarmType, previewAlarm.time, previewAlarm.cds);

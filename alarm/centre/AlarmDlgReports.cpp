@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -358,7 +359,7 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
 
     auto endLinkage = [&](tagAlarmInfo& entry) {
         if (ended == 1) {
-            EndTvWallLinkage(entry.tvwnds);
+            EndTvWallLinkage(std::exchange(entry.tvwnds, {}));
             SendAlarmVerification(entry.devid, entry.chlindex, entry.devtype, entry.alarmtype, entry.time, entry.cds);
         }
         entry.relate = 0;

@@ -2,6 +2,9 @@
 // TV-wall outputs of VMS servers named in the global TV-wall record, over whose windows the
 // cameras are spread. Every placement is remembered so that the confirmation takes it off again;
 // the outputs' next window and window map live in the engine's copy of the global settings.
+// Decoders want a second between two commands: the commands queue and go out on a timer, so the
+// window stays responsive while four of them wait. The panes' videos also go to a VMS matrix as
+// the task "sendtomatrix" the send-to-VMS dialog asks for.
 
 #include "AlarmDlg.h"
 
@@ -12,15 +15,23 @@
 #include "model/DeviceKindCode.h"
 #include "model/OrganizationCache.h"
 #include "model/TNLVMSOperate.h"
+#include "model/XMLMonitorScheme.h"
+#include "tvwall/DecoderJson.h"
+#include "video/VideoSurface.h"
 #include "win/Utf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::int32_t kTvWallRecordType = -1;
+
+enum : DISPID { kGridGetCurrentWindow = 19, kGridGetWindowHandle = 21 };
 
 tagAlarmGlobal* TvWallRecord(AlarmGlobalList& globals)
 {
@@ -63,6 +74,39 @@ PlacedCamera ResolveCamera(COrganizationCache* cache, const char* deviceId, int 
     return camera;
 }
 
+// The first decoder of the decoder department whose address is the target's, in dotted form.
+CFLDevice* FindDecoderByAddress(COrganizationCache* cache, std::uint32_t address)
+{
+    if (cache == nullptr)
+        return nullptr;
+    char dotted[16];
+    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF);
+    std::map<int, std::string> decoders;
+    cache->GetDecoderDevices(decoders);
+    for (const auto& [number, name] : decoders) {
+        CFLDevice* decoder = cache->FindDevice(std::to_string(number).c_str());
+        if (decoder != nullptr && FieldText(decoder->address) == dotted)
+            return decoder;
+    }
+    return nullptr;
+}
+
+bool IsNvd(const CFLDevice& device)
+{
+    return std::strncmp(device.deviceType, "NVD", sizeof device.deviceType) == 0;
+}
+
+std::string ControlText(const char* user, const char* password, int command, const char* address, int port,
+                        const char* kind, int window, int channel)
+{
+    std::vector<char> text(kVmsMessageSize, '\0');
+    if (BuildVmsControlJson(user, password, command, address, port, kind, window, channel, text.data(), text.size()) <
+        0)
+        return {};
+    return text.data();
+}
+
 void PostVmsText(IAlarmCentreHost& host, std::int32_t serverId, const char* text)
 {
     const std::size_t length = std::strlen(text);
@@ -97,9 +141,49 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
         return;
 
     if (!relate->tvs.empty()) {
-        // The decoder path sends one control text per camera to the relation's decoders. Its
-        // text comes from the TV wall's decoder message builder, which is not part of the
-        // program yet: the decoders are left alone until it is.
+        for (const tagRelateTv& target : relate->tvs) {
+            CFLDevice* decoder = FindDecoderByAddress(cache, target.devid);
+            int window = target.chlindex - 1;
+            for (const tagRelateChannel& linked : relate->channels) {
+                ++linkageCounter;
+                CFLDevice* device =
+                    cache != nullptr ? cache->FindDevice(std::string(FieldText(linked.devid)).c_str()) : nullptr;
+                if (device != nullptr && decoder != nullptr) {
+                    auto camera = std::make_shared<tagTvWallCamera>();
+                    CopyFixedText(camera->kindCode, FieldText(device->protocol));
+                    CopyFixedText(camera->address, FieldText(device->address));
+                    camera->port = device->port;
+                    CopyFixedText(camera->user, FieldText(device->userName));
+                    CopyFixedText(camera->password, FieldText(device->password));
+                    int result = 0;
+                    if (IsNvd(*decoder))
+                        result =
+                            SendDecoderCommand({std::string(FieldText(decoder->deviceId)),
+                                                ControlText(camera->user, camera->password, 1, camera->address,
+                                                            camera->port, camera->kindCode, window, linked.chlindex),
+                                                linkageCounter});
+                    if (result >= 0) {
+                        TvWallLinkRecord record;
+                        record.sequence = linkageCounter;
+                        record.target = target.devid;
+                        record.output = window;
+                        record.kind = 1;
+                        record.camera = std::move(camera);
+                        record.cameraChannel = linked.chlindex;
+                        out.push_back(std::move(record));
+                        if (tvWall != nullptr)
+                            for (tagAlarmTv& output : tvWall->tvs)
+                                if (static_cast<std::uint32_t>(output.devid) == target.devid &&
+                                    output.chlindex == target.chlindex) {
+                                    output.windowMap[linkageCounter] = i;
+                                    break;
+                                }
+                    }
+                }
+                ++window;
+            }
+        }
+        engine->SetGlobals(globals);
         return;
     }
     if (tvWall == nullptr || tvWall->tvs.empty())
@@ -223,30 +307,52 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
 void CAlarmDlg::EndTvWallLinkage(std::vector<TvWallLinkRecord> records)
 {
     CAlarmEngine* engine = host.AlarmEngine();
-    if (engine == nullptr)
-        return;
+    COrganizationCache* cache = host.OrganizationCache();
     AlarmGlobalList globals;
-    engine->GetGlobals(globals);
+    if (engine != nullptr)
+        engine->GetGlobals(globals);
     tagAlarmGlobal* tvWall = TvWallRecord(globals);
     bool changed = false;
     for (TvWallLinkRecord& record : records) {
         if (record.kind != 1)
             continue;
-        // The stop command to the decoder window comes with the decoder path; the camera record is
-        // freed in every case.
+        if (CFLDevice* decoder = FindDecoderByAddress(cache, record.target); decoder != nullptr && IsNvd(*decoder)) {
+            const std::string address(FieldText(decoder->address));
+            SendDecoderCommand({std::string(FieldText(decoder->deviceId)),
+                                ControlText(std::string(FieldText(decoder->userName)).c_str(),
+                                            std::string(FieldText(decoder->password)).c_str(), 7, address.c_str(),
+                                            decoder->port, "vl", record.output, 0),
+                                0});
+        }
+        // The camera record goes whether the stop was taken or not.
         record.camera.reset();
-        if (tvWall == nullptr)
-            continue;
-        for (tagAlarmTv& output : tvWall->tvs)
-            if (static_cast<std::uint32_t>(output.devid) == record.target && output.chlindex == record.output)
-                changed = output.windowMap.erase(record.sequence) != 0 || changed;
+        // The placement is known by its sequence, whichever window of the target it took.
+        if (tvWall != nullptr)
+            for (tagAlarmTv& output : tvWall->tvs)
+                if (static_cast<std::uint32_t>(output.devid) == record.target)
+                    changed = output.windowMap.erase(record.sequence) != 0 || changed;
     }
-    if (changed)
+    if (changed && engine != nullptr)
         engine->SetGlobals(globals);
 }
 
 void CAlarmDlg::ClearTvWallLinkage()
 {
+    if (COrganizationCache* cache = host.OrganizationCache()) {
+        std::map<int, std::string> decoders;
+        cache->GetDecoderDevices(decoders);
+        for (const auto& [number, name] : decoders) {
+            CFLDevice* decoder = cache->FindDevice(std::to_string(number).c_str());
+            if (decoder == nullptr || !IsNvd(*decoder))
+                continue;
+            const std::string address(FieldText(decoder->address));
+            SendDecoderCommand({std::string(FieldText(decoder->deviceId)),
+                                ControlText(std::string(FieldText(decoder->userName)).c_str(),
+                                            std::string(FieldText(decoder->password)).c_str(), 7, address.c_str(),
+                                            decoder->port, std::string(FieldText(decoder->protocol)).c_str(), 0, 0),
+                                0});
+        }
+    }
     CAlarmEngine* engine = host.AlarmEngine();
     if (engine == nullptr)
         return;
@@ -277,4 +383,147 @@ void CAlarmDlg::ClearServerChannelLinkage(int serverId, const BYTE mask[32])
         if (output.devid == serverId && output.chlindex >= 0 && output.chlindex < 32 && mask[output.chlindex] == 1)
             output.windowMap.clear();
     engine->SetGlobals(globals);
+}
+
+int CAlarmDlg::SendDecoderCommand(tagDecoderCommand command)
+{
+    // Without a window there is no timer to wait on: the command goes at once.
+    if (decoderResting && GetSafeHwnd() != nullptr) {
+        decoderQueue.push_back(std::move(command));
+        return 0;
+    }
+    ICorvex* corvex = host.Corvex();
+    const int result = corvex != nullptr && !command.text.empty()
+                           ? corvex->SendDecoderText(command.decoderId.c_str(), command.text.c_str())
+                           : -1;
+    if (GetSafeHwnd() != nullptr) {
+        decoderResting = true;
+        SetTimer(kDecoderTimer, 1000, nullptr);
+    }
+    return result;
+}
+
+void CAlarmDlg::OnDecoderTimer()
+{
+    decoderResting = false;
+    if (decoderQueue.empty()) {
+        KillTimer(kDecoderTimer);
+        return;
+    }
+    tagDecoderCommand command = std::move(decoderQueue.front());
+    decoderQueue.pop_front();
+    const std::int32_t sequence = command.sequence;
+    if (SendDecoderCommand(std::move(command)) < 0 && sequence != 0)
+        DropDecoderPlacement(sequence);
+}
+
+void CAlarmDlg::DropDecoderPlacement(std::int32_t sequence)
+{
+    auto drop = [sequence](std::vector<TvWallLinkRecord>& records) {
+        return std::erase_if(records, [sequence](const TvWallLinkRecord& record) {
+                   return record.kind == 1 && record.sequence == sequence;
+               }) != 0;
+    };
+    bool found = drop(previewAlarm.tvwnds);
+    for (auto& [key, entry] : alarms)
+        found = drop(entry.tvwnds) || found;
+    CAlarmEngine* engine = host.AlarmEngine();
+    if (!found || engine == nullptr)
+        return;
+    AlarmGlobalList globals;
+    engine->GetGlobals(globals);
+    tagAlarmGlobal* tvWall = TvWallRecord(globals);
+    if (tvWall == nullptr)
+        return;
+    bool changed = false;
+    for (tagAlarmTv& output : tvWall->tvs)
+        changed = output.windowMap.erase(sequence) != 0 || changed;
+    if (changed)
+        engine->SetGlobals(globals);
+}
+
+int CAlarmDlg::FirstVisiblePane()
+{
+    for (long pane = 0; pane < 4; ++pane) {
+        long window = 0;
+        if (videoGrid.GetSafeHwnd() != nullptr)
+            videoGrid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        RECT client{};
+        if (window != 0 && ::GetClientRect(WindowFromId(static_cast<std::int32_t>(window)), &client) &&
+            client.right - client.left > 1)
+            return static_cast<int>(pane);
+    }
+    return -1;
+}
+
+int CAlarmDlg::FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizationCache& cache, int keepPosition)
+{
+    auto paneWindow = [this](long pane) {
+        long window = 0;
+        if (videoGrid.GetSafeHwnd() != nullptr && pane >= 0)
+            videoGrid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        return static_cast<int>(window);
+    };
+    // One stream into a window by the channel rule; false when its camera is not known.
+    auto addStream = [&cache](XMLWindow& window, const LogicStreamInfo& stream) {
+        const PlacedCamera camera =
+            ResolveCamera(&cache, std::string(FieldText(stream.deviceId)).c_str(), stream.channel);
+        if (!camera.found)
+            return false;
+        XMLChannel* entry = window.AddChannel(camera.channelId, 0, 10, static_cast<std::uint32_t>(-1), camera.kind);
+        if (entry == nullptr)
+            return false;
+        CopyFixedText(entry->deviceId, sizeof entry->deviceId, camera.deviceId.c_str());
+        entry->no = camera.channel;
+        return true;
+    };
+
+    if (mode == 1) {
+        std::vector<LogicStreamInfo> streams;
+        for (long pane = 0; pane < 4; ++pane) {
+            LogicStreamInfo stream{};
+            if (cache.GetWindowActiveStream(paneWindow(pane), &stream) == 0)
+                streams.push_back(stream);
+        }
+        const int count = !streams.empty() ? static_cast<int>(streams.size()) : paneEnlarged != 0 ? 1 : 4;
+        XMLTask* task = scheme.AddTask("sendtomatrix", count);
+        if (task == nullptr || task->SetWindowCount(std::min(count, XML_MAX_WINDOWS)) != 0)
+            return 0;
+        for (std::size_t w = 0; w < streams.size() && w < static_cast<std::size_t>(XML_MAX_WINDOWS); ++w)
+            if (task->windows[w] != nullptr)
+                addStream(*task->windows[w], streams[w]);
+        return streams.empty() ? -1 : 1;
+    }
+
+    int first = FirstVisiblePane();
+    int offset = 0;
+    if (mode == 0) {
+        long current = -1;
+        if (videoGrid.GetSafeHwnd() != nullptr)
+            videoGrid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+        offset = static_cast<int>(current) - first;
+        first = static_cast<int>(current);
+    }
+    if (first < 0)
+        return 0;
+    int count = 4;
+    if (paneEnlarged != 0 || (mode == 0 && keepPosition != 1)) {
+        count = 1;
+        offset = 0;
+    } else if (mode == 0) {
+        count = offset + 1;
+    }
+    if (offset < 0)
+        return 0;
+    XMLTask* task = scheme.AddTask("sendtomatrix", count);
+    if (task == nullptr || task->SetWindowCount(std::min(count, XML_MAX_WINDOWS)) != 0)
+        return 0;
+    int added = 0;
+    for (int w = offset; w < count && w < XML_MAX_WINDOWS; ++w) {
+        LogicStreamInfo stream{};
+        if (task->windows[w] != nullptr && cache.GetWindowActiveStream(paneWindow(first - offset + w), &stream) == 0 &&
+            addStream(*task->windows[w], stream))
+            ++added;
+    }
+    return added > 0 ? 1 : -1;
 }
