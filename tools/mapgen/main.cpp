@@ -24,6 +24,7 @@
 #include "gdi/Surface.h"
 #include "win/Gdi.h"
 #include "win/Utf.h"
+#include "win/XmlText.h"
 
 namespace {
 
@@ -179,30 +180,6 @@ struct Output {
     std::vector<std::pair<std::string, vela::ui::Surface>> pictures;
 };
 
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 void WriteMap(const Json::Value& map, const Site& site, int depth, Output& out)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2 + 2, ' ');
@@ -213,8 +190,8 @@ void WriteMap(const Json::Value& map, const Site& site, int depth, Output& out)
     if (image.empty() || image.find('/') != std::string::npos || image.find('\\') != std::string::npos)
         Fail("map \"" + title + "\": \"image\" must be a plain file name");
     const std::string where = "map \"" + title + "\"";
-    out.xml += indent + "<Map id=\"" + std::to_string(map["id"].asInt()) + "\" name=\"" + Escape(title) +
-               "\" title=\"" + Escape(title) + "\" image=\"" + Escape(image) + "\" linkPos=\"" +
+    out.xml += indent + "<Map id=\"" + std::to_string(map["id"].asInt()) + "\" name=\"" + EscapeXmlText(title) +
+               "\" title=\"" + EscapeXmlText(title) + "\" image=\"" + EscapeXmlText(image) + "\" linkPos=\"" +
                (map.isMember("linkPos") ? Pair(map["linkPos"], where + " linkPos") : std::string("0,0")) + "\">\n";
     for (const Json::Value& c : map["cameras"]) {
         const int id = c["channel"].asInt();
@@ -224,16 +201,16 @@ void WriteMap(const Json::Value& map, const Site& site, int depth, Output& out)
         const Channel& ch = found->second;
         out.xml += indent + "  <Camera id=\"" + std::to_string(id) + "\" type=\"" +
                    std::to_string(c.get("type", 1).asInt()) + "\" direction=\"" +
-                   std::to_string(c.get("direction", 0).asInt()) + "\" deviceid=\"" + Escape(ch.deviceId) +
+                   std::to_string(c.get("direction", 0).asInt()) + "\" deviceid=\"" + EscapeXmlText(ch.deviceId) +
                    "\" pos=\"" + Pair(c["pos"], where + " camera " + std::to_string(id)) + "\" num=\"" +
-                   std::to_string(ch.number + 1) + "\" title=\"" + Escape(ch.name) + "\" deviceclass=\"" +
-                   Escape(ch.deviceType) + "\" />\n";
+                   std::to_string(ch.number + 1) + "\" title=\"" + EscapeXmlText(ch.name) + "\" deviceclass=\"" +
+                   EscapeXmlText(ch.deviceType) + "\" />\n";
     }
     auto alarm = [&](const std::string& id, int type, const std::string& owner, int number, const std::string& name,
                      const Json::Value& pos, const std::string& attribute) {
-        out.xml += indent + "  <AlarmDev id=\"" + Escape(id) + "\" type=\"" + std::to_string(type) + "\" num=\"" +
+        out.xml += indent + "  <AlarmDev id=\"" + EscapeXmlText(id) + "\" type=\"" + std::to_string(type) + "\" num=\"" +
                    std::to_string(number + 1) + "\" pos=\"" + Pair(pos, where + " alarm " + id) + "\" deviceid=\"" +
-                   Escape(owner) + "\" title=\"" + Escape(name) + "\" attribute=\"" + Escape(attribute) + "\" />\n";
+                   EscapeXmlText(owner) + "\" title=\"" + EscapeXmlText(name) + "\" attribute=\"" + EscapeXmlText(attribute) + "\" />\n";
     };
     auto lookUp = [&where](const std::map<std::string, std::map<int, std::string>>& table, const std::string& owner,
                            int number, const char* what) -> const std::string& {
@@ -292,8 +269,8 @@ Output Generate(const std::string& sitePath, const std::string& layoutPath)
     if (!Json::parseFromStream(builder, file, &layout, &errors))
         Fail(layoutPath + " is no valid JSON: " + errors);
     Output out;
-    out.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Maps imgRoot=\"" + Escape(layout["imgRoot"].asString()) +
-              "\" url1=\"" + Escape(layout["url1"].asString()) + "\" url2=\"" + Escape(layout["url2"].asString()) +
+    out.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Maps imgRoot=\"" + EscapeXmlText(layout["imgRoot"].asString()) +
+              "\" url1=\"" + EscapeXmlText(layout["url1"].asString()) + "\" url2=\"" + EscapeXmlText(layout["url2"].asString()) +
               "\">\n";
     if (!layout["maps"].isArray() || layout["maps"].empty())
         Fail(layoutPath + ": no \"maps\"");

@@ -1,8 +1,11 @@
 #include "win/Text.h"
+#include "win/XmlText.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -351,6 +354,22 @@ TEST(GenericText, MacrosMapToTheWideFunctions)
     EXPECT_STREQ(_tcsstr(buffer, _T("m0")), _T("m01"));
     _stprintf_s(buffer, _T("%s-%d"), _T("x"), 3);
     EXPECT_STREQ(buffer, _T("x-3"));
+}
+
+// What would end an attribute or open markup becomes an entity; everything else, the apostrophe
+// and multi-byte characters included, stays byte for byte.
+TEST(XmlText, EscapesWhatWouldBreakTheMarkupAndKeepsTheRest)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"Lobby & Gate", "Lobby &amp; Gate"},
+        {"<Wall name=\"x\">", "&lt;Wall name=&quot;x&quot;&gt;"},
+        {"&amp;", "&amp;amp;"},
+        {"it's caf\xc3\xa9", "it's caf\xc3\xa9"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(EscapeXmlText(text), escaped) << text;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "Simulator.h"
 #include "win/Files.h"
+#include "win/XmlText.h"
 
 namespace corvex {
 namespace {
@@ -21,30 +22,6 @@ bool PlainName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos && name.find(':') == std::string::npos;
-}
-
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -59,10 +36,10 @@ void CorvexSimulator::HandleTvWallData()
             if (server.serverType != "VMS" || FindObjectLocked("Server", server.id) == nullptr)
                 continue;
             for (const setvane::WallInfo& wall : server.walls) {
-                text += "<Wall id=\"" + std::to_string(wall.id) + "\" name=\"" + Escaped(wall.name) + "\" picture=\"" +
-                        Escaped(wall.picture) + "\">";
+                text += "<Wall id=\"" + std::to_string(wall.id) + "\" name=\"" + EscapeXmlText(wall.name) + "\" picture=\"" +
+                        EscapeXmlText(wall.picture) + "\">";
                 for (const setvane::WallScreenInfo& screen : wall.screens)
-                    text += "<Screen server=\"" + Escaped(server.id) + "\" output=\"" + std::to_string(screen.output) +
+                    text += "<Screen server=\"" + EscapeXmlText(server.id) + "\" output=\"" + std::to_string(screen.output) +
                             "\" x=\"" + std::to_string(screen.x) + "\" y=\"" + std::to_string(screen.y) +
                             "\" width=\"" + std::to_string(screen.width) + "\" height=\"" +
                             std::to_string(screen.height) + "\"/>";
