@@ -10,9 +10,11 @@
 #                      live/tests/fixtures/fuzz/
 #   users_log_fuzz     the parser of the device-logic library's operation-log records and the log
 #                      row it fills; failures are kept in users/tests/fixtures/fuzz/
-#   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files, the
-#                      simulated decoders' message reader and the TV-wall text of event 903;
-#                      failures are kept in tvwall/tests/fixtures/fuzz/
+#   tvwall_fuzz        the decoder state reply, the decoder plan and VMS server files and the
+#                      TV-wall text of event 903; failures are kept in tvwall/tests/fixtures/fuzz/
+#   corvex_sim_fuzz    the simulated site's readers of the decoders' JSON messages and of the VMS
+#                      servers' Tunnel operations; failures are kept in
+#                      platform/corvex/tests/site/fixtures/fuzz/
 #   chartix_fuzz       the map control's reader of map documents; failures are kept in
 #                      platform/chartix/tests/fixtures/fuzz/
 #   alarm_centre_fuzz  the alarm centre's ".idms" file reader and iDms alarm record builder; failures
@@ -36,7 +38,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz chartix_fuzz alarm_centre_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -102,6 +104,10 @@ cp users/tests/fixtures/fuzz/* "$log_corpus/"
 tvwall_corpus=$build_dir/corpus/tvwall_fuzz
 mkdir -p "$tvwall_corpus"
 cp tvwall/tests/fixtures/fuzz/* "$tvwall_corpus/"
+# Seeds of the simulated site's target: the kept inputs, which carry the selecting byte.
+sim_corpus=$build_dir/corpus/corvex_sim_fuzz
+mkdir -p "$sim_corpus"
+cp platform/corvex/tests/site/fixtures/fuzz/* "$sim_corpus/"
 # Seeds of the map control's target: its kept inputs and the model's map document.
 map_corpus=$build_dir/corpus/chartix_fuzz
 mkdir -p "$map_corpus"
@@ -149,6 +155,7 @@ fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
 fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
 fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
 fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
+fuzz corvex_sim_fuzz "$PWD/platform/corvex/tests/site/fixtures/fuzz" -max_len=8192
 fuzz chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
 fuzz alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/corvex/sim/DecoderSite.h"
 #include "tvwall/DecoderJson.h"
 #include "tvwall/TvWallRecords.h"
 #include "tvwall/VmsPlanFiles.h"
@@ -30,7 +29,7 @@ int TvWallFuzzOneInput(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 4) {
     case 0: {
         tagVmsDecoderState state{};
         ParseVmsStateReply(text.c_str(), state);
@@ -56,15 +55,9 @@ int TvWallFuzzOneInput(const std::uint8_t* data, std::size_t size)
         std::remove(path.c_str());
         break;
     }
-    case 4: {
+    default: {
         std::map<int, tagTvWallRecord> walls;
         ParseTvWallText(text.c_str(), walls);
-        break;
-    }
-    default: {
-        corvex::DecoderSite site;
-        site.Receive("1007", 4, text, 3600);
-        site.StateReply("1007", 4, 7200);
         break;
     }
     }
