@@ -243,8 +243,13 @@ bool ParseVmsStateReply(const char* reply, tagVmsDecoderState& state)
     Json::Value root;
     std::string errors;
     const char* end = reply + std::strlen(reply);
-    if (!reader->parse(reply, end, &root, &errors) || !root.isObject())
+    try {
+        if (!reader->parse(reply, end, &root, &errors) || !root.isObject())
+            return false;
+    } catch (const Json::Exception&) {
+        // The reader throws rather than answer false for a reply nested deeper than it goes.
         return false;
+    }
     state.nChannel = ReplyInt(root, "nChannel");
     state.nChnCount = ReplyInt(root, "nChnCount");
     const Json::Value& entries = root["chnState"];

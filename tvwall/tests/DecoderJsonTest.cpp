@@ -196,6 +196,9 @@ TEST(DecoderJson, StateReplies)
         {"not an object", "[1,2]", false, 7, 7, {7}, {7}},
         {"chnState not an array", R"({"nChannel":1,"nChnCount":1,"chnState":{"nState":4}})", true, 1, 1, {0}, {0}},
         {"negative count", R"({"nChannel":-5,"nChnCount":1})", true, 1, -5, {7}, {7}},
+        // Deeper than the reader goes: refused, not thrown out of the reader.
+        {"nested too deep", std::string(2000, '[') + std::string(2000, ']'), false, 7, 7, {7}, {7}},
+        {"an object nested too deep", R"({"nChannel":1,"x":)" + std::string(2000, '[') + "}", false, 7, 7, {7}, {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

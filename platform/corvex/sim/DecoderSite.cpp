@@ -86,7 +86,12 @@ int DecoderSite::Receive(const std::string& decoderId, int windows, const std::s
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value message;
     std::string errors;
-    const bool parsed = reader->parse(text.data(), text.data() + text.size(), &message, &errors);
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &message, &errors);
+    } catch (const Json::Exception&) {
+        // The reader throws rather than answer false for a text nested deeper than it goes.
+    }
     std::lock_guard<std::mutex> guard(lock);
     Decoder& decoder = DecoderLocked(decoderId, windows);
     decoder.journal.push_back(text);
