@@ -208,9 +208,10 @@ void WriteMap(const Json::Value& map, const Site& site, int depth, Output& out)
     }
     auto alarm = [&](const std::string& id, int type, const std::string& owner, int number, const std::string& name,
                      const Json::Value& pos, const std::string& attribute) {
-        out.xml += indent + "  <AlarmDev id=\"" + EscapeXmlText(id) + "\" type=\"" + std::to_string(type) + "\" num=\"" +
-                   std::to_string(number + 1) + "\" pos=\"" + Pair(pos, where + " alarm " + id) + "\" deviceid=\"" +
-                   EscapeXmlText(owner) + "\" title=\"" + EscapeXmlText(name) + "\" attribute=\"" + EscapeXmlText(attribute) + "\" />\n";
+        out.xml += indent + "  <AlarmDev id=\"" + EscapeXmlText(id) + "\" type=\"" + std::to_string(type) +
+                   "\" num=\"" + std::to_string(number + 1) + "\" pos=\"" + Pair(pos, where + " alarm " + id) +
+                   "\" deviceid=\"" + EscapeXmlText(owner) + "\" title=\"" + EscapeXmlText(name) + "\" attribute=\"" +
+                   EscapeXmlText(attribute) + "\" />\n";
     };
     auto lookUp = [&where](const std::map<std::string, std::map<int, std::string>>& table, const std::string& owner,
                            int number, const char* what) -> const std::string& {
@@ -269,9 +270,9 @@ Output Generate(const std::string& sitePath, const std::string& layoutPath)
     if (!Json::parseFromStream(builder, file, &layout, &errors))
         Fail(layoutPath + " is no valid JSON: " + errors);
     Output out;
-    out.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Maps imgRoot=\"" + EscapeXmlText(layout["imgRoot"].asString()) +
-              "\" url1=\"" + EscapeXmlText(layout["url1"].asString()) + "\" url2=\"" + EscapeXmlText(layout["url2"].asString()) +
-              "\">\n";
+    out.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Maps imgRoot=\"" +
+              EscapeXmlText(layout["imgRoot"].asString()) + "\" url1=\"" + EscapeXmlText(layout["url1"].asString()) +
+              "\" url2=\"" + EscapeXmlText(layout["url2"].asString()) + "\">\n";
     if (!layout["maps"].isArray() || layout["maps"].empty())
         Fail(layoutPath + ": no \"maps\"");
     for (const Json::Value& map : layout["maps"])

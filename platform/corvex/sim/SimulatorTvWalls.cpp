@@ -36,12 +36,12 @@ void CorvexSimulator::HandleTvWallData()
             if (server.serverType != "VMS" || FindObjectLocked("Server", server.id) == nullptr)
                 continue;
             for (const setvane::WallInfo& wall : server.walls) {
-                text += "<Wall id=\"" + std::to_string(wall.id) + "\" name=\"" + EscapeXmlText(wall.name) + "\" picture=\"" +
-                        EscapeXmlText(wall.picture) + "\">";
+                text += "<Wall id=\"" + std::to_string(wall.id) + "\" name=\"" + EscapeXmlText(wall.name) +
+                        "\" picture=\"" + EscapeXmlText(wall.picture) + "\">";
                 for (const setvane::WallScreenInfo& screen : wall.screens)
-                    text += "<Screen server=\"" + EscapeXmlText(server.id) + "\" output=\"" + std::to_string(screen.output) +
-                            "\" x=\"" + std::to_string(screen.x) + "\" y=\"" + std::to_string(screen.y) +
-                            "\" width=\"" + std::to_string(screen.width) + "\" height=\"" +
+                    text += "<Screen server=\"" + EscapeXmlText(server.id) + "\" output=\"" +
+                            std::to_string(screen.output) + "\" x=\"" + std::to_string(screen.x) + "\" y=\"" +
+                            std::to_string(screen.y) + "\" width=\"" + std::to_string(screen.width) + "\" height=\"" +
                             std::to_string(screen.height) + "\"/>";
                 text += "</Wall>";
             }
