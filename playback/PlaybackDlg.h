@@ -261,8 +261,8 @@ private:
     int StartPlayerFile(int window, const tagWindowRecordFile& entry, std::int64_t start, long handle, bool fresh);
     void ClosePlayer(int window);
     void MarkPlayerPane(long handle, bool on);
-    void PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle, int channel,
-                         const char* deviceId, std::int64_t start);
+    void PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle, const tagWindowPlayState& state,
+                         std::int64_t start);
     void PlayerSeek(int window, const tagRecordFile& item, std::int64_t time);
     void PlayNextPlayerFile(int window);
     void ShowPlayerProgress();

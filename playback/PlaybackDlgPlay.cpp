@@ -4,6 +4,7 @@
 
 #include "PlaybackDlg.h"
 
+#include "PlaySteps.h"
 #include "PlaybackMessages.h"
 #include "corvex/LogicCommand.h"
 #include "mfc/OleControl.h"
@@ -33,13 +34,6 @@ std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
     return value;
 }
 
-std::uint16_t GetUint16(const LogicCommand& record, std::size_t offset)
-{
-    std::uint16_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
 // A window command 503, 504 or 505: the file id as the key, the pane's window handle.
 LogicCommand WindowCommand(int code, int fileId, long handle)
 {
@@ -51,17 +45,10 @@ LogicCommand WindowCommand(int code, int fileId, long handle)
 
 }  // namespace
 
-void CPlaybackDlg::PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle, int channel,
-                                   const char* deviceId, std::int64_t start)
+void CPlaybackDlg::PostPlayRequest(int requestId, const tagWindowRecordFile& entry, long handle,
+                                   const tagWindowPlayState& state, std::int64_t start)
 {
-    LogicCommand record = MakeLogicCommand(LOGIC_CMD_START_PLAYBACK);
-    record.kind = MakeRequestTag(requestId, entry.fileId);
-    record.value = static_cast<std::int32_t>(handle);
-    record.channel = channel;
-    record.wide40 = start;
-    CopyFixedText(record.deviceId, std::string(deviceId, strnlen(deviceId, 32)));
-    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
-    host.PostLogicCommand(record);
+    host.PostLogicCommand(MakePlayRequest(requestId, entry, static_cast<std::int32_t>(handle), state, start, false));
 }
 
 int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
@@ -69,20 +56,11 @@ int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
     if (window < 0 || window >= kPlaybackPanes)
         return -1;
     const long handle = PaneHandle(window);
-    if (handle == 0) {
-        ShowNumberedTip(5);
-        return -1;
-    }
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
-    if (state.playState != kPlayStopped && state.playState != kPlayPaused) {
-        ShowNumberedTip(16);
-        return -1;
-    }
-    if (state.recordFiles.empty())
-        return -1;
     tagWindowRecordFile entry;
-    if (FindWindowRecordFileOrFirst(state, fileId, entry) != 1) {
-        ShowNumberedTip(10);
+    if (const int refused = CheckPlayStart(state, handle != 0, fileId, entry); refused != 0) {
+        if (refused > 0)
+            ShowNumberedTip(refused);
         return -1;
     }
     const int requestId = NextRequestId();
@@ -90,7 +68,7 @@ int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
         if (StartPlayerFile(window, entry, start, handle, true) != 1)
             return -1;
     } else {
-        PostPlayRequest(requestId, entry, handle, state.channel, state.deviceId, start);
+        PostPlayRequest(requestId, entry, handle, state, start);
     }
     state.windowHandle = static_cast<std::int32_t>(handle);
     state.playState = kPlayPlaying;
@@ -117,7 +95,7 @@ int CPlaybackDlg::PlayRecordFileDirect(int window, int fileId, std::int64_t star
     if (entry.recordFile.source == kSourcePlatform) {
         StartPlayerFile(window, entry, start, state.windowHandle != 0 ? state.windowHandle : handle, false);
     } else {
-        PostPlayRequest(requestId, entry, handle, state.channel, state.deviceId, start);
+        PostPlayRequest(requestId, entry, handle, state, start);
         state.windowHandle = static_cast<std::int32_t>(handle);
     }
     state.currentFileId = entry.fileId;
@@ -257,9 +235,7 @@ void CPlaybackDlg::OnPause()
 void CPlaybackDlg::OnFaster()
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
-    if (state.speedStep == kSpeedFrameStep)
-        state.speedStep = savedSpeed;
-    if (state.speedStep + 1 > kSpeedFastest)
+    if (!PrepareSpeedChange(state, savedSpeed, +1))
         return;
     if (IsPlatformRecord(selectedWindow))
         CVelaMPlayer::Instance(true)->Fast(state.playerChannel, &savedSpeed);
@@ -272,9 +248,7 @@ void CPlaybackDlg::OnFaster()
 void CPlaybackDlg::OnSlower()
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
-    if (state.speedStep == kSpeedFrameStep)
-        state.speedStep = savedSpeed;
-    if (state.speedStep - 1 < kSpeedSlowest)
+    if (!PrepareSpeedChange(state, savedSpeed, -1))
         return;
     if (IsPlatformRecord(selectedWindow))
         CVelaMPlayer::Instance(true)->Slow(state.playerChannel, &savedSpeed);
@@ -287,15 +261,13 @@ void CPlaybackDlg::OnSlower()
 void CPlaybackDlg::OnStepFrame()
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(selectedWindow)];
-    if (state.speedStep != kSpeedFrameStep)
-        savedSpeed = state.speedStep;
+    EnterFrameStep(state, savedSpeed);
     if (IsPlatformRecord(selectedWindow)) {
         CVelaMPlayer::Instance(true)->PlayOneByOne(state.playerChannel);
         frameStepFlag = 1;
     } else if (ICorvex* corvex = host.Corvex()) {
         corvex->PlaybackStepFrame(static_cast<int>(PaneHandle(selectedWindow)), 0);
     }
-    state.speedStep = kSpeedFrameStep;
     ShowWindowStatus(selectedWindow, false);
 }
 
@@ -425,22 +397,11 @@ void CPlaybackDlg::RunSyncStep()
 void CPlaybackDlg::WritePlaybackLog(int code, int window, int fileId, int result)
 {
     const tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
-    LogicCommand record = MakeLogicCommand(code);
-    record.channel = state.channel;
-    std::memcpy(record.deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
-    CString deviceName(T(L"Nothing").c_str());
-    CString channelName(T(L"Nothing").c_str());
-    host.GetDeviceChannelNames(deviceName, state.deviceId, channelName, state.channel);
     tagWindowRecordFile entry;
     std::wstring fileName;
     if (FindWindowRecordFile(state, fileId, entry) == 1)
         fileName = Utf8ToWide(entry.recordFile.fileName);
-    const std::wstring text = T(code == LOGIC_CMD_LOG_START_PLAYBACK ? L"StartPlayback" : L"StopPlayback") +
-                              T(result == 0 ? L"Success" : L"Fail") + L" " + T(L"Device") + L":" +
-                              deviceName.GetString() + L" " + T(L"Channel") + L":" + channelName.GetString() + L" " +
-                              T(L"RecordFileName:") + fileName;
-    SetOperationLogText(record, WideToUtf8(text));
-    host.PostLogicCommand(record);
+    PostPlaybackLog(host, code, state, fileName, result);
 }
 
 void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
@@ -453,8 +414,8 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
         return;
     }
     tagWindowPlayState& state = windows[static_cast<std::size_t>(pane)];
-    const int requestId = GetUint16(record, 4);
-    const int fileId = GetUint16(record, 6);
+    const int requestId = ReplyRequestId(record);
+    const int fileId = ReplyFileId(record);
     const int result = record.value;
     if (requestId == (state.playRequestId & 0xFFFF)) {
         WritePlaybackLog(LOGIC_CMD_LOG_START_PLAYBACK, pane, fileId, result);
@@ -554,7 +515,7 @@ void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
     const long selectedHandle = PaneHandle(selectedWindow);
     if (selectedHandle == 0 || eventHandle == 0)
         timeBar.ShowTime(0, 0, 0);
-    const int fileId = GetUint16(record, 6);
+    const int fileId = ReplyFileId(record);
     const int kind = record.value;
     const std::int64_t time = static_cast<std::uint32_t>(GetInt32(record, 12));
     if (kind == 0) {
@@ -590,11 +551,7 @@ void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
 void CPlaybackDlg::PlayNextAfterEnd(int window, int fileId)
 {
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
-    int current = state.currentFileId;
-    if ((current & 0xFFFF) != fileId)
-        for (const tagWindowRecordFile& entry : state.recordFiles)
-            if ((entry.fileId & 0xFFFF) == fileId)
-                current = entry.fileId;
+    const int current = EndedFileId(state, fileId);
     tagWindowRecordFile ended;
     if (FindWindowRecordFile(state, current, ended) != 1)
         return;

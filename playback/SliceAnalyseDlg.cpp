@@ -434,21 +434,9 @@ int CSliceAnalyseDlg::OpenSlice(int slice, int fileId, std::int64_t time)
 {
     if (slice < 0 || slice >= count)
         return -1;
-    if (skin.playWindow.GetSafeHwnd() == nullptr) {
-        ShowNumberedTip(5);
-        return -1;
-    }
-    if (state.playState != kPlayStopped && state.playState != kPlayPaused) {
-        ShowNumberedTip(16);
-        return -1;
-    }
-    if (state.recordFiles.empty())
-        return -1;
     tagWindowRecordFile entry;
-    if (FindWindowRecordFileOrFirst(state, fileId, entry) != 1) {
-        ShowNumberedTip(10);
+    if (FindPlayStart(fileId, entry) != 1)
         return -1;
-    }
     state.playState = kPlayPlaying;
     const int requestId = NextRequestId();
     PostPlay(requestId, entry, SliceWindowHandle(slice), slices[static_cast<std::size_t>(slice)].begin, true);

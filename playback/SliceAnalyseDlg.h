@@ -140,6 +140,8 @@ private:
     int PlayNextRecord(int oldFileId, int newFileId, std::int64_t time);
     void PausePlayback();
     void SeekPlayback(int windowHandle, int fileId, std::int64_t time);
+    // The entry a stopped or paused large window starts, or -1 after the tip that says why.
+    int FindPlayStart(int fileId, tagWindowRecordFile& entry);
     void PostPlay(int requestId, const tagWindowRecordFile& entry, int windowHandle, std::int64_t start, bool slice);
     void WritePlaybackLog(int code, int fileId, int result);
     void OnLargeWindowProgress(std::int64_t time);

@@ -5,6 +5,7 @@
 #include "SliceAnalyseDlg.h"
 
 #include "PlaybackFiles.h"
+#include "PlaySteps.h"
 #include "corvex/LogicCommand.h"
 #include "win/Time.h"
 #include "win/User.h"
@@ -12,17 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-std::uint16_t Uint16At(const LogicCommand& record, std::size_t offset)
-{
-    std::uint16_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 int CSliceAnalyseDlg::VolumeLevel(int volume)
 {
@@ -32,35 +22,22 @@ int CSliceAnalyseDlg::VolumeLevel(int volume)
 void CSliceAnalyseDlg::PostPlay(int requestId, const tagWindowRecordFile& entry, int windowHandle, std::int64_t start,
                                 bool slice)
 {
-    LogicCommand record = MakeLogicCommand(slice ? LOGIC_CMD_OPEN_SLICE : LOGIC_CMD_START_PLAYBACK);
-    record.kind = MakeRequestTag(requestId, entry.fileId);
-    record.value = windowHandle;
-    record.channel = state.channel;
-    if (slice)
-        record.wide32 = 1;
-    record.wide40 = start;
-    CopyFixedText(record.deviceId, std::string(state.deviceId, strnlen(state.deviceId, sizeof state.deviceId)));
-    std::memcpy(record.secondText, &entry.recordFile, sizeof entry.recordFile);
-    host.PostLogicCommand(record);
+    host.PostLogicCommand(MakePlayRequest(requestId, entry, windowHandle, state, start, slice));
+}
+
+int CSliceAnalyseDlg::FindPlayStart(int fileId, tagWindowRecordFile& entry)
+{
+    const int refused = CheckPlayStart(state, skin.playWindow.GetSafeHwnd() != nullptr, fileId, entry);
+    if (refused > 0)
+        ShowNumberedTip(refused);
+    return refused == 0 ? 1 : -1;
 }
 
 int CSliceAnalyseDlg::PlayRecord(int fileId, std::int64_t start)
 {
-    if (skin.playWindow.GetSafeHwnd() == nullptr) {
-        ShowNumberedTip(5);
-        return -1;
-    }
-    if (state.playState != kPlayStopped && state.playState != kPlayPaused) {
-        ShowNumberedTip(16);
-        return -1;
-    }
-    if (state.recordFiles.empty())
-        return -1;
     tagWindowRecordFile entry;
-    if (FindWindowRecordFileOrFirst(state, fileId, entry) != 1) {
-        ShowNumberedTip(10);
+    if (FindPlayStart(fileId, entry) != 1)
         return -1;
-    }
     state.playState = kPlayPlaying;
     const int requestId = NextRequestId();
     PostPlay(requestId, entry, skin.playWindow.WindowId(), start, false);
@@ -193,9 +170,7 @@ void CSliceAnalyseDlg::OnStop()
 
 void CSliceAnalyseDlg::OnFast()
 {
-    if (state.speedStep == kSpeedFrameStep)
-        state.speedStep = savedSpeed;
-    if (state.speedStep + 1 > kSpeedFastest)
+    if (!PrepareSpeedChange(state, savedSpeed, +1))
         return;
     if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackFaster(skin.playWindow.WindowId());
@@ -204,9 +179,7 @@ void CSliceAnalyseDlg::OnFast()
 
 void CSliceAnalyseDlg::OnSlow()
 {
-    if (state.speedStep == kSpeedFrameStep)
-        state.speedStep = savedSpeed;
-    if (state.speedStep - 1 < kSpeedSlowest)
+    if (!PrepareSpeedChange(state, savedSpeed, -1))
         return;
     if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackSlower(skin.playWindow.WindowId());
@@ -215,11 +188,9 @@ void CSliceAnalyseDlg::OnSlow()
 
 void CSliceAnalyseDlg::OnNextFrame()
 {
-    if (state.speedStep != kSpeedFrameStep)
-        savedSpeed = state.speedStep;
+    EnterFrameStep(state, savedSpeed);
     if (ICorvex* corvex = host.Corvex())
         corvex->PlaybackStepFrame(skin.playWindow.WindowId(), 0);
-    state.speedStep = kSpeedFrameStep;
 }
 
 LRESULT CSliceAnalyseDlg::OnSliderMoved(WPARAM, LPARAM lParam)
@@ -254,23 +225,11 @@ LRESULT CSliceAnalyseDlg::OnSliderMoved(WPARAM, LPARAM lParam)
 
 void CSliceAnalyseDlg::WritePlaybackLog(int code, int fileId, int result)
 {
-    LogicCommand record = MakeLogicCommand(code);
-    record.channel = state.channel;
-    std::memcpy(record.deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
-    CString deviceName(T(L"Nothing").c_str());
-    CString channelName(T(L"Nothing").c_str());
-    host.GetDeviceChannelNames(deviceName, state.deviceId, channelName, state.channel);
-    tagWindowRecordFile entry;
     std::wstring fileName;
     for (const tagWindowRecordFile& candidate : state.recordFiles)
         if ((candidate.fileId & 0xFFFF) == (fileId & 0xFFFF))
             fileName = Utf8ToWide(candidate.recordFile.fileName);
-    const std::wstring text = T(code == LOGIC_CMD_LOG_START_PLAYBACK ? L"StartPlayback" : L"StopPlayback") +
-                              T(result == 0 ? L"Success" : L"Fail") + L" " + T(L"Device") + L":" +
-                              deviceName.GetString() + L" " + T(L"Channel") + L":" + channelName.GetString() + L" " +
-                              T(L"RecordFileName:") + fileName;
-    SetOperationLogText(record, WideToUtf8(text));
-    host.PostLogicCommand(record);
+    PostPlaybackLog(host, code, state, fileName, result);
 }
 
 void CSliceAnalyseDlg::SetSound(bool on)
@@ -298,8 +257,8 @@ void CSliceAnalyseDlg::OnPlayRecordReply(const LogicCommand& record)
     if (!open)
         return;
     const int window = static_cast<int>(record.wide32);
-    const int requestId = Uint16At(record, 4);
-    const int fileId = Uint16At(record, 6);
+    const int requestId = ReplyRequestId(record);
+    const int fileId = ReplyFileId(record);
     if (requestId == (state.playRequestId & 0xFFFF)) {
         WritePlaybackLog(LOGIC_CMD_LOG_START_PLAYBACK, fileId, record.value);
         if (record.value != 0) {
@@ -371,7 +330,7 @@ void CSliceAnalyseDlg::OnPlayProgressReply(const LogicCommand& record)
     if (!open || skin.playWindow.GetSafeHwnd() == nullptr)
         return;
     const int window = static_cast<int>(record.wide32);
-    const int fileId = Uint16At(record, 6);
+    const int fileId = ReplyFileId(record);
     const std::int64_t time = static_cast<std::uint32_t>(record.channel);
     if (window == skin.playWindow.WindowId()) {
         if (record.value == 0)
@@ -423,11 +382,7 @@ void CSliceAnalyseDlg::OnLargeWindowProgress(std::int64_t time)
 // at the slice's end, with the next slice.
 void CSliceAnalyseDlg::OnLargeWindowEnd(int fileId)
 {
-    int current = state.currentFileId;
-    if ((current & 0xFFFF) != fileId)
-        for (const tagWindowRecordFile& entry : state.recordFiles)
-            if ((entry.fileId & 0xFFFF) == fileId)
-                current = entry.fileId;
+    const int current = EndedFileId(state, fileId);
     tagWindowRecordFile ended;
     if (FindWindowRecordFile(state, current, ended) != 1)
         return;
