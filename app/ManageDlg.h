@@ -353,6 +353,8 @@ public:
     std::function<void(int direction, int steps)> onLensZoom;
 
     CPaneluxctrl1 grid;
+    // Speaks to the grid of another window for GridOfKind.
+    CPaneluxctrl1 otherGrid;
     int selectedWindow = -1;
     int menuWindowId = 0;
     int singlePane = 0;
@@ -483,11 +485,19 @@ private:
     bool QueueRestoredPane(int pane, const SavedGridChannel& channel);
     void ApplyRestoredLayout();
     int TalkMarkValue() const;
+    // The grid of a kind: 1 the main grid, 2 the map window's pane, 3 the alarm centre's grid, 4
+    // the map's pop-up video; null when that window is not there.
     CPaneluxctrl1* GridOfKind(int gridKind);
     void PostToBottomTool(UINT message);
     // Sets a mark on every pane that plays the channel; anyPlaying tells whether one did.
     void MarkChannelPanes(const char* deviceId, int channel, int kind, int value, bool* anyPlaying);
+    // The talk items and buttons of the alarm centre, the map window, its pop-up video and the
+    // floating tool bar, after the talk changed.
+    void UpdateTalkItemsElsewhere();
     void WriteVideoLog(const LogicCommand& record, int code, int gridKind, int index);
+    // The idle mark of a pane of the map window, the alarm centre or the map's pop-up, and that
+    // window's video menu.
+    void SetOtherPaneIdle(int gridKind, int index, bool idle);
     int AlarmCount() const;
     int Width() const;
     int Height() const;

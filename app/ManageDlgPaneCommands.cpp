@@ -241,17 +241,16 @@ void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
-        // The other grids (map panes, alarm centre) join once they exist.
-        const GridLocation location = FindGridOfWindow(stream.windowId);
-        if (location.kind == 1)
-            grid.SetWindowStatus(stream.windowId, kind, value, grid.GetWindowState(stream.windowId));
+        if (CPaneluxctrl1* target = GridOfKind(FindGridOfWindow(stream.windowId).kind))
+            target->SetWindowStatus(stream.windowId, kind, value, target->GetWindowState(stream.windowId));
     }
 }
 
 void CManageDlg::ApplyOsdStyle(long textColor, long bandColor, long size, long position, long enabled)
 {
-    // The map window's panes and the alarm centre's grid take the same style once they exist.
-    grid.SetOsdStyle(textColor, bandColor, size, position, enabled);
+    for (const int kind : {1, 2, 4, 3})
+        if (CPaneluxctrl1* target = GridOfKind(kind))
+            target->SetOsdStyle(textColor, bandColor, size, position, enabled);
 }
 
 void SendIntervalAndBound(int interval, int bound)

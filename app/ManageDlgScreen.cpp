@@ -261,18 +261,23 @@ int CManageDlg::FindFreeWindow()
 
 GridLocation CManageDlg::FindGridOfWindow(int windowId)
 {
-    // The main grid first; the map window's panes, the alarm centre's grid and the zoom window
-    // join the search when they exist.
+    // The main grid, the map window's pane, the alarm centre's grid, the map's pop-up video, then
+    // the zoom window: the first that knows the window.
     GridLocation location;
-    if (windowId != 0 && windowId == zoomWindow.ZoomWindowId()) {
+    if (windowId == 0)
+        return location;
+    for (const int kind : {1, 2, 3, 4}) {
+        CPaneluxctrl1* target = GridOfKind(kind);
+        const int index = target != nullptr ? target->GetWindowIndex(windowId) : -1;
+        if (index >= 0) {
+            location.kind = kind;
+            location.index = index;
+            return location;
+        }
+    }
+    if (windowId == zoomWindow.ZoomWindowId()) {
         location.kind = 5;
         location.index = 0;
-        return location;
-    }
-    const int index = windowId != 0 ? grid.GetWindowIndex(windowId) : -1;
-    if (index >= 0) {
-        location.kind = 1;
-        location.index = index;
     }
     return location;
 }
@@ -282,8 +287,9 @@ void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
     if (text == nullptr)
         return;
     const GridLocation location = FindGridOfWindow(windowId);
-    if (location.kind == 1 && grid.GetWindowHandle(location.index) == windowId)
-        grid.ShowWindowText(location.index, text);
+    CPaneluxctrl1* target = GridOfKind(location.kind);
+    if (target != nullptr && target->GetWindowHandle(location.index) == windowId)
+        target->ShowWindowText(location.index, text);
 }
 
 void CManageDlg::SetFullScreenLayout(bool on)

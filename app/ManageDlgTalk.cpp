@@ -10,6 +10,8 @@
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
 #include "model/TNLVMSOperate.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "tvwall/emap/PictureDlg.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,8 +44,18 @@ int CManageDlg::TalkMarkValue() const
 
 CPaneluxctrl1* CManageDlg::GridOfKind(int gridKind)
 {
-    // The map window's panes, the alarm centre's grid and the map pop-up join once they exist.
-    return gridKind == 1 ? &grid : nullptr;
+    if (gridKind == 1)
+        return &grid;
+    CCoreContext* context = GetCoreContext();
+    CWnd* control = nullptr;
+    if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+        control = gridKind == 2 ? &map->videoPane : gridKind == 4 ? &map->popupVideo.grid : nullptr;
+    if (CAlarmDlg* centre = context->alarmDlg; gridKind == 3 && centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        control = &centre->videoGrid;
+    if (control == nullptr || control->GetSafeHwnd() == nullptr)
+        return nullptr;
+    otherGrid.Borrow(control->GetSafeHwnd());
+    return &otherGrid;
 }
 
 void CManageDlg::PostToBottomTool(UINT message)
@@ -70,8 +82,20 @@ void CManageDlg::MarkChannelPanes(const char* deviceId, int channel, int kind, i
 void CManageDlg::OnVoiceTalk()
 {
     ToggleTalkForWindow(grid.GetWindowHandle(selectedWindow));
-    // The talk items of the alarm centre, the map window, its pop-up video and the floating tool
-    // bar follow here once those windows exist.
+    UpdateTalkItemsElsewhere();
+}
+
+void CManageDlg::UpdateTalkItemsElsewhere()
+{
+    CCoreContext* context = GetCoreContext();
+    if (CAlarmDlg* centre = context->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        centre->UpdateVideoMenu();
+    if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr) {
+        map->UpdateVideoMenu();
+        if (map->popupVideo.GetSafeHwnd() != nullptr)
+            map->popupVideo.UpdateVideoMenu();
+    }
+    UpdateWindowToolBar();
 }
 
 void CManageDlg::ToggleTalkForWindow(int windowId)
@@ -205,8 +229,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
         talk.deviceLevel = deviceLevel;
         PostToBottomTool(WM_TALK_STARTED);
     }
-    // The talk items of the alarm centre, the map window, its pop-up video and the floating tool
-    // bar follow here once those windows exist.
+    UpdateTalkItemsElsewhere();
     if (ok == 0)
         return;
     // The platform servers learn that the talk started (6) or stopped (7).

@@ -11,6 +11,8 @@
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
+#include "alarm/centre/AlarmDlg.h"
+#include "tvwall/emap/PictureDlg.h"
 #include "win/Utf.h"
 
 namespace {
@@ -100,6 +102,11 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             if (!success)
                 ShowOpenFailure(record);
         }
+        // The alarm centre takes its own open results from the dispatcher.
+        if (kind == 3 && deviceTree != nullptr)
+            deviceTree->OnOpenVideoResult(record);
+        if (kind >= 2 && kind <= 4 && success)
+            SetOtherPaneIdle(kind, index, false);
         if (kind <= 4) {
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, true, kind);
@@ -133,6 +140,10 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 grid.RefreshWindow(index);
             }
         }
+        if (kind == 3 && deviceTree != nullptr)
+            deviceTree->OnCloseVideoResult(record);
+        if (kind >= 2 && kind <= 4)
+            SetOtherPaneIdle(kind, index, true);
         if (kind <= 4) {
             CheckTalkChannel(0, windowId);
             GetCoreContext()->CheckSoundChannel();
@@ -149,6 +160,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 grid.SetWindowIdle(index, TRUE);
                 grid.RefreshWindow(index);
             }
+            if (kind >= 2 && kind <= 4)
+                SetOtherPaneIdle(kind, index, true);
             if (kind <= 4) {
                 UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
                 UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
@@ -158,6 +171,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
         } else if (record.value == 2) {
             if (kind == 1)
                 grid.SetWindowIdle(index, FALSE);
+            else if (kind <= 4)
+                SetOtherPaneIdle(kind, index, false);
         } else if (record.value == 1) {
             ShowTextInWindow(windowId, Translate(L"Pause video stream"));
         }
@@ -167,15 +182,36 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
     }
 }
 
+void CManageDlg::SetOtherPaneIdle(int gridKind, int index, bool idle)
+{
+    CPaneluxctrl1* target = GridOfKind(gridKind);
+    if (target == nullptr)
+        return;
+    // The map's panes are one-pane grids.
+    const int pane = gridKind == 3 ? index : 0;
+    target->SetWindowIdle(pane, idle ? TRUE : FALSE);
+    if (idle)
+        target->RefreshWindow(pane);
+    CCoreContext* context = GetCoreContext();
+    if (gridKind == 3) {
+        if (CAlarmDlg* centre = context->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+            centre->UpdateVideoMenu();
+    } else if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr) {
+        if (gridKind == 2)
+            map->UpdateVideoMenu();
+        else
+            map->popupVideo.UpdateVideoMenu();
+    }
+}
+
 void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int windowId, bool opened, int gridKind)
 {
-    if (gridKind != 1)
-        return;
-    const int index = grid.GetWindowIndex(windowId);
+    CPaneluxctrl1* target = gridKind >= 1 && gridKind <= 4 ? GridOfKind(gridKind) : nullptr;
+    const int index = target != nullptr ? target->GetWindowIndex(windowId) : -1;
     if (index < 0)
         return;
     if (!opened) {
-        grid.SetWindowCaption(windowId, L"", FALSE);
+        target->SetWindowCaption(windowId, L"", FALSE);
         return;
     }
     if (deviceId == nullptr)
@@ -193,7 +229,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
             return;
         name = NodeText(node->name, sizeof node->name);
     }
-    grid.SetWindowCaption(windowId, PaneCaption(index, name), TRUE);
+    target->SetWindowCaption(windowId, PaneCaption(index, name), TRUE);
 }
 
 void CManageDlg::RefreshWindowCaptions()

@@ -43,4 +43,8 @@ public:
     void SetZoomMode(long mode);                                             // 52
     long SetOriginalRatio(long index, BOOL on, long width, long height);     // 57
     long GetOriginalRatio(long index);                                       // 58
+
+    // Makes this wrapper speak to a grid control another window made and owns (null: to none).
+    // The wrapper never destroys a borrowed control.
+    void Borrow(HWND control) { m_hWnd = control; }
 };

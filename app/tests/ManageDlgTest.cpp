@@ -20,6 +20,7 @@
 #include "EventDispatch.h"
 #include "MainFrame.h"
 #include "ManageDlg.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "alarm/centre/FaceShowDlg.h"
 #include "ManageScreenHost.h"
 #include "ModulePath.h"
@@ -1870,12 +1871,14 @@ constexpr COLORREF kMarkOther = RGB(160, 160, 160);
 
 class ManageDlgTalkSite : public ManageDlgSite {
 protected:
-    std::vector<COLORREF> Marks(int index)
+    std::vector<COLORREF> Marks(int index) { return MarksOf(PaneWindow(index)); }
+
+    std::vector<COLORREF> MarksOf(HWND pane)
     {
         ui.Pump();
         RECT client;
-        GetClientRect(PaneWindow(index), &client);
-        HDC dc = GetDC(PaneWindow(index));
+        GetClientRect(pane, &client);
+        HDC dc = GetDC(pane);
         std::vector<COLORREF> marks;
         for (int x = client.right - 9; x > 0; x -= 14) {
             const COLORREF pixel = GetPixel(dc, x, 10);
@@ -1884,13 +1887,15 @@ protected:
                 break;
             marks.push_back(pixel);
         }
-        ReleaseDC(PaneWindow(index), dc);
+        ReleaseDC(pane, dc);
         return marks;
     }
 
-    bool HasMark(int index, COLORREF colour)
+    bool HasMark(int index, COLORREF colour) { return HasMarkOf(PaneWindow(index), colour); }
+
+    bool HasMarkOf(HWND pane, COLORREF colour)
     {
-        const std::vector<COLORREF> marks = Marks(index);
+        const std::vector<COLORREF> marks = MarksOf(pane);
         return std::find(marks.begin(), marks.end(), colour) != marks.end();
     }
 
@@ -1905,6 +1910,25 @@ protected:
     }
 
     int Window(int index) { return dialog->grid.GetWindowHandle(index); }
+
+    // Runs the virtual clock with every event going through the dispatcher, which also hands the
+    // map and the alarm centre their own.
+    void RunDispatched(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 5);
+            for (LogicCommand& record : TakeEvents())
+                DispatchLogicEvent(record);
+            ui.Pump();
+        }
+    }
+
+    static std::wstring WindowCaption(long windowId)
+    {
+        wchar_t text[128] = {};
+        GetWindowTextW(WindowFromId(windowId), text, 128);
+        return text;
+    }
 
     CString TalkItemText()
     {
@@ -2162,6 +2186,113 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     dialog->CheckTalkChannel(1, 0);
     Run(200);
     dialog->settings = nullptr;
+}
+
+// The map window's pane and its pop-up video are grids of the program as the main grid is: their
+// opens and closes are logged, their panes captioned and marked, and their talk buttons follow a
+// talk of the main view at once.
+TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
+{
+    CPictureDlg* map = context->pictureDlg;
+    ASSERT_NE(map, nullptr);
+    map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
+    ASSERT_EQ(map->LoadMapDocument(), 0);
+    CVideoDlg& popup = map->popupVideo;
+    ASSERT_NE(popup.GetSafeHwnd(), nullptr);
+    auto logged = [&](const char* text) { return LogsWith(text).size(); };
+    auto talkText = [](const CxSkinButton& button) { return std::wstring(button.Caption().GetString()); };
+
+    map->OpenCameraVideo(100300, "1003");
+    RunDispatched(300);
+    const long paneWindow = map->PaneWindowId();
+    EXPECT_EQ(WindowCaption(paneWindow), L"01-Gate camera");
+    EXPECT_EQ(logged("StartRealPlaySuccess Device:Gate camera Channel:Gate camera Map window1"), 1u);
+
+    // Full screen, the camera moves to the pop-up: the pane's close and the pop-up's open.
+    map->ToggleFullScreen();
+    RunDispatched(300);
+    const long popupWindow = popup.GetPaneWindowId();
+    ASSERT_TRUE(popup.HasChannel());
+    EXPECT_EQ(WindowCaption(paneWindow), L"");
+    EXPECT_EQ(logged("StopRealPlaySuccess Device:Gate camera Channel:Gate camera Map window1"), 1u);
+    EXPECT_EQ(WindowCaption(popupWindow), L"01-Gate camera");
+    EXPECT_EQ(logged("StartRealPlaySuccess Device:Gate camera Channel:Gate camera Full map window1"), 1u);
+
+    // A talk started from the main view: the pop-up's talk button waits, then offers the stop,
+    // and its pane shows the talk.
+    Open(Window(0), "1003", 0);
+    RunDispatched(300);
+    dialog->SelectWindow(0);
+    popup.UpdateVideoMenu();
+    ASSERT_EQ(talkText(popup.skin.talk), L"Start Talk");
+    ASSERT_TRUE(popup.skin.talk.IsWindowEnabled());
+    dialog->OnVoiceTalk();
+    EXPECT_FALSE(popup.skin.talk.IsWindowEnabled()) << "while the talk is being opened";
+    RunDispatched(300);
+    ASSERT_EQ(SiteTalk(), "1003");
+    EXPECT_EQ(talkText(popup.skin.talk), L"Close Talk");
+    EXPECT_TRUE(popup.skin.talk.IsWindowEnabled());
+    EXPECT_TRUE(HasMarkOf(WindowFromId(popupWindow), kMarkTalking));
+    dialog->OnVoiceTalk();
+    RunDispatched(300);
+    EXPECT_EQ(SiteTalk(), "");
+    EXPECT_EQ(talkText(popup.skin.talk), L"Start Talk");
+
+    // Back from full screen the pane plays again and the pop-up closes; a talk from the main view
+    // reaches the map window's own talk button.
+    map->ToggleFullScreen();
+    RunDispatched(300);
+    EXPECT_EQ(WindowCaption(popupWindow), L"");
+    EXPECT_EQ(logged("StopRealPlaySuccess Device:Gate camera Channel:Gate camera Full map window1"), 1u);
+    EXPECT_EQ(WindowCaption(paneWindow), L"01-Gate camera");
+    dialog->OnVoiceTalk();
+    RunDispatched(300);
+    EXPECT_EQ(talkText(map->skin.talk), L"Close Talk");
+    dialog->OnVoiceTalk();
+    RunDispatched(300);
+    EXPECT_EQ(talkText(map->skin.talk), L"Start Talk");
+    map->CloseMapVideo();
+    RunDispatched(300);
+    EXPECT_EQ(WindowCaption(paneWindow), L"");
+}
+
+// The alarm centre's panes, too: captioned and logged as "Relate window", and its talk item follows
+// a talk of the main view.
+TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk)
+{
+    CAlarmDlg* centre = context->alarmDlg;
+    ASSERT_NE(centre, nullptr);
+    // The alarm centre offers a talk only to devices whose record says they talk.
+    CFLDevice* camera = context->organizationCache.FindDevice("1003");
+    ASSERT_NE(camera, nullptr);
+    camera->extraNumber2 = 1;
+    long paneWindow = 0;
+    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &paneWindow, VTS_I4, 0L);
+    ASSERT_NE(paneWindow, 0);
+    dialog->PostTaskStep(
+        MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_ALARM, paneWindow, "1003", 0, 0));
+    Open(Window(0), "1003", 0);
+    RunDispatched(300);
+    EXPECT_EQ(WindowCaption(paneWindow), L"01-Gate camera");
+    EXPECT_EQ(LogsWith("StartRealPlaySuccess Device:Gate camera Channel:Gate camera Relate window1").size(), 1u);
+
+    constexpr UINT kTalkItem = 32821;
+    auto talkItem = [&] {
+        CString text;
+        centre->videoMenu.GetSubMenu(0)->GetMenuString(kTalkItem, text, MF_BYCOMMAND);
+        return std::wstring(text.GetString());
+    };
+    centre->UpdateVideoMenu();
+    ASSERT_EQ(talkItem(), L"Start Talk");
+    dialog->SelectWindow(0);
+    dialog->OnVoiceTalk();
+    EXPECT_EQ(talkItem(), L"VoiceTalkConning");
+    RunDispatched(300);
+    ASSERT_EQ(SiteTalk(), "1003");
+    EXPECT_EQ(talkItem(), L"Close Talk");
+    dialog->OnVoiceTalk();
+    RunDispatched(300);
+    EXPECT_EQ(talkItem(), L"Start Talk");
 }
 
 }  // namespace
