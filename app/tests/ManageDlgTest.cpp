@@ -3143,4 +3143,59 @@ TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndI
     context->setvaneHandle = nullptr;
 }
 
+// The administration's device page, as the operator uses it: "Test Login" on a device's row asks the
+// simulated site through the program, and the row shows what the site answered.
+TEST_F(ManageDlgSite, TheAdministrationsDevicePageTestsADevicesLoginThroughTheProgram)
+{
+    ASSERT_EQ(Vela_Config_Open(&context->setvaneHandle), 0);
+    ASSERT_EQ(Vela_Config_SetPath(context->setvaneHandle, folder.string().c_str()), 0);
+    Vela_Config_SetMsgCallback(context->setvaneHandle, &SetvaneMessageCallback, nullptr);
+    ASSERT_EQ(Vela_Config_Show(context->setvaneHandle, 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    ui.Pump();
+    HWND page = ui.WindowWithCaption(L"Administration");
+    ASSERT_NE(page, nullptr);
+    HWND list = ui.Control(page, 1002);
+    HWND button = ui.Control(page, 1006);
+    auto rowOf = [&](const wchar_t* number) {
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            if (vela::automation::ListCellText(list, row, 0) == number)
+                return row;
+        return -1;
+    };
+    auto testLogin = [&](const wchar_t* number) {
+        const int row = rowOf(number);
+        EXPECT_TRUE(vela::automation::ClickListCell(ui, list, row, 1));
+        EXPECT_TRUE(IsWindowEnabled(button));
+        vela::automation::PressButton(ui, button);
+        const std::wstring waiting = vela::automation::ListCellText(list, row, 5);
+        // The site answers through the event window's dispatcher.
+        PlatformClock::AdvanceUntil(
+            [&] {
+                for (LogicCommand& record : TakeEvents())
+                    DispatchLogicEvent(record);
+                ui.Pump();
+                return vela::automation::ListCellText(list, row, 5) != waiting;
+            },
+            10, 5000);
+        return std::make_pair(waiting, vela::automation::ListCellText(list, row, 5));
+    };
+
+    EXPECT_EQ(testLogin(L"1003"), std::make_pair(std::wstring(L"Testing"), std::wstring(L"Success")));
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(page, std::string(shots) + "/admin-device-login-test.png"));
+    }
+
+    // A device that has dropped off line cannot be reached.
+    ASSERT_EQ(CorvexSetObjectOnline(context->corvex, "Device", "1005", 0), 0);
+    const auto [waiting, answered] = testLogin(L"1005");
+    EXPECT_EQ(waiting, L"Testing");
+    EXPECT_EQ(answered.rfind(L"Fail (-", 0), 0u) << std::string(answered.begin(), answered.end());
+    EXPECT_EQ(vela::automation::ListCellText(list, rowOf(L"1003"), 5), L"Success") << "the earlier answer stays";
+
+    Vela_Config_Close(context->setvaneHandle);
+    context->setvaneHandle = nullptr;
+}
+
 }  // namespace

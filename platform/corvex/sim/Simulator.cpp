@@ -775,6 +775,12 @@ void CorvexSimulator::HandleAdminDeviceLogin(const LogicCommand& record)
     LogicCommand answer = MakeLogicCommand(LOGIC_CMD_ADMIN_DEVICE_LOGIN);
     answer.kind = record.kind;
     bool reachable = record.deviceId[0] != '\0';
+    {
+        // A device of the site that has dropped off line cannot be reached either.
+        std::lock_guard<std::mutex> guard(lock);
+        if (const SiteObject* device = FindObjectLocked("Device", std::to_string(record.kind)))
+            reachable = reachable && device->reachable;
+    }
     answer.value = reachable ? 0 : kResultConnectError;
     answer.channel = reachable ? record.value : 0;
     answer.wide32 = reachable ? record.channel : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,11 +25,28 @@ constexpr int kDeviceList = 1002;
 constexpr int kUserList = 1004;
 constexpr int kTitle = 1005;
 
-std::vector<int> notices;  // message types the library sent, in order
+std::vector<int> notices;                      // message types the library sent, in order
+std::vector<AdminDeviceRecord> deviceNotices;  // the records of its type 1 notices
+int noticeSizeErrors = 0;
+// When set, a device record is answered at once from inside the notice, with this result.
+const int* answerAtOnce = nullptr;
 
-void OnNotice(VELA_CONFIG_HANDLE, int type, const void*, int, void*)
+void OnNotice(VELA_CONFIG_HANDLE handle, int type, const void* data, int size, void*)
 {
     notices.push_back(type);
+    if (type != VELA_CONFIG_MSG_DEVICE_RECORD)
+        return;
+    if (data == nullptr || size != static_cast<int>(sizeof(AdminDeviceRecord))) {
+        ++noticeSizeErrors;
+        return;
+    }
+    AdminDeviceRecord record;
+    std::memcpy(&record, data, sizeof record);
+    deviceNotices.push_back(record);
+    if (answerAtOnce != nullptr) {
+        record.login.loginResult = *answerAtOnce;
+        Vela_Config_SetInfo(handle, 1, &record, sizeof record);
+    }
 }
 
 const wchar_t* Bracketed(const wchar_t* key)
@@ -44,6 +62,9 @@ protected:
     {
         PlatformClock::SetVirtual(0, 1000);
         notices.clear();
+        deviceNotices.clear();
+        noticeSizeErrors = 0;
+        answerAtOnce = nullptr;
         // One user locked, so that the list shows both states.
         std::ifstream in(folder.File("Users.xml"));
         std::stringstream users;
@@ -245,4 +266,66 @@ TEST_F(AdminPage, RequestsThatCannotOpenThePageFail)
     ui.Pump();
     EXPECT_FALSE(IsWindow(page));
     EXPECT_TRUE(notices.empty());
+}
+
+// "Test Login" hands the program the selected device's record; the device's row shows that the
+// test waits, then the answer the program gives back, also when the page is shown again.
+TEST_F(AdminPage, TestLoginHandsTheProgramTheSelectedDeviceAndShowsItsAnswer)
+{
+    constexpr int kTestLogin = 1006;
+    constexpr int kLoginColumn = 5;
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    ui.Pump();
+    HWND page = Page();
+    ASSERT_NE(page, nullptr);
+    HWND devices = ui.Control(page, kDeviceList);
+    HWND button = ui.Control(page, kTestLogin);
+    ASSERT_TRUE(IsWindowVisible(button));
+    EXPECT_FALSE(IsWindowEnabled(button)) << "nothing selected";
+    ASSERT_TRUE(vela::automation::ClickListCell(ui, devices, 7, 1));
+    ASSERT_EQ(vela::automation::ListCellText(devices, 7, 0), L"5001");
+    EXPECT_FALSE(IsWindowEnabled(button)) << "a server has no login to test";
+
+    // The gate camera: its record goes to the program and its row waits for the answer.
+    ASSERT_TRUE(vela::automation::ClickListCell(ui, devices, 2, 1));
+    ASSERT_TRUE(IsWindowEnabled(button));
+    vela::automation::PressButton(ui, button);
+    ASSERT_EQ(deviceNotices.size(), 1u);
+    EXPECT_EQ(noticeSizeErrors, 0);
+    AdminDeviceRecord asked = deviceNotices[0];
+    EXPECT_EQ(asked.deviceNumber, 1003);
+    EXPECT_STREQ(asked.address, "192.0.2.21");
+    EXPECT_EQ(asked.login.deviceNumber, 1003);
+    EXPECT_EQ(vela::automation::ListCellText(devices, 2, kLoginColumn), L"Testing");
+    EXPECT_EQ(vela::automation::ListCellText(devices, 0, kLoginColumn), L"") << "never tested";
+
+    const struct {
+        int result;
+        const wchar_t* shown;
+    } answers[] = {{0, L"Success"}, {-3, L"Fail (-3)"}, {2, L"Success"}};
+    for (const auto& answer : answers) {
+        asked.login.loginResult = answer.result;
+        ASSERT_EQ(Vela_Config_SetInfo(handle, 1, &asked, sizeof asked), 0);
+        ui.Pump();
+        EXPECT_EQ(vela::automation::ListCellText(devices, 2, kLoginColumn), answer.shown) << answer.result;
+    }
+
+    // A program that answers from inside the notice: the row shows the answer, not the wait.
+    const int refused = -7;
+    answerAtOnce = &refused;
+    ASSERT_TRUE(vela::automation::ClickListCell(ui, devices, 0, 1));
+    vela::automation::PressButton(ui, button);
+    ASSERT_EQ(deviceNotices.size(), 2u);
+    EXPECT_EQ(deviceNotices[1].deviceNumber, 1001);
+    EXPECT_EQ(vela::automation::ListCellText(devices, 0, kLoginColumn), L"Fail (-7)");
+
+    // Another page hides the button; the device page shown again keeps the answers.
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_USER), 0);
+    ui.Pump();
+    EXPECT_FALSE(IsWindowVisible(button));
+    ASSERT_EQ(Vela_Config_Show(handle, 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    ui.Pump();
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_EQ(vela::automation::ListCellText(devices, 2, kLoginColumn), L"Success");
+    EXPECT_EQ(vela::automation::ListCellText(devices, 0, kLoginColumn), L"Fail (-7)");
 }

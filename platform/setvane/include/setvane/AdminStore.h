@@ -77,6 +77,9 @@ struct DeviceInfo {
     int sessionValue1 = 0;
     int sessionValue2 = 0;
     int loginResult = 0;
+    // The device page's login test: never asked, asked of the program, or answered (loginResult).
+    enum class LoginTest { None, Asked, Answered };
+    LoginTest loginTest = LoginTest::None;
 };
 
 // A TV wall a VMS server drives: its picture (a file name in the site's "vms" folder) and, per

@@ -70,6 +70,23 @@ bool OpenRecordPlanPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, cons
     return true;
 }
 
+// The device page's login test: the program is handed the device's record (notice type 1), has
+// the device-logic library try the login and gives the answer back through Vela_Config_SetInfo.
+void SendLoginTest(SetvaneSession& session, VELA_CONFIG_HANDLE handle, int deviceNumber)
+{
+    DeviceInfo* device = session.store.site.FindDevice(deviceNumber);
+    if (device == nullptr || session.msgCallback == nullptr)
+        return;
+    AdminDeviceRecord record;
+    FillDeviceRecord(*device, record);
+    device->loginTest = DeviceInfo::LoginTest::Asked;
+    if (session.page != nullptr)
+        session.page->ShowLoginTest(*device);
+    // The program may answer at once, from inside this call.
+    session.msgCallback(handle, VELA_CONFIG_MSG_DEVICE_RECORD, &record, static_cast<int>(sizeof record),
+                        session.msgUser);
+}
+
 // Opens (or brings forward and refreshes) the session's administration window.
 bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const RECT& placement, AdminView view,
                    const std::string& selectDevice)
@@ -84,6 +101,7 @@ bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const REC
         session.page = new (std::nothrow) CAdminPageDlg(translate, closed);
         if (session.page == nullptr)
             return false;
+        session.page->SetLoginTest([&session, handle](int number) { SendLoginTest(session, handle, number); });
     }
     if (!session.page->Open(session.store, placement, view, selectDevice)) {
         // Only a window that was never made fails to open; nothing has deleted the object yet.
@@ -306,6 +324,9 @@ int Vela_Config_SetInfo(VELA_CONFIG_HANDLE handle, int kind, const void* data, i
     device->sessionValue1 = record.sessionValue1;
     device->sessionValue2 = record.sessionValue2;
     device->loginResult = record.login.loginResult;
+    device->loginTest = DeviceInfo::LoginTest::Answered;
+    if (session->page != nullptr)
+        session->page->ShowLoginTest(*device);
     return 0;
 }
 

@@ -23,6 +23,7 @@ struct DeviceRow {
     std::wstring kind;
     std::string address;
     std::size_t channels = 0;
+    std::wstring login;
 };
 
 DialogTemplate PageTemplate()
@@ -39,6 +40,8 @@ DialogTemplate PageTemplate()
         DialogItemTemplate{WC_LISTVIEW, IDC_ADMIN_DEVICES, L"", 0, 0, 10, 10, list, 0},
         DialogItemTemplate{L"Static", IDC_ADMIN_USERS_LABEL, L"User", 0, 0, 10, 10, WS_VISIBLE | SS_LEFT, 0},
         DialogItemTemplate{WC_LISTVIEW, IDC_ADMIN_USERS, L"", 0, 0, 10, 10, list, 0},
+        DialogItemTemplate{L"Button", IDC_ADMIN_TEST_LOGIN, L"Test Login", 0, 0, 10, 10,
+                           WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0},
         DialogItemTemplate{L"Button", IDC_ADMIN_CLOSE, L"Close", 0, 0, 10, 10,
                            WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
     };
@@ -73,7 +76,9 @@ const wchar_t* PageTitle(AdminView view)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAdminPageDlg, CDialog)
-    ON_WM_SIZE()
+ON_WM_SIZE()
+ON_BN_CLICKED(IDC_ADMIN_TEST_LOGIN, &CAdminPageDlg::OnTestLogin)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_ADMIN_DEVICES, &CAdminPageDlg::OnDeviceSelected)
 END_MESSAGE_MAP()
 
 CAdminPageDlg::CAdminPageDlg(std::function<std::wstring(const wchar_t*)> translateText, std::function<void()> closed)
@@ -98,6 +103,7 @@ BOOL CAdminPageDlg::Open(const AdminStore& store, const RECT& placement, AdminVi
     SetDlgItemText(IDC_ADMIN_TITLE, Tr(PageTitle(view)).c_str());
     devices.DeleteAllItems();
     users.DeleteAllItems();
+    rowDevices.clear();
     secondList = false;
     switch (view) {
     case AdminView::User:
@@ -116,6 +122,8 @@ BOOL CAdminPageDlg::Open(const AdminStore& store, const RECT& placement, AdminVi
         FillDevices(store, selectDevice);
         break;
     }
+    GetDlgItem(IDC_ADMIN_TEST_LOGIN)->ShowWindow(view == AdminView::Device ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_ADMIN_TEST_LOGIN)->EnableWindow(RowDevice(devices.GetNextItem(-1, LVNI_SELECTED)) >= 0);
     GetDlgItem(IDC_ADMIN_USERS_LABEL)->ShowWindow(secondList ? SW_SHOW : SW_HIDE);
     users.ShowWindow(secondList ? SW_SHOW : SW_HIDE);
     MoveWindow(&placement);
@@ -139,6 +147,7 @@ BOOL CAdminPageDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(Tr(L"Administration").c_str());
     SetDlgItemText(IDC_ADMIN_CLOSE, Tr(L"Close").c_str());
+    SetDlgItemText(IDC_ADMIN_TEST_LOGIN, Tr(L"Test Login").c_str());
     devices.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     users.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     // The page's title stands out above its lists.
@@ -163,11 +172,15 @@ void CAdminPageDlg::SetColumns(CListCtrl& list, std::initializer_list<std::pair<
 void CAdminPageDlg::FillDevices(const AdminStore& store, const std::string& selectDevice)
 {
     SetDlgItemText(IDC_ADMIN_DEVICES_LABEL, Tr(L"Device").c_str());
-    SetColumns(devices, {{L"No.", 90}, {L"Name", 220}, {L"Type", 130}, {L"Address", 170}, {L"Channel", 90}});
+    SetColumns(devices,
+               {{L"No.", 90}, {L"Name", 190}, {L"Type", 130}, {L"Address", 150}, {L"Channel", 80}, {L"Login", 110}});
     std::vector<DeviceRow> rows;
-    for (const DeviceInfo& d : store.site.devices)
-        rows.push_back({std::to_string(d.number), d.name, Utf8ToWide(d.deviceType) + L" (" + Utf8ToWide(d.protocol) + L")",
-                        d.address, d.channels.size()});
+    for (const DeviceInfo& d : store.site.devices) {
+        rows.push_back({std::to_string(d.number), d.name,
+                        Utf8ToWide(d.deviceType) + L" (" + Utf8ToWide(d.protocol) + L")", d.address, d.channels.size(),
+                        LoginTestText(d)});
+        rowDevices.push_back(d.number);
+    }
     for (const ServerInfo& server : store.site.servers)
         rows.push_back({server.id, server.name, Utf8ToWide(server.serverType), server.address, server.channels.size()});
     for (const AlarmHostInfo& h : store.site.alarmHosts)
@@ -178,8 +191,8 @@ void CAdminPageDlg::FillDevices(const AdminStore& store, const std::string& sele
     int selected = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const DeviceRow& r = rows[i];
-        AddRow(devices,
-               {Utf8ToWide(r.number), Utf8ToWide(r.name), r.kind, Utf8ToWide(r.address), std::to_wstring(r.channels)});
+        AddRow(devices, {Utf8ToWide(r.number), Utf8ToWide(r.name), r.kind, Utf8ToWide(r.address),
+                         std::to_wstring(r.channels), r.login});
         if (!selectDevice.empty() && r.number == selectDevice && selected < 0)
             selected = static_cast<int>(i);
     }
@@ -292,6 +305,53 @@ void CAdminPageDlg::Layout(int width, int height)
     y += kLabelHeight;
     GetDlgItem(IDC_ADMIN_USERS)->MoveWindow(kMargin, y, inner, std::max(0, listsHeight - firstHeight));
     close->MoveWindow(std::max(kMargin, width - kMargin - kButtonWidth), buttonTop, kButtonWidth, kButtonHeight);
+    GetDlgItem(IDC_ADMIN_TEST_LOGIN)
+        ->MoveWindow(std::max(kMargin, width - 2 * (kMargin + kButtonWidth)), buttonTop, kButtonWidth, kButtonHeight);
+}
+
+std::wstring CAdminPageDlg::LoginTestText(const DeviceInfo& device) const
+{
+    switch (device.loginTest) {
+    case DeviceInfo::LoginTest::Asked:
+        return Tr(L"Testing");
+    case DeviceInfo::LoginTest::Answered:
+        // The device-logic library's result: 0 or more logged in, negative its failure code.
+        if (device.loginResult >= 0)
+            return Tr(L"Success");
+        return Tr(L"Fail") + L" (" + std::to_wstring(device.loginResult) + L")";
+    default:
+        return L"";
+    }
+}
+
+int CAdminPageDlg::RowDevice(int row) const
+{
+    if (view != AdminView::Device || row < 0 || row >= static_cast<int>(rowDevices.size()))
+        return -1;
+    return rowDevices[static_cast<std::size_t>(row)];
+}
+
+void CAdminPageDlg::ShowLoginTest(const DeviceInfo& device)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    const auto found = std::find(rowDevices.begin(), rowDevices.end(), device.number);
+    if (view != AdminView::Device || found == rowDevices.end())
+        return;
+    devices.SetItemText(static_cast<int>(found - rowDevices.begin()), 5, LoginTestText(device).c_str());
+}
+
+void CAdminPageDlg::OnTestLogin()
+{
+    const int number = RowDevice(devices.GetNextItem(-1, LVNI_SELECTED));
+    if (number >= 0 && loginTest)
+        loginTest(number);
+}
+
+void CAdminPageDlg::OnDeviceSelected(NMHDR*, LRESULT* result)
+{
+    GetDlgItem(IDC_ADMIN_TEST_LOGIN)->EnableWindow(RowDevice(devices.GetNextItem(-1, LVNI_SELECTED)) >= 0);
+    *result = 0;
 }
 
 void CAdminPageDlg::OnSize(UINT, int cx, int cy)

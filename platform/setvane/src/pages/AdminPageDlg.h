@@ -1,12 +1,14 @@
 #pragma once
 // The administration window: a read-only view of one page of the store, under the page's title in
 // up to two report lists. Device: every device, server, alarm host and iDms node, and the
-// departments; User: the users and what each is granted; EMap: the map folder's files; System: the
+// departments; its "Test Login" button has the program try the selected device's login and the
+// device's row shows the answer; User: the users and what each is granted; EMap: the map folder's files; System: the
 // system parameters' servers; NVD: the decoders with their outputs and windows. It is modeless, one
 // per open handle, and closed by its button; opening another page shows that page in it.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
@@ -19,6 +21,7 @@ constexpr int IDC_ADMIN_DEVICES = 1002;
 constexpr int IDC_ADMIN_USERS_LABEL = 1003;
 constexpr int IDC_ADMIN_USERS = 1004;
 constexpr int IDC_ADMIN_TITLE = 1005;
+constexpr int IDC_ADMIN_TEST_LOGIN = 1006;
 constexpr int IDC_ADMIN_CLOSE = IDCANCEL;
 
 // The pages a view can show (the record-plan pages have windows of their own).
@@ -35,6 +38,10 @@ public:
     // and scrolled to.
     BOOL Open(const AdminStore& store, const RECT& placement, AdminView view, const std::string& selectDevice);
     AdminView View() const { return view; }
+    // What the "Test Login" button calls with the selected device's number.
+    void SetLoginTest(std::function<void(int deviceNumber)> test) { loginTest = std::move(test); }
+    // Shows the state of a device's login test in its row of the device page.
+    void ShowLoginTest(const DeviceInfo& device);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -43,10 +50,15 @@ protected:
     void OnCancel() override;
     void PostNcDestroy() override;
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTestLogin();
+    afx_msg void OnDeviceSelected(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
     std::wstring Tr(const wchar_t* key) const;
+    std::wstring LoginTestText(const DeviceInfo& device) const;
+    // The device number of a row of the device page; -1 for servers, hosts, iDms nodes and none.
+    int RowDevice(int row) const;
     void SetColumns(CListCtrl& list, std::initializer_list<std::pair<const wchar_t*, int>> columns);
     void FillDevices(const AdminStore& store, const std::string& selectDevice);
     void FillUsers(const AdminStore& store);
@@ -57,6 +69,8 @@ private:
 
     std::function<std::wstring(const wchar_t*)> translate;
     std::function<void()> onClosed;
+    std::function<void(int)> loginTest;
+    std::vector<int> rowDevices;  // the device number of each row of the device page, -1 for others
     CListCtrl devices;  // the page's first list
     CListCtrl users;    // its second list, hidden on pages with one
     CFont titleFont;
