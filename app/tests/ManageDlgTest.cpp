@@ -2233,6 +2233,10 @@ TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
     EXPECT_EQ(talkText(popup.skin.talk), L"Close Talk");
     EXPECT_TRUE(popup.skin.talk.IsWindowEnabled());
     EXPECT_TRUE(HasMarkOf(WindowFromId(popupWindow), kMarkTalking));
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(ui.Screenshot(popup.GetSafeHwnd(), std::string(shots) + "/map-popup-talking.png"));
+    }
     dialog->OnVoiceTalk();
     RunDispatched(300);
     EXPECT_EQ(SiteTalk(), "");
