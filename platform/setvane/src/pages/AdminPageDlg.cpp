@@ -172,8 +172,9 @@ void CAdminPageDlg::SetColumns(CListCtrl& list, std::initializer_list<std::pair<
 void CAdminPageDlg::FillDevices(const AdminStore& store, const std::string& selectDevice)
 {
     SetDlgItemText(IDC_ADMIN_DEVICES_LABEL, Tr(L"Device").c_str());
-    SetColumns(devices,
-               {{L"No.", 90}, {L"Name", 190}, {L"Type", 130}, {L"Address", 150}, {L"Channel", 80}, {L"Login", 110}});
+    SetColumns(
+        devices,
+        {{L"No.", 90}, {L"Name", 190}, {L"Type", 130}, {L"Address", 150}, {L"Channel", 80}, {L"Login Test", 110}});
     std::vector<DeviceRow> rows;
     for (const DeviceInfo& d : store.site.devices) {
         rows.push_back({std::to_string(d.number), d.name,
