@@ -2242,6 +2242,22 @@ TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
     EXPECT_EQ(SiteTalk(), "");
     EXPECT_EQ(talkText(popup.skin.talk), L"Start Talk");
 
+    // The local settings' caption style reaches the pop-up's pane too.
+    HWND popupPane = WindowFromId(popupWindow);
+    RECT client;
+    GetClientRect(popupPane, &client);
+    auto bandPixel = [&] {
+        ui.Pump();
+        HDC dc = GetDC(popupPane);
+        const COLORREF pixel = GetPixel(dc, client.right * 3 / 4, 3);
+        ReleaseDC(popupPane, dc);
+        return pixel;
+    };
+    for (const COLORREF band : {RGB(0, 0, 128), RGB(128, 0, 0)}) {
+        dialog->ApplyOsdStyle(RGB(255, 255, 255), band, 2, 0, 0);
+        EXPECT_EQ(bandPixel(), band);
+    }
+
     // Back from full screen the pane plays again and the pop-up closes; a talk from the main view
     // reaches the map window's own talk button.
     map->ToggleFullScreen();
