@@ -3,10 +3,11 @@
 // magnified by the device-logic library into this window's one-pane grid. The main working dialog
 // owns the one instance, creates its window hidden and without owner, and hands it each rectangle
 // the operator draws in region-zoom mode; the mouse moves the region, the wheel sizes the window,
-// hiding it ends the zoom.
+// hiding it ends the zoom. Its set-up and placement are the shared zoom window's.
 
 #include <cstdint>
 
+#include "RegionZoomDlg.h"
 #include "corvex/Corvex.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
@@ -24,7 +25,7 @@ public:
     virtual bool PostZoomCommand(const LogicCommand& record) = 0;
 };
 
-class CVideoForRoomDlg : public CDialog {
+class CVideoForRoomDlg : public CRegionZoomDlg {
 public:
     CVideoForRoomDlg();
     ~CVideoForRoomDlg() override;
@@ -41,28 +42,17 @@ public:
     // Closes the zoom window's own pane and forgets the zoom.
     void CloseZoomVideo();
     // The window id of the zoom window's pane; 0 before the grid exists.
-    std::int32_t ZoomWindowId();
+    std::int32_t ZoomWindowId() { return HostPaneId(); }
 
-    // The grid's mouse move and wheel, also called directly.
+    // The grid's mouse move, also called directly.
     void OnZoomMouseMove();
-    void OnWheel(short delta);
 
     const char* DeviceId() const { return deviceId; }
     int Channel() const { return channel; }
-    std::int32_t SourceWindow() const { return sourceWindow; }
-    float Scale() const { return scale; }
 
 protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void OnOK() override {}
-    void OnCancel() override {}
-    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -71,25 +61,13 @@ private:
     void OnGridClick() {}
     DECLARE_EVENTSINK_MAP()
 
-    // Places the window centred on a screen point, region size times scale.
-    void Place(POINT centre);
-    // The box of the region's size centred on the cursor and pushed inside the source pane.
-    POINT BoxCentreAtCursor(POINT cursor);
     bool Post(LogicCommand& record);
-    // A new rectangle block in a record's heap-part field.
-    static std::int32_t NewRect(const RECT& rect);
     static void FreeRect(std::int32_t& handle);
-    void GridCall(long dispid, long index, BOOL flag, bool withFlag);
 
     IZoomHost* host = nullptr;
-    CWnd grid;
     char deviceId[32] = {};
     std::int32_t channel = 0;
-    std::int32_t sourceWindow = 0;
     std::int32_t stream = 0;
-    float scale = 2.0f;
-    int regionWidth = 0;
-    int regionHeight = 0;
     // The rectangle of the last switch-on, kept for the switch-off; freed when replaced and when the
     // zoom ends.
     std::int32_t lastSwitchRect = 0;

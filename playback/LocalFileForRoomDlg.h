@@ -5,7 +5,7 @@
 // own one each. The region follows the mouse, the wheel sizes the window, event 1 or hiding
 // switches the region off.
 
-#include "RegionZoomDlg.h"
+#include "live/RegionZoomDlg.h"
 
 #include <optional>
 

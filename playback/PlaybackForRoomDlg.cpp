@@ -12,21 +12,6 @@ namespace {
 
 enum : DISPID { kGridSetWindowIdle = 23 };
 
-// A rectangle block as the library reads it: left, top, right, bottom.
-std::int32_t NewRectBlock(const RECT& rect)
-{
-    auto* block = static_cast<std::int32_t*>(NewMemory(16));
-    if (block == nullptr)
-        return 0;
-    block[0] = rect.left;
-    block[1] = rect.top;
-    block[2] = rect.right;
-    block[3] = rect.bottom;
-    std::int32_t handle = 0;
-    AttachHeapPart(handle, block);
-    return handle;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPlaybackForRoomDlg, CRegionZoomDlg)

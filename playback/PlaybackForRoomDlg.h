@@ -6,7 +6,7 @@
 // Every request carries a fresh rectangle block that the library takes; the window keeps the last
 // switch-on rectangle's values for the switch-off.
 
-#include "RegionZoomDlg.h"
+#include "live/RegionZoomDlg.h"
 #include "corvex/Corvex.h"
 
 #include <functional>

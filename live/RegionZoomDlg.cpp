@@ -1,5 +1,7 @@
 #include "RegionZoomDlg.h"
 
+#include "corvex/Corvex.h"
+#include "corvex/LogicCommand.h"
 #include "video/VideoSurface.h"
 #include "win/User.h"
 
@@ -132,13 +134,32 @@ void CRegionZoomDlg::Place(std::int32_t source, POINT centre)
         ShowWindow(SW_SHOW);
 }
 
+POINT CRegionZoomDlg::BoxCentreAt(POINT cursor)
+{
+    RECT source{};
+    ::GetWindowRect(WindowFromId(sourceWindow), &source);
+    return RegionBoxCentre(cursor, source, regionWidth, regionHeight);
+}
+
 POINT CRegionZoomDlg::BoxCentreAtCursor()
 {
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    RECT source{};
-    ::GetWindowRect(WindowFromId(sourceWindow), &source);
-    return RegionBoxCentre(cursor, source, regionWidth, regionHeight);
+    return BoxCentreAt(cursor);
+}
+
+std::int32_t CRegionZoomDlg::NewRectBlock(const RECT& rect)
+{
+    auto* block = static_cast<std::int32_t*>(NewMemory(16));
+    if (block == nullptr)
+        return 0;
+    block[0] = rect.left;
+    block[1] = rect.top;
+    block[2] = rect.right;
+    block[3] = rect.bottom;
+    std::int32_t handle = 0;
+    AttachHeapPart(handle, block);
+    return handle;
 }
 
 void CRegionZoomDlg::TakeFocus()

@@ -1,8 +1,9 @@
 #pragma once
-// What the playback module's two region-zoom windows share: a borderless pop-up holding a one-pane
-// video grid, opened over the operator's rectangle at twice its size, moved with the mouse and
-// sized by the wheel from 2 to 4 times. CPlaybackForRoomDlg has the region drawn by the
-// device-logic library, CLocalFileForRoomDlg by the media player.
+// What the zoom windows share: a borderless pop-up holding a one-pane video grid, opened over the
+// operator's rectangle at twice its size, moved with the mouse and sized by the wheel from 2 to 4
+// times. The live view's electronic zoom (CVideoForRoomDlg) has a live pane's region drawn by the
+// device-logic library; the playback module's two region zooms derive from it as well, one drawn by
+// the library, one by the media player.
 
 #include <cstdint>
 
@@ -46,9 +47,14 @@ protected:
     // Places the window with its region size times the scale, centred on a screen point over the
     // source window's client coordinates; shown when it moves and was hidden.
     void Place(std::int32_t source, POINT centre);
-    // The centre (screen) of the region box at the cursor inside the stored source window.
+    // The centre (screen) of the region box at a screen point, or at the cursor, inside the stored
+    // source window.
+    POINT BoxCentreAt(POINT cursor);
     POINT BoxCentreAtCursor();
     void TakeFocus();
+    // A new rectangle block (left, top, right, bottom) in a record's heap-part field, as the
+    // device-logic library reads a region; 0 when none could be had.
+    static std::int32_t NewRectBlock(const RECT& rect);
     void GridCall(long dispid, long pane, BOOL flag);
     void RefreshPane();
 
