@@ -16,6 +16,7 @@
 #include "model/OrganizationCache.h"
 #include "model/TNLVMSOperate.h"
 #include "model/XMLMonitorScheme.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
 
@@ -28,6 +29,8 @@ ON_BN_CLICKED(IDC_VMS_DELETE, &CSendtoVMSDlg::OnDeleteModel)
 ON_BN_CLICKED(IDC_VMS_OK, &CSendtoVMSDlg::OnSend)
 ON_BN_CLICKED(IDC_VMS_CANCEL, &CSendtoVMSDlg::OnCloseDialog)
 ON_WM_CLOSE()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 namespace {
@@ -36,6 +39,17 @@ constexpr int kDialogWidth = 816;
 constexpr int kDialogHeight = 544;
 constexpr int kMinDwell = 10;
 constexpr int kMaxDwell = 3600;
+
+// The skin's pictures: the background stretched over the client area and the face of the push
+// buttons in its four states (normal, down, over, disabled).
+constexpr const wchar_t* kSkinBackground = L"sendvmsbk.bmp";
+constexpr const wchar_t* kSkinButtonFaces[4] = {L"sendvmsbtn_normal.bmp", L"sendvmsbtn_down.bmp",
+                                                L"sendvmsbtn_over.bmp", L"sendvmsbtn_disable.bmp"};
+constexpr int kSkinButtons[4] = {IDC_VMS_SAVE, IDC_VMS_DELETE, IDC_VMS_OK, IDC_VMS_CANCEL};
+constexpr COLORREF kSkinText = RGB(0xC3, 0xCD, 0xDA);
+constexpr COLORREF kSkinCaption = RGB(0xFF, 0xFF, 0xFF);
+// Where the background shows the face of the text fields: inside the picture's well.
+constexpr POINT kSkinFieldSample{190, 14};
 
 std::wstring Wide(const char* field, std::size_t size)
 {
@@ -134,6 +148,7 @@ BOOL CSendtoVMSDlg::OnInitDialog()
     TranslateSkinDialog(this);
     modelCombo.SubclassDlgItem(IDC_VMS_MODEL, this);
     wallCombo.SubclassDlgItem(IDC_VMS_WALL, this);
+    skinned = LoadSkin();
     picture = std::make_unique<CTvWallWnd>(host, *this);
     picture->Create(this, CRect(186, 9, 186 + 610, 9 + 448));
     modelDialog = std::make_unique<CSaveToVmsDlg>();
@@ -141,6 +156,94 @@ BOOL CSendtoVMSDlg::OnInitDialog()
         this, [this](const std::string& name) { return host.VmsPlan().FindSend(name.c_str()) != nullptr; },
         [this](const CString& name) { picture->SaveModel(name); });
     return TRUE;
+}
+
+bool CSendtoVMSDlg::LoadSkin()
+{
+    HBITMAP faces[4] = {};
+    for (int k = 0; k < 4; ++k)
+        faces[k] = FindSkinBitmap(kSkinButtonFaces[k]);
+    background = FindSkinBitmap(kSkinBackground);
+    if (background == nullptr || faces[0] == nullptr)
+        return false;
+    CBitmap images[4];
+    for (int k = 0; k < 4; ++k)
+        if (faces[k] != nullptr)
+            images[k].Attach(faces[k]);
+    for (int i = 0; i < 4; ++i) {
+        CxSkinButton& button = skinButtons[i];
+        if (!button.SubclassDlgItem(kSkinButtons[i], this))
+            continue;
+        CString caption;
+        button.GetWindowText(caption);
+        button.ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+        // The button keeps copies; the skin's pictures stay the skin's.
+        button.SetBitmaps(&images[0], &images[1], &images[2], &images[3]);
+        button.SetCaption(caption);
+        button.textColor = kSkinCaption;
+    }
+    for (CBitmap& image : images)
+        image.Detach();
+    return true;
+}
+
+COLORREF CSendtoVMSDlg::BackgroundColour(POINT client)
+{
+    CRect area;
+    GetClientRect(&area);
+    BITMAP size{};
+    if (background == nullptr || area.IsRectEmpty() || ::GetObjectW(background, sizeof size, &size) == 0)
+        return kSkinText;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, background);
+    const COLORREF colour =
+        ::GetPixel(memory, client.x * size.bmWidth / area.Width(), client.y * size.bmHeight / area.Height());
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+HBRUSH CSendtoVMSDlg::BrushOf(COLORREF colour)
+{
+    std::unique_ptr<CBrush>& brush = brushes[colour];
+    if (!brush) {
+        brush = std::make_unique<CBrush>();
+        brush->CreateSolidBrush(colour);
+    }
+    return static_cast<HBRUSH>(brush->GetSafeHandle());
+}
+
+BOOL CSendtoVMSDlg::OnEraseBkgnd(CDC* dc)
+{
+    if (!skinned)
+        return CDialog::OnEraseBkgnd(dc);
+    CRect area;
+    GetClientRect(&area);
+    StretchBitmapToDC(background, dc, area);
+    return TRUE;
+}
+
+HBRUSH CSendtoVMSDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    if (!skinned || wnd == nullptr)
+        return CDialog::OnCtlColor(dc, wnd, ctlColor);
+    // Texts, options and frames take the colour of the background under them; the text fields and
+    // lists the darker face of the picture's well.
+    POINT corner{0, 0};
+    if (ctlColor == CTLCOLOR_EDIT || ctlColor == CTLCOLOR_LISTBOX) {
+        corner = kSkinFieldSample;
+    } else {
+        CRect place;
+        wnd->GetWindowRect(&place);
+        ScreenToClient(&place);
+        corner = {place.left + 1, place.top + 1};
+    }
+    const COLORREF face = BackgroundColour(corner);
+    dc->SetTextColor(kSkinText);
+    dc->SetBkColor(face);
+    return BrushOf(face);
 }
 
 int CSendtoVMSDlg::Warn(const wchar_t* key)

@@ -6,6 +6,7 @@
 // (command 901) per screen. Screens, options and wall can be kept as named models of the user's
 // VMS plan. Made hidden once and kept; every opening refills it.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
 #include "res/TvWallResources.h"
+#include "skin/SkinButton.h"
 #include "tvwall/TvWallRecords.h"
 
 class CSaveToVmsDlg;
@@ -60,6 +62,8 @@ public:
     int SendMode() const { return sendMode; }
     int ChosenWallIndex() const { return chosenIndex; }
     int ConfirmedWallIndex() const { return confirmedIndex; }
+    // Whether the dialog wears its skin (the generated background and button pictures).
+    bool Skinned() const { return skinned; }
 
     afx_msg void OnModelChanged();
     afx_msg void OnWallChanged();
@@ -74,6 +78,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override { OnCloseDialog(); }
     afx_msg void OnClose();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -84,6 +90,12 @@ private:
     int Warn(const wchar_t* key);
     void SetInterval(bool enabled, const wchar_t* text);
     void SendTask(XMLTask& task, const std::vector<tagTvWallScreen>& screens, const SendOptions& options);
+    // The skin's background and its face for the four push buttons, when the pictures are there:
+    // without them the dialog keeps its plain look.
+    bool LoadSkin();
+    // The background's colour under a point of the client area.
+    COLORREF BackgroundColour(POINT client);
+    HBRUSH BrushOf(COLORREF colour);
 
     ISendToVmsHost& host;
     std::unique_ptr<CTvWallWnd> picture;
@@ -93,4 +105,8 @@ private:
     int sendMode = 1;
     int chosenIndex = -1;
     int confirmedIndex = -1;
+    bool skinned = false;
+    HBITMAP background = nullptr;  // the skin's, not ours to free
+    CxSkinButton skinButtons[4];
+    std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
 };

@@ -15,6 +15,8 @@
 #include "model/TNLVMSOperate.h"
 #include "orbinet/OrbinetSimulator.h"
 #include "res/TaskEditorResources.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinServices.h"
 #include "tvwall/SendToVmsHost.h"
 #include "tvwall/SendtoVMSDlg.h"
 #include "tvwall/TvWallWnd.h"
@@ -665,4 +667,44 @@ TEST(SendToVmsRights, TheOperatorMayUseOneOutputOfTheWallServerAndTheAdministrat
         for (std::size_t output = 0; output < granted.size(); ++output)
             EXPECT_EQ(server->rights.IsChannelGranted(6, static_cast<int>(output)), granted[output]) << output;
     }
+}
+
+// With the program's skin pictures the dialog wears its skin: its push buttons become skinned
+// buttons with their ids and texts (the other tests press them), and its texts take the
+// background's colour under them. Without the pictures it keeps its plain buttons.
+TEST_F(SendToVms, TheDialogWearsItsSkinWhenThePicturesAreThere)
+{
+    ASSERT_TRUE(dlg->Skinned());
+    for (auto [id, text] : {std::pair{IDC_VMS_SAVE, L"Save"},
+                            {IDC_VMS_DELETE, L"Del"},
+                            {IDC_VMS_OK, L"OK"},
+                            {IDC_VMS_CANCEL, L"Cancel"}}) {
+        auto* button = dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(ui.Control(dlg->GetSafeHwnd(), id)));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW)) << id;
+        EXPECT_EQ(std::wstring(button->Caption().GetString()), text);
+    }
+    // Opened, the group frames stand on the panel, the model row on the band under the line.
+    OpenWithPicture();
+    HDC dc = ::GetDC(dlg->GetSafeHwnd());
+    const auto face = [&](int id) {
+        ::SendMessageW(dlg->GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                       reinterpret_cast<LPARAM>(ui.Control(dlg->GetSafeHwnd(), id)));
+        return ::GetBkColor(dc);
+    };
+    const COLORREF group = face(IDC_VMS_TYPE_GROUP);
+    const COLORREF otherGroup = face(IDC_VMS_METHOD_GROUP);
+    const COLORREF band = face(IDC_VMS_MODEL_LABEL);
+    ::ReleaseDC(dlg->GetSafeHwnd(), dc);
+    EXPECT_EQ(otherGroup, group);
+    EXPECT_NE(group, band);
+    EXPECT_NE(group, ::GetSysColor(COLOR_3DFACE));
+
+    InstallSkinServices(SkinServices{});
+    CSendtoVMSDlg plain(vms);
+    ASSERT_TRUE(plain.Create(nullptr));
+    EXPECT_FALSE(plain.Skinned());
+    EXPECT_EQ(CWnd::FromHandlePermanent(ui.Control(plain.GetSafeHwnd(), IDC_VMS_OK)), nullptr);
+    EXPECT_EQ(::GetWindowLongW(ui.Control(plain.GetSafeHwnd(), IDC_VMS_OK), GWL_STYLE) & BS_TYPEMASK,
+              static_cast<LONG>(BS_PUSHBUTTON));
 }
