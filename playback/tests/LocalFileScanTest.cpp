@@ -223,6 +223,66 @@ TEST_F(LocalFileScanTest, OneFolderPerCalendarDayAlsoAcrossSummerTimeChanges)
     EXPECT_EQ(ScanLocalFolders(root.wstring(), L"admin", params, stop, [](auto&&) {}), 0) << "a stop is honoured";
 }
 
+// A folder's names are read with one look at the zone per day; the days with a summer-time change
+// must still give each clock time as the zone has it.
+TEST_F(LocalFileScanTest, ClockTimesOfAFolderAreLocalTimesAlsoOnSummerTimeDays)
+{
+    const struct {
+        const char* folder;
+        int month;
+        int day;
+    } days[] = {{"20240130", 1, 30}, {"20240331", 3, 31}, {"20241027", 10, 27}};
+    const struct {
+        const char* clock;
+        int hour;
+        int minute;
+        int second;
+    } clocks[] = {
+        {"000000", 0, 0, 0}, {"013000", 1, 30, 0}, {"033000", 3, 30, 0}, {"120000", 12, 0, 0}, {"235959", 23, 59, 59}};
+    for (const auto& d : days) {
+        const std::int64_t dayStart = LocalTime(2024, d.month, d.day);
+        const fs::path folder = Day("admin", d.folder);
+        for (const auto& c : clocks)
+            Write(folder / ("Office(3)_Gate(dev1)_Door(2)_" + std::string(c.clock) + ".dav"));
+        tagLocalSearchParams params = WholeDay(kLocalRecord, dayStart);
+        params.end = dayStart + 2 * 86400;  // the 25-hour day's last hour too
+        const std::vector<tagLocalFileRow> rows = Scan(folder, params, dayStart);
+        ASSERT_EQ(rows.size(), std::size(clocks)) << d.folder;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& c = clocks[i];
+            EXPECT_EQ(rows[i].begin, LocalTime(2024, d.month, d.day, c.hour, c.minute, c.second))
+                << d.folder << " " << c.clock;
+        }
+    }
+
+    // Downloads carry whole dates: one folder holding names of several days, changes included.
+    const fs::path downloads = Day("admin", "20241101");
+    const struct {
+        const char* name;
+        std::int64_t begin;
+        std::int64_t end;
+    } names[] = {
+        {"HQ(3)_Gate(1001)_Door(2)_20240331013000-20240331033000.dad", LocalTime(2024, 3, 31, 1, 30),
+         LocalTime(2024, 3, 31, 3, 30)},
+        {"HQ(3)_Gate(1001)_Door(2)_20241026233000-20241027013000.dad", LocalTime(2024, 10, 26, 23, 30),
+         LocalTime(2024, 10, 27, 1, 30)},
+        {"HQ(3)_Gate(1001)_Door(2)_20241027033000-20241027235959.dad", LocalTime(2024, 10, 27, 3, 30),
+         LocalTime(2024, 10, 27, 23, 59, 59)},
+    };
+    for (const auto& n : names)
+        Write(downloads / n.name);
+    tagLocalSearchParams params;
+    params.fileType = kLocalDownload;
+    params.start = LocalTime(2024, 3, 1);
+    params.end = LocalTime(2024, 11, 1);
+    const std::vector<tagLocalFileRow> rows = Scan(downloads, params, LocalTime(2024, 11, 1));
+    ASSERT_EQ(rows.size(), std::size(names));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].begin, names[i].begin) << names[i].name;
+        EXPECT_EQ(rows[i].end, names[i].end) << names[i].name;
+    }
+}
+
 TEST_F(LocalFileScanTest, AVoiceTalkIsOneRowThatPlaysItsDatAndIsDeletedWithItsPartners)
 {
     const std::int64_t day = LocalTime(2024, 1, 31);

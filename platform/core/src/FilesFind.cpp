@@ -13,6 +13,7 @@ namespace {
 
 struct FoundEntry {
     std::wstring name;
+    std::wstring sortKey;  // the name folded, so that sorting folds each name once
     DWORD attributes;
     FILETIME creation, access, write;
     std::uint64_t size;
@@ -25,10 +26,11 @@ public:
     std::mutex lock;
 };
 
-bool LessNoCase(const std::wstring& a, const std::wstring& b)
+std::wstring Folded(const std::wstring& name)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](wchar_t x, wchar_t y) { return FoldCase(x) < FoldCase(y); });
+    std::wstring folded(name.size(), L'\0');
+    std::transform(name.begin(), name.end(), folded.begin(), FoldCase);
+    return folded;
 }
 
 void FillW(const FoundEntry& entry, WIN32_FIND_DATAW* data)
@@ -92,6 +94,7 @@ HANDLE StartFind(LPCWSTR pattern, FoundEntry* first)
             lstat((prefix + entry->d_name).c_str(), &status) != 0)
             continue; // vanished meanwhile
         FoundEntry found;
+        found.sortKey = Folded(name);
         found.name = std::move(name);
         found.attributes = AttributesOf(entry->d_name, status);
         found.creation = FileTimeFromTimespec(status.st_ctim);
@@ -106,8 +109,8 @@ HANDLE StartFind(LPCWSTR pattern, FoundEntry* first)
         return INVALID_HANDLE_VALUE;
     }
     std::sort(object->entries.begin(), object->entries.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return LessNoCase(a.name, b.name); });
-    *first = object->entries[0];
+              [](const FoundEntry& a, const FoundEntry& b) { return a.sortKey < b.sortKey; });
+    *first = std::move(object->entries[0]);
     object->next = 1;
     return RegisterKernelObject(std::move(object));
 }
@@ -124,7 +127,8 @@ bool NextFound(HANDLE find, FoundEntry* out)
         SetLastError(ERROR_NO_MORE_FILES);
         return false;
     }
-    *out = object->entries[object->next++];
+    // Each entry is handed out once.
+    *out = std::move(object->entries[object->next++]);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,23 @@ TEST_F(FilesTest, FindFirstFileMatchesWildcardsWithoutCase)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(FindFirstFileW(Win("missing\\*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, FindHandsOutEachEntryOnceInOrderOfTheNameWithoutCase)
+{
+    // Raw code points would put the capitals first and "ÉCLAIR" before "écho".
+    for (const char* name : {"Zeta", "écho", "alpha", "ÉCLAIR", "Beta", "beta2"})
+        Put(name, "x");
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE handle = FindFirstFileW(Win("*").c_str(), &data);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileW(handle, &data));
+    EXPECT_TRUE(FindClose(handle));
+    EXPECT_EQ(names,
+              (std::vector<std::wstring>{L".", L"..", L"alpha", L"Beta", L"beta2", L"Zeta", L"écho", L"ÉCLAIR"}));
 }
 
 TEST_F(FilesTest, FindDataCarriesAttributesSizeAndTimes)
