@@ -18,6 +18,7 @@ bool CLocalSearchWorker::Start(const std::wstring& root, const std::wstring& use
         return false;
     Join();
     stop = false;
+    finished = false;
     total = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -34,6 +35,7 @@ bool CLocalSearchWorker::Start(const std::wstring& root, const std::wstring& use
                 PostMessageW(window, message, 0, 0);
             });
             total = count;
+            finished = true;
             PostMessageW(window, message, 1, 0);
             return 0;
         },
@@ -43,7 +45,7 @@ bool CLocalSearchWorker::Start(const std::wstring& root, const std::wstring& use
 
 bool CLocalSearchWorker::Running()
 {
-    return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+    return thread != nullptr && !finished.load() && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
 }
 
 bool CLocalSearchWorker::Stop(DWORD waitMs)

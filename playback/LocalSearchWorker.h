@@ -29,6 +29,8 @@ public:
     bool Stop(DWORD waitMs);
     // Waits up to waitMs for the search to end by itself; true when it has ended (and is joined).
     bool Wait(DWORD waitMs);
+    // False from the moment the thread posts its end message, which can reach the window before
+    // the thread itself has ended.
     bool Running();
     // GUI thread: the rows handed over so far, in order; the total the thread counted at its end.
     std::vector<tagLocalFileRow> TakeRows();
@@ -39,6 +41,7 @@ private:
 
     HANDLE thread = nullptr;
     std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};  // set by the thread before its end message
     std::atomic<int> total{0};
     std::mutex lock;
     std::vector<tagLocalFileRow> pending;  // guarded by lock

@@ -236,6 +236,60 @@ TEST_F(LocalFileSite, ClosingDuringASearchAsksAndNoKeepsTheModuleOpen)
     EXPECT_FALSE(module->IsWindowVisible());
 }
 
+// The GUI thread reads the list and the stored paths while the search thread still walks the
+// folders, and the search ends by its own end message, as in the program, with nobody waiting
+// for the thread.
+TEST_F(LocalFileSite, TheListIsReadWhileASearchFillsItAndTheSearchEndsByItsOwnMessage)
+{
+    constexpr int kDays = 6;
+    constexpr int kFilesPerDay = 40;
+    for (int day = 1; day <= kDays; ++day) {
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "202401%02d", day);
+        const fs::path path = Day("Record", folder);
+        for (int i = 0; i < kFilesPerDay; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "A(1)_B(1003)_C(1)_%02d%02d00.dav", i / 60, i % 60);
+            Write(path / name, 10);
+        }
+    }
+    SetRange(2024, 1, 1, kDays);
+    Local().Tree().SelectItem(Local().Tree().GetRootItem());
+    Local().Skin().fileTypeCombo.SetCurSel(kLocalRecord);
+    // The end message can overtake the thread's own end: several searches give it the chance.
+    for (int round = 0; round < 10; ++round) {
+        Local().OnSearch();
+        ASSERT_TRUE(Local().IsSearching()) << Local().MessageText();
+        int shown = 0;
+        bool endArrived = false;
+        while (!endArrived) {
+            MSG msg;
+            ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+            endArrived = msg.hwnd == Local().GetSafeHwnd() && msg.message == CLocalFileSearchDlg::kSearchRowsMessage &&
+                         msg.wParam == 1;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            const int count = Local().ResultList().GetItemCount();
+            ASSERT_GE(count, shown) << "rows are only added";
+            for (int row = shown; row < count; ++row) {
+                ASSERT_EQ(Cell(row, 0), std::to_wstring(row + 1));
+                const std::wstring path = Local().RowPath(row);
+                const std::wstring name = Cell(row, 3);
+                ASSERT_TRUE(!name.empty() && path.size() > name.size() &&
+                            path.compare(path.size() - name.size(), name.size(), name) == 0)
+                    << row;
+            }
+            shown = count;
+        }
+        EXPECT_FALSE(Local().IsSearching()) << "round " << round;
+        EXPECT_EQ(shown, kDays * kFilesPerDay);
+        EXPECT_EQ(Local().MessageText(), L"Search is over! Total 240 records!");
+        EXPECT_EQ(Local().Skin().searchButton.Caption(), CString(L"Search"));
+        if (Local().IsSearching())
+            break;
+    }
+}
+
 TEST_F(LocalFileSite, ThePagesMenuAndScreenshot)
 {
     CMenu& popup = Local().PopupMenu();
