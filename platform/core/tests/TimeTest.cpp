@@ -48,12 +48,15 @@ std::uint64_t Value(const FILETIME& t)
 // first thing such a thread does is set up its crash stack (win/Crash.h), and this program takes
 // over that call. The held thread waits on plain C++ locks, not on the platform's waits.
 struct StartGate {
-    std::atomic<bool> armed{false};
     std::mutex lock;
     std::condition_variable changed;
     bool holding = false;  // guarded by lock
     bool open = false;     // guarded by lock
 };
+
+// Apart from the gate: the sanitizers' start-up sets up its own crash stack before any static
+// object may be made, and must then pass straight through.
+std::atomic<bool> gateArmed{false};
 
 StartGate& Gate()
 {
@@ -68,7 +71,7 @@ void HoldNextThreadStart()
         std::lock_guard guard(gate.lock);
         gate.open = false;
     }
-    gate.armed = true;
+    gateArmed = true;
 }
 
 bool WaitUntilAThreadIsHeld()
@@ -81,7 +84,7 @@ bool WaitUntilAThreadIsHeld()
 void ReleaseHeldThread()
 {
     StartGate& gate = Gate();
-    gate.armed = false;
+    gateArmed = false;
     std::lock_guard guard(gate.lock);
     gate.open = true;
     gate.changed.notify_all();
@@ -91,8 +94,8 @@ void ReleaseHeldThread()
 
 int sigaltstack(const stack_t* stack, stack_t* old) noexcept
 {
-    StartGate& gate = Gate();
-    if (gate.armed.exchange(false)) {
+    if (gateArmed.exchange(false)) {
+        StartGate& gate = Gate();
         std::unique_lock guard(gate.lock);
         gate.holding = true;
         gate.changed.notify_all();
