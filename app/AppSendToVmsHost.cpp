@@ -47,11 +47,12 @@ int CAppSendToVmsHost::BuildMainViewTask(XMLMonitorScheme& scheme, int windowTyp
     return main->BuildMatrixTask(scheme, windowType, GetCoreContext()->organizationCache, kept, method, 0);
 }
 
-int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme&, int, int)
+int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme& scheme, int windowType, int method)
 {
-    // The alarm centre's panes are turned into a task by the alarm centre itself, which does not
-    // offer it yet: nothing is built, and the dialog says so.
-    return 0;
+    CCoreContext* context = GetCoreContext();
+    if (context->alarmDlg == nullptr)
+        return 0;
+    return context->alarmDlg->FillSendToMatrix(scheme, windowType, context->organizationCache, method);
 }
 
 void CAppSendToVmsHost::RememberMatrixSend(std::vector<tagTvWallScreen> screens, int windowType, int kept)

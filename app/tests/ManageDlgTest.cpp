@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "AppSendToVmsHost.h"
+#include "alarm/centre/AlarmDlg.h"
 #include "BottomToolDlg.h"
 #include "ContextRecordPlan.h"
 #include "ContextTaskRunner.h"
@@ -53,6 +55,8 @@
 #include "tvwall/emap/PictureDlg.h"
 #include "tvwall/SendtoVMSDlg.h"
 #include "tvwall/TvWallWnd.h"
+#include "tvwall/TvWallRecords.h"
+#include "model/TNLVMSOperate.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "devices/SelFavFolderDlg.h"
@@ -2864,6 +2868,78 @@ TEST_F(ManageDlgSite, MapToVmsOpensTheSendDialogOverTheDialogWithItsWallPicture)
 
     dialog->DestroyWindow();
     EXPECT_EQ(context->tvWallWnd, nullptr);
+}
+
+TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
+{
+    CAlarmDlg* centre = context->alarmDlg;
+    ASSERT_NE(centre, nullptr);
+    CAppSendToVmsHost vms;
+    XMLMonitorScheme idle;
+    EXPECT_EQ(vms.BuildAlarmCentreTask(idle, 1, 0), -1) << "no pane plays: nothing to send";
+
+    long window = 0;
+    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 1L);
+    LogicCommand open = MakeLogicCommand(201);
+    open.kind = 1;
+    open.value = static_cast<std::int32_t>(window);
+    CopyFixedText(open.deviceId, "1003");
+    context->corvex->PostCommand(&open);
+    Run(800);
+    XMLMonitorScheme scheme;
+    ASSERT_EQ(vms.BuildAlarmCentreTask(scheme, 1, 0), 1);
+    XMLTask* task = scheme.FirstTask();
+    ASSERT_NE(task, nullptr);
+    EXPECT_STREQ(task->name, "sendtomatrix");
+    ASSERT_EQ(task->windowCount, 1);
+    XMLChannel* channel = task->windows[0]->FirstChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->id, 1003u);
+    EXPECT_STREQ(channel->deviceId, "1003");
+
+    // The dialog the alarm centre opens sends it to a screen of the site's VMS wall.
+    const std::string picture = "alarm-centre-wall-" + std::to_string(::getpid()) + ".bmp";
+    const std::filesystem::path vmsFolder =
+        std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "vms";
+    std::filesystem::create_directories(vmsFolder);
+    std::filesystem::copy_file(VELA_PROGRAM_DIR "/admin/vms/controlroom.bmp", vmsFolder / picture,
+                               std::filesystem::copy_options::overwrite_existing);
+    tagTvWallScreen screen{};
+    CopyFixedText(screen.serverId, "5001");
+    screen.x = 40;
+    screen.y = 20;
+    screen.width = 320;
+    screen.height = 160;
+    SharedTvWalls()[7] = tagTvWallRecord{7, picture, "Control room wall", {screen}};
+    ui.AnswerMessageBoxes(IDOK);
+    dialog->ShowSendToVmsDlg(0);
+    ui.Pump();
+    ASSERT_NE(dialog->sendToVmsDlg, nullptr);
+    CSendtoVMSDlg& send = *dialog->sendToVmsDlg;
+    ASSERT_EQ(send.Picture().CurrentWallId(), 7);
+    ui.Click(send.Picture().Walls().at(7).screens.at(0).icon);
+    ui.Pump();
+    const int before = CorvexRequestCount(context->corvex, LOGIC_CMD_VMS_SEND);
+    PressButton(ui, ui.Control(send.GetSafeHwnd(), IDC_VMS_OK));
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "no \"Sending to vms is defeated!\"";
+    EXPECT_TRUE(PlatformClock::AdvanceUntil(
+        [&] { return CorvexRequestCount(context->corvex, LOGIC_CMD_VMS_SEND) > before; }, 10, 3000));
+    std::vector<char> text(65536);
+    ASSERT_GE(CorvexGetTunnelText(context->corvex, LOGIC_CMD_VMS_SEND, 0, text.data(), static_cast<int>(text.size())),
+              0);
+    CTNLVMSOperate message;
+    ASSERT_TRUE(message.ParseXml(text.data()));
+    // The dialog starts with the four panes: the gate camera's is the second window.
+    ASSERT_EQ(message.windowNum, 4);
+    ASSERT_NE(message.windows[1], nullptr);
+    EXPECT_EQ(message.windows[0]->FirstChannel(), nullptr);
+    XMLProtocalChannel* sent = message.windows[1]->FirstChannel();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_STREQ(sent->deviceId, "1003");
+    EXPECT_STREQ(sent->chlTitle, "Gate camera");
+    SharedTvWalls().clear();
+    std::filesystem::remove(vmsFolder / picture);
 }
 
 TEST_F(ManageDlgSite, TheTvChannelItemSendsTheSelectedPaneToTheDecodersOutput)

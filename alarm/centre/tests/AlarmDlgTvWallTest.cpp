@@ -1,9 +1,11 @@
 #include "AlarmCentreSite.h"
 
 #include "corvex/CorvexSimulator.h"
+#include "model/XMLMonitorScheme.h"
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -267,6 +269,117 @@ TEST_F(DecoderLinkage, AllAlarmOkClearsThePlacementsOfTheFilterAndWindowZero)
         dialog->ClearTvWallLinkage();
         Drain();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The panes' videos as the send-to-VMS dialog's task: pane 1 plays the gate camera, pane 2 the
+// lobby recorder's lift hall (channel 2); panes 0 and 3 play nothing.
+class SendToMatrix : public AlarmCentreSite {
+protected:
+    void SetUp() override
+    {
+        AlarmCentreSite::SetUp();
+        Open();
+        dialog->ShowAlarmVideoPanel();
+        ui.Pump();
+        for (auto [pane, device, channel] : {std::tuple{1, "1003", 0}, std::tuple{2, "1001", 2}}) {
+            LogicCommand open = SiteFixture::VideoCommand(201, static_cast<int>(PaneWindow(pane)), device, channel);
+            site.corvex->PostCommand(&open);
+        }
+        Dispatch();
+        PlatformClock::RunFor(500, 10);
+    }
+    long PaneWindow(long pane)
+    {
+        long window = 0;
+        dialog->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        return window;
+    }
+    void ClickPane(int pane)
+    {
+        CRect grid;
+        dialog->videoGrid.GetWindowRect(&grid);
+        const CPoint point(pane % 2 == 0 ? grid.left + grid.Width() / 4 : grid.right - grid.Width() / 4,
+                           pane < 2 ? grid.top + grid.Height() / 4 : grid.bottom - grid.Height() / 4);
+        PlatformClock::Advance(1000);
+        ui.Click(point);
+        ui.Pump();
+    }
+    // The task's windows as "id/device/number/kind", "" for an empty window.
+    static std::vector<std::string> Windows(XMLMonitorScheme& scheme)
+    {
+        std::vector<std::string> out;
+        XMLTask* task = scheme.FirstTask();
+        if (task == nullptr || std::string(task->name) != "sendtomatrix")
+            return {"no task"};
+        for (int w = 0; w < task->windowCount; ++w) {
+            XMLChannel* channel = task->windows[w] != nullptr ? task->windows[w]->FirstChannel() : nullptr;
+            out.push_back(channel == nullptr
+                              ? ""
+                              : std::to_string(channel->id) + "/" + channel->deviceId + "/" +
+                                    std::to_string(channel->no) + "/" + std::to_string(channel->devType));
+        }
+        return out;
+    }
+};
+
+TEST_F(SendToMatrix, ThePanesVideosFillTheTaskByMode)
+{
+    const std::string gate = "1003/1003/0/1", lift = "100102/1001/2/1";
+    const struct {
+        const char* name;
+        int mode;
+        int current;
+        int keep;
+        int result;
+        std::vector<std::string> windows;
+    } cases[] = {
+        {"every playing pane", 1, 0, 0, 1, {gate, lift}},
+        {"the four panes", 2, 0, 0, 1, {"", gate, lift, ""}},
+        {"the current pane", 0, 2, 0, 1, {lift}},
+        {"the current pane in its place", 0, 2, 1, 1, {"", "", lift}},
+        {"a current pane that plays nothing", 0, 3, 0, -1, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickPane(c.current);
+        XMLMonitorScheme scheme;
+        EXPECT_EQ(dialog->FillSendToMatrix(scheme, c.mode, cache, c.keep), c.result);
+        EXPECT_EQ(Windows(scheme), c.windows);
+    }
+
+    // One pane enlarged: it is the first visible one, and every mode sends one window.
+    ClickPane(2);
+    dialog->OnGridDblClick();
+    ui.Pump();
+    EXPECT_EQ(dialog->FirstVisiblePane(), 2);
+    XMLMonitorScheme enlarged;
+    EXPECT_EQ(dialog->FillSendToMatrix(enlarged, 2, cache, 1), 1);
+    EXPECT_EQ(Windows(enlarged), std::vector<std::string>{lift});
+}
+
+TEST_F(SendToMatrix, NothingPlayingOrNothingVisibleIsNothingToSend)
+{
+    for (long pane : {1L, 2L}) {
+        LogicCommand close = SiteFixture::VideoCommand(203, static_cast<int>(PaneWindow(pane)), "", 0);
+        site.corvex->PostCommand(&close);
+    }
+    Dispatch();
+    PlatformClock::RunFor(500, 10);
+    XMLMonitorScheme all;
+    EXPECT_EQ(dialog->FillSendToMatrix(all, 1, cache, 0), -1);
+    EXPECT_EQ(Windows(all), std::vector<std::string>(4, ""));
+
+    // With no pane wider than a pixel there is nothing to place the task after.
+    dialog->videoGrid.MoveWindow(0, 0, 1, 1);
+    ui.Pump();
+    EXPECT_EQ(dialog->FirstVisiblePane(), -1);
+    XMLMonitorScheme four;
+    EXPECT_EQ(dialog->FillSendToMatrix(four, 2, cache, 0), 0);
+    EXPECT_EQ(four.FirstTask(), nullptr);
 }
 
 }  // namespace
