@@ -113,8 +113,8 @@ protected:
         }
     }
 
-    // The program's dispatcher: device events go to the engine as alarm items and to the alarm
-    // centre; the engine's reports come back as records.
+    // The program's dispatcher: device and iDms events go to the engine as alarm items and to the
+    // alarm centre; the engine's reports come back as records.
     void Dispatch()
     {
         site.Settle();
@@ -122,11 +122,12 @@ protected:
             for (const LogicCommand& event : site.TakeEvents()) {
                 if (event.code == 402)
                     cache.Rebuild();
-                if (event.code == 801) {
+                if (event.code == 801 || event.code == LOGIC_CMD_IDMS_ALARM) {
+                    const bool idms = event.code == LOGIC_CMD_IDMS_ALARM;
                     tagAlarmCmd item;
                     item.type = 100;
                     item.a = event.value;
-                    item.b = event.channel;
+                    item.b = idms ? 1 : event.channel;
                     std::strncpy(item.firstText, event.deviceId, sizeof item.firstText - 1);
                     // The alarm centre's entry of the same alarm is named by the same time text.
                     std::tm now{};
@@ -135,7 +136,7 @@ protected:
                                   now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
                     item.channel = static_cast<std::int32_t>(event.wide32);
                     item.mode = 1;
-                    item.sourceKind = static_cast<std::int32_t>(event.wide40);
+                    item.sourceKind = idms ? 3 : static_cast<std::int32_t>(event.wide40);
                     engine.PostAlarmItem(item);
                 }
                 if (event.code == LOGIC_CMD_IDMS_ALARM) {

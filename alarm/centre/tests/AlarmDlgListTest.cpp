@@ -256,4 +256,50 @@ TEST_F(AlarmList, SendCdsForwardsTheSelectedAlarmToTheTickedServer)
     EXPECT_EQ(report.alarmType, 3);
 }
 
+// The alarm video window confirms an alarm of the alarm centre by its source, type and time: the
+// log and the library hear of it whether or not the list's filter shows its row.
+TEST_F(AlarmList, ConfirmMatchingAlarmLogsAndConfirmsAnAlarmTheFilterHides)
+{
+    const struct {
+        const char* name;
+        const char* device;
+        UINT tab;
+        int rowsBefore;
+        int rowsAfter;
+    } cases[] = {
+        {"shown under \"AllInfo\"", "1004", 1173, 2, 1},
+        {"hidden under \"Loss\"", "1005", 1175, 0, 0},
+    };
+    for (const char* device : {"1004", "1005"}) {
+        ASSERT_EQ(site.Arm(device, 0, 3, 1), 0);
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, device, 3, 0, 1), 0);
+    }
+    Dispatch();
+    ASSERT_EQ(dialog->alarms.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), c.tab));
+        ui.Pump();
+        ASSERT_EQ(dialog->alarmList.GetItemCount(), c.rowsBefore);
+        const tagAlarmInfo* entry = nullptr;
+        for (const auto& [key, candidate] : dialog->alarms)
+            if (FieldText(candidate.devid) == c.device)
+                entry = &candidate;
+        ASSERT_NE(entry, nullptr);
+        const std::string timeText(FieldText(entry->timeansi));
+        const std::size_t posted = host.posted.size();
+        dialog->ConfirmMatchingAlarm(c.device, 0, 3, timeText.c_str(), 1);
+        EXPECT_EQ(dialog->alarmList.GetItemCount(), c.rowsAfter);
+        for (const auto& [key, left] : dialog->alarms)
+            EXPECT_NE(FieldText(left.devid), c.device);
+        int logged = 0;
+        for (std::size_t i = posted; i < host.posted.size(); ++i)
+            logged +=
+                host.posted[i].code == LOGIC_CMD_LOG_ALARM_CONFIRM && FieldText(host.posted[i].deviceId) == c.device;
+        EXPECT_EQ(logged, 1);
+        site.Settle();
+        EXPECT_EQ(CorvexGetAlarmState(site.corvex, c.device, 0, 3, 1) & 4, 4) << "the library was told";
+    }
+}
+
 }  // namespace
