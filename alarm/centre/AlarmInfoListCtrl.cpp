@@ -183,8 +183,8 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
             marked = style->marked != 0;
         }
         LOGFONTW face{};
-        face.lfHeight = 15;
-        face.lfWeight = 900;
+        face.lfHeight = 13;
+        face.lfWeight = 700;
         std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
         HFONT font = ::CreateFontIndirectW(&face);
         HGDIOBJ oldFont = ::SelectObject(dc, font);
@@ -206,7 +206,8 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
                     text.Format(L"%d", GetItemCount() - row);
                 else
                     text = GetItemText(row, column);
-                const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (column == 4 ? DT_LEFT : DT_CENTER);
+                const UINT format =
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (column == 4 ? DT_LEFT : DT_CENTER);
                 ::DrawTextW(dc, text.GetString(), -1, &textRect, format);
             }
             ::MoveToEx(dc, cell.right, cell.top, nullptr);
