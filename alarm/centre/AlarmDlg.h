@@ -364,6 +364,8 @@ public:
     void OnAlarmEvent(const LogicCommand& event, int queued, int preview);
     void OnLinkageAction(const LogicCommand& event, int ended);
     void CloseLinkedVideos();
+    // Closes the panes of the linked videos (a placeholder has none) and ends a talk started there.
+    void ClosePanesOfLinkedVideos();
     void OpenQueueItemCameras(const tagAlarmQueueItem& item);
     void OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int channel, int code, int preview);
     void OnLastLinkageReport(const tagRelateChannel* items, const char* sourceId, int channel, int alarmType,

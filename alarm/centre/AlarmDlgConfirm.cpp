@@ -7,6 +7,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -20,8 +21,6 @@
 #include <utility>
 
 namespace {
-
-enum : DISPID { kGridGetCurrentWindow = 19, kGridGetWindowHandle = 21 };
 
 enum : UINT {
     kImportButton = 1106,
@@ -42,41 +41,6 @@ enum : UINT {
     kMenuSendToRemote = 32811,
     kMenuMapToVms = 32797,
 };
-
-long GridCurrentPane(CWnd& grid)
-{
-    long pane = -1;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
-    return pane;
-}
-
-long GridPaneWindow(CWnd& grid, long pane)
-{
-    long window = 0;
-    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-    return window;
-}
-
-// The kind the detail text names for an entry's alarm type.
-int DetailKind(int alarmType)
-{
-    switch (alarmType) {
-    case 1:
-        return 1;
-    case 2:
-        return 4;
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    case 7:
-        return 5;
-    default:
-        return -1;
-    }
-}
 
 // The place of an alarm kind when the list is sorted by "Event Description": motion first,
 // disconnections last, iDms and other kinds after them.
@@ -204,7 +168,7 @@ void CAlarmDlg::ShowSelectedAlarm(int openVideos, int force)
         auto found = alarms.find(key);
         if (found != alarms.end()) {
             const tagAlarmInfo& entry = found->second;
-            CString kind = AlarmKindText(DetailKind(entry.alarmtype), entry.devtype);
+            CString kind = AlarmKindText(ReportKind(entry.alarmtype), entry.devtype);
             if (entry.devtype == 3 && entry.alarmtype != 7)
                 kind = host.Translate(iDmsAlarmKeyByCode(entry.alarmtype));
             COrganizationCache* cache = host.OrganizationCache();
@@ -238,23 +202,7 @@ void CAlarmDlg::ShowSelectedAlarm(int openVideos, int force)
     if (auto shown = alarms.find(key); shown != alarms.end())
         shown->second.select = 1;
     alarmList.SetMarkedRow(row, 0);
-    for (const tagLinkedVideo& video : linkedVideos) {
-        if (video.finished == 1)
-            continue;
-        tagTaskStep step{};
-        step.kind = TASK_STEP_SINGLE;
-        step.action = TASK_ACTION_CLOSE;
-        step.source = TASK_SOURCE_ALARM;
-        step.windowHandle = static_cast<std::int32_t>(video.window);
-        std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
-        step.channel = video.linkChannel;
-        host.PostTaskStep(step);
-    }
-    linkedVideos.clear();
-    if (talkFlag == 1) {
-        host.EndMainTalk();
-        talkFlag = 0;
-    }
+    ClosePanesOfLinkedVideos();
     OpenQueueItemCameras(*item);
 }
 
@@ -331,13 +279,7 @@ void CAlarmDlg::OnMainSendTimer()
         KillTimer(kMainSendTimer);
         return;
     }
-    LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
-    record.kind = 8;
-    record.value = window;
-    record.channel = video.linkChannel;
-    record.wide32 = 0;
-    CopyFixedText(record.deviceId, 32, FieldText(video.linkDevid));
-    host.PostLogicCommand(record);
+    host.PostLogicCommand(MainViewOpenRecord(window, FieldText(video.linkDevid), video.linkChannel));
     if (pendingMainVideos.empty())
         KillTimer(kMainSendTimer);
     else

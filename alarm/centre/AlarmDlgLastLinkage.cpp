@@ -4,6 +4,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmLinkageText.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -14,61 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-int LastReportKind(int alarmType)
-{
-    switch (alarmType) {
-    case 1:
-        return 1;
-    case 2:
-        return 4;
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    case 7:
-        return 5;
-    default:
-        return -1;
-    }
-}
-
-bool Showing(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind)
-{
-    return std::any_of(queue.begin(), queue.end(), [&](const tagAlarmQueueItem& item) {
-        return item.done != 1 && SameId(item.devid, sourceId) && item.chlindex == channel && item.kind == kind &&
-               item.devtype == sourceKind;
-    });
-}
-
-// "year-month-day hour:minute:second" as local time; a part that is missing reads as 0.
-std::int64_t LocalTimeOf(const char* text)
-{
-    int parts[6] = {};
-    const char separators[5] = {'-', '-', ' ', ':', ':'};
-    const char* p = text;
-    for (int n = 0; n < 6 && p != nullptr && *p != '\0'; ++n) {
-        parts[n] = std::atoi(p);
-        if (n == 5)
-            break;
-        p = std::strchr(p, separators[n]);
-        if (p != nullptr)
-            ++p;
-    }
-    std::tm fields{};
-    fields.tm_year = parts[0] - 1900;
-    fields.tm_mon = parts[1] - 1;
-    fields.tm_mday = parts[2];
-    fields.tm_hour = parts[3];
-    fields.tm_min = parts[4];
-    fields.tm_sec = parts[5];
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
-}
-
-}  // namespace
 
 void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int channel, int code, int preview)
 {
@@ -93,7 +39,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
             relate = &candidate;
             break;
         }
-    if (relate == nullptr || Showing(displayQueue, sourceId, channel, kind, 3))
+    if (relate == nullptr || IsQueued(displayQueue, sourceId, channel, kind, 3))
         return;
 
     tagAlarmQueueItem item;
@@ -118,7 +64,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
     }
     if (preview == 1) {
         previewAlarm = tagPreviewAlarm{};
-        previewAlarm.time = LocalTimeOf(timeText);
+        previewAlarm.time = ParseAlarmTime(timeText);
         RunOperatorLinkage(previewAlarm.cds, sourceId, channel, 3, code, previewAlarm.time);
         RunTvWallLinkage(previewAlarm.tvwnds, code, sourceId, channel, 3, timeText);
         CopyFixedText(previewAlarm.devid, sourceId);
@@ -170,8 +116,8 @@ void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* s
 {
     if (sourceId == nullptr || timeText == nullptr)
         return;
-    const int kind = LastReportKind(alarmType);
-    if (Showing(displayQueue, sourceId, channel, kind, sourceKind))
+    const int kind = ReportKind(alarmType);
+    if (IsQueued(displayQueue, sourceId, channel, kind, sourceKind))
         return;
     tagAlarmQueueItem item;
     CopyFixedText(item.devid, sourceId);

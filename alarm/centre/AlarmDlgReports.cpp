@@ -5,6 +5,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmLinkageText.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
@@ -17,35 +18,6 @@
 #include <utility>
 
 namespace {
-
-enum : DISPID { kGridGetWindowHandle = 21 };
-
-long PaneWindowOf(CWnd& grid, long pane)
-{
-    long window = 0;
-    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-    return window;
-}
-
-// The kind of a linkage report's alarm code, as the queue and the linked videos keep it.
-int ReportKind(int alarmCode)
-{
-    switch (alarmCode) {
-    case 1:
-        return 1;
-    case 2:
-        return 4;
-    case 3:
-        return 3;
-    case 4:
-        return 2;
-    case 7:
-        return 5;
-    default:
-        return -1;
-    }
-}
 
 template <std::size_t N>
 std::string Text(const char (&field)[N])
@@ -64,31 +36,6 @@ int PresetNumber(const char (&point)[32])
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return std::atoi(text.c_str());
-}
-
-// "year-month-day hour:minute:second" as local time; parts that are missing read as 0.
-std::int64_t ParseAlarmTime(const char* text)
-{
-    int parts[6] = {};
-    const char separators[5] = {'-', '-', ' ', ':', ':'};
-    const char* p = text;
-    for (int n = 0; n < 6 && p != nullptr && *p != '\0'; ++n) {
-        parts[n] = std::atoi(p);
-        if (n == 5)
-            break;
-        p = std::strchr(p, separators[n]);
-        if (p != nullptr)
-            ++p;
-    }
-    std::tm fields{};
-    fields.tm_year = parts[0] - 1900;
-    fields.tm_mon = parts[1] - 1;
-    fields.tm_mday = parts[2];
-    fields.tm_hour = parts[3];
-    fields.tm_min = parts[4];
-    fields.tm_sec = parts[5];
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
 }
 
 }  // namespace
@@ -118,13 +65,8 @@ void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
     CopyFixedText(video.linkDevid, FieldText(event.secondText));
     video.linkChannel = static_cast<std::int32_t>(event.wide40);
     video.window = window;
-    tagTaskStep step{};
-    step.kind = TASK_STEP_SINGLE;
-    step.action = TASK_ACTION_OPEN;
-    step.source = TASK_SOURCE_ALARM;
-    step.windowHandle = static_cast<std::int32_t>(window);
-    std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
-    step.channel = video.linkChannel;
+    tagTaskStep step =
+        AlarmPaneStep(TASK_ACTION_OPEN, static_cast<std::int32_t>(window), video.linkDevid, video.linkChannel);
     step.preset = event.part1;
     host.PostTaskStep(step);
     linkedVideos.push_back(video);
@@ -133,7 +75,7 @@ void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
 void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
 {
     for (const tagRelateChannel& camera : item.channels) {
-        const long window = PaneWindowOf(videoGrid, camera.id - 1);
+        const long window = GridPaneWindow(videoGrid, camera.id - 1);
         if (camera.id < 1 || camera.id > 4 || window == 0)
             continue;
         tagLinkedVideo video;
@@ -145,13 +87,8 @@ void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
         CopyFixedText(video.linkDevid, FieldText(camera.devid));
         video.linkChannel = camera.chlindex;
         video.window = window;
-        tagTaskStep step{};
-        step.kind = TASK_STEP_SINGLE;
-        step.action = TASK_ACTION_OPEN;
-        step.source = TASK_SOURCE_ALARM;
-        step.windowHandle = static_cast<std::int32_t>(window);
-        std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
-        step.channel = camera.chlindex;
+        tagTaskStep step =
+            AlarmPaneStep(TASK_ACTION_OPEN, static_cast<std::int32_t>(window), video.linkDevid, camera.chlindex);
         step.preset = PresetNumber(camera.point);
         host.PostTaskStep(step);
         linkedVideos.push_back(video);
@@ -216,11 +153,7 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
         }
     const tagAlarmRelate* relate =
         global != nullptr ? FindLinkageRelate(relates, deviceId, channel, sourceKind, kind) : nullptr;
-    bool already = false;
-    for (const tagAlarmQueueItem& item : displayQueue)
-        if (item.done != 1 && SameId(item.devid, deviceId) && item.chlindex == channel && item.kind == kind &&
-            item.devtype == sourceKind)
-            already = true;
+    const bool already = IsQueued(displayQueue, deviceId, channel, kind, sourceKind);
 
     if (relate != nullptr && !already) {
         const bool video = (global->switchBits & 0x2) != 0;
@@ -346,14 +279,8 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
             ++it;
             continue;
         }
-        tagTaskStep step{};
-        step.kind = TASK_STEP_SINGLE;
-        step.action = TASK_ACTION_CLOSE;
-        step.source = TASK_SOURCE_ALARM;
-        step.windowHandle = static_cast<std::int32_t>(it->window);
-        std::memcpy(step.deviceId, it->linkDevid, sizeof step.deviceId);
-        step.channel = it->linkChannel;
-        host.PostTaskStep(step);
+        host.PostTaskStep(
+            AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(it->window), it->linkDevid, it->linkChannel));
         it = linkedVideos.erase(it);
     }
 
@@ -441,28 +368,25 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
     OpenQueueItemCameras(*next);
 }
 
-void CAlarmDlg::CloseLinkedVideos()
+void CAlarmDlg::ClosePanesOfLinkedVideos()
 {
-    for (const tagLinkedVideo& video : linkedVideos) {
-        if (video.finished == 1)
-            continue;
-        tagTaskStep step{};
-        step.kind = TASK_STEP_SINGLE;
-        step.action = TASK_ACTION_CLOSE;
-        step.source = TASK_SOURCE_ALARM;
-        step.windowHandle = static_cast<std::int32_t>(video.window);
-        std::memcpy(step.deviceId, video.linkDevid, sizeof step.deviceId);
-        step.channel = video.linkChannel;
-        host.PostTaskStep(step);
-    }
+    for (const tagLinkedVideo& video : linkedVideos)
+        if (video.finished != 1)
+            host.PostTaskStep(AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(video.window), video.linkDevid,
+                                            video.linkChannel));
     linkedVideos.clear();
-    displayQueue.clear();
-    currentAlarmKey = -1;
-    videoPanel = 0;
     if (talkFlag == 1) {
         host.EndMainTalk();
         talkFlag = 0;
     }
+}
+
+void CAlarmDlg::CloseLinkedVideos()
+{
+    ClosePanesOfLinkedVideos();
+    displayQueue.clear();
+    currentAlarmKey = -1;
+    videoPanel = 0;
     if (GetSafeHwnd() == nullptr)
         return;
     SetDlgItemText(IDC_ALARM_DETAIL, L"");

@@ -8,6 +8,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmLinkageText.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
@@ -30,8 +31,6 @@
 namespace {
 
 constexpr std::int32_t kTvWallRecordType = -1;
-
-enum : DISPID { kGridGetCurrentWindow = 19, kGridGetWindowHandle = 21 };
 
 tagAlarmGlobal* TvWallRecord(AlarmGlobalList& globals)
 {
@@ -445,9 +444,7 @@ void CAlarmDlg::DropDecoderPlacement(std::int32_t sequence)
 int CAlarmDlg::FirstVisiblePane()
 {
     for (long pane = 0; pane < 4; ++pane) {
-        long window = 0;
-        if (videoGrid.GetSafeHwnd() != nullptr)
-            videoGrid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        const long window = GridPaneWindow(videoGrid, pane);
         RECT client{};
         if (window != 0 && ::GetClientRect(WindowFromId(static_cast<std::int32_t>(window)), &client) &&
             client.right - client.left > 1)
@@ -458,12 +455,7 @@ int CAlarmDlg::FirstVisiblePane()
 
 int CAlarmDlg::FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizationCache& cache, int keepPosition)
 {
-    auto paneWindow = [this](long pane) {
-        long window = 0;
-        if (videoGrid.GetSafeHwnd() != nullptr && pane >= 0)
-            videoGrid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-        return static_cast<int>(window);
-    };
+    auto paneWindow = [this](long pane) { return static_cast<int>(GridPaneWindow(videoGrid, pane)); };
     // One stream into a window by the channel rule; false when its camera is not known.
     auto addStream = [&cache](XMLWindow& window, const LogicStreamInfo& stream) {
         const PlacedCamera camera =
@@ -498,9 +490,7 @@ int CAlarmDlg::FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizatio
     int first = FirstVisiblePane();
     int offset = 0;
     if (mode == 0) {
-        long current = -1;
-        if (videoGrid.GetSafeHwnd() != nullptr)
-            videoGrid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+        const long current = GridCurrentPane(videoGrid);
         offset = static_cast<int>(current) - first;
         first = static_cast<int>(current);
     }

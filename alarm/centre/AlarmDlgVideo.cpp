@@ -4,6 +4,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/RelateWndToolDlg.h"
 
 #include "model/OrganizationCache.h"
@@ -15,8 +16,6 @@ namespace {
 enum : DISPID {
     kGridSetSplitCount = 6,
     kGridEnlargeWindow = 17,
-    kGridGetCurrentWindow = 19,
-    kGridGetWindowHandle = 21,
     kGridInit = 28,
     kGridRefreshWindow = 32,
     kGridEnablePaneSwap = 39,
@@ -28,22 +27,6 @@ constexpr UINT kMenuTalk = 32821;
 constexpr UINT kMenuSendToRemote = 32811;
 constexpr UINT kMenuMapToVms = 32797;
 constexpr UINT kMenuSendToPlayback = 32847;
-
-long CurrentPane(CWnd& grid)
-{
-    long pane = -1;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
-    return grid.GetSafeHwnd() != nullptr ? pane : -1;
-}
-
-long PaneWindow(CWnd& grid, long pane)
-{
-    long window = 0;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-    return window;
-}
 
 }  // namespace
 
@@ -71,7 +54,7 @@ void CAlarmDlg::InitVideoGrid()
 
 void CAlarmDlg::OnGridClick()
 {
-    const long window = PaneWindow(videoGrid, CurrentPane(videoGrid));
+    const long window = GridPaneWindow(videoGrid, GridCurrentPane(videoGrid));
     if (ICorvex* corvex = host.Corvex(); corvex != nullptr && window != 0) {
         LogicStreamInfo* streams = nullptr;
         int count = 0;
@@ -110,11 +93,11 @@ void CAlarmDlg::OnGridDblClick()
 
 void CAlarmDlg::UpdateVideoMenu()
 {
-    const long pane = CurrentPane(videoGrid);
+    const long pane = GridCurrentPane(videoGrid);
     CMenu* menu = videoMenu.GetSubMenu(0);
     if (pane == -1 || menu == nullptr)
         return;
-    const long window = PaneWindow(videoGrid, pane);
+    const long window = GridPaneWindow(videoGrid, pane);
     bool enable = true;
     int talk = 0;
     CFLDevice* device = nullptr;
@@ -172,13 +155,13 @@ long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, in
                                            const char* timeText, int pane)
 {
     if (linkedVideos.empty())
-        return PaneWindow(videoGrid, pane - 1);
+        return GridPaneWindow(videoGrid, pane - 1);
     const tagLinkedVideo& first = linkedVideos.front();
     if (deviceId == nullptr || timeText == nullptr || std::strncmp(first.devid, deviceId, sizeof first.devid) != 0 ||
         first.channel != channel || first.alarmType != alarmType || first.value != value ||
         std::strncmp(first.timeText, timeText, sizeof first.timeText) != 0)
         return 0;
-    const long window = PaneWindow(videoGrid, pane - 1);
+    const long window = GridPaneWindow(videoGrid, pane - 1);
     if (window == 0)
         return 0;
     std::vector<LogicStreamInfo> streams;
@@ -195,7 +178,7 @@ long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, in
 int CAlarmDlg::FindPaneByWindowHandle(long window)
 {
     for (int pane = 0; pane < 4; ++pane)
-        if (PaneWindow(videoGrid, pane) == window)
+        if (GridPaneWindow(videoGrid, pane) == window)
             return pane;
     return -1;
 }

@@ -1,6 +1,7 @@
 #include "AlarmVideoWndDlg.h"
 
 #include "AlarmDlg.h"
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/engine/AlarmCmd.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
@@ -95,18 +96,6 @@ int PresetNumber(const char (&point)[32])
 CString NodeText(const char* field, std::size_t size)
 {
     return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
-
-tagTaskStep VideoStep(std::int32_t action, std::int32_t windowId, const char (&deviceId)[32], std::int32_t channel)
-{
-    tagTaskStep step{};
-    step.kind = TASK_STEP_SINGLE;
-    step.action = action;
-    step.source = TASK_SOURCE_ALARM;
-    step.windowHandle = windowId;
-    std::memcpy(step.deviceId, deviceId, sizeof step.deviceId);
-    step.channel = channel;
-    return step;
 }
 
 }  // namespace
@@ -401,7 +390,7 @@ CString CAlarmVideoWndDlg::AlarmText(const AlarmVideoSet& alarm, bool& found)
 void CAlarmVideoWndDlg::CloseOpenVideos()
 {
     for (const AlarmVideoOpen& video : openVideos)
-        host.PostTaskStep(VideoStep(TASK_ACTION_CLOSE, video.windowId, video.linkedDeviceId, video.linkedChannel));
+        host.PostTaskStep(AlarmPaneStep(TASK_ACTION_CLOSE, video.windowId, video.linkedDeviceId, video.linkedChannel));
     openVideos.clear();
 }
 
@@ -442,7 +431,7 @@ void CAlarmVideoWndDlg::SwitchToRow(int row, bool withText)
         video.linkedDeviceId[sizeof video.linkedDeviceId - 1] = '\0';
         video.linkedChannel = camera.chlindex;
         video.windowId = static_cast<std::int32_t>(window);
-        tagTaskStep step = VideoStep(TASK_ACTION_OPEN, video.windowId, video.linkedDeviceId, video.linkedChannel);
+        tagTaskStep step = AlarmPaneStep(TASK_ACTION_OPEN, video.windowId, video.linkedDeviceId, video.linkedChannel);
         step.preset = PresetNumber(camera.point);
         host.PostTaskStep(step);
         openVideos.push_back(video);
@@ -524,13 +513,7 @@ void CAlarmVideoWndDlg::OnSendTimer()
         KillTimer(kSendTimer);
         return;
     }
-    LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
-    record.kind = 8;
-    record.value = window;
-    record.channel = video.linkedChannel;
-    record.wide32 = 0;
-    CopyFixedText(record.deviceId, sizeof record.deviceId, FieldText(video.linkedDeviceId));
-    host.PostLogicCommand(record);
+    host.PostLogicCommand(MainViewOpenRecord(window, FieldText(video.linkedDeviceId), video.linkedChannel));
     if (pendingSends.empty())
         KillTimer(kSendTimer);
     else

@@ -1,0 +1,105 @@
+#include "AlarmCentreShared.h"
+
+#include "corvex/LogicCodes.h"
+#include "win/Time.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+enum : DISPID { kGridGetCurrentWindow = 19, kGridGetWindowHandle = 21 };
+
+}  // namespace
+
+long GridCurrentPane(CWnd& grid)
+{
+    long pane = -1;
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+    return pane;
+}
+
+long GridPaneWindow(CWnd& grid, long pane)
+{
+    long window = 0;
+    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
+        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    return window;
+}
+
+int ReportKind(int alarmCode)
+{
+    switch (alarmCode) {
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    case 7:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+std::int64_t ParseAlarmTime(const char* text)
+{
+    int parts[6] = {};
+    const char separators[5] = {'-', '-', ' ', ':', ':'};
+    const char* p = text;
+    for (int n = 0; n < 6 && p != nullptr && *p != '\0'; ++n) {
+        parts[n] = std::atoi(p);
+        if (n == 5)
+            break;
+        p = std::strchr(p, separators[n]);
+        if (p != nullptr)
+            ++p;
+    }
+    std::tm fields{};
+    fields.tm_year = parts[0] - 1900;
+    fields.tm_mon = parts[1] - 1;
+    fields.tm_mday = parts[2];
+    fields.tm_hour = parts[3];
+    fields.tm_min = parts[4];
+    fields.tm_sec = parts[5];
+    fields.tm_isdst = -1;
+    return PlatformMkTime(&fields);
+}
+
+bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind)
+{
+    return std::any_of(queue.begin(), queue.end(), [&](const tagAlarmQueueItem& item) {
+        return item.done != 1 && SameId(item.devid, sourceId) && item.chlindex == channel && item.kind == kind &&
+               item.devtype == sourceKind;
+    });
+}
+
+tagTaskStep AlarmPaneStep(std::int32_t action, std::int32_t windowId, const char (&deviceId)[32], std::int32_t channel)
+{
+    tagTaskStep step{};
+    step.kind = TASK_STEP_SINGLE;
+    step.action = action;
+    step.source = TASK_SOURCE_ALARM;
+    step.windowHandle = windowId;
+    std::memcpy(step.deviceId, deviceId, sizeof step.deviceId);
+    step.channel = channel;
+    return step;
+}
+
+LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel)
+{
+    LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
+    record.kind = 8;
+    record.value = window;
+    record.channel = channel;
+    record.wide32 = 0;
+    CopyFixedText(record.deviceId, sizeof record.deviceId, deviceId);
+    return record;
+}

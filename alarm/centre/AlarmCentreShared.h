@@ -1,0 +1,36 @@
+#pragma once
+// What the alarm centre's report handlers, pane commands and the alarm video pop-up share: the
+// four-pane grid's current pane and pane windows, the list kind of an alarm code, the time text of
+// a report, whether the display queue already shows an alarm, the task runner step that opens or
+// closes a linked camera in a pane, and the request that opens a linked video in a pane of the main
+// view.
+
+#include "alarm/centre/AlarmLinkageRecords.h"
+#include "corvex/LogicCommand.h"
+#include "live/TaskRunner.h"
+#include "mfc/AfxWin.h"
+
+#include <cstdint>
+#include <list>
+#include <string_view>
+
+// The grid's current pane, -1 without a grid; the window of a pane, 0 for none.
+long GridCurrentPane(CWnd& grid);
+long GridPaneWindow(CWnd& grid, long pane);
+
+// The list kind of a device alarm code (1 loss, 2 cover, 3 motion, 4 external, 5 disconnection):
+// codes 1, 4, 3, 2 and 7 in that order; -1 for any other code.
+int ReportKind(int alarmCode);
+
+// "year-month-day hour:minute:second" as local time; parts that are missing read as 0.
+std::int64_t ParseAlarmTime(const char* text);
+
+// Whether an unfinished item of the queue is the same alarm source and kind.
+bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind);
+
+// The alarm source's step of the task runner that opens (TASK_ACTION_OPEN) or closes a camera in
+// the window.
+tagTaskStep AlarmPaneStep(std::int32_t action, std::int32_t windowId, const char (&deviceId)[32], std::int32_t channel);
+
+// The request that opens one linked video in the main view's window (source 8, main stream).
+LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel);
