@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "alarm/engine/dialogs/AlarmConfigHost.h"
 #include "devices/MyTreeCtrl.h"
 #include "model/OrganizationTreeFill.h"
+#include "skin/ProcessListCtrl.h"
+#include "skin/SkinServices.h"
 #include "win/Utf.h"
 
 void PlaceDialogOver(CWnd* dialog, HWND over, int width, int height)
@@ -47,4 +50,40 @@ void CopyTipText(const CString& text, wchar_t* buffer, int capacity)
     const int length = std::min(text.GetLength(), capacity - 1);
     std::copy(text.GetString(), text.GetString() + length, buffer);
     buffer[length] = L'\0';
+}
+
+void AnswerTreeInfoTip(CMyTreeCtrl& tree, NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
+    CString text;
+    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
+        return;
+    CopyTipText(text, tip->pszText, tip->cchTextMax);
+}
+
+void PrepareTreeAndList(CWnd* dialog, IAlarmConfigHost* host, CMyTreeCtrl& tree, CProcessListCtrl& list)
+{
+    TranslateSkinDialog(dialog);
+    if (host != nullptr)
+        if (CImageList* icons = host->DeviceTreeIcons())
+            tree.SetImageList(icons, TVSIL_NORMAL);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+}
+
+void InsertDialogListColumns(CProcessListCtrl& list, const DialogListColumn* columns, int count, int listStyle)
+{
+    for (int c = 0; c < count; ++c)
+        list.InsertColumn(c, TranslateSkinText(columns[c].title), columns[c].format, columns[c].width);
+    list.header.SetItemsOwnerDraw();
+    list.listStyle = listStyle;
+}
+
+void FitListToTree(CProcessListCtrl& list, CMyTreeCtrl& tree, int width, int extraHeight)
+{
+    if (list.GetSafeHwnd() == nullptr || tree.GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    tree.GetClientRect(&client);
+    list.SetWindowPos(nullptr, 0, 0, width, client.Height() + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small services the alarm configuration dialogs share: placing a dialog over another window,
-// showing 8-bit organisation names, filling their device trees and copying tool tips.
+// showing 8-bit organisation names, filling their device trees, copying tool tips and setting up
+// the device tree and the list beside it.
 
 #include <cstddef>
 
@@ -8,6 +9,8 @@
 #include "win/Types.h"
 
 class CMyTreeCtrl;
+class CProcessListCtrl;
+class IAlarmConfigHost;
 
 // The header colour of the dialogs' lists.
 constexpr COLORREF kDialogListHeaderColour = RGB(173, 171, 166);
@@ -36,6 +39,23 @@ void FillAlarmDialogTree(CMyTreeCtrl& tree, int kinds);
 
 // Copies a tip into a notification's buffer of `capacity` characters, cut to fit.
 void CopyTipText(const CString& text, wchar_t* buffer, int capacity);
+// Answers the tree's TVN_GETINFOTIPW with the tip of the item.
+void AnswerTreeInfoTip(CMyTreeCtrl& tree, NMHDR* header, LRESULT* result);
+
+// A column of a dialog's list: its title (translated when inserted), width and alignment.
+struct DialogListColumn {
+    const wchar_t* title;
+    int width;
+    int format;
+};
+// The start of a dialog with a device tree beside a list: the dialog translated, the tree with the
+// program's device icons, the list selecting whole rows.
+void PrepareTreeAndList(CWnd* dialog, IAlarmConfigHost* host, CMyTreeCtrl& tree, CProcessListCtrl& list);
+// The list's columns, translated, its header drawn by the list, and its row style.
+void InsertDialogListColumns(CProcessListCtrl& list, const DialogListColumn* columns, int count, int listStyle);
+// The list `width` wide and as high as the tree's client area and `extraHeight`; nothing until
+// both have windows.
+void FitListToTree(CProcessListCtrl& list, CMyTreeCtrl& tree, int width, int extraHeight);
 
 // The smallest id from 0 to last that the map does not hold; -1 when all are taken or the map
 // already holds an id outside that range (a damaged file: nothing new is added to it).

@@ -14,12 +14,9 @@ namespace {
 
 enum Column { kColDevice, kColChannel, kColPreset, kColLight, kColAssist1, kColAssist2, kColumnCount };
 
-struct ColumnSpec {
-    const wchar_t* title;
-    int width;
-};
-constexpr ColumnSpec kColumns[kColumnCount] = {{L"Device", 120}, {L"Channel", 120}, {L"Preset", 70},
-                                               {L"light", 50},   {L"Assist1", 50},  {L"Assist2", 50}};
+constexpr DialogListColumn kColumns[kColumnCount] = {{L"Device", 120, LVCFMT_CENTER}, {L"Channel", 120, LVCFMT_CENTER},
+                                                     {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
+                                                     {L"Assist1", 50, LVCFMT_CENTER}, {L"Assist2", 50, LVCFMT_CENTER}};
 
 struct ActionColumn {
     int column;
@@ -71,18 +68,11 @@ void CAlarmRelateChannelDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAlarmRelateChannelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateSkinDialog(this);
-    if (host != nullptr)
-        if (CImageList* icons = host->DeviceTreeIcons())
-            tree.SetImageList(icons, TVSIL_NORMAL);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    PrepareTreeAndList(this, host, tree, list);
     list.backColor = kPickerColour;
     list.SetBkColor(kPickerColour);
     list.SetHeaderColors(kPickerColour, RGB(0, 0, 0));
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), LVCFMT_CENTER, kColumns[c].width);
-    list.header.SetItemsOwnerDraw();
-    list.listStyle = 2;
+    InsertDialogListColumns(list, kColumns, kColumnCount, 2);
     return TRUE;
 }
 
@@ -96,11 +86,7 @@ BOOL CAlarmRelateChannelDlg::PreTranslateMessage(MSG* message)
 void CAlarmRelateChannelDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    if (list.GetSafeHwnd() == nullptr || tree.GetSafeHwnd() == nullptr)
-        return;
-    CRect client;
-    tree.GetClientRect(&client);
-    list.SetWindowPos(nullptr, 0, 0, 480, client.Height() + 4, SWP_NOMOVE | SWP_NOZORDER);
+    FitListToTree(list, tree, 480, 4);
 }
 
 LRESULT CAlarmRelateChannelDlg::OnDeviceListChanged(WPARAM, LPARAM)
@@ -112,12 +98,7 @@ LRESULT CAlarmRelateChannelDlg::OnDeviceListChanged(WPARAM, LPARAM)
 
 void CAlarmRelateChannelDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
-    CString text;
-    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
-        return;
-    CopyTipText(text, tip->pszText, tip->cchTextMax);
+    AnswerTreeInfoTip(tree, header, result);
 }
 
 void CAlarmRelateChannelDlg::Warn(const wchar_t* text)

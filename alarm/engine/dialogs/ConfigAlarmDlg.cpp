@@ -951,10 +951,5 @@ LRESULT CConfigAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 
 void CConfigAlarmDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
-    CString text;
-    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
-        return;
-    CopyTipText(text, tip->pszText, tip->cchTextMax);
+    AnswerTreeInfoTip(tree, header, result);
 }

@@ -35,15 +35,10 @@ enum Column {
     kColumnCount
 };
 
-struct ColumnSpec {
-    const wchar_t* title;
-    int width;
-    int format;
-};
-constexpr ColumnSpec kColumns[kColumnCount] = {
-    {L"Device", 95, LVCFMT_LEFT},         {L"Channel", 95, LVCFMT_LEFT},      {L"AlarmType", 70, LVCFMT_CENTER},
-    {L"SoundForPrompt", 60, LVCFMT_CENTER}, {L"TvWall", 60, LVCFMT_CENTER},     {L"AlarmPage", 70, LVCFMT_CENTER},
-    {L"ElectricMap", 70, LVCFMT_CENTER},  {L"RelateCamera", 80, LVCFMT_CENTER}, {L"AlarmOutput", 70, LVCFMT_CENTER}};
+constexpr DialogListColumn kColumns[kColumnCount] = {
+    {L"Device", 95, LVCFMT_LEFT},           {L"Channel", 95, LVCFMT_LEFT},        {L"AlarmType", 70, LVCFMT_CENTER},
+    {L"SoundForPrompt", 60, LVCFMT_CENTER}, {L"TvWall", 60, LVCFMT_CENTER},       {L"AlarmPage", 70, LVCFMT_CENTER},
+    {L"ElectricMap", 70, LVCFMT_CENTER},    {L"RelateCamera", 80, LVCFMT_CENTER}, {L"AlarmOutput", 70, LVCFMT_CENTER}};
 
 // The switch bit of each check column.
 struct SwitchColumn {
@@ -196,16 +191,9 @@ int CRelateAlarmDlg::OnCreate(LPCREATESTRUCT create)
 BOOL CRelateAlarmDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateSkinDialog(this);
-    if (host != nullptr)
-        if (CImageList* icons = host->DeviceTreeIcons())
-            tree.SetImageList(icons, TVSIL_NORMAL);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    PrepareTreeAndList(this, host, tree, list);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), kColumns[c].format, kColumns[c].width);
-    list.header.SetItemsOwnerDraw();
-    list.listStyle = 4;
+    InsertDialogListColumns(list, kColumns, kColumnCount, 4);
     typeChooser.Create(this);
     cameraEditor.Create(this, host);
     cameraEditor.ShowWindow(SW_HIDE);
@@ -227,11 +215,7 @@ BOOL CRelateAlarmDlg::PreTranslateMessage(MSG* message)
 void CRelateAlarmDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    if (list.GetSafeHwnd() == nullptr || tree.GetSafeHwnd() == nullptr)
-        return;
-    CRect client;
-    tree.GetClientRect(&client);
-    list.SetWindowPos(nullptr, 0, 0, kListWidth, client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    FitListToTree(list, tree, kListWidth, 0);
 }
 
 void CRelateAlarmDlg::MarkChanged()
@@ -605,12 +589,7 @@ LRESULT CRelateAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 
 void CRelateAlarmDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
-    CString text;
-    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
-        return;
-    CopyTipText(text, tip->pszText, tip->cchTextMax);
+    AnswerTreeInfoTip(tree, header, result);
 }
 
 bool CRelateAlarmDlg::SourceOfNode(CFLXmlNode* node, int& kind, const char*& sourceId, int& object)

@@ -101,12 +101,7 @@ LRESULT CRelateChlTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 
 void CRelateChlTreeDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
 {
-    *result = 0;
-    auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
-    CString text;
-    if (tip->pszText == nullptr || tip->cchTextMax <= 0 || !tree.BuildItemInfoTip(tip->hItem, text))
-        return;
-    CopyTipText(text, tip->pszText, tip->cchTextMax);
+    AnswerTreeInfoTip(tree, header, result);
 }
 
 void CRelateChlTreeDlg::SelectDevice(const char* deviceId)
