@@ -183,7 +183,7 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
             marked = style->marked != 0;
         }
         LOGFONTW face{};
-        face.lfHeight = 13;
+        face.lfHeight = 12;
         face.lfWeight = 700;
         std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
         HFONT font = ::CreateFontIndirectW(&face);
@@ -196,7 +196,8 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
             CRect cell;
             if (!GetSubItemRect(row, column, LVIR_LABEL, cell))
                 continue;
-            RECT textRect{cell.left + 5, cell.top, cell.right - 1, cell.bottom};
+            // The description starts a little in; the other columns centre between equal margins.
+            RECT textRect{cell.left + (column == 4 ? 5 : 2), cell.top, cell.right - 2, cell.bottom};
             if (column == 1) {
                 if (marked)
                     markImages.Draw(CDC::FromHandle(dc), 0, CPoint(cell.left + 12, cell.top + 2), ILD_TRANSPARENT);

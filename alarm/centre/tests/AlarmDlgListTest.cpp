@@ -4,6 +4,7 @@
 #include "corvex/CorvexSimulator.h"
 #include "model/TNLAlarm.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,38 @@ TEST_F(AlarmList, ConfirmMatchingAlarmLogsAndConfirmsAnAlarmTheFilterHides)
         site.Settle();
         EXPECT_EQ(CorvexGetAlarmState(site.corvex, c.device, 0, 3, 1) & 4, 4) << "the library was told";
     }
+}
+
+// The time of a row stands whole and centred in its column: blank on both sides of the text.
+TEST_F(AlarmList, TheTimeColumnShowsTheWholeTimeCentred)
+{
+    Receive("1003", 3, 0);
+    dialog->FilterAlarmList(0);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
+    dialog->alarmList.SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    dialog->alarmList.Invalidate();
+    ui.Pump();
+    CRect cell;
+    ASSERT_TRUE(dialog->alarmList.GetSubItemRect(0, 2, LVIR_LABEL, cell));
+    HDC dc = ::GetDC(dialog->alarmList.GetSafeHwnd());
+    // Inside the cell's grid lines: the first column of pixels is the row's background.
+    const int top = cell.top + 2, bottom = cell.bottom - 2, left = cell.left + 1, right = cell.right - 2;
+    const COLORREF background = ::GetPixel(dc, left, (top + bottom) / 2);
+    int first = -1, last = -1;
+    for (int x = left; x <= right; ++x)
+        for (int y = top; y <= bottom; ++y)
+            if (::GetPixel(dc, x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    ::ReleaseDC(dialog->alarmList.GetSafeHwnd(), dc);
+    ASSERT_GE(first, 0) << "the time is drawn";
+    const int leftMargin = first - left, rightMargin = right - last;
+    EXPECT_GE(leftMargin, 3);
+    EXPECT_GE(rightMargin, 3) << "the text runs to the column's edge";
+    EXPECT_LE(std::abs(leftMargin - rightMargin), 8) << "centred";
 }
 
 }  // namespace
