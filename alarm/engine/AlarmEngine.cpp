@@ -1,5 +1,6 @@
 #include "alarm/engine/AlarmEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +15,12 @@
 
 namespace {
 
-// The longest the worker idles between cycles when nothing is posted.
+// The longest the worker idles between cycles while an alarm job or a recording restart runs, or
+// while it waits for the first device list: these move on the clock or on the host's state.
 constexpr DWORD kCycleMs = 5;
+// With nothing running the worker sleeps until woken (a post, a configuration change, a change to
+// save), and looks once a second for the plans' windows, which are whole seconds.
+constexpr DWORD kIdleCycleMs = 1000;
 
 void LogEngine(const char* text)
 {
@@ -103,9 +108,9 @@ DWORD CAlarmEngine::ThreadEntry(LPVOID self)
 DWORD CAlarmEngine::ThreadProc()
 {
     while (running != 0) {
-        // The cycle is the bound; a posted command or alarm wakes the worker at once.
+        // A posted command or alarm wakes the worker at once.
         if (!RunCycle())
-            WaitForSingleObject(wakeEvent, kCycleMs);
+            WaitForSingleObject(wakeEvent, IdleWait());
     }
     // A restart's stop has gone out: its start still must, or the camera is left unrecorded.
     while (!recordingRuns.empty()) {
@@ -115,6 +120,17 @@ DWORD CAlarmEngine::ThreadProc()
     }
     RunFinalSave();
     return 0;
+}
+
+DWORD CAlarmEngine::IdleWait()
+{
+    if (!deviceListSeen || !jobs.empty() || !recordingRuns.empty())
+        return kCycleMs;
+    CLockGuard guard(changeLock);
+    if (changed == 0)
+        return kIdleCycleMs;
+    const DWORD waited = GetTickCount() - changeTick;
+    return waited >= ALARM_SAVE_DELAY_MS ? 0 : std::min<DWORD>(ALARM_SAVE_DELAY_MS - waited, kIdleCycleMs);
 }
 
 void CAlarmEngine::RunFinalSave()
@@ -138,7 +154,8 @@ bool CAlarmEngine::TakeHead(std::deque<tagAlarmCmd>& queue, tagAlarmCmd& item)
 bool CAlarmEngine::RunCycle()
 {
     // Nothing runs before the first device list; posted work waits in the queues.
-    if (host == nullptr || !host->IsDeviceListReady())
+    deviceListSeen = host != nullptr && host->IsDeviceListReady();
+    if (!deviceListSeen)
         return false;
     bool delivered = false;
     tagAlarmCmd item;
@@ -207,9 +224,13 @@ void CAlarmEngine::StepJobs()
 
 void CAlarmEngine::MarkChanged()
 {
-    CLockGuard guard(changeLock);
-    changeTick = GetTickCount();
-    changed = 1;
+    {
+        CLockGuard guard(changeLock);
+        changeTick = GetTickCount();
+        changed = 1;
+    }
+    // The GUI thread marks changes too: the worker then times the save from the change.
+    Wake();
 }
 
 void CAlarmEngine::Report(std::int32_t code, const void* item, std::int32_t value)
@@ -277,6 +298,7 @@ int CAlarmEngine::SetTasks(const AlarmTaskMap& value)
             ++it;
     }
     CopyAlarmTasks(tasks, value);
+    Wake();
     return 1;
 }
 
@@ -293,6 +315,7 @@ int CAlarmEngine::SetPlans(const AlarmPlanMap& value)
     CLockGuard guard(configLock);
     plans.clear();
     CopyAlarmPlans(plans, value);
+    Wake();
     return 1;
 }
 

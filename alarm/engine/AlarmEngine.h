@@ -178,6 +178,8 @@ private:
     static DWORD ThreadEntry(LPVOID self);
     void Wake();
     DWORD ThreadProc();
+    // How long the idle worker may sleep before its next cycle, unless woken.
+    DWORD IdleWait();
 
     void ExecuteCommand(const tagAlarmCmd& item);
     void Report(std::int32_t code, const void* item, std::int32_t value);
@@ -316,6 +318,7 @@ private:
     std::vector<tagAlarmJob> jobs;
     // The head runs; the others wait behind it.
     std::deque<tagRecordingRun> recordingRuns;
+    bool deviceListSeen = false;  // by the last cycle; worker thread only
     std::int32_t soundCount = 0;
     CAlarmFileInOut taskFile;
     CAlarmPlanFileInOut planFile;

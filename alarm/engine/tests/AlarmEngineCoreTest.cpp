@@ -86,6 +86,49 @@ TEST_F(AlarmEngineCore, ChangesMadeDuringASaveAreSavedToo)
     EXPECT_EQ(saved.tasks.at(ALARM_TREE_TASK_ID).channels[0].alarmtype, ALARM_MASK_DETECT);
 }
 
+// The worker of an idle program: no wake-ups while nothing happens, yet posts, saves and plan
+// windows are on time.
+TEST_F(AlarmEngineCore, AnIdleWorkerSleepsUntilWorkIsDueAndDoesItOnTime)
+{
+    engine.SetTasks({{5, Task(5, L"day", {})}});
+    AlarmPlanMap plans;
+    plans[1].id = 1;
+    plans[1].used = 1;
+    tagAlarmTask window;
+    window.id = 5;
+    window.start = LocalSeconds(2024, 3, 1, 8, 0, 0);  // 08:00 to 18:00; the clock starts at 07:59
+    window.end = LocalSeconds(2024, 3, 1, 18, 0, 0);
+    plans[1].entries = {window};
+    engine.SetPlans(plans);
+    engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);
+
+    // A post is taken without the clock moving.
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 5, 1);
+    PlatformClock::Settle();
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{1549});
+
+    // Its change is saved five seconds later, to the cycle.
+    const int asked = host.readyAsked.load();
+    PlatformClock::RunFor(4990, 5);
+    EXPECT_FALSE(TreeExists());
+    PlatformClock::RunFor(20, 5);
+    EXPECT_TRUE(TreeExists());
+
+    // The plan's window opens at 08:00:00: the task runs within the second, though the worker
+    // has woken only about once a second (every 5 ms cycle would be 11,000 wake-ups).
+    auto used = [&] {
+        AlarmTaskMap tasks;
+        engine.GetTasks(tasks);
+        return tasks.at(5).used;
+    };
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return used() == 1; }, 5, 70000));
+    const std::int64_t opened = PlatformClock::NowUnixMs() - LocalSeconds(2024, 3, 5, 8, 0, 0) * 1000;
+    EXPECT_GE(opened, 0);
+    EXPECT_LE(opened, 1005);
+    EXPECT_LE(host.readyAsked.load() - asked, 80) << "cycles while idle";
+    StopEngine();
+}
+
 TEST_F(AlarmEngineCore, StoppingEndsWithExactlyOneTreeSave)
 {
     engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);

@@ -27,7 +27,12 @@
 class FakeAlarmHost : public IAlarmEngineHost {
 public:
     ICorvex* Corvex() override { return corvexPresent ? &corvex : nullptr; }
-    bool IsDeviceListReady() override { return deviceListReady.load(); }
+    // Asked once a cycle: the count tells how often the worker woke.
+    bool IsDeviceListReady() override
+    {
+        ++readyAsked;
+        return deviceListReady.load();
+    }
     int IsAlarmRecordTime(const char*, int recordType, int) override
     {
         recordTypesAsked.push_back(recordType);
@@ -57,6 +62,7 @@ public:
     FakeCorvex corvex;
     bool corvexPresent = true;
     std::atomic<bool> deviceListReady{true};
+    std::atomic<int> readyAsked{0};
     int alarmRecordTime = 0;
     std::vector<int> recordTypesAsked;
     bool recordPlanEditing = false;
