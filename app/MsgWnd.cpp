@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
     ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_LOGIC_EVENT, &CMsgWnd::OnDispatchEvent)
+    ON_MESSAGE(WM_LOGIC_EVENTS_WAKE, &CMsgWnd::OnWake)
 END_MESSAGE_MAP()
 
 CMsgWnd::CMsgWnd(LogicEventHandler eventHandler) : handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
@@ -42,8 +43,13 @@ void CMsgWnd::QueueLock::lock()
 
 int CMsgWnd::PushMessage(const LogicCommand& record)
 {
-    std::lock_guard guard(queueLock);
-    pending.push_back(record);
+    {
+        std::lock_guard guard(queueLock);
+        pending.push_back(record);
+    }
+    const HWND target = wakeTarget.load();
+    if (target != nullptr && !awake.exchange(true) && !::PostMessageW(target, WM_LOGIC_EVENTS_WAKE, 0, 0))
+        awake = false;
     return 0;
 }
 
@@ -82,7 +88,38 @@ int CMsgWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    // Records queued before the window existed wake it now; after this, producers do.
+    wakeTarget = m_hWnd;
+    awake = true;
     SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
+    return 0;
+}
+
+bool CMsgWnd::Drain()
+{
+    // Take until empty; a record pushed by a handler during the drain is handled in this turn,
+    // unless the slice is used up.
+    const DWORD start = GetTickCount();
+    LogicCommand record;
+    bool any = false;
+    while (TakeHead(record)) {
+        any = true;
+        handler(record);
+        if (destroyed)
+            break;
+        if (GetTickCount() - start >= kMsgWndDrainSliceMs)
+            break;
+    }
+    return any;
+}
+
+LRESULT CMsgWnd::OnWake(WPARAM, LPARAM)
+{
+    if (destroyed)
+        return 0;
+    Drain();
+    if (!destroyed && m_hWnd != nullptr)
+        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
     return 0;
 }
 
@@ -92,23 +129,24 @@ void CMsgWnd::OnTimer(UINT_PTR id)
         CWnd::OnTimer(id);
         return;
     }
-    // Take until empty; a record pushed by a handler during the drain is handled in this tick,
-    // unless the slice is used up.
-    const DWORD start = GetTickCount();
-    LogicCommand record;
-    while (TakeHead(record)) {
-        handler(record);
-        if (destroyed)
-            return;
-        if (GetTickCount() - start >= kMsgWndDrainSliceMs)
-            break;
+    if (Drain() || destroyed || m_hWnd == nullptr || wakeTarget.load() == nullptr) {
+        if (!destroyed)
+            CWnd::OnTimer(id);
+        return;
     }
+    // A tick found nothing: the timer stops until a producer wakes the window again. A record
+    // pushed while the flag was still up did not post, so the queue is looked at once more.
+    KillTimer(kMsgWndDrainTimer);
+    awake = false;
+    if (GetQueuedCount() > 0 && !awake.exchange(true))
+        SetTimer(kMsgWndDrainTimer, kMsgWndDrainPeriodMs, nullptr);
     CWnd::OnTimer(id);
 }
 
 void CMsgWnd::OnDestroy()
 {
     CWnd::OnDestroy();
+    wakeTarget = nullptr;
     if (m_hWnd != nullptr)
         KillTimer(kMsgWndDrainTimer);
     destroyed = true;

@@ -2,6 +2,7 @@
 #include "FakeCorvex.h"
 #include "MsgWnd.h"
 #include "corvex/EventRecords.h"
+#include "automation/Automation.h"
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,84 @@ TEST_F(MsgWndTest, ADrainGivesTheThreadBackAfterFiveMillisecondsAndTheRestFollow
     ASSERT_EQ(seen.size(), 41u);
     for (int i = 0; i <= 40; ++i)
         EXPECT_EQ(seen[static_cast<std::size_t>(i)].value, i);
+}
+
+// The window as the program has it, counting the drain timer's ticks and the producers' wake-ups.
+class CountingMsgWnd : public CMsgWnd {
+public:
+    using CMsgWnd::CMsgWnd;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == kMsgWndDrainTimer)
+            ++ticks;
+        if (message == WM_LOGIC_EVENTS_WAKE)
+            ++wakes;
+        return CMsgWnd::WindowProc(message, wParam, lParam);
+    }
+    int ticks = 0;
+    int wakes = 0;
+};
+
+HWND OwnerWindow()
+{
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &DefWindowProcW;
+        wc.lpszClassName = L"MsgWndTestOwner";
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    return CreateWindowExW(0, L"MsgWndTestOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// An idle event window costs the GUI thread nothing; a record from another thread is dispatched
+// at once, without waiting for a tick; a long burst is drained tick by tick in order, and the
+// ticks stop again once the queue stays empty.
+TEST_F(MsgWndTest, AnIdleWindowHasNoTicksAndARecordWakesItAtOnce)
+{
+    CWnd owner;
+    owner.Attach(OwnerWindow());
+    vela::automation::Session ui;
+    {
+        CountingMsgWnd window([](LogicCommand& record) {
+            seen.push_back(record);
+            if (record.value >= 100)
+                PlatformClock::Advance(1);  // the burst's records cost a millisecond each
+        });
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 1));  // queued before the window exists
+        const RECT empty{0, 0, 0, 0};
+        ASSERT_TRUE(window.Create(nullptr, nullptr, WS_OVERLAPPEDWINDOW, empty, &owner, 77));
+        ui.PumpUntil([] { return false; }, 1000);
+        ASSERT_EQ(seen.size(), 1u) << "a record queued before creation is drained";
+        EXPECT_LE(window.ticks, 2) << "the timer stops once a tick finds nothing";
+
+        const int ticksBefore = window.ticks;
+        std::thread([&window] { window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 2)); }).join();
+        ui.Pump();  // the clock does not move
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].value, 2);
+        EXPECT_EQ(window.wakes, 1);
+        ui.PumpUntil([] { return false; }, 1000);
+        EXPECT_LE(window.ticks - ticksBefore, 2);
+
+        std::thread([&window] {
+            for (int i = 100; i < 140; ++i)
+                window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+        }).join();
+        EXPECT_TRUE(ui.PumpUntil([] { return seen.size() == 42u; }, 1000));
+        for (std::size_t i = 2; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].value, static_cast<int>(i) + 98);
+        EXPECT_EQ(window.wakes, 2) << "one wake-up per burst";
+        const int ticksAfterBurst = window.ticks;
+        ui.PumpUntil([] { return false; }, 1000);
+        EXPECT_LE(window.ticks - ticksAfterBurst, 2);
+
+        window.DestroyWindow();
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 3));
+        ui.PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(seen.size(), 42u) << "nothing after destroy";
+    }
+    DestroyWindow(owner.Detach());
 }
 
 TEST_F(MsgWndTest, DispatchMessageTakesOneRecordAndNegativeWParamNone)
