@@ -451,7 +451,8 @@ private:
         attributes.background_pixel = BlackPixel(display_, screen_);
         attributes.bit_gravity = NorthWestGravity;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                                KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+                                KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask |
+                                LeaveWindowMask;
         const int width = std::max<int>(1, s.screenRect.right - s.screenRect.left);
         const int height = std::max<int>(1, s.screenRect.bottom - s.screenRect.top);
         // No background: the window keeps what was shown until the frame buffer is presented,
@@ -780,6 +781,13 @@ private:
             break;
         case MotionNotify:
             PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y});
+            break;
+        case LeaveNotify:
+            // The pointer went off the window, where no more motion reaches it: the window
+            // system hears where it went, so that the window under it before gets its mouse-leave
+            // (a tip shown by it hides at once). A grab starting moves no pointer.
+            if (e.xcrossing.mode != NotifyGrab)
+                PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xcrossing.x, rect.top + e.xcrossing.y});
             break;
         case ButtonPress:
         case ButtonRelease: {

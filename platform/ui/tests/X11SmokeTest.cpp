@@ -386,6 +386,58 @@ TEST_F(X11Test, MovesResizesAndTheFocusFromOutsideReachTheWindows)
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; })) << "the keyboard focus follows the X input focus";
 }
 
+// The pointer going off a window onto the bare desktop (or onto another of the program's windows)
+// is told to the window system, so the window that asked to hear of it gets its mouse-leave at once.
+TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
+{
+    testsupport::Reset();
+    testsupport::Handlers()[WM_MOUSEMOVE] = [](HWND hwnd, WPARAM, LPARAM) -> LRESULT {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
+        return 0;
+    };
+    HWND a = Keep(CreateWindowExW(WS_EX_TOPMOST, testsupport::RecordingClass(), L"A", WS_POPUP | WS_VISIBLE, 40, 40,
+                                  200, 150, nullptr, nullptr, nullptr, nullptr));
+    HWND b = Keep(CreateWindowExW(WS_EX_TOPMOST, testsupport::RecordingClass(), L"B", WS_POPUP | WS_VISIBLE, 240, 40,
+                                  200, 150, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(a) && ServerShowsWindow(b); }));
+    auto count = [](HWND hwnd, UINT message) {
+        const auto all = testsupport::MessagesOf(hwnd);
+        return std::count(all.begin(), all.end(), message);
+    };
+    const ::Window root = DefaultRootWindow(probe_);
+    struct Step {
+        int fromX;  // screen points: into A, then out to where the pointer goes
+        int toX;
+        int toY;
+        HWND enters;  // the window under the new place, or none
+    };
+    const Step steps[] = {
+        {100, 700, 600, nullptr},  // off A onto the desktop
+        {100, 300, 100, b},        // off A straight onto B, next to it
+    };
+    for (const Step& step : steps) {
+        XWarpPointer(probe_, None, root, 0, 0, 0, 0, 10, 10);
+        XWarpPointer(probe_, None, root, 0, 0, 0, 0, step.fromX, 100);
+        XFlush(probe_);
+        ASSERT_TRUE(PumpUntil([&] { return count(a, WM_MOUSEMOVE) > 0; })) << "the pointer reached A";
+        const auto leavesBefore = count(a, WM_MOUSELEAVE);
+        const auto movesOnB = count(b, WM_MOUSEMOVE);
+        XWarpPointer(probe_, None, root, 0, 0, 0, 0, step.toX, step.toY);
+        XFlush(probe_);
+        EXPECT_TRUE(PumpUntil([&] { return count(a, WM_MOUSELEAVE) > leavesBefore; }))
+            << "A's mouse-leave for the pointer going to " << step.toX << "," << step.toY;
+        if (step.enters)
+            EXPECT_GT(count(step.enters, WM_MOUSEMOVE), movesOnB);
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, step.toX);
+        EXPECT_EQ(cursor.y, step.toY);
+        testsupport::Log().clear();
+    }
+    testsupport::Reset();
+}
+
 #endif
 
 } // namespace
