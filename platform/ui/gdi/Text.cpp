@@ -472,11 +472,12 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
     if (format & DT_CALCRECT) {
+        // The width is the widest line's, narrower or wider than the rectangle given: wrapped
+        // text sized from it (a tool tip's box) fits its text.
         int widest = 0;
         for (const Line& line : lines)
             widest = std::max(widest, line.width);
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || widest > maxWidth)
-            rect->right = rect->left + widest;
+        rect->right = rect->left + widest;
         rect->bottom = rect->top + textHeight;
         return textHeight;
     }

@@ -181,6 +181,27 @@ TEST(TextDraw, WordBreakEllipsisCalcRectAndOpaqueBackground)
     EXPECT_GE(height, 2 * tm.tmHeight);
     EXPECT_EQ(r.bottom, height);
     EXPECT_LE(r.right, 60);
+    // The measured width is the widest line's, whatever width was offered.
+    auto extent = [&](const wchar_t* text) {
+        SIZE size{};
+        GetTextExtentPoint32(c.dc(), text, static_cast<int>(wcslen(text)), &size);
+        return static_cast<int>(size.cx);
+    };
+    struct Case {
+        const wchar_t* text;
+        int offered;
+        int width;
+    };
+    const Case cases[] = {
+        {L"IP:192.0.2.21\r\nTitle:Gate ca\r\nmera", 400, std::max(extent(L"IP:192.0.2.21"), extent(L"Title:Gate ca"))},
+        {L"alpha beta", extent(L"alpha beta") - 1, std::max(extent(L"alpha"), extent(L"beta"))},  // wrapped
+        {L"unbreakable", 10, extent(L"unbreakable")},  // a word wider than the offer
+    };
+    for (const Case& k : cases) {
+        RECT measured{3, 0, 3 + k.offered, 0};
+        DrawText(c.dc(), k.text, -1, &measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        EXPECT_EQ(measured.right - measured.left, k.width) << "offered " << k.offered;
+    }
     EXPECT_EQ(InkBox(c, 200, 100, kWhiteC).right, -1); // nothing drawn
     // A single line is measured to its width.
     RECT one{5, 5, 6, 6};

@@ -319,6 +319,18 @@ TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
     EXPECT_FALSE(IsWindowVisible(tip));
     EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
     EXPECT_EQ(asked, 1);
+    // The box fits its text, not the tree's 400-pixel limit for a line.
+    RECT box{};
+    GetClientRect(tip, &box);
+    HDC dc = GetDC(tip);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(tip, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, L"192.168.0.7 online", 18, &text);
+    SelectObject(dc, old);
+    ReleaseDC(tip, dc);
+    EXPECT_GE(box.right, text.cx);
+    EXPECT_LE(box.right, text.cx + 12);
 
     // Leaving the tree takes the tip down, though no further move reaches the tree.
     POINT outside{2, 2};
