@@ -55,7 +55,9 @@ constexpr POINT kChannelList{925, 57};
 constexpr POINT kRightColumn[] = {{925, 589}, {925, 618}, {925, 647}, {925, 676}, {925, 705}};
 constexpr POINT kPlaybackModuleExit{985, 12};
 constexpr POINT kBottomRow[] = {{197, 749}, {312, 749}, {420, 749}, {528, 749}, {641, 749}};
+// The pane-count buttons 1, 4, 6, 8, 9 and 10, and the full-screen button after them.
 constexpr POINT kSplitButtons[] = {{70, 705}, {102, 705}, {134, 705}, {165, 705}, {198, 705}, {230, 705}};
+constexpr POINT kFullScreen{455, 705};
 // The login dialog's password box and the user combo's arrow (dialog coordinates).
 constexpr POINT kPassword{166, 152};
 constexpr POINT kUserArrow{226, 125};
@@ -182,6 +184,20 @@ protected:
     }
 
     Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
+
+    // The part once it has stopped changing (two looks 300 ms apart agree).
+    Picture SettledGrab(const XTopWindow& w, const RECT& part)
+    {
+        Picture last = Grab(w, part);
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Picture now = Grab(w, part);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
 
     double CpuSeconds()
     {
@@ -381,13 +397,39 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(drive.Grab(menu.rect), menuPicture) > 0.3; }, 20))
         << "the pane under the closed menu is repainted";
 
-    // Each split button changes the grid: no click is lost.
+    // Each split button changes the grid (no click is lost) to its own layout: gone through
+    // again the other way, every button gives back the picture it gave the first time, so no
+    // click was taken by a neighbour or left half done.
+    std::vector<Picture> layouts;
     for (POINT button : kSplitButtons) {
         const Picture grid = Grab(main, kGrid);
         ClickIn(main, button);
         EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(Grab(main, kGrid), grid) > 0.001; }, 20))
             << "split button at " << button.x << "," << button.y << Describe();
+        layouts.push_back(SettledGrab(main, kGrid));
     }
+    for (std::size_t i = std::size(kSplitButtons) - 1; i-- > 0;) {
+        ClickIn(main, kSplitButtons[i]);
+        Picture grid;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                grid = Grab(main, kGrid);
+                return vela::automation::Difference(grid, layouts[i]) < 0.01;
+            },
+            20))
+            << "split button at " << kSplitButtons[i].x << "," << kSplitButtons[i].y
+            << " gives its layout again; differing share " << vela::automation::Difference(grid, layouts[i]);
+    }
+    // The full-screen button toggles: one click, counted once, leaves the window full screen
+    // (counted twice it would come straight back); Escape ends full screen.
+    ClickIn(main, kFullScreen);
+    XTopWindow full;
+    EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, full); }, 20)) << "full screen" << Describe();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(FindShown(1920, 1080, full)) << "still full screen after one click" << Describe();
+    drive.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20))
+        << "full screen left" << Describe();
 
     // Minimise and restore (as a task bar gives the window back).
     ClickIn(main, kMinimise);
