@@ -29,12 +29,12 @@ bool CAlarmVideoWindow::Create(const CString& folder)
 
 ICorvex* CAlarmVideoWindow::Corvex()
 {
-    return GetCoreContext()->corvex;
+    return GetCoreContext()->Corvex();
 }
 
 COrganizationCache* CAlarmVideoWindow::OrganizationCache()
 {
-    return &GetCoreContext()->organizationCache;
+    return &GetCoreContext()->OrganizationCache();
 }
 
 CString CAlarmVideoWindow::Translate(const wchar_t* key)
@@ -54,7 +54,7 @@ void CAlarmVideoWindow::PostLogicCommand(const LogicCommand& record)
 
 void CAlarmVideoWindow::PostTaskStep(const tagTaskStep& step)
 {
-    if (TaskRunner* runner = GetCoreContext()->taskRunner)
+    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
         runner->PostStep(step);
 }
 
@@ -65,31 +65,32 @@ void CAlarmVideoWindow::PostAlarmItem(const tagAlarmCmd& item)
 
 int CAlarmVideoWindow::FindFreeMainWindow()
 {
-    CManageDlg* main = GetCoreContext()->manageDlg;
+    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
     return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
 }
 
 void CAlarmVideoWindow::ToggleTalkForWindow(int windowId)
 {
-    if (CManageDlg* main = GetCoreContext()->manageDlg)
+    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
         main->ToggleTalkForWindow(windowId);
 }
 
 void CAlarmVideoWindow::EndMainTalk()
 {
-    if (CManageDlg* main = GetCoreContext()->manageDlg)
+    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
         main->CheckTalkChannel(1, 0);
 }
 
 void CAlarmVideoWindow::SelectDeviceRow(const char* deviceId)
 {
-    if (CDeviceState* states = GetCoreContext()->deviceState; states != nullptr && states->GetSafeHwnd() != nullptr)
+    if (CDeviceState* states = GetCoreContext()->GetWindow<CDeviceState>();
+        states != nullptr && states->GetSafeHwnd() != nullptr)
         states->SelectDeviceRow(deviceId);
 }
 
 CAlarmDlg* CAlarmVideoWindow::AlarmCentre()
 {
-    CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+    CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
     return centre != nullptr && centre->GetSafeHwnd() != nullptr ? centre : nullptr;
 }
 
@@ -97,7 +98,7 @@ void CAlarmVideoWindow::RegisterAlarmVideoWindow(CAlarmVideoWndDlg* dialog)
 {
     CCoreContext* context = GetCoreContext();
     if (dialog != nullptr)
-        context->alarmVideoWndDlg = dialog;
-    else if (context->alarmVideoWndDlg == window.get())
-        context->alarmVideoWndDlg = nullptr;
+        context->SetWindow<CAlarmVideoWndDlg>(dialog);
+    else if (context->GetWindow<CAlarmVideoWndDlg>() == window.get())
+        context->SetWindow<CAlarmVideoWndDlg>(nullptr);
 }

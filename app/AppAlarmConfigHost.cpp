@@ -9,16 +9,16 @@ namespace {
 // The alarm centre once its window exists.
 CAlarmDlg* AlarmCentre()
 {
-    CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+    CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
     return centre != nullptr && centre->GetSafeHwnd() != nullptr ? centre : nullptr;
 }
 
 class ProgramAlarmConfigHost final : public IAlarmConfigHost {
 public:
-    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->alarmEngine; }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
+    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->AlarmEngine(); }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
     void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
 
     int SelectedTaskId() override { return AlarmCentre() != nullptr ? AlarmCentre()->GetSelectedTaskId() : -1; }
     int SelectedPlanId() override { return AlarmCentre() != nullptr ? AlarmCentre()->GetSelectedPlanId() : -1; }

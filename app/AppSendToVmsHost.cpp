@@ -17,12 +17,12 @@ std::string CAppSendToVmsHost::ProgramFolder()
 
 COrganizationCache* CAppSendToVmsHost::Organization()
 {
-    return &GetCoreContext()->organizationCache;
+    return &GetCoreContext()->OrganizationCache();
 }
 
 ICorvex* CAppSendToVmsHost::Corvex()
 {
-    return GetCoreContext()->corvex;
+    return GetCoreContext()->Corvex();
 }
 
 XMLMonitorScheme& CAppSendToVmsHost::VmsPlan()
@@ -40,31 +40,33 @@ int CAppSendToVmsHost::SaveVmsPlan()
 
 int CAppSendToVmsHost::BuildMainViewTask(XMLMonitorScheme& scheme, int windowType, int method, int& kept)
 {
-    CManageDlg* main = GetCoreContext()->manageDlg;
+    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
     if (main == nullptr)
         return 0;
     kept = main->tvWallSentPane;
-    return main->BuildMatrixTask(scheme, windowType, GetCoreContext()->organizationCache, kept, method, 0);
+    return main->BuildMatrixTask(scheme, windowType, GetCoreContext()->OrganizationCache(), kept, method, 0);
 }
 
 int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme& scheme, int windowType, int method)
 {
     CCoreContext* context = GetCoreContext();
-    if (context->alarmDlg == nullptr)
+    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+    if (centre == nullptr)
         return 0;
-    return context->alarmDlg->FillSendToMatrix(scheme, windowType, context->organizationCache, method);
+    return centre->FillSendToMatrix(scheme, windowType, context->OrganizationCache(), method);
 }
 
 void CAppSendToVmsHost::RememberMatrixSend(std::vector<tagTvWallScreen> screens, int windowType, int kept)
 {
-    if (CManageDlg* main = GetCoreContext()->manageDlg)
+    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
         main->RememberMatrixSend(std::move(screens), windowType, kept);
 }
 
 bool CAppSendToVmsHost::OwnerWindowRect(int sendMode, RECT& rect)
 {
     CCoreContext* context = GetCoreContext();
-    CWnd* owner = sendMode == 1 ? static_cast<CWnd*>(context->manageDlg) : static_cast<CWnd*>(context->alarmDlg);
+    CWnd* owner = sendMode == 1 ? static_cast<CWnd*>(context->GetWindow<CManageDlg>())
+                                : static_cast<CWnd*>(context->GetWindow<CAlarmDlg>());
     if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
         return false;
     owner->GetWindowRect(&rect);
@@ -78,7 +80,7 @@ void CAppSendToVmsHost::RegisterPopupWindow(HWND window)
 
 void CAppSendToVmsHost::SetPictureWindow(CTvWallWnd* window)
 {
-    GetCoreContext()->tvWallWnd = window;
+    GetCoreContext()->SetWindow<CTvWallWnd>(window);
 }
 
 CString CAppSendToVmsHost::Translate(const wchar_t* key)

@@ -32,46 +32,46 @@ XMLMonitorScheme& CAppTvWallHost::MonitorPlan()
 
 COrganizationCache& CAppTvWallHost::Organization()
 {
-    return GetCoreContext()->organizationCache;
+    return GetCoreContext()->OrganizationCache();
 }
 
 ICorvex* CAppTvWallHost::Corvex()
 {
-    return GetCoreContext()->corvex;
+    return GetCoreContext()->Corvex();
 }
 
 void CAppTvWallHost::SetDecoderLayout(const char* decoderId, int windows)
 {
-    Vela_Config_SetNVDWindow(GetCoreContext()->setvaneHandle, decoderId, windows);
+    Vela_Config_SetNVDWindow(GetCoreContext()->SetvaneHandle(), decoderId, windows);
 }
 
 CAlarmEngine* CAppTvWallHost::AlarmEngine()
 {
-    return &GetCoreContext()->alarmEngine;
+    return &GetCoreContext()->AlarmEngine();
 }
 
 void CAppTvWallHost::OpenTaskEditor()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
         toolbar->OnTaskEditor();
 }
 
 void CAppTvWallHost::OpenPlanEditor()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
         toolbar->OnPlanEditor();
 }
 
 void CAppTvWallHost::OpenAlarmRelate()
 {
     // The alarm relation editor comes with the alarm configuration dialogs.
-    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
         toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
 }
 
 CImageList* CAppTvWallHost::DeviceIcons()
 {
-    return &GetCoreContext()->deviceTreeIcons;
+    return &GetCoreContext()->DeviceTreeIcons();
 }
 
 void CAppTvWallHost::StyleTree(CTreeCtrl& tree)
@@ -91,8 +91,9 @@ CTvWallWindow::CTvWallWindow() = default;
 
 CTvWallWindow::~CTvWallWindow()
 {
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->dlgTvWall == window.get())
-        context->dlgTvWall = nullptr;
+    if (CCoreContext* context = GetCoreContext();
+        context != nullptr && context->GetWindow<CDlgTvWall>() == window.get())
+        context->SetWindow<CDlgTvWall>(nullptr);
     if (window && window->GetSafeHwnd() != nullptr)
         window->DestroyWindow();
 }
@@ -107,7 +108,7 @@ void CTvWallWindow::Create(CWnd* newOwner)
         window.reset();
         return;
     }
-    GetCoreContext()->dlgTvWall = window.get();
+    GetCoreContext()->SetWindow<CDlgTvWall>(window.get());
 }
 
 void CTvWallWindow::ShowAt(const RECT& place)

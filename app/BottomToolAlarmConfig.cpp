@@ -22,8 +22,8 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             // The organisation may have arrived before the editor existed.
             relate->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             relateAlarmDlg = std::move(relate);
-            context->relateAlarmDlg = relateAlarmDlg.get();
-            context->alarmOutTvWnd = &relateAlarmDlg->outputEditor.picture;
+            context->SetWindow<CRelateAlarmDlg>(relateAlarmDlg.get());
+            context->SetWindow<CAlarmOutTvWnd>(&relateAlarmDlg->outputEditor.picture);
         }
     }
     if (alarmTaskDlg == nullptr) {
@@ -32,7 +32,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             task->ShowWindow(SW_HIDE);
             task->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             alarmTaskDlg = std::move(task);
-            context->configAlarmDlg = alarmTaskDlg.get();
+            context->SetWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
         }
     }
     if (alarmPlanDlg == nullptr) {
@@ -40,7 +40,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
         if (plan->Create(this, &GetAlarmConfigHost())) {
             plan->ShowWindow(SW_HIDE);
             alarmPlanDlg = std::move(plan);
-            context->alarmPlanDlg = alarmPlanDlg.get();
+            context->SetWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
         }
     }
     if (alarmOutDlg == nullptr) {
@@ -55,17 +55,17 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
 void CBottomToolDlg::DestroyAlarmConfigDialogs()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->relateAlarmDlg == relateAlarmDlg.get()) {
-        context->relateAlarmDlg = nullptr;
-        context->alarmOutTvWnd = nullptr;
+    if (context != nullptr && context->GetWindow<CRelateAlarmDlg>() == relateAlarmDlg.get()) {
+        context->SetWindow<CRelateAlarmDlg>(nullptr);
+        context->SetWindow<CAlarmOutTvWnd>(nullptr);
     }
-    if (context != nullptr && context->configAlarmDlg == alarmTaskDlg.get())
-        context->configAlarmDlg = nullptr;
-    if (context != nullptr && context->alarmPlanDlg == alarmPlanDlg.get())
-        context->alarmPlanDlg = nullptr;
-    if (context != nullptr && context->globalAlarmDlg == globalAlarmDlg.get()) {
-        context->globalAlarmDlg = nullptr;
-        context->alarmTvWnd = nullptr;
+    if (context != nullptr) {
+        context->ClearWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
+        context->ClearWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
+    }
+    if (context != nullptr && context->GetWindow<CGlobalAlarmDlg>() == globalAlarmDlg.get()) {
+        context->SetWindow<CGlobalAlarmDlg>(nullptr);
+        context->SetWindow<CAlarmTvWnd>(nullptr);
     }
     globalAlarmDlg.reset();
     alarmOutDlg.reset();
@@ -102,8 +102,8 @@ void CBottomToolDlg::OnAlarmGlobal()
         if (!global->Create(this, &GetAlarmConfigHost()))
             return;
         globalAlarmDlg = std::move(global);
-        GetCoreContext()->globalAlarmDlg = globalAlarmDlg.get();
-        GetCoreContext()->alarmTvWnd = &globalAlarmDlg->tvPicture;
+        GetCoreContext()->SetWindow<CGlobalAlarmDlg>(globalAlarmDlg.get());
+        GetCoreContext()->SetWindow<CAlarmTvWnd>(&globalAlarmDlg->tvPicture);
     }
     globalAlarmDlg->Open();
 }

@@ -281,11 +281,11 @@ CBottomToolDlg::CBottomToolDlg() = default;
 CBottomToolDlg::~CBottomToolDlg()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->bottomToolDlg == this)
-        context->bottomToolDlg = nullptr;
+    if (context != nullptr)
+        context->ClearWindow<CBottomToolDlg>(this);
     DestroyAlarmConfigDialogs();
-    if (context != nullptr && alarmCentre != nullptr && context->alarmDlg == alarmCentre.get())
-        context->alarmDlg = nullptr;
+    if (context != nullptr && alarmCentre != nullptr && context->GetWindow<CAlarmDlg>() == alarmCentre.get())
+        context->SetWindow<CAlarmDlg>(nullptr);
     if (alarmCentre != nullptr && alarmCentre->GetSafeHwnd() != nullptr)
         alarmCentre->DestroyWindow();
     alarmCentre.reset();
@@ -303,7 +303,7 @@ BOOL CBottomToolDlg::Create(CWnd* parent)
 BOOL CBottomToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    GetCoreContext()->bottomToolDlg = this;
+    GetCoreContext()->SetWindow<CBottomToolDlg>(this);
     skin.LoadSkin(this, L"\\Interface\\bottom_config.ini", L"\\Interface", GetModulePathInfo().folder, 0);
     skin.GetMainWindowSize(mainWidth, mainHeight);
     if (mainWidth <= 0 || mainHeight <= 0) {
@@ -334,7 +334,7 @@ void CBottomToolDlg::CreateAlarmCentre()
         return;
     centre->ShowWindow(SW_HIDE);
     alarmCentre = std::move(centre);
-    GetCoreContext()->alarmDlg = alarmCentre.get();
+    GetCoreContext()->SetWindow<CAlarmDlg>(alarmCentre.get());
     alarmCountSource = [this] { return alarmCentre != nullptr ? alarmCentre->deviceAlarmCount : 0; };
     openAlarmCentre = [this] { OnAlarmCenter(); };
 }
@@ -357,7 +357,7 @@ void CBottomToolDlg::OnAlarmCenter()
     MONITORINFO info{};
     info.cbSize = sizeof info;
     CVelaVideoMonitorApp* app = GetVelaApp();
-    CManageDlg* manage = context->manageDlg;
+    CManageDlg* manage = context->GetWindow<CManageDlg>();
     const auto chosen =
         app != nullptr ? app->monitors.find(app->settings.monitors[3]) : std::map<int, HMONITOR>::iterator{};
     if (app != nullptr && app->settings.monitors[3] > 0 && chosen != app->monitors.end() && chosen->second != nullptr &&
@@ -395,7 +395,7 @@ void CBottomToolDlg::CreateTableButtons()
 
 void CBottomToolDlg::LimitSplitButtons()
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     if (manage == nullptr || manage->settings == nullptr)
         return;
     bool unlimited = true;
@@ -437,8 +437,8 @@ void CBottomToolDlg::OnPaint()
         return;
     skin.DrawBackground(&dc);
     CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context->manageDlg;
-    const double load = context->corvex != nullptr ? context->corvex->GetLoadFraction() : 0.0;
+    CManageDlg* manage = context->GetWindow<CManageDlg>();
+    const double load = context->Corvex() != nullptr ? context->Corvex()->GetLoadFraction() : 0.0;
     DrawLoadMeters(dc.GetSafeHdc(), this, 810, 53, 810, 66, load, manage != nullptr ? manage->cpu.samples : nullptr,
                    manage != nullptr ? manage->cpu.sampleCount : 0);
     DrawClockOrAlarmCount(0, dc.GetSafeHdc(), kToolClockRect, true);
@@ -505,7 +505,7 @@ void CBottomToolDlg::PlaceLamps(int count)
 
 bool CBottomToolDlg::MayUseRight(int right) const
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     if (manage == nullptr || manage->settings == nullptr)
         return true;
     return manage->settings->allRights || manage->settings->rights.flags[right] != 0;
@@ -558,7 +558,7 @@ UINT CBottomToolDlg::SplitCommandOfButton(UINT id)
 void CBottomToolDlg::OnSplitButton(UINT id)
 {
     const UINT command = SplitCommandOfButton(id);
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     if (command != 0 && manage != nullptr && manage->GetSafeHwnd() != nullptr)
         manage->SendMessage(WM_COMMAND, command, 0);
 }
@@ -570,7 +570,7 @@ void CBottomToolDlg::OnSplitButtonCommand(UINT id)
 
 void CBottomToolDlg::OnCloseAllCommand()
 {
-    if (CManageDlg* manage = GetCoreContext()->manageDlg)
+    if (CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>())
         manage->OnCloseAllWindows();
 }
 
@@ -581,7 +581,7 @@ void CBottomToolDlg::OnSixtyFourCommand()
 
 void CBottomToolDlg::OnMultiCommand()
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     if (manage != nullptr && manage->GetSafeHwnd() != nullptr)
         manage->SendMessage(WM_COMMAND, IDC_BTN_MULTI, 0);
 }

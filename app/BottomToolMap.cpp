@@ -18,14 +18,14 @@ void CBottomToolDlg::CreateMapWindow()
         return;
     window->ShowWindow(SW_HIDE);
     mapWindow = std::move(window);
-    GetCoreContext()->pictureDlg = mapWindow.get();
+    GetCoreContext()->SetWindow<CPictureDlg>(mapWindow.get());
 }
 
 void CBottomToolDlg::DestroyMapWindow()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && mapWindow != nullptr && context->pictureDlg == mapWindow.get())
-        context->pictureDlg = nullptr;
+    if (context != nullptr && mapWindow != nullptr && context->GetWindow<CPictureDlg>() == mapWindow.get())
+        context->SetWindow<CPictureDlg>(nullptr);
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
         mapWindow->DestroyWindow();
     mapWindow.reset();
@@ -51,7 +51,7 @@ void CBottomToolDlg::OnElectricMap()
     if (const int monitor = host.MapMonitor(); monitor > 0 && host.MonitorRect(monitor - 1, area)) {
         place = centred(area);
     } else if (host.MainViewRect(area, fullScreenLayout) && (fullScreenLayout || fullScreen != 0)) {
-        CManageDlg* manage = context->manageDlg;
+        CManageDlg* manage = context->GetWindow<CManageDlg>();
         place = centred(manage != nullptr ? manage->monitorRect : area);
     } else if (host.MainViewRect(area, fullScreenLayout)) {
         place = area;

@@ -38,7 +38,7 @@ CString Translate(const wchar_t* key)
 
 const LocalSettings* Settings()
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     return manage != nullptr ? manage->settings : nullptr;
 }
 
@@ -112,10 +112,10 @@ void CBottomToolDlg::MarkAlarmMenuItems(int id, int state)
 
 void CBottomToolDlg::OnAlarmStopAll()
 {
-    GetCoreContext()->alarmEngine.PostCommand(kAlarmEngineConfirmAll, 0, 0);
+    GetCoreContext()->AlarmEngine().PostCommand(kAlarmEngineConfirmAll, 0, 0);
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
         mapWindow->HideMapWindow();
-    if (CSystemTextInfoDlg* texts = GetCoreContext()->systemTextInfoDlg)
+    if (CSystemTextInfoDlg* texts = GetCoreContext()->GetWindow<CSystemTextInfoDlg>())
         texts->HideForStopAll();
 }
 
@@ -202,7 +202,7 @@ void CBottomToolDlg::OnSoftUpdate()
     if (app == nullptr || app->updateHost == nullptr)
         return;
     if (updateDialog == nullptr)
-        updateDialog = std::make_unique<CSoftUpdataDlg>(*app->updateHost, GetCoreContext()->manageDlg);
+        updateDialog = std::make_unique<CSoftUpdataDlg>(*app->updateHost, GetCoreContext()->GetWindow<CManageDlg>());
     updateDialog->DoModal();
 }
 
@@ -231,7 +231,7 @@ void CBottomToolDlg::ApplyUserRights()
     ApplyMenuRights();
     // The main dialog's page buttons, its configuration menu and the monitor panel, whose ticks were
     // drawn live or inert under the rights of when it was filled; then the right tool column.
-    if (CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr) {
+    if (CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr) {
         manage->ApplyUserRights();
         if (manage->rightTool.GetSafeHwnd() != nullptr) {
             manage->rightTool.skin.task.EnableWindow(may(1) ? TRUE : FALSE);
@@ -240,12 +240,12 @@ void CBottomToolDlg::ApplyUserRights()
     } else {
         ApplyMonitorPanelRights();
     }
-    if (context != nullptr && context->alarmDlg != nullptr)
-        context->alarmDlg->ApplyUserRights();
-    if (context != nullptr && context->setvaneHandle != nullptr) {
+    if (context != nullptr && context->GetWindow<CAlarmDlg>() != nullptr)
+        context->GetWindow<CAlarmDlg>()->ApplyUserRights();
+    if (context != nullptr && context->SetvaneHandle() != nullptr) {
         // The same values for every user.
         const std::int32_t values[7] = {1, 1, 0, 1, 1, 1, 1};
-        Vela_Config_SetUserRight(context->setvaneHandle, values);
+        Vela_Config_SetUserRight(context->SetvaneHandle(), values);
     }
 }
 
@@ -259,9 +259,9 @@ void CBottomToolDlg::OnLoginCompleted()
 
     CString server;
     CString user;
-    CLoginDlg* login = context->loginDlg;
+    CLoginDlg* login = context->GetWindow<CLoginDlg>();
     CLoginDlg::GetUserAndServer(login, server, user);
-    if (context->corvex != nullptr) {
+    if (context->Corvex() != nullptr) {
         LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_LOGIN);
         // The user name is a file name here: it is made safe as the rights file's name is.
         const CString path = logFolder + L"\\" + SafeFileNamePart(user) + L".lts";
@@ -271,7 +271,7 @@ void CBottomToolDlg::OnLoginCompleted()
         const CString text = Translate(L"Login in the system") + L" " + Translate(L"UserName:") + user + L" " +
                              Translate(L"ServerIP:") + server;
         CopyFixedText(record.thirdText, WideToUtf8(text.GetString()).c_str());
-        context->corvex->PostCommand(&record);
+        context->Corvex()->PostCommand(&record);
     }
 
     StartAtLogin();

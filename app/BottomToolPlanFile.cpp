@@ -72,7 +72,7 @@ void CBottomToolDlg::OnExportPlanFile()
 
 void CBottomToolDlg::OnImportPlanFile()
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     CTaskEditors* editors = manage != nullptr ? manage->taskEditors.get() : nullptr;
     if (editors != nullptr &&
         (!editors->planDlg.editedProjectName.IsEmpty() || !editors->taskDlg.editedTaskName.IsEmpty())) {

@@ -63,7 +63,7 @@ CString MenuName(const char* name)
 TaskRunner* Runner()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->taskRunner : nullptr;
+    return context != nullptr ? context->GetTaskRunner() : nullptr;
 }
 
 // The six thin wrappers over the context's task runner, each with its own copy of the name.
@@ -107,11 +107,11 @@ void Refuse(CWnd* owner, const wchar_t* key)
 // The task and plan editors of the main dialog; their changes reach the run menu.
 CTaskEditors* Editors()
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     CTaskEditors* editors = manage != nullptr ? manage->taskEditors.get() : nullptr;
     if (editors != nullptr && !editors->host.runMenusChanged) {
         editors->host.runMenusChanged = [] {
-            if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+            if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
                 toolbar->RebuildRunMenus();
         };
     }
@@ -137,8 +137,9 @@ bool PlanEditorHolds(const CString& name)
 void AddHistoryEntry(const CString& name, int kind, int id)
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->userHistoryDlg != nullptr && context->userHistoryDlg->GetSafeHwnd() != nullptr)
-        context->userHistoryDlg->AddNamedEntry(name, kind, id);
+    if (context != nullptr && context->GetWindow<CUserHistoryDlg>() != nullptr &&
+        context->GetWindow<CUserHistoryDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CUserHistoryDlg>()->AddNamedEntry(name, kind, id);
 }
 
 // Exchange sort by id, ascending, as the menu lists them.
@@ -165,7 +166,7 @@ int LocalMinuteOfDay(std::uint32_t moment)
 bool CBottomToolDlg::OperationBlocked() const
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->corvex != nullptr && context->corvex->IsOperationBlocked() != 0;
+    return context != nullptr && context->Corvex() != nullptr && context->Corvex()->IsOperationBlocked() != 0;
 }
 
 XMLMonitorScheme* CBottomToolDlg::UserPlan()
@@ -180,7 +181,7 @@ XMLMonitorScheme* CBottomToolDlg::UserPlan()
 
 int CBottomToolDlg::LayoutLimit() const
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     const CString maxScreen = manage != nullptr && manage->settings != nullptr ? manage->settings->maxScreen : L"100";
     const int maximum = static_cast<int>(std::wcstol(maxScreen.GetString(), nullptr, 10));
     return FitSplitCount(std::clamp(maximum, 1, 100));
@@ -321,7 +322,7 @@ XMLTask* CBottomToolDlg::GetRunningTask()
 
 void CBottomToolDlg::SetTaskWindowStatus(int mode)
 {
-    CManageDlg* manage = GetCoreContext()->manageDlg;
+    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
     if (manage == nullptr || manage->grid.GetSafeHwnd() == nullptr)
         return;
     XMLTask* task = GetRunningTask();
@@ -353,7 +354,7 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
     setNames();
     LogTaskOpened(onScreenTaskName);
     CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context->manageDlg;
+    CManageDlg* manage = context->GetWindow<CManageDlg>();
     SetTaskWindowStatus(1);
     const int count = std::min(task.windowCount, LayoutLimit());
     const std::uint32_t start = static_cast<std::uint32_t>(GetTickCount());
@@ -366,7 +367,7 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
         auto resolve = [&](const XMLChannel& entry, CFLXmlNode** parent, CFLXmlNode** node) {
             char idText[16];
             std::snprintf(idText, sizeof idText, "%u", entry.id);
-            return context->organizationCache.FindNodeAndParent(idText, entry.devType, parent, node) >= 0;
+            return context->OrganizationCache().FindNodeAndParent(idText, entry.devType, parent, node) >= 0;
         };
         std::uint32_t cycle = 0;
         for (const XMLChannel* entry : record->Channels()) {
@@ -621,7 +622,8 @@ LRESULT CBottomToolDlg::OnHoldPtz(WPARAM, LPARAM)
 LRESULT CBottomToolDlg::OnReleasePtz(WPARAM, LPARAM)
 {
     // The panel no longer steers: no pane keeps its on-picture or rectangle mode.
-    if (CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg; panel != nullptr && panel->GetSafeHwnd() != nullptr)
+    if (CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
+        panel != nullptr && panel->GetSafeHwnd() != nullptr)
         panel->ClearWindowPtzModes();
     Release(ptzHold);
     return 1;
@@ -703,7 +705,8 @@ void CBottomToolDlg::StartAtLogin()
             isPlan = pending.runType == 2 ? 1 : 0;
             name = FromAnsi(pending.runName.c_str());
         }
-    } else if (CManageDlg* manage = GetCoreContext()->manageDlg; manage != nullptr && manage->settings != nullptr) {
+    } else if (CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+               manage != nullptr && manage->settings != nullptr) {
         id = manage->settings->autoTaskIndex;
         name = manage->settings->autoTaskName;
     }

@@ -173,7 +173,7 @@ BOOL CConfigDlg::PreTranslateMessage(MSG* msg)
 {
     // The floating right tool column gives way to the menu.
     CCoreContext* context = GetCoreContext();
-    if (CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr)
+    if (CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr)
         if (manage->rightTool.GetSafeHwnd() != nullptr && manage->rightTool.IsWindowVisible())
             manage->rightTool.ShowWindow(SW_HIDE);
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
@@ -227,7 +227,7 @@ void CConfigDlg::Enable(UINT id, bool on)
 void CConfigDlg::ApplyUserRights()
 {
     CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
     if (manage != nullptr && manage->settings != nullptr)
         ApplyUserRights(*manage->settings);
 }
@@ -252,8 +252,8 @@ void CConfigDlg::ShowAdminPage(int page)
     if (context == nullptr || page < 0 || page > 6)
         return;
     context->HidePopupWindows();
-    CManageDlg* manage = context->manageDlg;
-    CBottomToolDlg* toolbar = context->bottomToolDlg;
+    CManageDlg* manage = context->GetWindow<CManageDlg>();
+    CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>();
     const bool fullScreen =
         (toolbar != nullptr && toolbar->fullScreen != 0) || (manage != nullptr && manage->fullScreen != 0);
     RECT monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -268,7 +268,7 @@ void CConfigDlg::ShowAdminPage(int page)
         }
     }
     const POINT at = AdminPagePlace(fullScreen, monitor, mainWindow);
-    const int shown = Vela_Config_Show(context->setvaneHandle, at.x, at.y, kAdminPageWidth, kAdminPageHeight, page);
+    const int shown = Vela_Config_Show(context->SetvaneHandle(), at.x, at.y, kAdminPageWidth, kAdminPageHeight, page);
     // The library's notice 9 lowers the flag when the page closes; a page that did not open sends
     // none, so the flag is raised only for a page that is shown.
     if (shown == 0 && page >= VELA_CONFIG_PAGE_RECORD_PLAN)
@@ -279,7 +279,7 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     CCoreContext* context = GetCoreContext();
-    CBottomToolDlg* toolbar = context != nullptr ? context->bottomToolDlg : nullptr;
+    CBottomToolDlg* toolbar = context != nullptr ? context->GetWindow<CBottomToolDlg>() : nullptr;
     switch (id) {
     case IDC_CONFIG_LOCAL_SETTING:
         if (toolbar != nullptr) {
@@ -378,11 +378,13 @@ void CConfigDlg::OnImportConfig()
     Prompt(L"Success to import config file!");
     // The imported settings hold the login to use: the next start logs in with it at once.
     CCoreContext* context = GetCoreContext();
-    const CString configPath =
-        context != nullptr && !context->configPath.IsEmpty() ? context->configPath
-                                                             : ProgramFolder() + L"VSoft_Config.ini";
+    const CString configPath = context != nullptr && !context->ConfigPath().IsEmpty()
+                                   ? context->ConfigPath()
+                                   : ProgramFolder() + L"VSoft_Config.ini";
     CString state;
-    state.Format(L"%d", context != nullptr && context->loginDlg != nullptr ? context->loginDlg->monitorState : 0);
+    state.Format(L"%d", context != nullptr && context->GetWindow<CLoginDlg>() != nullptr
+                            ? context->GetWindow<CLoginDlg>()->monitorState
+                            : 0);
     WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", configPath.GetString());
     WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), configPath.GetString());
     CWnd* main = AfxGetMainWnd();

@@ -22,13 +22,13 @@ std::string NodeText(const char (&field)[N])
 
 int ContextLocalRecordHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
 {
-    return context.organizationCache.GetWindowStreams(windowId, out);
+    return context.OrganizationCache().GetWindowStreams(windowId, out);
 }
 
 bool ContextLocalRecordHost::GetRecordNames(const char* deviceId, int channel, LocalRecordNames& names)
 {
-    const std::unique_ptr<CFLDevice> device = context.organizationCache.CopyDevice(deviceId);
-    const std::unique_ptr<CFLDepartment> department = context.organizationCache.CopyDeviceDepartment(deviceId);
+    const std::unique_ptr<CFLDevice> device = context.OrganizationCache().CopyDevice(deviceId);
+    const std::unique_ptr<CFLDepartment> department = context.OrganizationCache().CopyDeviceDepartment(deviceId);
     if (device == nullptr || department == nullptr)
         return false;
     names.departmentLabel = NodeText(department->name);
@@ -37,7 +37,7 @@ bool ContextLocalRecordHost::GetRecordNames(const char* deviceId, int channel, L
     names.deviceType = std::string(device->deviceType, strnlen(device->deviceType, sizeof device->deviceType));
     if (names.deviceType == "IPC")
         return true;
-    CFLChannel* node = context.organizationCache.FindDeviceChannel(device.get(), channel);
+    CFLChannel* node = context.OrganizationCache().FindDeviceChannel(device.get(), channel);
     if (node == nullptr)
         return false;
     names.channelName = NodeText(node->name);
@@ -52,5 +52,5 @@ void ContextLocalRecordHost::PostCommand(const LogicCommand& record)
 
 void ContextLocalRecordHost::PostPathNotice()
 {
-    context.msgWnd.PushMessage(MakeLogicCommand(LOGIC_CMD_LOCAL_RECORD_PATH_WRONG));
+    context.MessageWindow().PushMessage(MakeLogicCommand(LOGIC_CMD_LOCAL_RECORD_PATH_WRONG));
 }

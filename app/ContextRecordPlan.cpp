@@ -17,7 +17,7 @@ public:
     void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
     {
         std::vector<DeviceChannelCount*> entries;
-        context.organizationCache.ListDeviceChannelCounts(entries);
+        context.OrganizationCache().ListDeviceChannelCounts(entries);
         for (DeviceChannelCount* entry : entries) {
             out.push_back({entry->deviceId, entry->channelCount});
             delete entry;
@@ -25,12 +25,12 @@ public:
     }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
     {
-        return context.organizationCache.GetChannelStreamStatus(deviceId, channel, 1, status);
+        return context.OrganizationCache().GetChannelStreamStatus(deviceId, channel, 1, status);
     }
-    int GetDeviceState(const char* deviceId) override { return context.organizationCache.GetDeviceState(deviceId); }
+    int GetDeviceState(const char* deviceId) override { return context.OrganizationCache().GetDeviceState(deviceId); }
     void PostCommand(const LogicCommand& record) override { context.PostLogicCommand(record); }
-    bool IsRecordPlanEditing() override { return context.recordPlanEditing; }
-    void SetStorageFull(bool full) override { context.diskSpaceLow = full ? 1 : 0; }
+    bool IsRecordPlanEditing() override { return context.IsRecordPlanEditing(); }
+    void SetStorageFull(bool full) override { context.SetDiskSpaceLow(full); }
     bool QueryVolumeSpace(const std::wstring& root, std::uint64_t& freeClusters, std::uint64_t& totalClusters) override
     {
         DWORD sectors = 0, bytes = 0, free = 0, total = 0;
@@ -70,14 +70,14 @@ void StartContextRecordPlans(CCoreContext& context)
     if (entry.service == nullptr) {
         entry.host = std::make_unique<ContextRecordPlanHost>(context);
         entry.service = std::make_unique<RecordPlanService>(
-            entry.host.get(), RecordPlanPaths{context.programFolder.GetString(), StorageConfigPath()});
+            entry.host.get(), RecordPlanPaths{context.ProgramFolder().GetString(), StorageConfigPath()});
     }
-    context.recordPlanService = entry.service.get();
+    context.SetRecordPlanService(entry.service.get());
     entry.service->Start();
 }
 
 void StopContextRecordPlans(CCoreContext& context)
 {
-    context.recordPlanService = nullptr;
+    context.SetRecordPlanService(nullptr);
     running.erase(&context);
 }

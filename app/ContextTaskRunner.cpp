@@ -18,12 +18,12 @@ public:
 
     void PostCommand(const LogicCommand& record) override
     {
-        if (context.corvex != nullptr)
-            context.corvex->PostCommand(&record);
+        if (context.Corvex() != nullptr)
+            context.Corvex()->PostCommand(&record);
     }
     int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out) override
     {
-        return context.organizationCache.GetWindowStreams(windowId, out);
+        return context.OrganizationCache().GetWindowStreams(windowId, out);
     }
     std::wstring TranslateText(const wchar_t* key) override
     {
@@ -55,14 +55,14 @@ bool StartContextTaskRunner(CCoreContext& context)
 {
     if (running == nullptr)
         running = new ContextRunner(context);
-    context.taskRunner = &running->runner;
+    context.SetTaskRunner(&running->runner);
     return running->runner.Start(&TaskRunnerNotify);
 }
 
 void StopContextTaskRunner(CCoreContext& context)
 {
-    if (running != nullptr && context.taskRunner == &running->runner)
-        context.taskRunner = nullptr;
+    if (running != nullptr && context.GetTaskRunner() == &running->runner)
+        context.SetTaskRunner(nullptr);
     if (running != nullptr)
         running->runner.Stop();
     delete running;
@@ -85,7 +85,7 @@ void SetTaskRunnerMenuRebuild(void (*rebuild)())
 
 void DispatchVideoEventToManageDlg(const LogicCommand& record)
 {
-    CManageDlg* dialog = GetCoreContext()->manageDlg;
+    CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
     if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
         return;
     if (record.code != LOGIC_CMD_TASK_SWITCH && record.kind == 16)
@@ -97,7 +97,7 @@ void DispatchVideoEventToManageDlg(const LogicCommand& record)
 
 void RefreshManageDlgCaptions()
 {
-    CManageDlg* dialog = GetCoreContext()->manageDlg;
+    CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
     if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
         dialog->RefreshWindowCaptions();
 }

@@ -310,11 +310,13 @@ int CCoreContext::OpenSound(int windowId, const char* deviceId, int channel, int
 void CCoreContext::StopCurrentSound()
 {
     // The playback page mutes its own volume bar; the slice analysis empties its own.
+    CPlaybackDlg* playbackDlg = GetWindow<CPlaybackDlg>();
     if (currentSound.kind == SOUND_PLAYBACK && playbackDlg != nullptr && playbackDlg->GetSafeHwnd() != nullptr) {
         char deviceId[sizeof currentSound.deviceId + 1] = {};
         std::memcpy(deviceId, currentSound.deviceId, sizeof currentSound.deviceId);
         playbackDlg->MuteChannelSound(deviceId, currentSound.channel);
     }
+    CSliceAnalyseDlg* sliceAnalyseDlg = GetWindow<CSliceAnalyseDlg>();
     if (currentSound.kind == SOUND_SLICE && sliceAnalyseDlg != nullptr && sliceAnalyseDlg->GetSafeHwnd() != nullptr)
         sliceAnalyseDlg->ClearSoundMark();
     std::memset(&currentSound, 0, sizeof(currentSound));
@@ -448,7 +450,7 @@ void CCoreContext::OnSetvaneMessage(VELA_CONFIG_HANDLE handle, int size, const v
         return;
     switch (type) {
     case VELA_CONFIG_MSG_DEVICE_RECORD:
-        if (manageDlg != nullptr)
+        if (CManageDlg* manageDlg = GetWindow<CManageDlg>())
             manageDlg->OnAdminDeviceRecord(data, size);
         break;
     case VELA_CONFIG_MSG_MAP_CHANGED:
@@ -509,21 +511,21 @@ void ReleaseCoreContext()
 int CorvexEventCallback(LogicCommand* record, void*)
 {
     if (record != nullptr)
-        GetCoreContext()->msgWnd.PushMessage(*record);
+        GetCoreContext()->MessageWindow().PushMessage(*record);
     return 0;
 }
 
 int AlarmEngineNotify(int code, const void* item, int value)
 {
     const LogicCommand record = BuildAlarmEngineRecord(code, item, value);
-    GetCoreContext()->msgWnd.PushMessage(record);
+    GetCoreContext()->MessageWindow().PushMessage(record);
     return 0;
 }
 
 void QueueRunnerNotice(int kind, int first, int second, const char* text)
 {
     const LogicCommand record = BuildRunnerTextRecord(kind, first, second, text);
-    GetCoreContext()->msgWnd.PushMessage(record);
+    GetCoreContext()->MessageWindow().PushMessage(record);
 }
 
 void SetvaneMessageCallback(VELA_CONFIG_HANDLE handle, int type, const void* data, int size, void*)

@@ -2,7 +2,7 @@
 // The application context: the one object through which the program's parts find each other. It
 // owns the device-logic interface, the administration handle, the hidden event window, the
 // organisation cache, the shared fonts and the device-tree icon list, and holds one pointer slot
-// per main window.
+// per main window (GetWindow/SetWindow by the window's class).
 
 #include "MsgWnd.h"
 #include "alarm/engine/AlarmEngine.h"
@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <tuple>
 
 class CWnd;
 class CLoginDlg;
@@ -32,21 +34,16 @@ class CScreenDlg;
 class CConfigAlarmDlg;
 class CGlobalAlarmDlg;
 class CRelateAlarmDlg;
-class CAlarmRelateChannelDlg;
 class CAlarmVideoWndDlg;
 class CAlarmPlanDlg;
-class CSearchDLg;
-class CColorDlg;
 class CDeviceState;
 class CSystemTextInfoDlg;
-class CUnLockDlg;
 class CQuitDlg;
 class CPasswordDlg;
 class CRemoteDlg;
 class CLogDlg;
 class CSoftUpdataDlg;
 class CAlarmDlg;
-class CRelateChlTreeDlg;
 class CTvWallWnd;
 class CAlarmTvWnd;
 class CAlarmOutTvWnd;
@@ -117,18 +114,35 @@ public:
     // Hands the record to the device-logic library when it exists; dropped otherwise. Always 0.
     int PostLogicCommand(const LogicCommand& record);
 
+    // The windows the main window hides together; a full table takes no more.
     void RegisterPopupWindow(HWND window);
     void HidePopupWindows();
+    std::span<const HWND, kPopupTableSize> PopupWindows() const { return popupWindows; }
+    // Bit i set while slot i holds a window.
+    std::uint32_t PopupMask() const { return popupMask; }
 
     // The hidden event window, owned by the main frame.
     BOOL CreateMsgWnd(CWnd* owner);
+    CMsgWnd& MessageWindow() { return msgWnd; }
 
     // Opens the administration library (folders, paths, callbacks, system parameters).
     bool OpenSetvane();
     void OnSetvaneMessage(VELA_CONFIG_HANDLE handle, int size, const void* data, int type);
+    // The administration library's handle; null until it opened. The context closes it.
+    VELA_CONFIG_HANDLE SetvaneHandle() const { return setvaneHandle; }
+    void SetSetvaneHandle(VELA_CONFIG_HANDLE handle) { setvaneHandle = handle; }
+    // The application's local database, handed to the administration library when it opens.
+    void SetLocalDatabase(VelaSQLiteConnection* database) { localDatabase = database; }
+
+    // The program's folder (with its trailing separator) and its settings file in it.
+    const CString& ProgramFolder() const { return programFolder; }
+    void SetProgramFolder(const CString& folder) { programFolder = folder; }
+    const CString& ConfigPath() const { return configPath; }
+    void SetConfigPath(const CString& path) { configPath = path; }
 
     // Queues a copy of an alarm item for the alarm engine.
     void PostAlarmItem(const tagAlarmCmd& item);
+    CAlarmEngine& AlarmEngine() { return alarmEngine; }
 
     // What the alarm engine asks of the program.
     ICorvex* Corvex() override { return corvex; }
@@ -143,14 +157,63 @@ public:
     // Armed flags of one source into the caller's record: 1 when any query answered, else -1.
     int QueryChannelAlarmStates(const char* deviceId, int channel, int sourceKind, ChannelAlarmArmFlags& flags);
 
+    // The one channel whose audio is on.
     int OpenSound(int windowId, const char* deviceId, int channel, int kind);
     void StopCurrentSound();
     void CloseSound(int kind, const char* deviceId, int channel);
     bool IsSoundOpen(const char* deviceId, int channel, int kind) const;
     void CheckSoundChannel();
 
+    COrganizationCache& OrganizationCache() { return organizationCache; }
+
+    // The three shared fonts: small, normal, narrow.
+    std::span<const HFONT, 3> Fonts() const { return fonts; }
+
+    CImageList& DeviceTreeIcons() { return deviceTreeIcons; }
     // Icons "<folder>Host_<type>.ico" for the "|"-separated types, from index 61 on.
     void LoadHostTypeIcons(const CString& folder, const CString& typeList);
+
+    // Set by the record-plan service's storage watcher (on its own thread); the main window reads
+    // it each second.
+    bool IsDiskSpaceLow() const { return diskSpaceLow; }
+    void SetDiskSpaceLow(bool low) { diskSpaceLow = low; }
+
+    // The workers: the context starts and stops them; null while they do not run.
+    TaskRunner* GetTaskRunner() const { return taskRunner; }
+    void SetTaskRunner(TaskRunner* runner) { taskRunner = runner; }
+    RecordPlanService* GetRecordPlanService() const { return recordPlanService; }
+    void SetRecordPlanService(RecordPlanService* service) { recordPlanService = service; }
+
+    // One slot per main window, found by the window's class: each window puts itself in when it
+    // is created and takes itself out when it goes, so a null slot means the window is not there.
+    template <class Window>
+    Window* GetWindow() const
+    {
+        return std::get<Window*>(windows);
+    }
+    template <class Window>
+    void SetWindow(Window* window)
+    {
+        std::get<Window*>(windows) = window;
+    }
+    // Empties the slot only while it still holds this window: a newer one may have taken it.
+    template <class Window>
+    void ClearWindow(const Window* window)
+    {
+        if (std::get<Window*>(windows) == window)
+            std::get<Window*>(windows) = nullptr;
+    }
+
+    CVelaVideoMonitorApp* App() const { return app; }
+    void SetApp(CVelaVideoMonitorApp* application) { app = application; }
+    // The login dialog's window, where the answer to the login command goes.
+    HWND LoginWindow() const { return loginWindow; }
+    void SetLoginWindow(HWND window) { loginWindow = window; }
+
+private:
+    void CreateFonts();
+    void CreateDeviceTreeIcons();
+    void HandLanDevices(const char* kindText);
 
     VELA_CONFIG_HANDLE setvaneHandle = nullptr;
     // Read by the alarm engine's worker.
@@ -161,57 +224,18 @@ public:
     CString programFolder;
     CString alarmFolder;
     tagCurrentSound currentSound{};
-    // The application's local database, handed to the administration library.
     VelaSQLiteConnection* localDatabase = nullptr;
-    // Set by the record-plan service's storage watcher; the main window reads it each second.
-    std::atomic<std::int32_t> diskSpaceLow{0};
+    std::atomic<bool> diskSpaceLow{false};
 
-    CLoginDlg* loginDlg = nullptr;
-    // The login dialog's window, where the answer to the login command goes.
-    HWND loginWindow = nullptr;
-    CDeviceTreeDlg* deviceTreeDlg = nullptr;
-    CManageDlg* manageDlg = nullptr;
+    std::tuple<CLoginDlg*, CDeviceTreeDlg*, CManageDlg*, CPictureDlg*, CPlaybackDlg*, CTaskDlg*, CPTZControlDlg*,
+               CBottomToolDlg*, CVideoDownloadDlg*, CScreenDlg*, CConfigAlarmDlg*, CGlobalAlarmDlg*, CRelateAlarmDlg*,
+               CAlarmVideoWndDlg*, CAlarmPlanDlg*, CDeviceState*, CSystemTextInfoDlg*, CQuitDlg*, CPasswordDlg*,
+               CRemoteDlg*, CLogDlg*, CSoftUpdataDlg*, CAlarmDlg*, CTvWallWnd*, CAlarmTvWnd*, CAlarmOutTvWnd*,
+               CLogTreeDlg*, CLocalFileSearchDlg*, CUserFavoriteDlg*, CUserHistoryDlg*, CSliceAnalyseDlg*,
+               CSearchAlarmDlg*, CDevStateShowDlg*, CVideoForRoomDlg*, CPlaybackForRoomDlg*, CDlgTvWall*>
+        windows{};
     CVelaVideoMonitorApp* app = nullptr;
-    CPictureDlg* pictureDlg = nullptr;
-    CPlaybackDlg* playbackDlg = nullptr;
-    CTaskDlg* taskDlg = nullptr;
-    CPTZControlDlg* ptzControlDlg = nullptr;
-    CBottomToolDlg* bottomToolDlg = nullptr;
-    CVideoDownloadDlg* videoDownloadDlg = nullptr;
-    CScreenDlg* screenDlg = nullptr;
-    CConfigAlarmDlg* configAlarmDlg = nullptr;
-    CGlobalAlarmDlg* globalAlarmDlg = nullptr;
-    CRelateAlarmDlg* relateAlarmDlg = nullptr;
-    CAlarmRelateChannelDlg* alarmRelateChannelDlg = nullptr;
-    CAlarmVideoWndDlg* alarmVideoWndDlg = nullptr;
-    CAlarmPlanDlg* alarmPlanDlg = nullptr;
-    CSearchDLg* searchDlg = nullptr;
-    CColorDlg* colorDlg = nullptr;
-    CDeviceState* deviceState = nullptr;
-    CSystemTextInfoDlg* systemTextInfoDlg = nullptr;
-    CUnLockDlg* unLockDlg = nullptr;
-    CQuitDlg* quitDlg = nullptr;
-    CPasswordDlg* passwordDlg = nullptr;
-    CRemoteDlg* remoteDlg = nullptr;
-    CLogDlg* logDlg = nullptr;
-    CSoftUpdataDlg* softUpdataDlg = nullptr;
-    CAlarmDlg* alarmDlg = nullptr;
-    CRelateChlTreeDlg* relateChlTreeDlg = nullptr;
-    CTvWallWnd* tvWallWnd = nullptr;
-    CAlarmTvWnd* alarmTvWnd = nullptr;
-    CAlarmOutTvWnd* alarmOutTvWnd = nullptr;
-    void* unusedSlot1 = nullptr;
-    void* unusedSlot2 = nullptr;
-    CLogTreeDlg* logTreeDlg = nullptr;
-    CLocalFileSearchDlg* localFileSearchDlg = nullptr;
-    CUserFavoriteDlg* userFavoriteDlg = nullptr;
-    CUserHistoryDlg* userHistoryDlg = nullptr;
-    CSliceAnalyseDlg* sliceAnalyseDlg = nullptr;
-    CSearchAlarmDlg* searchAlarmDlg = nullptr;
-    CDevStateShowDlg* devStateShowDlg = nullptr;
-    CVideoForRoomDlg* videoForRoomDlg = nullptr;
-    CPlaybackForRoomDlg* playbackForRoomDlg = nullptr;
-    CDlgTvWall* dlgTvWall = nullptr;
+    HWND loginWindow = nullptr;
 
     ICorvex* corvex = nullptr;
     CMsgWnd msgWnd;
@@ -219,15 +243,9 @@ public:
     HFONT fonts[3] = {};
     CImageList deviceTreeIcons;
 
-    // The workers of subsystem 5: the context starts and stops them once they exist.
     TaskRunner* taskRunner = nullptr;
     RecordPlanService* recordPlanService = nullptr;
     CAlarmEngine alarmEngine{this};
-
-private:
-    void CreateFonts();
-    void CreateDeviceTreeIcons();
-    void HandLanDevices(const char* kindText);
 
     CorvexLibrary library;
     std::unique_ptr<CorvexOrganizationSource> organizationSource;

@@ -73,7 +73,7 @@ void PostLogEntry(const LogicCommand& entry)
 // Receivers reached through the context; each is used only once its window exists.
 CManageDlg* MainDialog()
 {
-    CManageDlg* dialog = GetCoreContext()->manageDlg;
+    CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
     return dialog != nullptr && dialog->GetSafeHwnd() != nullptr ? dialog : nullptr;
 }
 
@@ -88,14 +88,14 @@ void CheckTalkAndSound()
 // The device state list of the context slot, once its window exists.
 CDeviceState* DeviceStateList()
 {
-    CDeviceState* list = GetCoreContext()->deviceState;
+    CDeviceState* list = GetCoreContext()->GetWindow<CDeviceState>();
     return list != nullptr && list->GetSafeHwnd() != nullptr ? list : nullptr;
 }
 
 // The device status panel of the context slot, once its window exists.
 CDevStateShowDlg* DeviceStatusPanel()
 {
-    CDevStateShowDlg* panel = GetCoreContext()->devStateShowDlg;
+    CDevStateShowDlg* panel = GetCoreContext()->GetWindow<CDevStateShowDlg>();
     return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel : nullptr;
 }
 
@@ -103,9 +103,9 @@ CDevStateShowDlg* DeviceStatusPanel()
 CDeviceTreeDlg* DeviceTree()
 {
     CCoreContext* context = GetCoreContext();
-    CDeviceTreeDlg* tree = context->deviceTreeDlg;
-    if (tree == nullptr && context->manageDlg != nullptr)
-        tree = context->manageDlg->deviceTree;
+    CDeviceTreeDlg* tree = context->GetWindow<CDeviceTreeDlg>();
+    if (tree == nullptr && context->GetWindow<CManageDlg>() != nullptr)
+        tree = context->GetWindow<CManageDlg>()->deviceTree;
     return tree != nullptr && tree->GetSafeHwnd() != nullptr ? tree : nullptr;
 }
 
@@ -117,19 +117,19 @@ void SendTo(CWnd* window, UINT message, WPARAM wParam = 0)
 
 CPlaybackDlg* PlaybackPage()
 {
-    CPlaybackDlg* page = GetCoreContext()->playbackDlg;
+    CPlaybackDlg* page = GetCoreContext()->GetWindow<CPlaybackDlg>();
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
 CVideoDownloadDlg* DownloadPage()
 {
-    CVideoDownloadDlg* page = GetCoreContext()->videoDownloadDlg;
+    CVideoDownloadDlg* page = GetCoreContext()->GetWindow<CVideoDownloadDlg>();
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
 CLocalFileSearchDlg* LocalFilePage()
 {
-    CLocalFileSearchDlg* page = GetCoreContext()->localFileSearchDlg;
+    CLocalFileSearchDlg* page = GetCoreContext()->GetWindow<CLocalFileSearchDlg>();
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
@@ -160,7 +160,7 @@ void DispatchDownloadEvent(LogicCommand& record)
 
 CSearchAlarmDlg* SearchAlarmPage()
 {
-    CSearchAlarmDlg* page = GetCoreContext()->searchAlarmDlg;
+    CSearchAlarmDlg* page = GetCoreContext()->GetWindow<CSearchAlarmDlg>();
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
@@ -173,11 +173,11 @@ void NotifyDeviceListChanged()
         tree->RebuildSearchIndex();
     }
     SendTo(MainDialog(), WM_DEVICE_LIST_CHANGED);
-    SendTo(GetCoreContext()->logTreeDlg, WM_DEVICE_LIST_CHANGED);
-    SendTo(GetCoreContext()->taskDlg, WM_DEVICE_LIST_CHANGED);
-    SendTo(GetCoreContext()->configAlarmDlg, WM_DEVICE_LIST_CHANGED);
-    SendTo(GetCoreContext()->relateAlarmDlg, WM_DEVICE_LIST_CHANGED);
-    SendTo(GetCoreContext()->dlgTvWall, WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->GetWindow<CLogTreeDlg>(), WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->GetWindow<CTaskDlg>(), WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->GetWindow<CConfigAlarmDlg>(), WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->GetWindow<CRelateAlarmDlg>(), WM_DEVICE_LIST_CHANGED);
+    SendTo(GetCoreContext()->GetWindow<CDlgTvWall>(), WM_DEVICE_LIST_CHANGED);
     // The playback and download pages rebuild their trees' search indexes with their trees.
     SendTo(PlaybackPage(), WM_DEVICE_LIST_CHANGED);
     SendTo(DownloadPage(), WM_DEVICE_LIST_CHANGED);
@@ -193,7 +193,7 @@ void NotifyDeviceListChanged()
 void RefreshOrganization()
 {
     CCoreContext* context = GetCoreContext();
-    if (context->organizationCache.Rebuild() == -1)
+    if (context->OrganizationCache().Rebuild() == -1)
         return;
     NotifyDeviceListChanged();
     CheckTalkAndSound();
@@ -205,10 +205,12 @@ void RefreshOrganization()
 void UpdateFavoriteIcons(const char* deviceId)
 {
     CCoreContext* context = GetCoreContext();
-    if (context->userFavoriteDlg != nullptr && context->userFavoriteDlg->GetSafeHwnd() != nullptr)
-        context->userFavoriteDlg->UpdateOnlineIcons(deviceId);
-    if (context->userHistoryDlg != nullptr && context->userHistoryDlg->GetSafeHwnd() != nullptr)
-        context->userHistoryDlg->UpdateOnlineIcons(deviceId);
+    if (context->GetWindow<CUserFavoriteDlg>() != nullptr &&
+        context->GetWindow<CUserFavoriteDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CUserFavoriteDlg>()->UpdateOnlineIcons(deviceId);
+    if (context->GetWindow<CUserHistoryDlg>() != nullptr &&
+        context->GetWindow<CUserHistoryDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CUserHistoryDlg>()->UpdateOnlineIcons(deviceId);
 }
 
 void DeviceOnline(LogicCommand& record)
@@ -217,7 +219,7 @@ void DeviceOnline(LogicCommand& record)
     SendTo(PlaybackPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(DownloadPage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     SendTo(LocalFilePage(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
-    SendTo(GetCoreContext()->dlgTvWall, WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
+    SendTo(GetCoreContext()->GetWindow<CDlgTvWall>(), WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>(record.deviceId));
     const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
     UpdateFavoriteIcons(deviceId.c_str());
     CheckTalkAndSound();
@@ -246,7 +248,7 @@ void ServerState(LogicCommand& record)
 
 CSliceAnalyseDlg* SliceAnalysePage()
 {
-    CSliceAnalyseDlg* page = GetCoreContext()->sliceAnalyseDlg;
+    CSliceAnalyseDlg* page = GetCoreContext()->GetWindow<CSliceAnalyseDlg>();
     return page != nullptr && page->GetSafeHwnd() != nullptr ? page : nullptr;
 }
 
@@ -301,7 +303,8 @@ void DispatchPlaybackEvent(LogicCommand& record)
     }
     if (DispatchSliceEvent(record))
         return;
-    if (CPlaybackForRoomDlg* zoom = GetCoreContext()->playbackForRoomDlg; zoom != nullptr && zoom->GetSafeHwnd()) {
+    if (CPlaybackForRoomDlg* zoom = GetCoreContext()->GetWindow<CPlaybackForRoomDlg>();
+        zoom != nullptr && zoom->GetSafeHwnd()) {
         if (record.code == LOGIC_CMD_START_PLAYBACK &&
             zoom->OnPlaybackReply(static_cast<std::int32_t>(record.wide32), record.value, false))
             return;
@@ -366,9 +369,9 @@ void TalkResult(const LogicCommand& record)
     const bool started = record.code == LOGIC_CMD_START_TALK;
     if (record.value == 0) {
         if (started)
-            context->alarmEngine.OnTalkStarted();
+            context->AlarmEngine().OnTalkStarted();
         else
-            context->alarmEngine.OnTalkStopped();
+            context->AlarmEngine().OnTalkStopped();
     }
     if (CManageDlg* dialog = MainDialog()) {
         const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
@@ -391,7 +394,7 @@ void RefreshDeviceList()
 {
     CCoreContext* context = GetCoreContext();
     deviceListReceived = 1;
-    context->organizationCache.Rebuild();
+    context->OrganizationCache().Rebuild();
     NotifyDeviceListChanged();
     CheckTalkAndSound();
     CManageDlg* dialog = MainDialog();
@@ -404,7 +407,7 @@ void RefreshDeviceList()
         CVelaVideoMonitorApp* app = GetVelaApp();
         if (dialog != nullptr && (app == nullptr || app->settings.startFullScreen == L"0"))
             dialog->LayoutRightColumn();
-        if (CBottomToolDlg* toolbar = context->bottomToolDlg)
+        if (CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>())
             toolbar->OnLoginCompleted();
         if (CDevStateShowDlg* status = DeviceStatusPanel()) {
             const int* on = app != nullptr ? app->settings.stateSwitches : LocalSettings{}.stateSwitches;
@@ -453,7 +456,7 @@ void GetDeviceChannelNames(CString& deviceName, const char* nodeId, CString& cha
 {
     if (nodeId == nullptr)
         return;
-    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
     if (nodeKind == ORG_NAMES_IDMS) {
         CFLiDms* idms = cache.FindIDms(nodeId);
         if (idms == nullptr)
@@ -594,8 +597,8 @@ void DispatchLogicEvent(LogicCommand& record)
     CCoreContext* context = GetCoreContext();
     switch (record.code) {
     case LOGIC_CMD_LOGIN:
-        if (context->loginWindow != nullptr && IsWindow(context->loginWindow))
-            SendMessageW(context->loginWindow, WM_LOGIN_RESULT, static_cast<WPARAM>(record.value), 0);
+        if (context->LoginWindow() != nullptr && IsWindow(context->LoginWindow()))
+            SendMessageW(context->LoginWindow(), WM_LOGIN_RESULT, static_cast<WPARAM>(record.value), 0);
         break;
     case LOGIC_CMD_ORGANIZATION_READY:
         // The log stores the library's records from the first organisation notice after login
@@ -606,8 +609,8 @@ void DispatchLogicEvent(LogicCommand& record)
             RefreshOrganization();
             if (CDeviceState* list = DeviceStateList())
                 list->RebuildDeviceList();
-            if (context->ptzControlDlg != nullptr)
-                context->ptzControlDlg->OnDeviceStateChanged();
+            if (context->GetWindow<CPTZControlDlg>() != nullptr)
+                context->GetWindow<CPTZControlDlg>()->OnDeviceStateChanged();
         } else if (record.value == 1 && record.channel == 2) {
             context->PostLogicCommand(MakeLogicCommand(LOGIC_CMD_TVWALL_DATA));
         }
@@ -620,9 +623,9 @@ void DispatchLogicEvent(LogicCommand& record)
         RefreshDeviceList();
         if (CDeviceState* list = DeviceStateList())
             list->RebuildDeviceList();
-        if (context->ptzControlDlg != nullptr)
-            context->ptzControlDlg->OnDeviceStateChanged();
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        if (context->GetWindow<CPTZControlDlg>() != nullptr)
+            context->GetWindow<CPTZControlDlg>()->OnDeviceStateChanged();
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_DEVICE_STATE:
         if (record.value == 1)
@@ -636,9 +639,9 @@ void DispatchLogicEvent(LogicCommand& record)
             else
                 list->RefreshOnlineIcons();
         }
-        if (context->ptzControlDlg != nullptr)
-            context->ptzControlDlg->OnDeviceStateChanged();
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        if (context->GetWindow<CPTZControlDlg>() != nullptr)
+            context->GetWindow<CPTZControlDlg>()->OnDeviceStateChanged();
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_SERVER_STATE:
         ServerState(record);
@@ -649,7 +652,7 @@ void DispatchLogicEvent(LogicCommand& record)
         if (record.part1 == 0 && record.kind != 16)
             VideoEvent(record);
         // The alarm centre takes the answers for its own panes.
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_TASK_SWITCH:
         VideoEvent(record);
@@ -698,31 +701,31 @@ void DispatchLogicEvent(LogicCommand& record)
             list->UpdateAlarmIcon(deviceId.c_str(), static_cast<int>(record.wide32), record.channel == 1 ? 1 : 0,
                                   record.value);
         }
-        DispatchAlarmCentreEvent(context->alarmDlg, record, now);
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, now);
         break;
     }
     case LOGIC_CMD_IDMS_ALARM: {
         const std::time_t now = PlatformTime();
         context->PostAlarmItem(AlarmItemFromEvent(record, true, now));
-        const CString key = DispatchIDmsAlarmRecord(context->alarmDlg, record, now);
+        const CString key = DispatchIDmsAlarmRecord(context->GetWindow<CAlarmDlg>(), record, now);
         FreeLibraryPart(record.part1);
-        DispatchIDmsAlarmLinkage(context->alarmDlg, record, key, now);
+        DispatchIDmsAlarmLinkage(context->GetWindow<CAlarmDlg>(), record, key, now);
         break;
     }
     case LOGIC_CMD_ALARM_CENTRE_NOTICE:
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_ALARM_LINKAGE_REPORT:
     case LOGIC_CMD_ALARM_LINKAGE_LAST:
         // The alarm centre pops up before the report is handled and its camera block freed.
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_PTZ_EXTENDED:
     case LOGIC_CMD_PRESET_LIST:
     case LOGIC_CMD_CRUISE_CONFIG:
     case LOGIC_CMD_CRUISE_RESULT:
-        DispatchPtzEvent(context->ptzControlDlg, record);
+        DispatchPtzEvent(context->GetWindow<CPTZControlDlg>(), record);
         FreeLibraryPart(record.part1);
         break;
     case LOGIC_CMD_DEVICE_INFO_LIST:
@@ -748,11 +751,11 @@ void DispatchLogicEvent(LogicCommand& record)
         if (record.value == 0) {
             if (const void* text = PeekHeapPart(record.part1))
                 ParseTvWallText(static_cast<const char*>(text), SharedTvWalls());
-            if (context->tvWallWnd != nullptr)
-                context->tvWallWnd->ForgetWall();
-            if (CAlarmTvWnd* picture = context->alarmTvWnd)
+            if (context->GetWindow<CTvWallWnd>() != nullptr)
+                context->GetWindow<CTvWallWnd>()->ForgetWall();
+            if (CAlarmTvWnd* picture = context->GetWindow<CAlarmTvWnd>())
                 picture->ForgetShownWall();
-            if (CAlarmOutTvWnd* picture = context->alarmOutTvWnd)
+            if (CAlarmOutTvWnd* picture = context->GetWindow<CAlarmOutTvWnd>())
                 picture->ForgetShownWall();
         }
         FreeLibraryPart(record.part1);
@@ -760,13 +763,13 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_TVWALL_PICTURE:
         // By the asking window's kind: 1 the send dialog's picture, 2 and 3 the alarm
         // configuration's wall pictures.
-        if (record.part1 == kTvWallPictureKind && context->tvWallWnd != nullptr &&
-            context->tvWallWnd->GetSafeHwnd() != nullptr)
-            context->tvWallWnd->OnPictureDownloaded(record.kind, record.value);
-        if (CAlarmTvWnd* picture = context->alarmTvWnd;
+        if (record.part1 == kTvWallPictureKind && context->GetWindow<CTvWallWnd>() != nullptr &&
+            context->GetWindow<CTvWallWnd>()->GetSafeHwnd() != nullptr)
+            context->GetWindow<CTvWallWnd>()->OnPictureDownloaded(record.kind, record.value);
+        if (CAlarmTvWnd* picture = context->GetWindow<CAlarmTvWnd>();
             record.part1 == kAlarmTvPictureKind && picture != nullptr && picture->GetSafeHwnd() != nullptr)
             picture->OnPictureDownloaded(record.kind, record.value);
-        if (CAlarmOutTvWnd* picture = context->alarmOutTvWnd;
+        if (CAlarmOutTvWnd* picture = context->GetWindow<CAlarmOutTvWnd>();
             record.part1 == kAlarmOutTvPictureKind && picture != nullptr && picture->GetSafeHwnd() != nullptr)
             picture->OnPictureDownloaded(record.kind, record.value);
         break;
@@ -778,7 +781,7 @@ void DispatchLogicEvent(LogicCommand& record)
             page->OnSearchRecordsReply(record);
         if (CSliceAnalyseDlg* slice = SliceAnalysePage())
             slice->OnSearchRecordsReply(record);
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_START_PLAYBACK:
     case LOGIC_CMD_PAUSE_PLAYBACK:
@@ -808,20 +811,22 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_ALARM_RELATION_EVENT:
         if (CDeviceState* list = DeviceStateList(); list != nullptr && record.code == LOGIC_CMD_ALARM_STATE_CHANGED)
             list->RefreshAlarmIcons();
-        DispatchAlarmCentreEvent(context->alarmDlg, record, PlatformTime());
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
         break;
     // The engine saved the tasks: the task dialog marks its copies saved.
     case LOGIC_CMD_ALARM_TASKS_SAVED:
-        if (CConfigAlarmDlg* tasks = context->configAlarmDlg; tasks != nullptr && tasks->GetSafeHwnd() != nullptr)
+        if (CConfigAlarmDlg* tasks = context->GetWindow<CConfigAlarmDlg>();
+            tasks != nullptr && tasks->GetSafeHwnd() != nullptr)
             tasks->ReloadTaskCombo();
         break;
     // The engine loaded or saved the plans: the plan dialog shows them again or marks its copies saved.
     case LOGIC_CMD_ALARM_PLANS_LOADED:
     case LOGIC_CMD_ALARM_PLANS_SAVED:
-        if (CAlarmPlanDlg* plans = context->alarmPlanDlg; plans != nullptr && plans->GetSafeHwnd() != nullptr) {
+        if (CAlarmPlanDlg* plans = context->GetWindow<CAlarmPlanDlg>();
+            plans != nullptr && plans->GetSafeHwnd() != nullptr) {
             if (record.code == LOGIC_CMD_ALARM_PLANS_LOADED)
                 plans->RefreshLists();
             else
@@ -830,13 +835,13 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     // The engine saved the global settings: their dialog's Save and OK work again.
     case LOGIC_CMD_ALARM_GLOBAL_SAVED:
-        if (CGlobalAlarmDlg* globals = context->globalAlarmDlg; globals != nullptr)
+        if (CGlobalAlarmDlg* globals = context->GetWindow<CGlobalAlarmDlg>(); globals != nullptr)
             globals->OnSettingsSaved();
         break;
     // An alarm task or plan started or stopped: the toolbar's alarm menu marks it.
     case LOGIC_CMD_ALARM_CONFIG_STATE:
     case LOGIC_CMD_ALARM_PLAN_STATE:
-        if (CBottomToolDlg* toolbar = context->bottomToolDlg)
+        if (CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>())
             toolbar->MarkAlarmMenuItems(record.value, record.channel);
         break;
     // The device clock asked and set from the device tree's menu.
@@ -850,33 +855,35 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     // The administration library's device login test answered.
     case LOGIC_CMD_ADMIN_DEVICE_LOGIN:
-        if (CManageDlg* manage = context->manageDlg)
+        if (CManageDlg* manage = context->GetWindow<CManageDlg>())
             manage->OnAdminDeviceLoginResult(record.kind, record.value, record.channel,
                                              static_cast<int>(record.wide32));
         break;
     case LOGIC_CMD_CHANGE_PASSWORD:
-        if (context->passwordDlg != nullptr)
-            context->passwordDlg->OnModifyResult(record.value);
+        if (context->GetWindow<CPasswordDlg>() != nullptr)
+            context->GetWindow<CPasswordDlg>()->OnModifyResult(record.value);
         break;
     // The update dialog's download: its outcome and each file fetched.
     case LOGIC_CMD_SOFTWARE_UPDATE:
-        if (context->softUpdataDlg != nullptr)
-            context->softUpdataDlg->OnUpdateResult(record.value, record.channel);
+        if (context->GetWindow<CSoftUpdataDlg>() != nullptr)
+            context->GetWindow<CSoftUpdataDlg>()->OnUpdateResult(record.value, record.channel);
         break;
     case LOGIC_CMD_UPDATE_PROGRESS:
-        if (context->softUpdataDlg != nullptr)
-            context->softUpdataDlg->OnUpdateProgress(record);
+        if (context->GetWindow<CSoftUpdataDlg>() != nullptr)
+            context->GetWindow<CSoftUpdataDlg>()->OnUpdateProgress(record);
         break;
     case LOGIC_CMD_FACE_DETECT_START:
     case LOGIC_CMD_FACE_DETECT_STOP:
-        if (record.value == 0 && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr) {
-            context->manageDlg->UpdateWindowToolBar();
-            context->manageDlg->ShowFacePanel(record);
+        if (record.value == 0 && context->GetWindow<CManageDlg>() != nullptr &&
+            context->GetWindow<CManageDlg>()->GetSafeHwnd() != nullptr) {
+            context->GetWindow<CManageDlg>()->UpdateWindowToolBar();
+            context->GetWindow<CManageDlg>()->ShowFacePanel(record);
         }
         break;
     case LOGIC_CMD_FACE_RESULT:
-        if (record.value == 0 && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr)
-            context->manageDlg->OnFaceDetected(record);
+        if (record.value == 0 && context->GetWindow<CManageDlg>() != nullptr &&
+            context->GetWindow<CManageDlg>()->GetSafeHwnd() != nullptr)
+            context->GetWindow<CManageDlg>()->OnFaceDetected(record);
         break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
         MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
@@ -884,7 +891,7 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     case LOGIC_CMD_MAP_DOWNLOAD:
         // The map takes the document; without the map window it is only freed.
-        DispatchMapEvent(context->pictureDlg, record);
+        DispatchMapEvent(context->GetWindow<CPictureDlg>(), record);
         FreeLibraryPart(record.part1);
         return;
     default:
@@ -892,5 +899,5 @@ void DispatchLogicEvent(LogicCommand& record)
         break;
     }
     // The electronic map's routes: after the alarm engine's item and the alarm centre.
-    DispatchMapEvent(context->pictureDlg, record);
+    DispatchMapEvent(context->GetWindow<CPictureDlg>(), record);
 }

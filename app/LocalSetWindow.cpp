@@ -20,7 +20,7 @@ void OpenLocalSettings()
     CCoreContext* context = GetCoreContext();
     context->HidePopupWindows();
     RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* owner = context->manageDlg;
+    CManageDlg* owner = context->GetWindow<CManageDlg>();
     if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
         owner->GetWindowRect(&over);
     else
@@ -33,7 +33,7 @@ void RunLicensedToDialog()
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->rightsHost == nullptr)
         return;
-    CLicensedToDlg dialog(*app->rightsHost, GetCoreContext()->manageDlg);
+    CLicensedToDlg dialog(*app->rightsHost, GetCoreContext()->GetWindow<CManageDlg>());
     dialog.DoModal();
 }
 
@@ -45,13 +45,13 @@ void OpenPasswordDialog()
     CCoreContext* context = GetCoreContext();
     context->HidePopupWindows();
     RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* owner = context->manageDlg;
+    CManageDlg* owner = context->GetWindow<CManageDlg>();
     if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
         owner->GetWindowRect(&over);
     else
         owner = nullptr;
     app->passwordDialog->Open(owner, over);
-    context->passwordDlg = app->passwordDialog.get();
+    context->SetWindow<CPasswordDlg>(app->passwordDialog.get());
 }
 
 bool RunUnlockDialog(bool lockCode)
@@ -61,10 +61,8 @@ bool RunUnlockDialog(bool lockCode)
         return false;
     CCoreContext* context = GetCoreContext();
     app->lockCodeMode = lockCode;
-    CUnLockDlg dialog(*app->lockHost, context->manageDlg);
-    context->unLockDlg = &dialog;
+    CUnLockDlg dialog(*app->lockHost, context->GetWindow<CManageDlg>());
     const INT_PTR result = dialog.DoModal();
-    context->unLockDlg = nullptr;
     app->lockCodeMode = false;
     return result == IDOK;
 }
@@ -78,8 +76,9 @@ void UnlockAllRights()
         return;
     app->settings.allRights = true;
     CCoreContext* context = GetCoreContext();
-    if (context->logDlg != nullptr && context->logDlg->GetSafeHwnd() != nullptr)
-        context->logDlg->FillUserCombo();
-    if (context->bottomToolDlg != nullptr && context->bottomToolDlg->GetSafeHwnd() != nullptr)
-        context->bottomToolDlg->ApplyUserRights();
+    if (context->GetWindow<CLogDlg>() != nullptr && context->GetWindow<CLogDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CLogDlg>()->FillUserCombo();
+    if (context->GetWindow<CBottomToolDlg>() != nullptr &&
+        context->GetWindow<CBottomToolDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CBottomToolDlg>()->ApplyUserRights();
 }

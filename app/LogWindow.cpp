@@ -16,8 +16,8 @@ void CreateLogWindow(CWnd* owner)
         return;
     app->logDialog->ShowWindow(SW_HIDE);
     CCoreContext* context = GetCoreContext();
-    context->logDlg = app->logDialog.get();
-    context->logTreeDlg = app->logDialog->Picker();
+    context->SetWindow<CLogDlg>(app->logDialog.get());
+    context->SetWindow<CLogTreeDlg>(app->logDialog->Picker());
     app->logWindow = app->logDialog->GetSafeHwnd();
 }
 
@@ -27,7 +27,8 @@ void OpenLogWindow()
     if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() == nullptr)
         return;
     RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (CManageDlg* dialog = GetCoreContext()->manageDlg; dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+    if (CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
+        dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
         dialog->GetWindowRect(&over);
     app->logDialog->ShowLogWindow(over);
 }

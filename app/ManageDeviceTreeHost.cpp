@@ -17,7 +17,7 @@
 ICorvex* CManageDeviceTreeHost::Corvex()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->corvex : nullptr;
+    return context != nullptr ? context->Corvex() : nullptr;
 }
 
 bool CManageDeviceTreeHost::HasUserRight(int byteIndex)
@@ -43,23 +43,24 @@ void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int device
 {
     OpenPlaybackModule();
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->playbackDlg != nullptr)
-        context->playbackDlg->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
+    if (context != nullptr && context->GetWindow<CPlaybackDlg>() != nullptr)
+        context->GetWindow<CPlaybackDlg>()->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }
 
 bool CManageDeviceTreeHost::FindCameraOnMaps(const char* deviceId, int channel)
 {
-    CPictureDlg* map = GetCoreContext()->pictureDlg;
+    CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>();
     return map != nullptr && map->GetSafeHwnd() != nullptr && map->FindCameraOnMaps(deviceId, channel) != nullptr;
 }
 
 void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
 {
-    CPictureDlg* map = GetCoreContext()->pictureDlg;
+    CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>();
     if (map == nullptr || map->GetSafeHwnd() == nullptr)
         return;
     // The window shows itself as the tool bar shows it, then goes to the camera.
-    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg; toolbar != nullptr && !map->IsWindowVisible())
+    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
+        toolbar != nullptr && !map->IsWindowVisible())
         toolbar->OnElectricMap();
     map->GoToCamera(deviceId, channel);
 }
@@ -67,13 +68,13 @@ void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
 void CManageDeviceTreeHost::ShowRemoteConfig(const char* deviceId)
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->setvaneHandle != nullptr)
-        Vela_Config_RemoteDvr(context->setvaneHandle, deviceId);
+    if (context != nullptr && context->SetvaneHandle() != nullptr)
+        Vela_Config_RemoteDvr(context->SetvaneHandle(), deviceId);
 }
 
 void CManageDeviceTreeHost::ClearServerChannelLinkage(int serverId, const BYTE* mask)
 {
-    if (CAlarmDlg* centre = GetCoreContext()->alarmDlg)
+    if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>())
         centre->ClearServerChannelLinkage(serverId, mask);
 }
 
@@ -100,12 +101,12 @@ void CreateDeviceStateWindow(CManageDlg& dialog)
     auto window = std::make_unique<CDeviceState>();
     if (!window->Create(&dialog, [] {
             CCoreContext* context = GetCoreContext();
-            return context != nullptr ? context->corvex : nullptr;
+            return context != nullptr ? context->Corvex() : nullptr;
         }))
         return;
     window->ShowWindow(SW_HIDE);
     if (CCoreContext* context = GetCoreContext())
-        context->deviceState = window.get();
+        context->SetWindow<CDeviceState>(window.get());
     window->RebuildDeviceList();
     dialog.deviceStateWindow = std::move(window);
 }
@@ -120,8 +121,8 @@ void ReleaseDeviceStateWindow(CManageDlg& dialog)
 {
     CCoreContext* context = GetCoreContext();
     if (context != nullptr && dialog.deviceStateWindow != nullptr &&
-        context->deviceState == dialog.deviceStateWindow.get())
-        context->deviceState = nullptr;
+        context->GetWindow<CDeviceState>() == dialog.deviceStateWindow.get())
+        context->SetWindow<CDeviceState>(nullptr);
     dialog.deviceStateWindow.reset();
 }
 
@@ -133,6 +134,6 @@ void CManageDlg::OnDeviceStateButton()
 void CBottomToolDlg::OnDeviceStateCommand()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->manageDlg != nullptr)
-        ShowDeviceStateWindow(*context->manageDlg);
+    if (context != nullptr && context->GetWindow<CManageDlg>() != nullptr)
+        ShowDeviceStateWindow(*context->GetWindow<CManageDlg>());
 }

@@ -189,8 +189,8 @@ CManageDlg::~CManageDlg()
     ReleaseScreenPopup(*this);
     ReleaseZoomWindow(*this);
     manualRecords.clear();
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->manageDlg == this)
-        context->manageDlg = nullptr;
+    if (CCoreContext* context = GetCoreContext(); context != nullptr)
+        context->ClearWindow<CManageDlg>(this);
 }
 
 void CManageDlg::DoDataExchange(CDataExchange* dx)
@@ -216,7 +216,7 @@ BOOL CManageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CCoreContext* context = GetCoreContext();
-    context->manageDlg = this;
+    context->SetWindow<CManageDlg>(this);
 
     RECT gridRect{14, 39, 14 + 813, 39 + 649};
     grid.Create(L"", WS_CHILD | WS_VISIBLE, gridRect, this, IDC_VIDEO_GRID);
@@ -323,8 +323,8 @@ void CManageDlg::CreateDeviceTreePanel()
     panel->SetDeviceTreeHost(deviceTreeHost.get());
     panel->ShowWindow(SW_HIDE);
     deviceTree = panel.get();
-    GetCoreContext()->userFavoriteDlg = &panel->FavoritePage();
-    GetCoreContext()->userHistoryDlg = &panel->HistoryPage();
+    GetCoreContext()->SetWindow<CUserFavoriteDlg>(&panel->FavoritePage());
+    GetCoreContext()->SetWindow<CUserHistoryDlg>(&panel->HistoryPage());
     panel->HistoryPage().SetRestoreMonitorState([this] { RestoreMonitorState(); });
     panels.emplace_back(IDD_DEVICE_TREE, std::move(panel));
 }
@@ -410,7 +410,7 @@ void CManageDlg::OnPaint()
 
         // The toolbar's load meters, in the dialog's own status area.
         CCoreContext* context = GetCoreContext();
-        const double load = context->corvex != nullptr ? context->corvex->GetLoadFraction() : 0.0;
+        const double load = context->Corvex() != nullptr ? context->Corvex()->GetLoadFraction() : 0.0;
         DrawLoadMeters(dc, this, maximised ? w - 440 : 584, maximised ? h - 68 : 700, maximised ? w - 334 : 690,
                        maximised ? h - 68 : 700, load, cpu.samples, cpu.sampleCount);
     }
@@ -475,7 +475,7 @@ void CManageDlg::OnTimer(UINT_PTR id)
 
 void CManageDlg::UpdateDiskNotice()
 {
-    const bool low = GetCoreContext()->diskSpaceLow != 0;
+    const bool low = GetCoreContext()->IsDiskSpaceLow();
     // While the disk stays short the notice comes back whenever the bar's own close ended it.
     if (low && (diskNotice == 0 || !msgBar.IsRunning())) {
         msgBar.Start(m_hWnd);
@@ -551,10 +551,9 @@ void CManageDlg::OnDestroy()
     VMSNET_CleanUp();
     deviceTree = nullptr;
     ReleasePtzPanel(*this);
-    GetCoreContext()->userFavoriteDlg = nullptr;
-    GetCoreContext()->userHistoryDlg = nullptr;
-    if (GetCoreContext()->devStateShowDlg == devStatePanel)
-        GetCoreContext()->devStateShowDlg = nullptr;
+    GetCoreContext()->SetWindow<CUserFavoriteDlg>(nullptr);
+    GetCoreContext()->SetWindow<CUserHistoryDlg>(nullptr);
+    GetCoreContext()->ClearWindow<CDevStateShowDlg>(devStatePanel);
     devStatePanel = nullptr;
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)
@@ -567,13 +566,13 @@ void CManageDlg::OnDestroy()
 
 void CManageDlg::PostTaskStep(const tagTaskStep& step)
 {
-    if (TaskRunner* runner = GetCoreContext()->taskRunner)
+    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
         runner->PostStep(step);
 }
 
 void CManageDlg::AddHistoryEntry(CFLXmlNode* node)
 {
-    if (CUserHistoryDlg* history = GetCoreContext()->userHistoryDlg)
+    if (CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>())
         history->AddNodeEntry(node);
 }
 

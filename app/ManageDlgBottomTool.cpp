@@ -16,15 +16,15 @@ void CManageDlg::CreateBottomTool()
     toolbar->openLog = [] { OpenLogWindow(); };
     toolbar->ShowWindow(SW_HIDE);
     bottomTool = std::move(toolbar);
-    if (CUserHistoryDlg* history = GetCoreContext()->userHistoryDlg) {
+    if (CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>()) {
         history->SetTaskRunner([](int id, int isPlan, const CString& name) {
-            if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+            if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
                 toolbar->RunTaskOrPlan(id, isPlan, name);
         });
     }
     // The runner's pause and resume reach the run menu.
     SetTaskRunnerMenuRebuild([] {
-        if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg)
+        if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
             toolbar->RebuildRunMenus();
     });
 }
@@ -115,6 +115,6 @@ void CManageDlg::OnToolbarCommand(UINT id)
 
 void CManageDlg::OnLastRelateButton()
 {
-    if (CAlarmDlg* centre = GetCoreContext()->alarmDlg)
+    if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>())
         centre->RepeatLastLinkage();
 }

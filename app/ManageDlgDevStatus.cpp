@@ -8,18 +8,18 @@ void CManageDlg::CreateDevStatePanel()
     auto panel = std::make_unique<CDevStateShowDlg>();
     if (!panel->Create(this, [] {
             CCoreContext* context = GetCoreContext();
-            return context != nullptr ? context->corvex : nullptr;
+            return context != nullptr ? context->Corvex() : nullptr;
         }))
         return;
     panel->ShowWindow(SW_HIDE);
     devStatePanel = panel.get();
-    GetCoreContext()->devStateShowDlg = devStatePanel;
+    GetCoreContext()->SetWindow<CDevStateShowDlg>(devStatePanel);
     panels.emplace_back(IDD_DEV_STATE_SHOW, std::move(panel));
 }
 
 void CManageDlg::ShowSelectedPaneDevice(const char* deviceId)
 {
-    if (CDevStateShowDlg* panel = GetCoreContext()->devStateShowDlg;
+    if (CDevStateShowDlg* panel = GetCoreContext()->GetWindow<CDevStateShowDlg>();
         panel != nullptr && panel->GetSafeHwnd() != nullptr)
         panel->SetDevice(deviceId);
 }

@@ -143,7 +143,7 @@ void CManageDlg::UpdateWindowToolBar()
     else if (channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0)
         talking = 1;
     const int recording =
-        channel >= 0 && GetCoreContext()->organizationCache.IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
+        channel >= 0 && GetCoreContext()->OrganizationCache().IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
     // The face button is latched while detection runs on the pane's channel; a pane of a running
     // task offers none.
     int face = 0;
@@ -190,11 +190,11 @@ void CManageDlg::ShowWindowMenu()
         state.mayLocate = IsWindowOnMap(windowId);
         std::map<int, std::string> decoders;
         if (context != nullptr)
-            context->organizationCache.GetDecoderDevices(decoders);
+            context->OrganizationCache().GetDecoderDevices(decoders);
         state.decoders.assign(decoders.begin(), decoders.end());
         state.ratioOn = grid.GetOriginalRatio(selectedWindow) != 0;
     }
-    ICorvex* corvex = context != nullptr ? context->corvex : nullptr;
+    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
     state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
     state.talkOn = channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0;
     // While a talk is being opened no other toggle goes out; without the talk right there is none.
@@ -207,7 +207,7 @@ void CManageDlg::ShowWindowMenu()
 COrganizationCache* CManageDlg::PaneMenuOrganization()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr ? &context->organizationCache : nullptr;
+    return context != nullptr ? &context->OrganizationCache() : nullptr;
 }
 
 void CManageDlg::OnPaneMenuCommand(UINT commandId)
@@ -345,7 +345,7 @@ void CManageDlg::UpdateRecordItems(bool hasStreams)
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     const int state = corvex != nullptr && channel >= 0 ? corvex->GetRecordState(deviceId, channel, 1) : 0;
     sub->ModifyMenu(ID_PANE_RECORD, MF_BYCOMMAND | MF_STRING, ID_PANE_RECORD,
                     Translate(state < 2 ? L"Start Record" : L"End Record"));
@@ -381,7 +381,7 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
 void CManageDlg::PostCloseSteps(int windowId)
 {
     std::vector<LogicStreamInfo> streams;
-    if (windowId == 0 || GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) != 0)
+    if (windowId == 0 || GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
         return;
     // One step per stream, queued in order: the runner's worker posts them one after the other.
     for (const LogicStreamInfo& stream : streams) {

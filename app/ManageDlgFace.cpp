@@ -41,17 +41,17 @@ void CManageDlg::SendFaceDetectCommand(int state)
         return;
     const int windowId = grid.GetWindowHandle(selectedWindow);
     std::vector<LogicStreamInfo> streams;
-    context->organizationCache.GetWindowStreams(windowId, streams);
+    context->OrganizationCache().GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
         const std::string deviceId(FieldText(stream.deviceId, sizeof stream.deviceId));
-        CFLDevice* device = context->organizationCache.FindDevice(deviceId.c_str());
+        CFLDevice* device = context->OrganizationCache().FindDevice(deviceId.c_str());
         if (device == nullptr)
             return;
         int channel = 0;
         if (!device->IsCamera()) {
-            if (context->organizationCache.FindDeviceChannel(device, stream.channel) == nullptr)
+            if (context->OrganizationCache().FindDeviceChannel(device, stream.channel) == nullptr)
                 return;
             channel = stream.channel;
         }

@@ -145,7 +145,7 @@ void CManageDlg::SaveGridState()
     state.ClearConfigs();
     if (XMLConfig* config = state.AddConfig(windowCount, GetFirstVisibleWindow(), name.c_str(), 100, runId, runType)) {
         config->SetWindowCount(kSavedPanes);
-        COrganizationCache& cache = GetCoreContext()->organizationCache;
+        COrganizationCache& cache = GetCoreContext()->OrganizationCache();
         for (int pane = 0; pane < kSavedPanes; ++pane) {
             std::vector<LogicStreamInfo> streams;
             cache.GetWindowStreams(grid.GetWindowHandle(pane), streams);
@@ -182,7 +182,7 @@ void CManageDlg::SaveGridState()
 
 bool CManageDlg::HistoryReadyForRestore()
 {
-    CUserHistoryDlg* history = GetCoreContext()->userHistoryDlg;
+    CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>();
     if (history == nullptr || history->GetSafeHwnd() == nullptr)
         return false;
     if (!history->IsLoaded()) {
@@ -195,7 +195,7 @@ bool CManageDlg::HistoryReadyForRestore()
 bool CManageDlg::QueueRestoredPane(int pane, const SavedGridChannel& channel)
 {
     // A device that left the organisation since has nothing to reopen.
-    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
     CFLDevice* device = cache.FindDevice(channel.deviceId.c_str());
     if (device == nullptr)
         return false;

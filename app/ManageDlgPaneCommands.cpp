@@ -93,7 +93,7 @@ void CManageDlg::OnCatchPicture()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;
@@ -110,8 +110,8 @@ void CManageDlg::OnCatchPicture()
         MessageBox(Translate(L"The path is wrong!"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
-    const bool taken = context->corvex != nullptr &&
-                       context->corvex->CapturePlaybackPicture(grid.GetWindowHandle(selectedWindow), path8.c_str()) == 0;
+    const bool taken = context->Corvex() != nullptr && context->Corvex()->CapturePlaybackPicture(
+                                                           grid.GetWindowHandle(selectedWindow), path8.c_str()) == 0;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_CAPTURE_PICTURE);
     entry.channel = taken ? 0 : 1;
     entry.wide32 = channel;
@@ -165,7 +165,7 @@ void CManageDlg::OnRecord()
     if (!PrepareDayFolder(root, now, dayFolder))
         return;
     std::vector<LogicStreamInfo> streams;
-    context->organizationCache.GetWindowStreams(windowId, streams);
+    context->OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing = std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
         return;
@@ -233,11 +233,11 @@ void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
 void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
 {
     CCoreContext* context = GetCoreContext();
-    if (deviceId == nullptr || context->corvex == nullptr)
+    if (deviceId == nullptr || context->Corvex() == nullptr)
         return;
-    const int kind = context->corvex->GetRecordState(deviceId, channel, 1) > 0 ? 3 : 0;
+    const int kind = context->Corvex()->GetRecordState(deviceId, channel, 1) > 0 ? 3 : 0;
     std::vector<LogicStreamInfo> streams;
-    context->organizationCache.GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
+    context->OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -255,7 +255,7 @@ void CManageDlg::ApplyOsdStyle(long textColor, long bandColor, long size, long p
 
 void SendIntervalAndBound(int interval, int bound)
 {
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     if (corvex == nullptr)
         return;
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_TIME_SYNC);
@@ -309,7 +309,7 @@ void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
     if (bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
         bottomTool->SendMessage(WM_TASK_HOLD_PTZ, reinterpret_cast<WPARAM>(this), 0);
     std::vector<LogicStreamInfo> streams;
-    context->organizationCache.GetWindowStreams(windowId, streams);
+    context->OrganizationCache().GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -319,8 +319,8 @@ void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
         record.wide32 = second;
         record.wide40 = ptzPanel->PtzSpeed();
         std::memcpy(record.deviceId, stream.deviceId, sizeof stream.deviceId);
-        if (context->corvex != nullptr)
-            context->corvex->PostCommand(&record);
+        if (context->Corvex() != nullptr)
+            context->Corvex()->PostCommand(&record);
         return;
     }
 }
@@ -338,7 +338,7 @@ void CManageDlg::OnVideoColor()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
-    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;

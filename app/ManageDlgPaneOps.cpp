@@ -92,7 +92,7 @@ void CManageDlg::ToggleOriginalRatio()
     const int windowId = grid.GetWindowHandle(selectedWindow);
     if (context == nullptr || windowId == 0)
         return;
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     std::vector<LogicStreamInfo> streams;
     cache.GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
@@ -115,8 +115,8 @@ void CManageDlg::ToggleOriginalRatio()
         // The size of the stream the pane plays, main or sub.
         const int mainStream = (stream.stream & 0xFF) != 0 ? 1 : 0;
         int width = 0, height = 0, frameRate = 0;
-        if (context->corvex == nullptr ||
-            context->corvex->GetVideoSize(stream.deviceId, channel, mainStream, &width, &height, &frameRate) != 0)
+        if (context->Corvex() == nullptr ||
+            context->Corvex()->GetVideoSize(stream.deviceId, channel, mainStream, &width, &height, &frameRate) != 0)
             return;
         grid.SetOriginalRatio(selectedWindow, TRUE, width, height);
     }
@@ -146,7 +146,8 @@ void CManageDlg::PlaybackSelectedChannel()
     CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr || !PlayingStreamOf(context->organizationCache, grid.GetWindowHandle(selectedWindow), stream, device))
+    if (context == nullptr ||
+        !PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(selectedWindow), stream, device))
         return;
     // A camera is played as a device, a recorder's channel by its channel id.
     CString key;
@@ -154,15 +155,15 @@ void CManageDlg::PlaybackSelectedChannel()
     if (device->IsCamera()) {
         key = Utf8ToWide(FieldText(device->deviceId, sizeof device->deviceId)).c_str();
     } else {
-        CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, stream.channel);
+        CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, stream.channel);
         if (channel == nullptr)
             return;
         key.Format(L"%d", channel->channelId);
         deviceFlag = 0;
     }
     OpenPlaybackModule();
-    if (context->playbackDlg != nullptr)
-        context->playbackDlg->PlayChannelAtTime(key, deviceFlag, 0);
+    if (context->GetWindow<CPlaybackDlg>() != nullptr)
+        context->GetWindow<CPlaybackDlg>()->PlayChannelAtTime(key, deviceFlag, 0);
 }
 
 bool CManageDlg::CanPlaybackWindow(int windowId)
@@ -170,7 +171,7 @@ bool CManageDlg::CanPlaybackWindow(int windowId)
     CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->organizationCache, windowId, stream, device))
+    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->OrganizationCache(), windowId, stream, device))
         return false;
     if (deviceTreeHost != nullptr && !deviceTreeHost->HasUserRight(USER_RIGHT_PLAYBACK))
         return false;
@@ -188,7 +189,7 @@ void CManageDlg::SaveSelectedToFavorite()
         auto chooser = std::make_unique<CSelFavFolderDlg>();
         if (!chooser->Create(this))
             return;
-        chooser->SetFavoritePage(context->userFavoriteDlg);
+        chooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
         chooser->SetLiveViewHost(this);
         favoriteChooser = std::move(chooser);
     }
@@ -196,12 +197,12 @@ void CManageDlg::SaveSelectedToFavorite()
     CString proposed;
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (PlayingStreamOf(context->organizationCache, grid.GetWindowHandle(selectedWindow), stream, device)) {
-        CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, stream.channel);
+    if (PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(selectedWindow), stream, device)) {
+        CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, stream.channel);
         const char* name = channel != nullptr ? channel->name : device->name;
         proposed = Utf8ToWide(FieldText(name, 32)).c_str();
     }
-    favoriteChooser->SetFavoritePage(context->userFavoriteDlg);
+    favoriteChooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
     favoriteChooser->InitForAdd(1, 0, nullptr, proposed);
     CRect area;
     if (fullScreen != 0 || dialogFullScreen != 0)
@@ -219,7 +220,7 @@ bool MapCameraOf(int windowId, std::string& deviceId, int& channel)
     CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->organizationCache, windowId, stream, device))
+    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->OrganizationCache(), windowId, stream, device))
         return false;
     deviceId = FieldText(device->deviceId, sizeof device->deviceId);
     channel = device->IsCamera() ? 0 : stream.channel;

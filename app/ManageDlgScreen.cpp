@@ -20,7 +20,7 @@ constexpr int kGridHeight = 649;
 bool PlayingStreamOf(int windowId, LogicStreamInfo& playing)
 {
     std::vector<LogicStreamInfo> streams;
-    if (windowId == 0 || GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) != 0)
+    if (windowId == 0 || GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
         return false;
     for (const LogicStreamInfo& stream : streams)
         if (stream.state == 1) {
@@ -35,7 +35,7 @@ bool PlayingStreamOf(int windowId, LogicStreamInfo& playing)
 bool HasWindowStreams(int windowId)
 {
     std::vector<LogicStreamInfo> streams;
-    return windowId != 0 && GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams) == 0 &&
+    return windowId != 0 && GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) == 0 &&
            !streams.empty();
 }
 
@@ -189,7 +189,7 @@ int CManageDlg::CountWindowsShowingChannel(const char* deviceId, int channel)
     if (deviceId == nullptr)
         return 0;
     std::vector<LogicStreamInfo> streams;
-    if (GetCoreContext()->organizationCache.GetChannelStreams(deviceId, channel, 1, streams) != 0)
+    if (GetCoreContext()->OrganizationCache().GetChannelStreams(deviceId, channel, 1, streams) != 0)
         return 0;
     int count = 0;
     for (const LogicStreamInfo& stream : streams) {

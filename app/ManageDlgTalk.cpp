@@ -48,9 +48,10 @@ CPaneluxctrl1* CManageDlg::GridOfKind(int gridKind)
         return &grid;
     CCoreContext* context = GetCoreContext();
     CWnd* control = nullptr;
-    if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
         control = gridKind == 2 ? &map->videoPane : gridKind == 4 ? &map->popupVideo.grid : nullptr;
-    if (CAlarmDlg* centre = context->alarmDlg; gridKind == 3 && centre != nullptr && centre->GetSafeHwnd() != nullptr)
+    if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+        gridKind == 3 && centre != nullptr && centre->GetSafeHwnd() != nullptr)
         control = &centre->videoGrid;
     if (control == nullptr || control->GetSafeHwnd() == nullptr)
         return nullptr;
@@ -67,7 +68,7 @@ void CManageDlg::PostToBottomTool(UINT message)
 void CManageDlg::MarkChannelPanes(const char* deviceId, int channel, int kind, int value, bool* anyPlaying)
 {
     std::vector<LogicStreamInfo> streams;
-    GetCoreContext()->organizationCache.GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
+    GetCoreContext()->OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -88,9 +89,9 @@ void CManageDlg::OnVoiceTalk()
 void CManageDlg::UpdateTalkItemsElsewhere()
 {
     CCoreContext* context = GetCoreContext();
-    if (CAlarmDlg* centre = context->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+    if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
         centre->UpdateVideoMenu();
-    if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr) {
+    if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
         map->UpdateVideoMenu();
         if (map->popupVideo.GetSafeHwnd() != nullptr)
             map->popupVideo.UpdateVideoMenu();
@@ -103,7 +104,7 @@ void CManageDlg::ToggleTalkForWindow(int windowId)
     if (windowId == 0)
         return;
     std::vector<LogicStreamInfo> streams;
-    GetCoreContext()->organizationCache.GetWindowStreams(windowId, streams);
+    GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing =
         std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
@@ -119,7 +120,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     if (deviceId == nullptr || *deviceId == '\0')
         return -1;
     CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     const bool taskPane = grid.GetWindowState(windowId) == 2;
     int result = -1;
     LogicCommand request = MakeLogicCommand(0);
@@ -145,8 +146,8 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
             if (CFLDevice* device = cache.FindDevice(talkDevice))
                 stop.wide32 = DeviceKindNumber(device->protocol);
             CopyFixedText(stop.deviceId, std::string_view(talkDevice));
-            if (context->corvex != nullptr)
-                context->corvex->PostCommand(&stop);
+            if (context->Corvex() != nullptr)
+                context->Corvex()->PostCommand(&stop);
             if (taskPane)
                 PostToBottomTool(WM_TALK_STOPPED);
         }
@@ -167,8 +168,8 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     request.kind = deviceLevel;
     request.channel = talkChannel;
     CopyFixedText(request.deviceId, DeviceIdText(deviceId));
-    if (context->corvex != nullptr)
-        context->corvex->PostCommand(&request);
+    if (context->Corvex() != nullptr)
+        context->Corvex()->PostCommand(&request);
     return result;
 }
 
@@ -213,7 +214,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
             talkWindowId = 0;
         }
         MarkChannelPanes(deviceId, channel, 6, mark, nullptr);
-        ICorvex* corvex = context->corvex;
+        ICorvex* corvex = context->Corvex();
         const bool shown = corvex != nullptr && (corvex->IsChannelStreamOpen(deviceId, channel, 1) ||
                                                  corvex->IsChannelStreamOpen(deviceId, channel, 0));
         LogicCommand video = MakeLogicCommand(shown ? LOGIC_CMD_TALK_WITH_VIDEO : LOGIC_CMD_TALK_NO_VIDEO);
@@ -235,14 +236,14 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
     // The platform servers learn that the talk started (6) or stopped (7).
     CTNLVMSOperate* operation = new CTNLVMSOperate;
     operation->sendType = started != 0 ? 6 : 7;
-    if (operation->BuildXml() && context->corvex != nullptr) {
+    if (operation->BuildXml() && context->Corvex() != nullptr) {
         const char* text = operation->GetXmlText();
         const std::size_t size = std::strlen(text) + 1;
         if (void* block = NewMemory(static_cast<int>(size))) {
             std::memcpy(block, text, size);
             LogicCommand notice = MakeLogicCommand(LOGIC_CMD_VMS_TALK);
             AttachHeapPart(notice.part1, block);
-            context->corvex->PostCommand(&notice);
+            context->Corvex()->PostCommand(&notice);
         }
     }
     operation->Release();
@@ -253,7 +254,7 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
     if (talk.state != 2)
         return;
     CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     char deviceId[33] = {};
     std::memcpy(deviceId, talk.deviceId, sizeof talk.deviceId);
     std::vector<LogicStreamInfo> streams;
@@ -272,12 +273,12 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
             stop.wide32 = protocol == "hik" || protocol == "kvhk" ? 1 : 0;
         }
         CopyFixedText(stop.deviceId, std::string_view(deviceId));
-        if (context->corvex != nullptr)
-            context->corvex->PostCommand(&stop);
+        if (context->Corvex() != nullptr)
+            context->Corvex()->PostCommand(&stop);
         std::memset(&talk, 0, sizeof talk);
         return;
     }
-    ICorvex* corvex = context->corvex;
+    ICorvex* corvex = context->Corvex();
     if (!shown && TalkMarkValue() == 8 && corvex != nullptr &&
         (corvex->IsChannelStreamOpen(deviceId, talk.channel, 1) ||
          corvex->IsChannelStreamOpen(deviceId, talk.channel, 0))) {
@@ -291,7 +292,7 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
 
 bool CManageDlg::MayTalkTo(const char* deviceId)
 {
-    CFLDevice* device = deviceId != nullptr ? GetCoreContext()->organizationCache.FindDevice(deviceId) : nullptr;
+    CFLDevice* device = deviceId != nullptr ? GetCoreContext()->OrganizationCache().FindDevice(deviceId) : nullptr;
     return device != nullptr && device->rights.flags[10] != 0;
 }
 
@@ -329,7 +330,7 @@ void CManageDlg::OnAudio()
         return;
     CCoreContext* context = GetCoreContext();
     std::vector<LogicStreamInfo> streams;
-    context->organizationCache.GetWindowStreams(windowId, streams);
+    context->OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing =
         std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
@@ -352,7 +353,7 @@ void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int
     }
     if (deviceId == nullptr)
         return;
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     if (target != nullptr && corvex != nullptr) {
         for (const int alarmType : {1, 3, 4}) {
             BYTE active = 0;

@@ -205,7 +205,7 @@ void CManageDlg::RememberMatrixSend(std::vector<tagTvWallScreen> targets, int se
 LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
 {
     CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(selectedWindow, deviceId, &channel);
@@ -214,7 +214,7 @@ LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
     std::snprintf(number, sizeof number, "%d", static_cast<int>(decoderNumber));
     CFLDevice* decoder = cache.FindDevice(number);
     if (source == nullptr || decoder == nullptr ||
-        std::strncmp(decoder->deviceType, "NVD", sizeof decoder->deviceType) != 0 || context->corvex == nullptr)
+        std::strncmp(decoder->deviceType, "NVD", sizeof decoder->deviceType) != 0 || context->Corvex() == nullptr)
         return 0;
     std::vector<char> text(kVmsMessageSize, '\0');
     if (BuildVmsControlJson(source->userName, source->password, 2, source->address, source->port, source->protocol,
@@ -222,12 +222,13 @@ LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
         std::fprintf(stderr, "decoder %s: no control text for output %d\n", number, static_cast<int>(output));
         return 0;
     }
-    context->corvex->SendDecoderText(decoder->deviceId, text.data());
+    context->Corvex()->SendDecoderText(decoder->deviceId, text.data());
     return 0;
 }
 
 void CManageDlg::RefreshTvWallIcons()
 {
-    if (CTvWallWnd* picture = GetCoreContext()->tvWallWnd; picture != nullptr && picture->GetSafeHwnd() != nullptr)
+    if (CTvWallWnd* picture = GetCoreContext()->GetWindow<CTvWallWnd>();
+        picture != nullptr && picture->GetSafeHwnd() != nullptr)
         picture->UpdateIconStates();
 }

@@ -97,7 +97,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 grid.SetWindowIdle(index, FALSE);
             if (success && deviceStateWindow != nullptr)
                 deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 1, record.channel);
-            else if (TaskRunner* runner = GetCoreContext()->taskRunner)
+            else if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
                 runner->ClearWindowPending(windowId);
             if (!success)
                 ShowOpenFailure(record);
@@ -194,9 +194,9 @@ void CManageDlg::SetOtherPaneIdle(int gridKind, int index, bool idle)
         target->RefreshWindow(pane);
     CCoreContext* context = GetCoreContext();
     if (gridKind == 3) {
-        if (CAlarmDlg* centre = context->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
-    } else if (CPictureDlg* map = context->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr) {
+    } else if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
         if (gridKind == 2)
             map->UpdateVideoMenu();
         else
@@ -216,7 +216,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
     }
     if (deviceId == nullptr)
         return;
-    COrganizationCache& cache = GetCoreContext()->organizationCache;
+    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;
@@ -234,7 +234,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
 
 void CManageDlg::RefreshWindowCaptions()
 {
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     if (corvex == nullptr)
         return;
     LogicStreamInfo* list = nullptr;
@@ -261,13 +261,14 @@ void CManageDlg::RefreshWindowCaptions()
 void CManageDlg::StopRecordOnClose(const char* deviceId, int channel)
 {
     CCoreContext* context = GetCoreContext();
-    if (deviceId == nullptr || context->corvex == nullptr || context->corvex->GetRecordState(deviceId, channel, 1) <= 0)
+    if (deviceId == nullptr || context->Corvex() == nullptr ||
+        context->Corvex()->GetRecordState(deviceId, channel, 1) <= 0)
         return;
     LogicCommand request = MakeLogicCommand(LOGIC_CMD_STOP_LOCAL_RECORD);
     request.value = channel;
     request.wide32 = 0;
     CopyFixedText(request.deviceId, deviceId);
-    context->corvex->PostCommand(&request);
+    context->Corvex()->PostCommand(&request);
     std::erase_if(manualRecords,
                   [&](const ManualRecord& record) { return record.channel == channel && record.deviceId == deviceId; });
 }

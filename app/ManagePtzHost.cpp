@@ -24,7 +24,7 @@ int CManagePtzHost::GetWindowHandle(int index)
 bool CManagePtzHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& streams)
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->organizationCache.GetWindowStreams(windowId, streams) == 0;
+    return context != nullptr && context->OrganizationCache().GetWindowStreams(windowId, streams) == 0;
 }
 
 void CManagePtzHost::PostLogicCommand(const LogicCommand& record)
@@ -160,7 +160,7 @@ std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
     panel->ShowWindow(SW_HIDE);
     CPTZControlDlg* created = panel.get();
     if (CCoreContext* context = GetCoreContext())
-        context->ptzControlDlg = created;
+        context->SetWindow<CPTZControlDlg>(created);
     dialog.ptzPanel = created;
     dialog.onPtzMove = [created](short operation, short speed) { created->SendPtzMove(speed, operation); };
     dialog.onPtzPosition = [created](int x, int y, int z) { created->SendPtzPosition(x, y, z); };
@@ -170,8 +170,9 @@ std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
 
 void ReleasePtzPanel(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->ptzControlDlg == dialog.ptzPanel)
-        context->ptzControlDlg = nullptr;
+    if (CCoreContext* context = GetCoreContext();
+        context != nullptr && context->GetWindow<CPTZControlDlg>() == dialog.ptzPanel)
+        context->SetWindow<CPTZControlDlg>(nullptr);
     dialog.onPtzMove = nullptr;
     dialog.onPtzPosition = nullptr;
     dialog.onLensZoom = nullptr;
@@ -193,12 +194,13 @@ void CreateRemoteKeypad(CManageDlg& dialog)
     keypad->ShowWindow(SW_HIDE);
     dialog.remoteKeypad = std::move(keypad);
     if (CCoreContext* context = GetCoreContext())
-        context->remoteDlg = dialog.remoteKeypad.get();
+        context->SetWindow<CRemoteDlg>(dialog.remoteKeypad.get());
 }
 
 void ReleaseRemoteKeypad(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->remoteDlg == dialog.remoteKeypad.get())
-        context->remoteDlg = nullptr;
+    if (CCoreContext* context = GetCoreContext();
+        context != nullptr && context->GetWindow<CRemoteDlg>() == dialog.remoteKeypad.get())
+        context->SetWindow<CRemoteDlg>(nullptr);
     dialog.remoteKeypad.reset();
 }

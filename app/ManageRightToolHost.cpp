@@ -68,7 +68,7 @@ void CManageRightToolHost::ShowRemoteKeypad()
 bool CManageRightToolHost::IsLoggedIn()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->app != nullptr && context->app->loggedIn;
+    return context != nullptr && context->App() != nullptr && context->App()->loggedIn;
 }
 
 bool CManageRightToolHost::DialogFullScreen()
@@ -102,8 +102,8 @@ void CManageDlg::OnTvWallButton()
 void CBottomToolDlg::OnTvWallCommand()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->manageDlg != nullptr)
-        context->manageDlg->rightTool.ShowTvWall();
+    if (context != nullptr && context->GetWindow<CManageDlg>() != nullptr)
+        context->GetWindow<CManageDlg>()->rightTool.ShowTvWall();
 }
 
 void CManageDlg::PlaceRightTool()

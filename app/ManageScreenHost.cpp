@@ -62,13 +62,14 @@ void CreateScreenPopup(CManageDlg& dialog)
     if (!dialog.screenDlg.Create(dialog.screenHost.get(), &dialog, folder))
         return;
     if (CCoreContext* context = GetCoreContext())
-        context->screenDlg = &dialog.screenDlg;
+        context->SetWindow<CScreenDlg>(&dialog.screenDlg);
 }
 
 void ReleaseScreenPopup(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->screenDlg == &dialog.screenDlg)
-        context->screenDlg = nullptr;
+    if (CCoreContext* context = GetCoreContext();
+        context != nullptr && context->GetWindow<CScreenDlg>() == &dialog.screenDlg)
+        context->SetWindow<CScreenDlg>(nullptr);
 }
 
 bool CManageZoomHost::PostZoomCommand(const LogicCommand& record)
@@ -87,13 +88,14 @@ void CreateZoomWindow(CManageDlg& dialog)
     if (!dialog.zoomWindow.Create(dialog.zoomHost.get()))
         return;
     if (CCoreContext* context = GetCoreContext())
-        context->videoForRoomDlg = &dialog.zoomWindow;
+        context->SetWindow<CVideoForRoomDlg>(&dialog.zoomWindow);
 }
 
 void ReleaseZoomWindow(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext(); context != nullptr && context->videoForRoomDlg == &dialog.zoomWindow)
-        context->videoForRoomDlg = nullptr;
+    if (CCoreContext* context = GetCoreContext();
+        context != nullptr && context->GetWindow<CVideoForRoomDlg>() == &dialog.zoomWindow)
+        context->SetWindow<CVideoForRoomDlg>(nullptr);
 }
 
 void CManageToolBarHost::OnToolBarCommand(UINT id, int faceState)
@@ -132,7 +134,7 @@ bool CManageToolBarHost::SelectedPaneChannel(std::string& deviceId, int& channel
 COrganizationCache* CManageToolBarHost::ToolBarOrganization()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr ? &context->organizationCache : nullptr;
+    return context != nullptr ? &context->OrganizationCache() : nullptr;
 }
 
 int CManageToolBarHost::StreamByteRate(const char* deviceId, int channel)

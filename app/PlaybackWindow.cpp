@@ -38,7 +38,7 @@ RECT Placement()
             GetMonitorInfoW(found->second, &info))
             return Centred(info.rcMonitor);
     }
-    CManageDlg* main = GetCoreContext()->manageDlg;
+    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
         if (main->fullScreen)
             return Centred(GetPlaybackHost().MainScreenRect());
@@ -67,11 +67,11 @@ void OpenPlaybackModule()
             module.reset();
             return;
         }
-        context->playbackDlg = &module->PlaybackPage();
-        context->playbackForRoomDlg = &module->PlaybackPage().ZoomWindow();
-        context->videoDownloadDlg = &module->DownloadPage();
-        context->sliceAnalyseDlg = &module->SliceAnalysePage();
-        context->localFileSearchDlg = &module->LocalFilePage();
+        context->SetWindow<CPlaybackDlg>(&module->PlaybackPage());
+        context->SetWindow<CPlaybackForRoomDlg>(&module->PlaybackPage().ZoomWindow());
+        context->SetWindow<CVideoDownloadDlg>(&module->DownloadPage());
+        context->SetWindow<CSliceAnalyseDlg>(&module->SliceAnalysePage());
+        context->SetWindow<CLocalFileSearchDlg>(&module->LocalFilePage());
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->LocalFilePage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
@@ -91,16 +91,13 @@ void DestroyPlaybackModule()
     if (module == nullptr)
         return;
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->playbackDlg == &module->PlaybackPage())
-        context->playbackDlg = nullptr;
-    if (context != nullptr && context->playbackForRoomDlg == &module->PlaybackPage().ZoomWindow())
-        context->playbackForRoomDlg = nullptr;
-    if (context != nullptr && context->videoDownloadDlg == &module->DownloadPage())
-        context->videoDownloadDlg = nullptr;
-    if (context != nullptr && context->sliceAnalyseDlg == &module->SliceAnalysePage())
-        context->sliceAnalyseDlg = nullptr;
-    if (context != nullptr && context->localFileSearchDlg == &module->LocalFilePage())
-        context->localFileSearchDlg = nullptr;
+    if (context != nullptr) {
+        context->ClearWindow<CPlaybackDlg>(&module->PlaybackPage());
+        context->ClearWindow<CPlaybackForRoomDlg>(&module->PlaybackPage().ZoomWindow());
+        context->ClearWindow<CVideoDownloadDlg>(&module->DownloadPage());
+        context->ClearWindow<CSliceAnalyseDlg>(&module->SliceAnalysePage());
+        context->ClearWindow<CLocalFileSearchDlg>(&module->LocalFilePage());
+    }
     module->PlaybackPage().Deactivate();
     module.reset();
 }

@@ -47,8 +47,9 @@ LocalSettings* AppSettings()
 void SaveStateAndReleaseSkin()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->manageDlg != nullptr && context->manageDlg->GetSafeHwnd() != nullptr)
-        context->manageDlg->SaveGridState();
+    if (context != nullptr && context->GetWindow<CManageDlg>() != nullptr &&
+        context->GetWindow<CManageDlg>()->GetSafeHwnd() != nullptr)
+        context->GetWindow<CManageDlg>()->SaveGridState();
     if (CVelaVideoMonitorApp* app = GetVelaApp())
         ReleaseSkinBitmaps(app->skinBitmaps);
 }
@@ -56,8 +57,8 @@ void SaveStateAndReleaseSkin()
 void ReapplyToolbarRights()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->bottomToolDlg != nullptr)
-        context->bottomToolDlg->ApplyUserRights();
+    if (context != nullptr && context->GetWindow<CBottomToolDlg>() != nullptr)
+        context->GetWindow<CBottomToolDlg>()->ApplyUserRights();
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ CQuitDlg::CQuitDlg(CWnd* parent) : CDialog(IDD_QUIT_DLG, parent)
     RegisterQuitResources();
     settings = AppSettings();
     if (CCoreContext* context = GetCoreContext())
-        configPath = context->configPath;
+        configPath = context->ConfigPath();
     if (CWnd* main = AfxGetMainWnd())
         mainWindow = main->GetSafeHwnd();
 }
@@ -127,8 +128,8 @@ CQuitDlg::CQuitDlg(CWnd* parent) : CDialog(IDD_QUIT_DLG, parent)
 CQuitDlg::~CQuitDlg()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->quitDlg == this)
-        context->quitDlg = nullptr;
+    if (context != nullptr)
+        context->ClearWindow<CQuitDlg>(this);
     // The backgrounds belong to the skin bitmap map, which outlives every showing.
     skin.backgroundUp = skin.backgroundOver = skin.backgroundDown = skin.backgroundDisable = nullptr;
     // Deleting the fade window also takes its window down when Quit or LoginIn/Out left it up.
@@ -139,7 +140,7 @@ BOOL CQuitDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (CCoreContext* context = GetCoreContext())
-        context->quitDlg = this;
+        context->SetWindow<CQuitDlg>(this);
     CInitLanguage::GetInstance()->TranslateDialog(m_hWnd);
     skin.LoadSkin(this, L"\\Interface\\quit_config.ini", L"\\Interface", GetModulePathInfo().folder, 0);
     CreateTableButtons();
@@ -239,8 +240,8 @@ void CQuitDlg::OnDestroy()
 {
     KillTimer(kFadeTimer);
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->quitDlg == this)
-        context->quitDlg = nullptr;
+    if (context != nullptr)
+        context->ClearWindow<CQuitDlg>(this);
     CDialog::OnDestroy();
 }
 

@@ -18,9 +18,9 @@ namespace {
 class ProgramSearchAlarmHost final : public ISearchAlarmHost {
 public:
     CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
-    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
     COLORREF SearchColour(const wchar_t* key, COLORREF) override
     {
         // A missing or malformed value gives the colour readers' default, as every page shows it.
@@ -43,7 +43,7 @@ public:
             if (!userName.empty())
                 return true;
         }
-        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
         if (centre == nullptr || centre->logBook.userName.empty())
             return false;
         serverAddress = centre->logBook.serverAddress;
@@ -59,7 +59,7 @@ public:
 
     std::shared_ptr<IAlarmRecordQuery> AlarmCentreRecords() override
     {
-        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
         if (centre == nullptr)
             return nullptr;
         return std::make_shared<CAlarmCentreSnapshot>(centre->logBook.PendingLogRecords());
@@ -92,7 +92,7 @@ private:
             return nullptr;
         if (module->PageButton(0).GetSafeHwnd() != nullptr && module->PageButton(0).IsWindowEnabled())
             module->ShowPlaybackPage();
-        return GetCoreContext()->playbackDlg;
+        return GetCoreContext()->GetWindow<CPlaybackDlg>();
     }
 };
 
@@ -103,14 +103,14 @@ public:
     {
         if (!page.Create(module))
             return;
-        GetCoreContext()->searchAlarmDlg = &page;
+        GetCoreContext()->SetWindow<CSearchAlarmDlg>(&page);
         page.SendMessage(WM_SEARCH_ALARM_DEVICE_LIST_CHANGED, 0, 0);
     }
     ~SearchAlarmModulePage() override
     {
         CCoreContext* context = GetCoreContext();
-        if (context != nullptr && context->searchAlarmDlg == &page)
-            context->searchAlarmDlg = nullptr;
+        if (context != nullptr)
+            context->ClearWindow<CSearchAlarmDlg>(&page);
     }
     CWnd* PageWindow() override { return &page; }
     void OnModuleOpened() override { page.FillUserList(); }

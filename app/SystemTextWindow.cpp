@@ -24,7 +24,7 @@ bool CSystemTextWindow::Create()
 
 COrganizationCache* CSystemTextWindow::OrganizationCache()
 {
-    return &GetCoreContext()->organizationCache;
+    return &GetCoreContext()->OrganizationCache();
 }
 
 CString CSystemTextWindow::Translate(const wchar_t* key)
@@ -41,7 +41,7 @@ void CSystemTextWindow::RegisterSystemTextWindow(CSystemTextInfoDlg* dialog)
 {
     CCoreContext* context = GetCoreContext();
     if (dialog != nullptr)
-        context->systemTextInfoDlg = dialog;
-    else if (context->systemTextInfoDlg == window.get())
-        context->systemTextInfoDlg = nullptr;
+        context->SetWindow<CSystemTextInfoDlg>(dialog);
+    else if (context->GetWindow<CSystemTextInfoDlg>() == window.get())
+        context->SetWindow<CSystemTextInfoDlg>(nullptr);
 }

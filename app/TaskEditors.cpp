@@ -15,7 +15,7 @@ namespace {
 CManageDlg* MainDialog()
 {
     CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->manageDlg : nullptr;
+    return context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
 }
 
 CMonitorDlg* MonitorPanel()
@@ -41,7 +41,7 @@ XMLMonitorScheme& AppMonitorPlan()
 
 CBottomToolDlg* Toolbar()
 {
-    CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+    CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
     return toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr ? toolbar : nullptr;
 }
 
@@ -53,7 +53,7 @@ void RebuildRunMenusAndPanel()
         toolbar->RebuildRunMenus();
         return;
     }
-    CTaskDlg* editor = GetCoreContext()->taskDlg;
+    CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
     const bool idle = editor == nullptr || (editor->runningTaskName.IsEmpty() && editor->runningPlanName.IsEmpty());
     RefreshMonitorPanel(0, idle ? 1 : 0);
 }
@@ -64,12 +64,12 @@ public:
     XMLMonitorScheme& MonitorPlan() override { return AppMonitorPlan(); }
     CString RunningTaskName() override
     {
-        CTaskDlg* editor = GetCoreContext()->taskDlg;
+        CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
         return editor != nullptr ? editor->runningTaskName : CString();
     }
     CString RunningPlanName() override
     {
-        CTaskDlg* editor = GetCoreContext()->taskDlg;
+        CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
         return editor != nullptr ? editor->runningPlanName : CString();
     }
     void OnTaskEditor() override
@@ -185,8 +185,8 @@ void ApplyMonitorPanelRights()
 CTaskEditors::~CTaskEditors()
 {
     CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->taskDlg == &taskDlg)
-        context->taskDlg = nullptr;
+    if (context != nullptr)
+        context->ClearWindow<CTaskDlg>(&taskDlg);
 }
 
 BOOL CTaskEditors::Create(CWnd* owner)
@@ -195,7 +195,7 @@ BOOL CTaskEditors::Create(CWnd* owner)
         if (!taskDlg.Create(owner, &host))
             return FALSE;
         taskDlg.ShowWindow(SW_HIDE);
-        GetCoreContext()->taskDlg = &taskDlg;
+        GetCoreContext()->SetWindow<CTaskDlg>(&taskDlg);
     }
     if (planDlg.GetSafeHwnd() == nullptr) {
         if (!planDlg.Create(owner, &host))
@@ -275,7 +275,7 @@ int CAppSaveToTaskHost::WindowTaskIndex(int windowId)
 
 int CAppSaveToTaskHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
 {
-    return GetCoreContext()->organizationCache.GetWindowStreams(windowId, out);
+    return GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, out);
 }
 
 void CTaskEditors::OpenPlanEditor(CWnd* mainWindow)
@@ -306,12 +306,12 @@ void CAppTaskEditorHost::PostLogicCommand(const LogicCommand& record)
 
 COrganizationCache* CAppTaskEditorHost::Organization()
 {
-    return &GetCoreContext()->organizationCache;
+    return &GetCoreContext()->OrganizationCache();
 }
 
 CImageList* CAppTaskEditorHost::DeviceIcons()
 {
-    return &GetCoreContext()->deviceTreeIcons;
+    return &GetCoreContext()->DeviceTreeIcons();
 }
 
 void CAppTaskEditorHost::RebuildRunMenus()
@@ -321,7 +321,7 @@ void CAppTaskEditorHost::RebuildRunMenus()
 
 void CAppTaskEditorHost::RebuildDecoderPlanFiles()
 {
-    CDlgTvWall* wall = GetCoreContext()->dlgTvWall;
+    CDlgTvWall* wall = GetCoreContext()->GetWindow<CDlgTvWall>();
     if (wall != nullptr && wall->GetSafeHwnd() != nullptr)
         wall->RebuildDecoderPlanFiles();
 }

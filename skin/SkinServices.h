@@ -24,7 +24,7 @@ struct SkinServices {
     std::function<void(CWnd* dialog)> translateDialog;
     // The device-logic interface; null before the library is loaded.
     std::function<ICorvex*()> deviceLogic;
-    // Stores the video colour dialog in the context's colour-dialog slot when its window exists.
+    // Told of the video colour dialog once its window exists; may be left empty.
     std::function<void(CColorDlg* dialog)> colorDialogCreated;
     // The favourites document of the favourites panel; null when there is no panel.
     std::function<XMLHistory*()> favourites;

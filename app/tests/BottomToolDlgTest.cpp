@@ -259,7 +259,7 @@ protected:
 
 TEST_F(BottomToolSite, HiddenInTheNormalLayoutAndRisesAtTheBottomInTheFullScreenLayout)
 {
-    EXPECT_EQ(context->bottomToolDlg, toolbar);
+    EXPECT_EQ(context->GetWindow<CBottomToolDlg>(), toolbar);
     EXPECT_FALSE(toolbar->IsWindowVisible());
     toolbar->ShowWindow(SW_SHOW);  // even shown, the normal layout paints no button
     toolbar->Invalidate(FALSE);
@@ -435,7 +435,7 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
 {
     ASSERT_NE(toolbar->alarmCentre, nullptr);
     CAlarmDlg* centre = toolbar->alarmCentre.get();
-    EXPECT_EQ(context->alarmDlg, centre);
+    EXPECT_EQ(context->GetWindow<CAlarmDlg>(), centre);
     EXPECT_FALSE(centre->IsWindowVisible()) << "made hidden with the toolbar";
     centre->deviceAlarmCount = 3;
     EXPECT_EQ(toolbar->AlarmCount(), 3);
@@ -474,7 +474,7 @@ TEST_F(BottomToolSite, TheLastRelateButtonAsksTheAlarmCentreToRepeatTheLastLinka
     ASSERT_NE(toolbar->alarmCentre, nullptr);
     CAlarmDlg* centre = toolbar->alarmCentre.get();
     dialog->SendMessage(WM_COMMAND, IDC_BTN_LAST_RELATE, 0);
-    EXPECT_TRUE(context->alarmEngine.PendingAlarmItems().empty());
+    EXPECT_TRUE(context->AlarmEngine().PendingAlarmItems().empty());
 
     CopyFixedText(centre->lastLinked.devid, "1003");
     centre->lastLinked.alarmType = 3;
@@ -483,7 +483,7 @@ TEST_F(BottomToolSite, TheLastRelateButtonAsksTheAlarmCentreToRepeatTheLastLinka
     CopyFixedText(centre->lastLinked.cameras[0].devid, "1001");
     centre->lastLinked.cameras[0].chlindex = 7;
     dialog->SendMessage(WM_COMMAND, IDC_BTN_LAST_RELATE, 0);
-    const std::vector<tagAlarmCmd> items = context->alarmEngine.PendingAlarmItems();
+    const std::vector<tagAlarmCmd> items = context->AlarmEngine().PendingAlarmItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].type, 300);
     EXPECT_STREQ(items[0].firstText, "1003");
@@ -499,7 +499,7 @@ TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt
 {
     ASSERT_NE(toolbar->mapWindow, nullptr);
     CPictureDlg* map = toolbar->mapWindow.get();
-    EXPECT_EQ(context->pictureDlg, map);
+    EXPECT_EQ(context->GetWindow<CPictureDlg>(), map);
     EXPECT_FALSE(map->IsWindowVisible()) << "made hidden with the toolbar";
 
     dialog->SendMessage(WM_COMMAND, IDC_BTN_PLAYBACK + 1, 0);  // "ElectricMapS"
@@ -528,7 +528,7 @@ TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt
 
 TEST_F(BottomToolSite, TheMessageWindowWaitsHiddenAndAlarmStopAllHidesItWhileItsAlarmFlagIsSet)
 {
-    CSystemTextInfoDlg* texts = context->systemTextInfoDlg;
+    CSystemTextInfoDlg* texts = context->GetWindow<CSystemTextInfoDlg>();
     ASSERT_NE(texts, nullptr) << "made by the main dialog into the context's slot";
     EXPECT_FALSE(texts->IsWindowVisible());
     EXPECT_EQ(texts->GetParent(), nullptr);
@@ -547,12 +547,12 @@ TEST_F(BottomToolSite, TheMessageWindowWaitsHiddenAndAlarmStopAllHidesItWhileIts
     const HWND window = texts->GetSafeHwnd();
     dialog->DestroyWindow();
     EXPECT_FALSE(::IsWindow(window)) << "destroyed with the main dialog";
-    EXPECT_EQ(context->systemTextInfoDlg, nullptr);
+    EXPECT_EQ(context->GetWindow<CSystemTextInfoDlg>(), nullptr);
 }
 
 TEST_F(BottomToolSite, TheAlarmVideoPopUpWaitsHiddenWithoutParentAndGoesWithTheMainDialog)
 {
-    CAlarmVideoWndDlg* popup = context->alarmVideoWndDlg;
+    CAlarmVideoWndDlg* popup = context->GetWindow<CAlarmVideoWndDlg>();
     ASSERT_NE(popup, nullptr) << "made by the main dialog into the context's slot";
     EXPECT_FALSE(popup->IsWindowVisible());
     EXPECT_EQ(popup->GetParent(), nullptr);
@@ -561,7 +561,7 @@ TEST_F(BottomToolSite, TheAlarmVideoPopUpWaitsHiddenWithoutParentAndGoesWithTheM
     const HWND window = popup->GetSafeHwnd();
     dialog->DestroyWindow();
     EXPECT_FALSE(::IsWindow(window)) << "destroyed with the main dialog";
-    EXPECT_EQ(context->alarmVideoWndDlg, nullptr);
+    EXPECT_EQ(context->GetWindow<CAlarmVideoWndDlg>(), nullptr);
 }
 
 // The state of a menu item: 1 enabled, 0 grey, -1 missing.
@@ -699,7 +699,7 @@ TEST_F(BottomToolSite, UpdataAsksFirstThenRunsTheUpdateDialogWhichTheDispatcherF
     std::wstring button;
     const int watcher = ui.WhenWindowOpens(L"AutoUpdate", [&](HWND window) {
         ui.Pump();
-        EXPECT_EQ(context->softUpdataDlg, toolbar->updateDialog.get());
+        EXPECT_EQ(context->GetWindow<CSoftUpdataDlg>(), toolbar->updateDialog.get());
         LogicCommand progress = MakeLogicCommand(LOGIC_CMD_UPDATE_PROGRESS);
         progress.value = 3;
         progress.channel = 7;
@@ -724,7 +724,7 @@ TEST_F(BottomToolSite, UpdataAsksFirstThenRunsTheUpdateDialogWhichTheDispatcherF
     EXPECT_EQ(button, L"OK");
     EXPECT_TRUE(app.restart);
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(context->softUpdataDlg, nullptr) << "events after the dialog closed reach nobody";
+    EXPECT_EQ(context->GetWindow<CSoftUpdataDlg>(), nullptr) << "events after the dialog closed reach nobody";
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
@@ -757,8 +757,8 @@ TEST_F(BottomToolSite, AlarmMenuItemsFollowTheirTaskOrPlanState)
 TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
 {
     // The relation editor exists hidden from the start, so the alarm centre can show relations in it.
-    ASSERT_NE(context->relateAlarmDlg, nullptr);
-    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible());
+    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
+    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
     // So does the alarm output list, which nothing shows.
     ASSERT_NE(toolbar->alarmOutDlg, nullptr);
     EXPECT_NE(toolbar->alarmOutDlg->GetSafeHwnd(), nullptr);
@@ -768,10 +768,10 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     tasks[3].id = 3;
     CopyFixedText(tasks[3].name, L"Gatehouse");
     tasks[3].change = 3;
-    context->alarmEngine.SetTasks(tasks);
+    context->AlarmEngine().SetTasks(tasks);
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_TASK, 0);
     ui.Pump();
-    CConfigAlarmDlg* taskDialog = context->configAlarmDlg;
+    CConfigAlarmDlg* taskDialog = context->GetWindow<CConfigAlarmDlg>();
     ASSERT_NE(taskDialog, nullptr);
     EXPECT_TRUE(taskDialog->IsWindowVisible());
     EXPECT_EQ(taskDialog->taskCombo.GetCount(), 1);
@@ -784,26 +784,26 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
 
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
     ui.Pump();
-    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
+    EXPECT_TRUE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
 
     // The alarm centre's "AlarmTask" and "AlarmRelate" buttons run the same commands.
     taskDialog->ShowWindow(SW_HIDE);
-    context->relateAlarmDlg->ShowWindow(SW_HIDE);
-    ASSERT_NE(context->alarmDlg, nullptr);
-    context->alarmDlg->SendMessage(WM_COMMAND, 1101, 0);
-    context->alarmDlg->SendMessage(WM_COMMAND, 1103, 0);
+    context->GetWindow<CRelateAlarmDlg>()->ShowWindow(SW_HIDE);
+    ASSERT_NE(context->GetWindow<CAlarmDlg>(), nullptr);
+    context->GetWindow<CAlarmDlg>()->SendMessage(WM_COMMAND, 1101, 0);
+    context->GetWindow<CAlarmDlg>()->SendMessage(WM_COMMAND, 1103, 0);
     ui.Pump();
     EXPECT_TRUE(taskDialog->IsWindowVisible());
-    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible());
+    EXPECT_TRUE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
 
     AlarmPlanMap plans;
     plans[2].id = 2;
     CopyFixedText(plans[2].name, L"Week");
     plans[2].change = 3;
-    context->alarmEngine.SetPlans(plans);
-    context->alarmDlg->SendMessage(WM_COMMAND, 1102, 0);
+    context->AlarmEngine().SetPlans(plans);
+    context->GetWindow<CAlarmDlg>()->SendMessage(WM_COMMAND, 1102, 0);
     ui.Pump();
-    CAlarmPlanDlg* planDialog = context->alarmPlanDlg;
+    CAlarmPlanDlg* planDialog = context->GetWindow<CAlarmPlanDlg>();
     ASSERT_NE(planDialog, nullptr);
     EXPECT_TRUE(planDialog->IsWindowVisible());
     ASSERT_EQ(planDialog->Plans().count(2), 1u);
@@ -814,16 +814,16 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
 
 TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnablesSave)
 {
-    EXPECT_EQ(context->globalAlarmDlg, nullptr) << "made only when first chosen";
+    EXPECT_EQ(context->GetWindow<CGlobalAlarmDlg>(), nullptr) << "made only when first chosen";
     AlarmGlobalList globals(1);
     globals[0].alarmtype = 3;
     globals[0].switchBits = GLOBAL_SWITCH_REPORT;
-    context->alarmEngine.SetGlobals(globals);
+    context->AlarmEngine().SetGlobals(globals);
     // The alarm centre's "AlarmGlobal" button runs the toolbar's command.
-    ASSERT_NE(context->alarmDlg, nullptr);
-    context->alarmDlg->SendMessage(WM_COMMAND, 1104, 0);
+    ASSERT_NE(context->GetWindow<CAlarmDlg>(), nullptr);
+    context->GetWindow<CAlarmDlg>()->SendMessage(WM_COMMAND, 1104, 0);
     ui.Pump();
-    CGlobalAlarmDlg* dialog = context->globalAlarmDlg;
+    CGlobalAlarmDlg* dialog = context->GetWindow<CGlobalAlarmDlg>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsWindowVisible());
     ASSERT_EQ(dialog->Settings().size(), 1u);
@@ -836,8 +836,8 @@ TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnables
     EXPECT_TRUE(dialog->GetDlgItem(IDC_GLOBAL_SAVE)->IsWindowEnabled());
 
     // The download answers of wall pictures reach the picture window of their kind.
-    ASSERT_EQ(context->alarmTvWnd, &dialog->tvPicture);
-    ASSERT_NE(context->alarmOutTvWnd, nullptr);
+    ASSERT_EQ(context->GetWindow<CAlarmTvWnd>(), &dialog->tvPicture);
+    ASSERT_NE(context->GetWindow<CAlarmOutTvWnd>(), nullptr);
     ui.AnswerMessageBoxes(IDOK);
     const std::size_t boxes = ui.MessageBoxes().size();
     LogicCommand picture = MakeLogicCommand(LOGIC_CMD_TVWALL_PICTURE);
@@ -856,20 +856,20 @@ TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnables
     dialog->ShowWindow(SW_HIDE);
     toolbar->SendMessage(WM_COMMAND, ID_ALARM_GLOBAL, 0);
     ui.Pump();
-    EXPECT_EQ(context->globalAlarmDlg, dialog) << "the one window is shown again";
+    EXPECT_EQ(context->GetWindow<CGlobalAlarmDlg>(), dialog) << "the one window is shown again";
     EXPECT_TRUE(dialog->IsWindowVisible());
 }
 
 TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
 {
-    ASSERT_NE(context->relateAlarmDlg, nullptr);
-    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible());
+    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
+    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
     EXPECT_TRUE(GetAlarmCentreHost().EditIdmsRelate(7, "IDMS-01", 0));
     ui.Pump();
-    EXPECT_TRUE(context->relateAlarmDlg->IsWindowVisible()) << "the iDms channel's relation is shown";
-    context->relateAlarmDlg->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible()) << "the iDms channel's relation is shown";
+    context->GetWindow<CRelateAlarmDlg>()->ShowWindow(SW_HIDE);
     EXPECT_FALSE(GetAlarmCentreHost().EditChannelRelate(nullptr, 0, 1, 7));
-    EXPECT_FALSE(context->relateAlarmDlg->IsWindowVisible()) << "no source, nothing opened";
+    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible()) << "no source, nothing opened";
 }
 
 TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
@@ -877,9 +877,9 @@ TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
     CLoginDlg login;
     login.userName = L"ops/..\\\u00e9ve";
     login.serverAddress = L"192.0.2.5";
-    context->loginDlg = &login;
+    context->SetWindow<CLoginDlg>(&login);
     toolbar->OnLoginCompleted();
-    context->loginDlg = nullptr;
+    context->SetWindow<CLoginDlg>(nullptr);
     const std::vector<LogicCommand> logs = corvex.Posted(LOGIC_CMD_LOG_LOGIN);
     ASSERT_EQ(logs.size(), 1u);
     const std::string path(logs[0].secondText, strnlen(logs[0].secondText, sizeof logs[0].secondText));
@@ -904,7 +904,7 @@ TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
         {
             ModalAction cancel(ui, L"Quit", [&](HWND quit) {
                 shown = IsWindowVisible(quit) != FALSE;
-                auto* quitDlg = context->quitDlg;
+                auto* quitDlg = context->GetWindow<CQuitDlg>();
                 ASSERT_NE(quitDlg, nullptr);
                 ui.Click(quitDlg->skin.cancel.GetSafeHwnd());
             });
@@ -916,7 +916,7 @@ TEST_F(BottomToolSite, TheQuitButtonsOpenTheQuitDialogAndCancelReturns)
             EXPECT_TRUE(cancel.Ran());
         }
         EXPECT_TRUE(shown);
-        EXPECT_EQ(context->quitDlg, nullptr);
+        EXPECT_EQ(context->GetWindow<CQuitDlg>(), nullptr);
         EXPECT_TRUE(dialog->IsWindowVisible()) << "Cancel returns to the main window";
     }
 }

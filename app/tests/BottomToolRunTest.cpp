@@ -82,25 +82,25 @@ protected:
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
 
         context = std::make_unique<CCoreContext>();
-        ASSERT_NE(context->corvex, nullptr);
-        context->corvex->SetEventCallback(&RunOnSite::OnEvent, this);
-        context->corvex->SetAdminDataPath(folder.string().c_str());
+        ASSERT_NE(context->Corvex(), nullptr);
+        context->Corvex()->SetEventCallback(&RunOnSite::OnEvent, this);
+        context->Corvex()->SetAdminDataPath(folder.string().c_str());
         setvane::AdminStore store;
         store.Load(folder.string());
         std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
         for (std::size_t i = 0; i < devices.size(); ++i) {
             AdminDeviceRecord record;
             setvane::FillDeviceRecord(*devices[i], record);
-            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
-                                            static_cast<int>(devices.size()) - 1, 0, 0);
+            context->Corvex()->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                              static_cast<int>(devices.size()) - 1, 0, 0);
         }
         LogicCommand login{};
         login.code = 101;
         std::memcpy(login.secondText, "admin", 5);
         std::memcpy(login.secondText + 6, "admin", 5);
-        context->corvex->PostCommand(&login);
+        context->Corvex()->PostCommand(&login);
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
-        context->organizationCache.Rebuild();
+        context->OrganizationCache().Rebuild();
         ASSERT_TRUE(StartContextTaskRunner(*context));
 
         // The demonstration's plan of the administrator.
@@ -160,7 +160,7 @@ protected:
     // The runner takes queued steps in on its next pass.
     void LetRunnerPass()
     {
-        PlatformClock::AdvanceUntil([&] { return context->taskRunner->QueuedRequests() == 0; }, 5, 5000);
+        PlatformClock::AdvanceUntil([&] { return context->GetTaskRunner()->QueuedRequests() == 0; }, 5, 5000);
         PlatformClock::Advance(10);
         PlatformClock::Settle();
     }
@@ -169,7 +169,7 @@ protected:
         LetRunnerPass();
         const int window = static_cast<int>(dialog->grid.GetWindowHandle(pane));
         std::vector<tagTaskStep> found;
-        for (const tagTaskStep& step : context->taskRunner->StepsSnapshot())
+        for (const tagTaskStep& step : context->GetTaskRunner()->StepsSnapshot())
             if (step.windowHandle == window)
                 found.push_back(step);
         std::sort(found.begin(), found.end(),
@@ -180,7 +180,7 @@ protected:
     {
         LetRunnerPass();
         std::vector<int> windows;
-        for (const tagTaskStep& step : context->taskRunner->StepsSnapshot())
+        for (const tagTaskStep& step : context->GetTaskRunner()->StepsSnapshot())
             if (std::find(windows.begin(), windows.end(), step.windowHandle) == windows.end())
                 windows.push_back(step.windowHandle);
         return static_cast<int>(windows.size());
@@ -354,7 +354,7 @@ TEST_F(RunOnSite, HoldsPauseUntilEveryHolderHasLetGo)
 {
     StartAt(kMidnight + 12 * 60 * kMinute);
     Choose(MenuCommand(L"2 Warehouse aisles"));
-    TaskRunner* runner = context->taskRunner;
+    TaskRunner* runner = context->GetTaskRunner();
     const struct {
         UINT message;
         bool resumedAfter;

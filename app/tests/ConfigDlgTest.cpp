@@ -119,9 +119,9 @@ protected:
         if (menu.GetSafeHwnd() != nullptr)
             menu.DestroyWindow();
         main.DestroyWindow();
-        if (context.setvaneHandle != nullptr)
-            Vela_Config_Close(context.setvaneHandle);
-        context.setvaneHandle = nullptr;
+        if (context.SetvaneHandle() != nullptr)
+            Vela_Config_Close(context.SetvaneHandle());
+        context.SetSetvaneHandle(nullptr);
         ui.Pump();
         PlatformClock::SetReal();
     }
@@ -282,9 +282,11 @@ TEST_F(ConfigDlgTest, PageButtonsOpenTheirPagesAndRecordPlanPagesHoldTheFlagUnti
     menu.ShowAdminPage(4);
     EXPECT_FALSE(context.IsRecordPlanEditing());
 
-    ASSERT_EQ(Vela_Config_Open(&context.setvaneHandle), 0);
-    ASSERT_EQ(Vela_Config_SetPath(context.setvaneHandle, folder.Path().c_str()), 0);
-    Vela_Config_SetMsgCallback(context.setvaneHandle, &OnSetvaneNotice, nullptr);
+    VELA_CONFIG_HANDLE opened = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&opened), 0);
+    context.SetSetvaneHandle(opened);
+    ASSERT_EQ(Vela_Config_SetPath(context.SetvaneHandle(), folder.Path().c_str()), 0);
+    Vela_Config_SetMsgCallback(context.SetvaneHandle(), &OnSetvaneNotice, nullptr);
 
     ui.Click(menu.pages[0].GetSafeHwnd());
     ui.Pump();
@@ -320,7 +322,7 @@ TEST_F(ConfigDlgTest, SystemExportsAndImportsThroughTheFolderBrowser)
     TempFolder chosen{"-chosen"};
     program.Write("VSoft_Config.ini", "[Login_Info]\r\nUserName=system\r\n");
     program.Write("admin/xml/Site.xml", "<Site/>");
-    context.configPath = program.Path() + L"VSoft_Config.ini";
+    context.SetConfigPath(program.Path() + L"VSoft_Config.ini");
     OpenEmbedded();
     menu.programFolder = program.Path();
     LocalSettings settings;
@@ -364,7 +366,7 @@ TEST_F(ConfigDlgTest, SystemExportsAndImportsThroughTheFolderBrowser)
     ui.Pump();
     ASSERT_EQ(ui.MessageBoxes().size(), 4u);
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to import config file!");
-    const std::wstring ini = context.configPath.GetString();
+    const std::wstring ini = context.ConfigPath().GetString();
     EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"Load", 0, ini.c_str()), 1u) << "the next start logs in";
     EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"AutoLogin", 9, ini.c_str()), 0u);
     ui.RemoveWatcher(browser);

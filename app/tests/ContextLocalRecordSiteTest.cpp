@@ -45,25 +45,25 @@ protected:
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
 
         context = std::make_unique<CCoreContext>();
-        ASSERT_NE(context->corvex, nullptr);
-        context->corvex->SetEventCallback(&LocalRecordOnSite::OnEvent, this);
-        context->corvex->SetAdminDataPath(folder.string().c_str());
+        ASSERT_NE(context->Corvex(), nullptr);
+        context->Corvex()->SetEventCallback(&LocalRecordOnSite::OnEvent, this);
+        context->Corvex()->SetAdminDataPath(folder.string().c_str());
         setvane::AdminStore store;
         store.Load(folder.string());
         std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("admin"));
         for (std::size_t i = 0; i < devices.size(); ++i) {
             AdminDeviceRecord record;
             setvane::FillDeviceRecord(*devices[i], record);
-            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
-                                            static_cast<int>(devices.size()) - 1, 0, 0);
+            context->Corvex()->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                              static_cast<int>(devices.size()) - 1, 0, 0);
         }
         LogicCommand login{};
         login.code = 101;
         std::memcpy(login.secondText, "admin", 5);
         std::memcpy(login.secondText + 6, "admin", 5);
-        context->corvex->PostCommand(&login);
+        context->Corvex()->PostCommand(&login);
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
-        context->organizationCache.Rebuild();
+        context->OrganizationCache().Rebuild();
     }
 
     void TearDown() override
@@ -153,7 +153,7 @@ TEST_F(LocalRecordOnSite, ARecordingThatCrossesMidnightContinuesInTheNewDaysFold
     EXPECT_GT(std::filesystem::file_size(folder / "Record" / "admin" / "20231114" /
                                          "Head office(1)_Lobby DVR(1001)_Reception(1)_235900.dav"),
               0u);
-    EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 2);
+    EXPECT_EQ(context->Corvex()->GetRecordState("1001", 1, 1), 2);
 }
 
 }  // namespace

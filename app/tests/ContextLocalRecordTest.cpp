@@ -17,9 +17,9 @@ TEST(ContextLocalRecord, AWrongDayFolderIsToldOnTheGuiThreadThroughTheEventQueue
     FakeCorvex corvex;
     CCoreContext context{FakeCorvexLibrary::For(&corvex)};
     ContextLocalRecordHost host(context);
-    const INT_PTR before = context.msgWnd.GetQueuedCount();
+    const INT_PTR before = context.MessageWindow().GetQueuedCount();
     host.PostPathNotice();
-    ASSERT_EQ(context.msgWnd.GetQueuedCount(), before + 1) << "queued, not shown from the worker";
+    ASSERT_EQ(context.MessageWindow().GetQueuedCount(), before + 1) << "queued, not shown from the worker";
 
     vela::automation::Session ui;
     ui.AnswerMessageBoxes(IDOK);
@@ -43,9 +43,9 @@ TEST(ContextRecordPlans, TheContextRunsTheServiceAndAsksItForAlarmRecordTimes)
 {
     FakeCorvex corvex;
     auto context = std::make_unique<CCoreContext>(FakeCorvexLibrary::For(&corvex));
-    ASSERT_NE(context->recordPlanService, nullptr);
+    ASSERT_NE(context->GetRecordPlanService(), nullptr);
     EXPECT_EQ(context->IsAlarmRecordTime("1001", 3, 0), 0) << "no alarm record plan";
-    context->recordPlanEditing = true;
+    context->SetRecordPlanEditing(true);
     EXPECT_EQ(context->IsAlarmRecordTime("1001", 3, 0), 0);
 }
 

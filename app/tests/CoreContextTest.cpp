@@ -52,12 +52,12 @@ TEST_F(CoreContextTest, AFailingLibraryLeavesAReasonAndNoInterface)
     CorvexLibrary library = FakeCorvexLibrary::For(&corvex);
     FakeCorvexLibrary::InitFails() = true;
     CCoreContext context(library);
-    EXPECT_EQ(context.corvex, nullptr);
+    EXPECT_EQ(context.Corvex(), nullptr);
     EXPECT_FALSE(context.GetCorvexError().IsEmpty());
 
     CorvexLibrary noInterface = FakeCorvexLibrary::For(nullptr);
     CCoreContext second(noInterface);
-    EXPECT_EQ(second.corvex, nullptr);
+    EXPECT_EQ(second.Corvex(), nullptr);
     EXPECT_FALSE(second.GetCorvexError().IsEmpty());
 }
 
@@ -67,8 +67,8 @@ TEST_F(CoreContextTest, LoadsTheSixtyOneTreeIconsAndItsFonts)
     ASSERT_NE(LoadIconW(nullptr, MAKEINTRESOURCEW(kDeviceTreeIconIds[0])), nullptr) << "the built icon files load";
     CCoreContext context(FakeCorvexLibrary::For(&corvex));
     EXPECT_TRUE(context.GetCorvexError().IsEmpty());
-    EXPECT_EQ(context.deviceTreeIcons.GetImageCount(), kDeviceTreeIconCount);
-    for (HFONT font : context.fonts)
+    EXPECT_EQ(context.DeviceTreeIcons().GetImageCount(), kDeviceTreeIconCount);
+    for (HFONT font : context.Fonts())
         EXPECT_NE(font, nullptr);
 
     // Each icon draws something over a plain background.
@@ -79,7 +79,7 @@ TEST_F(CoreContextTest, LoadsTheSixtyOneTreeIconsAndItsFonts)
     for (int index : {0, 5, 20}) {
         RECT all{0, 0, 16, 16};
         FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        ASSERT_TRUE(ImageList_Draw(context.deviceTreeIcons.GetSafeHandle(), index, memory, 0, 0, ILD_TRANSPARENT));
+        ASSERT_TRUE(ImageList_Draw(context.DeviceTreeIcons().GetSafeHandle(), index, memory, 0, 0, ILD_TRANSPARENT));
         int drawn = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
@@ -102,11 +102,11 @@ TEST_F(CoreContextTest, PopupTableKeepsThirtyTwoAndHidesThemAll)
         context.RegisterPopupWindow(windows.back());
     }
     context.RegisterPopupWindow(nullptr);
-    EXPECT_EQ(context.popupMask, 0xFFFFFFFFu);
-    EXPECT_EQ(context.popupWindows[31], windows[31]);
+    EXPECT_EQ(context.PopupMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(context.PopupWindows()[31], windows[31]);
 
     context.HidePopupWindows();
-    EXPECT_EQ(context.popupMask, 0u);
+    EXPECT_EQ(context.PopupMask(), 0u);
     for (int i = 0; i < 32; ++i)
         EXPECT_FALSE(IsWindowVisible(windows[static_cast<std::size_t>(i)])) << i;
     EXPECT_TRUE(IsWindowVisible(windows[32])) << "the 33rd was never registered";
@@ -162,16 +162,16 @@ TEST_F(CoreContextTest, HostTypeIconsFollowTheTreeIconsAndAMissingFileTakesTheDe
     std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Icon/Host_DVR.ico",
                                folder.Native("Host_DVR.ico"));
     context.LoadHostTypeIcons(folder.Path(), L"DVR|Nothing|");
-    EXPECT_EQ(context.deviceTreeIcons.GetImageCount(), kDeviceTreeIconCount + 2);
+    EXPECT_EQ(context.DeviceTreeIcons().GetImageCount(), kDeviceTreeIconCount + 2);
     context.LoadHostTypeIcons(folder.Path(), L"DVR");
-    EXPECT_EQ(context.deviceTreeIcons.GetImageCount(), kDeviceTreeIconCount + 2) << "index 61 is replaced";
+    EXPECT_EQ(context.DeviceTreeIcons().GetImageCount(), kDeviceTreeIconCount + 2) << "index 61 is replaced";
 }
 
 TEST_F(CoreContextTest, AdministrationMessagesBecomeCommandsAndDeviceEntries)
 {
     CCoreContext context(FakeCorvexLibrary::For(&corvex));
     int token = 0;
-    context.setvaneHandle = &token;
+    context.SetSetvaneHandle(&token);
 
     context.OnSetvaneMessage(&context, 0, nullptr, 4);
     EXPECT_TRUE(corvex.posted.empty()) << "another library handle does nothing";
@@ -198,10 +198,10 @@ TEST_F(CoreContextTest, AdministrationMessagesBecomeCommandsAndDeviceEntries)
     EXPECT_EQ(corvex.deviceEntries[0].loginPart, nullptr);
     EXPECT_EQ(corvex.deviceEntries[0].flag, 1);
 
-    context.recordPlanEditing = true;
+    context.SetRecordPlanEditing(true);
     context.OnSetvaneMessage(&token, 0, nullptr, 9);
-    EXPECT_FALSE(context.recordPlanEditing);
-    context.setvaneHandle = nullptr;
+    EXPECT_FALSE(context.IsRecordPlanEditing());
+    context.SetSetvaneHandle(nullptr);
 }
 
 TEST(LanSearch, KindTextsMapToTheAdministrationNumbers)
@@ -224,20 +224,20 @@ TEST_F(CoreContextTest, EventWindowDrainsOnItsTimerAndStopsAfterDestroy)
     {
         CCoreContext context(FakeCorvexLibrary::For(&corvex));
         ASSERT_TRUE(context.CreateMsgWnd(&frame));
-        EXPECT_FALSE(context.msgWnd.IsWindowVisible());
-        EXPECT_EQ(context.msgWnd.GetDlgCtrlID(), static_cast<int>(kMsgWndControlId));
+        EXPECT_FALSE(context.MessageWindow().IsWindowVisible());
+        EXPECT_EQ(context.MessageWindow().GetDlgCtrlID(), static_cast<int>(kMsgWndControlId));
 
         LogicCommand event = MakeLogicCommand(LOGIC_CMD_TVWALL_CHANGED);
         CorvexEventCallback(&event, nullptr);
         // The timer fires on the GUI thread's loop: the queued 905 posts request 903.
         vela::automation::Session ui;
-        EXPECT_TRUE(ui.PumpUntil([&] { return context.msgWnd.GetQueuedCount() == 0; }, 1000));
+        EXPECT_TRUE(ui.PumpUntil([&] { return context.MessageWindow().GetQueuedCount() == 0; }, 1000));
         ASSERT_EQ(corvex.posted.size(), 1u);
         EXPECT_EQ(corvex.posted[0].code, LOGIC_CMD_TVWALL_DATA);
 
-        context.msgWnd.DestroyWindow();
+        context.MessageWindow().DestroyWindow();
         CorvexEventCallback(&event, nullptr);
-        context.msgWnd.OnTimer(kMsgWndDrainTimer);
+        context.MessageWindow().OnTimer(kMsgWndDrainTimer);
         EXPECT_EQ(corvex.posted.size(), 1u) << "nothing is dispatched after destroy";
         // The alarm engine's worker stops on real time.
         PlatformClock::SetReal();
@@ -254,11 +254,11 @@ TEST_F(CoreContextTest, ARefusedTaskStepIsQueuedAsARunnerNotice)
 {
     CCoreContext context(FakeCorvexLibrary::For(&corvex));
     ASSERT_EQ(GetCoreContext(), &context);
-    const INT_PTR before = context.msgWnd.GetQueuedCount();
+    const INT_PTR before = context.MessageWindow().GetQueuedCount();
     tagTaskStep step = MakeTaskRequest(TASK_STEP_CYCLE, TASK_ACTION_OPEN, TASK_SOURCE_TASK, 7, "1001", 2, 0);
     std::memset(step.deviceId, 'D', sizeof(step.deviceId)); // a full field without a terminator
     TaskRunnerNotify(step, 0);
-    EXPECT_EQ(context.msgWnd.GetQueuedCount(), before + 1);
+    EXPECT_EQ(context.MessageWindow().GetQueuedCount(), before + 1);
 }
 
 } // namespace

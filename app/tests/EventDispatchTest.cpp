@@ -142,7 +142,7 @@ TEST_F(EventDispatchTest, DeviceAndIdmsAlarmsBecomeAlarmItemsOfTheEngine)
     DispatchLogicEvent(idms);
 
     // The engine waits for the first device list, so the items are still queued.
-    const std::vector<tagAlarmCmd> items = context.alarmEngine.PendingAlarmItems();
+    const std::vector<tagAlarmCmd> items = context.AlarmEngine().PendingAlarmItems();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].type, ALARM_ITEM_ALARM);
     EXPECT_EQ(items[0].a, 3);

@@ -151,14 +151,14 @@ protected:
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
 
         context = std::make_unique<CCoreContext>();
-        ASSERT_NE(context->corvex, nullptr);
-        context->corvex->SetEventCallback(&ManageDlgSite::OnEvent, this);
-        context->corvex->SetAdminDataPath(folder.string().c_str());
+        ASSERT_NE(context->Corvex(), nullptr);
+        context->Corvex()->SetEventCallback(&ManageDlgSite::OnEvent, this);
+        context->Corvex()->SetAdminDataPath(folder.string().c_str());
         SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
         Login();
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
-        context->organizationCache.Rebuild();
-        SetOrgTreeEnvironment(&context->organizationCache, context->corvex, 0);
+        context->OrganizationCache().Rebuild();
+        SetOrgTreeEnvironment(&context->OrganizationCache(), context->Corvex(), 0);
         ASSERT_TRUE(StartContextTaskRunner(*context));
 
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
@@ -196,15 +196,15 @@ protected:
         for (std::size_t i = 0; i < devices.size(); ++i) {
             AdminDeviceRecord record;
             setvane::FillDeviceRecord(*devices[i], record);
-            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
-                                            static_cast<int>(devices.size()) - 1, 0, 0);
+            context->Corvex()->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                              static_cast<int>(devices.size()) - 1, 0, 0);
         }
         LogicCommand request{};
         request.code = 101;
         // The demonstration users' passwords are their names.
         std::memcpy(request.secondText, loginUser.data(), loginUser.size());
         std::memcpy(request.secondText + loginUser.size() + 1, loginUser.data(), loginUser.size());
-        context->corvex->PostCommand(&request);
+        context->Corvex()->PostCommand(&request);
     }
 
     static int OnEvent(LogicCommand* record, void* user)
@@ -356,7 +356,7 @@ public:
 
 TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
 {
-    CPTZControlDlg* panel = context->ptzControlDlg;
+    CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel, dialog->ptzPanel);
     // The camera's presets and cruises of an earlier run are forgotten.
@@ -373,7 +373,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     ASSERT_TRUE(panel->IsWindowVisible());
     EXPECT_EQ(panel->EnabledFlag(), 1);
     CorvexPtzState before{};
-    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &before), 0);
+    ASSERT_EQ(CorvexGetPtzState(context->Corvex(), "1003", 0, &before), 0);
     const std::vector<COLORREF> pictureBefore = Picture(1);
 
     // Holding "Right" pans the camera, and the picture follows.
@@ -389,7 +389,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     ui.ButtonUp(centre);
     Run(300);
     CorvexPtzState moved{};
-    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &moved), 0);
+    ASSERT_EQ(CorvexGetPtzState(context->Corvex(), "1003", 0, &moved), 0);
     EXPECT_GT(moved.pan, before.pan);
     EXPECT_NE(Picture(1), pictureBefore);
 
@@ -403,7 +403,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     ui.ButtonUp(centre);
     Run(300);
     CorvexPtzState further{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &further);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &further);
     ASSERT_GT(further.pan, moved.pan);
     const int entry = panel->presetCombo.FindString(-1, L"9  ");
     ASSERT_GE(entry, 0);
@@ -411,7 +411,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     panel->OnMoveToPreset();
     Run(1500);
     CorvexPtzState back{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &back);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &back);
     EXPECT_NEAR(back.pan, moved.pan, 0.5);
 
     // A rectangle drawn right of the centre in "Sit" mode turns the camera that way.
@@ -422,7 +422,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     dialog->OnGridRegionSelected(1, x - 20, y - 20, x + 20, y + 20, 0);
     Run(300);
     CorvexPtzState aimed{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &aimed);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &aimed);
     EXPECT_GT(aimed.pan, back.pan);
     EXPECT_GT(aimed.zoom, back.zoom);
     if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
@@ -438,7 +438,7 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
 
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
-    CRemoteDlg* keypad = context->remoteDlg;
+    CRemoteDlg* keypad = context->GetWindow<CRemoteDlg>();
     ASSERT_NE(keypad, nullptr);
     EXPECT_FALSE(keypad->IsWindowVisible());
     dialog->SelectWindow(1);
@@ -457,7 +457,7 @@ TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
     Run(100);
     EXPECT_EQ(Count(603), 1);
     CorvexPtzState state{};
-    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &state), 0);
+    ASSERT_EQ(CorvexGetPtzState(context->Corvex(), "1003", 0, &state), 0);
     EXPECT_STREQ(state.label, "KEY 15");
     if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
         std::filesystem::create_directories(shots);
@@ -512,7 +512,7 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCen
 {
     ASSERT_NE(dialog->taskEditors, nullptr);
     CTaskDlg& editor = dialog->taskEditors->taskDlg;
-    ASSERT_EQ(context->taskDlg, &editor);
+    ASSERT_EQ(context->GetWindow<CTaskDlg>(), &editor);
     EXPECT_FALSE(editor.IsWindowVisible());
     LogicCommand ready = MakeLogicCommand(103);
     ready.value = 2;
@@ -568,7 +568,7 @@ TEST_F(ManageDlgSite, TheTreeMenuPlaysAChannelBackOnThePlaybackPage)
     CVideoImplementation* module = PlaybackModule();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->IsWindowVisible());
-    CPlaybackDlg* page = context->playbackDlg;
+    CPlaybackDlg* page = context->GetWindow<CPlaybackDlg>();
     ASSERT_NE(page, nullptr);
     HTREEITEM played = page->Tree().FindChannelItemByKey(L"100102");
     ASSERT_NE(played, nullptr);
@@ -585,8 +585,8 @@ TEST_F(ManageDlgSite, TheBottomToolbarsPlaybackCommandOpensTheModuleOnceAndShows
     CVideoImplementation* module = PlaybackModule();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->IsWindowVisible());
-    EXPECT_EQ(context->playbackDlg, &module->PlaybackPage());
-    EXPECT_EQ(context->playbackForRoomDlg, &module->PlaybackPage().ZoomWindow());
+    EXPECT_EQ(context->GetWindow<CPlaybackDlg>(), &module->PlaybackPage());
+    EXPECT_EQ(context->GetWindow<CPlaybackForRoomDlg>(), &module->PlaybackPage().ZoomWindow());
     module->OnHide();
     EXPECT_FALSE(module->IsWindowVisible());
     dialog->bottomTool->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TOOL_PLAYBACK, BN_CLICKED), 0);
@@ -594,12 +594,12 @@ TEST_F(ManageDlgSite, TheBottomToolbarsPlaybackCommandOpensTheModuleOnceAndShows
     EXPECT_EQ(PlaybackModule(), module) << "the module is made once";
     EXPECT_TRUE(module->IsWindowVisible());
     DestroyPlaybackModule();
-    EXPECT_EQ(context->playbackForRoomDlg, nullptr);
+    EXPECT_EQ(context->GetWindow<CPlaybackForRoomDlg>(), nullptr);
 }
 
 TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGetsItsReplies)
 {
-    EXPECT_EQ(context->playbackDlg, nullptr);
+    EXPECT_EQ(context->GetWindow<CPlaybackDlg>(), nullptr);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PLAYBACK, BN_CLICKED), 0);
     ui.Pump();
     CVideoImplementation* module = PlaybackModule();
@@ -610,7 +610,7 @@ TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGets
     CRect over;
     dialog->GetWindowRect(&over);
     EXPECT_EQ(rect, over);
-    CPlaybackDlg* page = context->playbackDlg;
+    CPlaybackDlg* page = context->GetWindow<CPlaybackDlg>();
     ASSERT_EQ(page, &module->PlaybackPage());
     EXPECT_TRUE(page->IsInitialised());
 
@@ -619,9 +619,9 @@ TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGets
     LogicCommand ready = MakeLogicCommand(103);
     ready.value = 2;
     DispatchLogicEvent(ready);
-    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    CFLDevice* device = context->OrganizationCache().FindDevice("1001");
     ASSERT_NE(device, nullptr);
-    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, 0);
     ASSERT_NE(channel, nullptr);
     HTREEITEM item = page->Tree().FindChannelItemByKey(CString(std::to_wstring(channel->channelId).c_str()));
     ASSERT_NE(item, nullptr);
@@ -637,7 +637,7 @@ TEST_F(ManageDlgSite, ThePlaybackButtonOpensTheModuleOverTheDialogAndItsPageGets
     EXPECT_FALSE(page->Window(page->SelectedWindow()).recordFiles.empty());
 
     DestroyPlaybackModule();
-    EXPECT_EQ(context->playbackDlg, nullptr);
+    EXPECT_EQ(context->GetWindow<CPlaybackDlg>(), nullptr);
 }
 
 // The alarm search's "GoToAllPlayback" plays every linked window of the alarm on the playback
@@ -648,7 +648,7 @@ TEST_F(ManageDlgSite, GoToAllPlaybackPlaysEveryLinkedWindowOnThePlaybackPage)
     auto covered = [&](std::int64_t at) {
         for (const auto& [device, number] : linked) {
             std::vector<CorvexPlannedRecord> records(256);
-            const int count = CorvexPlannedRecordings(context->corvex, device, number, at, records.data(),
+            const int count = CorvexPlannedRecordings(context->Corvex(), device, number, at, records.data(),
                                                       static_cast<int>(records.size()));
             records.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
             if (std::none_of(records.begin(), records.end(), [&](const CorvexPlannedRecord& record) {
@@ -676,7 +676,7 @@ TEST_F(ManageDlgSite, GoToAllPlaybackPlaysEveryLinkedWindowOnThePlaybackPage)
     CVideoImplementation* module = PlaybackModule();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->IsWindowVisible());
-    CPlaybackDlg* page = context->playbackDlg;
+    CPlaybackDlg* page = context->GetWindow<CPlaybackDlg>();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->IsLinkedMode());
     auto playing = [&] {
@@ -742,9 +742,9 @@ TEST_F(ManageDlgSite, SaveToTaskWritesThePanesOfTheSiteAsATask)
     XMLTask* task = plan.FindTask("Lobby panes");
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->windowCount, 4);
-    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    CFLDevice* device = context->OrganizationCache().FindDevice("1001");
     ASSERT_NE(device, nullptr);
-    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, 0);
     ASSERT_NE(channel, nullptr);
     ASSERT_NE(task->windows[0], nullptr);
     EXPECT_TRUE(task->windows[0]->HasChannel(static_cast<std::uint32_t>(channel->channelId)));
@@ -762,7 +762,7 @@ TEST_F(ManageDlgSite, OperatorOpenOntoAPlayingPaneReplacesItsStream)
     Run(300);
     EXPECT_EQ(Caption(2), L"03-Lift hall");
     std::vector<LogicStreamInfo> streams;
-    ASSERT_EQ(context->organizationCache.GetWindowStreams(window, streams), 0);
+    ASSERT_EQ(context->OrganizationCache().GetWindowStreams(window, streams), 0);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].channel, 2);
 }
@@ -1018,7 +1018,7 @@ TEST_F(ManageDlgSite, MaximiseTakesTheMonitorWithTheFrameAndGivesItBack)
 
 TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInTheZoomWindow)
 {
-    EXPECT_EQ(context->videoForRoomDlg, &dialog->zoomWindow);
+    EXPECT_EQ(context->GetWindow<CVideoForRoomDlg>(), &dialog->zoomWindow);
     dialog->SelectWindow(0);
     Open(dialog->grid.GetWindowHandle(0), "1001", 0);
     Run(800);
@@ -1192,7 +1192,7 @@ TEST_F(ManageDlgSite, TheFaceButtonFillsTheFaceViewAndClosingTheViewStopsDetecti
     Run(200);
     EXPECT_FALSE(view->IsWindowVisible());
     EXPECT_FALSE(view->pictureWindow.IsWindowVisible());
-    EXPECT_FALSE(context->corvex->GetWindowChannelFlag("1001", 2, windowId));
+    EXPECT_FALSE(context->Corvex()->GetWindowChannelFlag("1001", 2, windowId));
     const std::size_t faces = view->faces.size();
     Run(4000);
     EXPECT_EQ(view->faces.size(), faces);
@@ -1293,7 +1293,7 @@ TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
     Run(1500);
     EXPECT_FALSE(dialog->msgBar.IsRunning()) << "no notice while the disk has room";
 
-    context->diskSpaceLow = 1;
+    context->SetDiskSpaceLow(true);
     Run(1000);
     ASSERT_TRUE(noticeShown());
     HWND edit = GetDlgItem(dialog->msgBar.BarDialog(), IDC_MSG_BAR_TEXT);
@@ -1319,7 +1319,7 @@ TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
     Run(1100);
     EXPECT_TRUE(noticeShown());
 
-    context->diskSpaceLow = 0;
+    context->SetDiskSpaceLow(false);
     Run(1100);
     EXPECT_FALSE(dialog->msgBar.IsRunning());
     Run(3000);
@@ -1426,9 +1426,9 @@ TEST_F(ManageDlgFavoriteSite, ThePaneMenuPlaysThePanesChannelBackAndSavesItAsAFa
     Open(dialog->grid.GetWindowHandle(0), "1001", 0);
     Run(300);
     ASSERT_FALSE(Idle(0));
-    CFLDevice* device = context->organizationCache.FindDevice("1001");
+    CFLDevice* device = context->OrganizationCache().FindDevice("1001");
     ASSERT_NE(device, nullptr);
-    CFLChannel* channel = context->organizationCache.FindDeviceChannel(device, 0);
+    CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, 0);
     ASSERT_NE(channel, nullptr);
 
     ASSERT_TRUE(dialog->CanPlaybackWindow(dialog->grid.GetWindowHandle(0)));
@@ -1443,7 +1443,7 @@ TEST_F(ManageDlgFavoriteSite, ThePaneMenuPlaysThePanesChannelBackAndSavesItAsAFa
     CVideoImplementation* module = PlaybackModule();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->IsWindowVisible());
-    CPlaybackDlg* page = context->playbackDlg;
+    CPlaybackDlg* page = context->GetWindow<CPlaybackDlg>();
     ASSERT_NE(page, nullptr);
     HTREEITEM played = page->Tree().FindChannelItemByKey(CString(std::to_wstring(channel->channelId).c_str()));
     ASSERT_NE(played, nullptr);
@@ -1482,7 +1482,7 @@ TEST_F(ManageDlgFavoriteSite, ThePaneMenuPlaysThePanesChannelBackAndSavesItAsAFa
 // The pane menu's "MapPos" is offered for a camera a map holds and shows the map turned to it.
 TEST_F(ManageDlgSite, ThePaneMenuLocatesACameraTheMapHolds)
 {
-    CPictureDlg* map = context->pictureDlg;
+    CPictureDlg* map = context->GetWindow<CPictureDlg>();
     ASSERT_NE(map, nullptr);
     map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
     ASSERT_EQ(map->LoadMapDocument(), 0);
@@ -1553,7 +1553,7 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
 {
     RegisterSkinControlResources();
     InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }, nullptr,
-                                     [&] { return context->corvex; }});
+                                     [&] { return context->Corvex(); }});
     LocalSettings local;
     local.picturePath = (folder / "PIC").wstring().c_str();
     local.userName = L"admin";
@@ -1603,7 +1603,7 @@ TEST_F(ManageDlgSite, SnapshotAndColourFromThePaneMenu)
 
     // The colour dialog is titled with the device, and the channel unless the device is a camera,
     // and shows the channel's values.
-    context->corvex->SetVideoColor("1001", 1, 35, 60, 45, 70);
+    context->Corvex()->SetVideoColor("1001", 1, 35, 60, 45, 70);
     ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_COLOR));
     CColorDlg& colour = dialog->deviceTree->colorDlg;
     ASSERT_NE(colour.GetSafeHwnd(), nullptr);
@@ -1655,7 +1655,7 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
     const std::filesystem::path file =
         folder / "Record" / "admin" / "20231114" / "Head office(1)_Lobby DVR(1001)_Reception(1)_221320.dav";
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_GT(context->corvex->GetRecordState("1001", 1, 1), 0);
+    EXPECT_GT(context->Corvex()->GetRecordState("1001", 1, 1), 0);
     EXPECT_EQ(Count(206), 1);
     ASSERT_EQ(dialog->manualRecords.size(), 1u);
     const auto grown = std::filesystem::file_size(file);
@@ -1673,7 +1673,7 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
         EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-record-ended.png"));
     EXPECT_EQ(Count(207), 1);
     EXPECT_TRUE(dialog->manualRecords.empty());
-    EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 0);
+    EXPECT_EQ(context->Corvex()->GetRecordState("1001", 1, 1), 0);
     const auto stopped = std::filesystem::file_size(file);
     Run(2000);
     EXPECT_EQ(std::filesystem::file_size(file), stopped);
@@ -1715,8 +1715,8 @@ TEST_F(ManageDlgSite, RecordingsCrossMidnightEachWithItsOwnSplitter)
         names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u) << "only the running recording moves on";
     EXPECT_EQ(names[0].rfind("Head office(1)_Gate camera(1003)_Gate camera(0)_0000", 0), 0u) << names[0];
-    EXPECT_GT(context->corvex->GetRecordState("1003", 0, 1), 0);
-    EXPECT_EQ(context->corvex->GetRecordState("1001", 1, 1), 0);
+    EXPECT_GT(context->Corvex()->GetRecordState("1003", 0, 1), 0);
+    EXPECT_EQ(context->Corvex()->GetRecordState("1001", 1, 1), 0);
     dialog->settings = nullptr;
 }
 
@@ -1907,7 +1907,7 @@ protected:
     std::string SiteTalk(int* channel = nullptr, int* deviceLevel = nullptr)
     {
         char device[32] = {};
-        int level = CorvexGetTalk(context->corvex, device, sizeof device, channel, nullptr);
+        int level = CorvexGetTalk(context->Corvex(), device, sizeof device, channel, nullptr);
         if (deviceLevel != nullptr)
             *deviceLevel = level;
         return level < 0 ? std::string() : std::string(device);
@@ -1984,20 +1984,20 @@ TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
         EXPECT_EQ(SiteTalk(), step.talking);
         EXPECT_EQ(dialog->talk.state, step.stateAfter);
     }
-    EXPECT_EQ(CorvexRequestCount(context->corvex, 701), 4);
-    EXPECT_EQ(CorvexRequestCount(context->corvex, 702), 4);
+    EXPECT_EQ(CorvexRequestCount(context->Corvex(), 701), 4);
+    EXPECT_EQ(CorvexRequestCount(context->Corvex(), 702), 4);
     EXPECT_EQ(LogsWith("StartTalkSuccess").size(), 4u);
     EXPECT_EQ(LogsWith("StopTalkSuccess").size(), 4u);
     // Every ended talk tells the platform servers, as a started one does.
     char text[512] = {};
-    ASSERT_EQ(CorvexGetTunnelText(context->corvex, 907, 0, text, sizeof text), 0);
+    ASSERT_EQ(CorvexGetTunnelText(context->Corvex(), 907, 0, text, sizeof text), 0);
     EXPECT_NE(std::string(text).find("<SendType>7</SendType>"), std::string::npos) << text;
-    ASSERT_EQ(CorvexGetTunnelText(context->corvex, 907, 1, text, sizeof text), 0);
+    ASSERT_EQ(CorvexGetTunnelText(context->Corvex(), 907, 1, text, sizeof text), 0);
     EXPECT_NE(std::string(text).find("<SendType>6</SendType>"), std::string::npos) << text;
-    EXPECT_GE(CorvexRequestCount(context->corvex, 211), 1) << "after a stop, the channel is still shown";
+    EXPECT_GE(CorvexRequestCount(context->Corvex(), 211), 1) << "after a stop, the channel is still shown";
 
     // A start the site refuses leaves nothing talking.
-    ASSERT_EQ(CorvexSetObjectOnline(context->corvex, "Device", "1005", 0), 0);
+    ASSERT_EQ(CorvexSetObjectOnline(context->Corvex(), "Device", "1005", 0), 0);
     Run(100);
     dialog->ToggleTalk("1005", 0, 0);
     Run(200);
@@ -2023,7 +2023,7 @@ TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
     LogicCommand channelTalk = MakeLogicCommand(701);
     channelTalk.channel = 2;
     std::strcpy(channelTalk.deviceId, "1001");
-    context->corvex->PostCommand(&channelTalk);
+    context->Corvex()->PostCommand(&channelTalk);
     Run(200);
     ASSERT_EQ(dialog->talk.state, 2);
     EXPECT_EQ(dialog->GetTalkState("1001", 2), 2);
@@ -2047,23 +2047,23 @@ TEST_F(ManageDlgTalkSite, PaneMenuTalksAndSwitchesTheSound)
     ui.Click(PaneWindow(1));
     ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_AUDIO));
     Run(100);
-    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), Window(1));
+    EXPECT_EQ(CorvexGetSoundWindow(context->Corvex()), Window(1));
     EXPECT_TRUE(context->IsSoundOpen("1001", 1, SOUND_LIVE));
     dialog->UpdateTalkItems(true);
     EXPECT_EQ(dialog->paneMenu.GetSubMenu(0)->GetMenuState(ID_PANE_AUDIO, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_AUDIO_ON));
     Run(100);
-    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), 0);
+    EXPECT_EQ(CorvexGetSoundWindow(context->Corvex()), 0);
     dialog->UpdateTalkItems(true);
     EXPECT_EQ(dialog->paneMenu.GetSubMenu(0)->GetMenuState(ID_PANE_AUDIO, MF_BYCOMMAND) & MF_CHECKED, 0u);
 
     ui.Click(PaneWindow(0));
     ui.Pump();
     dialog->OnAudio();
-    ASSERT_EQ(CorvexGetSoundWindow(context->corvex), Window(0));
+    ASSERT_EQ(CorvexGetSoundWindow(context->Corvex()), Window(0));
     EXPECT_EQ(TalkItemText(), L"StartVoiceTalk");
     ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_TALK));
-    EXPECT_EQ(CorvexGetSoundWindow(context->corvex), 0) << "the talk takes the channel's sound";
+    EXPECT_EQ(CorvexGetSoundWindow(context->Corvex()), 0) << "the talk takes the channel's sound";
     EXPECT_EQ(TalkItemText(), L"VoiceTalkConning");
     Run(300);
     EXPECT_EQ(SiteTalk(), "1003");
@@ -2127,8 +2127,8 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     arm.alarmCode = 3;
     arm.target = 1;
     arm.enable = 1;
-    ASSERT_EQ(context->corvex->SetAlarmArming(&arm, 1), 0);
-    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 1, 1), 0);
+    ASSERT_EQ(context->Corvex()->SetAlarmArming(&arm, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->Corvex(), "1001", 3, 1, 1), 0);
     Run(100);
 
     struct Case {
@@ -2157,10 +2157,10 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     EXPECT_TRUE(Marks(1).empty());
 
     // An alarm event marks the panes of its channel; an external input has no pane.
-    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 1, 0), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->Corvex(), "1001", 3, 1, 0), 0);
     arm.channel = 2;
-    ASSERT_EQ(context->corvex->SetAlarmArming(&arm, 1), 0);
-    ASSERT_EQ(CorvexFireDeviceAlarm(context->corvex, "1001", 3, 2, 1), 0);
+    ASSERT_EQ(context->Corvex()->SetAlarmArming(&arm, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(context->Corvex(), "1001", 3, 2, 1), 0);
     Run(100);
     EXPECT_TRUE(HasMark(1, kMarkAlarm));
     EXPECT_TRUE(HasMark(2, kMarkAlarm));
@@ -2170,12 +2170,12 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     Run(300);
     ASSERT_EQ(dialog->talk.state, 2);
     int recording = 1;
-    EXPECT_EQ(CorvexGetTalk(context->corvex, nullptr, 0, nullptr, &recording), 1);
+    EXPECT_EQ(CorvexGetTalk(context->Corvex(), nullptr, 0, nullptr, &recording), 1);
     EXPECT_EQ(recording, 0) << "a talk no pane shows is not recorded";
     Open(Window(3), "1003", 0);
     Run(300);
     EXPECT_TRUE(HasMark(3, kMarkTalking));
-    EXPECT_EQ(CorvexGetTalk(context->corvex, nullptr, 0, nullptr, &recording), 1);
+    EXPECT_EQ(CorvexGetTalk(context->Corvex(), nullptr, 0, nullptr, &recording), 1);
     EXPECT_EQ(recording, 1);
     bool datFound = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Talk"))
@@ -2197,7 +2197,7 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
 // talk of the main view at once.
 TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
 {
-    CPictureDlg* map = context->pictureDlg;
+    CPictureDlg* map = context->GetWindow<CPictureDlg>();
     ASSERT_NE(map, nullptr);
     map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
     ASSERT_EQ(map->LoadMapDocument(), 0);
@@ -2284,10 +2284,10 @@ TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
 // a talk of the main view.
 TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk)
 {
-    CAlarmDlg* centre = context->alarmDlg;
+    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
     ASSERT_NE(centre, nullptr);
     // The alarm centre offers a talk only to devices whose record says they talk.
-    CFLDevice* camera = context->organizationCache.FindDevice("1003");
+    CFLDevice* camera = context->OrganizationCache().FindDevice("1003");
     ASSERT_NE(camera, nullptr);
     camera->extraNumber2 = 1;
     long paneWindow = 0;
@@ -2444,7 +2444,7 @@ TEST_F(ManageDlgStateSite, TheMonitorStateComesBackAtTheNextLogin)
     gone.deviceId = "4040";
     gone.no = 0;
     PendingGridState().panes[9] = {gone};
-    CUserHistoryDlg* history = context->userHistoryDlg;
+    CUserHistoryDlg* history = context->GetWindow<CUserHistoryDlg>();
     ASSERT_NE(history, nullptr);
     ASSERT_FALSE(history->IsLoaded());
     DeviceComesOnline("1001");
@@ -2571,16 +2571,16 @@ TEST_F(ManageDlgClockSite, TheTreeMenuRebootsADeviceAndSetsItsClock)
     choose(ID_TREE_REBOOT);
     Run(300);
     int state = -1;
-    context->corvex->GetDeviceOnlineState("1001", &state);
+    context->Corvex()->GetDeviceOnlineState("1001", &state);
     EXPECT_EQ(state, 0);
-    EXPECT_TRUE(context->corvex->IsDeviceRebooting("1001"));
+    EXPECT_TRUE(context->Corvex()->IsDeviceRebooting("1001"));
     EXPECT_TRUE(PlatformClock::AdvanceUntil(
         [&] {
-            context->corvex->GetDeviceOnlineState("1001", &state);
+            context->Corvex()->GetDeviceOnlineState("1001", &state);
             return state == 1;
         },
         100, 40000));
-    EXPECT_FALSE(context->corvex->IsDeviceRebooting("1001"));
+    EXPECT_FALSE(context->Corvex()->IsDeviceRebooting("1001"));
 }
 
 }  // namespace
@@ -2589,7 +2589,7 @@ namespace {
 
 TEST_F(ManageDlgSite, TheDeviceStateButtonListsTheSiteAndItsOpenVideosQuality)
 {
-    CDeviceState* list = context->deviceState;
+    CDeviceState* list = context->GetWindow<CDeviceState>();
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->IsWindowVisible());
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_DEVICE_STATE, BN_CLICKED), 0);
@@ -2732,11 +2732,11 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
     }
 
     // Off again: the zoom of that pane ends and the cursor is the pane's own.
-    const int offBefore = CorvexRequestCount(context->corvex, 217);
+    const int offBefore = CorvexRequestCount(context->Corvex(), 217);
     SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
     Run(100);
     EXPECT_EQ(dialog->regionZoom, 0);
-    EXPECT_GT(CorvexRequestCount(context->corvex, 217), offBefore) << "the zoom-off request went out";
+    EXPECT_GT(CorvexRequestCount(context->Corvex(), 217), offBefore) << "the zoom-off request went out";
     EXPECT_NE(cursorOver(inside), zoomCursor);
     dialog->zoomWindow.ShowWindow(SW_HIDE);
     Run(300);
@@ -2773,7 +2773,7 @@ TEST_F(ManageDlgSite, TheGridBecomesTheSendToMatrixTaskByWindowType)
     Run(800);
     ASSERT_FALSE(Idle(3));
     ASSERT_FALSE(Idle(7));
-    COrganizationCache& cache = context->organizationCache;
+    COrganizationCache& cache = context->OrganizationCache();
     const std::uint32_t lobby0 =
         static_cast<std::uint32_t>(cache.FindDeviceChannel(cache.FindDevice("1001"), 0)->channelId);
     struct Window {
@@ -2841,9 +2841,9 @@ TEST_F(ManageDlgSite, MapToVmsOpensTheSendDialogOverTheDialogWithItsWallPicture)
     CSendtoVMSDlg& send = *dialog->sendToVmsDlg;
     EXPECT_TRUE(send.IsWindowVisible());
     EXPECT_EQ(send.SendMode(), 1);
-    EXPECT_EQ(context->tvWallWnd, &send.Picture());
-    EXPECT_NE(std::find(std::begin(context->popupWindows), std::end(context->popupWindows), send.GetSafeHwnd()),
-              std::end(context->popupWindows));
+    EXPECT_EQ(context->GetWindow<CTvWallWnd>(), &send.Picture());
+    EXPECT_NE(std::find(std::begin(context->PopupWindows()), std::end(context->PopupWindows()), send.GetSafeHwnd()),
+              std::end(context->PopupWindows()));
     RECT place{};
     send.GetWindowRect(&place);
     EXPECT_EQ(place.left, (1024 - 816) / 2);
@@ -2867,12 +2867,12 @@ TEST_F(ManageDlgSite, MapToVmsOpensTheSendDialogOverTheDialogWithItsWallPicture)
     SharedTvWalls().clear();
 
     dialog->DestroyWindow();
-    EXPECT_EQ(context->tvWallWnd, nullptr);
+    EXPECT_EQ(context->GetWindow<CTvWallWnd>(), nullptr);
 }
 
 TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
 {
-    CAlarmDlg* centre = context->alarmDlg;
+    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
     ASSERT_NE(centre, nullptr);
     CAppSendToVmsHost vms;
     XMLMonitorScheme idle;
@@ -2884,7 +2884,7 @@ TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
     open.kind = 1;
     open.value = static_cast<std::int32_t>(window);
     CopyFixedText(open.deviceId, "1003");
-    context->corvex->PostCommand(&open);
+    context->Corvex()->PostCommand(&open);
     Run(800);
     XMLMonitorScheme scheme;
     ASSERT_EQ(vms.BuildAlarmCentreTask(scheme, 1, 0), 1);
@@ -2919,14 +2919,14 @@ TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
     ASSERT_EQ(send.Picture().CurrentWallId(), 7);
     ui.Click(send.Picture().Walls().at(7).screens.at(0).icon);
     ui.Pump();
-    const int before = CorvexRequestCount(context->corvex, LOGIC_CMD_VMS_SEND);
+    const int before = CorvexRequestCount(context->Corvex(), LOGIC_CMD_VMS_SEND);
     PressButton(ui, ui.Control(send.GetSafeHwnd(), IDC_VMS_OK));
     ui.Pump();
     EXPECT_TRUE(ui.MessageBoxes().empty()) << "no \"Sending to vms is defeated!\"";
     EXPECT_TRUE(PlatformClock::AdvanceUntil(
-        [&] { return CorvexRequestCount(context->corvex, LOGIC_CMD_VMS_SEND) > before; }, 10, 3000));
+        [&] { return CorvexRequestCount(context->Corvex(), LOGIC_CMD_VMS_SEND) > before; }, 10, 3000));
     std::vector<char> text(65536);
-    ASSERT_GE(CorvexGetTunnelText(context->corvex, LOGIC_CMD_VMS_SEND, 0, text.data(), static_cast<int>(text.size())),
+    ASSERT_GE(CorvexGetTunnelText(context->Corvex(), LOGIC_CMD_VMS_SEND, 0, text.data(), static_cast<int>(text.size())),
               0);
     CTNLVMSOperate message;
     ASSERT_TRUE(message.ParseXml(text.data()));
@@ -2948,25 +2948,25 @@ TEST_F(ManageDlgSite, TheTvChannelItemSendsTheSelectedPaneToTheDecodersOutput)
     Run(800);
     ASSERT_FALSE(Idle(1));
     dialog->SelectWindow(1);
-    const int before = CorvexDecoderMessages(context->corvex, "1007", 0, nullptr, 0);
+    const int before = CorvexDecoderMessages(context->Corvex(), "1007", 0, nullptr, 0);
     ::PostMessageW(dialog->GetSafeHwnd(), WM_SEND_TO_TV_CHANNEL, 2, 1001);  // not a decoder
     ::PostMessageW(dialog->GetSafeHwnd(), WM_SEND_TO_TV_CHANNEL, 2, 1007);
     Run(300);
-    ASSERT_EQ(CorvexDecoderMessages(context->corvex, "1007", 0, nullptr, 0), before + 1);
+    ASSERT_EQ(CorvexDecoderMessages(context->Corvex(), "1007", 0, nullptr, 0), before + 1);
     std::vector<char> text(90000);
-    CorvexDecoderMessages(context->corvex, "1007", before, text.data(), static_cast<int>(text.size()));
+    CorvexDecoderMessages(context->Corvex(), "1007", before, text.data(), static_cast<int>(text.size()));
     const std::string sent(text.data());
     EXPECT_NE(sent.find(R"("nChn":2,"nCmd":2)"), std::string::npos) << sent;
     EXPECT_NE(sent.find(R"("szIP":"192.0.2.21")"), std::string::npos) << sent;
     CorvexDecoderWindow shown{};
-    CorvexGetDecoderWindow(context->corvex, "1007", 2, &shown);
+    CorvexGetDecoderWindow(context->Corvex(), "1007", 2, &shown);
     EXPECT_EQ(shown.nState, 2);
 }
 
 // The "Device Status" page shows the device of the selected pane as the library reports it.
 TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
 {
-    CDevStateShowDlg* status = GetCoreContext()->devStateShowDlg;
+    CDevStateShowDlg* status = GetCoreContext()->GetWindow<CDevStateShowDlg>();
     ASSERT_NE(status, nullptr);
     dialog->OnRightPage(IDC_PAGE_CHANNELS + 5);
     ui.Pump();
@@ -3016,7 +3016,7 @@ TEST_F(ManageDlgSite, TheDeviceStatusPageFollowsTheSelectedPanesDevice)
     EXPECT_TRUE(status->DeviceIcon(0).IsWindowEnabled());
 
     // An answer about another device, late after the selection moved on, changes nothing.
-    ASSERT_TRUE(context->corvex->RequestDeviceStatus("1002"));
+    ASSERT_TRUE(context->Corvex()->RequestDeviceStatus("1002"));
     ASSERT_TRUE(answered());
     EXPECT_EQ(status->Caption().text, L"Lobby DVR");
 
@@ -3099,20 +3099,20 @@ namespace {
 TEST_F(ManageDlgPtzSite, TheKeyboardsPtzRequestSteersOnlyAPlayingSelectedPane)
 {
     CorvexPtzState before{};
-    ASSERT_EQ(CorvexGetPtzState(context->corvex, "1003", 0, &before), 0);
+    ASSERT_EQ(CorvexGetPtzState(context->Corvex(), "1003", 0, &before), 0);
     dialog->SelectWindow(2);
     dialog->SendPtzToSelectedWindow(PTZ_RIGHT, 4, LOGIC_CMD_PTZ_MOVE);
     Open(dialog->grid.GetWindowHandle(1), "1003", 0);
     Run(300);
     CorvexPtzState idle{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &idle);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &idle);
     EXPECT_DOUBLE_EQ(idle.pan, before.pan) << "the selected pane plays nothing";
 
     dialog->SelectWindow(1);
     dialog->SendPtzToSelectedWindow(PTZ_RIGHT, 4, LOGIC_CMD_PTZ_MOVE);
     Run(100);
     CorvexPtzState moved{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &moved);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &moved);
     EXPECT_NEAR(moved.pan, before.pan + 2.0, 0.01) << "four speed steps of half a degree to the right";
 
     // The same from the keyboard: its "right" key with speed 4.
@@ -3125,7 +3125,7 @@ TEST_F(ManageDlgPtzSite, TheKeyboardsPtzRequestSteersOnlyAPlayingSelectedPane)
     ui.Pump();
     Run(100);
     CorvexPtzState keyed{};
-    CorvexGetPtzState(context->corvex, "1003", 0, &keyed);
+    CorvexGetPtzState(context->Corvex(), "1003", 0, &keyed);
     EXPECT_NEAR(keyed.pan, moved.pan + 2.0, 0.01);
     app.logWindow = nullptr;
 }
@@ -3169,16 +3169,18 @@ TEST_F(ManageDlgSite, UserRightsEnableThePageButtons)
 // library; the answer goes back into the library's record of the device.
 TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndItsAnswerBack)
 {
-    ASSERT_EQ(Vela_Config_Open(&context->setvaneHandle), 0);
-    ASSERT_EQ(Vela_Config_SetPath(context->setvaneHandle, folder.string().c_str()), 0);
+    VELA_CONFIG_HANDLE opened = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&opened), 0);
+    context->SetSetvaneHandle(opened);
+    ASSERT_EQ(Vela_Config_SetPath(context->SetvaneHandle(), folder.string().c_str()), 0);
     auto storedRecords = [&] {
         BYTE* records = nullptr;
         int count = 0, level = 0;
         std::vector<AdminDeviceRecord> out;
-        if (Vela_Config_SetLoginUser(context->setvaneHandle, "admin", &records, &count, &level) == 0) {
+        if (Vela_Config_SetLoginUser(context->SetvaneHandle(), "admin", &records, &count, &level) == 0) {
             out.resize(static_cast<std::size_t>(count));
             std::memcpy(out.data(), records, out.size() * sizeof(AdminDeviceRecord));
-            Vela_Config_FreeBuffer(context->setvaneHandle, records, count);
+            Vela_Config_FreeBuffer(context->SetvaneHandle(), records, count);
         }
         return out;
     };
@@ -3207,8 +3209,8 @@ TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndI
     reachable.sessionValue1 = 0;
     reachable.sessionValue2 = 0;
     reachable.login.loginResult = -1;
-    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
-    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    context->OnSetvaneMessage(context->SetvaneHandle(), sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    context->OnSetvaneMessage(context->SetvaneHandle(), sizeof reachable, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
     EXPECT_EQ(runUntilAnswered(), 1);
     AdminDeviceRecord stored = storedRecords()[0];
     EXPECT_EQ(stored.login.loginResult, 0);
@@ -3220,7 +3222,8 @@ TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndI
     std::memset(unreachable.address, 0, sizeof unreachable.address);
     unreachable.sessionValue1 = 7;
     unreachable.sessionValue2 = 8;
-    context->OnSetvaneMessage(context->setvaneHandle, sizeof unreachable, &unreachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    context->OnSetvaneMessage(context->SetvaneHandle(), sizeof unreachable, &unreachable,
+                              VELA_CONFIG_MSG_DEVICE_RECORD);
     EXPECT_EQ(runUntilAnswered(), 1);
     stored = storedRecords()[1];
     EXPECT_LT(stored.login.loginResult, 0);
@@ -3228,25 +3231,28 @@ TEST_F(ManageDlgSite, TheAdministrationsLoginTestGoesToTheDeviceLogicLibraryAndI
     EXPECT_EQ(stored.sessionValue2, 0);
 
     // A notice of another size asks nothing; an answer nobody waits for changes nothing.
-    context->OnSetvaneMessage(context->setvaneHandle, sizeof reachable - 1, &reachable, VELA_CONFIG_MSG_DEVICE_RECORD);
+    context->OnSetvaneMessage(context->SetvaneHandle(), sizeof reachable - 1, &reachable,
+                              VELA_CONFIG_MSG_DEVICE_RECORD);
     EXPECT_EQ(runUntilAnswered(), 0);
     LogicCommand stray = MakeLogicCommand(LOGIC_CMD_ADMIN_DEVICE_LOGIN);
     stray.kind = devices[0].deviceNumber;
     stray.value = -3;
     DispatchLogicEvent(stray);
     EXPECT_EQ(storedRecords()[0].login.loginResult, 0);
-    Vela_Config_Close(context->setvaneHandle);
-    context->setvaneHandle = nullptr;
+    Vela_Config_Close(context->SetvaneHandle());
+    context->SetSetvaneHandle(nullptr);
 }
 
 // The administration's device page, as the operator uses it: "Test Login" on a device's row asks the
 // simulated site through the program, and the row shows what the site answered.
 TEST_F(ManageDlgSite, TheAdministrationsDevicePageTestsADevicesLoginThroughTheProgram)
 {
-    ASSERT_EQ(Vela_Config_Open(&context->setvaneHandle), 0);
-    ASSERT_EQ(Vela_Config_SetPath(context->setvaneHandle, folder.string().c_str()), 0);
-    Vela_Config_SetMsgCallback(context->setvaneHandle, &SetvaneMessageCallback, nullptr);
-    ASSERT_EQ(Vela_Config_Show(context->setvaneHandle, 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
+    VELA_CONFIG_HANDLE opened = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&opened), 0);
+    context->SetSetvaneHandle(opened);
+    ASSERT_EQ(Vela_Config_SetPath(context->SetvaneHandle(), folder.string().c_str()), 0);
+    Vela_Config_SetMsgCallback(context->SetvaneHandle(), &SetvaneMessageCallback, nullptr);
+    ASSERT_EQ(Vela_Config_Show(context->SetvaneHandle(), 0, 0, 800, 600, VELA_CONFIG_PAGE_DEVICE), 0);
     ui.Pump();
     HWND page = ui.WindowWithCaption(L"Administration");
     ASSERT_NE(page, nullptr);
@@ -3284,14 +3290,14 @@ TEST_F(ManageDlgSite, TheAdministrationsDevicePageTestsADevicesLoginThroughThePr
     }
 
     // A device that has dropped off line cannot be reached.
-    ASSERT_EQ(CorvexSetObjectOnline(context->corvex, "Device", "1005", 0), 0);
+    ASSERT_EQ(CorvexSetObjectOnline(context->Corvex(), "Device", "1005", 0), 0);
     const auto [waiting, answered] = testLogin(L"1005");
     EXPECT_EQ(waiting, L"Testing");
     EXPECT_EQ(answered.rfind(L"Fail (-", 0), 0u) << std::string(answered.begin(), answered.end());
     EXPECT_EQ(vela::automation::ListCellText(list, rowOf(L"1003"), 5), L"Success") << "the earlier answer stays";
 
-    Vela_Config_Close(context->setvaneHandle);
-    context->setvaneHandle = nullptr;
+    Vela_Config_Close(context->SetvaneHandle());
+    context->SetSetvaneHandle(nullptr);
 }
 
 }  // namespace

@@ -254,26 +254,26 @@ TEST_F(MsgWndTest, FourProducersLoseNothingAndKeepTheirOwnOrder)
 
 TEST(CoreContext, CommandsGoToTheLibraryOnlyWhileItExists)
 {
-    CCoreContext context;
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);
     record.value = 77;
-    EXPECT_EQ(context.PostLogicCommand(record), 0);  // no library yet: dropped
+    {
+        CCoreContext context(FakeCorvexLibrary::For(nullptr));
+        ASSERT_EQ(context.Corvex(), nullptr);
+        EXPECT_EQ(context.PostLogicCommand(record), 0);  // no library: dropped
+    }
 
     FakeCorvex corvex;
-    context.corvex = &corvex;
+    CCoreContext context(FakeCorvexLibrary::For(&corvex));
+    corvex.posted.clear();
     EXPECT_EQ(context.PostLogicCommand(record), 0);
     ASSERT_EQ(corvex.posted.size(), 1u);
     EXPECT_EQ(corvex.posted[0].code, LOGIC_CMD_OPEN_VIDEO);
     EXPECT_EQ(corvex.posted[0].value, 77);
-
-    context.corvex = nullptr;
-    EXPECT_EQ(context.PostLogicCommand(record), 0);
-    EXPECT_EQ(corvex.posted.size(), 1u);
 }
 
 TEST(CoreContext, ProducersQueueOnTheContextsEventWindow)
 {
-    CMsgWnd& window = GetCoreContext()->msgWnd;
+    CMsgWnd& window = GetCoreContext()->MessageWindow();
     const INT_PTR before = window.GetQueuedCount();
     LogicCommand event = MakeLogicCommand(LOGIC_CMD_STREAM_STATUS);
     EXPECT_EQ(CorvexEventCallback(&event, nullptr), 0);

@@ -134,7 +134,7 @@ TEST_F(QuitDlgTest, TheScreenStartsGreyingAfterOneSecondAndCancelReturns)
     HWND fadeWindow = nullptr;
     int greyed = 0;
     const INT_PTR result = Run(dialog, [&](CQuitDlg& d) {
-        EXPECT_EQ(context->quitDlg, &d);
+        EXPECT_EQ(context->GetWindow<CQuitDlg>(), &d);
         RunClock(900);
         noFadeBefore = d.fade == nullptr;
         RunClock(200);
@@ -159,7 +159,7 @@ TEST_F(QuitDlgTest, TheScreenStartsGreyingAfterOneSecondAndCancelReturns)
     EXPECT_GE(greyed, 40);
     EXPECT_FALSE(IsWindow(fadeWindow)) << "Cancel takes the greyed picture down";
     EXPECT_EQ(ExitCounter::exits, 0);
-    EXPECT_EQ(context->quitDlg, nullptr) << "the slot is empty once the window is gone";
+    EXPECT_EQ(context->GetWindow<CQuitDlg>(), nullptr) << "the slot is empty once the window is gone";
 }
 
 TEST_F(QuitDlgTest, ClosingWithinTheFirstSecondStartsNoFade)

@@ -127,7 +127,7 @@ protected:
 
 TEST_F(ScreenPopupSite, TheFullButtonTakesTheMainViewOverItsMonitorAndBack)
 {
-    EXPECT_EQ(context->screenDlg, &dialog->screenDlg);
+    EXPECT_EQ(context->GetWindow<CScreenDlg>(), &dialog->screenDlg);
     EXPECT_FALSE(dialog->screenDlg.IsWindowVisible()) << "created hidden";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

@@ -28,12 +28,12 @@ std::string AnsiText(const CString& text)
 
 class ProgramAlarmCentreHost final : public IAlarmCentreHost {
 public:
-    ICorvex* Corvex() override { return GetCoreContext()->corvex; }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
-    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->alarmEngine; }
+    ICorvex* Corvex() override { return GetCoreContext()->Corvex(); }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
+    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->AlarmEngine(); }
     CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
     void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
-    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
+    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
 
     bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) override
     {
@@ -84,7 +84,7 @@ public:
 
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
@@ -99,7 +99,7 @@ public:
         ReadRgbFromIni(L"Alarm", key, colour);
         return RGB(colour.red, colour.green, colour.blue);
     }
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
 
     void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
                                int nodeKind) override
@@ -110,12 +110,13 @@ public:
     void SelectDeviceInViews(const char* deviceId, int channel) override
     {
         // The device state list's row selection comes with the device state window.
-        if (CDeviceTreeDlg* tree = GetCoreContext()->deviceTreeDlg; tree != nullptr && tree->GetSafeHwnd() != nullptr)
+        if (CDeviceTreeDlg* tree = GetCoreContext()->GetWindow<CDeviceTreeDlg>();
+            tree != nullptr && tree->GetSafeHwnd() != nullptr)
             tree->SelectChannelItem(deviceId, channel);
     }
     int MainTalkState(const char* deviceId) override
     {
-        const CManageDlg* main = GetCoreContext()->manageDlg;
+        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr)
             return 0;
         if (main->talk.state == 1)
@@ -132,9 +133,9 @@ public:
     CRelateAlarmDlg* RelationEditor()
     {
         CCoreContext* context = GetCoreContext();
-        if (context->relateAlarmDlg == nullptr && context->bottomToolDlg != nullptr)
-            context->bottomToolDlg->CreateAlarmConfigDialogs();
-        return context->relateAlarmDlg;
+        if (context->GetWindow<CRelateAlarmDlg>() == nullptr && context->GetWindow<CBottomToolDlg>() != nullptr)
+            context->GetWindow<CBottomToolDlg>()->CreateAlarmConfigDialogs();
+        return context->GetWindow<CRelateAlarmDlg>();
     }
     bool EditChannelRelate(const char* sourceId, int channel, int relateKind, int alarmCode) override
     {
@@ -154,38 +155,40 @@ public:
     }
     void RunToolbarCommand(UINT command) override
     {
-        if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg; toolbar != nullptr && toolbar->GetSafeHwnd())
+        if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
+            toolbar != nullptr && toolbar->GetSafeHwnd())
             toolbar->SendMessage(WM_COMMAND, command, 0);
     }
 
     void PostTaskStep(const tagTaskStep& step) override
     {
-        if (TaskRunner* runner = GetCoreContext()->taskRunner)
+        if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
             runner->PostStep(step);
     }
     int FindFreeMainWindow() override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
     }
     void ToggleTalkForWindow(int windowId) override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
             main->ToggleTalkForWindow(windowId);
     }
     void EndMainTalk() override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
             main->CheckTalkChannel(1, 0);
     }
     void ShowSendToVmsDlg(int sendMode) override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->GetSafeHwnd() != nullptr)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+            main != nullptr && main->GetSafeHwnd() != nullptr)
             main->ShowSendToVmsDlg(sendMode);
     }
     bool MainTalkChannel(std::string& deviceId, int& channel) override
     {
-        const CManageDlg* main = GetCoreContext()->manageDlg;
+        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr || main->talk.state != 2)
             return false;
         deviceId.assign(main->talk.deviceId, strnlen(main->talk.deviceId, sizeof main->talk.deviceId));
@@ -194,7 +197,7 @@ public:
     }
     void ShowOpenResultTip(const LogicCommand& reply) override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
             main->ShowOpenFailure(reply);
     }
     bool OrganizationReceived() override

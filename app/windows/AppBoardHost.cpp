@@ -64,7 +64,7 @@ void CAppBoardHost::ShowQuitDialog()
 void CAppBoardHost::ApplySplitCommand(UINT command)
 {
     CCoreContext* context = Context();
-    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
     if (Exists(manage) && Exists(&manage->screenDlg))
         manage->screenDlg.OnSplitScreen(command);
 }
@@ -72,7 +72,7 @@ void CAppBoardHost::ApplySplitCommand(UINT command)
 void CAppBoardHost::ToggleFullScreen()
 {
     CCoreContext* context = Context();
-    CManageDlg* manage = context != nullptr ? context->manageDlg : nullptr;
+    CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
     if (Exists(manage) && Exists(&manage->screenDlg))
         manage->screenDlg.ToggleFullScreen();
 }
@@ -83,9 +83,9 @@ void CAppBoardHost::OpenVideoById(int number)
     if (context == nullptr)
         return;
     // The device tree's slot, or the panel the main dialog made.
-    CDeviceTreeDlg* tree = context->deviceTreeDlg;
-    if (tree == nullptr && context->manageDlg != nullptr)
-        tree = context->manageDlg->deviceTree;
+    CDeviceTreeDlg* tree = context->GetWindow<CDeviceTreeDlg>();
+    if (tree == nullptr && context->GetWindow<CManageDlg>() != nullptr)
+        tree = context->GetWindow<CManageDlg>()->deviceTree;
     if (Exists(tree))
         tree->OpenVideoById(number);
 }
@@ -93,73 +93,73 @@ void CAppBoardHost::OpenVideoById(int number)
 void CAppBoardHost::SelectWindowByNumber(int number)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->manageDlg))
-        context->manageDlg->SelectWindowByNumber(number);
+    if (context != nullptr && Exists(context->GetWindow<CManageDlg>()))
+        context->GetWindow<CManageDlg>()->SelectWindowByNumber(number);
 }
 
 void CAppBoardHost::CloseSelectedWindow()
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->manageDlg))
-        context->manageDlg->OnCloseWindow();
+    if (context != nullptr && Exists(context->GetWindow<CManageDlg>()))
+        context->GetWindow<CManageDlg>()->OnCloseWindow();
 }
 
 bool CAppBoardHost::SendPtzToSelectedWindow(int subCode, int value, int command)
 {
     CCoreContext* context = Context();
-    if (context == nullptr || !Exists(context->manageDlg))
+    if (context == nullptr || !Exists(context->GetWindow<CManageDlg>()))
         return false;
-    context->manageDlg->SendPtzToSelectedWindow(subCode, value, command);
+    context->GetWindow<CManageDlg>()->SendPtzToSelectedWindow(subCode, value, command);
     return true;
 }
 
 void CAppBoardHost::ControlTask(int action, int number)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->bottomToolDlg))
-        context->bottomToolDlg->ControlTask(action, number);
+    if (context != nullptr && Exists(context->GetWindow<CBottomToolDlg>()))
+        context->GetWindow<CBottomToolDlg>()->ControlTask(action, number);
 }
 
 void CAppBoardHost::SwitchAlarmTask(int action, int number)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->alarmDlg))
-        context->alarmDlg->SwitchTaskByNumber(action, number);
+    if (context != nullptr && Exists(context->GetWindow<CAlarmDlg>()))
+        context->GetWindow<CAlarmDlg>()->SwitchTaskByNumber(action, number);
 }
 
 bool CAppBoardHost::IsSelectedWindowStreamActive()
 {
     CCoreContext* context = Context();
-    return context != nullptr && Exists(context->ptzControlDlg) &&
-           context->ptzControlDlg->IsSelectedWindowStreamActive() != FALSE;
+    return context != nullptr && Exists(context->GetWindow<CPTZControlDlg>()) &&
+           context->GetWindow<CPTZControlDlg>()->IsSelectedWindowStreamActive() != FALSE;
 }
 
 void CAppBoardHost::HoldTaskForTour(int number)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->bottomToolDlg))
-        context->bottomToolDlg->SendMessage(WM_TASK_HOLD_PTZ, static_cast<WPARAM>(number), 0);
+    if (context != nullptr && Exists(context->GetWindow<CBottomToolDlg>()))
+        context->GetWindow<CBottomToolDlg>()->SendMessage(WM_TASK_HOLD_PTZ, static_cast<WPARAM>(number), 0);
 }
 
 void CAppBoardHost::StartStopTour(int number, int action)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->ptzControlDlg))
-        context->ptzControlDlg->StartStopTour(number, action);
+    if (context != nullptr && Exists(context->GetWindow<CPTZControlDlg>()))
+        context->GetWindow<CPTZControlDlg>()->StartStopTour(number, action);
 }
 
 void CAppBoardHost::OpenAlarmCentre()
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->bottomToolDlg))
-        context->bottomToolDlg->OnAlarmCenter();
+    if (context != nullptr && Exists(context->GetWindow<CBottomToolDlg>()))
+        context->GetWindow<CBottomToolDlg>()->OnAlarmCenter();
 }
 
 void CAppBoardHost::OpenElectronicMap()
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->bottomToolDlg))
-        context->bottomToolDlg->OnElectricMap();
+    if (context != nullptr && Exists(context->GetWindow<CBottomToolDlg>()))
+        context->GetWindow<CBottomToolDlg>()->OnElectricMap();
 }
 
 void CAppBoardHost::SetClosingDialogs(bool closing)
@@ -170,6 +170,6 @@ void CAppBoardHost::SetClosingDialogs(bool closing)
 void CAppBoardHost::StopAllAlarms()
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->bottomToolDlg))
-        context->bottomToolDlg->OnAlarmStopAll();
+    if (context != nullptr && Exists(context->GetWindow<CBottomToolDlg>()))
+        context->GetWindow<CBottomToolDlg>()->OnAlarmStopAll();
 }

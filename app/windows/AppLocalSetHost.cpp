@@ -77,13 +77,13 @@ bool CAppLocalSetHost::ListSerialPorts(std::vector<int>& ports)
 
 int CAppLocalSetHost::GetTransportMode()
 {
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     return corvex == nullptr ? -1 : corvex->GetTransportMode();
 }
 
 void CAppLocalSetHost::SetTransportMode(int mode)
 {
-    if (ICorvex* corvex = GetCoreContext()->corvex)
+    if (ICorvex* corvex = GetCoreContext()->Corvex())
         corvex->SetTransportMode(mode);
 }
 
@@ -100,19 +100,19 @@ void CAppLocalSetHost::StartBootWarden(const wchar_t* parameter)
 
 void CAppLocalSetHost::ShowMapDeviceNames(int show)
 {
-    if (CPictureDlg* map = GetCoreContext()->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
         map->mapControl.ShowDeviceNames(show);
 }
 
 void CAppLocalSetHost::SetMapFullShow(int on)
 {
-    if (CPictureDlg* map = GetCoreContext()->pictureDlg; map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
         map->mapControl.SetFullShow(on);
 }
 
 void CAppLocalSetHost::ArrangeStateIcons(const int (&switches)[5])
 {
-    CDevStateShowDlg* status = GetCoreContext()->devStateShowDlg;
+    CDevStateShowDlg* status = GetCoreContext()->GetWindow<CDevStateShowDlg>();
     if (status != nullptr && status->GetSafeHwnd() != nullptr)
         status->ArrangeStateIcons(switches[0] != 0, switches[1] != 0, switches[2] != 0, switches[3] != 0,
                                   switches[4] != 0);
@@ -120,7 +120,8 @@ void CAppLocalSetHost::ArrangeStateIcons(const int (&switches)[5])
 
 void CAppLocalSetHost::ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text)
 {
-    if (CManageDlg* dialog = GetCoreContext()->manageDlg; dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+    if (CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
+        dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
         dialog->ApplyOsdStyle(static_cast<long>(text), static_cast<long>(background), size, position, enable);
 }
 
@@ -139,7 +140,7 @@ void CAppLocalSetHost::GetUserAndServer(std::wstring& server, std::wstring& user
 
 void CAppLocalSetHost::ApplyUserRights()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
         toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr)
         toolbar->ApplyUserRights();
 }
@@ -172,12 +173,12 @@ void CAppLocalSetHost::UnlockCancelled()
 
 int CAppLocalSetHost::ModifyUserPassword(const char* oldPassword, const char* newPassword)
 {
-    return Vela_Config_ModifyUserPassword(GetCoreContext()->setvaneHandle, oldPassword, newPassword);
+    return Vela_Config_ModifyUserPassword(GetCoreContext()->SetvaneHandle(), oldPassword, newPassword);
 }
 
 bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
 {
-    ICorvex* corvex = GetCoreContext()->corvex;
+    ICorvex* corvex = GetCoreContext()->Corvex();
     if (corvex == nullptr)
         return false;
     LogicCommand copy = command;
@@ -187,7 +188,7 @@ bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
 
 void CAppLocalSetHost::RegisterUpdateDialog(CSoftUpdataDlg* dialog)
 {
-    GetCoreContext()->softUpdataDlg = dialog;
+    GetCoreContext()->SetWindow<CSoftUpdataDlg>(dialog);
 }
 
 void CAppLocalSetHost::RestartProgram()

@@ -30,7 +30,7 @@ std::wstring CAppLogHost::IDmsAlarmName(int code)
 
 COrganizationCache* CAppLogHost::Organization()
 {
-    return contextReleased ? nullptr : &GetCoreContext()->organizationCache;
+    return contextReleased ? nullptr : &GetCoreContext()->OrganizationCache();
 }
 
 int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
@@ -40,13 +40,13 @@ int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
         return kLogGridMissing;
     CCoreContext* context = GetCoreContext();
     if (grid == LogVideoGrid::Main) {
-        CManageDlg* dialog = context->manageDlg;
+        CManageDlg* dialog = context->GetWindow<CManageDlg>();
         if (dialog == nullptr || dialog->grid.GetSafeHwnd() == nullptr)
             return kLogGridMissing;
         return static_cast<int>(dialog->grid.GetWindowIndex(windowId));
     }
     if (grid == LogVideoGrid::AlarmCentre) {
-        CAlarmDlg* dialog = context->alarmDlg;
+        CAlarmDlg* dialog = context->GetWindow<CAlarmDlg>();
         if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
             return kLogGridMissing;
         return dialog->FindPaneByWindowHandle(windowId);
@@ -107,7 +107,7 @@ void CAppLogHost::ForgetDatabase()
 {
     app.database = nullptr;
     if (!contextReleased)
-        GetCoreContext()->localDatabase = nullptr;
+        GetCoreContext()->SetLocalDatabase(nullptr);
 }
 
 void CAppLogHost::ClearDatabaseNotice()
@@ -136,7 +136,7 @@ void CAppLogHost::StartOwnProgram()
 
 CImageList* CAppLogHost::DeviceIcons()
 {
-    return contextReleased ? nullptr : &GetCoreContext()->deviceTreeIcons;
+    return contextReleased ? nullptr : &GetCoreContext()->DeviceTreeIcons();
 }
 
 void CAppLogHost::HidePopupWindows()

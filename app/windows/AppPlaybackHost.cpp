@@ -26,17 +26,17 @@ std::wstring CAppPlaybackHost::TranslateText(const wchar_t* key)
 HFONT CAppPlaybackHost::UiFont(int index)
 {
     CCoreContext* context = GetCoreContext();
-    return index >= 0 && index < 3 ? context->fonts[index] : nullptr;
+    return index >= 0 && index < 3 ? context->Fonts()[index] : nullptr;
 }
 
 ICorvex* CAppPlaybackHost::Corvex()
 {
-    return GetCoreContext()->corvex;
+    return GetCoreContext()->Corvex();
 }
 
 COrganizationCache* CAppPlaybackHost::OrganizationCache()
 {
-    return &GetCoreContext()->organizationCache;
+    return &GetCoreContext()->OrganizationCache();
 }
 
 void CAppPlaybackHost::PostLogicCommand(const LogicCommand& record)
@@ -46,7 +46,7 @@ void CAppPlaybackHost::PostLogicCommand(const LogicCommand& record)
 
 CImageList* CAppPlaybackHost::DeviceTreeIcons()
 {
-    return &GetCoreContext()->deviceTreeIcons;
+    return &GetCoreContext()->DeviceTreeIcons();
 }
 
 COLORREF CAppPlaybackHost::SearchColour(const wchar_t* key, COLORREF)
@@ -196,7 +196,7 @@ bool CAppPlaybackHost::HasRight(int byte)
 RECT CAppPlaybackHost::MainScreenRect()
 {
     RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* main = GetCoreContext()->manageDlg;
+    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
         MONITORINFO info{};
         info.cbSize = sizeof info;

@@ -261,8 +261,8 @@ BOOL CLoginDlg::OnInitDialog()
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->TranslateDialog(m_hWnd);
     CCoreContext* context = GetCoreContext();
-    context->loginDlg = this;
-    context->loginWindow = m_hWnd;
+    context->SetWindow<CLoginDlg>(this);
+    context->SetLoginWindow(m_hWnd);
     ModifyStyleEx(0, WS_EX_APPWINDOW);
 
     const CString hostAddress = GetLocalHostAddress();
@@ -377,11 +377,11 @@ void CLoginDlg::OnLogin()
     CVelaVideoMonitorApp* app = GetVelaApp();
     const std::string name = Narrow(userName);
     const std::string secret = Narrow(password);
-    int result = Vela_Config_IsCheckUser(context->setvaneHandle, name.c_str(), secret.c_str());
+    int result = Vela_Config_IsCheckUser(context->SetvaneHandle(), name.c_str(), secret.c_str());
     if (result == kAdminStoreUnreadable) {
         // Nobody can be checked: say which file is at fault instead of calling the user unknown.
         char file[1024] = {};
-        Vela_Config_GetUnreadableFile(context->setvaneHandle, file, sizeof file);
+        Vela_Config_GetUnreadableFile(context->SetvaneHandle(), file, sizeof file);
         const CString text = T(L"The administration store cannot be read:") + L" " + Utf8ToWide(file).c_str();
         MessageBox(text.GetString(), T(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
         return;
@@ -406,14 +406,14 @@ void CLoginDlg::OnLogin()
         BYTE* records = nullptr;
         int count = 0;
         int level = -1;
-        Vela_Config_SetLoginUser(context->setvaneHandle, name.c_str(), &records, &count, &level);
-        if (context->corvex != nullptr && records != nullptr) {
+        Vela_Config_SetLoginUser(context->SetvaneHandle(), name.c_str(), &records, &count, &level);
+        if (context->Corvex() != nullptr && records != nullptr) {
             for (int i = 0; i < count; ++i)
-                context->corvex->SetDeviceEntry(records + static_cast<std::size_t>(i) * sizeof(AdminDeviceRecord) +
-                                                    offsetof(AdminDeviceRecord, login),
-                                                i, count - 1, 0, 0);
+                context->Corvex()->SetDeviceEntry(records + static_cast<std::size_t>(i) * sizeof(AdminDeviceRecord) +
+                                                      offsetof(AdminDeviceRecord, login),
+                                                  i, count - 1, 0, 0);
         }
-        Vela_Config_FreeBuffer(context->setvaneHandle, records, count);
+        Vela_Config_FreeBuffer(context->SetvaneHandle(), records, count);
         if (app != nullptr)
             app->settings.userLevel = level;
     }
@@ -433,12 +433,12 @@ void CLoginDlg::OnLogin()
     skin.ok.EnableWindow(FALSE);
     if (app != nullptr)
         app->loginPassword = password;
-    if (context->corvex == nullptr) {
+    if (context->Corvex() == nullptr) {
         // Without the device-logic library no answer would ever come.
         OnLoginResult(static_cast<WPARAM>(-1), 0);
         return;
     }
-    context->corvex->PostCommand(&command);
+    context->Corvex()->PostCommand(&command);
 }
 
 LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
@@ -456,19 +456,19 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     SaveRememberedUsers();
     CCoreContext* context = GetCoreContext();
     // The alarm centre's import and export build the same name from the same safe parts.
-    context->alarmEngine.SetConfigName(
+    context->AlarmEngine().SetConfigName(
         (SafeFileNamePart(serverAddress) + L"-" + SafeFileNamePart(userName)).GetString());
-    context->alarmEngine.PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
-    if (context->userFavoriteDlg != nullptr)
-        context->userFavoriteDlg->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);
-    if (context->userHistoryDlg != nullptr)
-        context->userHistoryDlg->LoadHistory(GetModulePathInfo().folder, userName, serverAddress);
+    context->AlarmEngine().PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
+    if (context->GetWindow<CUserFavoriteDlg>() != nullptr)
+        context->GetWindow<CUserFavoriteDlg>()->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);
+    if (context->GetWindow<CUserHistoryDlg>() != nullptr)
+        context->GetWindow<CUserHistoryDlg>()->LoadHistory(GetModulePathInfo().folder, userName, serverAddress);
     loginPending = 0;
     if (CVelaVideoMonitorApp* app = GetVelaApp()) {
         // The main view starts over its monitor when the local settings ask for it.
         const CString& start = app->settings.startFullScreen;
-        if (!start.IsEmpty() && start != L"0" && context->screenDlg != nullptr) {
-            context->screenDlg->ToggleFullScreen();
+        if (!start.IsEmpty() && start != L"0" && context->GetWindow<CScreenDlg>() != nullptr) {
+            context->GetWindow<CScreenDlg>()->ToggleFullScreen();
             app->fullScreenAtLogin = true;
         }
         app->loggedIn = true;
@@ -497,17 +497,18 @@ void CLoginDlg::ApplyUserSettings()
         return;
     CCoreContext* context = GetCoreContext();
     const LocalSettings& s = app->settings;
-    if (context->manageDlg != nullptr)
-        context->manageDlg->ApplyOsdStyle(static_cast<long>(s.osdTextColor), static_cast<long>(s.osdBkColor),
-                                          s.osdTextSize, s.osdPosition, s.osdDisabled);
+    if (context->GetWindow<CManageDlg>() != nullptr)
+        context->GetWindow<CManageDlg>()->ApplyOsdStyle(static_cast<long>(s.osdTextColor),
+                                                        static_cast<long>(s.osdBkColor), s.osdTextSize, s.osdPosition,
+                                                        s.osdDisabled);
     SendIntervalAndBound(s.timeInterval, s.timeBound);
     LoadUserRights(GetModulePathInfo().folder, serverAddress, userName, app->settings);
-    if (context->bottomToolDlg != nullptr)
-        context->bottomToolDlg->ApplyUserRights();
-    if (context->corvex != nullptr)
-        context->corvex->SetFaceDatabase(s.faceAddress.GetString(), s.facePort, s.faceName.GetString(),
-                                         s.faceUser.GetString(), s.facePassword.GetString(), s.facePath.GetString(),
-                                         s.maxFaceSize, s.minFaceSize, s.faceConfidence, s.eyeConfidence);
+    if (context->GetWindow<CBottomToolDlg>() != nullptr)
+        context->GetWindow<CBottomToolDlg>()->ApplyUserRights();
+    if (context->Corvex() != nullptr)
+        context->Corvex()->SetFaceDatabase(s.faceAddress.GetString(), s.facePort, s.faceName.GetString(),
+                                           s.faceUser.GetString(), s.facePassword.GetString(), s.facePath.GetString(),
+                                           s.maxFaceSize, s.minFaceSize, s.faceConfidence, s.eyeConfidence);
 }
 
 void CLoginDlg::SaveRememberedUsers()

@@ -20,21 +20,21 @@ namespace {
 
 class ProgramMapHost final : public IMapHost {
 public:
-    ICorvex* Corvex() override { return GetCoreContext()->corvex; }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->organizationCache; }
+    ICorvex* Corvex() override { return GetCoreContext()->Corvex(); }
+    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
     CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
     void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
-    CString ProgramFolder() override { return GetCoreContext()->programFolder; }
+    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
 
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->deviceTreeIcons; }
+    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
     void LoadHostTypeIcons(const CString& iconFolder, const CString& names) override
     {
         GetCoreContext()->LoadHostTypeIcons(iconFolder, names);
     }
     void SetAdminMapPath(const char* iconFolder, const char* names) override
     {
-        if (CCoreContext* context = GetCoreContext(); context->setvaneHandle != nullptr)
-            Vela_Config_SetMapPath(context->setvaneHandle, iconFolder, names);
+        if (CCoreContext* context = GetCoreContext(); context->SetvaneHandle() != nullptr)
+            Vela_Config_SetMapPath(context->SetvaneHandle(), iconFolder, names);
     }
 
     int MapDeviceNames() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapDeviceNames) : 1; }
@@ -55,7 +55,7 @@ public:
     }
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
@@ -74,17 +74,17 @@ public:
 
     long FindFreeMainWindow() override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
     }
     int MainTalkState() override
     {
-        const CManageDlg* main = GetCoreContext()->manageDlg;
+        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         return main != nullptr ? main->talk.state : 0;
     }
     CString MainTalkDeviceId() override
     {
-        const CManageDlg* main = GetCoreContext()->manageDlg;
+        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr)
             return CString();
         return CString(
@@ -92,13 +92,14 @@ public:
     }
     void ToggleTalkForWindow(long windowId) override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
             main->ToggleTalkForWindow(static_cast<int>(windowId));
     }
     void MainPanes(int& selected, int& firstVisible, int& count) override
     {
         selected = firstVisible = count = 0;
-        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->GetSafeHwnd() != nullptr) {
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+            main != nullptr && main->GetSafeHwnd() != nullptr) {
             selected = main->GetSelectedWindow();
             firstVisible = main->GetFirstVisibleWindow();
             count = main->GetWindowCount();
@@ -106,62 +107,65 @@ public:
     }
     long MainPaneWindow(int pane) override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         return main != nullptr && main->grid.GetSafeHwnd() != nullptr ? main->grid.GetWindowHandle(pane) : 0;
     }
     bool MainWindowBusy(long windowId) override
     {
-        CManageDlg* main = GetCoreContext()->manageDlg;
+        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
         if (main == nullptr || main->grid.GetSafeHwnd() == nullptr || !TaskRunning())
             return false;
         return main->grid.GetWindowState(windowId) == 2;
     }
     bool TaskRunning() override
     {
-        CBottomToolDlg* toolbar = GetCoreContext()->bottomToolDlg;
+        CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
         return toolbar != nullptr && toolbar->GetRunningTask() != nullptr;
     }
     void OpenInMainWindow(long windowId, const char* deviceId, int channel) override
     {
-        if (TaskRunner* runner = GetCoreContext()->taskRunner)
+        if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
             runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR,
                                              static_cast<int>(windowId), deviceId, channel, 0));
     }
 
     void SelectDeviceRow(const char* deviceId, int) override
     {
-        if (CDeviceState* list = GetCoreContext()->deviceState; list != nullptr && list->GetSafeHwnd() != nullptr)
+        if (CDeviceState* list = GetCoreContext()->GetWindow<CDeviceState>();
+            list != nullptr && list->GetSafeHwnd() != nullptr)
             list->SelectDeviceRow(deviceId);
     }
     void PlayChannelAtTime(const CString& key, int deviceFlag) override
     {
-        if (CManageDlg* main = GetCoreContext()->manageDlg; main != nullptr && main->deviceTreeHost != nullptr)
+        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+            main != nullptr && main->deviceTreeHost != nullptr)
             main->deviceTreeHost->PlayChannelAtTime(key.GetString(), deviceFlag, 0);
     }
     void UpdateAlarmCentreVideoMenu() override
     {
-        if (CAlarmDlg* centre = GetCoreContext()->alarmDlg; centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
+            centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
     }
     int PendingIDmsAlarms(const char* idmsId, int channel, int code) override
     {
-        CAlarmDlg* centre = GetCoreContext()->alarmDlg;
+        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
         return centre != nullptr ? centre->GetPendingIDmsAlarmCount(idmsId, channel, code) : 0;
     }
     bool PtzPanelSeesStream(long windowId) override
     {
-        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr &&
                panel->IsWindowStreamActive(static_cast<int>(windowId));
     }
     bool PtzPanelExists() override
     {
-        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr;
     }
     int PtzSpeed() override
     {
-        CPTZControlDlg* panel = GetCoreContext()->ptzControlDlg;
+        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel->PtzSpeed() : CPTZControlDlg::kSpeedDefault;
     }
 };

@@ -308,17 +308,17 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     language->Init(folder);
     language->SelectLanguage(_wtoi(solution));
 
+    // Nothing of the program looks the colour dialog up, so no hook keeps it.
     InstallSkinServices(SkinServices{
-        [this](const CString& name) -> HBITMAP {
+        .findBitmap = [this](const CString& name) -> HBITMAP {
             const auto found = skinBitmaps.bitmaps.find(name);
             return found != skinBitmaps.bitmaps.end() ? found->second : nullptr;
         },
-        [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); },
-        [](CWnd* dialog) { CInitLanguage::GetInstance()->TranslateDialog(dialog->GetSafeHwnd()); },
-        [] { return GetCoreContext()->Corvex(); },
-        [](CColorDlg* dialog) { GetCoreContext()->colorDlg = dialog; },
-        []() -> XMLHistory* {
-            CUserFavoriteDlg* page = GetCoreContext()->userFavoriteDlg;
+        .translate = [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); },
+        .translateDialog = [](CWnd* dialog) { CInitLanguage::GetInstance()->TranslateDialog(dialog->GetSafeHwnd()); },
+        .deviceLogic = [] { return GetCoreContext()->Corvex(); },
+        .favourites = []() -> XMLHistory* {
+            CUserFavoriteDlg* page = GetCoreContext()->GetWindow<CUserFavoriteDlg>();
             return page != nullptr ? &page->Document() : nullptr;
         }});
 
@@ -342,14 +342,14 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         return FALSE;
     }
     context->HidePopupWindows();
-    context->localDatabase = database;
+    context->SetLocalDatabase(database);
     const CString& mode = settings.transportMode;
     if (mode == L"0" || mode == L"1" || mode == L"2")
-        context->corvex->SetTransportMode(_wtoi(mode.GetString()));
+        context->Corvex()->SetTransportMode(_wtoi(mode.GetString()));
     ShowSplashStep(2);
     RegisterOcxFile((folder + L"ocx\\Panelux.ocx").GetString());
     RegisterOcxFile((folder + L"ocx\\Chartix.ocx").GetString());
-    context->app = this;
+    context->SetApp(this);
 
     SetRegistryKey(L"应用程序向导生成的本地应用程序");
     LoadStdProfileSettings(4);
@@ -374,7 +374,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     m_pMainWnd->UpdateWindow();
     // The per-user VMS server list is read here once its plan file has a reader.
     electronicMapAtStart = StartsWithElectronicMap(folder);
-    if (CBottomToolDlg* toolbar = context->bottomToolDlg; electronicMapAtStart && toolbar != nullptr)
+    if (CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>(); electronicMapAtStart && toolbar != nullptr)
         toolbar->OpenMapAtStart();
     if (keyboardHook == nullptr)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
@@ -428,12 +428,12 @@ void CVelaVideoMonitorApp::PostLogoutEntry()
 {
     CCoreContext* context = GetCoreContext();
     CString server, user;
-    CLoginDlg::GetUserAndServer(context->loginDlg, server, user);
+    CLoginDlg::GetUserAndServer(context->GetWindow<CLoginDlg>(), server, user);
     const CString text = T(L"Login out the system") + L" " + T(L"ServerIP:") + server + L" " + T(L"UserName:") + user;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_LOGOUT);
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
-    if (context->corvex != nullptr)
-        context->corvex->PostCommand(&entry);
+    if (context->Corvex() != nullptr)
+        context->Corvex()->PostCommand(&entry);
 }
 
 int CVelaVideoMonitorApp::ExitInstance()
@@ -497,8 +497,8 @@ bool IsInsideWindow(HWND outer, HWND window)
 BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
 {
     CCoreContext* context = GetCoreContext();
-    if (context->setvaneHandle != nullptr)
-        Vela_Config_PreTranslateMessage(context->setvaneHandle, msg);
+    if (context->SetvaneHandle() != nullptr)
+        Vela_Config_PreTranslateMessage(context->SetvaneHandle(), msg);
 
     const UINT message = msg->message;
     const bool input = (message >= 0x100 && message <= 0x109) || (message >= 0x200 && message <= 0x20D);

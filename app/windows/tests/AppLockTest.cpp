@@ -106,8 +106,8 @@ TEST_F(AppLockTest, ALockedScreenTakesInputOnlyThroughTheUnlockDialog)
 TEST_F(AppLockTest, AfterAPasswordChangeOnlyTheNewPasswordUnlocks)
 {
     OpenPasswordDialog();
-    ASSERT_NE(context.passwordDlg, nullptr);
-    HWND dialog = context.passwordDlg->GetSafeHwnd();
+    ASSERT_NE(context.GetWindow<CPasswordDlg>(), nullptr);
+    HWND dialog = context.GetWindow<CPasswordDlg>()->GetSafeHwnd();
     SetEditText(ui, GetDlgItem(dialog, IDC_PASSWORD_OLD), L"pw");
     SetEditText(ui, GetDlgItem(dialog, IDC_PASSWORD_NEW), L"next");
     SetEditText(ui, GetDlgItem(dialog, IDC_PASSWORD_COPY), L"next");

@@ -77,9 +77,9 @@ protected:
         fs::create_directories(folder.Native("admin"));
         fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin/Users.xml", folder.Native("admin/Users.xml"));
         fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin/Site.xml", folder.Native("admin/Site.xml"));
-        context.programFolder = folder.Path();
+        context.SetProgramFolder(folder.Path());
         ASSERT_TRUE(app.OpenLocalDatabase(folder.Path()));
-        context.localDatabase = app.database;
+        context.SetLocalDatabase(app.database);
         ASSERT_TRUE(context.OpenSetvane());
         ui.AnswerMessageBoxes(IDOK);
     }
@@ -281,7 +281,7 @@ TEST_F(LoginDlgTest, GoodLoginPostsTheCommandEndsWithOkAndTheDeviceListArrivesTh
         EXPECT_EQ(corvex.deviceEntries[i].lastIndex, static_cast<int>(corvex.deviceEntries.size()) - 1);
     }
     std::wstring alarmFile;
-    ASSERT_TRUE(context.alarmEngine.GetTaskFilePath(alarmFile));
+    ASSERT_TRUE(context.AlarmEngine().GetTaskFilePath(alarmFile));
     EXPECT_TRUE(alarmFile.ends_with(L"192.0.2.7-admin.velaa")) << "the user's own alarm configuration";
 
     // Then the device list and the states come through the event window's dispatch.

@@ -43,31 +43,33 @@ protected:
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n";
 
         context = std::make_unique<CCoreContext>();
-        ASSERT_NE(context->corvex, nullptr);
-        context->corvex->SetEventCallback(&PasswordOnSite::OnEvent, this);
-        context->corvex->SetAdminDataPath(folder.string().c_str());
-        ASSERT_EQ(Vela_Config_Open(&context->setvaneHandle), 0);
-        ASSERT_EQ(Vela_Config_SetPath(context->setvaneHandle, folder.string().c_str()), 0);
+        ASSERT_NE(context->Corvex(), nullptr);
+        context->Corvex()->SetEventCallback(&PasswordOnSite::OnEvent, this);
+        context->Corvex()->SetAdminDataPath(folder.string().c_str());
+        VELA_CONFIG_HANDLE opened = nullptr;
+        ASSERT_EQ(Vela_Config_Open(&opened), 0);
+        context->SetSetvaneHandle(opened);
+        ASSERT_EQ(Vela_Config_SetPath(context->SetvaneHandle(), folder.string().c_str()), 0);
 
         // The operator logs in, as the login dialog does it: the store first, then the site.
         BYTE* records = nullptr;
         int count = 0, level = 0;
-        ASSERT_EQ(Vela_Config_SetLoginUser(context->setvaneHandle, "operator", &records, &count, &level), 0);
-        Vela_Config_FreeBuffer(context->setvaneHandle, records, count);
+        ASSERT_EQ(Vela_Config_SetLoginUser(context->SetvaneHandle(), "operator", &records, &count, &level), 0);
+        Vela_Config_FreeBuffer(context->SetvaneHandle(), records, count);
         setvane::AdminStore store;
         store.Load(folder.string());
         std::vector<const setvane::DeviceInfo*> devices = store.DevicesOf(*store.FindUser("operator"));
         for (std::size_t i = 0; i < devices.size(); ++i) {
             AdminDeviceRecord record;
             setvane::FillDeviceRecord(*devices[i], record);
-            context->corvex->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
-                                            static_cast<int>(devices.size()) - 1, 0, 0);
+            context->Corvex()->SetDeviceEntry(reinterpret_cast<const BYTE*>(&record) + 4504, static_cast<int>(i),
+                                              static_cast<int>(devices.size()) - 1, 0, 0);
         }
         LogicCommand login{};
         login.code = LOGIC_CMD_LOGIN;
         std::memcpy(login.secondText, "operator", 8);
         std::memcpy(login.secondText + 9, "operator", 8);
-        context->corvex->PostCommand(&login);
+        context->Corvex()->PostCommand(&login);
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(403) > 0; }, 10, 5000));
         app.loginPassword = L"operator";
         app.settings.userLevel = level;
@@ -132,8 +134,8 @@ protected:
 TEST_F(PasswordOnSite, TheChangeCompletesAndTheNewPasswordLogsIn)
 {
     OpenPasswordDialog();
-    ASSERT_NE(context->passwordDlg, nullptr);
-    HWND dialog = context->passwordDlg->GetSafeHwnd();
+    ASSERT_NE(context->GetWindow<CPasswordDlg>(), nullptr);
+    HWND dialog = context->GetWindow<CPasswordDlg>()->GetSafeHwnd();
     HWND ok = GetDlgItem(dialog, IDC_PASSWORD_OK);
     SetEditText(ui, GetDlgItem(dialog, IDC_PASSWORD_OLD), L"operator");
     SetEditText(ui, GetDlgItem(dialog, IDC_PASSWORD_NEW), L"night-shift");
