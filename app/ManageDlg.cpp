@@ -231,7 +231,7 @@ BOOL CManageDlg::OnInitDialog()
     CreatePanels();
     CreateRemoteKeypad(*this);
     CreateDeviceStateWindow(*this);
-    CreateSkinButtons();
+    buttonBar.Create(this);
     CreateBottomTool();
     taskEditors = std::make_unique<CTaskEditors>();
     taskEditors->Create(this);

@@ -14,6 +14,7 @@
 #include "ContextLocalRecord.h"
 #include "CpuSampler.h"
 #include "users/LocalConfig.h"
+#include "ManageButtonBar.h"
 #include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"
@@ -417,14 +418,10 @@ public:
     void ShowRightToolAtCursor();
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
-    struct SkinButtons;
-    struct SkinButtonsDeleter {
-        void operator()(SkinButtons* buttons) const;
-    };
-    std::unique_ptr<SkinButtons, SkinButtonsDeleter> skinButtons;
-    CWnd* ButtonWindow(UINT controlId);
+    CManageButtonBar buttonBar;
+    CWnd* ButtonWindow(UINT controlId) { return buttonBar.Button(controlId); }
+    void SetButtonPressed(UINT controlId, bool pressed) { buttonBar.SetPressed(controlId, pressed); }
     void MoveOverScreenRect(const RECT& screen);
-    void SetButtonPressed(UINT controlId, bool pressed);
     // Local recordings started from the main grid: device id and channel, each with the splitter
     // that moves it into the next day's folder, stopped and deleted with the entry.
     struct ManualRecord {
@@ -471,7 +468,6 @@ private:
     void OnGridKey(long*, long) {}
     DECLARE_EVENTSINK_MAP()
 
-    void CreateSkinButtons();
     void CreatePanels();
     void CreateDeviceTreePanel();
     void CreateDevStatePanel();

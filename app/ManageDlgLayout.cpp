@@ -12,9 +12,6 @@
 
 namespace {
 
-// The page buttons of the right column, below the channel-list button.
-constexpr UINT kPageButtons[] = {5274, 5275, 5276, 5277, 5278};
-
 // Panels of the right-column pages: template id and rectangle (left, top, right, bottom) as
 // offsets from the dialog's width w and height h; 0 for none.
 struct PagePanel {
@@ -115,34 +112,12 @@ void CManageDlg::RestoreFromFullScreen()
 
 void CManageDlg::LayoutButtons(int w, int h)
 {
-    const UINT top[] = {IDC_BTN_MINIMIZE, IDC_BTN_MAXIMIZE, IDC_BTN_QUIT};
-    for (int i = 0; i < 3; ++i)
-        if (CWnd* button = ButtonWindow(top[i]))
-            button->MoveWindow(w - 184 + 56 * i, 2, 56, 21);
-
     CRect gridRect(14, 39, 14 + 813, 39 + 649);
     if (grid.GetSafeHwnd() != nullptr) {
         grid.GetWindowRect(&gridRect);
         ScreenToClient(&gridRect);
     }
-    const int x0 = gridRect.left + (gridRect.Width() - 564) / 2;
-    const int offsets[] = {0, 120, 228, 336, 444};
-    const int widths[] = {120, 108, 108, 108, 120};
-    for (int i = 0; i < 5; ++i)
-        if (CWnd* button = ButtonWindow(IDC_BTN_ALARM_CONFIG + static_cast<UINT>(i)))
-            button->MoveWindow(x0 + offsets[i], h - 38, widths[i], 38);
-
-    if (CWnd* button = ButtonWindow(IDC_SPLIT_FIRST_SCREEN))
-        button->MoveWindow(26, h - 73, 21, 22);
-    for (int i = 0; i < 12; ++i)
-        if (CWnd* button = ButtonWindow(IDC_SPLIT_1 + static_cast<UINT>(i)))
-            button->MoveWindow(58 + 32 * i, h - 73, 26, 22);
-    const UINT further[] = {IDC_SPLIT_FULL, IDC_CLOSE_ALL, IDC_BTN_MULTI};
-    const int furtherX[] = {442, 474, 506};
-    const int furtherW[] = {26, 22, 22};
-    for (int i = 0; i < 3; ++i)
-        if (CWnd* button = ButtonWindow(further[i]))
-            button->MoveWindow(furtherX[i], h - 73, furtherW[i], 22);
+    buttonBar.Layout(gridRect, w, h);
 }
 
 void CManageDlg::OnSplitButtonCommand(UINT id)
@@ -207,23 +182,7 @@ void CManageDlg::LayoutRightColumn()
     const bool full = dialogFullScreen != 0;
     const int w = full ? monitorRect.right - monitorRect.left : 1024;
     const int h = full ? monitorRect.bottom - monitorRect.top : 768;
-    const int x = w - 184;
-    if (CWnd* button = ButtonWindow(IDC_PAGE_CHANNELS))
-        button->MoveWindow(x, 43, 170, 29);
-    int topY = 72;
-    int bottomY = h - 77 - 29 * (5 - rightPage - 1);
-    for (int i = 0; i < 5; ++i) {
-        CWnd* button = ButtonWindow(kPageButtons[i]);
-        if (i < rightPage) {
-            if (button != nullptr)
-                button->MoveWindow(x, topY, 170, 29);
-            topY += 29;
-        } else {
-            if (button != nullptr)
-                button->MoveWindow(x, bottomY, 170, 29);
-            bottomY += 29;
-        }
-    }
+    buttonBar.LayoutPages(w, h, rightPage);
     for (int page = 0; page < 6; ++page) {
         const PagePanel& spec = kPagePanels[page];
         CDialog* panel = spec.templateId != 0 ? Panel(spec.templateId) : nullptr;
@@ -263,21 +222,14 @@ void CManageDlg::LayoutRightColumn()
 
 void CManageDlg::HighlightSplitButton(int count)
 {
-    for (int i = 0; i < 12; ++i)
-        SetButtonPressed(IDC_SPLIT_1 + static_cast<UINT>(i), kLayoutCounts[i] == count);
+    buttonBar.HighlightSplit(count);
     if (bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
         bottomTool->HighlightSplitButton(count);
 }
 
 void CManageDlg::ShowBottomButtons(bool show)
 {
-    const UINT ids[] = {4988, 4989, 4990, 4991, 4992, 4975, 4984, 5685, 4993, 4994};
-    for (UINT id : ids)
-        if (CWnd* button = ButtonWindow(id))
-            button->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    for (UINT id = IDC_SPLIT_FIRST_SCREEN; id <= IDC_SPLIT_FULL; ++id)
-        if (CWnd* button = ButtonWindow(id))
-            button->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    buttonBar.ShowBottomButtons(show);
 }
 
 void CManageDlg::ShowSidePanel(UINT templateId)
