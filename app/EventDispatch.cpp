@@ -410,7 +410,8 @@ void RefreshDeviceList()
         if (CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>())
             toolbar->OnLoginCompleted();
         if (CDevStateShowDlg* status = DeviceStatusPanel()) {
-            const int* on = app != nullptr ? app->settings.stateSwitches : LocalSettings{}.stateSwitches;
+            const LocalSettings defaults;
+            const int* on = app != nullptr ? app->settings.stateSwitches : defaults.stateSwitches;
             status->ArrangeStateIcons(on[0] != 0, on[1] != 0, on[2] != 0, on[3] != 0, on[4] != 0);
         }
     }
