@@ -531,11 +531,6 @@ SDK_API std::int32_t SDK_PtzControl(std::int32_t login, std::int32_t channel, st
     return SDK_ERR_PTZ_FAILED;
 }
 
-SDK_API std::int32_t SDK_GetDeviceTime(std::int32_t, std::int64_t*)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_SetDeviceTime(std::int32_t login, DWORD timeLow, DWORD)
 {
     if (FinchDev_SetTime(login, timeLow))

@@ -221,12 +221,6 @@ SDK_API std::int32_t SDK_Logout(std::int32_t login)
     return LarkDev_Logout(login) ? SDK_OK : SDK_ERR_LOGOUT_FAILED;
 }
 
-SDK_API std::int32_t SDK_GetDVRIPByResolveSvr(const char*, std::int32_t, const char*, void*, std::int32_t, void*,
-                                              std::int32_t)
-{
-    return SDK_ERR_RESOLVE_FAILED;
-}
-
 SDK_API std::int32_t SDK_RealPlay(std::int32_t login, std::int32_t hostId, std::int32_t channel,
                                   SdkRealDataCallBack callback, DWORD user, std::int32_t, HWND, std::int32_t streamType,
                                   std::int32_t)
@@ -250,11 +244,6 @@ SDK_API std::int32_t SDK_StopRealPlay(std::int32_t playHandle)
 SDK_API std::int32_t SDK_MakeKeyFrame(std::int32_t login, std::int32_t channel, std::int32_t stream)
 {
     return LarkDev_MakeKeyFrame(login, channel, stream) ? SDK_OK : SDK_ERR_KEYFRAME_FAILED;
-}
-
-SDK_API std::int32_t SDK_CapturePicture(std::int32_t handle, const char* fileName)
-{
-    return handle >= 0 && fileName ? SDK_OK : SDK_ERR_ARGUMENT;
 }
 
 SDK_API std::int32_t SDK_QueryRecordFile(std::int32_t login, std::int32_t channel, std::int32_t recordType,
@@ -423,47 +412,6 @@ SDK_API std::int32_t SDK_GetDeviceTime(std::int32_t login, std::int64_t* time)
         returned != static_cast<std::int32_t>(sizeof block))
         return SDK_ERR_QUERY_FAILED;
     *time = LocalFieldsToSeconds(block.year, block.month, block.day, block.hour, block.minute, block.second);
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_SetDeviceTime(std::int32_t, DWORD, DWORD)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_RebootDev(std::int32_t)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetDevDiskState(std::int32_t, std::int32_t*, std::int32_t*)
-{
-    return SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetDiskInfo(std::int32_t login, SdkDiskInfo* info)
-{
-    return CheckLoginAndPointer(login, info);
-}
-
-SDK_API std::int32_t SDK_GetDevConfig(std::int32_t login, SdkDevConfig* config, std::int32_t, std::int32_t,
-                                      std::int32_t)
-{
-    return CheckLoginAndPointer(login, config);
-}
-
-SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, std::int32_t)
-{
-    return login < 0 || output < 0 ? SDK_ERR_ARGUMENT : SDK_OK;
-}
-
-SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKind, std::int32_t* states)
-{
-    return login >= 0 && inputKind >= 0 && states ? SDK_OK : SDK_ERR_ARGUMENT;
-}
-
-SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice*, std::int32_t*, std::int32_t)
-{
     return SDK_OK;
 }
 

@@ -702,11 +702,6 @@ SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKi
     return SDK_OK;
 }
 
-SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice*, std::int32_t*, std::int32_t)
-{
-    return SDK_OK;
-}
-
 SDK_API std::int32_t SDK_SetChannelName(std::int32_t login, std::int32_t channel, const char* name)
 {
     if (!name || std::strlen(name) > kChannelNameSize)

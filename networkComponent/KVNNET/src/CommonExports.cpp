@@ -1,6 +1,6 @@
-// The exports that the plug-ins answer alike, whatever their vendor; each plug-in library is built
-// with them. A plug-in whose vendor answers one of the guarded ones its own way names it in its
-// vela_plugin(... OWN ...) line, which defines PLUGIN_OWN_<export> and leaves the stub out.
+// The exports that two or more plug-ins answer alike, whatever their vendor; each plug-in library
+// is built with them. A plug-in whose vendor answers one of the guarded ones its own way names it
+// in its vela_plugin(... OWN ...) line, which defines PLUGIN_OWN_<export> and leaves the stub out.
 
 #include "Logger.h"
 #include "PlusCallBack.h"
@@ -149,5 +149,84 @@ SDK_API std::int32_t SDK_GetDvrRecordConfig(std::int32_t login, std::int32_t, Sd
                                             SdkRecordSchedule* outB, SdkRecordSchedule* outC)
 {
     return login >= 0 && outA && outB && outC ? SDK_OK : SDK_ERR_ARGUMENT;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_SetDeviceTime
+SDK_API std::int32_t SDK_SetDeviceTime(std::int32_t, DWORD, DWORD)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_RebootDev
+SDK_API std::int32_t SDK_RebootDev(std::int32_t)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDevDiskState
+SDK_API std::int32_t SDK_GetDevDiskState(std::int32_t, std::int32_t*, std::int32_t*)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDiskInfo
+SDK_API std::int32_t SDK_GetDiskInfo(std::int32_t login, SdkDiskInfo* info)
+{
+    return CheckLoginAndPointer(login, info);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDevConfig
+SDK_API std::int32_t SDK_GetDevConfig(std::int32_t login, SdkDevConfig* config, std::int32_t, std::int32_t,
+                                      std::int32_t)
+{
+    return CheckLoginAndPointer(login, config);
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_ControlIOData
+SDK_API std::int32_t SDK_ControlIOData(std::int32_t login, std::int32_t output, std::int32_t)
+{
+    return login < 0 || output < 0 ? SDK_ERR_ARGUMENT : SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetIOStateData
+SDK_API std::int32_t SDK_GetIOStateData(std::int32_t login, std::int32_t inputKind, std::int32_t* states)
+{
+    return login >= 0 && inputKind >= 0 && states ? SDK_OK : SDK_ERR_ARGUMENT;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_CapturePicture
+SDK_API std::int32_t SDK_CapturePicture(std::int32_t handle, const char* fileName)
+{
+    return handle >= 0 && fileName ? SDK_OK : SDK_ERR_ARGUMENT;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDVRIPByResolveSvr
+SDK_API std::int32_t SDK_GetDVRIPByResolveSvr(const char*, std::int32_t, const char*, void*, std::int32_t, void*,
+                                              std::int32_t)
+{
+    return SDK_ERR_RESOLVE_FAILED;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetDeviceTime
+SDK_API std::int32_t SDK_GetDeviceTime(std::int32_t, std::int64_t*)
+{
+    return SDK_OK;
+}
+#endif
+
+#ifndef PLUGIN_OWN_SDK_GetNetDevInfo
+SDK_API std::int32_t SDK_GetNetDevInfo(SdkNetDevice*, std::int32_t*, std::int32_t)
+{
+    return SDK_OK;
 }
 #endif
