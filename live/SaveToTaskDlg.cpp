@@ -160,9 +160,11 @@ void CSaveToTaskDlg::SuggestTaskName()
     XMLMonitorScheme& plan = host->MonitorPlan();
     const CString name = SuggestNumberedName(
         Translate(L"NewTask"), [&plan](const std::string& text) { return plan.FindTask(text.c_str()) != nullptr; });
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_SAVE_TASK_NAME));
+    // The edit is not subclassed, so it is reached as a plain window.
+    CWnd* edit = GetDlgItem(IDC_SAVE_TASK_NAME);
     edit->SetWindowText(name);
-    edit->SetSel(0, -1);
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_SCROLLCARET);
 }
 
 void CSaveToTaskDlg::OnSave()
@@ -225,9 +227,10 @@ BOOL CSaveToVmsDlg::PreTranslateMessage(MSG* msg)
 
 void CSaveToVmsDlg::SetModelName(const CString& name)
 {
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_SAVE_VMS_NAME));
+    CWnd* edit = GetDlgItem(IDC_SAVE_VMS_NAME);
     edit->SetWindowText(name);
-    edit->SetSel(0, -1);
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_SCROLLCARET);
 }
 
 void CSaveToVmsDlg::OnConfirm()

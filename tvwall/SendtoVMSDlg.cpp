@@ -434,9 +434,11 @@ bool CSendtoVMSDlg::CheckInterval()
     if (IsValidDwellText(text.GetString()))
         return true;
     Warn(L"The time must between 10s and 3600s!");
-    if (CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_VMS_INTERVAL))) {
+    // The edit is not subclassed, so it is reached as a plain window.
+    if (CWnd* edit = GetDlgItem(IDC_VMS_INTERVAL)) {
         edit->SetFocus();
-        edit->SetSel(0, -1);
+        edit->SendMessage(EM_SETSEL, 0, -1);
+        edit->SendMessage(EM_SCROLLCARET);
     }
     return false;
 }

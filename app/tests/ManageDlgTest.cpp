@@ -38,6 +38,7 @@
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
+#include "platform/corvex/tests/site/LibraryBlocks.h"
 #include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
@@ -183,6 +184,10 @@ protected:
         SetLogCallbackFunc(nullptr, nullptr);
         SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
         context.reset();
+        // The library's blocks of events the test did not hand on, as the dispatcher frees them.
+        for (std::int32_t& part : libraryBlocks)
+            if (void* block = TakeHeapPart(part))
+                DeleteMemory(block);
         std::filesystem::remove_all(folder);
     }
 
@@ -213,6 +218,8 @@ protected:
         std::lock_guard<std::mutex> guard(self->lock);
         self->events.push_back(*record);
         self->seen.push_back(record->code);
+        if (CarriesLibraryBlock(record->code) && record->part1 != 0)
+            self->libraryBlocks.push_back(record->part1);
         return 0;
     }
 
@@ -330,6 +337,7 @@ protected:
     vela::automation::Session ui;
     std::mutex lock;
     std::vector<LogicCommand> events;  // guarded by lock
+    std::vector<std::int32_t> libraryBlocks;  // guarded by lock
     std::vector<int> seen;             // guarded by lock
     std::vector<std::string> logs;     // guarded by lock
 };

@@ -219,12 +219,13 @@ int CGlobalAlarmDlg::TypeOfTab(int index) const
 
 bool CGlobalAlarmDlg::Checked(int id) const
 {
-    return static_cast<const CButton*>(GetDlgItem(id))->GetCheck() == BST_CHECKED;
+    // The check boxes are not subclassed: their temporary window objects are no CButton.
+    return IsDlgButtonChecked(id) == BST_CHECKED;
 }
 
 void CGlobalAlarmDlg::SetChecked(int id, bool on)
 {
-    static_cast<CButton*>(GetDlgItem(id))->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CGlobalAlarmDlg::Ask(const CString& text)

@@ -89,9 +89,11 @@ inline std::string OccurrenceNow()
 // What the program's event dispatcher does with alarm events: one alarm item each, run at once.
 inline void DispatchAlarmEvents(SiteFixture& site, CAlarmEngine& engine, const std::string& occurrence)
 {
-    for (const LogicCommand& event : site.TakeEvents()) {
-        if (event.code != 801 && event.code != 807)
+    for (LogicCommand& event : site.TakeEvents()) {
+        if (event.code != 801 && event.code != 807) {
+            FreeLibraryBlock(event);
             continue;
+        }
         tagAlarmCmd item;
         item.type = ALARM_ITEM_ALARM;
         item.a = event.value;
@@ -102,6 +104,7 @@ inline void DispatchAlarmEvents(SiteFixture& site, CAlarmEngine& engine, const s
         item.mode = ALARM_MODE_DEVICE;
         item.sourceKind = event.code == 807 ? ALARM_SOURCE_IDMS : static_cast<std::int32_t>(event.wide40);
         engine.PostAlarmItem(item);
+        FreeLibraryBlock(event);  // the iDms alarm's block, as the dispatcher frees it
         engine.RunCycle();
     }
 }

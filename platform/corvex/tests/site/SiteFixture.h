@@ -15,6 +15,7 @@
 
 #include "corvex/Corvex.h"
 #include "corvex/CorvexSimulator.h"
+#include "platform/corvex/tests/site/LibraryBlocks.h"
 #include "setvane/AdminStore.h"
 #include "win/Time.h"
 
@@ -42,6 +43,7 @@ public:
     {
         SetLogCallbackFunc(nullptr, nullptr);
         DeleteCorvex(corvex);
+        FreeUntakenParts();
         std::filesystem::remove_all(folder);
         PlatformClock::SetReal();
     }
@@ -158,11 +160,22 @@ public:
     std::filesystem::path folder;
 
 private:
+    // What the tests left of the library's blocks, cleared or taken events too, freed as the
+    // program's dispatcher would.
+    void FreeUntakenParts()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (std::int32_t& part : libraryBlocks)
+            if (void* block = TakeHeapPart(part))
+                DeleteMemory(block);
+    }
     static int OnEvent(LogicCommand* record, void* user)
     {
         auto* self = static_cast<SiteFixture*>(user);
         std::lock_guard<std::mutex> guard(self->lock);
         self->events.push_back(*record);
+        if (CarriesLibraryBlock(record->code) && record->part1 != 0)
+            self->libraryBlocks.push_back(record->part1);
         return 0;
     }
     static void OnLog(void* user, const char* text, void*)
@@ -176,4 +189,5 @@ private:
     std::mutex lock;
     std::vector<LogicCommand> events;  // guarded by lock
     std::vector<std::string> logs;     // guarded by lock
+    std::vector<std::int32_t> libraryBlocks;  // guarded by lock
 };
