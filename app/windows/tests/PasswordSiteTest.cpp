@@ -7,6 +7,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "corvex/CorvexSimulator.h"
 #include "corvex/LogicCodes.h"
+#include "platform/corvex/tests/site/LibraryBlocks.h"
 #include "setvane/AdminStore.h"
 #include "setvane/Setvane.h"
 #include "users/PasswordDlg.h"
@@ -81,6 +82,10 @@ protected:
     {
         PlatformClock::SetReal();
         context.reset();
+        // The library's blocks of events no dispatch handed on, as the dispatcher frees them.
+        for (std::int32_t& part : libraryBlocks)
+            if (void* block = TakeHeapPart(part))
+                DeleteMemory(block);
         std::filesystem::remove_all(folder);
     }
 
@@ -89,6 +94,8 @@ protected:
         auto* self = static_cast<PasswordOnSite*>(user);
         std::lock_guard<std::mutex> guard(self->lock);
         self->events.push_back(*record);
+        if (CarriesLibraryBlock(record->code) && record->part1 != 0)
+            self->libraryBlocks.push_back(record->part1);
         return 0;
     }
     int Count(int code)
@@ -127,6 +134,7 @@ protected:
     Session ui;
     std::mutex lock;
     std::vector<LogicCommand> events;
+    std::vector<std::int32_t> libraryBlocks;
 };
 
 }  // namespace
