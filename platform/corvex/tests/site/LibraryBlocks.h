@@ -29,7 +29,4 @@ inline void FreeLibraryBlock(std::int32_t code, std::int32_t& part1)
             DeleteMemory(block);
 }
 
-inline void FreeLibraryBlock(LogicCommand& event)
-{
-    FreeLibraryBlock(event.code, event.part1);
-}
+inline void FreeLibraryBlock(LogicCommand& event) { FreeLibraryBlock(event.code, event.part1); }
