@@ -363,8 +363,8 @@ void CBottomToolDlg::OnAlarmCenter()
     if (app != nullptr && app->settings.monitors[3] > 0 && chosen != app->monitors.end() && chosen->second != nullptr &&
         GetMonitorInfoW(chosen->second, &info)) {
         place = centred(info.rcMonitor);
-    } else if (manage != nullptr && (fullScreen || manage->fullScreen)) {
-        place = centred(manage->monitorRect);
+    } else if (manage != nullptr && (fullScreen || manage->fullScreen.IsLayout())) {
+        place = centred(manage->fullScreen.Monitor());
     } else if (manage != nullptr && manage->GetSafeHwnd() != nullptr) {
         manage->GetWindowRect(&place);
     }

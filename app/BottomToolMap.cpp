@@ -52,7 +52,7 @@ void CBottomToolDlg::OnElectricMap()
         place = centred(area);
     } else if (host.MainViewRect(area, fullScreenLayout) && (fullScreenLayout || fullScreen != 0)) {
         CManageDlg* manage = context->GetWindow<CManageDlg>();
-        place = centred(manage != nullptr ? manage->monitorRect : area);
+        place = centred(manage != nullptr ? manage->fullScreen.Monitor() : area);
     } else if (host.MainViewRect(area, fullScreenLayout)) {
         place = area;
         place.bottom -= 53;

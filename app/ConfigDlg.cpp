@@ -255,12 +255,12 @@ void CConfigDlg::ShowAdminPage(int page)
     CManageDlg* manage = context->GetWindow<CManageDlg>();
     CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>();
     const bool fullScreen =
-        (toolbar != nullptr && toolbar->fullScreen != 0) || (manage != nullptr && manage->fullScreen != 0);
+        (toolbar != nullptr && toolbar->fullScreen != 0) || (manage != nullptr && manage->fullScreen.IsLayout());
     RECT monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT mainWindow = monitor;
     if (manage != nullptr) {
-        if (manage->monitorRect.right > manage->monitorRect.left)
-            monitor = manage->monitorRect;
+        if (manage->fullScreen.Monitor().right > manage->fullScreen.Monitor().left)
+            monitor = manage->fullScreen.Monitor();
         if (manage->GetSafeHwnd() != nullptr) {
             CRect rect;
             manage->GetWindowRect(&rect);

@@ -88,8 +88,8 @@ void CManageDeviceTreeHost::RunDecoderCommand(UINT commandId, CFLDevice& decoder
 CRect CManageDeviceTreeHost::ChooserArea()
 {
     // In the full-screen layouts the chooser is centred on the monitor, else on the dialog.
-    if (dialog.fullScreen != 0 || dialog.dialogFullScreen != 0)
-        return CRect(dialog.monitorRect);
+    if (dialog.fullScreen.IsLayout() || dialog.fullScreen.IsDialogOverMonitor())
+        return CRect(dialog.fullScreen.Monitor());
     CRect rect;
     dialog.GetWindowRect(&rect);
     return rect;

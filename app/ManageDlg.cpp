@@ -179,7 +179,6 @@ CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
 {
     RegisterManageDlgMenus();
     std::memset(&talk, 0, sizeof talk);
-    workArea = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 CManageDlg::~CManageDlg()
@@ -339,12 +338,12 @@ CDialog* CManageDlg::Panel(UINT templateId)
 
 int CManageDlg::Width() const
 {
-    return maximised ? workArea.right - workArea.left : 1024;
+    return fullScreen.Width();
 }
 
 int CManageDlg::Height() const
 {
-    return maximised ? workArea.bottom - workArea.top : 768;
+    return fullScreen.Height();
 }
 
 BOOL CManageDlg::OnEraseBkgnd(CDC*)
@@ -354,11 +353,12 @@ BOOL CManageDlg::OnEraseBkgnd(CDC*)
 
 void CManageDlg::OnPaint()
 {
+    const bool maximised = fullScreen.IsMaximised();
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(m_hWnd, &paint);
     const int w = Width();
     const int h = Height();
-    if (!fullScreen) {
+    if (!fullScreen.IsLayout()) {
         const int x = maximised ? w - 264 : 760;
         const int y = maximised ? h - 117 : 651;
         struct Piece {
@@ -417,7 +417,7 @@ void CManageDlg::OnPaint()
     ::EndPaint(m_hWnd, &paint);
 
     // The two lamps share one place: the lit one while alarms wait for confirmation.
-    if (!fullScreen) {
+    if (!fullScreen.IsLayout()) {
         const bool lit = AlarmCount() != 0;
         CWnd* shown = ButtonWindow(lit ? IDC_LAMP_ON : IDC_LAMP_OFF);
         CWnd* hidden = ButtonWindow(lit ? IDC_LAMP_OFF : IDC_LAMP_ON);
@@ -446,12 +446,13 @@ int CManageDlg::AlarmCount() const
 
 void CManageDlg::OnTimer(UINT_PTR id)
 {
+    const bool maximised = fullScreen.IsMaximised();
     if (id == kTimerCpu) {
         SampleCpuUsage(cpu);
         PushCpuSample(cpu);
-        if (fullScreen)
+        if (fullScreen.IsLayout())
             InvalidateToolbarIndicators(bottomTool.get());
-        if (!fullScreen) {
+        if (!fullScreen.IsLayout()) {
             const int w = Width();
             const int h = Height();
             RECT clock{maximised ? w - 162 : 862, maximised ? h - 36 : 732, 0, 0};
@@ -490,6 +491,7 @@ void CManageDlg::UpdateDiskNotice()
 
 void CManageDlg::OnLButtonDown(UINT flags, CPoint point)
 {
+    const bool maximised = fullScreen.IsMaximised();
     if (!maximised) {
         if (CWnd* main = AfxGetMainWnd()) {
             CPoint screen = point;

@@ -15,6 +15,7 @@
 #include "CpuSampler.h"
 #include "users/LocalConfig.h"
 #include "ManageButtonBar.h"
+#include "ManageFullScreen.h"
 #include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"
@@ -359,14 +360,11 @@ public:
     int selectedWindow = -1;
     int menuWindowId = 0;
     int singlePane = 0;
-    int fullScreen = 0;
     tagTalkState talk{};
     int talkWindowId = 0;
     int windowCount = 4;
     UINT lastSplitId = 4718;
     int previousCount = 4;
-    RECT workArea{};
-    int maximised = 0;
     int regionZoom = 0;
     // The TV wall: the last synchronised send (its screens, the window type it took, -1 none, and
     // the pane of a one-pane send), the send-to-VMS dialog and a pane sent to a decoder's output.
@@ -431,10 +429,9 @@ public:
     };
     std::vector<ManualRecord> manualRecords;
     std::unique_ptr<ContextLocalRecordHost> recordHost;
-    // Full screen of the dialog over its monitor, and the right-column page.
-    int dialogFullScreen = 0;
-    RECT savedRect{};
-    RECT monitorRect{};
+    // The full-screen layout and the dialog over its monitor.
+    CManageFullScreen fullScreen;
+    // The right-column page.
     int rightPage = 0;
     bool firstScreenPressed = false;
     CpuUsageState cpu;

@@ -33,15 +33,15 @@ void CManageDlg::PlaceBottomTool()
 {
     if (bottomTool == nullptr || bottomTool->GetSafeHwnd() == nullptr)
         return;
-    bottomTool->SetFullScreen(fullScreen);
+    bottomTool->SetFullScreen(fullScreen.IsLayout());
     // The dialog's own bottom buttons give way to the toolbar's in the full-screen layout.
-    ShowBottomButtons(!fullScreen);
-    if (!fullScreen) {
+    ShowBottomButtons(!fullScreen.IsLayout());
+    if (!fullScreen.IsLayout()) {
         bottomTool->ShowWindow(SW_HIDE);
         return;
     }
-    int width = monitorRect.right - monitorRect.left;
-    int height = monitorRect.bottom - monitorRect.top;
+    int width = fullScreen.MonitorWidth();
+    int height = fullScreen.MonitorHeight();
     if (width <= 0 || height <= 0) {
         CRect client;
         GetClientRect(&client);

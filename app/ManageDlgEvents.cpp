@@ -91,7 +91,7 @@ void CManageDlg::OnGridDblClick()
 
 void CManageDlg::OnGridMouseMove(short pane, short, long x, long y)
 {
-    if (fullScreen) {
+    if (fullScreen.IsLayout()) {
         ShowBottomToolAtCursor();
         ShowRightToolAtCursor();
     }
@@ -200,7 +200,7 @@ void CManageDlg::ShowWindowMenu()
     // While a talk is being opened no other toggle goes out; without the talk right there is none.
     state.talkUnavailable = talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId));
     state.soundOn = context != nullptr && channel >= 0 && context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
-    state.fullScreen = fullScreen != 0;
+    state.fullScreen = fullScreen.IsLayout();
     windowMenu.ShowForPane(state, cursor);
 }
 

@@ -80,7 +80,7 @@ void CManageDlg::ShowFacePanel(const LogicCommand& event)
     // Over the monitor's work area in full screen, else over this dialog.
     RECT area{};
     const bool toolbarFullScreen = bottomTool != nullptr && bottomTool->fullScreen != 0;
-    if (toolbarFullScreen || dialogFullScreen != 0) {
+    if (toolbarFullScreen || fullScreen.IsDialogOverMonitor()) {
         MONITORINFO info{};
         info.cbSize = sizeof info;
         if (::GetMonitorInfoW(::MonitorFromWindow(GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &info))

@@ -51,44 +51,25 @@ void CManageDlg::MoveOverScreenRect(const RECT& screen)
 void CManageDlg::ToggleDialogFullScreen()
 {
     CMainFrame* frame = HoldingFrame(this);
-    if (dialogFullScreen) {
-        dialogFullScreen = 0;
-        maximised = 0;
+    if (fullScreen.IsDialogOverMonitor()) {
+        const RECT back = fullScreen.LeaveDialogOverMonitor();
         // The frame goes back to where it stood before it took the monitor.
         if (frame != nullptr)
             frame->LeaveLayoutPlacement();
-        if (savedRect.right - savedRect.left == 0) {
-            RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-            const int dx = (area.right - area.left) - 1024;
-            const int dy = (area.bottom - area.top) - 768;
-            const int x = area.left + (dx > 0 ? dx / 2 : dx);
-            const int y = area.top + (dy > 0 ? dy / 2 : dy);
-            MoveOverScreenRect(RECT{x, y, x + 1024, y + 768});
-        } else {
-            MoveOverScreenRect(savedRect);
-        }
+        MoveOverScreenRect(back);
         LayoutButtons(1024, 768);
     } else {
-        dialogFullScreen = 1;
-        GetWindowRect(&savedRect);
-        POINT centre{(savedRect.left + savedRect.right) / 2, (savedRect.top + savedRect.bottom) / 2};
-        HMONITOR monitor = MonitorFromPoint(centre, MONITOR_DEFAULTTONULL);
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (monitor != nullptr && GetMonitorInfoW(monitor, &info))
-            monitorRect = info.rcMonitor;
-        else
-            monitorRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        // Every coordinate of the dialog's own layout and painting is measured from this area now.
-        workArea = monitorRect;
-        maximised = 1;
+        RECT windowRect{};
+        GetWindowRect(&windowRect);
+        fullScreen.EnterDialogOverMonitor(windowRect);
+        const RECT& monitor = fullScreen.Monitor();
         // The frame takes the monitor first, so that the dialog's place in it is known.
         if (frame != nullptr)
-            frame->SetLayoutPlacement(monitorRect.left, monitorRect.top, monitorRect.right, monitorRect.bottom, TRUE);
-        MoveOverScreenRect(monitorRect);
-        LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
+            frame->SetLayoutPlacement(monitor.left, monitor.top, monitor.right, monitor.bottom, TRUE);
+        MoveOverScreenRect(monitor);
+        LayoutButtons(fullScreen.MonitorWidth(), fullScreen.MonitorHeight());
     }
-    if (!fullScreen)
+    if (!fullScreen.IsLayout())
         PlaceGridNormally();
     LayoutRightColumn();
     // Every button moved: none may keep the picture of its old place.
@@ -99,11 +80,12 @@ void CManageDlg::RestoreFromFullScreen()
 {
     ShowWindow(SW_SHOW);
     CMainFrame* frame = HoldingFrame(this);
-    if (dialogFullScreen) {
+    if (fullScreen.IsDialogOverMonitor()) {
+        const RECT& monitor = fullScreen.Monitor();
         if (frame != nullptr)
-            frame->SetLayoutPlacement(monitorRect.left, monitorRect.top, monitorRect.right, monitorRect.bottom, FALSE);
-        MoveOverScreenRect(monitorRect);
-        LayoutButtons(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
+            frame->SetLayoutPlacement(monitor.left, monitor.top, monitor.right, monitor.bottom, FALSE);
+        MoveOverScreenRect(monitor);
+        LayoutButtons(fullScreen.MonitorWidth(), fullScreen.MonitorHeight());
     } else {
         LayoutButtons(1024, 768);
     }
@@ -179,9 +161,9 @@ void CManageDlg::OnRightPage(UINT id)
 
 void CManageDlg::LayoutRightColumn()
 {
-    const bool full = dialogFullScreen != 0;
-    const int w = full ? monitorRect.right - monitorRect.left : 1024;
-    const int h = full ? monitorRect.bottom - monitorRect.top : 768;
+    const bool full = fullScreen.IsDialogOverMonitor();
+    const int w = full ? fullScreen.MonitorWidth() : 1024;
+    const int h = full ? fullScreen.MonitorHeight() : 768;
     buttonBar.LayoutPages(w, h, rightPage);
     for (int page = 0; page < 6; ++page) {
         const PagePanel& spec = kPagePanels[page];
@@ -239,12 +221,12 @@ void CManageDlg::ShowSidePanel(UINT templateId)
         return;
     CCoreContext* context = GetCoreContext();
     context->HidePopupWindows();
-    const int w = dialogFullScreen ? monitorRect.right - monitorRect.left : 1024;
+    const int w = fullScreen.IsDialogOverMonitor() ? fullScreen.MonitorWidth() : 1024;
     const int height = templateId == 244 ? kConfigFloatingHeight : 509;
     // Beside the right tool column: where it stands in the full-screen layout, else where its
     // room is.
     int columnLeft = w - 184;
-    if (fullScreen && rightTool.GetSafeHwnd() != nullptr) {
+    if (fullScreen.IsLayout() && rightTool.GetSafeHwnd() != nullptr) {
         CRect column;
         rightTool.GetWindowRect(&column);
         ScreenToClient(&column);

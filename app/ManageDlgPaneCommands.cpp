@@ -295,7 +295,7 @@ void CManageDlg::SelectWindowByNumber(int number)
     SetWindowCount(count, true);
     SelectWindow(number - 1);
     singlePane = count == 1 ? 1 : 0;
-    if (!fullScreen)
+    if (!fullScreen.IsLayout())
         PlaceGridNormally();
 }
 

@@ -71,7 +71,7 @@ void CManageDlg::ToggleFullScreenWindow()
     if (grid.GetWindowHandle(selectedWindow) == 0)
         return;
     grid.EnlargeWindow(TRUE);
-    if (fullScreen) {
+    if (fullScreen.IsLayout()) {
         grid.EnlargeWindow(FALSE);
         singlePane = 0;
         // Through the pop-up while it holds the full screen, so its own mark follows.
@@ -205,8 +205,8 @@ void CManageDlg::SaveSelectedToFavorite()
     favoriteChooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
     favoriteChooser->InitForAdd(1, 0, nullptr, proposed);
     CRect area;
-    if (fullScreen != 0 || dialogFullScreen != 0)
-        area = CRect(monitorRect);
+    if (fullScreen.IsLayout() || fullScreen.IsDialogOverMonitor())
+        area = CRect(fullScreen.Monitor());
     else
         GetWindowRect(&area);
     favoriteChooser->ShowCentred(area);

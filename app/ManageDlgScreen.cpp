@@ -64,11 +64,12 @@ void CManageDlg::OnSplitScreen(UINT id)
         windowCount = count;
         singlePane = count == 1 ? 1 : 0;
         SetWindowCount(count, true);
-        if (!fullScreen)
+        if (!fullScreen.IsLayout())
             PlaceGridNormally();
     } else if (id >= ID_SPLIT_FROM_FIRST && id < ID_SPLIT_FROM_FIRST + 10) {
         SetWindowCountFromFirst(SplitCommandCount(id));
-    } else if (id > ID_SPLIT_FROM_FIRST + 9 && id <= ID_SPLIT_LAST && fullScreen && grid.GetSafeHwnd() != nullptr) {
+    } else if (id > ID_SPLIT_FROM_FIRST + 9 && id <= ID_SPLIT_LAST && fullScreen.IsLayout() &&
+               grid.GetSafeHwnd() != nullptr) {
         CRect client;
         GetClientRect(&client);
         grid.MoveWindow(&client);
@@ -80,8 +81,8 @@ void CManageDlg::PlaceGridNormally()
 {
     if (grid.GetSafeHwnd() == nullptr)
         return;
-    const int width = maximised ? (workArea.right - workArea.left) - 211 : kGridWidth;
-    const int height = maximised ? (workArea.bottom - workArea.top) - 119 : kGridHeight;
+    const int width = fullScreen.IsMaximised() ? fullScreen.Width() - 211 : kGridWidth;
+    const int height = fullScreen.IsMaximised() ? fullScreen.Height() - 119 : kGridHeight;
     grid.MoveWindow(kGridLeft, kGridTop, width, height);
     grid.ArrangeWindows();
     grid.MoveWindow(kGridLeft, kGridTop, grid.GetArrangedWidth(), grid.GetArrangedHeight());
@@ -106,7 +107,7 @@ void CManageDlg::SetWindowCountFromFirst(int count)
     SelectWindow(0);
     SetWindowCount(count, true);
     singlePane = count == 1 ? 1 : 0;
-    if (!fullScreen)
+    if (!fullScreen.IsLayout())
         PlaceGridNormally();
 }
 
@@ -294,14 +295,14 @@ void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
 
 void CManageDlg::SetFullScreenLayout(bool on)
 {
-    fullScreen = on ? 1 : 0;
-    rightTool.SetFullScreen(fullScreen);
+    fullScreen.SetLayout(on);
+    rightTool.SetFullScreen(fullScreen.IsLayout());
     if (ptzPanel != nullptr)
         ptzPanel->SetSkinMode(on ? 1 : 0);
     if (auto* monitor = dynamic_cast<CMonitorDlg*>(Panel(IDD_MONITOR_DIALOG)))
-        monitor->framed = fullScreen;
+        monitor->framed = fullScreen.IsLayout();
     if (auto* config = dynamic_cast<CConfigDlg*>(Panel(244)))
-        config->floatingMode = fullScreen;
+        config->floatingMode = fullScreen.IsLayout();
     if (!on) {
         if (grid.GetSafeHwnd() != nullptr)
             PlaceGridNormally();
@@ -311,7 +312,7 @@ void CManageDlg::SetFullScreenLayout(bool on)
         return;
     }
     if (grid.GetSafeHwnd() != nullptr) {
-        const RECT& m = monitorRect;
+        const RECT& m = fullScreen.Monitor();
         grid.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, m.right - m.left, m.bottom - m.top, SWP_SHOWWINDOW);
         grid.MoveWindow(0, 0, m.right - m.left, m.bottom - m.top);
     }

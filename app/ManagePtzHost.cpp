@@ -47,12 +47,12 @@ CRect CManagePtzHost::MainViewRect()
 
 bool CManagePtzHost::IsFullScreenLayout()
 {
-    return dialog.fullScreen != 0;
+    return dialog.fullScreen.IsLayout();
 }
 
 CRect CManagePtzHost::MonitorRect()
 {
-    return CRect(dialog.monitorRect);
+    return CRect(dialog.fullScreen.Monitor());
 }
 
 void CManagePtzHost::HidePopupWindows()

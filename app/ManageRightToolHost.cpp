@@ -73,12 +73,12 @@ bool CManageRightToolHost::IsLoggedIn()
 
 bool CManageRightToolHost::DialogFullScreen()
 {
-    return dialog.dialogFullScreen != 0;
+    return dialog.fullScreen.IsDialogOverMonitor();
 }
 
 RECT CManageRightToolHost::MainScreenRect()
 {
-    return dialog.monitorRect;
+    return dialog.fullScreen.Monitor();
 }
 
 void CreateRightTool(CManageDlg& dialog)
@@ -110,7 +110,7 @@ void CManageDlg::PlaceRightTool()
 {
     if (rightTool.GetSafeHwnd() == nullptr)
         return;
-    if (!fullScreen) {
+    if (!fullScreen.IsLayout()) {
         rightTool.ShowWindow(SW_HIDE);
         return;
     }

@@ -27,12 +27,12 @@ CWnd* CManageScreenHost::ScreenMainWindow()
 
 RECT CManageScreenHost::MainScreenRect()
 {
-    return dialog.monitorRect;
+    return dialog.fullScreen.Monitor();
 }
 
 void CManageScreenHost::EnterFullScreen(const RECT& screen)
 {
-    dialog.monitorRect = screen;
+    dialog.fullScreen.SetMonitor(screen);
     dialog.SetFullScreenLayout(true);
     dialog.MoveWindow(0, 0, screen.right - screen.left, screen.bottom - screen.top);
     if (CMainFrame* frame = HoldingFrame(dialog))
@@ -44,7 +44,7 @@ void CManageScreenHost::LeaveFullScreen()
     CMainFrame* frame = HoldingFrame(dialog);
     if (frame != nullptr && frame->fullScreen != 0)
         frame->LeaveFullScreen();
-    else if (dialog.fullScreen != 0)
+    else if (dialog.fullScreen.IsLayout())
         // Without a frame in full screen no view restores the normal layout: do it here, so the
         // grid does not stay over the whole dialog.
         dialog.SetFullScreenLayout(false);

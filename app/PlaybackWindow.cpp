@@ -40,7 +40,7 @@ RECT Placement()
     }
     CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
-        if (main->fullScreen)
+        if (main->fullScreen.IsLayout())
             return Centred(GetPlaybackHost().MainScreenRect());
         RECT over;
         main->GetWindowRect(&over);

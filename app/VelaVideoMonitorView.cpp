@@ -80,7 +80,7 @@ void CVelaVideoMonitorView::OnSize(UINT type, int cx, int cy)
     if ((type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && manageDlg.GetSafeHwnd() != nullptr) {
         manageDlg.ShowWindow(SW_SHOW);
         StretchMainDialog();
-        manageDlg.SetFullScreenLayout(manageDlg.fullScreen != 0);
+        manageDlg.SetFullScreenLayout(manageDlg.fullScreen.IsLayout());
     }
 }
 
@@ -105,7 +105,7 @@ LRESULT CVelaVideoMonitorView::OnRestoreFromFullScreen(WPARAM, LPARAM)
     manageDlg.screenDlg.ClearFullScreen();
     if (manageDlg.GetSafeHwnd() == nullptr)
         return 0;
-    if (manageDlg.fullScreen != 0)
+    if (manageDlg.fullScreen.IsLayout())
         manageDlg.SetFullScreenLayout(false);
     manageDlg.RestoreFromFullScreen();
     StretchMainDialog();
@@ -115,7 +115,7 @@ LRESULT CVelaVideoMonitorView::OnRestoreFromFullScreen(WPARAM, LPARAM)
 
 LRESULT CVelaVideoMonitorView::OnLeaveMonitorFullScreen(WPARAM, LPARAM)
 {
-    if (manageDlg.dialogFullScreen != 0)
+    if (manageDlg.fullScreen.IsDialogOverMonitor())
         ToggleMainDialogLayout();
     StretchMainDialog();
     return 0;

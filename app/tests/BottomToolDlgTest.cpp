@@ -232,7 +232,7 @@ protected:
     // The full-screen layout over the monitor, with the mouse brought down to the toolbar's strip.
     void FullScreenLayout()
     {
-        dialog->monitorRect = RECT{0, 0, 1024, 768};
+        dialog->fullScreen.SetMonitor(RECT{0, 0, 1024, 768});
         dialog->SetFullScreenLayout(true);
         ui.Pump();
         ui.MoveTo(POINT{300, 200});
@@ -271,7 +271,7 @@ TEST_F(BottomToolSite, HiddenInTheNormalLayoutAndRisesAtTheBottomInTheFullScreen
         EXPECT_FALSE(IsWindowVisible(Button(id)));
     }
 
-    dialog->monitorRect = RECT{0, 0, 1024, 768};
+    dialog->fullScreen.SetMonitor(RECT{0, 0, 1024, 768});
     dialog->SetFullScreenLayout(true);
     ui.Pump();
     EXPECT_FALSE(toolbar->IsWindowVisible()) << "placed, but hidden until the mouse reaches it";
@@ -457,7 +457,7 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     centre->ShowWindow(SW_HIDE);
 
     // In the full-screen layout, centred on the monitor.
-    dialog->monitorRect = RECT{0, 0, 1280, 1024};
+    dialog->fullScreen.SetMonitor(RECT{0, 0, 1280, 1024});
     dialog->SetFullScreenLayout(true);
     toolbar->OnAlarmCenter();
     centre->GetWindowRect(&placed);

@@ -121,7 +121,7 @@ TEST_F(RightToolSite, TheColumnShowsOnlyInTheFullScreenLayoutWhileTheMouseIsAtTh
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         PressFull();
-        ASSERT_EQ(dialog->fullScreen, 1);
+        ASSERT_TRUE(dialog->fullScreen.IsLayout());
         EXPECT_EQ(dialog->rightTool.fullScreen, 1);
         EXPECT_FALSE(ColumnShown()) << "placed, hidden until the mouse comes";
         const RECT column = ColumnRect();

@@ -100,7 +100,7 @@ protected:
     {
         EXPECT_EQ(frame->fullScreen, 1);
         EXPECT_EQ(dialog->screenDlg.fullScreen, 1);
-        EXPECT_EQ(dialog->fullScreen, 1);
+        EXPECT_TRUE(dialog->fullScreen.IsLayout());
         ExpectRect(ScreenRect(frame->GetSafeHwnd()), kSecondMonitor, "frame over the monitor");
         ExpectRect(ScreenRect(dialog->GetSafeHwnd()), kSecondMonitor, "dialog over the monitor");
         ExpectRect(ScreenRect(dialog->grid.GetSafeHwnd()), kSecondMonitor, "grid over the monitor");
@@ -110,7 +110,7 @@ protected:
     {
         EXPECT_EQ(frame->fullScreen, 0);
         EXPECT_EQ(dialog->screenDlg.fullScreen, 0);
-        EXPECT_EQ(dialog->fullScreen, 0);
+        EXPECT_FALSE(dialog->fullScreen.IsLayout());
         ExpectRect(ScreenRect(frame->GetSafeHwnd()), kFramePlace, "frame back");
         ExpectRect(ScreenRect(dialog->GetSafeHwnd()), kFramePlace, "dialog back");
         ExpectRect(ScreenRect(dialog->grid.GetSafeHwnd()), normalGrid, "grid back");

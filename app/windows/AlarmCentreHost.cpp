@@ -88,7 +88,7 @@ public:
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
-        fullScreen = main->fullScreen != 0;
+        fullScreen = main->fullScreen.IsLayout();
         return true;
     }
 

@@ -59,7 +59,7 @@ public:
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
-        fullScreen = main->fullScreen != 0;
+        fullScreen = main->fullScreen.IsLayout();
         return true;
     }
     COLORREF MapColour(const wchar_t* key, COLORREF fallback) override
