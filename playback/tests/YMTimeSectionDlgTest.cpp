@@ -1,6 +1,7 @@
 // The month calendar clicked as an operator would, on the virtual clock's today.
 #include "playback/YMTimeSectionDlg.h"
 
+#include "FakePlaybackHost.h"
 #include "PlaybackTestTime.h"
 #include "PlaybackTestWindows.h"
 #include "automation/Automation.h"
@@ -152,6 +153,58 @@ TEST_F(MonthCalendar, DatesOutsideTheShownYearsAreTakenAsTheyAreAndPaintWithoutH
         PrintedWindow printed(calendar.GetSafeHwnd());
         EXPECT_NE(printed.Pixel(5, 5), CLR_INVALID);
     }
+}
+
+// The program's English weekday names in its small face (12 high, 5 wide): each name's opaque cell must end
+// inside its header box; a cell filling the whole box is a name cut at both ends.
+class WeekdayHostForTest : public FakePlaybackHost {
+public:
+    WeekdayHostForTest()
+        : small(CreateFont(12, 5, 0, 0, 300, FALSE, FALSE, FALSE, ANSI_CHARSET, 2, 1, DEFAULT_QUALITY, 0x20,
+                           L"MS Shell Dlg"))
+    {}
+    ~WeekdayHostForTest() { DeleteObject(small); }
+    std::wstring TranslateText(const wchar_t* key) override
+    {
+        static const std::pair<std::wstring, std::wstring> names[] = {
+            {L"Seven", L"Sun"}, {L"One", L"Mon"},  {L"Two", L"Tue"}, {L"Three", L"Wed"},
+            {L"Four", L"Thu"},  {L"Five", L"Fri"}, {L"Six", L"Sat"}};
+        for (const auto& [from, to] : names)
+            if (from == key)
+                return to;
+        return key;
+    }
+    HFONT UiFont(int) override { return small; }
+    HFONT small;
+};
+
+TEST(MonthCalendarHeader, EveryWeekdayNameStandsWholeInItsBox)
+{
+    VirtualClockGuard clock{LocalTime(2026, 6, 10, 12, 0, 0) * 1000LL};
+    vela::automation::Session ui;
+    MessageLog owner;
+    WeekdayHostForTest host;
+    CYMTimeSectionDlg calendar(&host);
+    ASSERT_TRUE(calendar.Create(&owner.window));
+    calendar.MoveWindow(10, 10, 249, 148);
+    ui.Pump();
+    PrintedWindow printed(calendar.GetSafeHwnd());
+    const COLORREF back = RGB(180, 172, 167);
+    for (int column = 0; column < 7; ++column) {
+        const int left = CYMTimeSectionDlg::kGridRect.left + CYMTimeSectionDlg::kCellWidth * column;
+        int first = -1;
+        int last = -1;
+        for (int x = left; x < left + 26; ++x)
+            for (int y = 4; y < 20; ++y)
+                if (printed.Pixel(x, y) == back) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "no name in column " << column;
+        EXPECT_GT(first, left + 1) << "the name is cut on the left in column " << column;
+        EXPECT_LT(last, left + 24) << "the name is cut on the right in column " << column;
+    }
+    calendar.DestroyWindow();
 }
 
 }  // namespace
