@@ -1,5 +1,6 @@
 #include "AlarmCentreSite.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -24,15 +25,17 @@ protected:
     }
 
     // A "Vela" package: the 48-byte head with the four parts' ends at 32, then the parts' bytes.
+    // A size below the head's gives the head cut short there.
     static std::string Package(const int (&ends)[4], std::size_t size)
     {
-        std::string bytes(size, '\0');
+        std::string bytes(std::max<std::size_t>(size, 48), '\0');
         std::memcpy(bytes.data(), "Vela", 5);
         for (int part = 0; part < 4; ++part)
             for (int byte = 0; byte < 4; ++byte)
                 bytes[32 + 4 * part + byte] = static_cast<char>((ends[part] >> (8 * byte)) & 0xFF);
         for (std::size_t at = 48; at < size; ++at)
             bytes[at] = static_cast<char>('a' + (at - 48) / 100 % 26);
+        bytes.resize(size);
         return bytes;
     }
 
