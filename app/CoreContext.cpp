@@ -12,7 +12,7 @@
 #include "corvex/EventRecords.h"
 
 #include "devices/DeviceTreeServices.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "playback/PlaybackDlg.h"
 #include "playback/SliceAnalyseDlg.h"
 

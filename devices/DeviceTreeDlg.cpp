@@ -8,7 +8,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Controls.h"
 #include "win/Resources.h"
 
@@ -241,13 +241,8 @@ LRESULT CDeviceTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
-        g_nOrgTreeKinds = 4;
-        g_nOrgTreeStreamMask = 5;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(1);
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .showDepartment2 = 1});
     }
     // A drag that began before this refill points at items that may be gone.
     fillGeneration = fillGeneration >= 65534 ? 10 : (fillGeneration < 10 ? 11 : fillGeneration + 1);
@@ -270,11 +265,7 @@ LRESULT CDeviceTreeDlg::OnChannelIconsRefresh(WPARAM, LPARAM)
 {
     if (tree.GetSafeHwnd() == nullptr)
         return 0;
-    g_pOrgTreeCtrl = &tree;
-    g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
-    g_nOrgTreeKinds = 4;
-    g_nOrgTreeStreamMask = 5;
-    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    RefreshAllDeviceTreeItems(&tree, ORG_TREE_PURPOSE_LIVE, 5);
     return 0;
 }
 
@@ -282,8 +273,7 @@ LRESULT CDeviceTreeDlg::OnServerStateRefresh(WPARAM, LPARAM)
 {
     if (tree.GetSafeHwnd() == nullptr)
         return 0;
-    g_pOrgTreeCtrl = &tree;
-    RefreshAllServerTreeItems();
+    RefreshAllServerTreeItems(&tree);
     return 0;
 }
 

@@ -9,8 +9,7 @@
 #include "model/FLDevice.h"
 #include "model/FLServer.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
-#include "win/Utf.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Utf.h"
 
 namespace {
@@ -80,30 +79,27 @@ HTREEITEM FindHostChannelItem(IOrgTreeTarget& tree, CFLAlarmHost* host, int numb
                          Utf8ToWide(FieldText(host->hostId)) + L"|" + std::to_wstring(number));
 }
 
-void RefreshAllDeviceTreeItems(int purpose, int streamMask)
+void RefreshAllDeviceTreeItems(IOrgTreeTarget* tree, int purpose, int streamMask)
 {
-    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
     COrganizationCache* cache = GetOrgTreeCache();
     if (tree == nullptr || cache == nullptr)
         return;
     // A copy: the single-item refresh leaves the maps alone, but the loop must not depend on it.
     const OrgTreeItemMap devices = tree->ItemMaps().devices;
-    const int kinds = g_nOrgTreeKinds;
     for (const auto& [key, item] : devices) {
         const std::string id = WideToUtf8(key);
         CFLDevice* device = cache->FindDevice(id.c_str());
         if (device == nullptr)
             continue;
-        RefreshDeviceTreeItem(purpose, streamMask, kinds, tree, id.c_str());
+        RefreshDeviceTreeItem(tree, id.c_str(), purpose, streamMask);
         const std::wstring name = OrgTreeText(device->name);
         if (tree->TreeText(item) != name)
             tree->TreeSetText(item, name);
     }
 }
 
-void RefreshAllServerTreeItems()
+void RefreshAllServerTreeItems(IOrgTreeTarget* tree)
 {
-    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
     COrganizationCache* cache = GetOrgTreeCache();
     if (tree == nullptr || cache == nullptr)
         return;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "corvex/Corvex.h"
-#include "model/OrgTreeTarget.h"
+#include "devices/OrgTreeTarget.h"
 #include "win/Types.h"
 
 class CFLXmlNode;
@@ -21,9 +21,9 @@ HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, i
 HTREEITEM FindHostChannelItem(IOrgTreeTarget& tree, CFLAlarmHost* host, int number);
 HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key);
 
-// Icons, names and collapse state of every device (server) item of the tree in g_pOrgTreeCtrl.
-void RefreshAllDeviceTreeItems(int purpose, int streamMask);
-void RefreshAllServerTreeItems();
+// Icons, names and collapse state of every device (server) item of the tree.
+void RefreshAllDeviceTreeItems(IOrgTreeTarget* tree, int purpose, int streamMask);
+void RefreshAllServerTreeItems(IOrgTreeTarget* tree);
 
 using TranslateFunc = std::function<std::wstring(const std::wstring& key)>;
 

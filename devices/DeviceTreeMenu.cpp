@@ -14,7 +14,7 @@
 #include "model/FLDevice.h"
 #include "model/FLServer.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Menus.h"
 #include "win/Resources.h"
 #include "win/Time.h"

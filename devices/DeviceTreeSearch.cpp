@@ -8,7 +8,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 
 namespace {
 

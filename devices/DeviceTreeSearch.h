@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/OrgTreeTarget.h"
+#include "devices/OrgTreeTarget.h"
 #include "win/Types.h"
 
 struct tagSearchItem {

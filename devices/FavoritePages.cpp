@@ -10,7 +10,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/SafeFileName.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinDraw.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "live/TaskRunner.h"
-#include "model/OrgTreeTarget.h"
+#include "devices/OrgTreeTarget.h"
 #include "win/Types.h"
 
 class CFLXmlNode;

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceTreeServices.h"
 #include "model/FLDevice.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Utf.h"
 
 BEGIN_MESSAGE_MAP(CMyTreeCtrl, CTreeCtrl)

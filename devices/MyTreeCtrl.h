@@ -7,7 +7,7 @@
 
 #include "devices/DeviceTreeItems.h"
 #include "mfc/AfxWin.h"
-#include "model/OrgTreeTarget.h"
+#include "devices/OrgTreeTarget.h"
 
 class CFLDevice;
 

@@ -10,7 +10,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/XMLHistory.h"
 #include "res/FavoritePageResources.h"
 #include "win/Controls.h"

@@ -7,7 +7,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "skin/SkinServices.h"
 #include "win/Controls.h"
 #include "win/Utf.h"

@@ -9,7 +9,7 @@
 #include "live/TaskRunner.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/XMLMonitorScheme.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
@@ -662,13 +662,8 @@ LRESULT CTaskDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = kTreePurpose;
-        g_nOrgTreeKinds = kTreeKinds;
-        g_nOrgTreeStreamMask = kTreeStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = kTreePurpose, .kinds = kTreeKinds, .streamMask = kTreeStreamMask});
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/FLXmlNode.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/LocalFileResources.h"
 #include "skin/SkinMessages.h"
 #include "win/Files.h"

@@ -12,7 +12,7 @@
 #include "devices/DeviceTreeItems.h"
 #include "mfc/OleControl.h"
 #include "model/FLXmlNode.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/IconFiles.h"
 #include "res/PlaybackResources.h"
 #include "skin/SkinMessages.h"

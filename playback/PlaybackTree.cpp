@@ -1,6 +1,6 @@
 #include "PlaybackTree.h"
 
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/XmlNames.h"
 
 void ShowPlaybackTreeInfoTip(CMyTreeCtrl& tree, NMHDR* notify, LRESULT* result)
@@ -17,13 +17,8 @@ void FillPlaybackTree(CMyTreeCtrl& tree, int kinds, int streamMask)
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() == nullptr)
         return;
-    g_nOrgTreePurpose = ORG_TREE_PURPOSE_PLAYBACK;
-    g_nOrgTreeKinds = kinds;
-    g_nOrgTreeStreamMask = streamMask;
-    g_nOrgTreeFamily = -1;
-    g_nOrgTreeArmedOnly = -1;
-    g_pOrgTreeCtrl = &tree;
-    FillOrganizationTree(0);
+    FillOrganizationTree(
+        {.tree = &tree, .purpose = ORG_TREE_PURPOSE_PLAYBACK, .kinds = kinds, .streamMask = streamMask});
 }
 
 void RefreshPlaybackTreeDevice(CMyTreeCtrl& tree, int kinds, int streamMask, const char* deviceId)
@@ -36,8 +31,5 @@ void RefreshPlaybackTreeIcons(CMyTreeCtrl& tree, int streamMask)
 {
     if (tree.GetSafeHwnd() == nullptr)
         return;
-    IOrgTreeTarget* previous = g_pOrgTreeCtrl;
-    g_pOrgTreeCtrl = &tree;
-    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_PLAYBACK, streamMask);
-    g_pOrgTreeCtrl = previous;
+    RefreshAllDeviceTreeItems(&tree, ORG_TREE_PURPOSE_PLAYBACK, streamMask);
 }

@@ -16,7 +16,7 @@
 #include "model/FLXmlNode.h"
 #include "model/LocalDays.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/DownloadResources.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinTableControls.h"

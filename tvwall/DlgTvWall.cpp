@@ -13,7 +13,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/TvWallResources.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
@@ -152,13 +152,8 @@ LRESULT CDlgTvWall::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
-        g_nOrgTreeKinds = kTreeKinds;
-        g_nOrgTreeStreamMask = kTreeStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = kTreeKinds, .streamMask = kTreeStreamMask});
     }
     std::map<int, std::string> decoders;
     host.Organization().GetDecoderDevices(decoders);

@@ -6,7 +6,7 @@
 #include "LogResources.h"
 #include "devices/DeviceTreeDlg.h"
 #include "model/FLXmlNode.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 
 #include <algorithm>
 
@@ -87,13 +87,8 @@ LRESULT CLogTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LOG;
-        g_nOrgTreeKinds = kPickerKinds;
-        g_nOrgTreeStreamMask = kPickerStreamMask;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LOG, .kinds = kPickerKinds, .streamMask = kPickerStreamMask});
     }
     logDlg.ClearDeviceFilter();
     return 0;

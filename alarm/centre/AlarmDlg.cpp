@@ -6,7 +6,7 @@
 #include "alarm/centre/SendCDSDlg.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Controls.h"
 #include "win/Handles.h"
 #include "win/Menus.h"
@@ -662,13 +662,12 @@ LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_ALARM;
-        g_nOrgTreeKinds = 2;
-        g_nOrgTreeStreamMask = 256;
-        g_nOrgTreeFamily = kindView;
-        g_nOrgTreeArmedOnly = panelMode;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
+        FillOrganizationTree({.tree = &tree,
+                              .purpose = ORG_TREE_PURPOSE_ALARM,
+                              .kinds = 2,
+                              .streamMask = 256,
+                              .family = kindView,
+                              .armedOnly = panelMode});
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Time.h"
 
 #include <algorithm>

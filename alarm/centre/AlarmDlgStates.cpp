@@ -5,7 +5,7 @@
 #include "AlarmDlg.h"
 
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 
 #include <cstring>
 

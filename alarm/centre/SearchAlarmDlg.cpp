@@ -5,7 +5,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/SafeFileName.h"
 #include "res/AlarmSearchResources.h"
 #include "win/Files.h"
@@ -704,13 +704,12 @@ LRESULT CSearchAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_ALARM;
-        g_nOrgTreeKinds = 2;
-        g_nOrgTreeStreamMask = 256;
-        g_nOrgTreeFamily = treeMode;
-        g_nOrgTreeArmedOnly = 0;
-        g_pOrgTreeCtrl = &tree;
-        FillOrganizationTree(0);
+        FillOrganizationTree({.tree = &tree,
+                              .purpose = ORG_TREE_PURPOSE_ALARM,
+                              .kinds = 2,
+                              .streamMask = 256,
+                              .family = treeMode,
+                              .armedOnly = 0});
     }
     return 0;
 }

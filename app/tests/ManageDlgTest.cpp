@@ -48,7 +48,7 @@
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
 #include "devices/UserHistoryDlg.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "playback/VideoImplementation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/FavoritePageResources.h"

@@ -66,8 +66,7 @@ TEST_F(DeviceTreeItemsTest, RefreshAllFollowsStatesNamesAndRights)
     library.online["10"] = 0;
     cache.FindDevice("20")->name[0] = 'K';  // renamed without a rebuild
 
-    g_pOrgTreeCtrl = &tree;
-    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    RefreshAllDeviceTreeItems(&tree, ORG_TREE_PURPOSE_LIVE, 5);
     EXPECT_EQ(Image(camera), 23);
     EXPECT_EQ(tree.TreeText(camera), L"Kamera");
     EXPECT_TRUE(tree.At(camera).expanded);
@@ -76,21 +75,21 @@ TEST_F(DeviceTreeItemsTest, RefreshAllFollowsStatesNamesAndRights)
 
     // Purpose 2 draws the camera on line and without marks, whatever its state.
     library.online["20"] = 0;
-    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_ALARM, 5);
+    RefreshAllDeviceTreeItems(&tree, ORG_TREE_PURPOSE_ALARM, 5);
     EXPECT_EQ(Image(camera), 14);
 
     // An on-line device without the live-view right is collapsed too.
     tree.TreeExpand(recorder, true);
     library.online["10"] = 1;
     cache.FindDevice("10")->rights.flags[RIGHT_FLAG_LIVE - 1] = 0;
-    RefreshAllDeviceTreeItems(ORG_TREE_PURPOSE_LIVE, 5);
+    RefreshAllDeviceTreeItems(&tree, ORG_TREE_PURPOSE_LIVE, 5);
     EXPECT_EQ(Image(recorder), 0);
     EXPECT_FALSE(tree.At(recorder).expanded);
 
     HTREEITEM server = tree.ItemMaps().servers.at(L"S1");
     tree.TreeExpand(server, true);
     library.online["S1"] = 0;
-    RefreshAllServerTreeItems();
+    RefreshAllServerTreeItems(&tree);
     EXPECT_EQ(Image(server), 18);
     EXPECT_FALSE(tree.At(server).expanded);
 }

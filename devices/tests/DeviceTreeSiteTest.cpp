@@ -6,7 +6,7 @@
 #include "model/FLXmlNode.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
 
 namespace {

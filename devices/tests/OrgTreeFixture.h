@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
-#include "model/tests/FakeOrgLibrary.h"
-#include "model/tests/FakeOrgTree.h"
+#include "devices/OrganizationTreeFill.h"
+#include "devices/tests/FakeOrgLibrary.h"
+#include "devices/tests/FakeOrgTree.h"
 
 class OrgTreeFixture : public ::testing::Test {
 protected:
@@ -18,13 +18,8 @@ protected:
     {
         cache.Rebuild();
         tree.ItemMaps().Clear();
-        g_pOrgTreeCtrl = &tree;
-        g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
-        g_nOrgTreeKinds = 4;
-        g_nOrgTreeStreamMask = 5;
-        g_nOrgTreeFamily = -1;
-        g_nOrgTreeArmedOnly = -1;
-        FillOrganizationTree(1);
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .showDepartment2 = 1});
     }
 
     HTREEITEM DeviceItem(const wchar_t* id) { return FindOrCrash(tree.ItemMaps().devices, id); }

@@ -17,7 +17,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "corvex/LogicCodes.h"

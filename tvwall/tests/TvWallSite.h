@@ -19,7 +19,7 @@
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "model/XMLMonitorScheme.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "setvane/DecoderLayout.h"

@@ -7,7 +7,7 @@
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "devices/DeviceTreeDlg.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "win/Controls.h"
 #include "win/Time.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "model/OrganizationCache.h"
-#include "model/tests/FakeOrgLibrary.h"
+#include "devices/tests/FakeOrgLibrary.h"
 #include "ovssqlite/OVSSQLite.h"
 #include "users/LogHost.h"
 #include "win/Utf.h"

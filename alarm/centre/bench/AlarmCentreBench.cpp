@@ -25,7 +25,7 @@
 #include "corvex/Corvex.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/AlarmCentreResources.h"
 #include "SiteBench.h"
 #include "win/Controls.h"

@@ -25,7 +25,7 @@
 #include "win/Time.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/AlarmCentreResources.h"

@@ -5,7 +5,7 @@
 
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
 #include "devices/MyTreeCtrl.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "skin/ProcessListCtrl.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
@@ -34,13 +34,7 @@ void FillAlarmDialogTree(CMyTreeCtrl& tree, int kinds)
 {
     if (tree.GetSafeHwnd() == nullptr)
         return;
-    g_nOrgTreePurpose = ORG_TREE_PURPOSE_ALARM;
-    g_nOrgTreeKinds = kinds;
-    g_nOrgTreeStreamMask = 256;
-    g_nOrgTreeFamily = -1;
-    g_nOrgTreeArmedOnly = -1;
-    g_pOrgTreeCtrl = &tree;
-    FillOrganizationTree(0);
+    FillOrganizationTree({.tree = &tree, .purpose = ORG_TREE_PURPOSE_ALARM, .kinds = kinds, .streamMask = 256});
 }
 
 void CopyTipText(const CString& text, wchar_t* buffer, int capacity)

@@ -17,7 +17,7 @@
 #include "model/FLOrganization.h"
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "res/AlarmConfigResources.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"

@@ -19,7 +19,7 @@
 #include "corvex/LogicCodes.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/MapResources.h"

@@ -1,4 +1,4 @@
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 
 #include <cstring>
 #include <string_view>
@@ -12,14 +12,6 @@
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
 #include "win/Utf.h"
-#include "win/Utf.h"
-
-IOrgTreeTarget* g_pOrgTreeCtrl = nullptr;
-int g_nOrgTreePurpose = ORG_TREE_PURPOSE_LIVE;
-int g_nOrgTreeKinds = 1;
-int g_nOrgTreeStreamMask = ORG_STREAM_ANY;
-int g_nOrgTreeFamily = -1;
-int g_nOrgTreeArmedOnly = -1;
 
 namespace {
 
@@ -264,19 +256,23 @@ void DeleteChildren(IOrgTreeTarget& tree, HTREEITEM item)
     Level(tree, item).DeleteSurplus();
 }
 
-bool DepartmentTaken(CFLDepartment* department, int showDepartment2)
+bool Visible(CFLXmlNode* node, const OrgTreeFillOptions& options)
 {
-    if (showDepartment2 == 0 && department->departmentId == ORG_DECODER_DEPARTMENT)
-        return false;
-    return HasVisibleContent(department, g_nOrgTreeKinds, g_nOrgTreePurpose, g_nOrgTreeFamily,
-                             g_nOrgTreeArmedOnly) != 0;
+    return HasVisibleContent(node, options.kinds, options.purpose, options.family, options.armedOnly) != 0;
 }
 
-void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
+bool DepartmentTaken(CFLDepartment* department, const OrgTreeFillOptions& options)
+{
+    if (options.showDepartment2 == 0 && department->departmentId == ORG_DECODER_DEPARTMENT)
+        return false;
+    return Visible(department, options);
+}
+
+void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(device->deviceId));
-    const int purpose = g_nOrgTreePurpose;
-    const DeviceLook look = LookOfDevice(device, purpose, g_nOrgTreeStreamMask);
+    const int purpose = options.purpose;
+    const DeviceLook look = LookOfDevice(device, purpose, options.streamMask);
     HTREEITEM item = level.Place(OrgTreeText(device->name),
                                  GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device);
     if (item == nullptr)
@@ -285,10 +281,10 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
     maps.devices[Utf8ToWide(id)] = item;
 
     Level children(tree, item);
-    if (g_nOrgTreeKinds != 16) {
+    if (options.kinds != 16) {
         for (CFLChannel* channel : Channels(device)) {
             const int n = channel->number;
-            if (g_nOrgTreeArmedOnly == 1 && GetNodeAlarmState(0, n, id.c_str()) == 0)
+            if (options.armedOnly == 1 && GetNodeAlarmState(0, n, id.c_str()) == 0)
                 continue;
             if (purpose != ORG_TREE_PURPOSE_LOCAL_FILES && !ChannelGrantedForPurpose(device->rights, purpose, n))
                 continue;
@@ -297,7 +293,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
             if (n >= 0 && purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
                 purpose != ORG_TREE_PURPOSE_PLAYBACK) {
                 recording = treeCache->IsChannelRecording(n, id.c_str());
-                stream = treeCache->GetChannelStreamState(g_nOrgTreeStreamMask, n, id.c_str());
+                stream = treeCache->GetChannelStreamState(options.streamMask, n, id.c_str());
             }
             if (recording == 1)
                 tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
@@ -309,9 +305,9 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
             DeleteChildren(tree, channelItem);
         }
     }
-    if (g_nOrgTreeKinds == 2 || g_nOrgTreeKinds == 8) {
+    if (options.kinds == 2 || options.kinds == 8) {
         for (CFLAlarm* input : AlarmInputs(device)) {
-            if (!AlarmInputShown(device, input, g_nOrgTreeArmedOnly))
+            if (!AlarmInputShown(device, input, options.armedOnly))
                 continue;
             HTREEITEM inputItem = children.Place(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
             if (inputItem == nullptr)
@@ -323,14 +319,14 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device)
     children.DeleteSurplus();
 }
 
-void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server)
+void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(server->serverId));
     int state = 0;
     if (treeQueries == nullptr || treeQueries->GetServerOnlineState(id.c_str(), &state) != 0)
         return;
     const bool shownOnline =
-        g_nOrgTreePurpose == ORG_TREE_PURPOSE_ALARM || g_nOrgTreePurpose == ORG_TREE_PURPOSE_LOG || state == 1;
+        options.purpose == ORG_TREE_PURPOSE_ALARM || options.purpose == ORG_TREE_PURPOSE_LOG || state == 1;
     HTREEITEM item = level.Place(OrgTreeText(server->name),
                                  shownOnline ? ORG_TREE_ICON_SERVER_ONLINE : ORG_TREE_ICON_SERVER_OFFLINE, server);
     if (item == nullptr)
@@ -338,7 +334,7 @@ void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server)
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.servers[Utf8ToWide(id)] = item;
     Level children(tree, item);
-    if (g_nOrgTreeKinds != 16) {
+    if (options.kinds != 16) {
         for (CFLChannel* channel : Channels(server)) {
             if (!server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
                 continue;
@@ -351,7 +347,7 @@ void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server)
     tree.TreeExpand(item, false);
 }
 
-void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host)
+void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(host->hostId));
     HTREEITEM item = level.Place(OrgTreeText(host->name), ORG_TREE_ICON_HOST, host);
@@ -360,7 +356,7 @@ void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host)
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.alarmHosts[Utf8ToWide(id)] = item;
     Level children(tree, item);
-    if (g_nOrgTreeKinds == 2 && !(g_nOrgTreeArmedOnly == 1 && !HostArmed(host))) {
+    if (options.kinds == 2 && !(options.armedOnly == 1 && !HostArmed(host))) {
         for (CFLHostChannel* zone : Zones(host)) {
             HTREEITEM zoneItem = children.Place(OrgTreeText(zone->name), ORG_TREE_ICON_ALARM_SOURCE, zone);
             if (zoneItem != nullptr)
@@ -370,7 +366,7 @@ void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host)
     children.DeleteSurplus();
 }
 
-void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node)
+void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(node->idmsId));
     HTREEITEM item = level.Place(OrgTreeText(node->name), ORG_TREE_ICON_HOST, node);
@@ -379,9 +375,9 @@ void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node)
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.idms[Utf8ToWide(id)] = item;
     Level children(tree, item);
-    if (g_nOrgTreeKinds == 2 || g_nOrgTreeKinds == 8) {
+    if (options.kinds == 2 || options.kinds == 8) {
         for (CFLiDmsChannel* channel : Channels(node)) {
-            if (!IDmsChannelShown(node, channel, g_nOrgTreeArmedOnly))
+            if (!IDmsChannelShown(node, channel, options.armedOnly))
                 continue;
             HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_ALARM_SOURCE, channel);
             if (channelItem != nullptr)
@@ -407,44 +403,40 @@ bool HostListed(CFLAlarmHost* host) { return host->rights.Flag(1) != 0; }
 bool IDmsListed(CFLiDms* node) { return node->rights.flag != 0; }
 bool ServerListed(CFLServer* server) { return server->rights.Flag(RIGHT_FLAG_SERVER) != 0; }
 
-bool Visible(CFLXmlNode* node)
-{
-    return HasVisibleContent(node, g_nOrgTreeKinds, g_nOrgTreePurpose, g_nOrgTreeFamily, g_nOrgTreeArmedOnly) != 0;
-}
-
-void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth, int showDepartment2)
+void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth,
+                      const OrgTreeFillOptions& options)
 {
     HTREEITEM item = level.Place(OrgTreeText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
     if (item == nullptr)
         return;
     Level children(tree, item);
     for (CFLDepartment* child : Departments(department))
-        if (DepartmentTaken(child, showDepartment2))
-            InsertDepartment(tree, children, child, depth + 1, showDepartment2);
+        if (DepartmentTaken(child, options))
+            InsertDepartment(tree, children, child, depth + 1, options);
 
-    const int family = g_nOrgTreeFamily;
-    const int kinds = g_nOrgTreeKinds;
+    const int family = options.family;
+    const int kinds = options.kinds;
     if (family != 1 && family != 2) {
         for (CFLDevice* device : ListedSorted(Devices(department), &DeviceListed))
-            if (Visible(device))
-                InsertDevice(tree, children, device);
+            if (Visible(device, options))
+                InsertDevice(tree, children, device, options);
     }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
         if (family != 2) {
             for (CFLAlarmHost* host : ListedSorted(AlarmHosts(department), &HostListed))
-                if (Visible(host))
-                    InsertAlarmHost(tree, children, host);
+                if (Visible(host, options))
+                    InsertAlarmHost(tree, children, host, options);
         }
         if (family != 1) {
             for (CFLiDms* node : ListedSorted(IDmsNodes(department), &IDmsListed))
-                if (Visible(node))
-                    InsertIDms(tree, children, node);
+                if (Visible(node, options))
+                    InsertIDms(tree, children, node, options);
         }
     }
     if (kinds == 4 || kinds == 16) {
         for (CFLServer* server : ListedSorted(Servers(department), &ServerListed))
-            if (Visible(server))
-                InsertServer(tree, children, server);
+            if (Visible(server, options))
+                InsertServer(tree, children, server, options);
     }
     children.DeleteSurplus();
 
@@ -647,24 +639,25 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
     }
 }
 
-void FillOrganizationTree(int showDepartment2)
+void FillOrganizationTree(const OrgTreeFillOptions& options)
 {
-    IOrgTreeTarget* tree = g_pOrgTreeCtrl;
+    IOrgTreeTarget* tree = options.tree;
     if (tree == nullptr || treeCache == nullptr)
         return;
     Level top(*tree, nullptr);
     for (CFLDepartment* department : Departments(treeCache))
-        if (DepartmentTaken(department, showDepartment2))
-            InsertDepartment(*tree, top, department, 1, showDepartment2);
+        if (DepartmentTaken(department, options))
+            InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();
 }
 
-void RefreshDeviceTreeItem(int purpose, int streamMask, int kinds, IOrgTreeTarget* tree, const char* deviceId)
+void RefreshDeviceTreeItem(int purpose, int streamMask, int, IOrgTreeTarget* tree, const char* deviceId)
 {
-    g_nOrgTreePurpose = purpose;
-    g_nOrgTreeStreamMask = streamMask;
-    g_nOrgTreeKinds = kinds;
-    g_pOrgTreeCtrl = tree;
+    RefreshDeviceTreeItem(tree, deviceId, purpose, streamMask);
+}
+
+void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask)
+{
     if (tree == nullptr || !tree->TreeHasWindow() || deviceId == nullptr || treeCache == nullptr)
         return;
     if (tree->TreeFirstChild(nullptr) == nullptr)
@@ -685,7 +678,6 @@ void RefreshDeviceTreeItem(int purpose, int streamMask, int kinds, IOrgTreeTarge
 
 void RefreshServerTreeItem(const char* serverId, IOrgTreeTarget* tree)
 {
-    g_pOrgTreeCtrl = tree;
     if (tree == nullptr || !tree->TreeHasWindow() || serverId == nullptr || treeCache == nullptr)
         return;
     if (tree->TreeFirstChild(nullptr) == nullptr)
@@ -700,12 +692,6 @@ void RefreshServerTreeItem(const char* serverId, IOrgTreeTarget* tree)
     tree->TreeSetImage(item, state == 1 ? ORG_TREE_ICON_SERVER_ONLINE : ORG_TREE_ICON_SERVER_OFFLINE);
     if (!(state != 0 && server->rights.Flag(RIGHT_FLAG_LIVE) != 0))
         tree->TreeExpand(item, false);
-}
-
-void DeleteTreeItem(HTREEITEM item)
-{
-    if (g_pOrgTreeCtrl != nullptr && item != nullptr)
-        g_pOrgTreeCtrl->TreeDelete(item);
 }
 
 HTREEITEM FindOrgTreeNodeItem(const OrgTreeItemMaps& maps, int nodeType, const char* id)

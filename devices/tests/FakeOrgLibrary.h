@@ -17,7 +17,7 @@
 #include "model/FLDevice.h"
 #include "model/FLServer.h"
 #include "model/OrganizationSource.h"
-#include "model/OrganizationTreeFill.h"
+#include "devices/OrganizationTreeFill.h"
 
 // The device-logic library as the cache and the fill see it.
 class FakeLibrary : public IOrganizationSource, public IOrgTreeQueries {

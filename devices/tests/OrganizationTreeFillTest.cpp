@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/OrganizationCache.h"
-#include "model/OrganizationTreeFill.h"
-#include "model/tests/FakeOrgLibrary.h"
-#include "model/tests/FakeOrgTree.h"
+#include "devices/OrganizationTreeFill.h"
+#include "devices/tests/FakeOrgLibrary.h"
+#include "devices/tests/FakeOrgTree.h"
 
 namespace {
 
@@ -26,20 +26,23 @@ protected:
 
     void Settings(int purpose, int kinds, int mask, int family = -1, int armedOnly = -1)
     {
-        g_pOrgTreeCtrl = &tree;
-        g_nOrgTreePurpose = purpose;
-        g_nOrgTreeKinds = kinds;
-        g_nOrgTreeStreamMask = mask;
-        g_nOrgTreeFamily = family;
-        g_nOrgTreeArmedOnly = armedOnly;
+        options = {.tree = &tree,
+                   .purpose = purpose,
+                   .kinds = kinds,
+                   .streamMask = mask,
+                   .family = family,
+                   .armedOnly = armedOnly};
     }
 
     void Fill(int showDepartment2 = 1)
     {
         cache.Rebuild();
         tree.ItemMaps().Clear();
-        FillOrganizationTree(showDepartment2);
+        options.showDepartment2 = showDepartment2;
+        FillOrganizationTree(options);
     }
+
+    OrgTreeFillOptions options;
 
     FakeLibrary library;
     COrganizationCache cache{&library};
@@ -140,7 +143,8 @@ TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirSta
 
     // The TV wall's tree leaves the decoders out.
     tree.ItemMaps().Clear();
-    FillOrganizationTree(0);
+    options.showDepartment2 = 0;
+    FillOrganizationTree(options);
     EXPECT_EQ(tree.Find({L"Decoders"}), nullptr);
     EXPECT_NE(tree.Find({L"Head office", L"Lobby DVR"}), nullptr);
 }
@@ -200,9 +204,9 @@ TEST_F(OrganizationTreeFillTest, ExpansionFollowsTheTreeLevelSetting)
     EXPECT_FALSE(tree.At(tree.Find({L"Head office", L"Branch"})).expanded);
 
     FakeOrgTree fresh;
-    g_pOrgTreeCtrl = &fresh;
+    options.tree = &fresh;
     SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0);
-    FillOrganizationTree(1);
+    FillOrganizationTree(options);
     EXPECT_TRUE(fresh.At(fresh.Find({L"Head office", L"Branch"})).expanded);
 }
 
@@ -229,15 +233,17 @@ TEST_F(OrganizationTreeFillTest, PurposeDecidesRightsAndMarks)
 
     FakeOrgTree alarms;
     Settings(ORG_TREE_PURPOSE_ALARM, 1, ORG_STREAM_ANY);
-    g_pOrgTreeCtrl = &alarms;
-    FillOrganizationTree(1);
+    options.tree = &alarms;
+    options.showDepartment2 = 1;
+    FillOrganizationTree(options);
     // Alarm trees draw every device on line, without stream or recording marks.
     EXPECT_EQ(alarms.Dump(), L"Site:6\n  Cam:14\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n");
 
     FakeOrgTree live;
     Settings(ORG_TREE_PURPOSE_LIVE, 4, 5);
-    g_pOrgTreeCtrl = &live;
-    FillOrganizationTree(1);
+    options.tree = &live;
+    options.showDepartment2 = 1;
+    FillOrganizationTree(options);
     EXPECT_EQ(live.Dump(), L"Site:6\n  Rec:32\n    Rec-0:24\n    Rec-1:2\n");
 }
 

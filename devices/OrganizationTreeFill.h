@@ -3,16 +3,17 @@
 // inputs, servers with their channels, alarm hosts with their zones and iDms nodes with their
 // channels, each item carrying its node and an icon of the 16x16 device-tree icon list.
 //
-// The fill settings are module state that each caller sets immediately before a call; the
-// functions run on the GUI thread only, between rebuilds of the organisation cache.
+// Each fill takes its tree and filters in an options record; where the organisation comes from is
+// set once for the program (SetOrgTreeEnvironment). The functions run on the GUI thread only,
+// between rebuilds of the organisation cache.
 
 #include <string>
 
 #include "corvex/Corvex.h"
-#include "model/OrgTreeTarget.h"
+#include "devices/OrgTreeTarget.h"
+#include "model/OrganizationCache.h"
 #include "win/Types.h"
 
-class COrganizationCache;
 class CFLXmlNode;
 
 enum : int {
@@ -32,12 +33,21 @@ enum : int {
     ORG_TREE_ICON_HOST = 0,
 };
 
-extern IOrgTreeTarget* g_pOrgTreeCtrl;
-extern int g_nOrgTreePurpose;
-extern int g_nOrgTreeKinds;
-extern int g_nOrgTreeStreamMask;
-extern int g_nOrgTreeFamily;
-extern int g_nOrgTreeArmedOnly;
+// What one fill shows and where. kinds: what the tree lists beside devices and their channels
+// (1): 2 alarm inputs, alarm hosts with their zones and iDms nodes with their channels; 8 the same
+// without zones; 4 servers with their channels; 16 devices, alarm hosts, iDms nodes and servers
+// without their channels. family, for the alarm trees: 0 devices only, 1 alarm hosts only, 2 iDms
+// nodes only, -1 all. armedOnly 1 keeps only armed sources. showDepartment2 nonzero lists the
+// decoder department.
+struct OrgTreeFillOptions {
+    IOrgTreeTarget* tree = nullptr;
+    int purpose = ORG_TREE_PURPOSE_LIVE;
+    int kinds = 1;
+    int streamMask = ORG_STREAM_ANY;
+    int family = -1;
+    int armedOnly = -1;
+    int showDepartment2 = 0;
+};
 
 // The two device-logic queries the fill makes beyond the cache's; the program answers them from
 // ICorvex, tests from a fake.
@@ -63,10 +73,15 @@ int GetNodeAlarmState(int sourceKind, int number, const char* sourceId);
 
 int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int armedOnly);
 
-void FillOrganizationTree(int showDepartment2);
+// Places the organisation into options.tree, reusing its items where it can and deleting the rest.
+void FillOrganizationTree(const OrgTreeFillOptions& options);
+// The state icon (and collapse) of one device or server item, as a tree of that purpose and stream
+// mask draws it.
+void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask);
+// The same in the shape the windows call it with their tree's settings; one item does not depend
+// on the tree's kinds.
 void RefreshDeviceTreeItem(int purpose, int streamMask, int kinds, IOrgTreeTarget* tree, const char* deviceId);
 void RefreshServerTreeItem(const char* serverId, IOrgTreeTarget* tree);
-void DeleteTreeItem(HTREEITEM item);
 
 // The item recorded for a node id: type 2 device map, 5 server map, 6 alarm-host map, 8 iDms map;
 // null for any other type or an id that is not recorded.
