@@ -269,7 +269,7 @@ BOOL CLoginDlg::OnInitDialog()
     if (!hostAddress.IsEmpty())
         serverAddress = hostAddress;
 
-    const CString folder = GetModulePathInfo().folder;
+    const CString folder = ProgramFolder();
     skin.LoadSkin(this, CString(L"\\Interface\\") + LoginSkinFileName(language->GetLanguageId()), L"\\Interface",
                   folder, 0);
     // Without a usable window size in the skin file the dialog takes the shipped skin's size.
@@ -460,9 +460,9 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         (SafeFileNamePart(serverAddress) + L"-" + SafeFileNamePart(userName)).GetString());
     context->AlarmEngine().PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
     if (context->GetWindow<CUserFavoriteDlg>() != nullptr)
-        context->GetWindow<CUserFavoriteDlg>()->LoadFavorites(GetModulePathInfo().folder, userName, serverAddress);
+        context->GetWindow<CUserFavoriteDlg>()->LoadFavorites(ProgramFolder(), userName, serverAddress);
     if (context->GetWindow<CUserHistoryDlg>() != nullptr)
-        context->GetWindow<CUserHistoryDlg>()->LoadHistory(GetModulePathInfo().folder, userName, serverAddress);
+        context->GetWindow<CUserHistoryDlg>()->LoadHistory(ProgramFolder(), userName, serverAddress);
     loginPending = 0;
     if (CVelaVideoMonitorApp* app = GetVelaApp()) {
         // The main view starts over its monitor when the local settings ask for it.
@@ -478,6 +478,13 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     }
     EndDialog(IDOK);
     return 0;
+}
+
+CString CLoginDlg::ProgramFolder()
+{
+    const CCoreContext* context = GetCoreContext();
+    return context != nullptr && !context->ProgramFolder().IsEmpty() ? context->ProgramFolder()
+                                                                     : GetModulePathInfo().folder;
 }
 
 void CLoginDlg::OpenControlKeyboard(CVelaVideoMonitorApp& app)
@@ -502,7 +509,7 @@ void CLoginDlg::ApplyUserSettings()
                                                         static_cast<long>(s.osdBkColor), s.osdTextSize, s.osdPosition,
                                                         s.osdDisabled);
     SendIntervalAndBound(s.timeInterval, s.timeBound);
-    LoadUserRights(GetModulePathInfo().folder, serverAddress, userName, app->settings);
+    LoadUserRights(ProgramFolder(), serverAddress, userName, app->settings);
     if (context->GetWindow<CBottomToolDlg>() != nullptr)
         context->GetWindow<CBottomToolDlg>()->ApplyUserRights();
     if (context->Corvex() != nullptr)

@@ -104,6 +104,9 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
 
 private:
+    // The context's program folder, where the skin, "VSoft_Config.ini" and the user's files are read
+    // (the program's own folder; tests give each run a folder of its own).
+    static CString ProgramFolder();
     void ApplyUserSettings();
     // With the control keyboard on, opens its port with the stored line settings.
     void OpenControlKeyboard(CVelaVideoMonitorApp& app);

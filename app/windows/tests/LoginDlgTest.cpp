@@ -4,7 +4,6 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "LoginDlg.h"
-#include "ModulePath.h"
 #include "RememberedLogins.h"
 #include "SkinBitmaps.h"
 #include "VelaVideoMonitorApp.h"
@@ -22,9 +21,6 @@
 #include "win/Profile.h"
 #include "win/Utf.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,11 +42,6 @@ class LoginDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Test runners start these tests as processes side by side, and each writes the one
-        // "VSoft_Config.ini" of the program folder: they take turns with it.
-        iniLock = ::open((IniFile().string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (iniLock >= 0)
-            ::flock(iniLock, LOCK_EX);
         RegisterStartupResources();
         current = this;
         WNDCLASSW actionClass{};
@@ -58,8 +49,9 @@ protected:
         actionClass.lpszClassName = L"LoginTestActions";
         RegisterClassW(&actionClass);
         actions = CreateWindowExW(0, L"LoginTestActions", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        // The login skin of the built program folder, where the dialog looks for it.
-        const fs::path interface = fs::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+        // Each test has a program folder of its own (the context's), staged with the login skin of
+        // the built program folder; so tests run side by side never share "VSoft_Config.ini".
+        const fs::path interface = folder.Native("Interface");
         fs::create_directories(interface);
         for (const char* name : {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"})
             fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, interface / name,
@@ -70,7 +62,6 @@ protected:
                                              return found != app.skinBitmaps.bitmaps.end() ? found->second : nullptr;
                                          },
                                          [](const CString& key) { return key; }});
-        fs::remove(IniFile());
         deviceListReceived = 0;
         initialDeviceListDone = 0;
         // The administration store of the demonstration site.
@@ -94,17 +85,9 @@ protected:
             vela_SQLite_UnInitialize();
             app.database = nullptr;
         }
-        fs::remove(IniFile());
         deviceListReceived = 0;
         initialDeviceListDone = 0;
-        if (iniLock >= 0)
-            ::close(iniLock);
     }
-
-    int iniLock = -1;
-
-    // The dialog reads and writes "VSoft_Config.ini" of the program folder.
-    static fs::path IniFile() { return fs::path(NativePath((GetModulePathInfo().folder + L"VSoft_Config.ini").GetString())); }
 
     // Runs the dialog modally; the action runs once it is on screen, from the dialog's own message
     // loop (not from inside a watcher), so that the message boxes it causes are answered.
@@ -362,7 +345,7 @@ TEST_F(LoginDlgTest, SavePasswordAndAutoLoginAreCoupled)
 TEST_F(LoginDlgTest, RememberedUserWithAChinesePasswordLogsInByItself)
 {
     const CString chinese = L"\x5BC6\x7801" L"9";
-    const CString iniPath = GetModulePathInfo().folder + L"VSoft_Config.ini";
+    const CString iniPath = folder.Path() + L"VSoft_Config.ini";
     SaveRememberedLogin(iniPath, app.database, L"operator", chinese, 1, 1);
     app.settings.autoLogin = 1;
 
@@ -428,7 +411,7 @@ TEST_F(LoginDlgTest, EnterLogsInAsOkDoesAndCancelEndsTheDialog)
 // places, and the login goes through.
 TEST_F(LoginDlgTest, AGarbledSkinFileStillGivesEveryFieldAndTheOkButton)
 {
-    const fs::path interface = fs::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
+    const fs::path interface = folder.Native("Interface");
     for (const char* name : {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"})
         std::ofstream(interface / name, std::ios::binary | std::ios::trunc) << "\x01\xfe[MainSettings\n=\n\xff\xfe garbage";
     CLoginDlg dialog;
