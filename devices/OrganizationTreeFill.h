@@ -33,12 +33,12 @@ enum : int {
     ORG_TREE_ICON_HOST = 0,
 };
 
-// What one fill shows and where. kinds: what the tree lists beside devices and their channels
-// (1): 2 alarm inputs, alarm hosts with their zones and iDms nodes with their channels; 8 the same
-// without zones; 4 servers with their channels; 16 devices, alarm hosts, iDms nodes and servers
-// without their channels. family, for the alarm trees: 0 devices only, 1 alarm hosts only, 2 iDms
-// nodes only, -1 all. armedOnly 1 keeps only armed sources. showDepartment2 nonzero lists the
-// decoder department.
+// What one fill shows and where. kinds: 1 devices and their channels; 2 also alarm inputs, alarm
+// hosts with their zones and iDms nodes with their channels; 8 as 2 without zones; 4 devices,
+// channels and servers with their channels; 16 devices, alarm hosts, iDms nodes and servers without
+// any channels. family, for the alarm trees: 0 devices only, 1 alarm hosts only, 2 iDms nodes only,
+// -1 all. armedOnly 1 keeps only armed sources. showDepartment2 nonzero lists the decoder
+// department.
 struct OrgTreeFillOptions {
     IOrgTreeTarget* tree = nullptr;
     int purpose = ORG_TREE_PURPOSE_LIVE;
@@ -75,8 +75,8 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
 
 // Places the organisation into options.tree, reusing its items where it can and deleting the rest.
 void FillOrganizationTree(const OrgTreeFillOptions& options);
-// The state icon (and collapse) of one device or server item, as a tree of that purpose and stream
-// mask draws it.
+// The state icon (and collapse) of one device item, as a tree of that purpose and stream mask
+// draws it.
 void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask);
 // The same in the shape the windows call it with their tree's settings; one item does not depend
 // on the tree's kinds.
