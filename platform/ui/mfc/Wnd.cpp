@@ -153,16 +153,24 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 namespace {
 
 // A temporary object of the class the window is, for the windows whose class callers reach through
-// a typed pointer (a list's header, a scroll bar); a plain CWnd for the others.
+// a typed pointer (a dialog's edit fields and buttons, a list's header, a tree's label editor and
+// tip, a scroll bar); a plain CWnd for the others. A cast of a plain CWnd to one of these would be
+// a cast to what the object is not.
 std::unique_ptr<CWnd> MakeTemporary(HWND hwnd)
 {
     wchar_t name[64] = {};
     ::GetClassNameW(hwnd, name, 64);
     std::unique_ptr<CWnd> window;
-    if (std::wcscmp(name, L"SysHeader32") == 0)
+    if (_wcsicmp(name, L"SysHeader32") == 0)
         window = std::make_unique<CHeaderCtrl>();
-    else if (std::wcscmp(name, L"ScrollBar") == 0)
+    else if (_wcsicmp(name, L"ScrollBar") == 0)
         window = std::make_unique<CScrollBar>();
+    else if (_wcsicmp(name, L"Edit") == 0)
+        window = std::make_unique<CEdit>();
+    else if (_wcsicmp(name, L"Button") == 0)
+        window = std::make_unique<CButton>();
+    else if (_wcsicmp(name, TOOLTIPS_CLASS) == 0)
+        window = std::make_unique<CToolTipCtrl>();
     else
         return std::make_unique<CWnd>(hwnd);
     window->m_hWnd = hwnd;

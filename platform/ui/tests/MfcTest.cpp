@@ -5,6 +5,7 @@
 
 #include "automation/Automation.h"
 #include "gdi/Surface.h"
+#include "mfc/Controls.h"
 #include "mfc/Dialog.h"
 #include "mfc/GdiObjects.h"
 #include "win/Controls.h"
@@ -124,6 +125,10 @@ TEST_F(MfcTest, MessageMapDispatchesWithReflectionFirst)
     dlg.ShowWindow(SW_SHOW);
     EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
     EXPECT_EQ(CWnd::FromHandle(dlg.GetDlgItem(kReflecting)->m_hWnd), &dlg.reflecting);
+    // Controls the dialog does not subclass come back as temporaries of their own class, so the
+    // usual typed casts of what GetDlgItem gives are casts to what the object is.
+    EXPECT_NE(dynamic_cast<CEdit*>(dlg.GetDlgItem(kEdit)), nullptr);
+    EXPECT_NE(dynamic_cast<CButton*>(dlg.GetDlgItem(kPlain)), nullptr);
     Session ui;
     ui.Pump();
     ui.Click(dlg.reflecting.m_hWnd);
