@@ -10,14 +10,68 @@
 #include "win/Time.h"
 #include "win/Utf.h"
 
+// The steps of one pane in a row form its cycle: the step it shows (end when none) and the one it
+// shows next.
+struct TaskPaneCycle {
+    std::size_t first;
+    std::size_t end;
+    std::size_t active;
+    std::size_t next;
+
+    std::size_t After(std::size_t i) const { return i + 1 < end ? i + 1 : first; }
+    bool WaitsForItsOpen(const std::vector<tagTaskStep>& steps) const
+    {
+        return end - first == 1 && active != end && steps[active].pending != 0;
+    }
+};
+
 namespace {
 
 constexpr std::uint32_t kOpenAheadMs = 5000;
-constexpr DWORD kTickSleepMs = 5;
+// Requests still queued after a tick are taken one a tick, as they always were.
+constexpr DWORD kTickMs = 5;
 
 bool SameDevice(const char* first, const char* second)
 {
     return std::strncmp(first, second, sizeof(tagTaskStep::deviceId)) == 0;
+}
+
+template <typename Visit>
+void ForEachTaskPaneCycle(const std::vector<tagTaskStep>& steps, Visit visit)
+{
+    std::size_t first = 0;
+    while (first < steps.size()) {
+        TaskPaneCycle cycle{first, first + 1, 0, 0};
+        while (cycle.end < steps.size() && steps[cycle.end].windowHandle == steps[first].windowHandle)
+            ++cycle.end;
+        cycle.active = cycle.end;
+        for (std::size_t i = first; i < cycle.end; ++i)
+            if (steps[i].active != 0) {
+                cycle.active = i;
+                break;
+            }
+        cycle.next = cycle.active == cycle.end ? first : cycle.After(cycle.active);
+        visit(cycle);
+        first = cycle.end;
+    }
+}
+
+// Milliseconds from now until the cycle's next step is due to open ahead or to switch; 0 when it
+// is due already. The same unsigned arithmetic as the tick's.
+DWORD UntilDue(const tagTaskStep& next, std::uint32_t now)
+{
+    const std::uint32_t length = next.cycleLength;
+    const std::uint32_t x = length + now - next.switchTime;
+    if (x > length)
+        return 0;
+    const std::uint32_t aheadFrom = length - kOpenAheadMs;
+    if (next.prepared == 0 && aheadFrom < length) {
+        if (x <= aheadFrom)
+            return aheadFrom + 1 - x;
+        if (x < length)
+            return 0;
+    }
+    return length + 1 - x;
 }
 
 }  // namespace
@@ -87,11 +141,14 @@ LogicCommand BuildTaskLogEntry(int code, const std::wstring& translatedKey, cons
 TaskRunner::TaskRunner(ITaskRunnerHost* host) : host(host)
 {
     InitializeCriticalSection(&lock);
+    wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 TaskRunner::~TaskRunner()
 {
     Stop();
+    if (wakeEvent != nullptr)
+        CloseHandle(wakeEvent);
     DeleteCriticalSection(&lock);
 }
 
@@ -110,6 +167,7 @@ void TaskRunner::Stop()
     if (thread == nullptr)
         return;
     run = 0;
+    Wake();
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     thread = nullptr;
@@ -121,7 +179,9 @@ DWORD TaskRunner::ThreadProc(LPVOID parameter)
     for (;;) {
         Outgoing out;
         EnterCriticalSection(&runner->lock);
-        runner->Tick(out);
+        const std::uint32_t now = GetTickCount();
+        runner->Tick(now, out);
+        const DWORD wait = runner->NextWait(now);
         LeaveCriticalSection(&runner->lock);
         // Sent after the lock is released; only this thread sends, so the order of the tick holds.
         for (const LogicCommand& command : out.commands)
@@ -131,7 +191,7 @@ DWORD TaskRunner::ThreadProc(LPVOID parameter)
                 runner->refusalCallback(step, 0);
         if (runner->run.load() == 0)
             break;
-        Sleep(kTickSleepMs);
+        WaitForSingleObject(runner->wakeEvent, wait);
     }
     EnterCriticalSection(&runner->lock);
     runner->requests.clear();
@@ -143,7 +203,7 @@ DWORD TaskRunner::ThreadProc(LPVOID parameter)
     return 0;
 }
 
-void TaskRunner::Tick(Outgoing& out)
+void TaskRunner::Tick(std::uint32_t now, Outgoing& out)
 {
     if (!requests.empty()) {
         tagTaskStep request = requests.front();
@@ -160,7 +220,7 @@ void TaskRunner::Tick(Outgoing& out)
         }
     }
 
-    AdvanceCycles(GetTickCount());
+    AdvanceCycles(now);
 
     for (const tagTaskStep& request : pendingOpens)
         PreparePane(request);
@@ -224,31 +284,44 @@ void TaskRunner::PreparePane(const tagTaskStep& request)
     opens.push_back(request);
 }
 
-void TaskRunner::AdvanceCycles(std::uint32_t now)
+// Nothing queued and no step due: the thread sleeps until a post, a close, a resume or a cleared
+// pending mark wakes it, or until the earliest step of a running cycle comes due.
+DWORD TaskRunner::NextWait(std::uint32_t now) const
 {
-    std::size_t first = 0;
-    while (first < steps.size()) {
-        std::size_t end = first + 1;
-        while (end < steps.size() && steps[end].windowHandle == steps[first].windowHandle)
-            ++end;
-        AdvanceGroup(first, end, now);
-        first = end;
-    }
+    if (!requests.empty())
+        return kTickMs;
+    if (resumed.load() == 0)
+        return INFINITE;
+    DWORD wait = INFINITE;
+    ForEachTaskPaneCycle(steps, [&](const TaskPaneCycle& cycle) {
+        if (cycle.WaitsForItsOpen(steps))
+            return;
+        const DWORD due = UntilDue(steps[cycle.next], now);
+        // A step that stays due after its tick (a cycle of length 0) comes round once a tick.
+        wait = std::min(wait, due == 0 ? kTickMs : due);
+    });
+    return wait;
 }
 
-void TaskRunner::AdvanceGroup(std::size_t first, std::size_t end, std::uint32_t now)
+void TaskRunner::Wake()
 {
-    const std::size_t count = end - first;
-    std::size_t active = end;
-    for (std::size_t i = first; i < end; ++i)
-        if (steps[i].active != 0) {
-            active = i;
-            break;
-        }
-    auto after = [&](std::size_t i) { return i + 1 < end ? i + 1 : first; };
-    const std::size_t next = active == end ? first : after(active);
+    if (wakeEvent != nullptr)
+        SetEvent(wakeEvent);
+}
 
-    if (count == 1 && active != end && steps[active].pending != 0)
+void TaskRunner::AdvanceCycles(std::uint32_t now)
+{
+    // The visit may change a step's flags and times, never the steps' order or count.
+    ForEachTaskPaneCycle(steps, [&](const TaskPaneCycle& cycle) { AdvanceGroup(cycle, now); });
+}
+
+void TaskRunner::AdvanceGroup(const TaskPaneCycle& pane, std::uint32_t now)
+{
+    const std::size_t end = pane.end;
+    const std::size_t active = pane.active;
+    const std::size_t next = pane.next;
+
+    if (pane.WaitsForItsOpen(steps))
         return;
 
     if (resumed.load() == 0) {
@@ -279,7 +352,7 @@ void TaskRunner::AdvanceGroup(std::size_t first, std::size_t end, std::uint32_t 
         requests.push_back(copy);
         steps[next].active = 1;
         steps[next].pending = 1;
-        tagTaskStep& following = steps[after(next)];
+        tagTaskStep& following = steps[pane.After(next)];
         following.switchTime = now + static_cast<std::uint32_t>(steps[next].dwell);
         following.prepared = 0;
     }
@@ -290,6 +363,7 @@ void TaskRunner::PostStep(const tagTaskStep& step)
     EnterCriticalSection(&lock);
     requests.push_back(step);
     LeaveCriticalSection(&lock);
+    Wake();
 }
 
 void TaskRunner::StopTask(const wchar_t* name)
@@ -308,6 +382,7 @@ void TaskRunner::StopTask(const wchar_t* name)
     });
     resumed = 1;
     LeaveCriticalSection(&lock);
+    Wake();
 }
 
 void TaskRunner::PauseTask(const wchar_t* name)
@@ -329,8 +404,13 @@ void TaskRunner::ResumeTask(const wchar_t* name)
         host->RebuildRunMenus();
     }
     EnterCriticalSection(&lock);
+    // The paused thread slept instead of moving the switches on: each pane's next step is one
+    // dwell from now, as a paused tick would have left it.
+    if (resumed.load() == 0)
+        AdvanceCycles(GetTickCount());
     resumed = 1;
     LeaveCriticalSection(&lock);
+    Wake();
 }
 
 void TaskRunner::ClearWindowPending(int windowHandle)
@@ -342,6 +422,7 @@ void TaskRunner::ClearWindowPending(int windowHandle)
             break;
         }
     LeaveCriticalSection(&lock);
+    Wake();
 }
 
 void TaskRunner::LogOpenTask(const wchar_t* name)

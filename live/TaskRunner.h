@@ -61,6 +61,9 @@ protected:
     ~ITaskRunnerHost() = default;
 };
 
+// The steps of one pane in a row, as the runner cycles them.
+struct TaskPaneCycle;
+
 // Called on the runner's thread with a refused open, by value, and reason 0.
 using TaskRunnerRefusalFunc = void (*)(tagTaskStep step, int reason);
 
@@ -73,7 +76,7 @@ public:
 
     // Starts the worker thread once; false when it could not be created.
     bool Start(TaskRunnerRefusalFunc refusal);
-    // Asks the thread to end after its tick and waits for it.
+    // Wakes the thread, asks it to end after its tick and waits for it.
     void Stop();
     static DWORD ThreadProc(LPVOID runner);
 
@@ -103,16 +106,20 @@ private:
         std::vector<tagTaskStep> refused;
     };
 
-    void Tick(Outgoing& out);
+    void Tick(std::uint32_t now, Outgoing& out);
+    DWORD NextWait(std::uint32_t now) const;
+    void Wake();
     void Admit(const tagTaskStep& request, Outgoing& out);
     void PreparePane(const tagTaskStep& request);
     void AdvanceCycles(std::uint32_t now);
-    void AdvanceGroup(std::size_t first, std::size_t end, std::uint32_t now);
+    void AdvanceGroup(const TaskPaneCycle& cycle, std::uint32_t now);
     bool PlayingStream(int windowHandle, LogicStreamInfo& playing);
     void PostLog(int code, const wchar_t* key, const wchar_t* name);
 
     ITaskRunnerHost* host;  // not owned
     std::atomic<int> resumed{1};
+    // Set by every change that may give the thread work, so that it need not poll.
+    HANDLE wakeEvent = nullptr;
 
     // All below guarded by lock.
     CRITICAL_SECTION lock;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "TaskRunner.h"
+#include "win/Files.h"
+#include "win/Sync.h"
 #include "win/Time.h"
 
 namespace {
@@ -22,7 +25,35 @@ public:
         DWORD tick;
     };
 
+    FakeLibrary()
+    {
+        held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~FakeLibrary()
+    {
+        CloseHandle(held);
+        CloseHandle(released);
+    }
+
     void PostCommand(const LogicCommand& record) override
+    {
+        Keep(record);
+        int expected = record.code;
+        if (holdCode.compare_exchange_strong(expected, 0)) {
+            SetEvent(held);
+            WaitForSingleObject(released, INFINITE);
+        }
+    }
+
+    // The next send of the code (kept first) holds the runner's thread until Release: the runner
+    // takes its queue at once, so a test that needs a request still queued acts while it is held.
+    // Platform events, so that the clock's helpers count the held thread as waiting.
+    void HoldNextSend(int code) { holdCode = code; }
+    bool Holding() { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }
+    void Release() { SetEvent(released); }
+
+    void Keep(const LogicCommand& record)
     {
         std::lock_guard<std::mutex> guard(mutex);
         sent.push_back({record, GetTickCount()});
@@ -81,6 +112,9 @@ public:
     int menuRebuilds = 0;
 
 private:
+    std::atomic<int> holdCode{0};
+    HANDLE held = nullptr;
+    HANDLE released = nullptr;
     std::mutex mutex;
     std::vector<Sent> sent;
     std::map<int, std::vector<LogicStreamInfo>> panes;
@@ -132,6 +166,7 @@ protected:
     {
         // The runner's thread sleeps on the virtual clock; the real one lets it see the stop.
         PlatformClock::SetReal();
+        library.Release();
         runner.Stop();
     }
 
@@ -206,6 +241,18 @@ TEST_F(TaskRunnerTest, OpenOntoAPaneIsArbitratedByTheSourceOfItsPlayingStream)
         local.Stop();
         PlatformClock::SetVirtual(1700000000000LL, kStartTick);
     }
+}
+
+TEST_F(TaskRunnerTest, APostIsTakenAtOnceWithoutWaitingForTheClock)
+{
+    ASSERT_TRUE(PlatformClock::Settle());
+    const DWORD posted = Now();
+    runner.PostStep(Open(TASK_SOURCE_OPERATOR, 7, "dev", 1));
+    // The clock stands still: only the post itself can have woken the runner.
+    ASSERT_TRUE(PlatformClock::Settle());
+    auto sent = library.Take();
+    ASSERT_EQ(Describe(sent), std::vector<std::string>{"201 w7 dev/1 src1 pre0"});
+    EXPECT_EQ(sent[0].tick, posted);
 }
 
 TEST_F(TaskRunnerTest, PresetIsSentAfterTheOpenOnlyInItsRange)
@@ -330,16 +377,20 @@ TEST_F(TaskRunnerTest, StopTaskClosesEveryStepLogsOnlyWhenStepsExistAndResumes)
     PlatformClock::RunFor(20, 5);
     EXPECT_TRUE(library.Take().empty());
 
+    // Held while it sends the cycle's first open, the runner cannot take the task open posted
+    // next before the task stops.
+    library.HoldNextSend(201);
     const DWORD start = Now();
     runner.PostStep(Cycle(5, "a", 1, 20000, 10000, start));
     runner.PostStep(Cycle(5, "b", 2, 20000, 10000, start + 10000));
-    PlatformClock::RunFor(50, 5);
-    library.Take();
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return library.Holding(); }, 5, 1000));
+    EXPECT_EQ(Describe(library.Take()), std::vector<std::string>{"201 w5 a/1 src4 pre0"});
     runner.PauseTask(L"tour");
     runner.PostStep(Open(TASK_SOURCE_TASK, 6, "q", 1));
     runner.StopTask(L"tour");
     EXPECT_TRUE(runner.IsResumed());
     EXPECT_EQ(runner.QueuedRequests(), 0u) << "queued task opens are dropped";
+    library.Release();
     PlatformClock::RunFor(30, 5);
     auto sent = library.Take();
     ASSERT_EQ(sent.size(), 4u);
