@@ -83,18 +83,6 @@ void SetTaskRunnerMenuRebuild(void (*rebuild)())
     menuRebuild = rebuild;
 }
 
-void DispatchVideoEventToManageDlg(const LogicCommand& record)
-{
-    CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
-    if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
-        return;
-    if (record.code != LOGIC_CMD_TASK_SWITCH && record.kind == 16)
-        return;
-    if (record.code == LOGIC_CMD_OPEN_VIDEO && record.part1 != 0)
-        return;
-    dialog->OnVideoEvent(record);
-}
-
 void RefreshManageDlgCaptions()
 {
     CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();

@@ -15,8 +15,5 @@ void TaskRunnerNotify(tagTaskStep step, int reason);
 // The bottom toolbar rebuilds its Task and Plan menus through this, once it exists.
 void SetTaskRunnerMenuRebuild(void (*rebuild)());
 
-// The dispatcher's entry for the live-video events 201, 202, 203 and 209 of the main dialog:
-// keeps what the dispatcher drops (201 of a kept pane, the alarm centre's own panes) away.
-void DispatchVideoEventToManageDlg(const LogicCommand& record);
 // After the organisation was rebuilt (103 with state 2) or the device list changed (402).
 void RefreshManageDlgCaptions();

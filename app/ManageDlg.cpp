@@ -317,7 +317,7 @@ void CManageDlg::CreateDeviceTreePanel()
     auto panel = std::make_unique<CDeviceTreeDlg>();
     if (!panel->Create(this))
         return;
-    panel->SetLiveViewHost(this);
+    panel->SetLiveView(this, GetCoreContext()->GetTaskRunner(), this);
     deviceTreeHost = std::make_unique<CManageDeviceTreeHost>(*this);
     panel->SetDeviceTreeHost(deviceTreeHost.get());
     panel->ShowWindow(SW_HIDE);
@@ -564,18 +564,6 @@ void CManageDlg::OnDestroy()
     sendToVmsDlg.reset();
     alarmVideoWindow.reset();
     faceShowWindow.reset();
-}
-
-void CManageDlg::PostTaskStep(const tagTaskStep& step)
-{
-    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
-        runner->PostStep(step);
-}
-
-void CManageDlg::AddHistoryEntry(CFLXmlNode* node)
-{
-    if (CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>())
-        history->AddNodeEntry(node);
 }
 
 void CManageDlg::ShowMessageByIndex(int number)

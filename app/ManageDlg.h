@@ -142,7 +142,7 @@ class CSendtoVMSDlg;
 class COrganizationCache;
 class XMLMonitorScheme;
 
-class CManageDlg : public CDialog, public ILiveViewHost, public IPaneMenuHost {
+class CManageDlg : public CDialog, public ILiveGridView, public ILiveMessagePresenter, public IPaneMenuHost {
 public:
     CManageDlg();
     ~CManageDlg() override;
@@ -282,10 +282,9 @@ public:
     int GetWindowHandle(int index) override { return grid.GetWindowHandle(index); }
     int GetWindowState(int windowHandle) override { return grid.GetWindowState(windowHandle); }
     bool IsTaskRunning() override { return false; }
-    void PostTaskStep(const tagTaskStep& step) override;
-    void AddHistoryEntry(CFLXmlNode* node) override;
     void ShowMessageByIndex(int number) override;
-    void ShowOpenFailure(const LogicCommand& record) override;
+    // The failure text of an open result, in the pane that asked.
+    void ShowOpenFailure(const LogicCommand& record);
 
     CDialog* Panel(UINT templateId);
 

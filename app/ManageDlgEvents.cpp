@@ -381,14 +381,16 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
 void CManageDlg::PostCloseSteps(int windowId)
 {
     std::vector<LogicStreamInfo> streams;
-    if (windowId == 0 || GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
+    TaskRunner* runner = GetCoreContext()->GetTaskRunner();
+    if (windowId == 0 || runner == nullptr ||
+        GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
         return;
     // One step per stream, queued in order: the runner's worker posts them one after the other.
     for (const LogicStreamInfo& stream : streams) {
         char deviceId[33] = {};
         std::memcpy(deviceId, stream.deviceId, sizeof stream.deviceId);
-        PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, TASK_SOURCE_OPERATOR, windowId, deviceId,
-                                     stream.channel, (stream.stream & 0xFF) == 0 ? 1 : 0));
+        runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, TASK_SOURCE_OPERATOR, windowId, deviceId,
+                                         stream.channel, (stream.stream & 0xFF) == 0 ? 1 : 0));
     }
 }
 

@@ -200,12 +200,16 @@ bool CManageDlg::QueueRestoredPane(int pane, const SavedGridChannel& channel)
     if (device == nullptr)
         return false;
     const int windowId = grid.GetWindowHandle(pane);
-    PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId,
-                                 channel.deviceId.c_str(), channel.no, channel.subStream));
+    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
+        runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId,
+                                         channel.deviceId.c_str(), channel.no, channel.subStream));
+    CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>();
+    if (history == nullptr)
+        return true;
     if (device->IsCamera())
-        AddHistoryEntry(device);
+        history->AddNodeEntry(device);
     else if (CFLChannel* node = cache.FindDeviceChannel(device, channel.no))
-        AddHistoryEntry(node);
+        history->AddNodeEntry(node);
     return true;
 }
 

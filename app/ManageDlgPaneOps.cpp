@@ -190,7 +190,7 @@ void CManageDlg::SaveSelectedToFavorite()
         if (!chooser->Create(this))
             return;
         chooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
-        chooser->SetLiveViewHost(this);
+        chooser->SetLiveGrid(this);
         favoriteChooser = std::move(chooser);
     }
     // The channel's name is proposed, the device's when the channel is not known.

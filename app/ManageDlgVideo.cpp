@@ -99,6 +99,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 1, record.channel);
             else if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
                 runner->ClearWindowPending(windowId);
+            // The one place a failed open is told: in its pane.
             if (!success)
                 ShowOpenFailure(record);
         }

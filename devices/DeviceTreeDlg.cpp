@@ -100,12 +100,12 @@ BOOL CDeviceTreeDlg::Create(CWnd* parent)
     return CDialog::Create(IDD_DEVICE_TREE, parent);
 }
 
-void CDeviceTreeDlg::SetLiveViewHost(ILiveViewHost* host)
+void CDeviceTreeDlg::SetLiveView(ILiveGridView* grid, ITaskStepSink* steps, ILiveMessagePresenter* messages)
 {
-    liveView = host;
-    favoriteChooser.SetLiveViewHost(host);
-    favoritePage.SetLiveViewHost(host);
-    historyPage.SetLiveViewHost(host);
+    liveView = {grid, steps, messages, &historyPage};
+    favoriteChooser.SetLiveGrid(grid);
+    favoritePage.SetLiveView(grid, steps);
+    historyPage.SetLiveView(grid, steps);
 }
 
 void CDeviceTreeDlg::DoDataExchange(CDataExchange* dx)
@@ -363,11 +363,11 @@ void CDeviceTreeDlg::OnLButtonUp(UINT, CPoint point)
     ::ReleaseCapture();
     tree.SelectDropTarget(nullptr);
     dragImage.reset();
-    if (dragGeneration == fillGeneration && liveView != nullptr) {
+    if (dragGeneration == fillGeneration && liveView.grid != nullptr) {
         ClientToScreen(&point);
-        const int pane = liveView->WindowIndexFromPoint(point);
+        const int pane = liveView.grid->WindowIndexFromPoint(point);
         if (pane >= 0) {
-            liveView->SelectWindow(pane);
+            liveView.grid->SelectWindow(pane);
             OpenItemInPanes(dragItem, 0);
             tree.SelectItem(dragItem);
         }
@@ -492,40 +492,40 @@ void CDeviceTreeDlg::OnRecordStopped(const char* deviceId, int channel)
 
 void CDeviceTreeDlg::OnOpenVideoResult(const LogicCommand& record)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OnOpenVideoResult(record);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OnOpenVideoResult(record);
     else
         ShowVideoOpened(tree, record);
 }
 
 void CDeviceTreeDlg::OnCloseVideoResult(const LogicCommand& record)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OnCloseVideoResult(record);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OnCloseVideoResult(record);
 }
 
 void CDeviceTreeDlg::OpenVideoById(int number)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OpenVideoById(number);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OpenVideoById(number);
 }
 
 void CDeviceTreeDlg::OpenItemInNextWindow(HTREEITEM item)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OpenItemInNextWindow(item);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OpenItemInNextWindow(item);
 }
 
 void CDeviceTreeDlg::OpenItemInPanes(HTREEITEM item, int stream)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OpenItemInPanes(item, stream);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OpenItemInPanes(item, stream);
 }
 
 void CDeviceTreeDlg::OpenChannelSubStream(HTREEITEM item)
 {
-    if (liveView != nullptr)
-        CLiveVideoOpener(*liveView, tree).OpenChannelSubStream(item);
+    if (liveView.grid != nullptr)
+        CLiveVideoOpener(liveView, tree).OpenChannelSubStream(item);
 }
 
 HBRUSH CDeviceTreeDlg::OnCtlColor(CDC* dc, CWnd*, UINT)

@@ -78,8 +78,9 @@ public:
     ~CDeviceTreeDlg() override;
 
     BOOL Create(CWnd* parent);
-    // The main view the panel opens video in; until it is set nothing opens.
-    void SetLiveViewHost(ILiveViewHost* host);
+    // The main view's grid the panel opens video in, the queue of the opens (the task runner) and
+    // the main view's messages; until the grid is set nothing opens.
+    void SetLiveView(ILiveGridView* grid, ITaskStepSink* steps, ILiveMessagePresenter* messages);
     // The application's side of the context menu's commands; until it is set the menu shows
     // without the device-logic library's states and its commands send nothing.
     void SetDeviceTreeHost(IDeviceTreeHost* host);
@@ -170,7 +171,7 @@ private:
     CSearchDLg searchDialog;
     CUserFavoriteDlg favoritePage;
     CUserHistoryDlg historyPage;
-    ILiveViewHost* liveView = nullptr;
+    LiveViewLinks liveView;
     IDeviceTreeHost* treeHost = nullptr;
     CSelFavFolderDlg favoriteChooser;
     CMenu contextMenu;

@@ -387,10 +387,10 @@ void CDeviceTreeDlg::ToggleDeviceLogin(CFLDevice& device, UINT id)
 void CDeviceTreeDlg::CloseDevicePanes(const char* deviceId)
 {
     COrganizationCache* cache = GetOrgTreeCache();
-    if (liveView == nullptr || cache == nullptr)
+    if (liveView.grid == nullptr || liveView.steps == nullptr || cache == nullptr)
         return;
     for (int index = 0; index < 100; ++index) {
-        const int window = liveView->GetWindowHandle(index);
+        const int window = liveView.grid->GetWindowHandle(index);
         if (window == 0)
             continue;
         std::vector<LogicStreamInfo> streams;
@@ -399,8 +399,8 @@ void CDeviceTreeDlg::CloseDevicePanes(const char* deviceId)
             if (stream.state != 1 || std::strncmp(stream.deviceId, deviceId, sizeof stream.deviceId) != 0)
                 continue;
             const int kind = (stream.stream & 0xFF) != 0 ? 0 : 1;
-            liveView->PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, TASK_SOURCE_OPERATOR, window,
-                                                   deviceId, stream.channel, kind));
+            liveView.steps->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_CLOSE, TASK_SOURCE_OPERATOR, window,
+                                                     deviceId, stream.channel, kind));
         }
     }
 }

@@ -126,42 +126,20 @@ CFLXmlNode* ResolveFavorite(const XMLFavorite& favourite)
     return device;
 }
 
-bool OpenNodeInPanes(ILiveViewHost& host, CFLXmlNode* node, bool advanceSelection,
+bool OpenNodeInPanes(ILiveGridView& grid, ITaskStepSink* steps, CFLXmlNode* node, bool advanceSelection,
                      std::vector<std::wstring>& deviceIds, std::vector<int>& channels)
 {
     COrganizationCache* cache = GetOrgTreeCache();
     if (node == nullptr || cache == nullptr)
         return false;
-    const int first = host.GetFirstVisibleWindow();
-    const int selected = host.GetSelectedWindow();
+    const int first = grid.GetFirstVisibleWindow();
+    const int selected = grid.GetSelectedWindow();
     const int start = first < selected ? selected : first;
-    const int count = std::max(0, first + host.GetWindowCount() - start);
+    const int count = std::max(0, first + grid.GetWindowCount() - start);
     deviceIds.clear();
     channels.clear();
     cache->CollectOpenableChannels(node, deviceIds, channels, count);
-
-    int i = 0;
-    const std::size_t pairs = std::min(deviceIds.size(), channels.size());
-    for (std::size_t p = 0; p < pairs; ++p) {
-        if (i >= count)
-            return false;
-        int window = host.GetWindowHandle(start + i);
-        if (window == 0)
-            continue;
-        while (host.GetWindowState(window) == 2) {
-            if (++i >= count)
-                return false;
-            window = host.GetWindowHandle(start + i);
-            if (window == 0)
-                return false;
-        }
-        host.PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, window,
-                                          WideToUtf8(deviceIds[p]).c_str(), channels[p], 0));
-        if (advanceSelection && i + 1 < count)
-            host.SelectWindow(start + i + 1);
-        ++i;
-    }
-    return true;
+    return QueueChannelsInPanes(grid, steps, start, count, deviceIds, channels, 0, advanceSelection);
 }
 
 void BuildFavoriteImageList(CImageList& images, const UINT* iconIds, int count)

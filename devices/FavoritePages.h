@@ -10,7 +10,8 @@
 
 class CFLXmlNode;
 class CxSkinButton;
-class ILiveViewHost;
+class ILiveGridView;
+class ITaskStepSink;
 
 // Favourite kinds of the document's entries.
 enum : int {
@@ -70,7 +71,7 @@ CFLXmlNode* ResolveFavorite(const XMLFavorite& favourite);
 // Opens what the node holds in the grid from the selected pane on, as the tree's drop does. True
 // when every openable channel found a pane (none found counts as done); false when the panes ran
 // out first. The selection moves on to the next pane after each open when asked.
-bool OpenNodeInPanes(ILiveViewHost& host, CFLXmlNode* node, bool advanceSelection,
+bool OpenNodeInPanes(ILiveGridView& grid, ITaskStepSink* steps, CFLXmlNode* node, bool advanceSelection,
                      std::vector<std::wstring>& deviceIds, std::vector<int>& channels);
 
 // The ids of the 16x16 icons of a page's image list, in index order.

@@ -9,7 +9,6 @@
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "win/Utf.h"
-#include "win/Utf.h"
 
 namespace {
 
@@ -30,13 +29,57 @@ CFLDevice* ParentDevice(IOrgTreeTarget& tree, HTREEITEM item)
 
 }  // namespace
 
+int SkipTaskPanes(ILiveGridView& grid, int start, int window, int& offset, int panesLeft)
+{
+    while (window != 0 && grid.GetWindowState(window) == PANE_STATE_TASK) {
+        if (++offset >= panesLeft)
+            return 0;
+        window = grid.GetWindowHandle(start + offset);
+    }
+    return window;
+}
+
+bool QueueChannelsInPanes(ILiveGridView& grid, ITaskStepSink* steps, int start, int panesLeft,
+                          const std::vector<std::wstring>& deviceIds, const std::vector<int>& channels, int stream,
+                          bool advanceSelection)
+{
+    int offset = 0;
+    const std::size_t pairs = std::min(deviceIds.size(), channels.size());
+    for (std::size_t p = 0; p < pairs; ++p) {
+        if (offset >= panesLeft)
+            return false;
+        int window = grid.GetWindowHandle(start + offset);
+        if (window == 0)
+            continue;
+        window = SkipTaskPanes(grid, start, window, offset, panesLeft);
+        if (window == 0)
+            return false;
+        if (steps != nullptr)
+            steps->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, window,
+                                            WideToUtf8(deviceIds[p]).c_str(), channels[p], stream));
+        if (advanceSelection && offset + 1 < panesLeft)
+            grid.SelectWindow(start + offset + 1);
+        ++offset;
+    }
+    return true;
+}
+
 CLiveVideoOpener::PaneChoice CLiveVideoOpener::ChoosePane()
 {
-    const int first = host.GetFirstVisibleWindow();
-    const int selected = host.GetSelectedWindow();
+    const int first = grid.GetFirstVisibleWindow();
+    const int selected = grid.GetSelectedWindow();
     const int start = selected > first ? selected : first;
-    panesLeft = std::max(0, first + host.GetWindowCount() - start);
-    return {start, host.GetWindowHandle(start)};
+    panesLeft = std::max(0, first + grid.GetWindowCount() - start);
+    return {start, grid.GetWindowHandle(start)};
+}
+
+bool CLiveVideoOpener::NextFreePane(const PaneChoice& pane, int& offset, int& window)
+{
+    window = pane.windowHandle;
+    if (!grid.IsTaskRunning() || window == 0)
+        return true;
+    window = SkipTaskPanes(grid, pane.start, window, offset, panesLeft);
+    return window != 0;
 }
 
 bool CLiveVideoOpener::PlayingStream(int windowHandle, bool mainStream, std::string& deviceId, int& channel)
@@ -60,14 +103,27 @@ bool CLiveVideoOpener::PlayingStream(int windowHandle, bool mainStream, std::str
 
 void CLiveVideoOpener::Queue(int windowHandle, const std::string& deviceId, int channel, int stream)
 {
-    host.PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowHandle,
-                                      deviceId.c_str(), channel, stream));
+    if (links.steps != nullptr)
+        links.steps->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowHandle,
+                                              deviceId.c_str(), channel, stream));
 }
 
 void CLiveVideoOpener::SelectNext(int start, int offset)
 {
     if (offset + 1 < panesLeft)
-        host.SelectWindow(start + offset + 1);
+        grid.SelectWindow(start + offset + 1);
+}
+
+void CLiveVideoOpener::ShowMessage(int number)
+{
+    if (links.messages != nullptr)
+        links.messages->ShowMessageByIndex(number);
+}
+
+void CLiveVideoOpener::AddHistoryEntry(CFLXmlNode* node)
+{
+    if (links.history != nullptr)
+        links.history->AddHistoryEntry(node);
 }
 
 void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
@@ -78,16 +134,9 @@ void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
         return;
     PaneChoice pane = ChoosePane();
     int offset = 0;
-    int w = pane.windowHandle;
-    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == PANE_STATE_TASK) {
-        do {
-            if (++offset >= panesLeft)
-                return;
-            w = host.GetWindowHandle(pane.start + offset);
-            if (w == 0)
-                return;
-        } while (host.GetWindowState(w) == PANE_STATE_TASK);
-    }
+    int w = 0;
+    if (!NextFreePane(pane, offset, w))
+        return;
     std::string playingId;
     int playingChannel = -1;
     const bool playing = PlayingStream(w, true, playingId, playingChannel);
@@ -96,7 +145,7 @@ void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
         auto* device = static_cast<CFLDevice*>(node);
         const std::string id = IdOf(*device);
         if (w == 0) {
-            host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+            ShowMessage(MSG_SELECT_WINDOW);
             return;
         }
         if (playing && playingId == id && playingChannel == 0)
@@ -105,14 +154,14 @@ void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
             Queue(w, id, 0, 0);
             SelectNext(pane.start, offset);
         } else {
-            host.ShowMessageByIndex(MSG_DEVICE_NO_RIGHT);
+            ShowMessage(MSG_DEVICE_NO_RIGHT);
         }
-        host.AddHistoryEntry(node);
+        AddHistoryEntry(node);
         return;
     }
     if (node->GetNodeType() == FL_NODE_CHANNEL) {
         if (w == 0) {
-            host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+            ShowMessage(MSG_SELECT_WINDOW);
             return;
         }
         CFLDevice* device = ParentDevice(tree, item);
@@ -126,12 +175,12 @@ void CLiveVideoOpener::OpenItemInNextWindow(HTREEITEM item)
             Queue(w, id, number, 0);
             SelectNext(pane.start, offset);
         } else {
-            host.ShowMessageByIndex(MSG_DEVICE_NO_RIGHT);
+            ShowMessage(MSG_DEVICE_NO_RIGHT);
         }
-        host.AddHistoryEntry(node);
+        AddHistoryEntry(node);
         return;
     }
-    host.AddHistoryEntry(node);
+    AddHistoryEntry(node);
 }
 
 void CLiveVideoOpener::OpenChannelSubStream(HTREEITEM item)
@@ -142,18 +191,11 @@ void CLiveVideoOpener::OpenChannelSubStream(HTREEITEM item)
         return;
     PaneChoice pane = ChoosePane();
     int offset = 0;
-    int w = pane.windowHandle;
-    if (host.IsTaskRunning() && w != 0 && host.GetWindowState(w) == PANE_STATE_TASK) {
-        do {
-            if (++offset >= panesLeft)
-                return;
-            w = host.GetWindowHandle(pane.start + offset);
-            if (w == 0)
-                return;
-        } while (host.GetWindowState(w) == PANE_STATE_TASK);
-    }
+    int w = 0;
+    if (!NextFreePane(pane, offset, w))
+        return;
     if (w == 0) {
-        host.ShowMessageByIndex(MSG_SELECT_WINDOW);
+        ShowMessage(MSG_SELECT_WINDOW);
         return;
     }
     CFLDevice* device = ParentDevice(tree, item);
@@ -203,26 +245,9 @@ void CLiveVideoOpener::OpenItemInPanes(HTREEITEM item, int stream)
     else
         cache->CollectOpenableChannels(node, deviceIds, channels, panesLeft);
 
-    int offset = 0;
-    const std::size_t pairs = std::min(deviceIds.size(), channels.size());
-    for (std::size_t p = 0; p < pairs; ++p) {
-        if (offset >= panesLeft)
-            return;
-        int w = host.GetWindowHandle(pane.start + offset);
-        if (w == 0)
-            continue;
-        while (host.GetWindowState(w) == PANE_STATE_TASK) {
-            if (++offset >= panesLeft)
-                return;
-            w = host.GetWindowHandle(pane.start + offset);
-            if (w == 0)
-                return;
-        }
-        Queue(w, WideToUtf8(deviceIds[p]), channels[p], stream);
-        SelectNext(pane.start, offset);
-        ++offset;
-    }
-    host.AddHistoryEntry(node);
+    if (!QueueChannelsInPanes(grid, links.steps, pane.start, panesLeft, deviceIds, channels, stream, true))
+        return;
+    AddHistoryEntry(node);
 }
 
 void CLiveVideoOpener::OpenVideoById(int number)
@@ -241,17 +266,15 @@ void CLiveVideoOpener::OnOpenVideoResult(const LogicCommand& record)
 {
     if (tree.TreeFirstChild(nullptr) == nullptr)
         return;
-    if (record.value == 0) {
+    // A failed open's text is the main view's to show, in its pane.
+    if (record.value == 0)
         ShowVideoOpened(tree, record);
-        return;
-    }
-    host.ShowOpenFailure(record);
 }
 
 void CLiveVideoOpener::OnCloseVideoResult(const LogicCommand& record)
 {
     const std::string id = RecordDeviceId(record);
-    if (host.CountWindowsShowingChannel(id.c_str(), record.channel) != 0)
+    if (grid.CountWindowsShowingChannel(id.c_str(), record.channel) != 0)
         return;
     ShowVideoClosed(tree, record);
 }

@@ -152,14 +152,14 @@ void CSelFavFolderDlg::OnOK()
 void CSelFavFolderDlg::AddPanes(const CString& paneName)
 {
     COrganizationCache* cache = GetOrgTreeCache();
-    if (liveView == nullptr || favorites == nullptr || cache == nullptr)
+    if (liveGrid == nullptr || favorites == nullptr || cache == nullptr)
         return;
     std::vector<int> panes;
     if (paneMode == FAV_PANES_CURRENT) {
-        panes.push_back(liveView->GetSelectedWindow());
+        panes.push_back(liveGrid->GetSelectedWindow());
     } else if (paneMode == FAV_PANES_SHOWN) {
-        const int first = liveView->GetFirstVisibleWindow();
-        const int count = liveView->IsPaneEnlarged() ? 1 : liveView->GetWindowCount();
+        const int first = liveGrid->GetFirstVisibleWindow();
+        const int count = liveGrid->IsPaneEnlarged() ? 1 : liveGrid->GetWindowCount();
         for (int i = 0; i < count && first >= 0; ++i)
             panes.push_back(first + i);
     } else {
@@ -167,7 +167,7 @@ void CSelFavFolderDlg::AddPanes(const CString& paneName)
             panes.push_back(i);
     }
     for (const int pane : panes) {
-        const int window = pane >= 0 ? liveView->GetWindowHandle(pane) : 0;
+        const int window = pane >= 0 ? liveGrid->GetWindowHandle(pane) : 0;
         if (window == 0)
             continue;
         std::vector<LogicStreamInfo> streams;

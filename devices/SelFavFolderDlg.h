@@ -8,7 +8,7 @@
 
 class CFLXmlNode;
 class CUserFavoriteDlg;
-class ILiveViewHost;
+class ILiveGridView;
 class XMLDirectory;
 
 enum : UINT {
@@ -32,7 +32,7 @@ public:
     BOOL Create(CWnd* parent);
     // Where the favourites go, and the grid whose panes a save of panes reads.
     void SetFavoritePage(CUserFavoriteDlg* page) { favorites = page; }
-    void SetLiveViewHost(ILiveViewHost* host) { liveView = host; }
+    void SetLiveGrid(ILiveGridView* grid) { liveGrid = grid; }
 
     // Before every showing: a single node (singleItem 1) or the panes chosen by the radio buttons,
     // the name editable or not, and the name proposed.
@@ -63,5 +63,5 @@ private:
     void AddPanes(const CString& paneName);
 
     CUserFavoriteDlg* favorites = nullptr;
-    ILiveViewHost* liveView = nullptr;
+    ILiveGridView* liveGrid = nullptr;
 };

@@ -346,12 +346,12 @@ int CUserFavoriteDlg::AddToFavorites(CFLXmlNode* node, XMLDirectory* folder, con
 
 void CUserFavoriteDlg::OpenFavorite(XMLFavorite* favourite)
 {
-    if (favourite == nullptr || liveView == nullptr)
+    if (favourite == nullptr || liveGrid == nullptr)
         return;
     CFLXmlNode* node = ResolveFavorite(*favourite);
     if (node == nullptr)
         return;
-    if (OpenNodeInPanes(*liveView, node, true, deviceIds, channels) && history != nullptr)
+    if (OpenNodeInPanes(*liveGrid, steps, node, true, deviceIds, channels) && history != nullptr)
         history->AddNodeEntry(node);
 }
 
@@ -422,11 +422,11 @@ void CUserFavoriteDlg::EndDrag(CPoint point)
     XMLHistoryBase* dragged = ItemData(dragItem);
     if (treeRect.PtInRect(screen)) {
         MoveItem(dragItem, dropItem);
-    } else if (dragged != nullptr && liveView != nullptr) {
+    } else if (dragged != nullptr && liveGrid != nullptr) {
         if (dragged->IsFavorite()) {
-            const int pane = liveView->WindowIndexFromPoint(screen);
+            const int pane = liveGrid->WindowIndexFromPoint(screen);
             if (pane >= 0) {
-                liveView->SelectWindow(pane);
+                liveGrid->SelectWindow(pane);
                 OpenFavorite(static_cast<XMLFavorite*>(dragged));
                 tree.SelectItem(dragItem);
             }

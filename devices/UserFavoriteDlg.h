@@ -17,7 +17,8 @@
 
 class CFLXmlNode;
 class CUserHistoryDlg;
-class ILiveViewHost;
+class ILiveGridView;
+class ITaskStepSink;
 
 enum : UINT {
     IDD_USER_FAVORITE = 219,
@@ -35,7 +36,11 @@ public:
 
     BOOL Create(CWnd* parent);
     // The grid favourites open in and the history page their openings go to.
-    void SetLiveViewHost(ILiveViewHost* host) { liveView = host; }
+    void SetLiveView(ILiveGridView* grid, ITaskStepSink* stepSink)
+    {
+        liveGrid = grid;
+        steps = stepSink;
+    }
     void SetHistoryPage(CUserHistoryDlg* page) { history = page; }
 
     // Once after login: the file of this user on this server, in the program's folder.
@@ -98,6 +103,7 @@ private:
     std::map<XMLHistoryBase*, HTREEITEM> itemMap;
     std::array<CxSkinButton, 3> buttons;
     HTREEITEM rootItem = nullptr;
-    ILiveViewHost* liveView = nullptr;
+    ILiveGridView* liveGrid = nullptr;
+    ITaskStepSink* steps = nullptr;
     CUserHistoryDlg* history = nullptr;
 };

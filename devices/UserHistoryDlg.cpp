@@ -286,10 +286,10 @@ void CUserHistoryDlg::OpenEntry(XMLFavorite* entry)
             runTaskOrPlan(std::atoi(id.c_str()), entry->favtype == FAV_PLAN ? 1 : 0, FavoriteLabel(entry->name));
         return;
     }
-    if (liveView == nullptr)
+    if (liveGrid == nullptr)
         return;
     CFLXmlNode* node = ResolveFavorite(*entry);
-    if (node != nullptr && OpenNodeInPanes(*liveView, node, false, deviceIds, channels))
+    if (node != nullptr && OpenNodeInPanes(*liveGrid, steps, node, false, deviceIds, channels))
         AddNodeEntry(node);
 }
 

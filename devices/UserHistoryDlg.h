@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "devices/FavoritePages.h"
+#include "devices/LiveVideoOpener.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
 #include "model/XMLHistory.h"
 #include "skin/SkinButton.h"
 
 class CFLXmlNode;
-class ILiveViewHost;
 
 enum : UINT {
     IDD_USER_HISTORY = 221,
@@ -24,14 +24,18 @@ enum : UINT {
     IDC_HISTORY_CLEAR_ALL = 1228,
 };
 
-class CUserHistoryDlg : public CDialog {
+class CUserHistoryDlg : public CDialog, public IOpenedNodeHistory {
 public:
     CUserHistoryDlg();
     // Writes the document back to its file: the only place it is written.
     ~CUserHistoryDlg() override;
 
     BOOL Create(CWnd* parent);
-    void SetLiveViewHost(ILiveViewHost* host) { liveView = host; }
+    void SetLiveView(ILiveGridView* grid, ITaskStepSink* stepSink)
+    {
+        liveGrid = grid;
+        steps = stepSink;
+    }
     // What starts a task (is plan 0) or plan (1) entry: the bottom tool bar's run, after the
     // monitor scheme was loaded.
     using RunTaskOrPlan = std::function<void(int number, int isPlan, const CString& name)>;
@@ -42,6 +46,7 @@ public:
     void LoadHistory(const CString& programFolder, const CString& user, const CString& server);
     // -1 for a null node, an entry already there (refreshed) or a channel without its device.
     int AddNodeEntry(CFLXmlNode* node);
+    void AddHistoryEntry(CFLXmlNode* node) override { AddNodeEntry(node); }
     // A task (7) or plan (8) entry: -1 for an empty name or one today already holds.
     int AddNamedEntry(const CString& name, int favtype, int id);
     void UpdateOnlineIcons(const char* deviceId);
@@ -86,7 +91,8 @@ private:
     BYTE loaded = 0;
     BYTE restorePending = 0;
     HTREEITEM rootItem = nullptr;
-    ILiveViewHost* liveView = nullptr;
+    ILiveGridView* liveGrid = nullptr;
+    ITaskStepSink* steps = nullptr;
     RunTaskOrPlan runTaskOrPlan;
     std::function<void()> restoreMonitorState;
 };

@@ -67,7 +67,16 @@ struct TaskPaneCycle;
 // Called on the runner's thread with a refused open, by value, and reason 0.
 using TaskRunnerRefusalFunc = void (*)(tagTaskStep step, int reason);
 
-class TaskRunner {
+// Where opens and closes of live video are queued: the task runner, the one door to the panes.
+class ITaskStepSink {
+public:
+    virtual void PostStep(const tagTaskStep& step) = 0;
+
+protected:
+    ~ITaskStepSink() = default;
+};
+
+class TaskRunner final : public ITaskStepSink {
 public:
     explicit TaskRunner(ITaskRunnerHost* host);
     ~TaskRunner();
@@ -80,7 +89,7 @@ public:
     void Stop();
     static DWORD ThreadProc(LPVOID runner);
 
-    void PostStep(const tagTaskStep& step);
+    void PostStep(const tagTaskStep& step) override;
     void StopTask(const wchar_t* name);
     void PauseTask(const wchar_t* name);
     void ResumeTask(const wchar_t* name);

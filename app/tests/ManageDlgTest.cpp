@@ -244,16 +244,15 @@ protected:
         return taken;
     }
 
-    // Runs the virtual clock, handing every video event to the dialog as the dispatcher does.
+    // Runs the virtual clock, handing the video, recording and talk events to the dispatcher as
+    // the event window does.
     void Run(ULONGLONG ms)
     {
         for (ULONGLONG done = 0; done < ms; done += 10) {
             PlatformClock::RunFor(10, 5);
             for (LogicCommand& record : TakeEvents()) {
-                if (record.code == 201 || record.code == 202 || record.code == 203 || record.code == 209)
-                    DispatchVideoEventToManageDlg(record);
-                // Recording answers go through the dispatcher, as the event window hands them on.
-                if (record.code == 206 || record.code == 207 || record.code == 701 || record.code == 702 ||
+                if (record.code == 201 || record.code == 202 || record.code == 203 || record.code == 209 ||
+                    record.code == 206 || record.code == 207 || record.code == 701 || record.code == 702 ||
                     record.code == 801 || (record.code >= 1101 && record.code <= 1103))
                     DispatchLogicEvent(record);
             }
@@ -273,8 +272,8 @@ protected:
 
     void Open(int windowId, const char* device, int channel)
     {
-        dialog->PostTaskStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId, device,
-                                             channel, 0));
+        context->GetTaskRunner()->PostStep(
+            MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId, device, channel, 0));
     }
 
     HWND PaneWindow(int index) { return WindowFromId(dialog->grid.GetWindowHandle(index)); }
@@ -1229,10 +1228,9 @@ TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
         else
             EXPECT_EQ(Caption(i).rfind(L"04-", 0), 0u);
     }
-    if (dialog->deviceTree != nullptr) {
-        dialog->deviceTree->SendMessage(WM_DEVICE_LIST_CHANGED);
-        ui.Pump();
-    }
+    ASSERT_NE(dialog->deviceTree, nullptr);
+    dialog->deviceTree->SendMessage(WM_DEVICE_LIST_CHANGED);
+    ui.Pump();
     // The frame around the grid comes from the skin.
     HDC dc = GetDC(dialog->GetSafeHwnd());
     const COLORREF frame = GetPixel(dc, 4, 300);
@@ -2301,7 +2299,7 @@ TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk
     long paneWindow = 0;
     centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &paneWindow, VTS_I4, 0L);
     ASSERT_NE(paneWindow, 0);
-    dialog->PostTaskStep(
+    context->GetTaskRunner()->PostStep(
         MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_ALARM, paneWindow, "1003", 0, 0));
     Open(Window(0), "1003", 0);
     RunDispatched(300);

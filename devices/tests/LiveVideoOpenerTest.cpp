@@ -6,8 +6,12 @@
 
 namespace {
 
-// The main view as the opener sees it: a page of panes with window ids 1000 + index.
-class FakeLiveView : public ILiveViewHost {
+// The main view as the opener sees it: a page of panes with window ids 1000 + index, the queue of
+// steps, the messages and the history page.
+class FakeLiveView : public ILiveGridView,
+                     public ITaskStepSink,
+                     public ILiveMessagePresenter,
+                     public IOpenedNodeHistory {
 public:
     int GetFirstVisibleWindow() override { return firstVisible; }
     int GetSelectedWindow() override { return selected; }
@@ -21,7 +25,7 @@ public:
     int WindowIndexFromPoint(POINT) override { return -1; }
     int CountWindowsShowingChannel(const char*, int) override { return showing; }
     bool IsTaskRunning() override { return taskRunning; }
-    void PostTaskStep(const tagTaskStep& step) override
+    void PostStep(const tagTaskStep& step) override
     {
         opened.push_back(std::to_string(step.windowHandle - 1000) + ":" + step.deviceId + "/" +
                          std::to_string(step.channel) + (step.stream ? "s" : ""));
@@ -31,7 +35,6 @@ public:
     }
     void AddHistoryEntry(CFLXmlNode* node) override { history.push_back(node); }
     void ShowMessageByIndex(int number) override { messages.push_back(number); }
-    void ShowOpenFailure(const LogicCommand& record) override { failures.push_back(record.value); }
 
     int firstVisible = 0;
     int selected = -1;
@@ -42,7 +45,6 @@ public:
     std::vector<std::string> opened;
     std::vector<CFLXmlNode*> history;
     std::vector<int> messages;
-    std::vector<int> failures;
 };
 
 void Site(CFLOrganization* root)
@@ -78,7 +80,7 @@ protected:
     }
 
     FakeLiveView view;
-    CLiveVideoOpener opener{view, tree};
+    CLiveVideoOpener opener{{&view, &view, &view, &view}, tree};
 };
 
 TEST_F(LiveVideoOpenerTest, DoubleClickOpensInTheSelectedPaneAndMovesOn)
@@ -198,7 +200,7 @@ TEST_F(LiveVideoOpenerTest, NumbersFromTheKeyboardOpenChannelsOrCameras)
     EXPECT_EQ(view.history.size(), 3u);
 }
 
-TEST_F(LiveVideoOpenerTest, ResultsSetThePlayingIconOrShowTheFailure)
+TEST_F(LiveVideoOpenerTest, ResultsSetThePlayingIconAndLeaveAFailureToTheMainView)
 {
     LogicCommand record;
     std::memset(&record, 0, sizeof record);
@@ -207,7 +209,6 @@ TEST_F(LiveVideoOpenerTest, ResultsSetThePlayingIconOrShowTheFailure)
     record.value = -3;
     opener.OnOpenVideoResult(record);
     EXPECT_EQ(Image(ChannelItem(201)), 2);
-    EXPECT_EQ(view.failures, (std::vector<int>{-3}));
 
     record.value = 0;
     library.recording.insert("20/1");

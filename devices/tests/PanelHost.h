@@ -35,7 +35,7 @@ inline std::wstring ProgramFile(const std::string& relative)
     return std::wstring(path.begin(), path.end());
 }
 
-class RecordingLiveView : public ILiveViewHost {
+class RecordingLiveView : public ILiveGridView, public ITaskStepSink, public ILiveMessagePresenter {
 public:
     int GetFirstVisibleWindow() override { return 0; }
     int GetSelectedWindow() override { return selected; }
@@ -47,15 +47,13 @@ public:
     int WindowIndexFromPoint(POINT point) override { return paneAt ? paneAt(point) : -1; }
     int CountWindowsShowingChannel(const char*, int) override { return 0; }
     bool IsTaskRunning() override { return false; }
-    void PostTaskStep(const tagTaskStep& step) override
+    void PostStep(const tagTaskStep& step) override
     {
         opened.push_back(std::string(step.deviceId) + "/" + std::to_string(step.channel));
         if (onStep)
             onStep(step);
     }
-    void AddHistoryEntry(CFLXmlNode*) override {}
     void ShowMessageByIndex(int number) override { messages.push_back(number); }
-    void ShowOpenFailure(const LogicCommand&) override {}
 
     int selected = 0;
     bool enlarged = false;
@@ -111,7 +109,7 @@ public:
         parent.Attach(frame);
         if (!panel.Create(&parent))
             return false;
-        panel.SetLiveViewHost(&view);
+        panel.SetLiveView(&view, &view, &view);
         panel.ResizePanel(0);
         panel.MoveWindow(0, 0, 167, 500);
         panel.ShowWindow(SW_SHOW);
