@@ -32,6 +32,13 @@ CMsgWnd::~CMsgWnd()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
+    // What was never dispatched goes with the window; the blocks the library handed over with it
+    // are ours to free.
+    std::lock_guard guard(queueLock);
+    for (LogicCommand& record : pending)
+        FreeLibraryBlock(record);
+    for (std::size_t next = drainNext; next < draining.size(); ++next)
+        FreeLibraryBlock(draining[next]);
 }
 
 void CMsgWnd::QueueLock::lock()

@@ -48,7 +48,7 @@ public:
     // WM_LOGIC_EVENTS_WAKE: drains as a tick does and keeps the timer going.
     afx_msg LRESULT OnWake(WPARAM wParam, LPARAM lParam);
     // After WM_DESTROY nothing more is dispatched; records still queued are discarded with the
-    // object.
+    // object, and the library's blocks they carry freed.
     afx_msg void OnDestroy();
     afx_msg int OnCreate(LPCREATESTRUCT cs);
 

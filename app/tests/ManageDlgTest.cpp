@@ -38,7 +38,7 @@
 #include "automation/Automation.h"
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
-#include "platform/corvex/tests/site/LibraryBlocks.h"
+#include "corvex/LogicCommand.h"
 #include "devices/DevStateShowDlg.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"

@@ -1,6 +1,7 @@
 #include "CoreContext.h"
 #include "FakeCorvex.h"
 #include "MsgWnd.h"
+#include "corvex/CorvexSimulator.h"
 #include "corvex/EventRecords.h"
 #include "automation/Automation.h"
 #include "win/Time.h"
@@ -207,6 +208,25 @@ TEST_F(MsgWndTest, NothingIsDispatchedAfterDestroy)
     window.OnDispatchEvent(0, 0);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(window.GetQueuedCount(), 2);
+}
+
+TEST_F(MsgWndTest, TheLibrarysBlocksOfRecordsNeverDispatchedAreFreedWithTheWindow)
+{
+    const int before = CorvexLiveMemoryBlocks();
+    {
+        CMsgWnd window(Record);
+        LogicCommand walls = Event(LOGIC_CMD_TVWALL_DATA);
+        AttachHeapPart(walls.part1, NewMemory(241));
+        LogicCommand presets = Event(LOGIC_CMD_PRESET_LIST);
+        AttachHeapPart(presets.part1, NewMemory(72));
+        window.PushMessage(walls);
+        window.PushMessage(presets);
+        // A plain number in part1 of another code is no block and stays untouched.
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 7));
+        EXPECT_EQ(CorvexLiveMemoryBlocks(), before + 2);
+    }
+    EXPECT_EQ(CorvexLiveMemoryBlocks(), before);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(MsgWndTest, UnknownAndOwnNoticeCodesAreDroppedByTheDispatcher)

@@ -7,7 +7,7 @@
 #include "VelaVideoMonitorApp.h"
 #include "corvex/CorvexSimulator.h"
 #include "corvex/LogicCodes.h"
-#include "platform/corvex/tests/site/LibraryBlocks.h"
+#include "corvex/LogicCommand.h"
 #include "setvane/AdminStore.h"
 #include "setvane/Setvane.h"
 #include "users/PasswordDlg.h"

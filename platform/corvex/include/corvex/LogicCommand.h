@@ -52,3 +52,30 @@ void AttachHeapPart(std::int32_t& field, void* block);
 void* TakeHeapPart(std::int32_t& field);
 // The block a field stands for, without taking it.
 void* PeekHeapPart(std::int32_t field);
+
+// The events whose part1 is a block the device-logic library allocated for the receiver, who frees
+// it with DeleteMemory. Other codes keep plain numbers or the sender's own blocks in part1.
+inline bool CarriesLibraryBlock(int code)
+{
+    switch (code) {
+    case LOGIC_CMD_IDMS_ALARM:
+    case LOGIC_CMD_PRESET_LIST:
+    case LOGIC_CMD_DEVICE_INFO_LIST:
+    case LOGIC_CMD_DEVICE_STATUS:
+    case LOGIC_CMD_TVWALL_DATA:
+    case LOGIC_CMD_MAP_DOWNLOAD:
+    case LOGIC_CMD_QUERY_RECORDS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Frees the library's block of an event nobody handled. A block already taken has its handle
+// released, so taking it again finds nothing.
+inline void FreeLibraryBlock(LogicCommand& event)
+{
+    if (CarriesLibraryBlock(event.code))
+        if (void* block = TakeHeapPart(event.part1))
+            DeleteMemory(block);
+}

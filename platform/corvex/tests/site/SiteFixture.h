@@ -15,7 +15,7 @@
 
 #include "corvex/Corvex.h"
 #include "corvex/CorvexSimulator.h"
-#include "platform/corvex/tests/site/LibraryBlocks.h"
+#include "corvex/LogicCommand.h"
 #include "setvane/AdminStore.h"
 #include "win/Time.h"
 
