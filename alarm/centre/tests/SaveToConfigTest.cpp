@@ -415,7 +415,8 @@ TEST_F(SaveToConfigSite, AnEmptyNameAndNothingArmedStoreATaskWithoutEntriesAndTa
     SaveAs(save, L"");
     EXPECT_TRUE(ui.MessageBoxes().empty()) << LastMessage();
     EXPECT_EQ(UsedSourceIds(), used);
-    const tagAlarmTask* saved = TaskNamed(EngineTasks(), L"");
+    const AlarmTaskMap tasks = EngineTasks();
+    const tagAlarmTask* saved = TaskNamed(tasks, L"");
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->channels.empty());
 }
