@@ -11,9 +11,32 @@
 
 namespace {
 
-enum : DISPID { kGridGetCurrentWindow = 19, kGridGetWindowHandle = 21 };
+enum : DISPID {
+    kGridSetSplitCount = 6,
+    kGridGetCurrentWindow = 19,
+    kGridGetWindowHandle = 21,
+    kGridInit = 28,
+    kGridRefreshWindow = 32,
+    kGridEnablePaneSwap = 39,
+    kGridSetOwner = 50,
+};
 
 }  // namespace
+
+void InitFourPaneGrid(CWnd& grid, CWnd* owner)
+{
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    long ignored = 0;
+    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+    grid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                      static_cast<long>(reinterpret_cast<std::intptr_t>(owner) & 0x7FFFFFFF));
+    BOOL done = FALSE;
+    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
+    for (long pane = 0; pane < 100; ++pane)
+        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+}
 
 long GridCurrentPane(CWnd& grid)
 {

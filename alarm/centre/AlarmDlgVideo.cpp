@@ -14,12 +14,7 @@
 namespace {
 
 enum : DISPID {
-    kGridSetSplitCount = 6,
     kGridEnlargeWindow = 17,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridEnablePaneSwap = 39,
-    kGridSetOwner = 50,
     kGridMouseUp = -606,  // the grid's own number for its mouse-up event
 };
 
@@ -39,17 +34,7 @@ END_EVENTSINK_MAP()
 
 void CAlarmDlg::InitVideoGrid()
 {
-    if (videoGrid.GetSafeHwnd() == nullptr)
-        return;
-    long ignored = 0;
-    videoGrid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-    videoGrid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
-    videoGrid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                           static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
-    BOOL done = FALSE;
-    videoGrid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
-    for (long pane = 0; pane < 100; ++pane)
-        videoGrid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+    InitFourPaneGrid(videoGrid, this);
 }
 
 void CAlarmDlg::OnGridClick()

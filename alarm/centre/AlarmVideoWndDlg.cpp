@@ -17,14 +17,9 @@
 namespace {
 
 enum : DISPID {
-    kGridSetSplitCount = 6,
     kGridEnlargeWindow = 17,
     kGridGetCurrentWindow = 19,
     kGridGetWindowHandle = 21,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridEnablePaneSwap = 39,
-    kGridSetOwner = 50,
 };
 
 constexpr COLORREF kBackground = 0x1B1B1B;
@@ -178,17 +173,7 @@ void CAlarmVideoWndDlg::OnDestroy()
 BOOL CAlarmVideoWndDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (videoGrid.GetSafeHwnd() != nullptr) {
-        long ignored = 0;
-        videoGrid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-        videoGrid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
-        videoGrid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                               static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
-        BOOL done = FALSE;
-        videoGrid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
-        for (long pane = 0; pane < 100; ++pane)
-            videoGrid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
-    }
+    InitFourPaneGrid(videoGrid, this);
 
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
     CRgn region;
