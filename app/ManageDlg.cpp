@@ -68,15 +68,6 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory)
     PanelFactories()[templateId] = std::move(factory);
 }
 
-int SplitCommandCount(UINT id)
-{
-    if (id >= ID_SPLIT_FIRST && id < ID_SPLIT_FIRST + kLayoutCountSize)
-        return kLayoutCounts[id - ID_SPLIT_FIRST];
-    if (id >= ID_SPLIT_FROM_FIRST && id < ID_SPLIT_FROM_FIRST + 10)
-        return kLayoutCounts[id - ID_SPLIT_FROM_FIRST];
-    return 0;
-}
-
 int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited)
 {
     *unlimited = maxScreen == L"100";
@@ -240,8 +231,7 @@ BOOL CManageDlg::OnInitDialog()
         count = _wtoi(settings->startSplitCount);
     if (std::find(std::begin(kLayoutCounts), std::end(kLayoutCounts), count) == std::end(kLayoutCounts))
         count = 4;
-    SetWindowCount(count, true);
-    windowCount = previousCount = count;
+    screenDivision.Start(count);
 
     TranslatePaneMenu();
     TranslateScreenMenu();
@@ -255,7 +245,7 @@ BOOL CManageDlg::OnInitDialog()
     }
     // The control keeps the owner's address only as a value; 32 bits of it travel.
     grid.SetOwner(static_cast<long>(reinterpret_cast<std::uintptr_t>(this)));
-    selectedWindow = grid.GetCurrentWindow();
+    screenDivision.TakeGridSelection();
     if (HMODULE ntdll = GetModuleHandleW(L"ntdll"))
         cpu.query = reinterpret_cast<PFN_NtQuerySystemInformation>(GetProcAddress(ntdll, "NtQuerySystemInformation"));
 
@@ -478,14 +468,14 @@ void CManageDlg::UpdateDiskNotice()
 {
     const bool low = GetCoreContext()->IsDiskSpaceLow();
     // While the disk stays short the notice comes back whenever the bar's own close ended it.
-    if (low && (diskNotice == 0 || !msgBar.IsRunning())) {
+    if (low && (!diskNotice || !msgBar.IsRunning())) {
         msgBar.Start(m_hWnd);
         msgBar.Reposition();
         msgBar.AddText(RGB(255, 0, 0), Translate(L"SS disk space not enough"));
-        diskNotice = 1;
-    } else if (!low && diskNotice != 0) {
+        diskNotice = true;
+    } else if (!low && diskNotice) {
         msgBar.Close();
-        diskNotice = 0;
+        diskNotice = false;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "users/LocalConfig.h"
 #include "ManageButtonBar.h"
 #include "ManageFullScreen.h"
+#include "ManageScreenDivision.h"
 #include "MsgBar.h"
 #include "Paneluxctrl1.h"
 #include "corvex/Corvex.h"
@@ -82,8 +83,6 @@ constexpr int kManageButtonCount = 33;
 constexpr int kLayoutCounts[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100};
 constexpr int kLayoutCountSize = 13;
 
-// The pane count of a layout command 4717..4729 or 4730..4739; 0 for any other id.
-int SplitCommandCount(UINT id);
 // The grid maximum that the "MaxScreen" setting gives (see the dialog's initialisation), and the
 // split buttons it disables: counts above the maximum, only for maxima 1..64.
 int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited);
@@ -142,22 +141,25 @@ class CSendtoVMSDlg;
 class COrganizationCache;
 class XMLMonitorScheme;
 
-class CManageDlg : public CDialog, public ILiveGridView, public ILiveMessagePresenter, public IPaneMenuHost {
+class CManageDlg : public CDialog,
+                   public ILiveGridView,
+                   public ILiveMessagePresenter,
+                   public IPaneMenuHost,
+                   public IScreenDivisionHost {
 public:
     CManageDlg();
     ~CManageDlg() override;
 
-    // Screen division, pane lookup and selection.
-    void OnSplitScreen(UINT commandId);
-    void SetWindowCount(int count, bool reselect);
-    void SetWindowCountFromFirst(int count);
+    // Screen division, pane lookup and selection (held by screenDivision).
+    void OnSplitScreen(UINT commandId) { screenDivision.OnSplitScreen(commandId); }
+    void SetWindowCountFromFirst(int count) { screenDivision.SetWindowCountFromFirst(count); }
     void TranslateScreenMenu();
     void SetFullScreenLayout(bool on);
-    void SelectWindow(int index) override;
-    int WindowIndexFromPoint(POINT screenPoint) override;
-    int SelectWindowAtPoint(POINT screenPoint);
-    int GetFirstVisibleWindow() override;
-    int FindFreeWindow();
+    void SelectWindow(int index) override { screenDivision.SelectWindow(index); }
+    int WindowIndexFromPoint(POINT screenPoint) override { return screenDivision.WindowIndexFromPoint(screenPoint); }
+    int SelectWindowAtPoint(POINT screenPoint) { return screenDivision.SelectWindowAtPoint(screenPoint); }
+    int GetFirstVisibleWindow() override { return screenDivision.GetFirstVisibleWindow(); }
+    int FindFreeWindow() { return screenDivision.FindFreeWindow(); }
     void GetWindowChannel(int index, char* deviceIdOut, int* channelOut);
     int CountWindowsShowingChannel(const char* deviceId, int channel) override;
     void ShowTextInWindow(int windowId, LPCTSTR text);
@@ -192,7 +194,7 @@ public:
     void OnSplitButton(UINT id);
     void OnRightPage(UINT id);
     void LayoutRightColumn();
-    void HighlightSplitButton(int count);
+    void HighlightSplitButton(int count) override;
     void ShowBottomButtons(bool show);
     void ShowSidePanel(UINT templateId);
 
@@ -230,7 +232,7 @@ public:
     bool IsWindowOnMap(int windowId);
     // The serial keyboard's pane number (1..100): selects it, widening the layout when it lies
     // outside the shown page.
-    void SelectWindowByNumber(int number);
+    void SelectWindowByNumber(int number) { screenDivision.SelectWindowByNumber(number); }
     // The serial keyboard's PTZ request (code, and its two values) for the selected pane's camera.
     void SendPtzToSelectedWindow(int first, int second, int code);
     // The six page buttons by the user's rights; then the configuration menu and the monitor panel.
@@ -276,9 +278,9 @@ public:
     bool PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CString& dayFolder);
 
     // What opening live video from the device tree asks of the main view.
-    int GetSelectedWindow() override { return selectedWindow; }
-    int GetWindowCount() override { return windowCount; }
-    bool IsPaneEnlarged() override { return singlePane != 0; }
+    int GetSelectedWindow() override { return screenDivision.SelectedWindow(); }
+    int GetWindowCount() override { return screenDivision.WindowCount(); }
+    bool IsPaneEnlarged() override { return screenDivision.IsPaneEnlarged(); }
     int GetWindowHandle(int index) override { return grid.GetWindowHandle(index); }
     int GetWindowState(int windowHandle) override { return grid.GetWindowState(windowHandle); }
     bool IsTaskRunning() override { return false; }
@@ -354,17 +356,15 @@ public:
     std::function<void(int direction, int steps)> onLensZoom;
 
     CPaneluxctrl1 grid;
+    // The grid's layout and its selected pane.
+    CManageScreenDivision screenDivision{grid, *this};
     // Speaks to the grid of another window for GridOfKind.
     CPaneluxctrl1 otherGrid;
-    int selectedWindow = -1;
     int menuWindowId = 0;
-    int singlePane = 0;
     tagTalkState talk{};
     int talkWindowId = 0;
-    int windowCount = 4;
-    UINT lastSplitId = 4718;
-    int previousCount = 4;
-    int regionZoom = 0;
+    // Region-zoom mode: a rectangle drawn on a pane opens the zoom window.
+    bool regionZoom = false;
     // The TV wall: the last synchronised send (its screens, the window type it took, -1 none, and
     // the pane of a one-pane send), the send-to-VMS dialog and a pane sent to a decoder's output.
     int tvWallSendMode = -1;
@@ -383,7 +383,8 @@ public:
     void RememberMatrixSend(std::vector<tagTvWallScreen> targets, int sendMode, int pane);
     afx_msg LRESULT OnSendToTvChannel(WPARAM output, LPARAM decoderNumber);
     void RefreshTvWallIcons();
-    int diskNotice = 0;
+    // The message bar shows the low-disk notice.
+    bool diskNotice = false;
     // The dialog's own message bar: device results, saved pictures, the disk notice.
     CMsgBar msgBar;
     void UpdateDiskNotice();
@@ -432,7 +433,6 @@ public:
     CManageFullScreen fullScreen;
     // The right-column page.
     int rightPage = 0;
-    bool firstScreenPressed = false;
     CpuUsageState cpu;
 
 protected:
@@ -469,8 +469,12 @@ private:
     void CreateDevStatePanel();
     // The status panel follows the device of the selected pane.
     void ShowSelectedPaneDevice(const char* deviceId);
-    void PlaceGridNormally();
-    void GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp);
+    // What the screen division asks of the dialog.
+    void ShowFirstScreenPressed(bool pressed) override { SetButtonPressed(IDC_SPLIT_FIRST_SCREEN, pressed); }
+    bool IsFullScreenLayout() override { return fullScreen.IsLayout(); }
+    void PlaceGridNormally() override;
+    void FillDialogWithGrid() override;
+    bool PaneHasStreams(int windowId) override { return HasStreams(windowId); }
     bool HasStreams(int windowId);
     void PostCloseSteps(int windowId);
     bool HistoryReadyForRestore();
@@ -502,12 +506,10 @@ private:
 class CFLDepartment;
 class CFLDevice;
 class CFLChannel;
-// "<department>(<number>)_<device>(<id>)_<channel>(<number>)_<HHMMSS>.bmp", each name made safe
-// for a file name; a camera names itself "<device>(0)" in place of the channel.
 // Request 418 with the local settings' time interval and bound.
 void SendIntervalAndBound(int interval, int bound);
-// The smallest keyboard layout that holds the needed pane count.
-int SelectionLayoutCount(int needed);
+// "<department>(<number>)_<device>(<id>)_<channel>(<number>)_<HHMMSS>.bmp", each name made safe
+// for a file name; a camera names itself "<device>(0)" in place of the channel.
 CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,
                          const SYSTEMTIME& now);
 

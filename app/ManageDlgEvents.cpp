@@ -69,12 +69,12 @@ void CManageDlg::FollowSelectedPaneForPtz()
 
 void CManageDlg::OnGridClick()
 {
-    selectedWindow = grid.GetCurrentWindow();
+    screenDivision.TakeGridSelection();
     UpdateRemoteKeys();
     FollowSelectedPaneForPtz();
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
     if (deviceStateWindow != nullptr && channel >= 0)
@@ -84,9 +84,7 @@ void CManageDlg::OnGridClick()
 
 void CManageDlg::OnGridDblClick()
 {
-    selectedWindow = grid.GetCurrentWindow();
-    singlePane = singlePane ? 0 : 1;
-    grid.EnlargeWindow(singlePane);
+    screenDivision.ToggleEnlargedPane();
 }
 
 void CManageDlg::OnGridMouseMove(short pane, short, long x, long y)
@@ -104,7 +102,7 @@ void CManageDlg::FollowPaneToolBar(short pane, long x, long y)
         return;
     const int windowId = pane >= 0 ? grid.GetWindowHandle(pane) : 0;
     const bool enabled = settings == nullptr || settings->windowToolbar == L"1";
-    if (pane != selectedWindow || windowId == 0 || !enabled || !HasWindowStreams(windowId)) {
+    if (pane != GetSelectedWindow() || windowId == 0 || !enabled || !HasWindowStreams(windowId)) {
         windowToolBar.ShowWindow(SW_HIDE);
         return;
     }
@@ -136,7 +134,7 @@ void CManageDlg::UpdateWindowToolBar()
         return;
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     int talking = 0;
     if (talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId)))
         talking = -1;
@@ -147,7 +145,7 @@ void CManageDlg::UpdateWindowToolBar()
     // The face button is latched while detection runs on the pane's channel; a pane of a running
     // task offers none.
     int face = 0;
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (grid.GetWindowState(windowId) == 2)
         face = -1;
     else if (ICorvex* corvex = GetCoreContext()->Corvex();
@@ -163,12 +161,12 @@ void CManageDlg::OnGridRightClick()
 
 void CManageDlg::ShowWindowMenu()
 {
-    selectedWindow = grid.GetCurrentWindow();
+    screenDivision.TakeGridSelection();
     UpdateRemoteKeys();
     FollowSelectedPaneForPtz();
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
     if (deviceStateWindow != nullptr && channel >= 0)
@@ -178,8 +176,8 @@ void CManageDlg::ShowWindowMenu()
 
     CCoreContext* context = GetCoreContext();
     tagPaneMenuState state;
-    state.windowIndex = selectedWindow;
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    state.windowIndex = GetSelectedWindow();
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     menuWindowId = windowId;
     state.closeDisabled = grid.GetWindowState(windowId) == 2;
     state.hasVideo = HasStreams(windowId);
@@ -192,7 +190,7 @@ void CManageDlg::ShowWindowMenu()
         if (context != nullptr)
             context->OrganizationCache().GetDecoderDevices(decoders);
         state.decoders.assign(decoders.begin(), decoders.end());
-        state.ratioOn = grid.GetOriginalRatio(selectedWindow) != 0;
+        state.ratioOn = grid.GetOriginalRatio(GetSelectedWindow()) != 0;
     }
     ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
     state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
@@ -273,7 +271,7 @@ void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long
         ZoomRegion(pane, x1, y1, x2, y2);
         return;
     }
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (!HasStreams(windowId) || !onPtzPosition)
         return;
     RECT rect{};
@@ -312,14 +310,14 @@ void CManageDlg::OnGridPtzGesture(long pane, short operation, short speed)
         MessageBox(Translate(L"please select a monitor wnd first !"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
-    if (HasStreams(grid.GetWindowHandle(selectedWindow)) && onPtzMove)
+    if (HasStreams(grid.GetWindowHandle(GetSelectedWindow())) && onPtzMove)
         onPtzMove(operation, speed);
 }
 
 void CManageDlg::OnMouseWheelZoom(int direction, int steps)
 {
-    const int windowId = grid.GetWindowHandle(selectedWindow);
-    if (HasStreams(windowId) && grid.IsPtzSimulateMode(selectedWindow) != 0 && onLensZoom)
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
+    if (HasStreams(windowId) && grid.IsPtzSimulateMode(GetSelectedWindow()) != 0 && onLensZoom)
         onLensZoom(direction, steps);
 }
 
@@ -344,7 +342,7 @@ void CManageDlg::UpdateRecordItems(bool hasStreams)
         return;
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     ICorvex* corvex = GetCoreContext()->Corvex();
     const int state = corvex != nullptr && channel >= 0 ? corvex->GetRecordState(deviceId, channel, 1) : 0;
     sub->ModifyMenu(ID_PANE_RECORD, MF_BYCOMMAND | MF_STRING, ID_PANE_RECORD,
@@ -361,7 +359,7 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
     const int count = sub->GetMenuItemCount();
     for (int i = 1; i <= count - 4; ++i)
         sub->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
-    menuWindowId = grid.GetWindowHandle(selectedWindow);
+    menuWindowId = grid.GetWindowHandle(GetSelectedWindow());
     sub->EnableMenuItem(ID_PANE_CLOSE_ALL, MF_BYCOMMAND | MF_ENABLED);
     const bool hasStreams = HasStreams(menuWindowId);
     if (hasStreams) {
@@ -414,13 +412,13 @@ void CManageDlg::CloseWindowStreams(int windowId)
 
 void CManageDlg::OnCloseWindow()
 {
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (windowId == 0 || grid.GetWindowState(windowId) == PANE_STATE_TASK)
         return;
     CloseWindowStreams(windowId);
     grid.SetWindowCaption(windowId, L"", FALSE);
     grid.SetWindowStatus(windowId, 2, 1, FALSE);
-    grid.RefreshWindow(selectedWindow);
+    grid.RefreshWindow(GetSelectedWindow());
 }
 
 void CManageDlg::OnCloseAllWindows()

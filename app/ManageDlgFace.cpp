@@ -37,9 +37,9 @@ void CManageDlg::SendFaceDetectCommand(int state)
 {
     CCoreContext* context = GetCoreContext();
     ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
-    if (corvex == nullptr || selectedWindow < 0)
+    if (corvex == nullptr || GetSelectedWindow() < 0)
         return;
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     std::vector<LogicStreamInfo> streams;
     context->OrganizationCache().GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {

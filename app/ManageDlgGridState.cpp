@@ -143,7 +143,8 @@ void CManageDlg::SaveGridState()
     }
     XMLMonitorScheme& state = app->monitorState;
     state.ClearConfigs();
-    if (XMLConfig* config = state.AddConfig(windowCount, GetFirstVisibleWindow(), name.c_str(), 100, runId, runType)) {
+    if (XMLConfig* config =
+            state.AddConfig(GetWindowCount(), GetFirstVisibleWindow(), name.c_str(), 100, runId, runType)) {
         config->SetWindowCount(kSavedPanes);
         COrganizationCache& cache = GetCoreContext()->OrganizationCache();
         for (int pane = 0; pane < kSavedPanes; ++pane) {

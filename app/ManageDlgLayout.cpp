@@ -109,40 +109,15 @@ void CManageDlg::OnSplitButtonCommand(UINT id)
 
 void CManageDlg::OnSplitButton(UINT id)
 {
-    if (id == IDC_SPLIT_FIRST_SCREEN) {
-        if (GetFirstVisibleWindow() == 0) {
-            if (grid.GetCurrentWindow() != 0)
-                grid.SetCurrentWindow(0);
-            return;
-        }
-        if (firstScreenPressed) {
-            firstScreenPressed = false;
-            SetButtonPressed(IDC_SPLIT_FIRST_SCREEN, false);
-            return;
-        }
-        int position = 0;
-        if (!singlePane && windowCount != 1)
-            for (int i = 0; i < 10; ++i)
-                if (kLayoutCounts[i] == windowCount)
-                    position = i;
-        OnSplitScreen(ID_SPLIT_FROM_FIRST + static_cast<UINT>(position));
+    if (id != IDC_SPLIT_FULL) {
+        screenDivision.OnSplitButton(id);
         return;
     }
-    if (id == IDC_SPLIT_FULL) {
-        for (auto& [templateId, panel] : panels)
-            if (panel->GetSafeHwnd() != nullptr && templateId != 104)
-                panel->ShowWindow(SW_HIDE);
-        screenDlg.ToggleFullScreen();
-        OnSplitScreen(IDC_SPLIT_FULL);
-        return;
-    }
-    const int position = static_cast<int>(id - IDC_SPLIT_1);
-    if (position < 0 || position >= kLayoutCountSize || kLayoutCounts[position] == windowCount)
-        return;
-    if (firstScreenPressed && position < 10)
-        OnSplitScreen(ID_SPLIT_FROM_FIRST + static_cast<UINT>(position));
-    else
-        OnSplitScreen(ID_SPLIT_FIRST + static_cast<UINT>(position));
+    for (auto& [templateId, panel] : panels)
+        if (panel->GetSafeHwnd() != nullptr && templateId != 104)
+            panel->ShowWindow(SW_HIDE);
+    screenDlg.ToggleFullScreen();
+    OnSplitScreen(IDC_SPLIT_FULL);
 }
 
 void CManageDlg::OnRightPageCommand(UINT id)

@@ -92,7 +92,7 @@ void CManageDlg::OnCatchPicture()
         return;
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     COrganizationCache& cache = context->OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
@@ -110,8 +110,9 @@ void CManageDlg::OnCatchPicture()
         MessageBox(Translate(L"The path is wrong!"), Translate(L"System Prompt"), MB_ICONEXCLAMATION);
         return;
     }
-    const bool taken = context->Corvex() != nullptr && context->Corvex()->CapturePlaybackPicture(
-                                                           grid.GetWindowHandle(selectedWindow), path8.c_str()) == 0;
+    const bool taken =
+        context->Corvex() != nullptr &&
+        context->Corvex()->CapturePlaybackPicture(grid.GetWindowHandle(GetSelectedWindow()), path8.c_str()) == 0;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_CAPTURE_PICTURE);
     entry.channel = taken ? 0 : 1;
     entry.wide32 = channel;
@@ -154,7 +155,7 @@ std::string RecordingPath(const CString& dayFolder, const LocalRecordNames& name
 
 void CManageDlg::OnRecord()
 {
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (windowId == 0)
         return;
     CCoreContext* context = GetCoreContext();
@@ -264,45 +265,10 @@ void SendIntervalAndBound(int interval, int bound)
     corvex->PostCommand(&record);
 }
 
-int SelectionLayoutCount(int needed)
-{
-    // The keyboard's layouts: those of the split buttons but 10.
-    constexpr int kCounts[] = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36, 64, 100};
-    for (const int count : kCounts)
-        if (count >= needed)
-            return count;
-    return 100;
-}
-
-void CManageDlg::SelectWindowByNumber(int number)
-{
-    if (number <= 0)
-        return;
-    number = std::min(number, 100);
-    const int first = GetFirstVisibleWindow() + 1;
-    const int last = GetFirstVisibleWindow() + windowCount;
-    if (number >= first && number <= last) {
-        SelectWindow(number - 1);
-        return;
-    }
-    const bool before = number < first;
-    const int count = SelectionLayoutCount(before ? last - number + 1 : number - first + 1);
-    const int newFirst = before ? number : first;
-    previousCount = windowCount;
-    windowCount = count;
-    SetWindowCount(100, false);
-    SelectWindow(newFirst - 1);
-    SetWindowCount(count, true);
-    SelectWindow(number - 1);
-    singlePane = count == 1 ? 1 : 0;
-    if (!fullScreen.IsLayout())
-        PlaceGridNormally();
-}
-
 void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
 {
     CCoreContext* context = GetCoreContext();
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (ptzPanel == nullptr || windowId == 0 || !ptzPanel->IsWindowStreamActive(windowId))
         return;
     // The keyboard steers the camera: a running task must not move the pane meanwhile.
@@ -337,7 +303,7 @@ void CManageDlg::OnVideoColor()
         return;
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     COrganizationCache& cache = GetCoreContext()->OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)

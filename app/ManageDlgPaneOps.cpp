@@ -38,14 +38,14 @@ HCURSOR ZoomCursor()
 void CManageDlg::ToggleZoomMode()
 {
     if (regionZoom) {
-        regionZoom = 0;
+        regionZoom = false;
         SetButtonPressed(IDC_BTN_MULTI, false);
         grid.SetZoomMode(0);
         // The zoom may run on a pane other than the selected one: end it where it runs.
         const int source = zoomWindow.SourceWindow();
-        zoomWindow.StopZoom(source != 0 ? source : grid.GetWindowHandle(selectedWindow));
+        zoomWindow.StopZoom(source != 0 ? source : grid.GetWindowHandle(GetSelectedWindow()));
     } else {
-        regionZoom = 1;
+        regionZoom = true;
         SetButtonPressed(IDC_BTN_MULTI, true);
         grid.SetZoomMode(1);
     }
@@ -55,7 +55,7 @@ void CManageDlg::ToggleZoomMode()
 BOOL CManageDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
 {
     if (regionZoom) {
-        const HWND pane = WindowFromId(grid.GetWindowHandle(selectedWindow));
+        const HWND pane = WindowFromId(grid.GetWindowHandle(GetSelectedWindow()));
         POINT cursor{};
         RECT rect{};
         if (pane != nullptr && ::GetCursorPos(&cursor) && ::GetWindowRect(pane, &rect) && ::PtInRect(&rect, cursor)) {
@@ -68,12 +68,12 @@ BOOL CManageDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
 
 void CManageDlg::ToggleFullScreenWindow()
 {
-    if (grid.GetWindowHandle(selectedWindow) == 0)
+    if (grid.GetWindowHandle(GetSelectedWindow()) == 0)
         return;
     grid.EnlargeWindow(TRUE);
     if (fullScreen.IsLayout()) {
         grid.EnlargeWindow(FALSE);
-        singlePane = 0;
+        screenDivision.SetPaneEnlarged(false);
         // Through the pop-up while it holds the full screen, so its own mark follows.
         if (screenDlg.fullScreen != 0)
             screenDlg.ToggleFullScreen();
@@ -81,7 +81,7 @@ void CManageDlg::ToggleFullScreenWindow()
             screenHost->LeaveFullScreen();
         return;
     }
-    singlePane = 1;
+    screenDivision.SetPaneEnlarged(true);
     // The split button's full screen: side panels hidden, the pop-up's toggle, layout 5009.
     OnSplitButton(IDC_SPLIT_FULL);
 }
@@ -89,7 +89,7 @@ void CManageDlg::ToggleFullScreenWindow()
 void CManageDlg::ToggleOriginalRatio()
 {
     CCoreContext* context = GetCoreContext();
-    const int windowId = grid.GetWindowHandle(selectedWindow);
+    const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (context == nullptr || windowId == 0)
         return;
     COrganizationCache& cache = context->OrganizationCache();
@@ -108,8 +108,8 @@ void CManageDlg::ToggleOriginalRatio()
                 return;
             channel = node->number;
         }
-        if (grid.GetOriginalRatio(selectedWindow) != 0) {
-            grid.SetOriginalRatio(selectedWindow, FALSE, 0, 0);
+        if (grid.GetOriginalRatio(GetSelectedWindow()) != 0) {
+            grid.SetOriginalRatio(GetSelectedWindow(), FALSE, 0, 0);
             continue;
         }
         // The size of the stream the pane plays, main or sub.
@@ -118,7 +118,7 @@ void CManageDlg::ToggleOriginalRatio()
         if (context->Corvex() == nullptr ||
             context->Corvex()->GetVideoSize(stream.deviceId, channel, mainStream, &width, &height, &frameRate) != 0)
             return;
-        grid.SetOriginalRatio(selectedWindow, TRUE, width, height);
+        grid.SetOriginalRatio(GetSelectedWindow(), TRUE, width, height);
     }
 }
 
@@ -147,7 +147,7 @@ void CManageDlg::PlaybackSelectedChannel()
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
     if (context == nullptr ||
-        !PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(selectedWindow), stream, device))
+        !PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device))
         return;
     // A camera is played as a device, a recorder's channel by its channel id.
     CString key;
@@ -197,7 +197,7 @@ void CManageDlg::SaveSelectedToFavorite()
     CString proposed;
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(selectedWindow), stream, device)) {
+    if (PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device)) {
         CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, stream.channel);
         const char* name = channel != nullptr ? channel->name : device->name;
         proposed = Utf8ToWide(FieldText(name, 32)).c_str();
@@ -241,6 +241,6 @@ void CManageDlg::LocateSelectedOnMap()
 {
     std::string deviceId;
     int channel = 0;
-    if (deviceTreeHost != nullptr && MapCameraOf(grid.GetWindowHandle(selectedWindow), deviceId, channel))
+    if (deviceTreeHost != nullptr && MapCameraOf(grid.GetWindowHandle(GetSelectedWindow()), deviceId, channel))
         deviceTreeHost->GoToCamera(deviceId.c_str(), channel);
 }

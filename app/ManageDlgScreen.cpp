@@ -55,26 +55,14 @@ void CManageDlg::OnSplitCommand(UINT id)
     OnSplitScreen(id);
 }
 
-void CManageDlg::OnSplitScreen(UINT id)
+void CManageDlg::FillDialogWithGrid()
 {
-    lastSplitId = id;
-    if (id >= ID_SPLIT_FIRST && id < ID_SPLIT_FROM_FIRST) {
-        const int count = SplitCommandCount(id);
-        previousCount = windowCount;
-        windowCount = count;
-        singlePane = count == 1 ? 1 : 0;
-        SetWindowCount(count, true);
-        if (!fullScreen.IsLayout())
-            PlaceGridNormally();
-    } else if (id >= ID_SPLIT_FROM_FIRST && id < ID_SPLIT_FROM_FIRST + 10) {
-        SetWindowCountFromFirst(SplitCommandCount(id));
-    } else if (id > ID_SPLIT_FROM_FIRST + 9 && id <= ID_SPLIT_LAST && fullScreen.IsLayout() &&
-               grid.GetSafeHwnd() != nullptr) {
-        CRect client;
-        GetClientRect(&client);
-        grid.MoveWindow(&client);
-        grid.ArrangeWindows();
-    }
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    grid.MoveWindow(&client);
+    grid.ArrangeWindows();
 }
 
 void CManageDlg::PlaceGridNormally()
@@ -86,29 +74,6 @@ void CManageDlg::PlaceGridNormally()
     grid.MoveWindow(kGridLeft, kGridTop, width, height);
     grid.ArrangeWindows();
     grid.MoveWindow(kGridLeft, kGridTop, grid.GetArrangedWidth(), grid.GetArrangedHeight());
-}
-
-void CManageDlg::SetWindowCount(int count, bool reselect)
-{
-    HighlightSplitButton(count);
-    grid.SetSplitCount(count);
-    for (int i = 0; i < 100; ++i)
-        grid.RefreshWindow(i);
-    // Re-sending the layout to the TV wall (send mode 2) belongs to the TV-wall sending, once it
-    // exists.
-    (void)reselect;
-}
-
-void CManageDlg::SetWindowCountFromFirst(int count)
-{
-    previousCount = windowCount;
-    windowCount = count;
-    SetWindowCount(100, false);
-    SelectWindow(0);
-    SetWindowCount(count, true);
-    singlePane = count == 1 ? 1 : 0;
-    if (!fullScreen.IsLayout())
-        PlaceGridNormally();
 }
 
 void CManageDlg::TranslateScreenMenu()
@@ -125,48 +90,6 @@ void CManageDlg::TranslateScreenMenu()
         sub->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, id,
                         CInitLanguage::GetInstance()->TranslateText(keys[i]));
     }
-}
-
-void CManageDlg::SelectWindow(int index)
-{
-    grid.SetCurrentWindow(index);
-    if (grid.GetCurrentWindow() == -1)
-        grid.SetCurrentWindow(index);
-    selectedWindow = index;
-}
-
-int CManageDlg::WindowIndexFromPoint(POINT point)
-{
-    for (int i = 0; i < 100; ++i) {
-        const long handle = grid.GetWindowHandle(i);
-        if (handle == 0)
-            continue;
-        RECT rect;
-        if (::GetWindowRect(WindowFromId(handle), &rect) && rect.right - rect.left > 1 && PtInRect(&rect, point))
-            return i;
-    }
-    return -1;
-}
-
-int CManageDlg::SelectWindowAtPoint(POINT point)
-{
-    const int index = WindowIndexFromPoint(point);
-    if (index >= 0)
-        SelectWindow(index);
-    return index;
-}
-
-int CManageDlg::GetFirstVisibleWindow()
-{
-    for (int i = 0; i < 100; ++i) {
-        const long handle = grid.GetWindowHandle(i);
-        if (handle == 0)
-            continue;
-        RECT client;
-        if (::GetClientRect(WindowFromId(handle), &client) && client.right - client.left > 1)
-            return i;
-    }
-    return -1;
 }
 
 void CManageDlg::GetWindowChannel(int index, char* deviceIdOut, int* channelOut)
@@ -201,63 +124,6 @@ int CManageDlg::CountWindowsShowingChannel(const char* deviceId, int channel)
                 ++count;
     }
     return count;
-}
-
-void CManageDlg::GrowLayoutUntil(const std::function<bool()>& enough, bool& gaveUp)
-{
-    gaveUp = false;
-    while (!enough()) {
-        if (lastSplitId + 1 > ID_SPLIT_LAST) {
-            gaveUp = true;
-            return;
-        }
-        const int before = windowCount;
-        OnSplitScreen(lastSplitId + 1);
-        // The full-screen arrangements change no count: keep stepping, bounded by the last id.
-        (void)before;
-    }
-}
-
-int CManageDlg::FindFreeWindow()
-{
-    // A pane is taken when the running task drives it or when anything plays in it, whatever the
-    // state of the stream: only a pane with no stream at all is free.
-    auto isFree = [&](int index) {
-        const long handle = grid.GetWindowHandle(index);
-        return handle != 0 && grid.GetWindowState(handle) != 2 && !HasStreams(handle);
-    };
-    const int first = GetFirstVisibleWindow();
-    const int start = grid.GetCurrentWindow();
-    if (first < 0 || start < 0)
-        return -1;
-
-    for (int p = start; p < 100; ++p) {
-        if (!isFree(p))
-            continue;
-        if (p - first < windowCount)
-            return grid.GetWindowHandle(p);
-        grid.SetCurrentWindow(first);
-        bool gaveUp = false;
-        GrowLayoutUntil([&] { return windowCount > p - first; }, gaveUp);
-        if (gaveUp)
-            return -1;
-        SetWindowCount(windowCount, true);
-        return grid.GetWindowHandle(p);
-    }
-    for (int p = 0; p <= start && p < 100; ++p) {
-        if (!isFree(p))
-            continue;
-        grid.SetCurrentWindow(p);
-        const int firstAfter = GetFirstVisibleWindow();
-        const int target = windowCount - p + firstAfter;
-        bool gaveUp = false;
-        GrowLayoutUntil([&] { return windowCount >= target; }, gaveUp);
-        if (gaveUp)
-            return -1;
-        SetWindowCount(windowCount, true);
-        return grid.GetWindowHandle(p);
-    }
-    return -1;
 }
 
 GridLocation CManageDlg::FindGridOfWindow(int windowId)

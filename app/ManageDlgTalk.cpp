@@ -82,7 +82,7 @@ void CManageDlg::MarkChannelPanes(const char* deviceId, int channel, int kind, i
 
 void CManageDlg::OnVoiceTalk()
 {
-    ToggleTalkForWindow(grid.GetWindowHandle(selectedWindow));
+    ToggleTalkForWindow(grid.GetWindowHandle(GetSelectedWindow()));
     UpdateTalkItemsElsewhere();
 }
 
@@ -301,7 +301,7 @@ void CManageDlg::UpdateTalkItems(bool hasStreams)
     CMenu* sub = paneMenu.GetSubMenu(0);
     char deviceId[33] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     CCoreContext* context = GetCoreContext();
     const bool soundOn = context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
     if (sub != nullptr)

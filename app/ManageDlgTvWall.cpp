@@ -130,7 +130,7 @@ int CManageDlg::BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganiz
             entry.taskDriven = grid.GetWindowState(windowId) == 2 && callType != 2;
             sent.push_back(entry);
         }
-        const int count = sent.empty() ? windowCount : static_cast<int>(sent.size());
+        const int count = sent.empty() ? GetWindowCount() : static_cast<int>(sent.size());
         XMLTask* task = scheme.AddTask("sendtomatrix", count);
         if (task == nullptr || task->SetWindowCount(std::min(count, XML_MAX_WINDOWS)) != 0)
             return 0;
@@ -145,27 +145,27 @@ int CManageDlg::BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganiz
         }
         handled = static_cast<int>(sent.size());
     } else {
-        int first = startAtSelection != 0 ? selectedWindow : GetFirstVisibleWindow();
+        int first = startAtSelection != 0 ? GetSelectedWindow() : GetFirstVisibleWindow();
         int offset = 0;
         if (sendMode == 0) {
-            offset = selectedWindow - first;
+            offset = GetSelectedWindow() - first;
             if (pane != -1) {
                 first = pane;
             } else {
-                first = selectedWindow;
-                pane = selectedWindow;
+                first = GetSelectedWindow();
+                pane = GetSelectedWindow();
             }
         }
         if (first < 0)
             return 0;
         int count = 0;
-        if (singlePane != 0 || (sendMode == 0 && callType != 1)) {
+        if (IsPaneEnlarged() || (sendMode == 0 && callType != 1)) {
             count = 1;
             offset = 0;
         } else if (sendMode == 0) {
             count = 1 + offset;
         } else {
-            count = windowCount + offset;
+            count = GetWindowCount() + offset;
         }
         if (offset < 0 || count <= 0)
             return 0;
@@ -208,7 +208,7 @@ LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
     COrganizationCache& cache = context->OrganizationCache();
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(selectedWindow, deviceId, &channel);
+    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     CFLDevice* source = cache.FindDevice(deviceId);
     char number[16];
     std::snprintf(number, sizeof number, "%d", static_cast<int>(decoderNumber));

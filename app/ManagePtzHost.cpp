@@ -13,7 +13,7 @@
 
 int CManagePtzHost::GetSelectedWindow()
 {
-    return dialog.selectedWindow;
+    return dialog.GetSelectedWindow();
 }
 
 int CManagePtzHost::GetWindowHandle(int index)

@@ -126,7 +126,7 @@ bool CManageToolBarHost::SelectedPaneChannel(std::string& deviceId, int& channel
 {
     char id[32] = {};
     channel = -1;
-    dialog.GetWindowChannel(dialog.selectedWindow, id, &channel);
+    dialog.GetWindowChannel(dialog.GetSelectedWindow(), id, &channel);
     deviceId = id;
     return channel >= 0 && !deviceId.empty();
 }

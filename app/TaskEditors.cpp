@@ -246,7 +246,7 @@ int CAppSaveToTaskHost::ShownWindowCount()
     CManageDlg* manage = MainDialog();
     if (manage == nullptr)
         return 0;
-    return manage->IsPaneEnlarged() ? 1 : manage->windowCount;
+    return manage->IsPaneEnlarged() ? 1 : manage->GetWindowCount();
 }
 
 int CAppSaveToTaskHost::PaneWindowId(int pane)

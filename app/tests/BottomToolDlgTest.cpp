@@ -342,12 +342,12 @@ TEST_F(BottomToolSite, PaneButtonsSplitTheMainGridAndAreHighlighted)
     }
     ui.Click(Button(5030));  // "Nine"
     ui.Pump();
-    EXPECT_EQ(dialog->windowCount, 9);
+    EXPECT_EQ(dialog->GetWindowCount(), 9);
     const auto* nine = static_cast<CxSkinButton*>(CWnd::FromHandle(Button(5030)));
     EXPECT_EQ(nine->checked, 1);
     ui.Click(Button(5027));  // "Four"
     ui.Pump();
-    EXPECT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(dialog->GetWindowCount(), 4);
     EXPECT_EQ(nine->checked, 0);
     EXPECT_EQ(static_cast<CxSkinButton*>(CWnd::FromHandle(Button(5027)))->checked, 1);
 

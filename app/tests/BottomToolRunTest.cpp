@@ -255,7 +255,7 @@ TEST_F(RunOnSite, TheRunMenuListsTheShippedTasksAndPlanAndATaskCyclesItsPanes)
 
     EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
     EXPECT_EQ(toolbar->idle, 0);
-    EXPECT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(dialog->GetWindowCount(), 4);
     EXPECT_EQ(PanesWithSteps(), 4);
     const std::vector<tagTaskStep> first = StepsOfPane(0);
     ASSERT_EQ(first.size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(RunOnSite, ThePlanShowsTheTaskOfItsScheduleAroundEightAndTwenty)
         SCOPED_TRACE(testing::Message() << s.advance);
         RunClock(s.advance);
         EXPECT_EQ(toolbar->onScreenTaskName, s.task);
-        EXPECT_EQ(dialog->windowCount, s.panes);
+        EXPECT_EQ(dialog->GetWindowCount(), s.panes);
         EXPECT_EQ(PanesWithSteps(), s.panes);
     }
     // From the history the running plan goes on; from the menu it stops.
@@ -339,7 +339,7 @@ TEST_F(RunOnSite, TheLayoutLimitAndMissingChannelsShapeTheSteps)
     big->windows[0]->AddChannel(100300, 1, 7, 3, 0);
     settings.maxScreen = L"9";
     Choose(MenuCommand(L"3 Sixteen"));
-    EXPECT_EQ(dialog->windowCount, 9);
+    EXPECT_EQ(dialog->GetWindowCount(), 9);
     EXPECT_EQ(PanesWithSteps(), 9);
     const std::vector<tagTaskStep> first = StepsOfPane(0);
     ASSERT_EQ(first.size(), 2u);
@@ -427,7 +427,7 @@ TEST_F(RunOnSite, TheStartUpTaskOfTheLocalSettingsRunsOnceTheLoginIsComplete)
     settings.autoTaskName = L"Warehouse aisles";
     toolbar->OnLoginCompleted();
     EXPECT_EQ(toolbar->directTaskName, L"Warehouse aisles");
-    EXPECT_EQ(dialog->windowCount, 9);
+    EXPECT_EQ(dialog->GetWindowCount(), 9);
     EXPECT_EQ(PanesWithSteps(), 9);
     toolbar->StopRunning();
     // A name that does not match its id starts nothing.
@@ -460,7 +460,7 @@ TEST_F(RunOnSite, TheTaskOrPlanOfTheChosenMonitorStateStartsAgainAtLogin)
     pending.runName = "Car park and gate";
     toolbar->OnLoginCompleted();
     EXPECT_EQ(toolbar->directTaskName, L"Car park and gate");
-    EXPECT_EQ(dialog->windowCount, 4);
+    EXPECT_EQ(dialog->GetWindowCount(), 4);
     toolbar->StopRunning();
     toolbar->directTaskName.Empty();
 

@@ -474,7 +474,7 @@ TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 
 TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle)
 {
-    ASSERT_EQ(dialog->windowCount, 4);
+    ASSERT_EQ(dialog->GetWindowCount(), 4);
     EXPECT_EQ(ShownPanes(), 4);
     const int first = dialog->FindFreeWindow();
     ASSERT_EQ(first, dialog->grid.GetWindowHandle(0));
@@ -806,27 +806,27 @@ TEST_F(ManageDlgSite, ScreenDivisionsLayOutTheirPanes)
 {
     for (UINT id = 4717; id <= 4729; ++id) {
         SCOPED_TRACE(id);
-        const int before = dialog->windowCount;
+        const int before = dialog->GetWindowCount();
         dialog->OnSplitScreen(id);
-        EXPECT_EQ(dialog->windowCount, SplitCommandCount(id));
-        EXPECT_EQ(dialog->previousCount, before);
+        EXPECT_EQ(dialog->GetWindowCount(), SplitCommandCount(id));
+        EXPECT_EQ(dialog->screenDivision.PreviousCount(), before);
         EXPECT_EQ(ShownPanes(), SplitCommandCount(id));
     }
     dialog->SelectWindow(30);
     dialog->OnSplitScreen(4736);
-    EXPECT_EQ(dialog->windowCount, 13);
+    EXPECT_EQ(dialog->GetWindowCount(), 13);
     EXPECT_EQ(dialog->GetFirstVisibleWindow(), 0);
     EXPECT_EQ(ShownPanes(), 13);
 
     dialog->OnSplitScreen(4741);
-    EXPECT_EQ(dialog->windowCount, 13) << "outside full screen only the id is kept";
-    EXPECT_EQ(dialog->lastSplitId, 4741u);
+    EXPECT_EQ(dialog->GetWindowCount(), 13) << "outside full screen only the id is kept";
+    EXPECT_EQ(dialog->screenDivision.LastSplitId(), 4741u);
 
     // Panes are found under a screen point, as a drop of the device tree asks.
     const POINT centre = vela::automation::Session::CentreOf(WindowFromId(dialog->grid.GetWindowHandle(5)));
     EXPECT_EQ(dialog->WindowIndexFromPoint(centre), 5);
     EXPECT_EQ(dialog->SelectWindowAtPoint(centre), 5);
-    EXPECT_EQ(dialog->selectedWindow, 5);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 5);
     EXPECT_EQ(dialog->WindowIndexFromPoint(POINT{1010, 20}), -1);
 }
 
@@ -834,17 +834,17 @@ TEST_F(ManageDlgSite, ClicksOnTheGridSelectAndEnlargePanes)
 {
     ui.Click(vela::automation::Session::CentreOf(PaneWindow(3)));
     ui.Pump();
-    EXPECT_EQ(dialog->selectedWindow, 3);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 3);
     ui.DoubleClick(vela::automation::Session::CentreOf(PaneWindow(2)));
     ui.Pump();
-    EXPECT_EQ(dialog->selectedWindow, 2);
-    EXPECT_EQ(dialog->singlePane, 1);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 2);
+    EXPECT_TRUE(dialog->IsPaneEnlarged());
     RECT client;
     GetClientRect(PaneWindow(2), &client);
     EXPECT_GT(client.right, 700) << "the pane fills the grid";
     ui.DoubleClick(vela::automation::Session::CentreOf(PaneWindow(2)));
     ui.Pump();
-    EXPECT_EQ(dialog->singlePane, 0);
+    EXPECT_FALSE(dialog->IsPaneEnlarged());
     EXPECT_EQ(ShownPanes(), 4);
 
     // A PTZ gesture outside every pane asks for a pane first.
@@ -886,11 +886,11 @@ TEST_F(ManageDlgSite, FindFreeWindowGrowsTheLayoutAndSkipsBusyPanes)
         Open(dialog->grid.GetWindowHandle(i), channels[i], i);
     Run(400);
     dialog->SelectWindow(0);
-    ASSERT_EQ(dialog->lastSplitId, 4718u);
+    ASSERT_EQ(dialog->screenDivision.LastSplitId(), 4718u);
     const int free = dialog->FindFreeWindow();
     EXPECT_EQ(free, dialog->grid.GetWindowHandle(4));
-    EXPECT_EQ(dialog->windowCount, 6);
-    EXPECT_EQ(dialog->lastSplitId, 4719u);
+    EXPECT_EQ(dialog->GetWindowCount(), 6);
+    EXPECT_EQ(dialog->screenDivision.LastSplitId(), 4719u);
     EXPECT_EQ(ShownPanes(), 6);
 }
 
@@ -1034,7 +1034,7 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
     ASSERT_NE(zoomPane, nullptr);
     EXPECT_FALSE(dialog->zoomWindow.IsWindowVisible());
 
-    dialog->regionZoom = 1;
+    dialog->regionZoom = true;
     RECT paneRect;
     GetClientRect(PaneWindow(0), &paneRect);
     // Drawn from the lower right to the upper left: the corners are put in order.
@@ -1090,7 +1090,7 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
     ReadVideoFrame(zoomPane, [&](const VideoFrame&) { framed = true; });
     EXPECT_FALSE(framed);
     EXPECT_FALSE(Idle(0)) << "the source plays on";
-    dialog->regionZoom = 0;
+    dialog->regionZoom = false;
 }
 
 TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBitRate)
@@ -1272,7 +1272,7 @@ TEST_F(ManageDlgSite, ChannelsOpenFromTheDeviceTreeIntoTheNextPanesAndByDropOnto
     ui.DoubleClick(itemPoint(L"100100"));
     Run(300);
     EXPECT_EQ(Caption(0), L"01-Main entrance");
-    EXPECT_EQ(dialog->selectedWindow, 1) << "the next pane is selected for the next channel";
+    EXPECT_EQ(dialog->GetSelectedWindow(), 1) << "the next pane is selected for the next channel";
     ui.DoubleClick(itemPoint(L"100101"));
     Run(300);
     EXPECT_EQ(Caption(1), L"02-Reception");
@@ -1775,23 +1775,23 @@ TEST_F(ManageDlgSite, SelectWindowByNumberWidensTheLayoutToHoldThePane)
     ui.Pump();
     ASSERT_EQ(dialog->GetFirstVisibleWindow(), 16);
     dialog->SelectWindowByNumber(20);
-    EXPECT_EQ(dialog->selectedWindow, 19);
-    EXPECT_EQ(dialog->windowCount, 16) << "a pane on the page is only selected";
+    EXPECT_EQ(dialog->GetSelectedWindow(), 19);
+    EXPECT_EQ(dialog->GetWindowCount(), 16) << "a pane on the page is only selected";
 
     dialog->SelectWindowByNumber(1);
     ui.Pump();
-    EXPECT_EQ(dialog->windowCount, 36);
+    EXPECT_EQ(dialog->GetWindowCount(), 36);
     EXPECT_EQ(dialog->GetFirstVisibleWindow(), 0);
-    EXPECT_EQ(dialog->selectedWindow, 0);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 0);
     EXPECT_EQ(ShownPanes(), 36);
 
     dialog->SelectWindowByNumber(0);
     dialog->SelectWindowByNumber(-3);
-    EXPECT_EQ(dialog->selectedWindow, 0);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 0);
     dialog->SelectWindowByNumber(150);
     ui.Pump();
-    EXPECT_EQ(dialog->windowCount, 100);
-    EXPECT_EQ(dialog->selectedWindow, 99);
+    EXPECT_EQ(dialog->GetWindowCount(), 100);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 99);
     EXPECT_EQ(ShownPanes(), 100);
 }
 
@@ -2459,8 +2459,8 @@ TEST_F(ManageDlgStateSite, TheMonitorStateComesBackAtTheNextLogin)
     history->LoadHistory(CString((folder.wstring() + L"/").c_str()), L"admin", L"127.0.0.1");
     Run(500);
     EXPECT_EQ(ShownCaptions(), before);
-    EXPECT_EQ(dialog->windowCount, 10);
-    EXPECT_EQ(dialog->selectedWindow, 0);
+    EXPECT_EQ(dialog->GetWindowCount(), 10);
+    EXPECT_EQ(dialog->GetSelectedWindow(), 0);
     EXPECT_NE(history->Document().FirstItem(), nullptr) << "the reopened channels join today's history";
 
     // A device that comes on line reopens only its panes, and only once.
@@ -2687,7 +2687,7 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
 
     SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
     ui.Pump();
-    EXPECT_EQ(dialog->regionZoom, 1);
+    EXPECT_TRUE(dialog->regionZoom);
     const HCURSOR zoomCursor = cursorOver(inside);
     EXPECT_NE(zoomCursor, arrow) << "the selected pane shows the zoom cursor";
     EXPECT_NE(cursorOver(elsewhere), zoomCursor) << "only over the selected pane";
@@ -2741,7 +2741,7 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
     const int offBefore = CorvexRequestCount(context->Corvex(), 217);
     SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
     Run(100);
-    EXPECT_EQ(dialog->regionZoom, 0);
+    EXPECT_FALSE(dialog->regionZoom);
     EXPECT_GT(CorvexRequestCount(context->Corvex(), 217), offBefore) << "the zoom-off request went out";
     EXPECT_NE(cursorOver(inside), zoomCursor);
     dialog->zoomWindow.ShowWindow(SW_HIDE);

@@ -159,20 +159,20 @@ TEST_F(ScreenPopupSite, TheLastThreeFromFirstIdsChangeNoLayout)
 {
     dialog->screenDlg.OnSplitScreen(4721);
     ui.Pump();
-    ASSERT_EQ(dialog->windowCount, 9);
+    ASSERT_EQ(dialog->GetWindowCount(), 9);
     EXPECT_EQ(dialog->screenDlg.layoutChosen, 1);
     const RECT grid = ScreenRect(dialog->grid.GetSafeHwnd());
     for (UINT id : {4740u, 4741u, 4742u}) {
         dialog->screenDlg.OnSplitScreen(id);
         ui.Pump();
-        EXPECT_EQ(dialog->windowCount, 9) << id;
+        EXPECT_EQ(dialog->GetWindowCount(), 9) << id;
         ExpectRect(ScreenRect(dialog->grid.GetSafeHwnd()), grid, "grid unchanged");
     }
     PressFull();
     for (UINT id : {4740u, 4741u, 4742u}) {
         dialog->screenDlg.OnSplitScreen(id);
         ui.Pump();
-        EXPECT_EQ(dialog->windowCount, 9) << id;
+        EXPECT_EQ(dialog->GetWindowCount(), 9) << id;
         ExpectRect(ScreenRect(dialog->grid.GetSafeHwnd()), kSecondMonitor, "the grid only fitted again");
     }
 }
