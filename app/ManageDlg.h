@@ -101,9 +101,13 @@ struct GridLocation {
     int index = -1;
 };
 
+// The stage of the one talk: none, asked for (the library has not answered yet), talking. The
+// numbers are what GetTalkState answers.
+enum TalkStage : std::int32_t { kTalkIdle = 0, kTalkOpening = 1, kTalkTalking = 2 };
+
 // The talk state block, cleared as one.
 struct tagTalkState {
-    std::int32_t state;
+    TalkStage state;
     char deviceId[32];
     std::int32_t channel;
     std::int32_t deviceLevel;

@@ -136,9 +136,9 @@ void CManageDlg::UpdateWindowToolBar()
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     int talking = 0;
-    if (talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId)))
+    if (talk.state == kTalkOpening || (channel >= 0 && !MayTalkTo(deviceId)))
         talking = -1;
-    else if (channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0)
+    else if (channel >= 0 && talk.state == kTalkTalking && std::strncmp(talk.deviceId, deviceId, 32) == 0)
         talking = 1;
     const int recording =
         channel >= 0 && GetCoreContext()->OrganizationCache().IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
@@ -194,9 +194,9 @@ void CManageDlg::ShowWindowMenu()
     }
     ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
     state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
-    state.talkOn = channel >= 0 && talk.state == 2 && std::strncmp(talk.deviceId, deviceId, 32) == 0;
+    state.talkOn = channel >= 0 && talk.state == kTalkTalking && std::strncmp(talk.deviceId, deviceId, 32) == 0;
     // While a talk is being opened no other toggle goes out; without the talk right there is none.
-    state.talkUnavailable = talk.state == 1 || (channel >= 0 && !MayTalkTo(deviceId));
+    state.talkUnavailable = talk.state == kTalkOpening || (channel >= 0 && !MayTalkTo(deviceId));
     state.soundOn = context != nullptr && channel >= 0 && context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
     state.fullScreen = fullScreen.IsLayout();
     windowMenu.ShowForPane(state, cursor);

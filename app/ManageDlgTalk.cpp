@@ -137,7 +137,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
         if (taskPane)
             PostToBottomTool(WM_TALK_STOPPED);
     } else {
-        if (talk.state == 2) {
+        if (talk.state == kTalkTalking) {
             LogicCommand stop = MakeLogicCommand(LOGIC_CMD_STOP_TALK);
             stop.kind = talk.deviceLevel != 0 ? 1 : 0;
             stop.channel = talk.channel;
@@ -162,7 +162,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     }
     std::memset(&talk, 0, sizeof talk);
     if (request.code == LOGIC_CMD_START_TALK)
-        talk.state = 1;
+        talk.state = kTalkOpening;
     if (CFLDevice* device = cache.FindDevice(deviceId))
         request.wide32 = DeviceKindNumber(device->protocol);
     request.kind = deviceLevel;
@@ -175,8 +175,8 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
 
 int CManageDlg::GetTalkState(const char* deviceId, int channel)
 {
-    if (talk.state == 1)
-        return 1;
+    if (talk.state == kTalkOpening)
+        return kTalkOpening;
     if (!SameTalkDevice(talk, deviceId))
         return 0;
     if ((channel == -1 && talk.deviceLevel != 0) || (talk.deviceLevel == 0 && channel == talk.channel))
@@ -191,7 +191,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
     CCoreContext* context = GetCoreContext();
     const int mark = TalkMarkValue();
     if (started != 0 && ok != 0) {
-        talk.state = 2;
+        talk.state = kTalkTalking;
         std::memset(talk.deviceId, 0, sizeof talk.deviceId);
         std::memcpy(talk.deviceId, deviceId, DeviceIdText(deviceId).size());
         talk.channel = channel;
@@ -209,7 +209,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
         PostToBottomTool(WM_TALK_STOPPED);
     } else if (ok != 0) {
         // A new talk being opened keeps its state and its pane.
-        if (talk.state != 1) {
+        if (talk.state != kTalkOpening) {
             std::memset(&talk, 0, sizeof talk);
             talkWindowId = 0;
         }
@@ -223,7 +223,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
         context->PostLogicCommand(video);
     } else {
         // The stop failed: the talk goes on.
-        talk.state = 2;
+        talk.state = kTalkTalking;
         std::memset(talk.deviceId, 0, sizeof talk.deviceId);
         std::memcpy(talk.deviceId, deviceId, DeviceIdText(deviceId).size());
         talk.channel = channel;
@@ -251,7 +251,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
 
 void CManageDlg::CheckTalkChannel(int force, int windowId)
 {
-    if (talk.state != 2)
+    if (talk.state != kTalkTalking)
         return;
     CCoreContext* context = GetCoreContext();
     COrganizationCache& cache = context->OrganizationCache();
@@ -309,10 +309,10 @@ void CManageDlg::UpdateTalkItems(bool hasStreams)
     const wchar_t* key = L"StartVoiceTalk";
     bool enabled = false;
     if (MayTalkTo(deviceId)) {
-        if (talk.state == 1) {
+        if (talk.state == kTalkOpening) {
             key = L"VoiceTalkConning";
         } else {
-            if (talk.state == 2 && SameTalkDevice(talk, deviceId))
+            if (talk.state == kTalkTalking && SameTalkDevice(talk, deviceId))
                 key = L"StopVoiceTalk";
             enabled = hasStreams;
         }
@@ -363,7 +363,7 @@ void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int
         if (corvex->GetRecordState(deviceId, channel, 1) > 0)
             target->SetWindowStatus(windowId, 1, 5, TRUE);
     }
-    if (talk.state == 2 && SameTalkDevice(talk, deviceId) && talk.channel == channel) {
+    if (talk.state == kTalkTalking && SameTalkDevice(talk, deviceId) && talk.channel == channel) {
         const int mark = TalkMarkValue();
         if (target != nullptr)
             target->SetWindowStatus(windowId, 4, mark, TRUE);

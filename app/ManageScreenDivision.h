@@ -77,7 +77,8 @@ public:
     // The first pane the grid shows, -1 before it shows any.
     int GetFirstVisibleWindow();
     // The window id of a free pane (no stream at all, no task holding it) from the current pane
-    // on, then from pane 0; the layout is widened until it shows. 0 or -1 when none.
+    // on, then from pane 0; the layout is widened until it shows. -1 when no pane is free or the
+    // layout commands run out before it shows.
     int FindFreeWindow();
 
 private:
