@@ -90,6 +90,12 @@ int OnXConnectionLost(Display*)
 
 // A frame buffer in a System V shared memory segment the server reads directly. Attaching it to
 // the server is the X thread's business; this only owns the memory.
+//
+// The segment is marked for removal as soon as it is mapped: it then lives exactly as long as
+// someone (this process or the server) has it attached, and a process that is killed or ends
+// with _exit leaves nothing behind. Left-over segments would pile up to the system's limit,
+// after which no program gets shared memory any more. The server may still attach a marked
+// segment (Linux allows it to any process with access).
 struct ShmFrame final : FrameBuffer {
     int id = -1;
     void* address = nullptr;
@@ -101,21 +107,19 @@ struct ShmFrame final : FrameBuffer {
         if (id < 0)
             return;
         address = ::shmat(id, nullptr, 0);
+        ::shmctl(id, IPC_RMID, nullptr);
         if (address == reinterpret_cast<void*>(-1)) {
             address = nullptr;
-            ::shmctl(id, IPC_RMID, nullptr);
             id = -1;
             return;
         }
-        std::memset(address, 0, bytes);
+        // A new segment reads as zeros already.
         pixels = Surface(width, height, static_cast<Pixel*>(address), width);
     }
     ~ShmFrame() override
     {
         if (address)
             ::shmdt(address);
-        if (id >= 0)
-            ::shmctl(id, IPC_RMID, nullptr);
     }
 };
 

@@ -1,6 +1,7 @@
 // The X11 backend under Xvfb: what a window shows reaches the server whole, also after a pop-up
 // closed over it and after minimise and restore; the windows carry the desktop's properties; an
-// X click presses a button. A connection of the test's own reads back what the server holds.
+// X click presses a button; shared memory does not outlive the program. A connection of the
+// test's own reads back what the server holds.
 
 #include "WindowTestSupport.h"
 
@@ -14,11 +15,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #ifdef VELA_HAVE_X11
 #include <X11/Xatom.h>
@@ -436,6 +442,84 @@ TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
         testsupport::Log().clear();
     }
     testsupport::Reset();
+}
+
+// A program killed, or ended by _exit when the X server went away, runs no destructors: its
+// shared memory must not stay behind, or segments pile up to the system's limit and every
+// program is left without MIT-SHM. A child process shows a window through shared memory and
+// ends with _exit; no segment it made may remain, other than ones already marked for removal
+// that go when the server lets go of them.
+constexpr const char* kShmChildVariable = "VELA_TEST_SHM_CHILD_DISPLAY";
+
+TEST(X11SharedMemoryChild, ShowsAWindowAndEndsWithoutCleaningUp)
+{
+    const char* display = std::getenv(kShmChildVariable);
+    if (!display)
+        GTEST_SKIP() << "run as its own process by X11Test.AProgramEndingAbruptlyLeavesNoSharedMemoryBehind";
+    auto backend = vela::ui::CreateX11Backend(display);
+    if (!backend)
+        ::_exit(2);
+    vela::ui::SetBackend(std::move(backend));
+    if (!vela::ui::X11UsesSharedMemory())
+        ::_exit(3);
+    vela::ui::Surface surface(300, 200);
+    surface.Fill(0xFF204080u);
+    vela::ui::TopLevelInfo info;
+    info.hwnd = reinterpret_cast<HWND>(std::uintptr_t{0x7fff0042});
+    info.screenRect = RECT{0, 0, 300, 200};
+    info.visible = true;
+    info.surface = &surface;
+    vela::ui::GetBackend().WindowChanged(info);
+    for (int i = 0; i < 200 && vela::ui::X11WindowOf(info.hwnd) == 0; ++i)
+        vela::ui::X11Flush();
+    for (int i = 0; i < 3; ++i)
+        vela::ui::X11Flush();
+    ::_exit(vela::ui::X11WindowOf(info.hwnd) != 0 ? 0 : 4);
+}
+
+TEST_F(X11Test, AProgramEndingAbruptlyLeavesNoSharedMemoryBehind)
+{
+    if (!vela::ui::X11UsesSharedMemory())
+        GTEST_SKIP() << "the server offers no MIT-SHM";
+    // Everything the child needs is made before fork: only exec and _exit run in it.
+    std::vector<std::string> environment{std::string(kShmChildVariable) + "=" + server_->Display()};
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "platform_ui_tests";
+    std::string filter = "--gtest_filter=X11SharedMemoryChild.*";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execve("/proc/self/exe", argv, envp.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child did not show its window through shared memory";
+
+    // Columns: key shmid perms size cpid ...; a segment marked for removal has 01000 in its perms.
+    std::ifstream table("/proc/sysvipc/shm");
+    ASSERT_TRUE(table) << "no /proc/sysvipc/shm";
+    std::string line;
+    std::getline(table, line);
+    int left = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long long key = 0, id = 0, size = 0;
+        std::string perms;
+        pid_t creator = 0;
+        if (!(fields >> key >> id >> perms >> size >> creator))
+            continue;
+        if (creator == child && (std::stoul(perms, nullptr, 8) & 01000) == 0)
+            ++left;
+    }
+    EXPECT_EQ(left, 0) << "segments of the ended child left behind";
 }
 
 #endif
