@@ -140,12 +140,7 @@ PresentQueue::PresentQueue(FrameAllocator allocate, std::function<void()> wake)
 {
 }
 
-PresentQueue::Entry& PresentQueue::EntryLocked(HWND hwnd)
-{
-    return entries_[hwnd];
-}
-
-void PresentQueue::MarkLocked(Entry& e, HWND)
+void PresentQueue::MarkLocked(Entry& e)
 {
     if (e.order == 0)
         e.order = nextOrder_++;
@@ -173,26 +168,65 @@ void PresentQueue::WakeIfNeeded(bool wake)
         wake_();
 }
 
-// Copies rect of the window's surface into its frame buffer, making a new buffer when the size
-// changed (then all of it is copied). Returns false when there is nothing to show.
+// The window's frame buffers go to the server thread to be let go of; loans on them are forgotten
+// (the server thread keeps what it lent until the server is done with it).
+void PresentQueue::RetireLocked(Entry& e)
+{
+    for (Buffer& b : e.buffers) {
+        if (b.frame)
+            e.retired.push_back(std::move(b.frame));
+        b = Buffer{};
+    }
+    e.newest = 0;
+}
+
+// Copies rect of the window's surface into the buffer with the newest pixels, making a new buffer
+// when the size changed (then all of it is copied). Pixels the server may be reading are not
+// written: the other buffer is brought up to date and takes the paint. Returns false when there
+// is nothing to show.
 bool PresentQueue::CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect)
 {
     if (!info.surface || info.surface->IsEmpty())
         return false;
     const int width = info.surface->Width();
     const int height = info.surface->Height();
+    const RECT whole{0, 0, width, height};
     RECT r = rect;
-    if (!e.frame || e.frame->pixels.Width() != width || e.frame->pixels.Height() != height) {
-        e.frame = allocate_(width, height);
-        if (!e.frame)
+    Buffer* newest = &e.buffers[e.newest];
+    if (!newest->frame || newest->frame->pixels.Width() != width || newest->frame->pixels.Height() != height) {
+        RetireLocked(e);
+        newest = &e.buffers[0];
+        newest->frame = allocate_(width, height);
+        if (!newest->frame)
             return false;
-        r = RECT{0, 0, width, height};
+        r = whole;
         e.dirty.clear();
     }
     r = Clip(r, *info.surface);
     if (IsEmptyRect(r))
         return false;
-    e.frame->pixels.CopyFrom(*info.surface, r, r.left, r.top);
+    Buffer& other = e.buffers[1 - e.newest];
+    const bool lent = std::any_of(newest->loans.begin(), newest->loans.end(), [&](const Loan& loan) {
+        return std::any_of(loan.rects.begin(), loan.rects.end(), [&](const RECT& l) { return Overlaps(l, r); });
+    });
+    if (lent && !other.frame) {
+        other.frame = allocate_(width, height);
+        other.behind.assign(1, whole);
+    }
+    // The other buffer is never lent while the newest is (the queue lends from one at a time); a
+    // failed allocation leaves only the newest, written in place: shown late, never lost.
+    if (lent && other.frame && other.loans.empty()) {
+        for (const RECT& b : other.behind)
+            if (!Covers(r, b))
+                other.frame->pixels.CopyFrom(newest->frame->pixels, b, b.left, b.top);
+        other.behind.clear();
+        newest->behind.assign(1, r);
+        e.newest = 1 - e.newest;
+        newest = &other;
+    } else if (other.frame) {
+        AddDirtyRect(other.behind, r);
+    }
+    newest->frame->pixels.CopyFrom(*info.surface, r, r.left, r.top);
     AddDirtyRect(e.dirty, r);
     return true;
 }
@@ -206,16 +240,16 @@ void PresentQueue::Update(const TopLevelInfo& info)
         if (found == entries_.end() && !info.visible && !info.minimized)
             return; // never shown: nothing to tell the server yet
         wake = NeedsWakeLocked();
-        Entry& e = EntryLocked(info.hwnd);
+        Entry& e = entries_[info.hwnd];
         WindowState s = StateOf(info);
         s.iconData = found != entries_.end() && e.state.icon == info.icon ? e.state.iconData : IconPixels(info.icon);
         if (found == entries_.end() || !SameState(e.state, s)) {
             e.state = s;
             e.stateChanged = true;
-            MarkLocked(e, info.hwnd);
+            MarkLocked(e);
         }
         if (info.visible && info.surface && CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()}))
-            MarkLocked(e, info.hwnd);
+            MarkLocked(e);
     }
     WakeIfNeeded(wake);
 }
@@ -230,7 +264,7 @@ void PresentQueue::Pixels(const TopLevelInfo& info, const RECT& rect)
             return;
         wake = NeedsWakeLocked();
         if (CopyInLocked(it->second, info, rect))
-            MarkLocked(it->second, info.hwnd);
+            MarkLocked(it->second);
         else if (wake)
             wakeSent_ = false;
     }
@@ -249,9 +283,9 @@ void PresentQueue::Destroy(HWND hwnd)
         Entry& e = it->second;
         e.destroyed = true;
         e.dirty.clear();
-        e.frame.reset();
+        RetireLocked(e);
         e.raise = false;
-        MarkLocked(e, hwnd);
+        MarkLocked(e);
     }
     WakeIfNeeded(wake);
 }
@@ -266,7 +300,7 @@ void PresentQueue::Raise(HWND hwnd)
             return;
         wake = NeedsWakeLocked();
         it->second.raise = true;
-        MarkLocked(it->second, hwnd);
+        MarkLocked(it->second);
     }
     WakeIfNeeded(wake);
 }
@@ -275,16 +309,30 @@ void PresentQueue::Reshow(HWND hwnd, const RECT& rect)
 {
     std::lock_guard guard(lock_);
     auto it = entries_.find(hwnd);
-    if (it == entries_.end() || it->second.destroyed || !it->second.frame)
+    if (it == entries_.end() || it->second.destroyed)
         return;
-    const RECT r = Clip(rect, it->second.frame->pixels);
+    Entry& e = it->second;
+    const auto& frame = e.buffers[e.newest].frame;
+    if (!frame)
+        return;
+    const RECT r = Clip(rect, frame->pixels);
     if (IsEmptyRect(r))
         return;
-    AddDirtyRect(it->second.dirty, r);
-    MarkLocked(it->second, hwnd);
+    AddDirtyRect(e.dirty, r);
+    MarkLocked(e);
 }
 
-std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& ready, bool copyPixels)
+void PresentQueue::Returned(HWND hwnd, std::uint64_t loan)
+{
+    std::lock_guard guard(lock_);
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end())
+        return;
+    for (Buffer& b : it->second.buffers)
+        std::erase_if(b.loans, [&](const Loan& l) { return l.id == loan; });
+}
+
+std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& ready)
 {
     std::lock_guard guard(lock_);
     wakeSent_ = false;
@@ -299,6 +347,8 @@ std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& rea
         Entry& e = it->second;
         PresentWork w;
         w.hwnd = hwnd;
+        w.retired = std::move(e.retired);
+        e.retired.clear();
         if (e.destroyed) {
             w.destroyed = true;
             out.push_back(std::move(w));
@@ -308,23 +358,19 @@ std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& rea
         w.stateChanged = std::exchange(e.stateChanged, false);
         w.state = e.state;
         w.raise = std::exchange(e.raise, false);
-        w.frame = e.frame;
-        const bool present = !e.dirty.empty() && ready(hwnd);
+        Buffer& newest = e.buffers[e.newest];
+        const bool present = !e.dirty.empty() && newest.frame && e.buffers[1 - e.newest].loans.empty() && ready(hwnd);
         if (present) {
             w.dirty = std::move(e.dirty);
             e.dirty.clear();
-            if (copyPixels && e.frame) {
-                for (const RECT& r : w.dirty) {
-                    Surface copy(r.right - r.left, r.bottom - r.top);
-                    copy.CopyFrom(e.frame->pixels, r, 0, 0);
-                    w.copies.push_back(std::move(copy));
-                }
-            }
+            w.frame = newest.frame;
+            w.loan = nextLoan_++;
+            newest.loans.push_back(Loan{w.loan, w.dirty});
         }
         // Pixels held back keep their place for the next Take.
         if (e.dirty.empty())
             e.order = 0;
-        if (w.stateChanged || w.raise || present)
+        if (w.stateChanged || w.raise || present || !w.retired.empty())
             out.push_back(std::move(w));
     }
     return out;

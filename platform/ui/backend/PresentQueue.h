@@ -1,10 +1,15 @@
 #pragma once
 // What the GUI thread hands the thread that talks to the display server: each shown top-level
-// window's latest pixels, copied into a frame buffer of the backend's own, the rectangles of it
+// window's latest pixels, copied into frame buffers of the backend's own, the rectangles of them
 // not yet on the screen, and the window's wanted state. The GUI thread only copies pixels in and
 // never waits for the server; the server thread takes the work, coalesced per window, in the
 // order the windows first changed, and can present any part again from the frame buffer (an
 // expose, a window mapped late) without asking the GUI thread to paint.
+//
+// Pixels handed to the server are lent: until the server thread returns the loan (the server has
+// read them), the GUI thread writes no pixel of the lent rectangles. A paint over lent pixels goes
+// to a second frame buffer of the window, brought up to date from the first, which then becomes
+// the one shown; so the GUI thread neither waits nor changes pixels under the server's feet.
 
 #include "backend/Backend.h"
 
@@ -54,10 +59,13 @@ struct PresentWork {
     bool raise = false;
     // Rectangles of the frame buffer to show, disjoint enough to be worth sending one by one.
     std::vector<RECT> dirty;
+    // The frame buffer the dirty rectangles are shown from, lent under the loan's number until
+    // returned with PresentQueue::Returned.
     std::shared_ptr<FrameBuffer> frame;
-    // When the queue was asked to copy them out: the dirty pixels, one surface per rectangle,
-    // taken under the queue's lock so that the caller can send them while the GUI draws on.
-    std::vector<Surface> copies;
+    std::uint64_t loan = 0;
+    // Frame buffers the window no longer uses (it was resized or destroyed): the server thread
+    // lets go of whatever it keeps for them. Lent pixels of them may still be on their way.
+    std::vector<std::shared_ptr<FrameBuffer>> retired;
 };
 
 class PresentQueue {
@@ -74,26 +82,40 @@ public:
     // Server thread: a part of the window to show again from its frame buffer.
     void Reshow(HWND hwnd, const RECT& rect);
     // Takes the pending work; pixels of windows for which ready() is false stay queued (a window
-    // not yet on the screen, or one whose last present the server has not finished).
-    std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready, bool copyPixels = false);
+    // not yet on the screen), and so do those of a window whose other frame buffer is still lent.
+    std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready);
+    // Server thread: the server has read the pixels of the loan; the GUI side may write them again.
+    // Loans of windows resized or destroyed since are ignored.
+    void Returned(HWND hwnd, std::uint64_t loan);
     bool Empty() const;
 
     // More pending rectangles than this in one window are merged, the closest first.
     static constexpr std::size_t kMaxRects = 24;
 
 private:
+    struct Loan {
+        std::uint64_t id = 0;
+        std::vector<RECT> rects;
+    };
+    struct Buffer {
+        std::shared_ptr<FrameBuffer> frame;
+        std::vector<RECT> behind;  // older here than in the window's newest pixels
+        std::vector<Loan> loans;
+    };
     struct Entry {
         WindowState state;
         bool stateChanged = false;
         bool raise = false;
         bool destroyed = false;
         std::vector<RECT> dirty;
-        std::shared_ptr<FrameBuffer> frame;
+        Buffer buffers[2];
+        int newest = 0;  // the buffer holding all of the newest pixels
+        std::vector<std::shared_ptr<FrameBuffer>> retired;
         std::uint64_t order = 0; // when it first had work since the last Take
     };
-    Entry& EntryLocked(HWND hwnd);
     bool CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect);
-    void MarkLocked(Entry& e, HWND hwnd);
+    void RetireLocked(Entry& e);
+    void MarkLocked(Entry& e);
     void WakeIfNeeded(bool wake);
     bool EmptyLocked() const;
     bool NeedsWakeLocked();
@@ -103,6 +125,7 @@ private:
     mutable std::mutex lock_;
     std::map<HWND, Entry> entries_; // guarded by lock_
     std::uint64_t nextOrder_ = 1;   // guarded by lock_
+    std::uint64_t nextLoan_ = 1;    // guarded by lock_
     bool wakeSent_ = false;         // guarded by lock_; a wake is on its way and no Take since
 };
 

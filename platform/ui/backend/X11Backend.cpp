@@ -234,12 +234,16 @@ public:
     void Flush()
     {
         RunOnXThread([this](Display*, const auto&) {
-            ApplyWork();
-            // A shared-memory present is drawn once its completion is in; anything else needs a
-            // round trip.
-            const bool shmOnly = useShm_ && AnyShmBusy();
-            WaitForShm();
-            if (!shmOnly)
+            // Pixels held back while the window's other frame buffer was lent go once it is back.
+            for (int round = 0; round < 4; ++round) {
+                const bool presented = ApplyWork();
+                WaitForShm();
+                if (!presented)
+                    break;
+            }
+            // A completion says that the server has handled every request up to its present;
+            // requests sent after the last one need a round trip.
+            if (LastKnownRequestProcessed(display_) + 1 < NextRequest(display_))
                 XSync(display_, False);
         });
     }
@@ -251,9 +255,13 @@ private:
         bool mapRequested = false;
         bool viewable = false; // MapNotify seen, not unmapped since
         std::deque<RECT> requested; // our own recent moves and resizes, whose ConfigureNotify may still come
-        bool shmBusy = false;  // a shared-memory present the server has not completed
-        std::chrono::steady_clock::time_point busySince;
-        std::shared_ptr<FrameBuffer> frame;
+        // Loans of shared-memory presents the server has not completed, in the order sent: the
+        // server completes them in that order.
+        struct InFlight {
+            std::uint64_t loan = 0;
+            std::chrono::steady_clock::time_point since;
+        };
+        std::deque<InFlight> inFlight;
     };
     struct Attached {
         XShmSegmentInfo info{};
@@ -339,7 +347,7 @@ private:
             if (stop_ || XPending(display_) > 0)
                 continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            const int timeout = AnyShmBusy() ? static_cast<int>(kLostCompletion.count()) : -1;
+            const int timeout = AnyInFlight() ? static_cast<int>(kLostCompletion.count()) : -1;
             if (::poll(fds, wake_[0] >= 0 ? 2 : 1, timeout) < 0)
                 continue;
             if (fds[1].revents & POLLIN) {
@@ -360,21 +368,32 @@ private:
             fn();
     }
 
-    bool Ready(HWND hwnd)
+    bool Ready(HWND hwnd) const
     {
         auto it = xwindows_.find(hwnd);
-        if (it == xwindows_.end() || !it->second.viewable)
-            return false;
-        // A completion the server never sent (a failed request) must not freeze the window.
-        if (it->second.shmBusy && std::chrono::steady_clock::now() - it->second.busySince > kLostCompletion)
-            it->second.shmBusy = false;
-        return !it->second.shmBusy;
+        return it != xwindows_.end() && it->second.viewable;
     }
 
-    void ApplyWork()
+    // A completion the server never sent (a failed request) must not keep pixels lent for good.
+    void ReturnLostLoans()
     {
-        auto work = queue_->Take([this](HWND h) { return Ready(h); }, !useShm_);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [hwnd, x] : xwindows_)
+            while (!x.inFlight.empty() && now - x.inFlight.front().since > kLostCompletion) {
+                queue_->Returned(hwnd, x.inFlight.front().loan);
+                x.inFlight.pop_front();
+            }
+    }
+
+    // Sends the queued work; true when any pixels went.
+    bool ApplyWork()
+    {
+        ReturnLostLoans();
+        auto work = queue_->Take([this](HWND h) { return Ready(h); });
+        bool presented = false;
         for (auto& w : work) {
+            for (const auto& frame : w.retired)
+                ReleaseFrame(frame);
             if (w.destroyed) {
                 DestroyXWindow(w.hwnd);
                 continue;
@@ -382,18 +401,19 @@ private:
             if (w.stateChanged)
                 ApplyState(w.hwnd, w.state);
             auto it = xwindows_.find(w.hwnd);
-            if (it == xwindows_.end())
+            if (it == xwindows_.end()) {
+                queue_->Returned(w.hwnd, w.loan);
                 continue;
+            }
             XWin& x = it->second;
             if (w.raise)
                 XRaiseWindow(display_, x.window);
-            if (x.frame != w.frame) {
-                ReleaseFrame(x.frame);
-                x.frame = w.frame;
+            if (!w.dirty.empty()) {
+                Present(w.hwnd, x, w);
+                presented = true;
             }
-            if (!w.dirty.empty())
-                Present(x, w);
         }
+        return presented;
     }
 
     void ApplyState(HWND hwnd, const WindowState& s)
@@ -561,7 +581,6 @@ private:
             return;
         XDestroyWindow(display_, it->second.window);
         byX_.erase(it->second.window);
-        ReleaseFrame(it->second.frame);
         xwindows_.erase(it);
     }
 
@@ -617,53 +636,46 @@ private:
         XSync(display_, False);
     }
 
-    void Present(XWin& x, const PresentWork& w)
+    // Shows the dirty rectangles of the lent frame. A shared-memory present keeps the loan until
+    // the server's completion; XPutImage has the pixels on their way (or in Xlib's buffer) when it
+    // returns, and gives the loan back at once.
+    void Present(HWND hwnd, XWin& x, const PresentWork& w)
     {
-        if (depth_ != 24 && depth_ != 32)
-            return;
         GC gc = DefaultGC(display_, screen_);
-        if (useShm_ && w.frame) {
+        if (useShm_ && (depth_ == 24 || depth_ == 32)) {
             if (Attached* a = AttachFrame(w.frame)) {
                 for (std::size_t i = 0; i < w.dirty.size(); ++i) {
                     const RECT& r = w.dirty[i];
-                    // Only the last asks for a completion: the next present waits for it.
+                    // Only the last asks for a completion: the server handles them in order.
                     XShmPutImage(display_, x.window, gc, a->image, r.left, r.top, r.left, r.top,
                         static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top),
                         i + 1 == w.dirty.size() ? True : False);
                 }
-                x.shmBusy = true;
-                x.busySince = std::chrono::steady_clock::now();
+                x.inFlight.push_back(XWin::InFlight{w.loan, std::chrono::steady_clock::now()});
                 return;
             }
         }
-        for (std::size_t i = 0; i < w.dirty.size(); ++i) {
-            const RECT& r = w.dirty[i];
-            const Surface* source = i < w.copies.size() ? &w.copies[i] : nullptr;
-            int sx = 0;
-            int sy = 0;
-            if (!source) {
-                if (!w.frame)
-                    continue;
-                source = &w.frame->pixels; // shared memory that could not be attached: read in place
-                sx = r.left;
-                sy = r.top;
-            }
+        if (depth_ == 24 || depth_ == 32) {
+            const Surface& source = w.frame->pixels;
             XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                reinterpret_cast<char*>(const_cast<Pixel*>(source->Row(0))), static_cast<unsigned>(source->Width()),
-                static_cast<unsigned>(source->Height()), 32, static_cast<int>(source->Stride() * 4));
-            if (!image)
-                continue;
-            XPutImage(display_, x.window, gc, image, sx, sy, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                static_cast<unsigned>(r.bottom - r.top));
-            image->data = nullptr; // the surface owns the pixels
-            XDestroyImage(image);
+                                         reinterpret_cast<char*>(const_cast<Pixel*>(source.Row(0))),
+                                         static_cast<unsigned>(source.Width()), static_cast<unsigned>(source.Height()),
+                                         32, static_cast<int>(source.Stride() * 4));
+            if (image) {
+                for (const RECT& r : w.dirty)
+                    XPutImage(display_, x.window, gc, image, r.left, r.top, r.left, r.top,
+                              static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+                image->data = nullptr;  // the frame owns the pixels
+                XDestroyImage(image);
+            }
         }
+        queue_->Returned(hwnd, w.loan);
     }
 
-    bool AnyShmBusy() const
+    bool AnyInFlight() const
     {
         for (auto& [h, x] : xwindows_)
-            if (x.shmBusy)
+            if (!x.inFlight.empty())
                 return true;
         return false;
     }
@@ -673,13 +685,13 @@ private:
     {
         const int fd = ConnectionNumber(display_);
         const auto deadline = std::chrono::steady_clock::now() + kLostCompletion;
-        while (AnyShmBusy() && std::chrono::steady_clock::now() < deadline) {
+        while (AnyInFlight() && std::chrono::steady_clock::now() < deadline) {
             while (XPending(display_) > 0) {
                 XEvent e{};
                 XNextEvent(display_, &e);
                 Handle(e);
             }
-            if (!AnyShmBusy())
+            if (!AnyInFlight())
                 break;
             pollfd p{fd, POLLIN, 0};
             ::poll(&p, 1, 50);
@@ -745,8 +757,11 @@ private:
         if (useShm_ && e.type == shmCompletion_) {
             const auto& done = reinterpret_cast<const XShmCompletionEvent&>(e);
             XWin* x = nullptr;
-            if (WindowOf(done.drawable, &x))
-                x->shmBusy = false;
+            HWND hwnd = WindowOf(done.drawable, &x);
+            if (hwnd && !x->inFlight.empty()) {
+                queue_->Returned(hwnd, x->inFlight.front().loan);
+                x->inFlight.pop_front();
+            }
             return;
         }
         XWin* x = nullptr;

@@ -1,13 +1,21 @@
 // Presenting a full-HD window surface to Xvfb through the X11 backend, as whole frames and as 64
-// small dirty rectangles, with MIT-SHM and without, beside a memcpy of the same bytes in the same
-// run. One present is the whole way: the GUI thread's copy, the X thread's request, and the
-// server having drawn it. Needs Xvfb; reports nothing without it.
+// small dirty rectangles, with MIT-SHM and without. One present is the whole way: the GUI
+// thread's hand-over, the X thread's request, and the server having drawn it.
+//
+// Each present figure carries its ratio to a memcpy of the same number of bytes measured in the
+// same run ("x_memcpy"), taken as the fastest of many copies between two buffers that stay in
+// the cache: the cheapest a copy of those bytes can be, so the ratio is never flattered.
+// "gui_ms" is the part spent in the GUI thread's call. BM_Memcpy and BM_MemcpyCold show a
+// whole frame's copy with buffers in the cache and with buffers just pushed out of it.
+// Needs Xvfb; reports nothing without it.
 
 #include "automation/XServer.h"
 #include "backend/Backend.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +25,7 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 4;
 
 vela::automation::XvfbServer* Server()
 {
@@ -29,6 +38,21 @@ vela::automation::XvfbServer* Server()
     return server.get();
 }
 
+// The fastest of many memcpys of bytes between two buffers warmed by the first copies, in seconds.
+double HotMemcpySeconds(std::size_t bytes)
+{
+    std::vector<unsigned char> a(bytes, 1), b(bytes);
+    double best = 1e9;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
     std::vector<std::uint32_t> a(kWidth * kHeight, 1), b(kWidth * kHeight);
@@ -39,6 +63,21 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(a.size()) * 4);
 }
 BENCHMARK(BM_Memcpy);
+
+// Frames copied in turn from and to buffers that together are far larger than the caches.
+void BM_MemcpyCold(benchmark::State& state)
+{
+    constexpr int kBuffers = 16;
+    std::vector<std::vector<std::uint32_t>> buffers(kBuffers, std::vector<std::uint32_t>(kWidth * kHeight, 1));
+    int i = 0;
+    for (auto _ : state) {
+        std::memcpy(buffers[(i + 1) % kBuffers].data(), buffers[i].data(), kFrameBytes);
+        benchmark::DoNotOptimize(buffers[(i + 1) % kBuffers].data());
+        i = (i + 2) % kBuffers;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFrameBytes));
+}
+BENCHMARK(BM_MemcpyCold);
 
 // range(0): 1 = MIT-SHM, 0 = plain XPutImage; range(1): 0 = whole frames, 1 = 64 rectangles.
 void BM_X11Present(benchmark::State& state)
@@ -79,26 +118,34 @@ void BM_X11Present(benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         vela::ui::X11Flush();
     surface.Fill(0xFF336699u);
+    const std::size_t bytesPerPresent = small ? std::size_t{64} * 32 * 32 * 4 : kFrameBytes;
     std::uint32_t colour = 0;
-    std::int64_t bytes = 0;
+    double guiSeconds = 0;
+    double presentSeconds = 0;
     for (auto _ : state) {
         surface.At(0, 0) = 0xFF000000u | (colour += 0x010203u); // the pixels are painted before, not timed here
+        const auto start = std::chrono::steady_clock::now();
         if (small) {
             for (int r = 0; r < 64; ++r) {
                 const int x = (r % 8) * 240;
                 const int y = (r / 8) * 135;
                 vela::ui::GetBackend().WindowPixelsChanged(info, RECT{x, y, x + 32, y + 32});
             }
-            bytes += 64 * 32 * 32 * 4;
         } else {
             vela::ui::GetBackend().WindowPixelsChanged(info, RECT{0, 0, kWidth, kHeight});
-            bytes += static_cast<std::int64_t>(kWidth) * kHeight * 4;
         }
+        guiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         vela::ui::X11Flush();
+        presentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.SetBytesProcessed(bytes);
     vela::ui::GetBackend().WindowDestroyed(info.hwnd);
     vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytesPerPresent));
+    const double memcpySeconds = HotMemcpySeconds(bytesPerPresent);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["memcpy_ms"] = memcpySeconds * 1e3;
+    state.counters["gui_ms"] = guiSeconds / iterations * 1e3;
+    state.counters["x_memcpy"] = presentSeconds / iterations / memcpySeconds;
 }
 BENCHMARK(BM_X11Present)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 

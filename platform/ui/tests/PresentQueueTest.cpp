@@ -104,18 +104,20 @@ TEST(PresentQueue, PixelsAreCopiedWhenPaintedAndShownFromTheCopy)
     ASSERT_EQ(first[0].dirty.size(), 1u);
     EXPECT_EQ(first[0].dirty[0].right, 40);
 
+    queue.Returned(w.info.hwnd, first[0].loan);
+
     w.surface.FillRect(RECT{5, 5, 10, 10}, 0xFF112233);
     queue.Pixels(w.info, RECT{5, 5, 10, 10});
     // Painting on after the hand-over does not reach the frame until handed over again.
     w.surface.FillRect(RECT{20, 20, 25, 25}, 0xFF445566);
-    auto second = queue.Take(Always, true);
+    auto second = queue.Take(Always);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_FALSE(second[0].stateChanged);
     ASSERT_EQ(second[0].dirty.size(), 1u);
+    EXPECT_EQ(second[0].frame, first[0].frame) << "pixels given back are written in place";
     EXPECT_EQ(second[0].frame->pixels.At(7, 7), 0xFF112233u);
     EXPECT_EQ(second[0].frame->pixels.At(22, 22), 0u);
-    ASSERT_EQ(second[0].copies.size(), 1u);
-    EXPECT_EQ(second[0].copies[0].At(0, 0), 0xFF112233u);
+    queue.Returned(w.info.hwnd, second[0].loan);
 
     // An expose shows the kept pixels again without the GUI thread.
     queue.Reshow(w.info.hwnd, RECT{0, 0, 100, 100});
@@ -124,6 +126,60 @@ TEST(PresentQueue, PixelsAreCopiedWhenPaintedAndShownFromTheCopy)
     ASSERT_EQ(third[0].dirty.size(), 1u);
     EXPECT_EQ(third[0].dirty[0].right, 40) << "clipped to the window";
     EXPECT_TRUE(queue.Take(Always).empty());
+}
+
+// Whether frame holds exactly the surface's pixels.
+bool SameAs(const vela::ui::FrameBuffer& frame, const Surface& surface)
+{
+    return frame.pixels.Width() == surface.Width() && frame.pixels.Height() == surface.Height() &&
+           std::equal(frame.pixels.Row(0), frame.pixels.Row(0) + surface.Width() * surface.Height(), surface.Row(0));
+}
+
+TEST(PresentQueue, LentPixelsAreNotWrittenUntilReturnedAndAPaintOverThemGoesToTheOtherFrame)
+{
+    ShownWindow w(1, 40, 30);
+    PresentQueue queue;
+    queue.Update(w.info);
+    auto first = queue.Take(Always);  // the whole window lent, as for a server still reading it
+    ASSERT_EQ(first.size(), 1u);
+    const auto frameA = first[0].frame;
+
+    const RECT a{0, 0, 10, 10};
+    w.surface.FillRect(a, 0xFFFF0000);
+    queue.Pixels(w.info, a);
+    EXPECT_EQ(frameA->pixels.At(5, 5), 0u) << "lent pixels were written";
+    EXPECT_TRUE(queue.Take(Always).empty()) << "nothing more is lent while the other frame is out";
+
+    queue.Returned(w.info.hwnd, first[0].loan);
+    auto second = queue.Take(Always);
+    ASSERT_EQ(second.size(), 1u);
+    const auto frameB = second[0].frame;
+    ASSERT_NE(frameB, frameA);
+    EXPECT_TRUE(SameAs(*frameB, w.surface)) << "the other frame is brought up to date before it is shown";
+    ASSERT_EQ(second[0].dirty.size(), 1u);
+    EXPECT_EQ(second[0].dirty[0].right, 10);
+
+    // A paint beside the lent rectangle goes into the same frame and may be lent at once.
+    const RECT b{20, 20, 30, 30};
+    w.surface.FillRect(b, 0xFF00FF00);
+    queue.Pixels(w.info, b);
+    auto third = queue.Take(Always);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].frame, frameB);
+
+    // Over the lent rectangle again: frame A takes it, with b and everything else it missed.
+    w.surface.FillRect(a, 0xFF0000FF);
+    queue.Pixels(w.info, a);
+    EXPECT_EQ(frameB->pixels.At(5, 5), 0xFFFF0000u) << "lent pixels were written";
+    EXPECT_TRUE(SameAs(*frameA, w.surface));
+    EXPECT_TRUE(queue.Take(Always).empty());
+    queue.Returned(w.info.hwnd, second[0].loan);
+    EXPECT_TRUE(queue.Take(Always).empty()) << "one loan of frame B is still out";
+    queue.Returned(w.info.hwnd, third[0].loan);
+    auto fourth = queue.Take(Always);
+    ASSERT_EQ(fourth.size(), 1u);
+    EXPECT_EQ(fourth[0].frame, frameA);
+    EXPECT_TRUE(Covered(fourth[0].dirty, 5, 5));
 }
 
 TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)
@@ -154,6 +210,7 @@ TEST(PresentQueue, PixelsOfAWindowNotReadyWaitAndKeepComing)
     ASSERT_EQ(held.size(), 2u);
     EXPECT_TRUE(held[0].dirty.empty()) << "a is not on the screen yet: its state goes, its pixels wait";
     EXPECT_FALSE(held[1].dirty.empty());
+    queue.Returned(b.info.hwnd, held[1].loan);
     queue.Pixels(b.info, RECT{0, 0, 1, 1});
     EXPECT_EQ(wakes, 2) << "new work wakes the server thread although a's pixels still wait";
     auto later = queue.Take(Always);
@@ -167,7 +224,7 @@ TEST(PresentQueue, AWindowDestroyedWithPresentsPendingDropsThem)
     ShownWindow a(1, 10, 10);
     PresentQueue queue;
     queue.Update(a.info);
-    (void)queue.Take(Always);
+    auto shown = queue.Take(Always);  // still lent when the window goes
     queue.Pixels(a.info, RECT{0, 0, 5, 5});
     queue.Raise(a.info.hwnd);
     queue.Destroy(a.info.hwnd);
@@ -176,14 +233,18 @@ TEST(PresentQueue, AWindowDestroyedWithPresentsPendingDropsThem)
     EXPECT_TRUE(work[0].destroyed);
     EXPECT_TRUE(work[0].dirty.empty());
     EXPECT_FALSE(work[0].frame);
-    // Late paints of the gone window are ignored, and its handle can be used again.
+    ASSERT_EQ(work[0].retired.size(), 2u) << "both frames go to the server thread to be let go of";
+    EXPECT_TRUE(work[0].retired[0] == shown[0].frame || work[0].retired[1] == shown[0].frame);
+    // Late paints and returns of the gone window are ignored, and its handle can be used again.
     queue.Pixels(a.info, RECT{0, 0, 5, 5});
     queue.Reshow(a.info.hwnd, RECT{0, 0, 5, 5});
+    queue.Returned(a.info.hwnd, shown[0].loan);
     EXPECT_TRUE(queue.Take(Always).empty());
     queue.Update(a.info);
     auto again = queue.Take(Always);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE(again[0].stateChanged);
+    EXPECT_NE(again[0].frame, shown[0].frame);
 }
 
 TEST(PresentQueue, AResizedWindowGetsANewFrameShownWhole)
@@ -198,6 +259,10 @@ TEST(PresentQueue, AResizedWindowGetsANewFrameShownWhole)
     auto second = queue.Take(Always);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0].frame, first[0].frame);
+    ASSERT_EQ(second[0].retired.size(), 1u);
+    EXPECT_EQ(second[0].retired[0], first[0].frame);
+    // The old frame's loan comes back late and touches nothing of the new one.
+    queue.Returned(a.info.hwnd, first[0].loan);
     EXPECT_EQ(second[0].frame->pixels.Width(), 20);
     ASSERT_EQ(second[0].dirty.size(), 1u);
     EXPECT_EQ(second[0].dirty[0].right, 20);

@@ -1,7 +1,7 @@
 // The X11 backend under Xvfb: what a window shows reaches the server whole, also after a pop-up
-// closed over it and after minimise and restore; the windows carry the desktop's properties; an
-// X click presses a button; shared memory does not outlive the program. A connection of the
-// test's own reads back what the server holds.
+// closed over it, after minimise and restore, and when frames come faster than the server shows
+// them; the windows carry the desktop's properties; an X click presses a button; shared memory
+// does not outlive the program. A connection of the test's own reads back what the server holds.
 
 #include "WindowTestSupport.h"
 
@@ -442,6 +442,69 @@ TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
         testsupport::Log().clear();
     }
     testsupport::Reset();
+}
+
+// Frames painted faster than the server shows them, some over pixels it may still be reading, with
+// a resize in the middle: the last frame reaches the server whole, with MIT-SHM and without.
+int g_frame = 0;
+
+LRESULT CALLBACK FramesProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        HBRUSH back = CreateSolidBrush(RGB(20, 20, 40 + g_frame % 200));
+        FillRect(dc, &client, back);
+        DeleteObject(back);
+        const int x = (g_frame * 7) % std::max<LONG>(1, client.right - 30);
+        RECT square{x, 10, x + 30, 40};
+        HBRUSH fore = CreateSolidBrush(RGB(255, 200, g_frame % 256));
+        FillRect(dc, &square, fore);
+        DeleteObject(fore);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(X11Test, FramesFasterThanTheServerEndWithTheLastOneShownWhole)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &FramesProc;
+    wc.lpszClassName = L"X11TestFrames";
+    RegisterClassW(&wc);
+    for (const bool shm : {true, false}) {
+        SCOPED_TRACE(shm ? "MIT-SHM" : "XPutImage");
+        if (shm)
+            ::unsetenv("VELA_X11_NO_SHM");
+        else
+            ::setenv("VELA_X11_NO_SHM", "1", 1);
+        vela::ui::SetBackend(vela::ui::CreateX11Backend(server_->Display().c_str()));
+        ::unsetenv("VELA_X11_NO_SHM");
+        if (vela::ui::X11UsesSharedMemory() != shm)
+            continue;  // a server without MIT-SHM
+        HWND w = Keep(CreateWindowExW(WS_EX_TOPMOST, L"X11TestFrames", L"", WS_POPUP | WS_VISIBLE, 50, 300, 320, 200,
+                                      nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(w); })) << "first frame";
+        for (g_frame = 0; g_frame < 80; ++g_frame) {
+            if (g_frame == 40)
+                SetWindowPos(w, nullptr, 0, 0, 400, 220, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            // Half the frames repaint everything, half only where the square moves.
+            if (g_frame % 2 == 0) {
+                InvalidateRect(w, nullptr, FALSE);
+            } else {
+                RECT band{0, 0, 400, 50};
+                InvalidateRect(w, &band, FALSE);
+            }
+            UpdateWindow(w);
+        }
+        --g_frame;
+        EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(w); })) << "last frame";
+        DestroyWindow(w);
+        Pump();
+    }
 }
 
 // A program killed, or ended by _exit when the X server went away, runs no destructors: its
