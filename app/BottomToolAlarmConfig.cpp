@@ -14,7 +14,6 @@
 
 void CBottomToolDlg::CreateAlarmConfigDialogs()
 {
-    CCoreContext* context = GetCoreContext();
     if (relateAlarmDlg == nullptr) {
         auto relate = std::make_unique<CRelateAlarmDlg>();
         if (relate->Create(this, &GetAlarmConfigHost())) {
@@ -22,8 +21,8 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             // The organisation may have arrived before the editor existed.
             relate->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             relateAlarmDlg = std::move(relate);
-            context->SetWindow<CRelateAlarmDlg>(relateAlarmDlg.get());
-            context->SetWindow<CAlarmOutTvWnd>(&relateAlarmDlg->outputEditor.picture);
+            context.SetWindow<CRelateAlarmDlg>(relateAlarmDlg.get());
+            context.SetWindow<CAlarmOutTvWnd>(&relateAlarmDlg->outputEditor.picture);
         }
     }
     if (alarmTaskDlg == nullptr) {
@@ -32,7 +31,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
             task->ShowWindow(SW_HIDE);
             task->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             alarmTaskDlg = std::move(task);
-            context->SetWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
+            context.SetWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
         }
     }
     if (alarmPlanDlg == nullptr) {
@@ -40,7 +39,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
         if (plan->Create(this, &GetAlarmConfigHost())) {
             plan->ShowWindow(SW_HIDE);
             alarmPlanDlg = std::move(plan);
-            context->SetWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
+            context.SetWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
         }
     }
     if (alarmOutDlg == nullptr) {
@@ -54,18 +53,15 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
 
 void CBottomToolDlg::DestroyAlarmConfigDialogs()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->GetWindow<CRelateAlarmDlg>() == relateAlarmDlg.get()) {
-        context->SetWindow<CRelateAlarmDlg>(nullptr);
-        context->SetWindow<CAlarmOutTvWnd>(nullptr);
+    if (context.GetWindow<CRelateAlarmDlg>() == relateAlarmDlg.get()) {
+        context.SetWindow<CRelateAlarmDlg>(nullptr);
+        context.SetWindow<CAlarmOutTvWnd>(nullptr);
     }
-    if (context != nullptr) {
-        context->ClearWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
-        context->ClearWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
-    }
-    if (context != nullptr && context->GetWindow<CGlobalAlarmDlg>() == globalAlarmDlg.get()) {
-        context->SetWindow<CGlobalAlarmDlg>(nullptr);
-        context->SetWindow<CAlarmTvWnd>(nullptr);
+    context.ClearWindow<CConfigAlarmDlg>(alarmTaskDlg.get());
+    context.ClearWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
+    if (context.GetWindow<CGlobalAlarmDlg>() == globalAlarmDlg.get()) {
+        context.SetWindow<CGlobalAlarmDlg>(nullptr);
+        context.SetWindow<CAlarmTvWnd>(nullptr);
     }
     globalAlarmDlg.reset();
     alarmOutDlg.reset();
@@ -102,8 +98,8 @@ void CBottomToolDlg::OnAlarmGlobal()
         if (!global->Create(this, &GetAlarmConfigHost()))
             return;
         globalAlarmDlg = std::move(global);
-        GetCoreContext()->SetWindow<CGlobalAlarmDlg>(globalAlarmDlg.get());
-        GetCoreContext()->SetWindow<CAlarmTvWnd>(&globalAlarmDlg->tvPicture);
+        context.SetWindow<CGlobalAlarmDlg>(globalAlarmDlg.get());
+        context.SetWindow<CAlarmTvWnd>(&globalAlarmDlg->tvPicture);
     }
     globalAlarmDlg->Open();
 }

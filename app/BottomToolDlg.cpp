@@ -276,16 +276,15 @@ ON_MESSAGE(WM_TALK_STARTED, &CBottomToolDlg::OnTalkStarted)
 ON_MESSAGE(WM_TALK_STOPPED, &CBottomToolDlg::OnTalkStopped)
 END_MESSAGE_MAP()
 
-CBottomToolDlg::CBottomToolDlg() = default;
+CBottomToolDlg::CBottomToolDlg(CCoreContext& context) : context(context)
+{}
 
 CBottomToolDlg::~CBottomToolDlg()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr)
-        context->ClearWindow<CBottomToolDlg>(this);
+    context.ClearWindow<CBottomToolDlg>(this);
     DestroyAlarmConfigDialogs();
-    if (context != nullptr && alarmCentre != nullptr && context->GetWindow<CAlarmDlg>() == alarmCentre.get())
-        context->SetWindow<CAlarmDlg>(nullptr);
+    if (alarmCentre != nullptr && context.GetWindow<CAlarmDlg>() == alarmCentre.get())
+        context.SetWindow<CAlarmDlg>(nullptr);
     if (alarmCentre != nullptr && alarmCentre->GetSafeHwnd() != nullptr)
         alarmCentre->DestroyWindow();
     alarmCentre.reset();
@@ -303,7 +302,7 @@ BOOL CBottomToolDlg::Create(CWnd* parent)
 BOOL CBottomToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    GetCoreContext()->SetWindow<CBottomToolDlg>(this);
+    context.SetWindow<CBottomToolDlg>(this);
     skin.LoadSkin(this, L"\\Interface\\bottom_config.ini", L"\\Interface", GetModulePathInfo().folder, 0);
     skin.GetMainWindowSize(mainWidth, mainHeight);
     if (mainWidth <= 0 || mainHeight <= 0) {
@@ -334,7 +333,7 @@ void CBottomToolDlg::CreateAlarmCentre()
         return;
     centre->ShowWindow(SW_HIDE);
     alarmCentre = std::move(centre);
-    GetCoreContext()->SetWindow<CAlarmDlg>(alarmCentre.get());
+    context.SetWindow<CAlarmDlg>(alarmCentre.get());
     alarmCountSource = [this] { return alarmCentre != nullptr ? alarmCentre->deviceAlarmCount : 0; };
     openAlarmCentre = [this] { OnAlarmCenter(); };
 }
@@ -345,8 +344,7 @@ void CBottomToolDlg::OnAlarmCenter()
         CreateAlarmCentre();
     if (alarmCentre == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
+    context.HidePopupWindows();
     alarmCentre->ResetView();
     auto centred = [](const RECT& area) {
         const int left = area.left + ((area.right - area.left) - 1024) / 2;
@@ -357,7 +355,7 @@ void CBottomToolDlg::OnAlarmCenter()
     MONITORINFO info{};
     info.cbSize = sizeof info;
     CVelaVideoMonitorApp* app = GetVelaApp();
-    CManageDlg* manage = context->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     const auto chosen =
         app != nullptr ? app->monitors.find(app->settings.monitors[3]) : std::map<int, HMONITOR>::iterator{};
     if (app != nullptr && app->settings.monitors[3] > 0 && chosen != app->monitors.end() && chosen->second != nullptr &&
@@ -395,7 +393,7 @@ void CBottomToolDlg::CreateTableButtons()
 
 void CBottomToolDlg::LimitSplitButtons()
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr || manage->settings == nullptr)
         return;
     bool unlimited = true;
@@ -436,9 +434,8 @@ void CBottomToolDlg::OnPaint()
     if (!fullScreen)
         return;
     skin.DrawBackground(&dc);
-    CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context->GetWindow<CManageDlg>();
-    const double load = context->Corvex() != nullptr ? context->Corvex()->GetLoadFraction() : 0.0;
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
+    const double load = context.Corvex() != nullptr ? context.Corvex()->GetLoadFraction() : 0.0;
     DrawLoadMeters(dc.GetSafeHdc(), this, 810, 53, 810, 66, load, manage != nullptr ? manage->cpu.samples : nullptr,
                    manage != nullptr ? manage->cpu.sampleCount : 0);
     DrawClockOrAlarmCount(0, dc.GetSafeHdc(), kToolClockRect, true);
@@ -505,7 +502,7 @@ void CBottomToolDlg::PlaceLamps(int count)
 
 bool CBottomToolDlg::MayUseRight(int right) const
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr || manage->settings == nullptr)
         return true;
     return manage->settings->allRights || manage->settings->rights.flags[right] != 0;
@@ -558,7 +555,7 @@ UINT CBottomToolDlg::SplitCommandOfButton(UINT id)
 void CBottomToolDlg::OnSplitButton(UINT id)
 {
     const UINT command = SplitCommandOfButton(id);
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (command != 0 && manage != nullptr && manage->GetSafeHwnd() != nullptr)
         manage->SendMessage(WM_COMMAND, command, 0);
 }
@@ -570,7 +567,7 @@ void CBottomToolDlg::OnSplitButtonCommand(UINT id)
 
 void CBottomToolDlg::OnCloseAllCommand()
 {
-    if (CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>())
+    if (CManageDlg* manage = context.GetWindow<CManageDlg>())
         manage->OnCloseAllWindows();
 }
 
@@ -581,7 +578,7 @@ void CBottomToolDlg::OnSixtyFourCommand()
 
 void CBottomToolDlg::OnMultiCommand()
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage != nullptr && manage->GetSafeHwnd() != nullptr)
         manage->SendMessage(WM_COMMAND, IDC_BTN_MULTI, 0);
 }

@@ -71,6 +71,7 @@ constexpr UINT ID_ALARM_STOP_ALL = 20113;
 // The alarm engine's command that confirms every alarm job.
 constexpr int kAlarmEngineConfirmAll = 101;
 
+class CCoreContext;
 class XMLMonitorScheme;
 class XMLTask;
 class CAlarmDlg;
@@ -114,7 +115,8 @@ public:
 
 class CBottomToolDlg : public CDialog, public ISelectTaskHost {
 public:
-    CBottomToolDlg();
+    // The context outlives the toolbar: the windows it opens and the task runner are found there.
+    explicit CBottomToolDlg(CCoreContext& context);
     ~CBottomToolDlg() override;
 
     BOOL Create(CWnd* parent);
@@ -277,6 +279,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CCoreContext& context;
+
     void CreateTableButtons();
     void CreateAlarmCentre();
     void CreateMapWindow();

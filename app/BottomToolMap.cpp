@@ -18,14 +18,13 @@ void CBottomToolDlg::CreateMapWindow()
         return;
     window->ShowWindow(SW_HIDE);
     mapWindow = std::move(window);
-    GetCoreContext()->SetWindow<CPictureDlg>(mapWindow.get());
+    context.SetWindow<CPictureDlg>(mapWindow.get());
 }
 
 void CBottomToolDlg::DestroyMapWindow()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && mapWindow != nullptr && context->GetWindow<CPictureDlg>() == mapWindow.get())
-        context->SetWindow<CPictureDlg>(nullptr);
+    if (mapWindow != nullptr && context.GetWindow<CPictureDlg>() == mapWindow.get())
+        context.SetWindow<CPictureDlg>(nullptr);
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
         mapWindow->DestroyWindow();
     mapWindow.reset();
@@ -37,8 +36,7 @@ void CBottomToolDlg::OnElectricMap()
         CreateMapWindow();
     if (mapWindow == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
+    context.HidePopupWindows();
     IMapHost& host = GetMapHost();
     RECT place{0, 0, 1024, 715};
     RECT area{};
@@ -51,7 +49,7 @@ void CBottomToolDlg::OnElectricMap()
     if (const int monitor = host.MapMonitor(); monitor > 0 && host.MonitorRect(monitor - 1, area)) {
         place = centred(area);
     } else if (host.MainViewRect(area, fullScreenLayout) && (fullScreenLayout || fullScreen != 0)) {
-        CManageDlg* manage = context->GetWindow<CManageDlg>();
+        CManageDlg* manage = context.GetWindow<CManageDlg>();
         place = centred(manage != nullptr ? manage->fullScreen.Monitor() : area);
     } else if (host.MainViewRect(area, fullScreenLayout)) {
         place = area;

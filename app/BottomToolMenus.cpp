@@ -36,9 +36,9 @@ CString Translate(const wchar_t* key)
     return CInitLanguage::GetInstance()->TranslateText(key);
 }
 
-const LocalSettings* Settings()
+const LocalSettings* Settings(CCoreContext& context)
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     return manage != nullptr ? manage->settings : nullptr;
 }
 
@@ -112,16 +112,16 @@ void CBottomToolDlg::MarkAlarmMenuItems(int id, int state)
 
 void CBottomToolDlg::OnAlarmStopAll()
 {
-    GetCoreContext()->AlarmEngine().PostCommand(kAlarmEngineConfirmAll, 0, 0);
+    context.AlarmEngine().PostCommand(kAlarmEngineConfirmAll, 0, 0);
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr)
         mapWindow->HideMapWindow();
-    if (CSystemTextInfoDlg* texts = GetCoreContext()->GetWindow<CSystemTextInfoDlg>())
+    if (CSystemTextInfoDlg* texts = context.GetWindow<CSystemTextInfoDlg>())
         texts->HideForStopAll();
 }
 
 void CBottomToolDlg::ApplyMenuRights()
 {
-    const LocalSettings* settings = Settings();
+    const LocalSettings* settings = Settings(context);
     const bool all = settings == nullptr || settings->allRights;
     CMenu* menus[2] = {runMenu.GetSubMenu(0), systemMenu.GetSubMenu(0)};
     for (CMenu* popup : menus) {
@@ -153,7 +153,7 @@ void CBottomToolDlg::OnSystemMenu()
 
 void CBottomToolDlg::OnLocalSettings()
 {
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     // The start-up task is chosen from the user's plan.
     if (initialDeviceListDone != 0)
         UserPlan();
@@ -162,13 +162,13 @@ void CBottomToolDlg::OnLocalSettings()
 
 void CBottomToolDlg::OnShowLog()
 {
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     OpenLogWindow();
 }
 
 void CBottomToolDlg::OnAbout()
 {
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     CWnd* main = GetParent();
     if (aboutBox == nullptr || aboutBox->GetSafeHwnd() == nullptr) {
         aboutBox = std::make_unique<CVelaAboutDlg>();
@@ -189,7 +189,7 @@ void CBottomToolDlg::OnAbout()
 
 void CBottomToolDlg::OnChangePassword()
 {
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     OpenPasswordDialog();
 }
 
@@ -202,13 +202,13 @@ void CBottomToolDlg::OnSoftUpdate()
     if (app == nullptr || app->updateHost == nullptr)
         return;
     if (updateDialog == nullptr)
-        updateDialog = std::make_unique<CSoftUpdataDlg>(*app->updateHost, GetCoreContext()->GetWindow<CManageDlg>());
+        updateDialog = std::make_unique<CSoftUpdataDlg>(*app->updateHost, context.GetWindow<CManageDlg>());
     updateDialog->DoModal();
 }
 
 void CBottomToolDlg::OnLicensedToUser()
 {
-    const LocalSettings* settings = Settings();
+    const LocalSettings* settings = Settings(context);
     if (settings != nullptr && !settings->allRights)
         return;
     RunLicensedToDialog();
@@ -216,8 +216,7 @@ void CBottomToolDlg::OnLicensedToUser()
 
 void CBottomToolDlg::ApplyUserRights()
 {
-    CCoreContext* context = GetCoreContext();
-    const LocalSettings* settings = Settings();
+    const LocalSettings* settings = Settings(context);
     auto may = [&](int right) { return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0; };
     auto enable = [&](UINT id, bool on) {
         if (CxSkinButton* button = skin.Button(id))
@@ -231,27 +230,26 @@ void CBottomToolDlg::ApplyUserRights()
     ApplyMenuRights();
     // The main dialog's page buttons, its configuration menu and the monitor panel, whose ticks were
     // drawn live or inert under the rights of when it was filled; then the right tool column.
-    if (CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr) {
+    if (CManageDlg* manage = context.GetWindow<CManageDlg>()) {
         manage->ApplyUserRights();
         if (manage->rightTool.GetSafeHwnd() != nullptr) {
             manage->rightTool.skin.task.EnableWindow(may(1) ? TRUE : FALSE);
             manage->rightTool.skin.setting.EnableWindow(may(21) ? TRUE : FALSE);
         }
     } else {
-        ApplyMonitorPanelRights();
+        ApplyMonitorPanelRights(context);
     }
-    if (context != nullptr && context->GetWindow<CAlarmDlg>() != nullptr)
-        context->GetWindow<CAlarmDlg>()->ApplyUserRights();
-    if (context != nullptr && context->SetvaneHandle() != nullptr) {
+    if (context.GetWindow<CAlarmDlg>() != nullptr)
+        context.GetWindow<CAlarmDlg>()->ApplyUserRights();
+    if (context.SetvaneHandle() != nullptr) {
         // The same values for every user.
         const std::int32_t values[7] = {1, 1, 0, 1, 1, 1, 1};
-        Vela_Config_SetUserRight(context->SetvaneHandle(), values);
+        Vela_Config_SetUserRight(context.SetvaneHandle(), values);
     }
 }
 
 void CBottomToolDlg::OnLoginCompleted()
 {
-    CCoreContext* context = GetCoreContext();
     const CString folder = GetModulePathInfo().folder;
     const CString logFolder = folder + L"log";
     if (_waccess(logFolder.GetString(), 0) != 0)
@@ -259,9 +257,9 @@ void CBottomToolDlg::OnLoginCompleted()
 
     CString server;
     CString user;
-    CLoginDlg* login = context->GetWindow<CLoginDlg>();
+    CLoginDlg* login = context.GetWindow<CLoginDlg>();
     CLoginDlg::GetUserAndServer(login, server, user);
-    if (context->Corvex() != nullptr) {
+    if (context.Corvex() != nullptr) {
         LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_LOGIN);
         // The user name is a file name here: it is made safe as the rights file's name is.
         const CString path = logFolder + L"\\" + SafeFileNamePart(user) + L".lts";
@@ -271,7 +269,7 @@ void CBottomToolDlg::OnLoginCompleted()
         const CString text = Translate(L"Login in the system") + L" " + Translate(L"UserName:") + user + L" " +
                              Translate(L"ServerIP:") + server;
         CopyFixedText(record.thirdText, WideToUtf8(text.GetString()).c_str());
-        context->Corvex()->PostCommand(&record);
+        context.Corvex()->PostCommand(&record);
     }
 
     StartAtLogin();

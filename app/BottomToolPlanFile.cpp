@@ -72,7 +72,7 @@ void CBottomToolDlg::OnExportPlanFile()
 
 void CBottomToolDlg::OnImportPlanFile()
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     CTaskEditors* editors = manage != nullptr ? manage->taskEditors.get() : nullptr;
     if (editors != nullptr &&
         (!editors->planDlg.editedProjectName.IsEmpty() || !editors->taskDlg.editedTaskName.IsEmpty())) {
@@ -97,8 +97,7 @@ void CBottomToolDlg::OnImportPlanFile()
 
 bool CBottomToolDlg::ImportPlanFile(const CString& path)
 {
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
+    context.HidePopupWindows();
     if (selectTask == nullptr || selectTask->GetSafeHwnd() == nullptr) {
         auto picker = std::make_unique<CSelectTaskDlg>();
         if (!picker->Create(nullptr, this))
@@ -117,7 +116,7 @@ bool CBottomToolDlg::ImportPlanFile(const CString& path)
         return false;
     }
     selectTask->CreateCheckBoxes();
-    context->RegisterPopupWindow(selectTask->GetSafeHwnd());
+    context.RegisterPopupWindow(selectTask->GetSafeHwnd());
     return true;
 }
 

@@ -60,41 +60,40 @@ CString MenuName(const char* name)
     return text;
 }
 
-TaskRunner* Runner()
+TaskRunner* Runner(CCoreContext& context)
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->GetTaskRunner() : nullptr;
+    return context.GetTaskRunner();
 }
 
 // The six thin wrappers over the context's task runner, each with its own copy of the name.
-void PauseRunningTask(const CString& name)
+void PauseRunningTask(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->PauseTask(CString(name).GetString());
 }
-void ResumeRunningTask(const CString& name)
+void ResumeRunningTask(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->ResumeTask(CString(name).GetString());
 }
-void StopRunningTask(const CString& name)
+void StopRunningTask(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->StopTask(CString(name).GetString());
 }
-void LogTaskOpened(const CString& name)
+void LogTaskOpened(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->LogOpenTask(CString(name).GetString());
 }
-void LogPlanStarted(const CString& name)
+void LogPlanStarted(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->LogStartPlan(CString(name).GetString());
 }
-void LogPlanStopped(const CString& name)
+void LogPlanStopped(CCoreContext& context, const CString& name)
 {
-    if (TaskRunner* runner = Runner())
+    if (TaskRunner* runner = Runner(context))
         runner->LogStopPlan(CString(name).GetString());
 }
 
@@ -105,13 +104,13 @@ void Refuse(CWnd* owner, const wchar_t* key)
 }
 
 // The task and plan editors of the main dialog; their changes reach the run menu.
-CTaskEditors* Editors()
+CTaskEditors* Editors(CCoreContext& context)
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     CTaskEditors* editors = manage != nullptr ? manage->taskEditors.get() : nullptr;
     if (editors != nullptr && !editors->host.runMenusChanged) {
-        editors->host.runMenusChanged = [] {
-            if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
+        editors->host.runMenusChanged = [&context] {
+            if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
                 toolbar->RebuildRunMenus();
         };
     }
@@ -119,27 +118,26 @@ CTaskEditors* Editors()
 }
 
 // The editors hold a task or plan while they are busy or have it open; a held one cannot run.
-bool TaskEditorHolds(const CString& name)
+bool TaskEditorHolds(CCoreContext& context, const CString& name)
 {
-    CTaskEditors* editors = Editors();
+    CTaskEditors* editors = Editors(context);
     if (editors == nullptr || editors->taskDlg.GetSafeHwnd() == nullptr)
         return false;
     return editors->taskDlg.Editing() != 0 || (!name.IsEmpty() && name == editors->taskDlg.editedTaskName);
 }
-bool PlanEditorHolds(const CString& name)
+bool PlanEditorHolds(CCoreContext& context, const CString& name)
 {
-    CTaskEditors* editors = Editors();
+    CTaskEditors* editors = Editors(context);
     if (editors == nullptr || editors->planDlg.GetSafeHwnd() == nullptr)
         return false;
     return editors->planDlg.Mode() != PLAN_EDIT_NONE || (!name.IsEmpty() && name == editors->planDlg.editedProjectName);
 }
 
-void AddHistoryEntry(const CString& name, int kind, int id)
+void AddHistoryEntry(CCoreContext& context, const CString& name, int kind, int id)
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->GetWindow<CUserHistoryDlg>() != nullptr &&
-        context->GetWindow<CUserHistoryDlg>()->GetSafeHwnd() != nullptr)
-        context->GetWindow<CUserHistoryDlg>()->AddNamedEntry(name, kind, id);
+    if (context.GetWindow<CUserHistoryDlg>() != nullptr &&
+        context.GetWindow<CUserHistoryDlg>()->GetSafeHwnd() != nullptr)
+        context.GetWindow<CUserHistoryDlg>()->AddNamedEntry(name, kind, id);
 }
 
 // Exchange sort by id, ascending, as the menu lists them.
@@ -165,8 +163,7 @@ int LocalMinuteOfDay(std::uint32_t moment)
 
 bool CBottomToolDlg::OperationBlocked() const
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->Corvex() != nullptr && context->Corvex()->IsOperationBlocked() != 0;
+    return context.Corvex() != nullptr && context.Corvex()->IsOperationBlocked() != 0;
 }
 
 XMLMonitorScheme* CBottomToolDlg::UserPlan()
@@ -181,7 +178,7 @@ XMLMonitorScheme* CBottomToolDlg::UserPlan()
 
 int CBottomToolDlg::LayoutLimit() const
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     const CString maxScreen = manage != nullptr && manage->settings != nullptr ? manage->settings->maxScreen : L"100";
     const int maximum = static_cast<int>(std::wcstol(maxScreen.GetString(), nullptr, 10));
     return FitSplitCount(std::clamp(maximum, 1, 100));
@@ -205,27 +202,27 @@ void CBottomToolDlg::LoadRunMenu()
 
 void CBottomToolDlg::OnTaskEditor()
 {
-    GetCoreContext()->HidePopupWindows();
-    if (CTaskEditors* editors = Editors())
+    context.HidePopupWindows();
+    if (CTaskEditors* editors = Editors(context))
         editors->OpenTaskEditor(GetParent());
 }
 
 void CBottomToolDlg::OnPlanEditor()
 {
-    GetCoreContext()->HidePopupWindows();
-    if (CTaskEditors* editors = Editors())
+    context.HidePopupWindows();
+    if (CTaskEditors* editors = Editors(context))
         editors->OpenPlanEditor(GetParent());
 }
 
 void CBottomToolDlg::RebuildRunMenus()
 {
     // The editors refuse to change or delete what runs.
-    if (CTaskEditors* editors = Editors()) {
+    if (CTaskEditors* editors = Editors(context)) {
         editors->taskDlg.runningTaskName = directTaskName;
         editors->taskDlg.runningPlanName = runningPlanCopy;
         editors->planDlg.runningPlanName = runningPlanName;
     }
-    RefreshMonitorPanel(paused, idle);
+    RefreshMonitorPanel(context, paused, idle);
     LoadRunMenu();
     CMenu* popup = runMenu.GetSubMenu(0);
     if (popup == nullptr)
@@ -322,7 +319,7 @@ XMLTask* CBottomToolDlg::GetRunningTask()
 
 void CBottomToolDlg::SetTaskWindowStatus(int mode)
 {
-    CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr || manage->grid.GetSafeHwnd() == nullptr)
         return;
     XMLTask* task = GetRunningTask();
@@ -350,11 +347,10 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
 {
     // The runner first closes what the previous task opened.
     SetTaskWindowStatus(5);
-    StopRunningTask(onScreenTaskName);
+    StopRunningTask(context, onScreenTaskName);
     setNames();
-    LogTaskOpened(onScreenTaskName);
-    CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context->GetWindow<CManageDlg>();
+    LogTaskOpened(context, onScreenTaskName);
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     SetTaskWindowStatus(1);
     const int count = std::min(task.windowCount, LayoutLimit());
     const std::uint32_t start = static_cast<std::uint32_t>(GetTickCount());
@@ -367,7 +363,7 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
         auto resolve = [&](const XMLChannel& entry, CFLXmlNode** parent, CFLXmlNode** node) {
             char idText[16];
             std::snprintf(idText, sizeof idText, "%u", entry.id);
-            return context->OrganizationCache().FindNodeAndParent(idText, entry.devType, parent, node) >= 0;
+            return context.OrganizationCache().FindNodeAndParent(idText, entry.devType, parent, node) >= 0;
         };
         std::uint32_t cycle = 0;
         for (const XMLChannel* entry : record->Channels()) {
@@ -399,7 +395,7 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
             step.cycleLength = 1000 * cycle;
             step.preset = static_cast<std::int32_t>(entry->presetPos);
             step.dwell = static_cast<std::int32_t>(1000 * entry->timeSpan);
-            if (TaskRunner* runner = Runner())
+            if (TaskRunner* runner = Runner(context))
                 runner->PostStep(step);
             offset += entry->timeSpan;
         }
@@ -410,7 +406,7 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
 
 void CBottomToolDlg::StartDirectTask(XMLTask& task, const CString& name)
 {
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     idle = 0;
     PlaceTaskOnScreen(task, [&] {
         directTaskName = name;
@@ -442,7 +438,7 @@ void CBottomToolDlg::OnRunTask(UINT id)
     if (id < ID_RUN_FIRST_TASK || id - ID_RUN_FIRST_TASK >= taskNames.size())
         return;
     const CString name = taskNames[id - ID_RUN_FIRST_TASK];
-    if (TaskEditorHolds(name)) {
+    if (TaskEditorHolds(context, name)) {
         Refuse(this, L"The Task can't running!");
         return;
     }
@@ -451,7 +447,7 @@ void CBottomToolDlg::OnRunTask(UINT id)
     KillScheduleTimer();
     if (name == directTaskName) {
         SetTaskWindowStatus(5);
-        StopRunningTask(onScreenTaskName);
+        StopRunningTask(context, onScreenTaskName);
         ClearRunNames();
         RebuildRunMenus();
         return;
@@ -461,7 +457,7 @@ void CBottomToolDlg::OnRunTask(UINT id)
     if (task == nullptr)
         return;
     StartDirectTask(*task, name);
-    AddHistoryEntry(name, kHistoryTask, static_cast<int>(task->id));
+    AddHistoryEntry(context, name, kHistoryTask, static_cast<int>(task->id));
     RebuildRunMenus();
 }
 
@@ -475,7 +471,7 @@ void CBottomToolDlg::OnRunPlan(UINT id)
         return;
     const CString name = planNames[id - ID_RUN_FIRST_PLAN];
     selectedPlanName = name;
-    if (PlanEditorHolds(name)) {
+    if (PlanEditorHolds(context, name)) {
         Refuse(this, L"The Plan can't running!");
         return;
     }
@@ -483,35 +479,35 @@ void CBottomToolDlg::OnRunPlan(UINT id)
     pauseHold = 0;
     KillScheduleTimer();
     if (name == runningPlanName) {
-        LogPlanStopped(name);
+        LogPlanStopped(context, name);
         SetTaskWindowStatus(5);
-        StopRunningTask(onScreenTaskName);
+        StopRunningTask(context, onScreenTaskName);
         ClearRunNames();
         RebuildRunMenus();
         return;
     }
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     XMLMonitorScheme* plan = UserPlan();
     XMLProject* project = plan != nullptr ? plan->FindProject(ToAnsi(name).c_str()) : nullptr;
     if (project == nullptr)
         return;
     for (XMLITask* entry = project->FirstITask(); entry != nullptr; entry = project->NextITask()) {
         XMLTask* task = plan->FindTaskById(entry->taskId);
-        if (task != nullptr && TaskEditorHolds(FromAnsi(task->name))) {
+        if (task != nullptr && TaskEditorHolds(context, FromAnsi(task->name))) {
             Refuse(this, L"The Plan can't running 1!");
             return;
         }
     }
-    AddHistoryEntry(name, kHistoryPlan, static_cast<int>(project->id));
-    LogPlanStopped(runningPlanName);
+    AddHistoryEntry(context, name, kHistoryPlan, static_cast<int>(project->id));
+    LogPlanStopped(context, runningPlanName);
     SetTaskWindowStatus(5);
-    StopRunningTask(onScreenTaskName);
+    StopRunningTask(context, onScreenTaskName);
     onScreenTaskName.Empty();
     directTaskName.Empty();
     runningPlanName = name;
     runningPlanCopy = name;
     idle = 0;
-    LogPlanStarted(name);
+    LogPlanStarted(context, name);
     StartTimer();
     RebuildRunMenus();
 }
@@ -575,18 +571,18 @@ void CBottomToolDlg::OnPauseResume()
         return;
     const bool planRuns = !runningPlanName.IsEmpty();
     if (paused) {
-        GetCoreContext()->HidePopupWindows();
+        context.HidePopupWindows();
         if (planRuns)
             StartTimer();
         paused = 0;
         pauseHold = 0;
-        ResumeRunningTask(onScreenTaskName);
+        ResumeRunningTask(context, onScreenTaskName);
     } else {
         if (planRuns)
             KillScheduleTimer();
         paused = 1;
         pauseHold = 1;
-        PauseRunningTask(onScreenTaskName);
+        PauseRunningTask(context, onScreenTaskName);
     }
     RebuildRunMenus();
 }
@@ -597,7 +593,7 @@ void CBottomToolDlg::Hold(int& flag)
         if (!runningPlanName.IsEmpty())
             KillScheduleTimer();
         paused = 1;
-        PauseRunningTask(onScreenTaskName);
+        PauseRunningTask(context, onScreenTaskName);
     }
     flag = 1;
 }
@@ -610,7 +606,7 @@ void CBottomToolDlg::Release(int& flag)
     if (!runningPlanName.IsEmpty())
         StartTimer();
     paused = 0;
-    ResumeRunningTask(onScreenTaskName);
+    ResumeRunningTask(context, onScreenTaskName);
 }
 
 LRESULT CBottomToolDlg::OnHoldPtz(WPARAM, LPARAM)
@@ -622,7 +618,7 @@ LRESULT CBottomToolDlg::OnHoldPtz(WPARAM, LPARAM)
 LRESULT CBottomToolDlg::OnReleasePtz(WPARAM, LPARAM)
 {
     // The panel no longer steers: no pane keeps its on-picture or rectangle mode.
-    if (CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
+    if (CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
         panel != nullptr && panel->GetSafeHwnd() != nullptr)
         panel->ClearWindowPtzModes();
     Release(ptzHold);
@@ -671,7 +667,7 @@ void CBottomToolDlg::ControlTask(int action, int taskId)
             if (!runningPlanName.IsEmpty())
                 KillScheduleTimer();
             SetTaskWindowStatus(5);
-            StopRunningTask(onScreenTaskName);
+            StopRunningTask(context, onScreenTaskName);
             ClearRunNames();
         }
         RebuildRunMenus();
@@ -679,7 +675,7 @@ void CBottomToolDlg::ControlTask(int action, int taskId)
     }
     if (action != 0)
         return;
-    if (TaskEditorHolds(name)) {
+    if (TaskEditorHolds(context, name)) {
         Refuse(this, L"The Task can't running!");
         return;
     }
@@ -705,8 +701,7 @@ void CBottomToolDlg::StartAtLogin()
             isPlan = pending.runType == 2 ? 1 : 0;
             name = FromAnsi(pending.runName.c_str());
         }
-    } else if (CManageDlg* manage = GetCoreContext()->GetWindow<CManageDlg>();
-               manage != nullptr && manage->settings != nullptr) {
+    } else if (CManageDlg* manage = context.GetWindow<CManageDlg>(); manage != nullptr && manage->settings != nullptr) {
         id = manage->settings->autoTaskIndex;
         name = manage->settings->autoTaskName;
     }
@@ -717,7 +712,7 @@ void CBottomToolDlg::StartAtLogin()
     RebuildRunMenus();
     RunTaskOrPlan(id, isPlan, name);
     if (isPlan != 0 ? name == runningPlanName : name == directTaskName)
-        AddHistoryEntry(name, isPlan != 0 ? kHistoryPlan : kHistoryTask, id);
+        AddHistoryEntry(context, name, isPlan != 0 ? kHistoryPlan : kHistoryTask, id);
 }
 
 void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
@@ -732,7 +727,7 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
         XMLProject* project = plan->FindProjectById(static_cast<std::uint32_t>(id));
         if (project == nullptr || std::strcmp(project->name, narrow.c_str()) != 0)
             return;
-        if (PlanEditorHolds(name)) {
+        if (PlanEditorHolds(context, name)) {
             Refuse(this, L"The Plan can't running!");
             return;
         }
@@ -741,17 +736,17 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
         paused = 0;
         pauseHold = 0;
         KillScheduleTimer();
-        GetCoreContext()->HidePopupWindows();
+        context.HidePopupWindows();
         selectedPlanName = name;
         for (XMLITask* entry = project->FirstITask(); entry != nullptr; entry = project->NextITask()) {
             XMLTask* task = plan->FindTaskById(entry->taskId);
-            if (task != nullptr && TaskEditorHolds(FromAnsi(task->name))) {
+            if (task != nullptr && TaskEditorHolds(context, FromAnsi(task->name))) {
                 Refuse(this, L"The Plan can't running 1!");
                 return;
             }
         }
         SetTaskWindowStatus(5);
-        StopRunningTask(onScreenTaskName);
+        StopRunningTask(context, onScreenTaskName);
         onScreenTaskName.Empty();
         directTaskName.Empty();
         runningPlanName = name;
@@ -764,7 +759,7 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
     XMLTask* task = plan->FindTaskById(static_cast<std::uint32_t>(id));
     if (task == nullptr || std::strcmp(task->name, narrow.c_str()) != 0)
         return;
-    if (TaskEditorHolds(name)) {
+    if (TaskEditorHolds(context, name)) {
         Refuse(this, L"The Task can't running!");
         return;
     }
@@ -781,7 +776,7 @@ void CBottomToolDlg::StopRunning()
 {
     if (OperationBlocked())
         return;
-    StopRunningTask(onScreenTaskName);
+    StopRunningTask(context, onScreenTaskName);
     if (!runningPlanName.IsEmpty())
         KillScheduleTimer();
     runningPlanName.Empty();

@@ -49,7 +49,7 @@ void AddCorners(HRGN region, Piece piece, int first, int y)
 
 // The main working dialog creates the menu (template 244) with its other panels.
 const bool configMenuRegistered = [] {
-    RegisterManagePanel(IDD_CONFIG_MENU, [](CWnd* parent) -> std::unique_ptr<CDialog> {
+    RegisterManagePanel(IDD_CONFIG_MENU, [](CWnd* parent, CCoreContext&) -> std::unique_ptr<CDialog> {
         auto menu = std::make_unique<CConfigDlg>();
         if (!menu->Create(parent))
             return nullptr;

@@ -16,8 +16,7 @@
 
 ICorvex* CManageDeviceTreeHost::Corvex()
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->Corvex() : nullptr;
+    return context.Corvex();
 }
 
 bool CManageDeviceTreeHost::HasUserRight(int byteIndex)
@@ -42,39 +41,36 @@ void CManageDeviceTreeHost::ToggleTalk(const char* deviceId, int channel, int wi
 void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int deviceFlag, std::int64_t time)
 {
     OpenPlaybackModule();
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->GetWindow<CPlaybackDlg>() != nullptr)
-        context->GetWindow<CPlaybackDlg>()->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
+    if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
+        playback->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }
 
 bool CManageDeviceTreeHost::FindCameraOnMaps(const char* deviceId, int channel)
 {
-    CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>();
+    CPictureDlg* map = context.GetWindow<CPictureDlg>();
     return map != nullptr && map->GetSafeHwnd() != nullptr && map->FindCameraOnMaps(deviceId, channel) != nullptr;
 }
 
 void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
 {
-    CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>();
+    CPictureDlg* map = context.GetWindow<CPictureDlg>();
     if (map == nullptr || map->GetSafeHwnd() == nullptr)
         return;
     // The window shows itself as the tool bar shows it, then goes to the camera.
-    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
-        toolbar != nullptr && !map->IsWindowVisible())
+    if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>(); toolbar != nullptr && !map->IsWindowVisible())
         toolbar->OnElectricMap();
     map->GoToCamera(deviceId, channel);
 }
 
 void CManageDeviceTreeHost::ShowRemoteConfig(const char* deviceId)
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->SetvaneHandle() != nullptr)
-        Vela_Config_RemoteDvr(context->SetvaneHandle(), deviceId);
+    if (context.SetvaneHandle() != nullptr)
+        Vela_Config_RemoteDvr(context.SetvaneHandle(), deviceId);
 }
 
 void CManageDeviceTreeHost::ClearServerChannelLinkage(int serverId, const BYTE* mask)
 {
-    if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>())
+    if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>())
         centre->ClearServerChannelLinkage(serverId, mask);
 }
 
@@ -99,14 +95,11 @@ void CreateDeviceStateWindow(CManageDlg& dialog)
 {
     RegisterDeviceStateIcons();
     auto window = std::make_unique<CDeviceState>();
-    if (!window->Create(&dialog, [] {
-            CCoreContext* context = GetCoreContext();
-            return context != nullptr ? context->Corvex() : nullptr;
-        }))
+    CCoreContext& context = dialog.Context();
+    if (!window->Create(&dialog, [&context] { return context.Corvex(); }))
         return;
     window->ShowWindow(SW_HIDE);
-    if (CCoreContext* context = GetCoreContext())
-        context->SetWindow<CDeviceState>(window.get());
+    context.SetWindow<CDeviceState>(window.get());
     window->RebuildDeviceList();
     dialog.deviceStateWindow = std::move(window);
 }
@@ -119,10 +112,9 @@ void ShowDeviceStateWindow(CManageDlg& dialog)
 
 void ReleaseDeviceStateWindow(CManageDlg& dialog)
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && dialog.deviceStateWindow != nullptr &&
-        context->GetWindow<CDeviceState>() == dialog.deviceStateWindow.get())
-        context->SetWindow<CDeviceState>(nullptr);
+    CCoreContext& context = dialog.Context();
+    if (dialog.deviceStateWindow != nullptr && context.GetWindow<CDeviceState>() == dialog.deviceStateWindow.get())
+        context.SetWindow<CDeviceState>(nullptr);
     dialog.deviceStateWindow.reset();
 }
 
@@ -133,7 +125,6 @@ void CManageDlg::OnDeviceStateButton()
 
 void CBottomToolDlg::OnDeviceStateCommand()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->GetWindow<CManageDlg>() != nullptr)
-        ShowDeviceStateWindow(*context->GetWindow<CManageDlg>());
+    if (CManageDlg* manage = context.GetWindow<CManageDlg>())
+        ShowDeviceStateWindow(*manage);
 }

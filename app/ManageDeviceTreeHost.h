@@ -5,6 +5,7 @@
 
 #include "devices/DeviceTreeHost.h"
 
+class CCoreContext;
 class CManageDlg;
 
 // The device state list (dialog 146), made hidden with the dialog and put in its context slot; the
@@ -16,7 +17,7 @@ void ReleaseDeviceStateWindow(CManageDlg& dialog);
 
 class CManageDeviceTreeHost : public IDeviceTreeHost {
 public:
-    explicit CManageDeviceTreeHost(CManageDlg& dialog) : dialog(dialog) {}
+    CManageDeviceTreeHost(CManageDlg& dialog, CCoreContext& context) : dialog(dialog), context(context) {}
 
     ICorvex* Corvex() override;
     bool HasUserRight(int byteIndex) override;
@@ -32,4 +33,5 @@ public:
 
 private:
     CManageDlg& dialog;
+    CCoreContext& context;
 };

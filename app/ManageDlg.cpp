@@ -166,7 +166,7 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 9, CManageDlg::OnGridPtzGesture, VTS_I4 VTS_I2 VTS_I2)
 END_EVENTSINK_MAP()
 
-CManageDlg::CManageDlg() : CDialog(IDD_MANAGE_DLG)
+CManageDlg::CManageDlg(CCoreContext& context) : CDialog(IDD_MANAGE_DLG), context(context)
 {
     RegisterManageDlgMenus();
     std::memset(&talk, 0, sizeof talk);
@@ -179,8 +179,7 @@ CManageDlg::~CManageDlg()
     ReleaseScreenPopup(*this);
     ReleaseZoomWindow(*this);
     manualRecords.clear();
-    if (CCoreContext* context = GetCoreContext(); context != nullptr)
-        context->ClearWindow<CManageDlg>(this);
+    context.ClearWindow<CManageDlg>(this);
 }
 
 void CManageDlg::DoDataExchange(CDataExchange* dx)
@@ -205,8 +204,7 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
 BOOL CManageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CCoreContext* context = GetCoreContext();
-    context->SetWindow<CManageDlg>(this);
+    context.SetWindow<CManageDlg>(this);
 
     RECT gridRect{14, 39, 14 + 813, 39 + 649};
     grid.Create(L"", WS_CHILD | WS_VISIBLE, gridRect, this, IDC_VIDEO_GRID);
@@ -223,7 +221,7 @@ BOOL CManageDlg::OnInitDialog()
     CreateDeviceStateWindow(*this);
     buttonBar.Create(this);
     CreateBottomTool();
-    taskEditors = std::make_unique<CTaskEditors>();
+    taskEditors = std::make_unique<CTaskEditors>(context);
     taskEditors->Create(this);
 
     int count = 4;
@@ -293,7 +291,7 @@ void CManageDlg::CreatePanels()
                 panels.emplace_back(id, std::move(ptz));
             continue;
         }
-        std::unique_ptr<CDialog> panel = found->second(this);
+        std::unique_ptr<CDialog> panel = found->second(this, context);
         if (panel != nullptr) {
             panel->ShowWindow(SW_HIDE);
             panels.emplace_back(id, std::move(panel));
@@ -307,13 +305,13 @@ void CManageDlg::CreateDeviceTreePanel()
     auto panel = std::make_unique<CDeviceTreeDlg>();
     if (!panel->Create(this))
         return;
-    panel->SetLiveView(this, GetCoreContext()->GetTaskRunner(), this);
-    deviceTreeHost = std::make_unique<CManageDeviceTreeHost>(*this);
+    panel->SetLiveView(this, context.GetTaskRunner(), this);
+    deviceTreeHost = std::make_unique<CManageDeviceTreeHost>(*this, context);
     panel->SetDeviceTreeHost(deviceTreeHost.get());
     panel->ShowWindow(SW_HIDE);
     deviceTree = panel.get();
-    GetCoreContext()->SetWindow<CUserFavoriteDlg>(&panel->FavoritePage());
-    GetCoreContext()->SetWindow<CUserHistoryDlg>(&panel->HistoryPage());
+    context.SetWindow<CUserFavoriteDlg>(&panel->FavoritePage());
+    context.SetWindow<CUserHistoryDlg>(&panel->HistoryPage());
     panel->HistoryPage().SetRestoreMonitorState([this] { RestoreMonitorState(); });
     panels.emplace_back(IDD_DEVICE_TREE, std::move(panel));
 }
@@ -399,8 +397,7 @@ void CManageDlg::OnPaint()
         DrawTextW(dc, count, -1, &countRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
         // The toolbar's load meters, in the dialog's own status area.
-        CCoreContext* context = GetCoreContext();
-        const double load = context->Corvex() != nullptr ? context->Corvex()->GetLoadFraction() : 0.0;
+        const double load = context.Corvex() != nullptr ? context.Corvex()->GetLoadFraction() : 0.0;
         DrawLoadMeters(dc, this, maximised ? w - 440 : 584, maximised ? h - 68 : 700, maximised ? w - 334 : 690,
                        maximised ? h - 68 : 700, load, cpu.samples, cpu.sampleCount);
     }
@@ -466,7 +463,7 @@ void CManageDlg::OnTimer(UINT_PTR id)
 
 void CManageDlg::UpdateDiskNotice()
 {
-    const bool low = GetCoreContext()->IsDiskSpaceLow();
+    const bool low = context.IsDiskSpaceLow();
     // While the disk stays short the notice comes back whenever the bar's own close ended it.
     if (low && (!diskNotice || !msgBar.IsRunning())) {
         msgBar.Start(m_hWnd);
@@ -543,9 +540,9 @@ void CManageDlg::OnDestroy()
     VMSNET_CleanUp();
     deviceTree = nullptr;
     ReleasePtzPanel(*this);
-    GetCoreContext()->SetWindow<CUserFavoriteDlg>(nullptr);
-    GetCoreContext()->SetWindow<CUserHistoryDlg>(nullptr);
-    GetCoreContext()->ClearWindow<CDevStateShowDlg>(devStatePanel);
+    context.SetWindow<CUserFavoriteDlg>(nullptr);
+    context.SetWindow<CUserHistoryDlg>(nullptr);
+    context.ClearWindow<CDevStateShowDlg>(devStatePanel);
     devStatePanel = nullptr;
     for (auto& [id, panel] : panels)
         if (panel->GetSafeHwnd() != nullptr)

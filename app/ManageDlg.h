@@ -114,9 +114,11 @@ struct tagTalkState {
 };
 static_assert(sizeof(tagTalkState) == 44);
 
+class CCoreContext;
+
 // The panels other subsystems own are created through factories they register, so the dialog
-// hosts each once it exists: template id to factory.
-using ManagePanelFactory = std::function<std::unique_ptr<CDialog>(CWnd* parent)>;
+// hosts each once it exists: template id to factory, given the dialog and its context.
+using ManagePanelFactory = std::function<std::unique_ptr<CDialog>(CWnd* parent, CCoreContext& context)>;
 void RegisterManagePanel(UINT templateId, ManagePanelFactory factory);
 // Menus 137 and 138; the dialog registers them when it is constructed.
 void RegisterManageDlgMenus();
@@ -151,8 +153,10 @@ class CManageDlg : public CDialog,
                    public IPaneMenuHost,
                    public IScreenDivisionHost {
 public:
-    CManageDlg();
+    // The context outlives the dialog; the dialog's hosts and helpers are handed it from here.
+    explicit CManageDlg(CCoreContext& context);
     ~CManageDlg() override;
+    CCoreContext& Context() const { return context; }
 
     // Screen division, pane lookup and selection (held by screenDivision).
     void OnSplitScreen(UINT commandId) { screenDivision.OnSplitScreen(commandId); }
@@ -463,6 +467,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CCoreContext& context;
+
     // The grid's events (event sink map).
     void OnGridRightClickEvent(long, long, long) { OnGridRightClick(); }
     void OnGridKey(long*, long) {}
@@ -545,9 +551,9 @@ void LoadSavedGridState();
 // The layout command of a saved pane count; 4717 (one pane) for a count no button has.
 int RestoreLayoutCommand(int count);
 
-// Streams a pane plays (organisation cache): true when there is at least one.
-bool HasWindowStreams(int windowId);
+// Streams a pane plays in the organisation cache: true when there is at least one.
+bool HasWindowStreams(COrganizationCache& cache, int windowId);
 // The purpose mask of the pane's playing stream, -1 when none.
-int GetWindowStreamPurpose(int windowId);
+int GetWindowStreamPurpose(COrganizationCache& cache, int windowId);
 // The VMS client's disconnect callback.
 void VmsDisconnectCallback(int loginId, const char* serverAddress, unsigned short port, void* user);

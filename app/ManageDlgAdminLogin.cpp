@@ -32,7 +32,7 @@ void CManageDlg::OnAdminDeviceRecord(const void* data, int size)
     const std::size_t user = strnlen(record.userName, sizeof record.userName);
     std::memcpy(request.secondText, record.userName, user);
     std::memcpy(request.secondText + user + 1, record.password, strnlen(record.password, sizeof record.password));
-    if (ICorvex* corvex = GetCoreContext()->Corvex())
+    if (ICorvex* corvex = context.Corvex())
         corvex->PostCommand(&request);
 }
 
@@ -47,6 +47,6 @@ void CManageDlg::OnAdminDeviceLoginResult(int deviceNumber, int result, int valu
     record.sessionValue1 = result < 0 ? 0 : value1;
     record.sessionValue2 = result < 0 ? 0 : value2;
     record.login.loginResult = result;
-    if (VELA_CONFIG_HANDLE admin = GetCoreContext()->SetvaneHandle())
+    if (VELA_CONFIG_HANDLE admin = context.SetvaneHandle())
         Vela_Config_SetInfo(admin, 1, &record, sizeof record);
 }

@@ -10,19 +10,20 @@
 
 void CManageDlg::CreateBottomTool()
 {
-    auto toolbar = std::make_unique<CBottomToolDlg>();
+    auto toolbar = std::make_unique<CBottomToolDlg>(context);
     if (!toolbar->Create(this))
         return;
     toolbar->openLog = [] { OpenLogWindow(); };
     toolbar->ShowWindow(SW_HIDE);
     bottomTool = std::move(toolbar);
-    if (CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>()) {
-        history->SetTaskRunner([](int id, int isPlan, const CString& name) {
-            if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
+    if (CUserHistoryDlg* history = context.GetWindow<CUserHistoryDlg>()) {
+        history->SetTaskRunner([&context = context](int id, int isPlan, const CString& name) {
+            if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
                 toolbar->RunTaskOrPlan(id, isPlan, name);
         });
     }
-    // The runner's pause and resume reach the run menu.
+    // The runner's pause and resume reach the run menu. The runner keeps a plain function, set once
+    // for the program, so it finds the toolbar through the program's context.
     SetTaskRunnerMenuRebuild([] {
         if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
             toolbar->RebuildRunMenus();
@@ -115,6 +116,6 @@ void CManageDlg::OnToolbarCommand(UINT id)
 
 void CManageDlg::OnLastRelateButton()
 {
-    if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>())
+    if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>())
         centre->RepeatLastLinkage();
 }

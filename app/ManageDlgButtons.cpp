@@ -18,5 +18,5 @@ void CManageDlg::ApplyUserRights()
     enable(5276, may(21));
     if (auto* config = dynamic_cast<CConfigDlg*>(Panel(244)))
         config->ApplyUserRights();
-    ApplyMonitorPanelRights();
+    ApplyMonitorPanelRights(context);
 }

@@ -6,20 +6,17 @@
 void CManageDlg::CreateDevStatePanel()
 {
     auto panel = std::make_unique<CDevStateShowDlg>();
-    if (!panel->Create(this, [] {
-            CCoreContext* context = GetCoreContext();
-            return context != nullptr ? context->Corvex() : nullptr;
-        }))
+    if (!panel->Create(this, [this] { return context.Corvex(); }))
         return;
     panel->ShowWindow(SW_HIDE);
     devStatePanel = panel.get();
-    GetCoreContext()->SetWindow<CDevStateShowDlg>(devStatePanel);
+    context.SetWindow<CDevStateShowDlg>(devStatePanel);
     panels.emplace_back(IDD_DEV_STATE_SHOW, std::move(panel));
 }
 
 void CManageDlg::ShowSelectedPaneDevice(const char* deviceId)
 {
-    if (CDevStateShowDlg* panel = GetCoreContext()->GetWindow<CDevStateShowDlg>();
+    if (CDevStateShowDlg* panel = context.GetWindow<CDevStateShowDlg>();
         panel != nullptr && panel->GetSafeHwnd() != nullptr)
         panel->SetDevice(deviceId);
 }

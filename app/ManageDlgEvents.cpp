@@ -102,7 +102,8 @@ void CManageDlg::FollowPaneToolBar(short pane, long x, long y)
         return;
     const int windowId = pane >= 0 ? grid.GetWindowHandle(pane) : 0;
     const bool enabled = settings == nullptr || settings->windowToolbar == L"1";
-    if (pane != GetSelectedWindow() || windowId == 0 || !enabled || !HasWindowStreams(windowId)) {
+    if (pane != GetSelectedWindow() || windowId == 0 || !enabled ||
+        !HasWindowStreams(context.OrganizationCache(), windowId)) {
         windowToolBar.ShowWindow(SW_HIDE);
         return;
     }
@@ -141,14 +142,14 @@ void CManageDlg::UpdateWindowToolBar()
     else if (channel >= 0 && talk.state == kTalkTalking && std::strncmp(talk.deviceId, deviceId, 32) == 0)
         talking = 1;
     const int recording =
-        channel >= 0 && GetCoreContext()->OrganizationCache().IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
+        channel >= 0 && context.OrganizationCache().IsChannelRecording(channel, deviceId) != 0 ? 1 : 0;
     // The face button is latched while detection runs on the pane's channel; a pane of a running
     // task offers none.
     int face = 0;
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (grid.GetWindowState(windowId) == 2)
         face = -1;
-    else if (ICorvex* corvex = GetCoreContext()->Corvex();
+    else if (ICorvex* corvex = context.Corvex();
              corvex != nullptr && channel >= 0 && corvex->GetWindowChannelFlag(deviceId, channel, windowId))
         face = 1;
     windowToolBar.SetButtonStates(talking, recording, face);
@@ -174,7 +175,6 @@ void CManageDlg::ShowWindowMenu()
     POINT cursor{};
     GetCursorPos(&cursor);
 
-    CCoreContext* context = GetCoreContext();
     tagPaneMenuState state;
     state.windowIndex = GetSelectedWindow();
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
@@ -187,25 +187,23 @@ void CManageDlg::ShowWindowMenu()
         state.mayPlayback = CanPlaybackWindow(windowId);
         state.mayLocate = IsWindowOnMap(windowId);
         std::map<int, std::string> decoders;
-        if (context != nullptr)
-            context->OrganizationCache().GetDecoderDevices(decoders);
+        context.OrganizationCache().GetDecoderDevices(decoders);
         state.decoders.assign(decoders.begin(), decoders.end());
         state.ratioOn = grid.GetOriginalRatio(GetSelectedWindow()) != 0;
     }
-    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
+    ICorvex* corvex = context.Corvex();
     state.recording = corvex != nullptr && channel >= 0 && corvex->GetRecordState(deviceId, channel, 1) >= 2;
     state.talkOn = channel >= 0 && talk.state == kTalkTalking && std::strncmp(talk.deviceId, deviceId, 32) == 0;
     // While a talk is being opened no other toggle goes out; without the talk right there is none.
     state.talkUnavailable = talk.state == kTalkOpening || (channel >= 0 && !MayTalkTo(deviceId));
-    state.soundOn = context != nullptr && channel >= 0 && context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
+    state.soundOn = channel >= 0 && context.IsSoundOpen(deviceId, channel, SOUND_LIVE);
     state.fullScreen = fullScreen.IsLayout();
     windowMenu.ShowForPane(state, cursor);
 }
 
 COrganizationCache* CManageDlg::PaneMenuOrganization()
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr ? &context->OrganizationCache() : nullptr;
+    return &context.OrganizationCache();
 }
 
 void CManageDlg::OnPaneMenuCommand(UINT commandId)
@@ -343,7 +341,7 @@ void CManageDlg::UpdateRecordItems(bool hasStreams)
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
-    ICorvex* corvex = GetCoreContext()->Corvex();
+    ICorvex* corvex = context.Corvex();
     const int state = corvex != nullptr && channel >= 0 ? corvex->GetRecordState(deviceId, channel, 1) : 0;
     sub->ModifyMenu(ID_PANE_RECORD, MF_BYCOMMAND | MF_STRING, ID_PANE_RECORD,
                     Translate(state < 2 ? L"Start Record" : L"End Record"));
@@ -370,7 +368,7 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
     sub->EnableMenuItem(ID_PANE_SAVE_TO_TASK,
                         MF_BYCOMMAND | (hasStreams && UserMay(settings, 2) ? MF_ENABLED : MF_GRAYED));
     // A pane the running task drives is closed by stopping the task, not from here.
-    if (GetWindowStreamPurpose(menuWindowId) == 4)
+    if (GetWindowStreamPurpose(context.OrganizationCache(), menuWindowId) == 4)
         sub->EnableMenuItem(ID_PANE_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     UpdateRecordItems(hasStreams);
     UpdateTalkItems(hasStreams);
@@ -379,9 +377,8 @@ void CManageDlg::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
 void CManageDlg::PostCloseSteps(int windowId)
 {
     std::vector<LogicStreamInfo> streams;
-    TaskRunner* runner = GetCoreContext()->GetTaskRunner();
-    if (windowId == 0 || runner == nullptr ||
-        GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
+    TaskRunner* runner = context.GetTaskRunner();
+    if (windowId == 0 || runner == nullptr || context.OrganizationCache().GetWindowStreams(windowId, streams) != 0)
         return;
     // One step per stream, queued in order: the runner's worker posts them one after the other.
     for (const LogicStreamInfo& stream : streams) {

@@ -35,23 +35,22 @@ CFaceShowDlg* CManageDlg::FaceView()
 
 void CManageDlg::SendFaceDetectCommand(int state)
 {
-    CCoreContext* context = GetCoreContext();
-    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
+    ICorvex* corvex = context.Corvex();
     if (corvex == nullptr || GetSelectedWindow() < 0)
         return;
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     std::vector<LogicStreamInfo> streams;
-    context->OrganizationCache().GetWindowStreams(windowId, streams);
+    context.OrganizationCache().GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
         const std::string deviceId(FieldText(stream.deviceId, sizeof stream.deviceId));
-        CFLDevice* device = context->OrganizationCache().FindDevice(deviceId.c_str());
+        CFLDevice* device = context.OrganizationCache().FindDevice(deviceId.c_str());
         if (device == nullptr)
             return;
         int channel = 0;
         if (!device->IsCamera()) {
-            if (context->OrganizationCache().FindDeviceChannel(device, stream.channel) == nullptr)
+            if (context.OrganizationCache().FindDeviceChannel(device, stream.channel) == nullptr)
                 return;
             channel = stream.channel;
         }

@@ -146,7 +146,7 @@ void CManageDlg::SaveGridState()
     if (XMLConfig* config =
             state.AddConfig(GetWindowCount(), GetFirstVisibleWindow(), name.c_str(), 100, runId, runType)) {
         config->SetWindowCount(kSavedPanes);
-        COrganizationCache& cache = GetCoreContext()->OrganizationCache();
+        COrganizationCache& cache = context.OrganizationCache();
         for (int pane = 0; pane < kSavedPanes; ++pane) {
             std::vector<LogicStreamInfo> streams;
             cache.GetWindowStreams(grid.GetWindowHandle(pane), streams);
@@ -183,7 +183,7 @@ void CManageDlg::SaveGridState()
 
 bool CManageDlg::HistoryReadyForRestore()
 {
-    CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>();
+    CUserHistoryDlg* history = context.GetWindow<CUserHistoryDlg>();
     if (history == nullptr || history->GetSafeHwnd() == nullptr)
         return false;
     if (!history->IsLoaded()) {
@@ -196,15 +196,15 @@ bool CManageDlg::HistoryReadyForRestore()
 bool CManageDlg::QueueRestoredPane(int pane, const SavedGridChannel& channel)
 {
     // A device that left the organisation since has nothing to reopen.
-    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     CFLDevice* device = cache.FindDevice(channel.deviceId.c_str());
     if (device == nullptr)
         return false;
     const int windowId = grid.GetWindowHandle(pane);
-    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
+    if (TaskRunner* runner = context.GetTaskRunner())
         runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR, windowId,
                                          channel.deviceId.c_str(), channel.no, channel.subStream));
-    CUserHistoryDlg* history = GetCoreContext()->GetWindow<CUserHistoryDlg>();
+    CUserHistoryDlg* history = context.GetWindow<CUserHistoryDlg>();
     if (history == nullptr)
         return true;
     if (device->IsCamera())

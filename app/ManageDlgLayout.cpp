@@ -194,8 +194,7 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     CDialog* panel = Panel(templateId);
     if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->IsWindowVisible())
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
+    context.HidePopupWindows();
     const int w = fullScreen.IsDialogOverMonitor() ? fullScreen.MonitorWidth() : 1024;
     const int height = templateId == 244 ? kConfigFloatingHeight : 509;
     // Beside the right tool column: where it stands in the full-screen layout, else where its
@@ -215,5 +214,5 @@ void CManageDlg::ShowSidePanel(UINT templateId)
     panel->MoveWindow(columnLeft - 187, 43, 182, height);
     panel->ShowWindow(SW_SHOW);
     panel->BringWindowToTop();
-    context->RegisterPopupWindow(panel->GetSafeHwnd());
+    context.RegisterPopupWindow(panel->GetSafeHwnd());
 }

@@ -84,7 +84,6 @@ bool CManageDlg::PrepareDayFolder(const CString& root, const SYSTEMTIME& now, CS
 
 void CManageDlg::OnCatchPicture()
 {
-    CCoreContext* context = GetCoreContext();
     SYSTEMTIME now{};
     GetLocalTime(&now);
     CString dayFolder;
@@ -93,7 +92,7 @@ void CManageDlg::OnCatchPicture()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
-    COrganizationCache& cache = context->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;
@@ -111,8 +110,8 @@ void CManageDlg::OnCatchPicture()
         return;
     }
     const bool taken =
-        context->Corvex() != nullptr &&
-        context->Corvex()->CapturePlaybackPicture(grid.GetWindowHandle(GetSelectedWindow()), path8.c_str()) == 0;
+        context.Corvex() != nullptr &&
+        context.Corvex()->CapturePlaybackPicture(grid.GetWindowHandle(GetSelectedWindow()), path8.c_str()) == 0;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_CAPTURE_PICTURE);
     entry.channel = taken ? 0 : 1;
     entry.wide32 = channel;
@@ -120,7 +119,7 @@ void CManageDlg::OnCatchPicture()
     const CString text = Translate(L"CatchPIC") + Translate(taken ? L"Success" : L"Fail") + L" " + Translate(L"Path") +
                          L":" + path;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
-    context->PostLogicCommand(entry);
+    context.PostLogicCommand(entry);
 }
 
 namespace {
@@ -158,7 +157,6 @@ void CManageDlg::OnRecord()
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (windowId == 0)
         return;
-    CCoreContext* context = GetCoreContext();
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const CString root = settings != nullptr ? settings->recordPath : CString();
@@ -166,13 +164,13 @@ void CManageDlg::OnRecord()
     if (!PrepareDayFolder(root, now, dayFolder))
         return;
     std::vector<LogicStreamInfo> streams;
-    context->OrganizationCache().GetWindowStreams(windowId, streams);
+    context.OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing = std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
         return;
     const std::string deviceId(playing->deviceId, strnlen(playing->deviceId, sizeof playing->deviceId));
     if (recordHost == nullptr)
-        recordHost = std::make_unique<ContextLocalRecordHost>(*context);
+        recordHost = std::make_unique<ContextLocalRecordHost>(context);
     LocalRecordNames names;
     if (!recordHost->GetRecordNames(deviceId.c_str(), playing->channel, names))
         return;
@@ -187,13 +185,13 @@ void CManageDlg::OnRecord()
         return entry.channel == playing->channel && entry.deviceId == deviceId;
     });
     if (running != manualRecords.end()) {
-        context->PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_STOP_LOCAL_RECORD, channel,
-                                                                               minutes, deviceId.c_str(), path));
+        context.PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_STOP_LOCAL_RECORD, channel,
+                                                                              minutes, deviceId.c_str(), path));
         manualRecords.erase(running);
         return;
     }
-    context->PostLogicCommand(
-        LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_START_LOCAL_RECORD, channel, minutes, deviceId.c_str(), path));
+    context.PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_START_LOCAL_RECORD, channel,
+                                                                          minutes, deviceId.c_str(), path));
     auto splitter = std::make_unique<LocalRecordSplitter>(recordHost.get());
     splitter->dayTime = PlatformTime();
     splitter->SetRecordPath((root + L"\\" + SafeFileNamePart(settings != nullptr ? settings->userName : CString()))
@@ -210,14 +208,13 @@ void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
 {
     if (deviceId == nullptr || *deviceId == '\0')
         return;
-    CCoreContext* context = GetCoreContext();
     SYSTEMTIME now{};
     GetLocalTime(&now);
     CString dayFolder;
     if (!PrepareDayFolder(settings != nullptr ? settings->talkPath : CString(), now, dayFolder))
         return;
     if (recordHost == nullptr)
-        recordHost = std::make_unique<ContextLocalRecordHost>(*context);
+        recordHost = std::make_unique<ContextLocalRecordHost>(context);
     LocalRecordNames names;
     if (!recordHost->GetRecordNames(deviceId, channel, names))
         return;
@@ -227,18 +224,17 @@ void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
         return;
     }
     const int minutes = settings != nullptr ? _wtoi(settings->recordMinutes) : 0;
-    context->PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(
+    context.PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(
         start != 0 ? LOGIC_CMD_START_TALK_RECORD : LOGIC_CMD_STOP_TALK_RECORD, channel, minutes, deviceId, path));
 }
 
 void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
 {
-    CCoreContext* context = GetCoreContext();
-    if (deviceId == nullptr || context->Corvex() == nullptr)
+    if (deviceId == nullptr || context.Corvex() == nullptr)
         return;
-    const int kind = context->Corvex()->GetRecordState(deviceId, channel, 1) > 0 ? 3 : 0;
+    const int kind = context.Corvex()->GetRecordState(deviceId, channel, 1) > 0 ? 3 : 0;
     std::vector<LogicStreamInfo> streams;
-    context->OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
+    context.OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -267,7 +263,6 @@ void SendIntervalAndBound(int interval, int bound)
 
 void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
 {
-    CCoreContext* context = GetCoreContext();
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
     if (ptzPanel == nullptr || windowId == 0 || !ptzPanel->IsWindowStreamActive(windowId))
         return;
@@ -275,7 +270,7 @@ void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
     if (bottomTool != nullptr && bottomTool->GetSafeHwnd() != nullptr)
         bottomTool->SendMessage(WM_TASK_HOLD_PTZ, reinterpret_cast<WPARAM>(this), 0);
     std::vector<LogicStreamInfo> streams;
-    context->OrganizationCache().GetWindowStreams(windowId, streams);
+    context.OrganizationCache().GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -285,8 +280,8 @@ void CManageDlg::SendPtzToSelectedWindow(int first, int second, int code)
         record.wide32 = second;
         record.wide40 = ptzPanel->PtzSpeed();
         std::memcpy(record.deviceId, stream.deviceId, sizeof stream.deviceId);
-        if (context->Corvex() != nullptr)
-            context->Corvex()->PostCommand(&record);
+        if (context.Corvex() != nullptr)
+            context.Corvex()->PostCommand(&record);
         return;
     }
 }
@@ -304,7 +299,7 @@ void CManageDlg::OnVideoColor()
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
-    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;

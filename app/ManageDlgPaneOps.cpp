@@ -88,11 +88,10 @@ void CManageDlg::ToggleFullScreenWindow()
 
 void CManageDlg::ToggleOriginalRatio()
 {
-    CCoreContext* context = GetCoreContext();
     const int windowId = grid.GetWindowHandle(GetSelectedWindow());
-    if (context == nullptr || windowId == 0)
+    if (windowId == 0)
         return;
-    COrganizationCache& cache = context->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     std::vector<LogicStreamInfo> streams;
     cache.GetWindowStreams(windowId, streams);
     for (const LogicStreamInfo& stream : streams) {
@@ -115,8 +114,8 @@ void CManageDlg::ToggleOriginalRatio()
         // The size of the stream the pane plays, main or sub.
         const int mainStream = (stream.stream & 0xFF) != 0 ? 1 : 0;
         int width = 0, height = 0, frameRate = 0;
-        if (context->Corvex() == nullptr ||
-            context->Corvex()->GetVideoSize(stream.deviceId, channel, mainStream, &width, &height, &frameRate) != 0)
+        if (context.Corvex() == nullptr ||
+            context.Corvex()->GetVideoSize(stream.deviceId, channel, mainStream, &width, &height, &frameRate) != 0)
             return;
         grid.SetOriginalRatio(GetSelectedWindow(), TRUE, width, height);
     }
@@ -143,11 +142,9 @@ bool PlayingStreamOf(COrganizationCache& cache, int windowId, LogicStreamInfo& p
 
 void CManageDlg::PlaybackSelectedChannel()
 {
-    CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr ||
-        !PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device))
+    if (!PlayingStreamOf(context.OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device))
         return;
     // A camera is played as a device, a recorder's channel by its channel id.
     CString key;
@@ -155,23 +152,22 @@ void CManageDlg::PlaybackSelectedChannel()
     if (device->IsCamera()) {
         key = Utf8ToWide(FieldText(device->deviceId, sizeof device->deviceId)).c_str();
     } else {
-        CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, stream.channel);
+        CFLChannel* channel = context.OrganizationCache().FindDeviceChannel(device, stream.channel);
         if (channel == nullptr)
             return;
         key.Format(L"%d", channel->channelId);
         deviceFlag = 0;
     }
     OpenPlaybackModule();
-    if (context->GetWindow<CPlaybackDlg>() != nullptr)
-        context->GetWindow<CPlaybackDlg>()->PlayChannelAtTime(key, deviceFlag, 0);
+    if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
+        playback->PlayChannelAtTime(key, deviceFlag, 0);
 }
 
 bool CManageDlg::CanPlaybackWindow(int windowId)
 {
-    CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->OrganizationCache(), windowId, stream, device))
+    if (windowId == 0 || !PlayingStreamOf(context.OrganizationCache(), windowId, stream, device))
         return false;
     if (deviceTreeHost != nullptr && !deviceTreeHost->HasUserRight(USER_RIGHT_PLAYBACK))
         return false;
@@ -182,14 +178,11 @@ bool CManageDlg::CanPlaybackWindow(int windowId)
 
 void CManageDlg::SaveSelectedToFavorite()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context == nullptr)
-        return;
     if (favoriteChooser == nullptr) {
         auto chooser = std::make_unique<CSelFavFolderDlg>();
         if (!chooser->Create(this))
             return;
-        chooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
+        chooser->SetFavoritePage(context.GetWindow<CUserFavoriteDlg>());
         chooser->SetLiveGrid(this);
         favoriteChooser = std::move(chooser);
     }
@@ -197,12 +190,12 @@ void CManageDlg::SaveSelectedToFavorite()
     CString proposed;
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (PlayingStreamOf(context->OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device)) {
-        CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, stream.channel);
+    if (PlayingStreamOf(context.OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), stream, device)) {
+        CFLChannel* channel = context.OrganizationCache().FindDeviceChannel(device, stream.channel);
         const char* name = channel != nullptr ? channel->name : device->name;
         proposed = Utf8ToWide(FieldText(name, 32)).c_str();
     }
-    favoriteChooser->SetFavoritePage(context->GetWindow<CUserFavoriteDlg>());
+    favoriteChooser->SetFavoritePage(context.GetWindow<CUserFavoriteDlg>());
     favoriteChooser->InitForAdd(1, 0, nullptr, proposed);
     CRect area;
     if (fullScreen.IsLayout() || fullScreen.IsDialogOverMonitor())
@@ -215,12 +208,11 @@ void CManageDlg::SaveSelectedToFavorite()
 namespace {
 
 // The device and channel number a map knows the window's playing camera by: a camera as channel 0.
-bool MapCameraOf(int windowId, std::string& deviceId, int& channel)
+bool MapCameraOf(COrganizationCache& cache, int windowId, std::string& deviceId, int& channel)
 {
-    CCoreContext* context = GetCoreContext();
     LogicStreamInfo stream{};
     CFLDevice* device = nullptr;
-    if (context == nullptr || windowId == 0 || !PlayingStreamOf(context->OrganizationCache(), windowId, stream, device))
+    if (windowId == 0 || !PlayingStreamOf(cache, windowId, stream, device))
         return false;
     deviceId = FieldText(device->deviceId, sizeof device->deviceId);
     channel = device->IsCamera() ? 0 : stream.channel;
@@ -233,7 +225,7 @@ bool CManageDlg::IsWindowOnMap(int windowId)
 {
     std::string deviceId;
     int channel = 0;
-    return deviceTreeHost != nullptr && MapCameraOf(windowId, deviceId, channel) &&
+    return deviceTreeHost != nullptr && MapCameraOf(context.OrganizationCache(), windowId, deviceId, channel) &&
            deviceTreeHost->FindCameraOnMaps(deviceId.c_str(), channel);
 }
 
@@ -241,6 +233,7 @@ void CManageDlg::LocateSelectedOnMap()
 {
     std::string deviceId;
     int channel = 0;
-    if (deviceTreeHost != nullptr && MapCameraOf(grid.GetWindowHandle(GetSelectedWindow()), deviceId, channel))
+    if (deviceTreeHost != nullptr &&
+        MapCameraOf(context.OrganizationCache(), grid.GetWindowHandle(GetSelectedWindow()), deviceId, channel))
         deviceTreeHost->GoToCamera(deviceId.c_str(), channel);
 }

@@ -17,10 +17,10 @@ constexpr int kGridWidth = 813;
 constexpr int kGridHeight = 649;
 
 // The pane's playing stream: the first entry with state 1.
-bool PlayingStreamOf(int windowId, LogicStreamInfo& playing)
+bool PlayingStreamOf(COrganizationCache& cache, int windowId, LogicStreamInfo& playing)
 {
     std::vector<LogicStreamInfo> streams;
-    if (windowId == 0 || GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) != 0)
+    if (windowId == 0 || cache.GetWindowStreams(windowId, streams) != 0)
         return false;
     for (const LogicStreamInfo& stream : streams)
         if (stream.state == 1) {
@@ -32,22 +32,21 @@ bool PlayingStreamOf(int windowId, LogicStreamInfo& playing)
 
 }  // namespace
 
-bool HasWindowStreams(int windowId)
+bool HasWindowStreams(COrganizationCache& cache, int windowId)
 {
     std::vector<LogicStreamInfo> streams;
-    return windowId != 0 && GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams) == 0 &&
-           !streams.empty();
+    return windowId != 0 && cache.GetWindowStreams(windowId, streams) == 0 && !streams.empty();
 }
 
-int GetWindowStreamPurpose(int windowId)
+int GetWindowStreamPurpose(COrganizationCache& cache, int windowId)
 {
     LogicStreamInfo playing;
-    return PlayingStreamOf(windowId, playing) ? playing.purposeMask : -1;
+    return PlayingStreamOf(cache, windowId, playing) ? playing.purposeMask : -1;
 }
 
 bool CManageDlg::HasStreams(int windowId)
 {
-    return HasWindowStreams(windowId);
+    return HasWindowStreams(context.OrganizationCache(), windowId);
 }
 
 void CManageDlg::OnSplitCommand(UINT id)
@@ -99,7 +98,7 @@ void CManageDlg::GetWindowChannel(int index, char* deviceIdOut, int* channelOut)
     if (deviceIdOut == nullptr)
         return;
     LogicStreamInfo playing;
-    if (!PlayingStreamOf(grid.GetWindowHandle(index), playing))
+    if (!PlayingStreamOf(context.OrganizationCache(), grid.GetWindowHandle(index), playing))
         return;
     const std::size_t length = strnlen(playing.deviceId, sizeof playing.deviceId - 1);
     std::memcpy(deviceIdOut, playing.deviceId, length);
@@ -113,7 +112,7 @@ int CManageDlg::CountWindowsShowingChannel(const char* deviceId, int channel)
     if (deviceId == nullptr)
         return 0;
     std::vector<LogicStreamInfo> streams;
-    if (GetCoreContext()->OrganizationCache().GetChannelStreams(deviceId, channel, 1, streams) != 0)
+    if (context.OrganizationCache().GetChannelStreams(deviceId, channel, 1, streams) != 0)
         return 0;
     int count = 0;
     for (const LogicStreamInfo& stream : streams) {

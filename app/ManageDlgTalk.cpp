@@ -46,11 +46,10 @@ CPaneluxctrl1* CManageDlg::GridOfKind(int gridKind)
 {
     if (gridKind == 1)
         return &grid;
-    CCoreContext* context = GetCoreContext();
     CWnd* control = nullptr;
-    if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = context.GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
         control = gridKind == 2 ? &map->videoPane : gridKind == 4 ? &map->popupVideo.grid : nullptr;
-    if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+    if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
         gridKind == 3 && centre != nullptr && centre->GetSafeHwnd() != nullptr)
         control = &centre->videoGrid;
     if (control == nullptr || control->GetSafeHwnd() == nullptr)
@@ -68,7 +67,7 @@ void CManageDlg::PostToBottomTool(UINT message)
 void CManageDlg::MarkChannelPanes(const char* deviceId, int channel, int kind, int value, bool* anyPlaying)
 {
     std::vector<LogicStreamInfo> streams;
-    GetCoreContext()->OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
+    context.OrganizationCache().GetChannelStreams(deviceId, channel, ORG_STREAM_ANY, streams);
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
@@ -88,10 +87,9 @@ void CManageDlg::OnVoiceTalk()
 
 void CManageDlg::UpdateTalkItemsElsewhere()
 {
-    CCoreContext* context = GetCoreContext();
-    if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
+    if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
         centre->UpdateVideoMenu();
-    if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
+    if (CPictureDlg* map = context.GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
         map->UpdateVideoMenu();
         if (map->popupVideo.GetSafeHwnd() != nullptr)
             map->popupVideo.UpdateVideoMenu();
@@ -104,7 +102,7 @@ void CManageDlg::ToggleTalkForWindow(int windowId)
     if (windowId == 0)
         return;
     std::vector<LogicStreamInfo> streams;
-    GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, streams);
+    context.OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing =
         std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
@@ -119,8 +117,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     // Without a device there is nothing to toggle, and nothing of the running talk changes.
     if (deviceId == nullptr || *deviceId == '\0')
         return -1;
-    CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     const bool taskPane = grid.GetWindowState(windowId) == 2;
     int result = -1;
     LogicCommand request = MakeLogicCommand(0);
@@ -146,14 +143,14 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
             if (CFLDevice* device = cache.FindDevice(talkDevice))
                 stop.wide32 = DeviceKindNumber(device->protocol);
             CopyFixedText(stop.deviceId, std::string_view(talkDevice));
-            if (context->Corvex() != nullptr)
-                context->Corvex()->PostCommand(&stop);
+            if (context.Corvex() != nullptr)
+                context.Corvex()->PostCommand(&stop);
             if (taskPane)
                 PostToBottomTool(WM_TALK_STOPPED);
         }
         // The talk takes the channel's sound.
-        if (context->IsSoundOpen(deviceId, channel, SOUND_LIVE))
-            context->CloseSound(SOUND_LIVE, deviceId, channel);
+        if (context.IsSoundOpen(deviceId, channel, SOUND_LIVE))
+            context.CloseSound(SOUND_LIVE, deviceId, channel);
         request.code = LOGIC_CMD_START_TALK;
         talkWindowId = windowId;
         if (taskPane)
@@ -168,8 +165,8 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     request.kind = deviceLevel;
     request.channel = talkChannel;
     CopyFixedText(request.deviceId, DeviceIdText(deviceId));
-    if (context->Corvex() != nullptr)
-        context->Corvex()->PostCommand(&request);
+    if (context.Corvex() != nullptr)
+        context.Corvex()->PostCommand(&request);
     return result;
 }
 
@@ -188,7 +185,6 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
 {
     if (deviceId == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
     const int mark = TalkMarkValue();
     if (started != 0 && ok != 0) {
         talk.state = kTalkTalking;
@@ -198,7 +194,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
         talk.deviceLevel = deviceLevel;
         // A talk with the whole device takes the sound of any other channel.
         if (deviceLevel != 0)
-            context->StopCurrentSound();
+            context.StopCurrentSound();
         bool playing = false;
         MarkChannelPanes(deviceId, channel, 4, mark, &playing);
         if (mark == 8)
@@ -214,13 +210,13 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
             talkWindowId = 0;
         }
         MarkChannelPanes(deviceId, channel, 6, mark, nullptr);
-        ICorvex* corvex = context->Corvex();
+        ICorvex* corvex = context.Corvex();
         const bool shown = corvex != nullptr && (corvex->IsChannelStreamOpen(deviceId, channel, 1) ||
                                                  corvex->IsChannelStreamOpen(deviceId, channel, 0));
         LogicCommand video = MakeLogicCommand(shown ? LOGIC_CMD_TALK_WITH_VIDEO : LOGIC_CMD_TALK_NO_VIDEO);
         video.value = channel;
         CopyFixedText(video.deviceId, DeviceIdText(deviceId));
-        context->PostLogicCommand(video);
+        context.PostLogicCommand(video);
     } else {
         // The stop failed: the talk goes on.
         talk.state = kTalkTalking;
@@ -236,14 +232,14 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
     // The platform servers learn that the talk started (6) or stopped (7).
     CTNLVMSOperate* operation = new CTNLVMSOperate;
     operation->sendType = started != 0 ? 6 : 7;
-    if (operation->BuildXml() && context->Corvex() != nullptr) {
+    if (operation->BuildXml() && context.Corvex() != nullptr) {
         const char* text = operation->GetXmlText();
         const std::size_t size = std::strlen(text) + 1;
         if (void* block = NewMemory(static_cast<int>(size))) {
             std::memcpy(block, text, size);
             LogicCommand notice = MakeLogicCommand(LOGIC_CMD_VMS_TALK);
             AttachHeapPart(notice.part1, block);
-            context->Corvex()->PostCommand(&notice);
+            context.Corvex()->PostCommand(&notice);
         }
     }
     operation->Release();
@@ -253,8 +249,7 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
 {
     if (talk.state != kTalkTalking)
         return;
-    CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     char deviceId[33] = {};
     std::memcpy(deviceId, talk.deviceId, sizeof talk.deviceId);
     std::vector<LogicStreamInfo> streams;
@@ -273,12 +268,12 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
             stop.wide32 = protocol == "hik" || protocol == "kvhk" ? 1 : 0;
         }
         CopyFixedText(stop.deviceId, std::string_view(deviceId));
-        if (context->Corvex() != nullptr)
-            context->Corvex()->PostCommand(&stop);
+        if (context.Corvex() != nullptr)
+            context.Corvex()->PostCommand(&stop);
         std::memset(&talk, 0, sizeof talk);
         return;
     }
-    ICorvex* corvex = context->Corvex();
+    ICorvex* corvex = context.Corvex();
     if (!shown && TalkMarkValue() == 8 && corvex != nullptr &&
         (corvex->IsChannelStreamOpen(deviceId, talk.channel, 1) ||
          corvex->IsChannelStreamOpen(deviceId, talk.channel, 0))) {
@@ -286,13 +281,13 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
         video.value = talk.channel;
         video.wide40 = 1;
         CopyFixedText(video.deviceId, std::string_view(deviceId));
-        context->PostLogicCommand(video);
+        context.PostLogicCommand(video);
     }
 }
 
 bool CManageDlg::MayTalkTo(const char* deviceId)
 {
-    CFLDevice* device = deviceId != nullptr ? GetCoreContext()->OrganizationCache().FindDevice(deviceId) : nullptr;
+    CFLDevice* device = deviceId != nullptr ? context.OrganizationCache().FindDevice(deviceId) : nullptr;
     return device != nullptr && device->rights.flags[10] != 0;
 }
 
@@ -302,8 +297,7 @@ void CManageDlg::UpdateTalkItems(bool hasStreams)
     char deviceId[33] = {};
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
-    CCoreContext* context = GetCoreContext();
-    const bool soundOn = context->IsSoundOpen(deviceId, channel, SOUND_LIVE);
+    const bool soundOn = context.IsSoundOpen(deviceId, channel, SOUND_LIVE);
     if (sub != nullptr)
         sub->CheckMenuItem(ID_PANE_AUDIO, MF_BYCOMMAND | (soundOn ? MF_CHECKED : MF_UNCHECKED));
     const wchar_t* key = L"StartVoiceTalk";
@@ -328,19 +322,18 @@ void CManageDlg::OnAudio()
     const int windowId = grid.GetWindowHandle(grid.GetCurrentWindow());
     if (windowId == 0)
         return;
-    CCoreContext* context = GetCoreContext();
     std::vector<LogicStreamInfo> streams;
-    context->OrganizationCache().GetWindowStreams(windowId, streams);
+    context.OrganizationCache().GetWindowStreams(windowId, streams);
     const auto playing =
         std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     if (playing == streams.end())
         return;
     char deviceId[33] = {};
     std::memcpy(deviceId, playing->deviceId, sizeof playing->deviceId);
-    if (context->IsSoundOpen(deviceId, playing->channel, SOUND_LIVE))
-        context->CloseSound(SOUND_LIVE, deviceId, playing->channel);
+    if (context.IsSoundOpen(deviceId, playing->channel, SOUND_LIVE))
+        context.CloseSound(SOUND_LIVE, deviceId, playing->channel);
     else
-        context->OpenSound(windowId, deviceId, playing->channel, SOUND_LIVE);
+        context.OpenSound(windowId, deviceId, playing->channel, SOUND_LIVE);
 }
 
 void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int channel, bool opened, int gridKind)
@@ -353,7 +346,7 @@ void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int
     }
     if (deviceId == nullptr)
         return;
-    ICorvex* corvex = GetCoreContext()->Corvex();
+    ICorvex* corvex = context.Corvex();
     if (target != nullptr && corvex != nullptr) {
         for (const int alarmType : {1, 3, 4}) {
             BYTE active = 0;

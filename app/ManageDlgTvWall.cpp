@@ -95,10 +95,9 @@ void CManageDlg::ShowSendToVmsDlg(int sendMode)
         sendToVmsDlg = std::make_unique<CSendtoVMSDlg>(*sendToVmsHost);
     if (sendToVmsDlg->GetSafeHwnd() == nullptr && !sendToVmsDlg->Create(this))
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
+    context.HidePopupWindows();
     sendToVmsDlg->Open(sendMode);
-    context->RegisterPopupWindow(sendToVmsDlg->GetSafeHwnd());
+    context.RegisterPopupWindow(sendToVmsDlg->GetSafeHwnd());
 }
 
 void CManageDlg::OnMapToVms()
@@ -204,8 +203,7 @@ void CManageDlg::RememberMatrixSend(std::vector<tagTvWallScreen> targets, int se
 
 LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
 {
-    CCoreContext* context = GetCoreContext();
-    COrganizationCache& cache = context->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     char deviceId[32] = {};
     int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
@@ -214,7 +212,7 @@ LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
     std::snprintf(number, sizeof number, "%d", static_cast<int>(decoderNumber));
     CFLDevice* decoder = cache.FindDevice(number);
     if (source == nullptr || decoder == nullptr ||
-        std::strncmp(decoder->deviceType, "NVD", sizeof decoder->deviceType) != 0 || context->Corvex() == nullptr)
+        std::strncmp(decoder->deviceType, "NVD", sizeof decoder->deviceType) != 0 || context.Corvex() == nullptr)
         return 0;
     std::vector<char> text(kVmsMessageSize, '\0');
     if (BuildVmsControlJson(source->userName, source->password, 2, source->address, source->port, source->protocol,
@@ -222,13 +220,12 @@ LRESULT CManageDlg::OnSendToTvChannel(WPARAM output, LPARAM decoderNumber)
         std::fprintf(stderr, "decoder %s: no control text for output %d\n", number, static_cast<int>(output));
         return 0;
     }
-    context->Corvex()->SendDecoderText(decoder->deviceId, text.data());
+    context.Corvex()->SendDecoderText(decoder->deviceId, text.data());
     return 0;
 }
 
 void CManageDlg::RefreshTvWallIcons()
 {
-    if (CTvWallWnd* picture = GetCoreContext()->GetWindow<CTvWallWnd>();
-        picture != nullptr && picture->GetSafeHwnd() != nullptr)
+    if (CTvWallWnd* picture = context.GetWindow<CTvWallWnd>(); picture != nullptr && picture->GetSafeHwnd() != nullptr)
         picture->UpdateIconStates();
 }

@@ -70,7 +70,7 @@ void CManageDlg::WriteVideoLog(const LogicCommand& record, int code, int gridKin
                          deviceName + L" " + Translate(L"Channel") + L":" + channelName + L" " +
                          Translate(gridText) + paneNumber;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
-    GetCoreContext()->PostLogicCommand(entry);
+    context.PostLogicCommand(entry);
 }
 
 void CManageDlg::OnVideoEvent(const LogicCommand& record)
@@ -97,7 +97,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 grid.SetWindowIdle(index, FALSE);
             if (success && deviceStateWindow != nullptr)
                 deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 1, record.channel);
-            else if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
+            else if (TaskRunner* runner = context.GetTaskRunner())
                 runner->ClearWindowPending(windowId);
             // The one place a failed open is told: in its pane.
             if (!success)
@@ -147,7 +147,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             SetOtherPaneIdle(kind, index, true);
         if (kind <= 4) {
             CheckTalkChannel(0, windowId);
-            GetCoreContext()->CheckSoundChannel();
+            context.CheckSoundChannel();
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
         }
@@ -167,7 +167,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
                 UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
                 CheckTalkChannel(0, windowId);
-                GetCoreContext()->CheckSoundChannel();
+                context.CheckSoundChannel();
             }
         } else if (record.value == 2) {
             if (kind == 1)
@@ -193,11 +193,10 @@ void CManageDlg::SetOtherPaneIdle(int gridKind, int index, bool idle)
     target->SetWindowIdle(pane, idle ? TRUE : FALSE);
     if (idle)
         target->RefreshWindow(pane);
-    CCoreContext* context = GetCoreContext();
     if (gridKind == 3) {
-        if (CAlarmDlg* centre = context->GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
-    } else if (CPictureDlg* map = context->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
+    } else if (CPictureDlg* map = context.GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr) {
         if (gridKind == 2)
             map->UpdateVideoMenu();
         else
@@ -217,7 +216,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
     }
     if (deviceId == nullptr)
         return;
-    COrganizationCache& cache = GetCoreContext()->OrganizationCache();
+    COrganizationCache& cache = context.OrganizationCache();
     CFLDevice* device = cache.FindDevice(deviceId);
     if (device == nullptr)
         return;
@@ -235,7 +234,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
 
 void CManageDlg::RefreshWindowCaptions()
 {
-    ICorvex* corvex = GetCoreContext()->Corvex();
+    ICorvex* corvex = context.Corvex();
     if (corvex == nullptr)
         return;
     LogicStreamInfo* list = nullptr;
@@ -261,15 +260,14 @@ void CManageDlg::RefreshWindowCaptions()
 
 void CManageDlg::StopRecordOnClose(const char* deviceId, int channel)
 {
-    CCoreContext* context = GetCoreContext();
-    if (deviceId == nullptr || context->Corvex() == nullptr ||
-        context->Corvex()->GetRecordState(deviceId, channel, 1) <= 0)
+    if (deviceId == nullptr || context.Corvex() == nullptr ||
+        context.Corvex()->GetRecordState(deviceId, channel, 1) <= 0)
         return;
     LogicCommand request = MakeLogicCommand(LOGIC_CMD_STOP_LOCAL_RECORD);
     request.value = channel;
     request.wide32 = 0;
     CopyFixedText(request.deviceId, deviceId);
-    context->Corvex()->PostCommand(&request);
+    context.Corvex()->PostCommand(&request);
     std::erase_if(manualRecords,
                   [&](const ManualRecord& record) { return record.channel == channel && record.deviceId == deviceId; });
 }

@@ -23,14 +23,12 @@ int CManagePtzHost::GetWindowHandle(int index)
 
 bool CManagePtzHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& streams)
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->OrganizationCache().GetWindowStreams(windowId, streams) == 0;
+    return context.OrganizationCache().GetWindowStreams(windowId, streams) == 0;
 }
 
 void CManagePtzHost::PostLogicCommand(const LogicCommand& record)
 {
-    if (CCoreContext* context = GetCoreContext())
-        context->PostLogicCommand(record);
+    context.PostLogicCommand(record);
 }
 
 CString CManagePtzHost::ProgramFolder()
@@ -57,14 +55,12 @@ CRect CManagePtzHost::MonitorRect()
 
 void CManagePtzHost::HidePopupWindows()
 {
-    if (CCoreContext* context = GetCoreContext())
-        context->HidePopupWindows();
+    context.HidePopupWindows();
 }
 
 void CManagePtzHost::RegisterPopupWindow(HWND window)
 {
-    if (CCoreContext* context = GetCoreContext())
-        context->RegisterPopupWindow(window);
+    context.RegisterPopupWindow(window);
 }
 
 CWnd* CManagePtzHost::BottomToolBar()
@@ -153,14 +149,13 @@ bool CManagePtzHost::ReadMainWindowColour(const wchar_t* key, COLORREF& colour)
 std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
 {
     if (dialog.ptzHost == nullptr)
-        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog);
+        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog, dialog.Context());
     auto panel = std::make_unique<CPTZControlDlg>();
     if (!panel->Create(dialog.ptzHost.get(), &dialog))
         return nullptr;
     panel->ShowWindow(SW_HIDE);
     CPTZControlDlg* created = panel.get();
-    if (CCoreContext* context = GetCoreContext())
-        context->SetWindow<CPTZControlDlg>(created);
+    dialog.Context().SetWindow<CPTZControlDlg>(created);
     dialog.ptzPanel = created;
     dialog.onPtzMove = [created](short operation, short speed) { created->SendPtzMove(speed, operation); };
     dialog.onPtzPosition = [created](int x, int y, int z) { created->SendPtzPosition(x, y, z); };
@@ -170,9 +165,8 @@ std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
 
 void ReleasePtzPanel(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext();
-        context != nullptr && context->GetWindow<CPTZControlDlg>() == dialog.ptzPanel)
-        context->SetWindow<CPTZControlDlg>(nullptr);
+    if (CCoreContext& context = dialog.Context(); context.GetWindow<CPTZControlDlg>() == dialog.ptzPanel)
+        context.SetWindow<CPTZControlDlg>(nullptr);
     dialog.onPtzMove = nullptr;
     dialog.onPtzPosition = nullptr;
     dialog.onLensZoom = nullptr;
@@ -187,20 +181,18 @@ void CManagePtzHost::PauseRunningTask()
 void CreateRemoteKeypad(CManageDlg& dialog)
 {
     if (dialog.ptzHost == nullptr)
-        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog);
+        dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog, dialog.Context());
     auto keypad = std::make_unique<CRemoteDlg>();
     if (!keypad->Create(dialog.ptzHost.get(), &dialog))
         return;
     keypad->ShowWindow(SW_HIDE);
     dialog.remoteKeypad = std::move(keypad);
-    if (CCoreContext* context = GetCoreContext())
-        context->SetWindow<CRemoteDlg>(dialog.remoteKeypad.get());
+    dialog.Context().SetWindow<CRemoteDlg>(dialog.remoteKeypad.get());
 }
 
 void ReleaseRemoteKeypad(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext();
-        context != nullptr && context->GetWindow<CRemoteDlg>() == dialog.remoteKeypad.get())
-        context->SetWindow<CRemoteDlg>(nullptr);
+    if (CCoreContext& context = dialog.Context(); context.GetWindow<CRemoteDlg>() == dialog.remoteKeypad.get())
+        context.SetWindow<CRemoteDlg>(nullptr);
     dialog.remoteKeypad.reset();
 }

@@ -6,13 +6,14 @@
 
 #include "devices/PtzHost.h"
 
+class CCoreContext;
 class CDialog;
 class CManageDlg;
 class CRemoteDlg;
 
 class CManagePtzHost : public IPtzHost {
 public:
-    explicit CManagePtzHost(CManageDlg& dialog) : dialog(dialog) {}
+    CManagePtzHost(CManageDlg& dialog, CCoreContext& context) : dialog(dialog), context(context) {}
 
     int GetSelectedWindow() override;
     int GetWindowHandle(int index) override;
@@ -41,6 +42,7 @@ public:
 
 private:
     CManageDlg& dialog;
+    CCoreContext& context;
 };
 
 // Creates the hidden PTZ panel (dialog 160) of the "PTZ Control" page, puts it in its context slot

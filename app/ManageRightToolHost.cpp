@@ -50,8 +50,7 @@ CWnd* CManageRightToolHost::DeviceStateWindow()
 
 void CManageRightToolHost::HidePopupWindows()
 {
-    if (CCoreContext* context = GetCoreContext())
-        context->HidePopupWindows();
+    context.HidePopupWindows();
 }
 
 CString CManageRightToolHost::RemoteSetting()
@@ -67,8 +66,7 @@ void CManageRightToolHost::ShowRemoteKeypad()
 
 bool CManageRightToolHost::IsLoggedIn()
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr && context->App() != nullptr && context->App()->loggedIn;
+    return context.App() != nullptr && context.App()->loggedIn;
 }
 
 bool CManageRightToolHost::DialogFullScreen()
@@ -83,7 +81,7 @@ RECT CManageRightToolHost::MainScreenRect()
 
 void CreateRightTool(CManageDlg& dialog)
 {
-    dialog.rightToolHost = std::make_unique<CManageRightToolHost>(dialog);
+    dialog.rightToolHost = std::make_unique<CManageRightToolHost>(dialog, dialog.Context());
     const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
     dialog.rightTool.Create(dialog.rightToolHost.get(), &dialog, folder);
     dialog.rightToolHost->tvWall.Create(&dialog);
@@ -101,9 +99,8 @@ void CManageDlg::OnTvWallButton()
 
 void CBottomToolDlg::OnTvWallCommand()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr && context->GetWindow<CManageDlg>() != nullptr)
-        context->GetWindow<CManageDlg>()->rightTool.ShowTvWall();
+    if (CManageDlg* manage = context.GetWindow<CManageDlg>())
+        manage->rightTool.ShowTvWall();
 }
 
 void CManageDlg::PlaceRightTool()

@@ -7,11 +7,12 @@
 #include "AppTvWallHost.h"
 #include "live/RightToolDlg.h"
 
+class CCoreContext;
 class CManageDlg;
 
 class CManageRightToolHost : public IRightToolHost {
 public:
-    explicit CManageRightToolHost(CManageDlg& dialog) : dialog(dialog) {}
+    CManageRightToolHost(CManageDlg& dialog, CCoreContext& context) : dialog(dialog), context(context) {}
 
     void ShowPanel(UINT id) override;
     void NotifyMainDialog() override;
@@ -29,6 +30,7 @@ public:
 
 private:
     CManageDlg& dialog;
+    CCoreContext& context;
 };
 
 // The side panel template a column button shows; 0 for any other command.

@@ -61,21 +61,17 @@ void CreateScreenPopup(CManageDlg& dialog)
     const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
     if (!dialog.screenDlg.Create(dialog.screenHost.get(), &dialog, folder))
         return;
-    if (CCoreContext* context = GetCoreContext())
-        context->SetWindow<CScreenDlg>(&dialog.screenDlg);
+    dialog.Context().SetWindow<CScreenDlg>(&dialog.screenDlg);
 }
 
 void ReleaseScreenPopup(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext();
-        context != nullptr && context->GetWindow<CScreenDlg>() == &dialog.screenDlg)
-        context->SetWindow<CScreenDlg>(nullptr);
+    if (CCoreContext& context = dialog.Context(); context.GetWindow<CScreenDlg>() == &dialog.screenDlg)
+        context.SetWindow<CScreenDlg>(nullptr);
 }
 
 bool CManageZoomHost::PostZoomCommand(const LogicCommand& record)
 {
-    CCoreContext* context = GetCoreContext();
-    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
     if (corvex == nullptr)
         return false;
     LogicCommand copy = record;
@@ -84,18 +80,16 @@ bool CManageZoomHost::PostZoomCommand(const LogicCommand& record)
 
 void CreateZoomWindow(CManageDlg& dialog)
 {
-    dialog.zoomHost = std::make_unique<CManageZoomHost>();
+    dialog.zoomHost = std::make_unique<CManageZoomHost>(dialog.Context().Corvex());
     if (!dialog.zoomWindow.Create(dialog.zoomHost.get()))
         return;
-    if (CCoreContext* context = GetCoreContext())
-        context->SetWindow<CVideoForRoomDlg>(&dialog.zoomWindow);
+    dialog.Context().SetWindow<CVideoForRoomDlg>(&dialog.zoomWindow);
 }
 
 void ReleaseZoomWindow(CManageDlg& dialog)
 {
-    if (CCoreContext* context = GetCoreContext();
-        context != nullptr && context->GetWindow<CVideoForRoomDlg>() == &dialog.zoomWindow)
-        context->SetWindow<CVideoForRoomDlg>(nullptr);
+    if (CCoreContext& context = dialog.Context(); context.GetWindow<CVideoForRoomDlg>() == &dialog.zoomWindow)
+        context.SetWindow<CVideoForRoomDlg>(nullptr);
 }
 
 void CManageToolBarHost::OnToolBarCommand(UINT id, int faceState)
@@ -133,14 +127,12 @@ bool CManageToolBarHost::SelectedPaneChannel(std::string& deviceId, int& channel
 
 COrganizationCache* CManageToolBarHost::ToolBarOrganization()
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr ? &context->OrganizationCache() : nullptr;
+    return &context.OrganizationCache();
 }
 
 int CManageToolBarHost::StreamByteRate(const char* deviceId, int channel)
 {
-    CCoreContext* context = GetCoreContext();
-    ICorvex* corvex = context != nullptr ? context->Corvex() : nullptr;
+    ICorvex* corvex = context.Corvex();
     int rate = -1;
     if (corvex == nullptr || corvex->GetStreamByteRate(deviceId, channel, 1, &rate) != 0)
         return -1;
@@ -149,7 +141,7 @@ int CManageToolBarHost::StreamByteRate(const char* deviceId, int channel)
 
 void CreatePaneToolBar(CManageDlg& dialog)
 {
-    dialog.toolBarHost = std::make_unique<CManageToolBarHost>(dialog);
+    dialog.toolBarHost = std::make_unique<CManageToolBarHost>(dialog, dialog.Context());
     const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
     dialog.windowToolBar.Create(dialog.toolBarHost.get(), folder);
 }

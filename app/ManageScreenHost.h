@@ -8,6 +8,7 @@
 #include "live/VideoForRoomDlg.h"
 #include "live/WindowToolBarDlg.h"
 
+class CCoreContext;
 class CManageDlg;
 
 class CManageScreenHost : public IScreenHost {
@@ -30,9 +31,15 @@ void CreateScreenPopup(CManageDlg& dialog);
 // Drops the pop-up from the context slot before the dialog destroys it.
 void ReleaseScreenPopup(CManageDlg& dialog);
 
+// Only the device-logic library draws the zoomed region; null when it did not load.
 class CManageZoomHost : public IZoomHost {
 public:
+    explicit CManageZoomHost(ICorvex* corvex) : corvex(corvex) {}
+
     bool PostZoomCommand(const LogicCommand& record) override;
+
+private:
+    ICorvex* corvex;
 };
 
 // Creates the hidden zoom window (dialog 312, no owner) and puts it in its context slot.
@@ -41,7 +48,7 @@ void ReleaseZoomWindow(CManageDlg& dialog);
 
 class CManageToolBarHost : public IWindowToolBarHost {
 public:
-    explicit CManageToolBarHost(CManageDlg& dialog) : dialog(dialog) {}
+    CManageToolBarHost(CManageDlg& dialog, CCoreContext& context) : dialog(dialog), context(context) {}
 
     void OnToolBarCommand(UINT id, int faceState) override;
     bool SelectedPaneChannel(std::string& deviceId, int& channel) override;
@@ -50,6 +57,7 @@ public:
 
 private:
     CManageDlg& dialog;
+    CCoreContext& context;
 };
 
 // Creates the hidden pane tool bar (dialog 203, no owner).

@@ -12,15 +12,9 @@
 
 namespace {
 
-CManageDlg* MainDialog()
+CMonitorDlg* MonitorPanel(CCoreContext& context)
 {
-    CCoreContext* context = GetCoreContext();
-    return context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
-}
-
-CMonitorDlg* MonitorPanel()
-{
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr)
         return nullptr;
     auto* panel = dynamic_cast<CMonitorDlg*>(manage->Panel(IDD_MONITOR_DIALOG));
@@ -39,78 +33,80 @@ XMLMonitorScheme& AppMonitorPlan()
     return app->userPlan;
 }
 
-CBottomToolDlg* Toolbar()
+CBottomToolDlg* Toolbar(CCoreContext& context)
 {
-    CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
+    CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
     return toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr ? toolbar : nullptr;
 }
 
 // The bottom toolbar rebuilds its run menus, which refresh the panel; without a toolbar the
 // panel is refreshed here with nothing paused.
-void RebuildRunMenusAndPanel()
+void RebuildRunMenusAndPanel(CCoreContext& context)
 {
-    if (CBottomToolDlg* toolbar = Toolbar()) {
+    if (CBottomToolDlg* toolbar = Toolbar(context)) {
         toolbar->RebuildRunMenus();
         return;
     }
-    CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
+    CTaskDlg* editor = context.GetWindow<CTaskDlg>();
     const bool idle = editor == nullptr || (editor->runningTaskName.IsEmpty() && editor->runningPlanName.IsEmpty());
-    RefreshMonitorPanel(0, idle ? 1 : 0);
+    RefreshMonitorPanel(context, 0, idle ? 1 : 0);
 }
 
 // What the panel asks of the program: its buttons and ticks are the bottom toolbar's operations.
 class CAppMonitorPanelHost final : public IMonitorPanelHost {
 public:
+    explicit CAppMonitorPanelHost(CCoreContext& context) : context(context) {}
+
     XMLMonitorScheme& MonitorPlan() override { return AppMonitorPlan(); }
     CString RunningTaskName() override
     {
-        CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
+        CTaskDlg* editor = context.GetWindow<CTaskDlg>();
         return editor != nullptr ? editor->runningTaskName : CString();
     }
     CString RunningPlanName() override
     {
-        CTaskDlg* editor = GetCoreContext()->GetWindow<CTaskDlg>();
+        CTaskDlg* editor = context.GetWindow<CTaskDlg>();
         return editor != nullptr ? editor->runningPlanName : CString();
     }
     void OnTaskEditor() override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnTaskEditor();
     }
     void OnPlanEditor() override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnPlanEditor();
     }
     void OnPauseResume() override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnPauseResume();
     }
     void OnImportPlanFile() override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnImportPlanFile();
     }
     void OnExportPlanFile() override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnExportPlanFile();
     }
     void OnRunTask(UINT command) override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnRunTask(command);
     }
     void OnRunPlan(UINT command) override
     {
-        if (CBottomToolDlg* toolbar = Toolbar())
+        if (CBottomToolDlg* toolbar = Toolbar(context))
             toolbar->OnRunPlan(command);
     }
-    void RebuildRunMenus() override { RebuildRunMenusAndPanel(); }
+    void RebuildRunMenus() override { RebuildRunMenusAndPanel(context); }
     bool MayUseRight(int right) override
     {
-        CManageDlg* manage = MainDialog();
+        CManageDlg* manage = context.GetWindow<CManageDlg>();
         if (manage == nullptr || manage->settings == nullptr)
             return true;
         return manage->settings->allRights || (right >= 0 && right < 28 && manage->settings->rights.flags[right] != 0);
@@ -131,15 +127,27 @@ public:
     }
     // The floating right tool column hides here once it exists.
     void HideRightToolBar() override {}
+
+private:
+    CCoreContext& context;
 };
 
-CAppMonitorPanelHost monitorPanelHost;
+// The panel with its host, which lives as long as the panel.
+class CAppMonitorPanel final : public CMonitorDlg {
+public:
+    explicit CAppMonitorPanel(CCoreContext& context) : host(context) {}
+
+    BOOL Create(CWnd* parent) { return CMonitorDlg::Create(parent, &host); }
+
+private:
+    CAppMonitorPanelHost host;
+};
 
 // The main working dialog creates the panel (template 243) with its other panels.
 const bool monitorPanelRegistered = [] {
-    RegisterManagePanel(IDD_MONITOR_DIALOG, [](CWnd* parent) -> std::unique_ptr<CDialog> {
-        auto panel = std::make_unique<CMonitorDlg>();
-        if (!panel->Create(parent, &monitorPanelHost))
+    RegisterManagePanel(IDD_MONITOR_DIALOG, [](CWnd* parent, CCoreContext& context) -> std::unique_ptr<CDialog> {
+        auto panel = std::make_unique<CAppMonitorPanel>(context);
+        if (!panel->Create(parent))
             return nullptr;
         return panel;
     });
@@ -168,25 +176,26 @@ bool RefusedWhileShown(CWnd& other, const wchar_t* key)
 
 }  // namespace
 
-void RefreshMonitorPanel(int paused, int idle)
+void RefreshMonitorPanel(CCoreContext& context, int paused, int idle)
 {
-    if (CMonitorDlg* panel = MonitorPanel())
+    if (CMonitorDlg* panel = MonitorPanel(context))
         panel->SetPauseButton(paused, idle);
 }
 
-void ApplyMonitorPanelRights()
+void ApplyMonitorPanelRights(CCoreContext& context)
 {
     // A hidden panel takes the rights of the moment its page is shown, when it is laid out.
-    CMonitorDlg* panel = MonitorPanel();
+    CMonitorDlg* panel = MonitorPanel(context);
     if (panel != nullptr && panel->IsWindowVisible())
         panel->ApplyUserRights();
 }
 
+CTaskEditors::CTaskEditors(CCoreContext& context) : host(context), saveHost(context), context(context)
+{}
+
 CTaskEditors::~CTaskEditors()
 {
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr)
-        context->ClearWindow<CTaskDlg>(&taskDlg);
+    context.ClearWindow<CTaskDlg>(&taskDlg);
 }
 
 BOOL CTaskEditors::Create(CWnd* owner)
@@ -195,7 +204,7 @@ BOOL CTaskEditors::Create(CWnd* owner)
         if (!taskDlg.Create(owner, &host))
             return FALSE;
         taskDlg.ShowWindow(SW_HIDE);
-        GetCoreContext()->SetWindow<CTaskDlg>(&taskDlg);
+        context.SetWindow<CTaskDlg>(&taskDlg);
     }
     if (planDlg.GetSafeHwnd() == nullptr) {
         if (!planDlg.Create(owner, &host))
@@ -211,7 +220,7 @@ void CTaskEditors::OpenTaskEditor(CWnd* mainWindow)
         return;
     if (!Create(mainWindow))
         return;
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     CentreOver(taskDlg, mainWindow, 701, 454);
     taskDlg.ReloadTasks();
 }
@@ -227,23 +236,23 @@ void CTaskEditors::OpenSaveToTask(CWnd* mainView)
     }
     if (saveToTaskDlg.GetSafeHwnd() == nullptr && !saveToTaskDlg.Create(mainView, &saveHost))
         return;
-    GetCoreContext()->HidePopupWindows();
+    context.HidePopupWindows();
     saveToTaskDlg.SuggestTaskName();
     CRect size;
     saveToTaskDlg.GetWindowRect(&size);
     CentreOver(saveToTaskDlg, mainView, size.Width(), size.Height());
-    GetCoreContext()->RegisterPopupWindow(saveToTaskDlg.GetSafeHwnd());
+    context.RegisterPopupWindow(saveToTaskDlg.GetSafeHwnd());
 }
 
 int CAppSaveToTaskHost::FirstVisibleWindow()
 {
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     return manage != nullptr ? manage->GetFirstVisibleWindow() : -1;
 }
 
 int CAppSaveToTaskHost::ShownWindowCount()
 {
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr)
         return 0;
     return manage->IsPaneEnlarged() ? 1 : manage->GetWindowCount();
@@ -251,31 +260,31 @@ int CAppSaveToTaskHost::ShownWindowCount()
 
 int CAppSaveToTaskHost::PaneWindowId(int pane)
 {
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     return manage != nullptr ? manage->GetWindowHandle(pane) : 0;
 }
 
 XMLTask* CAppSaveToTaskHost::RunningTask()
 {
-    CBottomToolDlg* toolbar = Toolbar();
+    CBottomToolDlg* toolbar = Toolbar(context);
     return toolbar != nullptr ? toolbar->GetRunningTask() : nullptr;
 }
 
 int CAppSaveToTaskHost::WindowState(int windowId)
 {
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     return manage != nullptr ? static_cast<int>(manage->grid.GetWindowState(windowId)) : 0;
 }
 
 int CAppSaveToTaskHost::WindowTaskIndex(int windowId)
 {
-    CManageDlg* manage = MainDialog();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     return manage != nullptr ? static_cast<int>(manage->grid.GetWindowTaskIndex(windowId)) : -1;
 }
 
 int CAppSaveToTaskHost::GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out)
 {
-    return GetCoreContext()->OrganizationCache().GetWindowStreams(windowId, out);
+    return context.OrganizationCache().GetWindowStreams(windowId, out);
 }
 
 void CTaskEditors::OpenPlanEditor(CWnd* mainWindow)
@@ -301,27 +310,27 @@ void CAppTaskEditorHost::SaveMonitorPlan()
 
 void CAppTaskEditorHost::PostLogicCommand(const LogicCommand& record)
 {
-    GetCoreContext()->PostLogicCommand(record);
+    context.PostLogicCommand(record);
 }
 
 COrganizationCache* CAppTaskEditorHost::Organization()
 {
-    return &GetCoreContext()->OrganizationCache();
+    return &context.OrganizationCache();
 }
 
 CImageList* CAppTaskEditorHost::DeviceIcons()
 {
-    return &GetCoreContext()->DeviceTreeIcons();
+    return &context.DeviceTreeIcons();
 }
 
 void CAppTaskEditorHost::RebuildRunMenus()
 {
-    RebuildRunMenusAndPanel();
+    RebuildRunMenusAndPanel(context);
 }
 
 void CAppTaskEditorHost::RebuildDecoderPlanFiles()
 {
-    CDlgTvWall* wall = GetCoreContext()->GetWindow<CDlgTvWall>();
+    CDlgTvWall* wall = context.GetWindow<CDlgTvWall>();
     if (wall != nullptr && wall->GetSafeHwnd() != nullptr)
         wall->RebuildDecoderPlanFiles();
 }

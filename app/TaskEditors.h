@@ -13,14 +13,18 @@
 #include "live/TaskDlg.h"
 #include "live/TaskEditorHost.h"
 
+class CCoreContext;
+
 // The running-tasks panel follows the bottom toolbar's pause and nothing-running flags; called
 // by the toolbar each time it rebuilds its run menus.
-void RefreshMonitorPanel(int paused, int idle);
+void RefreshMonitorPanel(CCoreContext& context, int paused, int idle);
 // The panel's buttons and ticks follow the user's rights; called by the toolbar whenever they change.
-void ApplyMonitorPanelRights();
+void ApplyMonitorPanelRights(CCoreContext& context);
 
 class CAppTaskEditorHost final : public ITaskEditorHost {
 public:
+    explicit CAppTaskEditorHost(CCoreContext& context) : context(context) {}
+
     XMLMonitorScheme& MonitorPlan() override;
     void SaveMonitorPlan() override;
     void PostLogicCommand(const LogicCommand& record) override;
@@ -33,12 +37,17 @@ public:
     // The bottom toolbar's RebuildRunMenus, which also refreshes the running-tasks panel; until
     // the toolbar sets it, the panel is refreshed directly.
     std::function<void()> runMenusChanged;
+
+private:
+    CCoreContext& context;
 };
 
 // Saving the main view's panes as a task: the editors' host with the main grid and the running
 // task of the bottom toolbar.
 class CAppSaveToTaskHost final : public ISaveToTaskHost {
 public:
+    explicit CAppSaveToTaskHost(CCoreContext& context) : editors(context), context(context) {}
+
     XMLMonitorScheme& MonitorPlan() override { return editors.MonitorPlan(); }
     void SaveMonitorPlan() override { editors.SaveMonitorPlan(); }
     void PostLogicCommand(const LogicCommand& record) override { editors.PostLogicCommand(record); }
@@ -56,11 +65,15 @@ public:
     int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out) override;
 
     CAppTaskEditorHost editors;
+
+private:
+    CCoreContext& context;
 };
 
 class CTaskEditors {
 public:
-    CTaskEditors() = default;
+    // The context outlives the editors; their hosts reach the program through it.
+    explicit CTaskEditors(CCoreContext& context);
     ~CTaskEditors();
     CTaskEditors(const CTaskEditors&) = delete;
     CTaskEditors& operator=(const CTaskEditors&) = delete;
@@ -82,4 +95,7 @@ public:
     CPlanDlg planDlg;
     CAppSaveToTaskHost saveHost;
     CSaveToTaskDlg saveToTaskDlg;
+
+private:
+    CCoreContext& context;
 };

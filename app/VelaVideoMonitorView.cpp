@@ -1,5 +1,6 @@
 #include "VelaVideoMonitorView.h"
 
+#include "CoreContext.h"
 #include "MainFrame.h"
 #include "StartupSteps.h"
 #include "VelaVideoMonitorApp.h"
@@ -39,7 +40,10 @@ void WheelZoomSteps(short delta, int& direction, int& steps)
     steps = (delta < 0 ? -static_cast<int>(delta) : static_cast<int>(delta)) / 120;
 }
 
-CVelaVideoMonitorView::CVelaVideoMonitorView() = default;
+// The document template makes the view with no arguments: it hands the program's context on to the
+// dialog it holds.
+CVelaVideoMonitorView::CVelaVideoMonitorView() : manageDlg(*GetCoreContext())
+{}
 
 CVelaVideoMonitorView::~CVelaVideoMonitorView() = default;
 

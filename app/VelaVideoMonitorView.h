@@ -2,9 +2,10 @@
 // The document (empty) and the view of the single-document shell. The view hosts the main
 // working dialog as a child that fills it and relays full-screen and mouse-wheel notices to it.
 //
-// Hosting point: the view owns one CManageDlg (member manageDlg), gives it the application's
-// local settings and creates it from template 130 in OnCreate; the dialog registers itself in the
-// context's manageDlg slot from its own initialisation, and other windows reach it there.
+// Hosting point: the view owns one CManageDlg (member manageDlg), made with the program's context,
+// gives it the application's local settings and creates it from template 130 in OnCreate; the
+// dialog registers itself in the context's CManageDlg slot from its own initialisation, and other
+// windows reach it there.
 
 #include "ManageDlg.h"
 

@@ -198,7 +198,7 @@ protected:
     {
         if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
             dialog->DestroyWindow();
-        dialog = std::make_unique<CManageDlg>();
+        dialog = std::make_unique<CManageDlg>(*context);
         dialog->settings = &settings;
         ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
         dialog->MoveWindow(0, 0, 1024, 768);

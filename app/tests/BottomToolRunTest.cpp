@@ -115,7 +115,7 @@ protected:
         settings.maxScreen = L"100";
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
-        dialog = std::make_unique<CManageDlg>();
+        dialog = std::make_unique<CManageDlg>(*context);
         dialog->settings = &settings;
         ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
         dialog->MoveWindow(0, 0, 1024, 768);

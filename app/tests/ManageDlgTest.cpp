@@ -164,7 +164,7 @@ protected:
 
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
-        dialog = std::make_unique<CManageDlg>();
+        dialog = std::make_unique<CManageDlg>(*context);
         dialog->programFolder = VELA_PROGRAM_DIR L"/";
         ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
         dialog->MoveWindow(0, 0, 1024, 768);
@@ -860,7 +860,7 @@ TEST_F(ManageDlgSite, MaxScreenLimitsTheGridAndDisablesTheSplitButtonsAboveIt)
     LocalSettings limited;
     limited.maxScreen = L"30";
     limited.startSplitCount = L"4";
-    dialog = std::make_unique<CManageDlg>();
+    dialog = std::make_unique<CManageDlg>(*context);
     dialog->settings = &limited;
     ASSERT_TRUE(dialog->Create(IDD_MANAGE_DLG, CWnd::FromHandle(host)));
     ui.Pump();
