@@ -49,8 +49,8 @@ void AddCorners(HRGN region, Piece piece, int first, int y)
 
 // The main working dialog creates the menu (template 244) with its other panels.
 const bool configMenuRegistered = [] {
-    RegisterManagePanel(IDD_CONFIG_MENU, [](CWnd* parent, CCoreContext&) -> std::unique_ptr<CDialog> {
-        auto menu = std::make_unique<CConfigDlg>();
+    RegisterManagePanel(IDD_CONFIG_MENU, [](CWnd* parent, CCoreContext& context) -> std::unique_ptr<CDialog> {
+        auto menu = std::make_unique<CConfigDlg>(context);
         if (!menu->Create(parent))
             return nullptr;
         return menu;
@@ -97,7 +97,8 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOVE()
 END_MESSAGE_MAP()
 
-CConfigDlg::CConfigDlg() = default;
+CConfigDlg::CConfigDlg(CCoreContext& context) : context(context)
+{}
 
 CConfigDlg::~CConfigDlg()
 {
@@ -172,8 +173,7 @@ BOOL CConfigDlg::OnInitDialog()
 BOOL CConfigDlg::PreTranslateMessage(MSG* msg)
 {
     // The floating right tool column gives way to the menu.
-    CCoreContext* context = GetCoreContext();
-    if (CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr)
+    if (CManageDlg* manage = context.GetWindow<CManageDlg>())
         if (manage->rightTool.GetSafeHwnd() != nullptr && manage->rightTool.IsWindowVisible())
             manage->rightTool.ShowWindow(SW_HIDE);
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
@@ -226,8 +226,7 @@ void CConfigDlg::Enable(UINT id, bool on)
 
 void CConfigDlg::ApplyUserRights()
 {
-    CCoreContext* context = GetCoreContext();
-    CManageDlg* manage = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage != nullptr && manage->settings != nullptr)
         ApplyUserRights(*manage->settings);
 }
@@ -248,12 +247,11 @@ void CConfigDlg::ApplyUserRights(const LocalSettings& settings)
 
 void CConfigDlg::ShowAdminPage(int page)
 {
-    CCoreContext* context = GetCoreContext();
-    if (context == nullptr || page < 0 || page > 6)
+    if (page < 0 || page > 6)
         return;
-    context->HidePopupWindows();
-    CManageDlg* manage = context->GetWindow<CManageDlg>();
-    CBottomToolDlg* toolbar = context->GetWindow<CBottomToolDlg>();
+    context.HidePopupWindows();
+    CManageDlg* manage = context.GetWindow<CManageDlg>();
+    CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
     const bool fullScreen =
         (toolbar != nullptr && toolbar->fullScreen != 0) || (manage != nullptr && manage->fullScreen.IsLayout());
     RECT monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -268,24 +266,23 @@ void CConfigDlg::ShowAdminPage(int page)
         }
     }
     const POINT at = AdminPagePlace(fullScreen, monitor, mainWindow);
-    const int shown = Vela_Config_Show(context->SetvaneHandle(), at.x, at.y, kAdminPageWidth, kAdminPageHeight, page);
+    const int shown = Vela_Config_Show(context.SetvaneHandle(), at.x, at.y, kAdminPageWidth, kAdminPageHeight, page);
     // The library's notice 9 lowers the flag when the page closes; a page that did not open sends
     // none, so the flag is raised only for a page that is shown.
     if (shown == 0 && page >= VELA_CONFIG_PAGE_RECORD_PLAN)
-        context->SetRecordPlanEditing(true);
+        context.SetRecordPlanEditing(true);
 }
 
 BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    CCoreContext* context = GetCoreContext();
-    CBottomToolDlg* toolbar = context != nullptr ? context->GetWindow<CBottomToolDlg>() : nullptr;
+    CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
     switch (id) {
     case IDC_CONFIG_LOCAL_SETTING:
         if (toolbar != nullptr) {
             toolbar->OnLocalSettings();
         } else {
-            context->HidePopupWindows();
+            context.HidePopupWindows();
             OpenLocalSettings();
         }
         return TRUE;
@@ -293,7 +290,7 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (toolbar != nullptr) {
             toolbar->OnChangePassword();
         } else {
-            context->HidePopupWindows();
+            context.HidePopupWindows();
             OpenPasswordDialog();
         }
         return TRUE;
@@ -301,12 +298,12 @@ BOOL CConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (toolbar != nullptr) {
             toolbar->OnShowLog();
         } else {
-            context->HidePopupWindows();
+            context.HidePopupWindows();
             OpenLogWindow();
         }
         return TRUE;
     case IDC_CONFIG_LICENSED_TO:
-        context->HidePopupWindows();
+        context.HidePopupWindows();
         RunLicensedToDialog();
         return TRUE;
     case IDC_CONFIG_CLOSE:
@@ -377,14 +374,11 @@ void CConfigDlg::OnImportConfig()
     }
     Prompt(L"Success to import config file!");
     // The imported settings hold the login to use: the next start logs in with it at once.
-    CCoreContext* context = GetCoreContext();
-    const CString configPath = context != nullptr && !context->ConfigPath().IsEmpty()
-                                   ? context->ConfigPath()
-                                   : ProgramFolder() + L"VSoft_Config.ini";
+    const CString configPath =
+        !context.ConfigPath().IsEmpty() ? context.ConfigPath() : ProgramFolder() + L"VSoft_Config.ini";
     CString state;
-    state.Format(L"%d", context != nullptr && context->GetWindow<CLoginDlg>() != nullptr
-                            ? context->GetWindow<CLoginDlg>()->monitorState
-                            : 0);
+    const CLoginDlg* login = context.GetWindow<CLoginDlg>();
+    state.Format(L"%d", login != nullptr ? login->monitorState : 0);
     WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", configPath.GetString());
     WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), configPath.GetString());
     CWnd* main = AfxGetMainWnd();

@@ -35,9 +35,13 @@ ConfigMenuRights ComputeConfigMenuRights(const CString& user, bool allRights, in
 // keeps in the full-screen layout, otherwise as a 974 x 718 area on the main working dialog.
 POINT AdminPagePlace(bool fullScreen, const RECT& monitor, const RECT& mainWindow);
 
+class CCoreContext;
+
 class CConfigDlg : public CDialog {
 public:
-    CConfigDlg();
+    // The context outlives the menu: the main dialog, the toolbar and the administration library
+    // are found through it.
+    explicit CConfigDlg(CCoreContext& context);
     ~CConfigDlg() override;
 
     BOOL Create(CWnd* parent);
@@ -74,6 +78,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CCoreContext& context;
+
     void UpdateRegion(int extraHeight);
     void Enable(UINT id, bool on);
     bool ChooseFolder(CString& folder);  // false when the operator cancels

@@ -176,7 +176,7 @@ protected:
     CCoreContext context{FakeCorvexLibrary::For(&corvex)};
     Session ui;
     CWnd main;
-    CConfigDlg menu;
+    CConfigDlg menu{context};
 };
 
 TEST_F(ConfigDlgTest, EmbeddedOnA1024By768WindowTheBodyEndsAt588AndLogLeads)
