@@ -3,14 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "corvex/LogicCodes.h"
 
 namespace {
-
-void (*menuRebuild)() = nullptr;
 
 class ContextRunnerHost final : public ITaskRunnerHost {
 public:
@@ -29,10 +28,11 @@ public:
     {
         return CInitLanguage::GetInstance()->TranslateText(key).GetString();
     }
+    // The runner's pause and resume reach the bottom toolbar's run menus once the toolbar exists.
     void RebuildRunMenus() override
     {
-        if (menuRebuild != nullptr)
-            menuRebuild();
+        if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
+            toolbar->RebuildRunMenus();
     }
 
 private:
@@ -76,11 +76,6 @@ void TaskRunnerNotify(tagTaskStep step, int)
     char deviceId[sizeof(step.deviceId) + 1] = {};
     std::memcpy(deviceId, step.deviceId, sizeof(step.deviceId));
     QueueRunnerNotice(step.action, step.source, step.channel, deviceId);
-}
-
-void SetTaskRunnerMenuRebuild(void (*rebuild)())
-{
-    menuRebuild = rebuild;
 }
 
 void RefreshManageDlgCaptions()

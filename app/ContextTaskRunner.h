@@ -12,8 +12,6 @@ bool StartContextTaskRunner(CCoreContext& context);
 void StopContextTaskRunner(CCoreContext& context);
 // The refusal notice of the runner, on its thread; no window acts on refusals.
 void TaskRunnerNotify(tagTaskStep step, int reason);
-// The bottom toolbar rebuilds its Task and Plan menus through this, once it exists.
-void SetTaskRunnerMenuRebuild(void (*rebuild)());
 
 // After the organisation was rebuilt (103 with state 2) or the device list changed (402).
 void RefreshManageDlgCaptions();

@@ -1,5 +1,4 @@
 #include "BottomToolDlg.h"
-#include "ContextTaskRunner.h"
 #include "CoreContext.h"
 #include "devices/UserHistoryDlg.h"
 #include "LogWindow.h"
@@ -22,12 +21,6 @@ void CManageDlg::CreateBottomTool()
                 toolbar->RunTaskOrPlan(id, isPlan, name);
         });
     }
-    // The runner's pause and resume reach the run menu. The runner keeps a plain function, set once
-    // for the program, so it finds the toolbar through the program's context.
-    SetTaskRunnerMenuRebuild([] {
-        if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
-            toolbar->RebuildRunMenus();
-    });
 }
 
 void CManageDlg::PlaceBottomTool()

@@ -381,6 +381,23 @@ TEST_F(RunOnSite, HoldsPauseUntilEveryHolderHasLetGo)
     EXPECT_EQ(toolbar->pauseHold, 0);
 }
 
+// A hold pauses the task through the runner, whose pause and resume rebuild the run menu.
+TEST_F(RunOnSite, AHoldAndItsReleaseShowInTheRunMenu)
+{
+    StartAt(kMidnight + 12 * 60 * kMinute);
+    Choose(MenuCommand(L"2 Warehouse aisles"));
+    auto pauseItem = [&] {
+        CString text;
+        toolbar->runMenu.GetSubMenu(0)->GetMenuString(2, text, MF_BYPOSITION);
+        return std::wstring(text.GetString());
+    };
+    ASSERT_EQ(pauseItem(), L"Pause");
+    toolbar->SendMessage(WM_TASK_HOLD_PTZ, 0, 0);
+    EXPECT_EQ(pauseItem(), L"Resume");
+    toolbar->SendMessage(WM_TASK_RELEASE_PTZ, 0, 0);
+    EXPECT_EQ(pauseItem(), L"Pause");
+}
+
 TEST_F(RunOnSite, ATaskChosenBeforeTheMenuWasEverBuiltStarts)
 {
     StartAt(kMidnight + 12 * 60 * kMinute);
