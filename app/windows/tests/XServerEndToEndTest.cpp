@@ -1,10 +1,13 @@
 // The built OVS200 on a private X server, driven only through the server as a person drives it
 // (XTEST input, pictures of the screen): the login dialog shows whole from its first picture,
 // the main window keeps its clock running whatever is clicked and whatever keys are pressed,
-// video opens from the tree, pop-ups leave the windows under them repainted, minimise and
-// restore work. Real time with generous bounds: the server and the program run on their own.
+// every window a button opens can be closed again, video opens from the tree, pop-ups leave the
+// windows under them repainted, minimise and restore work, and the window manager's close
+// request on the login dialog ends the program. Real time with generous bounds: the server and
+// the program run on their own, so the test waits for what it wants to see.
 //
-// Run alone: app_windows_tests --gtest_filter='XServerEndToEnd.*'
+// Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerEndToEnd.*'
+// (or ctest --test-dir build/test -R XServerEndToEnd); Xvfb must be installed.
 
 #include "ProgramFolder.h"
 
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +36,7 @@
 
 namespace {
 
+using vela::automation::Difference;
 using vela::automation::Picture;
 using vela::automation::XTopWindow;
 using Clock = std::chrono::steady_clock;
@@ -41,36 +46,107 @@ constexpr int kLoginHeight = 233;
 constexpr int kMainWidth = 1024;
 constexpr int kMainHeight = 768;
 
+struct Area {
+    const char* name;
+    RECT rect;
+};
+
+// The login dialog's texts (dialog coordinates): each label, the button captions and the server box.
+constexpr Area kLoginTexts[] = {
+    {"ServerIP:", {14, 88, 96, 104}},       {"UserName:", {14, 116, 96, 132}},       {"Password:", {14, 144, 96, 160}},
+    {"SavePassword", {116, 170, 206, 186}}, {"AutoLogin", {239, 170, 305, 186}},     {"Ok", {212, 200, 236, 216}},
+    {"Cancel", {284, 200, 332, 216}},       {"the server box", {100, 89, 216, 105}},
+};
+// The login dialog's password box and the user combo's arrow and box.
+constexpr POINT kPassword{166, 152};
+constexpr POINT kUserArrow{226, 125};
+constexpr POINT kUserEdit{150, 125};
+
 // Places in the main window (window coordinates) of its fixed 1024x768 layout.
 constexpr RECT kClock{870, 736, 1005, 756};
 constexpr RECT kGrid{13, 39, 825, 685};
+constexpr RECT kPane1{14, 40, 419, 362};
 constexpr RECT kPane2{420, 40, 820, 360};
+// The right column's page, above its page buttons and the clock.
+constexpr RECT kRightColumn{835, 40, 1015, 720};
+constexpr RECT kTree{842, 100, 1010, 530};
 constexpr POINT kMinimise{867, 13};
 constexpr POINT kGateCameraBox{853, 184};
 constexpr POINT kGateCameraChannel{940, 202};
 constexpr POINT kLobbyDvr{919, 202};
-// The right column's page buttons below the tree page's "Channel List" (57), which brings the
-// tree back: each page moves the buttons, so every other one is taken from the tree page.
+constexpr POINT kSearchBox{900, 556};
+// The page button "Channel List" brings the tree page back; the other pages' buttons are taken
+// where the tree page shows them (each page moves the buttons below it).
 constexpr POINT kChannelList{925, 57};
-constexpr POINT kRightColumn[] = {{925, 589}, {925, 618}, {925, 647}, {925, 676}, {925, 705}};
-constexpr POINT kPlaybackModuleExit{985, 12};
-constexpr POINT kBottomRow[] = {{197, 749}, {312, 749}, {420, 749}, {528, 749}, {641, 749}};
+struct Place {
+    const char* name;
+    POINT at;
+};
+constexpr Place kRightColumnPages[] = {
+    {"PTZ Control", {925, 589}},  {"Monitor Plans", {925, 618}}, {"Settings", {925, 647}},
+    {"User Defined", {925, 676}}, {"Device Status", {925, 705}},
+};
+
+// The bottom row's buttons and the window each opens (found by its title and size; the playback
+// module has no title), closed again by its own close button (in that window's coordinates).
+struct Opener {
+    const char* button;
+    POINT at;
+    const char* title;
+    int width;
+    int height;
+    POINT close;
+    // Enter in its search box, which has the focus, looks for the box's empty text.
+    bool enterSearches;
+};
+constexpr Opener kBottomRow[] = {
+    {"Alarm Config", {197, 749}, "AlarmCenter", 1024, 768, {983, 12}, false},
+    {"Playback", {312, 749}, "", 1024, 768, {985, 12}, false},
+    {"E-Map", {420, 749}, "Electronic map", 1024, 715, {1004, 14}, true},
+    {"Device State", {528, 749}, "Device State", 646, 449, {626, 13}, false},
+    {"TV Wall", {641, 749}, "TV Wall", 1024, 716, {983, 13}, false},
+};
+
 // The pane-count buttons 1, 4, 6, 8, 9 and 10, and the full-screen button after them.
 constexpr POINT kSplitButtons[] = {{70, 705}, {102, 705}, {134, 705}, {165, 705}, {198, 705}, {230, 705}};
 constexpr POINT kFullScreen{455, 705};
-// The login dialog's password box and the user combo's arrow (dialog coordinates).
-constexpr POINT kPassword{166, 152};
-constexpr POINT kUserArrow{226, 125};
-constexpr POINT kUserEdit{150, 125};
+
+// The clock shows the time to the second: while it is in sight it may stand for up to two
+// seconds (a tick late by a little shows the same second twice), and a little longer on a loaded
+// machine while the program builds a large window; a window that stopped painting or a timer
+// that stopped leaves it standing for good.
+constexpr double kClockStillLimit = 5.0;
 
 RECT Offset(const RECT& r, const RECT& window)
 {
     return RECT{r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top};
 }
 
+bool Intersect(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 double SecondsSince(Clock::time_point t)
 {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The share of pixels of the area that differ between two pictures of the whole dialog.
+double AreaDifference(const Picture& a, const Picture& b, const RECT& area)
+{
+    return Difference(vela::automation::Crop(a, area), vela::automation::Crop(b, area));
+}
+
+// More than a plain background: at least a few percent of the area's pixels differ from its corner.
+bool HoldsText(const Picture& picture, const RECT& area)
+{
+    const Picture part = vela::automation::Crop(picture, area);
+    if (part.pixels.empty())
+        return false;
+    const auto differing =
+        std::count_if(part.pixels.begin(), part.pixels.end(), [&](std::uint32_t p) { return p != part.pixels[0]; });
+    return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
 }
 
 class XServerEndToEnd : public ::testing::Test {
@@ -85,6 +161,15 @@ protected:
         ASSERT_TRUE(server.Start(1920, 1080)) << server.Error();
         ASSERT_TRUE(drive.Open(server.Display())) << "no XTEST on " << server.Display();
         Install(folder, true);
+        // The site's scheduled alarms bring the alarm centre and the map over the main window
+        // (about a minute after the login), between a look at the screen and the click after it.
+        const fs::path simulator = folder.Native("admin/Simulator.ini");
+        std::ifstream in(simulator);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto lively = text.find("\nLively=1");
+        ASSERT_NE(lively, std::string::npos) << "the demonstration site says whether it is lively";
+        text.replace(lively, 9, "\nLively=0");
+        std::ofstream(simulator, std::ios::trunc) << text;
     }
 
     void TearDown() override
@@ -101,7 +186,7 @@ protected:
         if (pid == 0) {
             const std::string err = (folder.Native() / "stderr.txt").string();
             ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
-        if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
+            if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
                 ::_exit(126);
             ::setenv("DISPLAY", server.Display().c_str(), 1);
             ::unsetenv("VELA_UI_BACKEND");
@@ -130,15 +215,24 @@ protected:
         return true;
     }
 
-    static bool WaitFor(const std::function<bool()>& done, double seconds)
+    // Looks until done() holds or the seconds have passed, watching the clock meanwhile.
+    bool WaitFor(const std::function<bool()>& done, double seconds)
     {
         const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < deadline) {
             if (done())
                 return true;
+            SampleClock();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return done();
+    }
+
+    // Lets the program go on for a while: to see that something does NOT happen, or at a
+    // person's pace between two steps.
+    void Pause(double seconds)
+    {
+        WaitFor([] { return false; }, seconds);
     }
 
     // The program's shown top-level window of the given size.
@@ -149,6 +243,33 @@ protected:
                 out = w;
                 return true;
             }
+        return false;
+    }
+
+    bool FindShown(const std::string& title, int width, int height, XTopWindow& out)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.title == title && w.rect.right - w.rect.left == width &&
+                w.rect.bottom - w.rect.top == height) {
+                out = w;
+                return true;
+            }
+        return false;
+    }
+
+    bool AnyShownTitled(const std::string& title)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.title == title)
+                return true;
+        return false;
+    }
+
+    bool AnyShownOfType(const std::string& type)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.type == type)
+                return true;
         return false;
     }
 
@@ -167,20 +288,18 @@ protected:
         return out.str();
     }
 
-    bool AnyShownOfType(const std::string& type, XTopWindow* found = nullptr)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            if (w.viewable && w.type == type) {
-                if (found)
-                    *found = w;
-                return true;
-            }
-        return false;
-    }
-
     void ClickIn(const XTopWindow& w, POINT p, int button = 1)
     {
         drive.Click(w.rect.left + p.x, w.rect.top + p.y, button);
+    }
+
+    // The pointer off the program's windows, so that no tip covers what the test looks at.
+    void Park() { drive.MoveTo(1, 1); }
+
+    void EscapeAndEnter()
+    {
+        drive.Key("Escape");
+        drive.Key("Return");
     }
 
     Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
@@ -190,7 +309,7 @@ protected:
     {
         Picture last = Grab(w, part);
         for (int i = 0; i < 30; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Pause(0.3);
             Picture now = Grab(w, part);
             if (now == last)
                 break;
@@ -228,7 +347,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
-        if (::chdir(other.Native().c_str()) != 0)
+            if (::chdir(other.Native().c_str()) != 0)
                 ::_exit(126);
             ::setenv("VELA_UI_BACKEND", "headless", 1);
             const std::string program = (other.Native() / "OVS200").string();
@@ -244,35 +363,91 @@ protected:
         return picture;
     }
 
-    // Watches the clock for at least seconds while act() runs between looks; the clock must
-    // change at least every maxGap seconds.
-    void ExpectClockRuns(const XTopWindow& main, double seconds, const std::function<void(int)>& act, int steps)
-    {
-        Picture last = Grab(main, kClock);
-        auto lastChange = Clock::now();
-        double longestGap = 0;
+    // The main window's clock, looked at on every wait of the test while no other window of the
+    // program covers it: how long it was in sight, how often it changed and its longest stand.
+    struct ClockWatch {
+        bool on = false;
+        XTopWindow main;
+        bool inSight = false;
+        Picture last;
+        Clock::time_point lastChange, lastLook;
+        double seen = 0;
+        double longestStill = 0;
         int changes = 0;
-        const auto begin = Clock::now();
-        for (int step = 0; step < steps || SecondsSince(begin) < seconds; ++step) {
-            if (step < steps)
-                act(step);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const Picture now = Grab(main, kClock);
-            if (!(now == last)) {
-                longestGap = std::max(longestGap, SecondsSince(lastChange));
-                lastChange = Clock::now();
-                last = now;
-                ++changes;
-            }
-            ASSERT_TRUE(Running()) << "the program ended at step " << step;
+        // What the test was doing, and what it did during the longest stand.
+        std::string step;
+        std::string longestDuring;
+    };
+
+    void WatchClock(const XTopWindow& main)
+    {
+        clock = ClockWatch{};
+        clock.on = true;
+        clock.main = main;
+        SampleClock();
+    }
+
+    // True unless a shown window of the program above the main window covers the clock. A
+    // hidden main window counts as in sight: its clock then stands still, which is the fault.
+    bool ClockInSight()
+    {
+        const RECT onScreen = Offset(kClock, clock.main.rect);
+        for (const XTopWindow& w : drive.Windows("OVS200")) {
+            if (w.id == clock.main.id)
+                return true;
+            if (w.viewable && Intersect(w.rect, onScreen))
+                return false;
         }
-        longestGap = std::max(longestGap, SecondsSince(lastChange));
-        const double elapsed = SecondsSince(begin);
-        EXPECT_GE(changes, static_cast<int>(elapsed / 2)) << "the clock changed " << changes << " times in " << elapsed << " s";
-        EXPECT_LE(longestGap, 4.0) << "the clock stood still";
+        return true;
+    }
+
+    void SampleClock()
+    {
+        if (!clock.on)
+            return;
+        const auto now = Clock::now();
+        if (clock.inSight && now - clock.lastLook < std::chrono::milliseconds(100))
+            return;
+        if (!ClockInSight()) {
+            clock.inSight = false;
+            return;
+        }
+        Picture picture = Grab(clock.main, kClock);
+        if (!clock.inSight) {
+            // Back in sight: what it showed while covered is not known.
+            clock.inSight = true;
+            clock.last = std::move(picture);
+            clock.lastChange = clock.lastLook = now;
+            return;
+        }
+        clock.seen += std::chrono::duration<double>(now - clock.lastLook).count();
+        clock.lastLook = now;
+        if (!(picture == clock.last)) {
+            clock.last = std::move(picture);
+            clock.lastChange = now;
+            ++clock.changes;
+        }
+        const double still = std::chrono::duration<double>(now - clock.lastChange).count();
+        if (still > clock.longestStill) {
+            clock.longestStill = still;
+            clock.longestDuring = clock.step;
+        }
+    }
+
+    // Goes on watching until the clock was in sight for at least seconds; it must have changed
+    // about every second all along.
+    void ExpectClockRan(double seconds)
+    {
+        WaitFor([&] { return clock.seen >= seconds; }, seconds + 120);
+        clock.on = false;
+        std::printf("[ figures  ] clock in sight %.1f s, %d changes, longest stand %.2f s (%s)\n", clock.seen,
+                    clock.changes, clock.longestStill, clock.longestDuring.c_str());
+        EXPECT_GE(clock.seen, seconds) << "the clock was covered most of the time" << Describe();
+        EXPECT_LE(clock.longestStill, kClockStillLimit) << "the clock stood still" << Describe();
+        EXPECT_GE(clock.changes, static_cast<int>(clock.seen * 0.5))
+            << "the clock changed " << clock.changes << " times in " << clock.seen << " s";
         XTopWindow again;
-        EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, again)) << "the main window is still shown";
+        EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, again)) << "the main window is still shown" << Describe();
     }
 
     vela::automation::XvfbServer server;
@@ -281,33 +456,81 @@ protected:
     pid_t pid = -1;
     int exitStatus = -1;
     Clock::time_point started;
+    ClockWatch clock;
 };
 
 TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateverIsClickedOrPressed)
 {
     const Picture reference = HeadlessLogin();
     ASSERT_EQ(reference.width, kLoginWidth);
+    for (const Area& text : kLoginTexts)
+        ASSERT_TRUE(HoldsText(reference, text.rect)) << text.name << " in the headless rendering";
+    const RECT whole{0, 0, kLoginWidth, kLoginHeight};
 
     Start({});
     XTopWindow login;
     ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, 60)) << "the login dialog" << Describe();
     std::printf("[ figures  ] exec to login dialog shown: %.3f s\n", SecondsSince(started));
-    Picture first;
-    EXPECT_TRUE(WaitFor([&] { first = Grab(login, RECT{0, 0, kLoginWidth, kLoginHeight});
-        return vela::automation::Difference(first, reference) < 0.01; }, 20))
-        << "the login dialog matches its headless rendering (labels, button texts, server box); differing share "
-        << vela::automation::Difference(first, reference);
-    std::printf("[ figures  ] exec to login dialog whole on the screen: %.3f s\n", SecondsSince(started));
 
-    // The user combo's list opened and closed leaves the dialog as it was.
+    // What a person sees, with no input given: once the dialog's own pixels are on the screen
+    // and its texts have not changed for 1.5 s, every text is there as in the headless rendering.
+    Picture first;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return AreaDifference(Grab(login, whole), reference, RECT{0, 0, kLoginWidth, 80}) < 0.01;
+        },
+        60))
+        << "the dialog's title and picture" << Describe();
+    Picture texts = Grab(login, whole);
+    auto textsSince = Clock::now();
+    WaitFor(
+        [&] {
+            first = Grab(login, whole);
+            for (const Area& text : kLoginTexts)
+                if (AreaDifference(first, texts, text.rect) > 0) {
+                    texts = first;
+                    textsSince = Clock::now();
+                }
+            return SecondsSince(textsSince) >= 1.5;
+        },
+        60);
+    for (const Area& text : kLoginTexts)
+        EXPECT_LT(AreaDifference(first, reference, text.rect), 0.02)
+            << text.name << " as in the headless rendering; differing share "
+            << AreaDifference(first, reference, text.rect) << Describe();
+    EXPECT_LT(Difference(first, reference), 0.01) << "the whole dialog as in the headless rendering";
+    std::printf("[ figures  ] exec to login dialog's texts as they stay: %.3f s\n",
+                std::chrono::duration<double>(textsSince - started).count());
+
+    // The user combo's list opened and closed leaves the dialog as it was, where the list was too.
     ClickIn(login, kUserArrow);
-    EXPECT_TRUE(WaitFor([&] { return AnyShownOfType("COMBO"); }, 20)) << "the user list opened";
+    XTopWindow list;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const XTopWindow& w : drive.Windows("OVS200"))
+                if (w.viewable && w.type == "COMBO") {
+                    list = w;
+                    return true;
+                }
+            return false;
+        },
+        20))
+        << "the user list opened" << Describe();
     ClickIn(login, kUserArrow);
+    Park();
     EXPECT_TRUE(WaitFor([&] { return !AnyShownOfType("COMBO"); }, 20)) << "the user list closed";
+    const RECT listInDialog{list.rect.left - login.rect.left, list.rect.top - login.rect.top,
+                            list.rect.right - login.rect.left,
+                            std::min<LONG>(list.rect.bottom - login.rect.top, kLoginHeight)};
     Picture after;
-    EXPECT_TRUE(WaitFor([&] { after = Grab(login, RECT{0, 0, kLoginWidth, kLoginHeight});
-        return vela::automation::Difference(after, reference) < 0.01; }, 20))
-        << "no band left where the list was; differing share " << vela::automation::Difference(after, reference);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = Grab(login, whole);
+            return Difference(after, reference) < 0.01 && AreaDifference(after, reference, listInDialog) < 0.01;
+        },
+        20))
+        << "no band left where the list was; differing share " << AreaDifference(after, reference, listInDialog)
+        << ", in the whole dialog " << Difference(after, reference) << Describe();
 
     // The user's name typed afresh (whatever closing the list left in the box), then the password.
     ClickIn(login, kUserEdit);
@@ -323,46 +546,90 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 60)) << "the main window" << Describe();
     std::printf("[ figures  ] Enter in the login dialog to main window shown: %.3f s\n", SecondsSince(loginPressed));
     ASSERT_TRUE(WaitFor([&] { return !(Grab(main, kClock) == Picture{}); }, 20));
+    WatchClock(main);
 
-    // Every button of the bottom row and the right column, then Escape and Enter each time.
-    std::vector<POINT> buttons(std::begin(kBottomRow), std::end(kBottomRow));
-    buttons.insert(buttons.end(), std::begin(kRightColumn), std::end(kRightColumn));
-    ExpectClockRuns(main, 15, [&](int step) {
-        ClickIn(main, buttons[static_cast<std::size_t>(step)]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        drive.Key("Escape");
-        drive.Key("Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        // The playback button opens the playback module over the main window, and no key closes
-        // it: its exit button does.
-        XTopWindow module;
-        if (AnyShownOfType("DIALOG", &module) && module.rect.right - module.rect.left == kMainWidth) {
-            ClickIn(module, kPlaybackModuleExit);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
+    // Each page of the right column, with Escape and Enter pressed on it, then the tree page again.
+    Park();
+    const Picture treePage = SettledGrab(main, kRightColumn);
+    for (const Place& page : kRightColumnPages) {
+        clock.step = std::string("the page ") + page.name;
+        ClickIn(main, page.at);
+        Park();
+        EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kRightColumn), treePage) > 0.05; }, 30))
+            << page.name << " shows its page" << Describe();
+        EscapeAndEnter();
         ClickIn(main, kChannelList);
-    }, static_cast<int>(buttons.size()));
+        Park();
+        EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kRightColumn), treePage) < 0.01; }, 30))
+            << "Channel List brings the tree page back after " << page.name << Describe();
+    }
+
+    // Each button of the bottom row opens its window; Escape and Enter leave it open, and its
+    // close button closes it.
+    for (const Opener& o : kBottomRow) {
+        clock.step = std::string("the window of ") + o.button;
+        ClickIn(main, o.at);
+        XTopWindow opened;
+        ASSERT_TRUE(WaitFor([&] { return FindShown(o.title, o.width, o.height, opened); }, 30))
+            << o.button << " opens its window" << Describe();
+        EscapeAndEnter();
+        if (o.enterSearches) {
+            EXPECT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 20))
+                << "Enter in the empty search box of " << o.title << " says there is nothing to find" << Describe();
+            drive.Key("Return");
+            EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("System Prompt"); }, 20)) << "the message box closed";
+        }
+        Pause(0.5);
+        EXPECT_TRUE(drive.IsMapped(opened.id))
+            << "Escape and Enter leave " << o.button << "'s window open" << Describe();
+        ClickIn(opened, o.close);
+        EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(opened.id); }, 30))
+            << o.button << "'s window closes by its close button" << Describe();
+    }
+
     // The focus in the tree, then in the search box.
-    ExpectClockRuns(main, 3, [&](int step) {
-        ClickIn(main, step == 0 ? kLobbyDvr : POINT{1030 - 240, 540});
-        drive.Key("Escape");
-        drive.Key("Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    }, 2);
+    clock.step = "the focus in the tree and the search box";
+    for (POINT focus : {kLobbyDvr, kSearchBox}) {
+        ClickIn(main, focus);
+        EscapeAndEnter();
+        Pause(0.5);
+    }
+    ExpectClockRan(15);
 
-    // A channel opened by a double-click in the tree shows its video.
+    // A channel opened by a double-click in the tree shows its video in the selected pane, and it plays.
+    Park();
+    const Picture tree = Grab(main, kTree);
     ClickIn(main, kGateCameraBox);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture before = Grab(main, kGrid);
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20))
+        << "Gate camera expanded" << Describe();
+    const Picture before = SettledGrab(main, kPane1);
     drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
-    EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(Grab(main, kGrid), before) > 0.02; }, 20))
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), before) > 0.2; }, 20))
         << "the first double-click on the channel opened its video" << Describe();
+    // The camera's picture carries its time, so a playing picture changes at least every second.
+    const Picture playing = Grab(main, kPane1);
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), playing) > 0; }, 10))
+        << "the video plays" << Describe();
 
-    // The window manager's close request: the frame ends only through its own exit (the system
-    // close command is ignored), so the program goes on; it ends cleanly on SIGTERM's default.
+    // The window manager's close request: the frame ends only through its own exit (its close
+    // message does nothing), so the program goes on.
     drive.RequestClose(main.id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Pause(1);
     EXPECT_TRUE(Running());
+    EXPECT_TRUE(drive.IsMapped(main.id));
+}
+
+TEST_F(XServerEndToEnd, TheWindowManagersCloseRequestOnTheLoginDialogEndsTheProgramCleanly)
+{
+    Start({});
+    XTopWindow login;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, 60))
+        << "the login dialog" << Describe();
+    drive.RequestClose(login.id);
+    EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60)) << "the program ended" << Describe();
+    EXPECT_EQ(exitStatus, 0);
 }
 
 TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindowLive)
@@ -371,7 +638,8 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     XTopWindow main;
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 60)) << "the main window" << Describe();
     std::printf("[ figures  ] exec to main window shown (--login): %.3f s\n", SecondsSince(started));
-    ExpectClockRuns(main, 3, [](int) {}, 0);
+    WatchClock(main);
+    ExpectClockRan(3);
 
     // Idle cost on the demonstration site, no video.
     const double cpuBefore = CpuSeconds();
@@ -384,59 +652,73 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     // The first right-click on a pane after a click in the tree shows the pane's menu; closed,
     // it leaves the pane repainted.
     ClickIn(main, kLobbyDvr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Pause(0.3);
     const POINT paneCentre{(kPane2.left + kPane2.right) / 2, (kPane2.top + kPane2.bottom) / 2};
     ClickIn(main, paneCentre, 3);
     XTopWindow menu;
     ASSERT_TRUE(WaitFor([&] { return FindShown(135, 285, menu); }, 20)) << "the pane's menu" << Describe();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Pause(0.3);
     const Picture menuPicture = drive.Grab(menu.rect);
     drive.Key("Escape");
     XTopWindow closed;
     EXPECT_TRUE(WaitFor([&] { return !FindShown(135, 285, closed); }, 20)) << "the menu closed";
-    EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(drive.Grab(menu.rect), menuPicture) > 0.3; }, 20))
+    EXPECT_TRUE(WaitFor([&] { return Difference(drive.Grab(menu.rect), menuPicture) > 0.3; }, 20))
         << "the pane under the closed menu is repainted";
 
     // Each split button changes the grid (no click is lost) to its own layout: gone through
     // again the other way, every button gives back the picture it gave the first time, so no
     // click was taken by a neighbour or left half done.
+    Park();
     std::vector<Picture> layouts;
     for (POINT button : kSplitButtons) {
         const Picture grid = Grab(main, kGrid);
         ClickIn(main, button);
-        EXPECT_TRUE(WaitFor([&] { return vela::automation::Difference(Grab(main, kGrid), grid) > 0.001; }, 20))
+        Park();
+        EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kGrid), grid) > 0.001; }, 20))
             << "split button at " << button.x << "," << button.y << Describe();
         layouts.push_back(SettledGrab(main, kGrid));
     }
     for (std::size_t i = std::size(kSplitButtons) - 1; i-- > 0;) {
         ClickIn(main, kSplitButtons[i]);
+        Park();
         Picture grid;
         EXPECT_TRUE(WaitFor(
             [&] {
                 grid = Grab(main, kGrid);
-                return vela::automation::Difference(grid, layouts[i]) < 0.01;
+                return Difference(grid, layouts[i]) < 0.01;
             },
             20))
             << "split button at " << kSplitButtons[i].x << "," << kSplitButtons[i].y
-            << " gives its layout again; differing share " << vela::automation::Difference(grid, layouts[i]);
+            << " gives its layout again; differing share " << Difference(grid, layouts[i]);
     }
     // The full-screen button toggles: one click, counted once, leaves the window full screen
     // (counted twice it would come straight back); Escape ends full screen.
     ClickIn(main, kFullScreen);
     XTopWindow full;
     EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, full); }, 20)) << "full screen" << Describe();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Pause(1.5);
     EXPECT_TRUE(FindShown(1920, 1080, full)) << "still full screen after one click" << Describe();
     drive.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20))
         << "full screen left" << Describe();
 
-    // Minimise and restore (as a task bar gives the window back).
+    // Minimise and restore (as a task bar gives the window back): the window comes back with
+    // its grid and tree as they were, and its clock runs on.
+    Park();
+    const Picture grid = SettledGrab(main, kGrid);
+    const Picture column = SettledGrab(main, kRightColumn);
     ClickIn(main, kMinimise);
     EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(main.id); }, 20)) << "minimised";
     drive.Map(main.id);
     EXPECT_TRUE(WaitFor([&] { return drive.IsMapped(main.id); }, 20)) << "restored";
-    ExpectClockRuns(main, 4, [](int) {}, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Difference(Grab(main, kGrid), grid) < 0.01 && Difference(Grab(main, kRightColumn), column) < 0.01;
+        },
+        20))
+        << "the restored window painted as before" << Describe();
+    WatchClock(main);
+    ExpectClockRan(4);
 }
 
 } // namespace
