@@ -8,7 +8,8 @@
 #include "live/TaskRunner.h"
 #include "res/AlarmVideoResources.h"
 
-CAlarmVideoWindow::CAlarmVideoWindow() : window(std::make_unique<CAlarmVideoWndDlg>(*this))
+CAlarmVideoWindow::CAlarmVideoWindow(CCoreContext& context)
+    : context(context), window(std::make_unique<CAlarmVideoWndDlg>(*this, context.GetTaskRunner()))
 {}
 
 CAlarmVideoWindow::~CAlarmVideoWindow()
@@ -29,12 +30,12 @@ bool CAlarmVideoWindow::Create(const CString& folder)
 
 ICorvex* CAlarmVideoWindow::Corvex()
 {
-    return GetCoreContext()->Corvex();
+    return context.Corvex();
 }
 
 COrganizationCache* CAlarmVideoWindow::OrganizationCache()
 {
-    return &GetCoreContext()->OrganizationCache();
+    return &context.OrganizationCache();
 }
 
 CString CAlarmVideoWindow::Translate(const wchar_t* key)
@@ -49,56 +50,48 @@ CString CAlarmVideoWindow::ProgramFolder()
 
 void CAlarmVideoWindow::PostLogicCommand(const LogicCommand& record)
 {
-    GetCoreContext()->PostLogicCommand(record);
-}
-
-void CAlarmVideoWindow::PostTaskStep(const tagTaskStep& step)
-{
-    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
-        runner->PostStep(step);
+    context.PostLogicCommand(record);
 }
 
 void CAlarmVideoWindow::PostAlarmItem(const tagAlarmCmd& item)
 {
-    GetCoreContext()->PostAlarmItem(item);
+    context.PostAlarmItem(item);
 }
 
 int CAlarmVideoWindow::FindFreeMainWindow()
 {
-    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* main = context.GetWindow<CManageDlg>();
     return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
 }
 
 void CAlarmVideoWindow::ToggleTalkForWindow(int windowId)
 {
-    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+    if (CManageDlg* main = context.GetWindow<CManageDlg>())
         main->ToggleTalkForWindow(windowId);
 }
 
 void CAlarmVideoWindow::EndMainTalk()
 {
-    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+    if (CManageDlg* main = context.GetWindow<CManageDlg>())
         main->CheckTalkChannel(1, 0);
 }
 
 void CAlarmVideoWindow::SelectDeviceRow(const char* deviceId)
 {
-    if (CDeviceState* states = GetCoreContext()->GetWindow<CDeviceState>();
-        states != nullptr && states->GetSafeHwnd() != nullptr)
+    if (CDeviceState* states = context.GetWindow<CDeviceState>(); states != nullptr && states->GetSafeHwnd() != nullptr)
         states->SelectDeviceRow(deviceId);
 }
 
 CAlarmDlg* CAlarmVideoWindow::AlarmCentre()
 {
-    CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
+    CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
     return centre != nullptr && centre->GetSafeHwnd() != nullptr ? centre : nullptr;
 }
 
 void CAlarmVideoWindow::RegisterAlarmVideoWindow(CAlarmVideoWndDlg* dialog)
 {
-    CCoreContext* context = GetCoreContext();
     if (dialog != nullptr)
-        context->SetWindow<CAlarmVideoWndDlg>(dialog);
-    else if (context->GetWindow<CAlarmVideoWndDlg>() == window.get())
-        context->SetWindow<CAlarmVideoWndDlg>(nullptr);
+        context.SetWindow<CAlarmVideoWndDlg>(dialog);
+    else if (context.GetWindow<CAlarmVideoWndDlg>() == window.get())
+        context.SetWindow<CAlarmVideoWndDlg>(nullptr);
 }

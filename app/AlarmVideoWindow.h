@@ -1,14 +1,17 @@
 #pragma once
 // The alarm video pop-up (CAlarmVideoWndDlg), made hidden by the main working dialog and kept in
-// the context's slot: this holder owns it and is its host over the program's context.
+// the context's slot: this holder owns it and is its host over the context it is given; the
+// pop-up's panes open through the context's task runner.
 
 #include "alarm/centre/AlarmVideoWndDlg.h"
 
 #include <memory>
 
+class CCoreContext;
+
 class CAlarmVideoWindow : public IAlarmVideoHost {
 public:
-    CAlarmVideoWindow();
+    explicit CAlarmVideoWindow(CCoreContext& context);
     ~CAlarmVideoWindow() override;
     CAlarmVideoWindow(const CAlarmVideoWindow&) = delete;
     CAlarmVideoWindow& operator=(const CAlarmVideoWindow&) = delete;
@@ -23,7 +26,6 @@ public:
     CString Translate(const wchar_t* key) override;
     CString ProgramFolder() override;
     void PostLogicCommand(const LogicCommand& record) override;
-    void PostTaskStep(const tagTaskStep& step) override;
     void PostAlarmItem(const tagAlarmCmd& item) override;
     int FindFreeMainWindow() override;
     void ToggleTalkForWindow(int windowId) override;
@@ -33,6 +35,7 @@ public:
     void RegisterAlarmVideoWindow(CAlarmVideoWndDlg* dialog) override;
 
 private:
+    CCoreContext& context;
     CString programFolder;
     std::unique_ptr<CAlarmVideoWndDlg> window;
 };

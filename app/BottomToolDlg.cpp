@@ -1,5 +1,6 @@
 #include "BottomToolDlg.h"
 
+#include "AppAlarmConfigHost.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
@@ -328,7 +329,7 @@ BOOL CBottomToolDlg::OnInitDialog()
 void CBottomToolDlg::CreateAlarmCentre()
 {
     RegisterAlarmCentreResources(GetModulePathInfo().folder.GetString());
-    auto centre = std::make_unique<CAlarmDlg>(GetAlarmCentreHost());
+    auto centre = std::make_unique<CAppAlarmCentre>(context);
     if (!centre->Create(this))
         return;
     centre->ShowWindow(SW_HIDE);

@@ -1,10 +1,9 @@
 #include "FaceShowWindow.h"
 
-#include "CoreContext.h"
 #include "InitLanguage.h"
 #include "res/FaceShowResources.h"
 
-CFaceShowWindow::CFaceShowWindow() : window(std::make_unique<CFaceShowDlg>(*this))
+CFaceShowWindow::CFaceShowWindow(ICorvex* corvex) : corvex(corvex), window(std::make_unique<CFaceShowDlg>(*this))
 {}
 
 CFaceShowWindow::~CFaceShowWindow()
@@ -24,7 +23,7 @@ bool CFaceShowWindow::Create(CWnd* parent)
 
 ICorvex* CFaceShowWindow::Corvex()
 {
-    return GetCoreContext()->Corvex();
+    return corvex;
 }
 
 CString CFaceShowWindow::Translate(const wchar_t* key)

@@ -1,6 +1,6 @@
 #pragma once
 // The face-detection view (CFaceShowDlg), made hidden by the main working dialog as its own pop-up:
-// this holder owns it and is its host over the program's context.
+// this holder owns it and is its host over the device-logic library it is given.
 
 #include "alarm/centre/FaceShowDlg.h"
 
@@ -8,7 +8,8 @@
 
 class CFaceShowWindow : public IFaceShowHost {
 public:
-    CFaceShowWindow();
+    // The library of the program's context: it lives as long as the context.
+    explicit CFaceShowWindow(ICorvex* corvex);
     ~CFaceShowWindow() override;
     CFaceShowWindow(const CFaceShowWindow&) = delete;
     CFaceShowWindow& operator=(const CFaceShowWindow&) = delete;
@@ -22,5 +23,6 @@ public:
     CString Translate(const wchar_t* key) override;
 
 private:
+    ICorvex* corvex;
     std::unique_ptr<CFaceShowDlg> window;
 };

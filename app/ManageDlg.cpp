@@ -268,10 +268,10 @@ BOOL CManageDlg::OnInitDialog()
     LayoutRightColumn();
     SetTimer(kTimerDisk, 1000, nullptr);
     CreateLogWindow(this);
-    systemTextWindow = std::make_unique<CSystemTextWindow>();
+    systemTextWindow = std::make_unique<CSystemTextWindow>(context);
     if (!systemTextWindow->Create())
         systemTextWindow.reset();
-    alarmVideoWindow = std::make_unique<CAlarmVideoWindow>();
+    alarmVideoWindow = std::make_unique<CAlarmVideoWindow>(context);
     if (!alarmVideoWindow->Create(programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder))
         alarmVideoWindow.reset();
     CreateFaceView();

@@ -22,7 +22,7 @@ constexpr int kFaceViewHeight = 200;
 
 void CManageDlg::CreateFaceView()
 {
-    faceShowWindow = std::make_unique<CFaceShowWindow>();
+    faceShowWindow = std::make_unique<CFaceShowWindow>(context.Corvex());
     if (!faceShowWindow->Create(this))
         faceShowWindow.reset();
 }

@@ -4,7 +4,8 @@
 #include "InitLanguage.h"
 #include "res/SystemTextResources.h"
 
-CSystemTextWindow::CSystemTextWindow() : window(std::make_unique<CSystemTextInfoDlg>(*this))
+CSystemTextWindow::CSystemTextWindow(CCoreContext& context)
+    : context(context), window(std::make_unique<CSystemTextInfoDlg>(*this))
 {}
 
 CSystemTextWindow::~CSystemTextWindow()
@@ -24,7 +25,7 @@ bool CSystemTextWindow::Create()
 
 COrganizationCache* CSystemTextWindow::OrganizationCache()
 {
-    return &GetCoreContext()->OrganizationCache();
+    return &context.OrganizationCache();
 }
 
 CString CSystemTextWindow::Translate(const wchar_t* key)
@@ -34,14 +35,13 @@ CString CSystemTextWindow::Translate(const wchar_t* key)
 
 void CSystemTextWindow::PostAlarmItem(const tagAlarmCmd& item)
 {
-    GetCoreContext()->PostAlarmItem(item);
+    context.PostAlarmItem(item);
 }
 
 void CSystemTextWindow::RegisterSystemTextWindow(CSystemTextInfoDlg* dialog)
 {
-    CCoreContext* context = GetCoreContext();
     if (dialog != nullptr)
-        context->SetWindow<CSystemTextInfoDlg>(dialog);
-    else if (context->GetWindow<CSystemTextInfoDlg>() == window.get())
-        context->SetWindow<CSystemTextInfoDlg>(nullptr);
+        context.SetWindow<CSystemTextInfoDlg>(dialog);
+    else if (context.GetWindow<CSystemTextInfoDlg>() == window.get())
+        context.SetWindow<CSystemTextInfoDlg>(nullptr);
 }

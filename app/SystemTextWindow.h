@@ -1,14 +1,16 @@
 #pragma once
 // The message window (CSystemTextInfoDlg), made hidden by the main working dialog and kept in the
-// context's slot: this holder owns it and is its host over the program's context.
+// context's slot: this holder owns it and is its host over the context it is given.
 
 #include "alarm/centre/SystemTextInfoDlg.h"
 
 #include <memory>
 
+class CCoreContext;
+
 class CSystemTextWindow : public ISystemTextHost {
 public:
-    CSystemTextWindow();
+    explicit CSystemTextWindow(CCoreContext& context);
     ~CSystemTextWindow() override;
     CSystemTextWindow(const CSystemTextWindow&) = delete;
     CSystemTextWindow& operator=(const CSystemTextWindow&) = delete;
@@ -24,5 +26,6 @@ public:
     void RegisterSystemTextWindow(CSystemTextInfoDlg* dialog) override;
 
 private:
+    CCoreContext& context;
     std::unique_ptr<CSystemTextInfoDlg> window;
 };

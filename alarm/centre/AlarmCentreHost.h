@@ -5,7 +5,6 @@
 // thread.
 
 #include "corvex/Corvex.h"
-#include "live/TaskRunner.h"
 #include "mfc/CString.h"
 #include "win/Types.h"
 
@@ -86,9 +85,7 @@ public:
     virtual void RunToolbarCommand(UINT) {}
 
     // What the linkage of the alarm panes asks of the program. The defaults serve a program
-    // without a task runner or main window: nothing opens and no pane is free.
-    // Queues an open or close of a pane on the task runner.
-    virtual void PostTaskStep(const tagTaskStep&) {}
+    // without a main window: no pane is free.
     // A free pane of the main view as its window id; negative when there is none.
     virtual int FindFreeMainWindow() { return -1; }
     // The main view's voice talk: toggled for the stream a window shows, ended by force, and the

@@ -116,6 +116,12 @@ tagTaskStep AlarmPaneStep(std::int32_t action, std::int32_t windowId, const char
     return step;
 }
 
+void PostPaneStep(ITaskStepSink* steps, const tagTaskStep& step)
+{
+    if (steps != nullptr)
+        steps->PostStep(step);
+}
+
 LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel)
 {
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_OPEN_VIDEO);

@@ -35,6 +35,8 @@ bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, i
 // The alarm source's step of the task runner that opens (TASK_ACTION_OPEN) or closes a camera in
 // the window.
 tagTaskStep AlarmPaneStep(std::int32_t action, std::int32_t windowId, const char (&deviceId)[32], std::int32_t channel);
+// Queues the step on the task runner; without one (null) nothing opens or closes.
+void PostPaneStep(ITaskStepSink* steps, const tagTaskStep& step);
 
 // The request that opens one linked video in the main view's window (source 8, main stream).
 LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel);

@@ -138,7 +138,8 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_COMMAND_RANGE(5067, 5070, &CAlarmDlg::OnBoardPageButton)
     END_MESSAGE_MAP()
 
-    CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host) : logBook(host), host(host)
+    CAlarmDlg::CAlarmDlg(IAlarmCentreHost& host, ITaskStepSink* taskSteps)
+        : logBook(host), host(host), taskSteps(taskSteps)
     {
         LOGFONTW face{};
         face.lfHeight = -16;  // 12 points

@@ -15,6 +15,7 @@
 #include "alarm/centre/IDmsRecords.h"
 #include "alarm/centre/iDmsAlarmInfoDlg.h"
 #include "alarm/engine/AlarmRecords.h"
+#include "live/TaskRunner.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
 #include "mfc/OleControl.h"
@@ -68,7 +69,8 @@ constexpr UINT WM_ALARM_DEVICE_LIST_CHANGED = WM_USER + 305;
 
 class CAlarmDlg : public CDialog {
 public:
-    explicit CAlarmDlg(IAlarmCentreHost& host);
+    // The panes of the alarms' linked cameras open and close through steps (null: they do not).
+    CAlarmDlg(IAlarmCentreHost& host, ITaskStepSink* taskSteps);
     ~CAlarmDlg() override;
 
     // Template 154 and the menus are registered with the program's resources beforehand.
@@ -502,6 +504,7 @@ private:
     DWORD lastToggleTick = 0;
 
     IAlarmCentreHost& host;
+    ITaskStepSink* taskSteps;
     CFont font;
     CBrush detailBrush;
     CBrush captionBrush;

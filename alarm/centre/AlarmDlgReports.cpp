@@ -68,7 +68,7 @@ void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
     tagTaskStep step =
         AlarmPaneStep(TASK_ACTION_OPEN, static_cast<std::int32_t>(window), video.linkDevid, video.linkChannel);
     step.preset = event.part1;
-    host.PostTaskStep(step);
+    PostPaneStep(taskSteps, step);
     linkedVideos.push_back(video);
 }
 
@@ -90,7 +90,7 @@ void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
         tagTaskStep step =
             AlarmPaneStep(TASK_ACTION_OPEN, static_cast<std::int32_t>(window), video.linkDevid, camera.chlindex);
         step.preset = PresetNumber(camera.point);
-        host.PostTaskStep(step);
+        PostPaneStep(taskSteps, step);
         linkedVideos.push_back(video);
     }
 }
@@ -279,8 +279,8 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
             ++it;
             continue;
         }
-        host.PostTaskStep(
-            AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(it->window), it->linkDevid, it->linkChannel));
+        PostPaneStep(taskSteps, AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(it->window), it->linkDevid,
+                                              it->linkChannel));
         it = linkedVideos.erase(it);
     }
 
@@ -372,8 +372,8 @@ void CAlarmDlg::ClosePanesOfLinkedVideos()
 {
     for (const tagLinkedVideo& video : linkedVideos)
         if (video.finished != 1)
-            host.PostTaskStep(AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(video.window), video.linkDevid,
-                                            video.linkChannel));
+            PostPaneStep(taskSteps, AlarmPaneStep(TASK_ACTION_CLOSE, static_cast<std::int32_t>(video.window),
+                                                  video.linkDevid, video.linkChannel));
     linkedVideos.clear();
     if (talkFlag == 1) {
         host.EndMainTalk();

@@ -131,7 +131,7 @@ ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, DISPID_DBLCLICK, CAlarmVid
 ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, 1, CAlarmVideoWndDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 
-CAlarmVideoWndDlg::CAlarmVideoWndDlg(IAlarmVideoHost& host) : host(host)
+CAlarmVideoWndDlg::CAlarmVideoWndDlg(IAlarmVideoHost& host, ITaskStepSink* taskSteps) : host(host), taskSteps(taskSteps)
 {
     backgroundBrush.CreateSolidBrush(kBackground);
     skin.host = &host;
@@ -375,7 +375,8 @@ CString CAlarmVideoWndDlg::AlarmText(const AlarmVideoSet& alarm, bool& found)
 void CAlarmVideoWndDlg::CloseOpenVideos()
 {
     for (const AlarmVideoOpen& video : openVideos)
-        host.PostTaskStep(AlarmPaneStep(TASK_ACTION_CLOSE, video.windowId, video.linkedDeviceId, video.linkedChannel));
+        PostPaneStep(taskSteps,
+                     AlarmPaneStep(TASK_ACTION_CLOSE, video.windowId, video.linkedDeviceId, video.linkedChannel));
     openVideos.clear();
 }
 
@@ -418,7 +419,7 @@ void CAlarmVideoWndDlg::SwitchToRow(int row, bool withText)
         video.windowId = static_cast<std::int32_t>(window);
         tagTaskStep step = AlarmPaneStep(TASK_ACTION_OPEN, video.windowId, video.linkedDeviceId, video.linkedChannel);
         step.preset = PresetNumber(camera.point);
-        host.PostTaskStep(step);
+        PostPaneStep(taskSteps, step);
         openVideos.push_back(video);
     }
 }

@@ -64,8 +64,6 @@ public:
     // The program folder, ending with a path separator.
     virtual CString ProgramFolder() = 0;
     virtual void PostLogicCommand(const LogicCommand& record) = 0;
-    // Queued on the task runner, under its lock.
-    virtual void PostTaskStep(const tagTaskStep& step) = 0;
     virtual void PostAlarmItem(const tagAlarmCmd& item) = 0;
     // A free pane of the main view as its window id; negative when none is left.
     virtual int FindFreeMainWindow() = 0;
@@ -97,7 +95,8 @@ public:
 
 class CAlarmVideoWndDlg : public CDialog {
 public:
-    explicit CAlarmVideoWndDlg(IAlarmVideoHost& host);
+    // The linked cameras open and close in the panes through steps (null: they do not).
+    CAlarmVideoWndDlg(IAlarmVideoHost& host, ITaskStepSink* taskSteps);
     ~CAlarmVideoWndDlg() override;
 
     // No parent: the window is a top-level window of its own. Template 116 is registered
@@ -169,4 +168,5 @@ private:
     CString AlarmText(const AlarmVideoSet& alarm, bool& found);
 
     IAlarmVideoHost& host;
+    ITaskStepSink* taskSteps;
 };

@@ -864,11 +864,12 @@ TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
 {
     ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
     EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
-    EXPECT_TRUE(GetAlarmCentreHost().EditIdmsRelate(7, "IDMS-01", 0));
+    std::unique_ptr<IAlarmCentreHost> host = MakeAppAlarmCentreHost(*context);
+    EXPECT_TRUE(host->EditIdmsRelate(7, "IDMS-01", 0));
     ui.Pump();
     EXPECT_TRUE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible()) << "the iDms channel's relation is shown";
     context->GetWindow<CRelateAlarmDlg>()->ShowWindow(SW_HIDE);
-    EXPECT_FALSE(GetAlarmCentreHost().EditChannelRelate(nullptr, 0, 1, 7));
+    EXPECT_FALSE(host->EditChannelRelate(nullptr, 0, 1, 7));
     EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible()) << "no source, nothing opened";
 }
 

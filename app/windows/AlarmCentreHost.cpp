@@ -10,7 +10,6 @@
 #include "VelaVideoMonitorApp.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
-#include "live/TaskRunner.h"
 #include "win/Text.h"
 
 #include <cstring>
@@ -28,12 +27,14 @@ std::string AnsiText(const CString& text)
 
 class ProgramAlarmCentreHost final : public IAlarmCentreHost {
 public:
-    ICorvex* Corvex() override { return GetCoreContext()->Corvex(); }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
-    CAlarmEngine* AlarmEngine() override { return &GetCoreContext()->AlarmEngine(); }
+    explicit ProgramAlarmCentreHost(CCoreContext& context) : context(context) {}
+
+    ICorvex* Corvex() override { return context.Corvex(); }
+    COrganizationCache* OrganizationCache() override { return &context.OrganizationCache(); }
+    CAlarmEngine* AlarmEngine() override { return &context.AlarmEngine(); }
     CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
-    void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
-    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
+    void PostLogicCommand(const LogicCommand& record) override { context.PostLogicCommand(record); }
+    CString ProgramFolder() override { return context.ProgramFolder(); }
 
     bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) override
     {
@@ -84,7 +85,7 @@ public:
 
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
@@ -99,7 +100,7 @@ public:
         ReadRgbFromIni(L"Alarm", key, colour);
         return RGB(colour.red, colour.green, colour.blue);
     }
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
+    CImageList* DeviceTreeIcons() override { return &context.DeviceTreeIcons(); }
 
     void GetDeviceChannelNames(CString& deviceName, const char* sourceId, CString& channelName, int channel,
                                int nodeKind) override
@@ -110,13 +111,13 @@ public:
     void SelectDeviceInViews(const char* deviceId, int channel) override
     {
         // The device state list's row selection comes with the device state window.
-        if (CDeviceTreeDlg* tree = GetCoreContext()->GetWindow<CDeviceTreeDlg>();
+        if (CDeviceTreeDlg* tree = context.GetWindow<CDeviceTreeDlg>();
             tree != nullptr && tree->GetSafeHwnd() != nullptr)
             tree->SelectChannelItem(deviceId, channel);
     }
     int MainTalkState(const char* deviceId) override
     {
-        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        const CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr)
             return 0;
         if (main->talk.state == 1)
@@ -126,16 +127,15 @@ public:
         return 0;
     }
 
-    void HidePopupWindows() override { GetCoreContext()->HidePopupWindows(); }
-    void RegisterPopupWindow(HWND window) override { GetCoreContext()->RegisterPopupWindow(window); }
+    void HidePopupWindows() override { context.HidePopupWindows(); }
+    void RegisterPopupWindow(HWND window) override { context.RegisterPopupWindow(window); }
 
     // The bottom toolbar's relation editor, made on first use.
     CRelateAlarmDlg* RelationEditor()
     {
-        CCoreContext* context = GetCoreContext();
-        if (context->GetWindow<CRelateAlarmDlg>() == nullptr && context->GetWindow<CBottomToolDlg>() != nullptr)
-            context->GetWindow<CBottomToolDlg>()->CreateAlarmConfigDialogs();
-        return context->GetWindow<CRelateAlarmDlg>();
+        if (context.GetWindow<CRelateAlarmDlg>() == nullptr && context.GetWindow<CBottomToolDlg>() != nullptr)
+            context.GetWindow<CBottomToolDlg>()->CreateAlarmConfigDialogs();
+        return context.GetWindow<CRelateAlarmDlg>();
     }
     bool EditChannelRelate(const char* sourceId, int channel, int relateKind, int alarmCode) override
     {
@@ -155,40 +155,33 @@ public:
     }
     void RunToolbarCommand(UINT command) override
     {
-        if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
-            toolbar != nullptr && toolbar->GetSafeHwnd())
+        if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>(); toolbar != nullptr && toolbar->GetSafeHwnd())
             toolbar->SendMessage(WM_COMMAND, command, 0);
     }
 
-    void PostTaskStep(const tagTaskStep& step) override
-    {
-        if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
-            runner->PostStep(step);
-    }
     int FindFreeMainWindow() override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
     }
     void ToggleTalkForWindow(int windowId) override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+        if (CManageDlg* main = context.GetWindow<CManageDlg>())
             main->ToggleTalkForWindow(windowId);
     }
     void EndMainTalk() override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+        if (CManageDlg* main = context.GetWindow<CManageDlg>())
             main->CheckTalkChannel(1, 0);
     }
     void ShowSendToVmsDlg(int sendMode) override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
-            main != nullptr && main->GetSafeHwnd() != nullptr)
+        if (CManageDlg* main = context.GetWindow<CManageDlg>(); main != nullptr && main->GetSafeHwnd() != nullptr)
             main->ShowSendToVmsDlg(sendMode);
     }
     bool MainTalkChannel(std::string& deviceId, int& channel) override
     {
-        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        const CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr || main->talk.state != 2)
             return false;
         deviceId.assign(main->talk.deviceId, strnlen(main->talk.deviceId, sizeof main->talk.deviceId));
@@ -197,7 +190,7 @@ public:
     }
     void ShowOpenResultTip(const LogicCommand& reply) override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+        if (CManageDlg* main = context.GetWindow<CManageDlg>())
             main->ShowOpenFailure(reply);
     }
     bool OrganizationReceived() override
@@ -205,12 +198,23 @@ public:
         const CVelaVideoMonitorApp* app = GetVelaApp();
         return app != nullptr && app->organizationReady;
     }
+
+private:
+    CCoreContext& context;
 };
 
 }  // namespace
 
-IAlarmCentreHost& GetAlarmCentreHost()
+std::unique_ptr<IAlarmCentreHost> MakeAppAlarmCentreHost(CCoreContext& context)
 {
-    static ProgramAlarmCentreHost host;
-    return host;
+    return std::make_unique<ProgramAlarmCentreHost>(context);
 }
+
+AppAlarmCentreHostPart::AppAlarmCentreHostPart(CCoreContext& context) : centreHost(MakeAppAlarmCentreHost(context))
+{}
+
+AppAlarmCentreHostPart::~AppAlarmCentreHostPart() = default;
+
+CAppAlarmCentre::CAppAlarmCentre(CCoreContext& context)
+    : AppAlarmCentreHostPart(context), CAlarmDlg(*centreHost, context.GetTaskRunner())
+{}

@@ -124,7 +124,7 @@ struct LargeSite {
         if (HMODULE grid = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx"))
             if (auto entry = reinterpret_cast<long (*)()>(GetProcAddress(grid, "DllRegisterServer")))
                 entry();
-        dialog = std::make_unique<CAlarmDlg>(host);
+        dialog = std::make_unique<CAlarmDlg>(host, nullptr);  // no task runner: nothing opens
         dialog->Create(nullptr);
         dialog->shown = 1;
         dialog->LayoutWindow(1024, 768);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeAlarmCentreHost.h"
+#include "RecordingTaskSteps.h"
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/engine/AlarmEngine.h"
@@ -91,7 +92,20 @@ protected:
         host.cache = &cache;
         host.engine = &engine;
         host.programFolder = CString((programFolder.wstring() + L"/").c_str());
-        dialog = std::make_unique<CAlarmDlg>(host);
+        // The task runner's share, while the host hands records to the site: an open step becomes
+        // 201 and a close 203 there.
+        taskSteps.runner = [this](const tagTaskStep& step) {
+            if (!host.forwardToCorvex)
+                return;
+            LogicCommand record{};
+            record.code = step.action == 1 ? 201 : 203;
+            record.kind = 1;
+            record.value = step.windowHandle;
+            record.channel = step.channel;
+            std::memcpy(record.deviceId, step.deviceId, sizeof step.deviceId);
+            site.corvex->PostCommand(&record);
+        };
+        dialog = std::make_unique<CAlarmDlg>(host, &taskSteps);
         ASSERT_TRUE(dialog->Create(nullptr));
         Dispatch();
     }
@@ -212,6 +226,7 @@ protected:
     SiteEngineHost engineHost{site.corvex};
     CAlarmEngine engine{&engineHost};
     FakeAlarmCentreHost host;
+    RecordingTaskSteps taskSteps;
     std::filesystem::path programFolder;
     std::unique_ptr<CAlarmDlg> dialog;
     vela::automation::Session ui;

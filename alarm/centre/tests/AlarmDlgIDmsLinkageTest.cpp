@@ -56,7 +56,7 @@ TEST_F(IDmsLinkage, TheReadersAlarmTakesThePanesUnderRelateInfoWithItsLinkedCame
     EXPECT_NE(dialog->alarmList.GetItemState(0, LVIS_SELECTED), 0u);
     EXPECT_EQ(Detail(), CString(iDmsAlarmKeyByCode(100)) + L"\r\nAccess control");
     bool opened = false;
-    for (const tagTaskStep& step : host.steps)
+    for (const tagTaskStep& step : taskSteps.steps)
         opened = opened || (step.action == 1 && FieldText(step.deviceId) == "1001" && step.channel == 0);
     EXPECT_TRUE(opened) << "the main entrance plays in a pane";
 }

@@ -27,7 +27,7 @@ protected:
     int OpensSent()
     {
         int count = 0;
-        for (const tagTaskStep& step : host.steps)
+        for (const tagTaskStep& step : taskSteps.steps)
             count += step.action == 1 ? 1 : 0;
         return count;
     }

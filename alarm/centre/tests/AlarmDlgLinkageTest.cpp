@@ -39,7 +39,7 @@ protected:
     std::vector<tagTaskStep> Steps(int action)
     {
         std::vector<tagTaskStep> out;
-        for (const tagTaskStep& step : host.steps)
+        for (const tagTaskStep& step : taskSteps.steps)
             if (step.action == action)
                 out.push_back(step);
         return out;
@@ -369,10 +369,10 @@ TEST_F(AlarmPanes, CamerasOneAndThreeTakePanesZeroAndTwoAndFiveTakesNone)
     Send(CameraRecord("1002", 3, 4, when, 1, "1002", 0));
     Send(CameraRecord("1002", 3, 4, when, 3, "1002", 2));
     Send(CameraRecord("1002", 3, 4, when, 5, "1002", 4));
-    ASSERT_EQ(host.steps.size(), 2u);
-    EXPECT_EQ(host.steps[0].windowHandle, PaneWindow(0));
-    EXPECT_EQ(host.steps[1].windowHandle, PaneWindow(2));
-    EXPECT_EQ(host.steps[1].channel, 2);
+    ASSERT_EQ(taskSteps.steps.size(), 2u);
+    EXPECT_EQ(taskSteps.steps[0].windowHandle, PaneWindow(0));
+    EXPECT_EQ(taskSteps.steps[1].windowHandle, PaneWindow(2));
+    EXPECT_EQ(taskSteps.steps[1].channel, 2);
     // The pictures arrive in the two panes.
     dialog->ShowAlarmVideoPanel();
     PlatformClock::RunFor(1500, 50);
@@ -384,10 +384,10 @@ TEST_F(AlarmPanes, CamerasOneAndThreeTakePanesZeroAndTwoAndFiveTakesNone)
 
     // A report of another alarm opens nothing while these play; 1544 closes all.
     Send(CameraRecord("1003", 3, 0, when, 2, "1003", 0));
-    EXPECT_EQ(host.steps.size(), 2u);
+    EXPECT_EQ(taskSteps.steps.size(), 2u);
     Send(SiteFixture::Command(LOGIC_CMD_ALARM_SOURCE_UPDATE));
-    EXPECT_EQ(host.steps.size(), 4u);
-    EXPECT_EQ(host.steps[3].action, 0);
+    EXPECT_EQ(taskSteps.steps.size(), 4u);
+    EXPECT_EQ(taskSteps.steps[3].action, 0);
     EXPECT_TRUE(dialog->linkedVideos.empty());
     EXPECT_EQ(dialog->videoPanel, 0);
 }
@@ -436,11 +436,11 @@ TEST_F(AlarmPanes, AQueuedReportBlocksCamerasUntilAJobEnds)
     ASSERT_EQ(dialog->linkedVideos.size(), 1u);
     EXPECT_EQ(dialog->linkedVideos.front().finished, 1);
     Send(CameraRecord("1002", 3, 4, when, 1, "1002", 0));
-    EXPECT_TRUE(host.steps.empty());
+    EXPECT_TRUE(taskSteps.steps.empty());
     Send(EngineRecord(LOGIC_CMD_ALARM_LINKAGE_DONE, "1009", 3, 0, 1, when, 2));
     EXPECT_TRUE(dialog->linkedVideos.empty());
     Send(CameraRecord("1002", 3, 4, when, 1, "1002", 0));
-    EXPECT_EQ(host.steps.size(), 1u);
+    EXPECT_EQ(taskSteps.steps.size(), 1u);
 }
 
 TEST_F(AlarmPanes, ARehearsalLinksNoEntryAndConfirmEndsThePreview)

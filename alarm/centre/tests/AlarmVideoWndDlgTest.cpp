@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AlarmCentreSite.h"
+#include "RecordingTaskSteps.h"
 #include "alarm/centre/AlarmVideoWndDlg.h"
 #include "alarm/engine/AlarmCmd.h"
 #include "corvex/LogicCodes.h"
@@ -24,12 +25,6 @@ public:
     CString Translate(const wchar_t* key) override { return CString(L"~") + key; }
     CString ProgramFolder() override { return programFolder; }
     void PostLogicCommand(const LogicCommand& record) override { commands.push_back(record); }
-    void PostTaskStep(const tagTaskStep& step) override
-    {
-        steps.push_back(step);
-        if (runner)
-            runner(step);
-    }
     void PostAlarmItem(const tagAlarmCmd& item) override { items.push_back(item); }
     int FindFreeMainWindow() override
     {
@@ -51,8 +46,6 @@ public:
     CAlarmDlg* centre = nullptr;
     CAlarmVideoWndDlg* slot = nullptr;
     std::vector<LogicCommand> commands;
-    std::vector<tagTaskStep> steps;
-    std::function<void(const tagTaskStep&)> runner;
     std::vector<tagAlarmCmd> items;
     std::vector<int> freeWindows;
     std::vector<int> talks;
@@ -172,7 +165,8 @@ protected:
     }
 
     RecordingVideoHost videoHost;
-    PopupWithMissingPanes popup{videoHost};
+    RecordingTaskSteps popupSteps;
+    PopupWithMissingPanes popup{videoHost, &popupSteps};
 };
 
 TEST_F(AlarmVideoPopup, MadeHiddenWithItsSkinGridColumnsAndLayoutAndHeldInTheSlot)
@@ -245,16 +239,16 @@ TEST_F(AlarmVideoPopup, ClickingARowClosesTheShownVideosAndOpensItsCamerasOnePer
     ui.Pump();
     EXPECT_EQ(popup.currentRow, 0);
     EXPECT_EQ(Text(), CString(L"~Moving Detect\r\nEight-channel recorder in the lobby rack"));
-    ASSERT_EQ(videoHost.steps.size(), 2u);
+    ASSERT_EQ(popupSteps.steps.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const tagTaskStep& step = videoHost.steps[i];
+        const tagTaskStep& step = popupSteps.steps[i];
         EXPECT_EQ(step.kind, TASK_STEP_SINGLE);
         EXPECT_EQ(step.action, TASK_ACTION_OPEN);
         EXPECT_EQ(step.source, TASK_SOURCE_ALARM);
         EXPECT_EQ(step.windowHandle, Pane(static_cast<long>(i))) << "camera i goes to pane i";
         EXPECT_EQ(step.stream, 0);
     }
-    EXPECT_STREQ(videoHost.steps[1].deviceId, "1003");
+    EXPECT_STREQ(popupSteps.steps[1].deviceId, "1003");
     ASSERT_EQ(popup.openVideos.size(), 2u);
     EXPECT_STREQ(popup.openVideos.front().alarmDeviceId, "1001");
     EXPECT_EQ(popup.openVideos.front().alarmKind, 3);
@@ -262,21 +256,21 @@ TEST_F(AlarmVideoPopup, ClickingARowClosesTheShownVideosAndOpensItsCamerasOnePer
     // Clicking the same row again reopens nothing.
     ui.Click(RowPoint(0));
     ui.Pump();
-    EXPECT_EQ(videoHost.steps.size(), 2u);
+    EXPECT_EQ(popupSteps.steps.size(), 2u);
 
     // The next row: both videos closed first, then its camera opened with its preset.
-    videoHost.steps.clear();
+    popupSteps.steps.clear();
     ui.Click(RowPoint(1));
     ui.Pump();
-    ASSERT_EQ(videoHost.steps.size(), 3u);
-    EXPECT_EQ(videoHost.steps[0].action, TASK_ACTION_CLOSE);
-    EXPECT_STREQ(videoHost.steps[0].deviceId, "1001");
-    EXPECT_EQ(videoHost.steps[0].windowHandle, Pane(0));
-    EXPECT_EQ(videoHost.steps[1].action, TASK_ACTION_CLOSE);
-    EXPECT_STREQ(videoHost.steps[1].deviceId, "1003");
-    EXPECT_EQ(videoHost.steps[2].action, TASK_ACTION_OPEN);
-    EXPECT_EQ(videoHost.steps[2].channel, 14);
-    EXPECT_EQ(videoHost.steps[2].preset, 7);
+    ASSERT_EQ(popupSteps.steps.size(), 3u);
+    EXPECT_EQ(popupSteps.steps[0].action, TASK_ACTION_CLOSE);
+    EXPECT_STREQ(popupSteps.steps[0].deviceId, "1001");
+    EXPECT_EQ(popupSteps.steps[0].windowHandle, Pane(0));
+    EXPECT_EQ(popupSteps.steps[1].action, TASK_ACTION_CLOSE);
+    EXPECT_STREQ(popupSteps.steps[1].deviceId, "1003");
+    EXPECT_EQ(popupSteps.steps[2].action, TASK_ACTION_OPEN);
+    EXPECT_EQ(popupSteps.steps[2].channel, 14);
+    EXPECT_EQ(popupSteps.steps[2].preset, 7);
     EXPECT_EQ(Text(), CString(L"~Video Lose\r\nSixteen-channel recorder of the warehouse"));
     EXPECT_EQ(popup.openVideos.size(), 1u);
 }
@@ -287,11 +281,11 @@ TEST_F(AlarmVideoPopup, APaneWithoutWindowIsSkippedAndLaterCamerasKeepTheirPanes
     ASSERT_TRUE(popup.AddAlarm(
         Alarm("1002", 0, 3, "2023-11-14 22:13:20", {Camera("1002", 0), Camera("1002", 1), Camera("1002", 2)})));
     popup.SelectRow(0);
-    ASSERT_EQ(videoHost.steps.size(), 2u);
-    EXPECT_EQ(videoHost.steps[0].windowHandle, Pane(0));
-    EXPECT_EQ(videoHost.steps[0].channel, 0);
-    EXPECT_EQ(videoHost.steps[1].windowHandle, Pane(2));
-    EXPECT_EQ(videoHost.steps[1].channel, 2);
+    ASSERT_EQ(popupSteps.steps.size(), 2u);
+    EXPECT_EQ(popupSteps.steps[0].windowHandle, Pane(0));
+    EXPECT_EQ(popupSteps.steps[0].channel, 0);
+    EXPECT_EQ(popupSteps.steps[1].windowHandle, Pane(2));
+    EXPECT_EQ(popupSteps.steps[1].channel, 2);
     EXPECT_EQ(popup.openVideos.size(), 2u);
 }
 
@@ -305,13 +299,13 @@ TEST_F(AlarmVideoPopup, UpAndDownStepThroughTheRowsAndStopAtTheEnds)
     popup.SendMessage(WM_COMMAND, IDC_ALARM_VIDEO_WND_UP);
     popup.SendMessage(WM_COMMAND, IDC_ALARM_VIDEO_WND_DOWN);
     EXPECT_EQ(popup.currentRow, -1);
-    EXPECT_TRUE(videoHost.steps.empty());
+    EXPECT_TRUE(popupSteps.steps.empty());
 
     popup.SelectRow(0);
-    const std::size_t opened = videoHost.steps.size();
+    const std::size_t opened = popupSteps.steps.size();
     popup.SendMessage(WM_COMMAND, IDC_ALARM_VIDEO_WND_UP);
     EXPECT_EQ(popup.currentRow, 0) << "Up on the first row";
-    EXPECT_EQ(videoHost.steps.size(), opened);
+    EXPECT_EQ(popupSteps.steps.size(), opened);
 
     Show();
     popup.eventList.SetFocus();
@@ -323,10 +317,10 @@ TEST_F(AlarmVideoPopup, UpAndDownStepThroughTheRowsAndStopAtTheEnds)
     EXPECT_EQ(popup.eventList.GetNextItem(-1, LVNI_SELECTED), 2);
     EXPECT_EQ(popup.eventList.GetNextItem(2, LVNI_SELECTED), -1) << "one row selected";
     EXPECT_EQ(Text(), CString(L"~Discon\r\n")) << "the camera has no description";
-    const std::size_t atLast = videoHost.steps.size();
+    const std::size_t atLast = popupSteps.steps.size();
     popup.SendMessage(WM_COMMAND, IDC_ALARM_VIDEO_WND_DOWN);
     EXPECT_EQ(popup.currentRow, 2) << "Down on the last row";
-    EXPECT_EQ(videoHost.steps.size(), atLast);
+    EXPECT_EQ(popupSteps.steps.size(), atLast);
 
     ui.PressKey(VK_UP);
     ui.Pump();
@@ -424,7 +418,7 @@ TEST_F(AlarmVideoPopup, ARightClickOpensTheCentresMenuWhoseConfirmComesHereWitho
     Show();
     ui.Click(RowPoint(0));
     ui.Pump();
-    const std::size_t opened = videoHost.steps.size();
+    const std::size_t opened = popupSteps.steps.size();
     const CString text = Text();
 
     HMENU shown = nullptr;
@@ -441,7 +435,7 @@ TEST_F(AlarmVideoPopup, ARightClickOpensTheCentresMenuWhoseConfirmComesHereWitho
     ui.RightClick(RowPoint(0));
     ui.Pump();
     EXPECT_EQ(shown, ::GetSubMenu(dialog->fileMenuBar.GetSafeHmenu(), 0));
-    EXPECT_EQ(videoHost.steps.size(), opened) << "the current row opens nothing again";
+    EXPECT_EQ(popupSteps.steps.size(), opened) << "the current row opens nothing again";
     ASSERT_EQ(videoHost.items.size(), 1u) << "the menu's confirmation comes to this window";
     EXPECT_STREQ(videoHost.items[0].firstText, "1001");
     confirm = false;
@@ -453,7 +447,7 @@ TEST_F(AlarmVideoPopup, ARightClickOpensTheCentresMenuWhoseConfirmComesHereWitho
     ui.RemoveWatcher(watcher);
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(popup.currentRow, 1);
-    EXPECT_GT(videoHost.steps.size(), opened);
+    EXPECT_GT(popupSteps.steps.size(), opened);
     EXPECT_EQ(Text(), text);
 }
 
@@ -495,7 +489,7 @@ TEST_F(AlarmVideoPopup, AClickOnAPlayingPaneSelectsItsDeviceAndADoubleClickEnlar
 TEST_F(AlarmVideoPopup, ShotWithTwoPlayingPanes)
 {
     // The task runner's part: each open step becomes the library's open of that pane.
-    videoHost.runner = [&](const tagTaskStep& step) {
+    popupSteps.runner = [&](const tagTaskStep& step) {
         if (step.action != TASK_ACTION_OPEN)
             return;
         LogicCommand open = SiteFixture::Command(LOGIC_CMD_OPEN_VIDEO);

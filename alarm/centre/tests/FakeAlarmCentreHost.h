@@ -90,21 +90,6 @@ public:
         return true;
     }
 
-    // The task runner's share: an open step becomes 201 and a close 203 to the site, as the runner
-    // turns them.
-    void PostTaskStep(const tagTaskStep& step) override
-    {
-        steps.push_back(step);
-        if (!forwardToCorvex || corvex == nullptr)
-            return;
-        LogicCommand record{};
-        record.code = step.action == 1 ? 201 : 203;
-        record.kind = 1;
-        record.value = step.windowHandle;
-        record.channel = step.channel;
-        std::memcpy(record.deviceId, step.deviceId, sizeof step.deviceId);
-        corvex->PostCommand(&record);
-    }
     int FindFreeMainWindow() override
     {
         if (freeMainWindows.empty())
@@ -159,7 +144,6 @@ public:
     std::vector<HWND> popups;
     std::vector<std::string> relationsOpened;
     bool forwardToCorvex = false;
-    std::vector<tagTaskStep> steps;
     std::vector<int> freeMainWindows;
     std::vector<int> talkToggles;
     int talkEnds = 0;
