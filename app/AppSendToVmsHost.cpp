@@ -17,12 +17,12 @@ std::string CAppSendToVmsHost::ProgramFolder()
 
 COrganizationCache* CAppSendToVmsHost::Organization()
 {
-    return &GetCoreContext()->OrganizationCache();
+    return &context.OrganizationCache();
 }
 
 ICorvex* CAppSendToVmsHost::Corvex()
 {
-    return GetCoreContext()->Corvex();
+    return context.Corvex();
 }
 
 XMLMonitorScheme& CAppSendToVmsHost::VmsPlan()
@@ -40,33 +40,31 @@ int CAppSendToVmsHost::SaveVmsPlan()
 
 int CAppSendToVmsHost::BuildMainViewTask(XMLMonitorScheme& scheme, int windowType, int method, int& kept)
 {
-    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* main = context.GetWindow<CManageDlg>();
     if (main == nullptr)
         return 0;
     kept = main->tvWallSentPane;
-    return main->BuildMatrixTask(scheme, windowType, GetCoreContext()->OrganizationCache(), kept, method, 0);
+    return main->BuildMatrixTask(scheme, windowType, context.OrganizationCache(), kept, method, 0);
 }
 
 int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme& scheme, int windowType, int method)
 {
-    CCoreContext* context = GetCoreContext();
-    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+    CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
     if (centre == nullptr)
         return 0;
-    return centre->FillSendToMatrix(scheme, windowType, context->OrganizationCache(), method);
+    return centre->FillSendToMatrix(scheme, windowType, context.OrganizationCache(), method);
 }
 
 void CAppSendToVmsHost::RememberMatrixSend(std::vector<tagTvWallScreen> screens, int windowType, int kept)
 {
-    if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+    if (CManageDlg* main = context.GetWindow<CManageDlg>())
         main->RememberMatrixSend(std::move(screens), windowType, kept);
 }
 
 bool CAppSendToVmsHost::OwnerWindowRect(int sendMode, RECT& rect)
 {
-    CCoreContext* context = GetCoreContext();
-    CWnd* owner = sendMode == 1 ? static_cast<CWnd*>(context->GetWindow<CManageDlg>())
-                                : static_cast<CWnd*>(context->GetWindow<CAlarmDlg>());
+    CWnd* owner = sendMode == 1 ? static_cast<CWnd*>(context.GetWindow<CManageDlg>())
+                                : static_cast<CWnd*>(context.GetWindow<CAlarmDlg>());
     if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
         return false;
     owner->GetWindowRect(&rect);
@@ -75,12 +73,12 @@ bool CAppSendToVmsHost::OwnerWindowRect(int sendMode, RECT& rect)
 
 void CAppSendToVmsHost::RegisterPopupWindow(HWND window)
 {
-    GetCoreContext()->RegisterPopupWindow(window);
+    context.RegisterPopupWindow(window);
 }
 
 void CAppSendToVmsHost::SetPictureWindow(CTvWallWnd* window)
 {
-    GetCoreContext()->SetWindow<CTvWallWnd>(window);
+    context.SetWindow<CTvWallWnd>(window);
 }
 
 CString CAppSendToVmsHost::Translate(const wchar_t* key)

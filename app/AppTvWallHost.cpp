@@ -32,46 +32,46 @@ XMLMonitorScheme& CAppTvWallHost::MonitorPlan()
 
 COrganizationCache& CAppTvWallHost::Organization()
 {
-    return GetCoreContext()->OrganizationCache();
+    return context.OrganizationCache();
 }
 
 ICorvex* CAppTvWallHost::Corvex()
 {
-    return GetCoreContext()->Corvex();
+    return context.Corvex();
 }
 
 void CAppTvWallHost::SetDecoderLayout(const char* decoderId, int windows)
 {
-    Vela_Config_SetNVDWindow(GetCoreContext()->SetvaneHandle(), decoderId, windows);
+    Vela_Config_SetNVDWindow(context.SetvaneHandle(), decoderId, windows);
 }
 
 CAlarmEngine* CAppTvWallHost::AlarmEngine()
 {
-    return &GetCoreContext()->AlarmEngine();
+    return &context.AlarmEngine();
 }
 
 void CAppTvWallHost::OpenTaskEditor()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
+    if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
         toolbar->OnTaskEditor();
 }
 
 void CAppTvWallHost::OpenPlanEditor()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
+    if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
         toolbar->OnPlanEditor();
 }
 
 void CAppTvWallHost::OpenAlarmRelate()
 {
     // The alarm relation editor comes with the alarm configuration dialogs.
-    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>())
+    if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>())
         toolbar->SendMessage(WM_COMMAND, ID_ALARM_RELATE, 0);
 }
 
 CImageList* CAppTvWallHost::DeviceIcons()
 {
-    return &GetCoreContext()->DeviceTreeIcons();
+    return &context.DeviceTreeIcons();
 }
 
 void CAppTvWallHost::StyleTree(CTreeCtrl& tree)
@@ -87,13 +87,12 @@ CString CAppTvWallHost::Translate(const wchar_t* key)
     return CInitLanguage::GetInstance()->TranslateText(key);
 }
 
-CTvWallWindow::CTvWallWindow() = default;
+CTvWallWindow::CTvWallWindow(CCoreContext& context) : context(context), host(context)
+{}
 
 CTvWallWindow::~CTvWallWindow()
 {
-    if (CCoreContext* context = GetCoreContext();
-        context != nullptr && context->GetWindow<CDlgTvWall>() == window.get())
-        context->SetWindow<CDlgTvWall>(nullptr);
+    context.ClearWindow<CDlgTvWall>(window.get());
     if (window && window->GetSafeHwnd() != nullptr)
         window->DestroyWindow();
 }
@@ -108,7 +107,7 @@ void CTvWallWindow::Create(CWnd* newOwner)
         window.reset();
         return;
     }
-    GetCoreContext()->SetWindow<CDlgTvWall>(window.get());
+    context.SetWindow<CDlgTvWall>(window.get());
 }
 
 void CTvWallWindow::ShowAt(const RECT& place)

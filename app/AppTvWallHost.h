@@ -1,6 +1,7 @@
 #pragma once
 // The program as the TV-wall windows see it, and the TV-wall window itself: made hidden with the
-// right tool column, shown by the column's command and the main dialog's "TvWallS" button.
+// right tool column, shown by the column's command and the main dialog's "TvWallS" button. Both
+// are given the program's context.
 
 #include <memory>
 
@@ -8,11 +9,14 @@
 #include "tvwall/TvWallHost.h"
 #include "tvwall/VmsPlanFiles.h"
 
+class CCoreContext;
 class CDlgTvWall;
 class CWnd;
 
 class CAppTvWallHost : public ITvWallHost {
 public:
+    explicit CAppTvWallHost(CCoreContext& context) : context(context) {}
+
     std::string ProgramFolder() override;
     CDecoderPlanStore& PlanStore() override;
     XMLMonitorScheme& MonitorPlan() override;
@@ -28,6 +32,7 @@ public:
     CString Translate(const wchar_t* key) override;
 
 private:
+    CCoreContext& context;
     // What the windows work on while no application object exists (the main dialog alone).
     CDecoderPlanStore spareStore;
     XMLMonitorScheme sparePlan;
@@ -36,7 +41,7 @@ private:
 // Owns the TV-wall window and stores it in the context's slot.
 class CTvWallWindow {
 public:
-    CTvWallWindow();
+    explicit CTvWallWindow(CCoreContext& context);
     ~CTvWallWindow();
     // Makes the window hidden, owned by owner; nothing when it exists.
     void Create(CWnd* owner);
@@ -46,6 +51,7 @@ public:
     CDlgTvWall* Window() { return window.get(); }
 
 private:
+    CCoreContext& context;
     CAppTvWallHost host;
     std::unique_ptr<CDlgTvWall> window;
     CWnd* owner = nullptr;

@@ -12,11 +12,18 @@
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "devices/DeviceTreeDlg.h"
 
+CAppAlarmConfigHost& CBottomToolDlg::AlarmConfigHost()
+{
+    if (alarmConfigHost == nullptr)
+        alarmConfigHost = std::make_unique<CAppAlarmConfigHost>(context);
+    return *alarmConfigHost;
+}
+
 void CBottomToolDlg::CreateAlarmConfigDialogs()
 {
     if (relateAlarmDlg == nullptr) {
         auto relate = std::make_unique<CRelateAlarmDlg>();
-        if (relate->Create(this, &GetAlarmConfigHost())) {
+        if (relate->Create(this, &AlarmConfigHost())) {
             relate->ShowWindow(SW_HIDE);
             // The organisation may have arrived before the editor existed.
             relate->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
@@ -27,7 +34,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
     }
     if (alarmTaskDlg == nullptr) {
         auto task = std::make_unique<CConfigAlarmDlg>();
-        if (task->Create(this, &GetAlarmConfigHost())) {
+        if (task->Create(this, &AlarmConfigHost())) {
             task->ShowWindow(SW_HIDE);
             task->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
             alarmTaskDlg = std::move(task);
@@ -36,7 +43,7 @@ void CBottomToolDlg::CreateAlarmConfigDialogs()
     }
     if (alarmPlanDlg == nullptr) {
         auto plan = std::make_unique<CAlarmPlanDlg>();
-        if (plan->Create(this, &GetAlarmConfigHost())) {
+        if (plan->Create(this, &AlarmConfigHost())) {
             plan->ShowWindow(SW_HIDE);
             alarmPlanDlg = std::move(plan);
             context.SetWindow<CAlarmPlanDlg>(alarmPlanDlg.get());
@@ -95,7 +102,7 @@ void CBottomToolDlg::OnAlarmGlobal()
 {
     if (globalAlarmDlg == nullptr) {
         auto global = std::make_unique<CGlobalAlarmDlg>();
-        if (!global->Create(this, &GetAlarmConfigHost()))
+        if (!global->Create(this, &AlarmConfigHost()))
             return;
         globalAlarmDlg = std::move(global);
         context.SetWindow<CGlobalAlarmDlg>(globalAlarmDlg.get());

@@ -82,6 +82,7 @@ class CRelateAlarmDlg;
 class CAlarmOutDlg;
 class CAlarmPlanDlg;
 class CGlobalAlarmDlg;
+class CAppAlarmConfigHost;
 
 constexpr int kToolIniButtonCount = 20;
 constexpr int kToolTableButtonCount = 4;
@@ -164,6 +165,9 @@ public:
     afx_msg void OnAlarmGlobal();
     void CreateAlarmConfigDialogs();
     void DestroyAlarmConfigDialogs();
+    // The configuration dialogs' host over the context, made with the first of them; it outlives them.
+    CAppAlarmConfigHost& AlarmConfigHost();
+    std::unique_ptr<CAppAlarmConfigHost> alarmConfigHost;
     std::unique_ptr<CConfigAlarmDlg> alarmTaskDlg;
     std::unique_ptr<CRelateAlarmDlg> relateAlarmDlg;
     std::unique_ptr<CAlarmPlanDlg> alarmPlanDlg;

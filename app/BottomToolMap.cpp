@@ -13,7 +13,7 @@
 void CBottomToolDlg::CreateMapWindow()
 {
     RegisterMapResources();
-    auto window = std::make_unique<CPictureDlg>(GetMapHost());
+    auto window = std::make_unique<CAppMapWindow>(context);
     if (!window->Create(nullptr))
         return;
     window->ShowWindow(SW_HIDE);
@@ -37,7 +37,7 @@ void CBottomToolDlg::OnElectricMap()
     if (mapWindow == nullptr)
         return;
     context.HidePopupWindows();
-    IMapHost& host = GetMapHost();
+    IMapHost& host = mapWindow->host;
     RECT place{0, 0, 1024, 715};
     RECT area{};
     bool fullScreenLayout = false;

@@ -76,7 +76,7 @@ void CManageDeviceTreeHost::ClearServerChannelLinkage(int serverId, const BYTE* 
 
 void CManageDeviceTreeHost::RunDecoderCommand(UINT commandId, CFLDevice& decoder, int channel)
 {
-    CAppTvWallHost tvWall;
+    CAppTvWallHost tvWall(context);
     const std::string planPath = DecoderPlanPath(tvWall.ProgramFolder(), std::string(FieldText(decoder.address)));
     RunDecoderMenuCommand(tvWall.Corvex(), tvWall.PlanStore(), planPath, commandId, decoder, channel);
 }

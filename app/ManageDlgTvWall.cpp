@@ -90,7 +90,7 @@ void CManageDlg::ShowSendToVmsDlg(int sendMode)
     if (app != nullptr && app->vmsServersLoaded == 0)
         app->LoadVmsServers();
     if (sendToVmsHost == nullptr)
-        sendToVmsHost = std::make_unique<CAppSendToVmsHost>();
+        sendToVmsHost = std::make_unique<CAppSendToVmsHost>(context);
     if (sendToVmsDlg == nullptr)
         sendToVmsDlg = std::make_unique<CSendtoVMSDlg>(*sendToVmsHost);
     if (sendToVmsDlg->GetSafeHwnd() == nullptr && !sendToVmsDlg->Create(this))

@@ -12,7 +12,8 @@ class CManageDlg;
 
 class CManageRightToolHost : public IRightToolHost {
 public:
-    CManageRightToolHost(CManageDlg& dialog, CCoreContext& context) : dialog(dialog), context(context) {}
+    CManageRightToolHost(CManageDlg& dialog, CCoreContext& context) : tvWall(context), dialog(dialog), context(context)
+    {}
 
     void ShowPanel(UINT id) override;
     void NotifyMainDialog() override;

@@ -14,10 +14,17 @@
 
 namespace {
 
-std::unique_ptr<CVideoImplementation>& Module()
+// The module and its host, made over the context of the module's first opening; the host outlives
+// a module that is made again, as its tip bars do.
+struct PlaybackModuleParts {
+    std::unique_ptr<CAppPlaybackHost> host;
+    std::unique_ptr<CVideoImplementation> module;
+};
+
+PlaybackModuleParts& Parts()
 {
-    static std::unique_ptr<CVideoImplementation> module;
-    return module;
+    static PlaybackModuleParts parts;
+    return parts;
 }
 
 RECT Centred(const RECT& area)
@@ -27,7 +34,7 @@ RECT Centred(const RECT& area)
     return RECT{left, top, left + 1024, top + 768};
 }
 
-RECT Placement()
+RECT Placement(CAppPlaybackHost& host)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app != nullptr) {
@@ -38,66 +45,71 @@ RECT Placement()
             GetMonitorInfoW(found->second, &info))
             return Centred(info.rcMonitor);
     }
-    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* main = host.Context().GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
         if (main->fullScreen.IsLayout())
-            return Centred(GetPlaybackHost().MainScreenRect());
+            return Centred(host.MainScreenRect());
         RECT over;
         main->GetWindowRect(&over);
         return over;
     }
-    return Centred(GetPlaybackHost().MainScreenRect());
+    return Centred(host.MainScreenRect());
 }
 
 }  // namespace
 
 CVideoImplementation* PlaybackModule()
 {
-    return Module().get();
+    return Parts().module.get();
 }
 
 void OpenPlaybackModule()
 {
-    std::unique_ptr<CVideoImplementation>& module = Module();
-    CCoreContext* context = GetCoreContext();
-    if (module == nullptr || module->GetSafeHwnd() == nullptr) {
-        RegisterSearchAlarmPage();
-        module = std::make_unique<CVideoImplementation>(GetPlaybackHost());
-        if (!module->Create(nullptr)) {
-            module.reset();
+    PlaybackModuleParts& parts = Parts();
+    if (parts.module == nullptr || parts.module->GetSafeHwnd() == nullptr) {
+        // The openers are the main dialog's and the tool bar's commands; the module is made over
+        // the program's context and keeps it.
+        CCoreContext& context = *GetCoreContext();
+        parts.module.reset();
+        if (parts.host == nullptr || &parts.host->Context() != &context)
+            parts.host = std::make_unique<CAppPlaybackHost>(context);
+        RegisterSearchAlarmPage(context);
+        parts.module = std::make_unique<CVideoImplementation>(*parts.host);
+        if (!parts.module->Create(nullptr)) {
+            parts.module.reset();
             return;
         }
-        context->SetWindow<CPlaybackDlg>(&module->PlaybackPage());
-        context->SetWindow<CPlaybackForRoomDlg>(&module->PlaybackPage().ZoomWindow());
-        context->SetWindow<CVideoDownloadDlg>(&module->DownloadPage());
-        context->SetWindow<CSliceAnalyseDlg>(&module->SliceAnalysePage());
-        context->SetWindow<CLocalFileSearchDlg>(&module->LocalFilePage());
-        module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
-        module->DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
-        module->LocalFilePage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
-        module->ApplyUserRights();
+        CVideoImplementation& module = *parts.module;
+        context.SetWindow<CPlaybackDlg>(&module.PlaybackPage());
+        context.SetWindow<CPlaybackForRoomDlg>(&module.PlaybackPage().ZoomWindow());
+        context.SetWindow<CVideoDownloadDlg>(&module.DownloadPage());
+        context.SetWindow<CSliceAnalyseDlg>(&module.SliceAnalysePage());
+        context.SetWindow<CLocalFileSearchDlg>(&module.LocalFilePage());
+        module.PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module.DownloadPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module.LocalFilePage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+        module.ApplyUserRights();
     }
-    context->HidePopupWindows();
-    const RECT place = Placement();
-    module->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                         SWP_NOZORDER | SWP_SHOWWINDOW);
-    module->ShowAllowedPage();
-    module->SetForegroundWindow();
+    parts.host->Context().HidePopupWindows();
+    const RECT place = Placement(*parts.host);
+    parts.module->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                               SWP_NOZORDER | SWP_SHOWWINDOW);
+    parts.module->ShowAllowedPage();
+    parts.module->SetForegroundWindow();
 }
 
 void DestroyPlaybackModule()
 {
-    std::unique_ptr<CVideoImplementation>& module = Module();
-    if (module == nullptr)
+    PlaybackModuleParts& parts = Parts();
+    if (parts.module == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
-    if (context != nullptr) {
-        context->ClearWindow<CPlaybackDlg>(&module->PlaybackPage());
-        context->ClearWindow<CPlaybackForRoomDlg>(&module->PlaybackPage().ZoomWindow());
-        context->ClearWindow<CVideoDownloadDlg>(&module->DownloadPage());
-        context->ClearWindow<CSliceAnalyseDlg>(&module->SliceAnalysePage());
-        context->ClearWindow<CLocalFileSearchDlg>(&module->LocalFilePage());
-    }
-    module->PlaybackPage().Deactivate();
-    module.reset();
+    CVideoImplementation& module = *parts.module;
+    CCoreContext& context = parts.host->Context();
+    context.ClearWindow<CPlaybackDlg>(&module.PlaybackPage());
+    context.ClearWindow<CPlaybackForRoomDlg>(&module.PlaybackPage().ZoomWindow());
+    context.ClearWindow<CVideoDownloadDlg>(&module.DownloadPage());
+    context.ClearWindow<CSliceAnalyseDlg>(&module.SliceAnalysePage());
+    context.ClearWindow<CLocalFileSearchDlg>(&module.LocalFilePage());
+    module.PlaybackPage().Deactivate();
+    parts.module.reset();
 }

@@ -13,128 +13,127 @@
 #include "playback/VideoImplementation.h"
 #include "win/Utf.h"
 
+CString CAppSearchAlarmHost::Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
+}
+
+CString CAppSearchAlarmHost::ProgramFolder()
+{
+    return context.ProgramFolder();
+}
+
+COrganizationCache* CAppSearchAlarmHost::OrganizationCache()
+{
+    return &context.OrganizationCache();
+}
+
+CImageList* CAppSearchAlarmHost::DeviceTreeIcons()
+{
+    return &context.DeviceTreeIcons();
+}
+
+COLORREF CAppSearchAlarmHost::SearchColour(const wchar_t* key, COLORREF)
+{
+    // A missing or malformed value gives the colour readers' default, as every page shows it.
+    RgbColor colour{};
+    ReadRgbFromIni(L"Search", key, colour);
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+// The identity the alarm centre names its log files with: the login dialog's, or the one the
+// alarm centre took while the dialog was there.
+bool CAppSearchAlarmHost::LoginIdentity(std::string& serverAddress, std::string& userName)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    // The login dialog keeps the identity after its window has gone.
+    if (app != nullptr && app->loginDlg != nullptr) {
+        CString server, user;
+        CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
+        serverAddress = WideToUtf8(server.GetString());
+        userName = WideToUtf8(user.GetString());
+        if (!userName.empty())
+            return true;
+    }
+    CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
+    if (centre == nullptr || centre->logBook.userName.empty())
+        return false;
+    serverAddress = centre->logBook.serverAddress;
+    userName = centre->logBook.userName;
+    return true;
+}
+
+bool CAppSearchAlarmHost::AllRightsUnlocked()
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr && app->settings.allRights;
+}
+
+std::shared_ptr<IAlarmRecordQuery> CAppSearchAlarmHost::AlarmCentreRecords()
+{
+    CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
+    if (centre == nullptr)
+        return nullptr;
+    return std::make_shared<CAlarmCentreSnapshot>(centre->logBook.PendingLogRecords());
+}
+
+void CAppSearchAlarmHost::PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time)
+{
+    if (CPlaybackDlg* page = ShowPlaybackPage())
+        page->PlayChannelAtTime(key, deviceFlag, time);
+}
+
+// The page plays the linked windows one after the other and passes over those the user may not
+// play back.
+void CAppSearchAlarmHost::PlayLinkedChannels(std::int64_t time, const std::vector<tagAlarmLogCamera>& entries)
+{
+    std::vector<tagLinkedChannel> channels;
+    for (const tagAlarmLogCamera& entry : entries)
+        channels.push_back({std::string(FieldText(entry.devid)), entry.chlindex});
+    if (CPlaybackDlg* page = ShowPlaybackPage())
+        page->PlayLinkedChannels(time, channels);
+}
+
+CPlaybackDlg* CAppSearchAlarmHost::ShowPlaybackPage()
+{
+    OpenPlaybackModule();
+    CVideoImplementation* module = PlaybackModule();
+    if (module == nullptr || module->GetSafeHwnd() == nullptr)
+        return nullptr;
+    if (module->PageButton(0).GetSafeHwnd() != nullptr && module->PageButton(0).IsWindowEnabled())
+        module->ShowPlaybackPage();
+    return context.GetWindow<CPlaybackDlg>();
+}
+
 namespace {
 
-class ProgramSearchAlarmHost final : public ISearchAlarmHost {
-public:
-    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
-    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
-    COLORREF SearchColour(const wchar_t* key, COLORREF) override
-    {
-        // A missing or malformed value gives the colour readers' default, as every page shows it.
-        RgbColor colour{};
-        ReadRgbFromIni(L"Search", key, colour);
-        return RGB(colour.red, colour.green, colour.blue);
-    }
-
-    // The identity the alarm centre names its log files with: the login dialog's, or the one the
-    // alarm centre took while the dialog was there.
-    bool LoginIdentity(std::string& serverAddress, std::string& userName) override
-    {
-        CVelaVideoMonitorApp* app = GetVelaApp();
-        // The login dialog keeps the identity after its window has gone.
-        if (app != nullptr && app->loginDlg != nullptr) {
-            CString server, user;
-            CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
-            serverAddress = WideToUtf8(server.GetString());
-            userName = WideToUtf8(user.GetString());
-            if (!userName.empty())
-                return true;
-        }
-        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
-        if (centre == nullptr || centre->logBook.userName.empty())
-            return false;
-        serverAddress = centre->logBook.serverAddress;
-        userName = centre->logBook.userName;
-        return true;
-    }
-
-    bool AllRightsUnlocked() override
-    {
-        const CVelaVideoMonitorApp* app = GetVelaApp();
-        return app != nullptr && app->settings.allRights;
-    }
-
-    std::shared_ptr<IAlarmRecordQuery> AlarmCentreRecords() override
-    {
-        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
-        if (centre == nullptr)
-            return nullptr;
-        return std::make_shared<CAlarmCentreSnapshot>(centre->logBook.PendingLogRecords());
-    }
-
-    void PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time) override
-    {
-        if (CPlaybackDlg* page = ShowPlaybackPage())
-            page->PlayChannelAtTime(key, deviceFlag, time);
-    }
-
-    // The page plays the linked windows one after the other and passes over those the user may
-    // not play back.
-    void PlayLinkedChannels(std::int64_t time, const std::vector<tagAlarmLogCamera>& entries) override
-    {
-        std::vector<tagLinkedChannel> channels;
-        for (const tagAlarmLogCamera& entry : entries)
-            channels.push_back({std::string(FieldText(entry.devid)), entry.chlindex});
-        if (CPlaybackDlg* page = ShowPlaybackPage())
-            page->PlayLinkedChannels(time, channels);
-    }
-
-private:
-    // Switches to the playback module and, when the user may see it, its playback page.
-    static CPlaybackDlg* ShowPlaybackPage()
-    {
-        OpenPlaybackModule();
-        CVideoImplementation* module = PlaybackModule();
-        if (module == nullptr || module->GetSafeHwnd() == nullptr)
-            return nullptr;
-        if (module->PageButton(0).GetSafeHwnd() != nullptr && module->PageButton(0).IsWindowEnabled())
-            module->ShowPlaybackPage();
-        return GetCoreContext()->GetWindow<CPlaybackDlg>();
-    }
-};
-
-// The page as one of the playback module's pages; it holds the context's slot while it lives.
+// The page as one of the playback module's pages, with its host; it holds the context's slot
+// while it lives.
 class SearchAlarmModulePage final : public IPlaybackModulePage {
 public:
-    explicit SearchAlarmModulePage(CWnd* module) : page(GetSearchAlarmHost())
+    SearchAlarmModulePage(CWnd* module, CCoreContext& context) : context(context), host(context), page(host)
     {
         if (!page.Create(module))
             return;
-        GetCoreContext()->SetWindow<CSearchAlarmDlg>(&page);
+        context.SetWindow<CSearchAlarmDlg>(&page);
         page.SendMessage(WM_SEARCH_ALARM_DEVICE_LIST_CHANGED, 0, 0);
     }
-    ~SearchAlarmModulePage() override
-    {
-        CCoreContext* context = GetCoreContext();
-        if (context != nullptr)
-            context->ClearWindow<CSearchAlarmDlg>(&page);
-    }
+    ~SearchAlarmModulePage() override { context.ClearWindow<CSearchAlarmDlg>(&page); }
     CWnd* PageWindow() override { return &page; }
     void OnModuleOpened() override { page.FillUserList(); }
     int ConfirmLeave() override { return page.ConfirmStopSearch(); }
 
 private:
+    CCoreContext& context;
+    CAppSearchAlarmHost host;
     CSearchAlarmDlg page;
 };
 
 }  // namespace
 
-ISearchAlarmHost& GetSearchAlarmHost()
+void RegisterSearchAlarmPage(CCoreContext& context)
 {
-    static ProgramSearchAlarmHost host;
-    return host;
-}
-
-void RegisterSearchAlarmPage()
-{
-    static const bool registered = [] {
-        RegisterAlarmSearchPageMaker([](CWnd* module) -> std::unique_ptr<IPlaybackModulePage> {
-            return std::make_unique<SearchAlarmModulePage>(module);
-        });
-        return true;
-    }();
-    (void)registered;
+    RegisterAlarmSearchPageMaker([&context](CWnd* module) -> std::unique_ptr<IPlaybackModulePage> {
+        return std::make_unique<SearchAlarmModulePage>(module, context);
+    });
 }

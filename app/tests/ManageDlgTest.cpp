@@ -675,7 +675,8 @@ TEST_F(ManageDlgSite, GoToAllPlaybackPlaysEveryLinkedWindowOnThePlaybackPage)
         std::strcpy(cameras[i].devid, linked[i].first);
         cameras[i].chlindex = linked[i].second;
     }
-    CSAResLinkDlg links(GetSearchAlarmHost());
+    CAppSearchAlarmHost searchHost(*context);
+    CSAResLinkDlg links(searchHost);
     links.SetLinks(cameras, alarmTime);
     links.OnGoToAllPlayback();
     ui.Pump();
@@ -2880,7 +2881,7 @@ TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
 {
     CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
     ASSERT_NE(centre, nullptr);
-    CAppSendToVmsHost vms;
+    CAppSendToVmsHost vms(*context);
     XMLMonitorScheme idle;
     EXPECT_EQ(vms.BuildAlarmCentreTask(idle, 1, 0), -1) << "no pane plays: nothing to send";
 

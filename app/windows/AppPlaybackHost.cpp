@@ -10,7 +10,8 @@
 #include "ResultText.h"
 #include "VelaVideoMonitorApp.h"
 
-CAppPlaybackHost::CAppPlaybackHost() = default;
+CAppPlaybackHost::CAppPlaybackHost(CCoreContext& context) : context(context)
+{}
 
 CAppPlaybackHost::~CAppPlaybackHost()
 {
@@ -25,28 +26,27 @@ std::wstring CAppPlaybackHost::TranslateText(const wchar_t* key)
 
 HFONT CAppPlaybackHost::UiFont(int index)
 {
-    CCoreContext* context = GetCoreContext();
-    return index >= 0 && index < 3 ? context->Fonts()[index] : nullptr;
+    return index >= 0 && index < 3 ? context.Fonts()[index] : nullptr;
 }
 
 ICorvex* CAppPlaybackHost::Corvex()
 {
-    return GetCoreContext()->Corvex();
+    return context.Corvex();
 }
 
 COrganizationCache* CAppPlaybackHost::OrganizationCache()
 {
-    return &GetCoreContext()->OrganizationCache();
+    return &context.OrganizationCache();
 }
 
 void CAppPlaybackHost::PostLogicCommand(const LogicCommand& record)
 {
-    GetCoreContext()->PostLogicCommand(record);
+    context.PostLogicCommand(record);
 }
 
 CImageList* CAppPlaybackHost::DeviceTreeIcons()
 {
-    return &GetCoreContext()->DeviceTreeIcons();
+    return &context.DeviceTreeIcons();
 }
 
 COLORREF CAppPlaybackHost::SearchColour(const wchar_t* key, COLORREF)
@@ -118,17 +118,17 @@ std::wstring CAppPlaybackHost::DownloadResultTipText(int requestCode, int result
 
 int CAppPlaybackHost::OpenSound(int windowId, const char* deviceId, int channel, int kind)
 {
-    return GetCoreContext()->OpenSound(windowId, deviceId, channel, kind);
+    return context.OpenSound(windowId, deviceId, channel, kind);
 }
 
 void CAppPlaybackHost::CloseSound(const char* deviceId, int channel, int kind)
 {
-    GetCoreContext()->CloseSound(kind, deviceId, channel);
+    context.CloseSound(kind, deviceId, channel);
 }
 
 bool CAppPlaybackHost::IsSoundOpen(const char* deviceId, int channel, int kind)
 {
-    return GetCoreContext()->IsSoundOpen(deviceId, channel, kind);
+    return context.IsSoundOpen(deviceId, channel, kind);
 }
 
 int CAppPlaybackHost::PlaybackBeforeMinutes()
@@ -196,7 +196,7 @@ bool CAppPlaybackHost::HasRight(int byte)
 RECT CAppPlaybackHost::MainScreenRect()
 {
     RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+    CManageDlg* main = context.GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
         MONITORINFO info{};
         info.cbSize = sizeof info;
@@ -204,10 +204,4 @@ RECT CAppPlaybackHost::MainScreenRect()
             rect = info.rcMonitor;
     }
     return rect;
-}
-
-CAppPlaybackHost& GetPlaybackHost()
-{
-    static CAppPlaybackHost host;
-    return host;
 }

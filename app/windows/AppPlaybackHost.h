@@ -1,5 +1,5 @@
 #pragma once
-// What the playback module is given of the program: the application context (library,
+// What the playback module is given of the program: the context it is made with (library,
 // organisation, fonts, icons, sound), the translator, the colour file, the result and tip texts,
 // the local settings and rights, and one message bar per page for its tips.
 
@@ -8,12 +8,15 @@
 #include <map>
 #include <memory>
 
+class CCoreContext;
 class CMsgBar;
 
 class CAppPlaybackHost final : public IPlaybackHost {
 public:
-    CAppPlaybackHost();
+    explicit CAppPlaybackHost(CCoreContext& context);
     ~CAppPlaybackHost();
+
+    CCoreContext& Context() const { return context; }
 
     std::wstring TranslateText(const wchar_t* key) override;
     HFONT UiFont(int index) override;
@@ -45,8 +48,6 @@ public:
     RECT MainScreenRect() override;
 
 private:
+    CCoreContext& context;
     std::map<CWnd*, std::unique_ptr<CMsgBar>> bars;
 };
-
-// The one host, over the application object and context of the running program.
-CAppPlaybackHost& GetPlaybackHost();

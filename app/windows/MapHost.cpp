@@ -20,21 +20,23 @@ namespace {
 
 class ProgramMapHost final : public IMapHost {
 public:
-    ICorvex* Corvex() override { return GetCoreContext()->Corvex(); }
-    COrganizationCache* OrganizationCache() override { return &GetCoreContext()->OrganizationCache(); }
-    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
-    void PostLogicCommand(const LogicCommand& record) override { GetCoreContext()->PostLogicCommand(record); }
-    CString ProgramFolder() override { return GetCoreContext()->ProgramFolder(); }
+    explicit ProgramMapHost(CCoreContext& context) : context(context) {}
 
-    CImageList* DeviceTreeIcons() override { return &GetCoreContext()->DeviceTreeIcons(); }
+    ICorvex* Corvex() override { return context.Corvex(); }
+    COrganizationCache* OrganizationCache() override { return &context.OrganizationCache(); }
+    CString Translate(const wchar_t* key) override { return CInitLanguage::GetInstance()->TranslateText(key); }
+    void PostLogicCommand(const LogicCommand& record) override { context.PostLogicCommand(record); }
+    CString ProgramFolder() override { return context.ProgramFolder(); }
+
+    CImageList* DeviceTreeIcons() override { return &context.DeviceTreeIcons(); }
     void LoadHostTypeIcons(const CString& iconFolder, const CString& names) override
     {
-        GetCoreContext()->LoadHostTypeIcons(iconFolder, names);
+        context.LoadHostTypeIcons(iconFolder, names);
     }
     void SetAdminMapPath(const char* iconFolder, const char* names) override
     {
-        if (CCoreContext* context = GetCoreContext(); context->SetvaneHandle() != nullptr)
-            Vela_Config_SetMapPath(context->SetvaneHandle(), iconFolder, names);
+        if (context.SetvaneHandle() != nullptr)
+            Vela_Config_SetMapPath(context.SetvaneHandle(), iconFolder, names);
     }
 
     int MapDeviceNames() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapDeviceNames) : 1; }
@@ -55,7 +57,7 @@ public:
     }
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr || main->GetSafeHwnd() == nullptr)
             return false;
         main->GetWindowRect(&rect);
@@ -74,17 +76,17 @@ public:
 
     long FindFreeMainWindow() override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         return main != nullptr && main->GetSafeHwnd() != nullptr ? main->FindFreeWindow() : -1;
     }
     int MainTalkState() override
     {
-        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        const CManageDlg* main = context.GetWindow<CManageDlg>();
         return main != nullptr ? main->talk.state : 0;
     }
     CString MainTalkDeviceId() override
     {
-        const CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        const CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr)
             return CString();
         return CString(
@@ -92,14 +94,13 @@ public:
     }
     void ToggleTalkForWindow(long windowId) override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>())
+        if (CManageDlg* main = context.GetWindow<CManageDlg>())
             main->ToggleTalkForWindow(static_cast<int>(windowId));
     }
     void MainPanes(int& selected, int& firstVisible, int& count) override
     {
         selected = firstVisible = count = 0;
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
-            main != nullptr && main->GetSafeHwnd() != nullptr) {
+        if (CManageDlg* main = context.GetWindow<CManageDlg>(); main != nullptr && main->GetSafeHwnd() != nullptr) {
             selected = main->GetSelectedWindow();
             firstVisible = main->GetFirstVisibleWindow();
             count = main->GetWindowCount();
@@ -107,73 +108,75 @@ public:
     }
     long MainPaneWindow(int pane) override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         return main != nullptr && main->grid.GetSafeHwnd() != nullptr ? main->grid.GetWindowHandle(pane) : 0;
     }
     bool MainWindowBusy(long windowId) override
     {
-        CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
+        CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr || main->grid.GetSafeHwnd() == nullptr || !TaskRunning())
             return false;
         return main->grid.GetWindowState(windowId) == 2;
     }
     bool TaskRunning() override
     {
-        CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
+        CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
         return toolbar != nullptr && toolbar->GetRunningTask() != nullptr;
     }
     void OpenInMainWindow(long windowId, const char* deviceId, int channel) override
     {
-        if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
+        if (TaskRunner* runner = context.GetTaskRunner())
             runner->PostStep(MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_OPERATOR,
                                              static_cast<int>(windowId), deviceId, channel, 0));
     }
 
     void SelectDeviceRow(const char* deviceId, int) override
     {
-        if (CDeviceState* list = GetCoreContext()->GetWindow<CDeviceState>();
-            list != nullptr && list->GetSafeHwnd() != nullptr)
+        if (CDeviceState* list = context.GetWindow<CDeviceState>(); list != nullptr && list->GetSafeHwnd() != nullptr)
             list->SelectDeviceRow(deviceId);
     }
     void PlayChannelAtTime(const CString& key, int deviceFlag) override
     {
-        if (CManageDlg* main = GetCoreContext()->GetWindow<CManageDlg>();
-            main != nullptr && main->deviceTreeHost != nullptr)
+        if (CManageDlg* main = context.GetWindow<CManageDlg>(); main != nullptr && main->deviceTreeHost != nullptr)
             main->deviceTreeHost->PlayChannelAtTime(key.GetString(), deviceFlag, 0);
     }
     void UpdateAlarmCentreVideoMenu() override
     {
-        if (CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
-            centre != nullptr && centre->GetSafeHwnd() != nullptr)
+        if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
     }
     int PendingIDmsAlarms(const char* idmsId, int channel, int code) override
     {
-        CAlarmDlg* centre = GetCoreContext()->GetWindow<CAlarmDlg>();
+        CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
         return centre != nullptr ? centre->GetPendingIDmsAlarmCount(idmsId, channel, code) : 0;
     }
     bool PtzPanelSeesStream(long windowId) override
     {
-        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
+        CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr &&
                panel->IsWindowStreamActive(static_cast<int>(windowId));
     }
     bool PtzPanelExists() override
     {
-        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
+        CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr;
     }
     int PtzSpeed() override
     {
-        CPTZControlDlg* panel = GetCoreContext()->GetWindow<CPTZControlDlg>();
+        CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
         return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel->PtzSpeed() : CPTZControlDlg::kSpeedDefault;
     }
+
+private:
+    CCoreContext& context;
 };
 
 }  // namespace
 
-IMapHost& GetMapHost()
-{
-    static ProgramMapHost host;
-    return host;
-}
+AppMapHostPart::AppMapHostPart(CCoreContext& context) : mapHost(std::make_unique<ProgramMapHost>(context))
+{}
+
+AppMapHostPart::~AppMapHostPart() = default;
+
+CAppMapWindow::CAppMapWindow(CCoreContext& context) : AppMapHostPart(context), CPictureDlg(*mapHost)
+{}

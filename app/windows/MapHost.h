@@ -1,8 +1,21 @@
 #pragma once
-// What the electronic map window is given of the program: the application context, the local
-// settings, the monitors, the main working window and the windows of other subsystems.
+// The electronic map window as the program makes it: with a host over the context it is given,
+// the local settings, the monitors, the main working window and the windows of other subsystems.
 
-#include "tvwall/emap/MapHost.h"
+#include "tvwall/emap/PictureDlg.h"
 
-// The one host, over the application object and context of the running program.
-IMapHost& GetMapHost();
+#include <memory>
+
+class CCoreContext;
+
+// The host comes first so that it exists before the window that keeps it.
+struct AppMapHostPart {
+    explicit AppMapHostPart(CCoreContext& context);
+    ~AppMapHostPart();
+    std::unique_ptr<IMapHost> mapHost;
+};
+
+class CAppMapWindow : private AppMapHostPart, public CPictureDlg {
+public:
+    explicit CAppMapWindow(CCoreContext& context);
+};
