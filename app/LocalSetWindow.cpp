@@ -12,19 +12,36 @@
 #include "BottomToolDlg.h"
 #include "win/System.h"
 
+namespace {
+
+// The main working dialog when it has a window: the dialogs' owner and the area they centre on
+// (the screen without it).
+CManageDlg* MainDialog(const CVelaVideoMonitorApp& app, RECT& over)
+{
+    over = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    CManageDlg* owner = app.coreContext != nullptr ? app.coreContext->GetWindow<CManageDlg>() : nullptr;
+    if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
+        return nullptr;
+    owner->GetWindowRect(&over);
+    return owner;
+}
+
+void HidePopupWindows(const CVelaVideoMonitorApp& app)
+{
+    if (app.coreContext != nullptr)
+        app.coreContext->HidePopupWindows();
+}
+
+}  // namespace
+
 void OpenLocalSettings()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->localSetDialog == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
-    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* owner = context->GetWindow<CManageDlg>();
-    if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
-        owner->GetWindowRect(&over);
-    else
-        owner = nullptr;
+    HidePopupWindows(*app);
+    RECT over;
+    CManageDlg* owner = MainDialog(*app, over);
     app->localSetDialog->Open(owner, over);
 }
 
@@ -33,7 +50,8 @@ void RunLicensedToDialog()
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->rightsHost == nullptr)
         return;
-    CLicensedToDlg dialog(*app->rightsHost, GetCoreContext()->GetWindow<CManageDlg>());
+    CLicensedToDlg dialog(*app->rightsHost,
+                          app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr);
     dialog.DoModal();
 }
 
@@ -42,16 +60,12 @@ void OpenPasswordDialog()
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->passwordDialog == nullptr)
         return;
-    CCoreContext* context = GetCoreContext();
-    context->HidePopupWindows();
-    RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    CManageDlg* owner = context->GetWindow<CManageDlg>();
-    if (owner != nullptr && owner->GetSafeHwnd() != nullptr)
-        owner->GetWindowRect(&over);
-    else
-        owner = nullptr;
+    HidePopupWindows(*app);
+    RECT over;
+    CManageDlg* owner = MainDialog(*app, over);
     app->passwordDialog->Open(owner, over);
-    context->SetWindow<CPasswordDlg>(app->passwordDialog.get());
+    if (app->coreContext != nullptr)
+        app->coreContext->SetWindow<CPasswordDlg>(app->passwordDialog.get());
 }
 
 bool RunUnlockDialog(bool lockCode)
@@ -59,9 +73,9 @@ bool RunUnlockDialog(bool lockCode)
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->lockHost == nullptr)
         return false;
-    CCoreContext* context = GetCoreContext();
     app->lockCodeMode = lockCode;
-    CUnLockDlg dialog(*app->lockHost, context->GetWindow<CManageDlg>());
+    CUnLockDlg dialog(*app->lockHost,
+                      app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr);
     const INT_PTR result = dialog.DoModal();
     app->lockCodeMode = false;
     return result == IDOK;
@@ -75,7 +89,9 @@ void UnlockAllRights()
     if (!RunUnlockDialog(true))
         return;
     app->settings.allRights = true;
-    CCoreContext* context = GetCoreContext();
+    CCoreContext* context = app->coreContext;
+    if (context == nullptr)
+        return;
     if (context->GetWindow<CLogDlg>() != nullptr && context->GetWindow<CLogDlg>()->GetSafeHwnd() != nullptr)
         context->GetWindow<CLogDlg>()->FillUserCombo();
     if (context->GetWindow<CBottomToolDlg>() != nullptr &&

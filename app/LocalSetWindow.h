@@ -1,6 +1,7 @@
 #pragma once
 // The local settings and rights dialogs in the program: the tool bar's "LocalSet" and
-// "LicensedToUser" open them.
+// "LicensedToUser" open them. Each works over the application object and its context, and does
+// nothing without them.
 
 // Makes the dialog on its first showing, refills it from the application's values and shows it
 // centred over the main working dialog.

@@ -28,6 +28,7 @@ class CLoginDlg;
 class CScrollSkin;
 class CLogDlg;
 class CAppLogHost;
+class CCoreContext;
 class CAppLocalSetHost;
 class CAppBoardHost;
 class CLocalSetDlg;
@@ -103,6 +104,10 @@ public:
     // The login dialog's monitor-state choice: 0 none, 1 the user's, 2 the server's.
     int MonitorStateChoice() const;
 
+    // The program's context from the start until it is released at exit, null outside: what the
+    // application's own hosts reach it through, since they are made before it and the log's
+    // closing entry is written after it. A test that does not start the application sets its own.
+    CCoreContext* coreContext = nullptr;
     VELA_SQLITE_HANDLE database = nullptr;
     LocalSettings settings;
     SkinBitmapStore skinBitmaps;

@@ -673,6 +673,7 @@ LRESULT CALLBACK CountExitRequests(HWND hwnd, UINT message, WPARAM wParam, LPARA
 TEST_F(BottomToolSite, UpdataAsksFirstThenRunsTheUpdateDialogWhichTheDispatcherFeedsAndWhoseOkRestarts)
 {
     CVelaVideoMonitorApp app;
+    app.coreContext = context.get();
     int exits = 0;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &CountExitRequests;

@@ -1,6 +1,5 @@
 #include "AppBoardHost.h"
 
-#include "AppLogHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
@@ -24,11 +23,8 @@ bool Exists(CWnd* window)
 
 CCoreContext* CAppBoardHost::Context()
 {
-    // At exit the context goes before the log window: a late key then reaches nothing rather
-    // than making a new context.
-    if (app.logHost != nullptr && app.logHost->contextReleased)
-        return nullptr;
-    return GetCoreContext();
+    // At exit the context goes before the log window: a late key then reaches nothing.
+    return app.coreContext;
 }
 
 std::vector<std::vector<BYTE>> CAppBoardHost::TakeBoardFrames()

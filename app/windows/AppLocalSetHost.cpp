@@ -19,6 +19,18 @@
 
 #include <iterator>
 
+template <class Dialog>
+Dialog* CAppLocalSetHost::LiveWindow() const
+{
+    Dialog* window = app.coreContext != nullptr ? app.coreContext->GetWindow<Dialog>() : nullptr;
+    return window != nullptr && window->GetSafeHwnd() != nullptr ? window : nullptr;
+}
+
+ICorvex* CAppLocalSetHost::Library() const
+{
+    return app.coreContext != nullptr ? app.coreContext->Corvex() : nullptr;
+}
+
 std::wstring CAppLocalSetHost::TranslateText(const wchar_t* key)
 {
     return CInitLanguage::GetInstance()->TranslateText(key).GetString();
@@ -77,13 +89,13 @@ bool CAppLocalSetHost::ListSerialPorts(std::vector<int>& ports)
 
 int CAppLocalSetHost::GetTransportMode()
 {
-    ICorvex* corvex = GetCoreContext()->Corvex();
+    ICorvex* corvex = Library();
     return corvex == nullptr ? -1 : corvex->GetTransportMode();
 }
 
 void CAppLocalSetHost::SetTransportMode(int mode)
 {
-    if (ICorvex* corvex = GetCoreContext()->Corvex())
+    if (ICorvex* corvex = Library())
         corvex->SetTransportMode(mode);
 }
 
@@ -100,28 +112,26 @@ void CAppLocalSetHost::StartBootWarden(const wchar_t* parameter)
 
 void CAppLocalSetHost::ShowMapDeviceNames(int show)
 {
-    if (CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = LiveWindow<CPictureDlg>())
         map->mapControl.ShowDeviceNames(show);
 }
 
 void CAppLocalSetHost::SetMapFullShow(int on)
 {
-    if (CPictureDlg* map = GetCoreContext()->GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
+    if (CPictureDlg* map = LiveWindow<CPictureDlg>())
         map->mapControl.SetFullShow(on);
 }
 
 void CAppLocalSetHost::ArrangeStateIcons(const int (&switches)[5])
 {
-    CDevStateShowDlg* status = GetCoreContext()->GetWindow<CDevStateShowDlg>();
-    if (status != nullptr && status->GetSafeHwnd() != nullptr)
+    if (CDevStateShowDlg* status = LiveWindow<CDevStateShowDlg>())
         status->ArrangeStateIcons(switches[0] != 0, switches[1] != 0, switches[2] != 0, switches[3] != 0,
                                   switches[4] != 0);
 }
 
 void CAppLocalSetHost::ApplyOsdStyle(int size, int position, int enable, COLORREF background, COLORREF text)
 {
-    if (CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
-        dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+    if (CManageDlg* dialog = LiveWindow<CManageDlg>())
         dialog->ApplyOsdStyle(static_cast<long>(text), static_cast<long>(background), size, position, enable);
 }
 
@@ -140,8 +150,7 @@ void CAppLocalSetHost::GetUserAndServer(std::wstring& server, std::wstring& user
 
 void CAppLocalSetHost::ApplyUserRights()
 {
-    if (CBottomToolDlg* toolbar = GetCoreContext()->GetWindow<CBottomToolDlg>();
-        toolbar != nullptr && toolbar->GetSafeHwnd() != nullptr)
+    if (CBottomToolDlg* toolbar = LiveWindow<CBottomToolDlg>())
         toolbar->ApplyUserRights();
 }
 
@@ -173,12 +182,13 @@ void CAppLocalSetHost::UnlockCancelled()
 
 int CAppLocalSetHost::ModifyUserPassword(const char* oldPassword, const char* newPassword)
 {
-    return Vela_Config_ModifyUserPassword(GetCoreContext()->SetvaneHandle(), oldPassword, newPassword);
+    VELA_CONFIG_HANDLE handle = app.coreContext != nullptr ? app.coreContext->SetvaneHandle() : nullptr;
+    return Vela_Config_ModifyUserPassword(handle, oldPassword, newPassword);
 }
 
 bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
 {
-    ICorvex* corvex = GetCoreContext()->Corvex();
+    ICorvex* corvex = Library();
     if (corvex == nullptr)
         return false;
     LogicCommand copy = command;
@@ -188,7 +198,8 @@ bool CAppLocalSetHost::PostLogicCommand(const LogicCommand& command)
 
 void CAppLocalSetHost::RegisterUpdateDialog(CSoftUpdataDlg* dialog)
 {
-    GetCoreContext()->SetWindow<CSoftUpdataDlg>(dialog);
+    if (app.coreContext != nullptr)
+        app.coreContext->SetWindow<CSoftUpdataDlg>(dialog);
 }
 
 void CAppLocalSetHost::RestartProgram()

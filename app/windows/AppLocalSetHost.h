@@ -46,5 +46,11 @@ public:
     void RestartProgram() override;
 
 private:
+    // A window of the program's context, while the context and the window exist.
+    template <class Dialog>
+    Dialog* LiveWindow() const;
+    // The context's device-logic library; null without the context or the library.
+    ICorvex* Library() const;
+
     CVelaVideoMonitorApp& app;
 };

@@ -30,15 +30,15 @@ std::wstring CAppLogHost::IDmsAlarmName(int code)
 
 COrganizationCache* CAppLogHost::Organization()
 {
-    return contextReleased ? nullptr : &GetCoreContext()->OrganizationCache();
+    return app.coreContext != nullptr ? &app.coreContext->OrganizationCache() : nullptr;
 }
 
 int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
 {
     // The playback page, the map's pane and pop-up and the slice page answer here once they exist.
-    if (contextReleased)
+    CCoreContext* context = app.coreContext;
+    if (context == nullptr)
         return kLogGridMissing;
-    CCoreContext* context = GetCoreContext();
     if (grid == LogVideoGrid::Main) {
         CManageDlg* dialog = context->GetWindow<CManageDlg>();
         if (dialog == nullptr || dialog->grid.GetSafeHwnd() == nullptr)
@@ -106,8 +106,8 @@ VELA_SQLITE_HANDLE CAppLogHost::Database()
 void CAppLogHost::ForgetDatabase()
 {
     app.database = nullptr;
-    if (!contextReleased)
-        GetCoreContext()->SetLocalDatabase(nullptr);
+    if (app.coreContext != nullptr)
+        app.coreContext->SetLocalDatabase(nullptr);
 }
 
 void CAppLogHost::ClearDatabaseNotice()
@@ -136,11 +136,11 @@ void CAppLogHost::StartOwnProgram()
 
 CImageList* CAppLogHost::DeviceIcons()
 {
-    return contextReleased ? nullptr : &GetCoreContext()->DeviceTreeIcons();
+    return app.coreContext != nullptr ? &app.coreContext->DeviceTreeIcons() : nullptr;
 }
 
 void CAppLogHost::HidePopupWindows()
 {
-    if (!contextReleased)
-        GetCoreContext()->HidePopupWindows();
+    if (app.coreContext != nullptr)
+        app.coreContext->HidePopupWindows();
 }

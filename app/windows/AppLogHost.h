@@ -12,10 +12,6 @@ class CAppLogHost : public ILogHost {
 public:
     explicit CAppLogHost(CVelaVideoMonitorApp& app) : app(app) {}
 
-    // Set just before the application context is destroyed at exit: nothing here asks for it
-    // afterwards, since asking would make a new one.
-    bool contextReleased = false;
-
     std::wstring TranslateText(const wchar_t* key) override;
     int GetLanguageId() override;
     std::wstring IDmsAlarmName(int code) override;

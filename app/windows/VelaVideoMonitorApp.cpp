@@ -333,7 +333,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     InitCommonControlsEx(&controls);
     CWinApp::InitInstance();
 
-    CCoreContext* context = GetCoreContext();
+    CCoreContext* context = coreContext = GetCoreContext();
     if (!context->GetCorvexError().IsEmpty()) {
         // Nothing of the program works without the device-logic library.
         CloseSplash();
@@ -452,7 +452,7 @@ int CVelaVideoMonitorApp::ExitInstance()
     // Its reader hands frames to this object: it ends before the object does.
     CBoardControl::DeleteInstance();
     const bool databaseOpened = database != nullptr;
-    logHost->contextReleased = true;
+    coreContext = nullptr;
     ReleaseCoreContext();
     // With the closing flag set this stores what is still queued, writes the closing entry,
     // closes the database and restarts the program when asked.

@@ -28,6 +28,7 @@ class AppLockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        app.coreContext = &context;
         app.loginPassword = L"pw";
         app.settings.configPath = folder.Path() + L"VSoft_Config.ini";
         app.settings.userLevel = 1;

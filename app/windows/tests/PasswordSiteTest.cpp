@@ -45,6 +45,7 @@ protected:
 
         context = std::make_unique<CCoreContext>();
         ASSERT_NE(context->Corvex(), nullptr);
+        app.coreContext = context.get();
         context->Corvex()->SetEventCallback(&PasswordOnSite::OnEvent, this);
         context->Corvex()->SetAdminDataPath(folder.string().c_str());
         VELA_CONFIG_HANDLE opened = nullptr;
@@ -81,6 +82,7 @@ protected:
     void TearDown() override
     {
         PlatformClock::SetReal();
+        app.coreContext = nullptr;
         context.reset();
         // The library's blocks of events no dispatch handed on, as the dispatcher frees them.
         for (std::int32_t& part : libraryBlocks)
