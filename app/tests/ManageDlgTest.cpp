@@ -29,6 +29,8 @@
 #include "PlaybackWindow.h"
 #include "SearchAlarmWindow.h"
 #include "alarm/centre/SAResLinkDlg.h"
+#include "alarm/engine/AlarmCmd.h"
+#include "corvex/EventRecords.h"
 #include "VelaVideoMonitorApp.h"
 #include "model/XMLMonitorScheme.h"
 #include "windows/LoginDlg.h"
@@ -2326,6 +2328,30 @@ TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk
     EXPECT_EQ(talkItem(), L"Start Talk");
 }
 
+// An alarm's linked camera, as the alarm engine reports it, opens in the alarm centre's pane through
+// the task runner the program hands the alarm centre when it makes it.
+TEST_F(ManageDlgTalkSite, AnAlarmsLinkedCameraOpensInTheAlarmCentresPaneThroughTheTaskRunner)
+{
+    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+    ASSERT_NE(centre, nullptr);
+    long paneWindow = 0;
+    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &paneWindow, VTS_I4, 0L);
+    ASSERT_NE(paneWindow, 0);
+    tagAlarmCmd camera;
+    camera.a = 3;
+    CopyFixedText(camera.firstText, "1003");
+    CopyFixedText(camera.secondText, "1003");
+    CopyFixedText(camera.thirdText, "2023-11-14 22:13:20");
+    camera.listValue = 1;
+    camera.lastValue = 1;  // the first camera: the first pane
+    LogicCommand report = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &camera, ALARM_EVENT_LINKED_CAMERA);
+    DispatchLogicEvent(report);
+    RunDispatched(300);
+    ASSERT_EQ(centre->linkedVideos.size(), 1u);
+    EXPECT_EQ(centre->linkedVideos.front().window, paneWindow);
+    EXPECT_EQ(WindowCaption(paneWindow), L"01-Gate camera") << "the library opened the camera in that pane";
+}
+
 }  // namespace
 
 namespace {
@@ -2340,6 +2366,7 @@ public:
         RegisterFavoritePageResources();
         ManageDlgTalkSite::SetUp();
         app = std::make_unique<CVelaVideoMonitorApp>();
+        app->coreContext = context.get();
         // The application object takes the library's log texts; the fixture keeps them.
         SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
         app->loginDlg = new CLoginDlg;
@@ -3050,6 +3077,7 @@ TEST_F(ManageDlgSite, KeyboardNumbersOpenChannelsInTheNextPanesAndSelectPanesAnd
     dialog->deviceTree->SendMessage(WM_DEVICE_LIST_CHANGED);
     ui.Pump();
     CVelaVideoMonitorApp app;
+    app.coreContext = context.get();
     ASSERT_TRUE(app.logDialog->Create(dialog.get()));
     app.logWindow = app.logDialog->GetSafeHwnd();
     auto keys = [&](const std::vector<std::pair<BYTE, BYTE>>& frames) {
@@ -3124,6 +3152,7 @@ TEST_F(ManageDlgPtzSite, TheKeyboardsPtzRequestSteersOnlyAPlayingSelectedPane)
 
     // The same from the keyboard: its "right" key with speed 4.
     CVelaVideoMonitorApp app;
+    app.coreContext = context.get();
     ASSERT_TRUE(app.logDialog->Create(dialog.get()));
     app.logWindow = app.logDialog->GetSafeHwnd();
     app.organizationReady = true;
