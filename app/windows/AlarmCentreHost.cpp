@@ -120,7 +120,7 @@ public:
         const CManageDlg* main = context.GetWindow<CManageDlg>();
         if (main == nullptr)
             return 0;
-        if (main->talk.state == 1)
+        if (main->talk.state == kTalkOpening)
             return 1;
         if (main->talk.deviceLevel != 0 && std::strncmp(main->talk.deviceId, deviceId, sizeof main->talk.deviceId) == 0)
             return main->talk.state;
@@ -182,7 +182,7 @@ public:
     bool MainTalkChannel(std::string& deviceId, int& channel) override
     {
         const CManageDlg* main = context.GetWindow<CManageDlg>();
-        if (main == nullptr || main->talk.state != 2)
+        if (main == nullptr || main->talk.state != kTalkTalking)
             return false;
         deviceId.assign(main->talk.deviceId, strnlen(main->talk.deviceId, sizeof main->talk.deviceId));
         channel = main->talk.channel;
