@@ -529,7 +529,7 @@ void CBottomToolDlg::OnAlarmLamp()
 
 void CBottomToolDlg::OnPlaybackCommand()
 {
-    OpenPlaybackModule();
+    OpenPlaybackModule(context);
 }
 
 void CBottomToolDlg::OnQuitCommand()

@@ -40,7 +40,7 @@ void CManageDeviceTreeHost::ToggleTalk(const char* deviceId, int channel, int wi
 
 void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int deviceFlag, std::int64_t time)
 {
-    OpenPlaybackModule();
+    OpenPlaybackModule(context);
     if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
         playback->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }

@@ -100,7 +100,7 @@ void CManageDlg::OnToolbarCommand(UINT id)
     case 1049:
     case IDC_BTN_PLAYBACK:
         // The bottom tool bar's command 10003 opens the module the same way.
-        OpenPlaybackModule();
+        OpenPlaybackModule(context);
         return;
     default:
         break;

@@ -158,7 +158,7 @@ void CManageDlg::PlaybackSelectedChannel()
         key.Format(L"%d", channel->channelId);
         deviceFlag = 0;
     }
-    OpenPlaybackModule();
+    OpenPlaybackModule(context);
     if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
         playback->PlayChannelAtTime(key, deviceFlag, 0);
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The module and its host, made over the context of the module's first opening; the host outlives
-// a module that is made again, as its tip bars do.
+// The module and its host over the context of the opening that made them; the host outlives a
+// module that is made again over the same context, as its tip bars do.
 struct PlaybackModuleParts {
     std::unique_ptr<CAppPlaybackHost> host;
     std::unique_ptr<CVideoImplementation> module;
@@ -34,7 +34,7 @@ RECT Centred(const RECT& area)
     return RECT{left, top, left + 1024, top + 768};
 }
 
-RECT Placement(CAppPlaybackHost& host)
+RECT Placement(CCoreContext& context, CAppPlaybackHost& host)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app != nullptr) {
@@ -45,7 +45,7 @@ RECT Placement(CAppPlaybackHost& host)
             GetMonitorInfoW(found->second, &info))
             return Centred(info.rcMonitor);
     }
-    CManageDlg* main = host.Context().GetWindow<CManageDlg>();
+    CManageDlg* main = context.GetWindow<CManageDlg>();
     if (main != nullptr && main->GetSafeHwnd() != nullptr) {
         if (main->fullScreen.IsLayout())
             return Centred(host.MainScreenRect());
@@ -63,13 +63,10 @@ CVideoImplementation* PlaybackModule()
     return Parts().module.get();
 }
 
-void OpenPlaybackModule()
+void OpenPlaybackModule(CCoreContext& context)
 {
     PlaybackModuleParts& parts = Parts();
     if (parts.module == nullptr || parts.module->GetSafeHwnd() == nullptr) {
-        // The openers are the main dialog's and the tool bar's commands; the module is made over
-        // the program's context and keeps it.
-        CCoreContext& context = *GetCoreContext();
         parts.module.reset();
         if (parts.host == nullptr || &parts.host->Context() != &context)
             parts.host = std::make_unique<CAppPlaybackHost>(context);
@@ -90,8 +87,8 @@ void OpenPlaybackModule()
         module.LocalFilePage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module.ApplyUserRights();
     }
-    parts.host->Context().HidePopupWindows();
-    const RECT place = Placement(*parts.host);
+    context.HidePopupWindows();
+    const RECT place = Placement(context, *parts.host);
     parts.module->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                                SWP_NOZORDER | SWP_SHOWWINDOW);
     parts.module->ShowAllowedPage();

@@ -96,7 +96,7 @@ void CAppSearchAlarmHost::PlayLinkedChannels(std::int64_t time, const std::vecto
 
 CPlaybackDlg* CAppSearchAlarmHost::ShowPlaybackPage()
 {
-    OpenPlaybackModule();
+    OpenPlaybackModule(context);
     CVideoImplementation* module = PlaybackModule();
     if (module == nullptr || module->GetSafeHwnd() == nullptr)
         return nullptr;
