@@ -7,7 +7,7 @@
 #include "users/LogDlg.h"
 #include "win/System.h"
 
-void CreateLogWindow(CWnd* owner)
+void CreateLogWindow(CWnd* owner, CCoreContext& context)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
     if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() != nullptr)
@@ -15,9 +15,8 @@ void CreateLogWindow(CWnd* owner)
     if (!app->logDialog->Create(owner))
         return;
     app->logDialog->ShowWindow(SW_HIDE);
-    CCoreContext* context = GetCoreContext();
-    context->SetWindow<CLogDlg>(app->logDialog.get());
-    context->SetWindow<CLogTreeDlg>(app->logDialog->Picker());
+    context.SetWindow<CLogDlg>(app->logDialog.get());
+    context.SetWindow<CLogTreeDlg>(app->logDialog->Picker());
     app->logWindow = app->logDialog->GetSafeHwnd();
 }
 
@@ -27,7 +26,7 @@ void OpenLogWindow()
     if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() == nullptr)
         return;
     RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (CManageDlg* dialog = GetCoreContext()->GetWindow<CManageDlg>();
+    if (CManageDlg* dialog = app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr;
         dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
         dialog->GetWindowRect(&over);
     app->logDialog->ShowLogWindow(over);

@@ -267,7 +267,7 @@ BOOL CManageDlg::OnInitDialog()
     LayoutButtons(1024, 768);
     LayoutRightColumn();
     SetTimer(kTimerDisk, 1000, nullptr);
-    CreateLogWindow(this);
+    CreateLogWindow(this, context);
     systemTextWindow = std::make_unique<CSystemTextWindow>(context);
     if (!systemTextWindow->Create())
         systemTextWindow.reset();
