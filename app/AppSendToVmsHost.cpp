@@ -44,7 +44,7 @@ int CAppSendToVmsHost::BuildMainViewTask(XMLMonitorScheme& scheme, int windowTyp
     if (main == nullptr)
         return 0;
     kept = main->tvWallSentPane;
-    return main->BuildMatrixTask(scheme, windowType, context.OrganizationCache(), kept, method, 0);
+    return main->BuildMatrixTask(scheme, windowType, context.OrganizationCache(), kept, method, false);
 }
 
 int CAppSendToVmsHost::BuildAlarmCentreTask(XMLMonitorScheme& scheme, int windowType, int method)

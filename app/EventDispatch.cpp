@@ -81,7 +81,7 @@ CManageDlg* MainDialog()
 void CheckTalkAndSound()
 {
     if (CManageDlg* dialog = MainDialog())
-        dialog->CheckTalkChannel(0, 0);
+        dialog->CheckTalkChannel(false, 0);
     GetCoreContext()->CheckSoundChannel();
 }
 
@@ -375,7 +375,7 @@ void TalkResult(const LogicCommand& record)
     }
     if (CManageDlg* dialog = MainDialog()) {
         const std::string deviceId(FieldText(record.deviceId, sizeof(record.deviceId)));
-        dialog->OnTalkResult(record.kind, started ? 1 : 0, record.value == 0 ? 1 : 0, deviceId.c_str(), record.channel);
+        dialog->OnTalkResult(record.kind, started, record.value == 0, deviceId.c_str(), record.channel);
     }
     PostLogEntry(BuildTalkLogEntry(record, started ? LOGIC_CMD_LOG_START_TALK : LOGIC_CMD_LOG_STOP_TALK));
 }

@@ -254,18 +254,18 @@ public:
     // The recording mark (kind 3 while the library records the channel) on every pane showing it.
     void UpdateRecordMarks(int channel, const char* deviceId, int value);
     // Posts 210 (start) or 703 (stop) with a new ".dat" file for the talk of a device channel.
-    void RecordTalk(const char* deviceId, int channel, int start);
+    void RecordTalk(const char* deviceId, int channel, bool start);
     // Voice talk: one device or device channel talks at a time. ToggleTalk answers 1 when it sent a
     // start, -1 otherwise; GetTalkState 0 idle, 1 being opened (for every channel), 2 talking.
     void OnVoiceTalk();
     void ToggleTalkForWindow(int windowId);
     int ToggleTalk(const char* deviceId, int channel, int windowId);
     int GetTalkState(const char* deviceId, int channel);
-    // The answers of 701 (started 1) and 702 (started 0); ok for result 0.
-    void OnTalkResult(int deviceLevel, int started, int ok, const char* deviceId, int channel);
+    // The answers of 701 (started) and 702 (stopped); ok for result 0.
+    void OnTalkResult(int deviceLevel, bool started, bool ok, const char* deviceId, int channel);
     // Stops the talk when forced, when its device went off line, when the pane it was started
     // from closed (window id) or when no pane shows a channel talk any more.
-    void CheckTalkChannel(int force, int windowId);
+    void CheckTalkChannel(bool force, int windowId);
     // The sound and talk items of menu 137 for the selected pane.
     void UpdateTalkItems(bool hasStreams);
     // The user's talk right on the device (rights flag 11).
@@ -387,7 +387,7 @@ public:
     // 1 every pane that plays, other values the shown page), callType the send method (2 a
     // re-send). 1 built, 0 failed, -1 nothing to send.
     int BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganizationCache& cache, int& pane, int callType,
-                        int startAtSelection);
+                        bool startAtSelection);
     void RememberMatrixSend(std::vector<tagTvWallScreen> targets, int sendMode, int pane);
     afx_msg LRESULT OnSendToTvChannel(WPARAM output, LPARAM decoderNumber);
     void RefreshTvWallIcons();

@@ -204,7 +204,7 @@ void CManageDlg::OnRecord()
     manualRecords.push_back({deviceId, playing->channel, std::move(splitter)});
 }
 
-void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
+void CManageDlg::RecordTalk(const char* deviceId, int channel, bool start)
 {
     if (deviceId == nullptr || *deviceId == '\0')
         return;
@@ -225,7 +225,7 @@ void CManageDlg::RecordTalk(const char* deviceId, int channel, int start)
     }
     const int minutes = settings != nullptr ? _wtoi(settings->recordMinutes) : 0;
     context.PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(
-        start != 0 ? LOGIC_CMD_START_TALK_RECORD : LOGIC_CMD_STOP_TALK_RECORD, channel, minutes, deviceId, path));
+        start ? LOGIC_CMD_START_TALK_RECORD : LOGIC_CMD_STOP_TALK_RECORD, channel, minutes, deviceId, path));
 }
 
 void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)

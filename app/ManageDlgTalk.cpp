@@ -181,12 +181,12 @@ int CManageDlg::GetTalkState(const char* deviceId, int channel)
     return 0;
 }
 
-void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* deviceId, int channel)
+void CManageDlg::OnTalkResult(int deviceLevel, bool started, bool ok, const char* deviceId, int channel)
 {
     if (deviceId == nullptr)
         return;
     const int mark = TalkMarkValue();
-    if (started != 0 && ok != 0) {
+    if (started && ok) {
         talk.state = kTalkTalking;
         std::memset(talk.deviceId, 0, sizeof talk.deviceId);
         std::memcpy(talk.deviceId, deviceId, DeviceIdText(deviceId).size());
@@ -198,12 +198,12 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
         bool playing = false;
         MarkChannelPanes(deviceId, channel, 4, mark, &playing);
         if (mark == 8)
-            RecordTalk(deviceId, channel, playing ? 1 : 0);
-    } else if (started != 0) {
+            RecordTalk(deviceId, channel, playing);
+    } else if (started) {
         std::memset(&talk, 0, sizeof talk);
         talkWindowId = 0;
         PostToBottomTool(WM_TALK_STOPPED);
-    } else if (ok != 0) {
+    } else if (ok) {
         // A new talk being opened keeps its state and its pane.
         if (talk.state != kTalkOpening) {
             std::memset(&talk, 0, sizeof talk);
@@ -245,7 +245,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, int started, int ok, const char* 
     operation->Release();
 }
 
-void CManageDlg::CheckTalkChannel(int force, int windowId)
+void CManageDlg::CheckTalkChannel(bool force, int windowId)
 {
     if (talk.state != kTalkTalking)
         return;
@@ -257,7 +257,7 @@ void CManageDlg::CheckTalkChannel(int force, int windowId)
     const bool shown =
         std::any_of(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
     const bool online = talk.deviceLevel == 0 || cache.GetDeviceState(deviceId) != 0;
-    if ((!shown && talk.deviceLevel == 0) || force != 0 || !online || (windowId != 0 && windowId == talkWindowId)) {
+    if ((!shown && talk.deviceLevel == 0) || force || !online || (windowId != 0 && windowId == talkWindowId)) {
         LogicCommand stop = MakeLogicCommand(LOGIC_CMD_STOP_TALK);
         if (talk.deviceLevel != 0)
             stop.kind = 1;
@@ -361,6 +361,6 @@ void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int
         if (target != nullptr)
             target->SetWindowStatus(windowId, 4, mark, TRUE);
         if (mark == 8)
-            RecordTalk(deviceId, channel, 1);
+            RecordTalk(deviceId, channel, true);
     }
 }

@@ -106,7 +106,7 @@ void CManageDlg::OnMapToVms()
 }
 
 int CManageDlg::BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganizationCache& cache, int& pane,
-                                int callType, int startAtSelection)
+                                int callType, bool startAtSelection)
 {
     XMLTask* running = callType != 2 && bottomTool != nullptr ? bottomTool->GetRunningTask() : nullptr;
     auto taskWindow = [&](int windowId) -> XMLWindow* {
@@ -144,7 +144,7 @@ int CManageDlg::BuildMatrixTask(XMLMonitorScheme& scheme, int sendMode, COrganiz
         }
         handled = static_cast<int>(sent.size());
     } else {
-        int first = startAtSelection != 0 ? GetSelectedWindow() : GetFirstVisibleWindow();
+        int first = startAtSelection ? GetSelectedWindow() : GetFirstVisibleWindow();
         int offset = 0;
         if (sendMode == 0) {
             offset = GetSelectedWindow() - first;

@@ -146,7 +146,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
         if (kind >= 2 && kind <= 4)
             SetOtherPaneIdle(kind, index, true);
         if (kind <= 4) {
-            CheckTalkChannel(0, windowId);
+            CheckTalkChannel(false, windowId);
             context.CheckSoundChannel();
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
@@ -166,7 +166,7 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             if (kind <= 4) {
                 UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
                 UpdateWindowCaption(deviceId.c_str(), record.channel, windowId, false, kind);
-                CheckTalkChannel(0, windowId);
+                CheckTalkChannel(false, windowId);
                 context.CheckSoundChannel();
             }
         } else if (record.value == 2) {
