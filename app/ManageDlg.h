@@ -516,8 +516,8 @@ private:
 class CFLDepartment;
 class CFLDevice;
 class CFLChannel;
-// Request 418 with the local settings' time interval and bound.
-void SendIntervalAndBound(int interval, int bound);
+// Request 418 with the local settings' time interval and bound, to the library when it exists.
+void SendIntervalAndBound(ICorvex* corvex, int interval, int bound);
 // "<department>(<number>)_<device>(<id>)_<channel>(<number>)_<HHMMSS>.bmp", each name made safe
 // for a file name; a camera names itself "<device>(0)" in place of the channel.
 CString SnapshotFileName(const CFLDepartment& department, const CFLDevice& device, const CFLChannel* channel,

@@ -250,9 +250,8 @@ void CManageDlg::ApplyOsdStyle(long textColor, long bandColor, long size, long p
             target->SetOsdStyle(textColor, bandColor, size, position, enabled);
 }
 
-void SendIntervalAndBound(int interval, int bound)
+void SendIntervalAndBound(ICorvex* corvex, int interval, int bound)
 {
-    ICorvex* corvex = GetCoreContext()->Corvex();
     if (corvex == nullptr)
         return;
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_TIME_SYNC);

@@ -53,7 +53,7 @@ TEST(ManageDlgSettings, IntervalAndBoundGoOutAsOneTimeRequest)
 {
     FakeCorvex corvex;
     CCoreContext context{FakeCorvexLibrary::For(&corvex)};
-    SendIntervalAndBound(30, 5);
+    SendIntervalAndBound(context.Corvex(), 30, 5);
     const std::vector<LogicCommand> sent = corvex.Posted(418);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value, 30);

@@ -101,7 +101,7 @@ void CAppLocalSetHost::SetTransportMode(int mode)
 
 void CAppLocalSetHost::SendIntervalAndBound(int interval, int bound)
 {
-    ::SendIntervalAndBound(interval, bound);
+    ::SendIntervalAndBound(Library(), interval, bound);
 }
 
 void CAppLocalSetHost::StartBootWarden(const wchar_t* parameter)

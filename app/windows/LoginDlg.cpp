@@ -508,7 +508,7 @@ void CLoginDlg::ApplyUserSettings()
         context->GetWindow<CManageDlg>()->ApplyOsdStyle(static_cast<long>(s.osdTextColor),
                                                         static_cast<long>(s.osdBkColor), s.osdTextSize, s.osdPosition,
                                                         s.osdDisabled);
-    SendIntervalAndBound(s.timeInterval, s.timeBound);
+    SendIntervalAndBound(context->Corvex(), s.timeInterval, s.timeBound);
     LoadUserRights(ProgramFolder(), serverAddress, userName, app->settings);
     if (context->GetWindow<CBottomToolDlg>() != nullptr)
         context->GetWindow<CBottomToolDlg>()->ApplyUserRights();
