@@ -117,6 +117,9 @@ constexpr POINT kFullScreen{455, 705};
 // that stopped leaves it standing for good.
 constexpr double kClockStillLimit = 5.0;
 
+// A Debug build started beside a loaded test run took up to half a minute to its first window.
+constexpr double kStartSeconds = 120;
+
 RECT Offset(const RECT& r, const RECT& window)
 {
     return RECT{r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top};
@@ -208,7 +211,7 @@ protected:
             return false;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
             pid = -1;
             return false;
         }
@@ -283,6 +286,8 @@ protected:
         const std::string picture = (fs::temp_directory_path() / "OVS200-end-to-end-screen.png").string();
         if (vela::automation::WritePicture(drive.Grab(RECT{0, 0, 1920, 1080}), picture))
             out << "\nthe screen: " << picture;
+        if (!Running())
+            out << "\nthe program has ended, status " << exitStatus << " (negative: the signal)";
         std::ifstream err(folder.Native() / "stderr.txt");
         out << "\nstandard error: " << std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
         return out.str();
@@ -469,7 +474,8 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
 
     Start({});
     XTopWindow login;
-    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, 60)) << "the login dialog" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, kStartSeconds))
+        << "the login dialog" << Describe();
     std::printf("[ figures  ] exec to login dialog shown: %.3f s\n", SecondsSince(started));
 
     // What a person sees, with no input given: once the dialog's own pixels are on the screen
@@ -625,7 +631,7 @@ TEST_F(XServerEndToEnd, TheWindowManagersCloseRequestOnTheLoginDialogEndsTheProg
 {
     Start({});
     XTopWindow login;
-    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, 60))
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, kStartSeconds))
         << "the login dialog" << Describe();
     drive.RequestClose(login.id);
     EXPECT_TRUE(WaitFor([&] { return !Running(); }, 60)) << "the program ended" << Describe();
@@ -636,7 +642,8 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
 {
     Start({"--login", "admin:admin"});
     XTopWindow main;
-    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 60)) << "the main window" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
     std::printf("[ figures  ] exec to main window shown (--login): %.3f s\n", SecondsSince(started));
     WatchClock(main);
     ExpectClockRan(3);
