@@ -55,6 +55,12 @@ public:
     virtual void WindowDestroyed(HWND) {}
     // Pixels of rect (window coordinates) of the top-level window's surface changed.
     virtual void WindowPixelsChanged(const TopLevelInfo&, const RECT&) {}
+    // The GUI thread is about to draw on rect (window coordinates) of the top-level window's
+    // surface, and has done so (each WindowDrawing is followed by one WindowDrawn, after the
+    // pixels changed are told). A backend that shows the surface's own memory may move the
+    // surface to memory of its own holding the same pixels, here and only here.
+    virtual void WindowDrawing(HWND, Surface&, const RECT&) {}
+    virtual void WindowDrawn(HWND) {}
     virtual void RaiseWindow(HWND) {}
     virtual void SetCursorPos(POINT) {}
     virtual void Beep() {}

@@ -213,7 +213,7 @@ bool PresentQueue::CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& 
         other.frame = allocate_(width, height);
         other.behind.assign(1, whole);
     }
-    // The other buffer is never lent while the newest is (the queue lends from one at a time); a
+    // The other buffer is never lent while the newest is (a window has one loan at a time); a
     // failed allocation leaves only the newest, written in place: shown late, never lost.
     if (lent && other.frame && other.loans.empty()) {
         for (const RECT& b : other.behind)
@@ -229,6 +229,122 @@ bool PresentQueue::CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& 
     newest->frame->pixels.CopyFrom(*info.surface, r, r.left, r.top);
     AddDirtyRect(e.dirty, r);
     return true;
+}
+
+// Whether surface is the window's newest frame buffer itself.
+bool PresentQueue::DrawsInFrameLocked(const Entry& e, const Surface* surface) const
+{
+    const auto& frame = e.buffers[e.newest].frame;
+    return surface && frame && !surface->IsEmpty() && surface->Width() == frame->pixels.Width() &&
+           surface->Height() == frame->pixels.Height() && surface->Row(0) == frame->pixels.Row(0);
+}
+
+// Points surface at the memory of a frame buffer that is not lent, holding the surface's pixels.
+void PresentQueue::AdoptLocked(Entry& e, Surface& surface)
+{
+    const int width = surface.Width();
+    const int height = surface.Height();
+    const RECT whole{0, 0, width, height};
+    Buffer* target = &e.buffers[e.newest];
+    if (!target->frame || target->frame->pixels.Width() != width || target->frame->pixels.Height() != height) {
+        RetireLocked(e);
+        target = &e.buffers[0];
+        target->frame = allocate_(width, height);
+    } else if (!target->loans.empty()) {
+        Buffer& other = e.buffers[1 - e.newest];
+        if (!other.frame)
+            other.frame = allocate_(width, height);
+        if (!other.frame || !other.loans.empty())
+            return;  // drawn where it is, copied in when told
+        target->behind.assign(1, whole);
+        e.newest = 1 - e.newest;
+        target = &other;
+    }
+    if (!target->frame)
+        return;
+    target->frame->pixels.CopyFrom(surface, whole, 0, 0);
+    target->behind.clear();
+    if (Buffer& other = e.buffers[1 - e.newest]; other.frame)
+        other.behind.assign(1, whole);
+    const Surface& pixels = target->frame->pixels;
+    surface = Surface(width, height, const_cast<Pixel*>(pixels.Row(0)), pixels.Stride(), target->frame);
+}
+
+// Moves the surface from the newest frame buffer to the other one, brought up to date first: the
+// server may be reading where the GUI thread is about to draw. What open drawings have drawn so
+// far comes along.
+void PresentQueue::SwitchLocked(Entry& e, Surface& surface)
+{
+    Buffer& newest = e.buffers[e.newest];
+    Buffer& other = e.buffers[1 - e.newest];
+    const int width = surface.Width();
+    const int height = surface.Height();
+    if (!other.frame) {
+        other.frame = allocate_(width, height);
+        other.behind.assign(1, RECT{0, 0, width, height});
+    }
+    // A window has one loan at a time; without a second buffer the drawing goes on in place:
+    // shown late, never lost.
+    if (!other.frame || !other.loans.empty())
+        return;
+    AddDirtyRect(other.behind, e.drawArea);
+    for (const RECT& b : other.behind)
+        other.frame->pixels.CopyFrom(newest.frame->pixels, b, b.left, b.top);
+    other.behind.clear();
+    newest.behind.clear();
+    e.newest = 1 - e.newest;
+    const Surface& pixels = other.frame->pixels;
+    surface = Surface(width, height, const_cast<Pixel*>(pixels.Row(0)), pixels.Stride(), other.frame);
+}
+
+void PresentQueue::Drawing(HWND hwnd, Surface& surface, const RECT& rect)
+{
+    std::lock_guard guard(lock_);
+    auto it = entries_.find(hwnd);
+    if (it == entries_.end() || it->second.destroyed || surface.IsEmpty())
+        return;
+    Entry& e = it->second;
+    const RECT r = Clip(rect, surface);
+    if (e.drawings++ == 0) {
+        e.drawArea = RECT{};
+        e.drawingSince = std::chrono::steady_clock::now();
+    }
+    if (!IsEmptyRect(r))
+        e.drawArea = IsEmptyRect(e.drawArea) ? r : Union(e.drawArea, r);
+    if (!DrawsInFrameLocked(e, &surface)) {
+        AdoptLocked(e, surface);
+        return;
+    }
+    const auto& loans = e.buffers[e.newest].loans;
+    const bool lent = std::any_of(loans.begin(), loans.end(), [&](const Loan& loan) {
+        return std::any_of(loan.rects.begin(), loan.rects.end(), [&](const RECT& l) { return Overlaps(l, r); });
+    });
+    if (lent)
+        SwitchLocked(e, surface);
+}
+
+void PresentQueue::Drawn(HWND hwnd)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        auto it = entries_.find(hwnd);
+        if (it == entries_.end() || it->second.drawings == 0)
+            return;
+        Entry& e = it->second;
+        if (--e.drawings == 0)
+            e.drawArea = RECT{};
+        // Also while another drawing stays open (a device context kept): the server thread holds
+        // the pixels back no longer than kDrawingHold.
+        wake = !e.dirty.empty() && NeedsWakeLocked();
+    }
+    WakeIfNeeded(wake);
+}
+
+bool PresentQueue::HeldForDrawing() const
+{
+    std::lock_guard guard(lock_);
+    return heldForDrawing_;
 }
 
 void PresentQueue::Update(const TopLevelInfo& info)
@@ -248,8 +364,13 @@ void PresentQueue::Update(const TopLevelInfo& info)
             e.stateChanged = true;
             MarkLocked(e);
         }
-        if (info.visible && info.surface && CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()}))
+        if (info.visible && DrawsInFrameLocked(e, info.surface)) {
+            AddDirtyRect(e.dirty, RECT{0, 0, info.surface->Width(), info.surface->Height()});
             MarkLocked(e);
+        } else if (info.visible && info.surface &&
+                   CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()})) {
+            MarkLocked(e);
+        }
     }
     WakeIfNeeded(wake);
 }
@@ -262,11 +383,25 @@ void PresentQueue::Pixels(const TopLevelInfo& info, const RECT& rect)
         auto it = entries_.find(info.hwnd);
         if (it == entries_.end() || it->second.destroyed)
             return;
-        wake = NeedsWakeLocked();
-        if (CopyInLocked(it->second, info, rect))
-            MarkLocked(it->second);
-        else if (wake)
+        Entry& e = it->second;
+        // While the window is drawn on, its Drawn wakes the server thread.
+        wake = e.drawings == 0 && NeedsWakeLocked();
+        if (DrawsInFrameLocked(e, info.surface)) {
+            // Drawn in place: nothing to copy, only to show, and to bring the other buffer up to.
+            const RECT r = Clip(rect, *info.surface);
+            if (!IsEmptyRect(r)) {
+                AddDirtyRect(e.dirty, r);
+                if (Buffer& other = e.buffers[1 - e.newest]; other.frame)
+                    AddDirtyRect(other.behind, r);
+                MarkLocked(e);
+            } else if (wake) {
+                wakeSent_ = false;
+            }
+        } else if (CopyInLocked(e, info, rect)) {
+            MarkLocked(e);
+        } else if (wake) {
             wakeSent_ = false;
+        }
     }
     WakeIfNeeded(wake);
 }
@@ -332,10 +467,12 @@ void PresentQueue::Returned(HWND hwnd, std::uint64_t loan)
         std::erase_if(b.loans, [&](const Loan& l) { return l.id == loan; });
 }
 
-std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& ready)
+std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& ready,
+                                            std::chrono::steady_clock::time_point now)
 {
     std::lock_guard guard(lock_);
     wakeSent_ = false;
+    heldForDrawing_ = false;
     std::vector<std::pair<std::uint64_t, HWND>> order;
     for (const auto& [hwnd, e] : entries_)
         if (e.order != 0)
@@ -359,7 +496,12 @@ std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& rea
         w.state = e.state;
         w.raise = std::exchange(e.raise, false);
         Buffer& newest = e.buffers[e.newest];
-        const bool present = !e.dirty.empty() && newest.frame && e.buffers[1 - e.newest].loans.empty() && ready(hwnd);
+        const bool drawnOn =
+            e.drawings > 0 && now - e.drawingSince < kDrawingHold &&
+            std::any_of(e.dirty.begin(), e.dirty.end(), [&](const RECT& r) { return Overlaps(r, e.drawArea); });
+        heldForDrawing_ = heldForDrawing_ || drawnOn;
+        const bool present = !e.dirty.empty() && newest.frame && e.buffers[0].loans.empty() &&
+                             e.buffers[1].loans.empty() && !drawnOn && ready(hwnd);
         if (present) {
             w.dirty = std::move(e.dirty);
             e.dirty.clear();

@@ -10,9 +10,15 @@
 // read them), the GUI thread writes no pixel of the lent rectangles. A paint over lent pixels goes
 // to a second frame buffer of the window, brought up to date from the first, which then becomes
 // the one shown; so the GUI thread neither waits nor changes pixels under the server's feet.
+//
+// A window's surface is moved into its frame buffer when the GUI thread first draws on it
+// (Drawing): from then on it draws straight into the memory the server reads, and a present
+// copies nothing. While it draws, the rectangles it draws on are not lent; a drawing over lent
+// pixels moves the surface to the other frame buffer first.
 
 #include "backend/Backend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -78,12 +84,20 @@ public:
     void Pixels(const TopLevelInfo& info, const RECT& rect);
     void Destroy(HWND hwnd);
     void Raise(HWND hwnd);
+    // The GUI thread draws on rect of the shown window's surface, and is done (one Drawn for each
+    // Drawing). Drawing may point surface at the window's frame buffer.
+    void Drawing(HWND hwnd, Surface& surface, const RECT& rect);
+    void Drawn(HWND hwnd);
 
     // Server thread: a part of the window to show again from its frame buffer.
     void Reshow(HWND hwnd, const RECT& rect);
     // Takes the pending work; pixels of windows for which ready() is false stay queued (a window
-    // not yet on the screen), and so do those of a window whose other frame buffer is still lent.
-    std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready);
+    // not yet on the screen), and so do those of a window with pixels still lent (they go together
+    // once the server is done) or being drawn on where they lie (for at most kDrawingHold).
+    std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready,
+                                  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // Whether the last Take held pixels back for a drawing: look again within kDrawingHold.
+    bool HeldForDrawing() const;
     // Server thread: the server has read the pixels of the loan; the GUI side may write them again.
     // Loans of windows resized or destroyed since are ignored.
     void Returned(HWND hwnd, std::uint64_t loan);
@@ -91,6 +105,8 @@ public:
 
     // More pending rectangles than this in one window are merged, the closest first.
     static constexpr std::size_t kMaxRects = 24;
+    // A drawing open longer than this (a device context kept) no longer holds presents back.
+    static constexpr std::chrono::milliseconds kDrawingHold{100};
 
 private:
     struct Loan {
@@ -112,8 +128,14 @@ private:
         int newest = 0;  // the buffer holding all of the newest pixels
         std::vector<std::shared_ptr<FrameBuffer>> retired;
         std::uint64_t order = 0; // when it first had work since the last Take
+        int drawings = 0;        // open Drawing calls
+        RECT drawArea{};         // where they draw
+        std::chrono::steady_clock::time_point drawingSince;
     };
     bool CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect);
+    bool DrawsInFrameLocked(const Entry& e, const Surface* surface) const;
+    void AdoptLocked(Entry& e, Surface& surface);
+    void SwitchLocked(Entry& e, Surface& surface);
     void RetireLocked(Entry& e);
     void MarkLocked(Entry& e);
     void WakeIfNeeded(bool wake);
@@ -127,6 +149,7 @@ private:
     std::uint64_t nextOrder_ = 1;   // guarded by lock_
     std::uint64_t nextLoan_ = 1;    // guarded by lock_
     bool wakeSent_ = false;         // guarded by lock_; a wake is on its way and no Take since
+    bool heldForDrawing_ = false;   // guarded by lock_
 };
 
 // Adds rect to a set of pending rectangles: drops what it covers or what covers it, merges

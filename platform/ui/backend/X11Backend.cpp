@@ -3,8 +3,9 @@
 //
 // One thread owns the connection and makes every X call. The GUI thread hands it pixels and
 // window states through a PresentQueue and never waits for the server; the X thread presents
-// from its frame buffers (shared memory when the server offers MIT-SHM), again on every expose,
-// so that no paint is lost to a window not yet mapped or uncovered later.
+// from its frame buffers (shared memory when the server offers MIT-SHM, which the windows' own
+// surfaces draw into once drawn on), again on every expose, so that no paint is lost to a window
+// not yet mapped or uncovered later.
 
 #include "backend/Backend.h"
 
@@ -202,6 +203,8 @@ public:
     void WindowChanged(const TopLevelInfo& info) override { queue_->Update(info); }
     void WindowDestroyed(HWND hwnd) override { queue_->Destroy(hwnd); }
     void WindowPixelsChanged(const TopLevelInfo& info, const RECT& rect) override { queue_->Pixels(info, rect); }
+    void WindowDrawing(HWND hwnd, Surface& surface, const RECT& rect) override { queue_->Drawing(hwnd, surface, rect); }
+    void WindowDrawn(HWND hwnd) override { queue_->Drawn(hwnd); }
     void RaiseWindow(HWND hwnd) override { queue_->Raise(hwnd); }
     void Beep() override
     {
@@ -347,7 +350,10 @@ private:
             if (stop_ || XPending(display_) > 0)
                 continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            const int timeout = AnyInFlight() ? static_cast<int>(kLostCompletion.count()) : -1;
+            // Pixels held back for a drawing still open go when it ends, or when it has been open too long.
+            int timeout = AnyInFlight() ? static_cast<int>(kLostCompletion.count()) : -1;
+            if (queue_->HeldForDrawing())
+                timeout = static_cast<int>(PresentQueue::kDrawingHold.count());
             if (::poll(fds, wake_[0] >= 0 ? 2 : 1, timeout) < 0)
                 continue;
             if (fds[1].revents & POLLIN) {

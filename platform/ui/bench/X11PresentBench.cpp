@@ -1,6 +1,7 @@
 // Presenting a full-HD window surface to Xvfb through the X11 backend, as whole frames and as 64
-// small dirty rectangles, with MIT-SHM and without. One present is the whole way: the GUI
-// thread's hand-over, the X thread's request, and the server having drawn it.
+// small dirty rectangles, with MIT-SHM and without. One present is the whole way, as a paint
+// goes: the GUI thread's calls around its drawing (the drawing itself is one pixel), the X
+// thread's request, and the server having drawn it.
 //
 // Each present figure carries its ratio to a memcpy of the same number of bytes measured in the
 // same run ("x_memcpy"), taken as the fastest of many copies between two buffers that stay in
@@ -122,17 +123,23 @@ void BM_X11Present(benchmark::State& state)
     std::uint32_t colour = 0;
     double guiSeconds = 0;
     double presentSeconds = 0;
+    auto paint = [&](const RECT& r) {
+        auto& backend = vela::ui::GetBackend();
+        backend.WindowDrawing(info.hwnd, surface, r);
+        surface.At(r.left, r.top) = 0xFF000000u | (colour += 0x010203u);
+        backend.WindowPixelsChanged(info, r);
+        backend.WindowDrawn(info.hwnd);
+    };
     for (auto _ : state) {
-        surface.At(0, 0) = 0xFF000000u | (colour += 0x010203u); // the pixels are painted before, not timed here
         const auto start = std::chrono::steady_clock::now();
         if (small) {
             for (int r = 0; r < 64; ++r) {
                 const int x = (r % 8) * 240;
                 const int y = (r / 8) * 135;
-                vela::ui::GetBackend().WindowPixelsChanged(info, RECT{x, y, x + 32, y + 32});
+                paint(RECT{x, y, x + 32, y + 32});
             }
         } else {
-            vela::ui::GetBackend().WindowPixelsChanged(info, RECT{0, 0, kWidth, kHeight});
+            paint(RECT{0, 0, kWidth, kHeight});
         }
         guiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         vela::ui::X11Flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vela::ui {
 namespace {
@@ -17,8 +18,9 @@ RECT ClipTo(const RECT& r, int w, int h)
 
 Surface::Surface(int width, int height) { Resize(width, height); }
 
-Surface::Surface(int width, int height, Pixel* firstRow, std::ptrdiff_t strideInPixels)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(strideInPixels), first_(firstRow)
+Surface::Surface(int width, int height, Pixel* firstRow, std::ptrdiff_t strideInPixels, std::shared_ptr<void> keep)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(strideInPixels), first_(firstRow),
+      keep_(std::move(keep))
 {
 }
 
@@ -40,6 +42,7 @@ void Surface::Resize(int width, int height)
     height_ = std::max(height, 0);
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
     owned_ = count ? std::make_unique<Pixel[]>(count) : nullptr;
+    keep_.reset();
     first_ = owned_.get();
     stride_ = width_;
 }

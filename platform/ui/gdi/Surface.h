@@ -33,8 +33,8 @@ public:
     // An owning surface cleared to 0 (transparent black).
     Surface(int width, int height);
     // A surface over memory someone else owns (a bottom-up DIB passes its last row and a negative
-    // stride). The memory must outlive the surface.
-    Surface(int width, int height, Pixel* firstRow, std::ptrdiff_t strideInPixels);
+    // stride). The memory must outlive the surface, or be kept alive by keep.
+    Surface(int width, int height, Pixel* firstRow, std::ptrdiff_t strideInPixels, std::shared_ptr<void> keep = {});
 
     Surface(const Surface& other);
     Surface& operator=(const Surface& other);
@@ -81,6 +81,7 @@ private:
     std::ptrdiff_t stride_ = 0;
     Pixel* first_ = nullptr;
     std::unique_ptr<Pixel[]> owned_;
+    std::shared_ptr<void> keep_;  // what keeps memory of someone else's alive, if anything
 };
 
 // A device context whose drawing lands on surface: logical (0,0) is at deviceOrigin (surface

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 using vela::ui::AddDirtyRect;
 using vela::ui::PresentQueue;
@@ -148,7 +149,7 @@ TEST(PresentQueue, LentPixelsAreNotWrittenUntilReturnedAndAPaintOverThemGoesToTh
     w.surface.FillRect(a, 0xFFFF0000);
     queue.Pixels(w.info, a);
     EXPECT_EQ(frameA->pixels.At(5, 5), 0u) << "lent pixels were written";
-    EXPECT_TRUE(queue.Take(Always).empty()) << "nothing more is lent while the other frame is out";
+    EXPECT_TRUE(queue.Take(Always).empty()) << "nothing more is lent while a loan is out";
 
     queue.Returned(w.info.hwnd, first[0].loan);
     auto second = queue.Take(Always);
@@ -159,13 +160,12 @@ TEST(PresentQueue, LentPixelsAreNotWrittenUntilReturnedAndAPaintOverThemGoesToTh
     ASSERT_EQ(second[0].dirty.size(), 1u);
     EXPECT_EQ(second[0].dirty[0].right, 10);
 
-    // A paint beside the lent rectangle goes into the same frame and may be lent at once.
+    // A paint beside the lent rectangle goes into the same frame, shown once the loan is back.
     const RECT b{20, 20, 30, 30};
     w.surface.FillRect(b, 0xFF00FF00);
     queue.Pixels(w.info, b);
-    auto third = queue.Take(Always);
-    ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0].frame, frameB);
+    EXPECT_EQ(frameB->pixels.At(25, 25), 0xFF00FF00u);
+    EXPECT_TRUE(queue.Take(Always).empty());
 
     // Over the lent rectangle again: frame A takes it, with b and everything else it missed.
     w.surface.FillRect(a, 0xFF0000FF);
@@ -174,12 +174,101 @@ TEST(PresentQueue, LentPixelsAreNotWrittenUntilReturnedAndAPaintOverThemGoesToTh
     EXPECT_TRUE(SameAs(*frameA, w.surface));
     EXPECT_TRUE(queue.Take(Always).empty());
     queue.Returned(w.info.hwnd, second[0].loan);
-    EXPECT_TRUE(queue.Take(Always).empty()) << "one loan of frame B is still out";
-    queue.Returned(w.info.hwnd, third[0].loan);
-    auto fourth = queue.Take(Always);
-    ASSERT_EQ(fourth.size(), 1u);
-    EXPECT_EQ(fourth[0].frame, frameA);
-    EXPECT_TRUE(Covered(fourth[0].dirty, 5, 5));
+    auto third = queue.Take(Always);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].frame, frameA);
+    EXPECT_TRUE(Covered(third[0].dirty, 5, 5));
+    EXPECT_TRUE(Covered(third[0].dirty, 25, 25));
+}
+
+// Once drawn on, the window's surface is its frame buffer: presents copy nothing, what is being
+// drawn is not lent, and a drawing over lent pixels moves the surface to the other frame first.
+TEST(PresentQueue, ASurfaceDrawnOnIsTheFrameAndMovesOffLentPixelsBeforeTheyAreDrawnOn)
+{
+    ShownWindow w(1, 40, 30);
+    w.surface.Fill(0xFF101010);
+    PresentQueue queue;
+    queue.Update(w.info);
+    auto shown = queue.Take(Always);
+    ASSERT_EQ(shown.size(), 1u);
+    queue.Returned(w.info.hwnd, shown[0].loan);
+    const auto frameA = shown[0].frame;
+
+    const RECT a{0, 0, 10, 10};
+    queue.Drawing(w.info.hwnd, w.surface, a);
+    EXPECT_EQ(w.surface.Row(0), frameA->pixels.Row(0)) << "the surface draws straight into the frame";
+    EXPECT_EQ(w.surface.At(20, 20), 0xFF101010u) << "with its pixels";
+    w.surface.FillRect(a, 0xFFFF0000);
+    queue.Pixels(w.info, a);
+    EXPECT_TRUE(queue.Take(Always).empty()) << "pixels still being drawn are not lent";
+    EXPECT_TRUE(queue.HeldForDrawing());
+    queue.Drawn(w.info.hwnd);
+    auto first = queue.Take(Always);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].frame, frameA);
+    EXPECT_TRUE(Covered(first[0].dirty, 5, 5));
+
+    // Beside the lent pixels: drawn in place.
+    const RECT b{20, 20, 30, 30};
+    queue.Drawing(w.info.hwnd, w.surface, b);
+    EXPECT_EQ(w.surface.Row(0), frameA->pixels.Row(0));
+    w.surface.FillRect(b, 0xFF00FF00);
+    queue.Pixels(w.info, b);
+    queue.Drawn(w.info.hwnd);
+
+    // Over them: the surface moves to frame B, which holds the same pixels, and A keeps its own.
+    const Surface before = w.surface;
+    queue.Drawing(w.info.hwnd, w.surface, a);
+    ASSERT_NE(w.surface.Row(0), frameA->pixels.Row(0));
+    EXPECT_TRUE(w.surface == before) << "frame B was brought up to date";
+    w.surface.FillRect(a, 0xFF0000FF);
+    EXPECT_EQ(frameA->pixels.At(5, 5), 0xFFFF0000u) << "lent pixels were written";
+    queue.Pixels(w.info, a);
+    queue.Drawn(w.info.hwnd);
+    EXPECT_TRUE(queue.Take(Always).empty()) << "one loan at a time";
+    queue.Returned(w.info.hwnd, first[0].loan);
+    auto second = queue.Take(Always);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].frame->pixels.Row(0), w.surface.Row(0));
+    EXPECT_TRUE(Covered(second[0].dirty, 5, 5));
+    EXPECT_TRUE(Covered(second[0].dirty, 25, 25));
+    queue.Returned(w.info.hwnd, second[0].loan);
+
+    // A drawing left open (a device context kept) holds its pixels back only for a while.
+    queue.Drawing(w.info.hwnd, w.surface, b);
+    queue.Pixels(w.info, b);
+    EXPECT_TRUE(queue.Take(Always).empty());
+    EXPECT_EQ(queue.Take(Always, std::chrono::steady_clock::now() + PresentQueue::kDrawingHold * 2).size(), 1u);
+}
+
+// The frame a surface draws into stays as long as the surface, also when the backend and its
+// queue go first (a backend replaced while windows are shown).
+TEST(PresentQueue, ASurfaceKeepsItsFrameAfterTheQueueIsGone)
+{
+    struct CountedFrame final : vela::ui::FrameBuffer {
+        int* alive;
+        CountedFrame(int width, int height, int* count) : alive(count)
+        {
+            pixels = Surface(width, height);
+            ++*alive;
+        }
+        ~CountedFrame() override { --*alive; }
+    };
+    int alive = 0;
+    ShownWindow w(1, 40, 30);
+    {
+        PresentQueue queue(
+            [&](int width, int height) { return std::make_shared<CountedFrame>(width, height, &alive); });
+        queue.Update(w.info);
+        queue.Drawing(w.info.hwnd, w.surface, RECT{0, 0, 5, 5});
+        queue.Drawn(w.info.hwnd);
+        (void)queue.Take(Always);
+    }
+    EXPECT_EQ(alive, 1) << "the surface's frame went with the queue";
+    w.surface.FillRect(RECT{0, 0, 40, 30}, 0xFF123456);
+    EXPECT_EQ(w.surface.At(39, 29), 0xFF123456u);
+    w.surface.Resize(10, 10);
+    EXPECT_EQ(alive, 0) << "and goes with the surface";
 }
 
 TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)

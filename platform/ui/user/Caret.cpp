@@ -33,6 +33,9 @@ Caret* OwnCaretLocked(HWND hwnd)
 
 void XorLocked(Caret& c, Window& top)
 {
+    const bool drawing = !c.drawn.IsEmpty();
+    if (drawing)
+        GetBackend().WindowDrawing(top.handle, *top.surface, c.drawn.Bounds());
     Surface& s = *top.surface;
     c.drawn.ForEachRect([&](const RECT& r) {
         for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, s.Height()); ++y) {
@@ -47,9 +50,10 @@ void XorLocked(Caret& c, Window& top)
             }
         }
     });
-    if (!c.drawn.IsEmpty()) {
+    if (drawing) {
         ++GetState().screenGeneration;
         GetBackend().WindowPixelsChanged(TopLevelInfoLocked(top), c.drawn.Bounds());
+        GetBackend().WindowDrawn(top.handle);
     }
 }
 

@@ -276,8 +276,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
         }
     }
     HDC dc = CreateTargetDC(*top->surface, origin, vis);
-    if (dc)
+    if (dc) {
         DcTable()[dc] = DcRecord{hwnd, top->handle, vis.Bounds(), false, nullptr, 0};
+        GetBackend().WindowDrawing(top->handle, *top->surface, vis.Bounds());
+    }
     return dc;
 }
 
@@ -310,6 +312,7 @@ int ReleaseDC(HWND, HDC dc)
             return 1;
         }
         PixelsChangedLocked(it->second.topLevel, it->second.dirty);
+        GetBackend().WindowDrawn(it->second.topLevel);
         if (it->second.caretQueue)
             RestoreCaretAfterPaintLocked(*it->second.caretQueue, it->second.caretSerial);
         table.erase(it);
@@ -407,6 +410,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         auto queue = CurrentQueueLocked();
         if (HideCaretForPaintLocked(*queue, top->handle, record.caretSerial))
             record.caretQueue = queue;
+        GetBackend().WindowDrawing(top->handle, *top->surface, record.dirty);
         DcTable()[dc] = std::move(record);
         ps->hdc = dc;
         ps->rcPaint = update.Bounds();
@@ -644,7 +648,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         Region moved = source;
         moved.Offset(dx, dy);
         moved.IntersectRect(clipArea);
-        if (top && top->surface && IsVisibleLocked(*w)) {
+        const RECT areaInTop{origin.x + area.left, origin.y + area.top, origin.x + area.right, origin.y + area.bottom};
+        const bool drawing = top && top->surface && IsVisibleLocked(*w);
+        if (drawing) {
+            GetBackend().WindowDrawing(top->handle, *top->surface, areaInTop);
             Surface copy = *top->surface;
             moved.ForEachRect([&](const RECT& r) {
                 RECT src{r.left - dx + origin.x, r.top - dy + origin.y, r.right - dx + origin.x, r.bottom - dy + origin.y};
@@ -667,8 +674,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         if (flags & SW_INVALIDATE)
             InvalidateWindowLocked(*w, &exposed, (flags & SW_ERASE) != 0, false, false);
         if (top)
-            PixelsChangedLocked(top->handle, RECT{origin.x + area.left, origin.y + area.top, origin.x + area.right,
-                                                  origin.y + area.bottom});
+            PixelsChangedLocked(top->handle, areaInTop);
+        if (drawing)
+            GetBackend().WindowDrawn(top->handle);
         if (caretLifted)
             DropCaretAfterScrollLocked(*queue, area, dx, dy);
         if ((flags & SW_SCROLLCHILDREN) || !scroll)
