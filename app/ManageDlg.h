@@ -110,7 +110,7 @@ struct tagTalkState {
     TalkStage state;
     char deviceId[32];
     std::int32_t channel;
-    std::int32_t deviceLevel;
+    bool wholeDevice;  // the device itself talks, not one of its channels
 };
 static_assert(sizeof(tagTalkState) == 44);
 

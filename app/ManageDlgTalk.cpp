@@ -127,7 +127,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
         // A toggle of the talking device ends its talk; a channel talk ends as a channel talk, so
         // that the library is never handed a request without a code.
         request.code = LOGIC_CMD_STOP_TALK;
-        if (talk.deviceLevel == 0) {
+        if (!talk.wholeDevice) {
             deviceLevel = 0;
             talkChannel = talk.channel;
         }
@@ -136,7 +136,7 @@ int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
     } else {
         if (talk.state == kTalkTalking) {
             LogicCommand stop = MakeLogicCommand(LOGIC_CMD_STOP_TALK);
-            stop.kind = talk.deviceLevel != 0 ? 1 : 0;
+            stop.kind = talk.wholeDevice ? 1 : 0;
             stop.channel = talk.channel;
             char talkDevice[33] = {};
             std::memcpy(talkDevice, talk.deviceId, sizeof talk.deviceId);
@@ -176,7 +176,7 @@ int CManageDlg::GetTalkState(const char* deviceId, int channel)
         return kTalkOpening;
     if (!SameTalkDevice(talk, deviceId))
         return 0;
-    if ((channel == -1 && talk.deviceLevel != 0) || (talk.deviceLevel == 0 && channel == talk.channel))
+    if ((channel == -1 && talk.wholeDevice) || (!talk.wholeDevice && channel == talk.channel))
         return talk.state;
     return 0;
 }
@@ -191,7 +191,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, bool started, bool ok, const char
         std::memset(talk.deviceId, 0, sizeof talk.deviceId);
         std::memcpy(talk.deviceId, deviceId, DeviceIdText(deviceId).size());
         talk.channel = channel;
-        talk.deviceLevel = deviceLevel;
+        talk.wholeDevice = deviceLevel != 0;
         // A talk with the whole device takes the sound of any other channel.
         if (deviceLevel != 0)
             context.StopCurrentSound();
@@ -223,7 +223,7 @@ void CManageDlg::OnTalkResult(int deviceLevel, bool started, bool ok, const char
         std::memset(talk.deviceId, 0, sizeof talk.deviceId);
         std::memcpy(talk.deviceId, deviceId, DeviceIdText(deviceId).size());
         talk.channel = channel;
-        talk.deviceLevel = deviceLevel;
+        talk.wholeDevice = deviceLevel != 0;
         PostToBottomTool(WM_TALK_STARTED);
     }
     UpdateTalkItemsElsewhere();
@@ -256,10 +256,10 @@ void CManageDlg::CheckTalkChannel(bool force, int windowId)
     cache.GetChannelStreams(deviceId, talk.channel, ORG_STREAM_ANY, streams);
     const bool shown =
         std::any_of(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
-    const bool online = talk.deviceLevel == 0 || cache.GetDeviceState(deviceId) != 0;
-    if ((!shown && talk.deviceLevel == 0) || force || !online || (windowId != 0 && windowId == talkWindowId)) {
+    const bool online = !talk.wholeDevice || cache.GetDeviceState(deviceId) != 0;
+    if ((!shown && !talk.wholeDevice) || force || !online || (windowId != 0 && windowId == talkWindowId)) {
         LogicCommand stop = MakeLogicCommand(LOGIC_CMD_STOP_TALK);
-        if (talk.deviceLevel != 0)
+        if (talk.wholeDevice)
             stop.kind = 1;
         else
             stop.channel = talk.channel;

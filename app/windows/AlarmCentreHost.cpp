@@ -122,7 +122,7 @@ public:
             return 0;
         if (main->talk.state == kTalkOpening)
             return 1;
-        if (main->talk.deviceLevel != 0 && std::strncmp(main->talk.deviceId, deviceId, sizeof main->talk.deviceId) == 0)
+        if (main->talk.wholeDevice && std::strncmp(main->talk.deviceId, deviceId, sizeof main->talk.deviceId) == 0)
             return main->talk.state;
         return 0;
     }
