@@ -60,7 +60,7 @@ std::optional<DibImage> DecodeInfo(const BITMAPINFO* info, const void* bits, UIN
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d)
         return nullptr;
     if (width == 0 || height == 0)

@@ -56,14 +56,14 @@ HDC CreateTargetDC(Surface& surface, POINT deviceOrigin, const Region& clip)
 
 void ReleaseTargetDC(HDC dc)
 {
-    auto object = FindDc(dc);
+    auto object = FindDcState(dc);
     if (object && !object->IsMemory())
         RemoveObject(dc);
 }
 
 bool SetTargetDCClip(HDC dc, POINT deviceOrigin, const Region& clip)
 {
-    auto object = FindDc(dc);
+    auto object = FindDcState(dc);
     if (!object || object->IsMemory())
         return false;
     object->deviceOrigin = deviceOrigin;
@@ -86,7 +86,7 @@ HDC CreateCompatibleDC(HDC)
 
 BOOL DeleteDC(HDC dc)
 {
-    auto object = FindDc(dc);
+    auto object = FindDcState(dc);
     if (!object)
         return FALSE;
     if (object->state.bitmap)
@@ -96,7 +96,7 @@ BOOL DeleteDC(HDC dc)
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     auto object = FindObject(handle);
     if (!d || !object)
         return nullptr;
@@ -140,7 +140,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle)
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d)
         return nullptr;
     switch (type) {
@@ -159,7 +159,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
 
 int SaveDC(HDC dc)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d)
         return 0;
     d->saved.push_back(d->state);
@@ -168,7 +168,7 @@ int SaveDC(HDC dc)
 
 BOOL RestoreDC(HDC dc, int saved)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d)
         return FALSE;
     const int depth = static_cast<int>(d->saved.size());
@@ -191,7 +191,7 @@ BOOL RestoreDC(HDC dc, int saved)
 
 int GetDeviceCaps(HDC dc, int index)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     switch (index) {
     case HORZRES:
     case DESKTOPHORZRES:
@@ -213,10 +213,10 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-#define VELA_DC_OR(d, value)      \
-    auto d = FindDc(dc);          \
-    if (!d)                       \
-        return value
+#define VELA_DC_OR(d, value)                                                                                           \
+    auto d = FindDcState(dc);                                                                                          \
+    if (!d)                                                                                                            \
+    return value
 
 namespace {
 

@@ -62,6 +62,18 @@ std::size_t LiveObjectCount()
     return t.objects.size();
 }
 
-std::shared_ptr<DcObject> FindDc(HDC dc) { return Find<DcObject>(dc); }
+std::shared_ptr<DcObject> FindDc(HDC dc)
+{
+    auto d = Find<DcObject>(dc);
+    if (d && d->compose) {
+        const auto compose = std::move(d->compose);
+        d->compose = nullptr;
+        d->target = compose();
+        d->UpdateClip();
+    }
+    return d;
+}
+
+std::shared_ptr<DcObject> FindDcState(HDC dc) { return Find<DcObject>(dc); }
 
 } // namespace vela::ui

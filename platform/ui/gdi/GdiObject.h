@@ -7,6 +7,7 @@
 #include "gdi/Surface.h"
 #include "win/Gdi.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -144,6 +145,10 @@ struct DcObject : GdiObject {
 
     // Where drawing lands: the window system's surface or the selected bitmap's.
     Surface* target = nullptr;
+    // A DC on the screen is given the screen's picture when it is first drawn on or read from,
+    // the screen as it is then: asking its caps, measuring text with it or making compatible
+    // objects composes nothing. Until then target has the screen's size and no pixels.
+    std::function<Surface*()> compose;
     POINT deviceOrigin{0, 0};
     // The window system's clip in surface coordinates (memory DCs: the whole bitmap).
     Region systemClip;
@@ -167,7 +172,10 @@ struct DcObject : GdiObject {
     bool IsMono() const { return state.bitmap && state.bitmap->bitsPerPixel == 1; }
 };
 
+// The DC, ready to be drawn on or read from.
 std::shared_ptr<DcObject> FindDc(HDC dc);
+// The DC for its state and measures only: a screen DC's picture is not composed for them.
+std::shared_ptr<DcObject> FindDcState(HDC dc);
 std::shared_ptr<BrushObject> StockBrush(int index);
 std::shared_ptr<PenObject> StockPen(int index);
 std::shared_ptr<FontObject> DefaultGuiFont();

@@ -1,8 +1,12 @@
 #include "gdi/Surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace vela::ui {
 namespace {
@@ -15,6 +19,14 @@ RECT ClipTo(const RECT& r, int w, int h)
 }
 
 } // namespace
+
+void FreePixels::operator()(Pixel* pixels) const
+{
+    if (mappedBytes != 0)
+        ::munmap(pixels, mappedBytes);
+    else
+        std::free(pixels);
+}
 
 Surface::Surface(int width, int height) { Resize(width, height); }
 
@@ -36,12 +48,34 @@ Surface& Surface::operator=(const Surface& other)
     return *this;
 }
 
+Surface Surface::Mapped(int width, int height)
+{
+    Surface surface;
+    surface.width_ = std::max(width, 0);
+    surface.height_ = std::max(height, 0);
+    surface.stride_ = surface.width_;
+    const std::size_t bytes = static_cast<std::size_t>(surface.width_) * surface.height_ * sizeof(Pixel);
+    if (bytes == 0)
+        return surface;
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    surface.owned_ = std::unique_ptr<Pixel[], FreePixels>(static_cast<Pixel*>(pages), FreePixels{bytes});
+    surface.first_ = surface.owned_.get();
+    return surface;
+}
+
 void Surface::Resize(int width, int height)
 {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    owned_ = count ? std::make_unique<Pixel[]>(count) : nullptr;
+    owned_.reset();
+    if (count) {
+        owned_.reset(static_cast<Pixel*>(std::calloc(count, sizeof(Pixel))));
+        if (!owned_)
+            throw std::bad_alloc();
+    }
     keep_.reset();
     first_ = owned_.get();
     stride_ = width_;

@@ -27,6 +27,12 @@ constexpr COLORREF ColorRefFromPixel(Pixel pixel)
     return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
 }
 
+// Frees pixel memory from calloc, or unmaps it when it was mapped.
+struct FreePixels {
+    std::size_t mappedBytes = 0;
+    void operator()(Pixel* pixels) const;
+};
+
 class Surface {
 public:
     Surface() = default;
@@ -60,6 +66,11 @@ public:
             At(x, y) = pixel;
     }
 
+    // An owning surface cleared to 0 whose memory is mapped straight from the system: its pages
+    // cost nothing until drawn on, so a window's surface costs no memory while it is never shown.
+    // For large surfaces that live long; passing ones are cheaper from the heap, which reuses memory.
+    static Surface Mapped(int width, int height);
+
     // Reallocates as an owning surface; the contents are cleared.
     void Resize(int width, int height);
     void Fill(Pixel pixel);
@@ -80,7 +91,7 @@ private:
     int height_ = 0;
     std::ptrdiff_t stride_ = 0;
     Pixel* first_ = nullptr;
-    std::unique_ptr<Pixel[]> owned_;
+    std::unique_ptr<Pixel[], FreePixels> owned_;
     std::shared_ptr<void> keep_;  // what keeps memory of someone else's alive, if anything
 };
 

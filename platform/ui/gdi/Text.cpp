@@ -214,7 +214,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR te
 
 BOOL GetTextExtentPoint32(HDC dc, LPCWSTR text, int length, LPSIZE size)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d || !size || length < 0 || (!text && length))
         return FALSE;
     std::lock_guard lock(TextLock());
@@ -231,7 +231,7 @@ BOOL GetTextExtentPoint(HDC dc, LPCWSTR text, int length, LPSIZE size)
 
 BOOL GetTextExtentExPoint(HDC dc, LPCWSTR text, int length, int maxExtent, LPINT fit, LPINT dx, LPSIZE size)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d || length < 0 || (!text && length))
         return FALSE;
     std::lock_guard lock(TextLock());
@@ -256,7 +256,7 @@ BOOL GetTextExtentExPoint(HDC dc, LPCWSTR text, int length, int maxExtent, LPINT
 
 BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC tm)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d || !tm)
         return FALSE;
     std::lock_guard lock(TextLock());
@@ -290,7 +290,7 @@ BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC tm)
 
 int GetTextFace(HDC dc, int count, LPWSTR name)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d)
         return 0;
     std::lock_guard lock(TextLock());
@@ -307,7 +307,7 @@ int GetTextFace(HDC dc, int count, LPWSTR name)
 
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, LPINT widths)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcState(dc);
     if (!d || !widths || last < first || last - first > 0x10FFFF)
         return FALSE;
     std::lock_guard lock(TextLock());
@@ -459,7 +459,7 @@ std::vector<Line> Layout(std::wstring_view text, UINT format, FontFace& face, in
 
 int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
 {
-    auto d = FindDc(dc);
+    auto d = (format & DT_CALCRECT) ? FindDcState(dc) : FindDc(dc);
     if (!d || !rect || (!text && length != 0))
         return 0;
     const std::wstring_view view = !text ? std::wstring_view() : length < 0 ? std::wstring_view(text) : std::wstring_view(text, length);

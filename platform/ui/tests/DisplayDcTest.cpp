@@ -1,5 +1,6 @@
-// Display DCs: made while the screen has not changed they share one picture of it; a change on
-// the screen shows in the next one, and a DC still held keeps a valid picture.
+// Display DCs: each takes its picture of the screen at its first drawing or reading, so one made
+// before a change and first read after it shows the change; read while the screen has not changed
+// they share one picture of it, and a DC still held keeps a valid picture.
 
 #include "WindowTestSupport.h"
 
@@ -7,7 +8,7 @@
 
 using namespace testsupport;
 
-TEST(DisplayDc, ShowsTheScreenAsItIsWhenMadeAndStaysValidWhileHeld)
+TEST(DisplayDc, ShowsTheScreenAsItIsAtItsFirstUseAndStaysValidWhileHeld)
 {
     Reset();
     HWND w = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP | WS_VISIBLE, 40, 40, 50, 50, nullptr, nullptr,
@@ -26,9 +27,10 @@ TEST(DisplayDc, ShowsTheScreenAsItIsWhenMadeAndStaysValidWhileHeld)
     EXPECT_EQ(GetPixel(first, 60, 60), RGB(200, 0, 0));
     EXPECT_EQ(GetPixel(same, 60, 60), RGB(200, 0, 0));
 
-    paint(RGB(0, 0, 200));
     HDC later = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    EXPECT_EQ(GetPixel(later, 60, 60), RGB(0, 0, 200)) << "made after the paint";
+    EXPECT_GT(GetDeviceCaps(later, HORZRES), 250) << "measured before it is read";
+    paint(RGB(0, 0, 200));
+    EXPECT_EQ(GetPixel(later, 60, 60), RGB(0, 0, 200)) << "made before the paint, first read after it";
     EXPECT_EQ(GetPixel(first, 60, 60), RGB(200, 0, 0)) << "the picture taken before stays as it was";
     DeleteDC(first);
     DeleteDC(same);

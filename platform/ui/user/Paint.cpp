@@ -4,6 +4,8 @@
 #include "user/Paint.h"
 #include "user/State.h"
 
+#include "gdi/GdiObject.h"
+
 #include "win/Gdi.h"
 #include "win/LastError.h"
 
@@ -337,38 +339,49 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    // Frees composed screens whose DCs were deleted with DeleteDC.
+    EnsureStarted();
+    RECT bounds{};
     {
         auto lock = LockState();
+        // Frees composed screens whose DCs were deleted with DeleteDC.
         auto& table = DisplayDcs();
         for (auto it = table.begin(); it != table.end();)
             it = GetObjectType(it->first) == 0 ? table.erase(it) : std::next(it);
+        bounds = GetBackend().VirtualScreen();
     }
-    ComposedScreen screen;
+    // Most display DCs only measure or serve as the reference of a compatible DC: the screen is
+    // composed at the first drawing or reading, not here.
+    const int width = std::max<LONG>(0, bounds.right - bounds.left);
+    const int height = std::max<LONG>(0, bounds.bottom - bounds.top);
+    auto unread = std::make_shared<Surface>(width, height, nullptr, width);
+    HDC dc = CreateTargetDC(*unread, POINT{-bounds.left, -bounds.top}, Region(RECT{0, 0, width, height}));
+    if (!dc)
+        return nullptr;
     {
         auto lock = LockState();
-        const ComposedScreen& last = LastComposedScreen();
-        const RECT now = GetBackend().VirtualScreen();
-        if (last.surface && last.generation == GetState().screenGeneration && last.bounds.left == now.left &&
-            last.bounds.top == now.top && last.bounds.right == now.right && last.bounds.bottom == now.bottom)
-            screen = last;
+        DisplayDcs()[dc] = unread;
     }
-    if (!screen.surface) {
+    FindDcState(dc)->compose = [dc]() -> Surface* {
+        ComposedScreen screen;
         std::uint64_t generation = 0;
         {
             auto lock = LockState();
+            const ComposedScreen& last = LastComposedScreen();
+            const RECT now = GetBackend().VirtualScreen();
             generation = GetState().screenGeneration;
+            if (last.surface && last.generation == generation && last.bounds.left == now.left &&
+                last.bounds.top == now.top && last.bounds.right == now.right && last.bounds.bottom == now.bottom)
+                screen = last;
         }
-        screen.surface = std::make_shared<Surface>(ComposeScreen(&screen.bounds));
-        screen.generation = generation;
-    }
-    Region clip(RECT{0, 0, screen.surface->Width(), screen.surface->Height()});
-    HDC dc = CreateTargetDC(*screen.surface, POINT{-screen.bounds.left, -screen.bounds.top}, clip);
-    if (!dc)
-        return nullptr;
-    auto lock = LockState();
-    DisplayDcs()[dc] = screen.surface;
-    LastComposedScreen() = screen;
+        if (!screen.surface) {
+            screen.surface = std::make_shared<Surface>(ComposeScreen(&screen.bounds));
+            screen.generation = generation;
+        }
+        auto lock = LockState();
+        DisplayDcs()[dc] = screen.surface;
+        LastComposedScreen() = screen;
+        return screen.surface.get();
+    };
     return dc;
 }
 
