@@ -8,6 +8,8 @@
 #include "win/Gdi.h"
 #include "win/Utf.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -54,11 +56,92 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
     return ok;
 }
 
+std::uint32_t Read32(const BYTE* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// An uncompressed 24- or 32-bit bitmap file with an info header, of a sane size and with every
+// row there: such a file decodes whatever its pixels are, so its decoding can wait.
+bool AlwaysDecodes(const BYTE* data, int length)
+{
+    constexpr std::uint32_t kFileHeader = 14;
+    constexpr std::uint32_t kInfoHeader = 40;
+    if (data == nullptr || length < static_cast<int>(kFileHeader + kInfoHeader) || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const std::uint32_t pixelsAt = Read32(data + 10);
+    const std::uint32_t headerSize = Read32(data + 14);
+    const auto width = static_cast<std::int32_t>(Read32(data + 18));
+    const auto height = static_cast<std::int32_t>(Read32(data + 22));
+    const unsigned planes = data[26] | data[27] << 8;
+    const unsigned bitsPerPixel = data[28] | data[29] << 8;
+    const std::uint32_t compression = Read32(data + 30);
+    if (headerSize != kInfoHeader || planes != 1 || (bitsPerPixel != 24 && bitsPerPixel != 32) || compression != 0)
+        return false;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return false;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t needed =
+        stride * static_cast<std::uint64_t>(height - 1) + static_cast<std::uint64_t>(width) * bitsPerPixel / 8;
+    return pixelsAt >= kFileHeader + kInfoHeader && pixelsAt <= static_cast<std::uint32_t>(length) &&
+           needed <= static_cast<std::uint64_t>(length) - pixelsAt;
+}
+
+HBITMAP DecodeEntry(const BYTE* data, DWORD length, const CString& packPath, const CString& key)
+{
+    CxImage image(data, length, CXIMAGE_FORMAT_BMP);
+    HBITMAP bitmap = image.MakeBitmap(nullptr);
+    // An empty entry stands for a file that could not be packed; it has no name to tell.
+    if (bitmap == nullptr && !key.IsEmpty())
+        LogUnparsableDisplayKey(packPath, key);
+    return bitmap;
+}
+
 } // namespace
+
+struct SkinPackSource {
+    SkinPackSource(const CString& packPath, HANDLE opened) : path(packPath), file(opened) {}
+    SkinPackSource(const SkinPackSource&) = delete;
+    SkinPackSource& operator=(const SkinPackSource&) = delete;
+    ~SkinPackSource() { CloseHandle(file); }
+
+    // False when the file no longer holds the entry (it was cut short since it was loaded).
+    bool Read(DWORD offset, DWORD length, BYTE* into) const
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = offset;
+        DWORD read = 0;
+        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, into, length, &read, nullptr) &&
+               read == length;
+    }
+
+    const CString path;
+    const HANDLE file;
+};
 
 SkinBitmapStore::~SkinBitmapStore()
 {
     ReleaseSkinBitmaps(*this);
+}
+
+HBITMAP SkinBitmapStore::Find(const CString& name)
+{
+    std::lock_guard guard(lock);
+    const auto found = bitmaps.find(name);
+    if (found == bitmaps.end())
+        return nullptr;
+    const auto packed = undecoded.find(name);
+    if (packed == undecoded.end())
+        return found->second;
+    const PackedSkinBitmap entry = std::move(packed->second);
+    undecoded.erase(packed);
+    const std::unique_ptr<BYTE[]> bytes(new BYTE[entry.length]);
+    if (entry.pack->Read(entry.offset, entry.length, bytes.get()))
+        found->second = DecodeEntry(bytes.get(), entry.length, entry.pack->path, name);
+    else
+        LogUnreadableDisplayFile(entry.pack->path);
+    return found->second;
 }
 
 void FindBitmapFiles(SkinBitmapStore& store, const CString& folder)
@@ -91,18 +174,33 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
         LogUnreadableDisplayFile(packPath);
         return false;
     }
+    // The entries left for later are read from a handle of their own, which keeps the pack's data
+    // even when the file is deleted meanwhile.
+    std::shared_ptr<SkinPackSource> source;
     int nameLength = 0;
     int dataLength = 0;
     const char* name = nullptr;
     const BYTE* data = nullptr;
+    std::lock_guard guard(store.lock);
     while (pack.ReadNextEntry(nameLength, dataLength, name, data)) {
-        CxImage image(data, static_cast<DWORD>(dataLength), CXIMAGE_FORMAT_BMP);
-        HBITMAP bitmap = image.MakeBitmap(nullptr);
         const std::wstring wide = Utf8ToWide(name);
-        // An empty entry stands for a file that could not be packed; it has no name to tell.
-        if (bitmap == nullptr && !wide.empty())
-            LogUnparsableDisplayKey(packPath, CString(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size())));
         const CString key(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size()));
+        HBITMAP bitmap = nullptr;
+        bool later = !key.IsEmpty() && AlwaysDecodes(data, dataLength);
+        if (later && source == nullptr) {
+            HANDLE file = CreateFileW(packPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE)
+                source = std::make_shared<SkinPackSource>(packPath, file);
+            else
+                later = false;
+        }
+        if (later)
+            store.undecoded[key] = PackedSkinBitmap{source, pack.OffsetOf(data), static_cast<DWORD>(dataLength)};
+        else {
+            store.undecoded.erase(key);
+            bitmap = DecodeEntry(data, static_cast<DWORD>(dataLength), packPath, key);
+        }
         HBITMAP& slot = store.bitmaps[key];
         // A name met again replaces its bitmap; the earlier one would otherwise leak.
         if (slot != nullptr && slot != bitmap)
@@ -142,6 +240,8 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
 
 void ReleaseSkinBitmaps(SkinBitmapStore& store)
 {
+    std::lock_guard guard(store.lock);
+    store.undecoded.clear();
     for (auto& [name, bitmap] : store.bitmaps) {
         if (bitmap != nullptr)
             DeleteObject(bitmap);

@@ -23,6 +23,8 @@ public:
     BOOL ReadNextEntry(int& nameLength, int& dataLength, const char*& name, const BYTE*& data);
     // After ReadNextEntry gave FALSE: TRUE when every entry was read, FALSE at a damaged one.
     BOOL AtEnd() const { return view != nullptr && position == size; }
+    // Where data that ReadNextEntry handed out lies in the file.
+    DWORD OffsetOf(const BYTE* data) const { return static_cast<DWORD>(data - view); }
 
     // Appends an entry to a pack open for writing. A null name or data writes an empty part. On a
     // write failure the file position goes back to the entry's start and FALSE is returned.

@@ -90,6 +90,20 @@ const Case kCases[] = {
          EXPECT_EQ(store.bitmaps.count(L"b.bmp"), 1u) << "the entry still holds its place";
          return "cannot parse b.bmp in " + Utf8(folder.Path()) + "Bmp.ini";
      }},
+    {"skin pack cut short after it was loaded, before its entry was looked up",
+     [](TempFolder& folder) {
+         // A 2 x 1 24-bit bitmap: decoded at its first look-up, from the file as it is then.
+         const std::string bitmap = "BM" + Int32(62) + Int32(0) + Int32(54) + Int32(40) + Int32(2) + Int32(1) +
+                                    std::string("\x01\x00\x18\x00", 4) + Int32(0) + Int32(8) + Int32(0) + Int32(0) +
+                                    Int32(0) + Int32(0) + std::string(8, '\x7F');
+         folder.Write("Bmp.ini", kPackMagic + Int32(6) + std::string("c.bmp", 6) + Int32(62) + bitmap);
+         SkinBitmapStore store;
+         EXPECT_TRUE(LoadBitmapPack(store, folder.Path() + L"Bmp.ini"));
+         folder.Write("Bmp.ini", kPackMagic);
+         EXPECT_EQ(store.Find(L"c.bmp"), nullptr);
+         EXPECT_EQ(store.Find(L"c.bmp"), nullptr);
+         return "cannot read " + Utf8(folder.Path()) + "Bmp.ini";
+     }},
 };
 
 TEST(DisplayFileLog, EachDamagedDisplayFileOrKeyIsNamedOnceOnStandardError)

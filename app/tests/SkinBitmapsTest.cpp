@@ -2,6 +2,7 @@
 #include "TempFolder.h"
 
 #include "BitmapPackFile.h"
+#include "cximage/ximage.h"
 #include "win/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,25 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The bitmap's pixels, top row first, as 32-bit BGRA words.
+    static std::vector<std::uint32_t> Pixels(HBITMAP bitmap)
+    {
+        BITMAP info{};
+        if (GetObjectW(bitmap, sizeof(info), &info) != static_cast<int>(sizeof(info)))
+            return {};
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        format.bmiHeader.biWidth = info.bmWidth;
+        format.bmiHeader.biHeight = -info.bmHeight;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+        HDC dc = CreateCompatibleDC(nullptr);
+        GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
+        DeleteDC(dc);
+        return pixels;
+    }
     static bool IsLiveBitmap(HBITMAP bitmap)
     {
         BITMAP info;
@@ -60,7 +80,7 @@ TEST_F(SkinBitmapsTest, SplashPackIsRebuiltFromItsFolderAndDecoded)
     // A file of a sub-folder is listed by its name alone, so the packer cannot find it: empty entry.
     EXPECT_EQ(PackNames(temp.Path() + L"LoginWait.ini"), (std::vector<std::string>{"", "LoginWait_C.bmp"}));
     EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp"}));
-    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"LoginWait_C.bmp"]));
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"LoginWait_C.bmp")));
 }
 
 TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
@@ -70,14 +90,14 @@ TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
     // The splash names do not reappear as empty entries; ".bmp" anywhere in a name counts and the
     // match is case-sensitive; folders starting with "." are skipped.
     EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
-    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"button.bmp"]));
-    EXPECT_EQ(store.bitmaps[L"x.bmp.bak"], nullptr);  // does not decode
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"button.bmp")));
+    EXPECT_EQ(store.Find(L"x.bmp.bak"), nullptr);  // does not decode
 
     // A stale pack is loaded unchanged although the folder changed.
     std::filesystem::remove(temp.Native("bmp/button.bmp"));
     SkinBitmapStore next;
     ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), next));
-    EXPECT_TRUE(IsLiveBitmap(next.bitmaps[L"button.bmp"]));
+    EXPECT_TRUE(IsLiveBitmap(next.Find(L"button.bmp")));
 
     // Deleted, it is rebuilt from the folder as it is now.
     std::filesystem::remove(temp.Native("Bmp.ini"));
@@ -89,10 +109,10 @@ TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
 TEST_F(SkinBitmapsTest, NameLoadedAgainReleasesTheEarlierBitmap)
 {
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
-    HBITMAP first = store.bitmaps[L"LoginWait_C.bmp"];
+    HBITMAP first = store.Find(L"LoginWait_C.bmp");
     ASSERT_TRUE(IsLiveBitmap(first));
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
-    HBITMAP second = store.bitmaps[L"LoginWait_C.bmp"];
+    HBITMAP second = store.Find(L"LoginWait_C.bmp");
     EXPECT_TRUE(IsLiveBitmap(second));
     if (second != first) {
         EXPECT_FALSE(IsLiveBitmap(first));
@@ -102,12 +122,38 @@ TEST_F(SkinBitmapsTest, NameLoadedAgainReleasesTheEarlierBitmap)
 TEST_F(SkinBitmapsTest, ReleaseKeepsNamesWithNullHandles)
 {
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
-    HBITMAP bitmap = store.bitmaps[L"LoginWait_C.bmp"];
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    HBITMAP bitmap = store.Find(L"button.bmp");
+    ASSERT_TRUE(IsLiveBitmap(bitmap));
     ReleaseSkinBitmaps(store);
-    EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp"}));
+    EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp", L"button.bmp", L"x.bmp.bak"}));
     for (const auto& [name, handle] : store.bitmaps)
         EXPECT_EQ(handle, nullptr);
     EXPECT_FALSE(IsLiveBitmap(bitmap));
+    EXPECT_EQ(store.Find(L"LoginWait_C.bmp"), nullptr) << "not looked up before the release, nor decoded after it";
+}
+
+// The skin tools' uncompressed bitmaps are decoded at their first look-up, from the pack file
+// kept open: the same pixels as a decoding at load, one handle for every look-up, and the pack
+// deleted meanwhile (to be rebuilt at the next start) takes nothing away.
+TEST_F(SkinBitmapsTest, AnEntryDecodedAtItsFirstLookUpIsTheBitmapTheFileHolds)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    ASSERT_EQ(store.undecoded.count(L"LoginWait_C.bmp"), 1u) << "a 24-bit bitmap waits for its look-up";
+    EXPECT_EQ(store.undecoded.count(L"button.bmp"), 0u) << "a 16-bit one with bit fields is decoded at load";
+    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"button.bmp"]));
+    std::filesystem::remove(temp.Native("LoginWait.ini"));
+
+    HBITMAP bitmap = store.Find(L"LoginWait_C.bmp");
+    ASSERT_TRUE(IsLiveBitmap(bitmap));
+    EXPECT_EQ(store.Find(L"LoginWait_C.bmp"), bitmap);
+    CxImage file;
+    ASSERT_TRUE(file.Load(temp.Path() + L"LoginWait\\LoginWait_C.bmp", CXIMAGE_FORMAT_BMP));
+    HBITMAP expected = file.MakeBitmap(nullptr);
+    EXPECT_EQ(Pixels(bitmap), Pixels(expected));
+    EXPECT_EQ(Pixels(bitmap).size(), 6u);
+    DeleteObject(expected);
 }
 
 TEST_F(SkinBitmapsTest, MissingFoldersGiveEmptyPacksAndUnreadableFilesEmptyEntries)

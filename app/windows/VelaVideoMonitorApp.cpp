@@ -47,8 +47,10 @@
 namespace {
 
 constexpr UINT_PTR kScreenshotTimer = 0x5C01;
-constexpr int kScreenshotPollMs = 100;
-constexpr int kScreenshotWaitTicks = 100;  // ten seconds for the first device list
+// The main window's picture is taken soon after the first device list has filled it, as start-up
+// is timed by it.
+constexpr int kScreenshotPollMs = 10;
+constexpr int kScreenshotWaitTicks = 1000;  // ten seconds for the first device list
 
 struct SplashRow {
     int administrationCode;
@@ -66,10 +68,9 @@ CString T(const wchar_t* key)
     return CInitLanguage::GetInstance()->TranslateText(key);
 }
 
-HBITMAP FindBitmap(const SkinBitmapStore& store, const wchar_t* name)
+HBITMAP FindBitmap(SkinBitmapStore& store, const wchar_t* name)
 {
-    const auto found = store.bitmaps.find(CString(name));
-    return found != store.bitmaps.end() ? found->second : nullptr;
+    return store.Find(CString(name));
 }
 
 BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
@@ -310,10 +311,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     // Nothing of the program looks the colour dialog up, so no hook keeps it.
     InstallSkinServices(SkinServices{
-        .findBitmap = [this](const CString& name) -> HBITMAP {
-            const auto found = skinBitmaps.bitmaps.find(name);
-            return found != skinBitmaps.bitmaps.end() ? found->second : nullptr;
-        },
+        .findBitmap = [this](const CString& name) -> HBITMAP { return skinBitmaps.Find(name); },
         .translate = [](const CString& key) { return CInitLanguage::GetInstance()->TranslateText(key.GetString()); },
         .translateDialog = [](CWnd* dialog) { CInitLanguage::GetInstance()->TranslateDialog(dialog->GetSafeHwnd()); },
         .deviceLogic = [] { return GetCoreContext()->Corvex(); },

@@ -57,10 +57,7 @@ protected:
             fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, interface / name,
                           fs::copy_options::overwrite_existing);
         LoadSkinBitmaps(CString((std::string(VELA_PROGRAM_DIR) + "/").c_str()), app.skinBitmaps);
-        InstallSkinServices(SkinServices{[this](const CString& name) -> HBITMAP {
-                                             const auto found = app.skinBitmaps.bitmaps.find(name);
-                                             return found != app.skinBitmaps.bitmaps.end() ? found->second : nullptr;
-                                         },
+        InstallSkinServices(SkinServices{[this](const CString& name) -> HBITMAP { return app.skinBitmaps.Find(name); },
                                          [](const CString& key) { return key; }});
         deviceListReceived = 0;
         initialDeviceListDone = 0;
