@@ -226,9 +226,18 @@ bool CCoreContext::IsDeviceListReady()
     return deviceListReceived != 0;
 }
 
+void CCoreContext::SetRecordPlanEditing(bool raised)
+{
+    recordPlanEditing = raised;
+    // The record-plan scheduler sleeps between passes: a change of the flag wakes it.
+    if (RecordPlanService* service = recordPlanService.load())
+        service->EditingChanged();
+}
+
 int CCoreContext::IsAlarmRecordTime(const char* deviceId, int recordType, int channel)
 {
-    return recordPlanService != nullptr ? recordPlanService->IsAlarmRecordTime(deviceId, recordType, channel) : 0;
+    RecordPlanService* service = recordPlanService.load();
+    return service != nullptr ? service->IsAlarmRecordTime(deviceId, recordType, channel) : 0;
 }
 
 int CCoreContext::QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status)
@@ -485,7 +494,7 @@ void CCoreContext::OnSetvaneMessage(VELA_CONFIG_HANDLE handle, int size, const v
         break;
     }
     case VELA_CONFIG_MSG_RECORD_PLAN_DONE:
-        recordPlanEditing = false;
+        SetRecordPlanEditing(false);
         break;
     case VELA_CONFIG_MSG_VIDEO_CHANGED:
         PostLogicCommand(MakeLogicCommand(LOGIC_CMD_VIDEO_CONFIG_CHANGED));

@@ -149,7 +149,7 @@ public:
     bool IsDeviceListReady() override;
     int IsAlarmRecordTime(const char* deviceId, int recordType, int channel) override;
     bool IsRecordPlanEditing() override { return recordPlanEditing; }
-    void SetRecordPlanEditing(bool raised) override { recordPlanEditing = raised; }
+    void SetRecordPlanEditing(bool raised) override;
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override;
     int SetChannelMarkTime(const char* deviceId, int channel, std::int64_t time) override;
     std::wstring TranslateText(const wchar_t* key) override;
@@ -181,7 +181,7 @@ public:
     // The workers: the context starts and stops them; null while they do not run.
     TaskRunner* GetTaskRunner() const { return taskRunner; }
     void SetTaskRunner(TaskRunner* runner) { taskRunner = runner; }
-    RecordPlanService* GetRecordPlanService() const { return recordPlanService; }
+    RecordPlanService* GetRecordPlanService() const { return recordPlanService.load(); }
     void SetRecordPlanService(RecordPlanService* service) { recordPlanService = service; }
 
     // One slot per main window, found by the window's class: each window puts itself in when it
@@ -244,7 +244,8 @@ private:
     CImageList deviceTreeIcons;
 
     TaskRunner* taskRunner = nullptr;
-    RecordPlanService* recordPlanService = nullptr;
+    // Read by the alarm engine's worker, which also raises the editing flag.
+    std::atomic<RecordPlanService*> recordPlanService{nullptr};
     CAlarmEngine alarmEngine{this};
 
     CorvexLibrary library;

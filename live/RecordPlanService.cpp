@@ -22,9 +22,8 @@ constexpr DWORD kSenderPauseMs = 100;
 constexpr DWORD kPlannedChannelPauseMs = 10;
 constexpr DWORD kOtherChannelPauseMs = 100;
 constexpr DWORD kDevicePauseMs = 20;
-constexpr DWORD kPassWaitStepMs = 100;
-constexpr int kPassWaitSteps = 100;
-constexpr DWORD kEditingPauseMs = 100;
+// Between passes; also the bound of every wait for a post or an editing change.
+constexpr DWORD kPassWaitMs = 10000;
 constexpr DWORD kWatchDisabledPauseMs = 1000;
 constexpr DWORD kWatchPauseMs = 60000;
 // The storage service keeps a handful of volumes; a count beyond this is a damaged file.
@@ -48,15 +47,18 @@ std::string Native(const std::wstring& path)
 
 RecordPlanService::RecordPlanService(IRecordPlanHost* host, RecordPlanPaths paths)
     : host(host), paths(std::move(paths)), stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      recordPlans(std::make_shared<RecordPlanMap>()), alarmPlans(std::make_shared<RecordPlanMap>())
+      queuedEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      editingEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)), recordPlans(std::make_shared<RecordPlanMap>()),
+      alarmPlans(std::make_shared<RecordPlanMap>())
 {
 }
 
 RecordPlanService::~RecordPlanService()
 {
     Stop();
-    if (stopEvent != nullptr)
-        CloseHandle(stopEvent);
+    for (HANDLE event : {stopEvent, queuedEvent, editingEvent})
+        if (event != nullptr)
+            CloseHandle(event);
 }
 
 void RecordPlanService::Start()
@@ -64,6 +66,8 @@ void RecordPlanService::Start()
     if (sender.thread != nullptr || scheduler.thread != nullptr || watcher.thread != nullptr)
         Stop();
     ResetEvent(stopEvent);
+    ResetEvent(queuedEvent);
+    ResetEvent(editingEvent);
     StartWorker(sender, &SenderProc);
     StartWorker(scheduler, &SchedulerProc);
     StartWorker(watcher, &WatcherProc);
@@ -110,6 +114,17 @@ bool RecordPlanService::Pause(const Worker& worker, DWORD milliseconds)
     return worker.stop;
 }
 
+bool RecordPlanService::WaitForWake(HANDLE wake, DWORD milliseconds)
+{
+    const HANDLE handles[2] = {stopEvent, wake};
+    return WaitForMultipleObjects(2, handles, FALSE, milliseconds) == WAIT_OBJECT_0 + 1;
+}
+
+void RecordPlanService::EditingChanged()
+{
+    SetEvent(editingEvent);
+}
+
 DWORD RecordPlanService::SenderProc(LPVOID service)
 {
     static_cast<RecordPlanService*>(service)->RunSender();
@@ -139,7 +154,8 @@ std::size_t RecordPlanService::RecordPlanCount()
     return recordPlans->size();
 }
 
-// ---- Command sender: at most one start and one stop per pause, each list in its order.
+// ---- Command sender: at most one start and one stop per pause, each list in its order; with
+// nothing queued it sleeps until the scheduler queues a request.
 
 void RecordPlanService::RunSender()
 {
@@ -159,6 +175,10 @@ void RecordPlanService::RunSender()
                 haveStop = true;
             }
         }
+        if (!haveStart && !haveStop) {
+            WaitForWake(queuedEvent, kPassWaitMs);
+            continue;
+        }
         if (haveStart)
             host->PostCommand(BuildRecordCommand(LOGIC_CMD_START_PLAN_RECORD, start));
         if (haveStop)
@@ -170,13 +190,16 @@ void RecordPlanService::RunSender()
 
 void RecordPlanService::Queue(bool start, const tagRecordRequest& request)
 {
-    std::lock_guard<std::mutex> guard(queueLock);
-    std::vector<tagRecordRequest>& list = start ? starts : stops;
-    // A long pass can come round again before the sender reached a channel's request.
-    for (const tagRecordRequest& queued : list)
-        if (queued.channel == request.channel && std::strcmp(queued.deviceId, request.deviceId) == 0)
-            return;
-    list.push_back(request);
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        std::vector<tagRecordRequest>& list = start ? starts : stops;
+        // A long pass can come round again before the sender reached a channel's request.
+        for (const tagRecordRequest& queued : list)
+            if (queued.channel == request.channel && std::strcmp(queued.deviceId, request.deviceId) == 0)
+                return;
+        list.push_back(request);
+    }
+    SetEvent(queuedEvent);
 }
 
 tagRecordRequest RecordPlanService::MakeRequest(const char* deviceId, int channel, int recordType, int value,
@@ -241,7 +264,8 @@ void RecordPlanService::RunScheduler()
     while (!scheduler.stop) {
         while (Editing()) {
             reloadDue = true;
-            if (Pause(scheduler, kEditingPauseMs))
+            WaitForWake(editingEvent, kPassWaitMs);
+            if (scheduler.stop)
                 return;
         }
         if (reloadDue) {
@@ -275,14 +299,10 @@ void RecordPlanService::SchedulePass()
         if (Pause(scheduler, kDevicePauseMs))
             return;
     }
-    for (int step = 0; step < kPassWaitSteps; ++step) {
-        if (Editing()) {
-            reloadDue = true;
-            return;
-        }
-        if (Pause(scheduler, kPassWaitStepMs))
-            return;
-    }
+    // Editing that starts (or starts and ends) meanwhile ends the wait: the plans are read again
+    // once it is over.
+    if (WaitForWake(editingEvent, kPassWaitMs))
+        reloadDue = true;
 }
 
 DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::string& deviceId, int channel)

@@ -82,6 +82,10 @@ public:
     // Safe on any thread.
     int IsAlarmRecordTime(const char* deviceId, int alarmType, int channel);
 
+    // The editing flag went up or down: the scheduler, asleep between passes, looks at once.
+    // Whoever changes the flag calls this; safe on any thread.
+    void EditingChanged();
+
     bool IsStorageFull() const { return storageFull.load() != 0; }
     // Results of the last load of each file (0 read, negative kept the plans before).
     int LastRecordPlanLoad() const { return lastRecordPlanLoad.load(); }
@@ -106,6 +110,8 @@ private:
     void StopWorker(Worker& worker);
     // Waits on the stop event; true when the worker was asked to end meanwhile.
     bool Pause(const Worker& worker, DWORD milliseconds);
+    // Waits on the stop event and the wake-up; true when the wake-up ended the wait.
+    bool WaitForWake(HANDLE wake, DWORD milliseconds);
 
     void RunSender();
     void RunScheduler();
@@ -128,6 +134,9 @@ private:
     Worker watcher;
     // Manual-reset: set by Stop so that every wait of the workers ends at once.
     HANDLE stopEvent = nullptr;
+    // Auto-reset wake-ups: a request queued for the sender; the editing flag changed.
+    HANDLE queuedEvent = nullptr;
+    HANDLE editingEvent = nullptr;
 
     // Plans are published whole and never changed afterwards: a reader takes the pointer under
     // planLock and reads the map without it while a reload builds the next one.

@@ -33,6 +33,7 @@ public:
     void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
     {
         std::lock_guard<std::mutex> guard(mutex);
+        ++passes;
         out = devices;
     }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
@@ -62,7 +63,11 @@ public:
             status.recordType = 0;
         }
     }
-    bool IsRecordPlanEditing() override { return editing.load(); }
+    bool IsRecordPlanEditing() override
+    {
+        ++editingAsked;
+        return editing.load();
+    }
     void SetStorageFull(bool full) override { storageFull = full ? 1 : 0; }
     bool QueryVolumeSpace(const std::wstring& root, std::uint64_t& freeClusters, std::uint64_t& totalClusters) override
     {
@@ -100,6 +105,8 @@ public:
     std::map<std::wstring, std::uint64_t> volumes;  // root to free clusters of 100
     bool failingQueries = false;
     std::atomic<bool> editing{false};
+    std::atomic<int> editingAsked{0};
+    int passes = 0;  // guarded by mutex
     std::atomic<int> storageFull{-1};
 
 private:
@@ -168,6 +175,12 @@ protected:
         service = std::make_unique<RecordPlanService>(
             &host, RecordPlanPaths{folder.wstring() + L"/", (folder / "vssconfig.ini").wstring()});
         service->Start();
+    }
+    // As the program does: whoever moves the flag tells the service.
+    void SetEditing(bool raised)
+    {
+        host.editing = raised;
+        service->EditingChanged();
     }
 
     std::filesystem::path folder;
@@ -301,6 +314,32 @@ TEST_F(RecordPlanServiceTest, TheSenderLetsOneStartAndOneStopGoPerHundredMillise
     }
 }
 
+TEST_F(RecordPlanServiceTest, BetweenPassesTheServiceSleepsAndTheEndOfEditingStartsARecordingAtOnce)
+{
+    host.AddDevice("1001", 2);
+    StartService();
+    PlatformClock::RunFor(35000, 10);
+    {
+        std::lock_guard<std::mutex> guard(host.mutex);
+        EXPECT_EQ(host.passes, 4) << "a pass every ten seconds";
+    }
+    EXPECT_LE(host.editingAsked.load(), 20) << "the editing flag is asked once per channel, not polled between passes";
+    EXPECT_TRUE(host.Take().empty());
+
+    SetEditing(true);
+    PlatformClock::Settle();
+    WritePlan();
+    const DWORD lowered = GetTickCount();
+    SetEditing(false);
+    PlatformClock::Settle();
+    const auto sent = host.Take();
+    ASSERT_EQ(
+        Describe(sent),
+        std::vector<std::string>{"212 1001/0 t2 v7 manual\\1001\\0\\2026_12_09_10_00_35.dav @2026-12-09 10:00:35"})
+        << "the plan written while editing is read and acted on without the clock moving";
+    EXPECT_EQ(sent[0].tick, lowered);
+}
+
 TEST_F(RecordPlanServiceTest, EditingHoldsEveryDecisionAndTheNewPlansApplyOnceItEnds)
 {
     host.AddDevice("1001", 1);
@@ -316,13 +355,13 @@ TEST_F(RecordPlanServiceTest, EditingHoldsEveryDecisionAndTheNewPlansApplyOnceIt
     EXPECT_EQ(service->IsAlarmRecordTime(nullptr, 3, 0), 0);
     EXPECT_TRUE(host.Take().empty()) << "no plan yet, nothing records";
 
-    host.editing = true;
+    SetEditing(true);
     EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 0);
     WritePlan();
     PlatformClock::RunFor(30000, 100);
     EXPECT_TRUE(host.Take().empty()) << "no decision while the plans are edited";
 
-    host.editing = false;
+    SetEditing(false);
     PlatformClock::RunFor(400, 10);
     EXPECT_EQ(service->IsAlarmRecordTime("1001", 3, 0), 1);
     const auto sent = host.Take();
@@ -337,10 +376,10 @@ TEST_F(RecordPlanServiceTest, APlanFileThatNoLongerLoadsKeepsThePlansBefore)
     StartService();
     PlatformClock::RunFor(300, 10);
     EXPECT_EQ(service->RecordPlanCount(), 1u);
-    host.editing = true;
+    SetEditing(true);
     Write("admin/xml/RecordPlan.xml", "<RecordScheme><RecordTaskInfo");
     PlatformClock::RunFor(200, 10);
-    host.editing = false;
+    SetEditing(false);
     PlatformClock::RunFor(200, 10);
     EXPECT_LT(service->LastRecordPlanLoad(), 0);
     EXPECT_EQ(service->RecordPlanCount(), 1u);
@@ -453,9 +492,9 @@ TEST_F(RecordPlanServiceTest, AlarmQueriesOnAnotherThreadRaceEveryReloadSafely)
             inside += service->IsAlarmRecordTime("1001", 3, 0);
     });
     for (int reload = 0; reload < 20; ++reload) {
-        host.editing = true;
+        SetEditing(true);
         PlatformClock::RunFor(200, 100);
-        host.editing = false;
+        SetEditing(false);
         PlatformClock::RunFor(200, 100);
     }
     done = true;

@@ -84,8 +84,10 @@ TEST(RecordPlanOnSite, TheShippedPlansRecordTheirChannelsWithinOnePassAndFollowA
     EXPECT_EQ(service.IsAlarmRecordTime("1003", 1, 0), 1);
     EXPECT_EQ(service.IsAlarmRecordTime("1003", 2, 0), 0);
 
-    // The operator takes the lobby's second channel out of the plan in the administration page.
+    // The operator takes the lobby's second channel out of the plan in the administration page;
+    // the program tells the service when the page opens and closes.
     host.editing = true;
+    service.EditingChanged();
     std::ifstream in(program / "admin" / "xml" / "RecordPlan.xml");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t from = text.find("<RecordTaskInfo DeviceNum=\"1001\" ChannelNum=\"2\">");
@@ -97,6 +99,7 @@ TEST(RecordPlanOnSite, TheShippedPlansRecordTheirChannelsWithinOnePassAndFollowA
     PlatformClock::RunFor(2000, 50);
     EXPECT_TRUE(site.Events().empty()) << "nothing is decided while the page is open";
     host.editing = false;
+    service.EditingChanged();
     ASSERT_TRUE(site.WaitFor(213));
     PlatformClock::RunFor(500, 10);
     EXPECT_EQ(StartedChannels(site.Events(), 213), std::set<std::string>{"1001/1"});
