@@ -117,7 +117,6 @@ BOOL CDlgTvWall::OnInitDialog()
     selectedWindow = 1;
     std::memset(decoderIds, 0, sizeof decoderIds);
     std::memset(decoderWindows, 0, sizeof decoderWindows);
-    stateRequested = true;
     ShowButton(kTvStartPlan, true);
     ShowButton(kTvPausePlan, false);
     buttons[kTvStopPlan].EnableWindow(FALSE);
@@ -128,7 +127,7 @@ BOOL CDlgTvWall::OnInitDialog()
     for (int p = 0; p < 5; ++p)
         ShowButton(kTvFirstPage + p, false);
     ApplyAlarmMode();
-    SetTimer(kTvWallStateTimer, 100, nullptr);
+    RequestState();
     SetTimer(kTvWallAlarmTimer, 120000, nullptr);
     return TRUE;
 }
@@ -137,6 +136,7 @@ void CDlgTvWall::OnDestroy()
 {
     CDialog::OnDestroy();
     KillTimer(kTvWallStateTimer);
+    stateTimerRunning = false;
     KillTimer(kTvWallAlarmTimer);
 }
 
@@ -177,6 +177,7 @@ LRESULT CDlgTvWall::OnDeviceListChanged(WPARAM, LPARAM)
     UpdatePageButtons();
     for (int b = 0; b < kTvWallBoxes; ++b)
         ShowButton(kTvFirstBox + b, false);
+    UpdateStateTimer();
     Invalidate(FALSE);
     return 0;
 }
@@ -207,6 +208,7 @@ void CDlgTvWall::OnPageChosen(int page)
 {
     currentPage = page;
     selectedBox = 0;
+    UpdateStateTimer();
     Invalidate(FALSE);
 }
 
@@ -335,6 +337,7 @@ void CDlgTvWall::OnNcLButtonDown(UINT hitTest, CPoint point)
         selectedWindow = side * row + column + 1;
         stateRequested = true;
     }
+    UpdateStateTimer();
     Invalidate(FALSE);
     UpdateWindow();
     CDialog::OnNcLButtonDown(hitTest, point);
@@ -350,6 +353,7 @@ void CDlgTvWall::OnNcLButtonUp(UINT hitTest, CPoint point)
             break;
         }
     }
+    UpdateStateTimer();
     CDialog::OnNcLButtonUp(hitTest, point);
 }
 
@@ -553,14 +557,14 @@ void CDlgTvWall::OnStartPlan()
             SendToDecoder(*decoder, message.data());
         }
     }
-    stateRequested = true;
+    RequestState();
 }
 
 void CDlgTvWall::OnStopPlan()
 {
     if (CFLDevice* decoder = SelectedDecoder(); decoder != nullptr && IsCommandable(*decoder))
         SendControl(*decoder, 6);
-    stateRequested = true;
+    RequestState();
 }
 
 void CDlgTvWall::OnPausePlan()
@@ -570,7 +574,7 @@ void CDlgTvWall::OnPausePlan()
         if (IsCommandable(*decoder))
             SendControl(*decoder, 4);
     }
-    stateRequested = true;
+    RequestState();
 }
 
 void CDlgTvWall::OnStartManual()
@@ -592,7 +596,7 @@ void CDlgTvWall::OnStartManual()
                             device->protocol, selectedWindow - 1, channel);
         }
     }
-    stateRequested = true;
+    RequestState();
 }
 
 void CDlgTvWall::OnStopManual()
@@ -602,7 +606,7 @@ void CDlgTvWall::OnStopManual()
     if (CFLDevice* decoder = SelectedDecoder(); decoder != nullptr && IsCommandable(*decoder))
         SendControl(*decoder, 8, decoder->userName, decoder->password, decoder->address, decoder->port,
                     decoder->protocol, selectedWindow - 1, 0);
-    stateRequested = true;
+    RequestState();
 }
 
 void CDlgTvWall::SetButtonsFromState(int state)
@@ -632,7 +636,7 @@ void CDlgTvWall::PollDecoderState()
 {
     CFLDevice* decoder = SelectedDecoder();
     if (decoder == nullptr)
-        return;  // asked again on the next tick
+        return;  // asked again once a decoder is selected
     if (IsCommandable(*decoder)) {
         tagVmsDecoderState state;
         if (QueryState(*decoder, state) >= 0) {
@@ -658,16 +662,37 @@ void CDlgTvWall::PollDecoderState()
     stateRequested = false;
 }
 
+void CDlgTvWall::RequestState()
+{
+    stateRequested = true;
+    UpdateStateTimer();
+}
+
+void CDlgTvWall::UpdateStateTimer()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    // A read owed with no decoder in the selected box waits for the selection or the decoder
+    // list to change rather than looking again every tick.
+    const bool wanted = stateRequested && SelectedDecoder() != nullptr;
+    if (wanted && !stateTimerRunning)
+        SetTimer(kTvWallStateTimer, kTvWallStatePeriodMs, nullptr);
+    else if (!wanted && stateTimerRunning)
+        KillTimer(kTvWallStateTimer);
+    stateTimerRunning = wanted;
+}
+
 void CDlgTvWall::OnTimer(UINT_PTR id)
 {
     if (id == kTvWallStateTimer) {
         if (stateRequested)
             PollDecoderState();
+        UpdateStateTimer();
         return;
     }
     if (id == kTvWallAlarmTimer) {
         ApplyAlarmMode();
-        stateRequested = true;
+        RequestState();
         return;
     }
     CDialog::OnTimer(id);

@@ -19,6 +19,7 @@ constexpr int kTvWallMaxDecoders = 64;
 constexpr int kTvWallBoxes = 6;
 constexpr int kTvWallBoxSide = 208;
 constexpr UINT kTvWallStateTimer = 1;
+constexpr UINT kTvWallStatePeriodMs = 100;
 constexpr UINT kTvWallAlarmTimer = 2;
 
 // Indexes of the TV-wall skin table's buttons.
@@ -66,8 +67,12 @@ public:
     int currentPage = 0;
     int selectedBox = 0;
     int selectedWindow = 1;
-    bool stateRequested = false;
     bool layoutChanged = false;
+
+    // Asks for the selected decoder's state at the next tick of the state timer, which runs only
+    // while a read is owed and a decoder is selected.
+    void RequestState();
+    bool StateRequested() const { return stateRequested; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -114,6 +119,7 @@ private:
                      const char* address = "", int port = 0, const char* kind = "", int windowIndex = 0,
                      int channel = 0);
     void RewritePlanFile(const CFLDevice& decoder);
+    void UpdateStateTimer();
     void SetButtonsFromState(int state);
     void ShowButton(int index, bool show);
     void SetAlarmSwitch(bool on);
@@ -121,6 +127,8 @@ private:
     void UpdatePageButtons();
 
     ITvWallHost& host;
+    bool stateRequested = false;
+    bool stateTimerRunning = false;
     CMyTreeCtrl tree;
     CxSkinButton buttons[kTvButtonCount];
 };

@@ -107,13 +107,43 @@ TEST_F(TvWallWindow, ListsTheWallDecoderAndSelectsWindowsByWhereThePressFalls)
             Press(320 + c.dx, 75 + c.dy);
         EXPECT_EQ(wall->selectedBox, 0);
         EXPECT_EQ(wall->selectedWindow, c.expected);
-        EXPECT_TRUE(wall->stateRequested || c.windows != 4);
+        EXPECT_TRUE(wall->StateRequested() || c.windows != 4);
     }
     // The fourth box answers over its whole square, its last 20 pixels included.
     Press(320 + 200, 340 + 100);
     EXPECT_EQ(wall->selectedBox, 3);
     Press(530, 440);
     EXPECT_EQ(wall->selectedBox, 3) << "the gap between boxes belongs to none";
+}
+
+TEST_F(TvWallWindow, TheStateTimerTicksOnlyWhileAReadIsOwedAndADecoderIsSelected)
+{
+    const vela::automation::TimerTicks stateTicks(wall->GetSafeHwnd(), kTvWallStateTimer);
+    ASSERT_FALSE(wall->StateRequested()) << "the read owed since creation was taken";
+    ui.PumpUntil([] { return false; }, 2000, 20);
+    EXPECT_EQ(stateTicks.Count(), 0) << "no read owed, no ticks";
+
+    // A window chosen in the decoder's box is read at the next tick; then the timer rests.
+    Press(320 + 150, 75 + 10);
+    EXPECT_TRUE(wall->StateRequested());
+    ui.PumpUntil([] { return false; }, kTvWallStatePeriodMs, 10);
+    EXPECT_FALSE(wall->StateRequested());
+    ui.PumpUntil([] { return false; }, 2000, 20);
+    EXPECT_EQ(stateTicks.Count(), 1);
+
+    // In a box without a decoder the read waits, without ticks, until a decoder's box is chosen.
+    const RECT second = CDlgTvWall::BoxRect(1);
+    Press((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    ASSERT_EQ(wall->selectedBox, 1);
+    ClickButton(kTvStartPlan);
+    EXPECT_TRUE(wall->StateRequested());
+    ui.PumpUntil([] { return false; }, 2000, 20);
+    EXPECT_TRUE(wall->StateRequested());
+    EXPECT_EQ(stateTicks.Count(), 1);
+    Press(320 + 150, 75 + 10);
+    ui.PumpUntil([] { return false; }, kTvWallStatePeriodMs, 10);
+    EXPECT_FALSE(wall->StateRequested());
+    EXPECT_EQ(stateTicks.Count(), 2);
 }
 
 TEST_F(TvWallWindow, StartManualShowsTheTreeChannelAndTheDecoderStateTurnsTheButton)
@@ -152,19 +182,21 @@ TEST_F(TvWallWindow, StartManualNeedsAChannelOfAnOnLineDevice)
     HTREEITEM device = wall->Tree().FindNodeItem(2, "1003");
     ASSERT_NE(device, nullptr);
     wall->Tree().SelectItem(device);
-    wall->stateRequested = false;
+    Tick();
+    ASSERT_FALSE(wall->StateRequested());
     ClickButton(kTvStartManual);
     EXPECT_EQ(DecoderMessages().size(), before);
-    EXPECT_TRUE(wall->stateRequested);
+    EXPECT_TRUE(wall->StateRequested());
 
     // A channel of a device that went off line: neither.
     SelectChannel("1003", 0);
     ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", "1003", 0), 0);
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !DeviceOnline("1003"); }, 10, 2000));
-    wall->stateRequested = false;
+    Tick();
+    ASSERT_FALSE(wall->StateRequested());
     ClickButton(kTvStartManual);
     EXPECT_EQ(DecoderMessages().size(), before);
-    EXPECT_FALSE(wall->stateRequested);
+    EXPECT_FALSE(wall->StateRequested());
 }
 
 TEST_F(TvWallWindow, ALayoutChoiceReachesTheAdministrationLibraryAndTheDecoder)
@@ -181,14 +213,14 @@ TEST_F(TvWallWindow, ALayoutChoiceReachesTheAdministrationLibraryAndTheDecoder)
     ClickButton(kTvFirstSplit + 0);  // 1 window: window 4 is gone
     EXPECT_EQ(wall->selectedWindow, 1);
     ClickButton(kTvFirstSplit + 3);
-    wall->stateRequested = true;
+    wall->RequestState();
     Tick();
     EXPECT_EQ(wall->decoderWindows[0], 16) << "the decoder reports the layout it was given";
 
     // A layout changed on the decoder itself comes back with the next state read.
     wall->selectedWindow = 12;
     setvane::NotifyDecoderLayout("1007", 9);
-    wall->stateRequested = true;
+    wall->RequestState();
     Tick();
     EXPECT_EQ(wall->decoderWindows[0], 9);
     EXPECT_EQ(wall->selectedWindow, 1);

@@ -422,4 +422,38 @@ void Session::UseHeadlessMonitors(const std::vector<RECT>& monitors)
     vela::ui::SetBackend(vela::ui::CreateHeadlessBackend(std::move(described)));
 }
 
+namespace {
+
+// The counters of this thread, behind one message hook while there are any.
+thread_local std::vector<TimerTicks*> timerCounters;
+thread_local HHOOK timerHook = nullptr;
+
+}  // namespace
+
+TimerTicks::TimerTicks(HWND window, UINT_PTR timerId) : window_(window), timerId_(timerId)
+{
+    if (timerCounters.empty())
+        timerHook = SetWindowsHookExW(WH_GETMESSAGE, &TimerTicks::Hook, nullptr, GetCurrentThreadId());
+    timerCounters.push_back(this);
+}
+
+TimerTicks::~TimerTicks()
+{
+    std::erase(timerCounters, this);
+    if (timerCounters.empty() && timerHook != nullptr) {
+        UnhookWindowsHookEx(timerHook);
+        timerHook = nullptr;
+    }
+}
+
+LRESULT CALLBACK TimerTicks::Hook(int code, WPARAM removed, LPARAM message)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removed != 0 && msg != nullptr && msg->message == WM_TIMER)
+        for (TimerTicks* counter : timerCounters)
+            if (counter->window_ == msg->hwnd && counter->timerId_ == msg->wParam)
+                ++counter->count_;
+    return CallNextHookEx(nullptr, code, removed, message);
+}
+
 } // namespace vela::automation

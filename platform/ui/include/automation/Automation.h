@@ -119,4 +119,23 @@ private:
     bool inIdle_ = false;
 };
 
+// Counts the ticks of one window's timer that the calling thread's message loop takes, from its
+// making to its end: a test of a window that should rest while idle asserts that none came.
+class TimerTicks {
+public:
+    TimerTicks(HWND window, UINT_PTR timerId);
+    ~TimerTicks();
+    TimerTicks(const TimerTicks&) = delete;
+    TimerTicks& operator=(const TimerTicks&) = delete;
+
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM removed, LPARAM message);
+
+    HWND window_;
+    UINT_PTR timerId_;
+    int count_ = 0;
+};
+
 } // namespace vela::automation
