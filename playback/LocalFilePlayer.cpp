@@ -812,11 +812,16 @@ void CLocalFileSearchDlg::OnToAvi()
             paths.push_back(found->second);
     }
     conversion.Queue(paths);
+    // The feed's timer runs only while files wait or convert.
+    if (conversion.Busy())
+        SetTimer(kConversionTimer, kConversionPeriodMs, nullptr);
 }
 
 void CLocalFileSearchDlg::OnConversionTimer()
 {
     const int percent = conversion.Tick();
+    if (!conversion.Busy())
+        KillTimer(kConversionTimer);
     if (percent < 0)
         return;
     wchar_t text[128] = {};

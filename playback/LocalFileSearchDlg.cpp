@@ -225,7 +225,6 @@ BOOL CLocalFileSearchDlg::OnInitDialog()
     InitGrid();
     zoomHost.Create();
     SetTimer(kPositionTimer, 1000, nullptr);
-    SetTimer(kConversionTimer, 100, nullptr);
     return TRUE;
 }
 

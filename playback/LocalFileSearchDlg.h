@@ -10,7 +10,7 @@
 // player into the one pane of the page's video grid, voice-talk files through two audio players
 // (".src" what was said, ".des" what came back; a recording's partners of those names play with
 // it), snapshots in the picture area. Timer 1 follows the position each second and plays the next
-// row in play-all mode; timer 2 feeds the conversion of downloads into AVI files.
+// row in play-all mode; timer 2 feeds the conversion of downloads into AVI files while any wait.
 
 #include "LocalAviConversion.h"
 #include "LocalFSearchBmp.h"

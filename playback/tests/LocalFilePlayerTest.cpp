@@ -528,9 +528,12 @@ TEST_F(LocalPlayerSite, ToAviConvertsTheSelectedDownloadsOneAfterAnother)
     ASSERT_TRUE(SearchAll(kLocalDownload));
     ASSERT_EQ(Local().ResultList().GetItemCount(), 2);
 
+    const vela::automation::TimerTicks feedTicks(Local().GetSafeHwnd(), CLocalFileSearchDlg::kConversionTimer);
     SelectRows({});
     Local().OnToAvi();
     EXPECT_EQ(Local().MessageText(), L"Select file first!");
+    RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(feedTicks.Count(), 0) << "nothing to convert, no feed";
     SelectRows({0, 1});
     Local().SendMessage(WM_COMMAND, ID_LOCAL_TO_AVI, 0);
     EXPECT_TRUE(Local().Conversion().Busy());
@@ -542,6 +545,10 @@ TEST_F(LocalPlayerSite, ToAviConvertsTheSelectedDownloadsOneAfterAnother)
         },
         20000));
     EXPECT_TRUE(messages.count(L"Convert avi process 100")) << "the share read is shown";
+    const int ticksWhileBusy = feedTicks.Count();
+    EXPECT_GT(ticksWhileBusy, 0);
+    RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(feedTicks.Count(), ticksWhileBusy) << "the feed rests once every file is converted";
     // The player completes each file on its own after the feed has ended.
     ASSERT_TRUE(
         RunUntil([&] { return fs::exists(day / (first + ".avi")) && fs::exists(day / (second + ".avi")); }, 10000));
