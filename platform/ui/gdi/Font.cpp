@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwctype>
+#include <deque>
+#include <map>
 #include <tuple>
 
 namespace vela::ui {
@@ -54,7 +56,7 @@ std::wstring Lower(std::wstring s)
 }
 
 // Asks fontconfig for a file; an unknown family falls back to the default sans face.
-FaceFile Match(const std::string& family, bool bold, bool italic, std::wstring& familyOut)
+FaceFile AskFontconfig(const std::string& family, bool bold, bool italic, std::wstring& familyOut)
 {
     FaceFile result;
     if (!Lib().fontconfig)
@@ -95,6 +97,24 @@ FaceFile Match(const std::string& family, bool bold, bool italic, std::wstring& 
         familyOut = Utf8ToWide(reinterpret_cast<const char*>(found));
     FcPatternDestroy(match);
     return result;
+}
+
+// The file of a family and style. Fontconfig's answer does not change while the program runs and
+// costs more than drawing the text: windows that make a font for each paint ask it once.
+// Called under TextLock.
+FaceFile Match(const std::string& family, bool bold, bool italic, std::wstring& familyOut)
+{
+    using Key = std::tuple<std::string, bool, bool>;
+    static auto* answers = new std::map<Key, std::pair<FaceFile, std::wstring>>;
+    const Key key{family, bold, italic};
+    auto it = answers->find(key);
+    if (it == answers->end()) {
+        std::wstring found;
+        FaceFile file = AskFontconfig(family, bold, italic, found);
+        it = answers->emplace(key, std::make_pair(std::move(file), std::move(found))).first;
+    }
+    familyOut = it->second.second;
+    return it->second.first;
 }
 
 // A file that has the character, for fallback.
@@ -157,6 +177,23 @@ std::map<FaceKey, std::weak_ptr<FontFace>>& FaceCache()
     return *cache;
 }
 
+// The faces used last stay loaded after their fonts are deleted: a window that makes a font for
+// each paint finds its face again instead of opening and measuring the file every time.
+constexpr std::size_t kKeptFaces = 32;
+
+void KeepRecent(const std::shared_ptr<FontFace>& face)
+{
+    static auto* recent = new std::deque<std::shared_ptr<FontFace>>;
+    auto it = std::find(recent->begin(), recent->end(), face);
+    if (it == recent->begin() && it != recent->end())
+        return;
+    if (it != recent->end())
+        recent->erase(it);
+    recent->push_front(face);
+    if (recent->size() > kKeptFaces)
+        recent->pop_back();
+}
+
 } // namespace
 
 std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOGFONTW& lf, const std::wstring& family,
@@ -199,8 +236,10 @@ std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOG
                       lf.lfStrikeOut != 0};
     auto& cache = FaceCache();
     if (auto it = cache.find(key); it != cache.end())
-        if (auto existing = it->second.lock())
+        if (auto existing = it->second.lock()) {
+            KeepRecent(existing);
             return existing;
+        }
 
     auto face = std::make_shared<FontFace>();
     face->impl_ = std::make_unique<FontFace::Impl>();
@@ -266,6 +305,7 @@ std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOG
         m.maxCharWidth = em;
     }
     cache[key] = face;
+    KeepRecent(face);
     m.aveCharWidth = std::max(1, (face->GlyphFor(U'x').advance + 32) >> 6);
     return face;
 }

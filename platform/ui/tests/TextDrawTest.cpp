@@ -1,4 +1,5 @@
 #include "GdiTestSupport.h"
+#include "gdi/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -262,4 +263,24 @@ TEST(TextDraw, ChineseTextComesFromAFallbackFaceWhenOneIsInstalled)
     const RECT ink = InkBox(c, 60, 30, kWhiteC);
     EXPECT_GT(ink.right - ink.left, 20);
     DeleteObject(font);
+}
+
+// Windows make a font for each paint and delete it after: the face stays loaded for the next
+// paint, and only the faces used last are kept.
+TEST(TextDraw, AFaceOutlivesItsFontForTheNextPaintAndOnlyTheRecentOnesAreKept)
+{
+    auto face = [](int height) {
+        LOGFONTW font{};
+        font.lfHeight = height;
+        wcscpy(font.lfFaceName, L"MS Shell Dlg");
+        std::lock_guard lock(vela::ui::TextLock());
+        return vela::ui::FontFace::For(font);
+    };
+    const std::weak_ptr<vela::ui::FontFace> first = face(-23);
+    ASSERT_FALSE(first.expired()) << "kept after the last font that used it went";
+    EXPECT_EQ(face(-23), first.lock()) << "found again, not loaded anew";
+
+    for (int height = -40; height > -100; --height)
+        face(height);
+    EXPECT_TRUE(first.expired()) << "sixty other sizes since: let go";
 }
