@@ -284,6 +284,9 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
         inputWaiting = probe && probe(wakeMask);
     }
 
+    std::vector<const KernelObject*> objects(count);
+    for (DWORD i = 0; i < count; ++i)
+        objects[i] = entries[i].object.get();
     std::unique_lock lock(KernelWaitLock());
     for (WaitEntry& entry : entries) {
         if (entry.event) {
@@ -291,6 +294,8 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             ++entry.event->waiters;
         }
     }
+    self.waitObjects = objects.data();
+    self.waitObjectCount = objects.size();
     DWORD result = WAIT_FAILED;
     auto ready = [&] {
         bool input = forMessages && (inputWaiting || self.messageWake);
@@ -322,6 +327,8 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
         return true;
     };
     vela_sync::WaitEnd end = vela_sync::WaitLocked(lock, milliseconds, ready);
+    self.waitObjects = nullptr;
+    self.waitObjectCount = 0;
     for (WaitEntry& entry : entries) {
         if (entry.event && --entry.event->waiters == 0)
             entry.event->pulseTokens = 0;
@@ -447,7 +454,7 @@ BOOL SetEvent(HANDLE event)
         return FALSE;
     std::lock_guard guard(KernelWaitLock());
     object->signalled = true;
-    vela_sync::WakeAllLocked();
+    vela_sync::WakeWaitersOfLocked(object.get());
     return TRUE;
 }
 
@@ -471,7 +478,7 @@ BOOL PulseEvent(HANDLE event)
     if (object->waiters > 0) {
         ++object->pulseSerial;
         object->pulseTokens = object->manualReset ? object->waiters : 1;
-        vela_sync::WakeAllLocked();
+        vela_sync::WakeWaitersOfLocked(object.get());
     }
     return TRUE;
 }
@@ -511,7 +518,7 @@ BOOL ReleaseMutex(HANDLE mutex)
     }
     if (--object->recursion == 0) {
         object->owner = 0;
-        vela_sync::WakeAllLocked();
+        vela_sync::WakeWaitersOfLocked(object.get());
     }
     return TRUE;
 }
@@ -554,7 +561,7 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
     if (previousCount)
         *previousCount = object->count;
     object->count += releaseCount;
-    vela_sync::WakeAllLocked();
+    vela_sync::WakeWaitersOfLocked(object.get());
     return TRUE;
 }
 
@@ -608,7 +615,7 @@ void WakeThreadForMessage(DWORD threadId)
         return;
     std::lock_guard guard(KernelWaitLock());
     state->messageWake = true;
-    vela_sync::WakeAllLocked();
+    vela_sync::WakeThreadLocked(*state);
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)

@@ -1,5 +1,6 @@
 #include "SyncWait.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <unistd.h>
@@ -11,9 +12,20 @@ namespace vela_sync {
 
 namespace {
 
-// Bumped (under KernelWaitLock) by every wake-up, so Settle can tell a thread that went back to
-// sleep after the last wake from one that has been woken but not yet run.
-std::uint64_t generation = 0;
+// The threads asleep in a platform wait now; guarded by KernelWaitLock(). Each sleeps on its own
+// condition, so a change wakes only the threads it concerns.
+std::vector<ThreadState*>& Sleepers()
+{
+    static auto* sleepers = new std::vector<ThreadState*>();
+    return *sleepers;
+}
+
+// Marks the thread woken (Settle then counts it busy until it sleeps again) and wakes it.
+void WakeSleeperLocked(ThreadState& state)
+{
+    state.woken = true;
+    state.wake.notify_one();
+}
 
 // Threads made by CreateThread that have not yet registered; guarded by KernelWaitLock().
 std::size_t threadsStarting = 0;
@@ -129,8 +141,24 @@ std::shared_ptr<ThreadState> FindThreadState(DWORD threadId)
 
 void WakeAllLocked()
 {
-    ++generation;
-    KernelWaitCondition().notify_all();
+    for (ThreadState* sleeper : Sleepers())
+        WakeSleeperLocked(*sleeper);
+}
+
+void WakeWaitersOfLocked(const KernelObject* object)
+{
+    for (ThreadState* sleeper : Sleepers()) {
+        const KernelObject* const* begin = sleeper->waitObjects;
+        if (begin != nullptr &&
+            std::find(begin, begin + sleeper->waitObjectCount, object) != begin + sleeper->waitObjectCount)
+            WakeSleeperLocked(*sleeper);
+    }
+}
+
+void WakeThreadLocked(ThreadState& state)
+{
+    if (state.blocked)
+        WakeSleeperLocked(state);
 }
 
 void WakeAll()
@@ -157,7 +185,7 @@ bool AllCountedThreadsIdleLocked()
     std::lock_guard guard(RegistryLock());
     for (auto& [id, weak] : Registry()) {
         auto state = weak.lock();
-        if (state && state->counted && (!state->blocked || state->seenGeneration != generation))
+        if (state && state->counted && (!state->blocked || state->woken))
             return false;
     }
     return true;
@@ -186,14 +214,16 @@ bool WaitClock::Expired()
 void WaitClock::Block(std::unique_lock<std::mutex>& lock, ThreadState& self)
 {
     self.blocked = true;
-    self.seenGeneration = generation;
+    self.woken = false;
+    Sleepers().push_back(&self);
     if (infinite || ClockIsVirtual()) {
         // Virtual time-outs are ended by PlatformClock::Advance, which wakes every waiter.
-        KernelWaitCondition().wait(lock);
+        self.wake.wait(lock);
     } else {
         auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineTick));
-        KernelWaitCondition().wait_until(lock, deadline);
+        self.wake.wait_until(lock, deadline);
     }
+    std::erase(Sleepers(), &self);
     self.blocked = false;
 }
 

@@ -9,6 +9,8 @@
 #include "win/Types.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,8 +26,13 @@ struct ThreadState {
     // All below guarded by KernelWaitLock().
     bool messageWake = false;
     bool blocked = false;          // inside a platform wait
-    std::uint64_t seenGeneration = 0;
+    bool woken = false;            // woken since it last went to sleep
     bool counted = false;          // a thread of CreateThread that has not ended yet
+    // The kernel objects of the wait under way (none for waits on other conditions): a change of
+    // one of them wakes this thread alone.
+    const KernelObject* const* waitObjects = nullptr;
+    std::size_t waitObjectCount = 0;
+    std::condition_variable wake;  // the thread sleeps on its own condition
 };
 
 // The calling thread's state, made on first use; it lives as long as the thread or its owner.
@@ -43,6 +50,12 @@ DWORD CurrentThreadId();
 void WakeAllLocked();
 // The same, taking the lock.
 void WakeAll();
+// Wakes the threads waiting on this object, after its state changed; the caller holds
+// KernelWaitLock(). Waits on anything else do not look at objects, so they sleep on.
+void WakeWaitersOfLocked(const KernelObject* object);
+// Wakes one thread if it waits, for what only it looks at (its message wake); the caller holds
+// KernelWaitLock().
+void WakeThreadLocked(ThreadState& state);
 
 enum class WaitEnd { Ready, TimedOut, Stopped };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -383,6 +385,57 @@ TEST_F(SyncTest, PulseEventReleasesOnlyTheThreadsWaitingAtThatMoment)
         threads.clear();
         CloseHandle(event);
     }
+}
+
+// The times the thread gave up the processor of its own accord: each wake-up of a sleeping wait
+// counts one.
+long VoluntarySwitches(DWORD threadId)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+TEST_F(SyncTest, SignallingAnObjectWakesOnlyTheThreadsWaitingOnIt)
+{
+    HANDLE quiet = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE ping = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE pong = CreateSemaphore(nullptr, 0, 1, nullptr);
+    std::atomic<DWORD> bystanderId{0};
+    std::atomic<DWORD> bystanderResult{kPending};
+    Start([&] {
+        bystanderId = GetCurrentThreadId();
+        bystanderResult = MsgWaitForMultipleObjects(1, &quiet, FALSE, INFINITE, QS_ALLINPUT);
+        return 0u;
+    });
+    std::atomic<DWORD> playerId{0};
+    Start([&] {
+        playerId = GetCurrentThreadId();
+        for (int round = 0; round < 200; ++round) {
+            WaitForSingleObject(ping, INFINITE);
+            ReleaseSemaphore(pong, 1, nullptr);
+        }
+        return 0u;
+    });
+    ASSERT_TRUE(PlatformClock::Settle());
+    const long before = VoluntarySwitches(bystanderId);
+    ASSERT_GE(before, 0);
+    for (int round = 0; round < 200; ++round) {
+        SetEvent(ping);
+        ASSERT_EQ(WaitForSingleObject(pong, INFINITE), WAIT_OBJECT_0);
+        WakeThreadForMessage(playerId);
+    }
+    EXPECT_LE(VoluntarySwitches(bystanderId) - before, 10) << "woken by events, semaphores and messages of others";
+    EXPECT_EQ(bystanderResult, kPending);
+
+    WakeThreadForMessage(bystanderId);
+    ASSERT_TRUE(PlatformClock::Settle());
+    EXPECT_EQ(bystanderResult, WAIT_OBJECT_0 + 1) << "its own message wake ends its wait";
+    for (HANDLE handle : {quiet, ping, pong})
+        CloseHandle(handle);
 }
 
 std::atomic<bool> probeAnswer{false};
