@@ -220,8 +220,6 @@ void BM_StartOnXvfb(benchmark::State& state)
     }
     state.counters["exec_to_login_shown_ms"] = toLogin * 1000 / static_cast<double>(state.iterations());
     state.counters["exec_to_main_shown_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
-    // The second start goes through the same steps to the login dialog and then logs in at once.
-    state.counters["login_to_main_shown_ms"] = (toMain - toLogin) * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartOnXvfb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
