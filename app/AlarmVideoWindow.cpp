@@ -73,7 +73,7 @@ void CAlarmVideoWindow::ToggleTalkForWindow(int windowId)
 void CAlarmVideoWindow::EndMainTalk()
 {
     if (CManageDlg* main = context.GetWindow<CManageDlg>())
-        main->CheckTalkChannel(1, 0);
+        main->CheckTalkChannel(true, 0);
 }
 
 void CAlarmVideoWindow::SelectDeviceRow(const char* deviceId)

@@ -1976,10 +1976,10 @@ TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
         {"another device stops the first and starts", [&] { EXPECT_EQ(dialog->ToggleTalk("1001", 1, Window(1)), 1); },
          1, "1001", 2},
         {"a toggle without a device posts nothing", [&] { EXPECT_EQ(dialog->ToggleTalk("", 0, 0), -1); }, 2, "1001", 2},
-        {"forced, the check stops any talk", [&] { dialog->CheckTalkChannel(1, 0); }, 0, "", 0},
+        {"forced, the check stops any talk", [&] { dialog->CheckTalkChannel(true, 0); }, 0, "", 0},
         {"start the lobby recorder", [&] { dialog->ToggleTalk("1001", 1, Window(1)); }, 1, "1001", 2},
-        {"a check of another pane leaves it", [&] { dialog->CheckTalkChannel(0, Window(2)); }, 2, "1001", 2},
-        {"the check of its own pane stops it", [&] { dialog->CheckTalkChannel(0, Window(1)); }, 0, "", 0},
+        {"a check of another pane leaves it", [&] { dialog->CheckTalkChannel(false, Window(2)); }, 2, "1001", 2},
+        {"the check of its own pane stops it", [&] { dialog->CheckTalkChannel(false, Window(1)); }, 0, "", 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -2025,7 +2025,7 @@ TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
     EXPECT_EQ(dialog->talk.state, 2);
     EXPECT_EQ(dialog->GetTalkState("1003", -1), 2);
     EXPECT_EQ(dialog->GetTalkState("1003", 0), 0) << "a device talk is asked for with channel -1";
-    dialog->CheckTalkChannel(1, 0);
+    dialog->CheckTalkChannel(true, 0);
     Run(200);
 
     // A talk with one channel ends when no pane shows that channel any more.
@@ -2037,7 +2037,7 @@ TEST_F(ManageDlgTalkSite, TalkTogglesFollowTheAnswersAndTheChecks)
     ASSERT_EQ(dialog->talk.state, 2);
     EXPECT_EQ(dialog->GetTalkState("1001", 2), 2);
     EXPECT_EQ(dialog->GetTalkState("1001", -1), 0);
-    dialog->CheckTalkChannel(0, 0);
+    dialog->CheckTalkChannel(false, 0);
     EXPECT_EQ(dialog->talk.state, 2) << "its pane still shows it";
     dialog->SelectWindow(2);
     dialog->OnCloseWindow();
@@ -2196,7 +2196,7 @@ TEST_F(ManageDlgTalkSite, PaneMarksFollowTheAlarmRecordAndTalkStates)
     dialog->OnCloseWindow();
     Run(300);
     EXPECT_TRUE(Marks(3).empty());
-    dialog->CheckTalkChannel(1, 0);
+    dialog->CheckTalkChannel(true, 0);
     Run(200);
     dialog->settings = nullptr;
 }
@@ -2597,7 +2597,7 @@ TEST_F(ManageDlgClockSite, TheTreeMenuRebootsADeviceAndSetsItsClock)
     menu = panel->PrepareContextMenu(camera);
     menu->GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, L"VoiceTalkConning");
-    dialog->CheckTalkChannel(1, 0);
+    dialog->CheckTalkChannel(true, 0);
     Run(300);
 
     // Reboot: off line, and back after the restart.

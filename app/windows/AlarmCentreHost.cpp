@@ -172,7 +172,7 @@ public:
     void EndMainTalk() override
     {
         if (CManageDlg* main = context.GetWindow<CManageDlg>())
-            main->CheckTalkChannel(1, 0);
+            main->CheckTalkChannel(true, 0);
     }
     void ShowSendToVmsDlg(int sendMode) override
     {
