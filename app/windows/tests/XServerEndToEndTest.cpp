@@ -654,7 +654,9 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double idle = (CpuSeconds() - cpuBefore) / SecondsSince(idleBegin);
     std::printf("[ figures  ] idle main window: %.2f%% of one core over 20 s\n", idle * 100);
-    EXPECT_LT(idle, 0.25) << "the idle program keeps a core busy";
+    // A Debug build idles near 0.3% of a core; the bound leaves room for a loaded machine and a
+    // sanitizer build, and still catches a thread that polls.
+    EXPECT_LT(idle, 0.05) << "the idle program keeps a core busy";
 
     // The first right-click on a pane after a click in the tree shows the pane's menu; closed,
     // it leaves the pane repainted.
