@@ -2,18 +2,11 @@
 
 #include "corvex/Corvex.h"
 #include "corvex/LogicCommand.h"
+#include "panelux/PaneluxGrid.h"
 #include "video/VideoSurface.h"
 #include "win/User.h"
 
 namespace {
-
-enum : DISPID {
-    kGridSetSplitCount = 6,
-    kGridGetWindowHandle = 21,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridSetOwner = 50,
-};
 
 constexpr float kSmallestScale = 2.0f;
 constexpr float kLargestScale = 4.0f;
@@ -77,12 +70,11 @@ BOOL CRegionZoomDlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (grid.GetSafeHwnd() != nullptr) {
         long ignored = 0;
-        grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-        // The control keeps the owner's address only as a value; 32 bits of it travel.
-        grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                          static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
+        grid.InvokeHelper(panelux::kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+        grid.InvokeHelper(panelux::kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                          panelux::GridOwnerValue(this));
         BOOL done = FALSE;
-        grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
+        grid.InvokeHelper(panelux::kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
     }
     return TRUE;
 }
@@ -99,7 +91,7 @@ std::int32_t CRegionZoomDlg::HostPaneId()
 {
     long window = 0;
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
     return static_cast<std::int32_t>(window);
 }
 
@@ -112,7 +104,7 @@ void CRegionZoomDlg::GridCall(long dispid, long pane, BOOL flag)
 void CRegionZoomDlg::RefreshPane()
 {
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
 }
 
 void CRegionZoomDlg::Place(std::int32_t source, POINT centre)

@@ -4,14 +4,11 @@
 
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "panelux/PaneluxGrid.h"
 #include "video/VideoSurface.h"
 #include "win/Utf.h"
 
 namespace {
-
-enum : DISPID {
-    kGridSetWindowIdle = 23,
-};
 
 constexpr float kSmallestScale = 2.0f;
 
@@ -87,7 +84,7 @@ void CVideoForRoomDlg::StartZoom(const char* device, int width, int height, int 
         // The block comes back with the event 216, whose dispatch frees it; unsent, it is ours.
         if (!Post(region))
             FreeRect(region.part1);
-        GridCall(kGridSetWindowIdle, 0, TRUE);
+        GridCall(panelux::kGridSetWindowIdle, 0, TRUE);
         RefreshPane();
         return;
     }

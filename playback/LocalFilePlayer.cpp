@@ -8,6 +8,7 @@
 #include "LocalRecordTail.h"
 #include "PlaybackFiles.h"
 #include "kpautio/KPAutioPlayer.h"
+#include "panelux/PaneluxGrid.h"
 #include "res/LocalFileResources.h"
 #include "skin/SkinMessages.h"
 #include "velamplayer/VelaMPlayer.h"
@@ -22,18 +23,6 @@
 #include <iterator>
 
 namespace {
-
-enum : DISPID {
-    kGridSetSplitCount = 6,
-    kGridGetCurrentWindow = 19,
-    kGridSetCurrentWindow = 20,
-    kGridGetWindowHandle = 21,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridSetWindowStatus = 40,
-    kGridSetOwner = 50,
-    kGridSetZoomMode = 52,
-};
 
 constexpr COLORREF kVideoBack = 0x1A1B1B;
 constexpr COLORREF kVolumeColour = 0xBD7724;
@@ -93,21 +82,21 @@ void CLocalFileSearchDlg::InitGrid()
     if (grid.GetSafeHwnd() == nullptr)
         return;
     long ignored = 0;
-    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                      static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
+    grid.InvokeHelper(panelux::kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+    grid.InvokeHelper(panelux::kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                      panelux::GridOwnerValue(this));
     BOOL done = FALSE;
-    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
+    grid.InvokeHelper(panelux::kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
     grid.SetWindowPos(nullptr, 302, 5, 705, 528, SWP_NOZORDER | SWP_NOACTIVATE);
-    grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 0L);
-    grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+    grid.InvokeHelper(panelux::kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 0L);
+    grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
 }
 
 std::int32_t CLocalFileSearchDlg::PaneWindowId()
 {
     long handle = 0;
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4, 0L);
     return static_cast<std::int32_t>(handle);
 }
 
@@ -115,14 +104,14 @@ void CLocalFileSearchDlg::MarkPane(bool busy)
 {
     if (grid.GetSafeHwnd() == nullptr)
         return;
-    grid.InvokeHelper(kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL,
+    grid.InvokeHelper(panelux::kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL,
                       static_cast<long>(PaneWindowId()), 1L, 0L, static_cast<BOOL>(busy));
 }
 
 void CLocalFileSearchDlg::SetZoomMode(long mode)
 {
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, mode);
+        grid.InvokeHelper(panelux::kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, mode);
 }
 
 void CLocalFileSearchDlg::ClosePort()

@@ -13,6 +13,7 @@
 #include "mfc/OleControl.h"
 #include "model/FLXmlNode.h"
 #include "devices/OrganizationTreeFill.h"
+#include "panelux/PaneluxGrid.h"
 #include "res/IconFiles.h"
 #include "res/PlaybackResources.h"
 #include "skin/SkinMessages.h"
@@ -27,19 +28,6 @@
 #include <ctime>
 
 namespace {
-
-enum : DISPID {
-    kGridSetSplitCount = 6,
-    kGridEnlargeWindow = 17,
-    kGridGetCurrentWindow = 19,
-    kGridSetCurrentWindow = 20,
-    kGridGetWindowHandle = 21,
-    kGridSetBackColor = 22,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridEnablePaneSwap = 39,
-    kGridSetOwner = 50,
-};
 
 // Devices with their channels, the icons by any stream.
 constexpr int kPlaybackTreeKinds = 1;
@@ -255,21 +243,13 @@ void CPlaybackDlg::InitGrid()
 {
     if (grid.GetSafeHwnd() == nullptr)
         return;
-    long ignored = 0;
-    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-    grid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
-    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                      static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
-    BOOL done = FALSE;
-    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
-    for (long pane = 0; pane < 100; ++pane)
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+    panelux::InitFourPaneGrid(grid, this);
     enlarged = 0;
     long current = 0;
-    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
     selectedWindow = current >= 0 && current < kPlaybackPanes ? static_cast<int>(current) : 0;
     const COLORREF back = host.SearchColour(L"VideoBackVideoBackColor", RGB(0, 0, 0));
-    grid.InvokeHelper(kGridSetBackColor, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(back));
+    grid.InvokeHelper(panelux::kGridSetBackColor, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(back));
 }
 
 void CPlaybackDlg::InitLists()
@@ -610,7 +590,8 @@ long CPlaybackDlg::PaneHandle(int pane)
 {
     long handle = 0;
     if (grid.GetSafeHwnd() != nullptr && pane >= 0 && pane < kPlaybackPanes)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4, static_cast<long>(pane));
+        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4,
+                          static_cast<long>(pane));
     return handle;
 }
 
@@ -634,11 +615,12 @@ void CPlaybackDlg::SelectPane(int pane)
     if (grid.GetSafeHwnd() == nullptr || pane < 0 || pane >= kPlaybackPanes)
         return;
     BOOL done = FALSE;
-    grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, static_cast<long>(pane));
+    grid.InvokeHelper(panelux::kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, static_cast<long>(pane));
     long current = -1;
-    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
     if (current == -1)
-        grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, static_cast<long>(pane));
+        grid.InvokeHelper(panelux::kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4,
+                          static_cast<long>(pane));
     selectedWindow = pane;
 }
 
@@ -657,7 +639,8 @@ void CPlaybackDlg::OnGridDblClick()
     OnPaneChange(false);
     if (!fullScreen && grid.GetSafeHwnd() != nullptr) {
         enlarged = !enlarged;
-        grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL, static_cast<BOOL>(enlarged));
+        grid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL,
+                          static_cast<BOOL>(enlarged));
     }
     ShowWindowStatus(selectedWindow, false);
 }
@@ -667,12 +650,12 @@ void CPlaybackDlg::OnPaneChange(bool refillList)
     if (grid.GetSafeHwnd() == nullptr)
         return;
     long current = -1;
-    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
+    grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &current, VTS_NONE);
     if (current < 0 || current >= kPlaybackPanes || current == selectedWindow)
         return;
     if (!ready) {
         BOOL done = FALSE;
-        grid.InvokeHelper(kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4,
+        grid.InvokeHelper(panelux::kGridSetCurrentWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4,
                           static_cast<long>(selectedWindow));
         ShowNumberedTip(25);
         return;
@@ -846,7 +829,6 @@ void CPlaybackDlg::OnFullScreen()
 
 void CPlaybackDlg::OnZoomMode()
 {
-    enum : DISPID { kGridSetZoomMode = 52 };
     if (selectedWindow < 0 || selectedWindow >= kPlaybackPanes)
         return;
     zoomMode = !zoomMode;
@@ -854,7 +836,7 @@ void CPlaybackDlg::OnZoomMode()
     zoomButton.Invalidate(FALSE);
     toolBar->SetZoomPressed(zoomMode != 0);
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, zoomMode ? 2L : 0L);
+        grid.InvokeHelper(panelux::kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, zoomMode ? 2L : 0L);
     if (!zoomMode)
         CloseZoomView(selectedWindow);
     SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
@@ -893,7 +875,8 @@ void CPlaybackDlg::OnGridMouseMove(short, short, long, long)
 void CPlaybackDlg::SetFullScreenState(int on)
 {
     if (!enlarged && grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL, static_cast<BOOL>(on));
+        grid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, nullptr, VTS_BOOL,
+                          static_cast<BOOL>(on));
     fullScreen = on;
 }
 

@@ -8,6 +8,7 @@
 #include "PlaybackMessages.h"
 #include "corvex/LogicCommand.h"
 #include "mfc/OleControl.h"
+#include "panelux/PaneluxGrid.h"
 #include "velamplayer/VelaMPlayer.h"
 #include "video/VideoSurface.h"
 #include "win/Time.h"
@@ -455,7 +456,6 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
 
 void CPlaybackDlg::MarkPaneForReply(const LogicCommand& record)
 {
-    enum : DISPID { kGridSetWindowIdle = 23, kGridRefreshWindow = 32, kGridSetWindowStatus = 40 };
     if (grid.GetSafeHwnd() == nullptr || record.value != 0)
         return;
     const bool started = record.code == LOGIC_CMD_START_PLAYBACK;
@@ -463,14 +463,15 @@ void CPlaybackDlg::MarkPaneForReply(const LogicCommand& record)
         return;
     const long handle = started ? static_cast<long>(record.wide32) : static_cast<long>(record.channel);
     const int pane = FindPaneByHandle(static_cast<int>(handle));
-    grid.InvokeHelper(kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL, handle,
-                      1L, 0L, static_cast<BOOL>(started));
+    grid.InvokeHelper(panelux::kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL,
+                      handle, 1L, 0L, static_cast<BOOL>(started));
     if (pane < 0)
         return;
-    grid.InvokeHelper(kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, static_cast<long>(pane),
-                      static_cast<BOOL>(!started));
+    grid.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL,
+                      static_cast<long>(pane), static_cast<BOOL>(!started));
     if (!started)
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(pane));
+        grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                          static_cast<long>(pane));
 }
 
 void CPlaybackDlg::OnPauseReply(const LogicCommand& record)

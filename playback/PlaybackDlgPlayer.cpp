@@ -6,6 +6,7 @@
 
 #include "PlaybackMessages.h"
 #include "mfc/OleControl.h"
+#include "panelux/PaneluxGrid.h"
 #include "velamplayer/VelaMPlayer.h"
 #include "video/VideoSurface.h"
 #include "win/Time.h"
@@ -40,10 +41,9 @@ CVelaMPlayer* Player()
 
 void SetWindowStatus(CWnd& grid, long handle, bool on)
 {
-    enum : DISPID { kGridSetWindowStatus = 40 };
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4 VTS_I4 VTS_BOOL,
-                          handle, 1L, 0L, static_cast<BOOL>(on));
+        grid.InvokeHelper(panelux::kGridSetWindowStatus, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                          VTS_I4 VTS_I4 VTS_I4 VTS_BOOL, handle, 1L, 0L, static_cast<BOOL>(on));
 }
 
 // The fraction of the record a time lies at, 0..1; a zero-length record is all at its start.

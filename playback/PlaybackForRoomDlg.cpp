@@ -2,17 +2,12 @@
 
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
+#include "panelux/PaneluxGrid.h"
 #include "res/PlaybackResources.h"
 #include "video/VideoSurface.h"
 #include "win/User.h"
 
 #include <cstring>
-
-namespace {
-
-enum : DISPID { kGridSetWindowIdle = 23 };
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CPlaybackForRoomDlg, CRegionZoomDlg)
 ON_WM_SHOWWINDOW()
@@ -130,7 +125,7 @@ BOOL CPlaybackForRoomDlg::OnPlaybackReply(std::int32_t windowId, int result, boo
     if (pane == 0 || pane != windowId)
         return FALSE;
     if (result == 0) {
-        GridCall(kGridSetWindowIdle, 0, stopped ? TRUE : FALSE);
+        GridCall(panelux::kGridSetWindowIdle, 0, stopped ? TRUE : FALSE);
         if (stopped)
             RefreshPane();
     }

@@ -9,40 +9,11 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
-
-enum : DISPID {
-    kGridSetSplitCount = 6,
-    kGridGetCurrentWindow = 19,
-    kGridGetWindowHandle = 21,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridEnablePaneSwap = 39,
-    kGridSetOwner = 50,
-};
-
-}  // namespace
-
-void InitFourPaneGrid(CWnd& grid, CWnd* owner)
-{
-    if (grid.GetSafeHwnd() == nullptr)
-        return;
-    long ignored = 0;
-    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
-    grid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
-    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                      static_cast<long>(reinterpret_cast<std::intptr_t>(owner) & 0x7FFFFFFF));
-    BOOL done = FALSE;
-    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
-    for (long pane = 0; pane < 100; ++pane)
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
-}
-
 long GridCurrentPane(CWnd& grid)
 {
     long pane = -1;
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+        grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
     return pane;
 }
 
@@ -50,7 +21,7 @@ long GridPaneWindow(CWnd& grid, long pane)
 {
     long window = 0;
     if (grid.GetSafeHwnd() != nullptr && pane >= 0)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
     return window;
 }
 

@@ -9,14 +9,11 @@
 #include "corvex/LogicCommand.h"
 #include "live/TaskRunner.h"
 #include "mfc/AfxWin.h"
+#include "panelux/PaneluxGrid.h"
 
 #include <cstdint>
 #include <list>
 #include <string_view>
-
-// Sets up an alarm centre's four-pane grid owned by owner: no pane swapping, four panes, every
-// pane drawn afresh. Nothing without a grid.
-void InitFourPaneGrid(CWnd& grid, CWnd* owner);
 
 // The grid's current pane, -1 without a grid; the window of a pane, 0 for none.
 long GridCurrentPane(CWnd& grid);

@@ -14,7 +14,6 @@
 namespace {
 
 enum : DISPID {
-    kGridEnlargeWindow = 17,
     kGridMouseUp = -606,  // the grid's own number for its mouse-up event
 };
 
@@ -34,7 +33,7 @@ END_EVENTSINK_MAP()
 
 void CAlarmDlg::InitVideoGrid()
 {
-    InitFourPaneGrid(videoGrid, this);
+    panelux::InitFourPaneGrid(videoGrid, this);
 }
 
 void CAlarmDlg::OnGridClick()
@@ -72,7 +71,7 @@ void CAlarmDlg::OnGridDblClick()
 {
     paneEnlarged = paneEnlarged != 0 ? 0 : 1;
     BOOL done = FALSE;
-    videoGrid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, paneEnlarged);
+    videoGrid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, paneEnlarged);
     UpdateVideoMenu();
 }
 

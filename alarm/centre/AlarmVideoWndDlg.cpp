@@ -16,12 +16,6 @@
 
 namespace {
 
-enum : DISPID {
-    kGridEnlargeWindow = 17,
-    kGridGetCurrentWindow = 19,
-    kGridGetWindowHandle = 21,
-};
-
 constexpr COLORREF kBackground = 0x1B1B1B;
 constexpr COLORREF kHeaderBack = 0xA6ABAD;
 constexpr COLORREF kCellBorder = 0x373737;
@@ -173,7 +167,7 @@ void CAlarmVideoWndDlg::OnDestroy()
 BOOL CAlarmVideoWndDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    InitFourPaneGrid(videoGrid, this);
+    panelux::InitFourPaneGrid(videoGrid, this);
 
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
     CRgn region;
@@ -303,7 +297,7 @@ long CAlarmVideoWndDlg::PaneWindowId(long pane)
 {
     long window = 0;
     if (videoGrid.GetSafeHwnd() != nullptr && pane >= 0)
-        videoGrid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+        videoGrid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
     return window;
 }
 
@@ -554,7 +548,7 @@ long CAlarmVideoWndDlg::CurrentPane()
 {
     long pane = -1;
     if (videoGrid.GetSafeHwnd() != nullptr)
-        videoGrid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+        videoGrid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
     return pane;
 }
 
@@ -582,5 +576,5 @@ void CAlarmVideoWndDlg::OnGridDblClick()
 {
     enlarged = enlarged != 0 ? 0 : 1;
     BOOL done = FALSE;
-    videoGrid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, enlarged);
+    videoGrid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, enlarged);
 }

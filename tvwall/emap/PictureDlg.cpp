@@ -5,6 +5,7 @@
 
 #include "corvex/LogicCommand.h"
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 #include "win/Handles.h"
 #include "win/Files.h"
 #include "win/Ole.h"
@@ -34,7 +35,6 @@ constexpr UINT kMenuPtz = 32812;
 constexpr UINT kMenuTalk = 32813;
 constexpr UINT kMenuPlayVideo = 32800;
 
-constexpr wchar_t kPaneluxClassId[] = L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}";
 const CRect kPaneRect{14, 471, 14 + 253, 471 + 194};
 
 }  // namespace
@@ -139,14 +139,14 @@ BOOL CPictureDlg::OnInitDialog()
 
     mapControl.Create(L"", WS_CHILD | WS_VISIBLE, CRect(289, 30, 289 + 731, 30 + 682), this, IDC_MAP_CONTROL);
     mapControl.SetFolder(pictureFolder);
-    if (videoPane.CreateControl(kPaneluxClassId, L"", WS_CHILD | WS_VISIBLE, kPaneRect, this, IDC_MAP_VIDEO)) {
+    if (videoPane.CreateControl(panelux::kPaneluxClassId, L"", WS_CHILD | WS_VISIBLE, kPaneRect, this, IDC_MAP_VIDEO)) {
         long ignored = 0;
-        videoPane.InvokeHelper(28, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+        videoPane.InvokeHelper(panelux::kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
         BOOL done = FALSE;
-        videoPane.InvokeHelper(6, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
-        videoPane.InvokeHelper(50, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                               static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
-        videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        videoPane.InvokeHelper(panelux::kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
+        videoPane.InvokeHelper(panelux::kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                               panelux::GridOwnerValue(this));
+        videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
     }
 
     cameraMenu.LoadMenu(IDR_MAP_CAMERA_MENU);
@@ -168,7 +168,7 @@ BOOL CPictureDlg::OnInitDialog()
 
     PlaceVideoPane();
     if (videoPane.GetSafeHwnd() != nullptr)
-        videoPane.InvokeHelper(22, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+        videoPane.InvokeHelper(panelux::kGridSetBackColor, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
                                static_cast<long>(host.MapColour(L"mapVideoBackColor", RGB(0, 0, 0))));
     LayoutFixed();
     ApplyWindowRegion(true);
@@ -267,7 +267,7 @@ long CPictureDlg::PaneWindowId()
 {
     long window = 0;
     if (videoPane.GetSafeHwnd() != nullptr)
-        videoPane.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
+        videoPane.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
     return window;
 }
 
@@ -369,8 +369,9 @@ void CPictureDlg::ToggleFullScreen()
         if (paneChannel.open != 0) {
             skin.EnableControls(TRUE);
             if (videoPane.GetSafeHwnd() != nullptr) {
-                videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
-                videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+                videoPane.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL,
+                                       0L, FALSE);
+                videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
             }
             PostOpen(PaneWindowId(), paneChannel.deviceId, paneChannel.channel, paneChannel.stream, 2, 2);
             UpdateVideoMenu();
@@ -439,7 +440,7 @@ void CPictureDlg::ToggleVideoFullScreen()
         ApplyWindowRegion(mapFullScreen == 0);
         PlaceVideoPane();
         BOOL done = FALSE;
-        videoPane.InvokeHelper(17, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, FALSE);
+        videoPane.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, FALSE);
         skin.ShowControls(TRUE);
         mapTree.ShowWindow(SW_SHOW);
         mapControl.ShowWindow(SW_SHOW);
@@ -456,7 +457,7 @@ void CPictureDlg::ToggleVideoFullScreen()
     ApplyWindowRegion(false);
     const CRect monitor = MonitorOfWindow();
     BOOL done = FALSE;
-    videoPane.InvokeHelper(17, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, TRUE);
+    videoPane.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, TRUE);
     skin.ShowControls(FALSE);
     MoveWindow(&monitor);
     mapControl.ShowWindow(SW_HIDE);
@@ -684,8 +685,9 @@ void CPictureDlg::OnLogicMessage(const LogicCommand& record)
     }
     case LOGIC_CMD_CLOSE_VIDEO:
         if (record.wide40 == PaneWindowId() && videoPane.GetSafeHwnd() != nullptr) {
-            videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
-            videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+            videoPane.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L,
+                                   TRUE);
+            videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
             SetCameraItemVideoIcon(record, 0);
         } else if (popupVideo.GetSafeHwnd() != nullptr && record.wide40 == popupVideo.GetPaneWindowId()) {
             popupVideo.OnMsg(record);
@@ -701,8 +703,9 @@ void CPictureDlg::OnLogicMessage(const LogicCommand& record)
             break;
         }
         if (record.value == 1) {
-            videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
-            videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+            videoPane.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L,
+                                   TRUE);
+            videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
             ShowVideoFailure(4);
         } else if (record.value == 3) {
             CloseMapVideo();

@@ -11,6 +11,7 @@
 #include "model/FLDevice.h"
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 #include "win/Files.h"
 
 #include <algorithm>
@@ -94,8 +95,9 @@ int CPictureDlg::LoadMapDocument()
         return 0;
     loaded = 1;
     if (videoPane.GetSafeHwnd() != nullptr) {
-        videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
-        videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        videoPane.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L,
+                               TRUE);
+        videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
     }
     alarmDeviceFlashes.clear();
     cameraKinds.clear();

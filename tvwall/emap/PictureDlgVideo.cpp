@@ -9,6 +9,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 #include "win/Time.h"
 
 #include <cstdio>
@@ -96,8 +97,9 @@ void CPictureDlg::OpenCameraVideo(int cameraId, const char* deviceIdText)
         return;
     }
     if (videoPane.GetSafeHwnd() != nullptr) {
-        videoPane.InvokeHelper(23, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
-        videoPane.InvokeHelper(32, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        videoPane.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L,
+                               FALSE);
+        videoPane.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
     }
     if (inPopup) {
         popupVideo.SetVideoChannel(number, 0, deviceId.c_str());
@@ -132,9 +134,10 @@ void CPictureDlg::CloseMapVideo()
     panePtz = false;
     if (videoPane.GetSafeHwnd() != nullptr) {
         long on = 0;
-        videoPane.InvokeHelper(36, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
+        videoPane.InvokeHelper(panelux::kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
         if (on != 0)
-            videoPane.InvokeHelper(33, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L, 0L);
+            videoPane.InvokeHelper(panelux::kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4,
+                                   0L, 0L);
     }
 }
 
@@ -154,7 +157,7 @@ void CPictureDlg::ShowVideoFailure(int kind)
         return;
     }
     if (videoPane.GetSafeHwnd() != nullptr)
-        videoPane.InvokeHelper(38, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, 0L,
+        videoPane.InvokeHelper(panelux::kGridShowWindowText, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, 0L,
                                host.Translate(kFailureTexts[kind - 1]).GetString());
     UpdateVideoMenu();
 }
@@ -464,9 +467,11 @@ void CPictureDlg::SendPtzCommand(int command, int value)
     if (command == 11) {
         if (videoPane.GetSafeHwnd() == nullptr)
             return;
-        videoPane.InvokeHelper(33, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L, static_cast<long>(value));
+        videoPane.InvokeHelper(panelux::kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L,
+                               static_cast<long>(value));
         if (value != 0)
-            videoPane.InvokeHelper(35, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<long>(host.PtzSpeed()));
+            videoPane.InvokeHelper(panelux::kGridSetPtzSimulateSpeed, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                                   static_cast<long>(host.PtzSpeed()));
         videoPane.SetFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "corvex/LogicCommand.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 #include "win/Utf.h"
 
 #include <cstdio>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-enum : DISPID {
-    kGridSetSplitCount = 6,
-    kGridEnlargeWindow = 17,
-    kGridGetCurrentWindow = 19,
-    kGridGetWindowHandle = 21,
-    kGridSetWindowIdle = 23,
-    kGridInit = 28,
-    kGridRefreshWindow = 32,
-    kGridSetPtzSimulateMode = 33,
-    kGridSetPtzSimulateSpeed = 35,
-    kGridIsPtzSimulateMode = 36,
-    kGridShowWindowText = 38,
-    kGridSetOwner = 50,
-};
 
 constexpr int kPopupWindowKind = 2;
 constexpr int kPtzSwitchOperation = 11;
@@ -173,13 +159,12 @@ BOOL CVideoDlg::OnInitDialog()
     if (grid.GetSafeHwnd() != nullptr) {
         grid.GetClientRect(&paneClientRect);
         long ignored = 0;
-        grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+        grid.InvokeHelper(panelux::kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
         BOOL done = FALSE;
-        grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
-        // The control keeps the owner's address only as a value; 32 bits of it travel.
-        grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
-                          static_cast<long>(reinterpret_cast<std::intptr_t>(this) & 0x7FFFFFFF));
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 1L);
+        grid.InvokeHelper(panelux::kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+                          panelux::GridOwnerValue(this));
+        grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
     }
     menu.LoadMenu(IDR_POPUP_VIDEO_MENU);
     SetWindowPos(nullptr, 0, 0, kPopupVideoWidth, kPopupVideoHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
@@ -218,7 +203,7 @@ long CVideoDlg::GetPaneWindowId()
 {
     long window = 0;
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
     return window;
 }
 
@@ -232,8 +217,8 @@ void CVideoDlg::SetPaneIdle()
 {
     if (grid.GetSafeHwnd() == nullptr)
         return;
-    grid.InvokeHelper(kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
-    grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+    grid.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, TRUE);
+    grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
 }
 
 // The channel.
@@ -283,9 +268,10 @@ int CVideoDlg::CloseVideo()
         ptzSimulate = 0;
         if (grid.GetSafeHwnd() != nullptr) {
             long on = 0;
-            grid.InvokeHelper(kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
+            grid.InvokeHelper(panelux::kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
             if (on != 0)
-                grid.InvokeHelper(kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L, 0L);
+                grid.InvokeHelper(panelux::kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4,
+                                  0L, 0L);
         }
     }
     return 0;
@@ -295,7 +281,7 @@ void CVideoDlg::OnCloseCommand()
 {
     CloseVideo();
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
+        grid.InvokeHelper(panelux::kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 0L);
     ShowWindow(SW_HIDE);
 }
 
@@ -345,7 +331,7 @@ void CVideoDlg::OnOpenResult(const LogicCommand& record)
         return;
     }
     if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
+        grid.InvokeHelper(panelux::kGridSetWindowIdle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BOOL, 0L, FALSE);
     UpdateVideoMenu();
 }
 
@@ -353,7 +339,7 @@ void CVideoDlg::ShowOpenError(int index)
 {
     if (index < 0 || index >= static_cast<int>(std::size(kOpenErrors)) || grid.GetSafeHwnd() == nullptr)
         return;
-    grid.InvokeHelper(kGridShowWindowText, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, 0L,
+    grid.InvokeHelper(panelux::kGridShowWindowText, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_BSTR, 0L,
                       host.Translate(kOpenErrors[index]).GetString());
 }
 
@@ -418,7 +404,7 @@ void CVideoDlg::ToggleFullScreen()
             over = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         GetWindowRect(&windowRect);
         if (grid.GetSafeHwnd() != nullptr)
-            grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, TRUE);
+            grid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, TRUE);
         ApplyWindowRegion(false);
         SetWindowPos(nullptr, over.left, over.top, over.Width(), over.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
         if (grid.GetSafeHwnd() != nullptr)
@@ -429,7 +415,7 @@ void CVideoDlg::ToggleFullScreen()
     if (grid.GetSafeHwnd() != nullptr) {
         grid.SetWindowPos(nullptr, paneClientRect.left + kGridPlace.left, paneClientRect.top + kGridPlace.top,
                           paneClientRect.Width(), paneClientRect.Height(), SWP_NOZORDER);
-        grid.InvokeHelper(kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, FALSE);
+        grid.InvokeHelper(panelux::kGridEnlargeWindow, DISPATCH_METHOD, VT_BOOL, &done, VTS_BOOL, FALSE);
     }
     MoveWindow(&windowRect);
     ApplyWindowRegion(true);
@@ -500,7 +486,7 @@ void CVideoDlg::UpdateVideoMenu()
         if (host.PtzPanelSeesStream(window)) {
             long on = 0;
             if (grid.GetSafeHwnd() != nullptr)
-                grid.InvokeHelper(kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
+                grid.InvokeHelper(panelux::kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
             if (popup != nullptr) {
                 popup->EnableMenuItem(kItemPtz, MF_BYPOSITION | MF_ENABLED);
                 popup->CheckMenuItem(kItemPtz, MF_BYPOSITION | (on != 0 ? MF_CHECKED : MF_UNCHECKED));
@@ -595,10 +581,10 @@ void CVideoDlg::SendPtzCommand(int operation, int value)
     if (operation == kPtzSwitchOperation) {
         if (grid.GetSafeHwnd() == nullptr)
             return;
-        grid.InvokeHelper(kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L,
+        grid.InvokeHelper(panelux::kGridSetPtzSimulateMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4 VTS_I4, 0L,
                           static_cast<long>(value));
         if (value == 1)
-            grid.InvokeHelper(kGridSetPtzSimulateSpeed, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
+            grid.InvokeHelper(panelux::kGridSetPtzSimulateSpeed, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4,
                               static_cast<long>(static_cast<short>(host.PtzSpeed())));
         grid.SetFocus();
         return;
@@ -638,7 +624,7 @@ void CVideoDlg::OnWheel(short delta)
     if (!PaneStreamSteerable() || grid.GetSafeHwnd() == nullptr)
         return;
     long on = 0;
-    grid.InvokeHelper(kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
+    grid.InvokeHelper(panelux::kGridIsPtzSimulateMode, DISPATCH_METHOD, VT_I4, &on, VTS_I4, 0L);
     if (on == 0)
         return;
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_PTZ_LENS);
@@ -664,9 +650,9 @@ void CVideoDlg::SelectStreamDevice()
     if (cache == nullptr || grid.GetSafeHwnd() == nullptr || host.Corvex() == nullptr)
         return;
     long pane = -1;
-    grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+    grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
     long window = 0;
-    grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
     std::vector<LogicStreamInfo> streams;
     cache->GetWindowStreams(static_cast<int>(window), streams);
     for (const LogicStreamInfo& info : streams) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PaneluxControl.h"
+#include "panelux/PaneluxGrid.h"
 #include "win/Ole.h"
 
 namespace {
@@ -39,37 +40,37 @@ private:
     static const OleDispatchMap<Self>& Map()
     {
         static const auto map = OleDispatchMap<Self>()
-                                    .Method(6, &Self::SetSplitCount)
-                                    .Method(17, &Self::EnlargeWindow)
-                                    .Method(19, &Self::GetCurrentWindow)
-                                    .Method(20, &Self::SetCurrentWindow)
-                                    .Method(21, &Self::GetWindowHandle)
-                                    .Method(22, &Self::SetBackColor)
-                                    .Method(23, &Self::SetWindowIdle)
-                                    .Method(24, &Self::IsPtzPositionMode)
-                                    .Method(28, &Self::Init)
-                                    .Method(30, &Self::SetPtzPositionMode)
-                                    .Method(32, &Self::RefreshWindow)
-                                    .Method(33, &Self::SetPtzSimulateMode)
-                                    .Method(35, &Self::SetPtzSimulateSpeed)
-                                    .Method(36, &Self::IsPtzSimulateMode)
-                                    .Method(38, &Self::ShowWindowText)
-                                    .Method(39, &Self::EnablePaneSwap)
-                                    .Method(40, &Self::SetWindowStatus)
-                                    .Method(41, &Self::GetWindowIndex)
-                                    .Method(42, &Self::SetMaxScreen)
-                                    .Method(43, &Self::ArrangeWindows)
-                                    .Method(44, &Self::GetArrangedWidth)
-                                    .Method(45, &Self::GetArrangedHeight)
-                                    .Method(46, &Self::SetWindowCaption)
-                                    .Method(47, &Self::SetOsdStyle)
-                                    .Method(48, &Self::GetWindowState)
-                                    .Method(49, &Self::GetWindowTaskIndex)
-                                    .Method(50, &Self::SetOwner)
-                                    .Method(51, &Self::GetCaptionHeight)
-                                    .Method(52, &Self::SetZoomMode)
-                                    .Method(57, &Self::SetOriginalRatio)
-                                    .Method(58, &Self::GetOriginalRatio);
+                                    .Method(panelux::kGridSetSplitCount, &Self::SetSplitCount)
+                                    .Method(panelux::kGridEnlargeWindow, &Self::EnlargeWindow)
+                                    .Method(panelux::kGridGetCurrentWindow, &Self::GetCurrentWindow)
+                                    .Method(panelux::kGridSetCurrentWindow, &Self::SetCurrentWindow)
+                                    .Method(panelux::kGridGetWindowHandle, &Self::GetWindowHandle)
+                                    .Method(panelux::kGridSetBackColor, &Self::SetBackColor)
+                                    .Method(panelux::kGridSetWindowIdle, &Self::SetWindowIdle)
+                                    .Method(panelux::kGridIsPtzPositionMode, &Self::IsPtzPositionMode)
+                                    .Method(panelux::kGridInit, &Self::Init)
+                                    .Method(panelux::kGridSetPtzPositionMode, &Self::SetPtzPositionMode)
+                                    .Method(panelux::kGridRefreshWindow, &Self::RefreshWindow)
+                                    .Method(panelux::kGridSetPtzSimulateMode, &Self::SetPtzSimulateMode)
+                                    .Method(panelux::kGridSetPtzSimulateSpeed, &Self::SetPtzSimulateSpeed)
+                                    .Method(panelux::kGridIsPtzSimulateMode, &Self::IsPtzSimulateMode)
+                                    .Method(panelux::kGridShowWindowText, &Self::ShowWindowText)
+                                    .Method(panelux::kGridEnablePaneSwap, &Self::EnablePaneSwap)
+                                    .Method(panelux::kGridSetWindowStatus, &Self::SetWindowStatus)
+                                    .Method(panelux::kGridGetWindowIndex, &Self::GetWindowIndex)
+                                    .Method(panelux::kGridSetMaxScreen, &Self::SetMaxScreen)
+                                    .Method(panelux::kGridArrangeWindows, &Self::ArrangeWindows)
+                                    .Method(panelux::kGridGetArrangedWidth, &Self::GetArrangedWidth)
+                                    .Method(panelux::kGridGetArrangedHeight, &Self::GetArrangedHeight)
+                                    .Method(panelux::kGridSetWindowCaption, &Self::SetWindowCaption)
+                                    .Method(panelux::kGridSetOsdStyle, &Self::SetOsdStyle)
+                                    .Method(panelux::kGridGetWindowState, &Self::GetWindowState)
+                                    .Method(panelux::kGridGetWindowTaskIndex, &Self::GetWindowTaskIndex)
+                                    .Method(panelux::kGridSetOwner, &Self::SetOwner)
+                                    .Method(panelux::kGridGetCaptionHeight, &Self::GetCaptionHeight)
+                                    .Method(panelux::kGridSetZoomMode, &Self::SetZoomMode)
+                                    .Method(panelux::kGridSetOriginalRatio, &Self::SetOriginalRatio)
+                                    .Method(panelux::kGridGetOriginalRatio, &Self::GetOriginalRatio);
         return map;
     }
 

@@ -1,0 +1,26 @@
+#include "panelux/PaneluxGrid.h"
+
+#include <cstdint>
+
+namespace panelux {
+
+long GridOwnerValue(const CWnd* owner)
+{
+    return static_cast<long>(reinterpret_cast<std::intptr_t>(owner) & 0x7FFFFFFF);
+}
+
+void InitFourPaneGrid(CWnd& grid, CWnd* owner)
+{
+    if (grid.GetSafeHwnd() == nullptr)
+        return;
+    long ignored = 0;
+    grid.InvokeHelper(kGridInit, DISPATCH_METHOD, VT_I4, &ignored, VTS_BSTR, L"");
+    grid.InvokeHelper(kGridEnablePaneSwap, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+    grid.InvokeHelper(kGridSetOwner, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, GridOwnerValue(owner));
+    BOOL done = FALSE;
+    grid.InvokeHelper(kGridSetSplitCount, DISPATCH_METHOD, VT_BOOL, &done, VTS_I4, 4L);
+    for (long pane = 0; pane < 100; ++pane)
+        grid.InvokeHelper(kGridRefreshWindow, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, pane);
+}
+
+}  // namespace panelux
