@@ -82,6 +82,12 @@ void ReadRgbFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color)
     ParseRgbText(color, value);
 }
 
+COLORREF SearchSectionColour(const wchar_t* key)
+{
+    RgbColor colour{};
+    return ReadColor(L"Search", key, colour);
+}
+
 int SetTreeBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CTreeCtrl* tree)
 {
     Send(tree, TVM_SETBKCOLOR, 0, ReadColor(section, key, color));

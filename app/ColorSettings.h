@@ -17,6 +17,9 @@ class CPaneluxctrl1;
 CString ColorFilePath();
 // Reads one key into the record (an empty value leaves the record as it was).
 void ReadRgbFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color);
+// A colour of the "Search" section, which the playback and alarm-search pages ask their hosts for
+// by key; a missing or malformed value gives the readers' default, as every page shows it.
+COLORREF SearchSectionColour(const wchar_t* key);
 
 int SetTreeBkColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CTreeCtrl* tree);
 int SetTreeTextColorFromIni(const wchar_t* section, const wchar_t* key, RgbColor& color, CTreeCtrl* tree);

@@ -35,10 +35,7 @@ CImageList* CAppSearchAlarmHost::DeviceTreeIcons()
 
 COLORREF CAppSearchAlarmHost::SearchColour(const wchar_t* key, COLORREF)
 {
-    // A missing or malformed value gives the colour readers' default, as every page shows it.
-    RgbColor colour{};
-    ReadRgbFromIni(L"Search", key, colour);
-    return RGB(colour.red, colour.green, colour.blue);
+    return SearchSectionColour(key);
 }
 
 // The identity the alarm centre names its log files with: the login dialog's, or the one the

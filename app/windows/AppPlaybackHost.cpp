@@ -51,10 +51,7 @@ CImageList* CAppPlaybackHost::DeviceTreeIcons()
 
 COLORREF CAppPlaybackHost::SearchColour(const wchar_t* key, COLORREF)
 {
-    // A missing or malformed value gives the colour readers' default, as every page shows it.
-    RgbColor colour{};
-    ReadRgbFromIni(L"Search", key, colour);
-    return RGB(colour.red, colour.green, colour.blue);
+    return SearchSectionColour(key);
 }
 
 void CAppPlaybackHost::GetDeviceChannelNames(CString& deviceName, const char* deviceId, CString& channelName,
