@@ -4,6 +4,7 @@
 #include <string>
 
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "corvex/LogicCommand.h"
 #include "devices/MyTreeCtrl.h"
 #include "devices/OrganizationTreeFill.h"
 #include "skin/ProcessListCtrl.h"
@@ -80,4 +81,64 @@ void FitListToTree(CProcessListCtrl& list, CMyTreeCtrl& tree, int width, int ext
     CRect client;
     tree.GetClientRect(&client);
     list.SetWindowPos(nullptr, 0, 0, width, client.Height() + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void RenameSelectedLine(CComboBox& combo, const CString& name, int id)
+{
+    const int line = combo.GetCurSel();
+    if (line < 0)
+        return;
+    combo.DeleteString(line);
+    combo.InsertString(line, name);
+    combo.SetItemData(line, static_cast<DWORD_PTR>(id));
+    combo.SetCurSel(line);
+}
+
+int ComboLineOf(CComboBox& combo, int id)
+{
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == id)
+            return i;
+    return 0;
+}
+
+void ShowEditMode(CWnd* dialog, const EditModeControls& controls, bool on)
+{
+    dialog->GetDlgItem(controls.add)->EnableWindow(on ? TRUE : FALSE);
+    dialog->GetDlgItem(controls.remove)->EnableWindow(on ? TRUE : FALSE);
+    dialog->GetDlgItem(controls.save)->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    dialog->GetDlgItem(controls.cancel)->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    CComboBox& combo = controls.combo;
+    CEdit& nameEdit = controls.nameEdit;
+    if (!on) {
+        combo.ShowWindow(SW_SHOW);
+        combo.SetFocus();
+        nameEdit.ShowWindow(SW_HIDE);
+        return;
+    }
+    combo.ShowWindow(SW_HIDE);
+    CRect rect;
+    combo.GetWindowRect(&rect);
+    dialog->ScreenToClient(&rect);
+    nameEdit.SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), 22, SWP_NOZORDER);
+    CString text;
+    const int line = combo.GetCurSel();
+    if (line >= 0)
+        combo.GetLBText(line, text);
+    nameEdit.SetWindowText(text);
+    nameEdit.ShowWindow(SW_SHOW);
+    nameEdit.SetFocus();
+    nameEdit.SetSel(0, -1);
+}
+
+void PostNamedOperationLog(IAlarmConfigHost* host, int code, const wchar_t* key, const CString& name)
+{
+    if (host == nullptr)
+        return;
+    LogicCommand record = MakeLogicCommand(code);
+    const std::string utf8Name = WideToUtf8(name.GetString());
+    CopyFixedText(record.deviceId, utf8Name);
+    CopyFixedText(record.secondText, utf8Name);
+    SetOperationLogText(record, WideToUtf8(TranslateSkinText(key).GetString()) + ":" + utf8Name);
+    host->PostLogicCommand(record);
 }

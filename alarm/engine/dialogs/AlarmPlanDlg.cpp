@@ -181,7 +181,7 @@ void CAlarmPlanDlg::ReloadPlanCombo()
     }
     ShowPlanEntries(currentPlanId);
     for (auto& [id, plan] : planMap)
-        plan.change = 1;
+        plan.change = CONFIG_SAVED;
 }
 
 void CAlarmPlanDlg::SetPlanRunning(int planId, int on)
@@ -198,7 +198,7 @@ void CAlarmPlanDlg::FollowSelectedLine()
 {
     ShowPlanEntries(currentPlanId);
     const tagAlarmPlan* plan = CurrentPlan();
-    if (plan != nullptr && plan->change == 3) {
+    if (plan != nullptr && plan->change == CONFIG_CHANGED) {
         EnablePlanButtons(false);
         EnterEditMode();
     } else {
@@ -211,12 +211,7 @@ void CAlarmPlanDlg::SelectPlan(int planId, int force)
 {
     if (!IsWindowVisible() || (planId == currentPlanId && force == 0) || planCombo.GetCount() == 0)
         return;
-    int line = 0;
-    for (int i = 0; i < planCombo.GetCount(); ++i)
-        if (static_cast<int>(planCombo.GetItemData(i)) == planId) {
-            line = i;
-            break;
-        }
+    const int line = ComboLineOf(planCombo, planId);
     planCombo.SetCurSel(line);
     currentPlanId = static_cast<int>(planCombo.GetItemData(line));
     FollowSelectedLine();
@@ -282,33 +277,17 @@ void CAlarmPlanDlg::ShowNoPlanButtons()
 
 void CAlarmPlanDlg::EnterEditMode()
 {
-    GetDlgItem(IDC_ALARMPLAN_ADD)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ALARMPLAN_REMOVE)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ALARMPLAN_SAVE)->ShowWindow(SW_SHOW);
-    GetDlgItem(IDC_ALARMPLAN_CANCEL)->ShowWindow(SW_SHOW);
-    planCombo.ShowWindow(SW_HIDE);
-    CRect rect;
-    planCombo.GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    nameEdit.SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), 22, SWP_NOZORDER);
-    CString text;
-    if (planCombo.GetCurSel() >= 0)
-        planCombo.GetLBText(planCombo.GetCurSel(), text);
-    nameEdit.SetWindowText(text);
-    nameEdit.ShowWindow(SW_SHOW);
-    nameEdit.SetFocus();
-    nameEdit.SetSel(0, -1);
+    ShowEditMode(this, EditControls(), true);
 }
 
 void CAlarmPlanDlg::LeaveEditMode()
 {
-    GetDlgItem(IDC_ALARMPLAN_ADD)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMPLAN_REMOVE)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMPLAN_SAVE)->ShowWindow(SW_HIDE);
-    GetDlgItem(IDC_ALARMPLAN_CANCEL)->ShowWindow(SW_HIDE);
-    planCombo.ShowWindow(SW_SHOW);
-    planCombo.SetFocus();
-    nameEdit.ShowWindow(SW_HIDE);
+    ShowEditMode(this, EditControls(), false);
+}
+
+EditModeControls CAlarmPlanDlg::EditControls()
+{
+    return {IDC_ALARMPLAN_ADD, IDC_ALARMPLAN_REMOVE, IDC_ALARMPLAN_SAVE, IDC_ALARMPLAN_CANCEL, planCombo, nameEdit};
 }
 
 // ---- new, modify, delete ----
@@ -320,18 +299,7 @@ int CAlarmPlanDlg::AllocPlanId(const AlarmPlanMap& plans)
 
 CString CAlarmPlanDlg::NewPlanName(const AlarmPlanMap& plans, int id)
 {
-    const CString prefix = TranslateSkinText(L"Project");
-    auto taken = [&plans](const CString& name) {
-        return std::any_of(plans.begin(), plans.end(), [&name](const auto& entry) {
-            return FieldText(entry.second.name) == std::wstring_view(name.GetString());
-        });
-    };
-    for (int n = id + 1;; ++n) {
-        CString name;
-        name.Format(L"%s%d", prefix.GetString(), n);
-        if (!taken(name))
-            return name;
-    }
+    return FirstFreeName(plans, TranslateSkinText(L"Project"), id);
 }
 
 void CAlarmPlanDlg::OnNew()
@@ -344,7 +312,7 @@ void CAlarmPlanDlg::OnNew()
     plan.id = id;
     CopyFixedText(plan.name, std::wstring_view(NewPlanName(planMap, id).GetString()));
     plan.used = 0;
-    plan.change = 3;
+    plan.change = CONFIG_CHANGED;
     planMap[id] = plan;
     AddPlanLine(plan);
     planCombo.SetCurSel(planCombo.GetCount() - 1);
@@ -364,7 +332,7 @@ void CAlarmPlanDlg::OnModify()
     if (planCombo.GetCurSel() < 0 || plan == nullptr)
         return;
     savedPlan = *plan;
-    plan->change = 3;
+    plan->change = CONFIG_CHANGED;
     editMode = ALARMPLAN_EDIT_MODIFY;
     EnablePlanButtons(false);
     EnterEditMode();
@@ -384,7 +352,7 @@ void CAlarmPlanDlg::OnDel()
         auto found = planMap.find(static_cast<int>(planCombo.GetItemData(line)));
         if (found != planMap.end()) {
             found->second.entries.clear();
-            found->second.change = 2;
+            found->second.change = CONFIG_DELETED;
         }
         planCombo.DeleteString(line);
         editMode = ALARMPLAN_EDIT_DELETE;
@@ -411,7 +379,7 @@ void CAlarmPlanDlg::OnAddTask()
     tagAlarmPlan* plan = CurrentPlan();
     if (plan == nullptr)
         return;
-    plan->change = 3;
+    plan->change = CONFIG_CHANGED;
     const int line = taskList.GetCurSel();
     if (line < 0) {
         Warn(TranslateSkinText(L"Please select one alarm area"));
@@ -443,7 +411,7 @@ void CAlarmPlanDlg::OnRemoveEntry()
         if (row >= static_cast<int>(plan->entries.size()))
             continue;
         plan->entries.erase(plan->entries.begin() + row);
-        plan->change = 3;
+        plan->change = CONFIG_CHANGED;
         entryList.DeleteItem(row);
         lowest = row;
     }
@@ -460,7 +428,7 @@ void CAlarmPlanDlg::OnEntriesDblClick(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     const tagAlarmPlan* plan = CurrentPlan();
-    if (plan == nullptr || plan->change != 3)
+    if (plan == nullptr || plan->change != CONFIG_CHANGED)
         return;
     CListCtrlEditBase::DispatchCellClick(&entryList, &startEditor, header);
     CListCtrlEditBase::DispatchCellClick(&entryList, &endEditor, header);
@@ -524,18 +492,6 @@ int CAlarmPlanDlg::ApplyEntryTimes()
 
 // ---- save, cancel, close ----
 
-void CAlarmPlanDlg::PostOperationLog(int code, const wchar_t* key, const CString& name)
-{
-    if (host == nullptr)
-        return;
-    LogicCommand record = MakeLogicCommand(code);
-    const std::string utf8Name = WideToUtf8(name.GetString());
-    CopyFixedText(record.deviceId, utf8Name);
-    CopyFixedText(record.secondText, utf8Name);
-    SetOperationLogText(record, WideToUtf8(TranslateSkinText(key).GetString()) + ":" + utf8Name);
-    host->PostLogicCommand(record);
-}
-
 void CAlarmPlanDlg::OnSave()
 {
     if (host != nullptr && host->IsPlanRunning(currentPlanId)) {
@@ -553,33 +509,16 @@ void CAlarmPlanDlg::OnSave()
         }
         if (ApplyEntryTimes() == 0)
             return;
-        for (const auto& [id, plan] : planMap)
-            if (id != currentPlanId && FieldText(plan.name) == std::wstring_view(name.GetString())) {
-                Warn(TranslateSkinText(L"This alarmplan exists!"));
-                nameEdit.SetFocus();
-                return;
-            }
-    }
-    CString logName = name;
-    for (auto it = planMap.begin(); it != planMap.end();) {
-        if (it->second.change == 3) {
-            it->second.change = 1;
-        } else if (it->second.change == 2) {
-            logName = WideText(it->second.name);
-            it = planMap.erase(it);
-            continue;
+        if (NameTakenByOther(planMap, currentPlanId, name)) {
+            Warn(TranslateSkinText(L"This alarmplan exists!"));
+            nameEdit.SetFocus();
+            return;
         }
-        ++it;
     }
+    const CString logName = SettleEditedItems(planMap, name);
     if (tagAlarmPlan* plan = CurrentPlan()) {
         CopyFixedText(plan->name, std::wstring_view(name.GetString()));
-        const int line = planCombo.GetCurSel();
-        if (line >= 0) {
-            planCombo.DeleteString(line);
-            planCombo.InsertString(line, name);
-            planCombo.SetItemData(line, static_cast<DWORD_PTR>(plan->id));
-            planCombo.SetCurSel(line);
-        }
+        RenameSelectedLine(planCombo, name, plan->id);
     }
     if (host != nullptr && host->AlarmEngine() != nullptr) {
         CAlarmEngine* engine = host->AlarmEngine();
@@ -593,9 +532,15 @@ void CAlarmPlanDlg::OnSave()
         engine->PostCommand(ALARM_CMD_SAVE_TREE, ALARM_TREE_SAVE_PLANS, 0);
     }
     switch (editMode) {
-    case ALARMPLAN_EDIT_NEW: PostOperationLog(LOGIC_CMD_LOG_NEW_ALARM_PLAN, L"New project", logName); break;
-    case ALARMPLAN_EDIT_MODIFY: PostOperationLog(LOGIC_CMD_LOG_MODIFY_ALARM_PLAN, L"Modify project", logName); break;
-    case ALARMPLAN_EDIT_DELETE: PostOperationLog(LOGIC_CMD_LOG_DELETE_ALARM_PLAN, L"Delete project", logName); break;
+    case ALARMPLAN_EDIT_NEW:
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_NEW_ALARM_PLAN, L"New project", logName);
+        break;
+    case ALARMPLAN_EDIT_MODIFY:
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_MODIFY_ALARM_PLAN, L"Modify project", logName);
+        break;
+    case ALARMPLAN_EDIT_DELETE:
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_DELETE_ALARM_PLAN, L"Delete project", logName);
+        break;
     default: break;
     }
     editMode = ALARMPLAN_EDIT_NONE;
@@ -628,9 +573,7 @@ void CAlarmPlanDlg::OnCancelEdit()
 
 void CAlarmPlanDlg::CloseDialog()
 {
-    const bool pending =
-        std::any_of(planMap.begin(), planMap.end(), [](const auto& entry) { return entry.second.change == 3; });
-    if (pending && !g_bClosingDialogs) {
+    if (AnyItemChanged(planMap) && !g_bClosingDialogs) {
         CAlarmConfigPrompt prompt;
         if (Warn(TranslateSkinText(L"Do you save this alarmplan?"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
             if (host != nullptr && host->IsPlanRunning(currentPlanId)) {

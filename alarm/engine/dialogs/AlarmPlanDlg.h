@@ -8,6 +8,7 @@
 
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "alarm/engine/dialogs/AlarmDialogCommon.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/ListCtrlEditors.h"
@@ -82,13 +83,13 @@ protected:
 private:
     void EnterEditMode();
     void LeaveEditMode();
+    EditModeControls EditControls();
     void EnablePlanButtons(bool enable);
     void ShowNoPlanButtons();
     void ClearLists();
     void AddPlanLine(const tagAlarmPlan& plan);
     void AddEntryRow(int row, const tagAlarmTask& entry);
     void FollowSelectedLine();
-    void PostOperationLog(int code, const wchar_t* key, const CString& name);
     int Warn(const CString& text, UINT type = MB_OK | MB_ICONEXCLAMATION);
     tagAlarmPlan* CurrentPlan();
 

@@ -298,13 +298,7 @@ void CConfigAlarmDlg::RefreshLists()
         ShowNoTaskButtons();
     else
         SelectTask(host != nullptr ? host->SelectedTaskId() : -1, 1);
-    GetDlgItem(IDC_ALARMTASK_ADD)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMTASK_REMOVE)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMTASK_SAVE)->ShowWindow(SW_HIDE);
-    GetDlgItem(IDC_ALARMTASK_CANCEL)->ShowWindow(SW_HIDE);
-    taskCombo.ShowWindow(SW_SHOW);
-    taskCombo.SetFocus();
-    nameEdit.ShowWindow(SW_HIDE);
+    LeaveEditMode();
     list.SetWindowPos(nullptr, 0, 0, kListWidth, kListHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
@@ -349,14 +343,9 @@ void CConfigAlarmDlg::SelectTask(int taskId, int force)
 {
     if (!IsWindowVisible() || (taskId == currentTaskId && force == 0))
         return;
-    int line = 0;
-    for (int i = 0; i < taskCombo.GetCount(); ++i)
-        if (static_cast<int>(taskCombo.GetItemData(i)) == taskId) {
-            line = i;
-            break;
-        }
     if (taskCombo.GetCount() == 0)
         return;
+    const int line = ComboLineOf(taskCombo, taskId);
     taskCombo.SetCurSel(line);
     currentTaskId = static_cast<int>(taskCombo.GetItemData(line));
     FollowSelectedLine();
@@ -478,34 +467,17 @@ void CConfigAlarmDlg::ShowNoTaskButtons()
 
 void CConfigAlarmDlg::EnterEditMode()
 {
-    GetDlgItem(IDC_ALARMTASK_ADD)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ALARMTASK_REMOVE)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ALARMTASK_SAVE)->ShowWindow(SW_SHOW);
-    GetDlgItem(IDC_ALARMTASK_CANCEL)->ShowWindow(SW_SHOW);
-    taskCombo.ShowWindow(SW_HIDE);
-    CRect rect;
-    taskCombo.GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    nameEdit.SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), 22, SWP_NOZORDER);
-    CString text;
-    const int line = taskCombo.GetCurSel();
-    if (line >= 0)
-        taskCombo.GetLBText(line, text);
-    nameEdit.SetWindowText(text);
-    nameEdit.ShowWindow(SW_SHOW);
-    nameEdit.SetFocus();
-    nameEdit.SetSel(0, -1);
+    ShowEditMode(this, EditControls(), true);
 }
 
 void CConfigAlarmDlg::LeaveEditMode()
 {
-    GetDlgItem(IDC_ALARMTASK_ADD)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMTASK_REMOVE)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ALARMTASK_SAVE)->ShowWindow(SW_HIDE);
-    GetDlgItem(IDC_ALARMTASK_CANCEL)->ShowWindow(SW_HIDE);
-    taskCombo.ShowWindow(SW_SHOW);
-    taskCombo.SetFocus();
-    nameEdit.ShowWindow(SW_HIDE);
+    ShowEditMode(this, EditControls(), false);
+}
+
+EditModeControls CConfigAlarmDlg::EditControls()
+{
+    return {IDC_ALARMTASK_ADD, IDC_ALARMTASK_REMOVE, IDC_ALARMTASK_SAVE, IDC_ALARMTASK_CANCEL, taskCombo, nameEdit};
 }
 
 // ---- new, modify, delete ----
@@ -517,19 +489,7 @@ int CConfigAlarmDlg::AllocTaskId(const AlarmTaskMap& tasks)
 
 CString CConfigAlarmDlg::NewTaskName(const AlarmTaskMap& tasks, int id)
 {
-    const CString prefix = TranslateSkinText(L"Subzone");
-    auto taken = [&tasks](const CString& name) {
-        for (const auto& [key, task] : tasks)
-            if (FieldText(task.name) == std::wstring_view(name.GetString()))
-                return true;
-        return false;
-    };
-    for (int n = id + 1;; ++n) {
-        CString name;
-        name.Format(L"%s%d", prefix.GetString(), n);
-        if (!taken(name))
-            return name;
-    }
+    return FirstFreeName(tasks, TranslateSkinText(L"Subzone"), id);
 }
 
 void CConfigAlarmDlg::OnNewTask()
@@ -795,18 +755,6 @@ LRESULT CConfigAlarmDlg::OnButtonCell(WPARAM cell, LPARAM)
 
 // ---- save, cancel, close ----
 
-void CConfigAlarmDlg::PostOperationLog(int code, const wchar_t* key, const CString& name)
-{
-    if (host == nullptr)
-        return;
-    LogicCommand record = MakeLogicCommand(code);
-    const std::string utf8Name = WideToUtf8(name.GetString());
-    CopyFixedText(record.deviceId, utf8Name);
-    CopyFixedText(record.secondText, utf8Name);
-    SetOperationLogText(record, WideToUtf8(TranslateSkinText(key).GetString()) + ":" + utf8Name);
-    host->PostLogicCommand(record);
-}
-
 void CConfigAlarmDlg::OnSaveTask()
 {
     if (host != nullptr && host->IsTaskRunning(currentTaskId)) {
@@ -821,33 +769,16 @@ void CConfigAlarmDlg::OnSaveTask()
             nameEdit.SetFocus();
             return;
         }
-        for (const auto& [id, task] : taskMap)
-            if (id != currentTaskId && FieldText(task.name) == std::wstring_view(name.GetString())) {
-                Warn(L"This alarmtask exists!");
-                nameEdit.SetFocus();
-                return;
-            }
-    }
-    CString logName = name;
-    for (auto it = taskMap.begin(); it != taskMap.end();) {
-        if (it->second.change == CONFIG_CHANGED) {
-            it->second.change = CONFIG_SAVED;
-        } else if (it->second.change == CONFIG_DELETED) {
-            logName = WideText(it->second.name);
-            it = taskMap.erase(it);
-            continue;
+        if (NameTakenByOther(taskMap, currentTaskId, name)) {
+            Warn(L"This alarmtask exists!");
+            nameEdit.SetFocus();
+            return;
         }
-        ++it;
     }
+    const CString logName = SettleEditedItems(taskMap, name);
     if (tagAlarmTask* task = CurrentTask()) {
         CopyFixedText(task->name, std::wstring_view(name.GetString()));
-        const int line = taskCombo.GetCurSel();
-        if (line >= 0) {
-            taskCombo.DeleteString(line);
-            taskCombo.InsertString(line, name);
-            taskCombo.SetItemData(line, static_cast<DWORD_PTR>(task->id));
-            taskCombo.SetCurSel(line);
-        }
+        RenameSelectedLine(taskCombo, name, task->id);
     }
 
     if (host != nullptr && host->AlarmEngine() != nullptr) {
@@ -865,13 +796,13 @@ void CConfigAlarmDlg::OnSaveTask()
     }
     switch (editMode) {
     case ALARMTASK_EDIT_NEW:
-        PostOperationLog(LOGIC_CMD_LOG_NEW_ALARM_CONFIG, L"New config", logName);
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_NEW_ALARM_CONFIG, L"New config", logName);
         break;
     case ALARMTASK_EDIT_MODIFY:
-        PostOperationLog(LOGIC_CMD_LOG_MODIFY_ALARM_CONFIG, L"Modify config", logName);
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_MODIFY_ALARM_CONFIG, L"Modify config", logName);
         break;
     case ALARMTASK_EDIT_DELETE:
-        PostOperationLog(LOGIC_CMD_LOG_DELETE_ALARM_CONFIG, L"Delete config", logName);
+        PostNamedOperationLog(host, LOGIC_CMD_LOG_DELETE_ALARM_CONFIG, L"Delete config", logName);
         break;
     default:
         break;
@@ -906,9 +837,7 @@ void CConfigAlarmDlg::OnCancelEdit()
 
 void CConfigAlarmDlg::CloseDialog()
 {
-    auto pending = std::find_if(taskMap.begin(), taskMap.end(),
-                                [](const auto& entry) { return entry.second.change == CONFIG_CHANGED; });
-    if (pending != taskMap.end() && !g_bClosingDialogs) {
+    if (AnyItemChanged(taskMap) && !g_bClosingDialogs) {
         CAlarmConfigPrompt prompt;
         if (Warn(L"Do you save this alarmtask?", MB_YESNO | MB_ICONQUESTION) == IDYES) {
             if (host != nullptr && host->IsTaskRunning(currentTaskId)) {

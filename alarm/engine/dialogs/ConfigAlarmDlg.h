@@ -9,6 +9,7 @@
 
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
+#include "alarm/engine/dialogs/AlarmDialogCommon.h"
 #include "alarm/engine/dialogs/ConfigiDmsDlg.h"
 #include "devices/MyTreeCtrl.h"
 #include "mfc/AfxWin.h"
@@ -23,11 +24,6 @@ enum AlarmTaskEditMode : int {
     ALARMTASK_EDIT_MODIFY = 2,
     ALARMTASK_EDIT_DELETE = 3,
 };
-
-// The record marks of the working copies.
-constexpr std::int32_t CONFIG_SAVED = 1;
-constexpr std::int32_t CONFIG_DELETED = 2;
-constexpr std::int32_t CONFIG_CHANGED = 3;
 
 class CConfigAlarmDlg : public CDialog {
 public:
@@ -94,6 +90,7 @@ protected:
 private:
     void EnterEditMode();
     void LeaveEditMode();
+    EditModeControls EditControls();
     void EnableTaskButtons(bool enable);
     void ShowNoTaskButtons();
     void ClearLists();
@@ -101,7 +98,6 @@ private:
     void FollowSelectedLine();
     void AddNodeSources(HTREEITEM item, bool moveSelection);
     void MarkTaskDeleted(int taskId);
-    void PostOperationLog(int code, const wchar_t* key, const CString& name);
     int Warn(const wchar_t* key, UINT type = MB_OK | MB_ICONEXCLAMATION);
     tagAlarmTask* CurrentTask();
 
