@@ -9,6 +9,7 @@
 
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/iDmsAlarmKinds.h"
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 #include "win/Menus.h"
 #include "win/Time.h"
@@ -82,65 +83,38 @@ AlarmArmRequest MakeRequest(const char* id, int channel, int code, int enable)
 
 std::vector<CFLDepartment*> Departments(CFLXmlNode* node)
 {
-    std::vector<CFLDepartment*> out;
-    const int key = node->FirstDepartmentId();
-    if (key != -1)
-        for (CFLDepartment* d = node->GetDepartment(key); d != nullptr && node->IsDepartmentCursorValid();
-             d = node->NextDepartment())
-            out.push_back(d);
-    return out;
+    return CursorChildren(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
+                          &CFLXmlNode::IsDepartmentCursorValid);
 }
 
 std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node)
 {
-    std::vector<CFLDevice*> out;
-    const int key = node->FirstDeviceId();
-    if (key != -1)
-        for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid(); d = node->NextDevice())
-            out.push_back(d);
-    return out;
+    return CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
+                          &CFLXmlNode::IsDeviceCursorValid);
 }
 
 std::vector<CFLAlarmHost*> HostsOf(CFLXmlNode* node)
 {
-    std::vector<CFLAlarmHost*> out;
-    const int key = node->FirstAlarmHostId();
-    if (key != -1)
-        for (CFLAlarmHost* h = node->GetAlarmHost(key); h != nullptr && node->IsAlarmHostCursorValid();
-             h = node->NextAlarmHost())
-            out.push_back(h);
-    return out;
+    return CursorChildren(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost, &CFLXmlNode::NextAlarmHost,
+                          &CFLXmlNode::IsAlarmHostCursorValid);
 }
 
 std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node)
 {
-    std::vector<CFLiDms*> out;
-    const int key = node->FirstIDmsId();
-    if (key != -1)
-        for (CFLiDms* i = node->GetIDms(key); i != nullptr && node->IsIDmsCursorValid(); i = node->NextIDms())
-            out.push_back(i);
-    return out;
+    return CursorChildren(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
+                          &CFLXmlNode::IsIDmsCursorValid);
 }
 
 std::vector<CFLChannel*> ChannelsOf(CFLDevice* device)
 {
-    std::vector<CFLChannel*> out;
-    const int key = device->FirstChannelId();
-    if (key != -1)
-        for (CFLChannel* c = device->GetChannel(key); c != nullptr && device->IsChannelCursorValid();
-             c = device->NextChannel())
-            out.push_back(c);
-    return out;
+    return CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                          &CFLDevice::IsChannelCursorValid);
 }
 
 std::vector<CFLAlarm*> InputsOf(CFLDevice* device)
 {
-    std::vector<CFLAlarm*> out;
-    const int key = device->FirstAlarmId();
-    if (key != -1)
-        for (CFLAlarm* a = device->GetAlarm(key); a != nullptr && device->IsAlarmCursorValid(); a = device->NextAlarm())
-            out.push_back(a);
-    return out;
+    return CursorChildren(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                          &CFLDevice::IsAlarmCursorValid);
 }
 
 std::vector<CFLHostChannel*> ZonesOf(CFLAlarmHost* host)
@@ -159,6 +133,29 @@ std::vector<CFLiDmsChannel*> IDmsChannelsOf(CFLiDms* idms)
          c = idms->NextChannel())
         out.push_back(c);
     return out;
+}
+
+// The list's cell under the mouse cursor.
+LVHITTESTINFO CellAtCursor(CListCtrl& list)
+{
+    CPoint point;
+    ::GetCursorPos(&point);
+    list.ScreenToClient(&point);
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    list.SubItemHitTest(&hit);
+    return hit;
+}
+
+// A selection of a whole source (no channel) goes to the linkage with alarm code 7, and as its
+// channel 0 unless its relation kind is 7.
+void ChooseWholeSource(CAlarmDlg::tagAlarmSelection& selection)
+{
+    if (selection.channel != -1)
+        return;
+    selection.alarmCode = 7;
+    if (selection.relateKind != 7)
+        selection.channel = 0;
 }
 
 bool IsGroupNode(CFLXmlNode* node)
@@ -193,24 +190,14 @@ void CAlarmDlg::OnDeviceListClick(NMHDR*, LRESULT* result)
     *result = 0;
     if (host.DefendOption() == 0 || !(host.HasAllRights() || host.HasRight(kRightAlarmOnOff)))
         return;
-    CPoint point;
-    ::GetCursorPos(&point);
-    deviceInfoList.ScreenToClient(&point);
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    deviceInfoList.SubItemHitTest(&hit);
+    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
     if (hit.iSubItem >= 2 && hit.iItem >= 0)
         ToggleCellArming(hit.iItem, hit.iSubItem);
 }
 
 void CAlarmDlg::ToggleRowAtCursor()
 {
-    CPoint point;
-    ::GetCursorPos(&point);
-    deviceInfoList.ScreenToClient(&point);
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    deviceInfoList.SubItemHitTest(&hit);
+    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
     if (hit.iItem >= 0)
         ToggleCellArming(hit.iItem, 1);
 }
@@ -379,11 +366,7 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
     *result = 0;
     CPoint screen;
     ::GetCursorPos(&screen);
-    CPoint point = screen;
-    deviceInfoList.ScreenToClient(&point);
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    deviceInfoList.SubItemHitTest(&hit);
+    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
     const bool mayArm = host.HasAllRights() || host.HasRight(kRightAlarmOnOff);
     auto track = [&](CMenu* sub) {
         if (sub != nullptr)
@@ -535,11 +518,7 @@ void CAlarmDlg::OnRelatePre()
 
 void CAlarmDlg::OnDeviceRelatePre()
 {
-    if (selection.channel == -1) {
-        selection.alarmCode = 7;
-        if (selection.relateKind != 7)
-            selection.channel = 0;
-    }
+    ChooseWholeSource(selection);
     OnRelatePre();
 }
 
@@ -553,11 +532,7 @@ void CAlarmDlg::OnHostRelatePre()
 
 void CAlarmDlg::OnConfigRelate()
 {
-    if (selection.channel == -1) {
-        selection.alarmCode = 7;
-        if (selection.relateKind != 7)
-            selection.channel = 0;
-    }
+    ChooseWholeSource(selection);
     host.EditChannelRelate(selection.devid, selection.channel, selection.relateKind, selection.alarmCode);
 }
 

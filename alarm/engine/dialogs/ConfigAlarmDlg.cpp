@@ -12,6 +12,7 @@
 #include "corvex/LogicCommand.h"
 #include "devices/DeviceTreeDlg.h"
 #include "model/FLAlarmHost.h"
+#include "model/FLCursorChildren.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
@@ -90,20 +91,6 @@ void AppendGroup(std::vector<tagAlarmParam>& group, const tagAlarmTask& task, st
     out.insert(out.end(), fresh.begin(), fresh.end());
 }
 
-// The children of a node through its cursor: the first key, then the cursor's walk.
-template <class Node, class Child>
-std::vector<Child*> Children(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
-                             int (Node::*valid)())
-{
-    std::vector<Child*> children;
-    const int key = (node->*first)();
-    if (key == -1)
-        return children;
-    for (Child* child = (node->*get)(key); child != nullptr && (node->*valid)(); child = (node->*next)())
-        children.push_back(child);
-    return children;
-}
-
 template <class Child>
 void SortByNumber(std::vector<Child*>& children)
 {
@@ -120,8 +107,8 @@ void CollectDevice(CFLDevice* device, const tagAlarmTask& task, std::vector<tagA
         AppendGroup(one, task, out);
         return;
     }
-    auto channels = Children(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                             &CFLDevice::IsChannelCursorValid);
+    auto channels = CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                                   &CFLDevice::IsChannelCursorValid);
     SortByNumber(channels);
     std::vector<tagAlarmParam> group;
     for (CFLChannel* channel : channels)
@@ -129,9 +116,8 @@ void CollectDevice(CFLDevice* device, const tagAlarmTask& task, std::vector<tagA
                                   kVideoKinds));
     AppendGroup(group, task, out);
 
-    auto inputs =
-        Children(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
-                 &CFLDevice::IsAlarmCursorValid);
+    auto inputs = CursorChildren(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
+                                 &CFLDevice::IsAlarmCursorValid);
     SortByNumber(inputs);
     group.clear();
     for (CFLAlarm* input : inputs)
@@ -143,8 +129,8 @@ void CollectDevice(CFLDevice* device, const tagAlarmTask& task, std::vector<tagA
 
 void CollectIdms(CFLiDms* idms, const tagAlarmTask& task, std::vector<tagAlarmParam>& out)
 {
-    auto channels = Children(idms, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
-                             &CFLiDms::IsChannelCursorValid);
+    auto channels = CursorChildren(idms, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
+                                   &CFLiDms::IsChannelCursorValid);
     SortByNumber(channels);
     std::vector<tagAlarmParam> group;
     for (CFLiDmsChannel* channel : channels)
@@ -155,22 +141,20 @@ void CollectIdms(CFLiDms* idms, const tagAlarmTask& task, std::vector<tagAlarmPa
 
 void CollectContainer(CFLXmlNode* node, const tagAlarmTask& task, std::vector<tagAlarmParam>& out)
 {
-    for (CFLDepartment* department : Children(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
-                                              &CFLXmlNode::IsDepartmentCursorValid))
+    for (CFLDepartment* department : CursorChildren(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment,
+                                                    &CFLXmlNode::NextDepartment, &CFLXmlNode::IsDepartmentCursorValid))
         CollectContainer(department, task, out);
-    for (CFLDevice* device :
-         Children(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
-                  &CFLXmlNode::IsDeviceCursorValid))
+    for (CFLDevice* device : CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice,
+                                            &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid))
         CollectDevice(device, task, out);
-    for (CFLAlarmHost* host : Children(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost, &CFLXmlNode::NextAlarmHost,
-                                       &CFLXmlNode::IsAlarmHostCursorValid)) {
+    for (CFLAlarmHost* host : CursorChildren(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost,
+                                             &CFLXmlNode::NextAlarmHost, &CFLXmlNode::IsAlarmHostCursorValid)) {
         std::vector<tagAlarmParam> one{NewSource(host->hostId, host->name, host->name, host->extraNumber1, kSourceHost,
                                                  ALARM_MASK_EXTERNAL, ALARM_MASK_EXTERNAL)};
         AppendGroup(one, task, out);
     }
-    for (CFLiDms* idms :
-         Children(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
-                  &CFLXmlNode::IsIDmsCursorValid))
+    for (CFLiDms* idms : CursorChildren(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
+                                        &CFLXmlNode::IsIDmsCursorValid))
         CollectIdms(idms, task, out);
 }
 

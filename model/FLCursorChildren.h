@@ -1,0 +1,19 @@
+#pragma once
+// The children of an organisation node as a list, walked through the node's own cursor as every
+// reader walks it: the first key, Get at it, then Next while the cursor stays valid. The walk moves
+// the node's cursor; a node whose first key is -1 has no children.
+
+#include <vector>
+
+template <class Node, class Child>
+std::vector<Child*> CursorChildren(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
+                                   int (Node::*valid)())
+{
+    std::vector<Child*> children;
+    const int key = (node->*first)();
+    if (key == -1)
+        return children;
+    for (Child* child = (node->*get)(key); child != nullptr && (node->*valid)(); child = (node->*next)())
+        children.push_back(child);
+    return children;
+}
