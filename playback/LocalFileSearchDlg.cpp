@@ -320,16 +320,7 @@ void CLocalFileSearchDlg::RebuildSearchIndex()
 
 void CLocalFileSearchDlg::OnFindNext()
 {
-    CString typed;
-    if (skin.findCombo.GetSafeHwnd() != nullptr)
-        skin.findCombo.GetWindowText(typed);
-    const std::wstring text = typed.GetString();
-    if (!findIndex.FindNext(tree, text)) {
-        MessageBoxW(GetSafeHwnd(), T(L"Can't find next!").c_str(), T(L"System Prompt").c_str(),
-                    MB_ICONEXCLAMATION | MB_OK);
-        return;
-    }
-    findIndex.FillCombo(skin.findCombo, text);
+    findIndex.FindNextOfCombo(*this, tree, skin.findCombo, host);
 }
 
 void CLocalFileSearchDlg::OnFindDropDown()

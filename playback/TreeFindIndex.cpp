@@ -1,5 +1,7 @@
 #include "TreeFindIndex.h"
 
+#include "PlaybackHost.h"
+
 #include "model/FLXmlNode.h"
 
 #include <algorithm>
@@ -109,4 +111,18 @@ void CTreeFindIndex::WidenDropDown(CComboBox& combo)
     CRect rect;
     combo.GetClientRect(&rect);
     combo.SetDroppedWidth(static_cast<UINT>(std::max(widest + 2 * GetSystemMetrics(SM_CXVSCROLL), rect.Width())));
+}
+
+void CTreeFindIndex::FindNextOfCombo(CWnd& page, CMyTreeCtrl& tree, CComboBox& combo, IPlaybackHost& host)
+{
+    CString typed;
+    if (combo.GetSafeHwnd() != nullptr)
+        combo.GetWindowText(typed);
+    const std::wstring text = typed.GetString();
+    if (!FindNext(tree, text)) {
+        MessageBoxW(page.GetSafeHwnd(), host.TranslateText(L"Can't find next!").c_str(),
+                    host.TranslateText(L"System Prompt").c_str(), MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    FillCombo(combo, text);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class IPlaybackHost;
+
 class CTreeFindIndex {
 public:
     // Walks the tree depth first; a new organisation needs a new index.
@@ -19,6 +21,9 @@ public:
     bool FindNext(CMyTreeCtrl& tree, const std::wstring& text);
     // The history into the combo, with the text last searched for in its edit.
     void FillCombo(CComboBox& combo, const std::wstring& text) const;
+    // A page's "find next" for the text in its combo: the next match selected and the history in
+    // the combo, or the page's message box that there is none.
+    void FindNextOfCombo(CWnd& page, CMyTreeCtrl& tree, CComboBox& combo, IPlaybackHost& host);
     // The drop-down as wide as its widest text.
     static void WidenDropDown(CComboBox& combo);
 

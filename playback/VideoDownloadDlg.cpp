@@ -382,16 +382,7 @@ void CVideoDownloadDlg::RebuildSearchIndex()
 
 void CVideoDownloadDlg::OnFindNext()
 {
-    CString typed;
-    if (searchCombo.GetSafeHwnd() != nullptr)
-        searchCombo.GetWindowText(typed);
-    const std::wstring text = typed.GetString();
-    if (!findIndex.FindNext(tree, text)) {
-        MessageBoxW(GetSafeHwnd(), T(L"Can't find next!").c_str(), T(L"System Prompt").c_str(),
-                    MB_ICONEXCLAMATION | MB_OK);
-        return;
-    }
-    findIndex.FillCombo(searchCombo, text);
+    findIndex.FindNextOfCombo(*this, tree, searchCombo, host);
 }
 
 void CVideoDownloadDlg::OnSearchDropDown()
