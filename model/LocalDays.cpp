@@ -16,6 +16,19 @@ std::int64_t CivilDayNumber(int year, int month, int day)
     return era * 146097 + dayOfEra - 719468;
 }
 
+std::int64_t LocalDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;
+    return PlatformMkTime(&fields);
+}
+
 std::int64_t DaysSince2000(std::int64_t time)
 {
     std::tm fields{};

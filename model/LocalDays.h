@@ -11,3 +11,8 @@ std::int64_t DaysSince2000(std::int64_t time);
 
 // Days from 1970-01-01 to a proleptic Gregorian date (month 1..12); negative before 1970.
 std::int64_t CivilDayNumber(int year, int month, int day);
+
+// The time (seconds since 1970) of a local date (month 1..12) and time of day, as the C library
+// makes it: the system decides daylight saving, and fields out of range carry into the next ones.
+// -1 when the date has no such time.
+std::int64_t LocalDateTime(int year, int month, int day, int hour, int minute, int second);

@@ -9,6 +9,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/FLXmlNode.h"
+#include "model/LocalDays.h"
 #include "devices/OrganizationTreeFill.h"
 #include "res/LocalFileResources.h"
 #include "skin/SkinMessages.h"
@@ -415,15 +416,7 @@ std::int64_t CLocalFileSearchDlg::ComposeTime(CDateTimeCtrl& date, CDateTimeCtrl
     SYSTEMTIME clock{};
     date.GetTime(&day);
     time.GetTime(&clock);
-    std::tm fields{};
-    fields.tm_year = day.wYear - 1900;
-    fields.tm_mon = day.wMonth - 1;
-    fields.tm_mday = day.wDay;
-    fields.tm_hour = clock.wHour;
-    fields.tm_min = clock.wMinute;
-    fields.tm_sec = clock.wSecond;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
+    return LocalDateTime(day.wYear, day.wMonth, day.wDay, clock.wHour, clock.wMinute, clock.wSecond);
 }
 
 void CLocalFileSearchDlg::CollectDepartmentIds(CFLXmlNode* department)

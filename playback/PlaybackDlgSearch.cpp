@@ -20,19 +20,6 @@ namespace {
 
 constexpr int kTwoMinutes = 120;
 
-std::int64_t LocalDayTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
-}
-
 }  // namespace
 
 std::int64_t CPlaybackDlg::CalendarDayAt(const TimeOfDay& time)
@@ -41,7 +28,7 @@ std::int64_t CPlaybackDlg::CalendarDayAt(const TimeOfDay& time)
     int month = 0;
     int day = 0;
     calendar.GetDate(year, month, day);
-    return LocalDayTime(year, month, day, time.hour, time.minute, time.second);
+    return LocalDateTime(year, month, day, time.hour, time.minute, time.second);
 }
 
 int CPlaybackDlg::GetSelectedRecordType()

@@ -50,19 +50,6 @@ constexpr int kProgressColumn = 9;
 // Source combo rows and record-type combo rows to the codes of the search.
 constexpr int kSourceOfRow[] = {kSourceDevice, kSourcePlatform};
 
-std::int64_t LocalDateAt(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
-}
-
 bool LocalFields(std::int64_t time, std::tm& out)
 {
     return PlatformLocalTime(static_cast<std::time_t>(time), &out);
@@ -492,7 +479,7 @@ std::int64_t CVideoDownloadDlg::CalendarDayAt(int hour, int minute, int second)
     int month = 0;
     int day = 0;
     calendar.GetDate(year, month, day);
-    return LocalDateAt(year, month, day, hour, minute, second);
+    return LocalDateTime(year, month, day, hour, minute, second);
 }
 
 int CVideoDownloadDlg::SearchRecords(int range)
@@ -730,10 +717,10 @@ void CVideoDownloadDlg::SelectRowsInRange(std::int64_t start, std::int64_t end)
         std::tm finish{};
         if (!LocalFields(RecordBegin(item.recordFile), begin) || !LocalFields(RecordEnd(item.recordFile), finish))
             continue;
-        const std::int64_t b = LocalDateAt(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday,
-                                           begin.tm_hour, begin.tm_min, begin.tm_sec);
-        const std::int64_t e = LocalDateAt(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, finish.tm_hour,
-                                           finish.tm_min, finish.tm_sec);
+        const std::int64_t b = LocalDateTime(startDay.tm_year + 1900, startDay.tm_mon + 1, startDay.tm_mday,
+                                             begin.tm_hour, begin.tm_min, begin.tm_sec);
+        const std::int64_t e = LocalDateTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, finish.tm_hour,
+                                             finish.tm_min, finish.tm_sec);
         if (e >= start && b <= end) {
             const int row = RowOfKey(item.key);
             if (row >= 0)
@@ -840,7 +827,7 @@ void CVideoDownloadDlg::ReadTimesFromPickers()
         SYSTEMTIME st{};
         if (picker->GetSafeHwnd() == nullptr || picker->GetTime(&st) != GDT_VALID)
             continue;
-        *time = LocalDateAt(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+        *time = LocalDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
     }
 }
 

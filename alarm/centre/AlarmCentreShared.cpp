@@ -1,6 +1,7 @@
 #include "AlarmCentreShared.h"
 
 #include "corvex/LogicCodes.h"
+#include "model/LocalDays.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -56,15 +57,7 @@ std::int64_t ParseAlarmTime(const char* text)
         if (p != nullptr)
             ++p;
     }
-    std::tm fields{};
-    fields.tm_year = parts[0] - 1900;
-    fields.tm_mon = parts[1] - 1;
-    fields.tm_mday = parts[2];
-    fields.tm_hour = parts[3];
-    fields.tm_min = parts[4];
-    fields.tm_sec = parts[5];
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
+    return LocalDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
 }
 
 bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind)

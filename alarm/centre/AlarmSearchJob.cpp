@@ -1,5 +1,6 @@
 #include "AlarmSearchJob.h"
 
+#include "model/LocalDays.h"
 #include "win/Files.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -107,15 +108,7 @@ bool ParseAlarmLogTime(std::string_view field, std::int64_t& time)
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    const std::time_t made = PlatformMkTime(&fields);
+    const std::time_t made = static_cast<std::time_t>(LocalDateTime(year, month, day, hour, minute, second));
     // The C library moves a 31 February into March and an hour skipped by daylight saving
     // forward; such a time was never written, so it counts as absent.
     std::tm back{};

@@ -4,6 +4,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
+#include "model/LocalDays.h"
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "model/SafeFileName.h"
@@ -74,15 +75,7 @@ std::string NarrowText(const CString& text)
 
 std::int64_t LocalTimeOf(const SYSTEMTIME& date, const SYSTEMTIME& clock)
 {
-    std::tm fields{};
-    fields.tm_year = date.wYear - 1900;
-    fields.tm_mon = date.wMonth - 1;
-    fields.tm_mday = date.wDay;
-    fields.tm_hour = clock.wHour;
-    fields.tm_min = clock.wMinute;
-    fields.tm_sec = clock.wSecond;
-    fields.tm_isdst = -1;
-    return PlatformMkTime(&fields);
+    return LocalDateTime(date.wYear, date.wMonth, date.wDay, clock.wHour, clock.wMinute, clock.wSecond);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "model/LocalDays.h"
 #include "win/Time.h"
 #include "win/Utf.h"
 
@@ -11,17 +12,10 @@ namespace {
 
 std::int64_t LocalTimeOf(int year, int month, int day, int hour, int minute)
 {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_isdst = -1;
-    const std::time_t value = PlatformMkTime(&fields);
-    if (value == static_cast<std::time_t>(-1))
+    const std::int64_t value = LocalDateTime(year, month, day, hour, minute, 0);
+    if (value == -1)
         throw std::invalid_argument("alarm task default time");
-    return static_cast<std::int64_t>(value);
+    return value;
 }
 
 }  // namespace
