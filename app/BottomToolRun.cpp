@@ -65,36 +65,11 @@ TaskRunner* Runner(CCoreContext& context)
     return context.GetTaskRunner();
 }
 
-// The six thin wrappers over the context's task runner, each with its own copy of the name.
-void PauseRunningTask(CCoreContext& context, const CString& name)
+// A call to the context's task runner with its own copy of the name; nothing without a runner.
+void TellRunner(CCoreContext& context, void (TaskRunner::*call)(const wchar_t*), const CString& name)
 {
     if (TaskRunner* runner = Runner(context))
-        runner->PauseTask(CString(name).GetString());
-}
-void ResumeRunningTask(CCoreContext& context, const CString& name)
-{
-    if (TaskRunner* runner = Runner(context))
-        runner->ResumeTask(CString(name).GetString());
-}
-void StopRunningTask(CCoreContext& context, const CString& name)
-{
-    if (TaskRunner* runner = Runner(context))
-        runner->StopTask(CString(name).GetString());
-}
-void LogTaskOpened(CCoreContext& context, const CString& name)
-{
-    if (TaskRunner* runner = Runner(context))
-        runner->LogOpenTask(CString(name).GetString());
-}
-void LogPlanStarted(CCoreContext& context, const CString& name)
-{
-    if (TaskRunner* runner = Runner(context))
-        runner->LogStartPlan(CString(name).GetString());
-}
-void LogPlanStopped(CCoreContext& context, const CString& name)
-{
-    if (TaskRunner* runner = Runner(context))
-        runner->LogStopPlan(CString(name).GetString());
+        (runner->*call)(CString(name).GetString());
 }
 
 void Refuse(CWnd* owner, const wchar_t* key)
@@ -347,9 +322,9 @@ void CBottomToolDlg::PlaceTaskOnScreen(XMLTask& task, const std::function<void()
 {
     // The runner first closes what the previous task opened.
     SetTaskWindowStatus(5);
-    StopRunningTask(context, onScreenTaskName);
+    TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
     setNames();
-    LogTaskOpened(context, onScreenTaskName);
+    TellRunner(context, &TaskRunner::LogOpenTask, onScreenTaskName);
     CManageDlg* manage = context.GetWindow<CManageDlg>();
     SetTaskWindowStatus(1);
     const int count = std::min(task.windowCount, LayoutLimit());
@@ -447,7 +422,7 @@ void CBottomToolDlg::OnRunTask(UINT id)
     KillScheduleTimer();
     if (name == directTaskName) {
         SetTaskWindowStatus(5);
-        StopRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
         ClearRunNames();
         RebuildRunMenus();
         return;
@@ -479,9 +454,9 @@ void CBottomToolDlg::OnRunPlan(UINT id)
     pauseHold = 0;
     KillScheduleTimer();
     if (name == runningPlanName) {
-        LogPlanStopped(context, name);
+        TellRunner(context, &TaskRunner::LogStopPlan, name);
         SetTaskWindowStatus(5);
-        StopRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
         ClearRunNames();
         RebuildRunMenus();
         return;
@@ -499,15 +474,15 @@ void CBottomToolDlg::OnRunPlan(UINT id)
         }
     }
     AddHistoryEntry(context, name, kHistoryPlan, static_cast<int>(project->id));
-    LogPlanStopped(context, runningPlanName);
+    TellRunner(context, &TaskRunner::LogStopPlan, runningPlanName);
     SetTaskWindowStatus(5);
-    StopRunningTask(context, onScreenTaskName);
+    TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
     onScreenTaskName.Empty();
     directTaskName.Empty();
     runningPlanName = name;
     runningPlanCopy = name;
     idle = 0;
-    LogPlanStarted(context, name);
+    TellRunner(context, &TaskRunner::LogStartPlan, name);
     StartTimer();
     RebuildRunMenus();
 }
@@ -576,13 +551,13 @@ void CBottomToolDlg::OnPauseResume()
             StartTimer();
         paused = 0;
         pauseHold = 0;
-        ResumeRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::ResumeTask, onScreenTaskName);
     } else {
         if (planRuns)
             KillScheduleTimer();
         paused = 1;
         pauseHold = 1;
-        PauseRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::PauseTask, onScreenTaskName);
     }
     RebuildRunMenus();
 }
@@ -593,7 +568,7 @@ void CBottomToolDlg::Hold(int& flag)
         if (!runningPlanName.IsEmpty())
             KillScheduleTimer();
         paused = 1;
-        PauseRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::PauseTask, onScreenTaskName);
     }
     flag = 1;
 }
@@ -606,7 +581,7 @@ void CBottomToolDlg::Release(int& flag)
     if (!runningPlanName.IsEmpty())
         StartTimer();
     paused = 0;
-    ResumeRunningTask(context, onScreenTaskName);
+    TellRunner(context, &TaskRunner::ResumeTask, onScreenTaskName);
 }
 
 LRESULT CBottomToolDlg::OnHoldPtz(WPARAM, LPARAM)
@@ -667,7 +642,7 @@ void CBottomToolDlg::ControlTask(int action, int taskId)
             if (!runningPlanName.IsEmpty())
                 KillScheduleTimer();
             SetTaskWindowStatus(5);
-            StopRunningTask(context, onScreenTaskName);
+            TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
             ClearRunNames();
         }
         RebuildRunMenus();
@@ -746,7 +721,7 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
             }
         }
         SetTaskWindowStatus(5);
-        StopRunningTask(context, onScreenTaskName);
+        TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
         onScreenTaskName.Empty();
         directTaskName.Empty();
         runningPlanName = name;
@@ -776,7 +751,7 @@ void CBottomToolDlg::StopRunning()
 {
     if (OperationBlocked())
         return;
-    StopRunningTask(context, onScreenTaskName);
+    TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
     if (!runningPlanName.IsEmpty())
         KillScheduleTimer();
     runningPlanName.Empty();
