@@ -197,6 +197,57 @@ std::string UserName(IAlarmCentreHost& host)
     return user.substr(0, Utf8PrefixLength(user, 63));
 }
 
+// The report's source: who reports it, when, and the source with its channel as the organisation
+// names them (a disconnection names the source as its channel).
+void FillReportSource(CTNLAlarm& message, IAlarmCentreHost& host, const SourceFacts& facts, const char* sourceId,
+                      int channel, int sourceKind, int alarmKind, std::int64_t alarmTime, bool disconnection)
+{
+    CopyFixedText(message.reportUserName, UserName(host));
+    message.alarmTime = alarmTime;
+    CopyShortText(message.deviceId, sourceId);
+    CopyShortText(message.deviceName, facts.sourceName);
+    CopyShortText(message.channelId, disconnection ? std::string(sourceId) : facts.channelId);
+    CopyShortText(message.channelName, disconnection ? facts.sourceName : facts.channelName);
+    CopyShortText(message.deviceType, facts.ipc ? "IPC" : "");
+    CopyShortText(message.organiseName, facts.department);
+    message.channelIndex = channel;
+    message.alarmType = alarmKind;
+    message.devClass = sourceKind;
+}
+
+// The relation's linked cameras in the report; a camera whose device the organisation does not
+// know leaves its place empty.
+void AddLinkedCameras(CTNLAlarm& message, COrganizationCache* cache, const tagAlarmRelate& relate)
+{
+    message.videoChannelNum = static_cast<std::int32_t>(relate.channels.size());
+    for (std::size_t n = 0; n < relate.channels.size() && n < TNL_MAX_LINKED_CHANNELS; ++n) {
+        const tagRelateChannel& camera = relate.channels[n];
+        CFLDevice* device =
+            cache != nullptr ? cache->FindDevice(std::string(FieldText(camera.devid)).c_str()) : nullptr;
+        if (device == nullptr)
+            continue;
+        tagTNLLinkChannel& entry = message.linkedChannels[n];
+        entry.wndIndex = camera.id;
+        CopyFixedText(entry.deviceId, FieldText(camera.devid));
+        CopyFixedText(entry.channelId, std::to_string(camera.chlid));
+        entry.channelIndex = camera.chlindex;
+        CopyFixedText(entry.manufacturer, FieldText(device->protocol));
+        std::int32_t preset = 0;
+        entry.prePos = DecimalNumber(std::string(FieldText(camera.point)).c_str(), preset) ? preset : 0;
+    }
+}
+
+// The report to each of the servers that is on line; every one is counted as sent to.
+void PostReportToServers(IAlarmCentreHost& host, COrganizationCache* cache, const char* report,
+                         const std::vector<std::int32_t>& servers, std::vector<std::int32_t>& cdsOut)
+{
+    for (std::int32_t id : servers) {
+        if (ServerOnline(cache, id))
+            PostTextRecord(host, LOGIC_CMD_ALARM_REPORT, id, report);
+        cdsOut.push_back(id);
+    }
+}
+
 }  // namespace
 
 int LinkageTypeIndex(int alarmKind)
@@ -286,42 +337,10 @@ void CAlarmDlg::RunOperatorLinkage(std::vector<std::int32_t>& cdsOut, const char
         return;
 
     CTNLAlarm message;
-    CopyFixedText(message.reportUserName, UserName(host));
-    message.alarmTime = alarmTime;
-    message.alarmLevel = 0;
-    CopyShortText(message.deviceId, sourceId);
-    CopyShortText(message.deviceName, facts.sourceName);
-    CopyShortText(message.channelId, i == kTypeDiscon ? std::string(sourceId) : facts.channelId);
-    CopyShortText(message.channelName, i == kTypeDiscon ? facts.sourceName : facts.channelName);
-    CopyShortText(message.deviceType, facts.ipc ? "IPC" : "");
-    CopyShortText(message.organiseName, facts.department);
-    message.channelIndex = channel;
-    message.alarmType = alarmKind;
-    message.devClass = sourceKind;
-    message.videoChannelNum = static_cast<std::int32_t>(relate->channels.size());
-    for (std::size_t n = 0; n < relate->channels.size() && n < TNL_MAX_LINKED_CHANNELS; ++n) {
-        const tagRelateChannel& camera = relate->channels[n];
-        CFLDevice* device =
-            cache != nullptr ? cache->FindDevice(std::string(FieldText(camera.devid)).c_str()) : nullptr;
-        if (device == nullptr)
-            continue;
-        tagTNLLinkChannel& entry = message.linkedChannels[n];
-        entry.wndIndex = camera.id;
-        CopyFixedText(entry.deviceId, FieldText(camera.devid));
-        CopyFixedText(entry.channelId, std::to_string(camera.chlid));
-        entry.channelIndex = camera.chlindex;
-        CopyFixedText(entry.manufacturer, FieldText(device->protocol));
-        entry.timeSpan = 0;
-        std::int32_t preset = 0;
-        entry.prePos = DecimalNumber(std::string(FieldText(camera.point)).c_str(), preset) ? preset : 0;
-    }
-    if (message.BuildXml()) {
-        for (std::int32_t id : relate->cds) {
-            if (ServerOnline(cache, id))
-                PostTextRecord(host, LOGIC_CMD_ALARM_REPORT, id, message.GetXmlText());
-            cdsOut.push_back(id);
-        }
-    }
+    FillReportSource(message, host, facts, sourceId, channel, sourceKind, alarmKind, alarmTime, i == kTypeDiscon);
+    AddLinkedCameras(message, cache, *relate);
+    if (message.BuildXml())
+        PostReportToServers(host, cache, message.GetXmlText(), relate->cds, cdsOut);
 
     std::tm now{};
     PlatformLocalTime(PlatformTime(), &now);
@@ -391,42 +410,11 @@ void CAlarmDlg::SendAlarmReportToServers(const char* sourceId, int channel, int 
     if (i != kTypeDiscon && !facts.ipc && !facts.haveChannel)
         return;
     CTNLAlarm message;
-    CopyFixedText(message.reportUserName, UserName(host));
-    message.alarmTime = alarmTime;
-    CopyShortText(message.deviceId, sourceId);
-    CopyShortText(message.deviceName, facts.sourceName);
-    CopyShortText(message.channelId, i == kTypeDiscon ? std::string(sourceId) : facts.channelId);
-    CopyShortText(message.channelName, i == kTypeDiscon ? facts.sourceName : facts.channelName);
-    CopyShortText(message.deviceType, facts.ipc ? "IPC" : "");
-    CopyShortText(message.organiseName, facts.department);
-    message.channelIndex = channel;
-    message.alarmType = alarmKind;
-    message.devClass = sourceKind;
-    if (relate != nullptr) {
-        message.videoChannelNum = static_cast<std::int32_t>(relate->channels.size());
-        for (std::size_t n = 0; n < relate->channels.size() && n < TNL_MAX_LINKED_CHANNELS; ++n) {
-            const tagRelateChannel& camera = relate->channels[n];
-            CFLDevice* device =
-                cache != nullptr ? cache->FindDevice(std::string(FieldText(camera.devid)).c_str()) : nullptr;
-            if (device == nullptr)
-                continue;
-            tagTNLLinkChannel& entry = message.linkedChannels[n];
-            entry.wndIndex = camera.id;
-            CopyFixedText(entry.deviceId, FieldText(camera.devid));
-            CopyFixedText(entry.channelId, std::to_string(camera.chlid));
-            entry.channelIndex = camera.chlindex;
-            CopyFixedText(entry.manufacturer, FieldText(device->protocol));
-            std::int32_t preset = 0;
-            entry.prePos = DecimalNumber(std::string(FieldText(camera.point)).c_str(), preset) ? preset : 0;
-        }
-    }
-    if (!message.BuildXml())
-        return;
-    for (std::int32_t id : CheckedCdsServers()) {
-        if (ServerOnline(cache, id))
-            PostTextRecord(host, LOGIC_CMD_ALARM_REPORT, id, message.GetXmlText());
-        cdsOut.push_back(id);
-    }
+    FillReportSource(message, host, facts, sourceId, channel, sourceKind, alarmKind, alarmTime, i == kTypeDiscon);
+    if (relate != nullptr)
+        AddLinkedCameras(message, cache, *relate);
+    if (message.BuildXml())
+        PostReportToServers(host, cache, message.GetXmlText(), CheckedCdsServers(), cdsOut);
 }
 
 void CAlarmDlg::ForwardSelectedAlarms()
