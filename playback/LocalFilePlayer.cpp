@@ -474,23 +474,20 @@ void CLocalFileSearchDlg::OnStop()
 
 void CLocalFileSearchDlg::OnFast()
 {
-    // Only an open recording has speeds and frames (the buttons are off otherwise).
-    if (port < 0)
-        return;
-    Player()->Fast(port, &speedStep);
-    if (speedStep == 0)
-        AudioPlay(true, true);
-    else
-        AudioPause(true, true);
-    playState = kLocalPlayPlaying;
-    UpdateButtons(2);
+    StepSpeed(&CVelaMPlayer::Fast);
 }
 
 void CLocalFileSearchDlg::OnSlow()
 {
+    StepSpeed(&CVelaMPlayer::Slow);
+}
+
+void CLocalFileSearchDlg::StepSpeed(BOOL (CVelaMPlayer::*step)(long, int*))
+{
+    // Only an open recording has speeds and frames (the buttons are off otherwise).
     if (port < 0)
         return;
-    Player()->Slow(port, &speedStep);
+    (Player()->*step)(port, &speedStep);
     if (speedStep == 0)
         AudioPlay(true, true);
     else

@@ -30,6 +30,7 @@
 #include <string>
 
 class CFLXmlNode;
+class CVelaMPlayer;
 class IKPAutioPlayer;
 
 class CLocalFileSearchDlg : public CDialog {
@@ -168,6 +169,8 @@ private:
     void SetZoomMode(long mode);
     void ApplySound();
     void UpdateButtons(int row);
+    // Fast or Slow on the open recording, with the partner sound only at the normal speed.
+    void StepSpeed(BOOL (CVelaMPlayer::*step)(long, int*));
     void RestorePictureArea(bool clearText);
     void ShowPicture(const std::wstring& path);
     void StartPath(const std::wstring& path);
