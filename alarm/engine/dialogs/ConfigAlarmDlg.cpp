@@ -27,15 +27,10 @@ namespace {
 
 enum Column { kColNumber, kColDevice, kColChannel, kColDetect, kColLose, kColCover, kColExternal, kColumnCount };
 
-struct ColumnSpec {
-    const wchar_t* title;
-    int width;
-    int format;
-};
-constexpr ColumnSpec kColumns[kColumnCount] = {
-    {L"NO.", 40, LVCFMT_CENTER},     {L"Device", 100, LVCFMT_LEFT}, {L"Channel", 100, LVCFMT_LEFT},
-    {L"Detect", 70, LVCFMT_CENTER},  {L"Lose", 70, LVCFMT_CENTER},  {L"Cover", 70, LVCFMT_CENTER},
-    {L"External", 70, LVCFMT_CENTER}};
+constexpr DialogListColumn kColumns[kColumnCount] = {{L"NO.", 40, LVCFMT_CENTER},     {L"Device", 100, LVCFMT_LEFT},
+                                                     {L"Channel", 100, LVCFMT_LEFT},  {L"Detect", 70, LVCFMT_CENTER},
+                                                     {L"Lose", 70, LVCFMT_CENTER},    {L"Cover", 70, LVCFMT_CENTER},
+                                                     {L"External", 70, LVCFMT_CENTER}};
 
 // The alarm kind of each check column.
 constexpr std::int32_t kColumnMask[kColumnCount] = {0, 0, 0, ALARM_MASK_DETECT, ALARM_MASK_LOSE, ALARM_MASK_COVER,
@@ -214,16 +209,9 @@ int CConfigAlarmDlg::OnCreate(LPCREATESTRUCT create)
 BOOL CConfigAlarmDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateSkinDialog(this);
-    if (host != nullptr)
-        if (CImageList* icons = host->DeviceTreeIcons())
-            tree.SetImageList(icons, TVSIL_NORMAL);
-    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    PrepareTreeAndList(this, host, tree, list);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), kColumns[c].format, kColumns[c].width);
-    list.header.SetItemsOwnerDraw();
-    list.listStyle = 8;
+    InsertDialogListColumns(list, kColumns, kColumnCount, 8);
     nameEdit.ShowWindow(SW_HIDE);
     return TRUE;
 }

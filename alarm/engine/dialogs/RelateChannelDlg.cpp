@@ -17,17 +17,12 @@ namespace {
 enum Column { kColSlot, kColDepartment, kColDevice, kColChannel, kColPreset, kColLight, kColAssist1, kColAssist2,
               kColRecord, kColOper, kColumnCount };
 
-struct ColumnSpec {
-    const wchar_t* title;
-    int width;
-    int format;
-};
 // The three name columns are narrower than 110 so that "Oper" fits the 704-pixel list unscrolled.
-constexpr ColumnSpec kColumns[kColumnCount] = {
-    {L"ID", 70, LVCFMT_CENTER},       {L"Histology", 94, LVCFMT_LEFT}, {L"Device", 94, LVCFMT_LEFT},
-    {L"Channel", 94, LVCFMT_LEFT},   {L"Preset", 70, LVCFMT_CENTER},   {L"light", 50, LVCFMT_CENTER},
-    {L"Assist1", 60, LVCFMT_CENTER},  {L"Assist2", 60, LVCFMT_CENTER},  {L"Record", 60, LVCFMT_CENTER},
-    {L"Oper", 50, LVCFMT_CENTER}};
+constexpr DialogListColumn kColumns[kColumnCount] = {{L"ID", 70, LVCFMT_CENTER},      {L"Histology", 94, LVCFMT_LEFT},
+                                                     {L"Device", 94, LVCFMT_LEFT},    {L"Channel", 94, LVCFMT_LEFT},
+                                                     {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
+                                                     {L"Assist1", 60, LVCFMT_CENTER}, {L"Assist2", 60, LVCFMT_CENTER},
+                                                     {L"Record", 60, LVCFMT_CENTER},  {L"Oper", 50, LVCFMT_CENTER}};
 
 struct ActionColumn {
     int column;
@@ -194,10 +189,7 @@ BOOL CRelateChannelDlg::OnInitDialog()
     TranslateSkinDialog(this);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), kColumns[c].format, kColumns[c].width);
-    list.header.SetItemsOwnerDraw();
-    list.listStyle = 3;
+    InsertDialogListColumns(list, kColumns, kColumnCount, 3);
     channelTree.Create(this, host);
     channelTree.ShowWindow(SW_HIDE);
     return TRUE;
