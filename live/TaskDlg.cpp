@@ -217,10 +217,14 @@ void CTaskDlg::SetEditControls()
 void CTaskDlg::ReloadTasks()
 {
     tree.SelectItem(tree.GetRootItem());
+    ShowFirstTask();
+}
+
+void CTaskDlg::ShowFirstTask()
+{
     SetViewControls();
     FillTaskCombo();
-    XMLTask* first = Plan().FirstTask();
-    if (first != nullptr) {
+    if (XMLTask* first = Plan().FirstTask()) {
         LoadTaskChannels(first);
         ShowWindowChannels(1);
         taskCombo.SetCurSel(0);
@@ -868,19 +872,7 @@ void CTaskDlg::OnSaveTask()
 void CTaskDlg::OnCancelEdit()
 {
     editedTaskName.Empty();
-    SetViewControls();
-    FillTaskCombo();
-    if (XMLTask* first = Plan().FirstTask()) {
-        LoadTaskChannels(first);
-        ShowWindowChannels(1);
-        taskCombo.SetCurSel(0);
-        const CString count = Number(first->windowCount);
-        SelectLayoutText(count, false);
-        SetupWindowTabs(count);
-    } else {
-        ShowNoTask();
-    }
-    tabs.SetCurSel(0);
+    ShowFirstTask();
     editMode = TASK_EDIT_NONE;
     editing = 0;
     nameAtModifyStart.Empty();

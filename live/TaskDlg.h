@@ -120,6 +120,8 @@ private:
     bool SaveCurrentMode();
     bool NameRefused(CString& name);
     void ShowTaskAt(int index);
+    // The view controls and the plan's first task in them, or the empty view without one.
+    void ShowFirstTask();
     void ShowNoTask();
     void PostLog(int code, const wchar_t* key, const CString& name);
     int Warn(const wchar_t* key, UINT type = MB_OK | MB_ICONEXCLAMATION);
