@@ -5,6 +5,14 @@
 
 #include <vector>
 
+class CFLAlarm;
+class CFLAlarmHost;
+class CFLChannel;
+class CFLDepartment;
+class CFLDevice;
+class CFLXmlNode;
+class CFLiDms;
+
 template <class Node, class Child>
 std::vector<Child*> CursorChildren(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
                                    int (Node::*valid)())
@@ -17,3 +25,11 @@ std::vector<Child*> CursorChildren(Node* node, int (Node::*first)(), Child* (Nod
         children.push_back(child);
     return children;
 }
+
+// The children of each kind that the alarm windows walk.
+std::vector<CFLDepartment*> DepartmentsOf(CFLXmlNode* node);
+std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node);
+std::vector<CFLAlarmHost*> AlarmHostsOf(CFLXmlNode* node);
+std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node);
+std::vector<CFLChannel*> ChannelsOf(CFLDevice* device);
+std::vector<CFLAlarm*> AlarmInputsOf(CFLDevice* device);

@@ -81,42 +81,6 @@ AlarmArmRequest MakeRequest(const char* id, int channel, int code, int enable)
     return request;
 }
 
-std::vector<CFLDepartment*> Departments(CFLXmlNode* node)
-{
-    return CursorChildren(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
-                          &CFLXmlNode::IsDepartmentCursorValid);
-}
-
-std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node)
-{
-    return CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
-                          &CFLXmlNode::IsDeviceCursorValid);
-}
-
-std::vector<CFLAlarmHost*> HostsOf(CFLXmlNode* node)
-{
-    return CursorChildren(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost, &CFLXmlNode::NextAlarmHost,
-                          &CFLXmlNode::IsAlarmHostCursorValid);
-}
-
-std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node)
-{
-    return CursorChildren(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
-                          &CFLXmlNode::IsIDmsCursorValid);
-}
-
-std::vector<CFLChannel*> ChannelsOf(CFLDevice* device)
-{
-    return CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                          &CFLDevice::IsChannelCursorValid);
-}
-
-std::vector<CFLAlarm*> InputsOf(CFLDevice* device)
-{
-    return CursorChildren(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
-                          &CFLDevice::IsAlarmCursorValid);
-}
-
 std::vector<CFLHostChannel*> ZonesOf(CFLAlarmHost* host)
 {
     std::vector<CFLHostChannel*> out;
@@ -587,7 +551,7 @@ void CAlarmDlg::CollectNodeArmStates(CFLXmlNode* node, CFLXmlNode* parent, std::
             for (CFLChannel* channel : ChannelsOf(device))
                 videoKinds(device->deviceId, channel->number);
         }
-        for (CFLAlarm* input : InputsOf(device)) {
+        for (CFLAlarm* input : AlarmInputsOf(device)) {
             report(kStateExternal, armed(device->deviceId, input->number, 2, 1));
             applies[kStateExternal] = true;
         }
@@ -642,7 +606,7 @@ void CAlarmDlg::CollectNodeArmStates(CFLXmlNode* node, CFLXmlNode* parent, std::
 
 void CAlarmDlg::CollectDepartmentArmStates(CFLXmlNode* department, std::array<int, 31>& states)
 {
-    for (CFLDepartment* sub : Departments(department))
+    for (CFLDepartment* sub : DepartmentsOf(department))
         CollectDepartmentArmStates(sub, states);
     switch (kindView) {
     case 0:
@@ -654,7 +618,7 @@ void CAlarmDlg::CollectDepartmentArmStates(CFLXmlNode* department, std::array<in
         }
         break;
     case 1:
-        for (CFLAlarmHost* alarmHost : HostsOf(department)) {
+        for (CFLAlarmHost* alarmHost : AlarmHostsOf(department)) {
             CollectNodeArmStates(alarmHost, department, states);
             if (states[kStateHost] == 1 && states[kStateBypass] == 1)
                 break;
@@ -735,7 +699,7 @@ void CAlarmDlg::ArmTreeDevice(CFLDevice* device, int enable, int code)
     }
     for (CFLChannel* channel : ChannelsOf(device))
         ArmTreeSource(channel, enable, code, device);
-    for (CFLAlarm* input : InputsOf(device))
+    for (CFLAlarm* input : AlarmInputsOf(device))
         ArmTreeSource(input, enable, code, device);
 }
 
@@ -766,7 +730,7 @@ void CAlarmDlg::OnTreeAlarmCommand(UINT id)
     const int type = node->GetNodeType();
     if (code >= 1 && code <= 4) {
         if (IsGroupNode(node)) {
-            for (CFLDepartment* sub : Departments(node))
+            for (CFLDepartment* sub : DepartmentsOf(node))
                 ArmTreeDepartment(sub, enable, code);
             for (CFLDevice* device : DevicesOf(node))
                 ArmTreeDevice(device, enable, code);
@@ -785,9 +749,9 @@ void CAlarmDlg::OnTreeAlarmCommand(UINT id)
     }
     if (code == 8) {
         if (IsGroupNode(node)) {
-            for (CFLDepartment* sub : Departments(node))
+            for (CFLDepartment* sub : DepartmentsOf(node))
                 ArmTreeDepartment(sub, enable, 8);
-            for (CFLAlarmHost* alarmHost : HostsOf(node))
+            for (CFLAlarmHost* alarmHost : AlarmHostsOf(node))
                 ArmHostFromTree(alarmHost, enable);
         } else if (type == FL_NODE_ALARMHOST) {
             ArmHostFromTree(static_cast<CFLAlarmHost*>(node), enable);
@@ -805,7 +769,7 @@ void CAlarmDlg::ArmTreeDepartment(CFLXmlNode* department, int enable, int code)
 {
     if (department == nullptr)
         return;
-    for (CFLDepartment* sub : Departments(department))
+    for (CFLDepartment* sub : DepartmentsOf(department))
         ArmTreeDepartment(sub, enable, code);
     // Only the device kinds reach devices: a host or iDms code would ask them for arming they do
     // not have and leave empty sources in task 1000.
@@ -813,7 +777,7 @@ void CAlarmDlg::ArmTreeDepartment(CFLXmlNode* department, int enable, int code)
         for (CFLDevice* device : DevicesOf(department))
             ArmTreeDevice(device, enable, code);
     if (code == 8)
-        for (CFLAlarmHost* alarmHost : HostsOf(department))
+        for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
             ArmHostFromTree(alarmHost, enable);
     if (code >= 100)
         for (CFLiDms* idms : IDmsOf(department))
@@ -897,7 +861,7 @@ void CAlarmDlg::OnTreeIDmsKindArm(UINT id)
         arm = (state & MF_CHECKED) != 0 ? 0 : 1;
     }
     std::function<void(CFLXmlNode*)> walk = [&](CFLXmlNode* department) {
-        for (CFLDepartment* sub : Departments(department))
+        for (CFLDepartment* sub : DepartmentsOf(department))
             walk(sub);
         for (CFLiDms* idms : IDmsOf(department))
             for (CFLiDmsChannel* channel : IDmsChannelsOf(idms))

@@ -102,8 +102,7 @@ void CollectDevice(CFLDevice* device, const tagAlarmTask& task, std::vector<tagA
         AppendGroup(one, task, out);
         return;
     }
-    auto channels = CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                                   &CFLDevice::IsChannelCursorValid);
+    auto channels = ChannelsOf(device);
     SortByNumber(channels);
     std::vector<tagAlarmParam> group;
     for (CFLChannel* channel : channels)
@@ -111,8 +110,7 @@ void CollectDevice(CFLDevice* device, const tagAlarmTask& task, std::vector<tagA
                                   kVideoKinds));
     AppendGroup(group, task, out);
 
-    auto inputs = CursorChildren(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
-                                 &CFLDevice::IsAlarmCursorValid);
+    auto inputs = AlarmInputsOf(device);
     SortByNumber(inputs);
     group.clear();
     for (CFLAlarm* input : inputs)
@@ -136,20 +134,16 @@ void CollectIdms(CFLiDms* idms, const tagAlarmTask& task, std::vector<tagAlarmPa
 
 void CollectContainer(CFLXmlNode* node, const tagAlarmTask& task, std::vector<tagAlarmParam>& out)
 {
-    for (CFLDepartment* department : CursorChildren(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment,
-                                                    &CFLXmlNode::NextDepartment, &CFLXmlNode::IsDepartmentCursorValid))
+    for (CFLDepartment* department : DepartmentsOf(node))
         CollectContainer(department, task, out);
-    for (CFLDevice* device : CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice,
-                                            &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid))
+    for (CFLDevice* device : DevicesOf(node))
         CollectDevice(device, task, out);
-    for (CFLAlarmHost* host : CursorChildren(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost,
-                                             &CFLXmlNode::NextAlarmHost, &CFLXmlNode::IsAlarmHostCursorValid)) {
+    for (CFLAlarmHost* host : AlarmHostsOf(node)) {
         std::vector<tagAlarmParam> one{NewSource(host->hostId, host->name, host->name, host->extraNumber1, kSourceHost,
                                                  ALARM_MASK_EXTERNAL, ALARM_MASK_EXTERNAL)};
         AppendGroup(one, task, out);
     }
-    for (CFLiDms* idms : CursorChildren(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
-                                        &CFLXmlNode::IsIDmsCursorValid))
+    for (CFLiDms* idms : IDmsOf(node))
         CollectIdms(idms, task, out);
 }
 
