@@ -6,6 +6,7 @@
 
 #include "model/FLAlarmHost.h"
 #include "model/FLChannel.h"
+#include "model/FLCursorChildren.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/FLServer.h"
@@ -64,72 +65,6 @@ std::string IdOf(std::string_view text)
 std::wstring NumberKey(std::string_view owner, int number)
 {
     return Utf8ToWide(owner) + L"|" + std::to_wstring(number);
-}
-
-// Children are gathered before anything else runs, so no other walk can move the owner's cursor
-// under the loop.
-template <class Owner, class Child>
-std::vector<Child*> Gather(Owner* owner, int (Owner::*first)(), Child* (Owner::*get)(int), Child* (Owner::*next)(),
-                           int (Owner::*valid)())
-{
-    std::vector<Child*> out;
-    int key = (owner->*first)();
-    if (key == -1)
-        return out;
-    for (Child* child = (owner->*get)(key); child != nullptr && (owner->*valid)(); child = (owner->*next)())
-        out.push_back(child);
-    return out;
-}
-
-std::vector<CFLDepartment*> Departments(CFLXmlNode* node)
-{
-    return Gather(node, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
-                  &CFLXmlNode::IsDepartmentCursorValid);
-}
-std::vector<CFLDevice*> Devices(CFLXmlNode* node)
-{
-    return Gather(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
-                  &CFLXmlNode::IsDeviceCursorValid);
-}
-std::vector<CFLServer*> Servers(CFLXmlNode* node)
-{
-    return Gather(node, &CFLXmlNode::FirstServerId, &CFLXmlNode::GetServer, &CFLXmlNode::NextServer,
-                  &CFLXmlNode::IsServerCursorValid);
-}
-std::vector<CFLAlarmHost*> AlarmHosts(CFLXmlNode* node)
-{
-    return Gather(node, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost, &CFLXmlNode::NextAlarmHost,
-                  &CFLXmlNode::IsAlarmHostCursorValid);
-}
-std::vector<CFLiDms*> IDmsNodes(CFLXmlNode* node)
-{
-    return Gather(node, &CFLXmlNode::FirstIDmsId, &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms,
-                  &CFLXmlNode::IsIDmsCursorValid);
-}
-std::vector<CFLChannel*> Channels(CFLDevice* device)
-{
-    return Gather(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                  &CFLDevice::IsChannelCursorValid);
-}
-std::vector<CFLAlarm*> AlarmInputs(CFLDevice* device)
-{
-    return Gather(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
-                  &CFLDevice::IsAlarmCursorValid);
-}
-std::vector<CFLChannel*> Channels(CFLServer* server)
-{
-    return Gather(server, &CFLServer::FirstChannelId, &CFLServer::GetChannel, &CFLServer::NextChannel,
-                  &CFLServer::IsChannelCursorValid);
-}
-std::vector<CFLHostChannel*> Zones(CFLAlarmHost* host)
-{
-    return Gather(host, &CFLAlarmHost::FirstChannelId, &CFLAlarmHost::GetChannel, &CFLAlarmHost::NextChannel,
-                  &CFLAlarmHost::IsChannelCursorValid);
-}
-std::vector<CFLiDmsChannel*> Channels(CFLiDms* node)
-{
-    return Gather(node, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
-                  &CFLiDms::IsChannelCursorValid);
 }
 
 // The program's name order: an exchange sort by the names' bytes (cut to 255), which never swaps
@@ -282,7 +217,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
 
     Level children(tree, item);
     if (options.kinds != 16) {
-        for (CFLChannel* channel : Channels(device)) {
+        for (CFLChannel* channel : ChannelsOf(device)) {
             const int n = channel->number;
             if (options.armedOnly == 1 && GetNodeAlarmState(0, n, id.c_str()) == 0)
                 continue;
@@ -306,7 +241,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
         }
     }
     if (options.kinds == 2 || options.kinds == 8) {
-        for (CFLAlarm* input : AlarmInputs(device)) {
+        for (CFLAlarm* input : AlarmInputsOf(device)) {
             if (!AlarmInputShown(device, input, options.armedOnly))
                 continue;
             HTREEITEM inputItem = children.Place(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
@@ -335,7 +270,7 @@ void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server, const O
     maps.servers[Utf8ToWide(id)] = item;
     Level children(tree, item);
     if (options.kinds != 16) {
-        for (CFLChannel* channel : Channels(server)) {
+        for (CFLChannel* channel : ChannelsOf(server)) {
             if (!server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
                 continue;
             HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_SERVER_CHANNEL, channel);
@@ -357,7 +292,7 @@ void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host, con
     maps.alarmHosts[Utf8ToWide(id)] = item;
     Level children(tree, item);
     if (options.kinds == 2 && !(options.armedOnly == 1 && !HostArmed(host))) {
-        for (CFLHostChannel* zone : Zones(host)) {
+        for (CFLHostChannel* zone : ChannelsOf(host)) {
             HTREEITEM zoneItem = children.Place(OrgTreeText(zone->name), ORG_TREE_ICON_ALARM_SOURCE, zone);
             if (zoneItem != nullptr)
                 maps.hostChannels[NumberKey(id, zone->number)] = zoneItem;
@@ -376,7 +311,7 @@ void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node, const OrgTree
     maps.idms[Utf8ToWide(id)] = item;
     Level children(tree, item);
     if (options.kinds == 2 || options.kinds == 8) {
-        for (CFLiDmsChannel* channel : Channels(node)) {
+        for (CFLiDmsChannel* channel : ChannelsOf(node)) {
             if (!IDmsChannelShown(node, channel, options.armedOnly))
                 continue;
             HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_ALARM_SOURCE, channel);
@@ -410,31 +345,31 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
     if (item == nullptr)
         return;
     Level children(tree, item);
-    for (CFLDepartment* child : Departments(department))
+    for (CFLDepartment* child : DepartmentsOf(department))
         if (DepartmentTaken(child, options))
             InsertDepartment(tree, children, child, depth + 1, options);
 
     const int family = options.family;
     const int kinds = options.kinds;
     if (family != 1 && family != 2) {
-        for (CFLDevice* device : ListedSorted(Devices(department), &DeviceListed))
+        for (CFLDevice* device : ListedSorted(DevicesOf(department), &DeviceListed))
             if (Visible(device, options))
                 InsertDevice(tree, children, device, options);
     }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
         if (family != 2) {
-            for (CFLAlarmHost* host : ListedSorted(AlarmHosts(department), &HostListed))
+            for (CFLAlarmHost* host : ListedSorted(AlarmHostsOf(department), &HostListed))
                 if (Visible(host, options))
                     InsertAlarmHost(tree, children, host, options);
         }
         if (family != 1) {
-            for (CFLiDms* node : ListedSorted(IDmsNodes(department), &IDmsListed))
+            for (CFLiDms* node : ListedSorted(IDmsOf(department), &IDmsListed))
                 if (Visible(node, options))
                     InsertIDms(tree, children, node, options);
         }
     }
     if (kinds == 4 || kinds == 16) {
-        for (CFLServer* server : ListedSorted(Servers(department), &ServerListed))
+        for (CFLServer* server : ListedSorted(ServersOf(department), &ServerListed))
             if (Visible(server, options))
                 InsertServer(tree, children, server, options);
     }
@@ -452,17 +387,17 @@ int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family
                 return true;
         return false;
     };
-    if (family != 1 && family != 2 && any(Devices(department)))
+    if (family != 1 && family != 2 && any(DevicesOf(department)))
         return 1;
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
-        if (family != 2 && any(AlarmHosts(department)))
+        if (family != 2 && any(AlarmHostsOf(department)))
             return 1;
-        if (family != 1 && any(IDmsNodes(department)))
+        if (family != 1 && any(IDmsOf(department)))
             return 1;
-    } else if (kinds == 4 && any(Servers(department))) {
+    } else if (kinds == 4 && any(ServersOf(department))) {
         return 1;
     }
-    return any(Departments(department)) ? 1 : 0;
+    return any(DepartmentsOf(department)) ? 1 : 0;
 }
 
 int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
@@ -481,7 +416,7 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
                    ? 1
                    : 0;
     }
-    for (CFLChannel* channel : Channels(device)) {
+    for (CFLChannel* channel : ChannelsOf(device)) {
         if (!ChannelGrantedForPurpose(device->rights, purpose, channel->number))
             continue;
         if (armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0)
@@ -489,7 +424,7 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
         return 1;
     }
     if (kinds == 2 || kinds == 8) {
-        for (CFLAlarm* input : AlarmInputs(device))
+        for (CFLAlarm* input : AlarmInputsOf(device))
             if (AlarmInputShown(device, input, armedOnly))
                 return 1;
     }
@@ -616,7 +551,7 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
         return DeviceVisible(static_cast<CFLDevice*>(node), kinds, purpose, armedOnly);
     case FL_NODE_SERVER: {
         auto* server = static_cast<CFLServer*>(node);
-        for (CFLChannel* channel : Channels(server))
+        for (CFLChannel* channel : ChannelsOf(server))
             if (server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
                 return 1;
         return 0;
@@ -629,7 +564,7 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
     }
     case FL_NODE_IDMS: {
         auto* idms = static_cast<CFLiDms*>(node);
-        for (CFLiDmsChannel* channel : Channels(idms))
+        for (CFLiDmsChannel* channel : ChannelsOf(idms))
             if (IDmsChannelShown(idms, channel, armedOnly))
                 return 1;
         return 0;
@@ -645,7 +580,7 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     if (tree == nullptr || treeCache == nullptr)
         return;
     Level top(*tree, nullptr);
-    for (CFLDepartment* department : Departments(treeCache))
+    for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))
             InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();

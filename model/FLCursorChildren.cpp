@@ -3,6 +3,7 @@
 #include "FLAlarmHost.h"
 #include "FLDevice.h"
 #include "FLOrganization.h"
+#include "FLServer.h"
 #include "FLXmlNode.h"
 #include "FLiDms.h"
 
@@ -16,6 +17,12 @@ std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node)
 {
     return CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
                           &CFLXmlNode::IsDeviceCursorValid);
+}
+
+std::vector<CFLServer*> ServersOf(CFLXmlNode* node)
+{
+    return CursorChildren(node, &CFLXmlNode::FirstServerId, &CFLXmlNode::GetServer, &CFLXmlNode::NextServer,
+                          &CFLXmlNode::IsServerCursorValid);
 }
 
 std::vector<CFLAlarmHost*> AlarmHostsOf(CFLXmlNode* node)
@@ -40,4 +47,22 @@ std::vector<CFLAlarm*> AlarmInputsOf(CFLDevice* device)
 {
     return CursorChildren(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
                           &CFLDevice::IsAlarmCursorValid);
+}
+
+std::vector<CFLChannel*> ChannelsOf(CFLServer* server)
+{
+    return CursorChildren(server, &CFLServer::FirstChannelId, &CFLServer::GetChannel, &CFLServer::NextChannel,
+                          &CFLServer::IsChannelCursorValid);
+}
+
+std::vector<CFLHostChannel*> ChannelsOf(CFLAlarmHost* host)
+{
+    return CursorChildren(host, &CFLAlarmHost::FirstChannelId, &CFLAlarmHost::GetChannel, &CFLAlarmHost::NextChannel,
+                          &CFLAlarmHost::IsChannelCursorValid);
+}
+
+std::vector<CFLiDmsChannel*> ChannelsOf(CFLiDms* idms)
+{
+    return CursorChildren(idms, &CFLiDms::FirstChannelId, &CFLiDms::GetChannel, &CFLiDms::NextChannel,
+                          &CFLiDms::IsChannelCursorValid);
 }

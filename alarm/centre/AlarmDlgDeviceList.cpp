@@ -6,6 +6,7 @@
 #include "AlarmDlg.h"
 
 #include "alarm/engine/AlarmEngine.h"
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "win/Time.h"
@@ -29,21 +30,6 @@ std::vector<Node*> SortedByName(std::vector<Node*> nodes)
 {
     std::stable_sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) { return NameLess(a->name, b->name); });
     return nodes;
-}
-
-// Children are gathered before anything else walks the owner, so no other walk moves its cursor
-// under the loop.
-template <class Owner, class Child>
-std::vector<Child*> Gather(Owner* owner, int (Owner::*first)(), Child* (Owner::*get)(int), Child* (Owner::*next)(),
-                           int (Owner::*valid)())
-{
-    std::vector<Child*> out;
-    const int key = (owner->*first)();
-    if (key == -1)
-        return out;
-    for (Child* child = (owner->*get)(key); child != nullptr && (owner->*valid)(); child = (owner->*next)())
-        out.push_back(child);
-    return out;
 }
 
 CString Ansi(const char* text)
@@ -208,37 +194,29 @@ void CAlarmDlg::CollectDeviceEntries()
     if (deviceInfoList.GetSafeHwnd() != nullptr)
         deviceInfoList.DeleteAllItems();
     // Devices, hosts and iDms placed directly under the root are not listed.
-    for (CFLDepartment* department : Gather(static_cast<CFLXmlNode*>(cache), &CFLXmlNode::FirstDepartmentId,
-                                            &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
-                                            &CFLXmlNode::IsDepartmentCursorValid))
+    for (CFLDepartment* department : DepartmentsOf(cache))
         CollectDepartmentEntries(department);
 }
 
 void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
 {
-    for (CFLDepartment* sub : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstDepartmentId,
-                                     &CFLXmlNode::GetDepartment, &CFLXmlNode::NextDepartment,
-                                     &CFLXmlNode::IsDepartmentCursorValid))
+    for (CFLDepartment* sub : DepartmentsOf(department))
         CollectDepartmentEntries(sub);
     std::vector<CFLDevice*> devices;
-    for (CFLDevice* device : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstDeviceId,
-                                    &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid))
+    for (CFLDevice* device : DevicesOf(department))
         if (device->rights.Flag(1) != 0)
             devices.push_back(device);
     for (CFLDevice* device : SortedByName(devices))
         AddDeviceEntries(device, department);
     std::vector<CFLAlarmHost*> hosts;
-    for (CFLAlarmHost* alarmHost :
-         Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost,
-                &CFLXmlNode::NextAlarmHost, &CFLXmlNode::IsAlarmHostCursorValid))
+    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
         if (alarmHost->rights.Flag(1) != 0)
             hosts.push_back(alarmHost);
     for (CFLAlarmHost* alarmHost : SortedByName(hosts))
         AddAlarmHostEntries(alarmHost, department);
     // The iDms entries have tiles only, no list rows; the "iDmsDev" view lists them.
     if (kindView == 2)
-        for (CFLiDms* idms : Gather(static_cast<CFLXmlNode*>(department), &CFLXmlNode::FirstIDmsId,
-                                    &CFLXmlNode::GetIDms, &CFLXmlNode::NextIDms, &CFLXmlNode::IsIDmsCursorValid))
+        for (CFLiDms* idms : IDmsOf(department))
             if (idms->rights.flag != 0)
                 AddIDmsEntries(idms, department);
 }
@@ -289,8 +267,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
     bool added = false;
 
     std::vector<std::pair<int, CFLChannel*>> channels;
-    for (CFLChannel* channel : Gather(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel,
-                                      &CFLDevice::NextChannel, &CFLDevice::IsChannelCursorValid)) {
+    for (CFLChannel* channel : ChannelsOf(device)) {
         if (static_cast<int>(channels.size()) >= kMaxNumbered)
             break;
         channels.emplace_back(channel->number, channel);
@@ -313,8 +290,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         added = true;
     }
     std::vector<std::pair<int, CFLAlarm*>> inputs;
-    for (CFLAlarm* input : Gather(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm, &CFLDevice::NextAlarm,
-                                  &CFLDevice::IsAlarmCursorValid)) {
+    for (CFLAlarm* input : AlarmInputsOf(device)) {
         if (static_cast<int>(inputs.size()) >= kMaxNumbered)
             break;
         inputs.emplace_back(input->number, input);

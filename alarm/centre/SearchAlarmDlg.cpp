@@ -5,6 +5,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/LocalDays.h"
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "model/SafeFileName.h"
@@ -53,19 +54,6 @@ constexpr ResultColumn kColumns[7] = {
 CString Ansi(const char* field, std::size_t size)
 {
     return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
-
-template <class Owner, class Child>
-std::vector<Child*> Gather(Owner* owner, int (Owner::*first)(), Child* (Owner::*get)(int), Child* (Owner::*next)(),
-                           int (Owner::*valid)())
-{
-    std::vector<Child*> out;
-    const int key = (owner->*first)();
-    if (key == -1)
-        return out;
-    for (Child* child = (owner->*get)(key); child != nullptr && (owner->*valid)(); child = (owner->*next)())
-        out.push_back(child);
-    return out;
 }
 
 std::string NarrowText(const CString& text)
@@ -595,16 +583,13 @@ bool CSearchAlarmDlg::TakeTarget()
 
 void CSearchAlarmDlg::CollectDepartmentIds(CFLXmlNode* department)
 {
-    for (CFLDepartment* sub : Gather(department, &CFLXmlNode::FirstDepartmentId, &CFLXmlNode::GetDepartment,
-                                     &CFLXmlNode::NextDepartment, &CFLXmlNode::IsDepartmentCursorValid))
+    for (CFLDepartment* sub : DepartmentsOf(department))
         CollectDepartmentIds(sub);
     if (treeMode == 0) {
-        for (CFLDevice* device : Gather(department, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice,
-                                        &CFLXmlNode::NextDevice, &CFLXmlNode::IsDeviceCursorValid))
+        for (CFLDevice* device : DevicesOf(department))
             departmentDevices.insert(std::string(FieldText(device->deviceId)));
     } else {
-        for (CFLAlarmHost* alarmHost : Gather(department, &CFLXmlNode::FirstAlarmHostId, &CFLXmlNode::GetAlarmHost,
-                                              &CFLXmlNode::NextAlarmHost, &CFLXmlNode::IsAlarmHostCursorValid))
+        for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
             departmentHosts.insert(std::string(FieldText(alarmHost->hostId)));
     }
 }
