@@ -96,3 +96,19 @@ LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int chann
     CopyFixedText(record.deviceId, sizeof record.deviceId, deviceId);
     return record;
 }
+
+bool DecimalNumber(const char* text, std::int32_t& out)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    std::int64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+        if (value > 0x7FFFFFFF)
+            return false;
+    }
+    out = static_cast<std::int32_t>(value);
+    return true;
+}

@@ -2,8 +2,8 @@
 // What the alarm centre's report handlers, pane commands and the alarm video pop-up share: the
 // four-pane grid's current pane and pane windows, the list kind of an alarm code, the time text of
 // a report, whether the display queue already shows an alarm, the task runner step that opens or
-// closes a linked camera in a pane, and the request that opens a linked video in a pane of the main
-// view.
+// closes a linked camera in a pane, the request that opens a linked video in a pane of the main
+// view, and the decimal ids read from texts.
 
 #include "alarm/centre/AlarmLinkageRecords.h"
 #include "corvex/LogicCommand.h"
@@ -37,3 +37,7 @@ void PostPaneStep(ITaskStepSink* steps, const tagTaskStep& step);
 
 // The request that opens one linked video in the main view's window (source 8, main stream).
 LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel);
+
+// A decimal number of a text, such as a server's or a preset's id; false for anything else (empty,
+// sign, blanks, letters, overflow).
+bool DecimalNumber(const char* text, std::int32_t& out);

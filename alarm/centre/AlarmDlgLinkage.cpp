@@ -5,6 +5,7 @@
 
 #include "AlarmDlg.h"
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmLinkageText.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
@@ -26,23 +27,6 @@ constexpr int kTypeDiscon = 5;
 bool ExactText(const char* field, std::size_t size, const char* text)
 {
     return FieldText(field, size) == std::string_view(text);
-}
-
-// A decimal number of a text, or false for anything else (sign, blanks, letters, overflow).
-bool DecimalNumber(const char* text, std::int32_t& out)
-{
-    if (text == nullptr || *text == '\0')
-        return false;
-    std::int64_t value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-        if (value > 0x7FFFFFFF)
-            return false;
-    }
-    out = static_cast<std::int32_t>(value);
-    return true;
 }
 
 // What the organisation knows of an alarm's source and of the channel the relation names.

@@ -1,32 +1,12 @@
 #include "SendCDSDlg.h"
 
+#include "AlarmCentreShared.h"
 #include "AlarmDlg.h"
 #include "model/OrganizationCache.h"
 #include "win/Utf.h"
 
 #include <cstring>
 #include <string>
-
-namespace {
-
-// A server number: its id text read as a decimal number; false for any other text.
-bool ServerNumber(const char* text, std::int32_t& out)
-{
-    if (text == nullptr || *text == '\0')
-        return false;
-    std::int64_t value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-        if (value > 0x7FFFFFFF)
-            return false;
-    }
-    out = static_cast<std::int32_t>(value);
-    return true;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CSendCDSDlg, CDialog)
 ON_BN_CLICKED(IDC_SEND_CDS_SEND, &CSendCDSDlg::OnSend)
@@ -82,7 +62,7 @@ void CSendCDSDlg::FillServers()
         if (corvex->GetServerOnlineState(id.c_str(), &state) != 0)
             continue;
         std::int32_t number = 0;
-        if (FieldText(server->serverType) != "CDS" || !ServerNumber(id.c_str(), number) || boxes.count(number) != 0)
+        if (FieldText(server->serverType) != "CDS" || !DecimalNumber(id.c_str(), number) || boxes.count(number) != 0)
             continue;
         const int n = static_cast<int>(boxes.size());
         const int left = n % 2 == 1 ? 230 : 15;
