@@ -48,19 +48,6 @@ int Protocol(const char* kind)
     return kind != nullptr && std::strcmp(kind, "dahua") == 0 ? 1 : 0;
 }
 
-const char* AttributeAt(const TiXmlElement* element, int n)
-{
-    const TiXmlAttribute* attribute = element->FirstAttribute();
-    for (int i = 1; attribute != nullptr && i < n; ++i)
-        attribute = attribute->Next();
-    return attribute != nullptr ? attribute->Value() : nullptr;
-}
-
-int NumberAt(const TiXmlElement* element, int n)
-{
-    return VmsNumber(AttributeAt(element, n));
-}
-
 const char* TextAt(const TiXmlElement* element, int n)
 {
     const char* value = AttributeAt(element, n);

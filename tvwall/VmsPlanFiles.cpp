@@ -65,20 +65,6 @@ bool LoadDocument(const std::string& path, TiXmlDocument& document)
     return true;
 }
 
-// The n-th attribute (1-based) of an element, whatever its name; null when it has fewer.
-const char* AttributeAt(const TiXmlElement* element, int n)
-{
-    const TiXmlAttribute* attribute = element->FirstAttribute();
-    for (int i = 1; attribute != nullptr && i < n; ++i)
-        attribute = attribute->Next();
-    return attribute != nullptr ? attribute->Value() : nullptr;
-}
-
-int NumberAt(const TiXmlElement* element, int n)
-{
-    return VmsNumber(AttributeAt(element, n));
-}
-
 template <std::size_t N>
 void TextAt(char (&field)[N], const TiXmlElement* element, int n)
 {
@@ -139,6 +125,19 @@ int VmsNumber(const char* text)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+const char* AttributeAt(const TiXmlElement* element, int n)
+{
+    const TiXmlAttribute* attribute = element->FirstAttribute();
+    for (int i = 1; attribute != nullptr && i < n; ++i)
+        attribute = attribute->Next();
+    return attribute != nullptr ? attribute->Value() : nullptr;
+}
+
+int NumberAt(const TiXmlElement* element, int n)
+{
+    return VmsNumber(AttributeAt(element, n));
 }
 
 int VmsLess(int n)

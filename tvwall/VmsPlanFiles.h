@@ -16,6 +16,7 @@
 class XMLMonitorScheme;
 class COrganizationCache;
 class CFLDevice;
+class TiXmlElement;
 
 // One linked channel of one window of one task of one plan, for one decoder.
 struct tagVmsPlanItem {
@@ -110,6 +111,10 @@ int ReadVmsServerFile(const std::string& path, std::vector<tagVmsServer>& out);
 // The value of a number attribute: optional sign and the leading decimal digits, 0 otherwise;
 // clamped to int.
 int VmsNumber(const char* text);
+// The n-th attribute (1-based) of an element, whatever its name; null when it has fewer.
+const char* AttributeAt(const TiXmlElement* element, int n);
+// VmsNumber of the n-th attribute.
+int NumberAt(const TiXmlElement* element, int n);
 // n - 1 and n + 1 that stay inside int for any value read from a file.
 int VmsLess(int n);
 int VmsMore(int n);
