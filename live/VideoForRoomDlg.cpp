@@ -98,16 +98,7 @@ void CVideoForRoomDlg::StartZoom(const char* device, int width, int height, int 
     scale = kSmallestScale;
     regionWidth = width;
     regionHeight = height;
-    LogicCommand on = MakeLogicCommand(LOGIC_CMD_UPDATE_ZOOM);
-    on.value = sourceWindow;
-    on.channel = ZoomWindowId();
-    on.part1 = NewRectBlock(rect);
-    on.wide32 = stream;
-    on.wide40 = 1;
-    CopyFixedText(on.deviceId, sizeof deviceId, deviceId);
-    Post(on);
-    FreeRect(lastSwitchRect);
-    lastSwitchRect = on.part1;
+    PostZoomRegion(rect);
 }
 
 void CVideoForRoomDlg::StopZoom(std::int32_t source)
@@ -161,16 +152,7 @@ void CVideoForRoomDlg::OnZoomMouseMove()
     // Centred on the raw cursor, not on the box pushed inside the pane.
     const RECT rect{client.x - regionWidth / 2, client.y - regionHeight / 2, client.x + regionWidth / 2,
                     client.y + regionHeight / 2};
-    LogicCommand on = MakeLogicCommand(LOGIC_CMD_UPDATE_ZOOM);
-    on.value = sourceWindow;
-    on.channel = ZoomWindowId();
-    on.part1 = NewRectBlock(rect);
-    on.wide32 = stream;
-    on.wide40 = 1;
-    CopyFixedText(on.deviceId, sizeof deviceId, deviceId);
-    Post(on);
-    FreeRect(lastSwitchRect);
-    lastSwitchRect = on.part1;
+    PostZoomRegion(rect);
 }
 
 void CVideoForRoomDlg::OnShowWindow(BOOL show, UINT status)
@@ -189,4 +171,18 @@ BOOL CVideoForRoomDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
         return TRUE;
     }
     return CDialog::OnSetCursor(window, hitTest, message);
+}
+
+void CVideoForRoomDlg::PostZoomRegion(const RECT& rect)
+{
+    LogicCommand on = MakeLogicCommand(LOGIC_CMD_UPDATE_ZOOM);
+    on.value = sourceWindow;
+    on.channel = ZoomWindowId();
+    on.part1 = NewRectBlock(rect);
+    on.wide32 = stream;
+    on.wide40 = 1;
+    CopyFixedText(on.deviceId, sizeof deviceId, deviceId);
+    Post(on);
+    FreeRect(lastSwitchRect);
+    lastSwitchRect = on.part1;
 }

@@ -62,6 +62,8 @@ private:
     DECLARE_EVENTSINK_MAP()
 
     bool Post(LogicCommand& record);
+    // Moves the zoom to a region of the source pane, keeping the region's block as the last one.
+    void PostZoomRegion(const RECT& rect);
     static void FreeRect(std::int32_t& handle);
 
     IZoomHost* host = nullptr;
