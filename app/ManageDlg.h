@@ -358,6 +358,9 @@ public:
     // selected pane.
     CPTZControlDlg* ptzPanel = nullptr;
     void FollowSelectedPaneForPtz();
+    // The grid's selected pane taken and followed by the keypad, PTZ panel, device tree and device
+    // state list; the pane's device and channel (-1 for none) come back.
+    void FollowGridSelection(char (&deviceId)[32], int& channel);
     // The PTZ panel steers the selected pane's channel once it exists.
     std::function<void(int x, int y, int z)> onPtzPosition;
     std::function<void(short operation, short speed)> onPtzMove;

@@ -67,18 +67,23 @@ void CManageDlg::FollowSelectedPaneForPtz()
         ptzPanel->OnSelectedWindowChanged(0);
 }
 
-void CManageDlg::OnGridClick()
+void CManageDlg::FollowGridSelection(char (&deviceId)[32], int& channel)
 {
     screenDivision.TakeGridSelection();
     UpdateRemoteKeys();
     FollowSelectedPaneForPtz();
-    char deviceId[32] = {};
-    int channel = -1;
     GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
     if (deviceTree != nullptr && channel >= 0)
         deviceTree->SelectChannelItem(deviceId, channel);
     if (deviceStateWindow != nullptr && channel >= 0)
         deviceStateWindow->SelectDeviceRow(deviceId);
+}
+
+void CManageDlg::OnGridClick()
+{
+    char deviceId[32] = {};
+    int channel = -1;
+    FollowGridSelection(deviceId, channel);
     ShowSelectedPaneDevice(deviceId);
 }
 
@@ -162,16 +167,9 @@ void CManageDlg::OnGridRightClick()
 
 void CManageDlg::ShowWindowMenu()
 {
-    screenDivision.TakeGridSelection();
-    UpdateRemoteKeys();
-    FollowSelectedPaneForPtz();
     char deviceId[32] = {};
     int channel = -1;
-    GetWindowChannel(GetSelectedWindow(), deviceId, &channel);
-    if (deviceTree != nullptr && channel >= 0)
-        deviceTree->SelectChannelItem(deviceId, channel);
-    if (deviceStateWindow != nullptr && channel >= 0)
-        deviceStateWindow->SelectDeviceRow(deviceId);
+    FollowGridSelection(deviceId, channel);
     POINT cursor{};
     GetCursorPos(&cursor);
 
