@@ -3,6 +3,7 @@
 #include "ColorSettings.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
+#include "HostScreens.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "LoginDlg.h"
@@ -67,31 +68,9 @@ public:
     int AlarmOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.alarm : 0; }
     int AlarmCentreMonitor() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.monitors[3] : 0; }
 
-    bool MonitorRect(int index, RECT& rect) override
-    {
-        const CVelaVideoMonitorApp* app = GetVelaApp();
-        if (app == nullptr)
-            return false;
-        auto found = app->monitors.find(index);
-        if (found == app->monitors.end() || found->second == nullptr)
-            return false;
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (!::GetMonitorInfoW(found->second, &info))
-            return false;
-        rect = info.rcMonitor;
-        return true;
-    }
+    bool MonitorRect(int index, RECT& rect) override { return ProgramMonitorRect(index, rect); }
 
-    bool MainViewRect(RECT& rect, bool& fullScreen) override
-    {
-        CManageDlg* main = context.GetWindow<CManageDlg>();
-        if (main == nullptr || main->GetSafeHwnd() == nullptr)
-            return false;
-        main->GetWindowRect(&rect);
-        fullScreen = main->fullScreen.IsLayout();
-        return true;
-    }
+    bool MainViewRect(RECT& rect, bool& fullScreen) override { return MainDialogRect(context, rect, fullScreen); }
 
     COLORREF AlarmColour(const wchar_t* key, COLORREF) override
     {

@@ -4,6 +4,7 @@
 #include "BottomToolDlg.h"
 #include "ColorSettings.h"
 #include "CoreContext.h"
+#include "HostScreens.h"
 #include "InitLanguage.h"
 #include "ManageDeviceTreeHost.h"
 #include "ManageDlg.h"
@@ -42,28 +43,8 @@ public:
     int MapDeviceNames() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapDeviceNames) : 1; }
     int MapFullShow() override { return GetVelaApp() != nullptr ? _wtoi(GetVelaApp()->settings.mapFullShow) : 0; }
     int MapMonitor() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.monitors[2] : 0; }
-    bool MonitorRect(int index, RECT& rect) override
-    {
-        const CVelaVideoMonitorApp* app = GetVelaApp();
-        if (app == nullptr)
-            return false;
-        auto found = app->monitors.find(index);
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (found == app->monitors.end() || found->second == nullptr || !::GetMonitorInfoW(found->second, &info))
-            return false;
-        rect = info.rcMonitor;
-        return true;
-    }
-    bool MainViewRect(RECT& rect, bool& fullScreen) override
-    {
-        CManageDlg* main = context.GetWindow<CManageDlg>();
-        if (main == nullptr || main->GetSafeHwnd() == nullptr)
-            return false;
-        main->GetWindowRect(&rect);
-        fullScreen = main->fullScreen.IsLayout();
-        return true;
-    }
+    bool MonitorRect(int index, RECT& rect) override { return ProgramMonitorRect(index, rect); }
+    bool MainViewRect(RECT& rect, bool& fullScreen) override { return MainDialogRect(context, rect, fullScreen); }
     COLORREF MapColour(const wchar_t* key, COLORREF fallback) override
     {
         RgbColor colour{};
