@@ -54,3 +54,14 @@ void CAlarmDevInfoListCtrl::OnArmingSwitch()
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_COMMAND, MAKEWPARAM(1181, BN_CLICKED), 0);
 }
+
+LVHITTESTINFO CAlarmDevInfoListCtrl::CellAtCursor()
+{
+    CPoint point;
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    SubItemHitTest(&hit);
+    return hit;
+}

@@ -13,6 +13,8 @@ public:
     void SetTipText(const CString& text);
     void RelayTipEvent(LPARAM point, WPARAM flags);
     const CString& TipText() const { return tipText; }
+    // The cell under the mouse cursor.
+    LVHITTESTINFO CellAtCursor();
 
 protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);

@@ -99,18 +99,6 @@ std::vector<CFLiDmsChannel*> IDmsChannelsOf(CFLiDms* idms)
     return out;
 }
 
-// The list's cell under the mouse cursor.
-LVHITTESTINFO CellAtCursor(CListCtrl& list)
-{
-    CPoint point;
-    ::GetCursorPos(&point);
-    list.ScreenToClient(&point);
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    list.SubItemHitTest(&hit);
-    return hit;
-}
-
 // A selection of a whole source (no channel) goes to the linkage with alarm code 7, and as its
 // channel 0 unless its relation kind is 7.
 void ChooseWholeSource(CAlarmDlg::tagAlarmSelection& selection)
@@ -154,14 +142,14 @@ void CAlarmDlg::OnDeviceListClick(NMHDR*, LRESULT* result)
     *result = 0;
     if (host.DefendOption() == 0 || !(host.HasAllRights() || host.HasRight(kRightAlarmOnOff)))
         return;
-    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
+    const LVHITTESTINFO hit = deviceInfoList.CellAtCursor();
     if (hit.iSubItem >= 2 && hit.iItem >= 0)
         ToggleCellArming(hit.iItem, hit.iSubItem);
 }
 
 void CAlarmDlg::ToggleRowAtCursor()
 {
-    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
+    const LVHITTESTINFO hit = deviceInfoList.CellAtCursor();
     if (hit.iItem >= 0)
         ToggleCellArming(hit.iItem, 1);
 }
@@ -330,7 +318,7 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
     *result = 0;
     CPoint screen;
     ::GetCursorPos(&screen);
-    const LVHITTESTINFO hit = CellAtCursor(deviceInfoList);
+    const LVHITTESTINFO hit = deviceInfoList.CellAtCursor();
     const bool mayArm = host.HasAllRights() || host.HasRight(kRightAlarmOnOff);
     auto track = [&](CMenu* sub) {
         if (sub != nullptr)

@@ -779,12 +779,7 @@ void CAlarmDlg::OnWheelTimer()
 {
     KillTimer(2);
     wheelTimer = 0;
-    CPoint point;
-    ::GetCursorPos(&point);
-    deviceInfoList.ScreenToClient(&point);
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    deviceInfoList.SubItemHitTest(&hit);
+    const LVHITTESTINFO hit = deviceInfoList.CellAtCursor();
     CxSkinButton& switchButton = buttons[28];
     if (switchButton.GetSafeHwnd() == nullptr)
         return;
