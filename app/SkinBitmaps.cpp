@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -62,14 +63,15 @@ std::uint32_t Read32(const BYTE* at)
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-// An uncompressed 24- or 32-bit bitmap file with an info header, of a sane size and with every
-// row there: such a file decodes whatever its pixels are, so its decoding can wait.
-bool AlwaysDecodes(const BYTE* data, int length)
+// The size of an uncompressed 24- or 32-bit bitmap file with an info header, of a sane size and
+// with every row there: such a file decodes whatever its pixels are, so its decoding can wait.
+// Nothing for any other.
+std::optional<SIZE> AlwaysDecodableSize(const BYTE* data, int length)
 {
     constexpr std::uint32_t kFileHeader = 14;
     constexpr std::uint32_t kInfoHeader = 40;
     if (data == nullptr || length < static_cast<int>(kFileHeader + kInfoHeader) || data[0] != 'B' || data[1] != 'M')
-        return false;
+        return std::nullopt;
     const std::uint32_t pixelsAt = Read32(data + 10);
     const std::uint32_t headerSize = Read32(data + 14);
     const auto width = static_cast<std::int32_t>(Read32(data + 18));
@@ -78,14 +80,16 @@ bool AlwaysDecodes(const BYTE* data, int length)
     const unsigned bitsPerPixel = data[28] | data[29] << 8;
     const std::uint32_t compression = Read32(data + 30);
     if (headerSize != kInfoHeader || planes != 1 || (bitsPerPixel != 24 && bitsPerPixel != 32) || compression != 0)
-        return false;
+        return std::nullopt;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return false;
+        return std::nullopt;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
     const std::uint64_t needed =
         stride * static_cast<std::uint64_t>(height - 1) + static_cast<std::uint64_t>(width) * bitsPerPixel / 8;
-    return pixelsAt >= kFileHeader + kInfoHeader && pixelsAt <= static_cast<std::uint32_t>(length) &&
-           needed <= static_cast<std::uint64_t>(length) - pixelsAt;
+    if (pixelsAt < kFileHeader + kInfoHeader || pixelsAt > static_cast<std::uint32_t>(length) ||
+        needed > static_cast<std::uint64_t>(length) - pixelsAt)
+        return std::nullopt;
+    return SIZE{width, height};
 }
 
 HBITMAP DecodeEntry(const BYTE* data, DWORD length, const CString& packPath, const CString& key)
@@ -98,8 +102,7 @@ HBITMAP DecodeEntry(const BYTE* data, DWORD length, const CString& packPath, con
     return bitmap;
 }
 
-} // namespace
-
+// An open pack file that entries are read from when their pixels are first used.
 struct SkinPackSource {
     SkinPackSource(const CString& packPath, HANDLE opened) : path(packPath), file(opened) {}
     SkinPackSource(const SkinPackSource&) = delete;
@@ -120,6 +123,8 @@ struct SkinPackSource {
     const HANDLE file;
 };
 
+}  // namespace
+
 SkinBitmapStore::~SkinBitmapStore()
 {
     ReleaseSkinBitmaps(*this);
@@ -129,19 +134,7 @@ HBITMAP SkinBitmapStore::Find(const CString& name)
 {
     std::lock_guard guard(lock);
     const auto found = bitmaps.find(name);
-    if (found == bitmaps.end())
-        return nullptr;
-    const auto packed = undecoded.find(name);
-    if (packed == undecoded.end())
-        return found->second;
-    const PackedSkinBitmap entry = std::move(packed->second);
-    undecoded.erase(packed);
-    const std::unique_ptr<BYTE[]> bytes(new BYTE[entry.length]);
-    if (entry.pack->Read(entry.offset, entry.length, bytes.get()))
-        found->second = DecodeEntry(bytes.get(), entry.length, entry.pack->path, name);
-    else
-        LogUnreadableDisplayFile(entry.pack->path);
-    return found->second;
+    return found != bitmaps.end() ? found->second : nullptr;
 }
 
 void FindBitmapFiles(SkinBitmapStore& store, const CString& folder)
@@ -155,8 +148,10 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
     CBitmapPackFile pack;
     if (!pack.Open(packPath, FALSE))
         return false;
+    // One buffer for every file: fresh memory for each would cost the first start a page fault
+    // for every page of every bitmap.
+    std::string bytes;
     for (const CString& name : names) {
-        std::string bytes;
         const std::string narrow = WideToUtf8(name.GetString());
         if (name.IsEmpty() || !ReadWholeFile(programFolder + sourceFolder + name, bytes)) {
             pack.WriteEntry(nullptr, 0, nullptr, 0);
@@ -185,20 +180,28 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
     while (pack.ReadNextEntry(nameLength, dataLength, name, data)) {
         const std::wstring wide = Utf8ToWide(name);
         const CString key(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size()));
-        HBITMAP bitmap = nullptr;
-        bool later = !key.IsEmpty() && AlwaysDecodes(data, dataLength);
-        if (later && source == nullptr) {
+        const std::optional<SIZE> size = !key.IsEmpty() ? AlwaysDecodableSize(data, dataLength) : std::nullopt;
+        if (size && source == nullptr) {
             HANDLE file = CreateFileW(packPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE)
                 source = std::make_shared<SkinPackSource>(packPath, file);
-            else
-                later = false;
         }
-        if (later)
-            store.undecoded[key] = PackedSkinBitmap{source, pack.OffsetOf(data), static_cast<DWORD>(dataLength)};
-        else {
-            store.undecoded.erase(key);
+        HBITMAP bitmap = nullptr;
+        if (size && source != nullptr) {
+            // Read and decoded at the first use of its pixels, most never: skin bitmaps are taken
+            // at start by windows that are never shown, or not before the login.
+            const DWORD offset = pack.OffsetOf(data);
+            const auto length = static_cast<DWORD>(dataLength);
+            bitmap = CreateDeferredBitmap(size->cx, size->cy, [source, offset, length, key]() -> HBITMAP {
+                const std::unique_ptr<BYTE[]> bytes(new BYTE[length]);
+                if (!source->Read(offset, length, bytes.get())) {
+                    LogUnreadableDisplayFile(source->path);
+                    return nullptr;
+                }
+                return DecodeEntry(bytes.get(), length, source->path, key);
+            });
+        } else {
             bitmap = DecodeEntry(data, static_cast<DWORD>(dataLength), packPath, key);
         }
         HBITMAP& slot = store.bitmaps[key];
@@ -241,7 +244,6 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
 void ReleaseSkinBitmaps(SkinBitmapStore& store)
 {
     std::lock_guard guard(store.lock);
-    store.undecoded.clear();
     for (auto& [name, bitmap] : store.bitmaps) {
         if (bitmap != nullptr)
             DeleteObject(bitmap);

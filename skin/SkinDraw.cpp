@@ -65,22 +65,8 @@ BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, in
 {
     if (!source || !source->m_hObject || !destination)
         return FALSE;
-    const HWND desktop = ::GetDesktopWindow();
-    if (!desktop)
-        return FALSE;
-    const HDC screen = ::GetDC(desktop);
-    if (!screen)
-        return FALSE;
-    const int width = right - left;
-    const int height = bottom - top;
-    HBITMAP copy = ::CreateCompatibleBitmap(screen, width, height);
-    if (copy) {
-        BitmapDC to(screen, copy);
-        BitmapDC from(screen, *source);
-        if (to.ok() && from.ok())
-            ::BitBlt(to.get(), 0, 0, width, height, from.get(), left, top, SRCCOPY);
-    }
-    ::ReleaseDC(desktop, screen);
+    // A skin sheet not drawn yet gives a copy that waits with it, so hidden windows cost nothing.
+    HBITMAP copy = ::CopyBitmapPart(static_cast<HBITMAP>(source->m_hObject), RECT{left, top, right, bottom});
     if (!copy)
         return FALSE;
     destination->DeleteObject();

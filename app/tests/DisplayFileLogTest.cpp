@@ -90,9 +90,9 @@ const Case kCases[] = {
          EXPECT_EQ(store.bitmaps.count(L"b.bmp"), 1u) << "the entry still holds its place";
          return "cannot parse b.bmp in " + Utf8(folder.Path()) + "Bmp.ini";
      }},
-    {"skin pack cut short after it was loaded, before its entry was looked up",
+    {"skin pack cut short after it was loaded, before its entry was drawn",
      [](TempFolder& folder) {
-         // A 2 x 1 24-bit bitmap: decoded at its first look-up, from the file as it is then.
+         // A 2 x 1 24-bit bitmap: decoded when first drawn, from the file as it is then.
          const std::string bitmap = "BM" + Int32(62) + Int32(0) + Int32(54) + Int32(40) + Int32(2) + Int32(1) +
                                     std::string("\x01\x00\x18\x00", 4) + Int32(0) + Int32(8) + Int32(0) + Int32(0) +
                                     Int32(0) + Int32(0) + std::string(8, '\x7F');
@@ -100,8 +100,15 @@ const Case kCases[] = {
          SkinBitmapStore store;
          EXPECT_TRUE(LoadBitmapPack(store, folder.Path() + L"Bmp.ini"));
          folder.Write("Bmp.ini", kPackMagic);
-         EXPECT_EQ(store.Find(L"c.bmp"), nullptr);
-         EXPECT_EQ(store.Find(L"c.bmp"), nullptr);
+         HBITMAP entry = store.Find(L"c.bmp");
+         EXPECT_NE(entry, nullptr) << "its size is known from the load";
+         HDC dc = CreateCompatibleDC(nullptr);
+         for (int draw = 0; draw < 2; ++draw) {
+             const HGDIOBJ old = SelectObject(dc, entry);
+             EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0)) << "what cannot be read is black";
+             SelectObject(dc, old);
+         }
+         DeleteDC(dc);
          return "cannot read " + Utf8(folder.Path()) + "Bmp.ini";
      }},
 };

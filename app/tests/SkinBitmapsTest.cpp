@@ -133,21 +133,22 @@ TEST_F(SkinBitmapsTest, ReleaseKeepsNamesWithNullHandles)
     EXPECT_EQ(store.Find(L"LoginWait_C.bmp"), nullptr) << "not looked up before the release, nor decoded after it";
 }
 
-// The skin tools' uncompressed bitmaps are decoded at their first look-up, from the pack file
-// kept open: the same pixels as a decoding at load, one handle for every look-up, and the pack
-// deleted meanwhile (to be rebuilt at the next start) takes nothing away.
-TEST_F(SkinBitmapsTest, AnEntryDecodedAtItsFirstLookUpIsTheBitmapTheFileHolds)
+// The skin tools' uncompressed bitmaps are read and decoded at the first use of their pixels,
+// from the pack file kept open: the size known before, the same pixels as a decoding at load, and
+// the pack deleted meanwhile (to be rebuilt at the next start) takes nothing away.
+TEST_F(SkinBitmapsTest, AnEntryDecodedAtTheFirstUseOfItsPixelsIsTheBitmapTheFileHolds)
 {
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
     ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
-    ASSERT_EQ(store.undecoded.count(L"LoginWait_C.bmp"), 1u) << "a 24-bit bitmap waits for its look-up";
-    EXPECT_EQ(store.undecoded.count(L"button.bmp"), 0u) << "a 16-bit one with bit fields is decoded at load";
-    EXPECT_TRUE(IsLiveBitmap(store.bitmaps[L"button.bmp"]));
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"button.bmp"))) << "a 16-bit one with bit fields is decoded at load";
     std::filesystem::remove(temp.Native("LoginWait.ini"));
 
     HBITMAP bitmap = store.Find(L"LoginWait_C.bmp");
     ASSERT_TRUE(IsLiveBitmap(bitmap));
     EXPECT_EQ(store.Find(L"LoginWait_C.bmp"), bitmap);
+    BITMAP size{};
+    ASSERT_TRUE(GetObject(bitmap, sizeof(size), &size));
+    EXPECT_EQ(std::pair(size.bmWidth, size.bmHeight), std::pair(3, 2));
     CxImage file;
     ASSERT_TRUE(file.Load(temp.Path() + L"LoginWait\\LoginWait_C.bmp", CXIMAGE_FORMAT_BMP));
     HBITMAP expected = file.MakeBitmap(nullptr);

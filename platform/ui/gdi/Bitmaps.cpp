@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 using namespace vela::ui;
 
@@ -14,6 +16,60 @@ HBITMAP AddBitmap(Surface surface, int bitsPerPixel)
     b->surface = std::move(surface);
     b->bitsPerPixel = bitsPerPixel;
     return static_cast<HBITMAP>(AddObject(b));
+}
+
+namespace {
+
+// One lock for every waiting bitmap: making pixels is rare, and a copy's making reaches into its
+// source's on the same thread.
+std::recursive_mutex& RealizingLock()
+{
+    static auto* lock = new std::recursive_mutex;  // outlives static destructors that free bitmaps
+    return *lock;
+}
+
+Surface BlackSurface(int width, int height)
+{
+    Surface s(width, height);
+    s.Fill(0xFF000000u);
+    return s;
+}
+
+}  // namespace
+
+void RealizeBitmap(BitmapObject& b)
+{
+    if (!b.pending.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(RealizingLock());
+    // Set on this thread: a copy being made asks for its source, whose making makes its copies.
+    if (!b.pending.load(std::memory_order_relaxed) || b.realizing)
+        return;
+    b.realizing = true;
+    const auto make = std::move(b.make);
+    b.make = nullptr;
+    make(b);
+    if (b.surface.Width() != b.pendingSize.cx || b.surface.Height() != b.pendingSize.cy) {
+        b.dibMemory.reset();
+        b.surface = BlackSurface(b.pendingSize.cx, b.pendingSize.cy);
+    }
+    // The copies take the pixels as made, before anyone can draw on them.
+    for (const auto& weak : std::exchange(b.pendingCopies, {}))
+        if (const auto copy = weak.lock())
+            RealizeBitmap(*copy);
+    b.realizing = false;
+    b.pending.store(false, std::memory_order_release);
+}
+
+template <>
+std::shared_ptr<BitmapObject> Find<BitmapObject>(const void* handle)
+{
+    auto object = FindObject(handle);
+    if (!object || !BitmapObject::Accepts(object->kind))
+        return nullptr;
+    auto bitmap = std::static_pointer_cast<BitmapObject>(object);
+    RealizeBitmap(*bitmap);
+    return bitmap;
 }
 
 } // namespace vela::ui
@@ -67,6 +123,66 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
         return NewBitmap(1, 1, 1);
     // As on Windows, a memory DC still holding its first bitmap is monochrome.
     return NewBitmap(width, height, d->IsMono() ? 1 : 32);
+}
+
+HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> make)
+{
+    if (!make || !BitmapSizeOk(width, height))
+        return nullptr;
+    auto b = std::make_shared<BitmapObject>();
+    b->pendingSize = SIZE{width, height};
+    b->make = [make = std::move(make)](BitmapObject& into) {
+        HBITMAP made = make();
+        // Taken as it is, not through Find: a bitmap that waits itself has nothing to give yet.
+        const auto object = FindObject(made);
+        if (object && BitmapObject::Accepts(object->kind)) {
+            auto& source = static_cast<BitmapObject&>(*object);
+            RealizeBitmap(source);
+            if (source.bitsPerPixel == 32 && !source.selected) {
+                into.surface = std::move(source.surface);
+                into.dibMemory = std::move(source.dibMemory);
+            }
+        }
+        if (made != nullptr)
+            DeleteObject(made);
+    };
+    b->pending.store(true, std::memory_order_release);
+    return static_cast<HBITMAP>(AddObject(b));
+}
+
+HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part)
+{
+    const auto object = FindObject(source);
+    if (!object || !BitmapObject::Accepts(object->kind))
+        return nullptr;
+    const auto from = std::static_pointer_cast<BitmapObject>(object);
+    const int width = part.right - part.left;
+    const int height = part.bottom - part.top;
+    // As CreateCompatibleBitmap gives for an empty size.
+    if (width == 0 || height == 0)
+        return NewBitmap(1, 1, 1);
+    if (!BitmapSizeOk(width, height))
+        return nullptr;
+    {
+        std::lock_guard lock(RealizingLock());
+        if (from->pending.load(std::memory_order_relaxed) && !from->realizing) {
+            auto b = std::make_shared<BitmapObject>();
+            b->pendingSize = SIZE{width, height};
+            b->make = [from, part, width, height](BitmapObject& into) {
+                RealizeBitmap(*from);
+                into.surface = BlackSurface(width, height);
+                into.surface.CopyFrom(from->surface, part, 0, 0);
+            };
+            b->pending.store(true, std::memory_order_release);
+            std::erase_if(from->pendingCopies, [](const auto& weak) { return weak.expired(); });
+            from->pendingCopies.push_back(b);
+            return static_cast<HBITMAP>(AddObject(b));
+        }
+    }
+    // Monochrome pixels are kept as black and white, which is what a blit into colour makes of them.
+    Surface copy = BlackSurface(width, height);
+    copy.CopyFrom(from->surface, part, 0, 0);
+    return AddBitmap(std::move(copy), 32);
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)

@@ -118,6 +118,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle)
     }
     case GdiKind::Bitmap: {
         auto bitmap = std::static_pointer_cast<BitmapObject>(object);
+        RealizeBitmap(*bitmap);
         if (!d->IsMemory())
             return nullptr;
         if (bitmap == d->state.bitmap)

@@ -7,6 +7,7 @@
 #include "gdi/Surface.h"
 #include "win/Gdi.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,7 +65,27 @@ struct BitmapObject : GdiObject {
     std::unique_ptr<Pixel[]> dibMemory;
     SIZE dimension{0, 0};
     bool selected = false;
+
+    // A bitmap whose pixels wait for their first use (see RealizeBitmap): until then surface is
+    // empty and pendingSize is its size. Guarded by the realizing lock; pending is read without it.
+    std::atomic<bool> pending{false};
+    bool realizing = false;
+    SIZE pendingSize{0, 0};
+    std::function<void(BitmapObject&)> make;
+    // Copies of this bitmap's pixels that wait as well: they are made with it, from its pixels as
+    // made, before anything can draw on it.
+    std::vector<std::weak_ptr<BitmapObject>> pendingCopies;
+
+    int Width() const { return pending ? pendingSize.cx : surface.Width(); }
+    int Height() const { return pending ? pendingSize.cy : surface.Height(); }
 };
+
+// Makes a waiting bitmap's pixels now; nothing for one that has them. Every way to its pixels
+// passes here first: Find<BitmapObject> and selection into a DC.
+void RealizeBitmap(BitmapObject& bitmap);
+
+template <>
+std::shared_ptr<BitmapObject> Find<BitmapObject>(const void* handle);
 
 struct BrushObject : GdiObject {
     BrushObject() : GdiObject(GdiKind::Brush) {}

@@ -44,8 +44,8 @@ int CopyOut(const T& value, int size, LPVOID buffer)
 BITMAP DescribeBitmap(const BitmapObject& b)
 {
     BITMAP bm{};
-    bm.bmWidth = b.surface.Width();
-    bm.bmHeight = b.surface.Height();
+    bm.bmWidth = b.Width();
+    bm.bmHeight = b.Height();
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(b.bitsPerPixel);
     bm.bmWidthBytes = b.bitsPerPixel == 1 ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;

@@ -5,6 +5,8 @@
 
 #include "win/Types.h"
 
+#include <functional>
+
 // Object types (GetObjectType).
 constexpr DWORD OBJ_PEN = 1;
 constexpr DWORD OBJ_BRUSH = 2;
@@ -716,3 +718,13 @@ void SetImageResourceLoader(ImageResourceLoader loader);
 // files (snapshots), 24 bits per pixel.
 HBITMAP LoadBitmapFromMemory(const void* data, std::size_t size);
 BOOL SaveBitmapToFile(HBITMAP bitmap, LPCWSTR path);
+
+// Platform only: a bitmap of width x height whose pixels are made by make at their first use
+// (drawn on or from, read or written), so that what a hidden window holds costs no memory until
+// it is shown. make gives a bitmap of that size, whose pixels are taken; when it gives none, or
+// one of another size, the bitmap is black.
+HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> make);
+// Platform only: a colour bitmap holding part of source, as BitBlt from source into a new
+// compatible bitmap gives (what lies outside source black). While source's pixels wait, so do the
+// copy's: both are made at the first use of either.
+HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part);

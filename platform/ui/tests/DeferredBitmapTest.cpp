@@ -1,0 +1,180 @@
+#include "GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A 32-bit bitmap whose pixel (x, y) is the colour RGB(x, y, 7).
+HBITMAP MakeGradient(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<vela::ui::Pixel*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[y * width + x] = vela::ui::PixelFromColorRef(RGB(x, y, 7));
+    return bitmap;
+}
+
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF colour = old != nullptr ? GetPixel(dc, x, y) : CLR_INVALID;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return colour;
+}
+
+SIZE SizeOf(HBITMAP bitmap)
+{
+    BITMAP info{};
+    GetObject(bitmap, sizeof(info), &info);
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// A 4 x 3 gradient made when first used, counting how often it was made.
+struct Sheet {
+    Sheet()
+    {
+        bitmap = CreateDeferredBitmap(4, 3, [this] {
+            ++made;
+            return MakeGradient(4, 3);
+        });
+    }
+    ~Sheet() { DeleteObject(bitmap); }
+    std::atomic<int> made{0};
+    HBITMAP bitmap = nullptr;
+};
+
+TEST(DeferredBitmap, IsMadeOnceAtTheFirstUseOfItsPixelsAndKnowsItsSizeBefore)
+{
+    Sheet sheet;
+    ASSERT_NE(sheet.bitmap, nullptr);
+    EXPECT_EQ(SizeOf(sheet.bitmap).cx, 4);
+    EXPECT_EQ(SizeOf(sheet.bitmap).cy, 3);
+    EXPECT_EQ(sheet.made, 0) << "its size is no use of its pixels";
+
+    EXPECT_EQ(PixelOf(sheet.bitmap, 3, 2), RGB(3, 2, 7));
+    EXPECT_EQ(PixelOf(sheet.bitmap, 1, 0), RGB(1, 0, 7));
+    EXPECT_EQ(sheet.made, 1);
+
+    // Once made it is an ordinary bitmap: drawn on, it keeps what was drawn.
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, sheet.bitmap);
+    SetPixel(dc, 0, 0, RGB(200, 100, 50));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(PixelOf(sheet.bitmap, 0, 0), RGB(200, 100, 50));
+    EXPECT_EQ(sheet.made, 1);
+}
+
+TEST(DeferredBitmap, WhatCannotBeMadeIsBlackOfTheGivenSize)
+{
+    struct Case {
+        const char* what;
+        std::function<HBITMAP()> make;
+    };
+    const Case cases[] = {
+        {"nothing made", [] { return HBITMAP{}; }},
+        {"another size", [] { return MakeGradient(2, 2); }},
+        {"monochrome", [] { return CreateBitmap(4, 3, 1, 1, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        HBITMAP bitmap = CreateDeferredBitmap(4, 3, c.make);
+        EXPECT_EQ(PixelOf(bitmap, 3, 2), RGB(0, 0, 0)) << c.what;
+        EXPECT_EQ(SizeOf(bitmap).cx, 4) << c.what;
+        EXPECT_EQ(SizeOf(bitmap).cy, 3) << c.what;
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(CreateDeferredBitmap(0, 3, [] { return MakeGradient(1, 1); }), nullptr);
+    EXPECT_EQ(CreateDeferredBitmap(4, 3, nullptr), nullptr);
+}
+
+// Copies of a sheet that waits wait with it, and hold the sheet's pixels as made whichever of them
+// is used first, also when the sheet is drawn on before a copy is used, or deleted.
+TEST(DeferredBitmap, CopiesOfAWaitingSheetHoldItsPixelsAsMadeWhateverIsUsedFirst)
+{
+    for (const bool sheetFirst : {false, true}) {
+        Sheet sheet;
+        HBITMAP part = CopyBitmapPart(sheet.bitmap, RECT{1, 1, 3, 3});
+        HBITMAP beyond = CopyBitmapPart(sheet.bitmap, RECT{2, 1, 6, 2});
+        HBITMAP ofPart = CopyBitmapPart(part, RECT{1, 0, 2, 2});
+        EXPECT_EQ(SizeOf(beyond).cx, 4);
+        EXPECT_EQ(sheet.made, 0) << "copying waits with the sheet";
+
+        if (sheetFirst) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            const HGDIOBJ old = SelectObject(dc, sheet.bitmap);
+            RECT all{0, 0, 4, 3};
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        DeleteObject(sheet.bitmap);
+        sheet.bitmap = nullptr;
+
+        EXPECT_EQ(PixelOf(ofPart, 0, 1), RGB(2, 2, 7)) << sheetFirst;
+        EXPECT_EQ(PixelOf(part, 0, 0), RGB(1, 1, 7)) << sheetFirst;
+        EXPECT_EQ(PixelOf(part, 1, 1), RGB(2, 2, 7)) << sheetFirst;
+        EXPECT_EQ(PixelOf(beyond, 1, 0), RGB(3, 1, 7)) << sheetFirst;
+        EXPECT_EQ(PixelOf(beyond, 2, 0), RGB(0, 0, 0)) << "outside the sheet is black";
+        EXPECT_EQ(sheet.made, 1);
+        for (HBITMAP copy : {part, beyond, ofPart})
+            DeleteObject(copy);
+    }
+}
+
+TEST(DeferredBitmap, ACopyOfABitmapWithItsPixelsIsTakenAtOnce)
+{
+    HBITMAP source = MakeGradient(4, 3);
+    HBITMAP copy = CopyBitmapPart(source, RECT{1, 0, 3, 2});
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, source);
+    SetPixel(dc, 1, 0, RGB(255, 255, 255));
+    // A bitmap selected into a DC can be copied as well.
+    HBITMAP whileSelected = CopyBitmapPart(source, RECT{1, 0, 2, 1});
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(PixelOf(copy, 0, 0), RGB(1, 0, 7));
+    EXPECT_EQ(PixelOf(whileSelected, 0, 0), RGB(255, 255, 255));
+    HBITMAP empty = CopyBitmapPart(source, RECT{2, 2, 2, 2});
+    EXPECT_EQ(SizeOf(empty).cx, 1) << "an empty part gives what CreateCompatibleBitmap gives";
+    EXPECT_EQ(CopyBitmapPart(nullptr, RECT{0, 0, 1, 1}), nullptr);
+    for (HBITMAP b : {source, copy, whileSelected, empty})
+        DeleteObject(b);
+}
+
+TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
+{
+    Sheet sheet;
+    std::vector<HBITMAP> copies;
+    for (int i = 0; i < 4; ++i)
+        copies.push_back(CopyBitmapPart(sheet.bitmap, RECT{i, 0, i + 1, 3}));
+    std::vector<std::thread> threads;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            const int i = t % 4;
+            if (PixelOf(t < 4 ? copies[i] : sheet.bitmap, t < 4 ? 0 : i, 2) == RGB(i, 2, 7))
+                ++right;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(right, 8);
+    EXPECT_EQ(sheet.made, 1);
+    for (HBITMAP copy : copies)
+        DeleteObject(copy);
+}
+
+} // namespace
