@@ -169,8 +169,21 @@ public:
     // The server address and user name of the login dialog.
     void CurrentLogin(CString& server, CString& user) const;
 
+    // The start's steps that wait for the login dialog to be on screen: the main windows (made
+    // hidden), the event window and the administration library. Run once, when the dialog is first
+    // shown or at its first login, whichever comes first; true once they are done, and always
+    // outside a start. After a failure the start is over: the dialog ends the program.
+    bool CompleteStart();
+    bool StartFailed() const { return startStage == StartStage::Failed; }
+    // The login dialog has been painted: its picture and the scripted login of --screenshots and
+    // --login are taken here, around the rest of the start.
+    void LoginDialogShown(CLoginDlg& dialog);
+
 private:
     DECLARE_MESSAGE_MAP()
+
+    enum class StartStage { None, Pending, Running, Done, Failed };
+    StartStage startStage = StartStage::None;
 
     bool ShowSplashScreen(const CString& programFolder);
     // With --exit-after-login nobody answers: a message box ends the run, its text on standard error.

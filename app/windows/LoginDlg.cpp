@@ -213,6 +213,7 @@ BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_LOGIN_MONITOR1, IDC_LOGIN_MONITOR3, &CLoginDlg::OnMonitorState)
     ON_CBN_SELCHANGE(IDC_LOGIN_USER, &CLoginDlg::OnUserSelChange)
     ON_CBN_EDITCHANGE(IDC_LOGIN_USER, &CLoginDlg::OnUserEditChange)
+    ON_MESSAGE(kShownMessage, &CLoginDlg::OnShown)
     ON_MESSAGE(WM_LOGIN_RESULT, &CLoginDlg::OnLoginResult)
 END_MESSAGE_MAP()
 
@@ -332,10 +333,19 @@ BOOL CLoginDlg::OnInitDialog()
     SetIcon(icon, TRUE);
     SetIcon(icon, FALSE);
 
+    // Taken after the first paint, which the modal loop gives before any message.
+    PostMessage(kShownMessage);
     const bool automatic = rememberPassword != 0 && autoLogin != 0 && app != nullptr && app->settings.autoLogin == 1;
     if (automatic || remembered.loadFlag)
         OnLogin();
     return TRUE;
+}
+
+LRESULT CLoginDlg::OnShown(WPARAM, LPARAM)
+{
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->LoginDialogShown(*this);
+    return 0;
 }
 
 BOOL CLoginDlg::PreTranslateMessage(MSG* msg)
@@ -373,8 +383,14 @@ void CLoginDlg::OnLogin()
         return;
     }
 
-    CCoreContext* context = GetCoreContext();
     CVelaVideoMonitorApp* app = GetVelaApp();
+    // The user is checked by the administration library, which the start opens behind this dialog.
+    if (app != nullptr && !app->CompleteStart()) {
+        if (app->StartFailed())
+            EndDialog(IDCANCEL);
+        return;
+    }
+    CCoreContext* context = GetCoreContext();
     const std::string name = Narrow(userName);
     const std::string secret = Narrow(password);
     int result = Vela_Config_IsCheckUser(context->SetvaneHandle(), name.c_str(), secret.c_str());

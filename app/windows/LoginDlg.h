@@ -66,6 +66,9 @@ public:
 
     afx_msg void OnLogin();
     afx_msg LRESULT OnLoginResult(WPARAM wParam, LPARAM lParam);
+    // Posted to itself when first shown: the rest of the start follows the dialog's first paint.
+    static constexpr UINT kShownMessage = WM_USER + 305;
+    afx_msg LRESULT OnShown(WPARAM wParam, LPARAM lParam);
     afx_msg void OnCancelButton();
     afx_msg void OnSavePassword();
     afx_msg void OnAutoLogin();

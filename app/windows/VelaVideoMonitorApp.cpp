@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,6 @@ BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
 
 std::unique_ptr<vela::automation::Session> screenshotSession;
 int screenshotTicks = 0;
-int loginWatcher = -1;
 
 // The picture's path in the screenshot folder, which is made when it does not exist yet.
 std::string ScreenshotPath(const std::wstring& folder, const char* name)
@@ -351,21 +351,15 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     SetRegistryKey(L"应用程序向导生成的本地应用程序");
     LoadStdProfileSettings(4);
-    if (!CreateMainWindows()) {
-        CloseSplash();
-        return FALSE;
-    }
-
-    m_pMainWnd->ShowWindow(SW_HIDE);
     CloseSplash();
-    context->CreateMsgWnd(m_pMainWnd);
-    if (!context->OpenSetvane())
-        return FALSE;
 
+    // The main windows and the administration library are made behind the login dialog, once
+    // it is on screen (CompleteStart): the operator meets the dialog without waiting for them.
+    startStage = StartStage::Pending;
     loginDlg = new CLoginDlg;
     if (!options.screenshotFolder.empty() || !options.loginUser.empty())
         ScheduleScreenshots();
-    if (loginDlg->DoModal() != IDOK)
+    if (loginDlg->DoModal() != IDOK || startStage != StartStage::Done)
         return FALSE;
 
     m_pMainWnd->ShowWindow(SW_SHOW);
@@ -405,21 +399,59 @@ void CVelaVideoMonitorApp::ScheduleScreenshots()
     if (screenshotSession == nullptr)
         screenshotSession = std::make_unique<vela::automation::Session>();
     screenshotTicks = 0;
-    loginWatcher = screenshotSession->WhenWindowOpens(L"VideoMonitor", [this](HWND window) {
-        if (loginDlg == nullptr || window != loginDlg->GetSafeHwnd())
-            return;
-        // The login dialog is handled once; a session left watching costs every idle turn.
-        screenshotSession->RemoveWatcher(loginWatcher);
-        if (!options.screenshotFolder.empty()) {
-            ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
-        }
-        if (!options.loginUser.empty()) {
-            loginDlg->skin.userCombo.SetWindowText(options.loginUser.c_str());
-            loginDlg->skin.passwordEdit.SetWindowText(options.loginPassword.c_str());
-            screenshotSession->Click(loginDlg->skin.ok.GetSafeHwnd());
-        }
-    });
+}
+
+bool CVelaVideoMonitorApp::CompleteStart()
+{
+    switch (startStage) {
+    case StartStage::None:
+    case StartStage::Done:
+        return true;
+    case StartStage::Running:
+    case StartStage::Failed:
+        return false;
+    case StartStage::Pending:
+        break;
+    }
+    startStage = StartStage::Running;
+    // Made hidden: the frame is first shown after the login. Windows made behind the login dialog
+    // take its activation and focus as they are made; the operator's typing stays with it.
+    const HWND active = ::GetActiveWindow();
+    const HWND focus = ::GetFocus();
+    const int show = std::exchange(m_nCmdShow, SW_HIDE);
+    const bool created = CreateMainWindows();
+    m_nCmdShow = show;
+    if (active != nullptr && ::IsWindow(active) && ::GetActiveWindow() != active)
+        ::SetActiveWindow(active);
+    if (focus != nullptr && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
+    if (!created) {
+        startStage = StartStage::Failed;
+        return false;
+    }
+    m_pMainWnd->ShowWindow(SW_HIDE);
+    coreContext->CreateMsgWnd(m_pMainWnd);
+    startStage = coreContext->OpenSetvane() ? StartStage::Done : StartStage::Failed;
+    return startStage == StartStage::Done;
+}
+
+void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
+{
+    HWND window = dialog.GetSafeHwnd();
+    if (screenshotSession != nullptr && !options.screenshotFolder.empty()) {
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
+    }
+    if (!CompleteStart()) {
+        if (startStage == StartStage::Failed)
+            dialog.EndDialog(IDCANCEL);
+        return;
+    }
+    if (screenshotSession != nullptr && !options.loginUser.empty()) {
+        dialog.skin.userCombo.SetWindowText(options.loginUser.c_str());
+        dialog.skin.passwordEdit.SetWindowText(options.loginPassword.c_str());
+        screenshotSession->Click(dialog.skin.ok.GetSafeHwnd());
+    }
 }
 
 void CVelaVideoMonitorApp::PostLogoutEntry()

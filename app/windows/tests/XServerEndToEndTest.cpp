@@ -508,6 +508,17 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     std::printf("[ figures  ] exec to login dialog's texts as they stay: %.3f s\n",
                 std::chrono::duration<double>(textsSince - started).count());
 
+    // Typing with no click first goes to the user box, which has the focus, though the start has
+    // gone on behind the dialog meanwhile and made the main windows.
+    const RECT userBox{100, 117, 216, 133};
+    drive.MoveTo(login.rect.left + kLoginWidth / 2, login.rect.top + 40);
+    drive.Type("q");
+    EXPECT_TRUE(WaitFor([&] { return AreaDifference(Grab(login, whole), reference, userBox) > 0.02; }, 20))
+        << "the letter typed shows in the user box" << Describe();
+    drive.Key("BackSpace");
+    EXPECT_TRUE(WaitFor([&] { return AreaDifference(Grab(login, whole), reference, userBox) < 0.015; }, 20))
+        << "and goes again" << Describe();
+
     // The user combo's list opened and closed leaves the dialog as it was, where the list was too.
     ClickIn(login, kUserArrow);
     XTopWindow list;

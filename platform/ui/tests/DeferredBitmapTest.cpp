@@ -177,4 +177,4 @@ TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
         DeleteObject(copy);
 }
 
-} // namespace
+}  // namespace
