@@ -71,7 +71,7 @@ pid_t Launch(const fs::path& folder, const std::vector<std::string>& arguments, 
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a killed test
         if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
         if (display.empty()) {
@@ -133,7 +133,8 @@ void BM_StartHeadless(benchmark::State& state)
         fs::create_directories(shots);
         state.ResumeTiming();
         const auto start = Clock::now();
-        const pid_t child = Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}, "");
+        const pid_t child =
+            Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}, "");
         WaitFor([&] { return fs::exists(shots / "login.png"); }, 60);
         const auto login = Clock::now();
         WaitFor([&] { return fs::exists(shots / "mainframe.png"); }, 60);
@@ -152,8 +153,9 @@ void BM_StartHeadless(benchmark::State& state)
 BENCHMARK(BM_StartHeadless)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef VELA_HAVE_XDRIVE
-// On Xvfb: to the login dialog shown with its labels drawn, and from the start with --login (the
-// site answering at once) to the main window shown with its clock drawn.
+// On Xvfb, as a person meets it: from the start to the login dialog shown with its labels drawn;
+// then, the site answering at once, a person's user name and password typed a moment after the
+// dialog shows, and from their Enter to the main window shown with its clock drawn.
 void BM_StartOnXvfb(benchmark::State& state)
 {
     if (!fs::exists(kProgram / "OVS200") || !vela::automation::XvfbServer::Available()) {
@@ -174,54 +176,62 @@ void BM_StartOnXvfb(benchmark::State& state)
             }
         return false;
     };
+    // The area holds more than one colour: something is drawn in it.
+    auto drawn = [&](const RECT& area) {
+        const auto picture = drive.Grab(area);
+        for (std::uint32_t p : picture.pixels)
+            if (p != picture.pixels.front())
+                return true;
+        return false;
+    };
+    auto click = [&](const RECT& window, int x, int y) { drive.Click(window.left + x, window.top + y); };
     double toLogin = 0, toMain = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = Install();
+        const fs::path folder = Install(false);
         state.ResumeTiming();
-        auto start = Clock::now();
-        pid_t child = Launch(folder, {}, server.Display());
-        RECT r{};
-        // Shown, and "ServerIP:" drawn: its rectangle holds more than the background.
-        WaitFor([&] {
-            if (!shown(356, 233, r))
-                return false;
-            const auto label = drive.Grab(RECT{r.left + 12, r.top + 88, r.left + 80, r.top + 106});
-            for (std::uint32_t p : label.pixels)
-                if (p != label.pixels.front())
-                    return true;
-            return false;
-        }, 60);
+        const auto start = Clock::now();
+        const pid_t child = Launch(folder, {}, server.Display());
+        RECT login{};
+        // Shown, and "ServerIP:" drawn.
+        WaitFor(
+            [&] {
+                return shown(356, 233, login) &&
+                       drawn(RECT{login.left + 12, login.top + 88, login.left + 80, login.top + 106});
+            },
+            60);
         toLogin += Seconds(start, Clock::now());
+        state.PauseTiming();
+        // A person reads the dialog before typing; by then the start has gone on behind it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        click(login, 150, 125);
+        drive.Key("End");
+        for (int i = 0; i < 12; ++i)
+            drive.Key("BackSpace");
+        drive.Type("admin");
+        click(login, 166, 152);
+        drive.Type("admin");
+        state.ResumeTiming();
+        const auto enter = Clock::now();
+        drive.Key("Return");
+        RECT main{};
+        WaitFor(
+            [&] {
+                return shown(1024, 768, main) &&
+                       drawn(RECT{main.left + 870, main.top + 736, main.left + 1005, main.top + 756});
+            },
+            60);
+        toMain += Seconds(enter, Clock::now());
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         state.PauseTiming();
         fs::remove_all(folder);
-        const fs::path again = Install(false);
-        state.ResumeTiming();
-        start = Clock::now();
-        child = Launch(again, {"--login", "admin:admin"}, server.Display());
-        // Shown, and its clock drawn.
-        WaitFor([&] {
-            if (!shown(1024, 768, r))
-                return false;
-            const auto clock = drive.Grab(RECT{r.left + 870, r.top + 736, r.left + 1005, r.top + 756});
-            for (std::uint32_t p : clock.pixels)
-                if (p != clock.pixels.front())
-                    return true;
-            return false;
-        }, 60);
-        toMain += Seconds(start, Clock::now());
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        state.PauseTiming();
-        fs::remove_all(again);
         state.ResumeTiming();
     }
     state.counters["exec_to_login_shown_ms"] = toLogin * 1000 / static_cast<double>(state.iterations());
-    state.counters["exec_to_main_shown_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
+    state.counters["login_to_main_shown_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartOnXvfb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-} // namespace
+}  // namespace
