@@ -67,6 +67,8 @@ constexpr RECT kClock{870, 736, 1005, 756};
 constexpr RECT kGrid{13, 39, 825, 685};
 constexpr RECT kPane1{14, 40, 419, 362};
 constexpr RECT kPane2{420, 40, 820, 360};
+constexpr RECT kPane3{14, 366, 419, 680};
+constexpr RECT kPane4{420, 366, 820, 680};
 // The right column's page, above its page buttons and the clock.
 constexpr RECT kRightColumn{835, 40, 1015, 720};
 constexpr RECT kTree{842, 100, 1010, 530};
@@ -738,6 +740,32 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
         20))
         << "the restored window painted as before" << Describe();
     WatchClock(main);
+    ExpectClockRan(4);
+
+    // Four live panes: in the four-pane layout each double-click on the channel opens it in the
+    // next free pane. What the program then spends per second of video is reported.
+    ClickIn(main, kSplitButtons[1]);
+    Park();
+    ClickIn(main, POINT{(kPane1.left + kPane1.right) / 2, (kPane1.top + kPane1.bottom) / 2});
+    Park();
+    const Picture tree = Grab(main, kTree);
+    ClickIn(main, kGateCameraBox);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20))
+        << "Gate camera expanded" << Describe();
+    for (const RECT& pane : {kPane1, kPane2, kPane3, kPane4}) {
+        const Picture before = SettledGrab(main, pane);
+        drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+        Park();
+        EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, pane), before) > 0.2; }, 20))
+            << "the pane at " << pane.left << "," << pane.top << " plays the channel" << Describe();
+    }
+    const double videoCpuBefore = CpuSeconds();
+    const auto videoBegin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double video = (CpuSeconds() - videoCpuBefore) / SecondsSince(videoBegin);
+    std::printf("[ figures  ] four live panes: %.1f%% of one core, %.1f ms of CPU per second of each pane's video\n",
+                video * 100, video * 1000 / 4);
     ExpectClockRan(4);
 }
 
