@@ -184,6 +184,18 @@ void BM_StartOnXvfb(benchmark::State& state)
                 return true;
         return false;
     };
+    // Waits for a window of that size shown with something drawn in the area (window
+    // coordinates), and gives its place on the screen.
+    auto shownDrawn = [&](int width, int height, const RECT& area) {
+        RECT at{};
+        WaitFor(
+            [&] {
+                return shown(width, height, at) &&
+                       drawn(RECT{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom});
+            },
+            60);
+        return at;
+    };
     auto click = [&](const RECT& window, int x, int y) { drive.Click(window.left + x, window.top + y); };
     double toLogin = 0, toMain = 0;
     for (auto _ : state) {
@@ -192,14 +204,8 @@ void BM_StartOnXvfb(benchmark::State& state)
         state.ResumeTiming();
         const auto start = Clock::now();
         const pid_t child = Launch(folder, {}, server.Display());
-        RECT login{};
         // Shown, and "ServerIP:" drawn.
-        WaitFor(
-            [&] {
-                return shown(356, 233, login) &&
-                       drawn(RECT{login.left + 12, login.top + 88, login.left + 80, login.top + 106});
-            },
-            60);
+        const RECT login = shownDrawn(356, 233, RECT{12, 88, 80, 106});
         toLogin += Seconds(start, Clock::now());
         state.PauseTiming();
         // A person reads the dialog before typing; by then the start has gone on behind it.
@@ -214,13 +220,8 @@ void BM_StartOnXvfb(benchmark::State& state)
         state.ResumeTiming();
         const auto enter = Clock::now();
         drive.Key("Return");
-        RECT main{};
-        WaitFor(
-            [&] {
-                return shown(1024, 768, main) &&
-                       drawn(RECT{main.left + 870, main.top + 736, main.left + 1005, main.top + 756});
-            },
-            60);
+        // Shown, and its clock drawn.
+        shownDrawn(1024, 768, RECT{870, 736, 1005, 756});
         toMain += Seconds(enter, Clock::now());
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
