@@ -325,6 +325,16 @@ protected:
         return last;
     }
 
+    // A click on the Gate camera's box shows its channel in the tree, at kGateCameraChannel.
+    bool ExpandGateCamera(const XTopWindow& main)
+    {
+        Park();
+        const Picture tree = Grab(main, kTree);
+        ClickIn(main, kGateCameraBox);
+        Park();
+        return WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20);
+    }
+
     double CpuSeconds()
     {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -616,12 +626,7 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     ExpectClockRan(15);
 
     // A channel opened by a double-click in the tree shows its video in the selected pane, and it plays.
-    Park();
-    const Picture tree = Grab(main, kTree);
-    ClickIn(main, kGateCameraBox);
-    Park();
-    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20))
-        << "Gate camera expanded" << Describe();
+    EXPECT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
     const Picture before = SettledGrab(main, kPane1);
     drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
     Park();
@@ -747,12 +752,7 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     ClickIn(main, kSplitButtons[1]);
     Park();
     ClickIn(main, POINT{(kPane1.left + kPane1.right) / 2, (kPane1.top + kPane1.bottom) / 2});
-    Park();
-    const Picture tree = Grab(main, kTree);
-    ClickIn(main, kGateCameraBox);
-    Park();
-    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20))
-        << "Gate camera expanded" << Describe();
+    ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
     for (const RECT& pane : {kPane1, kPane2, kPane3, kPane4}) {
         const Picture before = SettledGrab(main, pane);
         drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
