@@ -196,8 +196,9 @@ TEST_F(ProgramStart, DamagedFolderOrFailedLoginEndsTheRunWithAReason)
         const fs::path errors = folder.Native("errors.txt");
         EXPECT_NE(RunProgram(folder, {"--login", c.login, "--exit-after-login"}, errors), 0);
         EXPECT_NE(ReadText(errors).find(c.said), std::string::npos) << ReadText(errors);
-        if (c.file != nullptr)
+        if (c.file != nullptr) {
             EXPECT_EQ(ReadText(folder.Native(c.file)), c.bytes);
+        }
     }
 }
 
