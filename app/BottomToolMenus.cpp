@@ -21,7 +21,6 @@
 #include "corvex/LogicCommand.h"
 #include "devices/UserHistoryDlg.h"
 #include "model/SafeFileName.h"
-#include "windows/LoginDlg.h"
 #include "win/Files.h"
 #include "win/Utf.h"
 
@@ -255,10 +254,9 @@ void CBottomToolDlg::OnLoginCompleted()
     if (_waccess(logFolder.GetString(), 0) != 0)
         CreateDirectoryW(logFolder.GetString(), nullptr);
 
-    CString server;
-    CString user;
-    CLoginDlg* login = context.GetWindow<CLoginDlg>();
-    CLoginDlg::GetUserAndServer(login, server, user);
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    const CString server = app != nullptr ? app->Login().serverAddress : CString();
+    const CString user = app != nullptr ? app->Login().userName : CString();
     if (context.Corvex() != nullptr) {
         LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_LOGIN);
         // The user name is a file name here: it is made safe as the rights file's name is.

@@ -12,7 +12,7 @@
 #include "QuitDlg.h"
 #include "res/ConfigMenuResources.h"
 #include "setvane/Setvane.h"
-#include "windows/LoginDlg.h"
+#include "VelaVideoMonitorApp.h"
 #include "skin/SkinCorner.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
@@ -377,8 +377,8 @@ void CConfigDlg::OnImportConfig()
     const CString configPath =
         !context.ConfigPath().IsEmpty() ? context.ConfigPath() : ProgramFolder() + L"VSoft_Config.ini";
     CString state;
-    const CLoginDlg* login = context.GetWindow<CLoginDlg>();
-    state.Format(L"%d", login != nullptr ? login->monitorState : 0);
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    state.Format(L"%d", app != nullptr ? app->MonitorStateChoice() : 0);
     WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", configPath.GetString());
     WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), configPath.GetString());
     CWnd* main = AfxGetMainWnd();

@@ -20,7 +20,6 @@
 #include <tuple>
 
 class CWnd;
-class CLoginDlg;
 class CDeviceTreeDlg;
 class CManageDlg;
 class CVelaVideoMonitorApp;
@@ -227,8 +226,8 @@ private:
     VelaSQLiteConnection* localDatabase = nullptr;
     std::atomic<bool> diskSpaceLow{false};
 
-    std::tuple<CLoginDlg*, CDeviceTreeDlg*, CManageDlg*, CPictureDlg*, CPlaybackDlg*, CTaskDlg*, CPTZControlDlg*,
-               CBottomToolDlg*, CVideoDownloadDlg*, CScreenDlg*, CConfigAlarmDlg*, CGlobalAlarmDlg*, CRelateAlarmDlg*,
+    std::tuple<CDeviceTreeDlg*, CManageDlg*, CPictureDlg*, CPlaybackDlg*, CTaskDlg*, CPTZControlDlg*, CBottomToolDlg*,
+               CVideoDownloadDlg*, CScreenDlg*, CConfigAlarmDlg*, CGlobalAlarmDlg*, CRelateAlarmDlg*,
                CAlarmVideoWndDlg*, CAlarmPlanDlg*, CDeviceState*, CSystemTextInfoDlg*, CQuitDlg*, CPasswordDlg*,
                CRemoteDlg*, CLogDlg*, CSoftUpdataDlg*, CAlarmDlg*, CTvWallWnd*, CAlarmTvWnd*, CAlarmOutTvWnd*,
                CLogTreeDlg*, CLocalFileSearchDlg*, CUserFavoriteDlg*, CUserHistoryDlg*, CSliceAnalyseDlg*,

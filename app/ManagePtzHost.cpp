@@ -104,18 +104,14 @@ void CManagePtzHost::SetPtzPositionMode(int pane, bool on)
 
 CString CManagePtzHost::LoginUser()
 {
-    CString server, user;
-    if (CVelaVideoMonitorApp* app = GetVelaApp())
-        app->CurrentLogin(server, user);
-    return user;
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->Login().userName : CString();
 }
 
 CString CManagePtzHost::LoginServer()
 {
-    CString server, user;
-    if (CVelaVideoMonitorApp* app = GetVelaApp())
-        app->CurrentLogin(server, user);
-    return server;
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    return app != nullptr ? app->Login().serverAddress : CString();
 }
 
 bool CManagePtzHost::IsMainFrameFullScreen()

@@ -5,7 +5,6 @@
 #include "InitLanguage.h"
 #include "PlaybackWindow.h"
 #include "VelaVideoMonitorApp.h"
-#include "windows/LoginDlg.h"
 
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/centre/SearchAlarmDlg.h"
@@ -38,26 +37,9 @@ COLORREF CAppSearchAlarmHost::SearchColour(const wchar_t* key, COLORREF)
     return SearchSectionColour(key);
 }
 
-// The identity the alarm centre names its log files with: the login dialog's, or the one the
-// alarm centre took while the dialog was there.
 bool CAppSearchAlarmHost::LoginIdentity(std::string& serverAddress, std::string& userName)
 {
-    CVelaVideoMonitorApp* app = GetVelaApp();
-    // The login dialog keeps the identity after its window has gone.
-    if (app != nullptr && app->loginDlg != nullptr) {
-        CString server, user;
-        CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
-        serverAddress = WideToUtf8(server.GetString());
-        userName = WideToUtf8(user.GetString());
-        if (!userName.empty())
-            return true;
-    }
-    CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
-    if (centre == nullptr || centre->logBook.userName.empty())
-        return false;
-    serverAddress = centre->logBook.serverAddress;
-    userName = centre->logBook.userName;
-    return true;
+    return LoginIdentityText(serverAddress, userName);
 }
 
 bool CAppSearchAlarmHost::AllRightsUnlocked()

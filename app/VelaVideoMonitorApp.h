@@ -52,6 +52,13 @@ struct StartOptions {
 };
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
 
+// The server and user of the login: empty until the login succeeds, then the same for the rest of
+// the run (another user means a restart).
+struct LoginIdentity {
+    CString serverAddress;
+    CString userName;
+};
+
 // The crash filter's notice once windows exist: a message box with an OK button.
 void ShowCrashNotice(const wchar_t* text);
 // "EMapInit.ini" of the program folder asks for the electronic map at start ([EMapShow] InitMax 1).
@@ -103,6 +110,12 @@ public:
     int SaveMonitorState(XMLMonitorScheme& state, int flag);
     // The login dialog's monitor-state choice: 0 none, 1 the user's, 2 the server's.
     int MonitorStateChoice() const;
+
+    // Who is logged in: every window and file named after the login asks here, also after the
+    // login dialog has gone and after the context has been released (the log's closing entry).
+    const LoginIdentity& Login() const { return login; }
+    // The login dialog's success.
+    void SetLogin(const CString& serverAddress, const CString& userName);
 
     // The program's context from the start until it is released at exit, null outside: what the
     // application's own hosts reach it through, since they are made before it and the log's
@@ -166,8 +179,6 @@ public:
     CString stateUser;
     // Where the plan and state files live; empty means the program folder.
     CString planFolder;
-    // The server address and user name of the login dialog.
-    void CurrentLogin(CString& server, CString& user) const;
 
     // The start's steps that wait for the login dialog to be on screen: the main windows (made
     // hidden), the event window and the administration library. Run once, when the dialog is first
@@ -193,6 +204,8 @@ private:
     void ScheduleScreenshots();
     CString PlanFolder() const;
 
+    LoginIdentity login;
+
     CRITICAL_SECTION logLock;
     std::deque<CString> logTexts;              // guarded by logLock
     std::deque<std::vector<BYTE>> boardFrames;  // guarded by logLock
@@ -204,6 +217,8 @@ private:
 
 // The one application object, or null before it is constructed.
 CVelaVideoMonitorApp* GetVelaApp();
+// The application's login as ANSI texts, as the alarm files are named; false before the login.
+bool LoginIdentityText(std::string& serverAddress, std::string& userName);
 void SetVelaApp(CVelaVideoMonitorApp* app);
 // The administration library deleted the logged-in user: tell the operator and close.
 void NotifyUserDeleted();

@@ -29,9 +29,8 @@ public:
 
     // The program folder, ending with a path separator.
     virtual CString ProgramFolder() = 0;
-    // The server address and user name the login dialog holds; false when there is no login
-    // dialog or it has no window.
-    virtual bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) = 0;
+    // The server address and user name of the login (ANSI texts); false before the login.
+    virtual bool LoginIdentity(std::string& serverAddress, std::string& userName) = 0;
 
     // The user's rights: every right, or the byte of the rights record (numbered as the record).
     virtual bool HasAllRights() = 0;

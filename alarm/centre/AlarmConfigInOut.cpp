@@ -82,7 +82,7 @@ std::int32_t LittleEndian(const char* bytes)
 static bool ConfigBase(IAlarmCentreHost& host, CString& base)
 {
     std::string server, user;
-    if (!host.ReadLoginDialogIdentity(server, user))
+    if (!host.LoginIdentity(server, user))
         return false;
     base = host.ProgramFolder() + L"Alarm/" + SafeFileNamePart(CString(Utf8ToWide(server).c_str())) + L"-" +
            SafeFileNamePart(CString(Utf8ToWide(user).c_str()));

@@ -222,8 +222,6 @@ public:
     std::map<CString, tagIDmsAlarmRecord> idmsRecords;
     std::map<std::string, std::map<int, std::map<int, std::map<CString, int>>>> idmsPending;
     std::map<CString, std::set<CString>> idmsHandledNames;
-    std::string idmsServer;
-    std::string idmsUser;
     bool idmsRecordsLoaded = false;
     // The iDms channel menu (247) and the host tile's "Defend" (248).
     void OnIDmsLinkagePreviewAll();

@@ -51,17 +51,11 @@ void CopyField(char* destination, std::size_t size, const std::string& text)
 
 bool CAlarmDlg::IDmsRecordFile(CString& userFolder, CString& path)
 {
-    if (idmsServer.empty() || idmsUser.empty()) {
-        std::string server, user;
-        if (host.ReadLoginDialogIdentity(server, user)) {
-            idmsServer = server;
-            idmsUser = user;
-        }
-    }
-    if (idmsServer.empty() || idmsUser.empty())
+    std::string serverAddress, userName;
+    if (!host.LoginIdentity(serverAddress, userName) || serverAddress.empty() || userName.empty())
         return false;
-    const CString user = SafeFileNamePart(CString(idmsUser.c_str()));
-    const CString server = SafeFileNamePart(CString(idmsServer.c_str()));
+    const CString user = SafeFileNamePart(CString(userName.c_str()));
+    const CString server = SafeFileNamePart(CString(serverAddress.c_str()));
     userFolder = host.ProgramFolder() + L"Alarm\\" + user;
     path = userFolder + L"\\" + server + L"_" + user + L".idms";
     return true;

@@ -177,7 +177,7 @@ const wchar_t* ClosingKey(int v, bool ipc)
 std::string UserName(IAlarmCentreHost& host)
 {
     std::string server, user;
-    host.ReadLoginDialogIdentity(server, user);
+    host.LoginIdentity(server, user);
     return user.substr(0, Utf8PrefixLength(user, 63));
 }
 

@@ -207,7 +207,7 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
     };
 
     std::string server, user;
-    host.ReadLoginDialogIdentity(server, user);
+    host.LoginIdentity(server, user);
     const std::size_t cameraCount = relate->channels.size();
     std::size_t placed = 0;
     std::vector<tagAlarmTv>& outputs = tvWall->tvs;

@@ -156,17 +156,6 @@ CString AlarmLogFilePath(const CString& programFolder, const std::string& server
 
 CAlarmLogBook::CAlarmLogBook(IAlarmCentreHost& host) : host(host) {}
 
-void CAlarmLogBook::TakeLoginIdentity()
-{
-    if (!serverAddress.empty() && !userName.empty())
-        return;
-    std::string server, user;
-    if (host.ReadLoginDialogIdentity(server, user)) {
-        serverAddress = server;
-        userName = user;
-    }
-}
-
 void CAlarmLogBook::PostLogEntry(int code, const char* sourceId, int channel, int logType, std::int64_t first,
                                  std::int64_t second, int sourceKind)
 {
@@ -310,9 +299,6 @@ void CAlarmLogBook::LogAlarmEvent(int mode, const char* sourceId, int channel, i
     const CString key = MakeAlarmLogKey(sourceId, channel, logType);
     if (mode == 0) {
         PostLogEntry(1034, sourceId, channel, logType, eventTime, 0, sourceKind);
-        // The login dialog has no window any more once the program ends, so the identity is
-        // taken while the occurrence is young.
-        TakeLoginIdentity();
         tagAlarmLogRecord record;
         CopyField(record.sourceId, sourceId);
         record.channel = channel;
@@ -366,7 +352,12 @@ void CAlarmLogBook::GetPendingLogRecords(const char* sourceId, int channel, int 
 
 bool CAlarmLogBook::WriteAlarmLogLine(const tagAlarmLogRecord& record)
 {
-    TakeLoginIdentity();
+    std::string serverAddress, userName;
+    if (!host.LoginIdentity(serverAddress, userName) || serverAddress.empty() || userName.empty()) {
+        ++lostLines;
+        std::fprintf(stderr, "[AlarmCentre] the alarm log line of %.31s was dropped: no login\n", record.sourceId);
+        return false;
+    }
     const CString folder = host.ProgramFolder() + L"Alarm";
     ::CreateDirectoryW(folder, nullptr);
     const CString userFolder =
@@ -393,8 +384,8 @@ bool CAlarmLogBook::WriteAlarmLogLine(const tagAlarmLogRecord& record)
 
 void CAlarmLogBook::FlushAlarmLog()
 {
-    TakeLoginIdentity();
-    if (serverAddress.empty() || userName.empty()) {
+    std::string serverAddress, userName;
+    if (!host.LoginIdentity(serverAddress, userName) || serverAddress.empty() || userName.empty()) {
         std::size_t open = 0;
         for (const auto& [key, records] : pending)
             open += records.size();

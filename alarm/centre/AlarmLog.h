@@ -69,12 +69,9 @@ public:
     // Appends the record's line; false (counted in lostLines) when the file cannot be written.
     bool WriteAlarmLogLine(const tagAlarmLogRecord& record);
 
-    std::string serverAddress;
-    std::string userName;
     int lostLines = 0;
 
 private:
-    void TakeLoginIdentity();
     void PostLogEntry(int code, const char* sourceId, int channel, int logType, std::int64_t first,
                       std::int64_t second, int sourceKind);
     void FillNames(tagAlarmLogRecord& record, int sourceKind);

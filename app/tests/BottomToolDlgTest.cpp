@@ -18,7 +18,6 @@
 #include "FakeCorvex.h"
 #include "VelaVideoMonitorView.h"
 #include "ModalAction.h"
-#include "windows/LoginDlg.h"
 #include "win/Utf.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
@@ -876,12 +875,9 @@ TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
 
 TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
 {
-    CLoginDlg login;
-    login.userName = L"ops/..\\\u00e9ve";
-    login.serverAddress = L"192.0.2.5";
-    context->SetWindow<CLoginDlg>(&login);
+    CVelaVideoMonitorApp app;
+    app.SetLogin(L"192.0.2.5", L"ops/..\\\u00e9ve");
     toolbar->OnLoginCompleted();
-    context->SetWindow<CLoginDlg>(nullptr);
     const std::vector<LogicCommand> logs = corvex.Posted(LOGIC_CMD_LOG_LOGIN);
     ASSERT_EQ(logs.size(), 1u);
     const std::string path(logs[0].secondText, strnlen(logs[0].secondText, sizeof logs[0].secondText));

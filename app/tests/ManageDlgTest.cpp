@@ -2369,9 +2369,9 @@ public:
         app->coreContext = context.get();
         // The application object takes the library's log texts; the fixture keeps them.
         SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
+        app->SetLogin(L"127.0.0.1", L"admin");
+        // Its monitor-state choice is asked of it.
         app->loginDlg = new CLoginDlg;
-        app->loginDlg->serverAddress = L"127.0.0.1";
-        app->loginDlg->userName = L"admin";
         app->planFolder = CString((folder.wstring() + L"/").c_str());
     }
     void TearDown() override

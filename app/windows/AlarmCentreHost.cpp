@@ -6,7 +6,6 @@
 #include "HostScreens.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
-#include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
@@ -16,15 +15,6 @@
 #include <cstring>
 
 namespace {
-
-std::string AnsiText(const CString& text)
-{
-    const int count = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0)
-        WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), out.data(), count, nullptr, nullptr);
-    return out;
-}
 
 class ProgramAlarmCentreHost final : public IAlarmCentreHost {
 public:
@@ -37,16 +27,9 @@ public:
     void PostLogicCommand(const LogicCommand& record) override { context.PostLogicCommand(record); }
     CString ProgramFolder() override { return context.ProgramFolder(); }
 
-    bool ReadLoginDialogIdentity(std::string& serverAddress, std::string& userName) override
+    bool LoginIdentity(std::string& serverAddress, std::string& userName) override
     {
-        CVelaVideoMonitorApp* app = GetVelaApp();
-        if (app == nullptr || app->loginDlg == nullptr || app->loginDlg->GetSafeHwnd() == nullptr)
-            return false;
-        CString server, user;
-        CLoginDlg::GetUserAndServer(app->loginDlg, server, user);
-        serverAddress = AnsiText(server);
-        userName = AnsiText(user);
-        return true;
+        return LoginIdentityText(serverAddress, userName);
     }
 
     bool HasAllRights() override

@@ -3,7 +3,6 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
-#include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
@@ -142,10 +141,8 @@ void CAppLocalSetHost::OpenBoardPort(int port, int baud, int parity, int byteSiz
 
 void CAppLocalSetHost::GetUserAndServer(std::wstring& server, std::wstring& user)
 {
-    CString serverText, userText;
-    CLoginDlg::GetUserAndServer(app.loginDlg, serverText, userText);
-    server = serverText.GetString();
-    user = userText.GetString();
+    server = app.Login().serverAddress.GetString();
+    user = app.Login().userName.GetString();
 }
 
 void CAppLocalSetHost::ApplyUserRights()

@@ -3,7 +3,6 @@
 #include "CoreContext.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "InitLanguage.h"
-#include "LoginDlg.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "corvex/iDmsAlarmKinds.h"
@@ -56,11 +55,9 @@ int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
 
 void CAppLogHost::GetUserAndServer(std::wstring& server, std::wstring& user)
 {
-    // The application's own login dialog outlives the context, so the closing entry still has it.
-    CString serverText, userText;
-    CLoginDlg::GetUserAndServer(app.loginDlg, serverText, userText);
-    server = serverText.GetString();
-    user = userText.GetString();
+    // The application object outlives the context, so the closing entry still has the login.
+    server = app.Login().serverAddress.GetString();
+    user = app.Login().userName.GetString();
 }
 
 std::wstring CAppLogHost::ProgramFolder()

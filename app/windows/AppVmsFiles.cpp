@@ -14,10 +14,9 @@
 
 void CVelaVideoMonitorApp::LoadVmsServers()
 {
-    CString server, user;
-    CurrentLogin(server, user);
-    const std::string path = VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(server.GetString()),
-                                             WideToUtf8(user.GetString()), ".vVms");
+    const std::string path =
+        VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(login.serverAddress.GetString()),
+                        WideToUtf8(login.userName.GetString()), ".vVms");
     std::vector<tagVmsServer> read;
     if (ReadVmsServerFile(path, read) != 0)
         return;
@@ -39,10 +38,9 @@ void CVelaVideoMonitorApp::LoadVmsServers()
 
 int CVelaVideoMonitorApp::SaveVmsPlan(XMLMonitorScheme& plan)
 {
-    CString server, user;
-    CurrentLogin(server, user);
-    const std::string path = VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(server.GetString()),
-                                             WideToUtf8(user.GetString()), ".velaVms");
+    const std::string path =
+        VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(login.serverAddress.GetString()),
+                        WideToUtf8(login.userName.GetString()), ".velaVms");
     const int result = path.empty() ? -101 : plan.SaveFile(NativePath(path.c_str()).c_str());
     if (result < 0) {
         AfxMessageBox(CInitLanguage::GetInstance()->TranslateText(L"failed to save xml!").GetString(), MB_OK);
@@ -54,10 +52,9 @@ int CVelaVideoMonitorApp::SaveVmsPlan(XMLMonitorScheme& plan)
 
 void CVelaVideoMonitorApp::LoadVmsPlan()
 {
-    CString server, user;
-    CurrentLogin(server, user);
-    const std::string path = VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(server.GetString()),
-                                             WideToUtf8(user.GetString()), ".velaVms");
+    const std::string path =
+        VmsUserFilePath(WideToUtf8(PlanFolder().GetString()), WideToUtf8(login.serverAddress.GetString()),
+                        WideToUtf8(login.userName.GetString()), ".velaVms");
     vmsPlanDocument.ClearSends();
     if (path.empty() || !PathFileExistsA(NativePath(path.c_str()).c_str()))
         return;

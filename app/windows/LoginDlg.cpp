@@ -221,14 +221,6 @@ CLoginDlg::CLoginDlg(CWnd* parent) : CDialog(IDD_LOGIN, parent) {}
 
 CLoginDlg::~CLoginDlg() = default;
 
-void CLoginDlg::GetUserAndServer(const CLoginDlg* dialog, CString& server, CString& user)
-{
-    if (dialog == nullptr)
-        return;
-    server = dialog->serverAddress;
-    user = dialog->userName;
-}
-
 CString CLoginDlg::ControlText(CWnd& control) const
 {
     CString text;
@@ -262,7 +254,6 @@ BOOL CLoginDlg::OnInitDialog()
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->TranslateDialog(m_hWnd);
     CCoreContext* context = GetCoreContext();
-    context->SetWindow<CLoginDlg>(this);
     context->SetLoginWindow(m_hWnd);
     ModifyStyleEx(0, WS_EX_APPWINDOW);
 
@@ -468,6 +459,9 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         return 0;
     }
+    // From here on the program knows who is logged in, whatever becomes of this dialog.
+    if (CVelaVideoMonitorApp* app = GetVelaApp())
+        app->SetLogin(serverAddress, userName);
     ApplyUserSettings();
     SaveRememberedUsers();
     CCoreContext* context = GetCoreContext();

@@ -77,7 +77,6 @@ public:
     afx_msg void OnUserSelChange();
     afx_msg void OnUserEditChange();
 
-    static void GetUserAndServer(const CLoginDlg* dialog, CString& server, CString& user);
     bool FillRememberedPassword(const CString& name);
     void SaveRememberedUsers();
 

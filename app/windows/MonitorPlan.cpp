@@ -7,22 +7,44 @@
 
 #include "mfc/Wnd.h"
 #include "win/Files.h"
+#include "win/Text.h"
 
 CString CVelaVideoMonitorApp::PlanFolder() const
 {
     return planFolder.IsEmpty() ? GetModulePathInfo().folder : planFolder;
 }
 
-void CVelaVideoMonitorApp::CurrentLogin(CString& server, CString& user) const
+void CVelaVideoMonitorApp::SetLogin(const CString& serverAddress, const CString& userName)
 {
-    CLoginDlg::GetUserAndServer(loginDlg, server, user);
+    login = LoginIdentity{serverAddress, userName};
+}
+
+namespace {
+
+std::string AnsiText(const CString& text)
+{
+    const int count = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
+    if (count > 0)
+        WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), out.data(), count, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+bool LoginIdentityText(std::string& serverAddress, std::string& userName)
+{
+    const CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || app->Login().userName.IsEmpty())
+        return false;
+    serverAddress = AnsiText(app->Login().serverAddress);
+    userName = AnsiText(app->Login().userName);
+    return true;
 }
 
 void CVelaVideoMonitorApp::LoadMonitorPlan(XMLMonitorScheme& plan)
 {
-    CString server, user;
-    CurrentLogin(server, user);
-    if (LoadMonitorSchemeOrEmpty(plan, MonitorPlanPath(PlanFolder(), server, user)) < 0) {
+    if (LoadMonitorSchemeOrEmpty(plan, MonitorPlanPath(PlanFolder(), login.serverAddress, login.userName)) < 0) {
         plan.ClearProjects();
         plan.ClearTasks();
     }
@@ -31,9 +53,7 @@ void CVelaVideoMonitorApp::LoadMonitorPlan(XMLMonitorScheme& plan)
 
 void CVelaVideoMonitorApp::SaveMonitorPlan(XMLMonitorScheme& plan)
 {
-    CString server, user;
-    CurrentLogin(server, user);
-    if (SaveMonitorScheme(plan, MonitorPlanPath(PlanFolder(), server, user)) < 0) {
+    if (SaveMonitorScheme(plan, MonitorPlanPath(PlanFolder(), login.serverAddress, login.userName)) < 0) {
         AfxMessageBox(CInitLanguage::GetInstance()->TranslateText(L"failed to save xml!").GetString(), MB_OK);
         return;
     }
@@ -45,7 +65,8 @@ void CVelaVideoMonitorApp::LoadMonitorState(XMLMonitorScheme& state, int mode)
     const CString folder = MonitorStateFolder(PlanFolder());
     if (_waccess(folder.GetString(), 0) != 0)
         CreateDirectoryW(folder.GetString(), nullptr);
-    CurrentLogin(stateServer, stateUser);
+    stateServer = login.serverAddress;
+    stateUser = login.userName;
     if (LoadMonitorSchemeOrEmpty(state, MonitorStatePath(PlanFolder(), stateServer, stateUser, mode == 1)) < 0)
         state.ClearConfigs();
 }
@@ -55,7 +76,8 @@ int CVelaVideoMonitorApp::SaveMonitorState(XMLMonitorScheme& state, int flag)
     const CString folder = MonitorStateFolder(PlanFolder());
     if (_waccess(folder.GetString(), 0) != 0)
         CreateDirectoryW(folder.GetString(), nullptr);
-    CurrentLogin(stateServer, stateUser);
+    stateServer = login.serverAddress;
+    stateUser = login.userName;
     return SaveMonitorScheme(state, MonitorStatePath(PlanFolder(), stateServer, stateUser, flag == 0));
 }
 

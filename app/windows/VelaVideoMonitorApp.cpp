@@ -457,9 +457,8 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
 void CVelaVideoMonitorApp::PostLogoutEntry()
 {
     CCoreContext* context = GetCoreContext();
-    CString server, user;
-    CLoginDlg::GetUserAndServer(context->GetWindow<CLoginDlg>(), server, user);
-    const CString text = T(L"Login out the system") + L" " + T(L"ServerIP:") + server + L" " + T(L"UserName:") + user;
+    const CString text = T(L"Login out the system") + L" " + T(L"ServerIP:") + login.serverAddress + L" " +
+                         T(L"UserName:") + login.userName;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_LOGOUT);
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     if (context->Corvex() != nullptr)

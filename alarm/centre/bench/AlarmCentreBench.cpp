@@ -44,7 +44,7 @@ public:
     CString Translate(const wchar_t* key) override { return key; }
     void PostLogicCommand(const LogicCommand&) override {}
     CString ProgramFolder() override { return L"/tmp/"; }
-    bool ReadLoginDialogIdentity(std::string&, std::string&) override { return false; }
+    bool LoginIdentity(std::string&, std::string&) override { return false; }
     bool HasAllRights() override { return true; }
     bool HasRight(int) override { return true; }
     bool RightsUnlocked() override { return true; }

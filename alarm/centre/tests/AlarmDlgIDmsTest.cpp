@@ -166,7 +166,6 @@ TEST_F(AlarmCentreIDms, TheFileIsWrittenOnlyAfterItWasReadAndUnderASafeName)
     EXPECT_FALSE(std::filesystem::exists(RecordFile())) << "not read yet: its records would be lost";
 
     host.loginServer = "../srv";
-    dialog->idmsServer.clear();
     dialog->idmsRecordsLoaded = true;
     dialog->SaveIDmsAlarmRecords();
     EXPECT_TRUE(std::filesystem::exists(programFolder / "Alarm" / "admin" / ".._srv_admin.idms"));

@@ -162,18 +162,18 @@ TEST_F(AlarmLogBook, TwoStartsAreCompletedOldestFirstAndConfirmationsFindTheirSt
     EXPECT_EQ(host.posted.size(), posted + 1);
 }
 
-TEST_F(AlarmLogBook, FlushWritesOpenRecordsWithTheIdentityTakenAtTheirStart)
+TEST_F(AlarmLogBook, FlushWritesOpenRecordsAsTheyStand)
 {
     CAlarmLogBook book(host);
     book.LogAlarmEvent(0, "1001", 2, 2, kStart, 1, 0);
-    host.loginDialogOpen = false;  // the login dialog is gone by the end of the program
     book.FlushAlarmLog();
     EXPECT_EQ(Read(DayFile("2023-11-14")), "(1001)/t(2)/t/tOuterAlarm/t2023-11-14 22:13:20/t/t/t/t/t/t/t\r\n");
 }
 
-TEST_F(AlarmLogBook, FlushWithoutAnyIdentityDropsTheRecordsAndCountsThem)
+TEST_F(AlarmLogBook, FlushWithoutALoginDropsTheRecordsAndCountsThem)
 {
-    host.loginDialogOpen = false;
+    host.loginServer.clear();
+    host.loginUser.clear();
     CAlarmLogBook book(host);
     book.LogAlarmEvent(0, "1001", 2, 2, kStart, 1, 0);
     book.FlushAlarmLog();

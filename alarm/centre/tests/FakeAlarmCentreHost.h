@@ -34,9 +34,10 @@ public:
         }
     }
     CString ProgramFolder() override { return programFolder; }
-    bool ReadLoginDialogIdentity(std::string& server, std::string& user) override
+    // As the program answers: the login's server and user from the login on, nothing before.
+    bool LoginIdentity(std::string& server, std::string& user) override
     {
-        if (!loginDialogOpen)
+        if (loginUser.empty())
             return false;
         server = loginServer;
         user = loginUser;
@@ -123,7 +124,6 @@ public:
     std::map<std::wstring, std::wstring> translations;
     std::vector<LogicCommand> posted;
     CString programFolder = L"/tmp/";
-    bool loginDialogOpen = true;
     std::string loginServer = "127.0.0.1";
     std::string loginUser = "admin";
     bool allRights = true;

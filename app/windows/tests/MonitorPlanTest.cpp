@@ -1,4 +1,3 @@
-#include "LoginDlg.h"
 #include "VelaVideoMonitorApp.h"
 
 #include "../../tests/TempFolder.h"
@@ -16,15 +15,8 @@ class MonitorPlanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app.loginDlg = new CLoginDlg;
-        app.loginDlg->serverAddress = L"srvA";
-        app.loginDlg->userName = L"operator";
+        app.SetLogin(L"srvA", L"operator");
         app.planFolder = folder.Path();
-    }
-    void TearDown() override
-    {
-        delete app.loginDlg;
-        app.loginDlg = nullptr;
     }
 
     TempFolder folder;
