@@ -377,24 +377,11 @@ void CManageDlg::OnPaint()
         }
         DeleteDC(memory);
 
-        // The clock and the alarm count of the status area.
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        wchar_t clock[32];
-        swprintf(clock, 32, L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
-                      now.wMinute, now.wSecond);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(255, 255, 255));
-        RECT clockRect{maximised ? w - 162 : 862, maximised ? h - 36 : 732, 0, 0};
-        clockRect.right = clockRect.left + 150;
-        clockRect.bottom = clockRect.top + 28;
-        DrawTextW(dc, clock, -1, &clockRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        wchar_t count[16];
-        swprintf(count, 16, L"%d", AlarmCount());
-        RECT countRect{maximised ? w - 214 : 810, maximised ? h - 36 : 732, 0, 0};
-        countRect.right = countRect.left + 52;
-        countRect.bottom = countRect.top + 28;
-        DrawTextW(dc, count, -1, &countRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        // The clock and the alarm count of the status area, drawn as the toolbar draws its own.
+        const int left = maximised ? w - 214 : 810;
+        const int top = maximised ? h - 36 : 732;
+        DrawClockOrAlarmCount(0, dc, RECT{left + 52, top, left + 202, top + 28}, true);
+        DrawClockOrAlarmCount(AlarmCount(), dc, RECT{left, top, left + 52, top + 28}, false);
 
         // The toolbar's load meters, in the dialog's own status area.
         const double load = context.Corvex() != nullptr ? context.Corvex()->GetLoadFraction() : 0.0;

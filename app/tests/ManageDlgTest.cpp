@@ -1245,6 +1245,38 @@ TEST_F(ManageDlgSite, FourLivePanesShowTheirPicturesInTheSkinnedFrame)
     }
 }
 
+// The status area under the grid draws its clock and alarm count as the bottom toolbar does:
+// the clock in cyan, and no count at all while no alarm waits.
+TEST_F(ManageDlgSite, TheStatusAreaShowsTheClockInCyanAndNoCountWithoutAlarms)
+{
+    dialog->Invalidate(FALSE);
+    ui.Pump();
+    HDC dc = GetDC(dialog->GetSafeHwnd());
+    auto count = [&](const RECT& area, COLORREF colour) {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                n += GetPixel(dc, x, y) == colour;
+        return n;
+    };
+    auto kinds = [&](const RECT& area) {
+        std::set<COLORREF> seen;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                seen.insert(GetPixel(dc, x, y));
+        return seen.size();
+    };
+    const RECT clock{862, 732, 1012, 760};
+    const RECT alarms{810, 732, 862, 760};
+    const int cyan = count(clock, RGB(5, 212, 230));
+    const int white = count(clock, RGB(255, 255, 255)) + count(alarms, RGB(255, 255, 255));
+    const std::size_t alarmColours = kinds(alarms);
+    ReleaseDC(dialog->GetSafeHwnd(), dc);
+    EXPECT_GT(cyan, 40) << "the clock's digits are cyan";
+    EXPECT_EQ(white, 0) << "nothing of the status area is written in white";
+    EXPECT_LE(alarmColours, 2u) << "the count's field holds no digit, only its background";
+}
+
 }  // namespace
 
 namespace {
