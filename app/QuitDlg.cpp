@@ -284,8 +284,8 @@ void CQuitDlg::OnChangeUserButton()
 void CQuitDlg::OnLoginIn()
 {
     CloseFade();
+    unlockAfterClose = true;
     EndDialog(IDOK);
-    UnlockAllRights();
 }
 
 void CQuitDlg::OnLoginOut()
@@ -318,4 +318,7 @@ void ShowQuitDialog()
     }
     CQuitDlg dialog;
     dialog.DoModal();
+    // The unlock dialog must not open over a quit dialog that is still on the screen.
+    if (dialog.unlockAfterClose)
+        UnlockAllRights();
 }

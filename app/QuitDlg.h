@@ -48,6 +48,8 @@ public:
     CQuitDlgBMP skin;
     std::unique_ptr<CFadeWnd> fade;
     int quitting = 0;
+    // LoginIn was pressed: the unlock dialog runs once this dialog is gone.
+    bool unlockAfterClose = false;
     // The rights shown; the application's settings unless a caller gives others.
     LocalSettings* settings = nullptr;
     // Where "AutoLogin" goes, and the window WM_APP_EXIT goes to.

@@ -9,6 +9,7 @@
 #include "users/PasswordDlg.h"
 
 #include "../../tests/FakeCorvex.h"
+#include "../../tests/ModalAction.h"
 #include "../../tests/TempFolder.h"
 #include "LocalSetResources.h"
 #include "automation/Automation.h"
@@ -148,5 +149,26 @@ TEST_F(AppLockTest, LoginInSetsTheFirstLockCodeAndThenConfirmsIt)
     watcher = AnswerUnlock({L"code"});
     UnlockAllRights();
     ui.RemoveWatcher(watcher);
+    EXPECT_TRUE(app.settings.allRights);
+}
+
+TEST_F(AppLockTest, LoginInClosesTheQuitDialogBeforeTheUnlockDialogAsks)
+{
+    HWND quit = nullptr;
+    bool quitShownUnderUnlock = true;
+    ModalAction press(ui, L"Quit", [&](HWND window) {
+        quit = window;
+        ui.Click(GetDlgItem(window, IDC_QUIT_LOGIN_IN));
+    });
+    const int look = ui.WhenWindowOpens(
+        L"UnLock", [&](HWND) { quitShownUnderUnlock = quit != nullptr && IsWindow(quit) && IsWindowVisible(quit); });
+    const int answer = AnswerUnlock({L"code", L"code"});
+    ShowQuitDialog();
+    ui.RemoveWatcher(answer);
+    ui.RemoveWatcher(look);
+    ASSERT_TRUE(press.Ran()) << "the quit dialog opened";
+    EXPECT_EQ(unlockShown, 1);
+    EXPECT_FALSE(quitShownUnderUnlock) << "the quit dialog was gone when the unlock dialog asked";
+    EXPECT_FALSE(IsWindow(quit));
     EXPECT_TRUE(app.settings.allRights);
 }
