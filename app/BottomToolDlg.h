@@ -209,6 +209,9 @@ public:
     // 0 start, 1 pause or resume, 2 stop: the serial control keyboard's task keys.
     void ControlTask(int action, int taskId);
     void RunTaskOrPlan(int id, int isPlan, const CString& name);
+    // Close-all's first step: the task panes handed back, the task on screen stopped, and the
+    // names of the task on screen and of the selected plan cleared; StopRunning follows.
+    void StopTaskOnScreen();
     void StopRunning();
     // The directly started task, else the one on screen; null when neither.
     XMLTask* GetRunningTask();

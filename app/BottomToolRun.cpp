@@ -747,6 +747,15 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
     RebuildRunMenus();
 }
 
+void CBottomToolDlg::StopTaskOnScreen()
+{
+    SetTaskWindowStatus(5);
+    TellRunner(context, &TaskRunner::StopTask, onScreenTaskName);
+    // The plan's schedule check looks for the selected plan: without it nothing starts again.
+    onScreenTaskName.Empty();
+    selectedPlanName.Empty();
+}
+
 void CBottomToolDlg::StopRunning()
 {
     if (OperationBlocked())

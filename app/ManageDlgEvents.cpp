@@ -1,3 +1,4 @@
+#include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
@@ -418,14 +419,16 @@ void CManageDlg::OnCloseWindow()
 
 void CManageDlg::OnCloseAllWindows()
 {
-    // The bottom toolbar stops the running task here once it can.
+    // The running task or plan goes first: its next cycle would open the panes again.
+    if (bottomTool != nullptr)
+        bottomTool->StopTaskOnScreen();
+    if (ptzPanel != nullptr)
+        ptzPanel->OnAllWindowsClosed();
     CloseAllWindowStreams();
 }
 
 void CManageDlg::CloseAllWindowStreams()
 {
-    if (ptzPanel != nullptr)
-        ptzPanel->OnAllWindowsClosed();
     for (int pane = 0; pane < 100; ++pane) {
         const int windowId = grid.GetWindowHandle(pane);
         if (windowId == 0)
@@ -439,4 +442,6 @@ void CManageDlg::CloseAllWindowStreams()
         grid.SetOriginalRatio(pane, FALSE, 0, 0);
         grid.RefreshWindow(pane);
     }
+    if (bottomTool != nullptr)
+        bottomTool->StopRunning();
 }

@@ -569,6 +569,54 @@ TEST_F(RunOnSite, TheMonitorPanelsTicksStartAndStopTasksThroughTheToolbar)
     EXPECT_EQ(PanesWithSteps(), 0);
 }
 
+// Close-all, from the main dialog's button, stops what runs first: the task or plan would
+// otherwise open its panes again at its next step.
+TEST_F(RunOnSite, CloseAllStopsTheRunningTaskOrPlanSoNothingOpensThePanesAgain)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute);
+    static std::mutex logLock;
+    static std::vector<std::string> logged;  // guarded by logLock
+    SetLogCallbackFunc(
+        [](void*, const char* text, void*) {
+            std::lock_guard<std::mutex> guard(logLock);
+            logged.emplace_back(text);
+        },
+        nullptr);
+    const wchar_t* runs[] = {L"1 Car park and gate", L"1 Day and night"};
+    for (const wchar_t* run : runs) {
+        SCOPED_TRACE(CStringA(run).GetString());
+        {
+            std::lock_guard<std::mutex> guard(logLock);
+            logged.clear();
+        }
+        Choose(MenuCommand(run));
+        RunClock(3000);
+        ASSERT_EQ(toolbar->idle, 0);
+        ASSERT_GT(PanesWithSteps(), 0);
+        CWnd* closeAll = dialog->ButtonWindow(IDC_CLOSE_ALL);
+        ASSERT_NE(closeAll, nullptr);
+        ui.Click(closeAll->GetSafeHwnd());
+        ui.Pump();
+        EXPECT_EQ(toolbar->idle, 1);
+        for (const CString* name : {&toolbar->onScreenTaskName, &toolbar->selectedPlanName, &toolbar->directTaskName,
+                                    &toolbar->runningPlanName, &toolbar->runningPlanCopy})
+            EXPECT_TRUE(name->IsEmpty()) << CStringA(*name).GetString();
+        // Long enough for the task's next switch and the plan's schedule check.
+        RunClock(25000);
+        EXPECT_EQ(PanesWithSteps(), 0);
+        for (int pane = 0; pane < 4; ++pane)
+            EXPECT_NE(dialog->grid.GetWindowState(dialog->grid.GetWindowHandle(pane)), 2) << "pane " << pane;
+        CMenu* menu = toolbar->runMenu.GetSubMenu(0);
+        for (int i = 0; menu != nullptr && i < menu->GetMenuItemCount(); ++i)
+            EXPECT_EQ(menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED, 0u) << "item " << i;
+        std::lock_guard<std::mutex> guard(logLock);
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& text) {
+            return text.find("Stop task") != std::string::npos;
+        })) << "the stop is logged";
+    }
+    SetLogCallbackFunc(nullptr, nullptr);
+}
+
 // Ticks the picker's boxes of the given ids (all when empty) and presses its OK.
 void TickAndConfirm(vela::automation::Session& ui, CSelectTaskDlg& picker, const std::vector<int>& tasks,
                     const std::vector<int>& plans, bool all)
