@@ -769,6 +769,73 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     ExpectClockRan(4);
 }
 
+// The operator's controls as a person uses them, on one start of the program.
+constexpr POINT kMonitorPlansPage{925, 618};
+// The running box of the first task ("Car park and gate") on the Monitor Plans page.
+constexpr RECT kFirstTaskTick{966, 355, 983, 372};
+constexpr POINT kCloseAll{485, 705};
+constexpr POINT kQuit{980, 13};
+// In the quit dialog (320 x 280): LoginIn; in the unlock dialog (244 x 124): Cancel.
+constexpr POINT kQuitLoginIn{48, 79};
+constexpr POINT kUnlockCancel{163, 101};
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    Park();
+    const RECT panes[] = {kPane1, kPane2, kPane3, kPane4};
+    std::vector<Picture> idle;
+    for (const RECT& pane : panes)
+        idle.push_back(SettledGrab(main, pane));
+    auto allPanes = [&](bool playing) {
+        for (std::size_t i = 0; i < std::size(panes); ++i)
+            if ((Difference(Grab(main, panes[i]), idle[i]) > 0.2) != playing)
+                return false;
+        return true;
+    };
+
+    // Close-all stops the running task: ticked on the Monitor Plans page, the task fills the four
+    // panes; close-all empties them and takes the tick away, and they stay empty past the task's
+    // next switch (10 s).
+    ClickIn(main, kMonitorPlansPage);
+    Park();
+    const Picture unticked = SettledGrab(main, kFirstTaskTick);
+    ClickIn(main, Centre(kFirstTaskTick));
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return allPanes(true); }, 30)) << "the task plays in the four panes" << Describe();
+    EXPECT_GT(Difference(Grab(main, kFirstTaskTick), unticked), 0.05) << "the task is ticked";
+    ClickIn(main, kCloseAll);
+    Park();
+    const auto closedAll = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return allPanes(false); }, 10)) << "close-all empties the panes" << Describe();
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kFirstTaskTick), unticked) < 0.01; }, 10))
+        << "the task is no longer ticked" << Describe();
+
+    // Meanwhile: LoginIn in the quit dialog closes it before the unlock dialog asks for the code.
+    ClickIn(main, kQuit);
+    XTopWindow quit;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 20)) << "the quit dialog" << Describe();
+    ClickIn(quit, kQuitLoginIn);
+    XTopWindow unlock;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("UnLock", 244, 124, unlock); }, 20))
+        << "the unlock dialog" << Describe();
+    EXPECT_FALSE(AnyShownTitled("Quit")) << "the quit dialog has gone" << Describe();
+    ClickIn(unlock, kUnlockCancel);
+    EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("UnLock"); }, 20)) << "the unlock dialog closed" << Describe();
+
+    WaitFor([&] { return SecondsSince(closedAll) > 12; }, 20);
+    Park();
+    EXPECT_TRUE(allPanes(false)) << "no task opened the panes again" << Describe();
+}
+
 } // namespace
 
 #endif
