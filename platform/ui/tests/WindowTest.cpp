@@ -156,6 +156,54 @@ TEST_F(WindowTest, ZOrderAndTopmost)
     EXPECT_EQ(WindowFromPoint(POINT{5, 5}), b);
 }
 
+// A minimised window is an icon: the rectangle it keeps for its restore takes no point, and its
+// owned windows go with it and come back with it, unless the program hid them meanwhile.
+TEST_F(WindowTest, AMinimisedWindowTakesNoPointAndTakesItsOwnedWindowsAlong)
+{
+    auto popup = [](const wchar_t* name, HWND owner, DWORD visible, int x) {
+        return CreateWindowExW(0, RecordingClass(), name, WS_POPUP | visible, x, x, 300 - 2 * x, 300 - 2 * x, owner,
+                               nullptr, nullptr, nullptr);
+    };
+    HWND under = popup(L"under", nullptr, WS_VISIBLE, 0);
+    HWND main = popup(L"main", nullptr, WS_VISIBLE, 0);
+    HWND shown = popup(L"shown", main, WS_VISIBLE, 50);
+    HWND hidden = popup(L"hidden", main, 0, 60);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_EQ(WindowFromPoint(POINT{10, 10}), main);
+    ASSERT_EQ(GetWindow(shown, GW_OWNER), main);
+
+    Log().clear();
+    ShowWindow(main, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(main));
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), under);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), under);
+    EXPECT_FALSE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    const bool told = std::any_of(Log().begin(), Log().end(), [&](const Received& r) {
+        return r.hwnd == shown && r.message == WM_SHOWWINDOW && r.wParam == FALSE && r.lParam == SW_PARENTCLOSING;
+    });
+    EXPECT_TRUE(told) << "the owned window hears why it goes";
+
+    ShowWindow(main, SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden)) << "only what went with the owner comes back";
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), shown) << "above its owner";
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), main);
+
+    // Hidden by the program while its owner was an icon, it stays hidden; shown, it stays shown.
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(shown, SW_HIDE);
+    ShowWindow(main, SW_RESTORE);
+    EXPECT_FALSE(IsWindowVisible(shown));
+    ShowWindow(shown, SW_SHOWNA);
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(shown, SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(shown)) << "an owned window may show while its owner is an icon";
+    ShowWindow(main, SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+}
+
 TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)
 {
     HWND back = CreateWindowExW(0, RecordingClass(), L"back", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);

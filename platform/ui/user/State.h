@@ -83,6 +83,7 @@ struct Window {
     DWORD layeredFlags = 0;
 
     WINDOWPLACEMENT placement{}; // normal position kept while minimised or maximised
+    bool hiddenWithOwner = false;  // hidden by ShowOwnedPopups (its owner minimised); shown with it
 
     std::unique_ptr<Surface> surface; // top-level windows only
 

@@ -625,6 +625,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         if (wp.flags & SWP_HIDEWINDOW)
             w->style &= ~WS_VISIBLE;
+        // Shown or hidden on its own account: its owner's restore no longer decides.
+        if (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+            w->hiddenWithOwner = false;
         if (!(wp.flags & SWP_NOZORDER))
             ApplyZOrderLocked(*w, wp.hwndInsertAfter);
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
@@ -773,8 +776,13 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             }
     }
     if (cmd == SW_HIDE) {
-        if (!wasVisible)
+        if (!wasVisible) {
+            // Hidden with its owner, it now stays hidden when the owner comes back.
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(hwnd))
+                w->hiddenWithOwner = false;
             return FALSE;
+        }
         SendMessageW(hwnd, WM_SHOWWINDOW, FALSE, 0);
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return TRUE;
@@ -793,6 +801,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             PaintMayBeDueLocked();
         }
     };
+    // A minimised window's owned windows go with it and come back with it.
+    const bool toMinimised =
+        cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
+    const bool fromMinimised = minimized && (cmd == SW_SHOWMAXIMIZED || cmd == SW_RESTORE || cmd == SW_SHOWNORMAL);
     switch (cmd) {
     case SW_SHOWMAXIMIZED:
         setStyle(WS_MAXIMIZE, WS_MINIMIZE);
@@ -821,6 +833,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE | (child ? SWP_NOZORDER : 0));
         break;
     }
+    if (!child && toMinimised && !minimized)
+        ShowOwnedPopups(hwnd, FALSE);
+    else if (!child && fromMinimised)
+        ShowOwnedPopups(hwnd, TRUE);
     return wasVisible;
 }
 
@@ -829,17 +845,29 @@ BOOL ShowWindowAsync(HWND hwnd, int cmd)
     return ShowWindow(hwnd, cmd);
 }
 
+// As on Windows: hiding takes the owned windows that are shown and marks them; showing brings back
+// only those, above their owner, without activating them.
 BOOL ShowOwnedPopups(HWND hwnd, BOOL show)
 {
     std::vector<HWND> owned;
     {
         auto lock = LockState();
         for (auto& [key, w] : GetState().windows)
-            if (w->owner == hwnd && !w->destroying && !w->destroyed && (w->style & WS_POPUP))
+            if (w->owner == hwnd && !w->destroying && !w->destroyed &&
+                (show ? w->hiddenWithOwner : (w->style & WS_VISIBLE) != 0))
                 owned.push_back(w->handle);
     }
-    for (HWND h : owned)
-        ShowWindow(h, show ? SW_SHOWNA : SW_HIDE);
+    for (HWND h : owned) {
+        SendMessageW(h, WM_SHOWWINDOW, show, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        SetWindowPos(h, show ? HWND_TOP : nullptr, 0, 0, 0, 0,
+                     (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW | SWP_NOZORDER) | SWP_NOMOVE | SWP_NOSIZE |
+                         SWP_NOACTIVATE);
+        if (!show) {
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(h))
+                w->hiddenWithOwner = true;
+        }
+    }
     return TRUE;
 }
 
@@ -979,6 +1007,9 @@ HWND ChildFromPointLocked(const Window& parent, POINT screen, UINT flags, const 
         if (skip && std::find(skip->begin(), skip->end(), h) != skip->end())
             continue;
         if ((flags & CWP_SKIPINVISIBLE) && !(c->style & WS_VISIBLE))
+            continue;
+        // A minimised top-level window is an icon, not the rectangle it keeps for its restore.
+        if ((flags & CWP_SKIPINVISIBLE) && (c->style & WS_MINIMIZE) && IsTopLevel(*c))
             continue;
         if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED))
             continue;
