@@ -367,8 +367,11 @@ void CBottomToolDlg::OnAlarmCenter()
     } else if (manage != nullptr && manage->GetSafeHwnd() != nullptr) {
         manage->GetWindowRect(&place);
     }
-    alarmCentre->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                              SWP_NOZORDER | SWP_SHOWWINDOW);
+    // Whatever covered it (the main window after a configuration dialog closed), the operator asked
+    // for it: it comes on top and takes the keyboard.
+    alarmCentre->SetWindowPos(&CWnd::wndTop, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                              SWP_SHOWWINDOW);
+    alarmCentre->SetForegroundWindow();
 }
 
 void CBottomToolDlg::CreateTableButtons()

@@ -408,8 +408,12 @@ void CAlarmDlg::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CAlarmDlg::PopUpOnAlarm()
 {
-    if (shown != 0)
+    // Already shown, it keeps its place, size and view; only what covers it gives way. The focus
+    // stays where the operator works.
+    if (shown != 0) {
+        SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         return;
+    }
     RECT monitor{};
     int x = 0, y = 0, width = 1024, height = 768;
     if (host.MonitorRect(host.AlarmCentreMonitor() - 1, monitor)) {
@@ -429,7 +433,7 @@ void CAlarmDlg::PopUpOnAlarm()
             height = main.bottom - main.top;
         }
     }
-    SetWindowPos(nullptr, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    SetWindowPos(&CWnd::wndTop, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     shown = 1;
     poppedUp = 1;
     ResetView();

@@ -34,6 +34,8 @@
 #include "VelaVideoMonitorApp.h"
 #include "res/SoftUpdataResources.h"
 #include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
+#include "corvex/EventRecords.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
 #include "win/Gdi.h"
@@ -464,6 +466,56 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     EXPECT_EQ(placed.top, 128);
     EXPECT_EQ(placed.right - placed.left, 1024);
     centre->ShowWindow(SW_HIDE);
+}
+
+// The main window comes over the alarm centre when a configuration dialog opened from the centre
+// is left by its Exit: the main view's button brings the centre back on top and active, an alarm
+// brings it back on top and leaves the keyboard where it was.
+TEST_F(BottomToolSite, TheAlarmCentreComesBackOverTheMainWindowFromItsButtonAndFromAnAlarm)
+{
+    CAlarmDlg* centre = toolbar->alarmCentre.get();
+    ASSERT_NE(centre, nullptr);
+    // The administrator, who may use every button.
+    CVelaVideoMonitorApp app;
+    app.settings.allRights = settings.allRights = true;
+    dialog->ApplyUserRights();
+    toolbar->ApplyUserRights();
+    auto onTop = [&] {
+        HWND hit = WindowFromPoint(vela::automation::Session::CentreOf(centre->GetSafeHwnd()));
+        return hit != nullptr && GetAncestor(hit, GA_ROOT) == centre->GetSafeHwnd();
+    };
+    auto coverWithTheMainWindow = [&] {
+        vela::automation::PressButton(ui, ui.Control(centre->GetSafeHwnd(), 1101));  // "AlarmTask"
+        CConfigAlarmDlg* task = context->GetWindow<CConfigAlarmDlg>();
+        ASSERT_NE(task, nullptr);
+        ASSERT_TRUE(task->IsWindowVisible());
+        vela::automation::PressButton(ui, ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_EXIT));
+        ASSERT_FALSE(task->IsWindowVisible());
+        ASSERT_TRUE(centre->IsWindowVisible());
+        ASSERT_FALSE(onTop()) << "the main window has come over the alarm centre";
+    };
+
+    vela::automation::PressButton(ui, ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
+    ASSERT_TRUE(centre->IsWindowVisible());
+    EXPECT_TRUE(onTop());
+    coverWithTheMainWindow();
+    vela::automation::PressButton(ui, ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
+    EXPECT_TRUE(onTop()) << "the button brings it back";
+    EXPECT_EQ(GetActiveWindow(), centre->GetSafeHwnd());
+
+    coverWithTheMainWindow();
+    const HWND active = GetActiveWindow();
+    RECT before;
+    centre->GetWindowRect(&before);
+    tagAlarmCmd item;
+    LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
+    DispatchLogicEvent(page);
+    ui.Pump();
+    EXPECT_TRUE(onTop()) << "an alarm brings it back";
+    EXPECT_EQ(GetActiveWindow(), active) << "without taking the keyboard";
+    RECT after;
+    centre->GetWindowRect(&after);
+    EXPECT_TRUE(EqualRect(&before, &after) != FALSE) << "where it was";
 }
 
 // "LastRelate" (4984) reaches the alarm centre: with no alarm since start nothing is asked, after
