@@ -142,6 +142,8 @@ public:
     void FilterAlarmList(int filter);
     void RestoreAlarmSelection();
     CString AlarmKindText(int kind, int sourceKind);
+    // The kind text of the detail box for an alarm of the list: an iDms alarm's by its code.
+    CString EntryKindText(const tagAlarmInfo& entry);
     void OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTime);
     void UpdateDeviceAlarmState(const char* deviceId, int channel, int state, int alarmType, int sourceKind);
     int InsertAlarmRow(tagAlarmInfo& entry);

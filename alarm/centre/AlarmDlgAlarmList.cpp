@@ -5,6 +5,8 @@
 #include "AlarmDlg.h"
 
 #include "alarm/centre/AlarmSkin.h"
+#include "alarm/centre/AlarmCentreShared.h"
+#include "corvex/iDmsAlarmKinds.h"
 #include "model/OrganizationCache.h"
 #include "win/Text.h"
 #include "win/Time.h"
@@ -67,9 +69,16 @@ CString CAlarmDlg::AlarmKindText(int kind, int sourceKind)
     case 5:
         return host.Translate(L"Discon");
     default:
-        // iDms alarm names come with the iDms alarm display.
-        return {};
+        // The iDms kinds follow the device kinds in the alarm-type list.
+        return kind >= 7 ? host.Translate(iDmsAlarmKeyByCode(AlarmTypeIndexToiDmsCode(kind))) : CString();
     }
+}
+
+CString CAlarmDlg::EntryKindText(const tagAlarmInfo& entry)
+{
+    if (entry.devtype == 3 && entry.alarmtype != 7)
+        return host.Translate(iDmsAlarmKeyByCode(entry.alarmtype));
+    return AlarmKindText(ReportKind(entry.alarmtype), entry.devtype);
 }
 
 int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
@@ -133,34 +142,34 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
         department = CString(static_cast<CFLDepartment*>(parent)->name);
 
     const CString start = host.Translate(entry.alarmstate == 1 ? L"Alarm" : L"AlarmDis");
-    auto standard = [&](const wchar_t* key, const CString& channel) {
-        return L"(" + host.Translate(key) + L")! " + host.Translate(L"Histology") + L": " + department + L", " +
+    auto standard = [&](const CString& kind, const CString& channel) {
+        return L"(" + kind + L")! " + host.Translate(L"Histology") + L": " + department + L", " +
                host.Translate(L"Device") + L": " + sourceName + L", " + host.Translate(L"Channel") + L": " + channel;
     };
     CString detail;
     COLORREF colour = RGB(255, 255, 255);
     switch (entry.alarmtype) {
     case 1:
-        detail = standard(L"VideoLose", channelName);
+        detail = standard(host.Translate(L"VideoLose"), channelName);
         colour = RGB(231, 130, 24);
         break;
     case 4:
-        detail = standard(L"Video Cover", channelName);
+        detail = standard(host.Translate(L"Video Cover"), channelName);
         colour = RGB(0, 232, 232);
         break;
     case 3:
-        detail = standard(L"Motion Detect", channelName);
+        detail = standard(host.Translate(L"Motion Detect"), channelName);
         colour = RGB(232, 232, 0);
         break;
     case 2:
         if (entry.devtype == 2) {
-            detail = standard(L"HostAlarm", channelName);
+            detail = standard(host.Translate(L"HostAlarm"), channelName);
             colour = RGB(0, 232, 0);
         } else {
             CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, entry.chlindex) : nullptr;
             if (input == nullptr)
                 return 0;
-            detail = standard(L"OuterAlarm", CString(input->name));
+            detail = standard(host.Translate(L"OuterAlarm"), CString(input->name));
             colour = RGB(231, 0, 0);
         }
         break;
@@ -172,6 +181,10 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
         colour = RGB(21, 167, 252);
         break;
     default:
+        if (entry.alarmtype >= 100) {
+            detail = standard(host.Translate(iDmsAlarmKeyByCode(entry.alarmtype)), channelName);
+            colour = RGB(0, 232, 0);
+        }
         break;
     }
     const CString eventText = start + detail;
@@ -239,7 +252,7 @@ void CAlarmDlg::RestoreAlarmSelection()
         }
     }
     const tagAlarmInfo& entry = found->second;
-    const CString kind = AlarmKindText(ListKindOf(entry.alarmtype, entry.devtype), entry.devtype);
+    const CString kind = EntryKindText(entry);
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr)
         return;

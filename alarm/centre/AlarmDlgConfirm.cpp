@@ -10,7 +10,6 @@
 #include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
-#include "corvex/iDmsAlarmKinds.h"
 #include "model/OrganizationCache.h"
 #include "win/Menus.h"
 #include "win/Time.h"
@@ -168,9 +167,7 @@ void CAlarmDlg::ShowSelectedAlarm(int openVideos, int force)
         auto found = alarms.find(key);
         if (found != alarms.end()) {
             const tagAlarmInfo& entry = found->second;
-            CString kind = AlarmKindText(ReportKind(entry.alarmtype), entry.devtype);
-            if (entry.devtype == 3 && entry.alarmtype != 7)
-                kind = host.Translate(iDmsAlarmKeyByCode(entry.alarmtype));
+            const CString kind = EntryKindText(entry);
             COrganizationCache* cache = host.OrganizationCache();
             bool haveSource = false;
             CString detail;

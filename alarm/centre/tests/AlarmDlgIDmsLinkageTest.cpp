@@ -61,6 +61,26 @@ TEST_F(IDmsLinkage, TheReadersAlarmTakesThePanesUnderRelateInfoWithItsLinkedCame
     EXPECT_TRUE(opened) << "the main entrance plays in a pane";
 }
 
+// The reader's row says what happened, where and on which door, in the iDms kinds' green, and the
+// detail box names the kind again when the list is built afresh.
+TEST_F(IDmsLinkage, TheReadersRowNamesTheKindTheDepartmentTheDeviceAndTheChannel)
+{
+    dialog->FilterAlarmList(0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "IDMS-01", 100, 0, 1), 0);
+    Dispatch();
+    dialog->FilterAlarmList(0);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
+    EXPECT_EQ(std::wstring(dialog->alarmList.GetItemText(0, 4).GetString()),
+              std::wstring(L"Alarm(") + iDmsAlarmKeyByCode(100) +
+                  L")! Histology: Head office, Device: Access control, Channel: Main entrance reader");
+    EXPECT_EQ(dialog->alarmList.GetItemText(0, 3), CString(L"NoAlarmConfirm"));
+    const AlarmRowStyle* style = dialog->alarmList.FindStyle(dialog->alarmList.RowKey(0));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->textColor[0], RGB(0, 232, 0));
+    EXPECT_EQ(std::wstring(Detail().GetString()).rfind(std::wstring(iDmsAlarmKeyByCode(100)) + L"\r\n", 0), 0u)
+        << std::wstring(Detail().GetString());
+}
+
 TEST_F(IDmsLinkage, ReportsThatLinkNothingAreLeftAlone)
 {
     const char* when = "2024-03-01 10:00:00";
