@@ -696,7 +696,9 @@ void CorvexSimulator::ScheduleBehaviours(std::uint64_t expected)
     for (const auto& [key, b] : lively) {
         if (b.dropEverySec > 0)
             ScheduleDrop(expected, key, static_cast<std::uint32_t>(b.dropEverySec) * 1000u);
-        if (b.alarmEverySec > 0)
+        if (b.alarmFirstSec >= 0)
+            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmFirstSec) * 1000u);
+        else if (b.alarmEverySec > 0)
             ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
         if (b.second.everySec > 0)
             ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.second.everySec) * 1000u, true);
@@ -766,7 +768,8 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
             }
             Deliver(events, logs);
         });
-        ScheduleAlarm(expected, key, static_cast<std::uint32_t>(a.everySec) * 1000u, second);
+        if (a.everySec > 0)
+            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(a.everySec) * 1000u, second);
     });
 }
 

@@ -107,6 +107,7 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
         b.dropEverySec = ReadInt(iniPath, section, "DropEvery", 0, 0, kDay);
         b.dropForSec = ReadInt(iniPath, section, "DropFor", 20, 1, kDay);
         b.alarmEverySec = ReadInt(iniPath, section, "AlarmEvery", 0, 0, kDay);
+        b.alarmFirstSec = ReadInt(iniPath, section, "AlarmFirst", -1, 0, kDay);
         b.alarmInput = ReadInt(iniPath, section, "AlarmInput", 0, 0, 255);
         if (section.rfind("IDms ", 0) == 0) {
             b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 100, 100, 401);

@@ -16,6 +16,8 @@
 //   DropEvery=90      seconds between drops off line (0 never)
 //   DropFor=20        seconds off line each time
 //   AlarmEvery=60     seconds between alarms (0 never)
+//   AlarmFirst=25     seconds from the login to the first alarm (AlarmEvery when absent); with
+//                     AlarmEvery=0 the one alarm of the run
 //   AlarmInput=0      the alarm input or channel (device), zone (alarm host) or channel (iDms)
 //                     that fires
 //   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover), or
@@ -61,6 +63,7 @@ struct ObjectBehaviour {
     int dropEverySec = 0;
     int dropForSec = 20;
     int alarmEverySec = 0;
+    int alarmFirstSec = -1;  // -1: one period after the login
     int alarmInput = 0;
     int alarmKind = 2;  // 100 for an iDms node
     int alarmForSec = 10;

@@ -60,6 +60,36 @@ TEST(CorvexSite, ASecondInputOfAnObjectFiresOnItsOwnSchedule)
     EXPECT_EQ(kinds, (std::vector<int>{41, 42, 21}));
 }
 
+// The first alarm comes when the site file says; the next ones a period apart, or none.
+TEST(CorvexSite, AnAlarmsFirstTimeComesBeforeItsPeriod)
+{
+    const struct {
+        const char* keys;
+        std::vector<int> startsAt;  // seconds after connecting, within 12 s
+    } cases[] = {
+        {"AlarmFirst=2\nAlarmEvery=5\n", {2, 7, 12}},
+        {"AlarmFirst=3\nAlarmEvery=0\n", {3}},
+        {"AlarmEvery=5\n", {5, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SiteFixture site(std::string("[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n"
+                                     "[Device 1003]\nAlarmInput=0\nAlarmKind=3\nAlarmFor=1\n") +
+                         c.keys);
+        ASSERT_TRUE(site.LoginAndConnect());
+        ASSERT_EQ(site.Arm("1003", 0, 3, 1), 0);
+        std::vector<int> starts;
+        for (int second = 0; second <= 12; ++second) {
+            if (second > 0)
+                PlatformClock::RunFor(1000, 10);
+            for (const LogicCommand& e : site.TakeEvents())
+                if (e.code == 801 && e.channel == 1)
+                    starts.push_back(second);
+        }
+        EXPECT_EQ(starts, c.startsAt);
+    }
+}
+
 TEST(CorvexSite, StillSiteChangesNothingByItself)
 {
     SiteFixture site("[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n[Device 1005]\nDropEvery=1\nDropFor=1\n");
