@@ -24,6 +24,7 @@
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
+#include "tvwall/TvWallRecords.h"
 #include "win/CommonDialogs.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -116,6 +117,10 @@ protected:
         for (std::int32_t& part : libraryBlocks)
             if (void* block = TakeHeapPart(part))
                 DeleteMemory(block);
+        // What the dispatcher keeps for the whole program, which the next test starts without.
+        SharedTvWalls().clear();
+        deviceListReceived = 0;
+        initialDeviceListDone = 0;
         if (app.database != nullptr) {
             vela_SQLite_DisConnect(app.database);
             vela_SQLite_UnInitialize();
