@@ -229,6 +229,21 @@ void XDrive::DoubleClick(int x, int y, int gapMs)
     Pause(40);
 }
 
+void XDrive::Drag(int fromX, int fromY, int toX, int toY)
+{
+    Display* d = D(display_);
+    MoveTo(fromX, fromY);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XSync(d, False);
+    Pause(60);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    Pause(60);
+}
+
 void XDrive::Key(const std::string& keysym)
 {
     Display* d = D(display_);

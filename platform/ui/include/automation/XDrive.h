@@ -51,6 +51,8 @@ public:
     void MoveTo(int x, int y);
     void Click(int x, int y, int button = 1);
     void DoubleClick(int x, int y, int gapMs = 60);
+    // Presses the left button at one point, moves to the other in steps and lets go there.
+    void Drag(int fromX, int fromY, int toX, int toY);
     // A key by its X name ("Escape", "Return", "Tab", "a").
     void Key(const std::string& keysym);
     // Letters, digits and spaces, key by key.

@@ -1,0 +1,428 @@
+// The alarm path of the built OVS200 on a private X server, driven only through the server as an
+// operator drives it (XTEST input, pictures of the screen): the site's alarms bring the alarm
+// centre over the main window and over a configuration dialog, their linked cameras play, a click
+// on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
+// the alarm configuration goes out and comes back in; then the same once the main window was
+// minimised and given back. The site's alarms come from the simulator's file of the test's own
+// program folder, so the test knows when they come. Real time with generous bounds.
+//
+// Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath.*'
+
+#include "ProgramFolder.h"
+
+#include "automation/XServer.h"
+#ifdef VELA_HAVE_XDRIVE
+#include "automation/XDrive.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VELA_HAVE_XDRIVE
+
+namespace {
+
+using vela::automation::Difference;
+using vela::automation::Picture;
+using vela::automation::XTopWindow;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kStartSeconds = 120;
+
+// The main window (window coordinates of its 1024x768 layout).
+constexpr POINT kAlarmConfig{197, 749};
+constexpr POINT kPlayback{312, 749};
+constexpr POINT kMinimise{867, 13};
+
+// The alarm centre, placed over the main window.
+constexpr POINT kCentreAlarmTask{137, 45};
+constexpr POINT kCentreImport{796, 45};
+constexpr POINT kCentreExport{832, 45};
+constexpr POINT kCentreHide{870, 12};
+constexpr POINT kCentreAlarmOk{902, 645};
+// A point of its own surface, by which it is dragged.
+constexpr POINT kCentreBody{600, 12};
+// The first linked camera's pane, below its caption.
+constexpr RECT kCentrePane1{292, 90, 645, 334};
+// The alarm list's rows, newest first.
+constexpr int kCentreRowTop = 684;
+constexpr int kCentreRowPitch = 20;
+
+// The alarm configuration dialog "AlarmTask" and its Exit.
+constexpr int kTaskWidth = 837;
+constexpr int kTaskHeight = 551;
+constexpr POINT kTaskExit{787, 496};
+
+// The playback module and its alarm search page.
+constexpr POINT kPlaybackClose{985, 12};
+constexpr POINT kAlarmSearchTab{404, 17};
+constexpr POINT kHeadOffice{95, 92};
+constexpr POINT kStatusCombo{698, 91};
+constexpr POINT kStatusAlarmOk{685, 129};
+constexpr POINT kSearch{841, 62};
+constexpr int kResultRowTop = 138;
+constexpr int kResultRowPitch = 22;
+
+// The site: the gate camera's motion at 30 s after the login, the lobby's front door contact 3 s
+// later, each once and for 4 s. Both have relations with linked cameras in the shipped alarm tree.
+constexpr const char* kSite = "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n"
+                              "[Device 1003]\nAlarmFirst=30\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n"
+                              "[Device 1001]\nAlarmFirst=33\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=2\nAlarmFor=4\n";
+
+RECT Offset(const RECT& r, const RECT& window)
+{
+    return RECT{r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top};
+}
+
+RECT CentreRow(int row)
+{
+    return RECT{300, kCentreRowTop + kCentreRowPitch * row, 1000, kCentreRowTop + kCentreRowPitch * row + 16};
+}
+
+RECT ResultRow(int row)
+{
+    return RECT{310, kResultRowTop + kResultRowPitch * row, 980, kResultRowTop + kResultRowPitch * row + 14};
+}
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// More than a plain background: a few percent of the area's pixels differ from its corner.
+bool HoldsText(const Picture& part)
+{
+    if (part.pixels.empty())
+        return false;
+    const auto differing =
+        std::count_if(part.pixels.begin(), part.pixels.end(), [&](std::uint32_t p) { return p != part.pixels[0]; });
+    return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class XServerAlarmPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!vela::automation::XvfbServer::Available())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the end-to-end test through the X server "
+                            "does not run";
+        if (!fs::exists(kBuiltProgram / "OVS200"))
+            GTEST_SKIP() << "OVS200 is not built";
+        ASSERT_TRUE(server.Start(1920, 1080)) << server.Error();
+        ASSERT_TRUE(drive.Open(server.Display())) << "no XTEST on " << server.Display();
+        Install(folder, false);
+        std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << kSite;
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void Start()
+    {
+        pid = ::fork();
+        if (pid == 0) {
+            const std::string err = (folder.Native() / "stderr.txt").string();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a killed test
+            if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
+                ::_exit(126);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::unsetenv("VELA_UI_BACKEND");
+            const std::string program = (folder.Native() / "OVS200").string();
+            ::execl(program.c_str(), program.c_str(), "--login", "admin:admin", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    bool Running()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    bool WaitFor(const std::function<bool()>& done, double seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+
+    void Pause(double seconds)
+    {
+        WaitFor([] { return false; }, seconds);
+    }
+
+    // The program's shown top-level window of the title and size; its place in the stacking order
+    // (0 the top) in order.
+    bool FindShown(const std::string& title, int width, int height, XTopWindow& out, int* order = nullptr)
+    {
+        int index = 0;
+        for (const XTopWindow& w : drive.Windows("OVS200")) {
+            if (!w.viewable)
+                continue;
+            if (w.title == title && w.rect.right - w.rect.left == width && w.rect.bottom - w.rect.top == height) {
+                out = w;
+                if (order != nullptr)
+                    *order = index;
+                return true;
+            }
+            ++index;
+        }
+        return false;
+    }
+
+    bool AnyShownTitled(const std::string& title)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.title == title)
+                return true;
+        return false;
+    }
+
+    // True when the first window is shown above the second.
+    bool Above(const XTopWindow& upper, const XTopWindow& lower)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200")) {
+            if (w.id == upper.id)
+                return w.viewable;
+            if (w.id == lower.id && w.viewable)
+                return false;
+        }
+        return false;
+    }
+
+    std::string Describe()
+    {
+        std::ostringstream out;
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            out << "\n  " << w.id << " " << w.rect.right - w.rect.left << "x" << w.rect.bottom - w.rect.top << "+"
+                << w.rect.left << "+" << w.rect.top << (w.viewable ? " shown " : " hidden ") << w.type << " \""
+                << w.title << "\"";
+        const std::string picture = (fs::temp_directory_path() / "OVS200-alarm-path-screen.png").string();
+        if (vela::automation::WritePicture(drive.Grab(RECT{0, 0, 1920, 1080}), picture))
+            out << "\nthe screen: " << picture;
+        if (!Running())
+            out << "\nthe program has ended, status " << exitStatus << " (negative: the signal)";
+        out << "\nstandard error: " << Read(folder.Native("stderr.txt"));
+        return out.str();
+    }
+
+    void ClickIn(const XTopWindow& w, POINT p) { drive.Click(w.rect.left + p.x, w.rect.top + p.y); }
+    Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
+    void Park() { drive.MoveTo(1, 1); }
+
+    // The lines of the operator's day files, whatever day they are of.
+    std::vector<std::string> DayLines()
+    {
+        std::vector<std::string> lines;
+        const fs::path days = folder.Native("Alarm/admin");
+        if (!fs::exists(days))
+            return lines;
+        for (const auto& entry : fs::directory_iterator(days)) {
+            std::istringstream text(Read(entry.path()));
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    bool DayLineOf(const std::string& source, std::string& line)
+    {
+        for (const std::string& l : DayLines())
+            if (l.rfind(source, 0) == 0) {
+                line = l;
+                return true;
+            }
+        return false;
+    }
+
+    // Selects the row and confirms it with "AlarmOK"; the line comes once the alarm has ended too.
+    void Confirm(const XTopWindow& centre, int row, const std::string& source)
+    {
+        ClickIn(centre, Centre(CentreRow(row)));
+        Pause(0.5);
+        ClickIn(centre, kCentreAlarmOk);
+        Park();
+        std::string line;
+        EXPECT_TRUE(WaitFor([&] { return DayLineOf(source, line); }, 30))
+            << source << "'s line in the operator's day file" << Describe();
+        // Source, channel, department, kind, then the three times, all known.
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, next; (next = line.find("/t", at)) != std::string::npos; at = next + 2)
+            fields.push_back(line.substr(at, next - at));
+        ASSERT_GE(fields.size(), 7u) << line;
+        for (int time = 4; time < 7; ++time)
+            EXPECT_EQ(fields[time].size(), 19u) << "time " << time << " of " << line;
+        EXPECT_FALSE(fs::exists(folder.Native("Alarm/__" + fields[4].substr(0, 10) + ".txt")))
+            << "no day file of nobody";
+    }
+
+    // A file dialog of the alarm centre: the file's name typed into its name box, Enter, then the
+    // answer's box closed.
+    void ChooseFile(const char* dialogTitle, const char* name)
+    {
+        ASSERT_TRUE(WaitFor([&] { return AnyShownTitled(dialogTitle); }, 30)) << dialogTitle << Describe();
+        Pause(0.5);
+        drive.Type(name);
+        drive.Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 30)) << "the answer" << Describe();
+        Pause(0.3);
+        drive.Key("Return");
+        EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("System Prompt"); }, 30)) << Describe();
+    }
+
+    // Export writes the operator's alarm configuration under the name typed (the dialogs add the
+    // extension); import takes a changed copy back as the operator's configuration.
+    void ExportAndImport(const XTopWindow& centre, const char* name)
+    {
+        const fs::path current = folder.Native("Alarm/127.0.0.1-admin.valarm");
+        const fs::path chosen = folder.Native("Alarm") / (std::string(name) + ".valarm");
+        ClickIn(centre, kCentreExport);
+        ChooseFile("Save As", name);
+        EXPECT_EQ(Read(chosen), Read(current)) << "exported";
+        std::ofstream(chosen, std::ios::app) << "<!-- " << name << " -->\n";
+        ClickIn(centre, kCentreImport);
+        ChooseFile("Open", name);
+        EXPECT_EQ(Read(current), Read(chosen)) << "imported";
+    }
+
+    // The alarm search page of the playback module, for the confirmed alarms of today in "Head
+    // office": the rows it shows. The alarm centre is hidden first, as the playback module lies
+    // under it, and shown again afterwards.
+    int SearchConfirmed(const XTopWindow& main, const XTopWindow& centre)
+    {
+        ClickIn(centre, kCentreHide);
+        EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(centre.id); }, 30)) << "the centre hidden" << Describe();
+        ClickIn(main, kPlayback);
+        XTopWindow playback;
+        EXPECT_TRUE(WaitFor([&] { return FindShown("", 1024, 768, playback); }, 30))
+            << "the playback module" << Describe();
+        ClickIn(playback, kAlarmSearchTab);
+        Pause(1);
+        ClickIn(playback, kHeadOffice);
+        ClickIn(playback, kStatusCombo);
+        Pause(0.5);
+        ClickIn(playback, kStatusAlarmOk);
+        Park();
+        ClickIn(playback, kSearch);
+        Park();
+        WaitFor([&] { return HoldsText(Grab(playback, ResultRow(0))); }, 30);
+        Pause(1);
+        int rows = 0;
+        while (rows < 8 && HoldsText(Grab(playback, ResultRow(rows))))
+            ++rows;
+        ClickIn(playback, kPlaybackClose);
+        EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(playback.id); }, 30)) << Describe();
+        ClickIn(main, kAlarmConfig);
+        EXPECT_TRUE(WaitFor([&] { return drive.IsMapped(centre.id); }, 30)) << "the centre again" << Describe();
+        return rows;
+    }
+
+    vela::automation::XvfbServer server;
+    vela::automation::XDrive drive;
+    TempFolder folder;
+    pid_t pid = -1;
+    int exitStatus = -1;
+};
+
+}  // namespace
+
+TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurationGoesOutAndBack)
+{
+    Start();
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
+        << "the main window" << Describe();
+
+    // The operator opens the alarm centre and, from it, the alarm task dialog, before the first alarm.
+    ClickIn(main, kAlarmConfig);
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 30))
+        << "the alarm centre" << Describe();
+    EXPECT_TRUE(Above(centre, main));
+    ClickIn(centre, kCentreAlarmTask);
+    XTopWindow task;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmTask", kTaskWidth, kTaskHeight, task); }, 30))
+        << "the alarm task dialog" << Describe();
+    Park();
+    ASSERT_TRUE(Above(task, centre)) << "the site's first alarm came before the task dialog opened" << Describe();
+
+    // The gate camera's motion: the centre comes over the dialog and the main window, and the
+    // alarm's linked cameras play in its panes.
+    EXPECT_TRUE(WaitFor([&] { return Above(centre, task) && Above(centre, main); }, 90))
+        << "the alarm brought the centre to the front" << Describe();
+    const Picture still = Grab(centre, kCentrePane1);
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(centre, kCentrePane1), still) > 0.2; }, 30))
+        << "a linked camera plays" << Describe();
+    const Picture playing = Grab(centre, kCentrePane1);
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(centre, kCentrePane1), playing) > 0; }, 10))
+        << "and goes on playing" << Describe();
+    // The front door's alarm comes on top of the gate camera's.
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
+        << "both alarms listed" << Describe();
+
+    Confirm(centre, 1, "Gate camera(1003)/t");
+    ExportAndImport(centre, "exported");
+    EXPECT_EQ(SearchConfirmed(main, centre), 1) << "the search finds the confirmed alarm" << Describe();
+
+    // The same once the main window was minimised and given back: the centre, dragged aside to
+    // reach the main window's minimise button, goes with the main window and comes back with it,
+    // on top, and takes the clicks.
+    ASSERT_TRUE(FindShown("AlarmCenter", 1024, 768, centre)) << Describe();
+    drive.Drag(centre.rect.left + kCentreBody.x, centre.rect.top + kCentreBody.y, centre.rect.left + kCentreBody.x,
+               centre.rect.top + kCentreBody.y + 250);
+    Park();
+    ASSERT_TRUE(
+        WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top > main.rect.top; }, 30))
+        << "the centre dragged down" << Describe();
+    ClickIn(main, kMinimise);
+    EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(main.id) && !drive.IsMapped(centre.id); }, 30))
+        << "minimised with its alarm centre" << Describe();
+    drive.Map(main.id);
+    EXPECT_TRUE(WaitFor([&] { return drive.IsMapped(main.id) && drive.IsMapped(centre.id); }, 30))
+        << "given back with its alarm centre" << Describe();
+    EXPECT_TRUE(WaitFor([&] { return Above(centre, main); }, 10)) << Describe();
+    ASSERT_TRUE(FindShown("AlarmCenter", 1024, 768, centre)) << Describe();
+
+    Confirm(centre, 0, "Lobby DVR(1001)/t");
+    ExportAndImport(centre, "again");
+    EXPECT_EQ(SearchConfirmed(main, centre), 2) << "the search finds both confirmed alarms" << Describe();
+    EXPECT_TRUE(Running()) << Describe();
+}
+
+#endif
