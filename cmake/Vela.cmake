@@ -113,6 +113,8 @@ function(vela_benchmark target)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} benchmark::benchmark Threads::Threads)
+  # The reference every benchmark measures its figure against (tools/bench/BenchReference.h).
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/bench)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

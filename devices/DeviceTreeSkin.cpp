@@ -69,24 +69,15 @@ enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 // The non-magenta pixels of a 10 x 10 corner of the bitmap, with the bitmap's top-left at (x, y).
 void AddCorner(HRGN region, HBITMAP bitmap, Corner corner, int x, int y)
 {
-    const SIZE size = GetSkinBitmapSize(bitmap);
-    if (size.cx < 10 || size.cy < 10)
+    SkinBitmapPixels bits;
+    if (!bits.Read(bitmap) || bits.size.cx < 10 || bits.size.cy < 10)
         return;
+    const SIZE size = bits.size;
     const int left = (corner == kTopRight || corner == kBottomRight) ? size.cx - 10 : 0;
     const int top = (corner == kBottomLeft || corner == kBottomRight) ? size.cy - 10 : 0;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    for (int row = top; row < top + 10; ++row) {
-        for (int column = left; column < left + 10; ++column) {
-            if ((::GetPixel(dc, column, row) & 0xFFFFFF) == RGB(255, 0, 255))
-                continue;
-            HRGN pixel = ::CreateRectRgn(x + column, y + row, x + column + 1, y + row + 1);
-            ::CombineRgn(region, region, pixel, RGN_OR);
-            ::DeleteObject(pixel);
-        }
-    }
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
+    HRGN part = CreateKeyedRegion(bits, RECT{left, top, left + 10, top + 10}, kSkinMaskColor, x, y);
+    ::CombineRgn(region, region, part, RGN_OR);
+    ::DeleteObject(part);
 }
 
 void AddRect(HRGN region, int left, int top, int right, int bottom)

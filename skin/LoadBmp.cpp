@@ -140,7 +140,7 @@ BOOL CLoadBmp::CreateMaskRegion(COLORREF key, CRgn& region)
         region.SetRectRgn(0, 0, 0, 0);
     else
         region.CreateRectRgn(0, 0, 0, 0);
-    AddBitmapColumnRuns(region, backgroundUp, key);
+    AddBitmapRegion(region, backgroundUp, key);
     return TRUE;
 }
 

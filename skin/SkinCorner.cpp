@@ -15,24 +15,7 @@ HRGN CreateCornerRegion(int corner, HBITMAP bitmap, int x, int y)
     const int top = (corner == 2 || corner == 3) ? std::max(0, static_cast<int>(size.cy) - 10) : 0;
     const int right = std::min(static_cast<int>(size.cx), left + 10);
     const int bottom = std::min(static_cast<int>(size.cy), top + 10);
-    auto isKey = [&](int px, int py) { return bits.Is(px, py, kSkinMaskColor); };
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    for (int px = left; px < right; ++px) {
-        int py = top;
-        while (py < bottom) {
-            while (py < bottom && isKey(px, py))
-                ++py;
-            const int start = py;
-            while (py < bottom && !isKey(px, py))
-                ++py;
-            if (py > start) {
-                HRGN run = ::CreateRectRgn(px + x, start + y, px + x + 1, py + y);
-                ::CombineRgn(region, region, run, RGN_OR);
-                ::DeleteObject(run);
-            }
-        }
-    }
-    return region;
+    return CreateKeyedRegion(bits, RECT{left, top, right, bottom}, kSkinMaskColor, x, y);
 }
 
 void AddRectToRegion(HRGN region, int left, int top, int right, int bottom)

@@ -1,7 +1,10 @@
 #include "SkinDraw.h"
 
+#include "win/RegionData.h"
 #include "win/User.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -94,37 +97,51 @@ bool SkinBitmapPixels::Read(HBITMAP bitmap)
     return lines == size.cy;
 }
 
-BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key)
+HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx, int dy)
+{
+    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+    const int right = std::min<int>(area.right, bits.size.cx), bottom = std::min<int>(area.bottom, bits.size.cy);
+    std::vector<RECT> runs;
+    for (int y = top; y < bottom; ++y) {
+        int x = left;
+        while (x < right) {
+            while (x < right && bits.Is(x, y, key))
+                ++x;
+            if (x >= right)
+                break;
+            const int start = x;
+            while (x < right && !bits.Is(x, y, key))
+                ++x;
+            runs.push_back(RECT{start + dx, y + dy, x + dx, y + dy + 1});
+        }
+    }
+    // The runs come by row and from the left, the order in which the region takes them in one pass.
+    std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+    const RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(runs.size()),
+                               static_cast<DWORD>(runs.size() * sizeof(RECT)), RECT{}};
+    std::memcpy(data.data(), &header, sizeof header);
+    if (!runs.empty())
+        std::memcpy(data.data() + sizeof header, runs.data(), runs.size() * sizeof(RECT));
+    return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
+BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key)
 {
     SkinBitmapPixels bits;
     if (!region || !bits.Read(bitmap))
         return FALSE;
-    const SIZE size = bits.size;
-    auto isKey = [&](int x, int y) { return bits.Is(x, y, key); };
-    HRGN run = ::CreateRectRgn(0, 0, 0, 0);
-    for (int x = 0; x < size.cx; ++x) {
-        int y = 0;
-        while (y < size.cy) {
-            while (y < size.cy && isKey(x, y))
-                ++y;
-            if (y >= size.cy)
-                break;
-            const int top = y;
-            while (y < size.cy && !isKey(x, y))
-                ++y;
-            ::SetRectRgn(run, x, top, x + 1, y);
-            ::CombineRgn(region, region, run, RGN_OR);
-        }
-    }
-    ::DeleteObject(run);
+    HRGN shape = CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);
+    ::CombineRgn(region, region, shape, RGN_OR);
+    ::DeleteObject(shape);
     return TRUE;
 }
 
 HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key)
 {
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    AddBitmapColumnRuns(region, bitmap, key);
-    return region;
+    SkinBitmapPixels bits;
+    if (!bits.Read(bitmap))
+        return ::CreateRectRgn(0, 0, 0, 0);
+    return CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);
 }
 
 void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc)

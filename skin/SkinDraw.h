@@ -19,10 +19,9 @@ void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out);
 // source has no bitmap or the destination or the desktop window is missing.
 BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, int right, int bottom);
 
-// Adds to the region, one column at a time from the left and each column from the top, every
-// vertical run of pixels that differ from the key colour. The region is left as it was when the
-// bitmap cannot be read.
-BOOL AddBitmapColumnRuns(HRGN region, HBITMAP bitmap, COLORREF key);
+// Adds to the region every pixel of the bitmap that differs from the key colour. The region is left
+// as it was when the bitmap cannot be read.
+BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key);
 
 // A new region of the bitmap's pixels that differ from the key colour; the caller owns it.
 HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key);
@@ -64,3 +63,8 @@ struct SkinBitmapPixels {
         return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == colour;
     }
 };
+
+// A new region of the pixels of the area (within the bitmap) that differ from the key, moved by
+// (dx, dy); the caller owns it. Built a row at a time, runs of a row side by side, so that it costs
+// one pass over the pixels however ragged the shape.
+HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx = 0, int dy = 0);

@@ -152,7 +152,7 @@ int CSkinSlider::OnCreate(LPCREATESTRUCT create)
         return -1;
     thumbShape.DeleteObject();
     thumbShape.CreateRectRgn(0, 0, 0, 0);
-    AddBitmapColumnRuns(thumbShape, thumbImages[kNormal], kSkinMaskColor);
+    AddBitmapRegion(thumbShape, thumbImages[kNormal], kSkinMaskColor);
     thumbState = kNormal;
     hovering = 0;
     return 0;

@@ -1,3 +1,4 @@
+#include "SkinCorner.h"
 #include "SkinDraw.h"
 #include "SkinTestSupport.h"
 
@@ -86,6 +87,32 @@ TEST(SkinDraw, RegionHoldsTheNonKeyPixelsOfEveryColumn)
     EXPECT_EQ(box.right, 8);
     EXPECT_EQ(box.bottom, 14);
     DeleteObject(region);
+    DeleteObject(bitmap);
+}
+
+TEST(SkinDraw, CornerRegionsHoldTheNonKeyPixelsOfTheirCornerMovedByTheOffset)
+{
+    // A 14x12 picture with key pixels scattered through it; each corner's 10x10 square is cut out of
+    // it and moved by (100, 50).
+    auto key = [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 || (x + y) % 11 == 0; };
+    HBITMAP bitmap = MakeSkinBitmap(14, 12, [&](int x, int y) { return key(x, y) ? kSkinMaskColor : RGB(9, 9, 9); });
+    const struct {
+        int corner;
+        int left, top;
+    } cases[] = {{0, 0, 0}, {1, 4, 0}, {2, 0, 2}, {3, 4, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.corner);
+        HRGN region = CreateCornerRegion(c.corner, bitmap, 100, 50);
+        ASSERT_NE(region, nullptr);
+        for (int y = 49; y <= 62; ++y)
+            for (int x = 99; x <= 114; ++x) {
+                const int bx = x - 100, by = y - 50;
+                const bool inCorner = bx >= c.left && bx < c.left + 10 && by >= c.top && by < c.top + 10;
+                ASSERT_EQ(PtInRegion(region, x, y) != FALSE, inCorner && !key(bx, by)) << "at " << bx << "," << by;
+            }
+        DeleteObject(region);
+    }
+    EXPECT_EQ(CreateCornerRegion(4, bitmap, 0, 0), nullptr);
     DeleteObject(bitmap);
 }
 

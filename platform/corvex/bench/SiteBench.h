@@ -3,6 +3,8 @@
 // reference and logs in the same way: the process's CPU clock, memcpy of the same pixels, and the
 // administrator's login over a site folder.
 
+#include "BenchReference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,13 +19,6 @@
 #include "corvex/LogicCommand.h"
 #include "video/VideoSurface.h"
 #include "setvane/AdminStore.h"
-
-inline double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 // CPU seconds of copying one second of video (25 frames a pane) of 32-bit pixels.
 inline double MemcpySecondsPerVideoSecond(int panes, int width, int height)

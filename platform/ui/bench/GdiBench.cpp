@@ -1,7 +1,8 @@
 // Blits and region building at full-HD size, each beside a memcpy of the same bytes measured in
 // the same run, so the figures read as ratios.
-#include "gdi/Region.h"
+#include "BenchReference.h"
 #include "win/Gdi.h"
+#include "win/RegionData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,9 +60,12 @@ void BM_StretchBltNearest(benchmark::State& state)
 {
     Bitmap src(kWidth / 2, kHeight / 2), dst(kWidth, kHeight);
     SetStretchBltMode(dst.dc, COLORONCOLOR);
+    CpuPerIteration cpu;
     for (auto _ : state)
-        StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth / 2, kHeight / 2, SRCCOPY);
+        cpu.Run([&] { StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth / 2, kHeight / 2, SRCCOPY); });
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+    // Against a memcpy of the destination's pixels.
+    cpu.Report(state, MemcpySeconds(std::size_t(kWidth) * kHeight * 4));
 }
 BENCHMARK(BM_StretchBltNearest);
 
@@ -69,9 +73,12 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state)
 {
     Bitmap src(kWidth, kHeight), dst(kWidth / 2, kHeight / 2);
     SetStretchBltMode(dst.dc, HALFTONE);
+    CpuPerIteration cpu;
     for (auto _ : state)
-        StretchBlt(dst.dc, 0, 0, kWidth / 2, kHeight / 2, src.dc, 0, 0, kWidth, kHeight, SRCCOPY);
+        cpu.Run([&] { StretchBlt(dst.dc, 0, 0, kWidth / 2, kHeight / 2, src.dc, 0, 0, kWidth, kHeight, SRCCOPY); });
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+    // Against a memcpy of the destination's pixels.
+    cpu.Report(state, MemcpySeconds(std::size_t(kWidth / 2) * (kHeight / 2) * 4));
 }
 BENCHMARK(BM_StretchBltHalftoneShrink);
 
@@ -86,8 +93,8 @@ void BM_TransparentBlt(benchmark::State& state)
 }
 BENCHMARK(BM_TransparentBlt);
 
-// The skin's window region: every column's runs of non-magenta pixels of an 800x600 bitmap with
-// rounded, ragged corners, each joined with RGN_OR as its own rectangle region.
+// A window region from a keyed 800x600 bitmap with rounded, ragged corners and holes scattered
+// through it: each row's runs of opaque pixels handed over band by band, as the skin hands them.
 void BM_RegionFromKeyedBitmap(benchmark::State& state)
 {
     constexpr int w = 800, h = 600;
@@ -99,30 +106,36 @@ void BM_RegionFromKeyedBitmap(benchmark::State& state)
             const bool notch = (y / 7 + x / 13) % 17 == 0; // holes scattered through the picture
             opaque[y * w + x] = !corner && !notch;
         }
-    std::size_t rects = 0;
-    for (auto _ : state) {
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        rects = 0;
-        for (int x = 0; x < w; ++x) {
-            int y = 0;
-            while (y < h) {
-                while (y < h && !opaque[y * w + x])
-                    ++y;
-                const int top = y;
-                while (y < h && opaque[y * w + x])
-                    ++y;
-                if (y > top) {
-                    HRGN run = CreateRectRgn(x, top, x + 1, y);
-                    CombineRgn(region, region, run, RGN_OR);
-                    DeleteObject(run);
-                    ++rects;
+    std::size_t runs = 0;
+    CpuPerIteration cpu;
+    for (auto _ : state)
+        cpu.Run([&] {
+            std::vector<RECT> rects;
+            for (int y = 0; y < h; ++y) {
+                int x = 0;
+                while (x < w) {
+                    while (x < w && !opaque[y * w + x])
+                        ++x;
+                    const int left = x;
+                    while (x < w && opaque[y * w + x])
+                        ++x;
+                    if (x > left)
+                        rects.push_back(RECT{left, y, x, y + 1});
                 }
             }
-        }
-        benchmark::DoNotOptimize(region);
-        DeleteObject(region);
-    }
-    state.counters["runs"] = static_cast<double>(rects);
+            std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+            const RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0, {}};
+            std::memcpy(data.data(), &header, sizeof header);
+            std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+            HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                                          reinterpret_cast<const RGNDATA*>(data.data()));
+            benchmark::DoNotOptimize(region);
+            DeleteObject(region);
+            runs = rects.size();
+        });
+    state.counters["runs"] = static_cast<double>(runs);
+    // Against a memcpy of a full-HD picture.
+    cpu.Report(state, MemcpySeconds(std::size_t(kWidth) * kHeight * 4));
 }
 BENCHMARK(BM_RegionFromKeyedBitmap)->Unit(benchmark::kMillisecond);
 

@@ -277,45 +277,47 @@ Region Region::Intersection(const Region& a, const Region& b) { return Combine(a
 Region Region::Difference(const Region& a, const Region& b) { return Combine(a, b, Op::Subtract); }
 Region Region::SymmetricDifference(const Region& a, const Region& b) { return Combine(a, b, Op::Xor); }
 
-void RegionBuilder::AddSpan(int y, int left, int right)
+void RegionBuilder::AddRect(int left, int top, int right, int bottom)
 {
-    if (left >= right)
+    if (left >= right || top >= bottom)
         return;
-    if (!haveRow_ || y != rowY_) {
-        FlushRow();
-        rowY_ = y;
-        haveRow_ = true;
+    if (!haveBand_ || top != bandTop_ || bottom != bandBottom_) {
+        FlushBand();
+        bandTop_ = top;
+        bandBottom_ = bottom;
+        haveBand_ = true;
     }
-    row_.push_back({left, right});
+    band_.push_back({left, right});
 }
 
-void RegionBuilder::FlushRow()
+void RegionBuilder::FlushBand()
 {
-    if (!haveRow_ || row_.empty())
+    if (!haveBand_ || band_.empty())
         return;
-    std::sort(row_.begin(), row_.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
-    std::vector<Span> merged;
-    for (const Span& s : row_) {
-        if (!merged.empty() && s.left <= merged.back().right)
-            merged.back().right = std::max(merged.back().right, s.right);
+    if (!std::is_sorted(band_.begin(), band_.end(), [](const Span& a, const Span& b) { return a.left < b.left; }))
+        std::sort(band_.begin(), band_.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    merged_.clear();
+    for (const Span& s : band_) {
+        if (!merged_.empty() && s.left <= merged_.back().right)
+            merged_.back().right = std::max(merged_.back().right, s.right);
         else
-            merged.push_back(s);
+            merged_.push_back(s);
     }
-    row_.clear();
+    band_.clear();
     auto& bands = region_.bands_;
-    if (!bands.empty() && bands.back().bottom > rowY_) {
-        // A row out of order: fall back to a general union.
-        for (const Span& s : merged)
-            region_.UnionRect(RECT{s.left, rowY_, s.right, rowY_ + 1});
+    if (!bands.empty() && bands.back().bottom > bandTop_) {
+        // A band out of order: fall back to a general union.
+        for (const Span& s : merged_)
+            region_.UnionRect(RECT{s.left, bandTop_, s.right, bandBottom_});
         return;
     }
-    AppendBand(bands, rowY_, rowY_ + 1, merged);
+    AppendBand(bands, bandTop_, bandBottom_, merged_);
 }
 
 Region RegionBuilder::Finish()
 {
-    FlushRow();
-    haveRow_ = false;
+    FlushBand();
+    haveBand_ = false;
     Region done = std::move(region_);
     region_ = Region();
     return done;

@@ -100,19 +100,24 @@ private:
     std::vector<Band> bands_;
 };
 
-// Builds a region row by row from the top down (rows must come in increasing y; spans of a row in
-// any order, overlapping allowed). Rows with the same spans are merged into one band.
+// Builds a region band by band from the top down: rectangles of one band share their top and
+// bottom, bands come in increasing y, the spans of a band in any order (overlapping allowed).
+// Neighbouring bands with the same spans are merged into one. A band that overlaps the one before
+// it falls back to a general union, so any order still gives the right area.
 class RegionBuilder {
 public:
-    void AddSpan(int y, int left, int right);
+    void AddSpan(int y, int left, int right) { AddRect(left, y, right, y + 1); }
+    void AddRect(int left, int top, int right, int bottom);
     Region Finish();
 
 private:
-    void FlushRow();
+    void FlushBand();
     Region region_;
-    int rowY_ = 0;
-    bool haveRow_ = false;
-    std::vector<Span> row_;
+    int bandTop_ = 0;
+    int bandBottom_ = 0;
+    bool haveBand_ = false;
+    std::vector<Span> band_;
+    std::vector<Span> merged_;
 };
 
 // The region object behind an HRGN (nullptr for anything else); the window system reads the

@@ -1,7 +1,9 @@
 #include "gdi/GdiObject.h"
 #include "gdi/Paint.h"
+#include "win/RegionData.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace vela::ui {
@@ -98,6 +100,31 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode)
     default: return ERROR;
     }
     return out->Complexity();
+}
+
+HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data)
+{
+    if (!data || count < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
+        data->rdh.iType != RDH_RECTANGLES)
+        return nullptr;
+    const std::size_t rectBytes = std::size_t(data->rdh.nCount) * sizeof(RECT);
+    if (std::size_t(count) - sizeof(RGNDATAHEADER) < rectBytes)
+        return nullptr;
+    int dx = 0, dy = 0;
+    if (xform) {
+        if (xform->eM11 != 1.0f || xform->eM22 != 1.0f || xform->eM12 != 0.0f || xform->eM21 != 0.0f)
+            return nullptr;
+        dx = static_cast<int>(xform->eDx);
+        dy = static_cast<int>(xform->eDy);
+    }
+    const char* rects = data->Buffer;
+    RegionBuilder builder;
+    for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        RECT r;
+        std::memcpy(&r, rects + std::size_t(i) * sizeof(RECT), sizeof r);
+        builder.AddRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    }
+    return CreateRegionHandle(builder.Finish());
 }
 
 int OffsetRgn(HRGN region, int dx, int dy)

@@ -1,8 +1,11 @@
 #include "gdi/Region.h"
 #include "win/Gdi.h"
+#include "win/RegionData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -135,6 +138,106 @@ TEST(Region, BuilderMergesIdenticalRowsAndToleratesRowsOutOfOrder)
     expected.UnionRect(RECT{4, 0, 8, 5});
     expected.UnionRect(RECT{10, 2, 12, 3});
     EXPECT_EQ(r, expected);
+}
+
+namespace {
+
+std::vector<char> RegionData(const std::vector<RECT>& rects, DWORD type = RDH_RECTANGLES)
+{
+    std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    const RGNDATAHEADER header{sizeof(RGNDATAHEADER), type, static_cast<DWORD>(rects.size()), 0, RECT{}};
+    std::memcpy(data.data(), &header, sizeof header);
+    if (!rects.empty())
+        std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+    return data;
+}
+
+HRGN FromData(const std::vector<char>& data, const XFORM* xform = nullptr)
+{
+    return ExtCreateRegion(xform, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
+}  // namespace
+
+TEST(Region, RectangleListBuildsTheSameRegionAsUnionsWhateverTheOrder)
+{
+    // The runs of a ragged picture, one-pixel rows: the order a keyed bitmap gives them in (banded),
+    // then the same rectangles reversed and shuffled, then taller bands that overlap.
+    std::mt19937 rng(7);
+    std::vector<RECT> banded;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30;) {
+            const int gap = static_cast<int>(rng() % 4), run = 1 + static_cast<int>(rng() % 5);
+            if (x + gap >= 30)
+                break;
+            banded.push_back(RECT{x + gap, y, std::min(30, x + gap + run), y + 1});
+            x += gap + run + 1;
+        }
+    // Rows 10 to 13 alike, so that they must come out as one band.
+    for (RECT& r : banded)
+        if (r.top >= 10 && r.top < 14)
+            r.top = -1;
+    std::erase_if(banded, [](const RECT& r) { return r.top < 0; });
+    std::vector<RECT> extra;
+    for (const RECT& r : banded)
+        if (r.top == 9)
+            for (int y = 10; y < 14; ++y)
+                extra.push_back(RECT{r.left, y, r.right, y + 1});
+    banded.insert(std::find_if(banded.begin(), banded.end(), [](const RECT& r) { return r.top >= 14; }), extra.begin(),
+                  extra.end());
+    std::vector<RECT> reversed(banded.rbegin(), banded.rend());
+    std::vector<RECT> shuffled = banded;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    const std::vector<RECT> overlapping = {{0, 0, 10, 10}, {5, 5, 15, 15}, {2, 3, 4, 20}, {20, 0, 20, 5}};
+    for (const std::vector<RECT>* rects :
+         std::initializer_list<const std::vector<RECT>*>{&banded, &reversed, &shuffled, &overlapping}) {
+        Region expected;
+        for (const RECT& r : *rects)
+            expected.UnionRect(r);
+        HRGN built = FromData(RegionData(*rects));
+        ASSERT_NE(built, nullptr);
+        const Region* region = vela::ui::RegionFromHandle(built);
+        ASSERT_NE(region, nullptr);
+        ExpectNormalised(*region);
+        EXPECT_EQ(*region, expected);
+        EXPECT_EQ(PixelsOf(*region), PixelsOf(expected));
+        DeleteObject(built);
+    }
+    // Rows 9 to 13 hold the same spans: one band.
+    HRGN built = FromData(RegionData(banded));
+    const auto& bands = vela::ui::RegionFromHandle(built)->Bands();
+    EXPECT_TRUE(std::any_of(bands.begin(), bands.end(), [](const auto& b) { return b.top == 9 && b.bottom == 14; }));
+    DeleteObject(built);
+
+    // A transform that only moves is taken; one that scales is not.
+    const XFORM move{1, 0, 0, 1, 3, -2}, scale{2, 0, 0, 2, 0, 0};
+    HRGN moved = FromData(RegionData({{0, 0, 4, 4}}), &move);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(moved, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 3);
+    EXPECT_EQ(box.top, -2);
+    EXPECT_EQ(FromData(RegionData({{0, 0, 4, 4}}), &scale), nullptr);
+    DeleteObject(moved);
+}
+
+TEST(Region, MalformedRectangleListsBuildNothing)
+{
+    const std::vector<char> good = RegionData({{0, 0, 4, 4}, {5, 0, 9, 4}});
+    EXPECT_EQ(ExtCreateRegion(nullptr, 100, nullptr), nullptr);
+    // A size that does not hold the header, or not every rectangle the header counts.
+    EXPECT_EQ(ExtCreateRegion(nullptr, sizeof(RGNDATAHEADER) - 1, reinterpret_cast<const RGNDATA*>(good.data())),
+              nullptr);
+    EXPECT_EQ(
+        ExtCreateRegion(nullptr, static_cast<DWORD>(good.size() - 1), reinterpret_cast<const RGNDATA*>(good.data())),
+        nullptr);
+    EXPECT_EQ(FromData(RegionData({{0, 0, 4, 4}}, 2)), nullptr);
+    std::vector<char> shortHeader = good;
+    reinterpret_cast<RGNDATAHEADER*>(shortHeader.data())->dwSize = 8;
+    EXPECT_EQ(FromData(shortHeader), nullptr);
+    HRGN empty = FromData(RegionData({}));
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
+    DeleteObject(empty);
 }
 
 TEST(Region, HandlesCombineInPlaceAndRefuseForeignHandles)
