@@ -1,7 +1,11 @@
 #include "gdi/Paint.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace vela::ui;
@@ -168,6 +172,317 @@ void ForEachStretchedRow(const BlitArgs& a, RowFn&& fn)
     });
 }
 
+// HALFTONE shrinking: every destination pixel is the rounded average of the box of source pixels
+// it covers (box edges at offset * source / destination along each side). Done separably: each
+// source row of a box band is added once into per-column sums, then each destination pixel adds its
+// box's columns. While a box holds at most 257 pixels the channels ride two by two in the 16-bit
+// halves of 32-bit words (255 * 257 fits a half), and the division by the box's size is a
+// multiplication by a fixed-point reciprocal exact for every sum a half can hold.
+class HalftoneShrink {
+public:
+    HalftoneShrink(const BlitArgs& a) : a_(a), in_(*a.src->target)
+    {
+        dw_ = a.dstRect.right - a.dstRect.left;
+        dh_ = a.dstRect.bottom - a.dstRect.top;
+        sw_ = a.srcRect.right - a.srcRect.left;
+        sh_ = a.srcRect.bottom - a.srcRect.top;
+    }
+
+    // Fills buffer[i] for every column of the clipped destination row whose source column is valid.
+    void Row(int row, int left, int srcRow, const std::vector<int>& columns, std::vector<Pixel>& buffer)
+    {
+        if (left != boxLeft_ || columns.size() != x0_.size())
+            ColumnBoxes(left, columns);
+        int y0, y1;
+        Box(row - a_.dstRect.top, dh_, sh_, a_.flipY, a_.srcRect.top, in_.Height(), y0, y1);
+        const bool packed = y1 - y0 > 0 && std::int64_t(y1 - y0) * maxBoxWidth_ <= kLaneLimit;
+        if (y0 != sumY0_ || y1 != sumY1_ || packed != sumPacked_)
+            SumRows(y0, y1, packed);
+        buffer.resize(columns.size());
+        const Pixel* fallback = in_.Row(srcRow);
+        const int rows = y1 - y0;
+        if (packed && allBoxes_) {
+            // Every column of the rectangle has a box: the loop the shrink spends its time in.
+            const std::uint32_t* low = low_.data() - sumLeft_;
+            const std::uint32_t* high = high_.data() - sumLeft_;
+            const std::uint32_t height = static_cast<std::uint32_t>(rows);
+            const std::uint32_t n = height * 2;
+            if (pairs_ && (n & (n - 1)) == 0) {
+                // Two columns a pixel side by side, and a power of two in all: a halving shrink.
+                const int shift = std::countr_zero(n);
+                const std::uint32_t half = (n / 2) * 0x00010001u;
+                const std::uint32_t* l = low + x0_[0];
+                const std::uint32_t* h = high + x0_[0];
+                for (std::size_t i = 0; i < columns.size(); ++i, l += 2, h += 2)
+                    buffer[i] = (((l[0] + l[1] + half) >> shift) & 0x00FF00FFu) |
+                                ((((h[0] + h[1] + half) >> shift) & 0x00FF00FFu) << 8);
+                return;
+            }
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                std::uint32_t l = 0, h = 0;
+                for (int x = x0_[i]; x < x1_[i]; ++x) {
+                    l += low[x];
+                    h += high[x];
+                }
+                buffer[i] = AveragePacked(l, h, height * static_cast<std::uint32_t>(x1_[i] - x0_[i]));
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i] < 0)
+                continue;
+            const int x0 = x0_[i], x1 = x1_[i];
+            const std::uint32_t n = rows > 0 && x1 > x0 ? std::uint32_t(rows) * std::uint32_t(x1 - x0) : 0;
+            if (n == 0) {
+                buffer[i] = fallback[columns[i]];
+                continue;
+            }
+            if (packed) {
+                std::uint32_t l = 0, h = 0;
+                for (int x = x0; x < x1; ++x) {
+                    l += low_[x - sumLeft_];
+                    h += high_[x - sumLeft_];
+                }
+                buffer[i] = AveragePacked(l, h, n);
+                continue;
+            }
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += wideSums_[std::size_t(x - sumLeft_) * 4 + c];
+            Pixel v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= ((sum[c] + n / 2) / n) << (8 * c);
+            buffer[i] = v;
+        }
+    }
+
+private:
+    static constexpr std::int64_t kLaneLimit = 257;
+
+    // The source range [lo, hi) of a destination offset along one side, clamped to the surface.
+    static void Box(int offset, int dstLength, int srcLength, bool flip, int srcStart, int limit, int& lo, int& hi)
+    {
+        int b0 = static_cast<int>(std::int64_t(offset) * srcLength / dstLength);
+        int b1 = static_cast<int>(std::int64_t(offset + 1) * srcLength / dstLength);
+        b1 = std::max(b1, b0 + 1);
+        if (flip) {
+            const int t = srcLength - b1;
+            b1 = srcLength - b0;
+            b0 = t;
+        }
+        lo = std::max(b0 + srcStart, 0);
+        hi = std::min(b1 + srcStart, limit);
+    }
+
+    void ColumnBoxes(int left, const std::vector<int>& columns)
+    {
+        const std::size_t count = columns.size();
+        boxLeft_ = left;
+        x0_.resize(count);
+        x1_.resize(count);
+        maxBoxWidth_ = 1;
+        sumLeft_ = INT_MAX;
+        sumRight_ = INT_MIN;
+        allBoxes_ = true;
+        pairs_ = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            Box(left + static_cast<int>(i) - a_.dstRect.left, dw_, sw_, a_.flipX, a_.srcRect.left, in_.Width(), x0_[i],
+                x1_[i]);
+            if (x1_[i] > x0_[i]) {
+                maxBoxWidth_ = std::max(maxBoxWidth_, x1_[i] - x0_[i]);
+                sumLeft_ = std::min(sumLeft_, x0_[i]);
+                sumRight_ = std::max(sumRight_, x1_[i]);
+            } else {
+                allBoxes_ = false;
+            }
+            allBoxes_ = allBoxes_ && columns[i] >= 0;
+            pairs_ = pairs_ && x1_[i] - x0_[i] == 2 && x0_[i] == x0_[0] + 2 * static_cast<int>(i);
+        }
+        if (sumLeft_ > sumRight_)
+            sumLeft_ = sumRight_ = 0;
+        sumY0_ = sumY1_ = -1;
+    }
+
+    // The column sums of source rows [y0, y1) over the columns the boxes use.
+    void SumRows(int y0, int y1, bool packed)
+    {
+        sumY0_ = y0;
+        sumY1_ = y1;
+        sumPacked_ = packed;
+        const std::size_t width = std::size_t(sumRight_ - sumLeft_);
+        if (packed) {
+            low_.resize(width);
+            high_.resize(width);
+            for (int y = y0; y < y1; ++y)
+                AddRow(in_.Row(y) + sumLeft_, width, y == y0);
+            return;
+        }
+        wideSums_.assign(width * 4, 0);
+        for (int y = y0; y < y1; ++y) {
+            const Pixel* p = in_.Row(y) + sumLeft_;
+            for (std::size_t x = 0; x < width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    wideSums_[x * 4 + c] += (p[x] >> (8 * c)) & 0xFF;
+        }
+    }
+
+    // Adds a source row into the column sums (or starts them with it): blue and red into the 16-bit
+    // halves of low_, green and alpha into those of high_, four columns at a time.
+    void AddRow(const Pixel* row, std::size_t width, bool first)
+    {
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
+        constexpr std::uint32_t kMask = 0x00FF00FFu;
+        const Lanes mask = {kMask, kMask, kMask, kMask};
+        std::uint32_t* low = low_.data();
+        std::uint32_t* high = high_.data();
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Lanes p, l, h;
+            std::memcpy(&p, row + x, sizeof p);
+            l = p & mask;
+            h = (p >> 8) & mask;
+            if (!first) {
+                Lanes sumL, sumH;
+                std::memcpy(&sumL, low + x, sizeof sumL);
+                std::memcpy(&sumH, high + x, sizeof sumH);
+                l += sumL;
+                h += sumH;
+            }
+            std::memcpy(low + x, &l, sizeof l);
+            std::memcpy(high + x, &h, sizeof h);
+        }
+        for (; x < width; ++x) {
+            low[x] = (first ? 0 : low[x]) + (row[x] & kMask);
+            high[x] = (first ? 0 : high[x]) + ((row[x] >> 8) & kMask);
+        }
+    }
+
+    // The sums of n pixels, blue and red in the halves of low, green and alpha in those of high,
+    // each rounded to its average.
+    Pixel AveragePacked(std::uint32_t low, std::uint32_t high, std::uint32_t n)
+    {
+        if ((n & (n - 1)) == 0) {
+            // A power of two (256 at most): round and shift both halves at once; what a half takes
+            // from the one above it lands in bits the mask clears.
+            const int shift = std::countr_zero(n);
+            const std::uint32_t half = (n / 2) * 0x00010001u;
+            return (((low + half) >> shift) & 0x00FF00FFu) | ((((high + half) >> shift) & 0x00FF00FFu) << 8);
+        }
+        const Reciprocal& r = Reciprocals()[n];
+        auto average = [&](std::uint32_t sum) {
+            return Pixel(((std::uint64_t(sum) + n / 2) * r.multiplier) >> r.shift);
+        };
+        return average(low & 0xFFFF) | (average(low >> 16) << 16) | (average(high & 0xFFFF) << 8) |
+               (average(high >> 16) << 24);
+    }
+
+    // floor(a / n) == (a * multiplier) >> shift for every a below 2^17, which holds a lane's sum plus
+    // half of n.
+    struct Reciprocal {
+        std::uint64_t multiplier = 0;
+        int shift = 0;
+    };
+    static const std::array<Reciprocal, kLaneLimit + 1>& Reciprocals()
+    {
+        static const auto table = [] {
+            std::array<Reciprocal, kLaneLimit + 1> t{};
+            for (std::uint32_t n = 1; n <= kLaneLimit; ++n) {
+                const int bits = static_cast<int>(std::bit_width(n - 1));  // ceil(log2 n)
+                t[n].shift = 17 + bits;
+                t[n].multiplier = ((std::uint64_t(1) << t[n].shift) / n) + 1;
+            }
+            return t;
+        }();
+        return table;
+    }
+
+    const BlitArgs& a_;
+    const Surface& in_;
+    int dw_, dh_, sw_, sh_;
+    int boxLeft_ = INT_MIN;
+    std::vector<int> x0_, x1_;
+    bool allBoxes_ = false;  // every column of the rectangle has a non-empty box in the source
+    bool pairs_ = false;     // and the boxes are side by side, two columns wide
+    int maxBoxWidth_ = 1;
+    int sumLeft_ = 0, sumRight_ = 0;
+    int sumY0_ = -1, sumY1_ = -1;
+    bool sumPacked_ = false;
+    std::vector<std::uint32_t> low_, high_;
+    std::vector<std::uint32_t> wideSums_;
+};
+
+// A plain SRCCOPY stretch without merging: the source columns of a clipped rectangle's row are
+// worked out once per rectangle as runs, each a stretch of consecutive source pixels that take the
+// same number of destination pixels apiece (one each: copied), and a row that repeats the source
+// row of the one above it is copied from that row.
+void StretchCopy(const BlitArgs& a, Surface& out, const Surface& in)
+{
+    struct Run {
+        int at;       // offset in the clipped row
+        int source;   // first source column
+        int sources;  // consecutive source pixels
+        int repeat;   // destination pixels each
+    };
+    std::vector<Run> runs;
+    int runsLeft = INT_MIN;
+    std::size_t runsCount = 0;
+    int lastRow = -1, lastSrcRow = -1;
+    ForEachStretchedRow(a, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
+        if (left != runsLeft || columns.size() != runsCount) {
+            runsLeft = left;
+            runsCount = columns.size();
+            runs.clear();
+            const int n = static_cast<int>(columns.size());
+            for (int i = 0; i < n;) {
+                const int c = columns[i];
+                int j = i + 1;
+                while (j < n && columns[j] == c)
+                    ++j;
+                const int repeat = j - i;
+                if (c >= 0) {
+                    Run* last = runs.empty() ? nullptr : &runs.back();
+                    if (last && last->repeat == repeat && last->source + last->sources == c &&
+                        last->at + last->sources * last->repeat == i)
+                        ++last->sources;
+                    else
+                        runs.push_back({i, c, 1, repeat});
+                }
+                i = j;
+            }
+            lastRow = -1;
+        }
+        Pixel* o = out.Row(row) + left;
+        if (srcRow == lastSrcRow && row == lastRow + 1) {
+            const Pixel* above = out.Row(lastRow) + left;
+            for (const Run& r : runs)
+                std::memcpy(o + r.at, above + r.at, sizeof(Pixel) * r.sources * r.repeat);
+        } else {
+            const Pixel* i = in.Row(srcRow);
+            for (const Run& r : runs) {
+                const Pixel* from = i + r.source;
+                Pixel* to = o + r.at;
+                switch (r.repeat) {
+                case 1:
+                    std::memcpy(to, from, sizeof(Pixel) * r.sources);
+                    break;
+                case 2:
+                    for (int k = 0; k < r.sources; ++k) {
+                        const std::uint64_t pair = from[k] | (std::uint64_t(from[k]) << 32);
+                        std::memcpy(to + 2 * k, &pair, sizeof pair);
+                    }
+                    break;
+                default:
+                    for (int k = 0; k < r.sources; ++k)
+                        std::fill(to + k * r.repeat, to + (k + 1) * r.repeat, from[k]);
+                }
+            }
+        }
+        lastRow = row;
+        lastSrcRow = srcRow;
+    });
+}
+
 bool SameGeometry(int dw, int dh, int sw, int sh) { return dw == sw && dh == sh; }
 
 BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int sw, int sh, DWORD rop, bool stretch)
@@ -260,28 +575,17 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
     const bool halftone = merge && mode == HALFTONE;
     const bool direct = !merge && rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono;
     std::vector<Pixel> buffer;
-    int lastRow = -1, lastSrcRow = -1, lastLeft = 0;
-    std::size_t lastCount = 0;
+    if (direct) {
+        StretchCopy(args, out, in);
+        return TRUE;
+    }
+    std::optional<HalftoneShrink> shrink;
+    if (halftone)
+        shrink.emplace(args);
     ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
-        if (direct) {
-            Pixel* o = out.Row(row) + left;
-            // An enlarged row repeats the one above it: copy that instead of sampling again.
-            if (srcRow == lastSrcRow && row == lastRow + 1 && left == lastLeft && columns.size() == lastCount &&
-                columns.front() >= 0 && columns.back() >= 0) {
-                std::memcpy(o, out.Row(lastRow) + left, sizeof(Pixel) * columns.size());
-            } else {
-                const Pixel* i = in.Row(srcRow);
-                for (std::size_t k = 0; k < columns.size(); ++k)
-                    if (columns[k] >= 0)
-                        o[k] = i[columns[k]];
-            }
-            lastRow = row;
-            lastSrcRow = srcRow;
-            lastLeft = left;
-            lastCount = columns.size();
-            return;
-        }
         buffer.resize(columns.size());
+        if (halftone)
+            shrink->Row(row, left, srcRow, columns, buffer);
         int first = 0;
         // Runs of columns inside the source are written; columns outside it are left alone.
         while (first < static_cast<int>(columns.size())) {
@@ -292,12 +596,12 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
                 ++last;
             if (last == first)
                 break;
-            for (int i = first; i < last; ++i) {
+            for (int i = first; i < last && !halftone; ++i) {
                 if (!merge) {
                     buffer[i] = in.Row(srcRow)[columns[i]];
                     continue;
                 }
-                // The box of source pixels this destination pixel covers, averaged.
+                // The box of source pixels this destination pixel covers, ANDed or ORed.
                 const int dxo = left + i - d.left, dyo = row - d.top;
                 int x0 = static_cast<int>(std::int64_t(dxo) * swn / dw), x1 = static_cast<int>(std::int64_t(dxo + 1) * swn / dw);
                 int y0 = static_cast<int>(std::int64_t(dyo) * shn / dh), y1 = static_cast<int>(std::int64_t(dyo + 1) * shn / dh);
@@ -317,36 +621,22 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
                 x1 = std::min(x1 + s.left, in.Width());
                 y0 = std::max(y0 + s.top, 0);
                 y1 = std::min(y1 + s.top, in.Height());
-                if (!halftone) {
-                    // Along a side that is not shrunk, the pixel the plain stretch picks.
-                    if (!shrinkX) {
-                        x0 = columns[i];
-                        x1 = x0 + 1;
-                    }
-                    if (!shrinkY) {
-                        y0 = srcRow;
-                        y1 = y0 + 1;
-                    }
-                    Pixel v = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
-                    for (int yy = y0; yy < y1; ++yy) {
-                        const Pixel* p = in.Row(yy);
-                        for (int xx = x0; xx < x1; ++xx)
-                            v = mode == BLACKONWHITE ? (v & p[xx]) : (v | p[xx]);
-                    }
-                    buffer[i] = x0 < x1 && y0 < y1 ? v : in.Row(srcRow)[columns[i]];
-                    continue;
+                // Along a side that is not shrunk, the pixel the plain stretch picks.
+                if (!shrinkX) {
+                    x0 = columns[i];
+                    x1 = x0 + 1;
                 }
-                std::uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+                if (!shrinkY) {
+                    y0 = srcRow;
+                    y1 = y0 + 1;
+                }
+                Pixel v = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
                 for (int yy = y0; yy < y1; ++yy) {
                     const Pixel* p = in.Row(yy);
-                    for (int xx = x0; xx < x1; ++xx, ++n)
-                        for (int c = 0; c < 4; ++c)
-                            sum[c] += (p[xx] >> (8 * c)) & 0xFF;
+                    for (int xx = x0; xx < x1; ++xx)
+                        v = mode == BLACKONWHITE ? (v & p[xx]) : (v | p[xx]);
                 }
-                Pixel v = 0;
-                for (int c = 0; c < 4 && n; ++c)
-                    v |= ((sum[c] + n / 2) / n) << (8 * c);
-                buffer[i] = n ? v : in.Row(srcRow)[columns[i]];
+                buffer[i] = x0 < x1 && y0 < y1 ? v : in.Row(srcRow)[columns[i]];
             }
             WriteRow(out.Row(row) + left + first, buffer.data() + first, last - first, rop, convert, pat, left + first,
                      row, destMono);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -131,6 +136,115 @@ TEST(GdiBlit, StretchNearestAndHalftoneBox)
     StretchBlt(small.dc(), 0, 0, 2, 1, stripes.dc(), 0, 0, 4, 2, SRCCOPY);
     EXPECT_EQ(small.At(0, 0), RGB(128, 128, 128));
     EXPECT_EQ(small.At(1, 0), RGB(128, 128, 128));
+}
+
+namespace {
+
+// What a stretch of src's (sx, sy, sw, sh) over dst's (x, y, w, h) leaves at destination pixel
+// (px, py), pixel by pixel: nearest picks the source pixel under the destination pixel's centre;
+// HALFTONE averages the box between offset * source / destination and (offset + 1) * source /
+// destination along each side (at least one pixel), rounded, per channel. Empty: left alone.
+std::optional<std::uint32_t> StretchedPixel(const std::uint32_t* src, int srcW, int srcH, int x, int y, int w, int h,
+                                            int sx, int sy, int sw, int sh, bool halftone, int px, int py)
+{
+    const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
+    const int dl = w < 0 ? x + w + 1 : x, dt = h < 0 ? y + h + 1 : y;
+    const int sl = sw < 0 ? sx + sw + 1 : sx, st = sh < 0 ? sy + sh + 1 : sy;
+    const int dw = std::abs(w), dh = std::abs(h), swn = std::abs(sw), shn = std::abs(sh);
+    if (px < dl || px >= dl + dw || py < dt || py >= dt + dh)
+        return std::nullopt;
+    auto nearest = [](int offset, int d, int s, bool flip) {
+        std::int64_t v = ((2 * std::int64_t(offset) + 1) * s) / (2 * std::int64_t(d));
+        return flip ? s - 1 - static_cast<int>(v) : static_cast<int>(v);
+    };
+    const int nx = nearest(px - dl, dw, swn, flipX) + sl, ny = nearest(py - dt, dh, shn, flipY) + st;
+    if (nx < 0 || nx >= srcW || ny < 0 || ny >= srcH)
+        return std::nullopt;
+    const bool shrinks = swn > dw || shn > dh;
+    if (!halftone || !shrinks)
+        return src[ny * srcW + nx];
+    auto box = [](int offset, int d, int s, bool flip, int start, int limit) {
+        int b0 = static_cast<int>(std::int64_t(offset) * s / d),
+            b1 = static_cast<int>(std::int64_t(offset + 1) * s / d);
+        b1 = std::max(b1, b0 + 1);
+        if (flip)
+            std::tie(b0, b1) = std::pair(s - b1, s - b0);
+        return std::pair(std::max(b0 + start, 0), std::min(b1 + start, limit));
+    };
+    const auto [x0, x1] = box(px - dl, dw, swn, flipX, sl, srcW);
+    const auto [y0, y1] = box(py - dt, dh, shn, flipY, st, srcH);
+    std::uint64_t sum[4] = {0, 0, 0, 0}, n = 0;
+    for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx, ++n)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += (src[yy * srcW + xx] >> (8 * c)) & 0xFF;
+    if (n == 0)
+        return src[ny * srcW + nx];
+    std::uint32_t v = 0;
+    for (int c = 0; c < 4; ++c)
+        v |= static_cast<std::uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    return v;
+}
+
+}  // namespace
+
+// Every pixel of shrinks and enlargements by whole and odd ratios, mirrored, clipped to a region of
+// two rectangles and reaching past the source's edges, against the pixel-by-pixel definition.
+TEST(GdiBlit, StretchesMatchThePixelDefinitionInBothModes)
+{
+    struct Case {
+        const char* what;
+        int srcW, srcH;
+        int x, y, w, h;
+        int sx, sy, sw, sh;
+        bool clip;
+    } cases[] = {
+        {"halves", 40, 30, 0, 0, 20, 15, 0, 0, 40, 30, false},
+        {"odd ratios", 37, 23, 1, 2, 12, 7, 0, 0, 37, 23, false},
+        {"thirds of a part", 50, 40, 3, 1, 11, 9, 4, 5, 33, 27, false},
+        {"boxes too big for lanes", 60, 50, 0, 0, 2, 3, 0, 0, 60, 50, false},
+        {"narrower, taller", 30, 5, 0, 0, 10, 15, 0, 0, 30, 5, false},
+        {"mirrored both ways", 37, 23, 11, 6, -12, -7, 0, 0, 37, 23, false},
+        {"clipped to two rectangles", 40, 30, 0, 0, 20, 15, 0, 0, 40, 30, true},
+        {"past the source's edges", 20, 16, 0, 0, 12, 9, -6, -4, 30, 24, false},
+        {"doubled", 10, 8, 0, 0, 20, 16, 0, 0, 10, 8, false},
+        {"three halves, mirrored", 10, 8, 14, 0, -15, 12, 0, 0, 10, 8, false},
+        {"wider only", 7, 9, 0, 0, 17, 9, 0, 0, 7, 9, true},
+        {"enlarged past the source's edges", 10, 8, 0, 0, 24, 18, -2, -1, 12, 9, false},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        for (const bool halftone : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (halftone ? ", halftone" : ", nearest"));
+            Canvas src(c.srcW, c.srcH);
+            for (int i = 0; i < c.srcW * c.srcH; ++i)
+                src.Bits()[i] = static_cast<std::uint32_t>(rng());
+            constexpr int kDstW = 26, kDstH = 19;
+            Canvas dst(kDstW, kDstH);
+            constexpr std::uint32_t kUntouched = 0x12345678u;
+            std::fill(dst.Bits(), dst.Bits() + kDstW * kDstH, kUntouched);
+            SetStretchBltMode(dst.dc(), halftone ? HALFTONE : COLORONCOLOR);
+            RECT shown[2] = {{2, 1, 9, 12}, {5, 12, 19, 14}};
+            if (c.clip) {
+                HRGN clip = CreateRectRgnIndirect(&shown[0]);
+                HRGN second = CreateRectRgnIndirect(&shown[1]);
+                CombineRgn(clip, clip, second, RGN_OR);
+                SelectClipRgn(dst.dc(), clip);
+                DeleteObject(second);
+                DeleteObject(clip);
+            }
+            ASSERT_TRUE(StretchBlt(dst.dc(), c.x, c.y, c.w, c.h, src.dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+            for (int py = 0; py < kDstH; ++py)
+                for (int px = 0; px < kDstW; ++px) {
+                    const POINT p{px, py};
+                    const bool inClip = !c.clip || PtInRect(&shown[0], p) || PtInRect(&shown[1], p);
+                    const auto expected = inClip ? StretchedPixel(src.Bits(), c.srcW, c.srcH, c.x, c.y, c.w, c.h, c.sx,
+                                                                  c.sy, c.sw, c.sh, halftone, px, py)
+                                                 : std::nullopt;
+                    ASSERT_EQ(dst.Bits()[py * kDstW + px], expected.value_or(kUntouched)) << "at " << px << "," << py;
+                }
+        }
+    }
 }
 
 // Windows' results for small shrinks: BLACKONWHITE ANDs the source pixels a destination pixel

@@ -39,6 +39,8 @@ public:
     }
     COLORREF At(int x, int y) const { return vela::ui::ColorRefFromPixel(bits_[y * width_ + x]); }
     void Set(int x, int y, COLORREF c) { bits_[y * width_ + x] = vela::ui::PixelFromColorRef(c); }
+    // The pixels as stored (alpha in the top byte), row after row.
+    std::uint32_t* Bits() { return bits_; }
     // One character per pixel through a legend of colours, '?' for anything else.
     std::string Picture(std::initializer_list<std::pair<COLORREF, char>> legend) const
     {
