@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <ifaddrs.h>
 #include <mutex>
 #include <net/if.h>
-#include <sstream>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 #include <vector>
@@ -48,29 +49,62 @@ struct CpuTimes {
     std::uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
 };
 
-// The aggregate line (index -1) or one processor's line of /proc/stat.
+// The start of /proc/stat up to the end of its processor lines, read with plain reads: the CPU meter
+// samples it twice a second, and the file goes on for thousands of interrupt counters after them.
+std::string ReadProcStatHead()
+{
+    std::string text;
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        const std::size_t from = text.size();
+        text.append(buffer, static_cast<std::size_t>(got));
+        // Done once the processor lines are followed by the start of another line.
+        bool done = false;
+        for (std::size_t at = text.find('\n', from > 0 ? from - 1 : 0); at != std::string::npos && !done;
+             at = text.find('\n', at + 1))
+            done = at + 4 <= text.size() && text.compare(at + 1, 3, "cpu") != 0;
+        if (done)
+            break;
+    }
+    ::close(fd);
+    return text;
+}
+
+// The aggregate line and each processor's line of /proc/stat.
 bool ReadCpuTimes(std::vector<CpuTimes>* perCpu, CpuTimes* total)
 {
-    std::ifstream stat("/proc/stat");
-    if (!stat)
-        return false;
-    std::string line;
+    const std::string text = ReadProcStatHead();
     bool found = false;
-    while (std::getline(stat, line)) {
-        if (line.compare(0, 3, "cpu") != 0)
-            break;
-        std::istringstream fields(line);
-        std::string name;
-        CpuTimes times;
-        fields >> name >> times.user >> times.nice >> times.system >> times.idle >> times.iowait >> times.irq >>
-            times.softirq >> times.steal;
-        if (name == "cpu") {
+    for (std::size_t line = 0; line < text.size() && text.compare(line, 3, "cpu") == 0;) {
+        const std::size_t end = std::min(text.find('\n', line), text.size());
+        const std::string fields = text.substr(line, end - line);
+        const char* at = fields.c_str() + 3;
+        const bool aggregate = *at == ' ';
+        while (*at != '\0' && *at != ' ')
+            ++at;
+        std::uint64_t values[8] = {};
+        for (std::uint64_t& value : values) {
+            char* next = nullptr;
+            value = std::strtoull(at, &next, 10);
+            if (next == at)
+                break;
+            at = next;
+        }
+        const CpuTimes times{values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
+        if (aggregate) {
             if (total)
                 *total = times;
             found = true;
         } else if (perCpu) {
             perCpu->push_back(times);
         }
+        line = end + 1;
     }
     return found;
 }
@@ -98,18 +132,22 @@ std::int64_t RealNowAsFileTime()
     return kUnixEpochAsFileTime + static_cast<std::int64_t>(now.tv_sec) * 10000000LL + now.tv_nsec / 100;
 }
 
+// The boot time does not move: read once.
 std::int64_t BootTimeAsFileTime()
 {
-    std::ifstream stat("/proc/stat");
-    std::string key;
-    std::int64_t seconds = 0;
-    while (stat >> key) {
-        if (key == "btime") {
-            stat >> seconds;
-            break;
+    static const std::int64_t bootTime = [] {
+        std::ifstream stat("/proc/stat");
+        std::string key;
+        std::int64_t seconds = 0;
+        while (stat >> key) {
+            if (key == "btime") {
+                stat >> seconds;
+                break;
+            }
         }
-    }
-    return kUnixEpochAsFileTime + seconds * 10000000LL;
+        return kUnixEpochAsFileTime + seconds * 10000000LL;
+    }();
+    return bootTime;
 }
 
 std::string ProgramFolderHostFile()

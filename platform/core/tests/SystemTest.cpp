@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <fstream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +130,27 @@ TEST(System, CpuQueriesKeepTheWindowsRecordLayouts)
     EXPECT_GE(kernel, idleAgain);
     EXPECT_EQ(NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(77), performance, 312, nullptr),
               STATUS_INVALID_INFO_CLASS);
+
+    // One record per processor line of /proc/stat, whose idle times add up to the whole machine's.
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    std::size_t processors = 0;
+    while (std::getline(stat, line) && line.compare(0, 3, "cpu") == 0)
+        processors += line[3] != ' ' ? 1 : 0;
+    ASSERT_GT(processors, 0u);
+    std::vector<unsigned char> perCpu(processors * 48);
+    ASSERT_EQ(NtQuerySystemInformation(SystemProcessorPerformanceInformation, perCpu.data(),
+                                       static_cast<ULONG>(perCpu.size()), &needed),
+              STATUS_SUCCESS);
+    EXPECT_EQ(needed, perCpu.size());
+    std::int64_t idleSum = 0;
+    for (std::size_t i = 0; i < processors; ++i) {
+        std::int64_t one = 0;
+        std::memcpy(&one, perCpu.data() + i * 48, 8);
+        EXPECT_GT(one, 0) << i;
+        idleSum += one;
+    }
+    EXPECT_NEAR(static_cast<double>(idleSum), static_cast<double>(idleAgain), static_cast<double>(idleAgain) * 0.01);
 
     MEMORYSTATUSEX memory{};
     EXPECT_FALSE(GlobalMemoryStatusEx(&memory));
