@@ -49,7 +49,7 @@ void StreamsOfAGrid(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     double cpuPerVideoSecond = 0;
-    std::uint64_t frames = 0;
+    double framesPerSecond = 0;
     for (auto _ : state) {
         std::uint64_t framesBefore = CorvexFramesRendered(corvex);
         double cpuBefore = ProcessCpuSeconds();
@@ -57,7 +57,7 @@ void StreamsOfAGrid(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::seconds(2));
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         cpuPerVideoSecond = (ProcessCpuSeconds() - cpuBefore) / wall;
-        frames = CorvexFramesRendered(corvex) - framesBefore;
+        framesPerSecond = static_cast<double>(CorvexFramesRendered(corvex) - framesBefore) / wall;
         state.SetIterationTime(wall);
     }
 
@@ -65,7 +65,9 @@ void StreamsOfAGrid(benchmark::State& state)
     double copyPerVideoSecond = MemcpySecondsPerVideoSecond(panes, width, height);
 
     state.counters["cpu_s_per_video_s"] = cpuPerVideoSecond;
-    state.counters["frames_per_s"] = static_cast<double>(frames) / 2.0;
+    state.counters["frames_per_s"] = framesPerSecond;
+    // The share of the frames due (25 a second a pane) that were drawn.
+    state.counters["delivered"] = framesPerSecond / (panes * 25.0);
     state.counters["memcpy_s_per_video_s"] = copyPerVideoSecond;
     state.counters["ratio_to_memcpy"] = copyPerVideoSecond > 0 ? cpuPerVideoSecond / copyPerVideoSecond : 0;
 

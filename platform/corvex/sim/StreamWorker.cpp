@@ -7,60 +7,122 @@
 #include "win/Threads.h"
 #include "win/Time.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 namespace corvex {
 
-StreamWorker::StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight,
-                           int frameRate, std::atomic<std::uint64_t>* frameCounter,
-                           std::shared_ptr<const SharedVideoColour> colour, std::shared_ptr<const PtzChannel> ptz)
-    : windowId(windowId),
-      label(std::move(label)),
-      sourceWidth(sourceWidth),
-      sourceHeight(sourceHeight),
-      intervalMs(static_cast<DWORD>(1000 / (frameRate > 0 ? frameRate : 25))),
-      frameCounter(frameCounter),
-      colour(std::move(colour)),
-      ptz(std::move(ptz))
-{
-    stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
-}
-
-StreamWorker::~StreamWorker()
-{
-    SetEvent(stop);
-    if (thread != nullptr) {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
+// Draws the frames of every open stream of the process on one thread: a stream's next frame is due
+// one interval after its last was due (not after it was drawn), so that streams keep their frame
+// rate; the thread sleeps until the earliest is due, and for good while no stream is open.
+class FrameTicker {
+public:
+    static FrameTicker& Instance()
+    {
+        // Never destroyed: streams may still close while the process ends.
+        static FrameTicker* ticker = new FrameTicker;
+        return *ticker;
     }
-    CloseHandle(stop);
-}
 
-DWORD StreamWorker::Run()
-{
-    HWND window = WindowFromId(windowId);
-    while (WaitForSingleObject(stop, intervalMs) == WAIT_TIMEOUT) {
-        if (!shown.load() || paused.load()) {
-            lastPixels.store(0);
-            continue;
+    void Add(StreamWorker* worker, DWORD intervalMs)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            entries.push_back({worker, intervalMs, GetTickCount64() + intervalMs});
         }
-        std::int64_t now = PlatformClock::NowUnixMs();
-        std::int64_t pixels = 0;
-        VideoWriteResult result = WriteVideoFrame(window, sourceWidth, sourceHeight, [&](VideoFrame& frame) {
-            if (ptz)
-                ptz->Render(frame, now);
-            else
-                recording::RenderTestPattern(frame, label, now);
-            if (colour)
-                ApplyVideoColour(frame, colour->Get());
-            pixels = static_cast<std::int64_t>(frame.width) * frame.height;
-        });
-        lastPixels.store(pixels);
-        if (result == VideoWriteResult::Written && frameCounter != nullptr)
-            frameCounter->fetch_add(1);
-        if (result == VideoWriteResult::Written)
-            DrawZoom(window);
+        SetEvent(wake);
     }
-    return 0;
+
+    // Returns once the worker's frame, if one is being drawn, is done; none follows.
+    void Remove(StreamWorker* worker)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::erase_if(entries, [worker](const Entry& entry) { return entry.worker == worker; });
+    }
+
+private:
+    FrameTicker()
+    {
+        wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
+    }
+
+    DWORD Run()
+    {
+        for (;;) {
+            DWORD wait = INFINITE;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                const ULONGLONG now = GetTickCount64();
+                for (Entry& entry : entries) {
+                    if (entry.due > now)
+                        continue;
+                    entry.worker->DrawFrame();
+                    // Late by more than a whole interval (a stall, or the clock moved on): the cadence
+                    // starts again from now rather than catching up with a burst.
+                    entry.due += entry.intervalMs;
+                    if (entry.due <= now)
+                        entry.due = now + entry.intervalMs;
+                }
+                const ULONGLONG after = GetTickCount64();
+                for (const Entry& entry : entries)
+                    wait = std::min<DWORD>(wait, entry.due > after ? static_cast<DWORD>(entry.due - after) : 0);
+            }
+            WaitForSingleObject(wake, wait);
+        }
+    }
+
+    struct Entry {
+        StreamWorker* worker;
+        DWORD intervalMs;
+        ULONGLONG due;
+    };
+    // Guards entries, and is held while frames are drawn, so that Remove waits for a frame under way.
+    std::mutex lock;
+    std::vector<Entry> entries;
+    HANDLE wake = nullptr;
+    HANDLE thread = nullptr;
+};
+
+StreamWorker::StreamWorker(std::int32_t windowId, PatternLabel label, int sourceWidth, int sourceHeight, int frameRate,
+                           std::atomic<std::uint64_t>* frameCounter, std::shared_ptr<const SharedVideoColour> colour,
+                           std::shared_ptr<const PtzChannel> ptz)
+    : windowId(windowId), label(std::move(label)), sourceWidth(sourceWidth), sourceHeight(sourceHeight),
+      intervalMs(static_cast<DWORD>(1000 / (frameRate > 0 ? frameRate : 25))), window(WindowFromId(windowId)),
+      frameCounter(frameCounter), colour(std::move(colour)), ptz(std::move(ptz))
+{
+    FrameTicker::Instance().Add(this, intervalMs);
+}
+
+StreamWorker::~StreamWorker() { FrameTicker::Instance().Remove(this); }
+
+void StreamWorker::DrawFrame()
+{
+    if (!shown.load() || paused.load()) {
+        lastPixels.store(0);
+        return;
+    }
+    // Everything the render needs behind one pointer, so that handing it over allocates nothing.
+    struct Job {
+        StreamWorker* self;
+        std::int64_t now;
+        std::int64_t pixels;
+    } job{this, PlatformClock::NowUnixMs(), 0};
+    const VideoWriteResult result = WriteVideoFrame(window, sourceWidth, sourceHeight, [&job](VideoFrame& frame) {
+        if (job.self->ptz)
+            job.self->ptz->Render(frame, job.now);
+        else
+            recording::RenderTestPattern(frame, job.self->label, job.now);
+        if (job.self->colour)
+            ApplyVideoColour(frame, job.self->colour->Get());
+        job.pixels = static_cast<std::int64_t>(frame.width) * frame.height;
+    });
+    lastPixels.store(job.pixels);
+    if (result == VideoWriteResult::Written && frameCounter != nullptr)
+        frameCounter->fetch_add(1);
+    if (result == VideoWriteResult::Written)
+        DrawZoom(window);
 }
 
 void StreamWorker::SetZoom(std::int32_t zoomWindowId, int left, int top, int right, int bottom)

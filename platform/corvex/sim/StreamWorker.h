@@ -1,6 +1,7 @@
 #pragma once
-// One open stream: a thread that renders its channel's test pattern (or its camera's view) into the window's video
-// surface at the site's frame rate while the stream is the one its window shows and not paused.
+// One open stream: renders its channel's test pattern (or its camera's view) into the window's video surface at the
+// site's frame rate while the stream is the one its window shows and not paused. One thread draws the frames of every
+// open stream (FrameTicker in StreamWorker.cpp), each stream on a fixed cadence.
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +44,9 @@ public:
     int SourceHeight() const { return sourceHeight; }
 
 private:
-    DWORD Run();
+    friend class FrameTicker;
+    // One frame, on the ticker's thread.
+    void DrawFrame();
     void DrawZoom(HWND source);
 
     const std::int32_t windowId;
@@ -51,6 +54,7 @@ private:
     const int sourceWidth;
     const int sourceHeight;
     const DWORD intervalMs;
+    const HWND window;
     std::atomic<std::uint64_t>* frameCounter;
     const std::shared_ptr<const SharedVideoColour> colour;
     const std::shared_ptr<const PtzChannel> ptz;
@@ -60,8 +64,6 @@ private:
     mutable std::mutex zoomLock;
     std::int32_t zoomWindow = 0;  // guarded by zoomLock, as is zoomRegion
     int zoomRegion[4] = {};
-    HANDLE stop = nullptr;
-    HANDLE thread = nullptr;
 };
 
 }  // namespace corvex

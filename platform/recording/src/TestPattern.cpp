@@ -65,7 +65,7 @@ void FillBox(VideoFrame& frame, int x, int y, int width, int height, std::uint32
 
 }  // namespace
 
-void DrawPatternText(VideoFrame& frame, int x, int y, int scale, const std::string& text, std::uint32_t colour)
+void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_view text, std::uint32_t colour)
 {
     for (int glyphRow = 0; glyphRow < 7; ++glyphRow) {
         for (int line = 0; line < scale; ++line) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "video/VideoSurface.h"
 
@@ -20,6 +21,6 @@ struct PatternLabel {
 void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs);
 
 // Draws ASCII text (other bytes as '?') with a 5x7 font scaled by scale, clipped to the frame.
-void DrawPatternText(VideoFrame& frame, int x, int y, int scale, const std::string& text, std::uint32_t colour);
+void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_view text, std::uint32_t colour);
 
 }  // namespace recording
