@@ -141,6 +141,32 @@ TEST(AdminStore, MalformedSiteFilesAreRefusedWithoutPartialData)
     EXPECT_EQ(ParseUsers("<Users><User name='a'/></Users>", users), STORE_MALFORMED);
 }
 
+// A large site's store: 10,000 devices of ten channels each are read whole; an element with more
+// children than the store takes is refused rather than read in part.
+TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
+{
+    std::string xml = "<Site><Department id='1' name='a'/>";
+    for (int d = 0; d < 10000; ++d) {
+        xml += "<Device number='" + std::to_string(100000 + d) + "' department='1' name='d' type='NVR'>";
+        for (int c = 0; c < 10; ++c)
+            xml += "<Channel number='" + std::to_string(c) + "' id='" + std::to_string(d * 10 + c) + "'/>";
+        xml += "</Device>";
+    }
+    xml += "</Site>";
+    SiteData site;
+    ASSERT_EQ(ParseSite(xml, site), STORE_OK);
+    ASSERT_EQ(site.devices.size(), 10000u);
+    EXPECT_EQ(site.devices.back().number, 109999);
+    EXPECT_EQ(site.devices.back().channels.size(), 10u);
+
+    std::string tooMany = "<Site><Department id='1' name='a'/><IDms id='i' department='1' name='n'>";
+    for (int c = 0; c <= 100000; ++c)
+        tooMany += "<Channel number='0' id='c'/>";
+    tooMany += "</IDms></Site>";
+    EXPECT_EQ(ParseSite(tooMany, site), STORE_MALFORMED);
+    EXPECT_TRUE(site.devices.empty());
+}
+
 TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)
 {
     TempAdminFolder folder;

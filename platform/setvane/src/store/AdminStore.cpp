@@ -19,7 +19,8 @@ namespace setvane {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
-constexpr std::size_t kMaxItems = 4096;
+// Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
+constexpr std::size_t kMaxItems = 100000;
 
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
