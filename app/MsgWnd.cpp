@@ -7,10 +7,6 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-constexpr std::size_t kMsgWndInitialRoom = 1024;
-}
-
 IMPLEMENT_DYNAMIC(CMsgWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
@@ -23,9 +19,8 @@ END_MESSAGE_MAP()
 
 CMsgWnd::CMsgWnd(LogicEventHandler eventHandler) : handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
 {
-    // Room for a burst, so producers seldom grow the queue while they hold its lock.
-    pending.reserve(kMsgWndInitialRoom);
-    draining.reserve(kMsgWndInitialRoom);
+    pending.reserve(kSpareBlocks);
+    draining.reserve(kSpareBlocks);
 }
 
 CMsgWnd::~CMsgWnd()
@@ -35,59 +30,103 @@ CMsgWnd::~CMsgWnd()
     // What was never dispatched goes with the window; the blocks the library handed over with it
     // are ours to free.
     std::lock_guard guard(queueLock);
-    for (LogicCommand& record : pending)
-        FreeLibraryBlock(record);
-    for (std::size_t next = drainNext; next < draining.size(); ++next)
-        FreeLibraryBlock(draining[next]);
-}
-
-void CMsgWnd::QueueLock::lock()
-{
-    for (int spins = 0; held.test_and_set(std::memory_order_acquire); ++spins)
-        if (spins >= 64)
-            std::this_thread::yield();
+    for (const BlockPtr& block : pending)
+        for (std::size_t i = 0; i < block->taken; ++i)
+            FreeLibraryBlock(block->records[i]);
+    for (std::size_t b = drainBlock; b < draining.size(); ++b)
+        for (std::size_t i = b == drainBlock ? drainRecord : 0; i < draining[b]->taken; ++i)
+            FreeLibraryBlock(draining[b]->records[i]);
 }
 
 int CMsgWnd::PushMessage(const LogicCommand& record)
 {
+    Block* block;
+    std::size_t slot;
     {
         std::lock_guard guard(queueLock);
-        pending.push_back(record);
+        if (pending.empty() || pending.back()->taken == kRecordsPerBlock) {
+            if (spare.empty()) {
+                // Left uninitialised: every slot is written before it is read.
+                pending.emplace_back(new Block);
+            } else {
+                pending.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        block = pending.back().get();
+        slot = block->taken++;
     }
+    std::memcpy(&block->records[slot], &record, sizeof(LogicCommand));
+    block->filled.fetch_add(1, std::memory_order_release);
     const HWND target = wakeTarget.load();
     if (target != nullptr && !awake.exchange(true) && !::PostMessageW(target, WM_LOGIC_EVENTS_WAKE, 0, 0))
         awake = false;
     return 0;
 }
 
-bool CMsgWnd::TakeHead(LogicCommand& record)
+LogicCommand* CMsgWnd::NextRecord()
 {
-    if (drainNext >= draining.size()) {
-        // The batch is done: take everything queued since in one step, keeping both buffers.
+    for (;;) {
+        if (drainBlock < draining.size()) {
+            Block& block = *draining[drainBlock];
+            if (drainRecord < block.taken) {
+                // A producer that took a slot of this block may still be copying into it.
+                for (int spins = 0; block.filled.load(std::memory_order_acquire) < block.taken; ++spins)
+                    if (spins >= 64)
+                        std::this_thread::yield();
+                return &block.records[drainRecord++];
+            }
+            retired.push_back(std::move(draining[drainBlock]));
+            ++drainBlock;
+            drainRecord = 0;
+            continue;
+        }
+        // The batch is done: take everything queued since in one step.
         draining.clear();
-        drainNext = 0;
+        drainBlock = 0;
+        drainRecord = 0;
         {
             std::lock_guard guard(queueLock);
             draining.swap(pending);
         }
         if (draining.empty())
-            return false;
+            return nullptr;
     }
-    // A copy: a nested drain inside the handler may swap the batch away.
-    std::memcpy(&record, &draining[drainNext], sizeof(LogicCommand));
-    ++drainNext;
-    return true;
+}
+
+void CMsgWnd::RecycleRetired()
+{
+    std::vector<BlockPtr> freed;
+    {
+        std::lock_guard guard(queueLock);
+        for (BlockPtr& block : retired) {
+            block->taken = 0;
+            block->filled.store(0, std::memory_order_relaxed);
+            if (spare.size() < kSpareBlocks)
+                spare.push_back(std::move(block));
+            else
+                freed.push_back(std::move(block));
+        }
+    }
+    retired.clear();
+}
+
+void CMsgWnd::Dispatch(LogicCommand& record)
+{
+    // The lock is left before the dispatch, so producers never wait for GUI work.
+    ++dispatchDepth;
+    handler(record);
+    --dispatchDepth;
+    if (dispatchDepth == 0 && !retired.empty())
+        RecycleRetired();
 }
 
 LRESULT CMsgWnd::OnDispatchEvent(WPARAM wParam, LPARAM)
 {
     if (static_cast<INT_PTR>(wParam) < 0 || destroyed)
         return 0;
-    LogicCommand record;
-    if (!TakeHead(record))
-        return 0;
-    // The lock is left before the dispatch, so producers never wait for GUI work.
-    handler(record);
+    if (LogicCommand* record = NextRecord())
+        Dispatch(*record);
     return 0;
 }
 
@@ -107,11 +146,10 @@ bool CMsgWnd::Drain()
     // Take until empty; a record pushed by a handler during the drain is handled in this turn,
     // unless the slice is used up.
     const DWORD start = GetTickCount();
-    LogicCommand record;
     bool any = false;
-    while (TakeHead(record)) {
+    while (LogicCommand* record = NextRecord()) {
         any = true;
-        handler(record);
+        Dispatch(*record);
         if (destroyed)
             break;
         if (GetTickCount() - start >= kMsgWndDrainSliceMs)
@@ -161,6 +199,11 @@ void CMsgWnd::OnDestroy()
 
 INT_PTR CMsgWnd::GetQueuedCount()
 {
+    std::size_t count = 0;
+    for (std::size_t b = drainBlock; b < draining.size(); ++b)
+        count += draining[b]->taken - (b == drainBlock ? drainRecord : 0);
     std::lock_guard guard(queueLock);
-    return static_cast<INT_PTR>(pending.size() + (draining.size() - drainNext));
+    for (const BlockPtr& block : pending)
+        count += block->taken;
+    return static_cast<INT_PTR>(count);
 }

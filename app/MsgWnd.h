@@ -5,7 +5,8 @@
 // at once and starts the 10 ms drain timer; the timer drains while records keep coming and stops at
 // the first tick that finds the queue empty, so an idle program has no drain wake-ups. A drain
 // takes the whole queue under the lock at once and dispatches outside it, and gives the GUI thread
-// back after 5 ms; what is left waits for the next turn, still in order.
+// back after 5 ms; what is left waits for the next turn, still in order. The lock sleeps: producers
+// hold it only to count a slot, never while copying or allocating much.
 
 #include "corvex/LogicCommand.h"
 #include "mfc/Wnd.h"
@@ -14,6 +15,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // WM_USER + 303: dispatch one queued record.
@@ -58,28 +61,39 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Copies the head into record; false when the queue is empty.
-    bool TakeHead(LogicCommand& record);
+    // The next record to dispatch, in its slot; null when the queue is empty. GUI thread only.
+    LogicCommand* NextRecord();
+    // Dispatches one record, in place.
+    void Dispatch(LogicCommand& record);
     // One turn: dispatches until empty or the slice is used; false when nothing was queued.
     bool Drain();
 
-    // Held only to append one record or to swap the whole queue out: a spin lock, since a
-    // sleeping lock costs the producers more in thread switches than the copy itself.
-    class QueueLock {
-    public:
-        void lock();
-        void unlock() { held.clear(std::memory_order_release); }
-
-    private:
-        std::atomic_flag held = ATOMIC_FLAG_INIT;
+    // Records live in blocks: a producer takes the next slot of the newest block under the lock
+    // and copies its record in after leaving it, so each record is copied once and producers hold
+    // the lock only to count. A drain takes every block at once and dispatches the records where
+    // they lie; a block whose slots are not all copied yet is waited for, briefly.
+    static constexpr std::size_t kRecordsPerBlock = 32;
+    struct Block {
+        LogicCommand records[kRecordsPerBlock];
+        std::size_t taken = 0;               // guarded by queueLock until the block is drained
+        std::atomic<std::size_t> filled{0};  // slots whose copy is complete
     };
+    using BlockPtr = std::unique_ptr<Block>;
+    // Blocks whose records have all been dispatched, reused by producers; beyond this many, freed.
+    static constexpr std::size_t kSpareBlocks = 64;
+    // Back to the spare blocks, once no handler is running (one may still read a record of them).
+    void RecycleRetired();
 
-    std::vector<LogicCommand> pending;  // guarded by queueLock
-    QueueLock queueLock;
+    std::mutex queueLock;
+    std::vector<BlockPtr> pending;  // guarded by queueLock
+    std::vector<BlockPtr> spare;    // guarded by queueLock
     // The batch taken from pending and the next record of it to dispatch: GUI thread only. A
-    // handler may run a nested drain (a modal loop), so both are members, not locals.
-    std::vector<LogicCommand> draining;
-    std::size_t drainNext = 0;
+    // handler may run a nested drain (a modal loop), so all of it is members, not locals.
+    std::vector<BlockPtr> draining;
+    std::size_t drainBlock = 0;
+    std::size_t drainRecord = 0;
+    std::vector<BlockPtr> retired;
+    int dispatchDepth = 0;
     LogicEventHandler handler;
     bool destroyed = false;  // GUI thread only
     // The window that producers wake, set while it exists.

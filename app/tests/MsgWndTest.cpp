@@ -238,6 +238,42 @@ TEST_F(MsgWndTest, UnknownAndOwnNoticeCodesAreDroppedByTheDispatcher)
     EXPECT_EQ(window.GetQueuedCount(), 0);
 }
 
+// A handler that runs a modal loop drains the queue inside its own dispatch; the record it was
+// handed must still hold its values afterwards, even when the nested drain has gone through many
+// records and producers have queued as many again.
+TEST_F(MsgWndTest, ARecordStaysIntactWhileItsHandlerRunsANestedDrain)
+{
+    static CMsgWnd* nestedWindow = nullptr;
+    static std::vector<int> afterNested;
+    afterNested.clear();
+    CMsgWnd window([](LogicCommand& record) {
+        seen.push_back(record);
+        if (record.code != LOGIC_CMD_DEVICE_LIST_CHANGED)
+            return;
+        nestedWindow->OnTimer(kMsgWndDrainTimer);
+        for (int i = 0; i < 300; ++i)
+            nestedWindow->PushMessage(Event(LOGIC_CMD_SERVER_STATE, 5000 + i));
+        nestedWindow->OnTimer(kMsgWndDrainTimer);
+        afterNested.push_back(record.value);
+        afterNested.push_back(record.channel);
+    });
+    nestedWindow = &window;
+    LogicCommand modal = Event(LOGIC_CMD_DEVICE_LIST_CHANGED, 77);
+    modal.channel = 9;
+    window.PushMessage(modal);
+    for (int i = 0; i < 200; ++i)
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+    window.OnTimer(kMsgWndDrainTimer);
+    EXPECT_EQ(afterNested, (std::vector<int>{77, 9}));
+    ASSERT_EQ(seen.size(), 501u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(seen[1 + i].value, i);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(seen[201 + i].value, 5000 + i);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+    nestedWindow = nullptr;
+}
+
 TEST_F(MsgWndTest, FourProducersLoseNothingAndKeepTheirOwnOrder)
 {
     CMsgWnd window(Record);
