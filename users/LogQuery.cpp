@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <memory>
 
 namespace {
 
@@ -75,13 +76,13 @@ std::vector<tagLogEntry> FetchLogEntries(VELA_SQLITE_HANDLE database, const tagL
     std::vector<tagLogEntry> entries;
     if (database == nullptr)
         return entries;
-    const int count = vela_SQLite_SelectLogData(database, &query, 0, nullptr);
-    if (count < 1)
-        return entries;
-    const int wanted = std::min(count, ClampLogCount(logCount));
-    std::vector<tagLogData> rows(static_cast<std::size_t>(wanted));
-    const int fetched = vela_SQLite_SelectLogData(database, &query, wanted, rows.data());
-    if (fetched < 0)
+    // No count first: counting every match of a wide filter costs far more than the page itself.
+    // The rows are left uninitialised, so that room for the largest log number costs only what is
+    // filled.
+    const int wanted = ClampLogCount(logCount);
+    const std::unique_ptr<tagLogData[]> rows(new tagLogData[static_cast<std::size_t>(wanted)]);
+    const int fetched = vela_SQLite_SelectLogData(database, &query, wanted, rows.get());
+    if (fetched < 1)
         return entries;
     const int usable = std::min(fetched, wanted);
     entries.reserve(static_cast<std::size_t>(usable));

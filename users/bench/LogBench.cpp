@@ -3,13 +3,14 @@
 // - storing a year of rows (1,000,000, built from the vocabulary: several users and objects) in
 //   transactions of 1,000 through the batched entry, against plain SQLite preparing and stepping
 //   the same INSERT into a table of the same schema, indexes and journal mode;
-// - the window's query of one day of one user (the count, then a 100-row page), against the same
-//   count and select prepared directly on SQLite; and the same for a whole year;
+// - the window's query of a page for filters from one user's day to the whole year, against the
+//   same rows selected directly on SQLite;
 // - refilling the list with 50,000 fetched rows (the largest log number), against appending the
 //   same rows to a list view directly.
 // Run: build/test/bench/users_bench (the databases go to the system's temporary folder).
 
 #include "users/LogDlg.h"
+#include "users/LogQuery.h"
 #include "users/LogStore.h"
 #include "users/LogVocabulary.h"
 
@@ -17,6 +18,8 @@
 #include "model/OrganizationCache.h"
 #include "win/Controls.h"
 #include "win/Time.h"
+
+#include "BenchReference.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -188,103 +192,123 @@ const std::filesystem::path& YearDatabase()
     return path;
 }
 
-tagLogData WindowQuery(const char* begin, const char* end)
+// The filters a person sets in the window, from one user's day to everything of the year: the page
+// must cost about the same whichever it is.
+struct LogFilter {
+    const char* name;
+    const char* begin;
+    const char* end;
+    const char* user;      // empty: any
+    const char* objectId;  // empty: any
+    int objectKind;        // 0: any
+};
+constexpr LogFilter kFilters[] = {
+    {"day, one user", "2024-06-15 00:00:00", "2024-06-15 23:59:59", "admin", "", 0},
+    {"year, one user", "2024-01-01 00:00:00", "2024-12-31 23:59:59", "admin", "", 0},
+    {"year, one object", "2024-01-01 00:00:00", "2024-12-31 23:59:59", "", "1001", 2},
+    {"year, one kind", "2024-01-01 00:00:00", "2024-12-31 23:59:59", "", "", 6},
+    {"year, everything", "2024-01-01 00:00:00", "2024-12-31 23:59:59", "", "", 0},
+};
+
+tagLogData QueryOf(const LogFilter& filter)
 {
     tagLogData query;
     std::memset(&query, 0, sizeof(query));
-    std::snprintf(query.rangeBegin, sizeof query.rangeBegin, "%s", begin);
-    std::snprintf(query.rangeEnd, sizeof query.rangeEnd, "%s", end);
-    std::snprintf(query.user, sizeof query.user, "admin");
+    std::snprintf(query.rangeBegin, sizeof query.rangeBegin, "%s", filter.begin);
+    std::snprintf(query.rangeEnd, sizeof query.rangeEnd, "%s", filter.end);
+    std::snprintf(query.user, sizeof query.user, "%s", filter.user);
+    std::snprintf(query.objectId, sizeof query.objectId, "%s", filter.objectId);
+    query.objectKind = filter.objectKind;
     query.language = 2;
     return query;
 }
 
-void QueryAsTheWindow(benchmark::State& state, const char* begin, const char* end)
-{
-    VELA_SQLITE_HANDLE handle = nullptr;
-    vela_SQLite_Connect(YearDatabase().c_str(), &handle);
-    const tagLogData query = WindowQuery(begin, end);
-    std::vector<tagLogData> page(100);
-    int count = 0;
-    for (auto _ : state) {
-        count = vela_SQLite_SelectLogData(handle, &query, 0, nullptr);
-        benchmark::DoNotOptimize(vela_SQLite_SelectLogData(handle, &query, 100, page.data()));
+// The reference: SQLite itself, the same newest rows of the same filter selected with a statement
+// prepared once and copied into the same records.
+class PlainPage {
+public:
+    PlainPage(const LogFilter& filter, int rows) : filter_(filter), page_(static_cast<std::size_t>(rows))
+    {
+        sqlite3_open(YearDatabase().c_str(), &db_);
+        std::string where = " WHERE time >= ?1 AND time <= ?2 AND language = 2";
+        if (*filter.user)
+            where += " AND user_name = ?3";
+        if (*filter.objectId)
+            where += " AND object_id = ?4";
+        if (filter.objectKind)
+            where += " AND object_kind = ?5";
+        sqlite3_prepare_v2(db_,
+                           ("SELECT time, details, operation, result, category, type, object_id, object_kind,"
+                            " user_name, language FROM (SELECT * FROM operation_log" +
+                            where + " ORDER BY time DESC, id DESC LIMIT ?6) ORDER BY time ASC, id ASC")
+                               .c_str(),
+                           -1, &select_, nullptr);
     }
-    state.counters["matching"] = count;
-    vela_SQLite_DisConnect(handle);
-}
-
-void QueryPlainSqlite(benchmark::State& state, const char* begin, const char* end)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(YearDatabase().c_str(), &db);
-    const char* const where = " WHERE time >= ?1 AND time <= ?2 AND user_name = ?3 AND language = ?4";
-    sqlite3_stmt* counting = nullptr;
-    sqlite3_stmt* selecting = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM operation_log") + where).c_str(), -1, &counting, nullptr);
-    sqlite3_prepare_v2(db,
-                       (std::string("SELECT time, details, operation, result, category, type, object_id,"
-                                    " object_kind, user_name, language FROM (SELECT * FROM operation_log") +
-                        where + " ORDER BY time DESC, id DESC LIMIT ?5) ORDER BY time ASC, id ASC")
-                           .c_str(),
-                       -1, &selecting, nullptr);
-    std::vector<tagLogData> page(100);
-    int count = 0;
-    for (auto _ : state) {
-        for (sqlite3_stmt* statement : {counting, selecting}) {
-            sqlite3_bind_text(statement, 1, begin, -1, SQLITE_STATIC);
-            sqlite3_bind_text(statement, 2, end, -1, SQLITE_STATIC);
-            sqlite3_bind_text(statement, 3, "admin", -1, SQLITE_STATIC);
-            sqlite3_bind_int(statement, 4, 2);
-        }
-        sqlite3_bind_int(selecting, 5, 100);
-        if (sqlite3_step(counting) == SQLITE_ROW)
-            count = sqlite3_column_int(counting, 0);
-        sqlite3_reset(counting);
+    ~PlainPage()
+    {
+        sqlite3_finalize(select_);
+        sqlite3_close(db_);
+    }
+    std::size_t Run()
+    {
+        sqlite3_bind_text(select_, 1, filter_.begin, -1, SQLITE_STATIC);
+        sqlite3_bind_text(select_, 2, filter_.end, -1, SQLITE_STATIC);
+        sqlite3_bind_text(select_, 3, filter_.user, -1, SQLITE_STATIC);
+        sqlite3_bind_text(select_, 4, filter_.objectId, -1, SQLITE_STATIC);
+        sqlite3_bind_int(select_, 5, filter_.objectKind);
+        sqlite3_bind_int(select_, 6, static_cast<int>(page_.size()));
         std::size_t filled = 0;
-        while (sqlite3_step(selecting) == SQLITE_ROW && filled < page.size()) {
-            tagLogData& row = page[filled++];
+        while (sqlite3_step(select_) == SQLITE_ROW && filled < page_.size()) {
+            tagLogData& row = page_[filled++];
             std::memset(&row, 0, sizeof(row));
             const auto copy = [&](int column, char* field, std::size_t size) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(selecting, column));
-                const std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(selecting, column));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, column));
+                const std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(select_, column));
                 std::memcpy(field, text, length < size ? length : size - 1);
             };
             copy(0, row.time, sizeof row.time);
             copy(1, row.details, sizeof row.details);
             copy(2, row.operation, sizeof row.operation);
             copy(3, row.result, sizeof row.result);
-            row.category = sqlite3_column_int(selecting, 4);
-            row.type = sqlite3_column_int(selecting, 5);
+            row.category = sqlite3_column_int(select_, 4);
+            row.type = sqlite3_column_int(select_, 5);
             copy(6, row.objectId, sizeof row.objectId);
-            row.objectKind = sqlite3_column_int(selecting, 7);
+            row.objectKind = sqlite3_column_int(select_, 7);
             copy(8, row.user, sizeof row.user);
-            row.language = sqlite3_column_int(selecting, 9);
+            row.language = sqlite3_column_int(select_, 9);
         }
-        sqlite3_reset(selecting);
-        benchmark::DoNotOptimize(page.data());
+        sqlite3_reset(select_);
+        benchmark::DoNotOptimize(page_.data());
+        return filled;
     }
-    state.counters["matching"] = count;
-    sqlite3_finalize(counting);
-    sqlite3_finalize(selecting);
-    sqlite3_close(db);
-}
 
-void QueryDayAsTheWindow(benchmark::State& state)
+private:
+    const LogFilter& filter_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    std::vector<tagLogData> page_;
+};
+
+// The window's query of a page (the smallest log number the settings allow) for each filter,
+// against SQLite selecting the same rows; the counters give the page in milliseconds and the ratio.
+void LogPage(benchmark::State& state)
 {
-    QueryAsTheWindow(state, "2024-06-15 00:00:00", "2024-06-15 23:59:59");
-}
-void QueryDayPlainSqlite(benchmark::State& state)
-{
-    QueryPlainSqlite(state, "2024-06-15 00:00:00", "2024-06-15 23:59:59");
-}
-void QueryYearAsTheWindow(benchmark::State& state)
-{
-    QueryAsTheWindow(state, "2024-01-01 00:00:00", "2024-12-31 23:59:59");
-}
-void QueryYearPlainSqlite(benchmark::State& state)
-{
-    QueryPlainSqlite(state, "2024-01-01 00:00:00", "2024-12-31 23:59:59");
+    const LogFilter& filter = kFilters[state.range(0)];
+    state.SetLabel(filter.name);
+    VELA_SQLITE_HANDLE handle = nullptr;
+    YearDatabase();
+    vela_SQLite_Connect(YearDatabase().c_str(), &handle);
+    vela_SQLite_CreateTab(handle);  // the indexes of this version on a database stored before
+    const tagLogData query = QueryOf(filter);
+    PlainPage plain(filter, kLogCountMin);
+    std::size_t rows = 0;
+    CpuPerIteration cpu;
+    for (auto _ : state)
+        cpu.Run([&] { rows = FetchLogEntries(handle, query, kLogCountMin).size(); });
+    plain.Run();
+    cpu.Report(state, MedianThreadCpuSeconds([&] { plain.Run(); }), "sqlite");
+    state.counters["rows"] = static_cast<double>(rows);
+    vela_SQLite_DisConnect(handle);
 }
 
 // The application as the list benchmark needs it: a database of today's rows, the largest log
@@ -405,10 +429,7 @@ void AppendToListViewDirectly(benchmark::State& state)
 
 BENCHMARK(StorePlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(StoreBatched)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(QueryDayPlainSqlite)->Unit(benchmark::kMicrosecond)->Repetitions(25)->ReportAggregatesOnly(true);
-BENCHMARK(QueryDayAsTheWindow)->Unit(benchmark::kMicrosecond)->Repetitions(25)->ReportAggregatesOnly(true);
-BENCHMARK(QueryYearPlainSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(QueryYearAsTheWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LogPage)->DenseRange(0, static_cast<int>(std::size(kFilters)) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendToListViewDirectly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(ShowLogEntries)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 

@@ -170,6 +170,10 @@ constexpr const char* kCreateTables[] = {
     // Version 2: the log window asks by time, and mostly by one user's time.
     "CREATE INDEX IF NOT EXISTS operation_log_time ON operation_log (time)",
     "CREATE INDEX IF NOT EXISTS operation_log_user_time ON operation_log (user_name, time)",
+    // The other columns a filter names, each with the time, so that the newest matching rows are read
+    // from the end of an index. Indexes only: the version stays, so older programs still open the file.
+    "CREATE INDEX IF NOT EXISTS operation_log_object_time ON operation_log (object_id, time)",
+    "CREATE INDEX IF NOT EXISTS operation_log_kind_time ON operation_log (object_kind, time)",
 };
 
 constexpr const char* kInsertLog =
