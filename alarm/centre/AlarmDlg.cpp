@@ -82,6 +82,7 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_TIMER()
+    ON_WM_WINDOWPOSCHANGED()
     ON_MESSAGE(WM_ALARM_DEVICE_LIST_CHANGED, &CAlarmDlg::OnDeviceListChanged)
     ON_BN_CLICKED(1098, &CAlarmDlg::OnCloseButton)
     ON_BN_CLICKED(1099, &CAlarmDlg::OnHideButton)
@@ -227,7 +228,8 @@ BOOL CAlarmDlg::OnInitDialog()
     hostButtonMenu.LoadMenu(IDM_ALARM_HOST_BUTTON);
     idmsChannelMenu.LoadMenu(IDM_ALARM_IDMS_CHANNEL);
     TranslateMenus();
-    SetTimer(3, 1000, nullptr);
+    if (IsWindowVisible())
+        SetTimer(3, 1000, nullptr);
     return TRUE;
 }
 
@@ -681,9 +683,27 @@ void CAlarmDlg::OnDeviceListEvent()
 {
     if (GetSafeHwnd() == nullptr)
         return;
+    // Hidden, the tree and the device information list wait: every way of showing the window
+    // makes them again (ResetView), and on a large site they are the most of a device list's cost.
+    if (!IsWindowVisible()) {
+        ReloadTasksAndPlans();
+        return;
+    }
     SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
     if (ReloadTasksAndPlans() == 0)
         RebuildDeviceList();
+}
+
+void CAlarmDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    // The tiles' counts walk every device: only while someone can see them.
+    if (pos->flags & SWP_SHOWWINDOW) {
+        SetTimer(3, 1000, nullptr);
+        UpdateTileCounts();
+    } else if (pos->flags & SWP_HIDEWINDOW) {
+        KillTimer(3);
+    }
 }
 
 void CAlarmDlg::OnTimer(UINT_PTR id)

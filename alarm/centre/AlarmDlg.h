@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 class CFLDevice;
 class CFLAlarmHost;
@@ -281,6 +282,17 @@ public:
     RECT savedRect{};
     std::list<tagDeviceInfoList> entries;
     std::list<tagAlarmBmp> blinking;
+    // The entries of one source id in list order, so that an alarm or a blink costs the same however
+    // many sources are listed. Rebuilt at the first look-up after entries were added, removed or
+    // cleared (EntriesChanged).
+    const std::vector<tagDeviceInfoList*>& EntriesOf(const char* id);
+    void EntriesChanged() { entryIndexValid = false; }
+    std::unordered_map<std::string, std::vector<tagDeviceInfoList*>> entryIndex;
+    std::size_t entryIndexSize = 0;
+    bool entryIndexValid = false;
+    // The blinking sources by what ends their blink (id, channel, alarm type, zone or not), oldest
+    // first.
+    std::unordered_map<std::string, std::vector<std::list<tagAlarmBmp>::iterator>> blinkIndex;
     std::map<int, tagAlarmInfo> alarms;
     AlarmTaskMap taskCopy;
     AlarmPlanMap planCopy;
@@ -439,6 +451,7 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
     afx_msg void OnCloseButton();
     afx_msg void OnHideButton();

@@ -12,6 +12,8 @@
 #include "win/Time.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -276,6 +278,35 @@ void CAlarmDlg::RestoreAlarmSelection()
     SetDlgItemText(IDC_ALARM_DETAIL, kind + L"\r\n" + detail);
 }
 
+namespace {
+
+std::string BlinkKey(const char* id, std::int64_t channel, int alarmType, bool zone)
+{
+    std::string key(id, strnlen(id, 32));
+    key += '\x1f';
+    key += std::to_string(channel);
+    key += '/';
+    key += std::to_string(alarmType);
+    key += zone ? "/z" : "/d";
+    return key;
+}
+
+}  // namespace
+
+const std::vector<tagDeviceInfoList*>& CAlarmDlg::EntriesOf(const char* id)
+{
+    if (!entryIndexValid || entryIndexSize != entries.size()) {
+        entryIndex.clear();
+        for (tagDeviceInfoList& entry : entries)
+            entryIndex[std::string(entry.id, strnlen(entry.id, sizeof entry.id))].push_back(&entry);
+        entryIndexSize = entries.size();
+        entryIndexValid = true;
+    }
+    static const std::vector<tagDeviceInfoList*> none;
+    const auto found = entryIndex.find(std::string(id, strnlen(id, sizeof(tagDeviceInfoList::id))));
+    return found != entryIndex.end() ? found->second : none;
+}
+
 void CAlarmDlg::OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTime)
 {
     if (event == nullptr)
@@ -291,13 +322,13 @@ void CAlarmDlg::OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTim
 
     if (state == 2) {
         if (alarmType != 7) {
-            for (auto it = blinking.end(); it != blinking.begin();) {
-                --it;
-                if (std::strncmp(it->devid, deviceId, sizeof deviceId) == 0 && it->channel == channel &&
-                    it->alarmtype == alarmType && ((sourceKind == 2) == (it->blinkKind == DEVINFO_ZONE))) {
-                    blinking.erase(it);
-                    break;
-                }
+            auto found = blinkIndex.find(BlinkKey(deviceId, channel, alarmType, sourceKind == 2));
+            if (found != blinkIndex.end()) {
+                // The latest of the source's blinks ends.
+                blinking.erase(found->second.back());
+                found->second.pop_back();
+                if (found->second.empty())
+                    blinkIndex.erase(found);
             }
         }
         if (blinking.empty())
@@ -324,12 +355,13 @@ void CAlarmDlg::OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTim
         }
     }
     if (addSource) {
-        for (const tagDeviceInfoList& entry : entries)
-            if (entry.kind > 1 && std::strncmp(entry.id, deviceId, sizeof entry.id) == 0) {
-                source.row = entry.row;
+        for (const tagDeviceInfoList* entry : EntriesOf(deviceId))
+            if (entry->kind > 1) {
+                source.row = entry->row;
                 break;
             }
         blinking.push_back(source);
+        blinkIndex[BlinkKey(deviceId, source.channel, alarmType, sourceKind == 2)].push_back(std::prev(blinking.end()));
     }
     if (!blinking.empty() && GetSafeHwnd() != nullptr)
         SetTimer(1, 500, nullptr);
@@ -382,9 +414,10 @@ void CAlarmDlg::UpdateDeviceAlarmState(const char* deviceId, int channel, int st
     auto keyOf = [](int type) {
         return type == 1 ? kCellKeyLoss : type == 4 ? kCellKeyCover : type == 3 ? kCellKeyMotion : kCellKeyExternal;
     };
-    for (tagDeviceInfoList& entry : entries) {
-        if (std::strncmp(entry.id, deviceId, sizeof entry.id) != 0)
-            continue;
+    // A copy: the look-up's list is rebuilt should the entries change.
+    const std::vector<tagDeviceInfoList*> matching = EntriesOf(deviceId);
+    for (tagDeviceInfoList* listed : matching) {
+        tagDeviceInfoList& entry = *listed;
         int row = -1, column = -1, cellKey = -1, armChannel = channel, armKind = 1;
         const int offsets[5] = {0, 1, 3, 0, 2};  // by alarm type 1..4: loss +1, external +3, motion +0, cover +2
         if (entry.kind == DEVINFO_IPC && sourceKind != 2 && alarmType >= 1 && alarmType <= 4) {

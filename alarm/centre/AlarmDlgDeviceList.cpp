@@ -187,6 +187,7 @@ void CAlarmDlg::CollectDeviceEntries()
     // The tiles of the old entries go with them.
     DestroyTiles();
     entries.clear();
+    EntriesChanged();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr)
@@ -308,13 +309,16 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         added = true;
     }
     if (!added) {
-        // A device none of whose channels or inputs is listed takes no rows.
-        auto last = entries.end();
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (it->kind == DEVINFO_DEVICE && it->row == rowCounter && std::strcmp(it->id, device->deviceId) == 0)
-                last = it;
-        if (last != entries.end())
-            entries.erase(last);
+        // A device none of whose channels or inputs is listed takes no rows. Its head is among the
+        // last entries: looked for from the end.
+        for (auto it = entries.end(); it != entries.begin();) {
+            --it;
+            if (it->kind == DEVINFO_DEVICE && it->row == rowCounter && std::strcmp(it->id, device->deviceId) == 0) {
+                entries.erase(it);
+                EntriesChanged();
+                break;
+            }
+        }
         return;
     }
     rowCounter += 4;
@@ -408,19 +412,11 @@ void CAlarmDlg::OnOrderByName()
             return;  // a node is gone: the sort is abandoned
         named.emplace_back(std::string(name, strnlen(name, 32)), &entry);
     }
+    // Equal names keep their order.
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::list<tagDeviceInfoList> sorted;
-    std::vector<std::string> sortedNames;
-    for (auto& [name, entry] : named) {
-        // Stable insertion: before the first greater name, so equal names keep their order.
-        auto position = sorted.begin();
-        auto namePosition = sortedNames.begin();
-        while (position != sorted.end() && !(name < *namePosition)) {
-            ++position;
-            ++namePosition;
-        }
-        sorted.insert(position, *entry);
-        sortedNames.insert(namePosition, name);
-    }
+    for (auto& [name, entry] : named)
+        sorted.push_back(*entry);
     Renumber(sorted);
     order = 1;
     UpdateBlinkRows();
@@ -500,6 +496,7 @@ void CAlarmDlg::OnOrderByState()
 void CAlarmDlg::Renumber(std::list<tagDeviceInfoList>& sorted)
 {
     entries.clear();
+    EntriesChanged();
     int accumulator = 0;
     int groupRow = sorted.empty() ? 0 : sorted.front().row;
     int groupKind = sorted.empty() ? 0 : sorted.front().kind;
@@ -665,9 +662,9 @@ void CAlarmDlg::UpdateBlinkRows()
     if (kindView == 2)
         return;
     for (tagAlarmBmp& source : blinking)
-        for (const tagDeviceInfoList& entry : entries)
-            if (entry.kind > 1 && std::strncmp(entry.id, source.devid, sizeof entry.id) == 0) {
-                source.row = entry.row;
+        for (const tagDeviceInfoList* entry : EntriesOf(source.devid))
+            if (entry->kind > 1) {
+                source.row = entry->row;
                 break;
             }
 }

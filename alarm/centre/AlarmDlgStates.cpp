@@ -209,11 +209,10 @@ void CAlarmDlg::OnBlinkTimer()
     const int p = blinkPhase;
     for (const tagAlarmBmp& source : blinking) {
         tagDeviceInfoList* entry = nullptr;
-        for (tagDeviceInfoList& candidate : entries)
-            if (std::strncmp(candidate.id, source.devid, sizeof candidate.id) == 0 &&
-                candidate.kind == source.blinkKind &&
-                (source.blinkKind == DEVINFO_IPC || candidate.channel == source.channel)) {
-                entry = &candidate;
+        for (tagDeviceInfoList* candidate : EntriesOf(source.devid))
+            if (candidate->kind == source.blinkKind &&
+                (source.blinkKind == DEVINFO_IPC || candidate->channel == source.channel)) {
+                entry = candidate;
                 break;
             }
         if (entry == nullptr)

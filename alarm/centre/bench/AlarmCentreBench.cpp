@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/Corvex.h"
@@ -375,6 +376,73 @@ void ReferenceCountQueries(benchmark::State& state)
     state.counters["recorders"] = static_cast<double>(ids.size());
 }
 BENCHMARK(ReferenceCountQueries)->Unit(benchmark::kMicrosecond);
+
+// The intake: device alarms arriving through the dispatcher's entry with the alarm list on screen,
+// with 1,000 and with 20,000 alarms listed already. The cost of an alarm must not grow with the
+// alarms listed (nor with the devices); the reference is the same rows added to a bare owner-drawn
+// list. One batch of alarms per run, on start-and-stop pairs over every recorder's channels.
+void AlarmIntake(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    const int listed = static_cast<int>(state.range(0));
+    constexpr int kBatch = 4000;
+    CAlarmDlg& dialog = *site.dialog;
+    dialog.kindView = 0;
+    dialog.tileBoard = 0;
+    dialog.RebuildDeviceList();
+    dialog.alarms.clear();
+    for (int i = 0; i < listed; ++i) {
+        tagAlarmInfo entry;
+        std::snprintf(entry.devid, sizeof entry.devid, "%d", 2000 + i % kRecorders);
+        entry.chlindex = i % 16;
+        entry.alarmtype = 3;
+        entry.alarmstate = 1;
+        entry.kind = 3;
+        entry.devtype = 1;
+        entry.key = 10000000 + i;  // clear of the keys new alarms take
+        std::wcscpy(entry.timetext, L"2026-12-12 11:00:00");
+        dialog.alarms[entry.key] = entry;
+    }
+    dialog.FilterAlarmList(0);
+    std::vector<LogicCommand> records;
+    for (int i = 0; i < kBatch; ++i) {
+        LogicCommand record = MakeLogicCommand(LOGIC_CMD_DEVICE_ALARM);
+        std::snprintf(record.deviceId, sizeof record.deviceId, "%d", 2000 + (i / 2) % kRecorders);
+        record.value = 3;                // motion
+        record.channel = i % 2 ? 2 : 1;  // start, then stop
+        record.wide32 = (i / 2 / kRecorders) % 16;
+        record.wide40 = 1;
+        records.push_back(record);
+    }
+    double perAlarm = 0;
+    for (auto _ : state) {
+        const double from = ThreadCpuSeconds();
+        for (const LogicCommand& record : records)
+            DispatchAlarmCentreEvent(&dialog, record, 1765537200);
+        perAlarm = (ThreadCpuSeconds() - from) / kBatch;
+    }
+    HWND list = BareList(LVS_OWNERDRAWFIXED);
+    const wchar_t* event = L"Alarm(Motion Detect)! Histology: Zone 1, Device: Recorder 1, Channel: Camera 1";
+    const double reference = MedianThreadCpuSeconds(
+                                 [&] {
+                                     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+                                     for (int i = 0; i < 500; ++i) {
+                                         InsertRow(list, i, L"1");
+                                         SetText(list, i, 3, L"NoAlarmConfirm");
+                                         SetText(list, i, 2, L"2026-12-12 11:00:00");
+                                         SetText(list, i, 4, event);
+                                     }
+                                 },
+                                 5) /
+                             500;
+    DestroyWindow(list);
+    state.counters["us_per_alarm"] = perAlarm * 1e6;
+    state.counters["alarms_per_s"] = perAlarm > 0 ? 1 / perAlarm : 0;
+    state.counters["row_insert_us"] = reference * 1e6;
+    state.counters["ratio"] = reference > 0 ? perAlarm / reference : 0;
+    state.counters["rows"] = dialog.alarmList.GetItemCount();
+}
+BENCHMARK(AlarmIntake)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -276,6 +276,39 @@ TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
     EXPECT_EQ(gate->armedCount, 0);
 }
 
+// The tiles' counts walk every listed source: a hidden alarm centre does no such work, and one shown
+// again brings its counts up to date at once.
+TEST_F(AlarmBoard, TileCountsTickOnlyWhileTheAlarmCentreIsShown)
+{
+    OpenBoard(720, 513);
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    CAlarmShowBtn* gate = Cell("1003", DEVINFO_IPC, 0)->tile;
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->channelCount, 1);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1099));  // the hide button
+    ui.Pump();
+    ASSERT_FALSE(dialog->IsWindowVisible());
+    {
+        const vela::automation::TimerTicks ticks(dialog->GetSafeHwnd(), 3);
+        for (int second = 0; second < 5; ++second) {
+            PlatformClock::Advance(1000);
+            ui.Pump();
+        }
+        EXPECT_EQ(ticks.Count(), 0) << "hidden, no counting";
+    }
+    CFLDevice* device = cache.FindDevice("1003");
+    ASSERT_NE(device, nullptr);
+    std::memset(device->rights.blocks, 0, sizeof device->rights.blocks);
+    const vela::automation::TimerTicks ticks(dialog->GetSafeHwnd(), 3);
+    dialog->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+    ui.Pump();
+    EXPECT_EQ(gate->channelCount, 0) << "counted again as it shows";
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    EXPECT_GE(ticks.Count(), 1) << "shown, the counts tick again";
+}
+
 TEST_F(AlarmBoard, ATreeClickShowsTheSourcesPageAndMarksItsTile)
 {
     OpenBoard(180, 170);  // four cells a page: six summaries take two pages
