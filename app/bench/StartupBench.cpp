@@ -1,15 +1,21 @@
 // The program's start-up as its user meets it: the built OVS200 started as a process in a fresh
 // program folder, timed to a painted login dialog and, after the login, to a painted main window;
 // headless (the pictures --screenshots writes mark the paints) and, when Xvfb is there, on an X
-// server (the windows as the server shows them). Beside it, one full-screen memcpy in the same run.
+// server (the windows as the server shows them). The reference, in the same run: the platform's
+// sample dialog (SampleDialog of the program folder) started the same way, to its first paint.
+// Also the large site of tools/sitegen (10,000 devices, 100,000 channels) against the demonstration
+// site: the start, the peak memory per channel, and the share of a core the idle main window takes.
 
 #include "automation/XServer.h"
 #ifdef VELA_HAVE_XDRIVE
 #include "automation/XDrive.h"
 #endif
 
+#include "SiteGenerator.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,8 +24,10 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,7 +51,7 @@ void CopyTree(const fs::path& from, const fs::path& to)
 // A fresh program folder, as the tests make one. siteLatency false: the demonstration site
 // answers the login at once (it waits 300 ms by default, as a remote server would), so that
 // the figure is the program's own.
-fs::path Install(bool siteLatency = true)
+fs::path Install(bool siteLatency = true, int devices = 0)
 {
     const fs::path root = fs::temp_directory_path() / ("ovs200-startup-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -64,10 +72,17 @@ fs::path Install(bool siteLatency = true)
             text.replace(at, text.find('\n', at) - at, "LoginDelay=0");
         std::ofstream(site) << text;
     }
+    if (devices > 0) {
+        GeneratedSite large;
+        large.devices = devices;
+        large.channels = devices * 10;
+        WriteGeneratedSite((root / "admin").string(), large);
+    }
     return root;
 }
 
-pid_t Launch(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& display)
+pid_t Launch(const fs::path& folder, const std::vector<std::string>& arguments, const std::string& display,
+             const char* program = "OVS200")
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -80,7 +95,7 @@ pid_t Launch(const fs::path& folder, const std::vector<std::string>& arguments, 
             ::setenv("DISPLAY", display.c_str(), 1);
             ::unsetenv("VELA_UI_BACKEND");
         }
-        std::vector<std::string> all{(folder / "OVS200").string()};
+        std::vector<std::string> all{(folder / program).string()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : all)
@@ -108,6 +123,63 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference: the sample dialog, started headless from the program folder, to the picture its
+// first paint writes.
+double SampleFirstPaintHeadless()
+{
+    const fs::path shot = fs::temp_directory_path() / ("ovs200-sample-" + std::to_string(::getpid()) + ".png");
+    fs::remove(shot);
+    const auto start = Clock::now();
+    const pid_t child = Launch(kProgram, {"--screenshot", shot.string()}, "", "SampleDialog");
+    WaitFor([&] { return fs::exists(shot) && fs::file_size(shot) > 0; }, 60);
+    const double seconds = Seconds(start, Clock::now());
+    ::waitpid(child, nullptr, 0);
+    fs::remove(shot);
+    return seconds;
+}
+
+// Peak resident memory in MB and CPU seconds of a child that has ended.
+struct ChildUse {
+    double peakMb = 0;
+    double cpuSeconds = 0;
+};
+ChildUse Reap(pid_t child)
+{
+    int status = 0;
+    rusage use{};
+    ::wait4(child, &status, 0, &use);
+    return {static_cast<double>(use.ru_maxrss) / 1024.0,
+            use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6};
+}
+
+// CPU seconds a running process has used so far.
+double ProcessCpu(pid_t child)
+{
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 void BM_FullScreenMemcpy(benchmark::State& state)
 {
     std::vector<std::uint32_t> a(1920 * 1080, 1), b(1920 * 1080);
@@ -118,39 +190,98 @@ void BM_FullScreenMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_FullScreenMemcpy)->Unit(benchmark::kMicrosecond);
 
-// range(0): 1 = the site's login latency as shipped, 0 = none.
+// range(0): 1 = the site's login latency as shipped, 0 = none; range(1): devices of a generated
+// site, 0 for the demonstration site. Each iteration also starts the sample dialog.
 void BM_StartHeadless(benchmark::State& state)
+{
+    if (!fs::exists(kProgram / "OVS200") || !fs::exists(kProgram / "SampleDialog")) {
+        state.SkipWithError("OVS200 or SampleDialog is not built");
+        return;
+    }
+    std::vector<double> toLogin, toMain, sample, peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = Install(state.range(0) != 0, static_cast<int>(state.range(1)));
+        const fs::path shots = folder / "shots";
+        fs::create_directories(shots);
+        sample.push_back(SampleFirstPaintHeadless());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const pid_t child =
+            Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}, "");
+        WaitFor([&] { return fs::exists(shots / "login.png"); }, 120);
+        const auto login = Clock::now();
+        WaitFor([&] { return fs::exists(shots / "mainframe.png"); }, 300);
+        const auto main = Clock::now();
+        const ChildUse use = Reap(child);
+        state.PauseTiming();
+        toLogin.push_back(Seconds(start, login));
+        toMain.push_back(Seconds(login, main));
+        peak.push_back(use.peakMb);
+        fs::remove_all(folder);
+        state.ResumeTiming();
+    }
+    const double reference = Median(sample);
+    state.counters["sample_paint_ms"] = reference * 1000;
+    state.counters["exec_to_login_ms"] = Median(toLogin) * 1000;
+    state.counters["login_to_main_ms"] = Median(toMain) * 1000;
+    state.counters["login_ratio"] = reference > 0 ? Median(toLogin) / reference : 0;
+    state.counters["main_ratio"] = reference > 0 ? Median(toMain) / reference : 0;
+    state.counters["peak_mb"] = Median(peak);
+}
+BENCHMARK(BM_StartHeadless)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 10000})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The large site against the demonstration site, started alternately in one run: the start to the
+// painted main window (the site answering at once), the peak memory beyond the demonstration
+// site's per channel of the large site, and the share of a core each idle main window takes over
+// ten seconds, a few seconds after it was painted.
+void BM_LargeSiteAgainstDemonstration(benchmark::State& state)
 {
     if (!fs::exists(kProgram / "OVS200")) {
         state.SkipWithError("OVS200 is not built");
         return;
     }
-    double toLogin = 0, toMain = 0;
+    constexpr int kDevices = 10000;
+    std::vector<double> start[2], peak[2], idle[2];
     for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = Install(state.range(0) != 0);
-        const fs::path shots = folder / "shots";
-        fs::create_directories(shots);
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const pid_t child =
-            Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}, "");
-        WaitFor([&] { return fs::exists(shots / "login.png"); }, 60);
-        const auto login = Clock::now();
-        WaitFor([&] { return fs::exists(shots / "mainframe.png"); }, 60);
-        const auto main = Clock::now();
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        state.PauseTiming();
-        toLogin += Seconds(start, login);
-        toMain += Seconds(login, main);
-        fs::remove_all(folder);
-        state.ResumeTiming();
+        for (int large = 0; large < 2; ++large) {
+            const fs::path folder = Install(false, large ? kDevices : 0);
+            const fs::path shots = folder / "shots";
+            fs::create_directories(shots);
+            const auto from = Clock::now();
+            const pid_t child = Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin"}, "");
+            WaitFor([&] { return fs::exists(shots / "mainframe.png"); }, 300);
+            start[large].push_back(Seconds(from, Clock::now()));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double cpuFrom = ProcessCpu(child);
+            const auto idleFrom = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            idle[large].push_back((ProcessCpu(child) - cpuFrom) / Seconds(idleFrom, Clock::now()));
+            ::kill(child, SIGKILL);
+            peak[large].push_back(Reap(child).peakMb);
+            fs::remove_all(folder);
+        }
     }
-    state.counters["exec_to_login_ms"] = toLogin * 1000 / static_cast<double>(state.iterations());
-    state.counters["login_to_main_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
+    state.counters["demo_start_ms"] = Median(start[0]) * 1000;
+    state.counters["large_start_ms"] = Median(start[1]) * 1000;
+    state.counters["start_ratio"] = Median(start[0]) > 0 ? Median(start[1]) / Median(start[0]) : 0;
+    state.counters["demo_peak_mb"] = Median(peak[0]);
+    state.counters["large_peak_mb"] = Median(peak[1]);
+    state.counters["bytes_per_channel"] = (Median(peak[1]) - Median(peak[0])) * 1024 * 1024 / (kDevices * 10.0);
+    state.counters["demo_idle_pct"] = Median(idle[0]) * 100;
+    state.counters["large_idle_pct"] = Median(idle[1]) * 100;
 }
-BENCHMARK(BM_StartHeadless)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeSiteAgainstDemonstration)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef VELA_HAVE_XDRIVE
 // On Xvfb, as a person meets it: from the start to the login dialog shown with its labels drawn;
@@ -197,16 +328,35 @@ void BM_StartOnXvfb(benchmark::State& state)
         return at;
     };
     auto click = [&](const RECT& window, int x, int y) { drive.Click(window.left + x, window.top + y); };
-    double toLogin = 0, toMain = 0;
+    // The reference: the sample dialog shown with its text drawn.
+    auto sampleShown = [&] {
+        const auto start = Clock::now();
+        const pid_t child = Launch(kProgram, {}, server.Display(), "SampleDialog");
+        WaitFor(
+            [&] {
+                for (const auto& w : drive.Windows("SampleDialog"))
+                    if (w.viewable &&
+                        drawn(RECT{w.rect.left + 16, w.rect.top + 16, w.rect.left + 200, w.rect.top + 40}))
+                        return true;
+                return false;
+            },
+            60);
+        const double seconds = Seconds(start, Clock::now());
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return seconds;
+    };
+    std::vector<double> toLogin, toMain, sample;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = Install(false);
+        const fs::path folder = Install(false, static_cast<int>(state.range(0)));
+        sample.push_back(sampleShown());
         state.ResumeTiming();
         const auto start = Clock::now();
         const pid_t child = Launch(folder, {}, server.Display());
         // Shown, and "ServerIP:" drawn.
         const RECT login = shownDrawn(356, 233, RECT{12, 88, 80, 106});
-        toLogin += Seconds(start, Clock::now());
+        toLogin.push_back(Seconds(start, Clock::now()));
         state.PauseTiming();
         // A person reads the dialog before typing; by then the start has gone on behind it.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -222,17 +372,22 @@ void BM_StartOnXvfb(benchmark::State& state)
         drive.Key("Return");
         // Shown, and its clock drawn.
         shownDrawn(1024, 768, RECT{870, 736, 1005, 756});
-        toMain += Seconds(enter, Clock::now());
+        toMain.push_back(Seconds(enter, Clock::now()));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         state.PauseTiming();
         fs::remove_all(folder);
         state.ResumeTiming();
     }
-    state.counters["exec_to_login_shown_ms"] = toLogin * 1000 / static_cast<double>(state.iterations());
-    state.counters["login_to_main_shown_ms"] = toMain * 1000 / static_cast<double>(state.iterations());
+    const double reference = Median(sample);
+    state.counters["sample_shown_ms"] = reference * 1000;
+    state.counters["exec_to_login_shown_ms"] = Median(toLogin) * 1000;
+    state.counters["login_to_main_shown_ms"] = Median(toMain) * 1000;
+    state.counters["login_ratio"] = reference > 0 ? Median(toLogin) / reference : 0;
+    state.counters["main_ratio"] = reference > 0 ? Median(toMain) / reference : 0;
 }
-BENCHMARK(BM_StartOnXvfb)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// range(0): devices of a generated site, 0 for the demonstration site.
+BENCHMARK(BM_StartOnXvfb)->Arg(0)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace
