@@ -11,10 +11,53 @@ if(VELA_SANITIZE)
   endif()
 endif()
 
-set(VELA_WARNINGS -Wall -Wextra)
+# Our code builds without a warning, and the tests' build keeps it so: a new warning fails it.
+# -Wmissing-field-initializers is off because records here give their members default values and
+# are written with only the leading ones ({&Bitmap, translate}); the rest take their defaults, which
+# is what the warning takes for a mistake.
+set(VELA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(vela_werror_default ON)
+else()
+  set(vela_werror_default OFF)
+endif()
+option(VELA_WERROR "Fail the build on a compiler warning (on in GCC Debug builds, as the tests build)"
+  ${vela_werror_default})
+if(VELA_WERROR)
+  list(APPEND VELA_WARNINGS -Werror)
+endif()
+
+# Line tables are all the debug information a build carries unless VELA_FULL_DEBUG_INFO is on:
+# backtraces, sanitizer reports and stepping by line still work, and full information (variables,
+# types) costs a fifth of the whole build's time.
+option(VELA_FULL_DEBUG_INFO "Full debug information (variables and types) instead of line tables" OFF)
+if(NOT VELA_FULL_DEBUG_INFO)
+  foreach(language C CXX)
+    foreach(config DEBUG RELWITHDEBINFO)
+      string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${language}_FLAGS_${config} "${CMAKE_${language}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
+endif()
+
+# lld links the large test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELA_HAVE_LLD)
+if(VELA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # MFC code calls GetSafeHwnd() and friends through null object pointers; keep those checks.
 add_compile_options(-fno-delete-null-pointer-checks)
+
+# The fuzz build (tools/fuzz.sh, clang): only the fuzz targets and the few libraries they link are
+# built, every file instrumented for coverage, at -O1, which finds as much as -O2 in less time.
+option(VELA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(VELA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VELA_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
+endif()
 
 # Sources of a folder: every .cpp in the listed directories (not recursive).
 function(vela_glob_sources out)
@@ -26,11 +69,16 @@ function(vela_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# vela_library(<target> [SHARED] DIRS <dir>... [INCLUDE <dir>...] [LINK <lib>...])
-# A library of our own code with warnings on.
+# vela_library(<target> [SHARED] DIRS <dir>... [EXCLUDE <file>...] [INCLUDE <dir>...] [LINK <lib>...])
+# A library of our own code with warnings on. EXCLUDE leaves out sources (relative to the folder)
+# that a smaller library of their own already compiles (vela_part_library).
 function(vela_library target)
-  cmake_parse_arguments(ARG "SHARED;STATIC" "" "DIRS;INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;STATIC" "" "DIRS;EXCLUDE;INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
   vela_glob_sources(sources ${ARG_DIRS})
+  list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   if(NOT sources)
     # A folder whose code has not landed yet still gives its headers to its users.
     add_library(${target} INTERFACE)
@@ -57,6 +105,35 @@ function(vela_library target)
   if(ARG_PRIVATE_LINK)
     target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINK})
   endif()
+endfunction()
+
+# vela_part_library(<target> SOURCES <file>... [INCLUDE <dir>...] LINK <lib>...)
+# A few sources of a folder (relative to it) as a static library of their own: the folder's library
+# links it and excludes them, and a program that needs only them, such as a fuzz target, links it
+# alone instead of the whole folder.
+function(vela_part_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
+  target_include_directories(${target} PUBLIC ${ARG_INCLUDE})
+  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+endfunction()
+
+# vela_fuzz_target(<target> SOURCES <file>... LINK <lib>...)
+# A libFuzzer program (VELA_FUZZ builds only, with clang) in the fuzz/ folder of the build. The
+# libraries it links are instrumented for coverage in that build.
+function(vela_fuzz_target target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT VELA_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELA_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
 # vela_tests(<target> [DIR <dir>] LINK <lib>...)

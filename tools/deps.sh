@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml-dev libjsoncpp-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
