@@ -123,7 +123,7 @@ void CManageDlg::FollowPaneToolBar(short pane, long x, long y)
     if (captionHeight != -1 && captionAtTop)
         top += captionHeight;
     const RECT band{paneRect.left + 1, top, paneRect.left + 1 + kToolBarWidth, top + kToolBarHeight};
-    POINT point{x, y};
+    POINT point{static_cast<LONG>(x), static_cast<LONG>(y)};
     ::ClientToScreen(paneWindow, &point);
     if (!::PtInRect(&band, point)) {
         windowToolBar.ShowWindow(SW_HIDE);
@@ -289,7 +289,8 @@ void CManageDlg::ZoomRegion(long pane, long x1, long y1, long x2, long y2)
     const int windowId = grid.GetWindowHandle(pane);
     if (!HasStreams(windowId))
         return;
-    RECT rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    RECT rect{static_cast<LONG>(std::min(x1, x2)), static_cast<LONG>(std::min(y1, y2)),
+              static_cast<LONG>(std::max(x1, x2)), static_cast<LONG>(std::max(y1, y2))};
     POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     ::ClientToScreen(WindowFromId(windowId), &centre);
     ::SetCursorPos(centre.x, centre.y);

@@ -704,7 +704,8 @@ void CPlaybackDlg::OnGridZoomRect(long pane, long left, long top, long right, lo
     const tagWindowPlayState& state = windows[static_cast<std::size_t>(pane)];
     if (left == right || top == bottom || state.playState < kPlayPlaying)
         return;
-    const RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    const RECT rect{static_cast<LONG>(std::min(left, right)), static_cast<LONG>(std::min(top, bottom)),
+                    static_cast<LONG>(std::max(left, right)), static_cast<LONG>(std::max(top, bottom))};
     const std::int32_t source = static_cast<std::int32_t>(PaneHandle(static_cast<int>(pane)));
     POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     ::ClientToScreen(WindowFromId(source), &centre);

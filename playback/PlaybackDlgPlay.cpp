@@ -23,11 +23,6 @@ namespace {
 constexpr UINT_PTR kSyncTimerId = 101;
 constexpr UINT kSyncSpacingMs = 2000;
 
-void PutInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
-{
-    std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
-}
-
 std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
 {
     std::int32_t value;

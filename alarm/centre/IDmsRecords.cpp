@@ -1,6 +1,7 @@
 #include "IDmsRecords.h"
 
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,9 +56,13 @@ int FillIDmsAlarmRecord(tagIDmsAlarmRecord& record, const char* idmsId, int chan
     record.code = code;
     record.time = time;
     std::tm local{};
-    if (PlatformLocalTime(static_cast<std::time_t>(time), &local))
-        std::snprintf(record.timeText, sizeof record.timeText, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (PlatformLocalTime(static_cast<std::time_t>(time), &local)) {
+        // Formatted wide and cut into the field: a year past 9999 must not overrun it.
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        CopyFixedText(record.timeText, sizeof record.timeText, text);
+    }
     if (block == nullptr || blockSize != kIDmsAlarmDataSize)
         return 0;
     const auto* data = static_cast<const unsigned char*>(block);

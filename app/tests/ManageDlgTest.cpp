@@ -1710,8 +1710,9 @@ TEST_F(ManageDlgSite, LocalRecordingFromThePaneMenu)
     ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(0), IDC_MENU_RECORD_ON));
     Run(1500);
     EXPECT_FALSE(recordMarked());
-    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* shots = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(host, std::string(shots) + "/manage-record-ended.png"));
+    }
     EXPECT_EQ(Count(207), 1);
     EXPECT_TRUE(dialog->manualRecords.empty());
     EXPECT_EQ(context->Corvex()->GetRecordState("1001", 1, 1), 0);

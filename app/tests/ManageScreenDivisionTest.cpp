@@ -98,8 +98,9 @@ TEST_F(ManageScreenDivisionTest, SplitButtonsChangeTheLayoutOnlyForAnotherCountA
         const bool changed = c.lastCommand != c.layout;
         EXPECT_EQ(dialog.placed > placedBefore, changed) << "the grid is placed again after a new layout";
         EXPECT_EQ(!dialog.highlighted.empty(), changed);
-        if (changed)
+        if (changed) {
             EXPECT_EQ(dialog.highlighted.back(), c.count) << "the buttons end on the count shown";
+        }
     }
 }
 

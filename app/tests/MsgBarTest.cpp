@@ -68,7 +68,7 @@ protected:
 
     COLORREF ColourAt(long position) const
     {
-        CHARRANGE range{position, position + 1};
+        CHARRANGE range{static_cast<LONG>(position), static_cast<LONG>(position + 1)};
         SendMessageW(Edit(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
         CHARFORMAT2 format{};
         format.cbSize = sizeof format;

@@ -263,8 +263,9 @@ TEST_F(QuitDlgTest, RightsChooseTheButtons)
         Run(dialog, [&](CQuitDlg& d) {
             EXPECT_EQ(Shown(d.skin.loginOut), c.loginOutShown);
             EXPECT_EQ(Shown(d.skin.loginIn), !c.loginOutShown);
-            if (c.loginOutShown)
+            if (c.loginOutShown) {
                 EXPECT_EQ(Enabled(d.skin.loginOut), c.loginOutEnabled);
+            }
             EXPECT_EQ(Enabled(d.skin.change), c.leaveEnabled);
             EXPECT_EQ(Enabled(d.skin.quit), c.leaveEnabled);
             EXPECT_TRUE(Shown(d.skin.licenseText));

@@ -316,8 +316,9 @@ TEST_F(PtzPanel, WithoutAnActiveStreamEverythingButSwitchIsDisabled)
                    IDC_PTZ_PRESET_COMBO, IDC_PTZ_CRUISE_COMBO, IDC_PTZ_AUX2_OFF})
         for (HWND child = ::GetWindow(panel.GetSafeHwnd(), GW_CHILD); child != nullptr;
              child = ::GetWindow(child, GW_HWNDNEXT))
-            if (::GetDlgCtrlID(child) == id)
+            if (::GetDlgCtrlID(child) == id) {
                 EXPECT_FALSE(::IsWindowEnabled(child)) << id;
+            }
     EXPECT_TRUE(::IsWindowEnabled(Shown(IDC_PTZ_SWITCH)));
     Click(IDC_PTZ_SWITCH);
     EXPECT_FALSE(panel.IsWindowVisible());
@@ -772,8 +773,9 @@ TEST_F(PresetList, NothingIsSetWhileTheChannelTours)
     dialog->OnSet();
     EXPECT_TRUE(dialog->GetDlgItem(IDC_PRESET_SET)->IsWindowEnabled());
     EXPECT_EQ(panel.pendingOperation, 0);
-    if (const std::string shots = ScreenshotFolder(); !shots.empty())
+    if (const std::string shots = ScreenshotFolder(); !shots.empty()) {
         EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), shots + "/ptz-preset-list.png"));
+    }
 }
 
 namespace {

@@ -41,8 +41,9 @@ void ExpectRecord(const LogicCommand& record, const std::vector<Field>& fields, 
     for (std::size_t i = 0; i <= text.size(); ++i)
         covered[304 + i] = true;
     for (std::size_t i = 0; i < sizeof(LogicCommand); ++i)
-        if (!covered[i])
+        if (!covered[i]) {
             ASSERT_EQ(bytes[i], 0) << "stray byte at +" << i;
+        }
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST_F(PaneMenu, ItemsAndFacesFollowThePaneState)
             const bool alternate = c.alternates[i] == '1';
             EXPECT_EQ(Shown(*pairs[i].alternate), alternate) << c.name << ", face " << i;
             EXPECT_EQ(Shown(*pairs[i].normal), !alternate) << c.name << ", face " << i;
-            if (alternate)
+            if (alternate) {
                 EXPECT_TRUE(Enabled(*pairs[i].alternate)) << c.name << ", face " << i;
+            }
         }
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(Enabled(*subItems[i]), c.subItems[i] == '1') << c.name << ", submenu item " << i;

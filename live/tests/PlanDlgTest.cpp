@@ -57,7 +57,7 @@ protected:
             return out;
         for (XMLITask* e = p->FirstITask(); e != nullptr; e = p->NextITask()) {
             XMLTask* task = host.plan.FindTaskById(e->taskId);
-            char text[64];
+            char text[128];
             std::snprintf(text, sizeof text, "%s %02u:%02u:%02u-%02u:%02u:%02u", task ? task->name : "?",
                           e->beginTime / 3600 % 24, e->beginTime / 60 % 60, e->beginTime % 60, e->endTime / 3600 % 24,
                           e->endTime / 60 % 60, e->endTime % 60);

@@ -146,8 +146,9 @@ TEST_F(ScreenPopup, TheSkinMakesTheTwentySevenButtonsAndMaxScreenDisablesThoseAb
     EXPECT_EQ(WhitePixels(4730), 0);
     EXPECT_EQ(WhitePixels(IDC_SCREEN_FULL), 0);
 
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(dialog.GetSafeHwnd(), std::string(folder) + "/screen-popup.png"));
+    }
 }
 
 TEST_F(ScreenPopup, ALayoutButtonHandsItsIdToTheMainDialogAndHides)

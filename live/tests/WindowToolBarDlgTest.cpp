@@ -147,8 +147,9 @@ TEST_F(PaneToolBar, TheStripIsA180By24LayeredWindowWhoseGreenIsItsColourKey)
     host.deviceId = "9";
     host.channel = 1;
     Show();
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(toolBar.GetSafeHwnd(), std::string(folder) + "/pane-toolbar.png"));
+    }
 }
 
 TEST_F(PaneToolBar, ButtonStatesLatchAndDisableAndAreAllReleasedAgain)

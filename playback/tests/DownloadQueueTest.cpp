@@ -266,8 +266,9 @@ TEST_F(DownloadQueueTest, ItemAtTimeTakesTheHighestLevelAndTheEarlierOfEqualLeve
     for (const auto& c : cases) {
         tagDownloadItem found;
         EXPECT_EQ(FindDownloadItemAtTime(queue, c.t, found), c.result) << c.t;
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(found.recordFile.beginTime, c.begin) << c.t;
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST_F(LocalFSearchSkin, EveryControlTakesItsIdAndItsOwnSectionsPlace)
     for (const auto& row : table) {
         SCOPED_TRACE(std::wstring(row.section) + L" " + row.name);
         ASSERT_NE(row.control->GetSafeHwnd(), nullptr);
-        if (row.id >= 0)
+        if (row.id >= 0) {
             EXPECT_EQ(row.control->GetDlgCtrlID(), row.id);
+        }
         const CRect expected = IniPlace(row.section, row.name);
         ASSERT_FALSE(expected.IsRectEmpty());
         const CRect placed = Place(*row.control);
@@ -89,8 +90,9 @@ TEST_F(LocalFSearchSkin, EveryControlTakesItsIdAndItsOwnSectionsPlace)
         EXPECT_EQ(placed.top, expected.top);
         EXPECT_EQ(placed.right, expected.right);
         // A combo box reaches down over its drop-down list.
-        if (row.section != std::wstring(L"Combo"))
+        if (row.section != std::wstring(L"Combo")) {
             EXPECT_EQ(placed.bottom, expected.bottom);
+        }
     }
     // One name in two sections: the button and the combo "Search" lie apart.
     EXPECT_NE(Place(skin.searchButton), Place(skin.findCombo));

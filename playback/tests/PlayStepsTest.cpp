@@ -43,8 +43,9 @@ TEST(PlaySteps, AWindowStartsTheFileAskedForOrTheFirstOrSaysWhyNot)
             state.recordFiles.push_back(File(id));
         tagWindowRecordFile entry;
         EXPECT_EQ(CheckPlayStart(state, c.hasWindow, c.asked, entry), c.refused);
-        if (c.refused == 0)
+        if (c.refused == 0) {
             EXPECT_EQ(entry.fileId, c.started);
+        }
     }
 }
 

@@ -454,8 +454,9 @@ bool HasPicture(std::int32_t windowId)
 
 void ScreenshotIfAsked(vela::automation::Session& ui, const char* name)
 {
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/" + name));
+    }
 }
 
 }  // namespace

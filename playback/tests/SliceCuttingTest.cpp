@@ -85,8 +85,9 @@ TEST_F(SliceCutting, FitKeepsCoveredSlicesAndMovesOrCutsTheOthers)
         std::int64_t e = c.e;
         EXPECT_EQ(FitSlice(state, s, e), c.result) << SliceTimeLabel(c.s);
         EXPECT_EQ(s, c.fittedS) << SliceTimeLabel(c.s);
-        if (c.result != -1)
+        if (c.result != -1) {
             EXPECT_EQ(e, c.fittedE) << SliceTimeLabel(c.s);
+        }
     }
 }
 

@@ -185,8 +185,9 @@ TEST_F(ListCtrlEditorsTest, NumberEditorWritesOnlyValuesWithinItsLimits)
         ClickElsewhere();
         EXPECT_EQ(Cell(0, kNumber), c.cell);
         EXPECT_EQ(EditedReports(), c.reports);
-        if (c.reports)
+        if (c.reports) {
             EXPECT_EQ(owner.reports.back(), (ListReport{WM_LISTCELL_EDITED, 0, kNumber}));
+        }
         EXPECT_FALSE(number.IsWindowVisible());
     }
 }

@@ -44,11 +44,10 @@ constexpr std::time_t kYearStart = 1704067200;  // 2024-01-01 00:00:00 UTC
 const char* const kUsers[] = {"admin", "operator", "guard1", "guard2"};
 const char* const kObjects[] = {"1001", "1002", "1003", "1004", "H-01", "IDMS-01", "S-01"};
 const char* const kDetails[] = {
-    "Device\xef\xbc\x9aLobby DVR Channel\xef\xbc\x9aReception Main window number\xef\xbc\x9a3",
-    "Device\xef\xbc\x9aWarehouse NVR Channel\xef\xbc\x9aLoading bay 2 Text info\xef\xbc\x9a"
-    "stream paused while the recorder restarts",
-    "Device\xef\xbc\x9aPerimeter host AlarmType\xef\xbc\x9aHostAlarm Channel\xef\xbc\x9aFence zone 4",
-    "UserName\xef\xbc\x9aoperator FileName\xef\xbc\x9a2024-03-21-lobby.mp4 filelength\xef\xbc\x9a10485760Bite",
+    "Device\uFF1ALobby DVR Channel\uFF1AReception Main window number\uFF1A3",
+    "Device\uFF1AWarehouse NVR Channel\uFF1ALoading bay 2 Text info\uFF1Astream paused while the recorder restarts",
+    "Device\uFF1APerimeter host AlarmType\uFF1AHostAlarm Channel\uFF1AFence zone 4",
+    "UserName\uFF1Aoperator FileName\uFF1A2024-03-21-lobby.mp4 filelength\uFF1A10485760Bite",
 };
 
 std::filesystem::path BenchFile(const std::string& name)

@@ -132,8 +132,9 @@ TEST_F(LicensedToDlgTest, SelectAllTwiceLeavesOnlyMainMonitor)
         PressButton(ui, button);
         once = Checked(dialog, window);
         textOnce = ReadText(button);
-        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
             EXPECT_TRUE(ui.Screenshot(window, std::string(folder) + "/rights-tree.png"));
+        }
         PressButton(ui, button);
         twice = Checked(dialog, window);
         textTwice = ReadText(button);

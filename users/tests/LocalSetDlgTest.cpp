@@ -80,8 +80,9 @@ protected:
     }
     void Screenshot(HWND window, const char* name)
     {
-        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+        if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
             EXPECT_TRUE(ui.Screenshot(window, std::string(folder) + "/" + name));
+        }
     }
     POINT Place(int id)
     {

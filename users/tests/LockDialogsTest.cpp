@@ -116,8 +116,9 @@ protected:
                 }
                 SetEditText(ui, GetDlgItem(window, IDC_UNLOCK_EDIT), entry);
                 if (picture != nullptr)
-                    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+                    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
                         EXPECT_TRUE(ui.Screenshot(window, std::string(folder) + "/" + picture));
+                    }
                 if (withEnter) {
                     SetFocus(GetDlgItem(window, IDC_UNLOCK_EDIT));
                     ui.PressKey(VK_RETURN);
@@ -294,8 +295,9 @@ protected:
 
 TEST_F(PasswordDlgTest, ChecksComeInOrderAndKeepWhatIsStillRight)
 {
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(dialog.GetSafeHwnd(), std::string(folder) + "/password.png"));
+    }
     EXPECT_EQ(ReadText(dialog.GetSafeHwnd()), L"Login Password Config");
     Enter(L"wrong", L"new", L"other");
     EXPECT_EQ(LastMessage(), L"Old Password is wrong!");

@@ -24,6 +24,7 @@
 #include "corvex/EventRecords.h"
 #include "corvex/LogicCommand.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
 #include "devices/OrganizationTreeFill.h"
@@ -146,8 +147,10 @@ protected:
                     // The alarm centre's entry of the same alarm is named by the same time text.
                     std::tm now{};
                     PlatformLocalTime(PlatformTime(), &now);
-                    std::snprintf(item.secondText, sizeof item.secondText, "%04d-%02d-%02d %02d:%02d:%02d",
-                                  now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900,
+                                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+                    CopyFixedText(item.secondText, sizeof item.secondText, text);
                     item.channel = static_cast<std::int32_t>(event.wide32);
                     item.mode = 1;
                     item.sourceKind = idms ? 3 : static_cast<std::int32_t>(event.wide40);

@@ -131,7 +131,7 @@ TEST_F(AlarmList, HeaderClicksSortByTimeAndKindEachTheOtherWayRound)
     dialog->FilterAlarmList(0);
     ClickHeader(2);
     EXPECT_EQ(Rows(), earliestFirst);
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+    if (std::getenv("VELA_SCREENSHOT_DIR") != nullptr) {
         ClickHeader(4);
         Shot("alarm-list-sorted-by-kind.png");
     }

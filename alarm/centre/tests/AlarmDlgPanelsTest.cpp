@@ -243,8 +243,9 @@ TEST_F(AlarmCentreSite, FiltersKeepAndDropRowsAlsoForAlarmsThatCameWhileHidden)
         ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(c.tab)));
         ui.Pump();
         EXPECT_EQ(dialog->alarmList.GetItemCount(), c.rows);
-        if (c.first != nullptr && c.rows > 0)
+        if (c.first != nullptr && c.rows > 0) {
             EXPECT_EQ(dialog->alarmList.GetItemText(0, 4).Left(static_cast<int>(wcslen(c.first))), CString(c.first));
+        }
     }
     EXPECT_EQ(dialog->deviceAlarmCount, 3);
     Shot("alarm-centre-filled-list.png");

@@ -146,8 +146,9 @@ TEST(IDmsRecords, AFileKeepsOnlyTheWholeRecordsItHolds)
             ParseIDmsRecordFile(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), whole);
         EXPECT_EQ(records.size(), c.records) << c.what;
         EXPECT_EQ(whole, c.whole) << c.what;
-        if (!records.empty())
+        if (!records.empty()) {
             EXPECT_STREQ(records[0].idmsId, "A") << c.what;
+        }
     }
 }
 

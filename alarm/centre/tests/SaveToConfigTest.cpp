@@ -327,8 +327,9 @@ TEST_F(SaveToConfigSite, TheArmedSourcesBecomeANewTaskThatTheTreeFileHoldsAndThe
     EXPECT_EQ(proposed, CString(dialog->proposedTask.name));
     const int taskId = dialog->proposedTask.id;
     Shot("save-to-config.png");
-    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(save.GetSafeHwnd(), std::string(folder) + "/save-to-config-dialog.png"));
+    }
 
     SaveAs(save, L"Night watch");
     EXPECT_TRUE(ui.MessageBoxes().empty()) << LastMessage();

@@ -95,10 +95,12 @@ TEST(System, AHostFileMayPinTheHostAddressOnlyWithAValidIPv4Address)
         address.s_addr = 0x01020304;
         const bool read = ReadPinnedHostAddress(path.c_str(), &address);
         EXPECT_EQ(read, c.pinned != nullptr) << c.text;
-        if (c.pinned != nullptr && read)
+        if (c.pinned != nullptr && read) {
             EXPECT_STREQ(inet_ntoa(address), c.pinned) << c.text;
-        if (c.pinned == nullptr)
+        }
+        if (c.pinned == nullptr) {
             EXPECT_EQ(address.s_addr, 0x01020304u) << c.text;
+        }
     }
     std::remove(path.c_str());
     EXPECT_FALSE(ReadPinnedHostAddress(path.c_str(), nullptr));

@@ -215,10 +215,12 @@ TEST_F(PaneluxControlTest, TheCaptionBandFollowsTheStylesPlaceSizeColoursAndSwit
         draw();
         EXPECT_EQ(at(probe, c.top + 1), band);
         EXPECT_EQ(at(probe, c.top + c.bandHeight - 2), band);
-        if (c.top + c.bandHeight + 1 < height)
+        if (c.top + c.bandHeight + 1 < height) {
             EXPECT_NE(at(probe, c.top + c.bandHeight + 1), band) << "the band is as high as its size";
-        if (c.top > 1)
+        }
+        if (c.top > 1) {
             EXPECT_NE(at(probe, c.top - 1), band);
+        }
         const std::string where = c.textAt;
         EXPECT_EQ(hasText(c.top, c.bandHeight, 4, 60), where == "left");
         EXPECT_EQ(hasText(c.top, c.bandHeight, width - 100, width - 4), where == "right");

@@ -34,8 +34,9 @@ TEST(VarDateFromStr, ConvertsWholeTextsAndRefusesBlanksWhereDigitsGo)
         DATE value = -1;
         const HRESULT hr = VarDateFromStr(c.text, 0, 0, &value);
         EXPECT_EQ(SUCCEEDED(hr), c.converts) << testing::PrintToString(std::wstring(c.text));
-        if (!c.converts)
+        if (!c.converts) {
             EXPECT_EQ(value, -1) << "nothing written on failure";
+        }
     }
     DATE value = 0;
     ASSERT_EQ(VarDateFromStr(L"12:00", 0, 0, &value), S_OK);

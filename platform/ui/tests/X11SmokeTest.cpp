@@ -433,8 +433,9 @@ TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
         XFlush(probe_);
         EXPECT_TRUE(PumpUntil([&] { return count(a, WM_MOUSELEAVE) > leavesBefore; }))
             << "A's mouse-leave for the pointer going to " << step.toX << "," << step.toY;
-        if (step.enters)
+        if (step.enters) {
             EXPECT_GT(count(step.enters, WM_MOUSEMOVE), movesOnB);
+        }
         POINT cursor{};
         GetCursorPos(&cursor);
         EXPECT_EQ(cursor.x, step.toX);

@@ -269,8 +269,9 @@ TEST_F(PopupVideo, TheMenuAndButtonsFollowTheChannelThePtzPanelAndTheTalkState)
         EXPECT_EQ(ItemText(4), c.text) << c.device << " " << c.state;
         EXPECT_EQ(Grayed(4), c.grayed) << c.device << " " << c.state;
         EXPECT_EQ(Popup().skin.talk.IsWindowEnabled() != FALSE, !c.grayed) << c.device << " " << c.state;
-        if (c.state != 1)
+        if (c.state != 1) {
             EXPECT_EQ(std::string(CStringA(Popup().skin.talk.Caption()).GetString()), c.text);
+        }
     }
     host.talkState = 0;
     Popup().SetVideoChannel(0, 0, "1003");

@@ -313,8 +313,9 @@ TEST_F(AlarmOutConfigTest, ManyCdsServersMakeTheWindowTaller)
                 POINT top{rect.left, rect.top};
                 ::ScreenToClient(Editor().GetSafeHwnd(), &top);
                 lowest = std::max(lowest, static_cast<int>(top.y));
-                if (n == 1)
+                if (n == 1) {
                     EXPECT_EQ(top.x, 230) << c.extra;
+                }
             }
         EXPECT_EQ(count, c.boxes) << c.extra;
         EXPECT_EQ(lowest, c.lowestTop) << c.extra;

@@ -105,8 +105,9 @@ TEST(ConfigAlarmDlgNaming, NewTaskTakesTheLowestFreeIdAndTheFirstFreeSubzoneNumb
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CConfigAlarmDlg::AllocTaskId(c.tasks), c.id);
-        if (c.id >= 0)
+        if (c.id >= 0) {
             EXPECT_EQ(CConfigAlarmDlg::NewTaskName(c.tasks, c.id), CString(c.name));
+        }
     }
     AlarmTaskMap full;
     for (int id = 0; id <= 255; ++id)

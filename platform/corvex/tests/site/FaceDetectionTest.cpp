@@ -107,8 +107,9 @@ TEST_F(FaceDetection, ANewStartReplacesTheDetectionAndAnOfflineDeviceSeesNoFaces
     EXPECT_NE(first, second);
     ASSERT_TRUE(site.WaitFor(LOGIC_CMD_FACE_RESULT, 2));
     for (const LogicCommand& face : site.TakeEvents())
-        if (face.code == LOGIC_CMD_FACE_RESULT)
+        if (face.code == LOGIC_CMD_FACE_RESULT) {
             EXPECT_EQ(static_cast<std::int32_t>(face.wide40), second) << "only the running detection reports";
+        }
 
     ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", "1001", 0), 0);
     PlatformClock::RunFor(10000, 100);
