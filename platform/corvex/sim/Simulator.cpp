@@ -683,25 +683,36 @@ std::string CorvexSimulator::DeviceNameLocked(const std::string& deviceId) const
     return device != nullptr ? device->name : deviceId;
 }
 
+namespace {
+
+// A schedule's period in milliseconds at the site's pace (a busy site runs its schedules faster).
+std::uint32_t PacedMs(int seconds, int pace)
+{
+    return static_cast<std::uint32_t>(seconds) * 1000u / static_cast<std::uint32_t>(std::max(pace, 1));
+}
+
+}  // namespace
+
 void CorvexSimulator::ScheduleBehaviours(std::uint64_t expected)
 {
     std::vector<std::pair<std::string, ObjectBehaviour>> lively;
+    int pace = 1;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (expected != session || !behaviour.lively)
             return;
+        pace = behaviour.pace;
         for (const auto& [key, object] : objects)
             lively.emplace_back(key, object.behaviour);
     }
     for (const auto& [key, b] : lively) {
         if (b.dropEverySec > 0)
-            ScheduleDrop(expected, key, static_cast<std::uint32_t>(b.dropEverySec) * 1000u);
-        if (b.alarmFirstSec >= 0)
-            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmFirstSec) * 1000u);
-        else if (b.alarmEverySec > 0)
-            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.alarmEverySec) * 1000u);
-        if (b.second.everySec > 0)
-            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(b.second.everySec) * 1000u, true);
+            ScheduleDrop(expected, key, PacedMs(b.dropEverySec, pace));
+        for (const bool second : {false, true}) {
+            const AlarmSchedule& a = second ? b.second : b.alarm;
+            if (a.firstSec >= 0 || a.everySec > 0)
+                ScheduleAlarm(expected, key, PacedMs(a.firstSec >= 0 ? a.firstSec : a.everySec, pace), second, a.burst);
+        }
     }
 }
 
@@ -730,7 +741,7 @@ void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& ke
                 if (expected != session || it == objects.end())
                     return;
                 ChangeOnlineLocked(it->second, true, events, logs);
-                next = static_cast<std::uint32_t>(it->second.behaviour.dropEverySec) * 1000u;
+                next = PacedMs(it->second.behaviour.dropEverySec, behaviour.pace);
             }
             Deliver(events, logs);
             ScheduleDrop(expected, key, next);
@@ -738,20 +749,23 @@ void CorvexSimulator::ScheduleDrop(std::uint64_t expected, const std::string& ke
     });
 }
 
-void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& key, std::uint32_t delayMs, bool second)
+void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& key, std::uint32_t delayMs, bool second,
+                                    int left)
 {
-    loop.Post(delayMs, [this, expected, key, second] {
+    loop.Post(delayMs, [this, expected, key, second, left] {
         Events events;
         std::vector<std::string> logs;
         AlarmSchedule a;
         std::string id;
+        int pace = 1;
         {
             std::lock_guard<std::mutex> guard(lock);
             auto it = objects.find(key);
             if (expected != session || it == objects.end())
                 return;
             const ObjectBehaviour& b = it->second.behaviour;
-            a = second ? b.second : AlarmSchedule{b.alarmEverySec, b.alarmInput, b.alarmKind, b.alarmForSec};
+            a = second ? b.second : b.alarm;
+            pace = behaviour.pace;
             id = it->second.id;
             if (it->second.Online())
                 SetAlarmInputLocked(id, a.kind, a.input, true, events, logs);
@@ -768,8 +782,10 @@ void CorvexSimulator::ScheduleAlarm(std::uint64_t expected, const std::string& k
             }
             Deliver(events, logs);
         });
-        if (a.everySec > 0)
-            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(a.everySec) * 1000u, second);
+        if (left > 1)
+            ScheduleAlarm(expected, key, static_cast<std::uint32_t>(a.burstGapSec) * 1000u, second, left - 1);
+        else if (a.everySec > 0)
+            ScheduleAlarm(expected, key, PacedMs(a.everySec, pace), second, a.burst);
     });
 }
 

@@ -276,7 +276,8 @@ private:
     void ScheduleBehaviours(std::uint64_t session);
     void ScheduleDrop(std::uint64_t session, const std::string& key, std::uint32_t delayMs);
     // second: the object's second input ("Alarm2..."), else its first.
-    void ScheduleAlarm(std::uint64_t session, const std::string& key, std::uint32_t delayMs, bool second = false);
+    // left: the alarms still to come in the current burst, this one included.
+    void ScheduleAlarm(std::uint64_t session, const std::string& key, std::uint32_t delayMs, bool second, int left);
 
     // Called with lock held; add what to report to events and logs.
     int LoginResultLocked(const std::string& user, const std::string& password);

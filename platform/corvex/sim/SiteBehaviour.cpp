@@ -69,6 +69,32 @@ void ReadPtz(const std::string& path, const std::string& section, ObjectBehaviou
     }
 }
 
+constexpr int kDay = 86400;
+
+// The keys of one input, named with the prefix ("Alarm" or "Alarm2").
+AlarmSchedule ReadAlarmSchedule(const std::string& path, const std::string& section, const std::string& prefix,
+                                bool idms)
+{
+    auto read = [&](const char* key, int fallback, int low, int high) {
+        return ReadInt(path, section, (prefix + key).c_str(), fallback, low, high);
+    };
+    AlarmSchedule a;
+    a.everySec = read("Every", 0, 0, kDay);
+    a.input = read("Input", 0, 0, 255);
+    if (idms) {
+        a.kind = read("Kind", 100, 100, 401);
+        if (!IsIdmsAlarmCode(a.kind))
+            a.kind = 100;
+    } else {
+        a.kind = read("Kind", 2, 1, 4);
+    }
+    a.forSec = read("For", 10, 1, kDay);
+    a.firstSec = read("First", -1, 0, kDay);
+    a.burst = read("Burst", 1, 1, 20);
+    a.burstGapSec = read("BurstGap", 30, 1, kDay);
+    return a;
+}
+
 }  // namespace
 
 bool ObjectBehaviour::IsPtz(int channel) const
@@ -91,7 +117,9 @@ ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
 SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections)
 {
     SiteBehaviour site;
-    site.lively = ReadInt(iniPath, "Site", "Lively", 1, 0, 1) != 0;
+    const int lively = ReadInt(iniPath, "Site", "Lively", 1, 0, 2);
+    site.lively = lively != 0;
+    site.pace = lively == 2 ? 5 : 1;
     site.frameRate = ReadInt(iniPath, "Site", "FrameRate", 25, 1, 60);
     site.loginDelayMs = ReadInt(iniPath, "Site", "LoginDelay", 300, 0, 60000);
     site.connectDelayMs = ReadInt(iniPath, "Site", "ConnectDelay", 800, 0, 60000);
@@ -100,36 +128,17 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     char store[1024] = {};
     GetPrivateProfileStringA("Site", "PlatformStore", "", store, sizeof store, iniPath.c_str());
     site.platformStore = store;
-    constexpr int kDay = 86400;
     for (const std::string& section : sections) {
         ObjectBehaviour b;
         b.online = ReadInt(iniPath, section, "Online", 1, 0, 1) != 0;
         b.dropEverySec = ReadInt(iniPath, section, "DropEvery", 0, 0, kDay);
         b.dropForSec = ReadInt(iniPath, section, "DropFor", 20, 1, kDay);
-        b.alarmEverySec = ReadInt(iniPath, section, "AlarmEvery", 0, 0, kDay);
-        b.alarmFirstSec = ReadInt(iniPath, section, "AlarmFirst", -1, 0, kDay);
-        b.alarmInput = ReadInt(iniPath, section, "AlarmInput", 0, 0, 255);
-        if (section.rfind("IDms ", 0) == 0) {
-            b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 100, 100, 401);
-            if (!IsIdmsAlarmCode(b.alarmKind))
-                b.alarmKind = 100;
-        } else {
-            b.alarmKind = ReadInt(iniPath, section, "AlarmKind", 2, 1, 4);
-        }
-        b.alarmForSec = ReadInt(iniPath, section, "AlarmFor", 10, 1, kDay);
+        const bool idms = section.rfind("IDms ", 0) == 0;
+        b.alarm = ReadAlarmSchedule(iniPath, section, "Alarm", idms);
+        b.second = ReadAlarmSchedule(iniPath, section, "Alarm2", idms);
         b.diskFull = ReadInt(iniPath, section, "DiskFull", 0, 0, 1) != 0;
         b.transport = ReadInt(iniPath, section, "Transport", 1, 0, 9);
         b.clockOffsetSec = ReadInt(iniPath, section, "ClockOffset", 0, -kDay * 366, kDay * 366);
-        b.second.everySec = ReadInt(iniPath, section, "Alarm2Every", 0, 0, kDay);
-        b.second.input = ReadInt(iniPath, section, "Alarm2Input", 0, 0, 255);
-        if (section.rfind("IDms ", 0) == 0) {
-            b.second.kind = ReadInt(iniPath, section, "Alarm2Kind", 100, 100, 401);
-            if (!IsIdmsAlarmCode(b.second.kind))
-                b.second.kind = 100;
-        } else {
-            b.second.kind = ReadInt(iniPath, section, "Alarm2Kind", 2, 1, 4);
-        }
-        b.second.forSec = ReadInt(iniPath, section, "Alarm2For", 10, 1, kDay);
         if (section.rfind("Device ", 0) == 0)
             ReadPtz(iniPath, section, b);
         site.objects[section] = b;

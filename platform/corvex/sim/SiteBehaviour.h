@@ -2,7 +2,9 @@
 // How the simulated site behaves, read from "Simulator.ini" in the "admin" folder:
 //
 //   [Site]
-//   Lively=1          0: nothing changes by itself (states stay as configured, no alarms)
+//   Lively=1          0: nothing changes by itself (states stay as configured, no alarms);
+//                     1: drops and alarms follow the objects' schedules; 2: busy, every schedule
+//                     runs five times as often (the first firings come five times sooner too)
 //   FrameRate=25      frames per second of every stream
 //   LoginDelay=300    ms from a login request to its answer
 //   ConnectDelay=800  ms from the login answer to the devices reporting on line
@@ -16,8 +18,10 @@
 //   DropEvery=90      seconds between drops off line (0 never)
 //   DropFor=20        seconds off line each time
 //   AlarmEvery=60     seconds between alarms (0 never)
-//   AlarmFirst=25     seconds from the login to the first alarm (AlarmEvery when absent); with
-//                     AlarmEvery=0 the one alarm of the run
+//   AlarmFirst=25     seconds from connecting to the first alarm (AlarmEvery when absent); with
+//                     AlarmEvery=0 the one alarm (or burst) of the run
+//   AlarmBurst=3      alarms in a row each time the input fires (default 1)
+//   AlarmBurstGap=20  seconds between the alarms of a burst (default 30)
 //   AlarmInput=0      the alarm input or channel (device), zone (alarm host) or channel (iDms)
 //                     that fires
 //   AlarmKind=2       the device alarm kind (1 video loss, 2 alarm input, 3 motion, 4 cover), or
@@ -49,6 +53,9 @@ struct AlarmSchedule {
     int input = 0;
     int kind = 2;  // 100 for an iDms node
     int forSec = 10;
+    int firstSec = -1;  // -1: one period after connecting
+    int burst = 1;
+    int burstGapSec = 30;
 };
 
 struct PresetSpec {
@@ -62,12 +69,9 @@ struct ObjectBehaviour {
     bool online = true;
     int dropEverySec = 0;
     int dropForSec = 20;
-    int alarmEverySec = 0;
-    int alarmFirstSec = -1;  // -1: one period after the login
-    int alarmInput = 0;
-    int alarmKind = 2;  // 100 for an iDms node
-    int alarmForSec = 10;
-    // A second input of the same object ("Alarm2Every", "Alarm2Input", "Alarm2Kind", "Alarm2For").
+    // The object's input ("AlarmEvery", "AlarmInput", ...) and a second input of the same object
+    // ("Alarm2Every", "Alarm2Input", ...).
+    AlarmSchedule alarm;
     AlarmSchedule second;
     bool ptzAll = false;
     std::vector<int> ptzChannels;
@@ -81,6 +85,7 @@ struct ObjectBehaviour {
 
 struct SiteBehaviour {
     bool lively = true;
+    int pace = 1;  // how many times as often as their schedules say drops and alarms come
     int frameRate = 25;
     int loginDelayMs = 300;
     int connectDelayMs = 800;

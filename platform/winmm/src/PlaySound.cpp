@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -113,6 +114,31 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavSound& out)
     return true;
 }
 
+// A file name without a folder is looked for beside the program first, then in the current
+// directory, as Windows' sound player does.
+std::string SoundFilePath(const std::wstring& file)
+{
+    const std::string asGiven = NativePath(file.c_str());
+    if (asGiven.empty() || asGiven.front() == '/')
+        return asGiven;
+    wchar_t program[4096] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, program, 4096);
+    if (length == 0 || length >= 4096)
+        return asGiven;
+    std::wstring folder(program, length);
+    folder.erase(folder.find_last_of(L'/') + 1);
+    const std::string beside = NativePath((folder + file).c_str());
+    std::error_code error;
+    return std::filesystem::is_regular_file(beside, error) ? beside : asGiven;
+}
+
+// Said once on standard error, so that whoever waits for an alarm sound knows why none is heard.
+void SayWhenSilent()
+{
+    static std::once_flag said;
+    std::call_once(said, [] { std::fputs("sound: no sound device could be opened; sounds play silently\n", stderr); });
+}
+
 #ifdef VELA_HAVE_ALSA
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
@@ -204,7 +230,7 @@ private:
         StopLocked();
         std::vector<std::uint8_t> bytes;
         auto sound = std::make_shared<WavSound>();
-        if (!ReadWholeFile(NativePath(file.c_str()), bytes) || !ParseWav(bytes, *sound))
+        if (!ReadWholeFile(SoundFilePath(file), bytes) || !ParseWav(bytes, *sound))
             return FALSE;
         current = file;
         looping = (flags & SND_LOOP) != 0;
@@ -228,6 +254,8 @@ private:
             }
         }
 #endif
+        if (sink == PlatformSoundSink::Automatic)
+            SayWhenSilent();
         silentStart = GetTickCount64();
         silentDurationMs = sound->DurationMs();
         return TRUE;

@@ -154,6 +154,57 @@ TEST_F(PlaySoundTest, DataChunkLongerThanTheFileIsCutToWhatIsThere)
     EXPECT_EQ(PlatformSound::Current(), L"");
 }
 
+// As Windows' player does: a name without a folder is looked for beside the program first, then in
+// the current directory.
+TEST_F(PlaySoundTest, ARelativeNameIsFoundBesideTheProgramBeforeTheCurrentDirectory)
+{
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::string name = "vela-beside-" + folder.filename().string() + ".wav";
+    const std::filesystem::path beside = program / name;
+    Write(name.c_str(), MakeWav(100));
+    const std::vector<std::uint8_t> longer = MakeWav(300);
+    std::FILE* file = std::fopen(beside.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(longer.data(), 1, longer.size(), file);
+    std::fclose(file);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    const std::wstring relative = Utf8ToWide(name);
+    EXPECT_TRUE(PlaySoundW(relative.c_str(), nullptr, SND_FILENAME | SND_ASYNC));
+    PlatformClock::Advance(200);
+    EXPECT_EQ(PlatformSound::Current(), relative) << "the 300 ms sound beside the program plays";
+    std::filesystem::remove(beside);
+    EXPECT_TRUE(PlaySoundW(relative.c_str(), nullptr, SND_FILENAME | SND_ASYNC));
+    PlatformClock::Advance(200);
+    EXPECT_EQ(PlatformSound::Current(), L"") << "the 100 ms sound of the current directory played";
+
+    std::filesystem::current_path(before);
+}
+
+// Without a sound device nobody hears the alarm, so standard error says it once; a test's own
+// silent sink says nothing.
+TEST_F(PlaySoundTest, WithoutASoundDeviceStandardErrorSaysSoOnce)
+{
+    const std::wstring file = Write("ding.wav", MakeWav(100));
+    testing::internal::CaptureStderr();
+    PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
+    const std::string chosenSilence = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chosenSilence, "");
+
+    PlatformSound::SetSink(PlatformSoundSink::Automatic);
+    testing::internal::CaptureStderr();
+    PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
+    const bool heard = PlatformSound::LastWentToDevice();
+    PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
+    PlaySoundW(nullptr, nullptr, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    PlatformSound::SetSink(PlatformSoundSink::Silent);
+    if (heard)
+        GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(said, "sound: no sound device could be opened; sounds play silently\n");
+}
+
 }  // namespace
 
 TEST(PcmStream, TheSilentSinkKeepsWhatEachStreamPlayedAndAtWhatLevel)

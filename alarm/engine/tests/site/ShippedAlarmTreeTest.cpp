@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "EngineOnSite.h"
+#include "corvex/EventRecords.h"
+#include "win/Mmsystem.h"
 #include "win/Utf.h"
 
 namespace {
@@ -123,9 +125,9 @@ TEST_P(ShippedAlarmTree, EveryScheduledAlarmReachesTheLinkageWithItsCamera)
     ASSERT_EQ(engine.LastTreeLoadResult(), 0);
     TakeReports();
 
-    // The slowest input of the schedule fires 140 s after the login; its camera's video job ends
-    // 30 s later.
-    for (int step = 0; step < 180 * 5; ++step) {
+    // The last of these inputs first fires 540 s after the login (the access-control reader); its
+    // camera's video job ends 30 s later.
+    for (int step = 0; step < 600 * 5; ++step) {
         PlatformClock::RunFor(200, 200);
         DispatchAlarmEvents(site, engine, OccurrenceNow());
         engine.RunCycle();
@@ -150,12 +152,47 @@ TEST_P(ShippedAlarmTree, EveryScheduledAlarmReachesTheLinkageWithItsCamera)
         }
     }
     for (const Report& report : sent) {
+        // The map comes up for the front door contact alone, at its icon; no other alarm covers
+        // the operator's windows with it.
+        if (report.code == LOGIC_CMD_ALARM_EVENT && report.value == ALARM_EVENT_MAP) {
+            EXPECT_EQ(report.source, "1001") << "the map linkage of another relation";
+        }
         if (report.code == LOGIC_CMD_ALARM_EVENT) {
             EXPECT_TRUE(std::any_of(GetParam().inputs.begin(), GetParam().inputs.end(),
                                     [&](const ScheduledInput& input) { return report.source == input.source; }))
                 << report.source;
         }
     }
+}
+
+// The first alarm comes within a minute of the login and sounds the chime the build puts in the
+// program folder, which the sound player finds beside the program.
+TEST_P(ShippedAlarmTree, TheFirstAlarmComesWithinAMinuteAndSoundsTheProgramFoldersChime)
+{
+    PlatformSound::SetSink(PlatformSoundSink::Silent);
+    LoadTreeAsTheLoginDoes();
+    ASSERT_EQ(engine.LastTreeLoadResult(), 0);
+    TakeReports();
+    PlatformSound::ClearHistory();
+    for (int step = 0; step < 60 * 5; ++step) {
+        PlatformClock::RunFor(200, 200);
+        DispatchAlarmEvents(site, engine, OccurrenceNow());
+        engine.RunCycle();
+    }
+    const std::vector<Report> sent = TakeReports();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Report& report) {
+        return report.code == LOGIC_CMD_ALARM_EVENT && report.value == ALARM_EVENT_PAGE;
+    }));
+    std::vector<PlatformSoundEvent> played = PlatformSound::History();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.front().kind, PlatformSoundEvent::Kind::Play);
+    EXPECT_EQ(played.front().file, L"Sound\\Alarm.wav");
+    EXPECT_EQ(played.front().flags, static_cast<DWORD>(SND_FILENAME | SND_LOOP | SND_ASYNC));
+
+    const std::wstring chime = Utf8ToWide(VELA_PROGRAM_DIR "/Sound/Alarm.wav");
+    EXPECT_TRUE(PlaySoundW(chime.c_str(), nullptr, SND_FILENAME | SND_ASYNC)) << "the build's chime plays";
+    EXPECT_NE(PlatformSound::Current(), L"");
+    PlaySoundW(nullptr, nullptr, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DemonstrationSite, ShippedAlarmTree, testing::ValuesIn(kLogins),

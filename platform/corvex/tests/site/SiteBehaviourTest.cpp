@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "SiteFixture.h"
 
 TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
@@ -87,6 +90,70 @@ TEST(CorvexSite, AnAlarmsFirstTimeComesBeforeItsPeriod)
                     starts.push_back(second);
         }
         EXPECT_EQ(starts, c.startsAt);
+    }
+}
+
+namespace {
+
+// The seconds after connecting at which the input's alarms began, read from events 801.
+std::vector<int> AlarmStarts(SiteFixture& site, int kind, int runSeconds)
+{
+    std::vector<int> starts;
+    for (int second = 1; second <= runSeconds; ++second) {
+        site.ClearEvents();
+        PlatformClock::RunFor(1000, 10);
+        for (const LogicCommand& e : site.Events())
+            if (e.code == 801 && e.value == kind && e.channel == 1)
+                starts.push_back(second);
+    }
+    return starts;
+}
+
+}  // namespace
+
+TEST(CorvexSite, AnInputFiresFirstAtItsOwnTimeThenInBurstsOnItsPeriod)
+{
+    SiteFixture site(
+        "[Site]\nLively=1\nLoginDelay=0\nConnectDelay=0\n"
+        "[Device 1001]\nAlarmEvery=20\nAlarmFirst=2\nAlarmBurst=3\nAlarmBurstGap=4\nAlarmInput=2\nAlarmKind=2\n"
+        "AlarmFor=1\n");
+    ASSERT_TRUE(site.LoginAndConnect());
+    ASSERT_EQ(site.Arm("1001", 2, 2, 1), 0);
+    // A burst of three 4 s apart from 2 s on; the next burst 20 s after the last of them.
+    EXPECT_EQ(AlarmStarts(site, 2, 40), (std::vector<int>{2, 6, 10, 30, 34, 38}));
+}
+
+TEST(CorvexSite, ABusySiteRunsEveryScheduleFiveTimesAsOften)
+{
+    const char* schedule = "[Device 1001]\nAlarmEvery=20\nAlarmInput=2\nAlarmKind=2\nAlarmFor=1\n"
+                           "[Device 1005]\nDropEvery=40\nDropFor=2\n";
+    struct Case {
+        const char* lively;
+        std::vector<int> alarms;
+        int drops;  // drops and returns (event 403) in the first 30 s
+    };
+    const Case cases[] = {
+        {"Lively=1", {20}, 0},
+        {"Lively=2", {4, 8, 12, 16, 20, 24, 28}, 6},
+    };
+    for (const Case& c : cases) {
+        SiteFixture site(std::string("[Site]\n") + c.lively + "\nLoginDelay=0\nConnectDelay=0\n" + schedule);
+        ASSERT_TRUE(site.LoginAndConnect());
+        ASSERT_EQ(site.Arm("1001", 2, 2, 1), 0);
+        site.ClearEvents();
+        int drops = 0;
+        std::vector<int> alarms;
+        for (int second = 1; second <= 30; ++second) {
+            PlatformClock::RunFor(1000, 10);
+            for (const LogicCommand& e : site.Events()) {
+                drops += e.code == 403 && std::string(e.deviceId) == "1005" ? 1 : 0;
+                if (e.code == 801 && e.channel == 1)
+                    alarms.push_back(second);
+            }
+            site.ClearEvents();
+        }
+        EXPECT_EQ(alarms, c.alarms) << c.lively;
+        EXPECT_EQ(drops, c.drops) << c.lively;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // PlaySound of WinMM. Only files are played (SND_FILENAME); WAV files with PCM samples of 8 or 16
-// bits go to the machine's sound device through ALSA. When no device can be opened, or a test has
-// chosen the silent sink, nothing is heard but every request is recorded, so that callers can be
-// checked.
+// bits go to the machine's sound device through ALSA. A relative file name is looked for in the
+// program's folder first, then in the current directory. When no device can be opened, nothing is
+// heard and standard error says so once; with the silent sink a test has chosen, nothing is heard
+// and nothing is said. Every request is recorded, so that callers can be checked.
 
 #include "win/Types.h"
 
