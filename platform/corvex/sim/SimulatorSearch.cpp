@@ -201,7 +201,8 @@ void CorvexSimulator::HandleSearchRecords(const LogicCommand& record)
     // Files are written outside the lock: a day of them takes a while.
     for (const StoreFile& file : storeFiles) {
         if (!EnsureStoreFile(file)) {
-            logs.push_back(LibraryLogText("PlayBack_StoreWrite", -1, {{"File", file.path}}, PlatformClock::NowUnixMs()));
+            logs.push_back(LibraryLogText("PlayBack_QueryRecord", kResultFileError, {{"File", file.path}},
+                                          PlatformClock::NowUnixMs()));
             continue;
         }
         items.push_back(MakeItem(source, file.piece, vendor, KiloBytes(file.size), file.path));

@@ -178,12 +178,16 @@ void CorvexSimulator::HandleAlarmCentreMessage(const LogicCommand& record)
             delivery.delivered = object != nullptr && object->Online() && cds ? 1 : 0;
         }
         alarmCentreJournal.push_back(delivery);
-        if (delivery.delivered == 1) {
-            const char* operation = record.code == LOGIC_CMD_ALARM_REPORT   ? "Alarm_Report"
-                                    : record.code == LOGIC_CMD_ALARM_VERIFY ? "Alarm_Verify"
-                                    : record.channel == 1                   ? "Alarm_Speech"
-                                                                            : "Alarm_Message";
-            logText = LibraryLogText(operation, 0, {{"Server", delivery.server}}, PlatformClock::NowUnixMs());
+        // The library logs what went out through the alarm centre's linkage servers, a spoken or a
+        // text message, with the server's address; its reports and verifications to CDS servers have
+        // no operation of the log's vocabulary, and it logs none.
+        if (delivery.delivered == 1 && record.code == LOGIC_CMD_ALARM_CENTRE_LINKAGE) {
+            std::vector<std::pair<std::string, std::string>> pairs = {{"Ip", Text(record.deviceId, 32)},
+                                                                      {"Port", std::to_string(record.value)}};
+            if (record.channel != 1)
+                pairs.emplace_back("Telephone", Text(record.secondText, 32));
+            logText = LibraryLogText(record.channel == 1 ? "Alarm_Output_TTS" : "Alarm_Output_SendNote", 0, pairs,
+                                     PlatformClock::NowUnixMs());
         }
     }
     if (!logText.empty())
