@@ -50,7 +50,8 @@ endif()
 add_compile_options(-fno-delete-null-pointer-checks)
 
 # The fuzz build (tools/fuzz.sh, clang): only the fuzz targets and the few libraries they link are
-# built, every file instrumented for coverage, at -O1, which finds as much as -O2 in less time.
+# built, every file instrumented for coverage, at -O1: the sanitizers' checks dominate the run, and
+# it compiles in much less time than -O2.
 option(VELA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(VELA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
