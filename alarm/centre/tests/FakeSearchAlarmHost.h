@@ -27,8 +27,11 @@ public:
     COrganizationCache* OrganizationCache() override { return cache; }
     CImageList* DeviceTreeIcons() override { return nullptr; }
     COLORREF SearchColour(const wchar_t*, COLORREF fallback) override { return fallback; }
+    // As the program answers: the login's server and user from the login on, nothing before.
     bool LoginIdentity(std::string& server, std::string& user) override
     {
+        if (loginUser.empty())
+            return false;
         server = loginServer;
         user = loginUser;
         return true;
