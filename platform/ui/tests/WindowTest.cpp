@@ -190,6 +190,19 @@ TEST_F(WindowTest, AMinimisedWindowTakesNoPointAndTakesItsOwnedWindowsAlong)
     EXPECT_EQ(WindowFromPoint(POINT{150, 150}), shown) << "above its owner";
     EXPECT_EQ(WindowFromPoint(POINT{10, 10}), main);
 
+    // Two owned windows come back in the order they had, whichever was made first.
+    ShowWindow(hidden, SW_SHOWNA);
+    SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(WindowFromPoint(POINT{150, 150}), shown);
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(main, SW_RESTORE);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), shown) << "still above the other owned window";
+    SetWindowPos(hidden, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(main, SW_RESTORE);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), hidden);
+    ShowWindow(hidden, SW_HIDE);
+
     // Hidden by the program while its owner was an icon, it stays hidden; shown, it stays shown.
     ShowWindow(main, SW_MINIMIZE);
     ShowWindow(shown, SW_HIDE);

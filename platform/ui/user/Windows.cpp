@@ -846,16 +846,23 @@ BOOL ShowWindowAsync(HWND hwnd, int cmd)
 }
 
 // As on Windows: hiding takes the owned windows that are shown and marks them; showing brings back
-// only those, above their owner, without activating them.
+// only those, above their owner and in the order they had among themselves, without activating
+// them.
 BOOL ShowOwnedPopups(HWND hwnd, BOOL show)
 {
     std::vector<HWND> owned;
     {
         auto lock = LockState();
-        for (auto& [key, w] : GetState().windows)
-            if (w->owner == hwnd && !w->destroying && !w->destroyed &&
-                (show ? w->hiddenWithOwner : (w->style & WS_VISIBLE) != 0))
-                owned.push_back(w->handle);
+        // The desktop's children are in stacking order, hidden ones where they were: the lowest
+        // goes up first, so the highest ends on top.
+        auto goes = [&](const Window* w) {
+            return w && w->owner == hwnd && !w->destroying && !w->destroyed &&
+                   (show ? w->hiddenWithOwner : (w->style & WS_VISIBLE) != 0);
+        };
+        const std::vector<HWND>& stack = FindWindowLocked(GetState().desktop)->children;
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (goes(FindWindowLocked(*it)))
+                owned.push_back(*it);
     }
     for (HWND h : owned) {
         SendMessageW(h, WM_SHOWWINDOW, show, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
