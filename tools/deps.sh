@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg62-turbo-dev
   libx11-dev libxext-dev libxtst-dev xvfb xauth
+  openbox xclip
   libasound2-dev
   clang-format
 )

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -16,6 +17,18 @@ namespace vela::automation {
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
+
+void EndChild(pid_t& pid)
+{
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid = -1;
+}
 
 } // namespace
 
@@ -92,13 +105,7 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
 
 void XvfbServer::Stop()
 {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    pid_ = -1;
+    EndChild(pid_);
     display_.clear();
 }
 
@@ -106,5 +113,31 @@ XvfbServer::~XvfbServer()
 {
     Stop();
 }
+
+bool WindowManagerProcess::Available() { return ::access(kOpenbox, X_OK) == 0; }
+
+bool WindowManagerProcess::Start(const std::string& display)
+{
+    Stop();
+    if (!Available())
+        return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::execl(kOpenbox, "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid_ > 0;
+}
+
+void WindowManagerProcess::Stop() { EndChild(pid_); }
+
+WindowManagerProcess::~WindowManagerProcess() { Stop(); }
 
 } // namespace vela::automation

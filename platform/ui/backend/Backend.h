@@ -12,6 +12,7 @@
 #include "gdi/Surface.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,11 @@ struct TopLevelInfo {
     RECT screenRect{};
     bool visible = false;    // shown and not minimised
     bool minimized = false;  // shown as an icon
-    bool fullScreen = false; // captionless and covering a whole monitor
+    bool fullScreen = false;  // captionless and covering a whole monitor, not maximised
+    bool maximized = false;
     bool popup = false;      // menus, tool tips, drop-downs: no decoration, not managed
+    bool modal = false;      // a dialog a modal loop runs: kept above the windows it blocks
+    bool noActivate = false;  // shown without activation: not to be given the focus when shown
     bool captionless = false;
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;
@@ -68,6 +72,13 @@ public:
     // see a control refuse input.
     virtual unsigned BeepCount() const { return 0; }
 
+    // The program put text on the clipboard: the desktop's clipboard offers it to other programs.
+    virtual void ClipboardSet(const std::wstring& text) { (void)text; }
+    // The text another program holds on the desktop's clipboard (empty when none holds any); no
+    // value when the program's own clipboard is the current one (it set the last text, or the
+    // backend has no desktop clipboard).
+    virtual std::optional<std::wstring> ClipboardOfOthers() { return std::nullopt; }
+
     // The bounding rectangle of every monitor.
     RECT VirtualScreen() const;
 };
@@ -75,10 +86,14 @@ public:
 // What a backend's own thread tells a top-level window about the desktop, posted to it and
 // carried out by DefWindowProc on the window's thread: the window manager placed the window
 // (wParam kBackendPlaced; lParam unused, the rectangle is asked with TakeBackendPlacement), or
-// gave it the input focus (kBackendFocused).
+// gave it the input focus (kBackendFocused), or maximised or restored it.
 UINT BackendNoticeMessage();
 constexpr WPARAM kBackendPlaced = 1;
 constexpr WPARAM kBackendFocused = 2;
+// The window manager maximised the window, or gave it back its normal size; the rectangle comes
+// as a placement of its own.
+constexpr WPARAM kBackendMaximized = 3;
+constexpr WPARAM kBackendRestored = 4;
 void PostBackendPlacement(HWND hwnd, const RECT& screenRect);
 bool TakeBackendPlacement(HWND hwnd, RECT& screenRect);
 

@@ -47,7 +47,10 @@ WindowState StateOf(const TopLevelInfo& info)
     s.visible = info.visible;
     s.minimized = info.minimized;
     s.fullScreen = info.fullScreen;
+    s.maximized = info.maximized;
     s.popup = info.popup;
+    s.modal = info.modal;
+    s.noActivate = info.noActivate;
     s.captionless = info.captionless;
     s.kind = info.kind;
     s.owner = info.owner;
@@ -61,6 +64,7 @@ bool SameState(const WindowState& a, const WindowState& b)
     return a.screenRect.left == b.screenRect.left && a.screenRect.top == b.screenRect.top &&
            a.screenRect.right == b.screenRect.right && a.screenRect.bottom == b.screenRect.bottom &&
            a.visible == b.visible && a.minimized == b.minimized && a.fullScreen == b.fullScreen && a.popup == b.popup &&
+           a.maximized == b.maximized && a.modal == b.modal && a.noActivate == b.noActivate &&
            a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title &&
            a.icon == b.icon;
 }

@@ -45,7 +45,10 @@ struct WindowState {
     bool visible = false;
     bool minimized = false;
     bool fullScreen = false;
+    bool maximized = false;
     bool popup = false;
+    bool modal = false;
+    bool noActivate = false;
     bool captionless = false;
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;

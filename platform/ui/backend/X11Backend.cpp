@@ -12,6 +12,8 @@
 #ifdef VELA_HAVE_X11
 
 #include "backend/PresentQueue.h"
+#include "backend/X11Clipboard.h"
+#include "backend/X11Keyboard.h"
 #include "user/Input.h"
 #include "win/User.h"
 #include "win/Utf.h"
@@ -20,8 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +32,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -39,35 +42,6 @@
 namespace vela::ui {
 
 namespace {
-
-UINT VirtualKeyFor(KeySym sym)
-{
-    if (sym >= XK_a && sym <= XK_z)
-        return static_cast<UINT>('A' + (sym - XK_a));
-    if (sym >= XK_A && sym <= XK_Z)
-        return static_cast<UINT>('A' + (sym - XK_A));
-    if (sym >= XK_0 && sym <= XK_9)
-        return static_cast<UINT>('0' + (sym - XK_0));
-    if (sym >= XK_F1 && sym <= XK_F12)
-        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
-    if (sym >= XK_KP_0 && sym <= XK_KP_9)
-        return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
-    static const struct { KeySym sym; int vk; } table[] = {
-        {XK_Return, VK_RETURN}, {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_Tab, VK_TAB},
-        {XK_ISO_Left_Tab, VK_TAB}, {XK_BackSpace, VK_BACK}, {XK_Delete, VK_DELETE}, {XK_Insert, VK_INSERT},
-        {XK_Home, VK_HOME}, {XK_End, VK_END}, {XK_Page_Up, VK_PRIOR}, {XK_Page_Down, VK_NEXT}, {XK_Left, VK_LEFT},
-        {XK_Right, VK_RIGHT}, {XK_Up, VK_UP}, {XK_Down, VK_DOWN}, {XK_space, VK_SPACE}, {XK_Shift_L, VK_SHIFT},
-        {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
-        {XK_Alt_R, VK_MENU}, {XK_Caps_Lock, VK_CAPITAL}, {XK_minus, VK_OEM_MINUS}, {XK_equal, VK_OEM_PLUS},
-        {XK_comma, VK_OEM_COMMA}, {XK_period, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2}, {XK_semicolon, VK_OEM_1},
-        {XK_apostrophe, VK_OEM_7}, {XK_bracketleft, VK_OEM_4}, {XK_bracketright, VK_OEM_6},
-        {XK_backslash, VK_OEM_5}, {XK_grave, VK_OEM_3},
-    };
-    for (const auto& e : table)
-        if (e.sym == sym)
-            return static_cast<UINT>(e.vk);
-    return 0;
-}
 
 // Errors of single requests (a window the server already dropped, a shared memory segment it may
 // not read) are the X thread's to handle; Xlib's default handler would end the program.
@@ -156,6 +130,8 @@ public:
         depth_ = DefaultDepth(display_, screen_);
         visual_ = DefaultVisual(display_, screen_);
         InternAtoms();
+        keyboard_ = std::make_unique<X11Keyboard>(display_);
+        clipboard_ = std::make_unique<X11Clipboard>(display_, root_);
         useShm_ = !std::getenv("VELA_X11_NO_SHM") && ProbeShm();
         if (useShm_)
             shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
@@ -179,8 +155,13 @@ public:
         Wake();
         if (thread_.joinable())
             thread_.join();
-        for (auto& [h, x] : xwindows_)
+        for (auto& [h, x] : xwindows_) {
+            if (x.ic)
+                XDestroyIC(x.ic);
             XDestroyWindow(display_, x.window);
+        }
+        keyboard_.reset();
+        clipboard_.reset();
         DetachAll();
         XCloseDisplay(display_);
         if (wake_[0] >= 0) {
@@ -206,6 +187,25 @@ public:
     void WindowDrawing(HWND hwnd, Surface& surface, const RECT& rect) override { queue_->Drawing(hwnd, surface, rect); }
     void WindowDrawn(HWND hwnd) override { queue_->Drawn(hwnd); }
     void RaiseWindow(HWND hwnd) override { queue_->Raise(hwnd); }
+
+    void ClipboardSet(const std::wstring& text) override
+    {
+        clipboard_->MarkOwned();
+        Post([this, utf8 = WideToUtf8(text)] { clipboard_->Offer(utf8, lastInputTime_); });
+    }
+
+    std::optional<std::wstring> ClipboardOfOthers() override
+    {
+        if (clipboard_->Owned() || std::this_thread::get_id() == thread_.get_id())
+            return std::nullopt;
+        const std::uint64_t read = clipboard_->BeginRead();
+        Post([this] { clipboard_->Read(lastInputTime_); });
+        std::wstring text = clipboard_->AwaitRead(read);
+        if (clipboard_->Owned())
+            return std::nullopt;
+        return text;
+    }
+
     void Beep() override
     {
         Post([this] { XBell(display_, 0); });
@@ -254,6 +254,10 @@ public:
 private:
     struct XWin {
         ::Window window = 0;
+        XIC ic = nullptr;  // the input method's context for the window's keys
+        // A maximise or restore asked of the window manager and not yet seen in the window's
+        // state: what the state says meanwhile is the old one, not a change from outside.
+        std::optional<bool> maximizeAsked;
         WindowState state;
         bool mapRequested = false;
         bool viewable = false; // MapNotify seen, not unmapped since
@@ -274,17 +278,37 @@ private:
 
     void InternAtoms()
     {
-        static const char* names[] = {"WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "WM_PROTOCOLS", "_NET_WM_NAME",
-            "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
-            "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "WM_STATE", "WM_CHANGE_STATE",
-            "WM_S0", "_NET_WM_ICON_NAME", "_NET_WM_ICON"};
+        static const char* names[] = {"WM_DELETE_WINDOW",
+                                      "_MOTIF_WM_HINTS",
+                                      "WM_PROTOCOLS",
+                                      "_NET_WM_NAME",
+                                      "UTF8_STRING",
+                                      "_NET_WM_PID",
+                                      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG",
+                                      "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                      "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                      "_NET_WM_WINDOW_TYPE_COMBO",
+                                      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_FULLSCREEN",
+                                      "WM_STATE",
+                                      "WM_CHANGE_STATE",
+                                      "WM_S0",
+                                      "_NET_WM_ICON_NAME",
+                                      "_NET_WM_ICON",
+                                      "_NET_WM_STATE_MODAL",
+                                      "_NET_WM_USER_TIME",
+                                      "_NET_WM_STATE_MAXIMIZED_VERT",
+                                      "_NET_WM_STATE_MAXIMIZED_HORZ"};
         Atom atoms[std::size(names)];
         XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
         int i = 0;
-        for (Atom* a : {&deleteAtom_, &motifHints_, &protocols_, &netWmName_, &utf8_, &netWmPid_, &windowType_,
-                 &typeNormal_, &typeDialog_, &typeMenu_, &typeTip_, &typeCombo_, &netWmState_, &stateFullScreen_,
-                 &wmState_, &wmChangeState_, &wmS0_, &netWmIconName_, &netWmIcon_})
+        for (Atom* a :
+             {&deleteAtom_, &motifHints_,      &protocols_,     &netWmName_,     &utf8_,        &netWmPid_,
+              &windowType_, &typeNormal_,      &typeDialog_,    &typeMenu_,      &typeTip_,     &typeCombo_,
+              &netWmState_, &stateFullScreen_, &wmState_,       &wmChangeState_, &wmS0_,        &netWmIconName_,
+              &netWmIcon_,  &stateModal_,      &netWmUserTime_, &stateMaxVert_,  &stateMaxHorz_})
             *a = atoms[i++];
     }
 
@@ -328,6 +352,30 @@ private:
         }
     }
 
+    bool WindowManagerRunning() { return XGetSelectionOwner(display_, wmS0_) != None; }
+
+    // EWMH: the window manager changed the window's state; a maximise or restore of its own is
+    // told to the window.
+    void StateChangedOutside(HWND hwnd, XWin& x)
+    {
+        if (!x.mapRequested || x.state.popup || !WindowManagerRunning())
+            return;
+        bool vertical = false;
+        bool horizontal = false;
+        for (long atom : Property32(x.window, netWmState_, XA_ATOM, 64)) {
+            vertical = vertical || static_cast<Atom>(atom) == stateMaxVert_;
+            horizontal = horizontal || static_cast<Atom>(atom) == stateMaxHorz_;
+        }
+        const bool maximized = vertical && horizontal;
+        if (x.maximizeAsked) {
+            if (*x.maximizeAsked != maximized)
+                return;
+            x.maximizeAsked.reset();
+        }
+        if (maximized != x.state.maximized && !x.state.minimized)
+            PostMessageW(hwnd, BackendNoticeMessage(), maximized ? kBackendMaximized : kBackendRestored, 0);
+    }
+
     ::Window XWindowOf(HWND hwnd) const
     {
         auto it = xwindows_.find(hwnd);
@@ -361,6 +409,7 @@ private:
                 (void)!::read(wake_[0], buffer, sizeof buffer);
             }
         }
+        clipboard_->HandOver(lastInputTime_);
     }
 
     void RunPosted()
@@ -397,6 +446,7 @@ private:
         ReturnLostLoans();
         auto work = queue_->Take([this](HWND h) { return Ready(h); });
         bool presented = false;
+        bool coveringModal = false;
         for (auto& w : work) {
             for (const auto& frame : w.retired)
                 ReleaseFrame(frame);
@@ -404,9 +454,11 @@ private:
                 DestroyXWindow(w.hwnd);
                 continue;
             }
+            auto it = xwindows_.find(w.hwnd);
+            const bool wasMapped = it != xwindows_.end() && it->second.mapRequested;
             if (w.stateChanged)
                 ApplyState(w.hwnd, w.state);
-            auto it = xwindows_.find(w.hwnd);
+            it = xwindows_.find(w.hwnd);
             if (it == xwindows_.end()) {
                 queue_->Returned(w.hwnd, w.loan);
                 continue;
@@ -414,12 +466,46 @@ private:
             XWin& x = it->second;
             if (w.raise)
                 XRaiseWindow(display_, x.window);
+            if ((w.raise || (!wasMapped && x.mapRequested)) && !x.state.popup && !ModalOrOwnedByModal(x))
+                coveringModal = true;
             if (!w.dirty.empty()) {
                 Present(w.hwnd, x, w);
                 presented = true;
             }
         }
+        if (coveringModal)
+            KeepModalsOnTop();
         return presented;
+    }
+
+    // A window that came up on its own while a modal dialog runs goes under the dialog (and under
+    // the menus and lists open over it), whatever the window manager made of its map or raise.
+    void KeepModalsOnTop()
+    {
+        // In the order made: a modal dialog opened from another goes above it.
+        bool any = false;
+        for (auto& [window, hwnd] : byX_)
+            if (const XWin& x = xwindows_.at(hwnd); x.state.modal && x.mapRequested) {
+                any = true;
+                XRaiseWindow(display_, window);
+            }
+        if (!any)
+            return;
+        for (auto& [window, hwnd] : byX_)
+            if (const XWin& x = xwindows_.at(hwnd); x.state.popup && x.mapRequested)
+                XRaiseWindow(display_, window);
+    }
+
+    bool ModalOrOwnedByModal(const XWin& x) const
+    {
+        const XWin* w = &x;
+        for (int depth = 0; w && depth < 16; ++depth) {
+            if (w->state.modal)
+                return true;
+            auto owner = xwindows_.find(w->state.owner);
+            w = owner == xwindows_.end() ? nullptr : &owner->second;
+        }
+        return false;
     }
 
     void ApplyState(HWND hwnd, const WindowState& s)
@@ -438,7 +524,20 @@ private:
         x.state = s;
         if (old.title != s.title || x.mapRequested == false)
             SetTitle(x.window, s.title);
-        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0) {
+        // A window manager sizes a window it maximises or makes full screen itself, and gives a
+        // window leaving such a state the size it had before entering it: the state goes first,
+        // and the window's own size only where it is not the window manager's to give.
+        const std::vector<Atom> statesBefore = NetStates(old);
+        const std::vector<Atom> statesAfter = NetStates(s);
+        const bool askWindowManager = x.mapRequested && statesBefore != statesAfter && WindowManagerRunning();
+        bool sizedByWindowManager = false;
+        if (askWindowManager) {
+            if (old.maximized != s.maximized)
+                x.maximizeAsked = s.maximized;
+            SetNetStates(x, statesBefore, statesAfter);
+            sizedByWindowManager = s.maximized || s.fullScreen;
+        }
+        if (std::memcmp(&old.screenRect, &s.screenRect, sizeof(RECT)) != 0 && !sizedByWindowManager) {
             x.requested.push_back(s.screenRect);
             if (x.requested.size() > 8)
                 x.requested.pop_front();
@@ -446,8 +545,10 @@ private:
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
         }
-        if (old.fullScreen != s.fullScreen)
-            SetFullScreen(x, s.fullScreen);
+        if (!askWindowManager)
+            SetNetStates(x, statesBefore, statesAfter);
+        if (old.owner != s.owner || !x.mapRequested)
+            SetTransientFor(x.window, s.owner);
         if (old.iconData != s.iconData) {
             if (s.iconData.empty())
                 XDeleteProperty(display_, x.window, netWmIcon_);
@@ -456,6 +557,14 @@ private:
                     reinterpret_cast<const unsigned char*>(s.iconData.data()), static_cast<int>(s.iconData.size()));
         }
         if (s.visible && !x.mapRequested) {
+            // EWMH: a user time of 0 asks the window manager not to focus the window it maps.
+            if (s.noActivate) {
+                long never = 0;
+                XChangeProperty(display_, x.window, netWmUserTime_, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&never), 1);
+            } else {
+                XDeleteProperty(display_, x.window, netWmUserTime_);
+            }
             XMapRaised(display_, x.window);
             x.mapRequested = true;
         } else if (s.minimized && x.mapRequested) {
@@ -492,14 +601,22 @@ private:
             CWOverrideRedirect | CWBackPixel | CWEventMask | CWBitGravity, &attributes);
         XSetWindowBackgroundPixmap(display_, w, None);
         XSetWMProtocols(display_, w, &deleteAtom_, 1);
+        if (!s.popup) {
+            long mask = attributes.event_mask;
+            if ((xwindows_[hwnd].ic = keyboard_->CreateContext(w, mask)) && mask != attributes.event_mask)
+                XSelectInput(display_, w, mask);
+        }
         if (s.captionless && !s.popup) {
             // The window draws its own frame: ask the window manager for none.
             long hints[5] = {2, 0, 0, 0, 0};
             XChangeProperty(display_, w, motifHints_, motifHints_, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(hints), 5);
         }
+        // Static gravity: the position asked is the window's own, not that of the frame a window
+        // manager puts around it, so a window placed at a point stays there.
         XSizeHints size{};
-        size.flags = PPosition | USPosition;
+        size.flags = PPosition | USPosition | PWinGravity;
+        size.win_gravity = StaticGravity;
         size.x = s.screenRect.left;
         size.y = s.screenRect.top;
         XSetWMNormalHints(display_, w, &size);
@@ -535,16 +652,66 @@ private:
         case WindowKind::DropDown: type = typeCombo_; break;
         case WindowKind::Normal: break;
         }
-        XChangeProperty(display_, w, windowType_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
-        if (s.owner) {
-            if (::Window owner = XWindowOf(s.owner))
-                XSetTransientForHint(display_, w, owner);
-        }
-        if (s.fullScreen)
-            XChangeProperty(display_, w, netWmState_, XA_ATOM, 32, PropModeReplace,
-                reinterpret_cast<unsigned char*>(&stateFullScreen_), 1);
+        XChangeProperty(display_, w, windowType_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type),
+                        1);
         (void)hwnd;
         return w;
+    }
+
+    // ICCCM: a window with an owner is its owner's transient, which a window manager keeps above
+    // it and gives back with it. An owner not shown yet has no X window: asked again at the map.
+    void SetTransientFor(::Window w, HWND owner)
+    {
+        if (::Window o = owner ? XWindowOf(owner) : 0)
+            XSetTransientForHint(display_, w, o);
+        else
+            XDeleteProperty(display_, w, XA_WM_TRANSIENT_FOR);
+    }
+
+    std::vector<Atom> NetStates(const WindowState& s) const
+    {
+        std::vector<Atom> atoms;
+        if (s.fullScreen)
+            atoms.push_back(stateFullScreen_);
+        if (s.maximized) {
+            atoms.push_back(stateMaxVert_);
+            atoms.push_back(stateMaxHorz_);
+        }
+        if (s.modal)
+            atoms.push_back(stateModal_);
+        return atoms;
+    }
+
+    // EWMH: before the window is mapped its _NET_WM_STATE is ours to write; afterwards each
+    // change is a request to the window manager (without one the property is all there is).
+    void SetNetStates(XWin& x, const std::vector<Atom>& before, const std::vector<Atom>& after)
+    {
+        if (x.mapRequested && before == after)
+            return;
+        if (after.empty())
+            XDeleteProperty(display_, x.window, netWmState_);
+        else
+            XChangeProperty(display_, x.window, netWmState_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(after.data()), static_cast<int>(after.size()));
+        if (!x.mapRequested)
+            return;
+        auto ask = [&](Atom state, bool on) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = x.window;
+            e.xclient.message_type = netWmState_;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = on ? 1 : 0;
+            e.xclient.data.l[1] = static_cast<long>(state);
+            e.xclient.data.l[3] = 1;  // from an application
+            XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        };
+        for (Atom a : before)
+            if (std::find(after.begin(), after.end(), a) == after.end())
+                ask(a, false);
+        for (Atom a : after)
+            if (std::find(before.begin(), before.end(), a) == before.end())
+                ask(a, true);
     }
 
     void SetTitle(::Window w, const std::wstring& title)
@@ -559,32 +726,13 @@ private:
             reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
     }
 
-    void SetFullScreen(XWin& x, bool on)
-    {
-        if (on)
-            XChangeProperty(display_, x.window, netWmState_, XA_ATOM, 32, PropModeReplace,
-                reinterpret_cast<unsigned char*>(&stateFullScreen_), 1);
-        else
-            XDeleteProperty(display_, x.window, netWmState_);
-        if (!x.mapRequested)
-            return;
-        // A mapped window asks the window manager (EWMH _NET_WM_STATE request).
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = x.window;
-        e.xclient.message_type = netWmState_;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = on ? 1 : 0;
-        e.xclient.data.l[1] = static_cast<long>(stateFullScreen_);
-        e.xclient.data.l[3] = 1;
-        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    }
-
     void DestroyXWindow(HWND hwnd)
     {
         auto it = xwindows_.find(hwnd);
         if (it == xwindows_.end())
             return;
+        if (it->second.ic)
+            XDestroyIC(it->second.ic);
         XDestroyWindow(display_, it->second.window);
         byX_.erase(it->second.window);
         xwindows_.erase(it);
@@ -731,19 +879,28 @@ private:
     // ICCCM: the window manager says in WM_STATE that it made the window an icon.
     bool WmSaysIconic(::Window w)
     {
-        Atom type = None;
+        const std::vector<long> state = Property32(w, wmState_, wmState_, 2);
+        return !state.empty() && state[0] == IconicState;
+    }
+
+    // A property of 32-bit items (as Xlib hands them: longs), at most count of them; none when
+    // it is missing or of another type or format.
+    std::vector<long> Property32(::Window w, Atom property, Atom type, long count)
+    {
+        Atom actual = None;
         int format = 0;
-        unsigned long count = 0;
+        unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        bool iconic = false;
-        if (XGetWindowProperty(display_, w, wmState_, 0, 2, False, wmState_, &type, &format, &count, &after, &data) ==
+        std::vector<long> out;
+        if (XGetWindowProperty(display_, w, property, 0, count, False, type, &actual, &format, &items, &after, &data) ==
                 Success &&
             data) {
-            iconic = format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == IconicState;
+            if (format == 32 && actual == type)
+                out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
             XFree(data);
         }
-        return iconic;
+        return out;
     }
 
     HWND WindowOf(::Window w, XWin** x)
@@ -770,6 +927,28 @@ private:
             }
             return;
         }
+        if (clipboard_->Handle(e))
+            return;
+        switch (e.type) {
+        case KeyPress:
+        case KeyRelease:
+            lastInputTime_ = e.xkey.time;
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            lastInputTime_ = e.xbutton.time;
+            break;
+        default:
+            break;
+        }
+        if (e.type == MappingNotify) {
+            // Keys looked up after this use the new keyboard map.
+            XMappingEvent mapping = e.xmapping;
+            XRefreshKeyboardMapping(&mapping);
+            return;
+        }
+        if (keyboard_->Filter(const_cast<XEvent&>(e)))
+            return;
         XWin* x = nullptr;
         HWND hwnd = WindowOf(e.xany.window, &x);
         if (!hwnd)
@@ -800,9 +979,19 @@ private:
         case ConfigureNotify:
             Configured(hwnd, *x, e.xconfigure);
             break;
+        case PropertyNotify:
+            if (e.xproperty.atom == netWmState_)
+                StateChangedOutside(hwnd, *x);
+            break;
         case FocusIn:
+            if (x->ic)
+                XSetICFocus(x->ic);
             if (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed)
                 PostMessageW(hwnd, BackendNoticeMessage(), kBackendFocused, 0);
+            break;
+        case FocusOut:
+            if (x->ic)
+                XUnsetICFocus(x->ic);
             break;
         case MotionNotify:
             PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y});
@@ -829,19 +1018,9 @@ private:
             break;
         }
         case KeyPress:
-        case KeyRelease: {
-            XKeyEvent key = e.xkey;
-            char text[8] = {};
-            KeySym sym = 0;
-            const int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
-            const UINT vk = VirtualKeyFor(XLookupKeysym(&key, 0));
-            if (vk)
-                PostKeyInput(vk, e.type == KeyPress);
-            else if (e.type == KeyPress && length > 0)
-                for (wchar_t ch : Utf8ToWide(std::string_view(text, static_cast<std::size_t>(length))))
-                    PostCharInput(ch);
+        case KeyRelease:
+            keyboard_->PostKey(e.xkey, x->ic);
             break;
-        }
         case ClientMessage:
             if (e.xclient.message_type == protocols_ && static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
                 PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -862,7 +1041,11 @@ private:
     int shmCompletion_ = -1;
     Atom deleteAtom_ = 0, motifHints_ = 0, protocols_ = 0, netWmName_ = 0, utf8_ = 0, netWmPid_ = 0, windowType_ = 0,
          typeNormal_ = 0, typeDialog_ = 0, typeMenu_ = 0, typeTip_ = 0, typeCombo_ = 0, netWmState_ = 0,
-         stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0, netWmIcon_ = 0;
+         stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0, netWmIcon_ = 0,
+         stateModal_ = 0, netWmUserTime_ = 0, stateMaxVert_ = 0, stateMaxHorz_ = 0;
+    Time lastInputTime_ = CurrentTime;  // X thread's: the timestamp the clipboard is taken with
+    std::unique_ptr<X11Keyboard> keyboard_;
+    std::unique_ptr<X11Clipboard> clipboard_;
     std::unique_ptr<PresentQueue> queue_;
     // The X thread's own: no lock.
     std::map<HWND, XWin> xwindows_;

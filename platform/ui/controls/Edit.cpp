@@ -2,8 +2,10 @@
 
 #include "controls/ScrollBars.h"
 #include "win/Dialogs.h"
+#include "win/Clipboard.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <mutex>
@@ -11,19 +13,6 @@
 namespace vela::ui::controls {
 
 namespace {
-
-std::mutex& ClipboardLock()
-{
-    static std::mutex m;
-    return m;
-}
-
-// Guarded by ClipboardLock().
-std::wstring& ClipboardSlot()
-{
-    static std::wstring text;
-    return text;
-}
 
 bool IsWordChar(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) || c == L'_'; }
 
@@ -46,16 +35,37 @@ private:
 
 } // namespace
 
-void SetClipboardText(const std::wstring& text)
+void SetClipboardText(const std::wstring& text, HWND owner)
 {
-    std::lock_guard lock(ClipboardLock());
-    ClipboardSlot() = text;
+    if (!OpenClipboard(owner))
+        return;
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+        std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_UNICODETEXT, block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
 }
 
 std::wstring ClipboardText()
 {
-    std::lock_guard lock(ClipboardLock());
-    return ClipboardSlot();
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* chars = static_cast<const wchar_t*>(GlobalLock(block));
+        const std::size_t count = GlobalSize(block) / sizeof(wchar_t);
+        std::size_t length = 0;
+        while (chars && length < count && chars[length])
+            ++length;
+        if (chars)
+            text.assign(chars, length);
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
 }
 
 Edit::Edit(HWND hwnd) : Control(hwnd) {}
@@ -603,7 +613,19 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     case WM_CHAR: {
-        const wchar_t c = static_cast<wchar_t>(wParam);
+        wchar_t c = static_cast<wchar_t>(wParam);
+        // A character beyond the Basic Multilingual Plane comes as a surrogate pair, as on
+        // Windows; the text holds it as the one character it is.
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            highSurrogate_ = c;
+            return 0;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            if (!highSurrogate_)
+                return 0;
+            c = static_cast<wchar_t>(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00));
+        }
+        highSurrogate_ = 0;
         switch (c) {
         case 1: SetSelection(0, text_.size()); return 0;
         case 3: SendMessageW(hwnd_, WM_COPY, 0, 0); return 0;
@@ -651,7 +673,7 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CUT:
         if ((Style() & ES_PASSWORD) || anchor_ == caret_)
             return 0;
-        SetClipboardText(text_.substr(SelStart(), SelEnd() - SelStart()));
+        SetClipboardText(text_.substr(SelStart(), SelEnd() - SelStart()), hwnd_);
         if (message == WM_CUT && !ReadOnly())
             ReplaceSelection(L"", true, true);
         return 0;

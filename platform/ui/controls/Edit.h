@@ -9,8 +9,9 @@
 
 namespace vela::ui::controls {
 
-// The program's clipboard text, shared by every edit control.
-void SetClipboardText(const std::wstring& text);
+// The clipboard's text (the desktop's, shared with other programs), as every edit control copies
+// and pastes it.
+void SetClipboardText(const std::wstring& text, HWND owner = nullptr);
 std::wstring ClipboardText();
 
 class Edit : public Control {
@@ -64,6 +65,7 @@ protected:
     std::wstring text_;
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
+    wchar_t highSurrogate_ = 0;  // the first half of a character typed as a surrogate pair
     std::size_t limit_ = 30000;
     bool modified_ = false;
     bool tracking_ = false;

@@ -3,6 +3,7 @@
 #include "mfc/Dialog.h"
 
 #include "mfc/WinApp.h"
+#include "user/State.h"
 #include "win/Controls.h"
 
 #include <cwchar>
@@ -131,6 +132,7 @@ INT_PTR CDialog::DoModal()
     if (disableOwner)
         ::EnableWindow(owner, FALSE);
     if (!ended_) {
+        ::SetPropW(m_hWnd, vela::ui::kPropModal, reinterpret_cast<HANDLE>(1));
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow();
     }

@@ -6,10 +6,13 @@
 #include "WindowTestSupport.h"
 
 #include "automation/Automation.h"
+#include "automation/XDrive.h"
 #include "automation/XServer.h"
 #include "backend/Backend.h"
 #include "user/Paint.h"
+#include "win/Controls.h"
 #include "win/Dialogs.h"
+#include "win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +358,50 @@ TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
     EXPECT_TRUE(LongProperty(xo, "_NET_WM_STATE").empty());
 }
 
+// Menus, tips and drop-downs go straight to the screen; every other top-level window is the window
+// manager's, its owner named so that the window manager keeps it above and gives it back with it.
+TEST_F(X11Test, OnlyMenusTipsAndDropDownsBypassTheWindowManager)
+{
+    HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                                      10, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return vela::ui::X11WindowOf(owner) != 0; }));
+    struct Case {
+        const char* what;
+        DWORD exStyle;
+        const wchar_t* cls;
+        DWORD style;
+        bool owned;
+        bool managed;
+    };
+    const Case cases[] = {
+        {"the program's own captionless dialog", 0, L"#32770", WS_POPUP, true, true},
+        {"a captionless window of no owner", 0, nullptr, WS_POPUP, false, true},
+        {"a titled dialog", 0, L"#32770", WS_POPUP | WS_CAPTION, true, true},
+        {"a captionless tool window (the program's menus and tool strips)", WS_EX_TOOLWINDOW, nullptr, WS_POPUP, true,
+         false},
+        {"a menu", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"#32768", WS_POPUP, true, false},
+        {"a tip", WS_EX_TOPMOST, L"tooltips_class32", WS_POPUP, true, false},
+        {"a drop-down list", WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ComboLBox", WS_POPUP, true, false},
+    };
+    for (const Case& c : cases) {
+        HWND h =
+            Keep(CreateWindowExW(c.exStyle, c.cls ? c.cls : testsupport::RecordingClass(), L"", c.style | WS_VISIBLE,
+                                 40, 40, 120, 60, c.owned ? owner : nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(h) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return vela::ui::X11WindowOf(h) != 0; })) << c.what;
+        const unsigned long x = vela::ui::X11WindowOf(h);
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(probe_, x, &a)) << c.what;
+        EXPECT_EQ(a.override_redirect == 0, c.managed) << c.what;
+        if (c.managed && c.owned) {
+            EXPECT_EQ(LongProperty(x, "WM_TRANSIENT_FOR"),
+                      std::vector<long>{static_cast<long>(vela::ui::X11WindowOf(owner))})
+                << c.what;
+        }
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(X11Test, MovesResizesAndTheFocusFromOutsideReachTheWindows)
 {
     testsupport::Log().clear();
@@ -390,6 +437,242 @@ TEST_F(X11Test, MovesResizesAndTheFocusFromOutsideReachTheWindows)
     XSetInputFocus(probe_, vela::ui::X11WindowOf(b), RevertToParent, CurrentTime);
     XFlush(probe_);
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; })) << "the keyboard focus follows the X input focus";
+}
+
+// A modal dialog is marked as such, and a window that comes up on its own while the dialog runs
+// (an alarm, a map) goes under it, in the window system and on the server, with or without a
+// window manager: the dialog the program waits for stays in reach.
+struct ModalRun {
+    HWND alarm = nullptr;
+    int ticks = 0;
+    std::function<bool(HWND dialog)> settled;  // looked at on each tick once the alarm is up
+    bool sawSettled = false;
+    int agreeing = 0;  // looks in a row that found the dialog above
+};
+ModalRun* g_modalRun = nullptr;
+
+INT_PTR ModalProc(HWND hwnd, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        SetTimer(hwnd, 1, 20, nullptr);
+        return TRUE;
+    }
+    if (message == WM_TIMER && g_modalRun) {
+        ModalRun& run = *g_modalRun;
+        if (++run.ticks == 5) {
+            run.alarm = CreateWindowExW(0, testsupport::RecordingClass(), L"Alarm", WS_OVERLAPPEDWINDOW, 30, 30, 400,
+                                        300, nullptr, nullptr, nullptr, nullptr);
+            ShowWindow(run.alarm, SW_SHOW);
+            SetForegroundWindow(run.alarm);
+        } else if (run.alarm) {
+            vela::ui::X11Flush();
+            if ((run.sawSettled = run.settled(hwnd)) || run.ticks > 1000)
+                EndDialog(hwnd, IDOK);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ExpectModalStaysAbove(Display* probe, HWND owner, const std::function<::Window(::Window)>& stackedAs)
+{
+    DialogTemplate t;
+    t.caption = L"Modal";
+    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    t.x = 100;
+    t.y = 100;
+    t.cx = 160;
+    t.cy = 60;
+    ModalRun run;
+    unsigned long modalWindow = 0;
+    std::vector<std::string> modalStates;
+    // Stacking, top first, of the windows standing for the dialog and the alarm on the server.
+    auto serverOrder = [&](HWND dialog) {
+        std::vector<int> order;
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        const ::Window d = stackedAs(vela::ui::X11WindowOf(dialog));
+        const ::Window a = stackedAs(vela::ui::X11WindowOf(run.alarm));
+        if (XQueryTree(probe, DefaultRootWindow(probe), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = count; i-- > 0;)
+                if (children[i] == d || children[i] == a)
+                    order.push_back(children[i] == d ? 0 : 1);
+            XFree(children);
+        }
+        return order;
+    };
+    run.settled = [&](HWND dialog) {
+        modalWindow = vela::ui::X11WindowOf(dialog);
+        modalStates.clear();
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(probe, modalWindow, XInternAtom(probe, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM,
+                               &type, &format, &n, &after, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < n; ++i)
+                if (char* name = XGetAtomName(probe, static_cast<Atom>(reinterpret_cast<long*>(data)[i]))) {
+                    modalStates.push_back(name);
+                    XFree(name);
+                }
+            XFree(data);
+        }
+        // Several looks in a row: a window manager may restack a little after the map.
+        const bool above = serverOrder(dialog) == std::vector<int>{0, 1} && GetWindow(dialog, GW_HWNDPREV) == nullptr;
+        run.agreeing = above ? run.agreeing + 1 : 0;
+        return run.agreeing >= 10;
+    };
+    g_modalRun = &run;
+    DialogBoxIndirectParamW(nullptr, &t, owner, &ModalProc, 0);
+    g_modalRun = nullptr;
+    EXPECT_TRUE(run.sawSettled) << "the modal dialog above the window that came up while it ran";
+    EXPECT_NE(std::find(modalStates.begin(), modalStates.end(), "_NET_WM_STATE_MODAL"), modalStates.end());
+    if (run.alarm)
+        DestroyWindow(run.alarm);
+}
+
+TEST_F(X11Test, AModalDialogStaysAboveAWindowThatComesUpWhileItRuns)
+{
+    HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                                      10, 500, 400, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(owner); }));
+    ExpectModalStaysAbove(probe_, owner, [](::Window w) { return w; });
+}
+
+// The same under a window manager (openbox), which frames and stacks the managed windows itself.
+class X11UnderWindowManagerTest : public X11Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        X11Test::SetUpTestSuite();
+        if (server_ && vela::automation::WindowManagerProcess::Available()) {
+            windowManager_ = std::make_unique<vela::automation::WindowManagerProcess>();
+            windowManager_->Start(server_->Display());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        windowManager_.reset();
+        X11Test::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        if (!vela::automation::WindowManagerProcess::Available())
+            GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
+        vela::automation::XDrive drive;
+        ASSERT_TRUE(server_ && drive.Open(server_->Display()));
+        ASSERT_TRUE(drive.WaitForWindowManager(30000)) << "openbox manages the screen's windows";
+        X11Test::SetUp();
+    }
+
+    // The root's child that holds a window: the window manager's frame around it.
+    ::Window FrameOf(::Window w)
+    {
+        const ::Window root = DefaultRootWindow(probe_);
+        for (int depth = 0; w && depth < 8; ++depth) {
+            ::Window rootReturn = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(probe_, w, &rootReturn, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return w;
+            w = parent;
+        }
+        return 0;
+    }
+
+    static std::unique_ptr<vela::automation::WindowManagerProcess> windowManager_;
+};
+
+std::unique_ptr<vela::automation::WindowManagerProcess> X11UnderWindowManagerTest::windowManager_;
+
+TEST_F(X11UnderWindowManagerTest, AModalDialogStaysAboveAWindowThatComesUpWhileItRuns)
+{
+    HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                                      10, 500, 400, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(owner); }));
+    ExpectModalStaysAbove(probe_, owner, [this](::Window w) { return FrameOf(w); });
+}
+
+// Text typed through the X server in any language reaches the edit box with the focus as the same
+// text: through the input method (legacy keysyms, a dead key, a character beyond the Basic
+// Multilingual Plane as a surrogate pair) and, where no input method runs, by the keysyms' own
+// characters.
+TEST_F(X11Test, TextTypedInAnyLanguageReachesTheEditBoxWhole)
+{
+    struct Step {
+        const char* keysym;  // a key by name, or
+        const char* text;    // text typed key by key
+        const wchar_t* gives;
+        bool needsInputMethod;
+    };
+    const Step steps[] = {
+        {nullptr,
+         "Kamera S\xC3\xBC"
+         "d ",
+         L"Kamera S\u00FCd ", false},
+        {nullptr, "\xCE\xB1\xCE\xB2\xCE\xB3 ", L"\u03B1\u03B2\u03B3 ", false},            // Greek
+        {nullptr, "\xD0\x96\xD1\x83\xD0\xBA ", L"\u0416\u0443\u043A ", false},            // Cyrillic
+        {nullptr, "\xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA", L"\u6444\u50CF\u673A", false},  // CJK
+        {nullptr, "\xF0\x9F\x93\xB7", L"\U0001F4F7", false},                              // beyond the BMP
+        {"Greek_omega", nullptr, L"\u03C9", true},
+        {"Cyrillic_ya", nullptr, L"\u044F", true},
+        {"dead_acute", nullptr, L"", true},
+        {"e", nullptr, L"\u00E9", true},
+    };
+    vela::automation::XDrive drive;
+    ASSERT_TRUE(drive.Open(server_->Display()));
+    for (const bool inputMethod : {true, false}) {
+        if (inputMethod)
+            ::unsetenv("VELA_X11_NO_IM");
+        else
+            ::setenv("VELA_X11_NO_IM", "1", 1);
+        vela::ui::SetBackend(vela::ui::CreateX11Backend(server_->Display().c_str()));
+        ::unsetenv("VELA_X11_NO_IM");
+        HWND frame = Keep(CreateWindowExW(WS_EX_TOPMOST, testsupport::RecordingClass(), L"Typing",
+                                          WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 400, 120, nullptr, nullptr,
+                                          nullptr, nullptr));
+        HWND box = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 360, 24,
+                                   frame, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(frame); }));
+        RECT r{};
+        GetWindowRect(box, &r);
+        drive.Click(r.left + 20, r.top + 10);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; })) << "the click gave the box the focus";
+        std::wstring expected;
+        for (const Step& step : steps) {
+            if (step.needsInputMethod && !inputMethod)
+                continue;
+            if (step.keysym)
+                drive.Key(step.keysym);
+            else
+                drive.Type(step.text);
+            expected += step.gives;
+            std::wstring shown;
+            const bool same = PumpUntil(
+                [&] {
+                    wchar_t buffer[256] = {};
+                    GetWindowTextW(box, buffer, 256);
+                    shown = buffer;
+                    return shown == expected;
+                },
+                10000);
+            // The steps after a lost one would only wait out their bounds.
+            if (!same) {
+                ADD_FAILURE() << (inputMethod ? "through the input method: " : "without one: ") << WideToUtf8(expected)
+                              << " typed, the box shows " << WideToUtf8(shown);
+                break;
+            }
+        }
+        DestroyWindow(frame);
+    }
 }
 
 // The pointer going off a window onto the bare desktop (or onto another of the program's windows)

@@ -155,16 +155,42 @@ void PaintFrame(HWND hwnd)
     ReleaseDC(hwnd, dc);
 }
 
+// How much of a moved top-level window stays on its monitor's work area: its top edge (where a
+// caption or the window's own strip is) never above the area, and enough of it inside to be
+// taken again.
+void KeepReachable(RECT& r, POINT cursor)
+{
+    constexpr LONG kReach = 32;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const RECT& work = info.rcWork;
+    LONG dx = 0;
+    LONG dy = 0;
+    if (r.top < work.top)
+        dy = work.top - r.top;
+    else if (r.top > work.bottom - kReach)
+        dy = work.bottom - kReach - r.top;
+    if (r.right < work.left + kReach)
+        dx = work.left + kReach - r.right;
+    else if (r.left > work.right - kReach)
+        dx = work.right - kReach - r.left;
+    OffsetRect(&r, dx, dy);
+}
+
 // Follows the mouse while a button is held: moves the window (HTCAPTION) or one of its edges.
 void TrackMoveSize(HWND hwnd, LRESULT hit)
 {
     RECT start{};
+    bool topLevel = false;
     {
         auto lock = LockState();
         Window* w = FindLiveWindowLocked(hwnd);
         if (!w)
             return;
         start = w->rect; // parent coordinates, as SetWindowPos takes them
+        topLevel = IsTopLevel(*w);
     }
     POINT origin{};
     GetCursorPos(&origin);
@@ -213,6 +239,8 @@ void TrackMoveSize(HWND hwnd, LRESULT hit)
                     r.bottom = r.top + height;
                 SendMessageW(hwnd, WM_SIZING, 0, reinterpret_cast<LPARAM>(&r));
             } else {
+                if (topLevel)
+                    KeepReachable(r, pt);
                 SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
             }
             SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -232,6 +260,30 @@ void TrackMoveSize(HWND hwnd, LRESULT hit)
     if (GetCapture() == hwnd)
         ReleaseCapture();
     SendMessageW(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+// The window manager maximised or restored the window and places it itself: the window takes the
+// state and hears of it, its layout following the size it has or is given next.
+void TakeZoomFromOutside(HWND hwnd, bool maximized)
+{
+    if (IsIconic(hwnd) || (IsZoomed(hwnd) != FALSE) == maximized)
+        return;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w)
+            return;
+        if (maximized) {
+            w->placement.rcNormalPosition = w->rect;
+            w->style |= WS_MAXIMIZE;
+        } else {
+            w->style &= ~WS_MAXIMIZE;
+        }
+        NotifyBackendLocked(*w);
+    }
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
 LRESULT ParentFirst(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -254,6 +306,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (wParam == vela::ui::kBackendFocused && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
             SetActiveWindow(hwnd);
+        } else if (wParam == vela::ui::kBackendMaximized || wParam == vela::ui::kBackendRestored) {
+            TakeZoomFromOutside(hwnd, wParam == vela::ui::kBackendMaximized);
         }
         return 0;
     }

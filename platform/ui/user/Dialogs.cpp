@@ -360,6 +360,7 @@ INT_PTR RunDialogModalLoop(HWND dialog, HWND owner)
     const bool disableOwner = owner && IsWindowEnabled(owner);
     if (disableOwner)
         EnableWindow(owner, FALSE);
+    SetPropW(dialog, kPropModal, reinterpret_cast<HANDLE>(1));
     ShowWindow(dialog, SW_SHOWNORMAL);
     RestoreFocus(dialog);
     UpdateWindow(dialog);

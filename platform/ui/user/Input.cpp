@@ -2,6 +2,7 @@
 
 #include "user/Input.h"
 #include "user/State.h"
+#include "win/Utf.h"
 
 #include "win/Gdi.h"
 #include "win/LastError.h"
@@ -50,7 +51,7 @@ void PostMouseInput(UINT message, POINT screen, int wheelDelta)
     PostInputLocked(e);
 }
 
-void PostKeyInput(UINT vk, bool down)
+void PostKeyInput(UINT vk, bool down, std::u16string text)
 {
     EnsureStarted();
     auto lock = LockState();
@@ -60,6 +61,8 @@ void PostKeyInput(UINT vk, bool down)
     e.wParam = vk & 0xFF;
     e.lParam = KeyLParam(vk, down, false);
     e.time = GetTickCount();
+    if (down)
+        e.text = std::move(text);
     PostInputLocked(e);
 }
 
@@ -67,13 +70,15 @@ void PostCharInput(wchar_t ch)
 {
     EnsureStarted();
     auto lock = LockState();
-    InputEvent e;
-    e.kind = InputEvent::Kind::Char;
-    e.message = WM_CHAR;
-    e.wParam = static_cast<WPARAM>(ch);
-    e.lParam = 1;
-    e.time = GetTickCount();
-    PostInputLocked(e);
+    for (char16_t unit : WideToUtf16(std::wstring_view(&ch, 1))) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Char;
+        e.message = WM_CHAR;
+        e.wParam = static_cast<WPARAM>(unit);
+        e.lParam = 1;
+        e.time = GetTickCount();
+        PostInputLocked(e);
+    }
 }
 
 std::size_t PendingInputCount()
@@ -130,14 +135,7 @@ void ActivateWindowInternal(HWND hwnd, WPARAM how)
             auto it = std::find(c.begin(), c.end(), hwnd);
             if (it != c.end() && !(w->exStyle & WS_EX_TOPMOST)) {
                 c.erase(it);
-                auto pos = c.begin();
-                while (pos != c.end()) {
-                    Window* sib = FindWindowLocked(*pos);
-                    if (!sib || !(sib->exStyle & WS_EX_TOPMOST))
-                        break;
-                    ++pos;
-                }
-                c.insert(pos, hwnd);
+                c.insert(TopOfZOrderLocked(c, *w), hwnd);
             }
             ++GetState().screenGeneration;
             GetBackend().RaiseWindow(hwnd);

@@ -6,13 +6,18 @@
 
 #include "win/User.h"
 
+#include <string>
+
 namespace vela::ui {
 
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP, WM_MOUSEWHEEL
 // (wheelDelta in multiples of WHEEL_DELTA). Double clicks come from two presses in time.
 void PostMouseInput(UINT message, POINT screen, int wheelDelta = 0);
-void PostKeyInput(UINT virtualKey, bool down);
-// A character with no key of its own (WM_CHAR straight to the focus window).
+// text: what the key gives under the display's keyboard map, as UTF-16 code units; the WM_CHARs
+// TranslateMessage makes of the key press. Empty: the characters of a US keyboard.
+void PostKeyInput(UINT virtualKey, bool down, std::u16string text = {});
+// A character with no key of its own (WM_CHAR straight to the focus window); beyond the Basic
+// Multilingual Plane as two, a surrogate pair, as on Windows.
 void PostCharInput(wchar_t ch);
 // Input events not yet taken by any thread.
 std::size_t PendingInputCount();

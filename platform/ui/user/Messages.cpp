@@ -493,6 +493,10 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
         if (remove) {
             if (!s.input.empty())
                 s.input.pop_front();
+            if (e.kind == InputEvent::Kind::Key && e.message == WM_KEYDOWN) {
+                q.keyTextFor = msg;
+                q.keyText = std::move(e.text);
+            }
             if (e.kind == InputEvent::Kind::Key) {
                 const int vk = static_cast<int>(e.wParam & 0xFF);
                 const bool down = e.message == WM_KEYDOWN;
@@ -905,23 +909,32 @@ BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
-    wchar_t ch = 0;
-    {
-        auto lock = LockState();
-        auto& s = GetState();
-        ch = CharForKey(static_cast<UINT>(msg->wParam), (s.keyState[VK_SHIFT] & 0x80) != 0,
-            (s.keyState[VK_CONTROL] & 0x80) != 0, (s.keyState[VK_CAPITAL] & 0x01) != 0);
-        if (!ch)
-            return FALSE;
-        Window* w = FindLiveWindowLocked(msg->hwnd);
-        if (!w)
-            return FALSE;
-        // The character comes next, before anything posted later.
-        w->queue->posted.push_front(PostedMessage{
-            MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(ch), msg->lParam,
-                msg->time, msg->pt},
-            ++s.postSequence});
+    auto lock = LockState();
+    auto& s = GetState();
+    // The display's keyboard map said what the key gives (any language, possibly a surrogate
+    // pair); otherwise the US map's character.
+    std::u16string units;
+    const auto q = CurrentQueueLocked();
+    const MSG& pressed = q->keyTextFor;
+    if (!q->keyText.empty() && msg->message == WM_KEYDOWN && pressed.hwnd == msg->hwnd &&
+        pressed.wParam == msg->wParam && pressed.lParam == msg->lParam && pressed.time == msg->time) {
+        units = q->keyText;
+    } else {
+        const wchar_t ch = CharForKey(static_cast<UINT>(msg->wParam), (s.keyState[VK_SHIFT] & 0x80) != 0,
+                                      (s.keyState[VK_CONTROL] & 0x80) != 0, (s.keyState[VK_CAPITAL] & 0x01) != 0);
+        if (ch)
+            units.push_back(static_cast<char16_t>(ch));
     }
+    if (units.empty())
+        return FALSE;
+    Window* w = FindLiveWindowLocked(msg->hwnd);
+    if (!w)
+        return FALSE;
+    // The characters come next, in order, before anything posted later.
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+        w->queue->posted.push_front(PostedMessage{MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                                                      static_cast<WPARAM>(*unit), msg->lParam, msg->time, msg->pt},
+                                                  ++s.postSequence});
     return TRUE;
 }
 

@@ -84,6 +84,7 @@ struct Window {
 
     WINDOWPLACEMENT placement{}; // normal position kept while minimised or maximised
     bool hiddenWithOwner = false;  // hidden by ShowOwnedPopups (its owner minimised); shown with it
+    bool shownInactive = false;    // last shown without activation: a window manager must not focus it
 
     std::unique_ptr<Surface> surface; // top-level windows only
 
@@ -156,6 +157,9 @@ struct ThreadQueue {
     MSG lastMessage{};
     int modalDepth = 0;
     Caret caret;
+    // The text of the last key press taken from the input queue, for TranslateMessage.
+    MSG keyTextFor{};
+    std::u16string keyText;
     // For SMTO_ABORTIFHUNG: when the thread last looked at its queue, and whether it is blocked
     // in a message wait now (a waiting thread is never hung).
     ULONGLONG lastLook = 0;
@@ -172,6 +176,9 @@ struct InputEvent {
     WPARAM wParam = 0;  // virtual key, character or wheel data
     LPARAM lParam = 0;  // key flags
     DWORD time = 0;
+    // A key press's text as the display's keyboard map gives it (UTF-16); empty: the window
+    // system's own US map gives it.
+    std::u16string text;
 };
 
 struct State {
@@ -272,6 +279,10 @@ void ActivateOtherWindow(HWND hwnd);
 // Tells the backend a top-level window changed (under the lock).
 void NotifyBackendLocked(const Window& w);
 TopLevelInfo TopLevelInfoLocked(const Window& w);
+// Where a top-level window brought to the top goes among the desktop's children (topmost first).
+std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, const Window& w);
+// Marks a dialog while a modal loop runs it: the desktop keeps it above the windows it blocks.
+constexpr const wchar_t* kPropModal = L"#modal-loop";
 
 // Internal SetWindowPos flags, as on Windows, carried to WM_WINDOWPOSCHANGED.
 constexpr UINT kSwpNoClientSize = 0x0800;

@@ -47,9 +47,6 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
     info.hwnd = w.handle;
     info.screenRect = w.rect;
     info.visible = (w.style & WS_VISIBLE) && !(w.style & WS_MINIMIZE) && !w.messageOnly;
-    info.popup = (w.style & WS_POPUP) && ((w.exStyle & WS_EX_TOOLWINDOW) || (w.exStyle & WS_EX_TOPMOST) ||
-                                          w.cls->name == L"#32768" || w.owner != nullptr) &&
-                 (w.style & WS_CAPTION) != WS_CAPTION;
     info.captionless = (w.style & WS_CAPTION) != WS_CAPTION;
     info.minimized = (w.style & WS_VISIBLE) && (w.style & WS_MINIMIZE) && !w.messageOnly;
     info.owner = w.owner;
@@ -68,7 +65,16 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
         info.kind = WindowKind::DropDown;
     else if (cls == L"#32770" || w.owner)
         info.kind = WindowKind::Dialog;
-    if (info.captionless && !info.popup) {
+    // Menus, tips and drop-downs (and the captionless tool windows that serve as such) live only
+    // while the pointer works in them: the window manager leaves them alone. Every other window
+    // is the window manager's to stack, focus and give back, so that it stays reachable.
+    info.popup = info.kind == WindowKind::Menu || info.kind == WindowKind::ToolTip ||
+                 info.kind == WindowKind::DropDown ||
+                 ((w.style & WS_POPUP) && info.captionless && (w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)));
+    info.modal = w.props.count(kPropModal) != 0;
+    info.noActivate = w.shownInactive || (w.exStyle & WS_EX_NOACTIVATE);
+    info.maximized = (w.style & WS_MAXIMIZE) != 0;
+    if (info.captionless && !info.popup && !info.maximized) {
         for (const auto& m : GetBackend().Monitors())
             if (w.rect.left <= m.rect.left && w.rect.top <= m.rect.top && w.rect.right >= m.rect.right &&
                 w.rect.bottom >= m.rect.bottom)
@@ -119,6 +125,51 @@ void ForgetWindowLocked(HWND hwnd)
         s.lastClickWindow = nullptr;
 }
 
+namespace {
+
+bool OwnedByLocked(const Window& w, HWND owner)
+{
+    for (const Window* o = &w; o && o->owner; o = FindWindowLocked(o->owner))
+        if (o->owner == owner)
+            return true;
+    return false;
+}
+
+// A shown dialog that a modal loop runs, which w must not cover.
+bool ModalAboveLocked(const Window& w, const Window& other)
+{
+    return other.handle != w.handle && (other.style & WS_VISIBLE) && other.props.count(kPropModal) &&
+           !OwnedByLocked(w, other.handle);
+}
+
+}  // namespace
+
+std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, const Window& w)
+{
+    auto it = topLevels.begin();
+    if (w.exStyle & WS_EX_TOPMOST)
+        return it;
+    // The newest modal dialog is the innermost loop's: it goes above the others.
+    std::vector<HWND> modals;
+    if (!w.props.count(kPropModal))
+        for (HWND h : topLevels)
+            if (const Window* other = FindWindowLocked(h); other && ModalAboveLocked(w, *other))
+                modals.push_back(h);
+    // Topmost windows stay above everything; a running modal dialog and what it owns stay above
+    // the windows it blocks and any window that comes up on its own meanwhile.
+    while (it != topLevels.end()) {
+        const Window* sib = FindWindowLocked(*it);
+        if (!sib)
+            break;
+        const bool modalFamily = std::any_of(modals.begin(), modals.end(),
+                                             [&](HWND m) { return sib->handle == m || OwnedByLocked(*sib, m); });
+        if (!(sib->exStyle & WS_EX_TOPMOST) && !modalFamily)
+            break;
+        ++it;
+    }
+    return it;
+}
+
 } // namespace vela::ui
 
 namespace {
@@ -140,16 +191,7 @@ void InsertIntoParentLocked(Window& w, Window& parent)
         c.push_back(w.handle); // children: creation order is tab and z order
         return;
     }
-    auto it = c.begin();
-    if (!(w.exStyle & WS_EX_TOPMOST)) {
-        while (it != c.end()) {
-            Window* sib = FindWindowLocked(*it);
-            if (!sib || !(sib->exStyle & WS_EX_TOPMOST))
-                break;
-            ++it;
-        }
-    }
-    c.insert(it, w.handle);
+    c.insert(TopOfZOrderLocked(c, w), w.handle);
 }
 
 void CollectSubtreeLocked(HWND hwnd, std::vector<HWND>& out)
@@ -536,15 +578,7 @@ void ApplyZOrderLocked(Window& w, HWND after)
         return;
     }
     if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-        auto it = c.begin();
-        if (top && !(w.exStyle & WS_EX_TOPMOST))
-            while (it != c.end()) {
-                Window* sib = FindWindowLocked(*it);
-                if (!sib || !(sib->exStyle & WS_EX_TOPMOST))
-                    break;
-                ++it;
-            }
-        c.insert(it, w.handle);
+        c.insert(top ? TopOfZOrderLocked(c, w) : c.begin(), w.handle);
         return;
     }
     auto it = std::find(c.begin(), c.end(), after);
@@ -621,6 +655,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         newClient = w->client;
         if (wp.flags & SWP_SHOWWINDOW) {
             w->style |= WS_VISIBLE;
+            w->shownInactive = (wp.flags & SWP_NOACTIVATE) != 0;
             PaintMayBeDueLocked();
         }
         if (wp.flags & SWP_HIDEWINDOW)
@@ -751,6 +786,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     bool child = false;
     bool minimized = false;
     bool maximized = false;
+    bool restoreToMaximized = false;
     RECT normal{};
     RECT work{};
     {
@@ -764,6 +800,14 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         child = !IsTopLevel(*w);
         minimized = (w->style & WS_MINIMIZE) != 0;
         maximized = (w->style & WS_MAXIMIZE) != 0;
+        restoreToMaximized = (w->placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+        // A maximised window made an icon comes back maximised.
+        if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE) {
+            if (maximized)
+                w->placement.flags |= WPF_RESTORETOMAXIMIZED;
+            else if (!minimized)
+                w->placement.flags &= ~WPF_RESTORETOMAXIMIZED;
+        }
         normal = w->placement.rcNormalPosition;
         const RECT wr = WindowRectOnScreenLocked(*w);
         work = wr;
@@ -805,13 +849,32 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     const bool toMinimised =
         cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
     const bool fromMinimised = minimized && (cmd == SW_SHOWMAXIMIZED || cmd == SW_RESTORE || cmd == SW_SHOWNORMAL);
+    if (cmd == SW_RESTORE && minimized && restoreToMaximized)
+        cmd = SW_SHOWMAXIMIZED;
     switch (cmd) {
-    case SW_SHOWMAXIMIZED:
+    case SW_SHOWMAXIMIZED: {
+        // The work area, unless the window says otherwise.
+        MINMAXINFO limits{};
+        limits.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+        limits.ptMaxPosition = POINT{0, 0};
+        limits.ptMaxTrackSize = limits.ptMaxSize;
+        SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        const RECT max{work.left + limits.ptMaxPosition.x, work.top + limits.ptMaxPosition.y,
+                       work.left + limits.ptMaxPosition.x + limits.ptMaxSize.x,
+                       work.top + limits.ptMaxPosition.y + limits.ptMaxSize.y};
         setStyle(WS_MAXIMIZE, WS_MINIMIZE);
-        SetWindowPos(hwnd, HWND_TOP, work.left, work.top, work.right - work.left, work.bottom - work.top,
-            flags | SWP_FRAMECHANGED);
-        SendMessageW(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(work.right - work.left, work.bottom - work.top));
+        {
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(hwnd))
+                w->placement.flags &= ~WPF_RESTORETOMAXIMIZED;
+        }
+        SetWindowPos(hwnd, HWND_TOP, max.left, max.top, max.right - max.left, max.bottom - max.top,
+                     flags | SWP_FRAMECHANGED);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        SendMessageW(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.right, client.bottom));
         break;
+    }
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -1591,6 +1654,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     case SW_MINIMIZE:
     case SW_HIDE:
         ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+        // The normal place given, not the one the window had when it was maximised or minimised.
+        if (placement->showCmd != SW_HIDE && r.right > r.left && r.bottom > r.top) {
+            auto lock = LockState();
+            if (Window* w = FindLiveWindowLocked(hwnd))
+                w->placement.rcNormalPosition = r;
+        }
         break;
     default:
         if (IsIconic(hwnd) || IsZoomed(hwnd)) {

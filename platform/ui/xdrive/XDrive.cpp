@@ -3,10 +3,13 @@
 #include "automation/XDrive.h"
 
 #include "gdi/Surface.h"
+#include "win/Utf.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -110,8 +113,14 @@ double Difference(const Picture& a, const Picture& b, int tolerance)
 
 XDrive::~XDrive()
 {
-    if (display_)
-        XCloseDisplay(D(display_));
+    if (!display_)
+        return;
+    if (lent_) {
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(D(display_), static_cast<KeyCode>(spare_), 1, &none, 1);
+        XSync(D(display_), False);
+    }
+    XCloseDisplay(D(display_));
 }
 
 namespace {
@@ -135,6 +144,69 @@ bool XDrive::Open(const std::string& display)
     return XTestQueryExtension(D(display_), &event, &error, &major, &minor);
 }
 
+namespace {
+
+bool HasClass(Display* d, ::Window w, const std::string& wmClass, bool& any)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint))
+        return false;
+    any = true;
+    const bool match = hint.res_class && wmClass == hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return match;
+}
+
+// The program's window a root child stands for: the child itself, or (under a window manager)
+// the client window inside the frame the window manager made around it.
+::Window ClientOf(Display* d, ::Window w, const std::string& wmClass, int depth)
+{
+    bool any = false;
+    if (HasClass(d, w, wmClass, any))
+        return w;
+    if (any || depth == 0)
+        return 0;
+    ::Window rootReturn = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(d, w, &rootReturn, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = ClientOf(d, children[i], wmClass, depth - 1);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+std::vector<std::string> AtomList(Display* d, ::Window w, const char* name, const char* prefix)
+{
+    std::vector<std::string> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                if (char* atom = XGetAtomName(d, static_cast<Atom>(reinterpret_cast<long*>(data)[i]))) {
+                    std::string text = atom;
+                    if (text.rfind(prefix, 0) == 0)
+                        text = text.substr(std::strlen(prefix));
+                    out.push_back(text);
+                    XFree(atom);
+                }
+        XFree(data);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<XTopWindow> XDrive::Windows(const std::string& wmClass)
 {
     std::vector<XTopWindow> out;
@@ -146,31 +218,76 @@ std::vector<XTopWindow> XDrive::Windows(const std::string& wmClass)
     if (!XQueryTree(d, root, &rootReturn, &parent, &children, &count))
         return out;
     for (unsigned i = count; i-- > 0;) {
-        XClassHint hint{};
-        if (!XGetClassHint(d, children[i], &hint))
-            continue;
-        const bool match = hint.res_class && wmClass == hint.res_class;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        if (!match)
+        const ::Window client = ClientOf(d, children[i], wmClass, 3);
+        if (!client)
             continue;
         XWindowAttributes a{};
-        if (!XGetWindowAttributes(d, children[i], &a))
+        if (!XGetWindowAttributes(d, client, &a))
             continue;
         XTopWindow w;
-        w.id = children[i];
-        w.rect = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
-        w.viewable = a.map_state == IsViewable;
-        w.title = StringProperty(d, children[i], "_NET_WM_NAME");
-        w.type = StringProperty(d, children[i], "_NET_WM_WINDOW_TYPE");
-        const std::string prefix = "_NET_WM_WINDOW_TYPE_";
-        if (w.type.rfind(prefix, 0) == 0)
-            w.type = w.type.substr(prefix.size());
+        w.id = client;
+        w.frame = children[i];
+        int x = a.x;
+        int y = a.y;
+        ::Window child = 0;
+        if (client != children[i])
+            XTranslateCoordinates(d, client, root, 0, 0, &x, &y, &child);
+        w.rect = RECT{x, y, x + a.width, y + a.height};
+        XWindowAttributes frame{};
+        w.viewable =
+            a.map_state == IsViewable &&
+            (client == children[i] || (XGetWindowAttributes(d, children[i], &frame) && frame.map_state == IsViewable));
+        w.overrideRedirect = a.override_redirect != 0;
+        w.title = StringProperty(d, client, "_NET_WM_NAME");
+        const auto types = AtomList(d, client, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_");
+        if (!types.empty())
+            w.type = types.front();
+        w.states = AtomList(d, client, "_NET_WM_STATE", "_NET_WM_STATE_");
+        ::Window owner = 0;
+        if (XGetTransientForHint(d, client, &owner))
+            w.transientFor = owner;
         out.push_back(w);
     }
     if (children)
         XFree(children);
     return out;
+}
+
+bool XDrive::WaitForWindowManager(int timeoutMs)
+{
+    Display* d = D(display_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const ::Window root = DefaultRootWindow(d);
+    while (XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) == None) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Pause(50);
+    }
+    // A window manager holds the screen before it is ready to manage windows, and may drop the
+    // map requests that come meanwhile: a window of the test's own, asked again until it is
+    // framed and shown, says it is ready.
+    const ::Window probe = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+    bool managed = false;
+    for (int look = 0; !managed && std::chrono::steady_clock::now() < deadline; ++look) {
+        if (look % 10 == 0) {
+            XMapWindow(d, probe);
+            XSync(d, False);
+        }
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes a{};
+        if (XQueryTree(d, probe, &rootReturn, &parent, &children, &count)) {
+            if (children)
+                XFree(children);
+            managed = parent != root && XGetWindowAttributes(d, probe, &a) && a.map_state == IsViewable;
+        }
+        if (!managed)
+            Pause(50);
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    return managed;
 }
 
 Picture XDrive::Grab(const RECT& screen)
@@ -244,25 +361,96 @@ void XDrive::Drag(int fromX, int fromY, int toX, int toY)
     Pause(60);
 }
 
-void XDrive::Key(const std::string& keysym)
+namespace {
+
+// A keycode the server's keyboard map leaves empty, lent to keysyms the map has no key for.
+KeyCode SpareKeycode(Display* d)
+{
+    int low = 0, high = 0;
+    XDisplayKeycodes(d, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    KeyCode spare = 0;
+    for (int code = high; code >= low && map && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = static_cast<KeyCode>(code);
+    }
+    if (map)
+        XFree(map);
+    return spare;
+}
+
+}  // namespace
+
+void XDrive::Press(unsigned long keysym)
 {
     Display* d = D(display_);
-    const KeySym sym = XStringToKeysym(keysym.c_str());
-    const KeyCode code = XKeysymToKeycode(d, sym);
-    if (code == 0)
-        return;
+    const KeySym sym = static_cast<KeySym>(keysym);
+    KeyCode code = XKeysymToKeycode(d, sym);
+    bool shift = false;
+    if (code != 0 && XkbKeycodeToKeysym(d, code, 0, 0) != sym) {
+        shift = XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+        if (!shift)
+            code = 0;
+    }
+    if (code == 0) {
+        // As a person's keyboard map for another language has it: the keysym on a key of its own.
+        if (!spare_)
+            spare_ = SpareKeycode(d);
+        if (!spare_)
+            return;
+        code = static_cast<KeyCode>(spare_);
+        KeySym one = sym;
+        XChangeKeyboardMapping(d, code, 1, &one, 1);
+        XSync(d, False);
+        lent_ = true;
+    }
+    const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftCode, True, 0);
     XTestFakeKeyEvent(d, code, True, 0);
     XSync(d, False);
     Pause(30);
     XTestFakeKeyEvent(d, code, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftCode, False, 0);
     XSync(d, False);
     Pause(30);
 }
 
+void XDrive::Key(const std::string& keysym)
+{
+    const KeySym sym = XStringToKeysym(keysym.c_str());
+    if (sym != NoSymbol)
+        Press(sym);
+}
+
 void XDrive::Type(const std::string& text)
 {
-    for (char c : text)
-        Key(c == ' ' ? std::string("space") : std::string(1, c));
+    for (wchar_t c : Utf8ToWide(text)) {
+        const auto code = static_cast<unsigned long>(c);
+        // Latin-1 keysyms are their characters' code points; every other character has the
+        // keysym of the Unicode range.
+        Press((code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF) ? code : 0x01000000 | code);
+    }
+}
+
+void XDrive::KeyChord(const std::string& modifier, const std::string& keysym)
+{
+    Display* d = D(display_);
+    const KeyCode held = XKeysymToKeycode(d, XStringToKeysym(modifier.c_str()));
+    if (held == 0)
+        return;
+    XTestFakeKeyEvent(d, held, True, 0);
+    XSync(d, False);
+    Pause(30);
+    Key(keysym);
+    XTestFakeKeyEvent(d, held, False, 0);
+    XSync(d, False);
+    Pause(30);
 }
 
 void XDrive::RequestClose(unsigned long window)

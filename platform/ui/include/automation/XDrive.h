@@ -27,11 +27,15 @@ Picture Crop(const Picture& picture, const RECT& rect);
 double Difference(const Picture& a, const Picture& b, int tolerance = 8);
 
 struct XTopWindow {
-    unsigned long id = 0;
-    RECT rect{}; // on the screen
+    unsigned long id = 0;     // the program's own window
+    unsigned long frame = 0;  // the window manager's frame around it (id itself without one)
+    RECT rect{};              // on the screen
     bool viewable = false;
-    std::string title; // _NET_WM_NAME
-    std::string type;  // _NET_WM_WINDOW_TYPE without its prefix: "NORMAL", "DIALOG", "POPUP_MENU", ...
+    bool overrideRedirect = false;    // not managed by a window manager
+    std::string title;                // _NET_WM_NAME
+    std::string type;                 // _NET_WM_WINDOW_TYPE without its prefix: "NORMAL", "DIALOG", "POPUP_MENU", ...
+    std::vector<std::string> states;  // _NET_WM_STATE without the prefix: "MODAL", "FULLSCREEN", ...
+    unsigned long transientFor = 0;   // WM_TRANSIENT_FOR
 };
 
 class XDrive {
@@ -44,8 +48,11 @@ public:
     // False when the display cannot be opened or has no XTEST.
     bool Open(const std::string& display);
 
-    // Top-level windows whose WM_CLASS class is wmClass, top of the stacking order first.
+    // Top-level windows whose WM_CLASS class is wmClass, top of the stacking order first; under a
+    // window manager, the windows inside its frames.
     std::vector<XTopWindow> Windows(const std::string& wmClass);
+    // Waits until a window manager holds the screen (ICCCM's WM_S0 selection) and manages windows.
+    bool WaitForWindowManager(int timeoutMs);
     Picture Grab(const RECT& screen);
 
     void MoveTo(int x, int y);
@@ -53,9 +60,15 @@ public:
     void DoubleClick(int x, int y, int gapMs = 60);
     // Presses the left button at one point, moves to the other in steps and lets go there.
     void Drag(int fromX, int fromY, int toX, int toY);
-    // A key by its X name ("Escape", "Return", "Tab", "a").
+    // A key by its X name ("Escape", "Return", "Tab", "a", "Greek_alpha", "dead_acute"); a keysym
+    // the keyboard map has no key for is put on a spare key first, as a keyboard map for another
+    // language has it.
     void Key(const std::string& keysym);
-    // Letters, digits and spaces, key by key.
+    void Press(unsigned long keysym);
+    // A key while a modifier ("Control_L", "Shift_L") is held.
+    void KeyChord(const std::string& modifier, const std::string& keysym);
+    // UTF-8 text, key by key: each character by its own keysym, Shift held where the map has it
+    // on a key's second level.
     void Type(const std::string& text);
 
     // What a window manager's close button sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
@@ -67,6 +80,8 @@ public:
 private:
     void Pause(int ms);
     void* display_ = nullptr;
+    unsigned spare_ = 0;  // the keycode lent to keysyms of no key
+    bool lent_ = false;
 };
 
 } // namespace vela::automation

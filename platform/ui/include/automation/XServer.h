@@ -29,4 +29,21 @@ private:
     std::string error_;
 };
 
+// A window manager (openbox) on such a server, as a person's desktop has one. Whether it holds
+// the screen yet is XDrive::WindowManagerRunning's to say.
+class WindowManagerProcess {
+public:
+    WindowManagerProcess() = default;
+    ~WindowManagerProcess();
+    WindowManagerProcess(const WindowManagerProcess&) = delete;
+    WindowManagerProcess& operator=(const WindowManagerProcess&) = delete;
+
+    static bool Available();
+    bool Start(const std::string& display);
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+};
+
 } // namespace vela::automation
