@@ -12,6 +12,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_GETMINMAXINFO()
+    ON_WM_SIZE()
     ON_WM_ERASEBKGND()
     ON_WM_CLOSE()
     ON_MESSAGE(WM_APP_EXIT, &CMainFrame::OnAppExit)
@@ -124,6 +125,19 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
     CFrameWnd::OnGetMinMaxInfo(info);
 }
 
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    CFrameWnd::OnSize(type, cx, cy);
+    // The program maximises the frame only when it takes the monitor-size layout, and restores it
+    // when it leaves it; a maximise or restore of the desktop's own (a window manager's) is told
+    // to the view, which takes or leaves the layout as the maximise button does.
+    if (fullScreen != 0)
+        return;
+    if ((type == SIZE_MAXIMIZED && layout == 0) || (type == SIZE_RESTORED && layout != 0 && !IsZoomed()))
+        if (CView* view = GetActiveView())
+            view->PostMessage(WM_TOGGLE_MONITOR_LAYOUT, type == SIZE_MAXIMIZED ? 1 : 0, 0);
+}
+
 BOOL CMainFrame::OnEraseBkgnd(CDC*)
 {
     return TRUE;
@@ -183,10 +197,12 @@ void CMainFrame::SetLayoutPlacement(int left, int top, int right, int bottom, BO
     }
     layoutRect = RECT{left, top, right, bottom};
     layout = 1;
+    // Maximised, to the layout's size (the frame's maximum size): a window manager then knows the
+    // frame as maximised, and its restore gives back the frame's own place and size.
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
-    placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = layoutRect;
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    placement.rcNormalPosition = layoutPlacement.rcNormalPosition;
     SetWindowPlacement(&placement);
 }
 

@@ -12,6 +12,9 @@ constexpr int kFrameHeight = 768;
 // WM_USER + 535 / 554: the view leaves full screen / the monitor-size layout.
 constexpr UINT WM_RESTORE_FROM_FULLSCREEN = 0x0400 + 535;
 constexpr UINT WM_LEAVE_MONITOR_FULLSCREEN = 0x0400 + 554;
+// The desktop maximised or restored the frame: the view takes (wParam 1) or leaves (0) the
+// monitor-size layout.
+constexpr UINT WM_TOGGLE_MONITOR_LAYOUT = WM_APP + 0x150;
 
 // "%x&%x&%x&%x" of left, right, top, bottom, as "Ex" "Rect" keeps it.
 CString FormatFrameRect(const RECT& rect);
@@ -44,6 +47,7 @@ protected:
     DECLARE_MESSAGE_MAP()
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnClose();
     afx_msg LRESULT OnAppExit(WPARAM wParam, LPARAM lParam);

@@ -18,6 +18,7 @@ IMPLEMENT_DYNCREATE(CVelaVideoMonitorView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CVelaVideoMonitorView, CScrollView)
     ON_WM_CREATE()
+    ON_MESSAGE(WM_TOGGLE_MONITOR_LAYOUT, &CVelaVideoMonitorView::OnToggleMonitorLayout)
     ON_WM_SIZE()
     ON_WM_MOUSEWHEEL()
     ON_WM_ERASEBKGND()
@@ -122,6 +123,14 @@ LRESULT CVelaVideoMonitorView::OnLeaveMonitorFullScreen(WPARAM, LPARAM)
     if (manageDlg.fullScreen.IsDialogOverMonitor())
         ToggleMainDialogLayout();
     StretchMainDialog();
+    return 0;
+}
+
+// wParam: whether the layout over the monitor is wanted; nothing when it is already so.
+LRESULT CVelaVideoMonitorView::OnToggleMonitorLayout(WPARAM wanted, LPARAM)
+{
+    if (manageDlg.GetSafeHwnd() != nullptr && manageDlg.fullScreen.IsDialogOverMonitor() != (wanted != 0))
+        ToggleMainDialogLayout();
     return 0;
 }
 

@@ -43,6 +43,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg LRESULT OnRestoreFromFullScreen(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLeaveMonitorFullScreen(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnToggleMonitorLayout(WPARAM wParam, LPARAM lParam);
 
 private:
     void StretchMainDialog();
