@@ -510,12 +510,15 @@ int CVelaVideoMonitorApp::ExitInstance()
 
 namespace {
 
-// Whether window is outer or lies in it: a child of it, or a window it owns, at any depth.
+// Whether window is outer or one of its children, at any depth. A window outer owns is a window
+// of its own, not inside it.
 bool IsInsideWindow(HWND outer, HWND window)
 {
     for (int depth = 0; window != nullptr && depth < 64; ++depth) {
         if (window == outer)
             return true;
+        if (!(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
+            return false;
         window = ::GetParent(window);
     }
     return false;
@@ -543,9 +546,9 @@ BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
             return TRUE;
         }
     }
-    // Escape and Enter anywhere inside the main frame are the frame's: a dialog or panel inside
-    // it would otherwise take them as IDCANCEL/IDOK and hide itself. A modal dialog over the
-    // frame disables it and keeps its keys.
+    // Escape and Enter anywhere inside the main frame are the frame's: a panel inside it would
+    // otherwise take them as IDCANCEL/IDOK and hide itself. The dialogs over the frame (its own
+    // windows, modal or not) keep their keys, each doing with them what it does.
     if (message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) {
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         if (frame != nullptr && frame->GetSafeHwnd() != nullptr && ::IsWindowEnabled(frame->m_hWnd) &&
