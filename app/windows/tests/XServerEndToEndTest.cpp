@@ -73,6 +73,9 @@ constexpr RECT kPane4{420, 366, 820, 680};
 constexpr RECT kRightColumn{835, 40, 1015, 720};
 constexpr RECT kTree{842, 100, 1010, 530};
 constexpr POINT kMinimise{867, 13};
+constexpr POINT kMaximise{924, 12};
+// The maximise button once the window covers the screen: 100 pixels left of its right edge.
+constexpr POINT kMaximisedMaximise{1920 - 100, 12};
 constexpr POINT kGateCameraBox{853, 184};
 constexpr POINT kGateCameraChannel{940, 202};
 constexpr POINT kLobbyDvr{919, 202};
@@ -154,7 +157,11 @@ bool HoldsText(const Picture& picture, const RECT& area)
     return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
 }
 
-class XServerEndToEnd : public ::testing::Test {
+// Every test runs on a bare X server and again under a window manager, as most people's
+// desktops have one: the program must work on both.
+enum class Desktop { Bare, Openbox };
+
+class XServerEndToEnd : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override
     {
@@ -163,8 +170,14 @@ protected:
                             "does not run";
         if (!fs::exists(kBuiltProgram / "OVS200"))
             GTEST_SKIP() << "OVS200 is not built";
+        if (GetParam() == Desktop::Openbox && !vela::automation::WindowManagerProcess::Available())
+            GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
         ASSERT_TRUE(server.Start(1920, 1080)) << server.Error();
         ASSERT_TRUE(drive.Open(server.Display())) << "no XTEST on " << server.Display();
+        if (GetParam() == Desktop::Openbox) {
+            ASSERT_TRUE(windowManager.Start(server.Display()));
+            ASSERT_TRUE(drive.WaitForWindowManager(60000)) << "openbox manages the screen's windows";
+        }
         Install(folder, true);
         // The site's scheduled alarms bring the alarm centre and the map over the main window
         // (about a minute after the login), between a look at the screen and the click after it.
@@ -310,6 +323,57 @@ protected:
     }
 
     Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
+
+    // What another program reads from the desktop's clipboard (xclip, as a terminal user would).
+    std::string ClipboardAsOthersSeeIt()
+    {
+        const std::string command =
+            "DISPLAY=" + server.Display() + " xclip -o -selection clipboard -t UTF8_STRING 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        return out;
+    }
+
+    // Another program (xclip) takes the desktop's clipboard with the text, and holds it until
+    // someone else takes it.
+    pid_t OfferOnClipboard(const std::string& text)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(fds[0], 0);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::setenv("DISPLAY", server.Display().c_str(), 1);
+            ::execlp("xclip", "xclip", "-i", "-selection", "clipboard", "-quiet", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        (void)!::write(fds[1], text.data(), text.size());
+        ::close(fds[1]);
+        return child;
+    }
+
+    // Ctrl+A, Ctrl+C in the edit box with the focus: its whole text onto the clipboard.
+    void CopyAll()
+    {
+        drive.KeyChord("Control_L", "a");
+        drive.KeyChord("Control_L", "c");
+    }
+
+    static bool HasState(const XTopWindow& w, const std::string& state)
+    {
+        return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
+    }
 
     // The part once it has stopped changing (two looks 300 ms apart agree).
     Picture SettledGrab(const XTopWindow& w, const RECT& part)
@@ -468,6 +532,7 @@ protected:
     }
 
     vela::automation::XvfbServer server;
+    vela::automation::WindowManagerProcess windowManager;
     vela::automation::XDrive drive;
     TempFolder folder;
     pid_t pid = -1;
@@ -476,7 +541,7 @@ protected:
     ClockWatch clock;
 };
 
-TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateverIsClickedOrPressed)
+TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateverIsClickedOrPressed)
 {
     const Picture reference = HeadlessLogin();
     ASSERT_EQ(reference.width, kLoginWidth);
@@ -645,7 +710,7 @@ TEST_F(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     EXPECT_TRUE(drive.IsMapped(main.id));
 }
 
-TEST_F(XServerEndToEnd, TheWindowManagersCloseRequestOnTheLoginDialogEndsTheProgramCleanly)
+TEST_P(XServerEndToEnd, TheWindowManagersCloseRequestOnTheLoginDialogEndsTheProgramCleanly)
 {
     Start({});
     XTopWindow login;
@@ -656,7 +721,7 @@ TEST_F(XServerEndToEnd, TheWindowManagersCloseRequestOnTheLoginDialogEndsTheProg
     EXPECT_EQ(exitStatus, 0);
 }
 
-TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindowLive)
+TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindowLive)
 {
     Start({"--login", "admin:admin"});
     XTopWindow main;
@@ -747,6 +812,59 @@ TEST_F(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     WatchClock(main);
     ExpectClockRan(4);
 
+    // Maximise and restore by the window's own button: maximised (as a window manager knows a
+    // maximised window, not full screen) it covers the screen with the layout spread over it;
+    // restored, it is the 1024x768 window again with its layout as it was.
+    ClickIn(main, kMaximise);
+    XTopWindow maximised;
+    EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, maximised); }, 20)) << "maximised" << Describe();
+    EXPECT_TRUE(HasState(maximised, "MAXIMIZED_VERT") && HasState(maximised, "MAXIMIZED_HORZ") &&
+                !HasState(maximised, "FULLSCREEN"))
+        << "maximised, not full screen" << Describe();
+    Park();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return HoldsText(drive.Grab(RECT{1920 - 184, 0, 1920, 30}), RECT{0, 0, 184, 30});
+        },
+        20))
+        << "the top buttons at the right edge of the screen" << Describe();
+    ClickIn(maximised, kMaximisedMaximise);
+    EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20)) << "restored" << Describe();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return FindShown(kMainWidth, kMainHeight, main) && Difference(Grab(main, kGrid), grid) < 0.01 &&
+                   Difference(Grab(main, kRightColumn), column) < 0.01;
+        },
+        20))
+        << "the normal layout back, nothing of the screen-wide one left" << Describe();
+    XTopWindow restored;
+    EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, restored) && restored.states.empty()) << Describe();
+
+    // Text in any language typed into the tree's search box and copied there is what another
+    // program reads from the clipboard; text another program copied is pasted there.
+    const std::string typed = "Kamera S\xC3\xBC"
+                              "d \xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA \xCE\xB1\xD0\x96";
+    ClickIn(main, kSearchBox);
+    drive.Type(typed);
+    CopyAll();
+    std::string read;
+    EXPECT_TRUE(WaitFor([&] { return (read = ClipboardAsOthersSeeIt()) == typed; }, 20))
+        << "typed \"" << typed << "\", the clipboard holds \"" << read << "\"" << Describe();
+    const std::string offered = "Gate \xE9\x97\xA8\xE5\x8F\xA3 2";
+    const pid_t xclip = OfferOnClipboard(offered);
+    ASSERT_GT(xclip, 0);
+    EXPECT_TRUE(WaitFor([&] { return ClipboardAsOthersSeeIt() == offered; }, 20))
+        << "xclip holds the clipboard (tools/deps.sh installs xclip)";
+    drive.KeyChord("Control_L", "a");
+    drive.KeyChord("Control_L", "v");
+    CopyAll();
+    EXPECT_TRUE(WaitFor([&] { return (read = ClipboardAsOthersSeeIt()) == offered; }, 20))
+        << "pasted \"" << offered << "\" and copied again, the clipboard holds \"" << read << "\"" << Describe();
+    ::kill(xclip, SIGTERM);
+    ::waitpid(xclip, nullptr, 0);
+    for (int i = 0; i < 20; ++i)
+        drive.Key("BackSpace");
+
     // Four live panes: in the four-pane layout each double-click on the channel opens it in the
     // next free pane. What the program then spends per second of video is reported.
     ClickIn(main, kSplitButtons[1]);
@@ -784,7 +902,7 @@ POINT Centre(const RECT& r)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-TEST_F(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
+TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
 {
     Start({"--login", "admin:admin"});
     XTopWindow main;
@@ -835,6 +953,11 @@ TEST_F(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     Park();
     EXPECT_TRUE(allPanes(false)) << "no task opened the panes again" << Describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(, XServerEndToEnd, ::testing::Values(Desktop::Bare, Desktop::Openbox),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return info.param == Desktop::Bare ? "WithoutWindowManager" : "UnderOpenbox";
+                         });
 
 } // namespace
 
