@@ -16,7 +16,7 @@ public:
 
 private:
     // Kept for the layout the device-logic library shares; never read.
-    std::uint8_t reserved[10240] = {};
+    [[maybe_unused]] std::uint8_t reserved[10240] = {};
 };
 
 class CFLDepartment : public CFLXmlNode {
