@@ -167,13 +167,16 @@ function(vela_tests target)
     PROPERTIES TIMEOUT 300 ${environment})
 endfunction()
 
-# The program folder: the defaults kept in dist/ are copied beside the executable.
-# Files the program has changed since are kept unless the repository's copy is newer.
+# The program folder: the defaults kept in dist/ go beside the executable where a file is missing;
+# the files there are the operator's (cmake/ProgramFolder.cmake).
 function(vela_program_folder)
   add_custom_target(program_folder ALL
-    COMMAND cp -R -u ${PROJECT_SOURCE_DIR}/dist/. ${VELA_PROGRAM_DIR}/
+    COMMAND ${CMAKE_COMMAND} -DDIST=${PROJECT_SOURCE_DIR}/dist -DPROGRAM=${VELA_PROGRAM_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ProgramFolder.cmake
     COMMENT "Assembling the program folder ${VELA_PROGRAM_DIR}"
     VERBATIM)
+  add_test(NAME ProgramFolderKeepsTheOperatorsFiles
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/tests/ProgramFolderTest.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # vela_benchmark(<target> [DIR <dir>] LINK <lib>...)
