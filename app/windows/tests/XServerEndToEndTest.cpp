@@ -375,6 +375,18 @@ protected:
         return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
     }
 
+    // True when the first window is shown above the second.
+    bool Above(const XTopWindow& upper, const XTopWindow& lower)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200")) {
+            if (w.id == upper.id)
+                return w.viewable;
+            if (w.id == lower.id && w.viewable)
+                return false;
+        }
+        return false;
+    }
+
     // The part once it has stopped changing (two looks 300 ms apart agree).
     Picture SettledGrab(const XTopWindow& w, const RECT& part)
     {
@@ -952,6 +964,50 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     WaitFor([&] { return SecondsSince(closedAll) > 12; }, 20);
     Park();
     EXPECT_TRUE(allPanes(false)) << "no task opened the panes again" << Describe();
+}
+
+// In the quit dialog: Cancel.
+constexpr POINT kQuitCancel{255, 255};
+constexpr RECT kQuitWhole{0, 0, 320, 280};
+// The gate camera's motion 20 s after the login, once, for 4 s: it brings up the alarm centre.
+constexpr const char* kAlarmSoon = "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n"
+                                   "[Device 1003]\nAlarmFirst=20\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\n"
+                                   "AlarmFor=4\n";
+
+// A window that comes up on its own while a modal dialog runs (the alarm centre, brought up by the
+// site's alarm) goes under the dialog: the dialog stays whole on the screen and takes its clicks.
+TEST_P(XServerEndToEnd, AnAlarmWhileAModalDialogRunsComesUpUnderTheDialog)
+{
+    std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << kAlarmSoon;
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kQuit);
+    XTopWindow quit;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 20)) << "the quit dialog" << Describe();
+    EXPECT_TRUE(HasState(quit, "MODAL")) << Describe();
+    Park();
+    const Picture dialog = SettledGrab(quit, kQuitWhole);
+    ASSERT_FALSE(AnyShownTitled("AlarmCenter")) << "the alarm came before the quit dialog opened" << Describe();
+
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 90))
+        << "the alarm brought up the alarm centre" << Describe();
+    // A window manager may restack a little after the map: a few looks over a second or two.
+    int agreeing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const bool whole = Above(quit, centre) && Difference(Grab(quit, kQuitWhole), dialog) < 0.01;
+            agreeing = whole ? agreeing + 1 : 0;
+            return agreeing >= 20;
+        },
+        20))
+        << "the quit dialog above the alarm centre, whole" << Describe();
+
+    ClickIn(quit, kQuitCancel);
+    EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit"); }, 20)) << "Cancel closed the quit dialog" << Describe();
+    EXPECT_TRUE(AnyShownTitled("AlarmCenter")) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(, XServerEndToEnd, ::testing::Values(Desktop::Bare, Desktop::Openbox),
