@@ -107,11 +107,13 @@ void CManageToolBarHost::OnToolBarCommand(UINT id, int faceState)
     case IDC_TOOLBAR_TALK:
         dialog.OnVoiceTalk();
         break;
+    case IDC_TOOLBAR_PLAYBACK:
+        dialog.PlaybackSelectedChannel();
+        break;
     case IDC_TOOLBAR_FACE:
         dialog.SendFaceDetectCommand(faceState);
         break;
     default:
-        // Playback of the pane's channel comes with the main dialog's pane command that runs it.
         break;
     }
 }

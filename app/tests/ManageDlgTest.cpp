@@ -1122,6 +1122,17 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     toolBar.GetWindowRect(&placed);
     EXPECT_EQ(placed.left, pane.left + 1);
     EXPECT_EQ(placed.top, pane.top + 1 + below) << "below the caption band";
+    // What the pane shows at the top is its caption band: the strip leaves it in sight.
+    toolBar.ShowWindow(SW_HIDE);
+    int bandRows = 1;
+    while (bandRows < 60 && Pixel(0, 150, bandRows) == Pixel(0, 150, 1))
+        ++bandRows;
+    ASSERT_GT(bandRows, 10) << "the pane shows a caption band at its top";
+    EXPECT_GE(placed.top, pane.top + bandRows) << "the strip covers none of the caption";
+    dialog->OnGridMouseMove(0, 0, 200, 150);
+    dialog->OnGridMouseMove(0, 0, 5, below + 5);
+    ui.Pump();
+    ASSERT_TRUE(toolBar.IsWindowVisible());
     EXPECT_EQ(placed.right - placed.left, kToolBarWidth);
     EXPECT_EQ(toolBar.skin.face.IsWindowEnabled(), TRUE) << "face detection is offered";
     EXPECT_EQ(toolBar.skin.face.checked, 0) << "and does not run";
@@ -1134,6 +1145,35 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     }
     dialog->OnGridMouseMove(0, 0, 200, 150);
     EXPECT_FALSE(toolBar.IsWindowVisible());
+}
+
+// The strip's "Pb" plays the pane's channel back, as the pane menu's item does.
+TEST_F(ManageDlgSite, TheToolBarsPlaybackButtonPlaysThePanesChannelBack)
+{
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
+    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
+    ui.Pump();
+    CWindowToolBarDlg& toolBar = dialog->windowToolBar;
+    ASSERT_TRUE(toolBar.IsWindowVisible());
+    ui.Click(toolBar.skin.playback.GetSafeHwnd());
+    ui.Pump();
+    CVideoImplementation* module = PlaybackModule();
+    ASSERT_NE(module, nullptr) << "the playback module opened";
+    EXPECT_TRUE(module->IsWindowVisible());
+    CPlaybackDlg* page = context->GetWindow<CPlaybackDlg>();
+    ASSERT_NE(page, nullptr);
+    CFLDevice* device = context->OrganizationCache().FindDevice("1001");
+    ASSERT_NE(device, nullptr);
+    CFLChannel* channel = context->OrganizationCache().FindDeviceChannel(device, 0);
+    ASSERT_NE(channel, nullptr);
+    HTREEITEM played = page->Tree().FindChannelItemByKey(CString(std::to_wstring(channel->channelId).c_str()));
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(page->Tree().GetSelectedItem(), played) << "the pane's channel is the one searched";
+    DestroyPlaybackModule();
 }
 
 TEST_F(ManageDlgSite, TheFaceButtonFillsTheFaceViewAndClosingTheViewStopsDetection)

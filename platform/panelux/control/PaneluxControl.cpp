@@ -337,7 +337,7 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
     if (!state->text.empty())
         Text(dc, state->text, all, kPaneText, 14, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
-    const long band = GetCaptionHeight(state->windowId);
+    const long band = CaptionBandTop(state->windowId);
     if (band >= 0) {
         RECT bar{0, static_cast<LONG>(band), width, std::min<LONG>(static_cast<LONG>(band) + osd.BandHeight(), height)};
         Fill(dc, bar, osd.bandColor);
@@ -538,6 +538,11 @@ long PaneluxControl::GetWindowTaskIndex(long windowId) const
 }
 
 long PaneluxControl::GetCaptionHeight(long windowId) const
+{
+    return CaptionBandTop(windowId) < 0 ? -1 : osd.BandHeight();
+}
+
+long PaneluxControl::CaptionBandTop(long windowId) const
 {
     if (!osd.shown || model->CaptionHeight(static_cast<std::int32_t>(windowId)) < 0)
         return -1;

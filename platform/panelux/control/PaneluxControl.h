@@ -92,6 +92,8 @@ public:
     /* 48 */ long GetWindowState(long windowId) const;
     /* 49 */ long GetWindowTaskIndex(long windowId) const;
     /* 50 */ void SetOwner(std::intptr_t owner) { this->owner = owner; }
+    // The height of the pane's caption band, -1 when the pane shows none: a strip placed at the
+    // pane's top moves down by it to clear a band drawn at the top.
     /* 51 */ long GetCaptionHeight(long windowId) const;
     /* 52 */ void SetZoomMode(long mode);
     /* 57 */ long SetOriginalRatio(long index, BOOL on, long width, long height);
@@ -117,6 +119,8 @@ private:
     void Relayout();
     void RepaintAll();
     int PaneIndexOfWindow(HWND pane) const;
+    // Where the caption band starts, down from the pane's top; -1 when the pane shows none.
+    long CaptionBandTop(long windowId) const;
     POINT ToContainer(HWND pane, LPARAM lParam) const;
 
     // IGridEvents: the model's events, turned into the control's.

@@ -138,7 +138,7 @@ TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMar
 
     control->SetWindowCaption(control->GetWindowHandle(1), L"02-Lobby", TRUE);
     control->SetWindowStatus(control->GetWindowHandle(1), 1, 0, TRUE);
-    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), 0) << "shown at the top left unless styled";
+    EXPECT_EQ(control->GetCaptionHeight(control->GetWindowHandle(1)), 22) << "the middle size's band";
     EXPECT_EQ(PixelOf(1, 200, 5), RGB(0, 0, 0)) << "the caption band";
     RECT client;
     GetClientRect(Pane(1), &client);
@@ -211,7 +211,7 @@ TEST_F(PaneluxControlTest, TheCaptionBandFollowsTheStylesPlaceSizeColoursAndSwit
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " position " << c.position);
         control->SetOsdStyle(static_cast<long>(text), static_cast<long>(band), c.size, c.position, 0);
-        ASSERT_EQ(control->GetCaptionHeight(window), c.top);
+        ASSERT_EQ(control->GetCaptionHeight(window), c.bandHeight);
         draw();
         EXPECT_EQ(at(probe, c.top + 1), band);
         EXPECT_EQ(at(probe, c.top + c.bandHeight - 2), band);
