@@ -56,6 +56,8 @@ WindowState StateOf(const TopLevelInfo& info)
     s.owner = info.owner;
     s.title = info.title;
     s.icon = info.icon;
+    s.layeredKey = info.layeredKey;
+    s.colorKey = info.colorKey;
     return s;
 }
 
@@ -66,7 +68,7 @@ bool SameState(const WindowState& a, const WindowState& b)
            a.visible == b.visible && a.minimized == b.minimized && a.fullScreen == b.fullScreen && a.popup == b.popup &&
            a.maximized == b.maximized && a.modal == b.modal && a.noActivate == b.noActivate &&
            a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title &&
-           a.icon == b.icon;
+           a.icon == b.icon && a.layeredKey == b.layeredKey && a.colorKey == b.colorKey;
 }
 
 } // namespace

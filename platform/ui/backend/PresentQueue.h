@@ -56,6 +56,9 @@ struct WindowState {
     HICON icon = nullptr;
     // The icon as EWMH wants it: width, height, then 0xAARRGGBB pixels row by row.
     std::vector<unsigned long> iconData;
+    // A layered window's colour key: its pixels of that colour show what lies beneath.
+    bool layeredKey = false;
+    COLORREF colorKey = 0;
 };
 
 std::vector<unsigned long> IconPixels(HICON icon);

@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <atomic>
@@ -469,6 +470,8 @@ private:
             if ((w.raise || (!wasMapped && x.mapRequested)) && !x.state.popup && !ModalOrOwnedByModal(x))
                 coveringModal = true;
             if (!w.dirty.empty()) {
+                if (x.state.layeredKey)
+                    ShapeByColourKey(x, w.frame->pixels);
                 Present(w.hwnd, x, w);
                 presented = true;
             }
@@ -549,6 +552,8 @@ private:
             SetNetStates(x, statesBefore, statesAfter);
         if (old.owner != s.owner || !x.mapRequested)
             SetTransientFor(x.window, s.owner);
+        if (old.layeredKey && !s.layeredKey)
+            XShapeCombineMask(display_, x.window, ShapeBounding, 0, 0, None, ShapeSet);
         if (old.iconData != s.iconData) {
             if (s.iconData.empty())
                 XDeleteProperty(display_, x.window, netWmIcon_);
@@ -824,6 +829,35 @@ private:
             }
         }
         queue_->Returned(hwnd, w.loan);
+    }
+
+    // A colour key as X shows it: the window's shape leaves out every pixel of the key colour, so
+    // what lies beneath shows there. Made again at every present, as the key's pixels change
+    // with what the window draws (a text over a keyed area).
+    void ShapeByColourKey(XWin& x, const Surface& pixels)
+    {
+        const int width = pixels.Width();
+        const int height = pixels.Height();
+        if (width <= 0 || height <= 0)
+            return;
+        const COLORREF key = x.state.colorKey;
+        const Pixel keyPixel = static_cast<Pixel>(((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF));
+        // XBM layout: rows padded to whole bytes, the leftmost pixel in the lowest bit.
+        const int rowBytes = (width + 7) / 8;
+        std::vector<char> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            const Pixel* row = pixels.Row(y);
+            char* out = bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes);
+            for (int px = 0; px < width; ++px)
+                if ((row[px] & 0xFFFFFF) != keyPixel)
+                    out[px / 8] = static_cast<char>(out[px / 8] | (1 << (px % 8)));
+        }
+        Pixmap mask = XCreateBitmapFromData(display_, x.window, bits.data(), static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height));
+        if (mask == None)
+            return;
+        XShapeCombineMask(display_, x.window, ShapeBounding, 0, 0, mask, ShapeSet);
+        XFreePixmap(display_, mask);
     }
 
     bool AnyInFlight() const

@@ -268,6 +268,74 @@ TEST_F(X11Test, TheServerShowsEveryPaintAlsoAfterAPopupClosedAndAfterMinimiseAnd
     EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); })) << "restored live";
 }
 
+// The left part of the keyed window, as wide as this, is painted in the key colour.
+int g_keyedWidth = 0;
+
+LRESULT CALLBACK KeyedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(dc, &client, blue);
+        DeleteObject(blue);
+        HBRUSH key = CreateSolidBrush(RGB(0, 255, 0));
+        RECT keyed{0, 0, g_keyedWidth, client.bottom};
+        FillRect(dc, &keyed, key);
+        DeleteObject(key);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
+{
+    HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); }));
+    vela::ui::Surface under;
+    ASSERT_TRUE(vela::ui::CaptureWindow(dialog, under));
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &KeyedProc;
+    wc.lpszClassName = L"X11TestKeyed";
+    RegisterClassW(&wc);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    g_keyedWidth = 60;
+    HWND keyed =
+        Keep(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_LAYERED, L"X11TestKeyed", L"",
+                             WS_POPUP, r.left + 20, r.top + 20, 120, 40, dialog, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(keyed);
+    ASSERT_TRUE(SetLayeredWindowAttributes(keyed, RGB(0, 255, 0), 0, LWA_COLORKEY));
+    ShowWindow(keyed, SW_SHOWNOACTIVATE);
+
+    auto serverPixel = [&](int x, int y) {
+        XImage* image = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    };
+    const int keyedX = r.left + 20 + 30;
+    const int blueX = r.left + 20 + 90;
+    const int y = r.top + 20 + 20;
+    const unsigned long beneath = under.At(keyedX - r.left, y - r.top) & 0xFFFFFF;
+    ASSERT_NE(beneath, 0x00FF00ul);
+    EXPECT_TRUE(PumpUntil([&] { return serverPixel(blueX, y) == 0x0000C8ul; })) << "the window's own pixels show";
+    EXPECT_TRUE(PumpUntil([&] { return serverPixel(keyedX, y) == beneath; }))
+        << "where it draws the key, the dialog beneath shows; the server shows " << std::hex << serverPixel(keyedX, y);
+
+    // The shape follows what the window draws.
+    g_keyedWidth = 0;
+    InvalidateRect(keyed, nullptr, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return serverPixel(keyedX, y) == 0x0000C8ul; })) << "drawn over in blue";
+}
+
 TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
 {
     HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Камера 1 — OVS", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
