@@ -123,8 +123,12 @@ int CPbToolDlg::OnCreate(LPCREATESTRUCT create)
 
 BOOL CPbToolDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        // The bar shows only in full screen, which Escape leaves also after a click on the bar.
+        if (msg->wParam == VK_ESCAPE && page.fullScreen)
+            page.OnFullScreen();
         return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -109,9 +109,13 @@ BOOL CVideoImplementation::OnInitDialog()
 
 BOOL CVideoImplementation::PreTranslateMessage(MSG* msg)
 {
-    // Nothing closes the module by a key; the playback page leaves full screen on Escape itself.
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+    // Nothing closes the module by a key. Escape leaves full screen wherever the focus is: in full
+    // screen the page's controls are hidden, so the focus is seldom on the page.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        if (msg->wParam == VK_ESCAPE && playbackPage.GetSafeHwnd() != nullptr && playbackPage.fullScreen)
+            playbackPage.OnFullScreen();
         return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -190,14 +190,52 @@ TEST_F(VideoModule, FullScreenFillsTheMonitorOfTheWindowAndComesBack)
     ui.Pump();
     EXPECT_TRUE(module->PlaybackPage().TimeBar().IsWindowVisible()) << "the bars along the bottom";
 
-    // Escape on the page leaves full screen.
-    module->PlaybackPage().Tree().SetFocus();
+    // Escape leaves full screen.
     ui.PressKey(VK_ESCAPE);
     ui.Pump();
     module->GetWindowRect(&rect);
     EXPECT_EQ(rect, CRect(1400, 100, 2424, 868));
     EXPECT_FALSE(module->IsFullScreen());
     EXPECT_TRUE(module->PageButton(0).IsWindowVisible());
+}
+
+// Escape leaves full screen wherever the focus is: the page's own controls are hidden there, so
+// it is on the module or on the tool bar the operator clicked last.
+TEST_F(VideoModule, EscapeLeavesFullScreenWhereverTheFocusIs)
+{
+    module->ShowAllowedPage();
+    ui.Pump();
+    CPlaybackDlg& playback = module->PlaybackPage();
+    const struct {
+        const char* focus;
+        bool onToolBar;
+    } cases[] = {{"where the full-screen button left it", false}, {"on the tool bar", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        HWND fullScreenButton = ::GetDlgItem(playback.GetSafeHwnd(), IDC_PB_FULL_SCREEN);
+        ASSERT_NE(fullScreenButton, nullptr);
+        ui.Click(fullScreenButton);
+        ui.Pump();
+        ASSERT_TRUE(module->IsFullScreen());
+        if (c.onToolBar) {
+            CRect rect;
+            module->GetWindowRect(&rect);
+            ui.MoveTo(POINT{rect.left + rect.Width() / 2, rect.top + 10});
+            ui.Pump();
+            CPbToolDlg* bar = playback.ToolBar();
+            ASSERT_TRUE(bar->IsWindowVisible());
+            CRect barRect;
+            bar->GetWindowRect(&barRect);
+            // The left edge of the bar's volume area: no sound, and the bar has the focus.
+            ui.Click(POINT{barRect.left + CPbToolDlg::kVolumeRect.left,
+                           barRect.top + (CPbToolDlg::kVolumeRect.top + CPbToolDlg::kVolumeRect.bottom) / 2});
+            ui.Pump();
+        }
+        ui.PressKey(VK_ESCAPE);
+        ui.Pump();
+        EXPECT_FALSE(module->IsFullScreen()) << "focus on " << ::GetFocus();
+        EXPECT_TRUE(module->PageButton(0).IsWindowVisible());
+    }
 }
 
 }  // namespace
