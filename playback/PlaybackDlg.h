@@ -98,6 +98,10 @@ public:
     // Playing.
     int PlayRecordFile(int window, int fileId, std::int64_t start);
     int PlayRecordFileDirect(int window, int fileId, std::int64_t start);
+    // Play on a paused window: on from where it stopped, at normal speed.
+    int ResumePaused(int window);
+    // A stream started anew brought to the speed its window shows.
+    void ApplyWindowSpeed(int window);
     void PausePlayback(int window);
     int StopPlayback(int window, int fileId);
     void StopWindowPlayback(int window);

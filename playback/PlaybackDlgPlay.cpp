@@ -90,6 +90,8 @@ int CPlaybackDlg::PlayRecordFileDirect(int window, int fileId, std::int64_t star
     const int requestId = NextRequestId();
     if (entry.recordFile.source == kSourcePlatform) {
         StartPlayerFile(window, entry, start, state.windowHandle != 0 ? state.windowHandle : handle, false);
+        if (state.speedStep != kSpeedNormal)
+            ApplyWindowSpeed(window);
     } else {
         PostPlayRequest(requestId, entry, handle, state, start);
         state.windowHandle = static_cast<std::int32_t>(handle);
@@ -202,11 +204,57 @@ void CPlaybackDlg::OnPlay()
     if (state.playState == kPlayStopped)
         started = PlayRecordFile(window, fileId, time);
     else if (state.playState == kPlayPaused)
-        started = PlayRecordFile(window, state.currentFileId, 0);
+        started = ResumePaused(window);
     else
         ShowNumberedTip(16);
     if (started == 1)
         EnableButtons(2);
+}
+
+// Play on a paused window goes on where it stopped, at normal speed as Play always plays: a
+// platform record resumes in its player; a device record is played again from the moment the
+// library last reported, since a new play request would start its file over.
+int CPlaybackDlg::ResumePaused(int window)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    if (state.speedStep != kSpeedNormal)
+        ResumeNormalSpeed(window);
+    std::int64_t start = 0;
+    tagWindowRecordFile entry;
+    if (!IsPlatformRecord(window) && FindWindowRecordFile(state, state.currentFileId, entry) == 1 &&
+        state.playedTime > RecordBegin(entry.recordFile) && state.playedTime < RecordEnd(entry.recordFile))
+        start = state.playedTime;
+    return PlayRecordFile(window, state.currentFileId, start);
+}
+
+// A stream started anew plays at normal speed: it is brought to the speed its window shows.
+void CPlaybackDlg::ApplyWindowSpeed(int window)
+{
+    tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
+    const int speed = state.speedStep == kSpeedFrameStep ? savedSpeed : state.speedStep;
+    if (IsPlatformRecord(window)) {
+        CVelaMPlayer* player = CVelaMPlayer::Instance(true);
+        int out = 0;
+        for (int step = kSpeedNormal; step < speed; ++step)
+            player->Fast(state.playerChannel, &out);
+        for (int step = kSpeedNormal; step > speed; --step)
+            player->Slow(state.playerChannel, &out);
+        if (state.speedStep == kSpeedFrameStep) {
+            player->PlayOneByOne(state.playerChannel);
+            frameStepFlag = 1;
+        }
+        return;
+    }
+    ICorvex* corvex = host.Corvex();
+    if (corvex == nullptr)
+        return;
+    const int handle = static_cast<int>(PaneHandle(window));
+    for (int step = kSpeedNormal; step < speed; ++step)
+        corvex->PlaybackFaster(handle);
+    for (int step = kSpeedNormal; step > speed; --step)
+        corvex->PlaybackSlower(handle);
+    if (state.speedStep == kSpeedFrameStep)
+        corvex->PlaybackStepFrame(handle, 0);
 }
 
 void CPlaybackDlg::OnStop()
@@ -438,6 +486,9 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
                 StartClipRecord(pane);
             if (fileId == (state.currentFileId & 0xFFFF))
                 SelectListRowByFileId(pane, state.currentFileId);
+            // The window may have been sped up or slowed down before this file started.
+            if (state.speedStep != kSpeedNormal)
+                ApplyWindowSpeed(pane);
             ShowWindowStatus(pane, false);
         }
         if (pane == selectedWindow)
@@ -515,6 +566,11 @@ void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
     const int kind = record.value;
     const std::int64_t time = static_cast<std::uint32_t>(GetInt32(record, 12));
     if (kind == 0) {
+        if (const int reported = FindPaneByHandle(eventHandle); reported >= 0 && eventHandle != 0) {
+            tagWindowPlayState& state = windows[static_cast<std::size_t>(reported)];
+            if (fileId == (state.currentFileId & 0xFFFF))
+                state.playedTime = time;
+        }
         if (eventHandle != selectedHandle || eventHandle == 0)
             return;
         if (timeBar.IsOperatorIdle()) {

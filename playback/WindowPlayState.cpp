@@ -81,6 +81,7 @@ void tagWindowPlayState::ClearForSearch()
     playState = kPlayIdle;
     currentFileId = 0;
     speedStep = kSpeedNormal;
+    playedTime = 0;
 }
 
 // Timeline types of the record types 0..8; any other record type is 1.

@@ -55,6 +55,9 @@ struct tagWindowPlayState {
     std::int32_t playerChannel = -1;
     std::atomic<std::uint8_t> fileIndexReady{0};
     std::int32_t usesPlayer = 0;
+    // Where the library last reported the current file's picture (seconds since 1970); a paused
+    // device record goes on from there.
+    std::int64_t playedTime = 0;
     std::vector<tagWindowRecordFile> recordFiles;
 
     // The pane is cleared for a new search: empty list, no current file, normal speed.

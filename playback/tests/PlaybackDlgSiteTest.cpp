@@ -2,6 +2,7 @@
 #include "PlaybackSite.h"
 
 #include "model/LocalDays.h"
+#include "playback/TimeBarScale.h"
 #include "res/IconFiles.h"
 #include "video/VideoSurface.h"
 
@@ -125,6 +126,118 @@ TEST_F(PlaybackSite, PlayPauseSpeedStepAndStopOnTheDevice)
     EXPECT_EQ(state.playState, kPlayStopped);
     EXPECT_EQ(page->ButtonMode(), 1);
     EXPECT_EQ(host.CountPosted(LOGIC_CMD_LOG_STOP_PLAYBACK), 1);
+}
+
+// The page's speed, pause and play as the operator presses them: the picture always moves at
+// the speed the status line shows, and Play after Pause goes on where the picture stood.
+class PlaybackSpeedSite : public PlaybackSite {
+protected:
+    void Press(UINT id)
+    {
+        HWND button = ::GetDlgItem(page->GetSafeHwnd(), id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(::IsWindowEnabled(button)) << id;
+        ui.Click(button);
+        Dispatch();
+    }
+    int LibraryRate(int window)
+    {
+        int rate = -99;
+        CorvexGetPlaybackState(site.corvex, page->PaneHandle(window), nullptr, &rate, nullptr);
+        return rate;
+    }
+    // How far the picture moves in a second of the clock, in milliseconds of the record.
+    std::int64_t MovedInASecond(int window)
+    {
+        RunFor(200);
+        const std::int64_t before = RecordTimeMs(window);
+        RunFor(1000);
+        return RecordTimeMs(window) - before;
+    }
+    bool StartFirstFile(int& window)
+    {
+        if (!SearchChannel("1001", 0))
+            return false;
+        window = page->SelectedWindow();
+        Press(IDC_PB_PLAY);
+        return RunUntil([&] { return RecordTimeMs(window) >= 0; });
+    }
+};
+
+TEST_F(PlaybackSpeedSite, PlayAfterPauseGoesOnWhereThePictureStoodAtNormalSpeed)
+{
+    int window = 0;
+    ASSERT_TRUE(StartFirstFile(window));
+    const tagWindowPlayState& state = page->Window(window);
+    tagWindowRecordFile playing;
+    ASSERT_EQ(FindWindowRecordFile(state, state.currentFileId, playing), 1);
+    RunFor(1000);
+    Press(IDC_PB_FASTER);
+    Press(IDC_PB_FASTER);
+    EXPECT_NE(page->StatusText().find(L"3X"), std::wstring::npos) << page->StatusText().c_str();
+    RunFor(2000);
+    Press(IDC_PB_PAUSE);
+    RunFor(300);
+    const std::int64_t paused = RecordTimeMs(window);
+    ASSERT_GT(paused - static_cast<std::int64_t>(RecordBegin(playing.recordFile)) * 1000, 5000);
+
+    Press(IDC_PB_PLAY);
+    ASSERT_TRUE(RunUntil([&] { return state.playState == kPlayPlaying && RecordTimeMs(window) >= 0; }));
+    RunFor(300);
+    EXPECT_EQ(state.currentFileId, playing.fileId);
+    EXPECT_NEAR(static_cast<double>(RecordTimeMs(window)), static_cast<double>(paused), 1500.0)
+        << "the picture goes on from where it stood";
+    EXPECT_EQ(state.speedStep, kSpeedNormal);
+    EXPECT_EQ(page->StatusText().find(L"X"), std::wstring::npos) << page->StatusText().c_str();
+    EXPECT_EQ(LibraryRate(window), 0);
+    EXPECT_NEAR(static_cast<double>(MovedInASecond(window)), 1000.0, 300.0);
+}
+
+TEST_F(PlaybackSpeedSite, AfterFrameSteppingFasterMovesThePictureAtTheSpeedShown)
+{
+    int window = 0;
+    ASSERT_TRUE(StartFirstFile(window));
+    const tagWindowPlayState& state = page->Window(window);
+    RunFor(1000);
+    Press(IDC_PB_STEP);
+    EXPECT_EQ(MovedInASecond(window), 0) << "a stepping picture stands";
+    Press(IDC_PB_FASTER);
+    EXPECT_EQ(state.speedStep, kSpeedNormal + 1);
+    EXPECT_NE(page->StatusText().find(L"2X"), std::wstring::npos) << page->StatusText().c_str();
+    EXPECT_NEAR(static_cast<double>(MovedInASecond(window)), 2000.0, 400.0);
+}
+
+TEST_F(PlaybackSpeedSite, ATimeBarClickIntoAnotherFileKeepsTheSpeedShown)
+{
+    int window = 0;
+    ASSERT_TRUE(StartFirstFile(window));
+    const tagWindowPlayState& state = page->Window(window);
+    const int first = state.currentFileId;
+    Press(IDC_PB_FASTER);
+    Press(IDC_PB_FASTER);
+    ASSERT_EQ(state.speedStep, kSpeedNormal + 2);
+    // The latest file of the day, far from the first one.
+    const tagWindowRecordFile* later = &state.recordFiles.front();
+    for (const tagWindowRecordFile& entry : state.recordFiles)
+        if (RecordBegin(entry.recordFile) > RecordBegin(later->recordFile))
+            later = &entry;
+    ASSERT_NE(later->fileId, first);
+    const std::int64_t middle = (RecordBegin(later->recordFile) + RecordEnd(later->recordFile)) / 2;
+    std::tm local{};
+    ASSERT_TRUE(PlatformLocalTime(static_cast<std::time_t>(middle), &local));
+    int x = kTimeBarLeft;
+    for (int hour = 0, minute = 0; x < page->TimeBar().dayBarRight; ++x)
+        if (DayBarTime(page->TimeBar().dayBarRight, x, hour, minute) &&
+            hour * 60 + minute >= local.tm_hour * 60 + local.tm_min)
+            break;
+    ui.Click(ScreenPoint(page->TimeBar().GetSafeHwnd(), x, 59));
+    const int target = later->fileId;
+    ASSERT_TRUE(RunUntil([&] { return state.currentFileId == target && RecordTimeMs(window) >= 0; }));
+    RunFor(300);
+    EXPECT_EQ(state.speedStep, kSpeedNormal + 2);
+    EXPECT_NE(page->StatusText().find(L"3X"), std::wstring::npos) << page->StatusText().c_str();
+    EXPECT_EQ(LibraryRate(window), 2);
+    EXPECT_NEAR(static_cast<double>(MovedInASecond(window)), 3000.0, 500.0);
 }
 
 TEST_F(PlaybackSite, PlayRefusalsShowTheirTips)

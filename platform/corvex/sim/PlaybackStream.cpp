@@ -54,23 +54,38 @@ PlaybackStream::~PlaybackStream()
 
 void PlaybackStream::SetPaused(bool on)
 {
+    std::optional<LogicCommand> report;
     {
         std::lock_guard<std::mutex> guard(lock);
+        // A pause reports where the picture stands, so that playing on can start there.
+        if (on && !paused && !ended)
+            report = ProgressEvent(0, recordTimeUs / 1000);
         paused = on;
+    }
+    SetEvent(wake);
+    if (report)
+        post(*report);
+}
+
+// A change of speed also ends frame stepping: the picture moves at the new speed.
+void PlaybackStream::Faster()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        rateStep = std::min(rateStep + 1, 4);
+        stepping = false;
     }
     SetEvent(wake);
 }
 
-void PlaybackStream::Faster()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    rateStep = std::min(rateStep + 1, 4);
-}
-
 void PlaybackStream::Slower()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    rateStep = std::max(rateStep - 1, -4);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        rateStep = std::max(rateStep - 1, -4);
+        stepping = false;
+    }
+    SetEvent(wake);
 }
 
 void PlaybackStream::ResumeNormal()
