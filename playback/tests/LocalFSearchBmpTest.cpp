@@ -167,3 +167,25 @@ TEST_F(LocalFSearchSkin, ThreeButtonsKeepTheSkinFilesTipAndTheOthersTheirOwn)
 }
 
 }  // namespace
+
+namespace {
+
+// The play slider shows a track along its whole length, not its thumb alone: the row through its
+// middle differs from the panel above it, right across the slider.
+TEST_F(LocalFSearchSkin, ThePlaySliderShowsItsTrackAlongItsLength)
+{
+    ::UpdateWindow(owner.window.GetSafeHwnd());
+    ::RedrawWindow(skin.playSlider.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const CRect place = IniPlace(L"Slider", L"PlayControl");
+    HDC dc = ::GetDC(owner.window.GetSafeHwnd());
+    const int middle = (place.top + place.bottom) / 2;
+    int track = 0;
+    int columns = 0;
+    // Past the thumb at the left end.
+    for (int x = place.left + 20; x < place.right - 4; ++x, ++columns)
+        track += ::GetPixel(dc, x, middle) != ::GetPixel(dc, x, place.top + 1);
+    ::ReleaseDC(owner.window.GetSafeHwnd(), dc);
+    EXPECT_GT(track, columns * 9 / 10) << track << " of " << columns << " columns show the track";
+}
+
+}  // namespace
