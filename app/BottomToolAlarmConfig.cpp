@@ -5,6 +5,7 @@
 #include "AppAlarmConfigHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
+#include "UserRights.h"
 #include "alarm/engine/dialogs/AlarmOutDlg.h"
 #include "alarm/engine/dialogs/AlarmPlanDlg.h"
 #include "alarm/engine/dialogs/ConfigAlarmDlg.h"
@@ -77,8 +78,11 @@ void CBottomToolDlg::DestroyAlarmConfigDialogs()
     alarmPlanDlg.reset();
 }
 
+// Each dialog asks the right of its own button in the alarm centre, whichever way it is reached.
 void CBottomToolDlg::OnAlarmTask()
 {
+    if (!UserMay(UserSettings(context), kRightAlarmTask))
+        return;
     CreateAlarmConfigDialogs();
     if (alarmTaskDlg != nullptr)
         alarmTaskDlg->Open();
@@ -86,6 +90,8 @@ void CBottomToolDlg::OnAlarmTask()
 
 void CBottomToolDlg::OnAlarmPlan()
 {
+    if (!UserMay(UserSettings(context), kRightAlarmPlan))
+        return;
     CreateAlarmConfigDialogs();
     if (alarmPlanDlg != nullptr)
         alarmPlanDlg->Open();
@@ -93,6 +99,8 @@ void CBottomToolDlg::OnAlarmPlan()
 
 void CBottomToolDlg::OnAlarmRelate()
 {
+    if (!UserMay(UserSettings(context), kRightAlarmRelate))
+        return;
     CreateAlarmConfigDialogs();
     if (relateAlarmDlg != nullptr)
         relateAlarmDlg->OpenEditor();
@@ -100,6 +108,8 @@ void CBottomToolDlg::OnAlarmRelate()
 
 void CBottomToolDlg::OnAlarmGlobal()
 {
+    if (!UserMay(UserSettings(context), kRightAlarmGlobal))
+        return;
     if (globalAlarmDlg == nullptr) {
         auto global = std::make_unique<CGlobalAlarmDlg>();
         if (!global->Create(this, &AlarmConfigHost()))

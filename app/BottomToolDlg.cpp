@@ -8,6 +8,7 @@
 #include "PlaybackWindow.h"
 #include "QuitDlg.h"
 #include "TextDrawing.h"
+#include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
@@ -35,8 +36,6 @@ constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 constexpr COLORREF kCyan = RGB(5, 212, 230);
 constexpr COLORREF kOrange = RGB(246, 160, 0);
 constexpr COLORREF kGrey = RGB(126, 126, 126);
-constexpr int kRightAlarm = 10;
-constexpr int kRightLog = 22;
 
 struct IniButton {
     const wchar_t* key;
@@ -341,6 +340,8 @@ void CBottomToolDlg::CreateAlarmCentre()
 
 void CBottomToolDlg::OnAlarmCenter()
 {
+    if (!UserMay(UserSettings(context), kRightAlarm))
+        return;
     if (alarmCentre == nullptr || alarmCentre->GetSafeHwnd() == nullptr)
         CreateAlarmCentre();
     if (alarmCentre == nullptr)
@@ -504,21 +505,13 @@ void CBottomToolDlg::PlaceLamps(int count)
     }
 }
 
-bool CBottomToolDlg::MayUseRight(int right) const
-{
-    CManageDlg* manage = context.GetWindow<CManageDlg>();
-    if (manage == nullptr || manage->settings == nullptr)
-        return true;
-    return manage->settings->allRights || manage->settings->rights.flags[right] != 0;
-}
-
 void CBottomToolDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     const RECT lampAndCount{569, 51, 644, 79};
     if (PtInRect(&lampAndCount, point)) {
         OnAlarmLamp();
     } else if (PtInRect(&kToolClockRect, point)) {
-        if (MayUseRight(kRightLog) && openLog)
+        if (UserMay(UserSettings(context), kRightLog) && openLog)
             openLog();
     }
     CDialog::OnLButtonDown(flags, point);
@@ -526,7 +519,7 @@ void CBottomToolDlg::OnLButtonDown(UINT flags, CPoint point)
 
 void CBottomToolDlg::OnAlarmLamp()
 {
-    if (MayUseRight(kRightAlarm) && openAlarmCentre)
+    if (UserMay(UserSettings(context), kRightAlarm) && openAlarmCentre)
         openAlarmCentre();
 }
 

@@ -137,7 +137,9 @@ public:
     // Shows the alarm centre afresh: on its own monitor when the local settings name one, else
     // centred on the full-screen monitor, else over the main working dialog.
     void OnAlarmCenter();
-    // Shows the electronic map over the main working window, loading the maps when marked.
+    // Shows the electronic map over the main working window, loading the maps when marked; false
+    // when the user may not use the map.
+    bool ShowElectricMap();
     void OnElectricMap();
     // "EMapInit.ini" asks for the map at start: shown, with the map over its whole monitor.
     void OpenMapAtStart();
@@ -295,7 +297,6 @@ private:
     void ShowButtons();
     void LimitSplitButtons();
     void PlaceLamps(int count);
-    bool MayUseRight(int right) const;
     bool OperationBlocked() const;
     // Queues the task's steps for the panes; setNames runs after the previous task was stopped.
     void PlaceTaskOnScreen(XMLTask& task, const std::function<void()>& setNames);

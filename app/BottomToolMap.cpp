@@ -6,6 +6,7 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "UserRights.h"
 #include "res/MapResources.h"
 #include "tvwall/emap/PictureDlg.h"
 #include "windows/MapHost.h"
@@ -32,10 +33,17 @@ void CBottomToolDlg::DestroyMapWindow()
 
 void CBottomToolDlg::OnElectricMap()
 {
+    ShowElectricMap();
+}
+
+bool CBottomToolDlg::ShowElectricMap()
+{
+    if (!UserMay(UserSettings(context), kRightMap))
+        return false;
     if (mapWindow == nullptr || mapWindow->GetSafeHwnd() == nullptr)
         CreateMapWindow();
     if (mapWindow == nullptr)
-        return;
+        return false;
     context.HidePopupWindows();
     IMapHost& host = mapWindow->host;
     RECT place{0, 0, 1024, 715};
@@ -56,11 +64,13 @@ void CBottomToolDlg::OnElectricMap()
         place.bottom -= 53;
     }
     mapWindow->ShowFromToolbar(place);
+    return true;
 }
 
 void CBottomToolDlg::OpenMapAtStart()
 {
-    OnElectricMap();
+    if (!ShowElectricMap())
+        return;
     if (mapWindow != nullptr && mapWindow->GetSafeHwnd() != nullptr && mapWindow->mapFullScreen == 0)
         mapWindow->ToggleFullScreen();
 }

@@ -13,6 +13,7 @@
 #include "ModulePath.h"
 #include "tvwall/emap/PictureDlg.h"
 #include "TaskEditors.h"
+#include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
 #include "VelaVideoMonitorView.h"
 #include "alarm/centre/AlarmDlg.h"
@@ -28,17 +29,9 @@
 
 namespace {
 
-constexpr int kRightAlarm = 10;
-
 CString Translate(const wchar_t* key)
 {
     return CInitLanguage::GetInstance()->TranslateText(key);
-}
-
-const LocalSettings* Settings(CCoreContext& context)
-{
-    CManageDlg* manage = context.GetWindow<CManageDlg>();
-    return manage != nullptr ? manage->settings : nullptr;
 }
 
 struct MenuRight {
@@ -120,7 +113,7 @@ void CBottomToolDlg::OnAlarmStopAll()
 
 void CBottomToolDlg::ApplyMenuRights()
 {
-    const LocalSettings* settings = Settings(context);
+    const LocalSettings* settings = UserSettings(context);
     const bool all = settings == nullptr || settings->allRights;
     CMenu* menus[2] = {runMenu.GetSubMenu(0), systemMenu.GetSubMenu(0)};
     for (CMenu* popup : menus) {
@@ -207,7 +200,7 @@ void CBottomToolDlg::OnSoftUpdate()
 
 void CBottomToolDlg::OnLicensedToUser()
 {
-    const LocalSettings* settings = Settings(context);
+    const LocalSettings* settings = UserSettings(context);
     if (settings != nullptr && !settings->allRights)
         return;
     RunLicensedToDialog();
@@ -215,15 +208,15 @@ void CBottomToolDlg::OnLicensedToUser()
 
 void CBottomToolDlg::ApplyUserRights()
 {
-    const LocalSettings* settings = Settings(context);
-    auto may = [&](int right) { return settings == nullptr || settings->allRights || settings->rights.flags[right] != 0; };
+    const LocalSettings* settings = UserSettings(context);
+    auto may = [&](int right) { return UserMay(settings, right); };
     auto enable = [&](UINT id, bool on) {
         if (CxSkinButton* button = skin.Button(id))
             button->EnableWindow(on ? TRUE : FALSE);
     };
     enable(IDC_TOOL_ALARM, may(kRightAlarm));
-    enable(IDC_TOOL_PLAYBACK, may(6) || may(7) || may(8) || may(9));
-    enable(IDC_TOOL_EMAP, may(20));
+    enable(IDC_TOOL_PLAYBACK, UserMayPlayback(settings));
+    enable(IDC_TOOL_EMAP, may(kRightMap));
     LoadRunMenu();
     LoadSystemMenu();
     ApplyMenuRights();
@@ -232,8 +225,8 @@ void CBottomToolDlg::ApplyUserRights()
     if (CManageDlg* manage = context.GetWindow<CManageDlg>()) {
         manage->ApplyUserRights();
         if (manage->rightTool.GetSafeHwnd() != nullptr) {
-            manage->rightTool.skin.task.EnableWindow(may(1) ? TRUE : FALSE);
-            manage->rightTool.skin.setting.EnableWindow(may(21) ? TRUE : FALSE);
+            manage->rightTool.skin.task.EnableWindow(may(kRightMonitorProject) ? TRUE : FALSE);
+            manage->rightTool.skin.setting.EnableWindow(may(kRightSetting) ? TRUE : FALSE);
         }
     } else {
         ApplyMonitorPanelRights(context);

@@ -10,6 +10,7 @@
 #include "ManageDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
+#include "UserRights.h"
 #include "res/ConfigMenuResources.h"
 #include "setvane/Setvane.h"
 #include "VelaVideoMonitorApp.h"
@@ -23,9 +24,7 @@ namespace {
 // The background pieces, by their index in the menu's bitmap names.
 enum Piece { kPieceBackground, kPieceMiddle, kPieceTop, kPieceBottom, kPieceLeft, kPieceRight };
 
-// Bytes of the rights record the menu reads.
-constexpr int kRightLog = 22;
-constexpr int kRightLocalSetting = 23;
+// Bytes of the rights record the menu reads besides the log's and the local settings'.
 constexpr int kRightAdminPages = 24;
 constexpr int kRightImportExport = 25;
 

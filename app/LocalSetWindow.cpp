@@ -2,6 +2,7 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
 
 #include "users/LicensedToDlg.h"
@@ -37,7 +38,7 @@ void HidePopupWindows(const CVelaVideoMonitorApp& app)
 void OpenLocalSettings()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
-    if (app == nullptr || app->localSetDialog == nullptr)
+    if (app == nullptr || app->localSetDialog == nullptr || !UserMay(&app->settings, kRightLocalSetting))
         return;
     HidePopupWindows(*app);
     RECT over;

@@ -2,6 +2,7 @@
 
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
 
 #include "users/LogDlg.h"
@@ -23,7 +24,8 @@ void CreateLogWindow(CWnd* owner, CCoreContext& context)
 void OpenLogWindow()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
-    if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() == nullptr)
+    if (app == nullptr || app->logDialog == nullptr || app->logDialog->GetSafeHwnd() == nullptr ||
+        !UserMay(&app->settings, kRightLog))
         return;
     RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     if (CManageDlg* dialog = app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr;

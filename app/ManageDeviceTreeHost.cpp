@@ -40,7 +40,8 @@ void CManageDeviceTreeHost::ToggleTalk(const char* deviceId, int channel, int wi
 
 void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int deviceFlag, std::int64_t time)
 {
-    OpenPlaybackModule(context);
+    if (!OpenPlaybackModule(context))
+        return;
     if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
         playback->PlayChannelAtTime(CString(id.c_str()), deviceFlag, time);
 }
@@ -57,8 +58,11 @@ void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
     if (map == nullptr || map->GetSafeHwnd() == nullptr)
         return;
     // The window shows itself as the tool bar shows it, then goes to the camera.
-    if (CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>(); toolbar != nullptr && !map->IsWindowVisible())
-        toolbar->OnElectricMap();
+    if (!map->IsWindowVisible()) {
+        CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
+        if (toolbar == nullptr || !toolbar->ShowElectricMap())
+            return;
+    }
     map->GoToCamera(deviceId, channel);
 }
 

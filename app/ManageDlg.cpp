@@ -478,9 +478,7 @@ void CManageDlg::OnLButtonDown(UINT flags, CPoint point)
     GetClientRect(&client);
     const CRect clock = maximised ? CRect(client.right - 162, client.bottom - 38, client.right - 12, client.bottom - 10)
                                   : CRect(862, 730, 1012, 758);
-    const bool mayOpenLog =
-        settings == nullptr || settings->allRights || settings->userLevel == 0 || settings->rights.flags[22] != 0;
-    if (clock.PtInRect(point) && mayOpenLog)
+    if (clock.PtInRect(point))
         OpenLogWindow();
     CDialog::OnLButtonDown(flags, point);
 }

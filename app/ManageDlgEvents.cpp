@@ -2,6 +2,7 @@
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "UserRights.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
@@ -26,14 +27,6 @@ constexpr const wchar_t* kPaneMenuKeys[] = {L"Window:", nullptr,       L"CloseCu
                                             nullptr,    L"Audio",      L"Start Record",    L"CatchPIC",
                                             L"Color",   L"StartVoiceTalk", nullptr,        L"SaveToTask",
                                             L"MapToVMS"};
-
-bool UserMay(const LocalSettings* settings, int right)
-{
-    if (settings == nullptr)
-        return true;
-    return settings->allRights || settings->userLevel == 0 ||
-           (right >= 0 && right < 28 && settings->rights.flags[right] != 0);
-}
 
 }  // namespace
 
@@ -184,7 +177,7 @@ void CManageDlg::ShowWindowMenu()
         const bool unlocked = settings != nullptr && settings->allRights;
         state.mayEditTasks = unlocked || UserMay(settings, 2);
         state.mayPlayback = CanPlaybackWindow(windowId);
-        state.mayLocate = IsWindowOnMap(windowId);
+        state.mayLocate = UserMay(settings, kRightMap) && IsWindowOnMap(windowId);
         std::map<int, std::string> decoders;
         context.OrganizationCache().GetDecoderDevices(decoders);
         state.decoders.assign(decoders.begin(), decoders.end());

@@ -7,6 +7,7 @@
 #include "ConfigDlg.h"
 #include "CoreContext.h"
 #include "MainFrame.h"
+#include "UserRights.h"
 #include "devices/DeviceTreeDlg.h"
 #include "live/MonitorDlg.h"
 
@@ -129,6 +130,9 @@ void CManageDlg::OnRightPage(UINT id)
 {
     const int page = static_cast<int>(id) - static_cast<int>(IDC_PAGE_CHANNELS);
     if (page < 0 || page > 5 || page == rightPage)
+        return;
+    // The Settings page follows the right of its button, however it is asked for.
+    if (page == 3 && !UserMay(settings, kRightSetting))
         return;
     rightPage = page;
     LayoutRightColumn();

@@ -158,7 +158,8 @@ void CManageDlg::PlaybackSelectedChannel()
         key.Format(L"%d", channel->channelId);
         deviceFlag = 0;
     }
-    OpenPlaybackModule(context);
+    if (!OpenPlaybackModule(context))
+        return;
     if (CPlaybackDlg* playback = context.GetWindow<CPlaybackDlg>())
         playback->PlayChannelAtTime(key, deviceFlag, 0);
 }

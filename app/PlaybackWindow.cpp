@@ -3,6 +3,7 @@
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "SearchAlarmWindow.h"
+#include "UserRights.h"
 #include "VelaVideoMonitorApp.h"
 #include "windows/AppPlaybackHost.h"
 
@@ -63,8 +64,10 @@ CVideoImplementation* PlaybackModule()
     return Parts().module.get();
 }
 
-void OpenPlaybackModule(CCoreContext& context)
+bool OpenPlaybackModule(CCoreContext& context)
 {
+    if (!UserMayPlayback(UserSettings(context)))
+        return false;
     PlaybackModuleParts& parts = Parts();
     if (parts.module == nullptr || parts.module->GetSafeHwnd() == nullptr) {
         parts.module.reset();
@@ -74,7 +77,7 @@ void OpenPlaybackModule(CCoreContext& context)
         parts.module = std::make_unique<CVideoImplementation>(*parts.host);
         if (!parts.module->Create(nullptr)) {
             parts.module.reset();
-            return;
+            return false;
         }
         CVideoImplementation& module = *parts.module;
         context.SetWindow<CPlaybackDlg>(&module.PlaybackPage());
@@ -93,6 +96,7 @@ void OpenPlaybackModule(CCoreContext& context)
                                SWP_NOZORDER | SWP_SHOWWINDOW);
     parts.module->ShowAllowedPage();
     parts.module->SetForegroundWindow();
+    return true;
 }
 
 void DestroyPlaybackModule()

@@ -177,6 +177,8 @@ protected:
         RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
         settings.maxScreen = L"100";
+        // The windows' own tests run as a user who may use them all; the rights tests say otherwise.
+        settings.allRights = true;
         context = std::make_unique<CCoreContext>(FakeCorvexLibrary::For(&corvex));
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
@@ -446,7 +448,11 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     dialog->SendMessage(WM_COMMAND, IDC_LAMP_ON, 0);
     ui.Pump();
     EXPECT_FALSE(centre->IsWindowVisible()) << "the lamp needs the alarm right";
+    dialog->SendMessage(WM_COMMAND, IDC_BTN_ALARM_CONFIG, 0);
+    ui.Pump();
+    EXPECT_FALSE(centre->IsWindowVisible()) << "so does the button";
 
+    settings.rights.flags[10] = 1;
     dialog->SendMessage(WM_COMMAND, IDC_BTN_ALARM_CONFIG, 0);
     ui.Pump();
     ASSERT_TRUE(centre->IsWindowVisible());

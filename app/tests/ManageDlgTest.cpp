@@ -1585,6 +1585,79 @@ TEST_F(ManageDlgSite, ThePaneMenuLocatesACameraTheMapHolds)
     map->ShowWindow(SW_HIDE);
 }
 
+// Without the right for a window no route opens it: the pane menu's items are greyed like the
+// buttons, and the buttons, the floating tool bar and the page commands open nothing.
+TEST_F(ManageDlgSite, EveryRouteToAWindowFollowsTheUsersRightForIt)
+{
+    CPictureDlg* map = context->GetWindow<CPictureDlg>();
+    ASSERT_NE(map, nullptr);
+    map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
+    ASSERT_EQ(map->LoadMapDocument(), 0);
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1003", 0);
+    Run(300);
+    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(dialog->IsWindowOnMap(dialog->grid.GetWindowHandle(0)));
+
+    LocalSettings limited;
+    limited.userLevel = 2;
+    limited.windowToolbar = L"1";
+    dialog->settings = &limited;
+    auto withoutRights = [&](std::initializer_list<int> rights) {
+        std::memset(limited.rights.flags, 1, sizeof limited.rights.flags);
+        for (int right : rights)
+            limited.rights.flags[right] = 0;
+        dialog->bottomTool->ApplyUserRights();
+        ui.Pump();
+    };
+    auto paneMenuItemEnabled = [&](CMenuButton& item) {
+        ui.RightClick(PaneWindow(0));
+        ui.Pump();
+        const bool enabled = item.IsWindowEnabled() != FALSE;
+        ui.PressKey(VK_ESCAPE);
+        ui.Pump();
+        return enabled;
+    };
+    auto press = [&](UINT id) {
+        CWnd* button = dialog->ButtonWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->IsWindowEnabled()) << id;
+        ui.Click(button->GetSafeHwnd());
+        ui.Pump();
+    };
+
+    withoutRights({20});
+    EXPECT_FALSE(paneMenuItemEnabled(dialog->windowMenu.locateMenu.skinItems.map)) << "Go To Map Position";
+    press(4990);
+    EXPECT_FALSE(map->IsWindowVisible()) << "the map stays shut";
+
+    withoutRights({6, 7, 8, 9});
+    EXPECT_FALSE(paneMenuItemEnabled(dialog->windowMenu.locateMenu.skinItems.playback)) << "Go To Playback";
+    press(4989);
+    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
+    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
+    ui.Pump();
+    ASSERT_TRUE(dialog->windowToolBar.IsWindowVisible());
+    ui.Click(dialog->windowToolBar.skin.playback.GetSafeHwnd());
+    ui.Pump();
+    EXPECT_TRUE(PlaybackModule() == nullptr || !PlaybackModule()->IsWindowVisible()) << "the playback stays shut";
+
+    withoutRights({10});
+    press(4988);
+    CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+    EXPECT_TRUE(centre == nullptr || !centre->IsWindowVisible()) << "the alarm centre stays shut";
+
+    withoutRights({21});
+    press(5276);
+    auto* config = dynamic_cast<CDialog*>(dialog->Panel(244));
+    EXPECT_TRUE(config == nullptr || !config->IsWindowVisible()) << "the Settings page stays shut";
+
+    // With every right the same pane menu item goes to the map.
+    withoutRights({});
+    ASSERT_TRUE(paneMenuItemEnabled(dialog->windowMenu.locateMenu.skinItems.map));
+    dialog->settings = nullptr;
+}
+
 TEST(ManageDlgRules, SnapshotNamesTellDepartmentDeviceAndChannelAndStayInTheirFolder)
 {
     CFLDepartment department;
