@@ -838,10 +838,14 @@ void CPTZControlDlg::OnSelectedWindowChanged(int stopOldTour)
     if (host == nullptr)
         return;
     CLockGuard tracking(trackingLock);
-    HidePresetDialog();
     const int key = ChannelKeyOfSelectedPane();
     const int pane = host->GetCurrentWindow();
+    // The preset list belongs to the channel it was opened for: a video opened or closed in
+    // another pane leaves it open.
+    if (key != currentKey)
+        HidePresetDialog();
     if (key < 0 || pane == -1 || !SelectedPaneHasStream() || !IsSelectedWindowStreamActive()) {
+        HidePresetDialog();
         ResetForNoChannel();
         return;
     }
@@ -882,9 +886,15 @@ void CPTZControlDlg::OnDeviceStateChanged()
     if (host == nullptr)
         return;
     CLockGuard tracking(trackingLock);
-    HidePresetDialog();
     const int key = ChannelKeyOfSelectedPane();
     const int pane = host->GetCurrentWindow();
+    // A state event of another device, or one that leaves this channel as it was (the device state
+    // list asks every open video's device each minute), keeps what the operator chose: the open
+    // preset list, the chosen preset and the cruise editor's selection.
+    if (pane != -1 && key >= 0 && key == currentKey && enabled != 0 && SelectedPaneHasStream() &&
+        IsSelectedWindowStreamActive())
+        return;
+    HidePresetDialog();
     // A pane whose streams are listed but none plays lost its device.
     if (pane != -1 && SelectedPaneHasStream()) {
         if (key >= 0 && IsSelectedWindowStreamActive()) {

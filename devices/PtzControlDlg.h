@@ -112,6 +112,11 @@ public:
 
     // Presets.
     void SetPresetList(const tagPresetEntry* records, unsigned char count);
+    // A camera's own preset list (event 604) for the channel it names: kept in that channel's
+    // preset file, which the panel reads whenever the channel is selected, and shown at once when
+    // the channel is the selected one. A failed list changes no file.
+    void TakeCameraPresets(const std::string& deviceId, int channel, const tagPresetEntry* records, unsigned char count,
+                           bool success);
     void StorePresetEntry(tagPresetEntry entry);
     void RemovePresetEntry(tagPresetEntry entry);
     BOOL SavePresetFile(const char* deviceId, int channel);

@@ -29,6 +29,23 @@ void CPTZControlDlg::SetPresetList(const tagPresetEntry* records, unsigned char 
         FillPresetLists();
 }
 
+void CPTZControlDlg::TakeCameraPresets(const std::string& deviceId, int channel, const tagPresetEntry* records,
+                                       unsigned char count, bool success)
+{
+    if (host == nullptr)
+        return;
+    if (success) {
+        const std::map<int, tagPresetEntry> listed =
+            records != nullptr ? ReadPresetRecords(records, static_cast<std::size_t>(count) * sizeof(tagPresetEntry))
+                               : std::map<int, tagPresetEntry>{};
+        WritePresetFile(PtzPath(deviceId.c_str(), channel, L".Preset"), listed);
+    }
+    std::string selected;
+    int selectedChannel = 0;
+    if (GetSelectedChannel(selected, selectedChannel) && selected == deviceId && selectedChannel == channel)
+        SetPresetList(success ? records : nullptr, success ? count : 0);
+}
+
 void CPTZControlDlg::FillPresetLists()
 {
     CLockGuard guard(presetLock);
@@ -519,14 +536,14 @@ void DispatchPtzEvent(CPTZControlDlg* panel, const LogicCommand& record)
         break;
     }
     case LOGIC_CMD_PRESET_LIST: {
-        // A list for another channel than the one shown would replace its presets.
-        std::string deviceId;
-        int channel = 0;
-        const std::string_view listed = FieldText(record.deviceId);
-        if (!listed.empty() && (!panel->GetSelectedChannel(deviceId, channel) || deviceId != listed ||
-                                channel != static_cast<int>(record.wide32)))
-            break;
         const auto* entries = static_cast<const tagPresetEntry*>(PeekHeapPart(record.part1));
+        // A list that names its channel goes to that channel; one that does not is the shown one's.
+        const std::string_view listed = FieldText(record.deviceId);
+        if (!listed.empty()) {
+            panel->TakeCameraPresets(std::string(listed), static_cast<int>(record.wide32), entries,
+                                     static_cast<unsigned char>(record.channel & 0xFF), success);
+            break;
+        }
         if (success && entries != nullptr)
             panel->SetPresetList(entries, static_cast<unsigned char>(record.channel & 0xFF));
         else

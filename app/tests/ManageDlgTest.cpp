@@ -445,6 +445,84 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     EXPECT_EQ(dialog->grid.IsPtzSimulateMode(1), 0);
 }
 
+// The gate camera with two named presets of its own.
+class ManageDlgPtzPresetSite : public ManageDlgPtzSite {
+public:
+    ManageDlgPtzPresetSite() { siteExtra = "[Device 1003]\nPtz=all\nPreset1=Gate,0,-2,2\nPreset2=Barrier,45,-2,4\n"; }
+
+    // Runs the clock and hands every event to the dispatcher, as the event window does.
+    void RunAll(ULONGLONG ms)
+    {
+        for (ULONGLONG done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 5);
+            for (LogicCommand& record : TakeEvents())
+                DispatchLogicEvent(record);
+            ui.Pump();
+        }
+    }
+    HWND Visible(CWnd& parent, int id)
+    {
+        for (HWND child = ::GetWindow(parent.GetSafeHwnd(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == id && ::IsWindowVisible(child))
+                return child;
+        return nullptr;
+    }
+    std::vector<std::wstring> ComboTexts(CComboBox& combo)
+    {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+};
+
+TEST_F(ManageDlgPtzPresetSite, TheCamerasPresetsShowByNameAndStateEventsKeepTheOperatorsChoice)
+{
+    CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
+    ASSERT_NE(panel, nullptr);
+    const std::filesystem::path ptz = std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Ptz";
+    std::error_code ignored;
+    for (const auto& file : std::filesystem::directory_iterator(ptz, ignored))
+        if (file.path().filename().string().find("_1003_0.") != std::string::npos)
+            std::filesystem::remove(file.path(), ignored);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    ui.Click(PaneWindow(1));
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    RunAll(600);
+    ASSERT_TRUE(panel->IsWindowVisible());
+    const std::vector<std::wstring> named = {L"1  Gate", L"2  Barrier"};
+    EXPECT_EQ(ComboTexts(panel->presetCombo), named) << "the camera's presets when its channel plays";
+
+    // Another pane and back: the channel's presets are still there.
+    ui.Click(PaneWindow(0));
+    RunAll(100);
+    ui.Click(PaneWindow(1));
+    RunAll(100);
+    EXPECT_EQ(ComboTexts(panel->presetCombo), named) << "the channel's presets when it is selected again";
+
+    // The operator picks a preset and opens the preset list; the device state list's poll of the
+    // open videos' devices (one state event each) leaves both as they are.
+    HWND combo = Visible(*panel, IDC_PTZ_PRESET_COMBO);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"2  Barrier"));
+    HWND set = Visible(*panel, IDC_PTZ_PRESET_SET);
+    ASSERT_NE(set, nullptr);
+    ui.Click(set);
+    ui.Pump();
+    ASSERT_TRUE(panel->presetDlg->IsWindowVisible());
+    Open(dialog->grid.GetWindowHandle(2), "1001", 0);
+    RunAll(300);
+    for (const char* device : {"1001", "1003"})
+        context->Corvex()->RefreshDeviceState(device);
+    RunAll(300);
+    EXPECT_TRUE(panel->presetDlg->IsWindowVisible()) << "the preset list stays open";
+    EXPECT_EQ(vela::automation::ComboSelection(combo), L"2  Barrier") << "the chosen preset stays chosen";
+}
+
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
     CRemoteDlg* keypad = context->GetWindow<CRemoteDlg>();
