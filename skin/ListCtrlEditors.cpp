@@ -183,8 +183,10 @@ void CListCtrlEditBase::BeginEdit(int row, int column)
     list->ClientToScreen(&rect);
     if (CWnd* parent = editorWindow->GetParent())
         parent->ScreenToClient(&rect);
-    editorWindow->MoveWindow(rect, TRUE);
-    editorWindow->ShowWindow(SW_SHOW);
+    // The editor is the list's sibling, made before or after it: it opens above the list, and the
+    // list, repainting its rows, leaves the editor's place alone.
+    list->ModifyStyle(0, WS_CLIPSIBLINGS);
+    editorWindow->SetWindowPos(&CWnd::wndTop, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW);
     editorWindow->SetWindowText(CellText(list, row, column));
     editorWindow->SetFocus();
     editorWindow->SendMessage(EM_SETSEL, 0, -1);

@@ -402,11 +402,23 @@ TEST_F(ListCtrlEditorsTest, DestroyedEditorsLeaveNoMapEntry)
     EXPECT_FALSE(preset.IsWindowVisible());
 }
 
+// The open editor is on the screen over its cell, its text selected, before any key is typed;
+// the picture taken of it shows it.
 TEST_F(ListCtrlEditorsTest, ScreenshotOfAnOpenEditor)
 {
     ShowTimeColumn();
     Open(1, kTime);
     ASSERT_TRUE(time.IsWindowVisible());
+    CRect shown;
+    time.GetWindowRect(&shown);
+    owner.ScreenToClient(&shown);
+    HDC dc = ::GetDC(owner.m_hWnd);
+    int selected = 0;
+    for (int y = shown.top; y < shown.bottom; ++y)
+        for (int x = shown.left; x < shown.right; ++x)
+            selected += GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+    ::ReleaseDC(owner.m_hWnd, dc);
+    EXPECT_GT(selected, 20) << "the editor's selected text shows where the cell was";
     ASSERT_TRUE(ui.Screenshot(owner.m_hWnd, ScreenshotPath("list-cell-time-editor.png")));
     ClickElsewhere();
     list.Scroll(CSize(-1000, 0));
