@@ -99,15 +99,18 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
                 deviceStateWindow->OnChannelVideoChanged(deviceId.c_str(), 1, record.channel);
             else if (TaskRunner* runner = context.GetTaskRunner())
                 runner->ClearWindowPending(windowId);
-            // The one place a failed open is told: in its pane.
-            if (!success)
+            // The one place a failed open is told: in its pane, which no longer shows the picture
+            // of what played there before (a task's previous camera) under the new caption.
+            if (!success) {
+                grid.SetWindowIdle(index, TRUE);
                 ShowOpenFailure(record);
+            }
         }
         // The alarm centre takes its own open results from the dispatcher.
         if (kind == 3 && deviceTree != nullptr)
             deviceTree->OnOpenVideoResult(record);
-        if (kind >= 2 && kind <= 4 && success)
-            SetOtherPaneIdle(kind, index, false);
+        if (kind >= 2 && kind <= 4)
+            SetOtherPaneIdle(kind, index, !success);
         if (kind <= 4) {
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, false, kind);
             UpdateWindowStatusMarks(deviceId.c_str(), windowId, record.channel, true, kind);

@@ -883,6 +883,38 @@ TEST_F(ManageDlgSite, FailedOpenAndForeignEventsLeaveThePanesAsTheyAre)
     EXPECT_EQ(LogsWith("Op=RealPlay_Start").size(), 2u);
 }
 
+// A pane never shows one camera's picture under another camera's caption: when a task moves a
+// pane on to a camera that is off line, the picture of the camera before goes at once and the
+// pane shows why on its background.
+TEST_F(ManageDlgSite, ATasksNextCameraOffLineLeavesNoPictureOfTheOneBefore)
+{
+    const int window = dialog->grid.GetWindowHandle(0);
+    const std::vector<COLORREF> idle = Picture(0);
+    auto taskOpen = [&](const char* device) {
+        context->GetTaskRunner()->PostStep(
+            MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_TASK, window, device, 0, 0));
+    };
+    auto shareLikeIdle = [&] {
+        const std::vector<COLORREF> now = Picture(0);
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < now.size() && i < idle.size(); ++i)
+            same += now[i] == idle[i];
+        return static_cast<double>(same) / static_cast<double>(idle.size());
+    };
+    taskOpen("1004");
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    ASSERT_LT(shareLikeIdle(), 0.5) << "the dock camera plays";
+    ASSERT_EQ(Caption(0), L"01-Dock camera");
+
+    ASSERT_EQ(CorvexSetObjectOnline(context->Corvex(), "Device", "1006", 0), 0);
+    taskOpen("1006");
+    Run(800);
+    EXPECT_EQ(Caption(0), L"01-Car park west");
+    EXPECT_GT(shareLikeIdle(), 0.9) << "the pane shows its background and the failure, not the dock camera";
+    EXPECT_TRUE(Idle(0));
+}
+
 TEST_F(ManageDlgSite, ScreenDivisionsLayOutTheirPanes)
 {
     for (UINT id = 4717; id <= 4729; ++id) {

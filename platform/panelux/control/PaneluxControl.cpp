@@ -400,6 +400,9 @@ BOOL PaneluxControl::SetBackColor(unsigned long color)
 void PaneluxControl::SetWindowIdle(long index, BOOL idle)
 {
     model->SetWindowIdle(static_cast<int>(index), idle != FALSE);
+    // An idle pane shows its idle look: the last picture of what played there goes with it.
+    if (idle != FALSE)
+        ClearVideoFrame(WindowFromId(model->WindowHandle(static_cast<int>(index))));
     RefreshWindow(index);
 }
 
