@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -916,6 +917,16 @@ POINT Centre(const RECT& r)
 
 TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
 {
+    // The west car park's camera is off line for good.
+    {
+        const fs::path simulator = folder.Native("admin/Simulator.ini");
+        std::ifstream in(simulator);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto drops = text.find("DropEvery=90\nDropFor=20");
+        ASSERT_NE(drops, std::string::npos) << "the west car park's camera drops off line in the demonstration";
+        text.replace(drops, std::strlen("DropEvery=90\nDropFor=20"), "Online=0");
+        std::ofstream(simulator, std::ios::trunc) << text;
+    }
     Start({"--login", "admin:admin"});
     XTopWindow main;
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
@@ -932,16 +943,25 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
         return true;
     };
 
-    // Close-all stops the running task: ticked on the Monitor Plans page, the task fills the four
+    auto playing = [&](std::size_t pane) { return Difference(Grab(main, panes[pane]), idle[pane]) > 0.2; };
+
+    // Close-all stops the running task: ticked on the Monitor Plans page, the task plays in its
     // panes; close-all empties them and takes the tick away, and they stay empty past the task's
-    // next switch (10 s).
+    // next switch (10 s). Before that, the fourth pane goes from the dock camera to the west car
+    // park's, which is off line: the dock camera's picture goes with it, and the pane shows
+    // why on its background.
     ClickIn(main, kMonitorPlansPage);
     Park();
     const Picture unticked = SettledGrab(main, kFirstTaskTick);
     ClickIn(main, Centre(kFirstTaskTick));
     Park();
-    EXPECT_TRUE(WaitFor([&] { return allPanes(true); }, 30)) << "the task plays in the four panes" << Describe();
+    const auto ticked = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return playing(0) && playing(2) && playing(3); }, 30))
+        << "the task plays in its panes" << Describe();
     EXPECT_GT(Difference(Grab(main, kFirstTaskTick), unticked), 0.05) << "the task is ticked";
+    WaitFor([&] { return SecondsSince(ticked) > 12.5; }, 20);
+    EXPECT_LT(Difference(Grab(main, kPane4), idle[3]), 0.1)
+        << "the fourth pane shows no picture of the dock camera under the west car park's caption" << Describe();
     ClickIn(main, kCloseAll);
     Park();
     const auto closedAll = Clock::now();
