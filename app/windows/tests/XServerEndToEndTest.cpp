@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -922,9 +921,10 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
         const fs::path simulator = folder.Native("admin/Simulator.ini");
         std::ifstream in(simulator);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto drops = text.find("DropEvery=90\nDropFor=20");
-        ASSERT_NE(drops, std::string::npos) << "the west car park's camera drops off line in the demonstration";
-        text.replace(drops, std::strlen("DropEvery=90\nDropFor=20"), "Online=0");
+        const std::string section = "[Device 1006]\n";
+        const auto at = text.find(section);
+        ASSERT_NE(at, std::string::npos) << "the west car park's camera in the demonstration";
+        text.insert(at + section.size(), "Online=0\n");
         std::ofstream(simulator, std::ios::trunc) << text;
     }
     Start({"--login", "admin:admin"});
