@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml-dev libjsoncpp-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  fonts-wine fonts-liberation fonts-liberation2 fonts-wqy-microhei
   libpng-dev libjpeg62-turbo-dev
   libx11-dev libxext-dev libxtst-dev xvfb xauth
   openbox xclip

@@ -9,6 +9,8 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cwctype>
@@ -26,6 +28,10 @@ std::mutex& TextLock()
 
 namespace {
 
+// Faces that Debian installs outside fontconfig's folders (fonts-wine): Wine's Tahoma has the
+// metrics of the Windows dialog faces the templates were laid out for.
+constexpr const char* kExtraFaceFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+
 struct Library {
     FT_Library ft = nullptr;
     bool fontconfig = false;
@@ -33,6 +39,9 @@ struct Library {
     {
         FT_Init_FreeType(&ft);
         fontconfig = FcInit();
+        if (fontconfig)
+            for (const char* file : kExtraFaceFiles)
+                FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
     }
 };
 
@@ -55,7 +64,48 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
-// Asks fontconfig for a file; an unknown family falls back to the default sans face.
+// The Windows faces the program names, each with the installed faces of the same metrics, first
+// choice first: a text laid out for the one fits the same box in the other.
+struct FaceSubstitute {
+    const char* windowsFace;
+    std::array<const char*, 2> installed;
+};
+constexpr FaceSubstitute kFaceSubstitutes[] = {
+    {"ms shell dlg", {"Tahoma", nullptr}},
+    {"ms shell dlg 2", {"Tahoma", nullptr}},
+    {"ms sans serif", {"Tahoma", nullptr}},
+    {"microsoft sans serif", {"Tahoma", nullptr}},
+    {"arial", {"Liberation Sans", "Arimo"}},
+    {"helvetica", {"Liberation Sans", "Arimo"}},
+    {"times new roman", {"Liberation Serif", "Tinos"}},
+    {"courier new", {"Liberation Mono", "Cousine"}},
+    {"\xe5\xae\x8b\xe4\xbd\x93", {"WenQuanYi Micro Hei", nullptr}},  // SimSun by its Chinese name
+    {"simsun", {"WenQuanYi Micro Hei", nullptr}},
+    {"microsoft yahei", {"WenQuanYi Micro Hei", nullptr}},
+};
+
+}  // namespace
+
+std::vector<std::string> FaceChoices(const std::string& family)
+{
+    std::vector<std::string> choices;
+    if (!family.empty())
+        choices.push_back(family);
+    std::string lower = family;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const FaceSubstitute& substitute : kFaceSubstitutes)
+        if (lower == substitute.windowsFace)
+            for (const char* installed : substitute.installed)
+                if (installed)
+                    choices.emplace_back(installed);
+    choices.emplace_back("DejaVu Sans");
+    return choices;
+}
+
+namespace {
+
+// Asks fontconfig for a file: the family itself, a face of the same metrics, the default sans face.
 FaceFile AskFontconfig(const std::string& family, bool bold, bool italic, std::wstring& familyOut)
 {
     FaceFile result;
@@ -74,15 +124,18 @@ FaceFile AskFontconfig(const std::string& family, bool bold, bool italic, std::w
         FcPatternDestroy(pattern);
         return match;
     };
-    FcPattern* match = family.empty() ? nullptr : query(family);
+    // Fontconfig answers every question with some face; only the family asked for counts.
+    FcPattern* match = nullptr;
     FcChar8* found = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-        Lower(Utf8ToWide(reinterpret_cast<const char*>(found))) != Lower(Utf8ToWide(family))) {
-        FcPatternDestroy(match);
+    for (const std::string& choice : FaceChoices(family)) {
+        match = query(choice);
+        if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+            Lower(Utf8ToWide(reinterpret_cast<const char*>(found))) == Lower(Utf8ToWide(choice)))
+            break;
+        if (match)
+            FcPatternDestroy(match);
         match = nullptr;
     }
-    if (!match)
-        match = query("DejaVu Sans");
     if (!match)
         match = query("sans-serif");
     if (!match)
@@ -148,7 +201,7 @@ FaceFile MatchCharacter(char32_t ch, bool bold)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 struct FontFace::Impl {
     FT_Face face = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // Fonts through FreeType and fontconfig. A FontFace is one face file at one pixel size with its
-// glyph cache; faces are shared by every HFONT asking for the same thing. Faces the system does
-// not have ("MS Shell Dlg", "Tahoma", ...) become the default sans face, and characters the face
-// lacks (Chinese in a Latin face) come from the face fontconfig names for them.
+// glyph cache; faces are shared by every HFONT asking for the same thing. Windows faces the system
+// does not have ("MS Shell Dlg", "Arial", ...) become installed faces of the same metrics, any other
+// missing face the default sans face, and characters the face lacks (Chinese in a Latin face) come
+// from the face fontconfig names for them.
 
 #include "gdi/GdiObject.h"
 
@@ -57,6 +58,9 @@ private:
     std::map<char32_t, Glyph> glyphs_;
 };
 
+// The families tried for a face name, in order: the name itself, the installed faces with its
+// metrics, the default sans face.
+std::vector<std::string> FaceChoices(const std::string& family);
 // The face of a font object, resolved on first use.
 FontFace& FaceOf(FontObject& font);
 // Every text call holds this while it touches faces and glyph caches.

@@ -22,17 +22,62 @@ RECT InkBox(const Canvas& c, int w, int h, COLORREF background)
     return box;
 }
 
-HFONT ShellFont(int height, int weight = FW_NORMAL)
+HFONT NamedFont(const wchar_t* name, int height, int weight = FW_NORMAL)
 {
-    return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, name);
+}
+
+HFONT ShellFont(int height, int weight = FW_NORMAL) { return NamedFont(L"MS Shell Dlg", height, weight); }
+
+std::wstring FaceOf(HDC dc, HFONT font)
+{
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFace(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    return face;
 }
 
 } // namespace
 
+// The dialog templates were laid out for the Windows faces: each is drawn with an installed face
+// of the same metrics, so a text that fits there fits here.
+TEST(TextDraw, WindowsFacesBecomeInstalledFacesWithTheirMetrics)
+{
+    const struct Case {
+        const wchar_t* asked;
+        const wchar_t* drawn;
+    } cases[] = {{L"MS Shell Dlg", L"Tahoma"},
+                 {L"MS Sans Serif", L"Tahoma"},
+                 {L"Tahoma", L"Tahoma"},
+                 {L"ms shell dlg", L"Tahoma"},
+                 {L"Arial", L"Liberation Sans"},
+                 {L"Times New Roman", L"Liberation Serif"},
+                 {L"Courier New", L"Liberation Mono"},
+                 {L"No Such Face", L"DejaVu Sans"}};
+    Canvas c(10, 10);
+    for (const Case& k : cases)
+        for (int weight : {FW_NORMAL, FW_BOLD}) {
+            HFONT font = NamedFont(k.asked, -11, weight);
+            EXPECT_EQ(FaceOf(c.dc(), font), k.drawn) << k.asked << " weight " << weight;
+            DeleteObject(font);
+        }
+    // The horizontal dialog base unit of the templates' face at 8 points is Windows' 6: the
+    // average width of the letters, which the controls' widths were laid out by.
+    HFONT font = ShellFont(-11);
+    HGDIOBJ old = SelectObject(c.dc(), font);
+    const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    GetTextExtentPoint32(c.dc(), letters, 52, &size);
+    EXPECT_EQ((size.cx / 26 + 1) / 2, 6);
+    SelectObject(c.dc(), old);
+    DeleteObject(font);
+}
+
 TEST(TextDraw, UnknownFacesBecomeTheDefaultSansWithConsistentMetrics)
 {
     Canvas c(10, 10);
-    HFONT font = ShellFont(-20);
+    HFONT font = NamedFont(L"No Such Face", -20);
     HGDIOBJ old = SelectObject(c.dc(), font);
     wchar_t face[LF_FACESIZE] = {};
     ASSERT_GT(GetTextFace(c.dc(), LF_FACESIZE, face), 0);
@@ -53,12 +98,12 @@ TEST(TextDraw, UnknownFacesBecomeTheDefaultSansWithConsistentMetrics)
     GetTextExtentPoint32(c.dc(), L"iiii", 4, &narrow);
     EXPECT_GT(wide.cx, narrow.cx); // proportional
     // A positive height is the whole cell.
-    HFONT cell = ShellFont(30);
+    HFONT cell = NamedFont(L"No Such Face", 30);
     SelectObject(c.dc(), cell);
     GetTextMetrics(c.dc(), &tm);
     EXPECT_EQ(tm.tmHeight, 30);
     // Bold is wider than regular.
-    HFONT bold = ShellFont(-20, FW_BOLD);
+    HFONT bold = NamedFont(L"No Such Face", -20, FW_BOLD);
     SelectObject(c.dc(), font);
     SIZE regular{};
     GetTextExtentPoint32(c.dc(), L"Hello", 5, &regular);
