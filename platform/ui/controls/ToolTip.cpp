@@ -165,6 +165,20 @@ public:
                 Show();
             return 0;
         }
+        case TTM_ENUMTOOLSW: {
+            auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
+            if (!ti || wParam >= tools_.size())
+                return FALSE;
+            const Tool& tool = tools_[wParam];
+            ti->uFlags = tool.flags;
+            ti->hwnd = tool.hwnd;
+            ti->uId = tool.id;
+            ti->rect = tool.rect;
+            ti->lParam = tool.param;
+            if (ti->lpszText && ti->lpszText != LPSTR_TEXTCALLBACKW)
+                CopyOut(tool.callback ? std::wstring() : tool.text, ti->lpszText, 80);
+            return TRUE;
+        }
         case TTM_GETTOOLINFOW: {
             auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
             if (!ti)

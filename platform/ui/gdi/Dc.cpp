@@ -43,13 +43,15 @@ void InitState(DcState& s)
 
 } // namespace
 
-HDC CreateTargetDC(Surface& surface, POINT deviceOrigin, const Region& clip)
+HDC CreateTargetDC(Surface& surface, POINT deviceOrigin, const Region& clip, const RECT* reach)
 {
     auto dc = std::make_shared<DcObject>(false);
     InitState(dc->state);
     dc->target = &surface;
     dc->deviceOrigin = deviceOrigin;
     dc->systemClip = clip;
+    if (reach)
+        dc->reach = *reach;
     dc->UpdateClip();
     return static_cast<HDC>(AddObject(dc));
 }

@@ -178,6 +178,9 @@ struct DcObject : GdiObject {
     // systemClip intersected with the application's clip, in surface coordinates.
     Region clip;
     RECT clipBounds{0, 0, 0, 0};
+    // Where a window DC may draw at most, whatever part of it a paint updates (surface
+    // coordinates); unset for the whole target.
+    std::optional<RECT> reach;
 
     void UpdateClip();
     // Logical to surface coordinates.

@@ -98,7 +98,9 @@ private:
 // A device context whose drawing lands on surface: logical (0,0) is at deviceOrigin (surface
 // coordinates) and nothing is drawn outside clip (surface coordinates). The surface must outlive
 // the DC; release it with ReleaseTargetDC.
-HDC CreateTargetDC(Surface& surface, POINT deviceOrigin, const Region& clip);
+// reach: where the DC may draw at most, before a paint's update region narrows its clip (the
+// window's visible area); none for the whole clip.
+HDC CreateTargetDC(Surface& surface, POINT deviceOrigin, const Region& clip, const RECT* reach = nullptr);
 void ReleaseTargetDC(HDC dc);
 // Replaces the window-given clip (surface coordinates) and origin of a target DC, e.g. when the
 // window moved while a DC from GetDC was kept.

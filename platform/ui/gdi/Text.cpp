@@ -1,13 +1,55 @@
+#include "gdi/DrawnText.h"
 #include "gdi/Font.h"
 #include "gdi/Paint.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <cwchar>
 
 using namespace vela::ui;
 
 namespace {
+
+std::atomic<DrawnTextHook> drawnTextHook{nullptr};
+
+struct ToldLine {
+    std::wstring text;
+    int needed = 0, shown = 0;
+    bool below = false, shortened = false, byEdge = false;
+};
+
+// The part of [left, right) inside the box's columns.
+int ShownWidth(int left, int right, const RECT& box)
+{
+    return std::max(0, std::min<int>(right, box.right) - std::max<int>(left, box.left));
+}
+
+// Where a text may show: the DC's clip, or for a paint the window's whole visible area (a text
+// is not cut by a paint that updates only part of it), narrowed by the program's own clip.
+RECT DrawableBox(const DcObject& d)
+{
+    if (!d.reach)
+        return d.clipBounds;
+    RECT box = *d.reach;
+    if (d.state.clip) {
+        RECT own = d.state.clip->Bounds();
+        OffsetRect(&own, d.deviceOrigin.x, d.deviceOrigin.y);
+        IntersectRect(&box, &box, &own);
+    }
+    return box;
+}
+
+void Tell(HDC dc, const std::vector<ToldLine>& lines)
+{
+    const DrawnTextHook hook = drawnTextHook.load();
+    if (!hook)
+        return;
+    for (const ToldLine& line : lines)
+        hook(DrawnTextLine{dc, line.text, line.needed, line.shown, line.below, line.shortened, line.byEdge});
+}
 
 std::shared_ptr<FontObject> DcFont(const DcObject& d) { return d.state.font ? d.state.font : DefaultGuiFont(); }
 
@@ -106,7 +148,7 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
     auto d = FindDc(dc);
     if (!d)
         return FALSE;
-    std::lock_guard lock(TextLock());
+    std::unique_lock lock(TextLock());
     auto font = DcFont(*d);
     FontFace& face = FaceOf(*font);
     const FontMetrics& m = face.Metrics();
@@ -159,6 +201,18 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
         FillSolid(*d, cell, DcPixel(*d, d->state.bkColor));
     }
     DrawRun(*d, face, text, sx, sy + m.ascent, dx, clipTo);
+    if (drawnTextHook.load()) {
+        const RECT window = DrawableBox(*d);
+        RECT box = window;
+        if (clipTo)
+            IntersectRect(&box, &box, clipTo);
+        // A text wholly outside its box is scrolled away, not cut.
+        const bool seen = sx < box.right && sx + width > box.left && sy < box.bottom && sy + m.height > box.top;
+        const bool byEdge = !clipTo || ShownWidth(sx, sx + width, *clipTo) >= width;
+        lock.unlock();
+        if (seen && !text.empty())
+            Tell(dc, {ToldLine{std::wstring(text), width, ShownWidth(sx, sx + width, box), false, false, byEdge}});
+    }
     return TRUE;
 }
 
@@ -323,6 +377,8 @@ struct Line {
     std::wstring text;
     int underline = -1; // index of the prefixed character
     int width = 0;
+    std::wstring whole;  // the text before an ellipsis took its end, and its width
+    int wholeWidth = -1;
 };
 
 // Removes '&' prefixes: "&&" is an ampersand, "&x" underlines x.
@@ -368,6 +424,8 @@ void AddEllipsis(Line& line, FontFace& face, int maxWidth, int extra)
 {
     if (line.width <= maxWidth)
         return;
+    line.whole = line.text;
+    line.wholeWidth = line.width;
     const std::wstring dots = L"...";
     const int dotsWidth = RunWidth(face, dots, extra);
     std::wstring text = line.text;
@@ -455,7 +513,46 @@ std::vector<Line> Layout(std::wstring_view text, UINT format, FontFace& face, in
     return lines;
 }
 
+// The lines of a DrawText as they show in its rectangle (or only the DC's clip with DT_NOCLIP):
+// a wrapped text whose first line shows is cut when a later line falls below the box.
+void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const std::vector<Line>& lines, int top,
+               int lineHeight, const FontMetrics& m, std::unique_lock<std::mutex>& lock)
+{
+    RECT box = DrawableBox(d);
+    const RECT own = d.ToSurface(rect);
+    if (!(format & DT_NOCLIP))
+        IntersectRect(&box, &box, &own);
+    const int maxWidth = std::max<int>(rect.right - rect.left, 0);
+    std::vector<ToldLine> told;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const bool shortened = line.wholeWidth >= 0;
+        const int width = shortened ? line.wholeWidth : line.width;
+        int left = rect.left;
+        if (format & DT_CENTER)
+            left = rect.left + (maxWidth - width) / 2;
+        else if (format & DT_RIGHT)
+            left = rect.right - width;
+        const int sx = d.X(left), sy = d.Y(top + lineHeight * static_cast<int>(i));
+        if (i == 0 && !(sx < box.right && sx + width > box.left && sy < box.bottom && sy + m.height > box.top))
+            return;
+        if (line.text.empty())
+            continue;
+        ToldLine one{shortened ? line.whole : line.text, width, ShownWidth(sx, sx + width, box), false, shortened};
+        one.byEdge = (format & DT_NOCLIP) || ShownWidth(sx, sx + width, own) >= width;
+        if (shortened)
+            one.shown = std::min(one.shown, maxWidth);
+        // The first line's place is the list's or the caller's to scroll; a later one was wrapped there.
+        one.below = i > 0 && sy + m.ascent > box.bottom + 1;
+        told.push_back(std::move(one));
+    }
+    lock.unlock();
+    Tell(dc, told);
+}
+
 } // namespace
+
+void vela::ui::SetDrawnTextHook(DrawnTextHook hook) { drawnTextHook.store(hook); }
 
 int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
 {
@@ -463,7 +560,7 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
     if (!d || !rect || (!text && length != 0))
         return 0;
     const std::wstring_view view = !text ? std::wstring_view() : length < 0 ? std::wstring_view(text) : std::wstring_view(text, length);
-    std::lock_guard lock(TextLock());
+    std::unique_lock lock(TextLock());
     FontFace& face = FaceOf(*DcFont(*d));
     const FontMetrics& m = face.Metrics();
     const int lineHeight = m.height + ((format & DT_EXTERNALLEADING) ? m.externalLeading : 0);
@@ -510,6 +607,8 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
         }
         DrawRun(*d, face, line.text, sx, sy + m.ascent, nullptr, clipTo, (format & DT_HIDEPREFIX) ? -1 : line.underline);
     }
+    if (drawnTextHook.load())
+        TellLines(dc, *d, *rect, format, lines, top, lineHeight, m, lock);
     if (format & DT_VCENTER && format & DT_SINGLELINE)
         return top - rect->top + textHeight;
     if (format & DT_BOTTOM && format & DT_SINGLELINE)

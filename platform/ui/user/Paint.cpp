@@ -10,7 +10,9 @@
 #include "win/LastError.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <vector>
 
 using namespace vela::ui;
 
@@ -385,6 +387,13 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*)
     return dc;
 }
 
+namespace {
+// The windows between BeginPaint and EndPaint on this thread, innermost last.
+thread_local std::vector<HWND> t_painting;
+}  // namespace
+
+HWND vela::ui::WindowBeingPainted() { return t_painting.empty() ? nullptr : t_painting.back(); }
+
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
     if (!ps)
@@ -412,10 +421,11 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         const POINT origin{base.x + w->client.left, base.y + w->client.top};
         Region clip = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, false, (w->style & WS_CLIPCHILDREN) != 0, false)
                                           : Region();
+        const RECT reach = clip.Bounds();
         Region updateInTop = update;
         updateInTop.Offset(origin.x, origin.y);
         clip.Intersect(updateInTop);
-        dc = CreateTargetDC(*top->surface, origin, clip);
+        dc = CreateTargetDC(*top->surface, origin, clip, &reach);
         if (!dc)
             return nullptr;
         DcRecord record{hwnd, top->handle, clip.Bounds(), true, nullptr, 0};
@@ -428,6 +438,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         ps->hdc = dc;
         ps->rcPaint = update.Bounds();
     }
+    t_painting.push_back(hwnd);
     if (erase)
         ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
@@ -437,6 +448,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
     if (!ps)
         return FALSE;
+    if (auto it = std::find(t_painting.rbegin(), t_painting.rend(), hwnd); it != t_painting.rend())
+        t_painting.erase(std::next(it).base());
     return ReleaseDC(hwnd, ps->hdc) ? TRUE : FALSE;
 }
 

@@ -11,5 +11,8 @@ namespace vela::ui {
 Surface ComposeScreen(RECT* bounds = nullptr);
 // The window's pixels as they are in its top-level surface (its whole window rectangle).
 bool CaptureWindow(HWND hwnd, Surface& out);
+// The window whose paint runs now on this thread (between BeginPaint and EndPaint), for
+// what draws on a memory DC inside it; nullptr outside a paint.
+HWND WindowBeingPainted();
 
 } // namespace vela::ui

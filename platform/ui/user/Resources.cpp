@@ -107,6 +107,24 @@ const DialogTemplate* FindDialogTemplate(LPCWSTR name)
     return it == dialogs.end() ? nullptr : &it->second;
 }
 
+std::vector<int> DialogTemplateIds()
+{
+    std::lock_guard guard(resourceLock);
+    std::vector<int> ids;
+    for (const auto& [id, dialog] : dialogs)
+        ids.push_back(id);
+    return ids;
+}
+
+std::vector<int> MenuTemplateIds()
+{
+    std::lock_guard guard(resourceLock);
+    std::vector<int> ids;
+    for (const auto& [id, menu] : menus)
+        ids.push_back(id);
+    return ids;
+}
+
 const MenuTemplate* FindMenuTemplate(LPCWSTR name)
 {
     std::lock_guard guard(resourceLock);

@@ -1,0 +1,68 @@
+#include "automation/TextRecorder.h"
+
+#include "gdi/DrawnText.h"
+#include "user/Paint.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace vela::automation {
+
+namespace {
+
+std::mutex seenLock;
+std::vector<SeenText>* seen = nullptr;  // guarded by seenLock
+
+void Record(const ui::DrawnTextLine& line)
+{
+    SeenText one;
+    one.window = WindowFromDC(line.dc);
+    if (!one.window)
+        one.window = ui::WindowBeingPainted();
+    one.text.assign(line.text);
+    one.needed = line.needed;
+    one.shown = line.shown;
+    one.below = line.below;
+    one.shortened = line.shortened;
+    one.byEdge = line.byEdge;
+    std::lock_guard guard(seenLock);
+    if (seen)
+        seen->push_back(std::move(one));
+}
+
+} // namespace
+
+TextRecorder::TextRecorder()
+{
+    {
+        std::lock_guard guard(seenLock);
+        seen = new std::vector<SeenText>;
+    }
+    ui::SetDrawnTextHook(&Record);
+}
+
+TextRecorder::~TextRecorder()
+{
+    ui::SetDrawnTextHook(nullptr);
+    std::lock_guard guard(seenLock);
+    delete seen;
+    seen = nullptr;
+}
+
+std::vector<SeenText> TextRecorder::Take()
+{
+    std::vector<SeenText> taken;
+    {
+        std::lock_guard guard(seenLock);
+        taken.swap(*seen);
+    }
+    std::vector<SeenText> unique;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const SeenText& s) { return s.window == it->window && s.text == it->text; }))
+            unique.push_back(std::move(*it));
+    std::reverse(unique.begin(), unique.end());
+    return unique;
+}
+
+} // namespace vela::automation

@@ -1,0 +1,28 @@
+#pragma once
+// Every line of text drawn, as the one looking at it sees it: how wide it is and how much of it
+// shows inside its box (the rectangle it was drawn in and the DC's clip). Tests and the program's
+// window tour listen to find texts cut by their controls.
+
+#include "win/Types.h"
+
+#include <string_view>
+
+namespace vela::ui {
+
+struct DrawnTextLine {
+    HDC dc = nullptr;
+    std::wstring_view text;  // as meant, before an ellipsis took its end
+    int needed = 0;          // pixels of the whole line
+    int shown = 0;           // pixels of it inside its box
+    bool below = false;      // a line of a wrapped text that falls below its box
+    bool shortened = false;  // its drawing style ended it in an ellipsis
+    bool byEdge = false;     // only the window's edge cuts it, not the rectangle it was drawn in
+};
+
+using DrawnTextHook = void (*)(const DrawnTextLine& line);
+
+// One hook for the process, called on the drawing thread after the text lock is released;
+// nullptr removes it.
+void SetDrawnTextHook(DrawnTextHook hook);
+
+} // namespace vela::ui
