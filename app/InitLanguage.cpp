@@ -109,8 +109,11 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
     if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
         LogUnreadableDisplayFile(file);
     CString value = ReadProfile(L"String", key, file, 600);
-    if (value.IsEmpty())
+    if (value.IsEmpty()) {
+        std::lock_guard guard(untranslatedLock);
+        untranslated.insert(key);
         return CString(key);
+    }
     value.Replace(L'#', L' ');
     return value;
 }
@@ -198,6 +201,12 @@ bool KeepsItsText(HWND window)
 }
 
 } // namespace
+
+std::set<std::wstring> CInitLanguage::UntranslatedKeys() const
+{
+    std::lock_guard guard(untranslatedLock);
+    return untranslated;
+}
 
 void CInitLanguage::TranslateDialog(HWND window) const
 {

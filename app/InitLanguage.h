@@ -6,6 +6,9 @@
 #include "win/Types.h"
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 struct _LANGUAGE_TYPE {
@@ -37,6 +40,8 @@ public:
     CString TranslateText(LPCTSTR key) const;
     // The window's caption and the texts of its direct children, edit and combo boxes left alone.
     void TranslateDialog(HWND window) const;
+    // The keys asked for so far that the language's file gives no text, shown as they are.
+    std::set<std::wstring> UntranslatedKeys() const;
 
     const CString& GetLanguage() const { return language; }
     const std::vector<std::unique_ptr<_LANGUAGE_TYPE>>& GetLanguages() const { return languages; }
@@ -55,6 +60,8 @@ private:
     std::vector<std::unique_ptr<_LANGUAGE_TYPE>> languages;
     std::vector<std::unique_ptr<_INTERFACE_TYPE>> interfaces;
     _INTERFACE_TYPE* currentInterface = nullptr;
+    mutable std::mutex untranslatedLock;
+    mutable std::set<std::wstring> untranslated;  // guarded by untranslatedLock
 };
 
 // The language names by number 1..10 ("Solution" of section "Interface").

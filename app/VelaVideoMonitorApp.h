@@ -49,6 +49,8 @@ struct StartOptions {
     std::wstring loginUser;
     std::wstring loginPassword;
     bool exitAfterLogin = false;
+    // With screenshotFolder: after the main window, a picture of every window and the texts they cut.
+    bool allWindows = false;
 };
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
 

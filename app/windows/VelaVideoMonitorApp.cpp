@@ -16,6 +16,7 @@
 #include "PlaybackWindow.h"
 #include "StartupSteps.h"
 #include "VelaVideoMonitorView.h"
+#include "WindowTour.h"
 
 #include "automation/Automation.h"
 #include "corvex/Corvex.h"
@@ -110,6 +111,14 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
     if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(frame->m_hWnd, ScreenshotPath(app->options.screenshotFolder, "mainframe.png"));
+        if (app->options.allWindows) {
+            const WindowTourResult tour = RunWindowTour(*screenshotSession, app->options.screenshotFolder);
+            std::fprintf(stdout, "OVS200: %d windows and pages, %d texts, %zu faults\n", tour.windows, tour.texts,
+                         tour.faults.size());
+            for (const std::wstring& fault : tour.faults)
+                std::fprintf(stdout, "%s\n", WideToUtf8(fault).c_str());
+            std::fflush(stdout);
+        }
         if (app->options.exitAfterLogin)
             frame->PostMessage(WM_APP_EXIT);
     }
@@ -153,6 +162,8 @@ StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments)
                 options.loginPassword = value.substr(colon + 1);
         } else if (argument == L"--exit-after-login") {
             options.exitAfterLogin = true;
+        } else if (argument == L"--all-windows") {
+            options.allWindows = true;
         }
     }
     return options;
@@ -163,7 +174,9 @@ std::wstring CVelaVideoMonitorApp::HelpText() const
     return L"Options:\n"
            L"  --screenshots FOLDER     write pictures of the login dialog and the main window there\n"
            L"  --login USER:PASSWORD    log in without the operator\n"
-           L"  --exit-after-login       end once the main window has been shown\n";
+           L"  --exit-after-login       end once the main window has been shown\n"
+           L"  --all-windows            with --screenshots: pictures of every window and page in its\n"
+           L"                           \"windows\" folder, and the texts they cut in \"texts.txt\"\n";
 }
 
 void CVelaVideoMonitorApp::OnBackendChosen(const std::string& backend)

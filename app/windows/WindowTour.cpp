@@ -1,0 +1,321 @@
+#include "WindowTour.h"
+
+#include "InitLanguage.h"
+
+#include "automation/TextRecorder.h"
+#include "win/Controls.h"
+#include "win/Dialogs.h"
+#include "win/Profile.h"
+#include "win/Resources.h"
+#include "win/Utf.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using vela::automation::SeenText;
+using vela::automation::TextRecorder;
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::vector<HWND> Children(HWND parent)
+{
+    std::vector<HWND> all;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        all.push_back(child);
+    return all;
+}
+
+INT_PTR CALLBACK BareDialog(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+class Tour {
+public:
+    Tour(vela::automation::Session& ui, const std::wstring& folder) : ui(ui), folder(WideToUtf8(folder)) {}
+
+    void VisitTopLevel(HWND window)
+    {
+        const bool shown = IsWindowVisible(window) != FALSE;
+        if (!shown)
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+        const std::wstring name = Name(window);
+        Look(window, name);
+        Picture(window, name);
+        VisitPages(window, name);
+        if (!shown && IsWindow(window))
+            ShowWindow(window, SW_HIDE);
+    }
+
+    void VisitTemplate(int id, HWND host)
+    {
+        const DialogTemplate* dialogTemplate = FindDialogTemplate(MAKEINTRESOURCEW(id));
+        if (dialogTemplate == nullptr)
+            return;
+        const bool child = (dialogTemplate->style & WS_CHILD) != 0;
+        HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(id), child ? host : nullptr, &BareDialog, 0);
+        if (dialog == nullptr) {
+            result.faults.push_back(L"template " + std::to_wstring(id) + L": cannot be opened");
+            return;
+        }
+        CInitLanguage::GetInstance()->TranslateDialog(dialog);
+        if (child)
+            ShowWindow(host, SW_SHOWNOACTIVATE);
+        ShowWindow(dialog, SW_SHOWNOACTIVATE);
+        const std::wstring name = L"template " + std::to_wstring(id);
+        Look(dialog, name);
+        Picture(child ? host : dialog, name);
+        DestroyWindow(dialog);
+        if (child)
+            ShowWindow(host, SW_HIDE);
+    }
+
+    // Menus are translated item by item when they open; their keys are checked without opening them.
+    void VisitMenu(int id)
+    {
+        const MenuTemplate* menu = FindMenuTemplate(MAKEINTRESOURCEW(id));
+        if (menu == nullptr)
+            return;
+        // A context menu's top items only group its pop-ups: their names never show.
+        for (const MenuItemTemplate& item : menu->items)
+            if (item.children.empty())
+                CheckMenuItems(L"menu " + std::to_wstring(id), {item});
+            else
+                CheckMenuItems(L"menu " + std::to_wstring(id), item.children);
+    }
+
+    // The tips each tool tip window holds, which show only under the mouse.
+    void VisitTips(HWND tips)
+    {
+        const int count = static_cast<int>(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0));
+        for (int index = 0; index < count; ++index) {
+            wchar_t text[80] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.lpszText = text;
+            if (!SendMessageW(tips, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)))
+                continue;
+            HWND owner = tool.hwnd;
+            HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+            CheckKey(top ? Name(top) : L"tip", L"tip of " + Where((tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : owner), text);
+        }
+    }
+
+    WindowTourResult Finish()
+    {
+        std::sort(result.faults.begin(), result.faults.end());
+        result.faults.erase(std::unique(result.faults.begin(), result.faults.end()), result.faults.end());
+        return std::move(result);
+    }
+
+private:
+    // Every hidden page (a hidden child with controls of its own) and every tab, one at a time.
+    void VisitPages(HWND window, const std::wstring& name)
+    {
+        for (HWND child : Children(window)) {
+            if (!IsWindow(child))
+                continue;
+            if (ClassOf(child) == WC_TABCONTROLW && IsWindowVisible(child)) {
+                VisitTabs(window, child, name);
+                continue;
+            }
+            if (IsWindowVisible(child) || GetWindow(child, GW_CHILD) == nullptr)
+                continue;
+            ShowWindow(child, SW_SHOWNA);
+            Look(child, name);
+            VisitPages(child, name);
+            if (IsWindow(child))
+                ShowWindow(child, SW_HIDE);
+        }
+    }
+
+    // A person clicks each tab in turn, and the window shows that tab's page.
+    void VisitTabs(HWND window, HWND tabs, const std::wstring& name)
+    {
+        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+        const int first = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        for (int item = 0; item < count; ++item) {
+            RECT box{};
+            if (!SendMessageW(tabs, TCM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&box)))
+                continue;
+            POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+            ClientToScreen(tabs, &centre);
+            ui.Click(centre);
+            ui.Pump();
+            Look(window, name);
+            Picture(GetAncestor(window, GA_ROOT), name + L" tab " + std::to_wstring(item + 1));
+        }
+        if (first >= 0 && first < count) {
+            RECT box{};
+            SendMessageW(tabs, TCM_GETITEMRECT, first, reinterpret_cast<LPARAM>(&box));
+            POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+            ClientToScreen(tabs, &centre);
+            ui.Click(centre);
+            ui.Pump();
+        }
+    }
+
+    void Look(HWND window, const std::wstring& name)
+    {
+        ++result.windows;
+        texts.Take();
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        const std::set<std::wstring> untranslated = CInitLanguage::GetInstance()->UntranslatedKeys();
+        for (const SeenText& seen : texts.Take()) {
+            ++result.texts;
+            // A list or header scrolls its cells past its edge.
+            const bool cut = seen.Cut() && !(seen.byEdge && Scrolls(seen.window));
+            const bool raw = IsRawLanguageKey(seen.text, untranslated, languageFile);
+            if (!cut && !raw)
+                continue;
+            std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
+            if (raw)
+                line += L"raw language key";
+            else if (seen.below)
+                line += L"a line below its box";
+            else
+                line += L"needs " + std::to_wstring(seen.needed) + L" px, has " + std::to_wstring(seen.shown);
+            result.faults.push_back(line);
+        }
+    }
+
+    void CheckMenuItems(const std::wstring& name, const std::vector<MenuItemTemplate>& items)
+    {
+        for (const MenuItemTemplate& item : items) {
+            std::wstring text = item.text.substr(0, item.text.find(L'\t'));
+            text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+            if (!text.empty()) {
+                CInitLanguage::GetInstance()->TranslateText(text.c_str());
+                CheckKey(name, L"item " + std::to_wstring(item.id), text);
+            }
+            CheckMenuItems(name, item.children);
+        }
+    }
+
+    void CheckKey(const std::wstring& name, const std::wstring& where, const std::wstring& text)
+    {
+        ++result.texts;
+        if (IsRawLanguageKey(text, CInitLanguage::GetInstance()->UntranslatedKeys(), languageFile))
+            result.faults.push_back(name + L" | " + where + L" | \"" + text + L"\" | raw language key");
+    }
+
+    static bool Scrolls(HWND window)
+    {
+        const std::wstring cls = window ? ClassOf(window) : L"";
+        return cls == WC_LISTVIEWW || cls == WC_HEADERW;
+    }
+
+    static std::wstring Name(HWND window)
+    {
+        std::wstring caption = TextOf(window);
+        return caption.empty() ? ClassOf(window) : caption;
+    }
+
+    // The control by its id and class, and the id of the page or window it lies on.
+    static std::wstring Where(HWND control)
+    {
+        if (control == nullptr)
+            return L"?";
+        std::wstring where = ClassOf(control) + L" " + std::to_wstring(GetDlgCtrlID(control));
+        HWND parent = GetParent(control);
+        if (parent != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_CHILD) && (GetWindowLongW(parent, GWL_STYLE) & WS_CHILD))
+            where = std::to_wstring(GetDlgCtrlID(parent)) + L"/" + where;
+        return where;
+    }
+
+    void Picture(HWND window, const std::wstring& name)
+    {
+        std::string file;
+        for (wchar_t c : name)
+            file += (std::iswalnum(c) ? static_cast<char>(c < 128 ? c : '_') : '_');
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d-", ++pictures);
+        ui.Screenshot(window, folder + "/windows/" + number + file.substr(0, 60) + ".png");
+    }
+
+    vela::automation::Session& ui;
+    std::string folder;
+    std::wstring languageFile = CInitLanguage::GetInstance()->basePath.GetString() + std::wstring(L"Language\\") +
+                                CInitLanguage::GetInstance()->language.GetString() + L".ini";
+    TextRecorder texts;
+    WindowTourResult result;
+    int pictures = 0;
+};
+
+} // namespace
+
+bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
+                      const std::wstring& languageFile)
+{
+    if (text.empty() || untranslated.count(text) == 0)
+        return false;
+    wchar_t value[8] = {};
+    GetPrivateProfileStringW(L"String", text.c_str(), L"\x1", value, 8, languageFile.c_str());
+    if (value[0] == L'\0')
+        return true;  // an entry left empty
+    if (text.find(L' ') != std::wstring::npos)
+        return false;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (std::iswlower(text[i - 1]) && std::iswupper(text[i]))
+            return true;
+    return false;
+}
+
+WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring& folder)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(WideToUtf8(folder)) / "windows", ignored);
+    Tour tour(ui, folder);
+    std::vector<HWND> tops;
+    EnumWindows(
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (HWND window : tops) {
+        RECT box{};
+        GetWindowRect(window, &box);
+        const std::wstring cls = ClassOf(window);
+        if (!IsWindow(window) || box.right <= box.left || box.bottom <= box.top || cls == TOOLTIPS_CLASS ||
+            cls == L"#32768")
+            continue;
+        tour.VisitTopLevel(window);
+    }
+    for (HWND window : tops)
+        if (IsWindow(window) && ClassOf(window) == TOOLTIPS_CLASS)
+            tour.VisitTips(window);
+    for (int id : MenuTemplateIds())
+        tour.VisitMenu(id);
+    HWND host = CreateWindowExW(0, L"#32770", L"Templates", WS_POPUP, 0, 0, 1280, 900, nullptr, nullptr, nullptr, nullptr);
+    for (int id : DialogTemplateIds())
+        tour.VisitTemplate(id, host);
+    DestroyWindow(host);
+    WindowTourResult result = tour.Finish();
+
+    std::ofstream out(std::filesystem::path(WideToUtf8(folder)) / "texts.txt");
+    out << "# " << result.windows << " windows and pages, " << result.texts << " texts, " << result.faults.size()
+        << " faults\n";
+    for (const std::wstring& fault : result.faults)
+        out << WideToUtf8(fault) << "\n";
+    return result;
+}

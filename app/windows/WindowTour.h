@@ -1,0 +1,24 @@
+#pragma once
+// A tour of every window of the program for pictures and a check of its texts: each window made
+// so far is shown once with each of its pages and tabs, each dialog template is opened bare with
+// its texts translated, and every text drawn meanwhile is measured against the box it shows in.
+
+#include "automation/Automation.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct WindowTourResult {
+    int windows = 0;                  // windows and pages shown
+    int texts = 0;                    // texts drawn and measured
+    std::vector<std::wstring> faults; // one line per text cut or shown as a raw language key
+};
+
+// A key the language file gives no text and that no person would read as words: "AlarmConfigB",
+// "iDmsAlarm"; or one whose entry is empty. Plain words ("Exit") pass as their own text.
+bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
+                      const std::wstring& languageFile);
+
+// Writes a picture of each window into folder and "texts.txt" with the faults there.
+WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring& folder);

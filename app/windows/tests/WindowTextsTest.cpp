@@ -1,0 +1,98 @@
+// Every window of the program on the demonstration site, logged in as admin: each window made at
+// start, each of its pages and tabs, and each dialog template opened bare, with every text drawn
+// measured against the box it shows in. A text cut by its control or shown as a raw language key
+// fails, one line per text.
+
+#include "ProgramFolder.h"
+
+#include "WindowTour.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Native().c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        setenv("VELA_UI_BACKEND", "headless", 1);
+        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
+{
+    if (!fs::exists(kBuiltProgram / "OVS200"))
+        GTEST_SKIP() << "OVS200 is not built";
+    TempFolder folder;
+    Install(folder, false);
+    const fs::path shots = folder.Native("shots");
+    ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--all-windows",
+                                  "--exit-after-login"}),
+              0);
+
+    std::ifstream report(shots / "texts.txt");
+    std::string summary;
+    ASSERT_TRUE(std::getline(report, summary)) << "the tour wrote its report";
+    std::vector<std::string> faults;
+    for (std::string line; std::getline(report, line);)
+        faults.push_back(line);
+    std::string listed;
+    for (const std::string& fault : faults)
+        listed += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << summary << "\n" << listed;
+
+    // The tour went round: the windows made at start with their pages, and the bare templates.
+    int pictures = 0;
+    bool alarmCentre = false, localSettings = false;
+    for (const auto& entry : fs::directory_iterator(shots / "windows")) {
+        ++pictures;
+        const std::string name = entry.path().filename().string();
+        alarmCentre = alarmCentre || name.find("AlarmCenter") != std::string::npos;
+        localSettings = localSettings || name.find("template_144") != std::string::npos;
+    }
+    EXPECT_TRUE(alarmCentre);
+    EXPECT_TRUE(localSettings);
+    EXPECT_GT(pictures, 100) << summary;
+}
+
+// What the tour counts as a raw key: a key the language file leaves without text that reads as
+// no words, or one whose entry is empty.
+TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierOrAnEmptyEntry)
+{
+    TempFolder folder;
+    folder.Write("English.ini", "[String]\nRelatePre=\nExit=\n");
+    const std::wstring file = (folder.Native() / "English.ini").wstring();
+    const std::set<std::wstring> untranslated{L"AlarmConfigB", L"iDmsAlarm", L"Disconnect", L"RelatePre",
+                                              L"Board select is not right!", L"Exit", L"SerialNum"};
+    const struct Case {
+        const wchar_t* text;
+        bool raw;
+    } cases[] = {{L"AlarmConfigB", true}, {L"iDmsAlarm", true},  {L"SerialNum", true},
+                 {L"RelatePre", true},    {L"Exit", true},       {L"Disconnect", false},
+                 {L"Board select is not right!", false},         {L"AlarmInfo", false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(IsRawLanguageKey(k.text, untranslated, file), k.raw) << k.text;
+}
+
+} // namespace
