@@ -161,7 +161,8 @@ BOOL CDeviceState::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(DeviceTreeText(L"DeviceState").c_str());
-    list.InsertColumn(0, DeviceTreeText(L"Devicelist").c_str(), LVCFMT_LEFT, 90);
+    // Wider than laid out: a device's name beside its icon.
+    list.InsertColumn(0, DeviceTreeText(L"Devicelist").c_str(), LVCFMT_LEFT, 130);
     list.InsertColumn(1, DeviceTreeText(L"Type").c_str(), LVCFMT_LEFT, 100);
     for (int n = 1; n <= kChannelColumns; ++n)
         list.InsertColumn(n + 1, std::to_wstring(n).c_str(), LVCFMT_CENTER, 40);

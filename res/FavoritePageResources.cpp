@@ -35,7 +35,8 @@ void RegisterChooser()
     dialog.id = 222;
     dialog.caption = L"Select Favorit Folder";
     dialog.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
-    dialog.cx = 260;
+    // Wider than laid out, for the three choices' English texts beside each other.
+    dialog.cx = 280;
     dialog.cy = 150;
     dialog.fontName = L"MS Shell Dlg";
     dialog.fontSize = 9;
@@ -43,9 +44,9 @@ void RegisterChooser()
     dialog.items.push_back(ChildItem(L"ComboBox", 1248, L"", 96, 10, 154, 200,
                                      WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
     dialog.items.push_back(
-        ChildItem(L"Button", 1249, L"CurWnd", 10, 42, 76, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
-    dialog.items.push_back(ChildItem(L"Button", 1250, L"ShowWnd", 92, 42, 76, 14, BS_AUTORADIOBUTTON));
-    dialog.items.push_back(ChildItem(L"Button", 1251, L"AllWnd", 174, 42, 76, 14, BS_AUTORADIOBUTTON));
+        ChildItem(L"Button", 1249, L"CurWnd", 8, 42, 98, 14, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 1250, L"ShowWnd", 110, 42, 94, 14, BS_AUTORADIOBUTTON));
+    dialog.items.push_back(ChildItem(L"Button", 1251, L"AllWnd", 208, 42, 66, 14, BS_AUTORADIOBUTTON));
     dialog.items.push_back(ChildItem(L"Static", -1, L"name:", 8, 74, 86, 12, SS_LEFT));
     dialog.items.push_back(ChildItem(L"Edit", 1252, L"", 96, 70, 154, 16, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
     dialog.items.push_back(ChildItem(L"Button", IDOK, L"OK", 84, 110, 70, 22, WS_TABSTOP | BS_DEFPUSHBUTTON));

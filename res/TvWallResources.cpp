@@ -79,8 +79,9 @@ void RegisterSendToVmsDialog()
         ChildItem(L"Edit", IDC_VMS_INTERVAL, L"", 20, 359, 30, 20, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP),
         ChildItem(L"Static", IDC_VMS_INTERVAL_LABEL, L"StopInterval(s)", 55, 360, 120, 20, SS_LEFT),
         ChildItem(L"Static", IDC_VMS_LINE, L"", 0, 470, 816, 1, SS_ETCHEDHORZ),
-        ChildItem(L"Static", IDC_VMS_MODEL_LABEL, L"Model", 10, 484, 30, 20, SS_LEFT),
-        ChildItem(WC_COMBOBOX, IDC_VMS_MODEL, L"", 40, 480, 335, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        // Wider than laid out, for the whole label; the combo box gives up the difference.
+        ChildItem(L"Static", IDC_VMS_MODEL_LABEL, L"Model", 10, 484, 36, 20, SS_LEFT),
+        ChildItem(WC_COMBOBOX, IDC_VMS_MODEL, L"", 48, 480, 327, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
         ChildItem(L"Button", IDC_VMS_SAVE, L"Save", 380, 479, 64, 26, kButton),
         ChildItem(L"Button", IDC_VMS_DELETE, L"Del", 448, 479, 64, 26, kButton),
         ChildItem(L"Button", IDC_VMS_OK, L"OK", 668, 479, 64, 26, kButton),

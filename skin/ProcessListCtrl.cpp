@@ -11,7 +11,8 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kComboId = 1;
 constexpr int kEditId = 3;
-constexpr UINT kCellTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+// A cell's text longer than its column ends in an ellipsis rather than losing both ends.
+constexpr UINT kCellTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 std::uint32_t ColumnBit(int column) { return std::uint32_t{1} << column; }
 

@@ -251,7 +251,8 @@ void CAlarmDlg::InsertColumns()
     planList.listStyle = 2;
     taskList.header.SetItemsOwnerDraw();
     planList.header.SetItemsOwnerDraw();
-    deviceInfoList.InsertColumn(0, host.Translate(L"Devicelist"), LVCFMT_LEFT, 90);
+    // Wider than laid out: a device's name beside its icon.
+    deviceInfoList.InsertColumn(0, host.Translate(L"Devicelist"), LVCFMT_LEFT, 130);
     deviceInfoList.InsertColumn(1, host.Translate(L"Type"), LVCFMT_LEFT, 130);
     for (int n = 1; n <= 32; ++n) {
         CString number;
