@@ -4,8 +4,10 @@
 
 #include "automation/TextRecorder.h"
 #include "win/Controls.h"
+#include "win/ToolTipTools.h"
 #include "win/Dialogs.h"
 #include "win/Profile.h"
+#include "win/ResourceLists.h"
 #include "win/Resources.h"
 #include "win/Utf.h"
 
@@ -115,7 +117,8 @@ public:
                 continue;
             HWND owner = tool.hwnd;
             HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-            CheckKey(top ? Name(top) : L"tip", L"tip of " + Where((tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : owner), text);
+            CheckKey(top ? Name(top) : L"tip",
+                     L"tip of " + Where((tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : owner), text);
         }
     }
 
@@ -177,7 +180,8 @@ private:
     {
         ++result.windows;
         texts.Take();
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(window, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
         ui.Pump();
         const std::set<std::wstring> untranslated = CInitLanguage::GetInstance()->UntranslatedKeys();
         for (const SeenText& seen : texts.Take()) {
@@ -237,7 +241,8 @@ private:
             return L"?";
         std::wstring where = ClassOf(control) + L" " + std::to_wstring(GetDlgCtrlID(control));
         HWND parent = GetParent(control);
-        if (parent != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_CHILD) && (GetWindowLongW(parent, GWL_STYLE) & WS_CHILD))
+        if (parent != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_CHILD) &&
+            (GetWindowLongW(parent, GWL_STYLE) & WS_CHILD))
             where = std::to_wstring(GetDlgCtrlID(parent)) + L"/" + where;
         return where;
     }
@@ -261,7 +266,7 @@ private:
     int pictures = 0;
 };
 
-} // namespace
+}  // namespace
 
 bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
                       const std::wstring& languageFile)
@@ -306,7 +311,8 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
             tour.VisitTips(window);
     for (int id : MenuTemplateIds())
         tour.VisitMenu(id);
-    HWND host = CreateWindowExW(0, L"#32770", L"Templates", WS_POPUP, 0, 0, 1280, 900, nullptr, nullptr, nullptr, nullptr);
+    HWND host =
+        CreateWindowExW(0, L"#32770", L"Templates", WS_POPUP, 0, 0, 1280, 900, nullptr, nullptr, nullptr, nullptr);
     for (int id : DialogTemplateIds())
         tour.VisitTemplate(id, host);
     DestroyWindow(host);

@@ -3,6 +3,7 @@
 // Delays run on the platform clock through window timers.
 
 #include "controls/Control.h"
+#include "win/ToolTipTools.h"
 
 #include <algorithm>
 #include <map>

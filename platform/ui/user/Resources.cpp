@@ -3,6 +3,7 @@
 #include "win/Dialogs.h"
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/ResourceLists.h"
 #include "win/Menus.h"
 #include "win/Resources.h"
 

@@ -66,10 +66,6 @@ void RegisterStringResource(UINT id, std::wstring text);
 void RegisterImageResource(LPCWSTR type, UINT id, std::wstring file);
 
 const DialogTemplate* FindDialogTemplate(LPCWSTR name);
-// The ids of every dialog template registered, in order.
-std::vector<int> DialogTemplateIds();
-// The ids of every menu template registered, in order.
-std::vector<int> MenuTemplateIds();
 const MenuTemplate* FindMenuTemplate(LPCWSTR name);
 // The file of an icon, cursor or bitmap resource; empty when none is registered.
 std::wstring FindImageResourceFile(LPCWSTR type, LPCWSTR name);
