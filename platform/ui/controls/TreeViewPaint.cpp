@@ -90,7 +90,9 @@ void TreeView::Paint(HDC dc, const RECT& update)
         itemDraw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | (node == caret_ && Focused() ? CDIS_FOCUS : 0);
         itemDraw.nmcd.lItemlParam = node->param;
         itemDraw.iLevel = node->level;
-        itemDraw.clrText = hilite ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text_;
+        // A selection kept while the tree has no focus reads as the button face's text, whatever
+        // colours the tree has: a light text on a dark tree would vanish on the grey.
+        itemDraw.clrText = hilite ? GetSysColor(COLOR_HIGHLIGHTTEXT) : selected ? GetSysColor(COLOR_BTNTEXT) : text_;
         itemDraw.clrTextBk = hilite ? GetSysColor(COLOR_HIGHLIGHT) : selected ? GetSysColor(COLOR_3DFACE) : back_;
         LRESULT itemResult = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW) {

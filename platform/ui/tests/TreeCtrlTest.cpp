@@ -175,6 +175,39 @@ TEST_F(TreeCtrlTest, SelectingAnItemReportsOldAndNewAndMovesTheCaretOutOfCollaps
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), b);
 }
 
+// A tree of light text on a dark ground keeps its selection readable when the focus goes
+// elsewhere: the button face's text on the button face, as Windows draws an inactive selection.
+TEST_F(TreeCtrlTest, ASelectionWithoutFocusIsDrawnInTheButtonFaceColours)
+{
+    HWND tree = MakeTree(TVS_SHOWSELALWAYS);
+    SendMessageW(tree, TVM_SETBKCOLOR, 0, RGB(40, 40, 40));
+    SendMessageW(tree, TVM_SETTEXTCOLOR, 0, RGB(250, 250, 250));
+    HTREEITEM item = Add(tree, nullptr, L"Warehouse camera");
+    HWND other = Create(WC_BUTTON, L"Elsewhere", BS_PUSHBUTTON, 300, 10, 100, 24, 51);
+    ASSERT_TRUE(SelectTreeItem(ui, tree, item));
+    ui.Click(other);
+    ui.Pump();
+    ASSERT_NE(GetFocus(), tree);
+
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
+    HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    int face = 0, text = 0, light = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            const COLORREF pixel = GetPixel(screen, x, y);
+            face += pixel == GetSysColor(COLOR_BTNFACE);
+            text += pixel == GetSysColor(COLOR_BTNTEXT);
+            light += GetRValue(pixel) > 240 && GetGValue(pixel) > 240 && GetBValue(pixel) > 240;
+        }
+    DeleteDC(screen);
+    EXPECT_GT(face, 0) << "the button face behind the label";
+    EXPECT_GT(text, 0) << "the label's text in the button face's text colour";
+    EXPECT_EQ(light, 0) << "no near-white text on the grey";
+}
+
 TEST_F(TreeCtrlTest, PressingAnItemAndMovingAwayBeginsADragInsteadOfAClick)
 {
     Record();
