@@ -186,7 +186,8 @@ void CYMTimeSectionDlg::OnPaint()
     for (int i = 0; i < kCalendarColumns; ++i) {
         const RECT box{kGridRect.left + kCellWidth * i, 3, kGridRect.left + kCellWidth * i + 26, 21};
         const std::wstring name = host != nullptr ? host->TranslateText(kWeekdayKeys[i]) : kWeekdayKeys[i];
-        DrawBoxText(dc, name, box, kGrey, kHeaderBack);
+        // Dark on the header's grey: the grey text laid out for it could not be read there.
+        DrawBoxText(dc, name, box, kDark, kHeaderBack);
     }
 
     const HPEN pen = CreatePen(PS_SOLID, 1, kGrey);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr COLORREF kHighlight = RGB(1, 54, 160);
@@ -203,6 +205,12 @@ TEST(MonthCalendarHeader, EveryWeekdayNameStandsWholeInItsBox)
         ASSERT_GE(first, 0) << "no name in column " << column;
         EXPECT_GT(first, left + 1) << "the name is cut on the left in column " << column;
         EXPECT_LT(last, left + 24) << "the name is cut on the right in column " << column;
+        // Readable on the grey: the letters' ink is dark, not a grey close to the ground's.
+        int darkest = 255;
+        for (int x = left; x < left + 26; ++x)
+            for (int y = 4; y < 20; ++y)
+                darkest = std::min<int>(darkest, GetGValue(printed.Pixel(x, y)));
+        EXPECT_LT(darkest, 80) << "column " << column;
     }
     calendar.DestroyWindow();
 }
