@@ -10,9 +10,9 @@
 #include <vector>
 
 struct WindowTourResult {
-    int windows = 0;                  // windows and pages shown
-    int texts = 0;                    // texts drawn and measured
-    std::vector<std::wstring> faults; // one line per text cut or shown as a raw language key
+    int windows = 0;                   // windows and pages shown
+    int texts = 0;                     // texts drawn and measured
+    std::vector<std::wstring> faults;  // one line per text cut or shown as a raw language key
 };
 
 // A key the language file gives no text and that no person would read as words: "AlarmConfigB",

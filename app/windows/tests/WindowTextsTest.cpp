@@ -83,16 +83,22 @@ TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierOrAnEmptyEntry)
     TempFolder folder;
     folder.Write("English.ini", "[String]\nRelatePre=\nExit=\n");
     const std::wstring file = (folder.Native() / "English.ini").wstring();
-    const std::set<std::wstring> untranslated{L"AlarmConfigB", L"iDmsAlarm", L"Disconnect", L"RelatePre",
-                                              L"Board select is not right!", L"Exit", L"SerialNum"};
+    const std::set<std::wstring> untranslated{
+        L"AlarmConfigB", L"iDmsAlarm", L"Disconnect", L"RelatePre", L"Board select is not right!",
+        L"Exit",         L"SerialNum"};
     const struct Case {
         const wchar_t* text;
         bool raw;
-    } cases[] = {{L"AlarmConfigB", true}, {L"iDmsAlarm", true},  {L"SerialNum", true},
-                 {L"RelatePre", true},    {L"Exit", true},       {L"Disconnect", false},
-                 {L"Board select is not right!", false},         {L"AlarmInfo", false}};
+    } cases[] = {{L"AlarmConfigB", true},
+                 {L"iDmsAlarm", true},
+                 {L"SerialNum", true},
+                 {L"RelatePre", true},
+                 {L"Exit", true},
+                 {L"Disconnect", false},
+                 {L"Board select is not right!", false},
+                 {L"AlarmInfo", false}};
     for (const Case& k : cases)
         EXPECT_EQ(IsRawLanguageKey(k.text, untranslated, file), k.raw) << k.text;
 }
 
-} // namespace
+}  // namespace

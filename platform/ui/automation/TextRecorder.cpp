@@ -30,7 +30,7 @@ void Record(const ui::DrawnTextLine& line)
         seen->push_back(std::move(one));
 }
 
-} // namespace
+}  // namespace
 
 TextRecorder::TextRecorder()
 {
@@ -65,4 +65,4 @@ std::vector<SeenText> TextRecorder::Take()
     return unique;
 }
 
-} // namespace vela::automation
+}  // namespace vela::automation

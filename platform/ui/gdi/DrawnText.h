@@ -25,4 +25,4 @@ using DrawnTextHook = void (*)(const DrawnTextLine& line);
 // nullptr removes it.
 void SetDrawnTextHook(DrawnTextHook hook);
 
-} // namespace vela::ui
+}  // namespace vela::ui

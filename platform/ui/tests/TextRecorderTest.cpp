@@ -99,4 +99,4 @@ TEST_F(TextRecorderTest, APaintOfPartOfAWindowOrATextOutsideItIsNoCut)
     EXPECT_EQ(Find(drawn, L"half outside the box")->window, label);
 }
 
-} // namespace
+}  // namespace

@@ -15,13 +15,13 @@
 namespace vela::automation {
 
 struct SeenText {
-    HWND window = nullptr;  // drawn on (a memory DC's text: the window whose paint drew it)
-    std::wstring text;      // the whole line, before an ellipsis took its end
-    int needed = 0;         // pixels of the line
-    int shown = 0;          // pixels of it inside its box
-    bool below = false;     // a line of a wrapped text below its box
-    bool shortened = false; // ended in an ellipsis by its drawing style
-    bool byEdge = false;    // cut by the window's edge, not by the rectangle it was drawn in
+    HWND window = nullptr;   // drawn on (a memory DC's text: the window whose paint drew it)
+    std::wstring text;       // the whole line, before an ellipsis took its end
+    int needed = 0;          // pixels of the line
+    int shown = 0;           // pixels of it inside its box
+    bool below = false;      // a line of a wrapped text below its box
+    bool shortened = false;  // ended in an ellipsis by its drawing style
+    bool byEdge = false;     // cut by the window's edge, not by the rectangle it was drawn in
     // Cut without an ellipsis telling so; a pixel of slack for the last glyph's bearing.
     bool Cut() const { return !shortened && (below || shown + 1 < needed); }
 };
@@ -38,4 +38,4 @@ public:
     std::vector<SeenText> Take();
 };
 
-} // namespace vela::automation
+}  // namespace vela::automation
