@@ -108,6 +108,10 @@ bool CUnLockDlg::LoadSkin()
     skin.GetMainWindowSize(width, height);
     if (width > 0 && height > 0)
         SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    // The skin's key colour marks what is not the window: its rounded corners.
+    CRgn region;
+    if (skin.CreateMaskRegion(RGB(255, 0, 255), region))
+        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     return true;
 }
 

@@ -167,6 +167,12 @@ TEST_F(UnLockDlgTest, TheSkinnedDialogAnswersAsThePlainOne)
         EXPECT_NE(dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(GetDlgItem(window, IDC_UNLOCK_OK))), nullptr);
         EXPECT_NE(dynamic_cast<CStaticEx*>(CWnd::FromHandlePermanent(GetDlgItem(window, IDC_UNLOCK_PROMPT))), nullptr);
         EXPECT_NE(GetDlgItem(window, IDC_UNLOCK_EDIT), nullptr);
+        // The skin's magenta corners are cut out of the window, not shown.
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(window, region), ERROR);
+        EXPECT_FALSE(PtInRegion(region, 0, 0));
+        EXPECT_TRUE(PtInRegion(region, 122, 62));
+        DeleteObject(region);
     };
     Run wrong = Play({L"guess", L"<cancel>"}, "unlock-skinned.png");
     EXPECT_EQ(wrong.prompts, (std::vector<std::wstring>{L"TextOutPassword", L"PasswordWrong"}));
