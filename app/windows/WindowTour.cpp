@@ -3,6 +3,32 @@
 #include "InitLanguage.h"
 
 #include "automation/TextRecorder.h"
+#include "res/AlarmConfigResources.h"
+#include "res/AlarmSearchResources.h"
+#include "res/AlarmVideoResources.h"
+#include "res/BottomToolResources.h"
+#include "res/ConfigMenuResources.h"
+#include "res/DownloadResources.h"
+#include "res/FaceShowResources.h"
+#include "res/FavoritePageResources.h"
+#include "res/LivePopupResources.h"
+#include "res/LocalFileResources.h"
+#include "res/LocalSetResources.h"
+#include "res/LogResources.h"
+#include "res/MapResources.h"
+#include "res/MsgBarResources.h"
+#include "res/PaneMenuResources.h"
+#include "res/PlaybackResources.h"
+#include "res/PtzResources.h"
+#include "res/QuitResources.h"
+#include "res/SkinControlResources.h"
+#include "res/SliceAnalyseResources.h"
+#include "res/SoftUpdataResources.h"
+#include "res/StartupResources.h"
+#include "res/SystemTextResources.h"
+#include "res/TaskEditorResources.h"
+#include "res/TvWallResources.h"
+#include "mfc/Wnd.h"
 #include "win/Controls.h"
 #include "win/ToolTipTools.h"
 #include "win/Dialogs.h"
@@ -289,7 +315,28 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(WideToUtf8(folder)) / "windows", ignored);
+    // Templates registered only when their dialog is first made: a second registration replaces
+    // the first with the same.
+    for (void (*registerTemplates)() :
+         {&RegisterAlarmConfigResources,  &RegisterAlarmSearchResources,  &RegisterAlarmVideoResources,
+          &RegisterBottomToolResources,   &RegisterConfigMenuResources,   &RegisterDownloadResources,
+          &RegisterFaceShowResources,     &RegisterFavoritePageResources, &RegisterLicensedToResources,
+          &RegisterLivePopupResources,    &RegisterLocalFileResources,    &RegisterLocalSetResources,
+          &RegisterLockResources,         &RegisterLogResources,          &RegisterMapResources,
+          &RegisterMsgBarResources,       &RegisterPaneMenuResources,     &RegisterPlaybackResources,
+          &RegisterPtzResources,          &RegisterQuitResources,         &RegisterSkinControlResources,
+          &RegisterSliceAnalyseResources, &RegisterSoftUpdataResources,   &RegisterStartupResources,
+          &RegisterSystemTextResources,   &RegisterTaskEditorResources,   &RegisterTvWallResources})
+        registerTemplates();
     Tour tour(ui, folder);
+    // The windows made when a person first asks for them, opened as a person does: the main
+    // window's buttons.
+    if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
+        for (const wchar_t* button : {L"Playback", L"E-Map", L"TV Wall", L"Device State"})
+            if (HWND found = ui.ControlWithText(main, button); found && IsWindowVisible(found)) {
+                ui.Click(found);
+                ui.Pump();
+            }
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND window, LPARAM list) {

@@ -64,15 +64,15 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
 
     // The tour went round: the windows made at start with their pages, and the bare templates.
     int pictures = 0;
-    bool alarmCentre = false, localSettings = false;
+    bool alarmCentre = false, chooser = false;
     for (const auto& entry : fs::directory_iterator(shots / "windows")) {
         ++pictures;
         const std::string name = entry.path().filename().string();
         alarmCentre = alarmCentre || name.find("AlarmCenter") != std::string::npos;
-        localSettings = localSettings || name.find("template_144") != std::string::npos;
+        chooser = chooser || name.find("template_222") != std::string::npos;
     }
     EXPECT_TRUE(alarmCentre);
-    EXPECT_TRUE(localSettings);
+    EXPECT_TRUE(chooser);
     EXPECT_GT(pictures, 100) << summary;
 }
 
