@@ -193,6 +193,13 @@ BOOL CAlarmDlg::OnInitDialog()
         relateToolBar = std::move(toolBar);
     SetWindowText(host.Translate(L"AlarmCenter"));
     SetFont(&font, FALSE);
+    // The template's captions of the lists are keys, like every text the window shows.
+    for (int id : {1086, 1088, 1089})
+        if (CWnd* caption = GetDlgItem(id)) {
+            CString key;
+            caption->GetWindowText(key);
+            caption->SetWindowText(host.Translate(key));
+        }
 
     if (CImageList* icons = host.DeviceTreeIcons())
         tree.SetImageList(icons, TVSIL_NORMAL);

@@ -235,16 +235,16 @@ private:
             text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
             if (!text.empty()) {
                 CInitLanguage::GetInstance()->TranslateText(text.c_str());
-                CheckKey(name, L"item " + std::to_wstring(item.id), text);
+                CheckKey(name, L"item " + std::to_wstring(item.id), text, false);
             }
             CheckMenuItems(name, item.children);
         }
     }
 
-    void CheckKey(const std::wstring& name, const std::wstring& where, const std::wstring& text)
+    void CheckKey(const std::wstring& name, const std::wstring& where, const std::wstring& text, bool shown = true)
     {
         ++result.texts;
-        if (IsRawLanguageKey(text, CInitLanguage::GetInstance()->UntranslatedKeys(), languageFile))
+        if (IsRawLanguageKey(text, CInitLanguage::GetInstance()->UntranslatedKeys(), languageFile, shown))
             result.faults.push_back(name + L" | " + where + L" | \"" + text + L"\" | raw language key");
     }
 
@@ -295,20 +295,26 @@ private:
 }  // namespace
 
 bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
-                      const std::wstring& languageFile)
+                      const std::wstring& languageFile, bool shown)
 {
-    if (text.empty() || untranslated.count(text) == 0)
+    if (text.empty())
         return false;
-    wchar_t value[8] = {};
-    GetPrivateProfileStringW(L"String", text.c_str(), L"\x1", value, 8, languageFile.c_str());
-    if (value[0] == L'\0')
+    wchar_t value[600] = {};
+    GetPrivateProfileStringW(L"String", text.c_str(), L"\x1", value, 600, languageFile.c_str());
+    const bool asked = untranslated.count(text) != 0;
+    if (asked && value[0] == L'\0')
         return true;  // an entry left empty
-    if (text.find(L' ') != std::wstring::npos)
-        return false;
+    bool identifier = text.find(L' ') == std::wstring::npos;
+    bool hump = false;
     for (std::size_t i = 1; i < text.size(); ++i)
-        if (std::iswlower(text[i - 1]) && std::iswupper(text[i]))
-            return true;
-    return false;
+        hump = hump || (std::iswlower(text[i - 1]) && std::iswupper(text[i]));
+    identifier = identifier && hump;
+    if (!identifier)
+        return false;
+    // Untranslated, or shown as the key although the file has its text.
+    std::wstring english = value;
+    std::replace(english.begin(), english.end(), L'#', L' ');
+    return asked || (shown && value[0] != L'\x1' && english != text);
 }
 
 WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring& folder)

@@ -17,8 +17,10 @@ struct WindowTourResult {
 
 // A key the language file gives no text and that no person would read as words: "AlarmConfigB",
 // "iDmsAlarm"; or one whose entry is empty. Plain words ("Exit") pass as their own text.
+// shown: the text as the window shows it; false for a key the window translates when it shows it
+// (a menu template's item).
 bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
-                      const std::wstring& languageFile);
+                      const std::wstring& languageFile, bool shown = true);
 
 // Writes a picture of each window into folder and "texts.txt" with the faults there.
 WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring& folder);

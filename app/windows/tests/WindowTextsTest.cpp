@@ -77,11 +77,11 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
 }
 
 // What the tour counts as a raw key: a key the language file leaves without text that reads as
-// no words, or one whose entry is empty.
-TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierOrAnEmptyEntry)
+// no words, one whose entry is empty, or one shown as it is although the file has its text.
+TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierAnEmptyEntryOrAKeyShownAsItIs)
 {
     TempFolder folder;
-    folder.Write("English.ini", "[String]\nRelatePre=\nExit=\n");
+    folder.Write("English.ini", "[String]\nRelatePre=\nExit=\nListInfo=Alarm#List\nNoAlarm=NoAlarm\n");
     const std::wstring file = (folder.Native() / "English.ini").wstring();
     const std::set<std::wstring> untranslated{
         L"AlarmConfigB", L"iDmsAlarm", L"Disconnect", L"RelatePre", L"Board select is not right!",
@@ -96,7 +96,10 @@ TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierOrAnEmptyEntry)
                  {L"Exit", true},
                  {L"Disconnect", false},
                  {L"Board select is not right!", false},
-                 {L"AlarmInfo", false}};
+                 {L"AlarmInfo", false},
+                 // Shown as the key although the file has its text; a text that is its own key.
+                 {L"ListInfo", true},
+                 {L"NoAlarm", false}};
     for (const Case& k : cases)
         EXPECT_EQ(IsRawLanguageKey(k.text, untranslated, file), k.raw) << k.text;
 }

@@ -147,7 +147,11 @@ TEST_F(CaretEditTest, TypingShowsTheCaretAfterTheTextAndMovesIt)
     HideCaret(edit);
     const Surface now = Shot();
     ShowCaret(edit);
-    EXPECT_NE(now.At(old.left, old.top + 1), before.At(old.left, old.top + 1));
+    // A letter's stroke may lie in that column on some rows; the caret's solid column does not stay.
+    int changed = 0;
+    for (int y = old.top; y < old.bottom; ++y)
+        changed += now.At(old.left, y) != before.At(old.left, y);
+    EXPECT_GT(changed, 0);
 }
 
 TEST_F(CaretEditTest, AlignedEditsPutTheCaretAfterTheTextWhereItIsDrawn)
