@@ -246,7 +246,7 @@ void CAlarmDlg::InsertColumns()
     const struct {
         const wchar_t* key;
         int width;
-    // The time ten pixels wider than laid out, for its bold face; the description gives them up.
+        // The time ten pixels wider than laid out, for its bold face; the description gives them up.
     } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 150}, {L"Status", 60}, {L"Event Description", 410}};
     for (int i = 0; i < 5; ++i)
         alarmList.InsertColumn(i, host.Translate(alarmColumns[i].key), LVCFMT_CENTER, alarmColumns[i].width);
