@@ -62,7 +62,7 @@ constexpr RECT kCentrePane1{292, 90, 645, 334};
 constexpr int kCentreRowTop = 684;
 constexpr int kCentreRowPitch = 20;
 
-// The alarm configuration dialog "AlarmTask" and its Exit.
+// The alarm configuration dialog "Alarm Task" (key "AlarmTask") and its Exit.
 constexpr int kTaskWidth = 837;
 constexpr int kTaskHeight = 551;
 constexpr POINT kTaskExit{787, 496};
@@ -377,7 +377,7 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     EXPECT_TRUE(Above(centre, main));
     ClickIn(centre, kCentreAlarmTask);
     XTopWindow task;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmTask", kTaskWidth, kTaskHeight, task); }, 30))
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Alarm Task", kTaskWidth, kTaskHeight, task); }, 30))
         << "the alarm task dialog" << Describe();
     Park();
     ASSERT_TRUE(Above(task, centre)) << "the site's first alarm came before the task dialog opened" << Describe();
