@@ -611,8 +611,9 @@ private:
             if ((xwindows_[hwnd].ic = keyboard_->CreateContext(w, mask)) && mask != attributes.event_mask)
                 XSelectInput(display_, w, mask);
         }
-        if (s.captionless && !s.popup) {
-            // The window draws its own frame: ask the window manager for none.
+        if (!s.popup) {
+            // The window draws its own frame, caption and buttons included: ask the window manager
+            // for none, so that a captioned window does not show two title bars.
             long hints[5] = {2, 0, 0, 0, 0};
             XChangeProperty(display_, w, motifHints_, motifHints_, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(hints), 5);
@@ -675,13 +676,14 @@ private:
 
     std::vector<Atom> NetStates(const WindowState& s) const
     {
+        // The maximised pair first: it goes to the window manager in one request.
         std::vector<Atom> atoms;
-        if (s.fullScreen)
-            atoms.push_back(stateFullScreen_);
         if (s.maximized) {
             atoms.push_back(stateMaxVert_);
             atoms.push_back(stateMaxHorz_);
         }
+        if (s.fullScreen)
+            atoms.push_back(stateFullScreen_);
         if (s.modal)
             atoms.push_back(stateModal_);
         return atoms;
@@ -700,23 +702,31 @@ private:
                             reinterpret_cast<const unsigned char*>(after.data()), static_cast<int>(after.size()));
         if (!x.mapRequested)
             return;
-        auto ask = [&](Atom state, bool on) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = x.window;
-            e.xclient.message_type = netWmState_;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = on ? 1 : 0;
-            e.xclient.data.l[1] = static_cast<long>(state);
-            e.xclient.data.l[3] = 1;  // from an application
-            XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        // Two states a request (EWMH allows that many): the vertical and horizontal maximised
+        // states go together, so the window manager never shows a window maximised one way only.
+        auto ask = [&](const std::vector<Atom>& states, bool on) {
+            for (std::size_t i = 0; i < states.size(); i += 2) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = x.window;
+                e.xclient.message_type = netWmState_;
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = on ? 1 : 0;
+                e.xclient.data.l[1] = static_cast<long>(states[i]);
+                e.xclient.data.l[2] = i + 1 < states.size() ? static_cast<long>(states[i + 1]) : 0;
+                e.xclient.data.l[3] = 1;  // from an application
+                XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            }
         };
-        for (Atom a : before)
-            if (std::find(after.begin(), after.end(), a) == after.end())
-                ask(a, false);
-        for (Atom a : after)
-            if (std::find(before.begin(), before.end(), a) == before.end())
-                ask(a, true);
+        auto missingFrom = [](const std::vector<Atom>& from, const std::vector<Atom>& these) {
+            std::vector<Atom> missing;
+            for (Atom a : these)
+                if (std::find(from.begin(), from.end(), a) == from.end())
+                    missing.push_back(a);
+            return missing;
+        };
+        ask(missingFrom(after, before), false);
+        ask(missingFrom(before, after), true);
     }
 
     void SetTitle(::Window w, const std::wstring& title)
@@ -906,6 +916,9 @@ private:
             }
         if (std::memcmp(&placed, &x.state.screenRect, sizeof(RECT)) == 0 || x.state.popup)
             return;
+        // A maximise or restore of the window manager's own comes with a new size: the state goes
+        // to the window first, so that the size is the maximised (or restored) window's.
+        StateChangedOutside(hwnd, x);
         x.state.screenRect = placed;
         PostBackendPlacement(hwnd, placed);
     }

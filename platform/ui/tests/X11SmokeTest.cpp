@@ -668,6 +668,76 @@ TEST_F(X11UnderWindowManagerTest, AModalDialogStaysAboveAWindowThatComesUpWhileI
     ExpectModalStaysAbove(probe_, owner, [this](::Window w) { return FrameOf(w); });
 }
 
+// The window draws its own caption and buttons, so the window manager adds no title bar of its
+// own; a maximise and a restore of the window manager's reach the window as a maximise and a
+// restore of its own: the last WM_SIZE says so and gives the client size it then has, so a
+// layout that follows WM_SIZE follows the screen. A captionless window maximised so is not taken
+// for a full-screen one on the way.
+TEST_F(X11UnderWindowManagerTest, TheWindowManagersMaximiseAndRestoreReachTheWindowWhichHasOneTitleBar)
+{
+    vela::automation::XDrive drive;
+    ASSERT_TRUE(drive.Open(server_->Display()));
+    struct Kind {
+        const char* what;
+        DWORD style;
+    };
+    for (const Kind& kind : {Kind{"captioned", WS_OVERLAPPEDWINDOW}, Kind{"captionless", WS_POPUP}}) {
+        HWND w = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Window", kind.style | WS_VISIBLE, 100, 80,
+                                      400, 300, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(w); })) << kind.what;
+        const ::Window x = vela::ui::X11WindowOf(w);
+        XWindowAttributes own{};
+        XWindowAttributes frame{};
+        ASSERT_TRUE(XGetWindowAttributes(probe_, x, &own) && XGetWindowAttributes(probe_, FrameOf(x), &frame));
+        EXPECT_LE(frame.height - own.height, 2 * frame.border_width + 4)
+            << kind.what << ": no title bar above the window's own";
+
+        auto lastSize = [&](WPARAM& type, int& cx, int& cy) {
+            bool any = false;
+            for (const auto& m : testsupport::Log())
+                if (m.hwnd == w && m.message == WM_SIZE) {
+                    type = m.wParam;
+                    cx = LOWORD(m.lParam);
+                    cy = HIWORD(m.lParam);
+                    any = true;
+                }
+            return any;
+        };
+        const ::Atom fullScreen = XInternAtom(probe_, "_NET_WM_STATE_FULLSCREEN", False);
+        bool everFullScreen = false;
+        struct Step {
+            bool maximise;
+            WPARAM type;
+            RECT rect;
+        };
+        const Step steps[] = {{true, SIZE_MAXIMIZED, RECT{0, 0, 1024, 768}},
+                              {false, SIZE_RESTORED, RECT{100, 80, 500, 380}}};
+        for (const Step& step : steps) {
+            testsupport::Log().clear();
+            drive.Maximise(x, step.maximise);
+            RECT r{};
+            WPARAM type = 0;
+            int cx = 0;
+            int cy = 0;
+            const bool reached = PumpUntil([&] {
+                for (long state : LongProperty(x, "_NET_WM_STATE"))
+                    everFullScreen = everFullScreen || static_cast<::Atom>(state) == fullScreen;
+                GetWindowRect(w, &r);
+                RECT client{};
+                GetClientRect(w, &client);
+                return (IsZoomed(w) != FALSE) == step.maximise && EqualRect(&r, &step.rect) && lastSize(type, cx, cy) &&
+                       type == step.type && cx == client.right && cy == client.bottom;
+            });
+            EXPECT_TRUE(reached) << kind.what << (step.maximise ? " maximised" : " restored") << ": zoomed "
+                                 << IsZoomed(w) << ", " << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                 << ", last WM_SIZE " << type << " " << cx << "x" << cy;
+            EXPECT_TRUE(PumpUntil([&] { return ServerShowsWindow(w); })) << kind.what << ": repainted at its new size";
+        }
+        EXPECT_FALSE(everFullScreen) << kind.what << ": taken for full screen on the way";
+        DestroyWindow(w);
+    }
+}
+
 // Text typed through the X server in any language reaches the edit box with the focus as the same
 // text: through the input method (legacy keysyms, a dead key, a character beyond the Basic
 // Multilingual Plane as a surrogate pair) and, where no input method runs, by the keysyms' own

@@ -263,11 +263,16 @@ void TrackMoveSize(HWND hwnd, LRESULT hit)
 }
 
 // The window manager maximised or restored the window and places it itself: the window takes the
-// state and hears of it, its layout following the size it has or is given next.
+// state and hears of it, its layout following the size it has or is given next. The place the
+// window manager gave with the state (or, restoring, the place the window had before it was
+// maximised) is taken in the same change: a captionless window covering the screen without the
+// state would read as full screen.
 void TakeZoomFromOutside(HWND hwnd, bool maximized)
 {
     if (IsIconic(hwnd) || (IsZoomed(hwnd) != FALSE) == maximized)
         return;
+    RECT place{};
+    bool placed = vela::ui::TakeBackendPlacement(hwnd, place);
     {
         auto lock = LockState();
         Window* w = FindLiveWindowLocked(hwnd);
@@ -278,9 +283,17 @@ void TakeZoomFromOutside(HWND hwnd, bool maximized)
             w->style |= WS_MAXIMIZE;
         } else {
             w->style &= ~WS_MAXIMIZE;
+            if (!placed) {
+                place = w->placement.rcNormalPosition;
+                placed = !IsRectEmpty(&place);
+            }
         }
-        NotifyBackendLocked(*w);
+        if (!placed)
+            NotifyBackendLocked(*w);
     }
+    if (placed)
+        SetWindowPos(hwnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT client{};
     GetClientRect(hwnd, &client);
     SendMessageW(hwnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));

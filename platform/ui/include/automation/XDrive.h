@@ -73,6 +73,9 @@ public:
 
     // What a window manager's close button sends (WM_PROTOCOLS / WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
+    // What a pager or the window manager's own key does: asks the window manager to maximise or
+    // restore the window (nothing happens without one).
+    void Maximise(unsigned long window, bool on);
     // What a task bar does to give back a window.
     void Map(unsigned long window);
     bool IsMapped(unsigned long window);
