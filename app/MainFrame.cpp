@@ -194,6 +194,10 @@ void CMainFrame::SetLayoutPlacement(int left, int top, int right, int bottom, BO
     if (save) {
         layoutPlacement.length = sizeof(WINDOWPLACEMENT);
         GetWindowPlacement(&layoutPlacement);
+        // Maximised by the desktop, the frame takes the layout as it is; leaving it gives back
+        // the normal frame, not the maximised one.
+        if (layoutPlacement.showCmd == SW_SHOWMAXIMIZED)
+            layoutPlacement.showCmd = SW_SHOWNORMAL;
     }
     layoutRect = RECT{left, top, right, bottom};
     layout = 1;

@@ -824,33 +824,48 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     WatchClock(main);
     ExpectClockRan(4);
 
-    // Maximise and restore by the window's own button: maximised (as a window manager knows a
-    // maximised window, not full screen) it covers the screen with the layout spread over it;
-    // restored, it is the 1024x768 window again with its layout as it was.
-    ClickIn(main, kMaximise);
-    XTopWindow maximised;
-    EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, maximised); }, 20)) << "maximised" << Describe();
-    EXPECT_TRUE(HasState(maximised, "MAXIMIZED_VERT") && HasState(maximised, "MAXIMIZED_HORZ") &&
-                !HasState(maximised, "FULLSCREEN"))
-        << "maximised, not full screen" << Describe();
-    Park();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return HoldsText(drive.Grab(RECT{1920 - 184, 0, 1920, 30}), RECT{0, 0, 184, 30});
-        },
-        20))
-        << "the top buttons at the right edge of the screen" << Describe();
-    ClickIn(maximised, kMaximisedMaximise);
-    EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20)) << "restored" << Describe();
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return FindShown(kMainWidth, kMainHeight, main) && Difference(Grab(main, kGrid), grid) < 0.01 &&
-                   Difference(Grab(main, kRightColumn), column) < 0.01;
-        },
-        20))
-        << "the normal layout back, nothing of the screen-wide one left" << Describe();
-    XTopWindow restored;
-    EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, restored) && restored.states.empty()) << Describe();
+    // Maximise and restore by the window's own button, and under a window manager also by the
+    // desktop's own request (a pager, a key of the window manager's): maximised (as a window
+    // manager knows a maximised window, not full screen) it covers the screen with the layout
+    // spread over it; restored, it is the 1024x768 window again with its layout as it was.
+    struct Way {
+        const char* what;
+        std::function<void(const XTopWindow&)> maximise;
+        std::function<void(const XTopWindow&)> restore;
+    };
+    std::vector<Way> ways{{"the window's button", [&](const XTopWindow& w) { ClickIn(w, kMaximise); },
+                           [&](const XTopWindow& w) { ClickIn(w, kMaximisedMaximise); }}};
+    if (GetParam() == Desktop::Openbox)
+        ways.push_back({"the window manager", [&](const XTopWindow& w) { drive.Maximise(w.id, true); },
+                        [&](const XTopWindow& w) { drive.Maximise(w.id, false); }});
+    for (const Way& way : ways) {
+        way.maximise(main);
+        XTopWindow maximised;
+        EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, maximised); }, 20))
+            << "maximised by " << way.what << Describe();
+        EXPECT_TRUE(HasState(maximised, "MAXIMIZED_VERT") && HasState(maximised, "MAXIMIZED_HORZ") &&
+                    !HasState(maximised, "FULLSCREEN"))
+            << "maximised, not full screen, by " << way.what << Describe();
+        Park();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return HoldsText(drive.Grab(RECT{1920 - 184, 0, 1920, 30}), RECT{0, 0, 184, 30});
+            },
+            20))
+            << "the top buttons at the right edge of the screen, maximised by " << way.what << Describe();
+        way.restore(maximised);
+        EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20))
+            << "restored by " << way.what << Describe();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return FindShown(kMainWidth, kMainHeight, main) && Difference(Grab(main, kGrid), grid) < 0.01 &&
+                       Difference(Grab(main, kRightColumn), column) < 0.01;
+            },
+            20))
+            << "the normal layout back, nothing of the screen-wide one left, restored by " << way.what << Describe();
+        XTopWindow restored;
+        EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, restored) && restored.states.empty()) << Describe();
+    }
 
     // Text in any language typed into the tree's search box and copied there is what another
     // program reads from the clipboard; text another program copied is pasted there.
