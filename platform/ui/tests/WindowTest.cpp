@@ -2,6 +2,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "automation/Automation.h"
 #include "user/Input.h"
 #include "user/Paint.h"
 #include "gdi/Surface.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -310,6 +312,49 @@ TEST_F(WindowTest, MonitorsAnswerFromTheBackend)
         return TRUE;
     }, reinterpret_cast<LPARAM>(&count));
     EXPECT_EQ(count, 1);
+}
+
+// A window dragged by its caption stops where a person can still take it again: its top edge
+// (the caption) never above the work area, and a strip of it inside the area on every side.
+TEST_F(WindowTest, AWindowDraggedByItsCaptionStaysWithinReach)
+{
+    vela::automation::Session ui;
+    HWND top = CreateWindowExW(0, RecordingClass(), L"Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT work = info.rcWork;
+    struct Case {
+        const char* what;
+        POINT by;  // how far the pointer goes
+        std::function<bool(const RECT&)> reachable;
+    };
+    const Case cases[] = {
+        {"up past the top", {0, -2000}, [&](const RECT& r) { return r.top == work.top; }},
+        {"down past the bottom", {0, 4000}, [&](const RECT& r) { return r.top < work.bottom && r.top > work.top; }},
+        {"right past the edge", {4000, 0}, [&](const RECT& r) { return r.left < work.right; }},
+        {"left past the edge", {-4000, 0}, [&](const RECT& r) { return r.right > work.left; }},
+    };
+    LONG along = 40;
+    for (const Case& c : cases) {
+        SetWindowPos(top, nullptr, 400, 300, 300, 200, SWP_NOZORDER);
+        along += 40;  // a press at the last press's place would be a double-click
+        RECT before{};
+        GetWindowRect(top, &before);
+        POINT client{0, 0};
+        ClientToScreen(top, &client);
+        const POINT caption{before.left + along, (before.top + client.y) / 2 + 1};
+        ASSERT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+        ui.Drag(caption, POINT{caption.x + c.by.x, caption.y + c.by.y}, 8);
+        ui.Pump();
+        RECT after{};
+        GetWindowRect(top, &after);
+        EXPECT_FALSE(EqualRect(&after, &before)) << c.what << ": the window moved";
+        EXPECT_TRUE(c.reachable(after)) << c.what << ": " << after.left << "," << after.top << "," << after.right << ","
+                                        << after.bottom;
+    }
 }
 
 // Overlapping children that do not clip their siblings: when both repaint, the one higher in the
