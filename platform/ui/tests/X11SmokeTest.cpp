@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -811,6 +812,92 @@ TEST_F(X11Test, TextTypedInAnyLanguageReachesTheEditBoxWhole)
         }
         DestroyWindow(frame);
     }
+}
+
+// Text the program copied outlives it where the desktop runs a clipboard manager: at exit the
+// program asks the manager to save the clipboard (SAVE_TARGETS) and serves it the text meanwhile.
+// The manager here is a client of the test's own, doing what a desktop's clipboard manager does.
+TEST_F(X11Test, TheClipboardGoesToTheClipboardManagerAtExit)
+{
+    Display* manager = XOpenDisplay(server_->Display().c_str());
+    ASSERT_TRUE(manager);
+    const Atom managerAtom = XInternAtom(manager, "CLIPBOARD_MANAGER", False);
+    const Atom clipboard = XInternAtom(manager, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(manager, "UTF8_STRING", False);
+    const Atom saved = XInternAtom(manager, "SAVED_BY_MANAGER", False);
+    const ::Window own = XCreateSimpleWindow(manager, DefaultRootWindow(manager), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(manager, managerAtom, own, CurrentTime);
+    XSync(manager, False);
+    ASSERT_EQ(XGetSelectionOwner(manager, managerAtom), own);
+
+    vela::automation::XDrive drive;
+    ASSERT_TRUE(drive.Open(server_->Display()));
+    HWND frame = Keep(CreateWindowExW(WS_EX_TOPMOST, testsupport::RecordingClass(), L"Copying",
+                                      WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 400, 120, nullptr, nullptr, nullptr,
+                                      nullptr));
+    HWND box = CreateWindowExW(0, L"Edit", L"Kamera S\u00FCd \u6444\u50CF\u673A",
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 360, 24, frame, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(frame); }));
+    RECT r{};
+    GetWindowRect(box, &r);
+    drive.Click(r.left + 20, r.top + 10);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; }));
+    drive.KeyChord("Control_L", "a");
+    drive.KeyChord("Control_L", "c");
+    ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(probe_, XInternAtom(probe_, "CLIPBOARD", False)) != None; }))
+        << "the program took the clipboard";
+
+    // The manager: asked to save, it reads the clipboard as text and then answers the request.
+    std::string kept;
+    std::thread managing([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        XSelectionRequestEvent asked{};
+        bool reading = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XPending(manager) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            XEvent e{};
+            XNextEvent(manager, &e);
+            if (e.type == SelectionRequest && e.xselectionrequest.selection == managerAtom && !reading) {
+                asked = e.xselectionrequest;
+                reading = true;
+                XConvertSelection(manager, clipboard, utf8, saved, own, asked.time);
+                XFlush(manager);
+            } else if (e.type == SelectionNotify && reading) {
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (e.xselection.property != None &&
+                    XGetWindowProperty(manager, own, saved, 0, 4096, True, AnyPropertyType, &type, &format, &count,
+                                       &after, &data) == Success &&
+                    data) {
+                    kept.assign(reinterpret_cast<char*>(data), count);
+                    XFree(data);
+                }
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = asked.requestor;
+                reply.xselection.selection = asked.selection;
+                reply.xselection.target = asked.target;
+                reply.xselection.property = asked.property;
+                reply.xselection.time = asked.time;
+                XSendEvent(manager, asked.requestor, False, NoEventMask, &reply);
+                XFlush(manager);
+                return;
+            }
+        }
+    });
+    // The program ends: its X connection goes.
+    DestroyWindow(frame);
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+    managing.join();
+    XCloseDisplay(manager);
+    EXPECT_EQ(kept, "Kamera S\xC3\xBC"
+                    "d \xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA");
 }
 
 // The pointer going off a window onto the bare desktop (or onto another of the program's windows)
