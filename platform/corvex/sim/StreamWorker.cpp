@@ -56,13 +56,17 @@ private:
                 std::lock_guard<std::mutex> guard(lock);
                 const ULONGLONG now = GetTickCount64();
                 for (Entry& entry : entries) {
-                    if (entry.due > now)
+                    // Frames due within kEarlyMs are drawn with this wake-up, so that streams opened
+                    // at different moments do not wake the thread once each.
+                    if (entry.due > now + kEarlyMs)
                         continue;
                     entry.worker->DrawFrame();
-                    // Late by more than a whole interval (a stall, or the clock moved on): the cadence
-                    // starts again from now rather than catching up with a burst.
+                    // A frame that came late (the thread was held up) is followed by the next at
+                    // once until the stream is on time again, as a camera's buffered frames would
+                    // be: no frame is lost to a short stall. Behind by more than kCatchUpMs (the
+                    // clock moved on), the cadence starts again from now instead.
                     entry.due += entry.intervalMs;
-                    if (entry.due <= now)
+                    if (entry.due + kCatchUpMs <= now)
                         entry.due = now + entry.intervalMs;
                 }
                 const ULONGLONG after = GetTickCount64();
@@ -72,6 +76,9 @@ private:
             WaitForSingleObject(wake, wait);
         }
     }
+
+    static constexpr ULONGLONG kCatchUpMs = 1000;
+    static constexpr ULONGLONG kEarlyMs = 4;
 
     struct Entry {
         StreamWorker* worker;

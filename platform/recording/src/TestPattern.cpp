@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "win/Time.h"
 
@@ -67,19 +68,26 @@ void FillBox(VideoFrame& frame, int x, int y, int width, int height, std::uint32
 
 void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_view text, std::uint32_t colour)
 {
+    if (scale <= 0)
+        return;
     for (int glyphRow = 0; glyphRow < 7; ++glyphRow) {
-        for (int line = 0; line < scale; ++line) {
-            int py = y + glyphRow * scale + line;
-            if (py < 0 || py >= frame.height)
-                continue;
+        const int top = y + glyphRow * scale;
+        for (int py = std::max(top, 0); py < std::min(top + scale, frame.height); ++py) {
+            std::uint32_t* row = frame.pixels + static_cast<std::size_t>(py) * frame.stride;
             int px = x;
             for (unsigned char c : text) {
                 if (px >= frame.width)
                     break;
                 const std::uint8_t* glyph = kFont[(c >= 32 && c < 127 ? c : '?') - 32];
-                for (int column = 0; column < 5; ++column)
-                    if (glyph[column] & (1u << glyphRow))
-                        FillSpan(frame, py, px + column * scale, px + (column + 1) * scale, colour);
+                for (int column = 0; column < 5; ++column) {
+                    if (!(glyph[column] & (1u << glyphRow)))
+                        continue;
+                    // The pixels of one font dot, written in place: a call per dot costs more than the dot.
+                    const int from = std::max(px + column * scale, 0);
+                    const int to = std::min(px + (column + 1) * scale, frame.width);
+                    for (int i = from; i < to; ++i)
+                        row[i] = colour;
+                }
                 px += 6 * scale;
             }
         }
@@ -102,8 +110,18 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
     int bandHeight = std::max(frame.height / 12, 2);
     int barX = static_cast<int>((phase / 8) % static_cast<std::uint64_t>(std::max(frame.width, 1)));
     int barWidth = std::max(frame.width / 40, 2);
+    // A row is either plain or inside the band: each kind is drawn once and copied down the frame.
+    int plainRow = -1, bandRow = -1;
     for (int y = 0; y < frame.height; ++y) {
         bool inBand = y >= bandY && y < bandY + bandHeight;
+        int& drawn = inBand ? bandRow : plainRow;
+        if (drawn >= 0) {
+            std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.stride,
+                        frame.pixels + static_cast<std::size_t>(drawn) * frame.stride,
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(frame.width));
+            continue;
+        }
+        drawn = y;
         for (int i = 0; i < 8; ++i) {
             std::uint32_t colour = rowPattern[i];
             if (inBand)
