@@ -122,6 +122,9 @@ TEST(AdminStore, MalformedSiteFilesAreRefusedWithoutPartialData)
         "<Site><Department id='x' name='a'/></Site>",
         "<Site><Department id='1' name='a'/><Department id='1' name='b'/></Site>",
         "<Site><Department id='1' name='a'/><Device number='5' department='9' name='d' type='DVR'/></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'/>"
+        "<Device number='6' department='1' name='e' type='DVR'/><Device number='5' department='1' name='f' "
+        "type='DVR'/></Site>",
         "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'>"
         "<Channel number='32' id='1'/></Device></Site>",
         "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'>"
@@ -158,6 +161,10 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     ASSERT_EQ(site.devices.size(), 10000u);
     EXPECT_EQ(site.devices.back().number, 109999);
     EXPECT_EQ(site.devices.back().channels.size(), 10u);
+    for (int d : {0, 1, 5000, 9999})
+        EXPECT_EQ(site.FindDevice(100000 + d), &site.devices[d]) << d;
+    EXPECT_EQ(site.FindDevice(99999), nullptr);
+    EXPECT_EQ(site.FindDevice(110000), nullptr);
 
     std::string tooMany = "<Site><Department id='1' name='a'/><IDms id='i' department='1' name='n'>";
     for (int c = 0; c <= 100000; ++c)
@@ -165,6 +172,7 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     tooMany += "</IDms></Site>";
     EXPECT_EQ(ParseSite(tooMany, site), STORE_MALFORMED);
     EXPECT_TRUE(site.devices.empty());
+    EXPECT_EQ(site.FindDevice(100000), nullptr);
 }
 
 TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)

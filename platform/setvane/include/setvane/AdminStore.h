@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "setvane/AdminRecords.h"
@@ -175,6 +176,12 @@ struct SiteData {
     const DeviceInfo* FindDevice(int number) const;
     DeviceInfo* FindDevice(int number);
     const DepartmentInfo* FindDepartment(int id) const;
+    // Appends a device read from the site file, indexed by its number: a site of thousands of
+    // devices is looked up per device while it is read and while a session is built.
+    void AddDevice(DeviceInfo device);
+
+    // The position in devices of each number added through AddDevice.
+    std::unordered_map<int, std::size_t> deviceAt;
 };
 
 class AdminStore {

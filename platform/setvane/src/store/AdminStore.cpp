@@ -162,7 +162,7 @@ bool ReadDevice(const TiXmlElement* e, SiteData& site, std::string* error)
         !ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, error) ||
         !ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, error))
         return false;
-    site.devices.push_back(std::move(d));
+    site.AddDevice(std::move(d));
     return true;
 }
 
@@ -255,10 +255,22 @@ bool ValidUserName(const std::string& name)
 
 const DeviceInfo* SiteData::FindDevice(int number) const
 {
+    const auto at = deviceAt.find(number);
+    if (at != deviceAt.end() && at->second < devices.size() && devices[at->second].number == number)
+        return &devices[at->second];
+    // Devices placed in the list directly are not indexed: they are searched.
+    if (deviceAt.size() == devices.size())
+        return nullptr;
     for (const DeviceInfo& d : devices)
         if (d.number == number)
             return &d;
     return nullptr;
+}
+
+void SiteData::AddDevice(DeviceInfo device)
+{
+    deviceAt[device.number] = devices.size();
+    devices.push_back(std::move(device));
 }
 
 DeviceInfo* SiteData::FindDevice(int number)
