@@ -58,6 +58,7 @@ CString FromAnsi(const char* text, std::size_t size)
 
 BEGIN_MESSAGE_MAP(CTaskDlg, CDialog)
 ON_WM_CLOSE()
+ON_WM_WINDOWPOSCHANGED()
 ON_BN_CLICKED(IDC_TASK_EXIT, &CTaskDlg::OnExit)
 ON_BN_CLICKED(IDC_TASK_NEW, &CTaskDlg::OnNewTask)
 ON_BN_CLICKED(IDC_TASK_MODIFY, &CTaskDlg::OnModifyTask)
@@ -664,12 +665,23 @@ void CTaskDlg::OnTreeGetInfoTip(NMHDR* header, LRESULT* result)
 
 LRESULT CTaskDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
+    if (treeFill.FillNow(*this, tree))
+        FillTree();
+    return 0;
+}
+
+void CTaskDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillTree();
+}
+
+void CTaskDlg::FillTree()
+{
+    if (tree.GetSafeHwnd() != nullptr)
         FillOrganizationTree(
             {.tree = &tree, .purpose = kTreePurpose, .kinds = kTreeKinds, .streamMask = kTreeStreamMask});
-    }
-    return 0;
 }
 
 // ---- cell editing ----

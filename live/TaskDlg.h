@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "live/TaskChannels.h"
 #include "live/TaskEditorHost.h"
 #include "mfc/AfxWin.h"
@@ -69,6 +70,7 @@ public:
 
     CTabCtrl tabs;
     CMyTreeCtrl tree;
+    CTreeFillWhenShown treeFill;
     CComboBox layoutCombo;
     CComboBox taskCombo;
     CListCtrl list;
@@ -99,6 +101,7 @@ protected:
     afx_msg void OnTreeDblClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeGetInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -114,6 +117,7 @@ private:
     void ScrollListToEnd();
     void SelectLayoutText(const CString& text, bool exact);
     int CountTreeItemChannels(HTREEITEM item);
+    void FillTree();
     void AddTreeItemChannels(HTREEITEM item);
     bool TreeLeafEntry(HTREEITEM item, TaskChannelEntry& entry);
     // The saving steps of the current mode; false when a check refused the name.

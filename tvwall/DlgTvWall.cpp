@@ -50,6 +50,7 @@ int WholeSide(int windows)
 
 BEGIN_MESSAGE_MAP(CDlgTvWall, CDialog)
     ON_WM_PAINT()
+    ON_WM_WINDOWPOSCHANGED()
     ON_WM_ERASEBKGND()
     ON_WM_NCHITTEST()
     ON_WM_NCLBUTTONDOWN()
@@ -148,13 +149,25 @@ void CDlgTvWall::ShowButton(int index, bool show)
 
 // ---- decoders and pages ----
 
-LRESULT CDlgTvWall::OnDeviceListChanged(WPARAM, LPARAM)
+void CDlgTvWall::FillTree()
 {
-    tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
         FillOrganizationTree(
             {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = kTreeKinds, .streamMask = kTreeStreamMask});
     }
+}
+
+void CDlgTvWall::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillTree();
+}
+
+LRESULT CDlgTvWall::OnDeviceListChanged(WPARAM, LPARAM)
+{
+    if (treeFill.FillNow(*this, tree))
+        FillTree();
     std::map<int, std::string> decoders;
     host.Organization().GetDecoderDevices(decoders);
     decoderCount = 0;

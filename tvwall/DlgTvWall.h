@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "mfc/Dialog.h"
 #include "skin/SkinButton.h"
 #include "tvwall/DecoderJson.h"
@@ -98,6 +99,7 @@ protected:
     afx_msg void OnPage(UINT id);
     afx_msg void OnSplit(UINT id);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg LRESULT OnDeviceStateText(WPARAM deviceId, LPARAM);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
@@ -110,6 +112,7 @@ public:
     void ApplyAlarmMode();
 
 private:
+    void FillTree();
     // The decoder of the selected box, or null when the organisation does not hold it.
     CFLDevice* SelectedDecoder();
     bool IsCommandable(const CFLDevice& decoder) const;
@@ -130,5 +133,6 @@ private:
     bool stateRequested = false;
     bool stateTimerRunning = false;
     CMyTreeCtrl tree;
+    CTreeFillWhenShown treeFill;
     CxSkinButton buttons[kTvButtonCount];
 };

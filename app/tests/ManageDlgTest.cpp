@@ -595,7 +595,8 @@ TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle
     EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
 }
 
-TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCentred)
+// Hidden, the editor leaves the site's tree to be filled as it opens.
+TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAsItOpensCentred)
 {
     ASSERT_NE(dialog->taskEditors, nullptr);
     CTaskDlg& editor = dialog->taskEditors->taskDlg;
@@ -605,11 +606,12 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAndOpensCen
     ready.value = 2;
     DispatchLogicEvent(ready);
     ui.Pump();
-    EXPECT_NE(editor.tree.GetRootItem(), nullptr);
+    EXPECT_EQ(editor.tree.GetRootItem(), nullptr);
 
     dialog->taskEditors->OpenTaskEditor(dialog.get());
     ui.Pump();
     ASSERT_TRUE(editor.IsWindowVisible());
+    EXPECT_NE(editor.tree.GetRootItem(), nullptr);
     CRect rect;
     editor.GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 701);

@@ -104,6 +104,37 @@ TEST_F(TaskDlgTest, WindowsKeepTheirRowsAcrossTabsAndALayoutShrunkAndGrownAgain)
     EXPECT_EQ(Cell(0, 2), L"Shed-1");
 }
 
+// The editor closed, a new device list leaves its tree empty instead of holding items of the
+// organisation it replaced; shown again as the main window shows it (a move that shows, which sends
+// no WM_SHOWWINDOW), the tree holds the new organisation.
+TEST_F(TaskDlgTest, ADeviceListThatChangesWhileTheEditorIsClosedIsInItsTreeWhenItOpens)
+{
+    Open();
+    ASSERT_NE(TreeItem({L"HQ", L"Gate"}), nullptr);
+    Press(IDC_TASK_EXIT);
+    ASSERT_FALSE(dlg.IsWindowVisible());
+
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* yard = Department(3, "Yard");
+        yard->AddDevice(0, Device("102", "DVR", "Barn", {1, 2}, 3001));
+        root->AddDepartment(3, yard);
+    };
+    cache.Rebuild();
+    dlg.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+    EXPECT_EQ(dlg.tree.GetCount(), 0u);
+
+    dlg.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    ui.Pump();
+    EXPECT_EQ(TreeItem({L"HQ", L"Gate"}), nullptr);
+    EXPECT_NE(TreeItem({L"Yard", L"Barn"}), nullptr);
+
+    // Shown, a change fills the tree at once.
+    library.fill = FillSite;
+    cache.Rebuild();
+    dlg.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
+    EXPECT_NE(TreeItem({L"HQ", L"Gate"}), nullptr);
+}
+
 TEST_F(TaskDlgTest, AddingADeviceChecksTheHundredRowsAndMovesTheTreeSelectionOn)
 {
     Open();

@@ -35,6 +35,7 @@ constexpr COLORREF kPickerColour = RGB(255, 0, 0);
 BEGIN_MESSAGE_MAP(CAlarmRelateChannelDlg, CDialog)
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_BN_CLICKED(IDC_PICKER_ADD, &CAlarmRelateChannelDlg::OnAdd)
 ON_BN_CLICKED(IDC_PICKER_REMOVE, &CAlarmRelateChannelDlg::OnRemove)
 ON_BN_CLICKED(IDC_PICKER_OK, &CAlarmRelateChannelDlg::OnConfirm)
@@ -91,9 +92,16 @@ void CAlarmRelateChannelDlg::OnSize(UINT type, int cx, int cy)
 
 LRESULT CAlarmRelateChannelDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    FillAlarmDialogTree(tree, 1);
+    if (treeFill.FillNow(*this, tree))
+        FillAlarmDialogTree(tree, 1);
     return 0;
+}
+
+void CAlarmRelateChannelDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillAlarmDialogTree(tree, 1);
 }
 
 void CAlarmRelateChannelDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)

@@ -9,6 +9,7 @@
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/ProcessListCtrl.h"
@@ -50,6 +51,7 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -59,6 +61,7 @@ private:
     void Warn(const wchar_t* text);
 
     IAlarmConfigHost* host = nullptr;
+    CTreeFillWhenShown treeFill;
     std::map<int, tagRelateChannel> channels;
     int changeMark = 0;
 };

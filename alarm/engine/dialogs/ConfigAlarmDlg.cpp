@@ -153,6 +153,7 @@ BEGIN_MESSAGE_MAP(CConfigAlarmDlg, CDialog)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_BN_CLICKED(IDC_ALARMTASK_NEW, &CConfigAlarmDlg::OnNewTask)
 ON_BN_CLICKED(IDC_ALARMTASK_MODIFY, &CConfigAlarmDlg::OnModifyTask)
 ON_BN_CLICKED(IDC_ALARMTASK_DELETE, &CConfigAlarmDlg::OnDeleteTask)
@@ -837,11 +838,16 @@ void CConfigAlarmDlg::OnClose()
 
 LRESULT CConfigAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() == nullptr)
-        return 0;
-    FillAlarmDialogTree(tree, 8);
+    if (treeFill.FillNow(*this, tree) && tree.GetSafeHwnd() != nullptr)
+        FillAlarmDialogTree(tree, 8);
     return 0;
+}
+
+void CConfigAlarmDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos) && tree.GetSafeHwnd() != nullptr)
+        FillAlarmDialogTree(tree, 8);
 }
 
 void CConfigAlarmDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)

@@ -12,6 +12,7 @@
 #include "alarm/engine/dialogs/AlarmDialogCommon.h"
 #include "alarm/engine/dialogs/ConfigiDmsDlg.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/ProcessListCtrl.h"
@@ -83,6 +84,7 @@ protected:
     afx_msg void OnTreeDblClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg LRESULT OnCheckChanged(WPARAM cell, LPARAM state);
     afx_msg LRESULT OnButtonCell(WPARAM cell, LPARAM);
     DECLARE_MESSAGE_MAP()
@@ -102,6 +104,7 @@ private:
     tagAlarmTask* CurrentTask();
 
     IAlarmConfigHost* host = nullptr;
+    CTreeFillWhenShown treeFill;
     int currentTaskId = -1;
     AlarmTaskMap taskMap;
     tagAlarmTask savedTask;

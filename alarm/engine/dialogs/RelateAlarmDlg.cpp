@@ -142,6 +142,7 @@ BEGIN_MESSAGE_MAP(CRelateAlarmDlg, CDialog)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_BN_CLICKED(IDC_RELATE_ADD, &CRelateAlarmDlg::OnAdd)
 ON_BN_CLICKED(IDC_RELATE_DELETE, &CRelateAlarmDlg::OnDelete)
 ON_BN_CLICKED(IDC_RELATE_SAVE, &CRelateAlarmDlg::OnSave)
@@ -578,13 +579,20 @@ void CRelateAlarmDlg::MergeOutputs()
 
 LRESULT CRelateAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    FillAlarmDialogTree(tree, 2);
+    if (treeFill.FillNow(*this, tree))
+        FillAlarmDialogTree(tree, 2);
     if (cameraEditor.channelTree.GetSafeHwnd() != nullptr)
         cameraEditor.channelTree.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     if (channelPicker.GetSafeHwnd() != nullptr)
         channelPicker.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     return 0;
+}
+
+void CRelateAlarmDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillAlarmDialogTree(tree, 2);
 }
 
 void CRelateAlarmDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)

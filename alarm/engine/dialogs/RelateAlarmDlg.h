@@ -16,6 +16,7 @@
 #include "alarm/engine/dialogs/ReSelectTypeDlg.h"
 #include "alarm/engine/dialogs/RelateChannelDlg.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/ProcessListCtrl.h"
@@ -97,6 +98,7 @@ protected:
     afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg LRESULT OnCheckChanged(WPARAM cell, LPARAM state);
     afx_msg LRESULT OnButtonCell(WPARAM cell, LPARAM);
     afx_msg LRESULT OnPartChanged(WPARAM, LPARAM);
@@ -119,6 +121,7 @@ private:
     void ShowIdmsChooser(const char* idmsId, int channel);
 
     IAlarmConfigHost* host = nullptr;
+    CTreeFillWhenShown treeFill;
     std::map<int, tagAlarmRelate> relateMap;
     int currentRow = -1;
     int currentPart = -1;

@@ -53,6 +53,7 @@ CString NodeName(CFLXmlNode* node)
 
 BEGIN_MESSAGE_MAP(CRelateChlTreeDlg, CDialog)
 ON_WM_ACTIVATE()
+ON_WM_WINDOWPOSCHANGED()
 ON_NOTIFY(NM_DBLCLK, IDC_RELATE_CHANNEL_TREE, &CRelateChlTreeDlg::OnTreeDblClick)
 ON_NOTIFY(TVN_GETINFOTIPW, IDC_RELATE_CHANNEL_TREE, &CRelateChlTreeDlg::OnTreeInfoTip)
 ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CRelateChlTreeDlg::OnDeviceListChanged)
@@ -89,9 +90,16 @@ void CRelateChlTreeDlg::OnActivate(UINT state, CWnd* other, BOOL minimized)
 
 LRESULT CRelateChlTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    FillAlarmDialogTree(tree, 1);
+    if (treeFill.FillNow(*this, tree))
+        FillAlarmDialogTree(tree, 1);
     return 0;
+}
+
+void CRelateChlTreeDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillAlarmDialogTree(tree, 1);
 }
 
 void CRelateChlTreeDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)

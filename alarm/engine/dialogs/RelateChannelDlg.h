@@ -10,6 +10,7 @@
 #include "alarm/engine/AlarmRecords.h"
 #include "alarm/engine/dialogs/AlarmConfigHost.h"
 #include "devices/MyTreeCtrl.h"
+#include "devices/TreeFillWhenShown.h"
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 #include "skin/ProcessListCtrl.h"
@@ -45,10 +46,12 @@ protected:
     afx_msg void OnTreeDblClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnDeviceListChanged(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     DECLARE_MESSAGE_MAP()
 
 private:
     IAlarmConfigHost* host = nullptr;
+    CTreeFillWhenShown treeFill;
 };
 
 class CRelateChannelDlg : public CDialog {
