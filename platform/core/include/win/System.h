@@ -168,7 +168,8 @@ constexpr NTSTATUS STATUS_INFO_LENGTH_MISMATCH = static_cast<NTSTATUS>(0xC000000
 constexpr NTSTATUS STATUS_ACCESS_VIOLATION = static_cast<NTSTATUS>(0xC0000005u);
 constexpr NTSTATUS STATUS_UNSUCCESSFUL = static_cast<NTSTATUS>(0xC0000001u);
 
-enum SYSTEM_INFORMATION_CLASS {
+// A fixed underlying type: callers pass class numbers this stand-in does not know.
+enum SYSTEM_INFORMATION_CLASS : int {
     SystemBasicInformation = 0,
     SystemPerformanceInformation = 2,
     SystemTimeOfDayInformation = 3,
