@@ -5,6 +5,7 @@
 #include "model/XMLMonitorScheme.h"
 
 #include "win/Files.h"
+#include "win/WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,12 +26,7 @@ bool Exists(const CString& path)
 // Creates or empties the file and writes the empty document; false when it cannot be written.
 bool WriteEmptyDocument(const CString& path)
 {
-    std::FILE* file = std::fopen(NativePath(path.GetString()).c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const std::size_t length = std::strlen(kEmptyMonitorScheme);
-    const bool written = std::fwrite(kEmptyMonitorScheme, 1, length, file) == length;
-    return std::fclose(file) == 0 && written;
+    return WriteWholeFile(path.GetString(), kEmptyMonitorScheme);
 }
 
 }  // namespace

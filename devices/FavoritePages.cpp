@@ -1,6 +1,8 @@
 #include "devices/FavoritePages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -44,7 +46,9 @@ void CFavoriteFile::Save(XMLHistory& document)
 {
     if (path.IsEmpty() || keepUnreadable)
         return;
-    document.SaveFile(NativePath(path.GetString()).c_str());
+    const std::string native = NativePath(path.GetString());
+    if (document.SaveFile(native.c_str()) != 0)
+        std::fprintf(stderr, "%s: cannot be saved: %s\n", native.c_str(), std::strerror(errno));
 }
 
 bool FavoriteNameFits(const std::string& name)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win/Files.h"
+#include "win/WholeFile.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ bool ReadUpTo(const CString& path, std::size_t limit, std::string& bytes, bool& 
 
 bool WriteAll(const CString& path, const void* data, std::size_t size)
 {
-    FILE* file = _wfopen(path.GetString(), L"w+b");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    return WriteWholeFile(path.GetString(), std::string_view(static_cast<const char*>(data), size));
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ int XMLHistory::SaveFile(const char* path)
     TiXmlElement* root = new TiXmlElement("history");
     WriteItems(root, items.Items());
     document.LinkEndChild(root);
-    if (!document.SaveFile(path)) {
+    if (!SaveXmlDocument(document, path)) {
         SetXmlErrorText(errorText, XML_TEXT_SAVE_FAILED);
         return XML_ERR_FILE;
     }

@@ -580,7 +580,7 @@ int XMLMonitorScheme::SaveFile(const char* path)
     }
     TiXmlDocument document;
     BuildDocument(document);
-    if (!document.SaveFile(path)) {
+    if (!SaveXmlDocument(document, path)) {
         SetXmlErrorText(errorText, XML_TEXT_SAVE_FAILED);
         return XML_ERR_FILE;
     }

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <tinyxml.h>
+
+#include "win/XmlText.h"
 
 constexpr int XML_ERR_INVALID_PARAM = -101;
 constexpr int XML_ERR_FILE = -102;
@@ -22,14 +25,8 @@ inline constexpr const char* XML_TEXT_NO_ROOT = "Not Found Root Node";
 inline constexpr const char* XML_TEXT_NO_ATTRIBUTE = "Not Found Attribute=[%s]";
 inline constexpr const char* XML_TEXT_PACKET_FAILED = "Packet XML Failed";
 
-// The documents of the system nest a few levels; the parser recurses once per level.
-constexpr int XML_MAX_NESTING = 256;
-
 // Largest document file read; larger files are refused rather than read into memory.
 constexpr std::size_t XML_MAX_FILE_BYTES = 64u * 1024u * 1024u;
-
-// True when the parser would not nest deeper than the limit on this text.
-bool XmlNestingWithin(const char* text, std::size_t length, int limit);
 
 // Parses a text into the document; false for a text that does not parse or nests too deep.
 bool ParseXmlText(TiXmlDocument& document, const char* text, std::size_t length);
@@ -37,6 +34,10 @@ bool ParseXmlText(TiXmlDocument& document, const char* text);
 
 // Reads and parses a file; false when it cannot be read, is too large, or does not parse.
 bool LoadXmlFile(TiXmlDocument& document, const char* path);
+
+// Saves the document as a whole file (win/WholeFile.h) at a native path: false, with the old file
+// kept, when it could not be written completely.
+bool SaveXmlDocument(const TiXmlDocument& document, const std::string& nativePath);
 
 // A signed 32-bit decimal: text that is no number reads as 0, values beyond the range as its ends.
 int XmlDecimal(const char* text);

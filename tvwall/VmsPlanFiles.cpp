@@ -21,6 +21,7 @@
 #include "win/Files.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 const char kVmsFileSkeleton[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MonitorScheme>\r\n</MonitorScheme>";
 
@@ -165,27 +166,8 @@ bool WriteVmsFileAtomically(const std::string& path, const std::string& text)
 {
     if (path.empty())
         return false;
-    const std::string native = NativePath(path.c_str());
-    const std::string temporary = native + ".new";
     // Decoder files carry device passwords: nobody but the owner reads them.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        LogVmsFile("cannot be written", path);
-        return false;
-    }
-    ::fchmod(fd, 0600);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done != text.size() || !closed || std::rename(temporary.c_str(), native.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!WriteWholeFile(NativePath(path.c_str()), text, WholeFileMode::OwnerOnly)) {
         LogVmsFile("cannot be written", path);
         return false;
     }

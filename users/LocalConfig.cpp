@@ -3,6 +3,7 @@
 #include "win/Files.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -349,15 +350,5 @@ bool SaveUserRights(const CString& folder, const CString& serverAddress, const C
         written.flags[i] = rights.flags[i] != 0 ? 1 : 0;
     written.flags[27] = 0;
     const CString path = UserRightsFilePath(folder, serverAddress, userName);
-    const CString temporary = path + L".new";
-    FILE* file = _wfopen(temporary, L"wb");
-    if (file == nullptr)
-        return false;
-    const bool complete = std::fwrite(&written, 1, sizeof(written), file) == sizeof(written);
-    const bool closed = std::fclose(file) == 0;
-    if (!complete || !closed || !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temporary);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path.GetString(), std::string_view(reinterpret_cast<const char*>(&written), sizeof(written)));
 }

@@ -5,6 +5,7 @@
 #include "win/Files.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <tinyxml.h>
 
@@ -156,10 +157,5 @@ std::string BuildLogExport(const LogExportHeader& header, const std::vector<tagL
 
 bool WriteLogExport(const std::wstring& path, const std::string& contents)
 {
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return WriteWholeFile(path.c_str(), contents);
 }

@@ -11,6 +11,7 @@
 #include "model/SafeFileName.h"
 #include "mfc/FileDialog.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,15 +57,6 @@ bool ReadWhole(std::FILE* file, std::vector<char>& data)
         return false;
     data.resize(static_cast<std::size_t>(size));
     return size == 0 || std::fread(data.data(), 1, data.size(), file) == data.size();
-}
-
-bool WriteWhole(const CString& path, const char* bytes, std::size_t size)
-{
-    File file = Open(path, "wb+");
-    if (file == nullptr)
-        return false;
-    const bool written = size == 0 || std::fwrite(bytes, 1, size, file.get()) == size;
-    return std::fflush(file.get()) == 0 && written;
 }
 
 std::int32_t LittleEndian(const char* bytes)
@@ -120,7 +112,8 @@ int CAlarmDlg::ImportAlarmFile(const CString& path)
         const wchar_t* suffixes[4] = {L".velaa", L"-plan.velaa", L"-global.velaa", L"-Relation.velaa"};
         start = kHeaderBytes;
         for (int part = 0; part < 4; ++part) {
-            if (!WriteWhole(base + suffixes[part], data.data() + start, static_cast<std::size_t>(ends[part] - start)))
+            const std::string_view bytes(data.data() + start, static_cast<std::size_t>(ends[part] - start));
+            if (!WriteWholeFile((base + suffixes[part]).GetString(), bytes))
                 return -1;
             start = ends[part];
         }
@@ -139,19 +132,8 @@ int CAlarmDlg::ImportAlarmFile(const CString& path)
     CAlarmXmlFile check;
     if (check.Load(NativePath(path).c_str()) != 0)
         return -1;
-    const CString target = base + L".valarm";
-    const CString temporary = target + L".import";
-    if (!WriteWhole(temporary, data.data(), data.size())) {
-        std::error_code ignored;
-        std::filesystem::remove(NativePath(temporary), ignored);
+    if (!WriteWholeFile((base + L".valarm").GetString(), std::string_view(data.data(), data.size())))
         return -1;
-    }
-    std::error_code failed;
-    std::filesystem::rename(NativePath(temporary), NativePath(target), failed);
-    if (failed) {
-        std::filesystem::remove(NativePath(temporary), failed);
-        return -1;
-    }
     if (engine != nullptr)
         engine->PostCommand(ALARM_CMD_LOAD_TREE, 0, 0);
     return 0;
@@ -162,23 +144,11 @@ int CAlarmDlg::ExportAlarmFile(const CString& path)
     CString base;
     if (!ConfigBase(host, base))
         return -1;
-    File chosen = Open(path, "wb+");
-    if (chosen == nullptr)
-        return -1;
     File current = Open(base + L".valarm", "rb");
     std::vector<char> data;
-    const bool read = current != nullptr && ReadWhole(current.get(), data);
-    const bool written = read &&
-                         (data.empty() || std::fwrite(data.data(), 1, data.size(), chosen.get()) == data.size()) &&
-                         std::fflush(chosen.get()) == 0;
-    chosen.reset();
-    if (!written) {
-        // No half or empty copy is left behind under the chosen name.
-        std::error_code ignored;
-        std::filesystem::remove(NativePath(path), ignored);
+    if (current == nullptr || !ReadWhole(current.get(), data))
         return -1;
-    }
-    return 0;
+    return WriteWholeFile(path.GetString(), std::string_view(data.data(), data.size())) ? 0 : -1;
 }
 
 void CAlarmDlg::OnImportAlarmFile()

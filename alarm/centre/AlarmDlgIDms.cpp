@@ -13,6 +13,7 @@
 #include "win/Files.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -206,14 +207,7 @@ void CAlarmDlg::SaveIDmsAlarmRecords()
     for (const auto& [key, record] : idmsRecords)
         ordered.push_back(&record);
     const std::string bytes = SerializeIDmsRecords(ordered);
-    // Written aside and renamed over the old file, so that a crash in between keeps the old one.
-    const CString temporary = path + L".tmp";
-    FILE* file = _wfopen(temporary, L"wb");
-    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr)
-        written = std::fclose(file) == 0 && written;
-    if (!written || !::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFileW(temporary);
+    if (!WriteWholeFile(path.GetString(), bytes)) {
         std::fprintf(stderr, "[AlarmCentre] %zu iDms records could not be written to %s\n", ordered.size(),
                      NativePath(path).c_str());
     }

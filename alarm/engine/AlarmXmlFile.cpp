@@ -278,22 +278,6 @@ void WriteRelate(TiXmlElement* parent, const tagAlarmRelate& relate)
     }
 }
 
-bool SaveDocumentReplacing(const TiXmlDocument& document, const std::string& path)
-{
-    const std::string temporary = path + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = document.SaveFile(file);
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
-}
-
 }  // namespace
 
 void CAlarmXmlFile::SetLists(const AlarmTaskMap& taskMap, const AlarmPlanMap& planMap,
@@ -322,7 +306,7 @@ int CAlarmXmlFile::Save(const char* path)
     }
     TiXmlDocument document;
     Build(document);
-    if (!SaveDocumentReplacing(document, NativePath(path))) {
+    if (!SaveXmlDocument(document, NativePath(path))) {
         SetXmlErrorText(errorText, XML_TEXT_SAVE_FAILED);
         return XML_ERR_FILE;
     }

@@ -1,7 +1,6 @@
 #include "alarm/engine/FileInOut.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "win/Files.h"
 #include "win/Utf.h"
@@ -19,12 +18,9 @@ bool CFileInOut::Open(const wchar_t* path, const wchar_t* mode)
     const std::string modeText = WideToUtf8(mode);
     ioFailed = false;
     if (!modeText.empty() && modeText[0] == 'w') {
-        std::string temporary = native + ".saving";
-        file = std::fopen(temporary.c_str(), modeText.c_str());
-        if (file == nullptr)
+        if (!writer.Open(native))
             return false;
-        targetPath = native;
-        temporaryPath = std::move(temporary);
+        file = writer.File();
         return true;
     }
     file = std::fopen(native.c_str(), modeText.c_str());
@@ -35,21 +31,15 @@ void CFileInOut::Close()
 {
     if (file == nullptr)
         return;
-    if (temporaryPath.empty()) {
+    if (!writer.IsOpen()) {
         std::fclose(file);
         file = nullptr;
         return;
     }
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0)
-        ioFailed = true;
-    if (std::fclose(file) != 0)
-        ioFailed = true;
     file = nullptr;
-    commitFailed = ioFailed || std::rename(temporaryPath.c_str(), targetPath.c_str()) != 0;
-    if (commitFailed)
-        std::remove(temporaryPath.c_str());
-    temporaryPath.clear();
-    targetPath.clear();
+    if (ioFailed)
+        writer.MarkFailed();
+    commitFailed = !writer.Commit();
 }
 
 int CFileInOut::Write(const void* buffer, int count)

@@ -1,10 +1,12 @@
 #pragma once
-// One stdio file behind the alarm file classes. A file opened for writing ("w" modes) is written
-// to a temporary file beside it and renamed over the old one when it is closed, so a crash or a
-// failed write in the middle of a save never loses the configuration that was there.
+// One stdio file behind the alarm file classes. A file opened for writing ("w" modes) is written as
+// a whole file (win/WholeFile.h) that replaces the old one when it is closed, so a crash or a failed
+// write in the middle of a save never loses the configuration that was there.
 
 #include <cstdio>
 #include <string>
+
+#include "win/WholeFile.h"
 
 class CFileInOut {
 public:
@@ -30,9 +32,8 @@ public:
     bool LastCommitFailed() const { return commitFailed; }
 
 private:
-    std::FILE* file = nullptr;
-    std::string targetPath;     // set while a written file waits for its rename
-    std::string temporaryPath;
+    std::FILE* file = nullptr;  // the file read, or the writer's file while a save runs
+    WholeFileWriter writer;
     bool ioFailed = false;
     bool commitFailed = false;
 };

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XmlReading.h"
+#include "platform/core/tests/SaveFaults.h"
 
 namespace {
 
@@ -219,3 +220,72 @@ TEST(XMLMonitorScheme, WindowCountsAndLongNames)
 }
 
 }  // namespace
+
+namespace {
+
+// A plan of its own size for each version, so that a torn or an older file is told from the new.
+int TaskCountOf(int version)
+{
+    return 300 + (version % 3) * 150;
+}
+
+void FillPlan(XMLMonitorScheme& scheme, int version)
+{
+    for (int i = 0; i < TaskCountOf(version); ++i)
+        scheme.AddTask(("task " + std::to_string(i) + " of version " + std::to_string(version % 3)).c_str(), 4);
+}
+
+int TasksIn(const std::string& path)
+{
+    XMLMonitorScheme scheme;
+    if (scheme.LoadFile(path.c_str()) != 0)
+        return -1;
+    int count = 0;
+    for (XMLTask* task = scheme.FirstTask(); task != nullptr; task = scheme.NextTask())
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(XMLMonitorScheme, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewPlan)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.Path("127.0.0.1_admin.vplan");
+    XMLMonitorScheme first;
+    FillPlan(first, 0);
+    ASSERT_EQ(first.SaveFile(path.c_str()), 0);
+    auto result = save_faults::KillDuringSaves(
+        20,
+        [&](int n) {
+            XMLMonitorScheme scheme;
+            FillPlan(scheme, n);
+            scheme.SaveFile(path.c_str());
+        },
+        [&] {
+            const int tasks = TasksIn(path);
+            return tasks == TaskCountOf(0) || tasks == TaskCountOf(1) || tasks == TaskCountOf(2);
+        });
+    EXPECT_EQ(result.whole, 20) << "of " << result.kills << " kills";
+}
+
+TEST(XMLMonitorScheme, ASaveOnAFullDiskFailsAndKeepsTheOldPlan)
+{
+    int outcome = save_faults::OnFullDisk([](const std::string& folder, const std::function<bool()>& fill) {
+        const std::string path = folder + "/127.0.0.1_admin.vplan";
+        XMLMonitorScheme old;
+        FillPlan(old, 0);
+        if (old.SaveFile(path.c_str()) != 0 || !fill())
+            return save_faults::kFullDiskNoRoom;
+        const std::string before = save_faults::ReadAll(path);
+        XMLMonitorScheme small;
+        small.AddTask("one", 1);
+        if (small.SaveFile(path.c_str()) == 0)
+            return 1;
+        if (save_faults::ReadAll(path) != before)
+            return 2;
+        return save_faults::StrayFiles(folder, {"127.0.0.1_admin.vplan"}) == 0 ? save_faults::kFullDiskPassed : 3;
+    });
+    EXPECT_EQ(outcome, save_faults::kFullDiskPassed)
+        << "1 reported success, 2 changed the plan, 3 left a temporary file";
+}

@@ -8,6 +8,7 @@
 
 #include "win/Files.h"
 #include "win/Time.h"
+#include "win/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,10 +50,8 @@ int CPictureDlg::SaveDownloadedMapXml(const char* data, int length)
     {
         std::error_code error;
         std::filesystem::create_directories(NativePath(pictureFolder.GetString()), error);
-        std::ofstream file(NativePath(mapXmlPath.GetString()), std::ios::binary | std::ios::trunc);
-        if (!file)
+        if (!WriteWholeFile(mapXmlPath.GetString(), std::string_view(data, static_cast<std::size_t>(length))))
             return -1;
-        file.write(data, length);
     }
     mapControl.SetFolder(pictureFolder);
     maps.Clear();

@@ -1,4 +1,5 @@
 #include "AutostartEntry.h"
+#include "win/WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,22 +96,7 @@ bool WriteAutostartEntry(const std::string& path, const std::string& text)
     std::error_code error;
     const std::filesystem::path target(path);
     std::filesystem::create_directories(target.parent_path(), error);
-    const std::filesystem::path temporary = target.string() + "." + std::to_string(::getpid()) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, text);
 }
 
 }  // namespace bootwarden

@@ -2,6 +2,7 @@
 
 #include "FilesInternal.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -200,17 +201,6 @@ std::shared_ptr<Document> ParseDocument(const std::string& bytes)
     return document;
 }
 
-std::string Serialise(const Document& document)
-{
-    std::string out = document.utf8Bom ? "\xEF\xBB\xBF" : "";
-    const char* eol = document.crlf ? "\r\n" : "\n";
-    for (const Line& line : document.lines) {
-        out += line.raw;
-        out += eol;
-    }
-    return out;
-}
-
 struct Signature {
     dev_t device = 0;
     ino_t inode = 0;
@@ -314,62 +304,30 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
     return document;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // Writes the document through a temporary file and a rename. Caller holds the state's lock.
 bool Store(const std::string& path, std::shared_ptr<Document> document)
 {
     std::size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     struct stat status;
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    mode_t mode = 0;
-    if (stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode) || IsReadOnly(status)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        mode = status.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string temp = folder + "/." + base + ".tmp-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetLastErrorFromErrno(errno, path);
+    if (stat(path.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || IsReadOnly(status))) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    bool written = WriteAll(fd, Serialise(*document)) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written || rename(name.data(), path.c_str()) != 0) {
-        if (written)
-            error = errno;
-        unlink(name.data());
-        SetLastErrorFromErrno(error, path);
+    auto print = [&document](std::FILE* file) {
+        const char* eol = document->crlf ? "\r\n" : "\n";
+        bool ok = !document->utf8Bom || std::fputs("\xEF\xBB\xBF", file) >= 0;
+        for (const Line& line : document->lines)
+            ok = ok && std::fwrite(line.raw.data(), 1, line.raw.size(), file) == line.raw.size() &&
+                 std::fputs(eol, file) >= 0;
+        return ok;
+    };
+    if (!WriteWholeFile(path, print)) {
+        SetLastErrorFromErrno(errno, path);
         return false;
     }
     ProfileState& state = State();
@@ -500,14 +458,19 @@ BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::ws
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    auto changed = std::make_shared<Document>(*current);
-    if (!ApplyEdit(*changed, edit, section, key, value, sectionLines)) {
+    // The document is changed in place: a copy would cost as much as the file is large on every
+    // write, whatever the write changes. Readers see it only under the lock, and a failed store
+    // drops it from the cache so that the next read takes the file as it is on the disk.
+    if (!ApplyEdit(*current, edit, section, key, value, sectionLines)) {
         // Nothing to change (a missing key or section to delete, or the same value): success
         // without touching the file, except that a set creates a missing file as Windows does.
         if (found || edit != Edit::SetKey)
             return TRUE;
     }
-    return Store(path, std::move(changed)) ? TRUE : FALSE;
+    if (Store(path, current))
+        return TRUE;
+    state.cache.erase(path);
+    return FALSE;
 }
 
 // What a read finds: a value (a string) or a list of names.

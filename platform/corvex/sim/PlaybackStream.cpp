@@ -14,6 +14,7 @@
 #include "win/Time.h"
 #include "win/Threads.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 namespace corvex {
 
@@ -150,9 +151,8 @@ bool PlaybackStream::StartClip(const std::string& path, int minutes)
     std::optional<Clip> finished;
     std::lock_guard<std::mutex> guard(lock);
     FinishClipLocked(finished);
-    clip.emplace();
-    clip->path = path;
-    clip->capMs = static_cast<std::int64_t>(minutes) * 60000;
+    // Built whole: clang's optional cannot see the nested record's default constructor here.
+    clip = Clip{path, static_cast<std::int64_t>(minutes) * 60000, -1, nullptr};
     return true;
 }
 
@@ -201,7 +201,7 @@ bool PlaybackStream::FinishClipLocked(std::optional<Clip>& finished)
         finished->builder = std::make_unique<recording::RecordingBuilder>(info);
     }
     std::vector<std::uint8_t> bytes = finished->builder->Finish();
-    return recording::WriteFileAtomically(finished->path, bytes);
+    return WriteWholeFile(finished->path, bytes);
 }
 
 LogicCommand PlaybackStream::ProgressEvent(int kind, std::int64_t recordTimeMs) const

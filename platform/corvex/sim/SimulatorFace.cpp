@@ -15,6 +15,7 @@
 #include "corvex/LogicCommand.h"
 #include "recording/TestPattern.h"
 #include "win/Time.h"
+#include "win/WholeFile.h"
 
 namespace corvex {
 namespace {
@@ -129,15 +130,7 @@ bool WriteBitmap(const std::filesystem::path& path, const std::vector<std::uint3
     }
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    // Written beside and renamed, so the program never reads half a picture.
-    const std::filesystem::path partial = path.string() + ".part";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file.write(out.data(), static_cast<std::streamsize>(out.size())))
-            return false;
-    }
-    std::filesystem::rename(partial, path, error);
-    return !error;
+    return WriteWholeFile(path.string(), std::string_view(out.data(), out.size()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Codecs.h"
 #include "win/Files.h"
+#include "win/WholeFile.h"
 
 #include <cstring>
 #include <cwctype>
@@ -109,12 +110,7 @@ bool CxImage::Save(const wchar_t* fileName, DWORD imageType) const
     std::vector<BYTE> data;
     if (fileName == nullptr || !Encode(data, imageType))
         return false;
-    std::ofstream file(NativePath(fileName), std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return WriteWholeFile(fileName, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 void CxImage::SetJpegQuality(BYTE quality)

@@ -8,6 +8,7 @@
 
 #include "recording/TestPattern.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 namespace recording {
 namespace {
@@ -55,27 +56,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out)
 }
 
 }  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
-{
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 std::int32_t RecordKindOfVendor(const std::string& vendorCode)
 {
@@ -162,7 +142,7 @@ bool WriteRecordedSpan(const std::string& path, const RecordingInfo& info, std::
         builder.AddFrame(offset, newSecond, newSecond ? std::span<const std::uint8_t>(tick) : std::span<const std::uint8_t>());
     }
     std::vector<std::uint8_t> bytes = builder.Finish();
-    return WriteFileAtomically(path, bytes);
+    return WriteWholeFile(path, bytes);
 }
 
 bool RecordingReader::Open(const std::string& path)
@@ -369,7 +349,7 @@ bool WriteTalkFile(const std::string& path, TalkKind kind, std::span<const std::
     std::vector<std::uint8_t> bytes(alaw.begin(), alaw.end());
     std::uint8_t tail[kTailSize] = {static_cast<std::uint8_t>(kind == TalkKind::Said ? 'S' : 'D'), 'Z', 0, 0};
     bytes.insert(bytes.end(), tail, tail + kTailSize);
-    return WriteFileAtomically(path, bytes);
+    return WriteWholeFile(path, bytes);
 }
 
 bool ParseTalkBytes(std::span<const std::uint8_t> bytes, TalkKind& kind, std::vector<std::uint8_t>& alaw)
@@ -416,7 +396,7 @@ bool WriteBitmapFile(const std::string& path, const VideoFrame& frame)
             out[3 * x + 2] = static_cast<std::uint8_t>(source[x] >> 16 & 0xFF);
         }
     }
-    return WriteFileAtomically(path, bytes);
+    return WriteWholeFile(path, bytes);
 }
 
 }  // namespace recording

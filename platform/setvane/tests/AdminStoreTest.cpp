@@ -93,7 +93,7 @@ TEST(AdminStore, SavedFilesHoldOnlyHashesAreOwnerOnlyAndLoadBackTheSame)
         ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 077, 0u) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.File("Users.xml.tmp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "no temporary file is left";
 
     AdminStore again;
     ASSERT_EQ(again.Load(folder.Path()), STORE_OK);

@@ -1,4 +1,5 @@
 #include "gdi/Dib.h"
+#include "win/WholeFile.h"
 
 #include <bit>
 #include <cstdio>
@@ -406,11 +407,7 @@ bool WriteBmpFile(const Surface& surface, const std::string& nativePath, int bit
     if (surface.IsEmpty())
         return false;
     const auto data = EncodeBmp(surface, bitsPerPixel);
-    std::FILE* f = std::fopen(nativePath.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return (std::fclose(f) == 0) && ok;
+    return WriteWholeFile(nativePath, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 } // namespace vela::ui

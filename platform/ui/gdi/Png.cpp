@@ -1,4 +1,5 @@
 #include "gdi/Surface.h"
+#include "win/WholeFile.h"
 
 #include <png.h>
 
@@ -16,15 +17,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-} // namespace
-
-bool WritePng(const Surface& surface, const std::string& nativePath)
+bool PrintPng(const Surface& surface, std::FILE* file)
 {
-    if (surface.IsEmpty())
-        return false;
-    File file(std::fopen(nativePath.c_str(), "wb"));
-    if (!file)
-        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
@@ -34,7 +28,7 @@ bool WritePng(const Surface& surface, const std::string& nativePath)
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     png_set_IHDR(png, info, surface.Width(), surface.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -49,7 +43,16 @@ bool WritePng(const Surface& surface, const std::string& nativePath)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    return true;
+}
+
+}  // namespace
+
+bool WritePng(const Surface& surface, const std::string& nativePath)
+{
+    if (surface.IsEmpty())
+        return false;
+    return WriteWholeFile(nativePath, [&surface](std::FILE* file) { return PrintPng(surface, file); });
 }
 
 namespace {

@@ -66,11 +66,9 @@ bool AviWriter::Open(const std::string& path, int pictureWidth, int pictureHeigh
 {
     if (file != nullptr || path.empty() || pictureWidth <= 0 || pictureHeight <= 0)
         return false;
-    finalPath = path;
-    temporaryPath = path + ".part";
-    file = std::fopen(temporaryPath.c_str(), "wb");
-    if (file == nullptr)
+    if (!writer.Open(path))
         return false;
+    file = writer.File();
     width = pictureWidth;
     height = pictureHeight;
     frameRate = rate > 0 ? rate : 25;
@@ -268,22 +266,18 @@ bool AviWriter::Finish()
         Le32(entry + 12, static_cast<std::uint32_t>(segments[i].offsets.size()));
     }
     PatchAt(indxOffset, indx.data(), indx.size());
-    bool ok = !failed && std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    if (ok && std::rename(temporaryPath.c_str(), finalPath.c_str()) == 0)
-        return true;
-    std::remove(temporaryPath.c_str());
-    return false;
+    if (failed)
+        writer.MarkFailed();
+    return writer.Commit();
 }
 
 void AviWriter::Abort()
 {
     if (file == nullptr)
         return;
-    std::fclose(file);
     file = nullptr;
-    std::remove(temporaryPath.c_str());
+    writer.Abandon();
 }
 
 }  // namespace velamplayer

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "win/WholeFile.h"
+
 namespace velamplayer {
 
 class AviWriter {
@@ -50,9 +52,8 @@ private:
     bool BeginSegment();
     bool EndSegment();
 
-    std::FILE* file = nullptr;
-    std::string finalPath;
-    std::string temporaryPath;
+    std::FILE* file = nullptr;  // the writer's file while one is written
+    WholeFileWriter writer;
     bool failed = false;
     std::uint64_t position = 0;
     int width = 0;

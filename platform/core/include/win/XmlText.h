@@ -1,9 +1,23 @@
 #pragma once
 // XML written by hand: a text put between quotes of an attribute or into an element, with the
-// characters that would end or break it written as entities.
+// characters that would end or break it written as entities. And the check every XML text passes
+// before the XML library parses it: the library recurses once per level of nesting, and walks its
+// parents on each, so a deep text costs time that grows with the square of its depth and then the
+// stack.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The documents of the system nest a few levels.
+constexpr int XML_MAX_NESTING = 256;
+
+// True when the parser would not nest deeper than the limit on this text.
+bool XmlNestingWithin(const char* text, std::size_t length, int limit = XML_MAX_NESTING);
+inline bool XmlNestingWithin(std::string_view text, int limit = XML_MAX_NESTING)
+{
+    return XmlNestingWithin(text.data(), text.size(), limit);
+}
 
 // "&", "<", ">" and '"' as "&amp;", "&lt;", "&gt;" and "&quot;"; every other byte as it is.
 std::string EscapeXmlText(std::string_view text);

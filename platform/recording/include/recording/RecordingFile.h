@@ -107,10 +107,6 @@ private:
     std::uint32_t lastOffsetMs = 0;
 };
 
-// Writes a finished recording (or any file of this library) under a temporary name and renames
-// it when complete, so no half-written file carries the name.
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-
 // The frames the site records for a span: one per frame interval, a key frame every second and a
 // tick on the first frame of every second. Writes under a temporary name and renames when complete.
 bool WriteRecordedSpan(const std::string& path, const RecordingInfo& info, std::int64_t lengthMs);

@@ -222,7 +222,5 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error = nullpt
 int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error = nullptr);
 std::string PrintSite(const SiteData& site);
 std::string PrintUsers(const std::vector<UserInfo>& users);
-// Writes text to path through a temporary file in the same folder, owner-only, then renames it.
-bool WriteFileAtomically(const std::string& path, const std::string& text);
 
 }  // namespace setvane

@@ -14,6 +14,7 @@
 
 #include "setvane/PasswordHash.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 namespace setvane {
 namespace {
@@ -547,36 +548,6 @@ std::string PrintUsers(const std::vector<UserInfo>& users)
     return Print(doc);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text)
-{
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 int AdminStore::Load(const std::string& path)
 {
     folder = path;
@@ -616,8 +587,8 @@ int AdminStore::Save() const
 {
     if (folder.empty())
         return STORE_NO_FILE;
-    bool ok = WriteFileAtomically(folder + "/" + kSiteFileName, PrintSite(site)) &&
-              WriteFileAtomically(folder + "/" + kUsersFileName, PrintUsers(users));
+    bool ok = WriteWholeFile(folder + "/" + kSiteFileName, PrintSite(site), WholeFileMode::OwnerOnly) &&
+              WriteWholeFile(folder + "/" + kUsersFileName, PrintUsers(users), WholeFileMode::OwnerOnly);
     if (!ok)
         std::fprintf(stderr, "administration store %s: cannot write: %s\n", folder.c_str(), std::strerror(errno));
     return ok ? STORE_OK : STORE_WRITE_FAILED;

@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include "setvane/AdminStore.h"
+#include "win/WholeFile.h"
 
 namespace setvane {
 namespace {
@@ -218,7 +219,7 @@ std::string PrintRecordPlans(const RecordPlans& plans)
 
 bool SaveRecordPlans(const std::string& path, const RecordPlans& plans)
 {
-    return WriteFileAtomically(path, PrintRecordPlans(plans));
+    return WriteWholeFile(path, PrintRecordPlans(plans), WholeFileMode::OwnerOnly);
 }
 
 }  // namespace setvane

@@ -4,6 +4,7 @@
 #include "win/Handles.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -781,9 +782,7 @@ FINCHDEV_API BOOL FinchDev_CapturePicture(std::int32_t handle, const char* fileN
     }
     if (!fileName)
         return Fail(FINCHDEV_ERROR_INVALID_ARGUMENT);
-    std::ofstream file(fileName, std::ios::binary);
-    file << "BM picture";
-    return file.good() ? TRUE : Fail(FINCHDEV_ERROR_INVALID_ARGUMENT);
+    return WriteWholeFile(fileName, "BM picture") ? TRUE : Fail(FINCHDEV_ERROR_INVALID_ARGUMENT);
 }
 
 FINCHDEV_API std::int32_t FinchDev_FindLog(std::int32_t login, std::int32_t type, const FinchDevDate* start,

@@ -3,6 +3,7 @@
 #include "VendorSim.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "win/WholeFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -463,10 +464,10 @@ WRENDEV_API BOOL WrenDev_CapturePicture(std::int32_t handle, const char* fileNam
     }
     if (!fileName)
         return Fail(WRENDEV_ERROR_INVALID_ARGUMENT);
-    std::ofstream file(fileName, std::ios::binary);
     static const char kPicture[] = "\xFF\xD8\xFF\xE0 picture \xFF\xD9";
-    file.write(kPicture, sizeof kPicture - 1);
-    return file.good() ? TRUE : Fail(WRENDEV_ERROR_INVALID_ARGUMENT);
+    return WriteWholeFile(fileName, std::string_view(kPicture, sizeof kPicture - 1))
+               ? TRUE
+               : Fail(WRENDEV_ERROR_INVALID_ARGUMENT);
 }
 
 WRENDEV_API BOOL WrenDev_QueryRecords(std::int32_t login, std::int32_t channel, std::int32_t type,

@@ -1,0 +1,266 @@
+#include "win/XmlText.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// Follows the parser's own reading of the text (its rules for names, attributes, comments,
+// character data, declarations and unknown tags) without building anything, and tracks how deep
+// the parser would recurse. Where the parser would stop with an error, so does the scan.
+class NestingScan {
+public:
+    NestingScan(const char* text, std::size_t length, int limit)
+        : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING) {}
+
+    bool Within()
+    {
+        for (;;) {
+            SkipSpace();
+            if (depth == 0) {
+                if (AtEnd() || *p != '<')
+                    return true;
+            } else {
+                if (AtEnd())
+                    return true;
+                if (*p != '<') {
+                    SkipTo("<");
+                    if (AtEnd())
+                        return true;
+                    continue;
+                }
+                if (Starts("</")) {
+                    if (!CloseElement())
+                        return Failed();
+                    continue;
+                }
+            }
+            if (!Node())
+                return Failed();
+            if (tooDeep || depth > limit)
+                return false;
+        }
+    }
+
+private:
+    static constexpr int kMaxNames = XML_MAX_NESTING + 2;
+
+    bool AtEnd() const { return p >= end; }
+
+    bool Starts(const char* tag, bool ignoreCase = false) const
+    {
+        const char* q = p;
+        for (; *tag; ++tag, ++q) {
+            if (q >= end)
+                return false;
+            unsigned char a = static_cast<unsigned char>(*q);
+            unsigned char b = static_cast<unsigned char>(*tag);
+            if (ignoreCase && a < 128)
+                a = static_cast<unsigned char>(std::tolower(a));
+            if (a != b)
+                return false;
+        }
+        return true;
+    }
+
+    static bool IsSpace(unsigned char c) { return std::isspace(c) || c == '\n' || c == '\r'; }
+    static bool IsAlpha(unsigned char c) { return c >= 127 || std::isalpha(c); }
+    static bool IsAlnum(unsigned char c) { return c >= 127 || std::isalnum(c); }
+
+    void SkipSpace()
+    {
+        while (!AtEnd()) {
+            if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xef) {
+                unsigned char b1 = static_cast<unsigned char>(p[1]);
+                unsigned char b2 = static_cast<unsigned char>(p[2]);
+                if ((b1 == 0xbb && b2 == 0xbf) || (b1 == 0xbf && (b2 == 0xbe || b2 == 0xbf))) {
+                    p += 3;
+                    continue;
+                }
+            }
+            if (!IsSpace(static_cast<unsigned char>(*p)))
+                break;
+            ++p;
+        }
+    }
+
+    // Moves past the next occurrence of the tag; to the end when there is none.
+    void SkipPast(const char* tag)
+    {
+        std::size_t n = std::strlen(tag);
+        while (!AtEnd() && !Starts(tag))
+            ++p;
+        if (!AtEnd())
+            p += n;
+    }
+
+    void SkipTo(const char* tag)
+    {
+        while (!AtEnd() && !Starts(tag))
+            ++p;
+    }
+
+    bool ReadName()
+    {
+        if (AtEnd() || !(IsAlpha(static_cast<unsigned char>(*p)) || *p == '_'))
+            return false;
+        while (!AtEnd()) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (!(IsAlnum(c) || c == '_' || c == '-' || c == '.' || c == ':'))
+                break;
+            ++p;
+        }
+        return !AtEnd();
+    }
+
+    bool Attribute()
+    {
+        SkipSpace();
+        if (AtEnd() || !ReadName())
+            return false;
+        SkipSpace();
+        if (AtEnd() || *p != '=')
+            return false;
+        ++p;
+        SkipSpace();
+        if (AtEnd())
+            return false;
+        if (*p == '\'' || *p == '"') {
+            char quote[2] = {*p, '\0'};
+            ++p;
+            SkipPast(quote);
+            return !AtEnd();
+        }
+        while (!AtEnd() && !IsSpace(static_cast<unsigned char>(*p)) && *p != '/' && *p != '>') {
+            if (*p == '\'' || *p == '"')
+                return false;
+            ++p;
+        }
+        return !AtEnd();
+    }
+
+    bool Declaration()
+    {
+        p += 5;
+        while (!AtEnd()) {
+            if (*p == '>') {
+                ++p;
+                return true;
+            }
+            SkipSpace();
+            if (Starts("version", true) || Starts("encoding", true) || Starts("standalone", true)) {
+                if (!Attribute())
+                    return false;
+            } else {
+                while (!AtEnd() && *p != '>' && !IsSpace(static_cast<unsigned char>(*p)))
+                    ++p;
+            }
+        }
+        return false;
+    }
+
+    bool OpenElement()
+    {
+        ++p;
+        const char* name = p;
+        if (!ReadName())
+            return false;
+        std::size_t nameLength = static_cast<std::size_t>(p - name);
+        for (;;) {
+            SkipSpace();
+            if (AtEnd())
+                return false;
+            if (*p == '/') {
+                ++p;
+                if (AtEnd() || *p != '>')
+                    return false;
+                ++p;
+                // An empty element is parsed one level down and returns at once.
+                if (depth + 1 > limit)
+                    tooDeep = true;
+                return true;
+            }
+            if (*p == '>') {
+                ++p;
+                if (depth < kMaxNames) {
+                    names[depth] = name;
+                    nameLengths[depth] = nameLength;
+                }
+                ++depth;
+                return true;
+            }
+            if (!Attribute())
+                return false;
+        }
+    }
+
+    bool CloseElement()
+    {
+        p += 2;
+        int top = depth - 1;
+        if (top >= kMaxNames)
+            return false;
+        std::size_t n = nameLengths[top];
+        if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, names[top], n) != 0)
+            return false;
+        p += n;
+        SkipSpace();
+        if (AtEnd() || *p != '>')
+            return false;
+        ++p;
+        --depth;
+        return true;
+    }
+
+    bool Node()
+    {
+        if (Starts("<?xml", true))
+            return Declaration();
+        if (Starts("<!--")) {
+            p += 4;
+            SkipPast("-->");
+            return true;
+        }
+        if (Starts("<![CDATA[")) {
+            p += 9;
+            SkipPast("]]>");
+            return true;
+        }
+        if (end - p >= 2 && p[1] != '!' && (IsAlpha(static_cast<unsigned char>(p[1])) || p[1] == '_'))
+            return OpenElement();
+        ++p;
+        while (!AtEnd() && *p != '>')
+            ++p;
+        if (!AtEnd())
+            ++p;
+        return true;
+    }
+
+    // The parser stops at its first error. Should this scan ever disagree with it about where that
+    // is, assume the worst: every remaining '<' might open one more level.
+    bool Failed() const
+    {
+        long long opens = 0;
+        for (const char* q = p; q < end; ++q)
+            if (*q == '<')
+                ++opens;
+        return depth + opens <= limit;
+    }
+
+    const char* p;
+    const char* end;
+    int limit;
+    int depth = 0;
+    bool tooDeep = false;
+    const char* names[kMaxNames] = {};
+    std::size_t nameLengths[kMaxNames] = {};
+};
+
+}  // namespace
+
+bool XmlNestingWithin(const char* text, std::size_t length, int limit)
+{
+    if (text == nullptr)
+        return true;
+    return NestingScan(text, strnlen(text, length), limit).Within();
+}
