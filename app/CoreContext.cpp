@@ -407,7 +407,10 @@ bool CCoreContext::OpenSetvane()
         return false;
     if (Vela_Config_SetSQLite(setvaneHandle, localDatabase) < 0)
         return false;
-    Vela_Config_SetPath(setvaneHandle, adminPath.c_str());
+    // A file that is there but cannot be read (damaged, or nested too deep to parse) ends the
+    // start: logging in over an empty store would lose it. A missing store is told at the login.
+    if (Vela_Config_SetPath(setvaneHandle, adminPath.c_str()) == VELA_CONFIG_STORE_DAMAGED)
+        return false;
     Vela_Config_SetMsgCallback(setvaneHandle, &SetvaneMessageCallback, nullptr);
     Vela_Config_SetCSCharCallback(setvaneHandle, &SetvaneTranslateText, &SetvaneTranslateDialog);
 

@@ -19,6 +19,8 @@
 #                      platform/chartix/tests/fixtures/fuzz/
 #   alarm_centre_fuzz  the alarm centre's ".idms" file reader and iDms alarm record builder; failures
 #                      are kept in alarm/centre/tests/fixtures/fuzz/
+#   setvane_fuzz       the administration store's site and user files and its record plans; failures
+#                      are kept in platform/setvane/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -38,7 +40,7 @@ mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz setvane_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz
@@ -94,6 +96,7 @@ live_corpus=$build_dir/corpus/live_fuzz
 mkdir -p "$live_corpus"
 { printf '\x00'; cat dist/admin/xml/RecordPlan.xml; } >"$live_corpus/seed-record-plan"
 { printf '\x01'; cat dist/admin/xml/AlarmRecordPlan.xml; } >"$live_corpus/seed-alarm-plan"
+cp live/tests/fixtures/fuzz/seed-* "$live_corpus/"
 
 # Seeds of the log target: the kept inputs, which begin with records of the library's vocabulary.
 log_corpus=$build_dir/corpus/users_log_fuzz
@@ -118,6 +121,17 @@ cp model/tests/fixtures/maps.xml "$map_corpus/seed-maps.xml"
 idms_corpus=$build_dir/corpus/alarm_centre_fuzz
 mkdir -p "$idms_corpus"
 cp alarm/centre/tests/fixtures/fuzz/* "$idms_corpus/"
+
+# Seeds of the administration store's target: its kept inputs (nested deep) and the shipped files,
+# each behind the byte that picks its reader.
+store_corpus=$build_dir/corpus/setvane_fuzz
+mkdir -p "$store_corpus"
+cp platform/setvane/tests/fixtures/fuzz/* "$store_corpus/"
+store_seed() { { printf "\\x$1"; cat "$3"; } >"$store_corpus/seed-$2"; }
+store_seed 00 site dist/admin/Site.xml
+store_seed 01 users dist/admin/Users.xml
+store_seed 02 plan dist/admin/xml/RecordPlan.xml
+store_seed 03 alarmplan dist/admin/xml/AlarmRecordPlan.xml
 
 failed=0
 # fuzz <target> <folder of kept inputs> [libFuzzer options]
@@ -158,6 +172,7 @@ fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
 fuzz corvex_sim_fuzz "$PWD/platform/corvex/tests/site/fixtures/fuzz" -max_len=8192
 fuzz chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
 fuzz alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
+fuzz setvane_fuzz "$PWD/platform/setvane/tests/fixtures/fuzz" -max_len=65536
 
 if [[ $failed -ne 0 ]]; then
   exit 1

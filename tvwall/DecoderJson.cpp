@@ -11,6 +11,7 @@
 
 #include "VmsPlanFiles.h"
 #include "win/Files.h"
+#include "win/XmlText.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ int BuildVmsTaskJson(const std::string& planPath, char* buffer, std::size_t size
         }
     }
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (XmlNestingWithin(text))
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
     const TiXmlElement* vms = root != nullptr ? root->FirstChildElement() : nullptr;
     if (vms == nullptr || std::strcmp(vms->Value(), "VMS") != 0 || vms->FirstChildElement() == nullptr) {

@@ -7,6 +7,7 @@
 
 #include "VmsPlanFiles.h"
 #include "win/Utf.h"
+#include "win/XmlText.h"
 
 bool IsSafePictureName(const std::string& name)
 {
@@ -18,6 +19,10 @@ int ParseTvWallText(const char* text, std::map<int, tagTvWallRecord>& walls)
 {
     if (text == nullptr || strnlen(text, kTvWallTextLimit + 1) > kTvWallTextLimit) {
         std::fprintf(stderr, "tv walls: no text or a text over %zu bytes, walls kept\n", kTvWallTextLimit);
+        return -1;
+    }
+    if (!XmlNestingWithin(text, std::strlen(text))) {
+        std::fprintf(stderr, "tv walls: the text is nested too deep, walls kept\n");
         return -1;
     }
     TiXmlDocument document;

@@ -22,6 +22,7 @@
 #include "win/Time.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
+#include "win/XmlText.h"
 
 const char kVmsFileSkeleton[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MonitorScheme>\r\n</MonitorScheme>";
 
@@ -58,6 +59,10 @@ bool LoadDocument(const std::string& path, TiXmlDocument& document)
     std::string text;
     if (!ReadBoundedFile(path, text))
         return false;
+    if (!XmlNestingWithin(text)) {
+        LogVmsFile("nested too deep to read", path);
+        return false;
+    }
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error() || document.RootElement() == nullptr) {
         LogVmsFile("not a readable XML file", path);

@@ -6,6 +6,7 @@
 #include "win/Time.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
+#include "model/XmlReading.h"
 
 #include <tinyxml.h>
 
@@ -107,7 +108,7 @@ bool ReadLogRetention(const std::wstring& programFolder, std::int32_t& months)
 {
     const std::string path = NativePath((programFolder + L"admin\\xml\\system.xml").c_str());
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str()))
+    if (!LoadXmlFile(document, path.c_str()))
         return false;
     const TiXmlElement* root = document.FirstChildElement();
     if (root == nullptr)

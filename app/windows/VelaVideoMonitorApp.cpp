@@ -445,6 +445,15 @@ bool CVelaVideoMonitorApp::CompleteStart()
     m_pMainWnd->ShowWindow(SW_HIDE);
     coreContext->CreateMsgWnd(m_pMainWnd);
     startStage = coreContext->OpenSetvane() ? StartStage::Done : StartStage::Failed;
+    if (startStage == StartStage::Failed) {
+        char file[1024] = {};
+        if (coreContext->SetvaneHandle() != nullptr)
+            Vela_Config_GetUnreadableFile(coreContext->SetvaneHandle(), file, sizeof file);
+        const CString text = L"The administration store cannot be read: " + CString(Utf8ToWide(file).c_str());
+        ReportFailure(text);
+        exitStatus = 1;
+        MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
+    }
     return startStage == StartStage::Done;
 }
 

@@ -41,7 +41,11 @@ TEST(TvWallRecords, AnUnreadableTextKeepsTheWallsItHad)
     std::map<int, tagTvWallRecord> walls;
     ASSERT_EQ(ParseTvWallText("<TvWalls><Wall id='7' name='W' picture='w.bmp'/></TvWalls>", walls), 0);
     const std::string huge = "<TvWalls>" + std::string(kTvWallTextLimit, ' ') + "</TvWalls>";
-    for (const char* text : {static_cast<const char*>(nullptr), "<TvWalls><Wall", "<Walls/>", "", huge.c_str()}) {
+    std::string deep = "<TvWalls>";
+    while (deep.size() + 8 < kTvWallTextLimit)
+        deep += "<Wall>";
+    for (const char* text :
+         {static_cast<const char*>(nullptr), "<TvWalls><Wall", "<Walls/>", "", huge.c_str(), deep.c_str()}) {
         EXPECT_EQ(ParseTvWallText(text, walls), -1);
         ASSERT_EQ(walls.size(), 1u);
         EXPECT_EQ(walls.begin()->first, 7);

@@ -201,8 +201,11 @@ TEST(VmsPlanFiles, UnreadableFilesLeaveTheEntriesAsTheyWere)
     const std::vector<std::string> before = Describe(store, kDecoder);
     const std::string big = folder.Path("big.vVms");
     std::filesystem::resize_file(folder.Write("big.vVms", "<MonitorScheme>"), kVmsFileLimit + 1);
+    std::string deep = "<MonitorScheme>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<VMS>";
     for (const std::string& path : {folder.Path("missing.vVms"), folder.Write("bad.vVms", "<MonitorScheme><VMS"),
-                                    folder.Write("empty.vVms", ""), big}) {
+                                    folder.Write("empty.vVms", ""), big, folder.Write("deep.vVms", deep)}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ParseVmsPlanXml(store, kDecoder, path), -1);
         EXPECT_EQ(Describe(store, kDecoder), before);

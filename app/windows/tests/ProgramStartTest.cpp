@@ -174,6 +174,14 @@ std::string ReadText(const fs::path& path)
 // and the damaged file is left as it was. With --exit-after-login a message box ends the run too.
 TEST_F(ProgramStart, DamagedFolderOrFailedLoginEndsTheRunWithAReason)
 {
+    auto nested = [](const char* root) {
+        std::string text = std::string("<?xml version=\"1.0\"?><") + root + ">";
+        for (int i = 0; i < 100000; ++i)
+            text += "<a>";
+        return text;
+    };
+    const std::string deepSite = nested("Site");
+    const std::string deepUsers = nested("Users");
     struct Case {
         const char* what;
         const char* file;     // written with the bytes below before the start, checked unchanged after
@@ -186,6 +194,9 @@ TEST_F(ProgramStart, DamagedFolderOrFailedLoginEndsTheRunWithAReason)
         {"a garbled user list", "admin/Users.xml", "<Users><User name=", "admin:admin", "Users.xml"},
         {"a truncated site", "admin/Site.xml", "<?xml version=\"1.0\"?><Site><Dev", "admin:admin", "Site.xml"},
         {"a wrong password", nullptr, nullptr, "admin:wrong", "Password error"},
+        // The XML library would spend minutes on these and then overflow its stack.
+        {"a site nested 100,000 deep", "admin/Site.xml", deepSite.c_str(), "admin:admin", "Site.xml"},
+        {"a user list nested 100,000 deep", "admin/Users.xml", deepUsers.c_str(), "admin:admin", "Users.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

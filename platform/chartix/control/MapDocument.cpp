@@ -9,57 +9,10 @@
 #include <tinyxml.h>
 
 #include "win/Files.h"
+#include "win/XmlText.h"
 
 namespace chartix {
 namespace {
-
-// Element nesting of the text, counted before the recursive parser sees it: tags, quotes inside
-// tags, comments and declarations are followed; any doubt counts as deeper.
-int NestingOf(const std::string& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            const std::size_t end = text.find("-->", i + 4);
-            if (end == std::string::npos)
-                return 1 << 20;
-            i = end + 3;
-            continue;
-        }
-        const bool closing = i + 1 < n && text[i + 1] == '/';
-        const bool special = i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!');
-        char quote = 0;
-        std::size_t j = i + 1;
-        for (; j < n; ++j) {
-            if (quote != 0) {
-                if (text[j] == quote)
-                    quote = 0;
-            } else if (text[j] == '"' || text[j] == '\'') {
-                quote = text[j];
-            } else if (text[j] == '>') {
-                break;
-            }
-        }
-        if (j >= n)
-            return 1 << 20;
-        const bool selfClosing = text[j - 1] == '/';
-        if (closing)
-            --depth;
-        else if (!special && !selfClosing)
-            deepest = std::max(deepest, ++depth);
-        else if (!special)
-            deepest = std::max(deepest, depth + 1);
-        i = j + 1;
-    }
-    return deepest;
-}
 
 std::string Attribute(const TiXmlElement* element, const char* name)
 {
@@ -184,7 +137,7 @@ int MapDocument::Parse(const std::string& text)
     if (text.size() > kMaxFileBytes)
         return -2;
     // Maps nest inside "Maps", objects inside their map.
-    if (NestingOf(text) > kMaxDepth + 2)
+    if (!XmlNestingWithin(text, kMaxDepth + 2))
         return -3;
     TiXmlDocument document;
     document.Parse(text.c_str());

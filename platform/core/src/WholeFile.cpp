@@ -31,10 +31,7 @@ void SyncFolder(const std::string& folder)
 
 }  // namespace
 
-WholeFileWriter::~WholeFileWriter()
-{
-    Abandon();
-}
+WholeFileWriter::~WholeFileWriter() { Abandon(); }
 
 bool WholeFileWriter::Open(const std::string& path, WholeFileMode mode)
 {
@@ -145,8 +142,7 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
 bool WriteWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode)
 {
     return WriteWholeFile(
-        path,
-        [bytes](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
+        path, [bytes](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
         mode);
 }
 

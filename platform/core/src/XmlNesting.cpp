@@ -11,7 +11,8 @@ namespace {
 class NestingScan {
 public:
     NestingScan(const char* text, std::size_t length, int limit)
-        : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING) {}
+        : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING)
+    {}
 
     bool Within()
     {

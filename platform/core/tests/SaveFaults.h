@@ -82,7 +82,8 @@ inline int OnFullDisk(const std::function<int(const std::string& folder, const s
     const std::string folder = pattern;
     pid_t child = ::fork();
     if (child == 0) {
-        bool mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                       ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
         auto fill = [&]() {
             if (mounted) {

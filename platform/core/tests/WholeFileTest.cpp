@@ -110,7 +110,9 @@ TEST_F(WholeFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
         {"bytes", [](const std::string& path) { return WriteWholeFile(path, std::string(100, 'n')); }},
         {"large", [](const std::string& path) { return WriteWholeFile(path, std::string(1 << 20, 'n')); }},
         {"printer",
-         [](const std::string& path) { return WriteWholeFile(path, [](std::FILE* f) { return std::fputs("new", f) >= 0; }); }},
+         [](const std::string& path) {
+             return WriteWholeFile(path, [](std::FILE* f) { return std::fputs("new", f) >= 0; });
+         }},
         {"writer",
          [](const std::string& path) {
              WholeFileWriter writer;

@@ -11,6 +11,7 @@
 
 #include "orbinet/Orbinet.h"
 #include "orbinet/OrbinetSimulator.h"
+#include "win/XmlText.h"
 
 void OrbinetNotifyServer(const std::string& serverId, const std::string& text);
 
@@ -41,6 +42,8 @@ const char* ChildText(const TiXmlElement* parent, const char* name)
 
 int OrbinetTakeVmsOperation(const std::string& serverId, const std::string& text)
 {
+    if (!XmlNestingWithin(text))
+        return VMSNET_ERR_PARAM;
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();

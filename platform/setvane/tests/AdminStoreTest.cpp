@@ -6,6 +6,7 @@
 
 #include "StoreTestSupport.h"
 #include "setvane/AdminStore.h"
+#include "setvane/RecordPlans.h"
 #include "win/Utf.h"
 
 using namespace setvane;
@@ -211,4 +212,40 @@ TEST(AdminStore, FieldTextIsCutAtACharacterBoundary)
     EXPECT_EQ(field[5], '\0');
     CopyFixedText(field, sizeof field, nullptr);
     EXPECT_STREQ(field, "");
+}
+
+// A file nested far deeper than any store file makes the XML library recurse until its stack runs
+// out, after minutes of walking its parents: it is refused before the library sees it, named, and
+// never written over by the empty store that a failed read leaves.
+TEST(AdminStore, FilesNestedTooDeepAreRefusedAndNeverWrittenOver)
+{
+    auto nested = [](const char* root, int depth) {
+        std::string text = std::string("<?xml version=\"1.0\"?><") + root + ">";
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        return text;
+    };
+    for (const char* name : {kSiteFileName, kUsersFileName}) {
+        SCOPED_TRACE(name);
+        TempAdminFolder folder;
+        const std::string deep = nested(std::string(name) == kSiteFileName ? "Site" : "Users", 100000);
+        std::ofstream(folder.File(name), std::ios::binary | std::ios::trunc) << deep;
+        const std::string siteBefore = ReadFile(folder.File(kSiteFileName));
+        const std::string usersBefore = ReadFile(folder.File(kUsersFileName));
+        AdminStore store;
+        EXPECT_EQ(store.Load(folder.Path()), STORE_MALFORMED);
+        EXPECT_EQ(store.UnreadableFile(), folder.File(name));
+        EXPECT_EQ(store.Save(), STORE_MALFORMED);
+        EXPECT_EQ(ReadFile(folder.File(kSiteFileName)), siteBefore);
+        EXPECT_EQ(ReadFile(folder.File(kUsersFileName)), usersBefore);
+    }
+    std::string error;
+    SiteData site;
+    EXPECT_EQ(ParseSite(nested("Site", 300), site, &error), STORE_MALFORMED);
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+
+    TempAdminFolder folder;
+    std::ofstream(folder.File("RecordPlan.xml"), std::ios::binary) << nested("RecordPlan", 100000);
+    RecordPlans plans;
+    EXPECT_FALSE(LoadRecordPlans(folder.File("RecordPlan.xml"), false, plans));
 }

@@ -21,8 +21,7 @@ enum class WholeFileMode {
 };
 
 // Writes text as the file's whole content.
-bool WriteWholeFile(const std::string& path, std::string_view bytes,
-                    WholeFileMode mode = WholeFileMode::KeepOrDefault);
+bool WriteWholeFile(const std::string& path, std::string_view bytes, WholeFileMode mode = WholeFileMode::KeepOrDefault);
 bool WriteWholeFile(const wchar_t* path, std::string_view bytes, WholeFileMode mode = WholeFileMode::KeepOrDefault);
 inline bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                            WholeFileMode mode = WholeFileMode::KeepOrDefault)

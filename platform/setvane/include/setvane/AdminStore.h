@@ -211,6 +211,7 @@ public:
 private:
     std::string folder;
     std::string unreadableFile;
+    bool damaged = false;  // a file was there but could not be read: never written over
 };
 
 // The device record the program receives for one device.

@@ -43,7 +43,11 @@ int Vela_Config_Initialize(int languageCode);
 int Vela_Config_Open(VELA_CONFIG_HANDLE* handle);
 int Vela_Config_Close(VELA_CONFIG_HANDLE handle);
 int Vela_Config_SetSQLite(VELA_CONFIG_HANDLE handle, VelaSQLiteConnection* database);
-// The "admin" folder; the store is read from it here. Negative when it cannot be read.
+// The "admin" folder; the store is read from it here. Negative when it cannot be read:
+// VELA_CONFIG_STORE_MISSING when a file is not there, VELA_CONFIG_STORE_DAMAGED when one is there
+// but cannot be read (Vela_Config_GetUnreadableFile names it).
+constexpr int VELA_CONFIG_STORE_MISSING = -1;
+constexpr int VELA_CONFIG_STORE_DAMAGED = -2;
 int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder);
 int Vela_Config_SetMsgCallback(VELA_CONFIG_HANDLE handle, VelaConfigMsgCallback callback, void* user);
 int Vela_Config_SetCSCharCallback(VELA_CONFIG_HANDLE handle, VelaConfigTranslateText translateText,

@@ -179,6 +179,9 @@ int Vela_Config_SetSQLite(VELA_CONFIG_HANDLE handle, VelaSQLiteConnection* datab
     return 0;
 }
 
+static_assert(VELA_CONFIG_STORE_MISSING == setvane::STORE_NO_FILE &&
+              VELA_CONFIG_STORE_DAMAGED == setvane::STORE_MALFORMED);
+
 int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder)
 {
     SetvaneSession* session = FindSession(handle);

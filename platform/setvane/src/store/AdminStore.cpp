@@ -15,6 +15,7 @@
 #include "setvane/PasswordHash.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
+#include "win/XmlText.h"
 
 namespace setvane {
 namespace {
@@ -300,16 +301,30 @@ int DeviceKindNumber(const std::string& protocol)
     return 0;
 }
 
-int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+// False, with the reason, for a text the XML library would not read or would recurse through too
+// deeply: a file nested thousands deep costs the library minutes and then its stack.
+static bool ParseStoreXml(TiXmlDocument& doc, const std::string& xml, std::string* error)
 {
-    out = SiteData{};
-    TiXmlDocument doc;
+    if (!XmlNestingWithin(xml)) {
+        if (error != nullptr)
+            *error = "nested deeper than " + std::to_string(XML_MAX_NESTING) + " levels";
+        return false;
+    }
     doc.Parse(xml.c_str());
     if (doc.Error()) {
         if (error != nullptr)
             *error = doc.ErrorDesc();
-        return STORE_MALFORMED;
+        return false;
     }
+    return true;
+}
+
+int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+{
+    out = SiteData{};
+    TiXmlDocument doc;
+    if (!ParseStoreXml(doc, xml, error))
+        return STORE_MALFORMED;
     const TiXmlElement* root = doc.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "Site") != 0) {
         if (error != nullptr)
@@ -393,12 +408,8 @@ int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* 
 {
     out.clear();
     TiXmlDocument doc;
-    doc.Parse(xml.c_str());
-    if (doc.Error()) {
-        if (error != nullptr)
-            *error = doc.ErrorDesc();
+    if (!ParseStoreXml(doc, xml, error))
         return STORE_MALFORMED;
-    }
     const TiXmlElement* root = doc.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "Users") != 0) {
         if (error != nullptr)
@@ -554,6 +565,7 @@ int AdminStore::Load(const std::string& path)
     site = SiteData{};
     users.clear();
     unreadableFile.clear();
+    damaged = false;
     std::string sitePath = folder + "/" + kSiteFileName;
     std::string usersPath = folder + "/" + kUsersFileName;
     std::string siteText, usersText;
@@ -575,6 +587,7 @@ int AdminStore::Load(const std::string& path)
     else if (ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
         unreadableFile = usersPath;
     if (!unreadableFile.empty()) {
+        damaged = true;
         std::fprintf(stderr, "administration store %s: %s\n", unreadableFile.c_str(), error.c_str());
         return STORE_MALFORMED;
     }
@@ -587,6 +600,9 @@ int AdminStore::Save() const
 {
     if (folder.empty())
         return STORE_NO_FILE;
+    // What could not be read is empty here: writing it would replace the files with nothing.
+    if (damaged)
+        return STORE_MALFORMED;
     bool ok = WriteWholeFile(folder + "/" + kSiteFileName, PrintSite(site), WholeFileMode::OwnerOnly) &&
               WriteWholeFile(folder + "/" + kUsersFileName, PrintUsers(users), WholeFileMode::OwnerOnly);
     if (!ok)

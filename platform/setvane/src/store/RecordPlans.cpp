@@ -13,6 +13,7 @@
 
 #include "setvane/AdminStore.h"
 #include "win/WholeFile.h"
+#include "win/XmlText.h"
 
 namespace setvane {
 namespace {
@@ -121,8 +122,11 @@ bool LoadRecordPlans(const std::string& path, bool alarm, RecordPlans& out)
         return true;
     std::stringstream text;
     text << file.rdbuf();
+    const std::string xml = text.str();
+    if (!XmlNestingWithin(xml))
+        return false;
     TiXmlDocument document;
-    document.Parse(text.str().c_str());
+    document.Parse(xml.c_str());
     const TiXmlElement* root = document.RootElement();
     if (document.Error() || root == nullptr)
         return false;
