@@ -358,7 +358,8 @@ void CConfigDlg::OnExportConfig()
     CString folder;
     if (!ChooseFolder(folder))
         return;
-    const bool done = ExportConfiguration(ProgramFolder(), folder) == ConfigTransferResult::Done;
+    const bool done =
+        ExportConfiguration(ProgramFolder(), folder, context.LocalDatabase()) == ConfigTransferResult::Done;
     Prompt(done ? L"Success to export config file!" : L"Failed to export config file!");
 }
 

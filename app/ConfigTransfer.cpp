@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ovssqlite/OVSSQLite.h"
 #include "win/Files.h"
+#include "win/Utf.h"
+#include "win/WholeFile.h"
 
 namespace {
 
@@ -12,6 +15,7 @@ constexpr const wchar_t* kMarker = L"VelaSoft.ini";
 constexpr const wchar_t* kSettingsFile = L"VSoft_Config.ini";
 constexpr const wchar_t* kLocalDatabase = L"OSqlLite.db";
 constexpr const wchar_t* kLogDatabase = L"VSoft_Sqlite.db";
+constexpr const wchar_t* kStagedSuffix = L".import";
 
 CString Join(const CString& folder, const wchar_t* name)
 {
@@ -40,12 +44,29 @@ bool SameFile(const CString& a, const CString& b)
     return std::filesystem::equivalent(NativePath(a.GetString()), NativePath(b.GetString()), error);
 }
 
-// A file copied onto itself would be emptied on the way: where the two folders overlap the copy is
-// left out.
-void CopyOne(const CString& from, const CString& to)
+bool ReadBytes(const CString& path, std::string& bytes)
 {
-    if (!SameFile(from, to))
-        CopyFileW(from.GetString(), to.GetString(), FALSE);
+    std::FILE* file = _wfopen(path.GetString(), L"rb");
+    if (file == nullptr)
+        return false;
+    bytes.clear();
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
+// A file copied onto itself would be emptied on the way: where the two folders overlap the copy is
+// left out. The copy is written whole: a fault leaves the old file.
+bool CopyOne(const CString& from, const CString& to)
+{
+    if (SameFile(from, to))
+        return true;
+    std::string bytes;
+    return ReadBytes(from, bytes) && WriteWholeFile(to.GetString(), bytes);
 }
 
 void CopyPlainFiles(const CString& fromFolder, const CString& toFolder)
@@ -61,16 +82,9 @@ void CopyPlainFiles(const CString& fromFolder, const CString& toFolder)
     FindClose(search);
 }
 
-// The database is replaced whole or not at all: copied beside the old one first, then renamed over
-// it, so a source that cannot be read leaves the program's own database in place.
-void ReplaceFile(const CString& from, const CString& to)
+std::string Narrow(const CString& path)
 {
-    if (SameFile(from, to))
-        return;
-    const CString staged = to + L".import";
-    if (CopyFileW(from.GetString(), staged.GetString(), FALSE))
-        if (!MoveFileExW(staged.GetString(), to.GetString(), MOVEFILE_REPLACE_EXISTING))
-            DeleteFileW(staged.GetString());
+    return WideToUtf8(path.GetString());
 }
 
 bool OpenMarker(const CString& folder, const wchar_t* mode)
@@ -84,7 +98,8 @@ bool OpenMarker(const CString& folder, const wchar_t* mode)
 
 }  // namespace
 
-ConfigTransferResult ExportConfiguration(const CString& programFolder, const CString& exportFolder)
+ConfigTransferResult ExportConfiguration(const CString& programFolder, const CString& exportFolder,
+                                         VelaSQLiteConnection* logDatabase)
 {
     if (exportFolder.IsEmpty())
         return ConfigTransferResult::NoFolder;
@@ -94,8 +109,16 @@ ConfigTransferResult ExportConfiguration(const CString& programFolder, const CSt
         return ConfigTransferResult::NoMarker;
     SetFileAttributesW(Join(exportFolder, kMarker).GetString(), FILE_ATTRIBUTE_HIDDEN);
 
-    for (const wchar_t* name : {kSettingsFile, kLocalDatabase, kLogDatabase})
+    for (const wchar_t* name : {kSettingsFile, kLocalDatabase})
         CopyOne(Join(programFolder, name), Join(exportFolder, name));
+    // The open database's file lacks what its write-ahead log still holds: the copy is taken
+    // through the connection.
+    if (logDatabase != nullptr) {
+        if (vela_SQLite_SnapshotTo(logDatabase, Narrow(Join(exportFolder, kLogDatabase)).c_str()) != 0)
+            return ConfigTransferResult::DatabaseFailed;
+    } else {
+        CopyOne(Join(programFolder, kLogDatabase), Join(exportFolder, kLogDatabase));
+    }
 
     const CString admin = Join(programFolder, L"admin");
     if (IsFolder(admin)) {
@@ -119,9 +142,18 @@ ConfigTransferResult ImportConfiguration(const CString& importFolder, const CStr
     if (!OpenMarker(importFolder, L"r+b"))
         return ConfigTransferResult::NoMarker;
 
+    // The log database is checked before anything changes: a damaged or foreign one refuses the
+    // whole import. It is staged, not copied over the open one: this run's connection would write
+    // its closing entry and its log pages over the imported file.
+    const CString importedLog = Join(importFolder, kLogDatabase);
+    const bool hasLog = GetFileAttributesW(importedLog.GetString()) != INVALID_FILE_ATTRIBUTES;
+    if (hasLog && vela_SQLite_CheckFile(Narrow(importedLog).c_str()) != 0)
+        return ConfigTransferResult::BadDatabase;
+
     CopyOne(Join(importFolder, kSettingsFile), Join(programFolder, kSettingsFile));
-    ReplaceFile(Join(importFolder, kLocalDatabase), Join(programFolder, kLocalDatabase));
-    CopyOne(Join(importFolder, kLogDatabase), Join(programFolder, kLogDatabase));
+    CopyOne(Join(importFolder, kLocalDatabase), Join(programFolder, kLocalDatabase));
+    if (hasLog && !SameFile(importedLog, Join(programFolder, kLogDatabase)))
+        CopyOne(importedLog, Join(programFolder, kLogDatabase) + kStagedSuffix);
 
     const CString admin = Join(programFolder, L"admin");
     if (EnsureFolder(admin)) {
@@ -133,4 +165,22 @@ ConfigTransferResult ImportConfiguration(const CString& importFolder, const CStr
         }
     }
     return ConfigTransferResult::Done;
+}
+
+bool TakeImportedDatabase(const CString& programFolder)
+{
+    const CString target = Join(programFolder, kLogDatabase);
+    const CString staged = target + kStagedSuffix;
+    if (GetFileAttributesW(staged.GetString()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (vela_SQLite_CheckFile(Narrow(staged).c_str()) != 0) {
+        std::fprintf(stderr, "OVS200: the imported database %s is damaged and was not taken\n",
+                     NativePath(staged.GetString()).c_str());
+        DeleteFileW(staged.GetString());
+        return false;
+    }
+    // The old database's write-ahead files belong to it, not to the one taking its place.
+    for (const wchar_t* suffix : {L"-wal", L"-shm"})
+        DeleteFileW((target + suffix).GetString());
+    return MoveFileExW(staged.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }

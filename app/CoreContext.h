@@ -132,6 +132,7 @@ public:
     void SetSetvaneHandle(VELA_CONFIG_HANDLE handle) { setvaneHandle = handle; }
     // The application's local database, handed to the administration library when it opens.
     void SetLocalDatabase(VelaSQLiteConnection* database) { localDatabase = database; }
+    VelaSQLiteConnection* LocalDatabase() const { return localDatabase; }
 
     // The program's folder (with its trailing separator) and its settings file in it.
     const CString& ProgramFolder() const { return programFolder; }

@@ -8,10 +8,58 @@
 
 #include "ConfigTransfer.h"
 #include "TempFolder.h"
+#include "ovssqlite/OVSSQLite.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+tagLogData LogRow(int n)
+{
+    tagLogData row;
+    std::memset(&row, 0, sizeof row);
+    std::snprintf(row.time, sizeof row.time, "2026-12-13 10:%02d:%02d", n / 60 % 60, n % 60);
+    std::snprintf(row.operation, sizeof row.operation, "row %d", n);
+    std::snprintf(row.user, sizeof row.user, "admin");
+    row.category = 1;
+    row.type = 1;
+    return row;
+}
+
+// Opens (or makes) a log database with `rows` rows added; the caller disconnects it.
+VELA_SQLITE_HANDLE OpenLogDatabase(const std::string& path, int rows)
+{
+    vela_SQLite_Initialize();
+    VELA_SQLITE_HANDLE database = nullptr;
+    if (vela_SQLite_Connect(path.c_str(), &database) != 0 || vela_SQLite_CreateTab(database) != 0)
+        return nullptr;
+    std::vector<tagLogData> data;
+    for (int n = 0; n < rows; ++n)
+        data.push_back(LogRow(n));
+    if (rows > 0)
+        vela_SQLite_AddLogDataBatch(database, data.data(), rows);
+    return database;
+}
+
+// The rows of the log database at path, -1 when it cannot be opened or fails its check.
+int LogRows(const std::string& path)
+{
+    if (vela_SQLite_CheckFile(path.c_str()) != 0)
+        return -1;
+    VELA_SQLITE_HANDLE database = nullptr;
+    vela_SQLite_Initialize();
+    if (vela_SQLite_Connect(path.c_str(), &database) != 0)
+        return -1;
+    tagLogData query;
+    std::memset(&query, 0, sizeof query);
+    std::vector<tagLogData> rows(10000);
+    const int count = vela_SQLite_SelectLogData(database, &query, static_cast<int>(rows.size()), rows.data());
+    vela_SQLite_DisConnect(database);
+    return count;
+}
 
 class ConfigTransferTest : public ::testing::Test {
 protected:
@@ -72,18 +120,81 @@ TEST_F(ConfigTransferTest, ImportPutsEverythingBackAndMakesTheAdministrationFold
     target.Write("VelaSoft.ini", "");
     target.Write("VSoft_Config.ini", "imported settings");
     target.Write("OSqlLite.db", "imported local");
-    target.Write("VSoft_Sqlite.db", "imported log");
+    VELA_SQLITE_HANDLE imported = OpenLogDatabase(target.Native("VSoft_Sqlite.db").string(), 3000);
+    ASSERT_NE(imported, nullptr);
+    vela_SQLite_DisConnect(imported);
     target.Write("xml/Site.xml", "<Imported/>");
     target.Write("Pic/map.bmp", "BMmap");
     program.Write("OSqlLite.db", "old local");
+    // The running program's own database stays open through the import and writes on after it,
+    // as the closing entry does.
+    VELA_SQLITE_HANDLE running = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 130);
+    ASSERT_NE(running, nullptr);
     ASSERT_EQ(ImportConfiguration(Windows(target), program.Path()), ConfigTransferResult::Done);
+    const tagLogData closing = LogRow(9999);
+    vela_SQLite_AddLogData(running, &closing);
+    vela_SQLite_DisConnect(running);
     EXPECT_EQ(program.Read("VSoft_Config.ini"), "imported settings");
     EXPECT_EQ(program.Read("OSqlLite.db"), "imported local");
-    EXPECT_EQ(program.Read("VSoft_Sqlite.db"), "imported log");
+    EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 131) << "the swap waits for the next start";
+
+    // The next start takes the imported database, whole.
+    EXPECT_TRUE(TakeImportedDatabase(program.Path()));
+    EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 3000);
+    EXPECT_FALSE(TakeImportedDatabase(program.Path())) << "taken once";
     EXPECT_EQ(program.Read("admin/xml/Site.xml"), "<Imported/>");
     EXPECT_EQ(program.Read("admin/Pic/map.bmp"), "BMmap");
     EXPECT_FALSE(fs::exists(program.Native("VelaSoft.ini"))) << "the marker is never copied back";
-    EXPECT_FALSE(fs::exists(program.Native("OSqlLite.db.import")));
+    EXPECT_FALSE(fs::exists(program.Native("VSoft_Sqlite.db.import")));
+}
+
+// The database the program has open keeps recent rows in its write-ahead log: the export takes them
+// through the connection.
+TEST_F(ConfigTransferTest, ExportOfTheOpenDatabaseHoldsEveryRowJustWritten)
+{
+    program.Write("VSoft_Config.ini", "settings");
+    VELA_SQLITE_HANDLE running = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 130);
+    ASSERT_NE(running, nullptr);
+    tagLocalConfig settings;
+    std::memset(&settings, 0, sizeof settings);
+    ASSERT_EQ(vela_SQLite_AddLocalConfigData(running, &settings), 0);
+    ASSERT_EQ(ExportConfiguration(program.Path(), target.Path(), running), ConfigTransferResult::Done);
+    vela_SQLite_DisConnect(running);
+    EXPECT_EQ(LogRows(target.Native("VSoft_Sqlite.db").string()), 130);
+    VELA_SQLITE_HANDLE exported = nullptr;
+    ASSERT_EQ(vela_SQLite_Connect(target.Native("VSoft_Sqlite.db").c_str(), &exported), 0);
+    tagLocalConfig read;
+    EXPECT_EQ(vela_SQLite_SelectLocalConfigData(exported, &read), 1) << "the settings saved just before";
+    vela_SQLite_DisConnect(exported);
+}
+
+// A damaged or foreign database refuses the whole import before anything changes.
+TEST_F(ConfigTransferTest, ADamagedOrForeignDatabaseRefusesTheImport)
+{
+    FillProgram();
+    VELA_SQLITE_HANDLE good = OpenLogDatabase(target.Native("good.db").string(), 3000);
+    ASSERT_NE(good, nullptr);
+    vela_SQLite_DisConnect(good);
+    const std::string bytes = target.Read("good.db");
+    ASSERT_GT(bytes.size(), 8192u);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"not a database", "\x13\x37 noise, not a database"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        target.Write("VelaSoft.ini", "");
+        target.Write("VSoft_Config.ini", "imported settings");
+        target.Write("VSoft_Sqlite.db", c.bytes);
+        EXPECT_EQ(ImportConfiguration(target.Path(), program.Path()), ConfigTransferResult::BadDatabase);
+        EXPECT_EQ(program.Read("VSoft_Config.ini"), "[Login_Info]\nUserName=system\n");
+        EXPECT_EQ(program.Read("VSoft_Sqlite.db"), "log db");
+        EXPECT_FALSE(fs::exists(program.Native("VSoft_Sqlite.db.import")));
+    }
 }
 
 // An export folder without its local database must not cost the program its own.
@@ -125,6 +236,10 @@ TEST_F(ConfigTransferTest, RefusedFoldersChangeNothing)
 TEST_F(ConfigTransferTest, OverlappingFoldersCopyNoFileOntoItself)
 {
     FillProgram();
+    fs::remove(program.Native("VSoft_Sqlite.db"));
+    VELA_SQLITE_HANDLE log = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 3);
+    ASSERT_NE(log, nullptr);
+    vela_SQLite_DisConnect(log);
     const CString admin = program.Path() + L"admin";
     ASSERT_EQ(ExportConfiguration(program.Path(), admin), ConfigTransferResult::Done);
     EXPECT_EQ(program.Read("admin/xml/Site.xml"), "<Site/>");
@@ -132,6 +247,7 @@ TEST_F(ConfigTransferTest, OverlappingFoldersCopyNoFileOntoItself)
     ASSERT_EQ(ImportConfiguration(admin, program.Path()), ConfigTransferResult::Done);
     EXPECT_EQ(program.Read("admin/xml/Site.xml"), "<Site/>");
     EXPECT_EQ(program.Read("OSqlLite.db"), "local db");
+    EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 3);
 }
 
 }  // namespace

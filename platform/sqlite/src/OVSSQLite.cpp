@@ -263,6 +263,58 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
     return 0;
 }
 
+int vela_SQLite_SnapshotTo(VELA_SQLITE_HANDLE handle, const char* path)
+{
+    if (!Usable(handle) || path == nullptr || *path == '\0')
+        return kFailed;
+    const std::string native = NativePath(path);
+    const std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return kFailed;
+    // VACUUM INTO reads through the connection, so the pages still in its write-ahead log are in
+    // the copy; it writes a file of its own, which takes the target's name only once complete.
+    const std::string staged = native.substr(0, slash + 1) + "." + native.substr(slash + 1) + ".snapshot";
+    ::unlink(staged.c_str());
+    Statement vacuum(handle->db, "VACUUM INTO ?");
+    if (!vacuum.Ok() || sqlite3_bind_text(vacuum.Get(), 1, staged.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+        vacuum.Step() != SQLITE_DONE) {
+        ::unlink(staged.c_str());
+        return kFailed;
+    }
+    const int fd = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || ::rename(staged.c_str(), native.c_str()) != 0) {
+        ::unlink(staged.c_str());
+        return kFailed;
+    }
+    return 0;
+}
+
+int vela_SQLite_CheckFile(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return kFailed;
+    const std::string native = NativePath(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return kFailed;
+    }
+    bool ok = false;
+    {
+        Statement check(db, "PRAGMA integrity_check");
+        ok = check.Ok() && check.Step() == SQLITE_ROW &&
+             std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0)), "ok") == 0;
+        // A file that is no database at all fails above; one of another program has none of ours.
+        Statement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'operation_log'");
+        ok = ok && tables.Ok() && tables.Step() == SQLITE_ROW && sqlite3_column_int(tables.Get(), 0) == 1;
+    }
+    sqlite3_close(db);
+    return ok ? 0 : kFailed;
+}
+
 int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
 {
     if (!Usable(handle))
