@@ -269,11 +269,16 @@ void CQuitDlg::OnQuit()
 {
     if (AlarmConfigPromptCount != 0 || quitting == 1)
         return;
+    QuitProgram(configPath, mainWindow);
+    quitting = 1;
+}
+
+void QuitProgram(const CString& configPath, HWND mainWindow)
+{
     SaveStateAndReleaseSkin();
     WritePrivateProfileStringW(L"Login_Info", L"AutoLogin", L"1", configPath);
     if (mainWindow != nullptr)
         ::PostMessageW(mainWindow, WM_APP_EXIT, 0, 0);
-    quitting = 1;
 }
 
 void CQuitDlg::OnChangeUserButton()

@@ -79,6 +79,10 @@ private:
 // follows waits for the operator. Also run by the configuration import with no quit dialog open.
 void ChangeUserAndRestart(const CString& configPath, HWND mainWindow);
 
+// Leaves the program as the quit button does: the grid's state saved, the next start logging in
+// by itself, the main frame asked to close.
+void QuitProgram(const CString& configPath, HWND mainWindow);
+
 // The quit paths (toolbar, main dialog, main view, log window): the unlock dialog while the
 // screen is locked, else the quit dialog.
 void ShowQuitDialog();

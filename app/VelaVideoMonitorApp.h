@@ -80,6 +80,10 @@ public:
     afx_msg void OnAppAbout();
     // The administration library deleted the logged-in user: tell the operator and close.
     void OnUserDeleted();
+    // A signal asked the program to end (EndSignals.h): it closes as its quit does.
+    void EndOnSignal(int number);
+    // The hidden window the signal watcher posts to.
+    HWND signalWindow = nullptr;
 
     // Serial keyboard frames (reader thread) and device-logic log texts (its threads).
     void OnBoardFrame(const BYTE* data, int length);

@@ -1,7 +1,9 @@
 #include "VelaVideoMonitorApp.h"
 
+#include "ConfigTransfer.h"
 #include "CoreContext.h"
 #include "CrashDump.h"
+#include "EndSignals.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
 #include "AppBoardHost.h"
@@ -131,6 +133,18 @@ void ReportFailure(const CString& text)
     std::fflush(stderr);
 }
 
+constexpr UINT kEndSignalMessage = WM_APP + 0x5C1;
+
+LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kEndSignalMessage) {
+        if (CVelaVideoMonitorApp* app = GetVelaApp())
+            app->EndOnSignal(static_cast<int>(wParam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 } // namespace
 
 void ShowCrashNotice(const wchar_t* text)
@@ -239,6 +253,8 @@ bool CVelaVideoMonitorApp::OpenLocalDatabase(const CString& programFolder)
 {
     if (vela_SQLite_Initialize() < 0)
         return false;
+    // A database the last run imported takes the old one's place now that nothing writes to it.
+    TakeImportedDatabase(programFolder);
     // By its full path: the current directory changes while the program runs.
     const std::string path = WideToUtf8((programFolder + L"VSoft_Sqlite.db").GetString());
     if (vela_SQLite_Connect(path.c_str(), &database) < 0 || database == nullptr) {
@@ -286,6 +302,13 @@ bool CVelaVideoMonitorApp::CreateMainWindows()
 BOOL CVelaVideoMonitorApp::InitInstance()
 {
     options = ParseStartOptions(arguments);
+    WNDCLASSW signalClass{};
+    signalClass.lpfnWndProc = &SignalWindowProc;
+    signalClass.lpszClassName = L"OVS200Signals";
+    RegisterClassW(&signalClass);
+    signalWindow = CreateWindowExW(0, L"OVS200Signals", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (signalWindow != nullptr)
+        StartEndSignals(signalWindow, kEndSignalMessage);
     RegisterStartupResources();
     RegisterSkinControlResources();
     RegisterFavoritePageResources();
@@ -487,6 +510,21 @@ void CVelaVideoMonitorApp::PostLogoutEntry()
         context->Corvex()->PostCommand(&entry);
 }
 
+void CVelaVideoMonitorApp::EndOnSignal(int number)
+{
+    std::fprintf(stderr, "OVS200: signal %d: closing\n", number);
+    std::fflush(stderr);
+    if (loginDlg != nullptr && loginDlg->GetSafeHwnd() != nullptr) {
+        loginDlg->EndDialog(IDCANCEL);
+        return;
+    }
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr && loggedIn) {
+        QuitProgram(settings.configPath, m_pMainWnd->m_hWnd);
+        return;
+    }
+    PostQuitMessage(0);
+}
+
 int CVelaVideoMonitorApp::ExitInstance()
 {
     if (loggedIn)
@@ -526,6 +564,10 @@ int CVelaVideoMonitorApp::ExitInstance()
     InstallSkinServices(SkinServices{});
     ReleaseSkinBitmaps(skinBitmaps);
     CloseSplash();
+    StopEndSignals();
+    if (signalWindow != nullptr)
+        DestroyWindow(signalWindow);
+    signalWindow = nullptr;
     const int status = CWinApp::ExitInstance();
     return exitStatus != 0 ? exitStatus : status;
 }

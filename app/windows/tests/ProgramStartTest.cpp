@@ -3,14 +3,20 @@
 
 #include "ProgramFolder.h"
 
+#include "ovssqlite/OVSSQLite.h"
 #include "win/Profile.h"
+#include "win/Utf.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +216,77 @@ TEST_F(ProgramStart, DamagedFolderOrFailedLoginEndsTheRunWithAReason)
         if (c.file != nullptr) {
             EXPECT_EQ(ReadText(folder.Native(c.file)), c.bytes);
         }
+    }
+}
+
+// Waits until a file of that name is put into the folder (created or renamed into it), at most
+// the bound; false when it did not come.
+bool WaitForFileIn(const fs::path& folder, const std::string& name, int boundMs)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+        return false;
+    bool seen = fs::exists(folder / name);
+    alignas(inotify_event) char buffer[4096];
+    while (!seen) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, boundMs) <= 0)
+            break;
+        const ssize_t got = read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            seen = seen || (event->len > 0 && name == event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return seen;
+}
+
+// A desktop session that ends, a kill, Ctrl+C: the program closes as its quit does, with the
+// frame's place, the grid's state and the log's closing entry written, and exits 0.
+TEST_F(ProgramStart, TermIntAndHupEndTheProgramAsItsQuitDoes)
+{
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        TempFolder folder;
+        Install(folder, false);
+        const fs::path shots = folder.Native("shots");
+        fs::create_directories(shots);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder.Native().c_str()) != 0)
+                _exit(126);
+            setenv("VELA_UI_BACKEND", "headless", 1);
+            ExecProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin"});
+        }
+        const bool shown = WaitForFileIn(shots, "mainframe.png", 120000);
+        kill(child, number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(shown) << "the main frame was never shown";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's place is saved";
+        EXPECT_EQ(ReadIni(folder, L"Login_Info", L"AutoLogin"), L"1") << "as the quit button leaves it";
+        bool monitorState = false;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Native()))
+            monitorState = monitorState || entry.path().extension() == ".velaMonitor";
+        EXPECT_TRUE(monitorState) << "the grid's state is saved";
+
+        VELA_SQLITE_HANDLE database = nullptr;
+        vela_SQLite_Initialize();
+        ASSERT_EQ(vela_SQLite_Connect(folder.Native("VSoft_Sqlite.db").c_str(), &database), 0);
+        tagLogData query;
+        std::memset(&query, 0, sizeof(query));
+        std::vector<tagLogData> rows(256);
+        const int count = vela_SQLite_SelectLogData(database, &query, static_cast<int>(rows.size()), rows.data());
+        bool closing = false;
+        for (int i = 0; i < count; ++i)
+            closing = closing || FieldText(rows[i].operation, sizeof rows[i].operation) == "Close CMS";
+        EXPECT_TRUE(closing) << "the log's closing entry, among " << count << " rows";
+        vela_SQLite_DisConnect(database);
+        vela_SQLite_UnInitialize();
     }
 }
 
