@@ -448,6 +448,13 @@ void CManageDlg::OnTimer(UINT_PTR id)
     CDialog::OnTimer(id);
 }
 
+void CManageDlg::ShowNotice(const CString& text)
+{
+    msgBar.Start(m_hWnd);
+    msgBar.Reposition();
+    msgBar.AddText(RGB(255, 0, 0), text);
+}
+
 void CManageDlg::UpdateDiskNotice()
 {
     const bool low = context.IsDiskSpaceLow();

@@ -293,6 +293,8 @@ public:
     int GetWindowState(int windowHandle) override { return grid.GetWindowState(windowHandle); }
     bool IsTaskRunning() override { return false; }
     void ShowMessageByIndex(int number) override;
+    // A notice in red on the message bar, as the low-disk one.
+    void ShowNotice(const CString& text);
     // The failure text of an open result, in the pane that asked.
     void ShowOpenFailure(const LogicCommand& record);
 

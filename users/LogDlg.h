@@ -100,6 +100,9 @@ private:
 
     ILogHost& host;
     CLogRecordParser parser;
+    // Rows the database did not take, oldest first: stored before newer ones at the next drain.
+    std::vector<tagLogData> unsaved;
+    bool toldStoreFailing = false;
     std::wstring loginServer;
     std::wstring loginUser;
 

@@ -63,15 +63,23 @@ void CLogDlg::RefreshLoginIdentity()
 void CLogDlg::StoreRows(const std::vector<LogRow>& rows)
 {
     VELA_SQLITE_HANDLE database = host.Database();
-    if (database == nullptr || rows.empty())
+    if (database == nullptr || (rows.empty() && unsaved.empty()))
         return;
     RefreshLoginIdentity();
     const int language = host.GetLanguageId();
-    std::vector<tagLogData> data;
-    data.reserve(rows.size());
     for (const LogRow& row : rows)
-        data.push_back(BuildLogData(row, loginUser, language));
-    vela_SQLite_AddLogDataBatch(database, data.data(), static_cast<int>(data.size()));
+        unsaved.push_back(BuildLogData(row, loginUser, language));
+    if (vela_SQLite_AddLogDataBatch(database, unsaved.data(), static_cast<int>(unsaved.size())) >= 0) {
+        unsaved.clear();
+        toldStoreFailing = false;
+        return;
+    }
+    // Locked by another program or damaged: the rows wait for the next drain, and the operator
+    // hears of it once until the database takes rows again.
+    if (!toldStoreFailing) {
+        toldStoreFailing = true;
+        host.TellLogStoreFailing(T(L"The local database cannot be written; the log entries wait for it."));
+    }
 }
 
 void CLogDlg::StoreLogData(const LogRow& row, bool final)
@@ -80,8 +88,13 @@ void CLogDlg::StoreLogData(const LogRow& row, bool final)
     if (database == nullptr)
         return;
     RefreshLoginIdentity();
-    const tagLogData data = BuildLogData(row, loginUser, host.GetLanguageId());
-    vela_SQLite_AddLogData(database, &data);
+    unsaved.push_back(BuildLogData(row, loginUser, host.GetLanguageId()));
+    if (vela_SQLite_AddLogDataBatch(database, unsaved.data(), static_cast<int>(unsaved.size())) >= 0) {
+        unsaved.clear();
+    } else if (final) {
+        std::fprintf(stderr, "OVS200: %zu log entries could not be stored: the local database cannot be written\n",
+                     unsaved.size());
+    }
     if (final)
         DisconnectDatabase();
 }

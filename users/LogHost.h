@@ -8,6 +8,7 @@
 #include "win/Types.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     // library's callback.
     virtual void ClearDatabaseNotice() = 0;
     virtual bool DatabaseNoticeArrived() = 0;
+    // The local database could not take the log's rows (another program holds it, or it is
+    // damaged): told once while it lasts. The rows wait and are stored when it can take them again.
+    virtual void TellLogStoreFailing(const std::wstring& text) { std::fprintf(stderr, "OVS200: %ls\n", text.c_str()); }
 
     // Takes at most `limit` queued log texts from the head of the queue, oldest first.
     virtual std::vector<std::string> TakeLogTexts(std::size_t limit) = 0;

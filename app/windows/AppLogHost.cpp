@@ -117,6 +117,15 @@ bool CAppLogHost::DatabaseNoticeArrived()
     return app.databaseNotice;
 }
 
+void CAppLogHost::TellLogStoreFailing(const std::wstring& text)
+{
+    ILogHost::TellLogStoreFailing(text);
+    CCoreContext* context = app.coreContext;
+    CManageDlg* dialog = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
+    if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
+        dialog->ShowNotice(text.c_str());
+}
+
 std::vector<std::string> CAppLogHost::TakeLogTexts(std::size_t limit)
 {
     std::vector<std::string> texts;

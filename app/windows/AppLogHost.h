@@ -29,6 +29,7 @@ public:
     void ForgetDatabase() override;
     void ClearDatabaseNotice() override;
     bool DatabaseNoticeArrived() override;
+    void TellLogStoreFailing(const std::wstring& text) override;
     std::vector<std::string> TakeLogTexts(std::size_t limit) override;
     void StartOwnProgram() override;
     CImageList* DeviceIcons() override;

@@ -13,6 +13,8 @@
 
 #include "win/Threads.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 // The log window made as the main working dialog makes it: hidden, its drain timer running on
@@ -190,4 +192,32 @@ TEST_F(LogIntakeTest, DisconnectNoticeThatNeverComesHoldsTheExitFiveSecondsAtMos
     LogTestHost::sendNotice = true;
     EXPECT_GE(GetTickCount64(), 5000u);
     EXPECT_EQ(host.restarts, 1);
+}
+
+// Another program holding the database (an exclusive transaction of its own) makes every store
+// fail after the busy wait: the entries wait, the operator is told once, and everything is stored,
+// in order, once the database is free again.
+TEST_F(LogIntakeTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFree)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((host.folder / "VSoft_Sqlite.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 1; i <= 3; ++i)
+        host.queue.push_back(Record(i));
+    Tick();
+    host.queue.push_back(Record(4));
+    Tick();
+    EXPECT_EQ(host.storeFailures.size(), 1u) << "told once while it lasts";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    host.queue.push_back(Record(5));
+    Tick();
+    const std::vector<tagLogData> rows = host.StoredRows();
+    ASSERT_EQ(rows.size(), 5u) << "nothing lost";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(std::string(rows[static_cast<std::size_t>(i)].details).find("record " + std::to_string(i + 1)),
+                  std::string::npos)
+            << i;
+    EXPECT_EQ(host.storeFailures.size(), 1u);
 }

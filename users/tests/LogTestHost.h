@@ -133,6 +133,9 @@ public:
     void HidePopupWindows() override { ++popupHides; }
 
     // Rows stored so far, oldest first.
+    void TellLogStoreFailing(const std::wstring& text) override { storeFailures.push_back(text); }
+    std::vector<std::wstring> storeFailures;
+
     std::vector<tagLogData> StoredRows()
     {
         tagLogData query;
