@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. A leak,
-# a bad access or undefined behaviour fails the test that caused it (undefined behaviour stops the
-# program: the build does not recover from it).
+# Builds everything with sanitizers and runs every test. A leak, a bad access, undefined behaviour
+# or a data race fails the test that caused it (undefined behaviour stops the program: the build
+# does not recover from it).
 #
-#   tools/sanitize.sh            in build/sanitize
-#   VELA_SANITIZE_BUILD=<dir>    elsewhere
+#   tools/sanitize.sh [address|thread] [gcc|clang]
+#     address (the default): AddressSanitizer and UndefinedBehaviorSanitizer
+#     thread:                ThreadSanitizer
+#     gcc (the default) or clang: both are worth running, each compiler has checks of its own
+#                                 (clang checks enum values, for one)
+#   in build/sanitize-<mode>-<compiler>, or VELA_SANITIZE_BUILD=<dir>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${VELA_SANITIZE_BUILD:-build/sanitize}
-jobs=$(nproc)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=address,undefined >/dev/null
+mode=${1:-address}
+compiler=${2:-gcc}
+case "$mode" in
+  address) sanitizers=address,undefined ;;
+  thread) sanitizers=thread ;;
+  *) echo "sanitize: unknown mode $mode (address or thread)" >&2; exit 2 ;;
+esac
+case "$compiler" in
+  gcc) cc=gcc cxx=g++ ;;
+  clang) cc=clang cxx=clang++ ;;
+  *) echo "sanitize: unknown compiler $compiler (gcc or clang)" >&2; exit 2 ;;
+esac
+build_dir=${VELA_SANITIZE_BUILD:-build/sanitize-$mode-$compiler}
+jobs=${VELA_SANITIZE_JOBS:-$(nproc)}
+CC=$cc CXX=$cxx cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE="$sanitizers" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 # Test discovery runs the programs too; it needs the suppressions of outside libraries' leaks as the
 # tests themselves have them.
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900
+# A race report fails the program's exit status, so the test that raced fails.
+export TSAN_OPTIONS=second_deadlock_stack=1
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 1800
