@@ -1,5 +1,6 @@
 #include "WindowToolBarDlg.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/OrganizationCache.h"
@@ -128,10 +129,25 @@ void CWindowToolBarDlg::OnPaint()
     const CString text = BitRateText(rate);
     if (text.IsEmpty())
         return;
+    // The text lies on the colour key: whole pixels only, since a pixel mixing the text with the
+    // key is neither key nor text and shows as a green fringe. A face wider than the area is
+    // narrowed until the text fits, so that no digit is cut off.
     CFont font;
-    font.CreateFont(15, 0, 0, 0, 100, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
-    CFont* old = dc.SelectObject(&font);
+    CFont* old = nullptr;
+    const int room = kRateArea.right - kRateArea.left;
+    for (int width = 0;;) {
+        font.CreateFont(15, width, 0, 0, 100, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
+        old = dc.SelectObject(&font);
+        const int wide = dc.GetTextExtent(text).cx;
+        if (wide <= room || width == 1)
+            break;
+        TEXTMETRIC metrics{};
+        dc.GetTextMetrics(&metrics);
+        width = width == 0 ? std::max(1, static_cast<int>(metrics.tmAveCharWidth) * room / wide) : width - 1;
+        dc.SelectObject(old);
+        font.DeleteObject();
+    }
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(kRateColour);
     RECT area = kRateArea;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -149,6 +150,47 @@ TEST_F(PaneToolBar, TheStripIsA180By24LayeredWindowWhoseGreenIsItsColourKey)
     Show();
     if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(ui.Screenshot(toolBar.GetSafeHwnd(), std::string(folder) + "/pane-toolbar.png"));
+    }
+}
+
+// The bit rate lies on the colour key: each of its pixels is the text colour or what the strip
+// shows without a rate, never a mix of the text and the key (which the screen shows as a green
+// fringe), and the widest rate a camera gives shows whole inside its area.
+TEST_F(PaneToolBar, TheBitRateShowsWholeInTextColourOverTheKey)
+{
+    const RECT area{135, 0, 179, 24};
+    auto pixels = [&] {
+        toolBar.Invalidate();
+        ui.Pump();
+        std::vector<COLORREF> out;
+        HDC dc = ::GetDC(toolBar.GetSafeHwnd());
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                out.push_back(::GetPixel(dc, x, y));
+        ::ReleaseDC(toolBar.GetSafeHwnd(), dc);
+        return out;
+    };
+    Show();
+    const std::vector<COLORREF> bare = pixels();
+    host.deviceId = "9";
+    host.channel = 1;
+    for (int rate : {512000, 131072, 100}) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        host.rate = rate;
+        const std::vector<COLORREF> shown = pixels();
+        int ink = 0, mixed = 0, left = area.right, right = area.left;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == bare[i])
+                continue;
+            const int x = area.left + static_cast<int>(i) % (area.right - area.left);
+            ++(shown[i] == RGB(21, 167, 252) ? ink : mixed);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_GT(ink, 20) << "the rate is drawn";
+        EXPECT_EQ(mixed, 0) << "pixels mixing the text with the key";
+        EXPECT_GT(left, area.left) << "the text starts inside the area";
+        EXPECT_LT(right, area.right - 1) << "the text ends inside the area";
     }
 }
 

@@ -53,7 +53,9 @@ void Tell(HDC dc, const std::vector<ToldLine>& lines)
 
 std::shared_ptr<FontObject> DcFont(const DcObject& d) { return d.state.font ? d.state.font : DefaultGuiFont(); }
 
-// Blends one glyph with its baseline pen at (x, y) in surface coordinates.
+// Blends one glyph with its baseline pen at (x, y) in surface coordinates. A monochrome target or
+// a font that asks for no antialiasing takes whole pixels only, so no pixel mixes the text colour
+// with what lay beneath (a colour key stays a colour key around the text).
 void DrawGlyph(DcObject& d, const Glyph& g, int x, int y, Pixel color, const RECT* clipTo)
 {
     if (!g.width || !g.rows || !d.target)
@@ -62,7 +64,7 @@ void DrawGlyph(DcObject& d, const Glyph& g, int x, int y, Pixel color, const REC
     if (clipTo)
         box = RECT{std::max(box.left, clipTo->left), std::max(box.top, clipTo->top), std::min(box.right, clipTo->right),
                    std::min(box.bottom, clipTo->bottom)};
-    const bool mono = d.IsMono();
+    const bool mono = d.IsMono() || DcFont(d)->logFont.lfQuality == NONANTIALIASED_QUALITY;
     d.clip.ForEachRectIn(box, [&](const RECT& r) {
         for (int py = r.top; py < r.bottom; ++py) {
             const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - (y - g.top)) * g.width - (x + g.left);

@@ -214,6 +214,36 @@ TEST(TextDraw, DrawTextAlignsInTheRectangleWithTheColourAskedFor)
     }
 }
 
+// A font asking for no antialiasing draws whole pixels: each is the text colour or the
+// background, none a mix (text over a colour key keeps the key around it); the default quality
+// blends its edges.
+TEST(TextDraw, NonAntialiasedQualityDrawsOnlyWholePixels)
+{
+    for (const DWORD quality : {static_cast<DWORD>(NONANTIALIASED_QUALITY), static_cast<DWORD>(DEFAULT_QUALITY)}) {
+        SCOPED_TRACE(testing::Message() << "quality " << quality);
+        // Large enough for an outline, not a face's own bitmap of a small size.
+        Canvas c(200, 40, kWhiteC);
+        HFONT font = CreateFont(30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, quality, 0, L"MS Shell Dlg");
+        SelectObject(c.dc(), font);
+        SetTextColor(c.dc(), kRedC);
+        SetBkMode(c.dc(), TRANSPARENT);
+        TextOut(c.dc(), 5, 5, L"4000.00 Ag", 10);
+        int ink = 0, mixed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF p = c.At(x, y);
+                ink += p == kRedC;
+                mixed += p != kRedC && p != kWhiteC;
+            }
+        EXPECT_GT(ink, 40);
+        if (quality == NONANTIALIASED_QUALITY)
+            EXPECT_EQ(mixed, 0);
+        else
+            EXPECT_GT(mixed, 0);
+        DeleteObject(font);
+    }
+}
+
 TEST(TextDraw, WordBreakEllipsisCalcRectAndOpaqueBackground)
 {
     Canvas c(200, 100, kWhiteC);
