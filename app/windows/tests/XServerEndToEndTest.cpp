@@ -405,7 +405,8 @@ protected:
     bool ExpandGateCamera(const XTopWindow& main)
     {
         Park();
-        const Picture tree = Grab(main, kTree);
+        // The tree as the organisation filled it: a row that moves under the click expands another.
+        const Picture tree = SettledGrab(main, kTree);
         ClickIn(main, kGateCameraBox);
         Park();
         return WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20);
@@ -1043,6 +1044,113 @@ TEST_P(XServerEndToEnd, AnAlarmWhileAModalDialogRunsComesUpUnderTheDialog)
     ClickIn(quit, kQuitCancel);
     EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit"); }, 20)) << "Cancel closed the quit dialog" << Describe();
     EXPECT_TRUE(AnyShownTitled("AlarmCenter")) << Describe();
+}
+
+// The pane tool bar, playback's full screen and the PTZ presets as an operator uses them.
+constexpr POINT kPtzControlPage{925, 588};
+// On the pane tool bar (180 x 24): "Pb"; its bit-rate area.
+constexpr POINT kToolBarPlayback{101, 12};
+constexpr RECT kToolBarRate{135, 1, 179, 23};
+// The caption band along the top of the first pane.
+constexpr RECT kPane1Caption{14, 40, 300, 60};
+// On the playback module (1024 x 768): its page's full-screen button and the module's close button.
+constexpr POINT kPlaybackFullScreen{314, 633};
+constexpr POINT kPlaybackClose{985, 13};
+// On the PTZ page: the preset box's arrow, the second and third presets of its list, "Move to".
+constexpr POINT kPresetArrow{997, 487};
+constexpr POINT kSecondPreset{880, 521};
+constexpr POINT kThirdPreset{880, 537};
+constexpr POINT kPresetMoveTo{884, 518};
+
+// Pixels of a colour key's green: green far above red and blue.
+int GreenPixels(const Picture& picture)
+{
+    return static_cast<int>(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](std::uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return g > r + 100 && g > b + 100;
+    }));
+}
+
+TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    Park();
+    const Picture idle = SettledGrab(main, kPane1);
+    ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
+    drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), idle) > 0.2; }, 20))
+        << "the gate camera plays in the first pane" << Describe();
+
+    // The strip floats over the selected pane's corner below its caption, which stays in sight,
+    // and the picture shows through its bit-rate area around the rate.
+    ClickIn(main, Centre(kPane1));
+    Pause(0.5);
+    const Picture caption = SettledGrab(main, kPane1Caption);
+    drive.MoveTo(main.rect.left + 60, main.rect.top + 70);
+    Pause(0.3);
+    drive.MoveTo(main.rect.left + 80, main.rect.top + 72);
+    XTopWindow strip;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(180, 24, strip); }, 20)) << "the pane tool bar" << Describe();
+    EXPECT_GE(strip.rect.top, main.rect.top + kPane1Caption.bottom) << "below the caption band" << Describe();
+    EXPECT_LT(Difference(Grab(main, kPane1Caption), caption), 0.01) << "the caption in sight" << Describe();
+    EXPECT_EQ(GreenPixels(SettledGrab(strip, kToolBarRate)), 0) << "no colour key on the screen" << Describe();
+
+    // Its "Pb" plays the pane's channel back: the playback module comes up over the main window.
+    ClickIn(strip, kToolBarPlayback);
+    XTopWindow playback;
+    auto playbackShown = [&] {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.id != main.id && w.rect.right - w.rect.left == kMainWidth &&
+                w.rect.bottom - w.rect.top == kMainHeight) {
+                playback = w;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(playbackShown, 30)) << "the playback module" << Describe();
+    Park();
+
+    // Full screen and back with Escape, the focus wherever the click left it.
+    Pause(1);
+    ClickIn(playback, kPlaybackFullScreen);
+    Park();
+    XTopWindow full;
+    EXPECT_TRUE(WaitFor([&] { return FindShown(1920, 1080, full); }, 20)) << "playback full screen" << Describe();
+    drive.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !FindShown(1920, 1080, full) && playbackShown(); }, 20))
+        << "Escape left full screen" << Describe();
+    ClickIn(playback, kPlaybackClose);
+    EXPECT_TRUE(WaitFor([&] { return !playbackShown(); }, 20)) << "the playback module closed" << Describe();
+
+    // The camera's own presets, by name, in the PTZ page's list: "Move to" turns the camera to
+    // the one chosen. A chosen preset stays chosen past the device state poll of the open video
+    // (once a minute).
+    ClickIn(main, kPtzControlPage);
+    Pause(1);
+    auto choose = [&](POINT preset) {
+        ClickIn(main, kPresetArrow);
+        Pause(1);
+        ClickIn(main, preset);
+        Park();
+        Pause(1);
+    };
+    auto turns = [&](const char* name) {
+        const Picture before = Grab(main, kPane1);
+        ClickIn(main, kPresetMoveTo);
+        Park();
+        EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane1), before) > 0.2; }, 20))
+            << "\"Move to\" turned the camera to " << name << Describe();
+        EXPECT_FALSE(AnyShownOfType("DIALOG")) << "no message instead" << Describe();
+    };
+    choose(kSecondPreset);
+    turns("the second preset");
+    choose(kThirdPreset);
+    Pause(65);
+    turns("the third preset");
 }
 
 INSTANTIATE_TEST_SUITE_P(, XServerEndToEnd, ::testing::Values(Desktop::Bare, Desktop::Openbox),
