@@ -3,8 +3,9 @@
 // centre over the main window and over a configuration dialog, their linked cameras play, a click
 // on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
 // the alarm configuration goes out and comes back in; then the same once the main window was
-// minimised and given back. The site's alarms come from the simulator's file of the test's own
-// program folder, so the test knows when they come. Real time with generous bounds.
+// minimised and given back. An end signal while alarms wait leaves them in the day file. The
+// site's alarms come from the simulator's file of the test's own program folder, so the test
+// knows when they come. Real time with generous bounds.
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath.*'
 
@@ -261,6 +262,16 @@ protected:
         return lines;
     }
 
+    // A day file line's fields: source, channel, department, kind, the appear, disappear and
+    // confirm times, then the four camera slots.
+    static std::vector<std::string> Fields(const std::string& line)
+    {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, next; (next = line.find("/t", at)) != std::string::npos; at = next + 2)
+            fields.push_back(line.substr(at, next - at));
+        return fields;
+    }
+
     bool DayLineOf(const std::string& source, std::string& line)
     {
         for (const std::string& l : DayLines())
@@ -281,10 +292,8 @@ protected:
         std::string line;
         EXPECT_TRUE(WaitFor([&] { return DayLineOf(source, line); }, 30))
             << source << "'s line in the operator's day file" << Describe();
-        // Source, channel, department, kind, then the three times, all known.
-        std::vector<std::string> fields;
-        for (std::size_t at = 0, next; (next = line.find("/t", at)) != std::string::npos; at = next + 2)
-            fields.push_back(line.substr(at, next - at));
+        // The three times all known.
+        const std::vector<std::string> fields = Fields(line);
         ASSERT_GE(fields.size(), 7u) << line;
         for (int time = 4; time < 7; ++time)
             EXPECT_EQ(fields[time].size(), 19u) << "time " << time << " of " << line;
@@ -423,6 +432,33 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     ExportAndImport(centre, "again");
     EXPECT_EQ(SearchConfirmed(main, centre), 2) << "the search finds both confirmed alarms" << Describe();
     EXPECT_TRUE(Running()) << Describe();
+}
+
+// A desktop session that ends, or a kill, while alarms wait unconfirmed: the program closes as
+// its quit does, and the open alarms are in the operator's day file with the times they have.
+TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
+{
+    Start();
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, kStartSeconds + 90))
+        << "the first alarm brought the alarm centre" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
+        << "both alarms listed" << Describe();
+    EXPECT_TRUE(DayLines().empty()) << "nothing is written before an alarm is done with";
+
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !Running(); }, 60)) << "the program ends on SIGTERM" << Describe();
+    EXPECT_EQ(exitStatus, 0) << Describe();
+    for (const char* source : {"Gate camera(1003)/t", "Lobby DVR(1001)/t"}) {
+        SCOPED_TRACE(source);
+        std::string line;
+        ASSERT_TRUE(DayLineOf(source, line)) << Describe();
+        const std::vector<std::string> fields = Fields(line);
+        ASSERT_GE(fields.size(), 7u) << line;
+        EXPECT_EQ(fields[4].size(), 19u) << "it came: " << line;
+        EXPECT_TRUE(fields[6].empty()) << "nobody confirmed it: " << line;
+    }
+    EXPECT_EQ(Read(folder.Native("stderr.txt")).find("dropped"), std::string::npos) << Describe();
 }
 
 #endif
