@@ -205,7 +205,10 @@ TEST_F(AlarmList, AllAlarmOkConfirmsWhatTheFilterShows)
     ASSERT_FALSE(items.empty());
     EXPECT_STREQ(items.back().firstText, "1003");
     Dispatch();
-    EXPECT_TRUE(engine.Jobs().empty());
+    // The gate camera's motion records: that job is kept for the recording it started, and no
+    // longer links the alarm; every other job ends.
+    for (const tagAlarmJob& job : engine.Jobs())
+        EXPECT_TRUE(job.kind == ALARM_JOB_RECORD && job.lingering) << "job kind " << job.kind;
     journal = Journal();
     ASSERT_EQ(journal.size(), before + 1);
     EXPECT_EQ(journal.back().code, 805);

@@ -165,6 +165,22 @@ TEST_P(ShippedAlarmTree, EveryScheduledAlarmReachesTheLinkageWithItsCamera)
     }
 }
 
+// The gate camera's motion records the gate camera, where the shipped alarm record plan allows it
+// all day: the demonstration's recording linkage.
+TEST_P(ShippedAlarmTree, TheGateCamerasMotionRecordsTheGateCamera)
+{
+    LoadTreeAsTheLoginDoes();
+    ASSERT_EQ(engine.LastTreeLoadResult(), 0);
+    site.ClearEvents();
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 1), 0);
+    site.Settle();
+    DispatchAlarmEvents(site, engine, OccurrenceNow());
+    ASSERT_TRUE(site.WaitFor(212)) << "no recording started";
+    EXPECT_EQ(site.Last(212).value, 0);
+    EXPECT_STREQ(site.Last(212).deviceId, "1003");
+    EXPECT_EQ(site.Last(212).channel, 0);
+}
+
 // The first alarm comes within a minute of the login and sounds the chime the build puts in the
 // program folder, which the sound player finds beside the program.
 TEST_P(ShippedAlarmTree, TheFirstAlarmComesWithinAMinuteAndSoundsTheProgramFoldersChime)
