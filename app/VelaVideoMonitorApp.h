@@ -42,8 +42,8 @@ constexpr UINT WM_APP_EXIT = 0x0400 + 556;
 constexpr std::size_t kBoardFrameLimit = 1000;
 constexpr std::size_t kLogTextMax = 1024;
 
-// What the command line asks beyond the normal start: pictures of the windows, and for a
-// demonstration without an operator, a login and an exit.
+// What the command line asks beyond the normal start: pictures of the windows (with four cameras
+// playing, if asked), and for a demonstration without an operator, a login and an exit.
 struct StartOptions {
     std::wstring screenshotFolder;
     std::wstring loginUser;
@@ -51,6 +51,7 @@ struct StartOptions {
     bool exitAfterLogin = false;
     // With screenshotFolder: after the main window, a picture of every window and the texts they cut.
     bool allWindows = false;
+    bool fourCameras = false;
 };
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
 

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the program and what it loads at run time, and starts it on its
 # built-in demonstration site: on X11 when DISPLAY is set, headless otherwise. Arguments go to the
 # program. One line per stage; the compiler's output only when the build fails (then it is in
-# build/run/build.log).
+# build/run/build.log). The README's picture of the main window is taken on the way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/run
@@ -27,6 +27,13 @@ if ! ninja -C "$build" -j "$(nproc)" "${targets[@]}" >>"$log" 2>&1; then
   tail -n 60 "$log" >&2
   echo "run: the build failed; the whole output is in $log" >&2
   exit 1
+fi
+# The README's picture; the program starts without it when it cannot be taken.
+if [[ ! -f $build/screenshots/mainframe-playing.png ]]; then
+  echo "run: picturing the main window for the README ($build/screenshots)"
+fi
+if ! ninja -C "$build" readme_picture >>"$log" 2>&1; then
+  echo "run: the main window's picture was not taken; the output is in $log" >&2
 fi
 echo "run: starting $build/bin/OVS200"
 exec "$build/bin/OVS200" "$@"

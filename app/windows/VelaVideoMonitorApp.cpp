@@ -13,6 +13,7 @@
 #include "QuitDlg.h"
 #include "LoginDlg.h"
 #include "MainFrame.h"
+#include "ManageDlg.h"
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
@@ -21,9 +22,12 @@
 #include "WindowTour.h"
 
 #include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
 #include "corvex/Corvex.h"
 #include "devices/BoardControl.h"
+#include "devices/DeviceTreeDlg.h"
 #include "devices/UserFavoriteDlg.h"
+#include "model/FLXmlNode.h"
 #include "res/LogResources.h"
 #include "res/FavoritePageResources.h"
 #include "res/SkinControlResources.h"
@@ -35,16 +39,19 @@
 #include "users/LocalSetDlg.h"
 #include "users/PasswordDlg.h"
 #include "users/LogDlg.h"
+#include "video/VideoSurface.h"
 #include "win/Controls.h"
 #include "win/Crash.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -55,6 +62,11 @@ constexpr UINT_PTR kScreenshotTimer = 0x5C01;
 // is timed by it.
 constexpr int kScreenshotPollMs = 10;
 constexpr int kScreenshotWaitTicks = 1000;  // ten seconds for the first device list
+// --four-cameras: the main window is pictured once each of the four panes has shown a few pictures
+// of its camera, or after a minute without them.
+constexpr int kPlayingPanes = 4;
+constexpr std::uint64_t kPlayingPictures = 5;
+constexpr int kPlayingWaitTicks = 6000;
 
 struct SplashRow {
     int administrationCode;
@@ -101,6 +113,94 @@ std::string ScreenshotPath(const std::wstring& folder, const char* name)
     return path + name;
 }
 
+// One step of opening the device tree's first cameras as a person does, in the order the tree
+// shows them: the next folder or device on the way is expanded, or the next camera double-clicked
+// into the next pane. Each step walks the tree afresh, since the device list may refill it between
+// steps. False when there is nothing more to open.
+bool OpenNextCamera(vela::automation::Session& ui, int count, int& opened)
+{
+    CManageDlg* grid = GetCoreContext()->GetWindow<CManageDlg>();
+    CDeviceTreeDlg* panel = grid != nullptr ? grid->deviceTree : nullptr;
+    if (panel == nullptr || opened >= count)
+        return false;
+    CMyTreeCtrl& tree = panel->Tree();
+    const HWND treeWindow = tree.GetSafeHwnd();
+    int seen = 0;
+    HTREEITEM next = nullptr;
+    bool expand = false;
+    std::function<bool(HTREEITEM)> find = [&](HTREEITEM item) {
+        for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
+            CFLXmlNode* node = tree.TreeNode(item);
+            if (node != nullptr && node->GetNodeType() == FL_NODE_CHANNEL) {
+                if (seen++ == opened) {
+                    next = item;
+                    return true;
+                }
+            } else if (tree.ItemHasChildren(item)) {
+                if (!vela::automation::IsTreeItemExpanded(treeWindow, item)) {
+                    next = item;
+                    expand = true;
+                    return true;
+                }
+                if (find(tree.GetChildItem(item)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (!find(tree.GetRootItem()))
+        return false;
+    if (expand) {
+        vela::automation::ExpandTreeItem(ui, treeWindow, next);
+        return true;
+    }
+    tree.EnsureVisible(next);
+    CRect row;
+    tree.GetItemRect(next, &row, TRUE);
+    POINT centre{row.CenterPoint().x, row.CenterPoint().y};
+    ::ClientToScreen(treeWindow, &centre);
+    ui.DoubleClick(centre);
+    ++opened;
+    return true;
+}
+
+// Every one of the first panes has shown a few pictures of its camera.
+bool PanesPlaying(int count)
+{
+    CManageDlg* grid = GetCoreContext()->GetWindow<CManageDlg>();
+    if (grid == nullptr)
+        return false;
+    for (int pane = 0; pane < count; ++pane) {
+        std::uint64_t shown = 0;
+        ReadVideoFrame(WindowFromId(grid->grid.GetWindowHandle(pane)),
+                       [&](const VideoFrame& frame) { shown = frame.sequence; });
+        if (shown < kPlayingPictures)
+            return false;
+    }
+    return true;
+}
+
+void TakePlayingScreenshot(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CVelaVideoMonitorApp* app = GetVelaApp();
+    if (app == nullptr || screenshotSession == nullptr)
+        return;
+    static int opened = 0;
+    if (OpenNextCamera(*screenshotSession, kPlayingPanes, opened))
+        return;
+    if (!PanesPlaying(opened) && ++screenshotTicks < kPlayingWaitTicks)
+        return;
+    KillTimer(nullptr, id);
+    CWnd* frame = app->m_pMainWnd;
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        screenshotSession->Screenshot(frame->m_hWnd,
+                                      ScreenshotPath(app->options.screenshotFolder, "mainframe-playing.png"));
+        if (app->options.exitAfterLogin)
+            frame->PostMessage(WM_APP_EXIT);
+    }
+}
+
 void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
@@ -121,8 +221,12 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
                 std::fprintf(stdout, "%s\n", WideToUtf8(fault).c_str());
             std::fflush(stdout);
         }
-        if (app->options.exitAfterLogin)
+        if (app->options.fourCameras) {
+            screenshotTicks = 0;
+            SetTimer(nullptr, kScreenshotTimer, kScreenshotPollMs, &TakePlayingScreenshot);
+        } else if (app->options.exitAfterLogin) {
             frame->PostMessage(WM_APP_EXIT);
+        }
     }
 }
 
@@ -178,6 +282,8 @@ StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments)
             options.exitAfterLogin = true;
         } else if (argument == L"--all-windows") {
             options.allWindows = true;
+        } else if (argument == L"--four-cameras") {
+            options.fourCameras = true;
         }
     }
     return options;
@@ -190,7 +296,9 @@ std::wstring CVelaVideoMonitorApp::HelpText() const
            L"  --login USER:PASSWORD    log in without the operator\n"
            L"  --exit-after-login       end once the main window has been shown\n"
            L"  --all-windows            with --screenshots: pictures of every window and page in its\n"
-           L"                           \"windows\" folder, and the texts they cut in \"texts.txt\"\n";
+           L"                           \"windows\" folder, and the texts they cut in \"texts.txt\"\n"
+           L"  --four-cameras           with --screenshots: open the device tree's first four cameras and\n"
+           L"                           picture the main window playing them (mainframe-playing.png)\n";
 }
 
 void CVelaVideoMonitorApp::OnBackendChosen(const std::string& backend)

@@ -3,6 +3,7 @@
 
 #include "ProgramFolder.h"
 
+#include "automation/Pictures.h"
 #include "ovssqlite/OVSSQLite.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
@@ -130,6 +131,45 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's rectangle is saved at exit";
 }
 
+// The picture of the main window with the device tree's first four cameras opened: each of the
+// four panes shows its camera's moving picture where the main window's first picture showed the
+// empty pane.
+TEST_F(ProgramStart, FourCamerasArePicturedPlayingInTheFourPanes)
+{
+    TempFolder folder;
+    Install(folder, true);
+    const fs::path shots = folder.Native("shots");
+    fs::create_directories(shots);
+    ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login",
+                                  "--four-cameras"}),
+              0);
+
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<COLORREF> pixels;
+    } empty, playing;
+    ASSERT_TRUE(
+        vela::automation::ReadPicture((shots / "mainframe.png").string(), empty.width, empty.height, empty.pixels));
+    ASSERT_TRUE(vela::automation::ReadPicture((shots / "mainframe-playing.png").string(), playing.width, playing.height,
+                                              playing.pixels));
+    ASSERT_EQ(playing.width, empty.width);
+    ASSERT_EQ(playing.height, empty.height);
+    // The centres of the four panes of the 1024x768 main window's grid.
+    const POINT centres[] = {{216, 200}, {622, 200}, {216, 524}, {622, 524}};
+    for (const POINT centre : centres) {
+        int changed = 0;
+        int total = 0;
+        for (int y = centre.y - 60; y < centre.y + 60; ++y)
+            for (int x = centre.x - 80; x < centre.x + 80; ++x, ++total) {
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(empty.width) + static_cast<std::size_t>(x);
+                changed += empty.pixels[at] != playing.pixels[at] ? 1 : 0;
+            }
+        EXPECT_GT(changed * 2, total) << "the pane at " << centre.x << "," << centre.y << " plays nothing";
+    }
+}
+
 TEST_F(ProgramStart, WithoutSplashBitmapsThereIsNoSplashAndTheLoginStillWorks)
 {
     TempFolder folder;
@@ -147,7 +187,8 @@ TEST_F(ProgramStart, HelpPrintsTheOptionsAndExitsWithoutStarting)
     Install(folder, false);
     const Captured help = RunWithoutDisplay(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--screenshots", "--login", "--exit-after-login", "--help", "VELA_UI_BACKEND"})
+    for (const char* option :
+         {"--screenshots", "--login", "--exit-after-login", "--four-cameras", "--help", "VELA_UI_BACKEND"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
     EXPECT_FALSE(fs::exists(folder.Native("VSoft_Sqlite.db"))) << "nothing started";

@@ -2,6 +2,7 @@
 // pumping on the virtual clock and screenshots.
 
 #include "automation/Automation.h"
+#include "automation/Pictures.h"
 
 #include "backend/Backend.h"
 #include "gdi/Surface.h"
@@ -402,6 +403,21 @@ bool Session::Screenshot(HWND hwnd, const std::string& nativePath) const
         shot = ui::ComposeScreen();
     }
     return ui::WritePng(shot, nativePath);
+}
+
+bool ReadPicture(const std::string& nativePath, int& width, int& height, std::vector<COLORREF>& pixels)
+{
+    ui::Surface picture;
+    if (!ui::ReadPng(nativePath, picture))
+        return false;
+    width = picture.Width();
+    height = picture.Height();
+    pixels.clear();
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(ui::ColorRefFromPixel(picture.Get(x, y)));
+    return true;
 }
 
 unsigned Session::BeepCount()
