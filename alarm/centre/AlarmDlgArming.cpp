@@ -73,7 +73,7 @@ int IDmsItemCode(UINT id)
 AlarmArmRequest MakeRequest(const char* id, int channel, int code, int enable)
 {
     AlarmArmRequest request{};
-    std::strncpy(request.sourceId, id, sizeof request.sourceId - 1);
+    std::memcpy(request.sourceId, id, strnlen(id, sizeof request.sourceId - 1));
     request.channel = channel;
     request.alarmCode = code;
     request.target = 2;
@@ -458,8 +458,11 @@ void CAlarmDlg::OnRelatePre()
         parts[0] = local.tm_year + 1900, parts[1] = local.tm_mon + 1, parts[2] = local.tm_mday;
         parts[3] = local.tm_hour, parts[4] = local.tm_min, parts[5] = local.tm_sec;
     }
-    std::snprintf(item.secondText, sizeof item.secondText, "%04d-%02d-%02d %02d:%02d:%02d", parts[0], parts[1],
-                  parts[2], parts[3], parts[4], parts[5]);
+    // Formatted wide, as any int could fill a field, and cut to the record's field.
+    char text[72] = {};
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts[0], parts[1], parts[2], parts[3], parts[4],
+                  parts[5]);
+    std::memcpy(item.secondText, text, strnlen(text, sizeof item.secondText - 1));
     // The alarm centre knows the rehearsal's reports by this marker.
     std::strcpy(item.thirdText, "yuyan");
     item.channel = selection.channel;

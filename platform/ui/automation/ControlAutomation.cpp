@@ -6,6 +6,7 @@
 #include "win/Text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vela::automation {
 
@@ -47,7 +48,8 @@ HWND DroppedList(HWND combo)
 RECT TreeItemRect(HWND tree, HTREEITEM item, bool textOnly)
 {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    // The message takes the item in the rectangle's first bytes.
+    std::memcpy(&r, &item, sizeof item);
     if (!SendMessageW(tree, TVM_GETITEMRECT, textOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&r)))
         return RECT{};
     return r;
