@@ -159,7 +159,7 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
         }
         pack.WriteEntry(narrow.c_str(), static_cast<int>(narrow.size() + 1), bytes.data(), static_cast<int>(bytes.size()));
     }
-    return true;
+    return pack.Close() != FALSE;
 }
 
 bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)

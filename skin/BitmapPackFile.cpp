@@ -2,7 +2,9 @@
 
 #include "win/Files.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -16,15 +18,12 @@ std::int32_t ReadInt32(const BYTE* at)
     return static_cast<std::int32_t>(value);
 }
 
-bool WriteAll(HANDLE file, const void* data, DWORD length)
+bool WriteAll(std::FILE* file, const void* data, DWORD length)
 {
-    if (length == 0)
-        return true;
-    DWORD written = 0;
-    return WriteFile(file, data, length, &written, nullptr) && written == length;
+    return length == 0 || std::fwrite(data, 1, length, file) == length;
 }
 
-bool WriteInt32(HANDLE file, std::int32_t value)
+bool WriteInt32(std::FILE* file, std::int32_t value)
 {
     BYTE bytes[4];
     for (int i = 0; i < 4; ++i)
@@ -45,14 +44,8 @@ BOOL CBitmapPackFile::Open(const CString& path, BOOL reading)
     forReading = reading;
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     if (!reading) {
-        file = CreateFileW(path, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            file = nullptr;
-            return FALSE;
-        }
-        if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-            !WriteAll(file, kMagic, sizeof(kMagic))) {
-            Close();
+        if (!writer.Open(NativePath(path.GetString())) || !WriteAll(writer.File(), kMagic, sizeof(kMagic))) {
+            writer.Abandon();
             return FALSE;
         }
         forReading = FALSE;
@@ -116,27 +109,36 @@ BOOL CBitmapPackFile::ReadNextEntry(int& nameLength, int& dataLength, const char
 
 BOOL CBitmapPackFile::WriteEntry(const char* entryName, int nameLength, const void* entryData, int dataLength)
 {
-    if (file == nullptr || forReading || nameLength < 0 || dataLength < 0)
+    std::FILE* out = writer.File();
+    if (out == nullptr || forReading || nameLength < 0 || dataLength < 0)
         return FALSE;
     if (entryName == nullptr)
         nameLength = 0;
     if (entryData == nullptr)
         dataLength = 0;
-    const DWORD start = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
-    if (start == INVALID_SET_FILE_POINTER)
+    const long start = std::ftell(out);
+    if (start < 0)
         return FALSE;
-    const bool written = WriteInt32(file, nameLength) && WriteAll(file, entryName, static_cast<DWORD>(nameLength)) &&
-                         WriteInt32(file, dataLength) && WriteAll(file, entryData, static_cast<DWORD>(dataLength));
+    const bool written = WriteInt32(out, nameLength) && WriteAll(out, entryName, static_cast<DWORD>(nameLength)) &&
+                         WriteInt32(out, dataLength) && WriteAll(out, entryData, static_cast<DWORD>(dataLength));
     if (!written) {
         // The next entry overwrites the failed one.
-        SetFilePointer(file, static_cast<LONG>(start), nullptr, FILE_BEGIN);
+        std::clearerr(out);
+        std::fseek(out, start, SEEK_SET);
         return FALSE;
     }
     return TRUE;
 }
 
-void CBitmapPackFile::Close()
+BOOL CBitmapPackFile::Close()
 {
+    // Cut what a failed last entry left past the position, then put the pack in place.
+    BOOL placed = TRUE;
+    if (std::FILE* out = writer.File()) {
+        const long end = std::ftell(out);
+        placed = end >= 0 && std::fflush(out) == 0 && ::ftruncate(fileno(out), end) == 0 && writer.Commit();
+        writer.Abandon();
+    }
     if (view != nullptr)
         UnmapViewOfFile(view);
     if (mapping != nullptr)
@@ -149,4 +151,5 @@ void CBitmapPackFile::Close()
     position = 0;
     size = 0;
     forReading = FALSE;
+    return placed;
 }

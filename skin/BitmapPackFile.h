@@ -1,10 +1,13 @@
 #pragma once
 // A bitmap pack: many bitmap files in one file, each under its name. The pack starts with the
 // magic "sd.."; each entry is {int32 name length, name with its NUL, int32 data length, data}.
-// Reading maps the whole file read-only and hands entries out as pointers into the mapping.
+// Reading maps the whole file read-only and hands entries out as pointers into the mapping. Writing
+// fills a new file beside the pack, which replaces it whole at Close: a program that has the old
+// pack mapped keeps reading it, and a kill leaves the old pack.
 
 #include "mfc/CString.h"
 #include "win/Types.h"
+#include "win/WholeFile.h"
 
 class CBitmapPackFile {
 public:
@@ -13,8 +16,8 @@ public:
     CBitmapPackFile(const CBitmapPackFile&) = delete;
     CBitmapPackFile& operator=(const CBitmapPackFile&) = delete;
 
-    // forReading: map an existing pack and check its magic; otherwise create or truncate the file
-    // and write the magic. FALSE leaves the object closed.
+    // forReading: map an existing pack and check its magic; otherwise start a new pack with the
+    // magic. FALSE leaves the object closed.
     BOOL Open(const CString& path, BOOL forReading);
 
     // The next entry of a pack open for reading; the pointers stay valid until Close. FALSE at the
@@ -30,10 +33,13 @@ public:
     // write failure the file position goes back to the entry's start and FALSE is returned.
     BOOL WriteEntry(const char* name, int nameLength, const void* data, int dataLength);
 
-    void Close();
+    // A pack open for writing goes in place here; FALSE when it could not be written whole (the old
+    // pack is kept).
+    BOOL Close();
 
 private:
     HANDLE file = nullptr;
+    WholeFileWriter writer;
     HANDLE mapping = nullptr;
     const BYTE* view = nullptr;
     DWORD position = 0;

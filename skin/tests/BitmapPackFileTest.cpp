@@ -77,6 +77,50 @@ TEST_F(BitmapPackFileTest, WrittenEntriesReadBackInOrder)
     EXPECT_FALSE(pack.ReadNextEntry(nameLength, dataLength, name, data));
 }
 
+// Programs and tests sharing a program folder read its pack while one of them writes it anew: a
+// reader sees the old pack whole until the new one is complete, and one that has the old pack
+// mapped keeps reading it.
+TEST_F(BitmapPackFileTest, APackBeingWrittenIsSeenOnlyWholeAndItsReadersKeepTheOldOne)
+{
+    const std::vector<BYTE> old(70000, 0x11);
+    {
+        CBitmapPackFile pack;
+        ASSERT_TRUE(pack.Open(Path(), FALSE));
+        ASSERT_TRUE(pack.WriteEntry("old.bmp", 8, old.data(), static_cast<int>(old.size())));
+        ASSERT_TRUE(pack.Close());
+    }
+    int nameLength = -1;
+    int dataLength = -1;
+    const char* name = nullptr;
+    const BYTE* data = nullptr;
+    CBitmapPackFile reader;
+    ASSERT_TRUE(reader.Open(Path(), TRUE));
+    ASSERT_TRUE(reader.ReadNextEntry(nameLength, dataLength, name, data));
+
+    CBitmapPackFile writer;
+    ASSERT_TRUE(writer.Open(Path(), FALSE));
+    ASSERT_TRUE(writer.WriteEntry("new.bmp", 8, "new", 3));
+    {
+        CBitmapPackFile meanwhile;
+        ASSERT_TRUE(meanwhile.Open(Path(), TRUE)) << "the pack is there, whole, while it is written anew";
+        const char* seen = nullptr;
+        const BYTE* bytes = nullptr;
+        ASSERT_TRUE(meanwhile.ReadNextEntry(nameLength, dataLength, seen, bytes));
+        EXPECT_STREQ(seen, "old.bmp");
+    }
+    ASSERT_TRUE(writer.Close());
+    EXPECT_STREQ(name, "old.bmp");
+    EXPECT_EQ(data[0], 0x11);
+    EXPECT_EQ(data[69999], 0x11);
+
+    CBitmapPackFile after;
+    ASSERT_TRUE(after.Open(Path(), TRUE));
+    ASSERT_TRUE(after.ReadNextEntry(nameLength, dataLength, name, data));
+    EXPECT_STREQ(name, "new.bmp");
+    EXPECT_FALSE(after.ReadNextEntry(nameLength, dataLength, name, data));
+    EXPECT_TRUE(after.AtEnd());
+}
+
 TEST_F(BitmapPackFileTest, OpeningChecksSizeAndMagic)
 {
     struct Case {
