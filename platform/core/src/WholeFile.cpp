@@ -3,6 +3,9 @@
 #include "win/Files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,33 @@ void SyncFolder(const std::string& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// A temporary file is named ".<target>.saving-<pid>-XXXXXX". One whose process is gone was left by a
+// save that was killed: it is removed at the target's next save. Those of a living process (a save
+// running in another thread or program) are left alone.
+std::string TemporaryPrefix(const std::string& base) { return "." + base + ".saving-"; }
+
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& base)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const std::string prefix = TemporaryPrefix(base);
+    const int error = errno;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix))
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (end == entry->d_name + prefix.size() || *end != '-' || pid <= 0)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(listing);
+    errno = error;
 }
 
 }  // namespace
@@ -62,7 +92,8 @@ bool WholeFileWriter::Open(const std::string& path, WholeFileMode mode)
     std::string folder = FolderOf(path);
     std::size_t slash = path.find_last_of('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".saving-XXXXXX";
+    RemoveAbandonedTemporaries(folder, base);
+    std::string pattern = folder + "/" + TemporaryPrefix(base) + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);

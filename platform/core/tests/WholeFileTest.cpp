@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -71,6 +72,18 @@ TEST_F(WholeFileTest, KilledSavesLeaveTheOldOrTheNewFileWhole)
         EXPECT_EQ(result.kills, 20) << c.what;
         EXPECT_EQ(result.whole, 20) << c.what;
     }
+    // A kill leaves the temporary file of the save it cut short; the next save of the same target
+    // takes those away. A temporary of a save still running (this process's) stays.
+    const std::string running = root + "/.bytes.bin.saving-" + std::to_string(::getpid()) + "-abcdef";
+    ASSERT_TRUE(WriteWholeFile(running, "a save in progress"));
+    for (const Case& c : cases)
+        ASSERT_TRUE(c.save(root + "/" + c.what + ".bin", Version(1)));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".bytes.bin.saving-" + std::to_string(::getpid()) + "-abcdef",
+                                               "bytes.bin", "printer.bin"}));
 }
 
 TEST_F(WholeFileTest, KilledProfileWritesLeaveEveryOtherKeyAndOneWholeValue)
