@@ -22,12 +22,18 @@ struct VelaSQLiteConnection {
     // Statements kept prepared for the connection's life, keyed by their SQL: the log insert and
     // the few shapes of log query the filters give. The connection is used from one thread.
     std::map<std::string, sqlite3_stmt*> cached;
+    // Set when a write found the database held by another program for the whole wait; until a
+    // write gets through again, writes wait only briefly, so that a caller retrying them is not
+    // held for the whole wait each time.
+    bool heldElsewhere = false;
 };
 
 namespace {
 
 constexpr int kSchemaVersion = 2;
 constexpr int kFailed = -1;
+constexpr int kBusyWaitMs = 5000;
+constexpr int kBusyRetryWaitMs = 50;
 
 // One prepared statement, finalised on every path; or one of the connection's cached statements,
 // reset and cleared of its bindings on every path instead.
@@ -135,6 +141,22 @@ private:
 bool Usable(VELA_SQLITE_HANDLE handle)
 {
     return handle != nullptr && handle->db != nullptr;
+}
+
+// The outcome of a write: a database another program holds shortens the next writes' wait, one
+// that takes a write again gets the whole wait back.
+int Written(VelaSQLiteConnection& connection, int result)
+{
+    if (result >= 0) {
+        if (connection.heldElsewhere) {
+            connection.heldElsewhere = false;
+            sqlite3_busy_timeout(connection.db, kBusyWaitMs);
+        }
+    } else if ((sqlite3_extended_errcode(connection.db) & 0xff) == SQLITE_BUSY && !connection.heldElsewhere) {
+        connection.heldElsewhere = true;
+        sqlite3_busy_timeout(connection.db, kBusyRetryWaitMs);
+    }
+    return result;
 }
 
 int SchemaVersion(sqlite3* db)
@@ -251,7 +273,7 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
         sqlite3_close(db);
         return kFailed;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     Statement wal(db, "PRAGMA journal_mode = WAL");
     if (!wal.Ok() || wal.Step() != SQLITE_ROW) {
         sqlite3_close(db);
@@ -325,7 +347,7 @@ int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
         return kFailed;
     Transaction transaction(handle->db);
     if (!transaction.Open())
-        return kFailed;
+        return Written(*handle, kFailed);
     for (const char* sql : kCreateTables)
         if (!Execute(handle->db, sql))
             return kFailed;
@@ -394,7 +416,7 @@ int vela_SQLite_AddLocalConfigData(VELA_SQLITE_HANDLE handle, const tagLocalConf
     if (!statement.Ok())
         return kFailed;
     statement.BindBlob(1, record, static_cast<int>(sizeof(tagLocalConfig)));
-    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+    return Written(*handle, statement.Step() == SQLITE_DONE ? 0 : kFailed);
 }
 
 int vela_SQLite_SelectLoginData(VELA_SQLITE_HANDLE handle, tagLoginData* record)
@@ -430,7 +452,7 @@ int vela_SQLite_AddLoginData(VELA_SQLITE_HANDLE handle, const tagLoginData* reco
     statement.BindInt(2, record->autoLogin);
     statement.BindText(3, record->userName, sizeof(record->userName));
     statement.BindText(4, record->password, sizeof(record->password));
-    return statement.Step() == SQLITE_DONE ? 0 : kFailed;
+    return Written(*handle, statement.Step() == SQLITE_DONE ? 0 : kFailed);
 }
 
 int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row)
@@ -440,7 +462,7 @@ int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row)
     Statement statement(*handle, kInsertLog);
     if (!statement.Ok())
         return kFailed;
-    return InsertLogRow(statement, *row) ? 0 : kFailed;
+    return Written(*handle, InsertLogRow(statement, *row) ? 0 : kFailed);
 }
 
 int vela_SQLite_AddLogDataBatch(VELA_SQLITE_HANDLE handle, const tagLogData* rows, int count)
@@ -451,14 +473,14 @@ int vela_SQLite_AddLogDataBatch(VELA_SQLITE_HANDLE handle, const tagLogData* row
         return 0;
     Transaction transaction(handle->db);
     if (!transaction.Open())
-        return kFailed;
+        return Written(*handle, kFailed);
     Statement statement(*handle, kInsertLog);
     if (!statement.Ok())
         return kFailed;
     for (int i = 0; i < count; ++i)
         if (!InsertLogRow(statement, rows[i]))
-            return kFailed;
-    return transaction.Commit() ? count : kFailed;
+            return Written(*handle, kFailed);
+    return Written(*handle, transaction.Commit() ? count : kFailed);
 }
 
 int vela_SQLite_SelectLogData(VELA_SQLITE_HANDLE handle, const tagLogData* query, int maxRows, tagLogData* rows)
@@ -511,6 +533,6 @@ int vela_SQLite_DelLogRangeData(VELA_SQLITE_HANDLE handle, const tagLogData* ran
     statement.BindText(1, range->rangeBegin, sizeof(range->rangeBegin));
     statement.BindText(2, range->rangeEnd, sizeof(range->rangeEnd));
     if (statement.Step() != SQLITE_DONE)
-        return kFailed;
-    return sqlite3_changes(handle->db);
+        return Written(*handle, kFailed);
+    return Written(*handle, sqlite3_changes(handle->db));
 }

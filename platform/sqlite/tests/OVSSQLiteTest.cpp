@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -340,4 +341,70 @@ TEST_F(OVSSQLiteTest, LogQueriesOfTheWindowUseTheIndexes)
     EXPECT_EQ(BuildLogQuerySql(query, LogQueryShape::Count),
               "SELECT COUNT(*) FROM operation_log WHERE time >= ?1 AND time <= ?2 AND user_name = ?3"
               " AND object_id = ?4 AND object_kind = ?5 AND language = ?6");
+}
+
+namespace {
+
+// SQLite's busy wait sleeps through its file system layer: one that counts the sleeps instead of
+// sleeping tells how long a write would have waited, at once.
+class CountedSleeps {
+public:
+    CountedSleeps()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        counting = *real;
+        counting.zName = "counted-sleeps";
+        counting.xSleep = [](sqlite3_vfs*, int microseconds) {
+            slept += microseconds;
+            return microseconds;
+        };
+        sqlite3_vfs_register(&counting, 1);
+    }
+    ~CountedSleeps()
+    {
+        sqlite3_vfs_unregister(&counting);
+        sqlite3_vfs_register(real, 1);
+    }
+    // Milliseconds slept since the last call.
+    static long long Take() { return slept.exchange(0) / 1000; }
+
+private:
+    // Connections keep a pointer to the layer they were opened with, so it outlives the test.
+    static inline sqlite3_vfs counting{};
+    static inline std::atomic<long long> slept{0};
+    sqlite3_vfs* real = nullptr;
+};
+
+}  // namespace
+
+// Another program holding the database: the first write waits the whole busy wait and fails; a
+// caller retrying while it lasts is not held that long again; once a write gets through the whole
+// wait is back.
+TEST_F(OVSSQLiteTest, WritesToADatabaseHeldElsewhereWaitInFullOnceThenBriefly)
+{
+    CountedSleeps sleeps;
+    Reopen();
+    RawDatabase other(path);
+    const tagLogData row = Row("2024-01-01 00:00:00", "admin", "a", 2);
+    tagLoginData login;
+    std::memset(&login, 0, sizeof(login));
+    std::strcpy(login.userName, "admin");
+
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+    sleeps.Take();
+    EXPECT_LT(vela_SQLite_AddLogData(handle, &row), 0);
+    EXPECT_GE(sleeps.Take(), 4900);
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, &row, 1), 0);
+    EXPECT_LT(vela_SQLite_AddLoginData(handle, &login), 0);
+    EXPECT_LT(vela_SQLite_AddLogData(handle, &row), 0);
+    EXPECT_LE(sleeps.Take(), 3 * 100);
+    ASSERT_TRUE(other.Exec("COMMIT"));
+
+    EXPECT_EQ(vela_SQLite_AddLoginData(handle, &login), 0);
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+    sleeps.Take();
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, &row, 1), 0);
+    EXPECT_GE(sleeps.Take(), 4900);
+    ASSERT_TRUE(other.Exec("ROLLBACK"));
+    EXPECT_EQ(other.Single("SELECT COUNT(*) FROM operation_log"), "0");
 }
