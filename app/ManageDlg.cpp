@@ -30,6 +30,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "live/TaskRunner.h"
 #include "orbinet/Orbinet.h"
+#include "panelux/PaneluxGrid.h"
 #include "skin/SkinServices.h"
 #include "win/Files.h"
 #include "win/Library.h"
@@ -154,16 +155,20 @@ BEGIN_MESSAGE_MAP(CManageDlg, CDialog)
     ON_COMMAND_RANGE(IDC_LAMP_ON, IDC_LAMP_OFF, &CManageDlg::OnToolbarCommand)
     END_MESSAGE_MAP()
 
+    // The map macros read as an unclosed block to the formatter, up to the next function's end.
+    // clang-format off
     BEGIN_EVENTSINK_MAP(CManageDlg, CDialog)
     ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_CLICK, CManageDlg::OnGridClick, VTS_NONE)
     ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_DBLCLICK, CManageDlg::OnGridDblClick, VTS_NONE)
     ON_EVENT(CManageDlg, IDC_VIDEO_GRID, DISPID_MOUSEMOVE, CManageDlg::OnGridMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
-    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 1, CManageDlg::OnGridRightClickEvent, VTS_I4 VTS_I4 VTS_I4)
-    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 4, CManageDlg::OnGridPanesSwapped, VTS_I4 VTS_I4)
-    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 7, CManageDlg::OnGridRegionSelected,
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, panelux::kGridEventRightClick, CManageDlg::OnGridRightClickEvent,
+             VTS_I4 VTS_I4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, panelux::kGridEventPanesSwapped, CManageDlg::OnGridPanesSwapped, VTS_I4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, panelux::kGridEventZoomRect, CManageDlg::OnGridRegionSelected,
              VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
-    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 8, CManageDlg::OnGridKey, VTS_PI4 VTS_I4)
-    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, 9, CManageDlg::OnGridPtzGesture, VTS_I4 VTS_I2 VTS_I2)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, panelux::kGridEventKey, CManageDlg::OnGridKey, VTS_PI4 VTS_I4)
+    ON_EVENT(CManageDlg, IDC_VIDEO_GRID, panelux::kGridEventPtzGesture, CManageDlg::OnGridPtzGesture,
+             VTS_I4 VTS_I2 VTS_I2)
 END_EVENTSINK_MAP()
 
 CManageDlg::CManageDlg(CCoreContext& context) : CDialog(IDD_MANAGE_DLG), context(context)
@@ -171,6 +176,7 @@ CManageDlg::CManageDlg(CCoreContext& context) : CDialog(IDD_MANAGE_DLG), context
     RegisterManageDlgMenus();
     std::memset(&talk, 0, sizeof talk);
 }
+// clang-format on
 
 CManageDlg::~CManageDlg()
 {

@@ -22,7 +22,8 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CVideoForRoomDlg, CRegionZoomDlg)
 ON_EVENT(CVideoForRoomDlg, IDC_ZOOM_GRID, DISPID_MOUSEMOVE, CVideoForRoomDlg::OnGridMouseMove,
          VTS_I2 VTS_I2 VTS_I4 VTS_I4)
-ON_EVENT(CVideoForRoomDlg, IDC_ZOOM_GRID, 1, CVideoForRoomDlg::OnGridEvent1, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CVideoForRoomDlg, IDC_ZOOM_GRID, panelux::kGridEventRightClick, CVideoForRoomDlg::OnGridEvent1,
+         VTS_I4 VTS_I4 VTS_I4)
 ON_EVENT(CVideoForRoomDlg, IDC_ZOOM_GRID, DISPID_CLICK, CVideoForRoomDlg::OnGridClick, VTS_NONE)
 END_EVENTSINK_MAP()
 

@@ -1,5 +1,6 @@
 #include "LocalFileForRoomDlg.h"
 
+#include "panelux/PaneluxGrid.h"
 #include "res/PlaybackResources.h"
 #include "velamplayer/VelaMPlayer.h"
 #include "video/VideoSurface.h"
@@ -23,9 +24,11 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CLocalFileForRoomDlg, CRegionZoomDlg)
 ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, DISPID_MOUSEMOVE, CLocalFileForRoomDlg::OnGridMouseMove,
          VTS_I2 VTS_I2 VTS_I4 VTS_I4)
-ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, 1, CLocalFileForRoomDlg::OnGridEvent1, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, panelux::kGridEventRightClick,
+         CLocalFileForRoomDlg::OnGridEvent1, VTS_I4 VTS_I4 VTS_I4)
 ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, DISPID_CLICK, CLocalFileForRoomDlg::OnGridClick, VTS_NONE)
-ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, 10, CLocalFileForRoomDlg::OnGridEvent10, VTS_I2 VTS_I4)
+ON_EVENT(CLocalFileForRoomDlg, IDC_LOCAL_FILE_ZOOM_GRID, panelux::kGridEvent10, CLocalFileForRoomDlg::OnGridEvent10,
+         VTS_I2 VTS_I4)
 END_EVENTSINK_MAP()
 
 CLocalFileForRoomDlg::CLocalFileForRoomDlg() : CRegionZoomDlg(IDC_LOCAL_FILE_ZOOM_GRID)

@@ -10,6 +10,7 @@
 #include "model/FLOrganization.h"
 #include "model/FLXmlNode.h"
 #include "model/LocalDays.h"
+#include "panelux/PaneluxGrid.h"
 #include "devices/OrganizationTreeFill.h"
 #include "res/LocalFileResources.h"
 #include "skin/SkinMessages.h"
@@ -115,7 +116,7 @@ ON_MESSAGE(WM_USER + 552, &CLocalFileSearchDlg::OnIgnoredFalse)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CLocalFileSearchDlg, CDialog)
-ON_EVENT(CLocalFileSearchDlg, IDC_LOCAL_FILE_GRID, 7, CLocalFileSearchDlg::OnZoomRectangle,
+ON_EVENT(CLocalFileSearchDlg, IDC_LOCAL_FILE_GRID, panelux::kGridEventZoomRect, CLocalFileSearchDlg::OnZoomRectangle,
          VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
 END_EVENTSINK_MAP()
 

@@ -105,9 +105,11 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CPlaybackDlg, CDialog)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_CLICK, CPlaybackDlg::OnGridClick, VTS_NONE)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_DBLCLICK, CPlaybackDlg::OnGridDblClick, VTS_NONE)
-ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 1, CPlaybackDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, panelux::kGridEventRightClick, CPlaybackDlg::OnGridRightClick,
+         VTS_I4 VTS_I4 VTS_I4)
 ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, DISPID_MOUSEMOVE, CPlaybackDlg::OnGridMouseMove, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
-ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, 7, CPlaybackDlg::OnGridZoomRect, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
+ON_EVENT(CPlaybackDlg, IDC_PLAYBACK_GRID, panelux::kGridEventZoomRect, CPlaybackDlg::OnGridZoomRect,
+         VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2)
 END_EVENTSINK_MAP()
 
 CPlaybackDlg::CPlaybackDlg(IPlaybackHost& host)

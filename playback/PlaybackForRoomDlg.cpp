@@ -16,9 +16,11 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CPlaybackForRoomDlg, CRegionZoomDlg)
 ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, DISPID_MOUSEMOVE, CPlaybackForRoomDlg::OnGridMouseMove,
          VTS_I2 VTS_I2 VTS_I4 VTS_I4)
-ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, 1, CPlaybackForRoomDlg::OnGridEvent1, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, panelux::kGridEventRightClick, CPlaybackForRoomDlg::OnGridEvent1,
+         VTS_I4 VTS_I4 VTS_I4)
 ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, DISPID_CLICK, CPlaybackForRoomDlg::OnGridClick, VTS_NONE)
-ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, 10, CPlaybackForRoomDlg::OnGridEvent10, VTS_I2 VTS_I4)
+ON_EVENT(CPlaybackForRoomDlg, IDC_PLAYBACK_ZOOM_GRID, panelux::kGridEvent10, CPlaybackForRoomDlg::OnGridEvent10,
+         VTS_I2 VTS_I4)
 END_EVENTSINK_MAP()
 
 CPlaybackForRoomDlg::CPlaybackForRoomDlg() : CRegionZoomDlg(IDC_PLAYBACK_ZOOM_GRID)

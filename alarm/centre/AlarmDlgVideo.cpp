@@ -8,6 +8,7 @@
 #include "alarm/centre/RelateWndToolDlg.h"
 
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 
 #include <cstring>
 
@@ -27,7 +28,8 @@ constexpr UINT kMenuSendToPlayback = 32847;
 BEGIN_EVENTSINK_MAP(CAlarmDlg, CDialog)
     ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, DISPID_CLICK, CAlarmDlg::OnGridClick, VTS_NONE)
     ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, DISPID_DBLCLICK, CAlarmDlg::OnGridDblClick, VTS_NONE)
-    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, 1, CAlarmDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+    ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, panelux::kGridEventRightClick, CAlarmDlg::OnGridRightClick,
+             VTS_I4 VTS_I4 VTS_I4)
     ON_EVENT(CAlarmDlg, IDC_ALARM_VIDEO_GRID, kGridMouseUp, CAlarmDlg::OnGridMouseUp, VTS_I2 VTS_I2 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 

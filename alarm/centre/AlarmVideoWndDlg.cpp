@@ -8,6 +8,7 @@
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
+#include "panelux/PaneluxGrid.h"
 #include "skin/SkinMessages.h"
 #include "win/Utf.h"
 
@@ -122,7 +123,8 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CAlarmVideoWndDlg, CDialog)
 ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, DISPID_CLICK, CAlarmVideoWndDlg::OnGridClick, VTS_NONE)
 ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, DISPID_DBLCLICK, CAlarmVideoWndDlg::OnGridDblClick, VTS_NONE)
-ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, 1, CAlarmVideoWndDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CAlarmVideoWndDlg, IDC_ALARM_VIDEO_WND_GRID, panelux::kGridEventRightClick,
+         CAlarmVideoWndDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
 END_EVENTSINK_MAP()
 
 CAlarmVideoWndDlg::CAlarmVideoWndDlg(IAlarmVideoHost& host, ITaskStepSink* taskSteps) : host(host), taskSteps(taskSteps)

@@ -111,8 +111,8 @@ ON_EVENT(CPictureDlg, IDC_MAP_CONTROL, 12, CPictureDlg::OnMapRecordPictureNeeded
 ON_EVENT(CPictureDlg, IDC_MAP_CONTROL, 13, CPictureDlg::OnMapFullScreenRequested, VTS_NONE)
 ON_EVENT(CPictureDlg, IDC_MAP_CONTROL, 14, CPictureDlg::OnMapDeviceKindQuery, VTS_BSTR VTS_PI4)
 ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, DISPID_DBLCLICK, CPictureDlg::OnPaneDblClick, VTS_NONE)
-ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, 1, CPictureDlg::OnPaneRightClick, VTS_I4 VTS_I4 VTS_I4)
-ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, 9, CPictureDlg::OnPanePtzGesture, VTS_I4 VTS_I2 VTS_I2)
+ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, panelux::kGridEventRightClick, CPictureDlg::OnPaneRightClick, VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, panelux::kGridEventPtzGesture, CPictureDlg::OnPanePtzGesture, VTS_I4 VTS_I2 VTS_I2)
 ON_EVENT(CPictureDlg, IDC_MAP_VIDEO, DISPID_CLICK, CPictureDlg::OnPaneClick, VTS_NONE)
 END_EVENTSINK_MAP()
 

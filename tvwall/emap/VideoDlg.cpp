@@ -116,9 +116,11 @@ END_MESSAGE_MAP()
 BEGIN_EVENTSINK_MAP(CVideoDlg, CDialog)
 ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, DISPID_CLICK, CVideoDlg::OnGridClick, VTS_NONE)
 ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, DISPID_DBLCLICK, CVideoDlg::OnGridDblClick, VTS_NONE)
-ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, 1, CVideoDlg::OnGridRightClick, VTS_I4 VTS_I4 VTS_I4)
-ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, 8, CVideoDlg::OnGridKeyDown, VTS_PI4 VTS_I4)
-ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, 9, CVideoDlg::OnGridPtzGesture, VTS_I4 VTS_I2 VTS_I2)
+ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, panelux::kGridEventRightClick, CVideoDlg::OnGridRightClick,
+         VTS_I4 VTS_I4 VTS_I4)
+ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, panelux::kGridEventKey, CVideoDlg::OnGridKeyDown, VTS_PI4 VTS_I4)
+ON_EVENT(CVideoDlg, IDC_POPUP_VIDEO_GRID, panelux::kGridEventPtzGesture, CVideoDlg::OnGridPtzGesture,
+         VTS_I4 VTS_I2 VTS_I2)
 END_EVENTSINK_MAP()
 
 CVideoDlg::CVideoDlg(IMapHost& host) : host(host)

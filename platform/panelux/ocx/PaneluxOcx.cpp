@@ -126,25 +126,26 @@ private:
     }
     void OnRightClick(long pane, long x, long y) override
     {
-        OleFireEvent(events, 1, VTS_I4 VTS_I4 VTS_I4, pane, x, y);
+        OleFireEvent(events, panelux::kGridEventRightClick, VTS_I4 VTS_I4 VTS_I4, pane, x, y);
     }
     void OnPanesExchanged(long first, long second) override
     {
-        OleFireEvent(events, 4, VTS_I4 VTS_I4, first, second);
+        OleFireEvent(events, panelux::kGridEventPanesSwapped, VTS_I4 VTS_I4, first, second);
     }
     void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short flag) override
     {
-        OleFireEvent(events, 7, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2, pane, x1, y1, x2, y2, flag);
+        OleFireEvent(events, panelux::kGridEventZoomRect, VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_I2, pane, x1, y1, x2,
+                     y2, flag);
     }
     void OnKey(long* keyCode, long pane) override
     {
         LONG code = static_cast<LONG>(*keyCode);
-        OleFireEvent(events, 8, VTS_PI4 VTS_I4, &code, pane);
+        OleFireEvent(events, panelux::kGridEventKey, VTS_PI4 VTS_I4, &code, pane);
         *keyCode = code;
     }
     void OnPtzGesture(long pane, short operation, short speed) override
     {
-        OleFireEvent(events, 9, VTS_I4 VTS_I2 VTS_I2, pane, operation, speed);
+        OleFireEvent(events, panelux::kGridEventPtzGesture, VTS_I4 VTS_I2 VTS_I2, pane, operation, speed);
     }
 
     IOleEventSink* events = nullptr;

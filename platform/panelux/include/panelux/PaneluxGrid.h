@@ -44,6 +44,16 @@ enum GridDispid : DISPID {
     kGridGetOriginalRatio = 58,
 };
 
+// The grid's own events, beside the stock click, double click and mouse move; their arguments.
+enum GridEvent : DISPID {
+    kGridEventRightClick = 1,    // long pane, long x, long y
+    kGridEventPanesSwapped = 4,  // long first, long second
+    kGridEventZoomRect = 7,      // long pane, long left, top, right, bottom, short flag
+    kGridEventKey = 8,           // long* key code (the host may change it), long pane
+    kGridEventPtzGesture = 9,    // long pane, short operation, short speed
+    kGridEvent10 = 10,           // short, long: no host acts on it
+};
+
 // The owner as SetOwner takes it: the control keeps the address only as a value, and 32 bits of
 // it travel.
 long GridOwnerValue(const CWnd* owner);
