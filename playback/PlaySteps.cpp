@@ -1,19 +1,7 @@
 #include "PlaySteps.h"
 
-#include <cstring>
-
+#include "corvex/LogicCommand.h"
 #include "win/Utf.h"
-
-namespace {
-
-std::uint16_t Uint16At(const LogicCommand& record, std::size_t offset)
-{
-    std::uint16_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 int CheckPlayStart(const tagWindowPlayState& state, bool hasWindow, int fileId, tagWindowRecordFile& entry)
 {
@@ -45,12 +33,12 @@ LogicCommand MakePlayRequest(int requestId, const tagWindowRecordFile& entry, st
 
 int ReplyRequestId(const LogicCommand& reply)
 {
-    return Uint16At(reply, 4);
+    return GetRecordUint16(reply, 4);
 }
 
 int ReplyFileId(const LogicCommand& reply)
 {
-    return Uint16At(reply, 6);
+    return GetRecordUint16(reply, 6);
 }
 
 int EndedFileId(const tagWindowPlayState& state, int reportedFileId)

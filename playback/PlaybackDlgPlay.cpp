@@ -23,13 +23,6 @@ namespace {
 constexpr UINT_PTR kSyncTimerId = 101;
 constexpr UINT kSyncSpacingMs = 2000;
 
-std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
 // A window command 503, 504 or 505: the file id as the key, the pane's window handle.
 LogicCommand WindowCommand(int code, int fileId, long handle)
 {
@@ -564,7 +557,7 @@ void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
         timeBar.ShowTime(0, 0, 0);
     const int fileId = ReplyFileId(record);
     const int kind = record.value;
-    const std::int64_t time = static_cast<std::uint32_t>(GetInt32(record, 12));
+    const std::int64_t time = static_cast<std::uint32_t>(GetRecordInt32(record, 12));
     if (kind == 0) {
         if (const int reported = FindPaneByHandle(eventHandle); reported >= 0 && eventHandle != 0) {
             tagWindowPlayState& state = windows[static_cast<std::size_t>(reported)];

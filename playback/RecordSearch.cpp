@@ -11,25 +11,6 @@
 
 namespace {
 
-void PutInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
-{
-    std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
-}
-
-std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
-std::uint16_t GetUint16(const LogicCommand& record, std::size_t offset)
-{
-    std::uint16_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
 template <std::size_t N>
 void Terminate(char (&text)[N])
 {
@@ -65,8 +46,8 @@ LogicCommand BuildRecordSearch(const RecordSearchRequest& request)
     record.value = static_cast<std::int32_t>((static_cast<std::uint32_t>(request.recordType) << 16) |
                                              (static_cast<std::uint32_t>(request.source) & 0xFFFFu));
     record.channel = request.channel;
-    PutInt32(record, 32, static_cast<std::int32_t>(request.begin));
-    PutInt32(record, 36, static_cast<std::int32_t>(request.end));
+    PutRecordInt32(record, 32, static_cast<std::int32_t>(request.begin));
+    PutRecordInt32(record, 36, static_cast<std::int32_t>(request.end));
     CopyFixedText(record.deviceId, request.deviceId);
     if (request.recordType == kRecordTypeCard && !request.cardNumber.empty())
         CopyFixedText(record.secondText, 64, request.cardNumber);
@@ -75,23 +56,23 @@ LogicCommand BuildRecordSearch(const RecordSearchRequest& request)
 
 int RecordSearchRequester(const LogicCommand& record)
 {
-    return GetUint16(record, 6) & 0x3;
+    return GetRecordUint16(record, 6) & 0x3;
 }
 
 RecordSearchReply TakeRecordSearchReply(LogicCommand& record)
 {
     RecordSearchReply reply;
-    reply.requestId = GetUint16(record, 4);
-    reply.requester = GetUint16(record, 6) & 0x3;
-    reply.days = GetUint16(record, 6) >> 2;
-    reply.result = GetInt32(record, 8);
-    reply.channel = GetInt32(record, 12);
-    reply.begin = static_cast<std::uint32_t>(GetInt32(record, 32));
-    reply.end = static_cast<std::uint32_t>(GetInt32(record, 36));
-    const auto word = static_cast<std::uint32_t>(GetInt32(record, 40));
+    reply.requestId = GetRecordUint16(record, 4);
+    reply.requester = GetRecordUint16(record, 6) & 0x3;
+    reply.days = GetRecordUint16(record, 6) >> 2;
+    reply.result = GetRecordInt32(record, 8);
+    reply.channel = GetRecordInt32(record, 12);
+    reply.begin = static_cast<std::uint32_t>(GetRecordInt32(record, 32));
+    reply.end = static_cast<std::uint32_t>(GetRecordInt32(record, 36));
+    const auto word = static_cast<std::uint32_t>(GetRecordInt32(record, 40));
     reply.recordType = static_cast<int>(word >> 16);
     reply.source = static_cast<int>(word & 0xFFFF);
-    reply.count = GetInt32(record, 44);
+    reply.count = GetRecordInt32(record, 44);
     reply.deviceId.assign(record.deviceId, strnlen(record.deviceId, sizeof record.deviceId));
 
     void* block = TakeHeapPart(record.part1);
@@ -194,8 +175,8 @@ LogicCommand BuildRecordQueryLog(const RecordQueryLog& log, const Translator& tr
     record.channel = log.recordType;
     record.part1 = log.entries;
     record.wide32 = log.channel;
-    PutInt32(record, 40, static_cast<std::int32_t>(log.begin));
-    PutInt32(record, 44, static_cast<std::int32_t>(log.end));
+    PutRecordInt32(record, 40, static_cast<std::int32_t>(log.begin));
+    PutRecordInt32(record, 44, static_cast<std::int32_t>(log.end));
     CopyFixedText(record.deviceId, log.deviceId);
     const std::wstring text = translate(L"record query") + translate(log.failed ? L"Fail" : L"Success") + L" " +
                               translate(L"Device") + L":" + log.deviceName + L" " + translate(L"Channel") + L":" +

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::int32_t Int32At(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
 tagRecordFile Item(std::int64_t begin, std::int64_t end, int type = 6, const char* vendor = "dahua", int length = 100)
 {
     tagRecordFile item{};
@@ -73,8 +66,8 @@ TEST(RecordSearch, RequestCarriesDayRequesterIdTypeSourceSpanAndCard)
     EXPECT_EQ(static_cast<std::uint32_t>(record.kind), (9801u << 18) | (1u << 16) | 0x1234u);
     EXPECT_EQ(record.value, (5 << 16) | 3);
     EXPECT_EQ(record.channel, 7);
-    EXPECT_EQ(Int32At(record, 32), 1780000000);
-    EXPECT_EQ(Int32At(record, 36), 1780086399);
+    EXPECT_EQ(GetRecordInt32(record, 32), 1780000000);
+    EXPECT_EQ(GetRecordInt32(record, 36), 1780086399);
     EXPECT_STREQ(record.deviceId, "DEV-42");
     EXPECT_STREQ(record.secondText, "CARD-9");
 
@@ -195,8 +188,8 @@ TEST(RecordSearch, OperationLogOfASearch)
     EXPECT_EQ(record.channel, 3);
     EXPECT_EQ(record.part1, 12);
     EXPECT_EQ(record.wide32, 2);
-    EXPECT_EQ(Int32At(record, 40), static_cast<std::int32_t>(log.begin));
-    EXPECT_EQ(Int32At(record, 44), static_cast<std::int32_t>(log.end));
+    EXPECT_EQ(GetRecordInt32(record, 40), static_cast<std::int32_t>(log.begin));
+    EXPECT_EQ(GetRecordInt32(record, 44), static_cast<std::int32_t>(log.end));
     EXPECT_STREQ(record.deviceId, "DEV-3");
     EXPECT_EQ(Utf8ToWide(record.thirdText),
               L"<record query><Success> <Device>:Gate <Channel>:Door <RecordType>:<Dynamic Detect record> "

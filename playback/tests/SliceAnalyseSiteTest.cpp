@@ -3,6 +3,7 @@
 #include "SliceAnalyseSite.h"
 
 #include "PlaybackTestTime.h"
+#include "corvex/LogicCommand.h"
 #include "playback/RecordSearch.h"
 #include "playback/SliceCutting.h"
 #include "skin/SkinMessages.h"
@@ -19,13 +20,6 @@ namespace {
 // The simulated site's day is 2023-11-14 (UTC); its recordings are whole hours of normal
 // recording, each ending on the second the next begins, with a few shorter ones between.
 constexpr std::int64_t kNoon = 1699963200;  // 12:00:00, where one hour's record ends
-
-std::int32_t Int32At(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
 
 class SliceAnalyseSiteTest : public SliceAnalyseSite {
 protected:
@@ -54,8 +48,8 @@ TEST_F(SliceAnalyseSiteTest, OpeningSearchesTheDayAndTheSlicesArePlacedOneAfterT
     const LogicCommand* search = host.LastPosted(LOGIC_CMD_QUERY_RECORDS);
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(RecordSearchRequester(*search), kRequesterSlice);
-    EXPECT_EQ(Int32At(*search, 32), static_cast<std::int32_t>(kNoon - 12 * 3600 - 1800));
-    EXPECT_EQ(Int32At(*search, 36), static_cast<std::int32_t>(kNoon + 12 * 3600 - 1 + 1800));
+    EXPECT_EQ(GetRecordInt32(*search, 32), static_cast<std::int32_t>(kNoon - 12 * 3600 - 1800));
+    EXPECT_EQ(GetRecordInt32(*search, 36), static_cast<std::int32_t>(kNoon + 12 * 3600 - 1 + 1800));
     EXPECT_EQ(search->channel, 0);
     EXPECT_TRUE(host.HasTip(L"tip 26"));
     EXPECT_FALSE(dialog->PlayState().recordFiles.empty());

@@ -6,6 +6,7 @@
 #include "OperationLog.h"
 #include "RecordPlan.h"
 #include "Simulator.h"
+#include "corvex/LogicCommand.h"
 #include "recording/RecordingFile.h"
 #include "win/Files.h"
 #include "win/Handles.h"
@@ -20,18 +21,6 @@ constexpr int kSourcePlatform = 3;
 constexpr std::size_t kItemsPerReply = 16;
 constexpr std::uint32_t kFirstReplyDelayMs = 40;
 constexpr std::uint32_t kReplySpacingMs = 20;
-
-void PutInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
-{
-    std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
-}
-
-std::int32_t GetInt32(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
 
 std::string LocalText(std::int64_t time, const char* format)
 {
@@ -146,16 +135,16 @@ void CorvexSimulator::HandleSearchRecords(const LogicCommand& record)
     const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     const int source = record.value & 0xFFFF;
     const int type = (record.value >> 16) & 0xFFFF;
-    const std::int64_t begin = GetInt32(record, 32);
-    const std::int64_t end = GetInt32(record, 36);
+    const std::int64_t begin = GetRecordInt32(record, 32);
+    const std::int64_t end = GetRecordInt32(record, 36);
     const std::string card = Text(record.secondText, 64);
 
     LogicCommand answer = MakeLogicCommand(LOGIC_CMD_QUERY_RECORDS);
     answer.kind = record.kind;  // request id at 4, days and requester at 6, as asked
     answer.channel = record.channel;
-    PutInt32(answer, 32, static_cast<std::int32_t>(begin));
-    PutInt32(answer, 36, static_cast<std::int32_t>(end));
-    PutInt32(answer, 40, record.value);
+    PutRecordInt32(answer, 32, static_cast<std::int32_t>(begin));
+    PutRecordInt32(answer, 36, static_cast<std::int32_t>(end));
+    PutRecordInt32(answer, 40, record.value);
     std::memcpy(answer.deviceId, record.deviceId, sizeof answer.deviceId);
     answer.deviceId[sizeof answer.deviceId - 1] = '\0';
 
@@ -234,7 +223,7 @@ void CorvexSimulator::DeliverRecordPart(std::uint64_t expected, LogicCommand ans
         if (expected != session || callback == nullptr)
             return;
     }
-    PutInt32(answer, 44, static_cast<std::int32_t>(part.size()));
+    PutRecordInt32(answer, 44, static_cast<std::int32_t>(part.size()));
     if (!part.empty()) {
         void* block = NewMemory(static_cast<int>(part.size() * sizeof(LogicRecordFile)));
         if (block == nullptr)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // One element of the event window's queue.
@@ -26,6 +27,31 @@ LogicCommand MakeLogicCommand(int code);
 
 // The UTF-8 operation-log text at offset 1072, at most 767 bytes, cut at a character boundary.
 bool SetOperationLogText(LogicCommand& record, std::string_view utf8Text);
+
+// The numbers some codes lay over the record's bytes by offset rather than by field (a record
+// search's times at 32 and 36, a reply's request id at 4). An offset past the record reads 0 and
+// writes nothing.
+inline std::int32_t GetRecordInt32(const LogicCommand& record, std::size_t offset)
+{
+    std::int32_t value = 0;
+    if (offset <= sizeof record - sizeof value)
+        std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
+    return value;
+}
+
+inline void PutRecordInt32(LogicCommand& record, std::size_t offset, std::int32_t value)
+{
+    if (offset <= sizeof record - sizeof value)
+        std::memcpy(reinterpret_cast<char*>(&record) + offset, &value, sizeof value);
+}
+
+inline std::uint16_t GetRecordUint16(const LogicCommand& record, std::size_t offset)
+{
+    std::uint16_t value = 0;
+    if (offset <= sizeof record - sizeof value)
+        std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
+    return value;
+}
 
 // Request ids: 11, 12, .., 65534, then 10, 11, ..; never 65535 or 0..9. GUI thread only.
 int NextRequestId();

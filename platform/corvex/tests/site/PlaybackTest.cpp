@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "SiteFixture.h"
+#include "corvex/LogicCommand.h"
 #include "recording/RecordingFile.h"
 #include "recording/TestPattern.h"
 #include "velamplayer/VelaMPlayer.h"
@@ -15,13 +16,6 @@ constexpr int kWindow = 0x2401;
 constexpr int kZoomWindow = 0x2402;
 constexpr std::int64_t kRecordBegin = 1699869600;  // 2023-11-13 10:00:00 UTC
 constexpr std::uint32_t kKeyWord = (7u << 16) | 321u;  // file id 7, request id 321
-
-std::int32_t Word(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, 4);
-    return value;
-}
 
 LogicRecordFile RecordOf(std::int64_t begin, std::int64_t end)
 {
@@ -121,9 +115,9 @@ TEST_F(Playback, PlayAnswersWithItsFieldsAndDrawsThePatternOfTheRecordTime)
 {
     LogicCommand answer = Ask(PlayRequest(RecordOf(kRecordBegin, kRecordBegin + 3600), kRecordBegin + 600));
     EXPECT_EQ(answer.value, 0);
-    EXPECT_EQ(static_cast<std::uint16_t>(Word(answer, 4)), 321);
-    EXPECT_EQ(static_cast<std::uint16_t>(Word(answer, 4) >> 16), 7);
-    EXPECT_EQ(Word(answer, 32), kWindow);
+    EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(answer, 4)), 321);
+    EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(answer, 4) >> 16), 7);
+    EXPECT_EQ(GetRecordInt32(answer, 32), kWindow);
     EXPECT_STREQ(answer.deviceId, "1001");
 
     PlatformClock::RunFor(2000, 10);
@@ -224,8 +218,8 @@ TEST_F(Playback, ProgressEverySecondAndTheEndOfTheFile)
     for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
         EXPECT_EQ(reports[i].value, 0) << "position";
         EXPECT_EQ(reports[i].channel, kRecordBegin + 1 + static_cast<std::int64_t>(i));
-        EXPECT_EQ(static_cast<std::uint16_t>(Word(reports[i], 4) >> 16), 7) << "file id at 6";
-        EXPECT_EQ(Word(reports[i], 32), kWindow);
+        EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(reports[i], 4) >> 16), 7) << "file id at 6";
+        EXPECT_EQ(GetRecordInt32(reports[i], 32), kWindow);
     }
     EXPECT_EQ(reports.back().value, 1) << "end of file";
     EXPECT_EQ(reports.back().channel, kRecordBegin + 5);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SiteFixture.h"
+#include "corvex/LogicCommand.h"
 #include "recording/RecordingFile.h"
 #include "win/Handles.h"
 
@@ -18,13 +19,6 @@ struct SearchResult {
     std::vector<int> partSizes;  // item counts of the replies, in order, the closing 0 included
     LogicCommand last{};
 };
-
-std::int32_t Word(const LogicCommand& record, std::size_t offset)
-{
-    std::int32_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, 4);
-    return value;
-}
 
 LogicCommand SearchRequest(const char* device, int channel, int source, int type, std::int64_t begin,
                            std::int64_t end, const char* card = "")
@@ -51,7 +45,7 @@ SearchResult Search(SiteFixture& site, const LogicCommand& request)
     bool done = PlatformClock::AdvanceUntil(
         [&] {
             for (const LogicCommand& e : site.Events())
-                if (e.code == 501 && (e.value != 0 || Word(e, 44) == 0))
+                if (e.code == 501 && (e.value != 0 || GetRecordInt32(e, 44) == 0))
                     return true;
             return false;
         },
@@ -61,14 +55,14 @@ SearchResult Search(SiteFixture& site, const LogicCommand& request)
         if (e.code != 501)
             continue;
         EXPECT_EQ(e.kind, request.kind) << "request id, days and requester come back";
-        EXPECT_EQ(Word(e, 40), request.value);
-        EXPECT_EQ(Word(e, 32), Word(request, 32));
-        EXPECT_EQ(Word(e, 36), Word(request, 36));
+        EXPECT_EQ(GetRecordInt32(e, 40), request.value);
+        EXPECT_EQ(GetRecordInt32(e, 32), GetRecordInt32(request, 32));
+        EXPECT_EQ(GetRecordInt32(e, 36), GetRecordInt32(request, 36));
         EXPECT_EQ(e.channel, request.channel);
         EXPECT_STREQ(e.deviceId, request.deviceId);
         out.result = e.value;
         out.last = e;
-        int count = Word(e, 44);
+        int count = GetRecordInt32(e, 44);
         out.partSizes.push_back(count);
         auto* items = static_cast<LogicRecordFile*>(ReleaseHandle32(static_cast<std::uint32_t>(e.part1)));
         EXPECT_EQ(items != nullptr, count > 0);
