@@ -401,11 +401,7 @@ void CBottomToolDlg::LimitSplitButtons()
     CManageDlg* manage = context.GetWindow<CManageDlg>();
     if (manage == nullptr || manage->settings == nullptr)
         return;
-    bool unlimited = true;
-    const int maximum = MaxScreenLayoutCount(manage->settings->maxScreen, &unlimited);
-    if (unlimited)
-        return;
-    for (int disabled : DisabledSplitCounts(maximum)) {
+    for (int disabled : DisabledSplitCounts(MaxScreenValue(manage->settings->maxScreen))) {
         const auto* at = std::find(std::begin(kCountOfButton), std::end(kCountOfButton), disabled);
         if (at == std::end(kCountOfButton))
             continue;

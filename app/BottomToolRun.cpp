@@ -155,8 +155,7 @@ int CBottomToolDlg::LayoutLimit() const
 {
     CManageDlg* manage = context.GetWindow<CManageDlg>();
     const CString maxScreen = manage != nullptr && manage->settings != nullptr ? manage->settings->maxScreen : L"100";
-    const int maximum = static_cast<int>(std::wcstol(maxScreen.GetString(), nullptr, 10));
-    return FitSplitCount(std::clamp(maximum, 1, 100));
+    return FitSplitCount(MaxScreenValue(maxScreen));
 }
 
 void CBottomToolDlg::LoadRunMenu()

@@ -72,38 +72,19 @@ void RegisterManagePanel(UINT templateId, ManagePanelFactory factory)
 int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited)
 {
     *unlimited = maxScreen == L"100";
-    if (*unlimited)
-        return 100;
     // A value of 100 or more written otherwise (" 100", "0100", "150") means no limit below
-    // 100 either: it is clamped to 100 instead of falling back to one pane.
-    long long value = 0;
-    bool digits = false;
-    for (int i = 0; i < maxScreen.GetLength(); ++i) {
-        wchar_t c = maxScreen[i];
-        if (c == L' ' && !digits)
-            continue;
-        if (c < L'0' || c > L'9')
-            break;
-        digits = true;
-        value = std::min<long long>(value * 10 + (c - L'0'), 1000);
-    }
-    if (value >= 100)
-        return 100;
-    int count = 1;
-    for (int k = 0; k < kLayoutCountSize - 1; ++k)
-        if (kLayoutCounts[k] <= value && value < kLayoutCounts[k + 1])
-            count = kLayoutCounts[k];
-    return count;
+    // 100 either: it gives 100 instead of falling back to one pane.
+    return FitSplitCount(MaxScreenValue(maxScreen));
 }
 
-std::vector<int> DisabledSplitCounts(int maximum)
+std::vector<int> DisabledSplitCounts(int maxScreen)
 {
     // Only the buttons above the maximum: a maximum of 64 keeps the 64-pane button.
     std::vector<int> disabled;
-    if (maximum < 1 || maximum > 64)
+    if (maxScreen < 1 || maxScreen > 64)
         return disabled;
     for (int count : {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4})
-        if (maximum < count)
+        if (maxScreen < count)
             disabled.push_back(count);
     return disabled;
 }
@@ -240,10 +221,10 @@ BOOL CManageDlg::OnInitDialog()
     TranslatePaneMenu();
     TranslateScreenMenu();
 
-    bool unlimited = true;
-    int maximum = 100;
+    const int maxScreen = settings != nullptr ? MaxScreenValue(settings->maxScreen) : 100;
     if (settings != nullptr) {
-        maximum = MaxScreenLayoutCount(settings->maxScreen, &unlimited);
+        bool unlimited = true;
+        const int maximum = MaxScreenLayoutCount(settings->maxScreen, &unlimited);
         if (!unlimited)
             grid.SetMaxScreen(maximum);
     }
@@ -261,14 +242,12 @@ BOOL CManageDlg::OnInitDialog()
     CreateDirectoryW(folder, nullptr);
     vmsPlanPath = folder + L"\\vms.xml";
 
-    if (!unlimited)
-        for (int disabled : DisabledSplitCounts(maximum)) {
-            const int position = static_cast<int>(std::find(std::begin(kLayoutCounts), std::end(kLayoutCounts),
-                                                            disabled) -
-                                                  std::begin(kLayoutCounts));
-            if (CWnd* button = ButtonWindow(IDC_SPLIT_1 + static_cast<UINT>(position)))
-                button->EnableWindow(FALSE);
-        }
+    for (int disabled : DisabledSplitCounts(maxScreen)) {
+        const int position = static_cast<int>(std::find(std::begin(kLayoutCounts), std::end(kLayoutCounts), disabled) -
+                                              std::begin(kLayoutCounts));
+        if (CWnd* button = ButtonWindow(IDC_SPLIT_1 + static_cast<UINT>(position)))
+            button->EnableWindow(FALSE);
+    }
 
     LayoutButtons(1024, 768);
     LayoutRightColumn();

@@ -84,9 +84,9 @@ constexpr int kLayoutCounts[] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100}
 constexpr int kLayoutCountSize = 13;
 
 // The grid maximum that the "MaxScreen" setting gives (see the dialog's initialisation), and the
-// split buttons it disables: counts above the maximum, only for maxima 1..64.
+// split buttons its value (MaxScreenValue) disables: counts above it, only for values 1..64.
 int MaxScreenLayoutCount(const CString& maxScreen, bool* unlimited);
-std::vector<int> DisabledSplitCounts(int maximum);
+std::vector<int> DisabledSplitCounts(int maxScreen);
 // "NN-name": the pane number with a leading zero below 10.
 CString PaneCaption(int index, const CString& name);
 

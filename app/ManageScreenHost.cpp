@@ -50,9 +50,9 @@ void CManageScreenHost::LeaveFullScreen()
         dialog.SetFullScreenLayout(false);
 }
 
-CString CManageScreenHost::MaxScreenSetting()
+int CManageScreenHost::MaxScreen()
 {
-    return dialog.settings != nullptr ? dialog.settings->maxScreen : CString(L"100");
+    return dialog.settings != nullptr ? MaxScreenValue(dialog.settings->maxScreen) : 100;
 }
 
 void CreateScreenPopup(CManageDlg& dialog)

@@ -20,7 +20,7 @@ public:
     RECT MainScreenRect() override;
     void EnterFullScreen(const RECT& screen) override;
     void LeaveFullScreen() override;
-    CString MaxScreenSetting() override;
+    int MaxScreen() override;
 
 private:
     CManageDlg& dialog;

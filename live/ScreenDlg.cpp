@@ -2,8 +2,6 @@
 
 #include "skin/SkinServices.h"
 
-#include <cwchar>
-
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -62,9 +60,8 @@ CxSkinButton* CScreenDlgBmp::ButtonOf(UINT id)
     return nullptr;
 }
 
-std::vector<UINT> ScreenButtonsDisabledBy(const CString& maxScreen)
+std::vector<UINT> ScreenButtonsDisabledBy(int maximum)
 {
-    const int maximum = std::wcstol(maxScreen.GetString(), nullptr, 10);
     std::vector<UINT> disabled;
     if (maximum < 1 || maximum > 99)
         return disabled;
@@ -119,7 +116,7 @@ void CScreenDlg::EnableLayoutButtons()
 {
     if (host == nullptr)
         return;
-    for (UINT id : ScreenButtonsDisabledBy(host->MaxScreenSetting()))
+    for (UINT id : ScreenButtonsDisabledBy(host->MaxScreen()))
         if (CxSkinButton* button = skin.ButtonOf(id); button != nullptr && button->GetSafeHwnd() != nullptr)
             button->EnableWindow(FALSE);
 }

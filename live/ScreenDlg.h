@@ -39,8 +39,8 @@ public:
     // When the frame is in full screen: it leaves it, which restores the main view's normal
     // layout through the view.
     virtual void LeaveFullScreen() = 0;
-    // The "MaxScreen" setting as text.
-    virtual CString MaxScreenSetting() = 0;
+    // The "MaxScreen" setting as the number it reads as.
+    virtual int MaxScreen() = 0;
 };
 
 class CScreenDlgBmp : public CLoadBmp {
@@ -61,9 +61,9 @@ private:
     CxSkinButton buttons[kScreenButtonCount];
 };
 
-// The layout buttons "MaxScreen" disables: none unless it is a number 1..99; then both buttons
-// of 100 panes and of every count above it. The one-pane buttons and "Full" stay.
-std::vector<UINT> ScreenButtonsDisabledBy(const CString& maxScreen);
+// The layout buttons "MaxScreen" disables: none unless it is 1..99; then both buttons of 100
+// panes and of every count above it. The one-pane buttons and "Full" stay.
+std::vector<UINT> ScreenButtonsDisabledBy(int maxScreen);
 
 class CScreenDlg : public CDialog {
 public:

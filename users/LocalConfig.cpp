@@ -5,11 +5,13 @@
 #include "win/Utf.h"
 #include "win/WholeFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -182,7 +184,7 @@ void ApplyIni(LocalSettings& s)
     s.maxScreen = ReadPresent(L"Hide", L"MaxScreen", file).value_or(CString(L"100"));
     if (s.maxScreen == L"0")
         s.maxScreen = L"100";
-    const int maximum = DecimalValue(s.maxScreen);
+    const int maximum = MaxScreenValue(s.maxScreen);
     if (maximum < DecimalValue(s.startSplitCount))
         s.startSplitCount = Decimal(FitSplitCount(maximum));
 
@@ -307,6 +309,12 @@ int FitSplitCount(int maximum)
         if (split <= maximum)
             fitting = split;
     return fitting;
+}
+
+int MaxScreenValue(const CString& maxScreen)
+{
+    const long value = std::wcstol(maxScreen.GetString(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void LoadLocalConfig(const CString& folder, const tagLocalConfig* record, LocalSettings& settings)

@@ -115,3 +115,8 @@ CString UserRightsFilePath(const CString& folder, const CString& serverAddress, 
 // The start split count that fits a maximum pane count: the largest of 1, 4, 6, 8, 9, 10, 13,
 // 16, 20, 25, 36, 64, 100 not above it (1 when none is).
 int FitSplitCount(int maximum);
+
+// The "MaxScreen" text as the number every reader of it works with: read as the C library reads
+// a decimal (leading blanks, a sign, digits), 0 when it starts with no number ("abc"), and held
+// within the range of an int.
+int MaxScreenValue(const CString& maxScreen);

@@ -381,7 +381,7 @@ void CLocalSetDlg::LoadSettings()
                                                                                       : L""));
 
     ResetList(self, IDC_LOCAL_START_SCREEN);
-    const int maxScreen = static_cast<int>(std::wcstol(s.maxScreen.GetString(), nullptr, 10));
+    const int maxScreen = MaxScreenValue(s.maxScreen);
     const int largest = (maxScreen >= 1 && maxScreen <= 99) ? FitSplitCount(maxScreen) : 100;
     for (int count : kSplitCounts)
         if (count <= largest)

@@ -371,10 +371,9 @@ TEST_F(BottomToolSite, MaxScreenDisablesOnlyThePaneButtonsAboveIt)
         Open();
         for (int i = 0; i < 12; ++i) {
             bool expectEnabled = true;
+            // "abc" reads as no number, which limits no button.
             if (std::wstring(maxScreen) == L"9")
                 expectEnabled = counts[i] <= 9;
-            else if (std::wstring(maxScreen) == L"abc")
-                expectEnabled = counts[i] <= 1;
             SCOPED_TRACE(counts[i]);
             EXPECT_EQ(IsWindowEnabled(Button(buttons[i])) != FALSE, expectEnabled);
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -144,6 +145,27 @@ TEST(LocalConfig, IniKeysOverrideOrKeepTheirValues)
         LoadLocalConfig(temp.Path(), nullptr, settings);
         EXPECT_TRUE(c.check(settings)) << c.section << L"/" << c.key << L"=" << c.value;
     }
+}
+
+TEST(LocalConfig, MaxScreenReadsAsTheLibraryReadsADecimal)
+{
+    const struct {
+        const wchar_t* text;
+        int value;
+    } cases[] = {
+        {L"100", 100},
+        {L"9", 9},
+        {L" 12", 12},
+        {L"+7", 7},
+        {L"-3", -3},
+        {L"16 panes", 16},
+        {L"abc", 0},
+        {L"", 0},
+        {L"99999999999", INT_MAX},
+        {L"-99999999999", INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaxScreenValue(c.text), c.value) << c.text;
 }
 
 TEST(LocalConfig, MaxScreenLowersTheStartDivision)

@@ -95,10 +95,12 @@ TEST(ManageDlgRules, MaxScreenGivesTheGridMaximumAndDisablesOnlyButtonsAboveIt)
         {L"30", 25, false, {64, 36}},
         {L"64", 64, false, {}},
         {L"4", 4, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6}},
-        {L"abc", 1, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4}},
+        // No number reads as 0: one pane at most, and no button goes, as with any value below 1.
+        {L"abc", 1, false, {}},
         {L"150", 100, false, {}},
         {L"0100", 100, false, {}},
-        {L"0", 1, false, {64, 36, 25, 20, 16, 13, 10, 9, 8, 6, 4}},
+        {L"0", 1, false, {}},
+        {L"-3", 1, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.text));
@@ -106,7 +108,7 @@ TEST(ManageDlgRules, MaxScreenGivesTheGridMaximumAndDisablesOnlyButtonsAboveIt)
         const int maximum = MaxScreenLayoutCount(c.text, &unlimited);
         EXPECT_EQ(maximum, c.maximum);
         EXPECT_EQ(unlimited, c.unlimited);
-        EXPECT_EQ(DisabledSplitCounts(maximum), c.disabled);
+        EXPECT_EQ(DisabledSplitCounts(MaxScreenValue(c.text)), c.disabled);
     }
 }
 

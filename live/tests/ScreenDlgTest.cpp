@@ -35,11 +35,11 @@ public:
         entered.push_back(rect);
     }
     void LeaveFullScreen() override { ++left; }
-    CString MaxScreenSetting() override { return maxScreen; }
+    int MaxScreen() override { return maxScreen; }
 
     CWnd main;
     RECT screen{0, 0, 1024, 768};
-    CString maxScreen = L"100";
+    int maxScreen = 100;
     std::vector<UINT> layouts;
     std::vector<RECT> entered;
     int left = 0;
@@ -94,17 +94,17 @@ protected:
 TEST(ScreenPopupRules, MaxScreenDisablesBothButtonsOfEveryCountAboveIt)
 {
     struct Case {
-        const wchar_t* maxScreen;
+        int maxScreen;
         // Counts whose two buttons go: 1 4 6 8 9 10 13 16 20 25 36 64 100.
         const char* disabled;
     };
     const Case cases[] = {
-        {L"1", "0111111111111"},   {L"9", "0000011111111"},   {L"10", "0000001111111"},  {L"99", "0000000000001"},
-        {L"64", "0000000000001"},  {L"100", "0000000000000"}, {L"0", "0000000000000"},   {L"", "0000000000000"},
-        {L"abc", "0000000000000"}, {L"-5", "0000000000000"},  {L"250", "0000000000000"},
+        {1, "0111111111111"},  {9, "0000011111111"},  {10, "0000001111111"},
+        {99, "0000000000001"}, {64, "0000000000001"}, {100, "0000000000000"},
+        {0, "0000000000000"},  {-5, "0000000000000"}, {250, "0000000000000"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::wstring(L"MaxScreen ") + c.maxScreen);
+        SCOPED_TRACE(testing::Message() << "MaxScreen " << c.maxScreen);
         const std::vector<UINT> disabled = ScreenButtonsDisabledBy(c.maxScreen);
         for (int position = 0; position < kScreenLayoutCount; ++position) {
             const bool off = c.disabled[position] == '1';
@@ -119,7 +119,7 @@ TEST(ScreenPopupRules, MaxScreenDisablesBothButtonsOfEveryCountAboveIt)
 
 TEST_F(ScreenPopup, TheSkinMakesTheTwentySevenButtonsAndMaxScreenDisablesThoseAboveIt)
 {
-    host.maxScreen = L"9";
+    host.maxScreen = 9;
     Create();
     CRect window;
     dialog.GetWindowRect(&window);
