@@ -6,6 +6,7 @@
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -52,17 +53,17 @@ CCuriseDlg::~CCuriseDlg()
 
 CString CCuriseDlg::Text(const wchar_t* key)
 {
-    return CString(DeviceTreeText(key).c_str());
+    return TranslateSkinText(key);
 }
 
 void CCuriseDlg::Warn(const wchar_t* key)
 {
-    MessageBox(Text(key), Text(L"System Prompt"), MB_ICONWARNING);
+    SkinPrompt(this, key, MB_ICONWARNING);
 }
 
 bool CCuriseDlg::Ask(const wchar_t* key)
 {
-    return MessageBox(Text(key), Text(L"System Prompt"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return SkinPrompt(this, key, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 BOOL CCuriseDlg::Create(CWnd* parent)

@@ -138,10 +138,10 @@ BOOL CDevStateShowDlg::OnInitDialog()
     caption.Create(L"", WS_CHILD | WS_VISIBLE, CRect(29, 8, 145, 21), this);
     caption.textColor = RGB(255, 255, 255);
     for (int group = 0; group < kStateGroups; ++group) {
-        labels[group].Create(DeviceTreeText(kLabelKeys[group]).c_str(), WS_CHILD | WS_VISIBLE, CRect(LabelRect(group)),
-                             this);
+        labels[group].Create(TranslateSkinText(kLabelKeys[group]).GetString(), WS_CHILD | WS_VISIBLE,
+                             CRect(LabelRect(group)), this);
         labels[group].textColor = RGB(255, 255, 255);
-        labels[group].text = DeviceTreeText(kLabelKeys[group]).c_str();
+        labels[group].text = TranslateSkinText(kLabelKeys[group]).GetString();
     }
     CreateIcons();
     return TRUE;
@@ -265,7 +265,7 @@ void CDevStateShowDlg::ShowDeviceState(const void* record, std::size_t size, int
         return;
     const CString text =
         record == nullptr
-            ? CString(DeviceTreeText(L"NotDevice").c_str())
+            ? TranslateSkinText(L"NotDevice")
             : CString(Utf8ToWide(FieldText(static_cast<const char*>(record), kDeviceStatusTextSize)).c_str());
     if (caption.text != text) {
         caption.SetText(text);

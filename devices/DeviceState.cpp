@@ -12,6 +12,7 @@
 #include "win/Controls.h"
 #include "win/Resources.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -160,10 +161,10 @@ void CDeviceState::DoDataExchange(CDataExchange* dx)
 BOOL CDeviceState::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(DeviceTreeText(L"DeviceState").c_str());
+    SetWindowText(TranslateSkinText(L"DeviceState").GetString());
     // Wider than laid out: a device's name beside its icon.
-    list.InsertColumn(0, DeviceTreeText(L"Devicelist").c_str(), LVCFMT_LEFT, 130);
-    list.InsertColumn(1, DeviceTreeText(L"Type").c_str(), LVCFMT_LEFT, 100);
+    list.InsertColumn(0, TranslateSkinText(L"Devicelist").GetString(), LVCFMT_LEFT, 130);
+    list.InsertColumn(1, TranslateSkinText(L"Type").GetString(), LVCFMT_LEFT, 100);
     for (int n = 1; n <= kChannelColumns; ++n)
         list.InsertColumn(n + 1, std::to_wstring(n).c_str(), LVCFMT_CENTER, 40);
     images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
@@ -273,13 +274,13 @@ void CDeviceState::AddDeviceBlock(CFLDevice* device)
     const int image = camera ? (offline ? STATE_ICON_CAMERA_OFFLINE : STATE_ICON_CAMERA)
                              : (offline ? STATE_ICON_RECORDER_OFFLINE : STATE_ICON_RECORDER);
     list.InsertItem(row, Utf8ToWide(FieldText(device->name, sizeof device->name)).c_str(), image);
-    list.SetItemText(row, 1, DeviceTreeText(L"OuterAlarm").c_str());
+    list.SetItemText(row, 1, TranslateSkinText(L"OuterAlarm").GetString());
     const wchar_t* labels[] = {L"MaLiuInfo", L"Moving Detect", camera ? L"VideoCover" : L"Video Cover", L"Video Lose",
                                nullptr};
     for (int i = 0; i < 5; ++i) {
         list.InsertItem(row + 1 + i, L"");
         if (labels[i] != nullptr)
-            list.SetItemText(row + 1 + i, 1, DeviceTreeText(labels[i]).c_str());
+            list.SetItemText(row + 1 + i, 1, TranslateSkinText(labels[i]).GetString());
     }
     tagDeviceStateList entry{camera ? STATE_ENTRY_CAMERA : STATE_ENTRY_RECORDER, row, {}, 0};
     CopyFixedText(entry.deviceId, FieldText(device->deviceId, sizeof device->deviceId));
@@ -487,12 +488,12 @@ void CDeviceState::ShowStreamQuality(const void* record, std::size_t size)
             continue;
         const int row = entry.row + 5;
         if (kind == 1 || kind == 2)
-            list.SetItemText(row, 0, DeviceTreeText(kind == 1 ? L"ThroughServer" : L"TransServer").c_str());
+            list.SetItemText(row, 0, TranslateSkinText(kind == 1 ? L"ThroughServer" : L"TransServer").GetString());
         for (int n = 0; n < kQualityChannels && kFirstChannelColumn + n < kFirstChannelColumn + kChannelColumns; ++n) {
             std::int32_t level = 0;
             std::memcpy(&level, bytes + kQualityLevelsOffset + 4 * n, sizeof level);
             if (level >= 1 && level <= 5)
-                list.SetItemText(row, kFirstChannelColumn + n, DeviceTreeText(kQualityWords[level]).c_str());
+                list.SetItemText(row, kFirstChannelColumn + n, TranslateSkinText(kQualityWords[level]).GetString());
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "devices/OrganizationTreeFill.h"
 #include "win/Controls.h"
 #include "win/Resources.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     CreateSkinControls();
     TCITEMW item{};
     item.mask = TCIF_TEXT;
-    std::wstring organize = DeviceTreeText(L"Organize");
-    item.pszText = organize.data();
+    CString organize = TranslateSkinText(L"Organize");
+    item.pszText = organize.GetBuffer();
     tab.InsertItem(0, &item);
     tab.SetCurSel(0);
     tab.ShowWindow(SW_HIDE);
@@ -156,10 +157,10 @@ void CDeviceTreeDlg::CreateSkinControls()
             CreateDeviceTreeSearchBox(&dc, &searchBox, this);
         CreateDeviceTreeSkinButton(kButtonRecords[i], this, &dc, &buttons[i]);
         if (kButtonTips[i] != nullptr)
-            buttons[i].SetToolTipText(DeviceTreeText(kButtonTips[i]).c_str());
+            buttons[i].SetToolTipText(TranslateSkinText(kButtonTips[i]).GetString());
     }
     for (std::size_t page = 0; page < titles.size(); ++page) {
-        const CString text = DeviceTreeText(kTitleKeys[page]).c_str();
+        const CString text = TranslateSkinText(kTitleKeys[page]).GetString();
         titles[page].Create(text, WS_CHILD | WS_VISIBLE, CRect(7, 7, 59, 20), this);
         titles[page].SetTextAndColor(text, RGB(255, 255, 255));
     }
@@ -434,8 +435,7 @@ void CDeviceTreeDlg::Search()
     GetDlgItemText(IDC_DEVICE_TREE_SEARCH_BOX, text);
     HTREEITEM found = search.FindNext(std::wstring(text.GetString()));
     if (found == nullptr) {
-        MessageBoxW(m_hWnd, DeviceTreeText(L"Can't find next!").c_str(), DeviceTreeText(L"System Prompt").c_str(),
-                    MB_ICONEXCLAMATION);
+        SkinPrompt(this, L"Can't find next!", MB_ICONEXCLAMATION);
         return;
     }
     tree.SelectItem(found);

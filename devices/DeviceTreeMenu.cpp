@@ -19,6 +19,7 @@
 #include "win/Resources.h"
 #include "win/Time.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void RegisterDeviceTreeMenu()
 void SetItem(CMenu* popup, int position, const wchar_t* key, bool enabled = true)
 {
     const UINT id = popup->GetMenuItemID(position);
-    popup->ModifyMenu(static_cast<UINT>(position), MF_BYPOSITION | MF_STRING, id, DeviceTreeText(key).c_str());
+    popup->ModifyMenu(static_cast<UINT>(position), MF_BYPOSITION | MF_STRING, id, TranslateSkinText(key).GetString());
     popup->EnableMenuItem(static_cast<UINT>(position), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -96,7 +97,7 @@ void CDeviceTreeDlg::LoadContextMenus()
     contextMenu.LoadMenu(IDR_DEVICE_TREE_MENU);
     serverMenu.CreatePopupMenu();
     serverAlarmMenu.CreatePopupMenu();
-    serverAlarmMenu.AppendMenu(MF_STRING, ID_TREE_STOP_LINKAGE, DeviceTreeText(L"Stop").c_str());
+    serverAlarmMenu.AppendMenu(MF_STRING, ID_TREE_STOP_LINKAGE, TranslateSkinText(L"Stop").GetString());
     serverMenu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(serverAlarmMenu.GetSafeHmenu()), L"&ALARM");
 }
 
@@ -323,8 +324,7 @@ void CDeviceTreeDlg::OnTreeMenuCommand(UINT id)
         return;
     case ID_TREE_REBOOT:
     case ID_TREE_IPC_REBOOT:
-        if (MessageBoxW(m_hWnd, DeviceTreeText(L"Are you sure to reboot the device?").c_str(),
-                        DeviceTreeText(L"System Prompt").c_str(), MB_ICONQUESTION | MB_YESNO) == IDYES &&
+        if (SkinPrompt(this, L"Are you sure to reboot the device?", MB_ICONQUESTION | MB_YESNO) == IDYES &&
             device != nullptr)
             PostDeviceRecord(DeviceRecord(LOGIC_CMD_REBOOT_DEVICE, device->deviceId));
         return;
@@ -373,7 +373,7 @@ void CDeviceTreeDlg::ToggleDeviceLogin(CFLDevice& device, UINT id)
     CString text;
     if (popup != nullptr)
         popup->GetMenuString(4, text, MF_BYPOSITION);
-    if (text == DeviceTreeText(L"Login").c_str()) {
+    if (text == TranslateSkinText(L"Login").GetString()) {
         if (corvex != nullptr)
             corvex->SetDeviceLogin(device.deviceId, 1);
         return;
@@ -433,19 +433,19 @@ void CDeviceTreeDlg::StopServerLinkage(HTREEITEM item, CFLXmlNode* node)
 
 void CDeviceTreeDlg::OnDeviceTimeReply(const LogicCommand& record)
 {
-    const std::wstring caption = DeviceTreeText(L"System Prompt");
     std::tm local{};
     // A clock the local calendar cannot show is as good as none.
     if (record.value != 0 || !PlatformLocalTime(static_cast<std::time_t>(record.wide32), &local)) {
-        MessageBoxW(m_hWnd, DeviceTreeText(L"Failed to get device time!").c_str(), caption.c_str(), MB_ICONEXCLAMATION);
+        SkinPrompt(this, L"Failed to get device time!", MB_ICONEXCLAMATION);
         return;
     }
     wchar_t time[64] = {};
     swprintf(time, 64, L"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
              local.tm_hour, local.tm_min, local.tm_sec);
-    const std::wstring question =
-        DeviceTreeText(L"Device Time:") + time + L"\r\n" + DeviceTreeText(L"Are you sure to verify the device time?");
-    if (MessageBoxW(m_hWnd, question.c_str(), caption.c_str(), MB_ICONQUESTION | MB_YESNO) == IDYES)
+    const CString question = TranslateSkinText(L"Device Time:") + time + L"\r\n" +
+                             TranslateSkinText(L"Are you sure to verify the device time?");
+    if (MessageBoxW(m_hWnd, question.GetString(), TranslateSkinText(L"System Prompt").GetString(),
+                    MB_ICONQUESTION | MB_YESNO) == IDYES)
         PostDeviceRecord(DeviceRecord(LOGIC_CMD_TIME_SYNC, record.deviceId));
 }
 
@@ -453,7 +453,7 @@ void CDeviceTreeDlg::OnVerifyTimeReply(const LogicCommand& record)
 {
     const wchar_t* key =
         record.value == 0 ? L"Success to verify the device time!" : L"Failed to verify the device time!";
-    MessageBoxW(m_hWnd, DeviceTreeText(key).c_str(), DeviceTreeText(L"System Prompt").c_str(), MB_ICONEXCLAMATION);
+    SkinPrompt(this, key, MB_ICONEXCLAMATION);
 }
 
 void CDeviceTreeDlg::AddSelectedToFavorites(CFLXmlNode* node)

@@ -85,7 +85,7 @@ void CreateFavoritePageButtons(CWnd* page, const FavoritePageButton* descs, CxSk
                 images[state].Attach(cut);
         }
         buttons[i].SetBitmaps(&images[0], &images[1], &images[2], &images[3]);
-        buttons[i].SetCaption(DeviceTreeText(desc.captionKey).c_str());
+        buttons[i].SetCaption(TranslateSkinText(desc.captionKey).GetString());
         buttons[i].textColor = RGB(255, 255, 255);
     }
 }

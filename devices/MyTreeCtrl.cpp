@@ -4,6 +4,7 @@
 #include "model/FLDevice.h"
 #include "devices/OrganizationTreeFill.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 BEGIN_MESSAGE_MAP(CMyTreeCtrl, CTreeCtrl)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CMyTreeCtrl::OnCustomDraw)
@@ -65,7 +66,9 @@ bool CMyTreeCtrl::BuildItemInfoTip(HTREEITEM item, CString& text)
     CFLXmlNode* node = item != nullptr ? TreeNode(item) : nullptr;
     if (node == nullptr || node->GetNodeType() != FL_NODE_DEVICE)
         return false;
-    text = BuildDeviceInfoTip(*static_cast<CFLDevice*>(node), DeviceTreeTranslator()).c_str();
+    text = BuildDeviceInfoTip(*static_cast<CFLDevice*>(node), [](const std::wstring& key) {
+               return std::wstring(TranslateSkinText(key.c_str()).GetString());
+           }).c_str();
     return true;
 }
 

@@ -147,7 +147,7 @@ void CPTZControlBackBmp::CreateControls()
     for (const auto& caption : captions) {
         LoadStatic(caption.name, info, ini, caption.text);
         if (caption.text->GetSafeHwnd() != nullptr)
-            caption.text->SetText(CString(DeviceTreeText(caption.caption).c_str()));
+            caption.text->SetText(TranslateSkinText(caption.caption));
     }
 
     // Without its skin file there is no thumb to name: the slider keeps its position unseen
@@ -170,7 +170,7 @@ void CPTZControlBackBmp::CreateControls()
                   {L"Other", &auxGroup, IDC_PTZ_GROUP_AUX, L"AUX"}};
     for (const auto& group : groups) {
         LoadButton(group.name, buttons, ini, group.button, group.id);
-        group.button->SetCaption(CString(DeviceTreeText(group.caption).c_str()));
+        group.button->SetCaption(TranslateSkinText(group.caption));
         group.button->textColor = kWhite;
     }
 }
@@ -233,7 +233,7 @@ CPTZControlDlg::~CPTZControlDlg()
 
 CString CPTZControlDlg::Text(const wchar_t* key)
 {
-    return CString(DeviceTreeText(key).c_str());
+    return TranslateSkinText(key);
 }
 
 BOOL CPTZControlDlg::Create(IPtzHost* panelHost, CWnd* parent)

@@ -9,6 +9,7 @@
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 #include <cstring>
 
@@ -183,7 +184,7 @@ void CPTZControlDlg::OnMoveToPreset()
     CString text;
     presetCombo.GetWindowText(text);
     if (text.IsEmpty()) {
-        MessageBox(Text(L"please select an item!"), Text(L"System Prompt"), MB_ICONWARNING);
+        SkinPrompt(this, L"please select an item!", MB_ICONWARNING);
         return;
     }
     CallSelectedPreset(PRESET_CALL);
@@ -380,7 +381,7 @@ void CPTZControlDlg::OnTourButton()
         CString text;
         cruiseCombo.GetWindowText(text);
         if (text.IsEmpty()) {
-            MessageBox(Text(L"please select an item!"), Text(L"System Prompt"), MB_ICONWARNING);
+            SkinPrompt(this, L"please select an item!", MB_ICONWARNING);
             return;
         }
         StartTour();

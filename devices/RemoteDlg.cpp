@@ -4,6 +4,7 @@
 #include "devices/PtzRecords.h"
 #include "res/PtzResources.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CRemoteBmp::CreateControls()
         const RemoteKey& key = kRemoteKeys[i];
         LoadButton(CString(Utf8ToWide(key.skinName).c_str()), L"MainButtons", ini, &keys[i], key.id);
         if (key.caption[0] != L'\0')
-            keys[i].SetCaption(key.translated ? CString(DeviceTreeText(key.caption).c_str()) : CString(key.caption));
+            keys[i].SetCaption(key.translated ? TranslateSkinText(key.caption) : CString(key.caption));
         keys[i].textColor = RGB(255, 255, 255);
     }
 }

@@ -6,6 +6,7 @@
 #include "devices/DeviceTreeServices.h"
 #include "win/Controls.h"
 #include "win/Resources.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -88,14 +89,14 @@ void CSearchDLg::DoDataExchange(CDataExchange* dx)
 BOOL CSearchDLg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(DeviceTreeText(L"Search").c_str());
+    SetWindowText(TranslateSkinText(L"Search").GetString());
     for (UINT id : {IDC_SEARCH_BY_ID, IDC_SEARCH_BY_NAME, IDC_SEARCH_BY_IP, IDC_SEARCH_FIND_NEXT, IDC_SEARCH_CANCEL}) {
         CString key;
         GetDlgItemText(id, key);
-        SetDlgItemText(id, DeviceTreeText(key.GetString()).c_str());
+        SetDlgItemText(id, TranslateSkinText(key.GetString()).GetString());
     }
     if (CWnd* group = GetDlgItem(0xFFFF))
-        group->SetWindowText(DeviceTreeText(L"SearchType").c_str());
+        group->SetWindowText(TranslateSkinText(L"SearchType").GetString());
     byName = 1;
     UpdateData(FALSE);
     return TRUE;
@@ -103,7 +104,7 @@ BOOL CSearchDLg::OnInitDialog()
 
 void CSearchDLg::Prompt(const wchar_t* key)
 {
-    MessageBoxW(m_hWnd, DeviceTreeText(key).c_str(), DeviceTreeText(L"System Prompt").c_str(), MB_ICONEXCLAMATION);
+    SkinPrompt(this, key, MB_ICONEXCLAMATION);
 }
 
 void CSearchDLg::OnFindNext()

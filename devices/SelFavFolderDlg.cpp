@@ -15,6 +15,7 @@
 #include "res/FavoritePageResources.h"
 #include "win/Controls.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ constexpr int kGridPanes = 100;
 
 int Ask(CWnd* owner, const wchar_t* key, UINT flags)
 {
-    return ::MessageBoxW(owner->GetSafeHwnd(), DeviceTreeText(key).c_str(), DeviceTreeText(L"System Prompt").c_str(),
-                         flags);
+    return SkinPrompt(owner, key, flags);
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ BOOL CSelFavFolderDlg::OnInitDialog()
     CDialog::OnInitDialog();
     CString text;
     GetWindowText(text);
-    SetWindowText(DeviceTreeText(text.GetString()).c_str());
+    SetWindowText(TranslateSkinText(text.GetString()).GetString());
     for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
         if (child->GetDlgCtrlID() == IDC_FAV_NAME || child->GetDlgCtrlID() == IDC_FAV_FOLDER_COMBO)
             continue;
         child->GetWindowText(text);
         if (!text.IsEmpty())
-            child->SetWindowText(DeviceTreeText(text.GetString()).c_str());
+            child->SetWindowText(TranslateSkinText(text.GetString()).GetString());
     }
     return TRUE;
 }

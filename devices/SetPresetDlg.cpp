@@ -7,6 +7,7 @@
 #include "devices/PtzControlDlg.h"
 #include "res/PtzResources.h"
 #include "win/Utf.h"
+#include "skin/SkinServices.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ CSetPreset::~CSetPreset()
 
 CString CSetPreset::Text(const wchar_t* key)
 {
-    return CString(DeviceTreeText(key).c_str());
+    return TranslateSkinText(key);
 }
 
 void CSetPreset::Warn(const wchar_t* key)
 {
-    MessageBox(Text(key), Text(L"System Prompt"), MB_ICONWARNING);
+    SkinPrompt(this, key, MB_ICONWARNING);
 }
 
 BOOL CSetPreset::Create(CWnd* parent)

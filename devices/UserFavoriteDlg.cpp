@@ -31,7 +31,7 @@ constexpr int kTopLevelDropBand = 20;
 
 void ShowPrompt(CWnd* owner, const wchar_t* text, UINT icon)
 {
-    ::MessageBoxW(owner->GetSafeHwnd(), DeviceTreeText(text).c_str(), DeviceTreeText(L"System Prompt").c_str(), icon);
+    SkinPrompt(owner, text, icon);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void CUserFavoriteDlg::LoadFavorites(const CString& programFolder, const CString
     // A second login shows the new document only: the old items were freed by the load.
     itemMap.clear();
     tree.DeleteAllItems();
-    rootItem = tree.InsertItem(DeviceTreeText(L"Favorite").c_str(), kRootIcon, kRootIcon);
+    rootItem = tree.InsertItem(TranslateSkinText(L"Favorite").GetString(), kRootIcon, kRootIcon);
     for (XMLHistoryBase* item = document.FirstItem(); item != nullptr; item = document.NextItem()) {
         HTREEITEM treeItem = InsertDocumentItem(item, rootItem, TVI_LAST, false);
         if (!item->IsFavorite() && treeItem != nullptr)
@@ -172,7 +172,7 @@ void CUserFavoriteDlg::OnNewFolder()
     if (item != nullptr)
         folder = item->IsFavorite() ? item->parent : static_cast<XMLDirectory*>(item);
     XMLHistoryList& list = ListOf(folder);
-    const std::string base = FavoriteName(DeviceTreeText(L"NewFolder").c_str());
+    const std::string base = FavoriteName(TranslateSkinText(L"NewFolder").GetString());
     std::string name = base;
     for (int n = 1; list.ItemExists(name.c_str()); ++n)
         name = base + std::to_string(n);

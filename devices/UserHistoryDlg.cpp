@@ -113,7 +113,7 @@ void CUserHistoryDlg::LoadHistory(const CString& programFolder, const CString& u
     if (tree.GetSafeHwnd() != nullptr) {
         // A second login shows the new document only: the old items were freed by the load.
         tree.DeleteAllItems();
-        rootItem = tree.InsertItem(DeviceTreeText(L"History").c_str(), kRootIcon, kRootIcon);
+        rootItem = tree.InsertItem(TranslateSkinText(L"History").GetString(), kRootIcon, kRootIcon);
         for (XMLHistoryBase* item = document.FirstItem(); item != nullptr; item = document.NextItem()) {
             if (item->IsFavorite())
                 AppendEntry(static_cast<XMLFavorite*>(item), rootItem,

@@ -28,11 +28,6 @@ constexpr int kRightImportExport = 4;
 
 enum Piece { kPieceBackground, kPieceMiddle, kPieceTop, kPieceBottom, kPieceLeft, kPieceRight };
 
-CString Translate(const wchar_t* key)
-{
-    return TranslateSkinText(CString(key));
-}
-
 HBITMAP PieceBitmap(Piece piece)
 {
     return GetMonitorSkinBitmap(kMonitorBackgroundFirst + piece);
@@ -91,20 +86,20 @@ BOOL CMonitorDlg::OnInitDialog()
         {&importButton, L"Import"}, {&exportButton, L"Export"}, {&closeButton, nullptr},
     };
     for (int i = 0; i < 6; ++i) {
-        const CString caption = buttons[i].second != nullptr ? Translate(buttons[i].second) : CString();
+        const CString caption = buttons[i].second != nullptr ? TranslateSkinText(buttons[i].second) : CString();
         CreateMonitorSkinButton(i, this, dc, buttons[i].first,
                                 buttons[i].second != nullptr ? caption.GetString() : nullptr, RGB(255, 255, 255));
     }
-    closeButton.SetToolTipText(Translate(L"Close"));
+    closeButton.SetToolTipText(TranslateSkinText(L"Close"));
     title.Create(L"", WS_CHILD | WS_VISIBLE, CRect(7, 7, 80, 20), this, 0xFFFF);
-    title.SetTextAndColor(Translate(L"MonitorProject"), RGB(255, 255, 255));
+    title.SetTextAndColor(TranslateSkinText(L"MonitorProject"), RGB(255, 255, 255));
     ReleaseDC(dc);
 
-    taskList.InsertColumn(0, Translate(L"Mission"), LVCFMT_CENTER, 100);
-    taskList.InsertColumn(1, Translate(L"running"), LVCFMT_CENTER, 50);
+    taskList.InsertColumn(0, TranslateSkinText(L"Mission"), LVCFMT_CENTER, 100);
+    taskList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, 50);
     taskList.listStyle = 6;
-    planList.InsertColumn(0, Translate(L"Project"), LVCFMT_CENTER, 100);
-    planList.InsertColumn(1, Translate(L"running"), LVCFMT_CENTER, 50);
+    planList.InsertColumn(0, TranslateSkinText(L"Project"), LVCFMT_CENTER, 100);
+    planList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, 50);
     planList.listStyle = 7;
     host->ColourLists(taskList, planList);
     return TRUE;
@@ -252,7 +247,7 @@ void CMonitorDlg::RefreshLists()
 
 void CMonitorDlg::SetPauseButton(int paused, int disable)
 {
-    pauseButton.SetCaption(Translate(paused != 0 ? L"Resume" : L"Pause"));
+    pauseButton.SetCaption(TranslateSkinText(paused != 0 ? L"Resume" : L"Pause"));
     pauseButton.EnableWindow(disable == 0 ? TRUE : FALSE);
     pauseButton.Invalidate();
     RefreshLists();

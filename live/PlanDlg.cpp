@@ -15,11 +15,6 @@ namespace {
 
 enum Column { kColTask, kColStart, kColEnd };
 
-CString Translate(const wchar_t* key)
-{
-    return TranslateSkinText(CString(key));
-}
-
 CString FromAnsi(const char* text, std::size_t size)
 {
     return CString(Utf8ToWide(FieldText(text, size)).c_str());
@@ -140,9 +135,9 @@ BOOL CPlanDlg::OnInitDialog()
     timeEditor.columnEditors.SetColumnEditor(&entryList, kColStart, &timeEditor);
     timeEditor.columnEditors.SetColumnEditor(&entryList, kColEnd, &timeEditor);
     timeEditor.SetEditMode(L"TIMEEDIT");
-    entryList.InsertColumn(kColTask, Translate(L"TaskName"), LVCFMT_CENTER, 120);
-    entryList.InsertColumn(kColStart, Translate(L"Start Time"), LVCFMT_CENTER, 80);
-    entryList.InsertColumn(kColEnd, Translate(L"End Time"), LVCFMT_CENTER, 80);
+    entryList.InsertColumn(kColTask, TranslateSkinText(L"TaskName"), LVCFMT_CENTER, 120);
+    entryList.InsertColumn(kColStart, TranslateSkinText(L"Start Time"), LVCFMT_CENTER, 80);
+    entryList.InsertColumn(kColEnd, TranslateSkinText(L"End Time"), LVCFMT_CENTER, 80);
     entryList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     return TRUE;
 }
@@ -156,12 +151,12 @@ BOOL CPlanDlg::PreTranslateMessage(MSG* msg)
 
 int CPlanDlg::Warn(const wchar_t* key, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, Translate(key).GetString(), Translate(L"System Prompt").GetString(), type);
+    return SkinPrompt(this, key, type);
 }
 
 void CPlanDlg::PostLog(int code, const wchar_t* key, const CString& name)
 {
-    host->PostLogicCommand(BuildTaskLogEntry(code, Translate(key).GetString(), name.GetString()));
+    host->PostLogicCommand(BuildTaskLogEntry(code, TranslateSkinText(key).GetString(), name.GetString()));
 }
 
 // ---- filling ----
@@ -392,7 +387,7 @@ void CPlanDlg::OnNewProject()
     nameEdit.ShowWindow(SW_SHOW);
     nameEdit.SetFocus();
     nameEdit.SetWindowText(SuggestNumberedName(
-        Translate(L"NewPlan"), [&plan](const std::string& name) { return plan.ProjectExists(name.c_str()); }));
+        TranslateSkinText(L"NewPlan"), [&plan](const std::string& name) { return plan.ProjectExists(name.c_str()); }));
     nameEdit.SetSel(0, -1);
     mode = PLAN_EDIT_NEW;
     cellEditing = 1;

@@ -15,17 +15,6 @@
 
 namespace {
 
-CString Translate(const wchar_t* key)
-{
-    return TranslateSkinText(CString(key));
-}
-
-int Warn(CWnd* owner, const wchar_t* key)
-{
-    return ::MessageBoxW(owner->GetSafeHwnd(), Translate(key).GetString(), Translate(L"System Prompt").GetString(),
-                         MB_OK | MB_ICONEXCLAMATION);
-}
-
 // The running task's window that a pane driven by it shows; null for an index the task has no
 // window for.
 XMLWindow* RunningTaskWindow(ISaveToTaskHost& host, int windowId)
@@ -114,7 +103,7 @@ int SaveLayoutAsTask(ISaveToTaskHost& host, const CString& name)
     }
     host.SaveMonitorPlan();
     host.PostLogicCommand(
-        BuildTaskLogEntry(LOGIC_CMD_LOG_NEW_TASK, Translate(L"New task").GetString(), name.GetString()));
+        BuildTaskLogEntry(LOGIC_CMD_LOG_NEW_TASK, TranslateSkinText(L"New task").GetString(), name.GetString()));
     host.RebuildRunMenus();
     return 0;
 }
@@ -158,8 +147,9 @@ BOOL CSaveToTaskDlg::PreTranslateMessage(MSG* msg)
 void CSaveToTaskDlg::SuggestTaskName()
 {
     XMLMonitorScheme& plan = host->MonitorPlan();
-    const CString name = SuggestNumberedName(
-        Translate(L"NewTask"), [&plan](const std::string& text) { return plan.FindTask(text.c_str()) != nullptr; });
+    const CString name = SuggestNumberedName(TranslateSkinText(L"NewTask"), [&plan](const std::string& text) {
+        return plan.FindTask(text.c_str()) != nullptr;
+    });
     // The edit is not subclassed, so it is reached as a plain window.
     CWnd* edit = GetDlgItem(IDC_SAVE_TASK_NAME);
     edit->SetWindowText(name);
@@ -175,7 +165,7 @@ void CSaveToTaskDlg::OnSave()
     XMLMonitorScheme& plan = host->MonitorPlan();
     if (const wchar_t* refusal = CheckSchemeName(
             name, [&plan](const std::string& bytes) { return plan.TaskExists(bytes.c_str()); }, kTaskNameMessages)) {
-        Warn(this, refusal);
+        SkinPrompt(this, refusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (SaveLayoutAsTask(*host, name) < 0)
@@ -240,7 +230,7 @@ void CSaveToVmsDlg::OnConfirm()
     TrimLeadingSpaces(name);
     if (const wchar_t* refusal = CheckSchemeName(
             name, [this](const std::string& bytes) { return modelExists && modelExists(bytes); }, kModelNameMessages)) {
-        Warn(this, refusal);
+        SkinPrompt(this, refusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ShowWindow(SW_HIDE);

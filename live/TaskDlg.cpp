@@ -37,11 +37,6 @@ constexpr int kDwellMaximum = 3600;
 // The buttons that change the channel lists; enabled only while editing.
 constexpr int kListButtons[] = {IDC_TASK_ADD, IDC_TASK_REMOVE, IDC_TASK_UP, IDC_TASK_DOWN, IDC_TASK_CLEAR};
 
-CString Translate(const wchar_t* key)
-{
-    return TranslateSkinText(CString(key));
-}
-
 CString Number(int value)
 {
     CString text;
@@ -131,14 +126,14 @@ BOOL CTaskDlg::OnInitDialog()
     presetEditor.columnEditors.SetColumnEditor(&list, kColPreset, &presetEditor);
     CListCtrlComboBox::CreateForList(&list, &streamEditor);
     streamEditor.columnEditors.SetColumnEditor(&list, kColStream, &streamEditor);
-    streamEditor.AddString(Translate(L"Major"));
+    streamEditor.AddString(TranslateSkinText(L"Major"));
 
     if (host != nullptr)
         if (CImageList* icons = host->DeviceIcons())
             tree.SetImageList(icons, TVSIL_NORMAL);
 
     for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, Translate(kColumns[c].title), LVCFMT_CENTER, kColumns[c].width);
+        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), LVCFMT_CENTER, kColumns[c].width);
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 
     for (int count : kTaskLayouts)
@@ -146,8 +141,8 @@ BOOL CTaskDlg::OnInitDialog()
 
     if (menu.GetSafeHmenu() == nullptr && menu.LoadMenu(IDR_TASK_MENU))
         if (CMenu* popup = menu.GetSubMenu(0)) {
-            popup->ModifyMenu(0, MF_BYPOSITION | MF_STRING, ID_TASK_DWELL_WINDOW, Translate(L"CurTaskWindow"));
-            popup->ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_TASK_DWELL_ALL, Translate(L"AllTaskWindow"));
+            popup->ModifyMenu(0, MF_BYPOSITION | MF_STRING, ID_TASK_DWELL_WINDOW, TranslateSkinText(L"CurTaskWindow"));
+            popup->ModifyMenu(1, MF_BYPOSITION | MF_STRING, ID_TASK_DWELL_ALL, TranslateSkinText(L"AllTaskWindow"));
         }
     return TRUE;
 }
@@ -161,12 +156,12 @@ BOOL CTaskDlg::PreTranslateMessage(MSG* msg)
 
 int CTaskDlg::Warn(const wchar_t* key, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, Translate(key).GetString(), Translate(L"System Prompt").GetString(), type);
+    return SkinPrompt(this, key, type);
 }
 
 void CTaskDlg::PostLog(int code, const wchar_t* key, const CString& name)
 {
-    host->PostLogicCommand(BuildTaskLogEntry(code, Translate(key).GetString(), name.GetString()));
+    host->PostLogicCommand(BuildTaskLogEntry(code, TranslateSkinText(key).GetString(), name.GetString()));
 }
 
 // ---- control states ----
@@ -328,8 +323,8 @@ void CTaskDlg::AppendRow(const TaskChannelEntry& entry)
     list.SetItemText(row, kColChannel, entry.channelName);
     list.SetItemText(row, kColId, Number(entry.channelId));
     list.SetItemText(row, kColDwell, Number(entry.dwell));
-    list.SetItemText(row, kColPreset, entry.preset == -1 ? Translate(L"Nothing") : Number(entry.preset));
-    list.SetItemText(row, kColStream, Translate(L"Major"));
+    list.SetItemText(row, kColPreset, entry.preset == -1 ? TranslateSkinText(L"Nothing") : Number(entry.preset));
+    list.SetItemText(row, kColStream, TranslateSkinText(L"Major"));
     list.SetItemData(row, static_cast<DWORD_PTR>(entry.nodeKind));
 }
 
@@ -344,7 +339,7 @@ void CTaskDlg::ShowWindowChannels(int window)
 void CTaskDlg::StoreWindowChannels(int window)
 {
     std::vector<TaskChannelEntry> rows;
-    const CString nothing = Translate(L"Nothing");
+    const CString nothing = TranslateSkinText(L"Nothing");
     for (int i = 0; i < list.GetItemCount(); ++i) {
         TaskChannelEntry entry;
         entry.window = window;
@@ -754,7 +749,7 @@ void CTaskDlg::OnNewTask()
     SetupWindowTabs(L"1");
     list.DeleteAllItems();
     entries.clear();
-    const CString name = SuggestNumberedName(Translate(L"NewTask"),
+    const CString name = SuggestNumberedName(TranslateSkinText(L"NewTask"),
                                              [&plan](const std::string& n) { return plan.TaskExists(n.c_str()); });
     nameEdit.SetWindowText(name);
     nameEdit.SetSel(0, -1);

@@ -1,6 +1,7 @@
 #include "SkinServices.h"
 
 #include "SkinTables.h"
+#include "mfc/AfxWin.h"
 
 #include <utility>
 
@@ -30,6 +31,12 @@ CString TranslateSkinText(const CString& key)
 {
     const auto& translate = Installed().translate;
     return translate ? translate(key) : key;
+}
+
+int SkinPrompt(CWnd* owner, const wchar_t* key, UINT type)
+{
+    return ::MessageBoxW(owner != nullptr ? owner->GetSafeHwnd() : nullptr, TranslateSkinText(key).GetString(),
+                         TranslateSkinText(L"System Prompt").GetString(), type);
 }
 
 void TranslateSkinDialog(CWnd* dialog)

@@ -39,6 +39,9 @@ HBITMAP FindSkinBitmap(const CString& name);
 CString TranslateSkinText(const CString& key);
 
 void TranslateSkinDialog(CWnd* dialog);
+// A message box over owner (none when null): the translation of key under the translated
+// "System Prompt"; what the box answers.
+int SkinPrompt(CWnd* owner, const wchar_t* key, UINT type);
 // Null when no interface is installed.
 ICorvex* SkinDeviceLogic();
 void StoreSkinColorDialog(CColorDlg* dialog);
