@@ -94,7 +94,9 @@ public:
     void OnQueryDeviceKind(const char* deviceId, long* kind);
 
     // Alarms.
-    void StartCameraFlash(XMLCamera* camera, int kind);
+    // A camera's flash for one more alarm kind; false when a flash was needed and the map could
+    // not start it.
+    bool StartCameraFlash(XMLCamera* camera, int kind, long reserved = 0);
     void StopCameraFlash(XMLCamera* camera, int kind);
     void StartAlarmDeviceFlash(XMLAlarmDev* device, long reserved = 0);
     void StopAlarmDeviceFlash(XMLAlarmDev* device);

@@ -131,19 +131,8 @@ void CPictureDlg::ShowAlarmOnMap(const LogicCommand& record)
     if (camera == nullptr)
         return;
     SelectCameraInTree(camera->id);
-    const std::string id = camera->id;
-    auto kinds = cameraKinds.find(id);
-    if (kinds != cameraKinds.end() && !kinds->second.empty()) {
-        kinds->second.insert(kind);
-    } else if (cameraFlashes[id] <= 0) {
-        const long handle = mapControl.StartFlash(camera->type, CString(camera->id), 3, 0);
-        if (handle <= 0) {
-            cameraFlashes.erase(id);
-            return;
-        }
-        cameraFlashes[id] = handle;
-        cameraKinds[id] = {kind};
-    }
+    if (!StartCameraFlash(camera, kind, 0))
+        return;
     mapControl.LocateObject(camera->type, CString(camera->id));
     mapControl.RedrawMap(0, 0);
 }
@@ -190,43 +179,31 @@ void CPictureDlg::OnDeviceAlarm(const LogicCommand& record)
         camera = maps.FindCamera(record.deviceId, 0);
     if (camera == nullptr)
         return;
-    if (start) {
-        const std::string id = camera->id;
-        auto kinds = cameraKinds.find(id);
-        if (kinds != cameraKinds.end() && !kinds->second.empty()) {
-            kinds->second.insert(sourceType);
-        } else if (cameraFlashes[id] <= 0) {
-            const long handle = mapControl.StartFlash(camera->type, CString(camera->id), 3, 1);
-            if (handle > 0) {
-                cameraFlashes[id] = handle;
-                cameraKinds[id] = {sourceType};
-            } else {
-                cameraFlashes.erase(id);
-            }
-        }
-    } else {
+    if (start)
+        StartCameraFlash(camera, sourceType, 1);
+    else
         StopCameraFlash(camera, sourceType);
-    }
 }
 
-void CPictureDlg::StartCameraFlash(XMLCamera* camera, int kind)
+bool CPictureDlg::StartCameraFlash(XMLCamera* camera, int kind, long reserved)
 {
     if (camera == nullptr)
-        return;
+        return false;
     const std::string id = camera->id;
     auto kinds = cameraKinds.find(id);
     if (kinds != cameraKinds.end() && !kinds->second.empty()) {
         kinds->second.insert(kind);
-        return;
+        return true;
     }
     auto flash = cameraFlashes.find(id);
     if (flash != cameraFlashes.end() && flash->second > 0)
-        return;
-    const long handle = mapControl.StartFlash(camera->type, CString(camera->id), 3, 0);
+        return true;
+    const long handle = mapControl.StartFlash(camera->type, CString(camera->id), 3, reserved);
     if (handle <= 0)
-        return;
+        return false;
     cameraFlashes[id] = handle;
     cameraKinds[id] = {kind};
+    return true;
 }
 
 void CPictureDlg::StopCameraFlash(XMLCamera* camera, int kind)
