@@ -25,7 +25,7 @@ public:
     virtual int GetSelectedWindow() = 0;
     virtual int GetWindowCount() = 0;
     // True while the grid shows one pane enlarged over its page.
-    virtual bool IsPaneEnlarged() { return false; }
+    virtual bool IsPaneEnlarged() = 0;
     virtual int GetWindowHandle(int index) = 0;
     virtual int GetWindowState(int windowHandle) = 0;
     virtual void SelectWindow(int index) = 0;

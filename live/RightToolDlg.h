@@ -40,7 +40,7 @@ public:
     virtual bool DialogFullScreen() = 0;
     virtual RECT MainScreenRect() = 0;
     // The TV-wall window placed there and shown, made first when it does not exist yet.
-    virtual void ShowTvWallAt(const RECT& place) { (void)place; }
+    virtual void ShowTvWallAt(const RECT& place) = 0;
 };
 
 // Where the TV-wall dialog goes: 1024 x 768 centred in the main screen rectangle in a full-screen

@@ -23,8 +23,9 @@ public:
                                   int* count) = 0;
     virtual int GetRecordState(const char* deviceId, int channel, int streamFlag) = 0;
     virtual int SetChannelMarkTime(const char* deviceId, int channel, int flag, std::int64_t time) = 0;
-    // Sources without recording answer "no status".
-    virtual int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) { return -1; }
+    // The recording status of a channel's stream; -1 when there is none.
+    virtual int GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag,
+                                       LogicChannelStatus* status) = 0;
 
 protected:
     ~IOrganizationSource() = default;

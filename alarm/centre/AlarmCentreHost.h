@@ -42,7 +42,7 @@ public:
     virtual int DefendOption() = 0;
     virtual int IDmsOption() = 0;
     // "Alarm" of section "Ex": sources of running tasks may be disarmed and armed again by hand.
-    virtual int AlarmOption() { return 0; }
+    virtual int AlarmOption() = 0;
     // 1-based monitor of the alarm centre ("AlarmCPage"); 0 when not set.
     virtual int AlarmCentreMonitor() = 0;
     // The rectangle of the monitor numbered from 0 in the application's monitor map; false when
@@ -77,27 +77,26 @@ public:
     // The application's relation editor, opened at the relation of one source (created when
     // missing): of a device, IPC, channel, input, zone or host by its relation kind, or of an
     // iDms channel by its alarm code (7 the whole iDms alarm type). False when there is no editor.
-    virtual bool EditChannelRelate(const char*, int, int, int) { return false; }
-    virtual bool EditIdmsRelate(int, const char*, int) { return false; }
+    virtual bool EditChannelRelate(const char* sourceId, int channel, int relateKind, int alarmCode) = 0;
+    virtual bool EditIdmsRelate(int alarmCode, const char* idmsId, int channel) = 0;
 
     // Runs a command of the bottom tool bar's menus (the alarm menu's configuration dialogs).
-    virtual void RunToolbarCommand(UINT) {}
+    virtual void RunToolbarCommand(UINT command) = 0;
 
-    // What the linkage of the alarm panes asks of the program. The defaults serve a program
-    // without a main window: no pane is free.
+    // What the linkage of the alarm panes asks of the main view.
     // A free pane of the main view as its window id; negative when there is none.
-    virtual int FindFreeMainWindow() { return -1; }
+    virtual int FindFreeMainWindow() = 0;
     // The main view's voice talk: toggled for the stream a window shows, ended by force, and the
     // channel that talks now (false when no talk runs).
-    virtual void ToggleTalkForWindow(int) {}
-    virtual void EndMainTalk() {}
-    virtual bool MainTalkChannel(std::string&, int&) { return false; }
+    virtual void ToggleTalkForWindow(int windowId) = 0;
+    virtual void EndMainTalk() = 0;
+    virtual bool MainTalkChannel(std::string& deviceId, int& channel) = 0;
     // The main view's send-to-VMS dialog (mode 0 the current pane).
-    virtual void ShowSendToVmsDlg(int) {}
+    virtual void ShowSendToVmsDlg(int sendMode) = 0;
     // The main view's tip for a failed open of an alarm pane.
-    virtual void ShowOpenResultTip(const LogicCommand&) {}
+    virtual void ShowOpenResultTip(const LogicCommand& reply) = 0;
     // The main view's matrix channel of a VMS server's TV-wall output; 0 when it has none.
-    virtual int FindMatrixChannel(int, int) { return 0; }
+    virtual int FindMatrixChannel(int serverId, int output) = 0;
     // True once the organisation has arrived since the start.
-    virtual bool OrganizationReceived() { return false; }
+    virtual bool OrganizationReceived() = 0;
 };

@@ -160,6 +160,9 @@ public:
         const CVelaVideoMonitorApp* app = GetVelaApp();
         return app != nullptr && app->organizationReady;
     }
+    // The main view keeps no matrix channel for any TV-wall output: nothing in the program gives
+    // one, so no alarm camera goes to a VMS wall.
+    int FindMatrixChannel(int, int) override { return 0; }
 
 private:
     CCoreContext& context;

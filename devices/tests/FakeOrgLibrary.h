@@ -83,6 +83,7 @@ public:
     {
         return recording.count(Key(deviceId, channel)) ? 1 : 0;
     }
+    int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) override { return -1; }
     int SetChannelMarkTime(const char*, int, int, std::int64_t) override { return 0; }
     int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed, int sourceKind) override
     {

@@ -16,6 +16,7 @@ public:
     int GetFirstVisibleWindow() override { return firstVisible; }
     int GetSelectedWindow() override { return selected; }
     int GetWindowCount() override { return count; }
+    bool IsPaneEnlarged() override { return false; }
     int GetWindowHandle(int index) override
     {
         return index >= firstVisible && index < firstVisible + count && index >= 0 ? 1000 + index : 0;

@@ -51,6 +51,7 @@ public:
         return Hand(channelStreams[std::string(deviceId) + "/" + std::to_string(channel)], list, count);
     }
     int GetRecordState(const char*, int channel, int) override { return channel == 1 ? 1 : 0; }
+    int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) override { return -1; }
     int SetChannelMarkTime(const char*, int channel, int flag, std::int64_t time) override
     {
         lastMark = {channel, flag, time};

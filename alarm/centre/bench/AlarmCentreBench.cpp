@@ -66,6 +66,19 @@ public:
     int MainTalkState(const char*) override { return 0; }
     void HidePopupWindows() override {}
     void RegisterPopupWindow(HWND) override {}
+    int AlarmOption() override { return 0; }
+    bool EditChannelRelate(const char*, int, int, int) override { return false; }
+    bool EditIdmsRelate(int, const char*, int) override { return false; }
+    void RunToolbarCommand(UINT) override {}
+    // The bench measures the alarm centre alone: no main view stands beside it.
+    int FindFreeMainWindow() override { return -1; }
+    void ToggleTalkForWindow(int) override {}
+    void EndMainTalk() override {}
+    bool MainTalkChannel(std::string&, int&) override { return false; }
+    void ShowSendToVmsDlg(int) override {}
+    void ShowOpenResultTip(const LogicCommand&) override {}
+    int FindMatrixChannel(int, int) override { return 0; }
+    bool OrganizationReceived() override { return false; }
 
     ICorvex* corvex = nullptr;
     COrganizationCache* cache = nullptr;

@@ -111,11 +111,9 @@ public:
     }
     void ShowSendToVmsDlg(int mode) override { vmsDialogModes.push_back(mode); }
     void ShowOpenResultTip(const LogicCommand& reply) override { openTips.push_back(reply.value); }
-    int FindMatrixChannel(int serverId, int output) override
-    {
-        auto found = matrixChannels.find({serverId, output});
-        return found != matrixChannels.end() ? found->second : 0;
-    }
+    // As the program: its main view keeps no matrix channel for any output.
+    int FindMatrixChannel(int, int) override { return 0; }
+    void RunToolbarCommand(UINT command) override { toolbarCommands.push_back(command); }
     bool OrganizationReceived() override { return organizationReceived; }
 
     ICorvex* corvex = nullptr;
@@ -151,6 +149,6 @@ public:
     int talkChannel = 0;
     std::vector<int> vmsDialogModes;
     std::vector<int> openTips;
-    std::map<std::pair<int, int>, int> matrixChannels;
+    std::vector<UINT> toolbarCommands;
     bool organizationReceived = true;
 };
