@@ -371,8 +371,6 @@ public:
     CPaneluxctrl1 grid;
     // The grid's layout and its selected pane.
     CManageScreenDivision screenDivision{grid, *this};
-    // Speaks to the grid of another window for GridOfKind.
-    CPaneluxctrl1 otherGrid;
     int menuWindowId = 0;
     tagTalkState talk{};
     int talkWindowId = 0;
@@ -496,9 +494,10 @@ private:
     bool QueueRestoredPane(int pane, const SavedGridChannel& channel);
     void ApplyRestoredLayout();
     int TalkMarkValue() const;
-    // The grid of a kind: 1 the main grid, 2 the map window's pane, 3 the alarm centre's grid, 4
-    // the map's pop-up video; null when that window is not there.
-    CPaneluxctrl1* GridOfKind(int gridKind);
+    // A wrapper of its own of the grid of a kind: 1 the main grid, 2 the map window's pane, 3 the
+    // alarm centre's grid, 4 the map's pop-up video; of no control (GetSafeHwnd() null) when that
+    // window is not there.
+    CPaneluxctrl1 GridOfKind(int gridKind);
     void PostToBottomTool(UINT message);
     // Sets a mark on every pane that plays the channel; anyPlaying tells whether one did.
     void MarkChannelPanes(const char* deviceId, int channel, int kind, int value, bool* anyPlaying);

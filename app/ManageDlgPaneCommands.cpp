@@ -238,16 +238,16 @@ void CManageDlg::UpdateRecordMarks(int channel, const char* deviceId, int value)
     for (const LogicStreamInfo& stream : streams) {
         if (stream.state != 1)
             continue;
-        if (CPaneluxctrl1* target = GridOfKind(FindGridOfWindow(stream.windowId).kind))
-            target->SetWindowStatus(stream.windowId, kind, value, target->GetWindowState(stream.windowId));
+        if (CPaneluxctrl1 target = GridOfKind(FindGridOfWindow(stream.windowId).kind); target.GetSafeHwnd() != nullptr)
+            target.SetWindowStatus(stream.windowId, kind, value, target.GetWindowState(stream.windowId));
     }
 }
 
 void CManageDlg::ApplyOsdStyle(long textColor, long bandColor, long size, long position, long enabled)
 {
     for (const int kind : {1, 2, 4, 3})
-        if (CPaneluxctrl1* target = GridOfKind(kind))
-            target->SetOsdStyle(textColor, bandColor, size, position, enabled);
+        if (CPaneluxctrl1 target = GridOfKind(kind); target.GetSafeHwnd() != nullptr)
+            target.SetOsdStyle(textColor, bandColor, size, position, enabled);
 }
 
 void SendIntervalAndBound(ICorvex* corvex, int interval, int bound)

@@ -133,8 +133,8 @@ GridLocation CManageDlg::FindGridOfWindow(int windowId)
     if (windowId == 0)
         return location;
     for (const int kind : {1, 2, 3, 4}) {
-        CPaneluxctrl1* target = GridOfKind(kind);
-        const int index = target != nullptr ? target->GetWindowIndex(windowId) : -1;
+        CPaneluxctrl1 target = GridOfKind(kind);
+        const int index = target.GetSafeHwnd() != nullptr ? target.GetWindowIndex(windowId) : -1;
         if (index >= 0) {
             location.kind = kind;
             location.index = index;
@@ -153,9 +153,9 @@ void CManageDlg::ShowTextInWindow(int windowId, LPCTSTR text)
     if (text == nullptr)
         return;
     const GridLocation location = FindGridOfWindow(windowId);
-    CPaneluxctrl1* target = GridOfKind(location.kind);
-    if (target != nullptr && target->GetWindowHandle(location.index) == windowId)
-        target->ShowWindowText(location.index, text);
+    CPaneluxctrl1 target = GridOfKind(location.kind);
+    if (target.GetSafeHwnd() != nullptr && target.GetWindowHandle(location.index) == windowId)
+        target.ShowWindowText(location.index, text);
 }
 
 void CManageDlg::SetFullScreenLayout(bool on)

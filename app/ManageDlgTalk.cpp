@@ -42,20 +42,17 @@ int CManageDlg::TalkMarkValue() const
     return settings != nullptr && settings->talkRecord != L"0" ? 8 : 7;
 }
 
-CPaneluxctrl1* CManageDlg::GridOfKind(int gridKind)
+CPaneluxctrl1 CManageDlg::GridOfKind(int gridKind)
 {
     if (gridKind == 1)
-        return &grid;
+        return CPaneluxctrl1(grid.GetSafeHwnd());
     CWnd* control = nullptr;
     if (CPictureDlg* map = context.GetWindow<CPictureDlg>(); map != nullptr && map->GetSafeHwnd() != nullptr)
         control = gridKind == 2 ? &map->videoPane : gridKind == 4 ? &map->popupVideo.grid : nullptr;
     if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>();
         gridKind == 3 && centre != nullptr && centre->GetSafeHwnd() != nullptr)
         control = &centre->videoGrid;
-    if (control == nullptr || control->GetSafeHwnd() == nullptr)
-        return nullptr;
-    otherGrid.Borrow(control->GetSafeHwnd());
-    return &otherGrid;
+    return CPaneluxctrl1(control != nullptr ? control->GetSafeHwnd() : nullptr);
 }
 
 void CManageDlg::PostToBottomTool(UINT message)
@@ -74,8 +71,8 @@ void CManageDlg::MarkChannelPanes(const char* deviceId, int channel, int kind, i
         if (anyPlaying != nullptr)
             *anyPlaying = true;
         const GridLocation location = FindGridOfWindow(stream.windowId);
-        if (CPaneluxctrl1* target = GridOfKind(location.kind))
-            target->SetWindowStatus(stream.windowId, kind, value, TRUE);
+        if (CPaneluxctrl1 target = GridOfKind(location.kind); target.GetSafeHwnd() != nullptr)
+            target.SetWindowStatus(stream.windowId, kind, value, TRUE);
     }
 }
 
@@ -338,28 +335,28 @@ void CManageDlg::OnAudio()
 
 void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int channel, bool opened, int gridKind)
 {
-    CPaneluxctrl1* target = GridOfKind(gridKind);
+    CPaneluxctrl1 target = GridOfKind(gridKind);
     if (!opened) {
-        if (target != nullptr)
-            target->SetWindowStatus(windowId, 2, 1, FALSE);
+        if (target.GetSafeHwnd() != nullptr)
+            target.SetWindowStatus(windowId, 2, 1, FALSE);
         return;
     }
     if (deviceId == nullptr)
         return;
     ICorvex* corvex = context.Corvex();
-    if (target != nullptr && corvex != nullptr) {
+    if (target.GetSafeHwnd() != nullptr && corvex != nullptr) {
         for (const int alarmType : {1, 3, 4}) {
             BYTE active = 0;
             if (corvex->GetAlarmActive(deviceId, channel, alarmType, &active, 1) == 0 && active != 0)
-                target->SetWindowStatus(windowId, 1, alarmType, TRUE);
+                target.SetWindowStatus(windowId, 1, alarmType, TRUE);
         }
         if (corvex->GetRecordState(deviceId, channel, 1) > 0)
-            target->SetWindowStatus(windowId, 1, 5, TRUE);
+            target.SetWindowStatus(windowId, 1, 5, TRUE);
     }
     if (talk.state == kTalkTalking && SameTalkDevice(talk, deviceId) && talk.channel == channel) {
         const int mark = TalkMarkValue();
-        if (target != nullptr)
-            target->SetWindowStatus(windowId, 4, mark, TRUE);
+        if (target.GetSafeHwnd() != nullptr)
+            target.SetWindowStatus(windowId, 4, mark, TRUE);
         if (mark == 8)
             RecordTalk(deviceId, channel, true);
     }

@@ -188,14 +188,14 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
 
 void CManageDlg::SetOtherPaneIdle(int gridKind, int index, bool idle)
 {
-    CPaneluxctrl1* target = GridOfKind(gridKind);
-    if (target == nullptr)
+    CPaneluxctrl1 target = GridOfKind(gridKind);
+    if (target.GetSafeHwnd() == nullptr)
         return;
     // The map's panes are one-pane grids.
     const int pane = gridKind == 3 ? index : 0;
-    target->SetWindowIdle(pane, idle ? TRUE : FALSE);
+    target.SetWindowIdle(pane, idle ? TRUE : FALSE);
     if (idle)
-        target->RefreshWindow(pane);
+        target.RefreshWindow(pane);
     if (gridKind == 3) {
         if (CAlarmDlg* centre = context.GetWindow<CAlarmDlg>(); centre != nullptr && centre->GetSafeHwnd() != nullptr)
             centre->UpdateVideoMenu();
@@ -209,12 +209,12 @@ void CManageDlg::SetOtherPaneIdle(int gridKind, int index, bool idle)
 
 void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int windowId, bool opened, int gridKind)
 {
-    CPaneluxctrl1* target = gridKind >= 1 && gridKind <= 4 ? GridOfKind(gridKind) : nullptr;
-    const int index = target != nullptr ? target->GetWindowIndex(windowId) : -1;
+    CPaneluxctrl1 target = GridOfKind(gridKind);
+    const int index = target.GetSafeHwnd() != nullptr ? target.GetWindowIndex(windowId) : -1;
     if (index < 0)
         return;
     if (!opened) {
-        target->SetWindowCaption(windowId, L"", FALSE);
+        target.SetWindowCaption(windowId, L"", FALSE);
         return;
     }
     if (deviceId == nullptr)
@@ -232,7 +232,7 @@ void CManageDlg::UpdateWindowCaption(const char* deviceId, int channel, int wind
             return;
         name = NodeText(node->name, sizeof node->name);
     }
-    target->SetWindowCaption(windowId, PaneCaption(index, name), TRUE);
+    target.SetWindowCaption(windowId, PaneCaption(index, name), TRUE);
 }
 
 void CManageDlg::RefreshWindowCaptions()

@@ -6,6 +6,11 @@
 
 class CPaneluxctrl1 : public CWnd {
 public:
+    CPaneluxctrl1() = default;
+    // A wrapper of a grid control another window made and owns (null: of none). It never destroys
+    // the control, so any number of them may speak to one grid at once.
+    explicit CPaneluxctrl1(HWND control) : CWnd(control) {}
+
     // Creates the control as a child window; FALSE when its class is not registered.
     BOOL Create(LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
@@ -40,8 +45,4 @@ public:
     void SetZoomMode(long mode);
     long SetOriginalRatio(long index, BOOL on, long width, long height);
     long GetOriginalRatio(long index);
-
-    // Makes this wrapper speak to a grid control another window made and owns (null: to none).
-    // The wrapper never destroys a borrowed control.
-    void Borrow(HWND control) { m_hWnd = control; }
 };
