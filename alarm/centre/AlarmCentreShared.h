@@ -2,8 +2,8 @@
 // What the alarm centre's report handlers, pane commands and the alarm video pop-up share: the
 // four-pane grid's current pane and pane windows, the list kind of an alarm code, the time text of
 // a report, whether the display queue already shows an alarm, the task runner step that opens or
-// closes a linked camera in a pane, the request that opens a linked video in a pane of the main
-// view, and the decimal ids read from texts.
+// closes a linked camera in a pane, the linked videos sent to panes of the main view, and the
+// decimal ids read from texts.
 
 #include "alarm/centre/AlarmLinkageRecords.h"
 #include "corvex/LogicCommand.h"
@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The grid's current pane, -1 without a grid; the window of a pane, 0 for none.
 long GridCurrentPane(CWnd& grid);
@@ -37,6 +39,60 @@ void PostPaneStep(ITaskStepSink* steps, const tagTaskStep& step);
 
 // The request that opens one linked video in the main view's window (source 8, main stream).
 LogicCommand MainViewOpenRecord(int window, std::string_view deviceId, int channel);
+
+// A linked camera on its way to a free pane of the main view ("Main" of the alarm centre, "Send"
+// of the alarm video pop-up).
+struct MainViewVideo {
+    std::string deviceId;
+    std::int32_t channel = 0;
+};
+
+// Linked videos handed to free panes of the main view one at a time on the owner's timer: the
+// first at once, each next 100 ms later, so that the main view has opened one before it is asked
+// for the next free pane; when none is free the rest are dropped. The host is the owner's
+// (FindFreeMainWindow, PostLogicCommand).
+class CMainViewSender {
+public:
+    CMainViewSender(CWnd& owner, UINT_PTR timerId) : owner(owner), timerId(timerId) {}
+
+    template <class Host>
+    void Start(std::vector<MainViewVideo> videos, Host& host)
+    {
+        waiting = std::move(videos);
+        owner.KillTimer(timerId);
+        OnTimer(host);
+    }
+
+    template <class Host>
+    void OnTimer(Host& host)
+    {
+        if (SendNext(host))
+            owner.SetTimer(timerId, 100, nullptr);
+        else
+            owner.KillTimer(timerId);
+    }
+
+private:
+    template <class Host>
+    bool SendNext(Host& host)
+    {
+        if (waiting.empty())
+            return false;
+        const MainViewVideo video = waiting.front();
+        waiting.erase(waiting.begin());
+        const int freeWindow = host.FindFreeMainWindow();
+        if (freeWindow < 0) {
+            waiting.clear();
+            return false;
+        }
+        host.PostLogicCommand(MainViewOpenRecord(freeWindow, video.deviceId, video.channel));
+        return !waiting.empty();
+    }
+
+    CWnd& owner;
+    UINT_PTR timerId;
+    std::vector<MainViewVideo> waiting;
+};
 
 // A decimal number of a text, such as a server's or a preset's id; false for anything else (empty,
 // sign, blanks, letters, overflow).

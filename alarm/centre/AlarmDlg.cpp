@@ -724,7 +724,7 @@ void CAlarmDlg::OnTimer(UINT_PTR id)
     } else if (id == 3) {
         UpdateTileCounts();
     } else if (id == kMainSendTimer) {
-        OnMainSendTimer();
+        mainSender.OnTimer(host);
     } else if (id == kDecoderTimer) {
         OnDecoderTimer();
     }

@@ -7,6 +7,7 @@
 
 #include "alarm/centre/AlarmCentreHost.h"
 #include "alarm/centre/AlarmCentreRecords.h"
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmDevInfoListCtrl.h"
 #include "alarm/centre/AlarmInfoListCtrl.h"
 #include "alarm/centre/AlarmLinkageRecords.h"
@@ -430,10 +431,8 @@ public:
     int timeDirection = 1;
     int statusDirection = 1;
     int kindDirection = 1;
-    // The linked videos "Main" has still to send, 100 ms apart on the timer.
-    std::vector<tagLinkedVideo> pendingMainVideos;
-    void OnMainSendTimer();
     static constexpr UINT_PTR kMainSendTimer = 34;
+    CMainViewSender mainSender{*this, kMainSendTimer};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

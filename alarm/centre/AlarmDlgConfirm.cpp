@@ -253,34 +253,11 @@ void CAlarmDlg::StartTalkOnCurrentPane()
 
 void CAlarmDlg::SendLinkedVideosToMainView()
 {
-    pendingMainVideos.clear();
+    std::vector<MainViewVideo> videos;
     for (const tagLinkedVideo& video : linkedVideos)
         if (video.finished == 0)
-            pendingMainVideos.push_back(video);
-    KillTimer(kMainSendTimer);
-    OnMainSendTimer();
-}
-
-// One linked video to a free pane of the main view; the next one follows 100 ms later.
-void CAlarmDlg::OnMainSendTimer()
-{
-    if (pendingMainVideos.empty()) {
-        KillTimer(kMainSendTimer);
-        return;
-    }
-    const tagLinkedVideo video = pendingMainVideos.front();
-    pendingMainVideos.erase(pendingMainVideos.begin());
-    const int window = host.FindFreeMainWindow();
-    if (window < 0) {
-        pendingMainVideos.clear();
-        KillTimer(kMainSendTimer);
-        return;
-    }
-    host.PostLogicCommand(MainViewOpenRecord(window, FieldText(video.linkDevid), video.linkChannel));
-    if (pendingMainVideos.empty())
-        KillTimer(kMainSendTimer);
-    else
-        SetTimer(kMainSendTimer, 100, nullptr);
+            videos.push_back({std::string(FieldText(video.linkDevid)), video.linkChannel});
+    mainSender.Start(std::move(videos), host);
 }
 
 void CAlarmDlg::ConfirmCurrentAlarm()

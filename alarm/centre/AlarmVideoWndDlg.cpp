@@ -475,37 +475,16 @@ void CAlarmVideoWndDlg::OnTalk()
 
 void CAlarmVideoWndDlg::OnSend()
 {
-    pendingSends.assign(openVideos.begin(), openVideos.end());
-    KillTimer(kSendTimer);
-    OnSendTimer();
-}
-
-// One open video to a free pane of the main view; the next follows 100 ms later.
-void CAlarmVideoWndDlg::OnSendTimer()
-{
-    if (pendingSends.empty()) {
-        KillTimer(kSendTimer);
-        return;
-    }
-    const AlarmVideoOpen video = pendingSends.front();
-    pendingSends.erase(pendingSends.begin());
-    const int window = host.FindFreeMainWindow();
-    if (window < 0) {
-        pendingSends.clear();
-        KillTimer(kSendTimer);
-        return;
-    }
-    host.PostLogicCommand(MainViewOpenRecord(window, FieldText(video.linkedDeviceId), video.linkedChannel));
-    if (pendingSends.empty())
-        KillTimer(kSendTimer);
-    else
-        SetTimer(kSendTimer, 100, nullptr);
+    std::vector<MainViewVideo> videos;
+    for (const AlarmVideoOpen& video : openVideos)
+        videos.push_back({std::string(FieldText(video.linkedDeviceId)), video.linkedChannel});
+    sender.Start(std::move(videos), host);
 }
 
 void CAlarmVideoWndDlg::OnTimer(UINT_PTR id)
 {
     if (id == kSendTimer)
-        OnSendTimer();
+        sender.OnTimer(host);
     else
         CDialog::OnTimer(id);
 }

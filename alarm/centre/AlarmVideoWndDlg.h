@@ -6,6 +6,7 @@
 // them. The main working dialog makes it hidden; nothing in the program adds alarms to it or shows
 // it, so it stays empty and hidden.
 
+#include "alarm/centre/AlarmCentreShared.h"
 #include "alarm/centre/AlarmLinkageRecords.h"
 #include "corvex/Corvex.h"
 #include "live/TaskRunner.h"
@@ -131,9 +132,8 @@ public:
     CProcessListCtrl eventList;
     std::int32_t currentRow = -1;
     CBrush backgroundBrush;
-    // The open videos "Send" has still to send.
-    std::vector<AlarmVideoOpen> pendingSends;
     static constexpr UINT_PTR kSendTimer = 1;
+    CMainViewSender sender{*this, kSendTimer};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -160,7 +160,6 @@ protected:
     void OnGridDblClick();
 
 private:
-    void OnSendTimer();
     void CloseOpenVideos();
     void EndTalk();
     int RowUnderCursor(CPoint* screen = nullptr);
