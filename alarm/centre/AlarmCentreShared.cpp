@@ -60,6 +60,17 @@ std::int64_t ParseAlarmTime(const char* text)
     return LocalDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
 }
 
+tagAlarmQueueItem AlarmQueueItem(const char* sourceId, const char* timeText, int kind, int channel, int sourceKind)
+{
+    tagAlarmQueueItem item;
+    CopyFixedText(item.devid, sourceId);
+    CopyFixedText(item.timeansi, timeText);
+    item.kind = kind;
+    item.chlindex = channel;
+    item.devtype = sourceKind;
+    return item;
+}
+
 bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind)
 {
     return std::any_of(queue.begin(), queue.end(), [&](const tagAlarmQueueItem& item) {

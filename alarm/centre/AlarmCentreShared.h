@@ -28,6 +28,9 @@ int ReportKind(int alarmCode);
 // "year-month-day hour:minute:second" as local time; parts that are missing read as 0.
 std::int64_t ParseAlarmTime(const char* text);
 
+// The display-queue item of a report: its source, time and list kind, no cameras yet.
+tagAlarmQueueItem AlarmQueueItem(const char* sourceId, const char* timeText, int kind, int channel, int sourceKind);
+
 // Whether an unfinished item of the queue is the same alarm source and kind.
 bool IsQueued(const std::list<tagAlarmQueueItem>& queue, const char* sourceId, int channel, int kind, int sourceKind);
 

@@ -382,6 +382,16 @@ public:
     // Closes the panes of the linked videos (a placeholder has none) and ends a talk started there.
     void ClosePanesOfLinkedVideos();
     void OpenQueueItemCameras(const tagAlarmQueueItem& item);
+    // What every linkage report does alike: the list's selection cleared; an alarm's row
+    // selected, focused, shown and marked current (false when the list has no row of it); the
+    // alarm of a relation preview held in previewAlarm until it is confirmed, with its operator and
+    // TV-wall linkage run; or that linkage run again for a listed alarm.
+    void ClearAlarmListSelection();
+    bool SelectAlarmRow(int key);
+    void HoldPreviewAlarm(const char* sourceId, int channel, int sourceKind, int alarmCode, const char* timeText);
+    void RunPreviewLinkage(const char* sourceId, int channel, int sourceKind, int alarmCode, const char* timeText);
+    void RunEntryLinkage(tagAlarmInfo& entry, const char* sourceId, int channel, int sourceKind, int alarmCode,
+                         const char* timeText);
     void OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int channel, int code, int preview);
     void OnLastLinkageReport(const tagRelateChannel* items, const char* sourceId, int channel, int alarmType,
                              const char* timeText, int sourceKind, int count);

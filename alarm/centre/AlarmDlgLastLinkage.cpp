@@ -42,12 +42,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
     if (relate == nullptr || IsQueued(displayQueue, sourceId, channel, kind, 3))
         return;
 
-    tagAlarmQueueItem item;
-    CopyFixedText(item.devid, sourceId);
-    CopyFixedText(item.timeansi, timeText);
-    item.kind = kind;
-    item.chlindex = channel;
-    item.devtype = 3;
+    tagAlarmQueueItem item = AlarmQueueItem(sourceId, timeText, kind, channel, 3);
     if (video)
         item.channels = relate->channels;
     if (alarmFilter != 7)
@@ -57,22 +52,11 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
         COrganizationCache* cache = host.OrganizationCache();
         if (CFLiDms* idms = cache != nullptr ? cache->FindIDms(sourceId) : nullptr)
             SetDlgItemText(IDC_ALARM_DETAIL, host.Translate(iDmsAlarmKeyByCode(code)) + L"\r\n" + CString(idms->name));
-        for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
-             row = alarmList.GetNextItem(row, LVNI_SELECTED))
-            alarmList.SetItemState(row, 0, LVIS_SELECTED);
+        ClearAlarmListSelection();
         currentAlarmKey = -1;
     }
     if (preview == 1) {
-        previewAlarm = tagPreviewAlarm{};
-        previewAlarm.time = ParseAlarmTime(timeText);
-        RunOperatorLinkage(previewAlarm.cds, sourceId, channel, 3, code, previewAlarm.time);
-        RunTvWallLinkage(previewAlarm.tvwnds, code, sourceId, channel, 3, timeText);
-        CopyFixedText(previewAlarm.devid, sourceId);
-        CopyFixedText(previewAlarm.timeText, timeText);
-        previewAlarm.channel = channel;
-        previewAlarm.alarmType = code;
-        previewAlarm.sourceKind = 3;
-        previewAlarm.state = 0;
+        RunPreviewLinkage(sourceId, channel, 3, code, timeText);
     } else {
         for (auto& [key, entry] : alarms) {
             if (!(SameId(entry.devid, sourceId) && entry.chlindex == channel && entry.alarmtype == code &&
@@ -80,11 +64,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
                 continue;
             if (entry.relate == 1)
                 break;
-            entry.cds.clear();
-            entry.tvwnds.clear();
-            RunOperatorLinkage(entry.cds, sourceId, channel, 3, code, entry.time);
-            RunTvWallLinkage(entry.tvwnds, code, sourceId, channel, 3, timeText);
-            entry.relate = 1;
+            RunEntryLinkage(entry, sourceId, channel, 3, code, timeText);
             item.key = entry.key;
             bool listed = false;
             for (int row = 0; row < alarmList.GetItemCount(); ++row)
@@ -93,13 +73,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
                 InsertAlarmRow(entry);
             if (first) {
                 entry.select = 1;
-                for (int row = 0; row < alarmList.GetItemCount(); ++row)
-                    if (static_cast<int>(alarmList.GetItemData(row)) == entry.key) {
-                        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                        alarmList.EnsureVisible(row, FALSE);
-                        alarmList.SetMarkedRow(row, 0);
-                        break;
-                    }
+                SelectAlarmRow(entry.key);
                 currentAlarmKey = entry.key;
             }
             break;
@@ -119,12 +93,7 @@ void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* s
     const int kind = ReportKind(alarmType);
     if (IsQueued(displayQueue, sourceId, channel, kind, sourceKind))
         return;
-    tagAlarmQueueItem item;
-    CopyFixedText(item.devid, sourceId);
-    CopyFixedText(item.timeansi, timeText);
-    item.kind = kind;
-    item.chlindex = channel;
-    item.devtype = sourceKind;
+    tagAlarmQueueItem item = AlarmQueueItem(sourceId, timeText, kind, channel, sourceKind);
     for (int n = 0; items != nullptr && n < count; ++n)
         item.channels.push_back(items[n]);
     if (alarmFilter != 7)
@@ -145,19 +114,11 @@ void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* s
         }
         if (found) {
             SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(kind, sourceKind) + L"\r\n" + name);
-            for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
-                 row = alarmList.GetNextItem(row, LVNI_SELECTED))
-                alarmList.SetItemState(row, 0, LVIS_SELECTED);
+            ClearAlarmListSelection();
             currentAlarmKey = -1;
         }
     }
-    previewAlarm = tagPreviewAlarm{};
-    CopyFixedText(previewAlarm.devid, sourceId);
-    CopyFixedText(previewAlarm.timeText, timeText);
-    previewAlarm.channel = channel;
-    previewAlarm.alarmType = alarmType;
-    previewAlarm.sourceKind = sourceKind;
-    previewAlarm.state = 0;
+    HoldPreviewAlarm(sourceId, channel, sourceKind, alarmType, timeText);
     displayQueue.push_back(std::move(item));
     videoPanel = 1;
     LayoutAlarmArea();

@@ -95,6 +95,55 @@ void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
     }
 }
 
+void CAlarmDlg::ClearAlarmListSelection()
+{
+    for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = alarmList.GetNextItem(row, LVNI_SELECTED))
+        alarmList.SetItemState(row, 0, LVIS_SELECTED);
+}
+
+bool CAlarmDlg::SelectAlarmRow(int key)
+{
+    for (int row = 0; row < alarmList.GetItemCount(); ++row) {
+        if (static_cast<int>(alarmList.GetItemData(row)) != key)
+            continue;
+        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        alarmList.EnsureVisible(row, FALSE);
+        alarmList.SetMarkedRow(row, 0);
+        return true;
+    }
+    return false;
+}
+
+void CAlarmDlg::RunPreviewLinkage(const char* sourceId, int channel, int sourceKind, int alarmCode,
+                                  const char* timeText)
+{
+    HoldPreviewAlarm(sourceId, channel, sourceKind, alarmCode, timeText);
+    previewAlarm.time = ParseAlarmTime(timeText);
+    RunOperatorLinkage(previewAlarm.cds, sourceId, channel, sourceKind, alarmCode, previewAlarm.time);
+    RunTvWallLinkage(previewAlarm.tvwnds, alarmCode, sourceId, channel, sourceKind, timeText);
+}
+
+void CAlarmDlg::HoldPreviewAlarm(const char* sourceId, int channel, int sourceKind, int alarmCode, const char* timeText)
+{
+    previewAlarm = tagPreviewAlarm{};
+    CopyFixedText(previewAlarm.devid, sourceId);
+    CopyFixedText(previewAlarm.timeText, timeText);
+    previewAlarm.channel = channel;
+    previewAlarm.alarmType = alarmCode;
+    previewAlarm.sourceKind = sourceKind;
+    previewAlarm.state = 0;
+}
+
+void CAlarmDlg::RunEntryLinkage(tagAlarmInfo& entry, const char* sourceId, int channel, int sourceKind, int alarmCode,
+                                const char* timeText)
+{
+    entry.cds.clear();
+    entry.tvwnds.clear();
+    RunOperatorLinkage(entry.cds, sourceId, channel, sourceKind, alarmCode, entry.time);
+    RunTvWallLinkage(entry.tvwnds, alarmCode, sourceId, channel, sourceKind, timeText);
+    entry.relate = 1;
+}
+
 // The detail text of the alarm the panes take: its kind and the description of its source. The
 // text stays when the source is gone from the organisation.
 static CString SourceDetail(IAlarmCentreHost& host, const char* sourceId, int sourceKind, bool& found)
@@ -157,21 +206,14 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
 
     if (relate != nullptr && !already) {
         const bool video = (global->switchBits & 0x2) != 0;
-        tagAlarmQueueItem item;
-        std::memcpy(item.devid, deviceId, sizeof item.devid);
-        item.chlindex = channel;
-        item.kind = kind;
-        item.devtype = sourceKind;
-        std::memcpy(item.timeansi, timeText, sizeof item.timeansi);
+        tagAlarmQueueItem item = AlarmQueueItem(deviceId, timeText, kind, channel, sourceKind);
         if (video)
             item.channels = relate->channels;
         if (alarmFilter != 7)
             FilterAlarmList(7);
         const bool takesPanes = displayQueue.empty();
         if (takesPanes) {
-            for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
-                 row = alarmList.GetNextItem(row, LVNI_SELECTED))
-                alarmList.SetItemState(row, 0, LVIS_SELECTED);
+            ClearAlarmListSelection();
             currentAlarmKey = -1;
             bool found = false;
             const CString detail = SourceDetail(host, deviceId, sourceKind, found);
@@ -179,16 +221,7 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
                 SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(kind, sourceKind) + L"\r\n" + detail);
         }
         if (preview == 1) {
-            previewAlarm = tagPreviewAlarm{};
-            RunOperatorLinkage(previewAlarm.cds, deviceId, channel, sourceKind, alarmCode, ParseAlarmTime(timeText));
-            RunTvWallLinkage(previewAlarm.tvwnds, alarmCode, deviceId, channel, sourceKind, timeText);
-            std::memcpy(previewAlarm.devid, deviceId, sizeof previewAlarm.devid);
-            std::memcpy(previewAlarm.timeText, timeText, sizeof previewAlarm.timeText);
-            previewAlarm.channel = channel;
-            previewAlarm.alarmType = alarmCode;
-            previewAlarm.sourceKind = sourceKind;
-            previewAlarm.time = ParseAlarmTime(timeText);
-            previewAlarm.state = 0;
+            RunPreviewLinkage(deviceId, channel, sourceKind, alarmCode, timeText);
         } else {
             tagAlarmInfo* entry = nullptr;
             for (auto& [key, candidate] : alarms)
@@ -199,11 +232,7 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
                     break;
                 }
             if (entry != nullptr && entry->relate != 1) {
-                entry->cds.clear();
-                entry->tvwnds.clear();
-                RunOperatorLinkage(entry->cds, deviceId, channel, sourceKind, alarmCode, entry->time);
-                RunTvWallLinkage(entry->tvwnds, alarmCode, deviceId, channel, sourceKind, timeText);
-                entry->relate = 1;
+                RunEntryLinkage(*entry, deviceId, channel, sourceKind, alarmCode, timeText);
                 item.key = entry->key;
                 lastLinkedKey = entry->key;
                 lastLinked = tagLastLinkedAlarm{};
@@ -221,15 +250,8 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
                 if (alarmFilter == 7)
                     InsertAlarmRow(*entry);
                 if (takesPanes) {
-                    for (int row = 0; row < alarmList.GetItemCount(); ++row) {
-                        if (static_cast<int>(alarmList.GetItemData(row)) != entry->key)
-                            continue;
+                    if (SelectAlarmRow(entry->key))
                         entry->select = 1;
-                        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                        alarmList.EnsureVisible(row, FALSE);
-                        alarmList.SetMarkedRow(row, 0);
-                        break;
-                    }
                     currentAlarmKey = entry->key;
                 }
             }
@@ -296,11 +318,6 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
             if (static_cast<int>(alarmList.GetItemData(row)) == key)
                 alarmList.DeleteRow(row);
     };
-    auto deselectAll = [&] {
-        for (int row = alarmList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
-             row = alarmList.GetNextItem(row, LVNI_SELECTED))
-            alarmList.SetItemState(row, 0, LVIS_SELECTED);
-    };
 
     for (auto it = displayQueue.begin(); it != displayQueue.end();) {
         tagAlarmQueueItem& item = *it;
@@ -321,7 +338,7 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
             if (entry != alarms.end()) {
                 endLinkage(entry->second);
                 entry->second.select = 0;
-                deselectAll();
+                ClearAlarmListSelection();
                 if (alarmFilter == 7)
                     deleteRow(item.key);
                 else
@@ -329,7 +346,7 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
                         if (static_cast<int>(alarmList.GetItemData(row)) == item.key)
                             alarmList.SetMarkedRow(row, 1);
             } else {
-                deselectAll();
+                ClearAlarmListSelection();
             }
             currentAlarmKey = -1;
         }
@@ -350,16 +367,10 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
         return;
     if (alarmFilter != 7)
         FilterAlarmList(7);
-    for (int row = 0; row < alarmList.GetItemCount(); ++row) {
-        if (static_cast<int>(alarmList.GetItemData(row)) != next->key)
-            continue;
+    if (SelectAlarmRow(next->key)) {
         if (auto entry = alarms.find(next->key); entry != alarms.end())
             entry->second.select = 1;
-        alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        alarmList.EnsureVisible(row, FALSE);
-        alarmList.SetMarkedRow(row, 0);
         currentAlarmKey = next->key;
-        break;
     }
     bool found = false;
     const CString detail = SourceDetail(host, next->devid, next->devtype, found);
