@@ -173,8 +173,7 @@ BOOL CConfigDlg::PreTranslateMessage(MSG* msg)
 {
     // The floating right tool column gives way to the menu.
     if (CManageDlg* manage = context.GetWindow<CManageDlg>())
-        if (manage->rightTool.GetSafeHwnd() != nullptr && manage->rightTool.IsWindowVisible())
-            manage->rightTool.ShowWindow(SW_HIDE);
+        manage->HideRightTool();
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
         return TRUE;
     return CDialog::PreTranslateMessage(msg);

@@ -425,6 +425,8 @@ public:
     CRightToolDlg rightTool;
     void PlaceRightTool();
     void ShowRightToolAtCursor();
+    // The floating right tool column gives way to a side panel the operator works in.
+    void HideRightTool();
     CMenu screenMenu;
     // The skinned buttons of the dialog's table, by control id; null until they exist.
     CManageButtonBar buttonBar;

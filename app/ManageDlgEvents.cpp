@@ -248,7 +248,8 @@ void CManageDlg::OnPaneMenuCommand(UINT commandId)
 
 void CManageDlg::OnGridPanesSwapped(long, long)
 {
-    // Re-sending the TV-wall layout follows once the TV-wall sending exists.
+    // A swap would send the kept TV-wall layout again, but a send reaches only outputs with a
+    // matrix channel, and nothing gives an output one: there is never anything to send.
 }
 
 void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long y2, short flag)

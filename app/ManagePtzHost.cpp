@@ -131,7 +131,7 @@ void CManagePtzHost::LeaveMonitorFullScreen()
 
 void CManagePtzHost::HideRightToolBar()
 {
-    // The right tool column hides here once it exists.
+    dialog.HideRightTool();
 }
 
 bool CManagePtzHost::ReadMainWindowColour(const wchar_t* key, COLORREF& colour)

@@ -119,6 +119,12 @@ void CManageDlg::PlaceRightTool()
     rightTool.SetWindowPos(&CWnd::wndTop, client.right - column.Width(), 43, 0, 0, SWP_NOSIZE | SWP_HIDEWINDOW);
 }
 
+void CManageDlg::HideRightTool()
+{
+    if (rightTool.GetSafeHwnd() != nullptr && rightTool.IsWindowVisible())
+        rightTool.ShowWindow(SW_HIDE);
+}
+
 void CManageDlg::ShowRightToolAtCursor()
 {
     if (rightTool.GetSafeHwnd() == nullptr)

@@ -125,8 +125,11 @@ public:
         SetListCellBkColorFromIni(L"MainWindow", L"PlanListCtrlCellBgColor", colour, &plans);
         SetListCellTextColorFromIni(L"MainWindow", L"PlanListCtrlTextColor", colour, &plans);
     }
-    // The floating right tool column hides here once it exists.
-    void HideRightToolBar() override {}
+    void HideRightToolBar() override
+    {
+        if (CManageDlg* manage = context.GetWindow<CManageDlg>())
+            manage->HideRightTool();
+    }
 
 private:
     CCoreContext& context;
