@@ -80,6 +80,8 @@ void CSystemTextInfoDlg::OnDestroy()
 BOOL CSystemTextInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The template's caption is a key too, like the tabs' and the columns'.
+    SetWindowText(host.Translate(L"消息"));
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.InsertColumn(0, host.Translate(L"NO."), LVCFMT_CENTER, 80);
     list.InsertColumn(1, host.Translate(L"时间"), LVCFMT_CENTER, 140);

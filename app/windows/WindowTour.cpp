@@ -304,6 +304,10 @@ bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& un
     const bool asked = untranslated.count(text) != 0;
     if (asked && value[0] == L'\0')
         return true;  // an entry left empty
+    // A Chinese key the English file leaves without text shows the operator a language he did not choose.
+    const bool chinese = std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x3000 && c <= 0x9FFF; });
+    if (asked && chinese && languageFile.find(L"Chinese") == std::wstring::npos)
+        return true;
     bool identifier = text.find(L' ') == std::wstring::npos;
     bool hump = false;
     for (std::size_t i = 1; i < text.size(); ++i)

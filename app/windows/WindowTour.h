@@ -16,7 +16,8 @@ struct WindowTourResult {
 };
 
 // A key the language file gives no text and that no person would read as words: "AlarmConfigB",
-// "iDmsAlarm"; or one whose entry is empty. Plain words ("Exit") pass as their own text.
+// "iDmsAlarm"; or one whose entry is empty; or, outside the Chinese languages, a Chinese key the
+// file leaves without text ("视频丢失"). Plain words ("Exit") pass as their own text.
 // shown: the text as the window shows it; false for a key the window translates when it shows it
 // (a menu template's item).
 bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,

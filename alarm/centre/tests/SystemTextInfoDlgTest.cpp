@@ -148,7 +148,7 @@ TEST_F(SystemTextList, MadeWithItsColumnsTabsAndMenuAndHeldInTheProgramsSlot)
     EXPECT_EQ(dialog.GetParent(), nullptr);
     CString caption;
     dialog.GetWindowText(caption);
-    EXPECT_EQ(caption, CString(L"消息"));
+    EXPECT_EQ(caption, CString(L"~消息"));
 
     const wchar_t* columns[] = {L"~NO.", L"~时间", L"~事件描述"};
     const int widths[] = {80, 140, 330};

@@ -85,7 +85,7 @@ TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierAnEmptyEntryOrAKeyShownAsItIs
     const std::wstring file = (folder.Native() / "English.ini").wstring();
     const std::set<std::wstring> untranslated{
         L"AlarmConfigB", L"iDmsAlarm", L"Disconnect", L"RelatePre", L"Board select is not right!",
-        L"Exit",         L"SerialNum"};
+        L"Exit",         L"SerialNum", L"视频丢失"};
     const struct Case {
         const wchar_t* text;
         bool raw;
@@ -99,9 +99,15 @@ TEST(WindowTexts, ARawKeyIsAnUntranslatedIdentifierAnEmptyEntryOrAKeyShownAsItIs
                  {L"AlarmInfo", false},
                  // Shown as the key although the file has its text; a text that is its own key.
                  {L"ListInfo", true},
-                 {L"NoAlarm", false}};
+                 {L"NoAlarm", false},
+                 // A Chinese key without English text; one the file translates.
+                 {L"视频丢失", true},
+                 {L"时间", false}};
     for (const Case& k : cases)
         EXPECT_EQ(IsRawLanguageKey(k.text, untranslated, file), k.raw) << k.text;
+    // In Chinese the key is its own text.
+    folder.Write("Chinese.ini", "[String]\n");
+    EXPECT_FALSE(IsRawLanguageKey(L"视频丢失", untranslated, (folder.Native() / "Chinese.ini").wstring()));
 }
 
 }  // namespace
