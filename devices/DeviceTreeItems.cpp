@@ -116,20 +116,6 @@ void RefreshAllServerTreeItems(IOrgTreeTarget* tree)
     }
 }
 
-std::wstring WrapTipLine(const std::wstring& line, std::size_t width)
-{
-    if (width == 0 || line.size() <= width)
-        return line;
-    std::wstring out;
-    out.reserve(line.size() + line.size() / width);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (i > 0 && i % width == 0)
-            out += L'\n';
-        out += line[i];
-    }
-    return out;
-}
-
 std::wstring BuildDeviceInfoTip(const CFLDevice& device, const TranslateFunc& translate)
 {
     const std::wstring ipLine = FormatLine(translate, L"IP:%s", OrgTreeText(device.address));
@@ -142,20 +128,20 @@ std::wstring BuildDeviceInfoTip(const CFLDevice& device, const TranslateFunc& tr
             break;
         }
     }
-    const std::size_t width = ipLine.size();
     const std::wstring lines[] = {
         FormatLine(translate, L"Title:%s", OrgTreeText(device.name)),
         FormatLine(translate, L"ManuFac:%s", maker),
         FormatLine(translate, L"Dev Desc:%s", OrgTreeText(device.description)),
         FormatLine(translate, L"Dev Type:%s", OrgTreeText(device.deviceType)),
     };
-    // An unknown maker leaves its line empty, format and all.
+    // An unknown maker leaves its line empty, format and all. The lines are not cut to the address
+    // line's width: the tip breaks them at spaces, so that no word is split.
     std::wstring tip = ipLine;
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         tip += L"\r\n";
         if (i == 1 && maker.empty())
             continue;
-        tip += WrapTipLine(lines[i], width);
+        tip += lines[i];
     }
     return tip;
 }

@@ -29,8 +29,6 @@ using TranslateFunc = std::function<std::wstring(const std::wstring& key)>;
 
 // The five-line tip of a device: address, name, maker, description and type.
 std::wstring BuildDeviceInfoTip(const CFLDevice& device, const TranslateFunc& translate);
-// Inserts a line feed after every width characters of the line; lines no longer than width stay.
-std::wstring WrapTipLine(const std::wstring& line, std::size_t width);
 
 // The tree's expansion rule: devices, channels and servers expand only when they are on line and
 // the user may watch them; everything else expands freely.

@@ -94,26 +94,8 @@ TEST_F(DeviceTreeItemsTest, RefreshAllFollowsStatesNamesAndRights)
     EXPECT_FALSE(tree.At(server).expanded);
 }
 
-TEST(DeviceInfoTip, LinesWrapAtTheWidthOfTheAddressLine)
-{
-    struct Case {
-        std::size_t length;
-        std::vector<std::size_t> breaks;  // positions of the line feeds in the wrapped text
-    } cases[] = {{25, {11, 23}}, {22, {11}}, {11, {}}, {5, {}}, {34, {11, 23, 35}}};
-    for (const Case& c : cases) {
-        const std::wstring line(c.length, L'x');
-        const std::wstring wrapped = WrapTipLine(line, 11);
-        std::vector<std::size_t> breaks;
-        for (std::size_t i = 0; i < wrapped.size(); ++i)
-            if (wrapped[i] == L'\n')
-                breaks.push_back(i);
-        EXPECT_EQ(breaks, c.breaks) << "length " << c.length;
-        EXPECT_EQ(wrapped.size(), c.length + c.breaks.size());
-    }
-    EXPECT_EQ(WrapTipLine(L"abc", 0), L"abc");
-}
-
-TEST(DeviceInfoTip, HoldsFiveLinesWithTheTranslatedMaker)
+// Whole lines: the tip breaks them at spaces, never inside a word.
+TEST(DeviceInfoTip, HoldsFiveWholeLinesWithTheTranslatedMaker)
 {
     CFLDevice device;
     std::strcpy(device.address, "10.0.0.8");  // "IP:10.0.0.8" is 11 characters wide
@@ -123,11 +105,11 @@ TEST(DeviceInfoTip, HoldsFiveLinesWithTheTranslatedMaker)
     std::strcpy(device.protocol, "hik");
     TranslateFunc translate = [](const std::wstring& key) { return key == L"hik" ? std::wstring(L"Maker H") : key; };
     EXPECT_EQ(BuildDeviceInfoTip(device, translate),
-              L"IP:10.0.0.8\r\nTitle:Gate\r\nManuFac:Mak\ner H\r\nDev Desc:No\nrth gate ca\nmera here\r\nDev Type:IP\nC");
+              L"IP:10.0.0.8\r\nTitle:Gate\r\nManuFac:Maker H\r\nDev Desc:North gate camera here\r\nDev Type:IPC");
 
     std::strcpy(device.protocol, "hikvision");
     EXPECT_EQ(BuildDeviceInfoTip(device, translate),
-              L"IP:10.0.0.8\r\nTitle:Gate\r\n\r\nDev Desc:No\nrth gate ca\nmera here\r\nDev Type:IP\nC");
+              L"IP:10.0.0.8\r\nTitle:Gate\r\n\r\nDev Desc:North gate camera here\r\nDev Type:IPC");
 }
 
 TEST_F(DeviceTreeItemsTest, ExpansionNeedsAnOnlineDeviceAndTheRight)
