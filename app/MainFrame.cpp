@@ -3,6 +3,7 @@
 
 #include "StartupSteps.h"
 #include "VelaVideoMonitorApp.h"
+#include "skin/ScreenPlaces.h"
 
 #include "win/Profile.h"
 #include "win/System.h"
@@ -76,16 +77,10 @@ void CMainFrame::PlaceAtStart()
     int x = 0, y = 0;
     bool placed = false;
     if (app != nullptr) {
-        const auto monitor = app->monitors.find(app->settings.monitors[0] - 1);
-        if (monitor != app->monitors.end()) {
-            MONITORINFO info{};
-            info.cbSize = sizeof(info);
-            if (GetMonitorInfoW(monitor->second, &info)) {
-                const RECT& r = info.rcMonitor;
-                x = r.left + (r.right - r.left - kFrameWidth) / 2;
-                y = r.top + (r.bottom - r.top - kFrameHeight) / 2;
-                placed = true;
-            }
+        if (RECT r{}; NumberedMonitorRect(app->monitors, app->settings.monitors[0] - 1, r)) {
+            x = r.left + (r.right - r.left - kFrameWidth) / 2;
+            y = r.top + (r.bottom - r.top - kFrameHeight) / 2;
+            placed = true;
         }
         if (!placed) {
             const RECT saved{app->settings.mainRect[0], app->settings.mainRect[1], app->settings.mainRect[2],

@@ -9,6 +9,7 @@
 #include "SkinBitmaps.h"
 
 #include "model/XMLMonitorScheme.h"
+#include "skin/ScreenPlaces.h"
 #include "tvwall/VmsPlanFiles.h"
 
 #include "mfc/DocView.h"
@@ -131,7 +132,8 @@ public:
     VELA_SQLITE_HANDLE database = nullptr;
     LocalSettings settings;
     SkinBitmapStore skinBitmaps;
-    std::map<int, HMONITOR> monitors;
+    // Numbered at start, as the local settings' monitor choices count them.
+    MonitorMap monitors;
     bool loggedIn = false;
     // Set when the first organisation notice after the login has been dispatched.
     // Both read by the serial keyboard's reader thread.

@@ -33,6 +33,7 @@
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
 #include "skin/ResizableLayout.h"
+#include "skin/ScreenPlaces.h"
 #include "skin/ScrollSkin.h"
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
@@ -87,14 +88,6 @@ CString T(const wchar_t* key)
 HBITMAP FindBitmap(SkinBitmapStore& store, const wchar_t* name)
 {
     return store.Find(CString(name));
-}
-
-BOOL MonitorEnumCallback(HMONITOR monitor, HDC, LPRECT, LPARAM user)
-{
-    auto* app = reinterpret_cast<CVelaVideoMonitorApp*>(user);
-    const int number = static_cast<int>(app->monitors.size());
-    app->monitors[number] = monitor;
-    return TRUE;
 }
 
 std::unique_ptr<vela::automation::Session> screenshotSession;
@@ -427,10 +420,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     CInitLanguage* language = CInitLanguage::GetInstance();
     const CString folder = GetModulePathInfo().folder;
 
-    HDC screen = GetDC(nullptr);
-    EnumDisplayMonitors(screen, nullptr, &MonitorEnumCallback, reinterpret_cast<LPARAM>(this));
-    if (screen != nullptr)
-        ReleaseDC(nullptr, screen);
+    monitors = NumberMonitors();
 
     if (options.exitAfterLogin)
         EndRunOnMessageBoxes();

@@ -106,6 +106,8 @@ protected:
             std::memcpy(record.deviceId, step.deviceId, sizeof step.deviceId);
             site.corvex->PostCommand(&record);
         };
+        host.monitors = NumberMonitors();
+        host.PlaceMainView(RECT{0, 0, 1024, 768});
         dialog = std::make_unique<CAlarmDlg>(host, &taskSteps);
         ASSERT_TRUE(dialog->Create(nullptr));
         Dispatch();
@@ -116,6 +118,9 @@ protected:
         if (dialog)
             dialog->DestroyWindow();
         dialog.reset();
+        host.mainView.DestroyWindow();
+        if (ownMonitors)
+            vela::automation::Session::UseHeadlessMonitors({});
         SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
         InstallSkinServices(SkinServices{});
     }
@@ -181,6 +186,14 @@ protected:
         ui.Pump();
     }
 
+    // The screen's monitors replaced, numbered as the program numbers them at start.
+    void UseMonitors(const std::vector<RECT>& monitors)
+    {
+        vela::automation::Session::UseHeadlessMonitors(monitors);
+        ownMonitors = true;
+        host.monitors = NumberMonitors();
+    }
+
     void Open()
     {
         dialog->ResetView();
@@ -232,5 +245,6 @@ protected:
     RecordingTaskSteps taskSteps;
     std::filesystem::path programFolder;
     std::unique_ptr<CAlarmDlg> dialog;
+    bool ownMonitors = false;
     vela::automation::Session ui;
 };

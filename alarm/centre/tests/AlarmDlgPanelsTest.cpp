@@ -57,7 +57,7 @@ TEST_F(AlarmCentreSite, LayoutAtTheThreeSizesAndInTheLargeInformationArrangement
 
 TEST_F(AlarmCentreSite, PopUpPlacesTheWindowOnTheConfiguredMonitorOrOverTheMainWindow)
 {
-    host.monitors = {RECT{0, 0, 1920, 1080}, RECT{1920, 0, 3840, 1200}};
+    UseMonitors({RECT{0, 0, 1920, 1080}, RECT{1920, 0, 3840, 1200}});
     host.monitorSetting = 2;
     dialog->PopUpOnAlarm();
     CRect window;
@@ -72,7 +72,7 @@ TEST_F(AlarmCentreSite, PopUpPlacesTheWindowOnTheConfiguredMonitorOrOverTheMainW
 
     dialog->SendMessage(WM_CLOSE);
     host.monitorSetting = 0;
-    host.mainView = RECT{100, 50, 1380, 1010};
+    host.PlaceMainView(RECT{100, 50, 1380, 1010});
     dialog->PopUpOnAlarm();
     dialog->GetWindowRect(&window);
     EXPECT_EQ(window, CRect(100, 50, 1380, 1010)) << "over the main working window";

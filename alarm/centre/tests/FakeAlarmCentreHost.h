@@ -4,6 +4,8 @@
 
 #include "alarm/centre/AlarmCentreHost.h"
 #include "corvex/LogicCommand.h"
+#include "mfc/Wnd.h"
+#include "skin/ScreenPlaces.h"
 
 #include <cstring>
 #include <functional>
@@ -50,18 +52,23 @@ public:
     int IDmsOption() override { return idms; }
     int AlarmOption() override { return alarmOption; }
     int AlarmCentreMonitor() override { return monitorSetting; }
-    bool MonitorRect(int index, RECT& rect) override
-    {
-        if (index < 0 || index >= static_cast<int>(monitors.size()))
-            return false;
-        rect = monitors[static_cast<std::size_t>(index)];
-        return true;
-    }
+    // The screens answer by the program's own rules, from the monitors a test numbers and the
+    // main working window it places.
+    bool MonitorRect(int index, RECT& rect) override { return NumberedMonitorRect(monitors, index, rect); }
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        rect = mainView;
+        if (!MadeWindowRect(mainView.GetSafeHwnd(), rect))
+            return false;
         fullScreen = mainViewFullScreen;
         return true;
+    }
+    // The main working window: a plain window where the program's main dialog would stand.
+    void PlaceMainView(const RECT& place)
+    {
+        if (mainView.GetSafeHwnd() == nullptr)
+            mainView.CreateEx(0, L"STATIC", L"", WS_POPUP, place, nullptr, 0);
+        else
+            mainView.MoveWindow(&place);
     }
     COLORREF AlarmColour(const wchar_t*, COLORREF fallback) override { return fallback; }
     CImageList* DeviceTreeIcons() override { return treeIcons; }
@@ -131,8 +138,8 @@ public:
     int idms = 0;
     int alarmOption = 0;
     int monitorSetting = 0;
-    std::vector<RECT> monitors;
-    RECT mainView{0, 0, 1024, 768};
+    MonitorMap monitors;
+    CWnd mainView;
     bool mainViewFullScreen = false;
     CImageList* treeIcons = nullptr;
     std::function<void(CString&, const char*, CString&, int, int)> names;
