@@ -19,6 +19,7 @@
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/PtzResources.h"
 #include "res/StartupResources.h"
+#include "res/TaskEditorResources.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Time.h"
@@ -214,6 +215,34 @@ TEST_F(RightToolSite, SettingShowsTheConfigurationMenuFloatingBesideTheColumn)
     RECT last{};
     menu->pages[6].GetWindowRect(&last);
     EXPECT_LE(last.bottom, placed.bottom);
+}
+
+// The PTZ and monitor panels are where the operator works once the column opened them: the column
+// gives way to them at once, though the mouse is still on it and the grid, whose mouse moves
+// alone hide it otherwise, has seen none.
+TEST_F(RightToolSite, ThePtzAndMonitorPanelsHideTheColumnThatOpenedThem)
+{
+    PressFull();
+    const RECT column = ColumnRect();
+    struct Case {
+        CxSkinButton& button;
+        UINT panel;
+    };
+    const Case cases[] = {{dialog->rightTool.skin.ptz, IDD_PTZ_CONTROL},
+                          {dialog->rightTool.skin.task, IDD_MONITOR_DIALOG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        MoveTo(column.left + 2, 700);
+        ASSERT_TRUE(ColumnShown());
+        CDialog* panel = dialog->Panel(c.panel);
+        ASSERT_NE(panel, nullptr);
+        ClickButton(c.button);
+        ASSERT_TRUE(panel->IsWindowVisible());
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        EXPECT_GE(cursor.x, column.left) << "the mouse is still on the column";
+        EXPECT_FALSE(ColumnShown());
+    }
 }
 
 }  // namespace
