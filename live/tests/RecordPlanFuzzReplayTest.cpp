@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "live/fuzz/RecordPlanFuzzEntry.h"
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 namespace {
 

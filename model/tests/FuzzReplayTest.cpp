@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/fuzz/FuzzEntry.h"
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 // Every input the fuzzer ever stopped on, and the hand-made ones beside them, go through cleanly.
 TEST(TvWallFuzzReplay, KeptInputsRunCleanly)

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 // Every input the fuzzer ever stopped on, and the hand-made ones beside them, go through cleanly.
 TEST(LogFuzzReplay, KeptInputsRunCleanly)

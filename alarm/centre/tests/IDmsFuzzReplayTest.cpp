@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "alarm/centre/fuzz/IDmsFuzzEntry.h"
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 namespace {
 

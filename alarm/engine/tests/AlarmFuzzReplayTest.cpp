@@ -7,7 +7,7 @@
 
 #include "alarm/engine/AlarmIdTable.h"
 #include "alarm/engine/fuzz/AlarmFuzzEntry.h"
-#include "model/tests/FuzzReplay.h"
+#include "platform/core/tests/FuzzReplay.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Replays the inputs a fuzzer stopped on, kept in a test folder's fixtures, through its entry;
-// every fuzzed part of the system replays its own folder the same way.
+// every fuzzed part, of the platform or of the system, replays its own folder the same way.
 
 #include <gtest/gtest.h>
 
