@@ -158,6 +158,43 @@ LargeSite& Site()
     return site;
 }
 
+// The alarm list holds count motion alarms over the recorders' channels, keyed from firstKey on.
+void ListMotionAlarms(CAlarmDlg& dialog, int count, int firstKey)
+{
+    dialog.alarms.clear();
+    for (int i = 0; i < count; ++i) {
+        tagAlarmInfo entry;
+        std::snprintf(entry.devid, sizeof entry.devid, "%d", 2000 + i % kRecorders);
+        entry.chlindex = i % 16;
+        entry.alarmtype = 3;
+        entry.alarmstate = 1;
+        entry.kind = 3;
+        entry.devtype = 1;
+        entry.key = firstKey + i;
+        std::wcscpy(entry.timetext, L"2026-12-12 11:00:00");
+        dialog.alarms[entry.key] = entry;
+    }
+}
+
+// The device view's entries made for the board, which is switched on but not laid out yet.
+void FillBoard(CAlarmDlg& dialog)
+{
+    dialog.kindView = 0;
+    dialog.tileBoard = 0;
+    dialog.RebuildDeviceList();
+    dialog.tileBoard = 1;
+}
+
+// The board's tiles that have a window: those of the current page.
+int TileWindows(const CAlarmDlg& dialog)
+{
+    int windows = 0;
+    for (const tagDeviceInfoList& entry : dialog.entries)
+        for (const auto& [key, cell] : entry.cells)
+            windows += cell.tile != nullptr ? 1 : 0;
+    return windows;
+}
+
 HWND BareList(DWORD style)
 {
     HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_POPUP | LVS_REPORT | style, 0, 0, 720, 513, nullptr, nullptr,
@@ -264,19 +301,7 @@ BENCHMARK(ReferenceQueriesAndInserts)->Unit(benchmark::kMillisecond);
 void FilterTenThousandAlarms(benchmark::State& state)
 {
     LargeSite& site = Site();
-    site.dialog->alarms.clear();
-    for (int i = 0; i < kAlarms; ++i) {
-        tagAlarmInfo entry;
-        std::snprintf(entry.devid, sizeof entry.devid, "%d", 2000 + i % kRecorders);
-        entry.chlindex = i % 16;
-        entry.alarmtype = 3;
-        entry.alarmstate = 1;
-        entry.kind = 3;
-        entry.devtype = 1;
-        entry.key = i + 1;
-        std::wcscpy(entry.timetext, L"2026-12-12 11:00:00");
-        site.dialog->alarms[entry.key] = entry;
-    }
+    ListMotionAlarms(*site.dialog, kAlarms, 1);
     for (auto _ : state)
         site.dialog->FilterAlarmList(0);
     state.counters["rows"] = site.dialog->alarmList.GetItemCount();
@@ -308,18 +333,11 @@ BENCHMARK(ReferenceOwnerDrawnInserts)->Unit(benchmark::kMillisecond);
 void LayoutBoardOfLargeSite(benchmark::State& state)
 {
     LargeSite& site = Site();
-    site.dialog->kindView = 0;
-    site.dialog->tileBoard = 0;
-    site.dialog->RebuildDeviceList();
-    site.dialog->tileBoard = 1;
+    FillBoard(*site.dialog);
     for (auto _ : state)
         site.dialog->LayoutAlarmBoard();
-    int windows = 0;
-    for (const tagDeviceInfoList& entry : site.dialog->entries)
-        for (const auto& [key, cell] : entry.cells)
-            windows += cell.tile != nullptr ? 1 : 0;
     state.counters["entries"] = static_cast<double>(site.dialog->entries.size());
-    state.counters["windows"] = windows;
+    state.counters["windows"] = TileWindows(*site.dialog);
     state.counters["pages"] = site.dialog->boardPageCount;
 }
 BENCHMARK(LayoutBoardOfLargeSite)->Unit(benchmark::kMillisecond);
@@ -349,18 +367,11 @@ BENCHMARK(ReferenceBoardQueries)->Unit(benchmark::kMillisecond);
 void UpdateTileCountsOfAPage(benchmark::State& state)
 {
     LargeSite& site = Site();
-    site.dialog->kindView = 0;
-    site.dialog->tileBoard = 0;
-    site.dialog->RebuildDeviceList();
-    site.dialog->tileBoard = 1;
+    FillBoard(*site.dialog);
     site.dialog->LayoutAlarmBoard();
-    int tiles = 0;
-    for (const tagDeviceInfoList& entry : site.dialog->entries)
-        for (const auto& [key, cell] : entry.cells)
-            tiles += cell.tile != nullptr ? 1 : 0;
     for (auto _ : state)
         site.dialog->UpdateTileCounts();
-    state.counters["tiles"] = tiles;
+    state.counters["tiles"] = TileWindows(*site.dialog);
 }
 BENCHMARK(UpdateTileCountsOfAPage)->Unit(benchmark::kMicrosecond);
 
@@ -403,19 +414,7 @@ void AlarmIntake(benchmark::State& state)
     dialog.kindView = 0;
     dialog.tileBoard = 0;
     dialog.RebuildDeviceList();
-    dialog.alarms.clear();
-    for (int i = 0; i < listed; ++i) {
-        tagAlarmInfo entry;
-        std::snprintf(entry.devid, sizeof entry.devid, "%d", 2000 + i % kRecorders);
-        entry.chlindex = i % 16;
-        entry.alarmtype = 3;
-        entry.alarmstate = 1;
-        entry.kind = 3;
-        entry.devtype = 1;
-        entry.key = 10000000 + i;  // clear of the keys new alarms take
-        std::wcscpy(entry.timetext, L"2026-12-12 11:00:00");
-        dialog.alarms[entry.key] = entry;
-    }
+    ListMotionAlarms(dialog, listed, 10000000);  // keys clear of those new alarms take
     dialog.FilterAlarmList(0);
     std::vector<LogicCommand> records;
     for (int i = 0; i < kBatch; ++i) {
