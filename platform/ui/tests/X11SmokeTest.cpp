@@ -28,6 +28,7 @@
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifdef VELA_HAVE_X11
@@ -197,6 +198,22 @@ HWND SmokeDialog(int x, int y, const wchar_t* caption = L"X11 Smoke")
     return CreateDialogIndirectParamW(nullptr, &t, nullptr, &SmokeDialogProc, 0);
 }
 
+// Paints the window's client area in the back colour and the part of it that the rule gives in the
+// fore colour.
+void PaintWithPart(HWND hwnd, COLORREF back, COLORREF fore, RECT (*part)(const RECT& client))
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    for (const auto& [area, colour] : {std::pair{client, back}, std::pair{part(client), fore}}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT CALLBACK GreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
@@ -274,22 +291,12 @@ int g_keyedWidth = 0;
 
 LRESULT CALLBACK KeyedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
-        FillRect(dc, &client, blue);
-        DeleteObject(blue);
-        HBRUSH key = CreateSolidBrush(RGB(0, 255, 0));
-        RECT keyed{0, 0, g_keyedWidth, client.bottom};
-        FillRect(dc, &keyed, key);
-        DeleteObject(key);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    PaintWithPart(hwnd, RGB(0, 0, 200), RGB(0, 255, 0), [](const RECT& client) {
+        return RECT{0, 0, g_keyedWidth, client.bottom};
+    });
+    return 0;
 }
 
 TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
@@ -957,25 +964,16 @@ TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
 // a resize in the middle: the last frame reaches the server whole, with MIT-SHM and without.
 int g_frame = 0;
 
+// Each frame moves a square and changes both colours.
 LRESULT CALLBACK FramesProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        HBRUSH back = CreateSolidBrush(RGB(20, 20, 40 + g_frame % 200));
-        FillRect(dc, &client, back);
-        DeleteObject(back);
-        const int x = (g_frame * 7) % std::max<LONG>(1, client.right - 30);
-        RECT square{x, 10, x + 30, 40};
-        HBRUSH fore = CreateSolidBrush(RGB(255, 200, g_frame % 256));
-        FillRect(dc, &square, fore);
-        DeleteObject(fore);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    PaintWithPart(hwnd, RGB(20, 20, 40 + g_frame % 200), RGB(255, 200, g_frame % 256), [](const RECT& client) {
+        const LONG x = (g_frame * 7) % std::max<LONG>(1, client.right - 30);
+        return RECT{x, 10, x + 30, 40};
+    });
+    return 0;
 }
 
 TEST_F(X11Test, FramesFasterThanTheServerEndWithTheLastOneShownWhole)
