@@ -1,9 +1,17 @@
 #pragma once
-// A fresh program folder for tests that start the built OVS200 as its own process.
+// A fresh program folder for tests that start the built OVS200 as its own process, and the start
+// of the program in it.
 
 #include "../../tests/TempFolder.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +42,39 @@ inline void Install(const TempFolder& folder, bool withSplash)
         CopyTree(kBuiltProgram / generated, root / generated);
     if (withSplash)
         CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");
+}
+
+// In the forked child: becomes the program of the folder with the arguments; 127 when it cannot.
+[[noreturn]] inline void ExecProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{(folder.Native() / "OVS200").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs the program headless in its folder and waits for it; its exit status, or -1 when it did
+// not end by itself. Its output is dropped, its errors go to the file when one is named. A
+// program that hangs is stopped by the test's time limit.
+inline int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments, const fs::path& errors = {})
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Native().c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(125);
+        setenv("VELA_UI_BACKEND", "headless", 1);
+        ExecProgram(folder, arguments);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace

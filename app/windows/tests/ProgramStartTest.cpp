@@ -29,38 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// In the forked child: becomes the program of the folder with the arguments; 127 when it cannot.
-[[noreturn]] void ExecProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> all{(folder.Native() / "OVS200").string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-// Runs the program headless in its folder and waits for it; its exit status, or -1 when it
-// did not end by itself. A program that hangs is stopped by the test's time limit.
-int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments, const fs::path& errors = {})
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.Native().c_str()) != 0)
-            _exit(126);
-        if (!errors.empty() && std::freopen(errors.c_str(), "w", stderr) == nullptr)
-            _exit(125);
-        setenv("VELA_UI_BACKEND", "headless", 1);
-        ExecProgram(folder, arguments);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs the program with no display and no backend chosen, its output in files of the folder.
 struct Captured {
     int status = -1;

@@ -9,36 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-int RunProgram(const TempFolder& folder, const std::vector<std::string>& arguments)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.Native().c_str()) != 0 || !std::freopen("/dev/null", "w", stdout))
-            _exit(126);
-        setenv("VELA_UI_BACKEND", "headless", 1);
-        std::vector<std::string> all{(folder.Native() / "OVS200").string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
 {
