@@ -29,6 +29,12 @@ namespace {
 constexpr RECT kFirstMonitor{0, 0, 1024, 768};
 constexpr RECT kSecondMonitor{1024, 0, 2304, 1024};
 
+// A button of the column and the side panel it opens.
+struct PanelButton {
+    CxSkinButton& button;
+    UINT panel;
+};
+
 // The frame, its view and the main working dialog as the program builds them, on two monitors,
 // the frame on the second; the full-screen layout is entered through the screen pop-up.
 class RightToolSite : public ::testing::Test {
@@ -156,13 +162,9 @@ TEST_F(RightToolSite, ItsButtonsOpenTheSidePanelsBesideItAndTheDeviceStateListCe
     MoveTo(column.left + 2, 700);
     ASSERT_TRUE(ColumnShown());
 
-    struct Case {
-        CxSkinButton& button;
-        UINT panel;
-    };
-    const Case cases[] = {{dialog->rightTool.skin.tree, IDD_DEVICE_TREE},
-                          {dialog->rightTool.skin.ptz, IDD_PTZ_CONTROL}};
-    for (const Case& c : cases) {
+    const PanelButton cases[] = {{dialog->rightTool.skin.tree, IDD_DEVICE_TREE},
+                                 {dialog->rightTool.skin.ptz, IDD_PTZ_CONTROL}};
+    for (const PanelButton& c : cases) {
         SCOPED_TRACE(c.panel);
         CDialog* panel = dialog->Panel(c.panel);
         ASSERT_NE(panel, nullptr);
@@ -224,13 +226,9 @@ TEST_F(RightToolSite, ThePtzAndMonitorPanelsHideTheColumnThatOpenedThem)
 {
     PressFull();
     const RECT column = ColumnRect();
-    struct Case {
-        CxSkinButton& button;
-        UINT panel;
-    };
-    const Case cases[] = {{dialog->rightTool.skin.ptz, IDD_PTZ_CONTROL},
-                          {dialog->rightTool.skin.task, IDD_MONITOR_DIALOG}};
-    for (const Case& c : cases) {
+    const PanelButton cases[] = {{dialog->rightTool.skin.ptz, IDD_PTZ_CONTROL},
+                                 {dialog->rightTool.skin.task, IDD_MONITOR_DIALOG}};
+    for (const PanelButton& c : cases) {
         SCOPED_TRACE(c.panel);
         MoveTo(column.left + 2, 700);
         ASSERT_TRUE(ColumnShown());
