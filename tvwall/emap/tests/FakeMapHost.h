@@ -2,6 +2,7 @@
 // A recording stand-in for the program around the map window: it answers from the fields a test
 // sets, keeps every record posted and hands them on to the device-logic library when one is set.
 
+#include "skin/ScreenPlaces.h"
 #include "tvwall/emap/MapHost.h"
 
 #include <string>
@@ -25,10 +26,13 @@ public:
     int MapDeviceNames() override { return 1; }
     int MapFullShow() override { return fullShow; }
     int MapMonitor() override { return 0; }
-    bool MonitorRect(int, RECT&) override { return false; }
+    // The screens answer by the program's own rules, from the monitors and the main working
+    // window a test gives.
+    bool MonitorRect(int index, RECT& rect) override { return NumberedMonitorRect(monitors, index, rect); }
     bool MainViewRect(RECT& rect, bool& fullScreen) override
     {
-        rect = RECT{0, 0, 1024, 768};
+        if (!MadeWindowRect(mainView, rect))
+            return false;
         fullScreen = false;
         return true;
     }
@@ -77,6 +81,8 @@ public:
     CString programFolder;
     CString hostTypeNames;
     int fullShow = 1;
+    MonitorMap monitors;
+    HWND mainView = nullptr;
     long freeMainWindow = 7001;
     std::vector<LogicCommand> posted;
     std::vector<long> talkToggles;
