@@ -38,6 +38,24 @@ CMainFrame* HoldingFrame(CWnd* dialog)
     return dynamic_cast<CMainFrame*>(dialog->GetParentFrame());
 }
 
+// Where the dialog stands while its frame has its normal place. A maximise of the desktop's own
+// may have spread the frame, and the dialog in it, over the monitor before the dialog takes the
+// monitor: the dialog's place then lies in the frame's normal rectangle, not in the spread one.
+RECT NormalDialogRect(const CWnd& dialog, CMainFrame* frame)
+{
+    RECT rect{};
+    dialog.GetWindowRect(&rect);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (frame == nullptr || !frame->IsZoomed() || !frame->GetWindowPlacement(&placement))
+        return rect;
+    RECT spread{};
+    frame->GetWindowRect(&spread);
+    const RECT& normal = placement.rcNormalPosition;
+    return RECT{normal.left + (rect.left - spread.left), normal.top + (rect.top - spread.top),
+                normal.right - (spread.right - rect.right), normal.bottom - (spread.bottom - rect.bottom)};
+}
+
 }  // namespace
 
 // Moves the dialog over a rectangle given in screen coordinates.
@@ -60,9 +78,7 @@ void CManageDlg::ToggleDialogFullScreen()
         MoveOverScreenRect(back);
         LayoutButtons(1024, 768);
     } else {
-        RECT windowRect{};
-        GetWindowRect(&windowRect);
-        fullScreen.EnterDialogOverMonitor(windowRect);
+        fullScreen.EnterDialogOverMonitor(NormalDialogRect(*this, frame));
         const RECT& monitor = fullScreen.Monitor();
         // The frame takes the monitor first, so that the dialog's place in it is known.
         if (frame != nullptr)

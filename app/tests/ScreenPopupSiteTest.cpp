@@ -155,6 +155,26 @@ TEST_F(ScreenPopupSite, LeavingThroughTheFrameClearsThePopupsSwitch)
     ExpectFullScreen();
 }
 
+// A maximise of the window manager's own takes the layout over the monitor as the maximise button
+// does, and its restore gives the frame, the dialog and the grid their places back: whether the
+// frame's new place is known already when the program takes the maximise (a busy program) or
+// comes after it.
+TEST_F(ScreenPopupSite, TheWindowManagersMaximiseAndRestoreGiveEveryWindowItsPlaceBack)
+{
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "the place known with the state" : "the place after the state");
+        ui.WindowManagerZoom(frame->GetSafeHwnd(), true, kSecondMonitor, together);
+        EXPECT_TRUE(frame->IsZoomed());
+        EXPECT_TRUE(dialog->fullScreen.IsDialogOverMonitor());
+        ExpectRect(ScreenRect(frame->GetSafeHwnd()), kSecondMonitor, "frame over the monitor");
+        ExpectRect(ScreenRect(dialog->GetSafeHwnd()), kSecondMonitor, "dialog over the monitor");
+        ui.WindowManagerZoom(frame->GetSafeHwnd(), false, kFramePlace, together);
+        EXPECT_FALSE(frame->IsZoomed());
+        EXPECT_FALSE(dialog->fullScreen.IsDialogOverMonitor());
+        ExpectNormal();
+    }
+}
+
 TEST_F(ScreenPopupSite, TheLastThreeFromFirstIdsChangeNoLayout)
 {
     dialog->screenDlg.OnSplitScreen(4721);

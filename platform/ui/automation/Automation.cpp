@@ -425,6 +425,16 @@ unsigned Session::BeepCount()
     return vela::ui::GetBackend().BeepCount();
 }
 
+void Session::WindowManagerZoom(HWND topLevel, bool maximised, const RECT& placed, bool together)
+{
+    PostMessageW(topLevel, vela::ui::BackendNoticeMessage(),
+                 maximised ? vela::ui::kBackendMaximized : vela::ui::kBackendRestored, 0);
+    if (!together)
+        Pump();
+    vela::ui::PostBackendPlacement(topLevel, placed);
+    Pump();
+}
+
 void Session::UseHeadlessMonitors(const std::vector<RECT>& monitors)
 {
     std::vector<vela::ui::MonitorDesc> described;

@@ -95,6 +95,11 @@ public:
     // compares the count before and after an action. Always 0 on a backend that does not count.
     static unsigned BeepCount();
 
+    // A window manager's own maximise (or restore) of a top-level window, told to it as the X11
+    // backend tells it: the new state, then the new place. Together: the place is known already
+    // when the window takes the state (a busy program); else it comes after. Pumps.
+    void WindowManagerZoom(HWND topLevel, bool maximised, const RECT& placed, bool together);
+
     // Replaces the display by a headless one with these monitors (screen rectangles; the first
     // is the primary), as a desktop with several monitors would be; an empty list gives the
     // default single monitor back. Windows already shown are not moved.
