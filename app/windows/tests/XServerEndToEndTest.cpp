@@ -29,6 +29,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +81,8 @@ constexpr POINT kGateCameraBox{853, 184};
 constexpr POINT kGateCameraChannel{940, 202};
 constexpr POINT kLobbyDvr{919, 202};
 constexpr POINT kSearchBox{900, 556};
+// The search box's text, left of its arrow.
+constexpr RECT kSearchText{848, 549, 965, 562};
 // The page button "Channel List" brings the tree page back; the other pages' buttons are taken
 // where the tree page shows them (each page moves the buttons below it).
 constexpr POINT kChannelList{925, 57};
@@ -155,6 +158,18 @@ bool HoldsText(const Picture& picture, const RECT& area)
     const auto differing =
         std::count_if(part.pixels.begin(), part.pixels.end(), [&](std::uint32_t p) { return p != part.pixels[0]; });
     return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
+}
+
+// Rows of text on a plain background: more than a few lines' worth of pixels are not of its
+// commonest colour (the background).
+bool Filled(const Picture& picture)
+{
+    std::unordered_map<std::uint32_t, std::size_t> counts;
+    std::size_t commonest = 0;
+    for (std::uint32_t p : picture.pixels)
+        commonest = std::max(commonest, ++counts[p]);
+    return !picture.pixels.empty() &&
+           static_cast<double>(picture.pixels.size() - commonest) / static_cast<double>(picture.pixels.size()) > 0.02;
 }
 
 // Every test runs on a bare X server and again under a window manager, as most people's
@@ -405,7 +420,11 @@ protected:
     bool ExpandGateCamera(const XTopWindow& main)
     {
         Park();
-        // The tree as the organisation filled it: a row that moves under the click expands another.
+        // The tree as the organisation filled it, which a slow login gives some time after the main
+        // window shows: a click on an empty tree expands nothing, and one on a row that moves
+        // under it expands another.
+        if (!WaitFor([&] { return Filled(Grab(main, kTree)); }, kStartSeconds))
+            return false;
         const Picture tree = SettledGrab(main, kTree);
         ClickIn(main, kGateCameraBox);
         Park();
@@ -872,6 +891,8 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
     // program reads from the clipboard; text another program copied is pasted there.
     const std::string typed = "Kamera S\xC3\xBC"
                               "d \xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA \xCE\xB1\xD0\x96";
+    Park();
+    const Picture emptySearch = SettledGrab(main, kSearchText);
     ClickIn(main, kSearchBox);
     drive.Type(typed);
     CopyAll();
@@ -890,13 +911,19 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
         << "pasted \"" << offered << "\" and copied again, the clipboard holds \"" << read << "\"" << Describe();
     ::kill(xclip, SIGTERM);
     ::waitpid(xclip, nullptr, 0);
-    for (int i = 0; i < 20; ++i)
-        drive.Key("BackSpace");
+    // The whole text selected and deleted, however long it is; the box shows empty again (its
+    // caret aside).
+    drive.KeyChord("Control_L", "a");
+    drive.Key("Delete");
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kSearchText), emptySearch) < 0.02; }, 20))
+        << "the search box emptied" << Describe();
 
     // Four live panes: in the four-pane layout each double-click on the channel opens it in the
     // next free pane. What the program then spends per second of video is reported.
     ClickIn(main, kSplitButtons[1]);
     Park();
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kGrid), layouts[1]) < 0.01; }, 20))
+        << "the four-pane layout" << Describe();
     ClickIn(main, POINT{(kPane1.left + kPane1.right) / 2, (kPane1.top + kPane1.bottom) / 2});
     ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
     for (const RECT& pane : {kPane1, kPane2, kPane3, kPane4}) {
