@@ -2,13 +2,16 @@
 
 #include "automation/XServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +43,7 @@ bool XvfbServer::Available()
 bool XvfbServer::Start(int width, int height, int timeoutMs)
 {
     Stop();
+    error_.clear();
     int fds[2];
     if (!Available()) {
         error_ = "Xvfb is not installed";
@@ -49,6 +53,10 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
         error_ = "no pipe";
         return false;
     }
+    // What the server says goes to a file of its own, read back only when it fails to start: with
+    // -displayfd it tries the display numbers in turn and says so for each one in use (two lines
+    // each), which would fill the tests' output on a machine where other servers run.
+    const int said = ::memfd_create("Xvfb", MFD_CLOEXEC);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -56,6 +64,8 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         ::fcntl(fds[1], F_SETFD, 0); // the server writes its display number here
+        if (said >= 0)
+            ::dup2(said, 2);
         const std::string fd = std::to_string(fds[1]);
         ::execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
             "-noreset", static_cast<char*>(nullptr));
@@ -64,6 +74,8 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
     ::close(fds[1]);
     if (pid_ < 0) {
         ::close(fds[0]);
+        if (said >= 0)
+            ::close(said);
         error_ = "cannot fork";
         return false;
     }
@@ -97,8 +109,22 @@ bool XvfbServer::Start(int width, int height, int timeoutMs)
     const auto end = line.find('\n');
     if (end == std::string::npos || end == 0) {
         Stop();
-        return false;
+        if (error_.empty())
+            error_ = "Xvfb reported no display";
+        // Its last words: the reason comes after the display numbers it skipped.
+        struct stat file {};
+        if (said >= 0 && ::fstat(said, &file) == 0) {
+            char buffer[2048];
+            const off_t from = std::max<off_t>(0, file.st_size - static_cast<off_t>(sizeof buffer));
+            const ssize_t n = ::pread(said, buffer, sizeof buffer, from);
+            if (n > 0)
+                error_ += "; it said: " + std::string(buffer, static_cast<std::size_t>(n));
+        }
     }
+    if (said >= 0)
+        ::close(said);
+    if (end == std::string::npos || end == 0)
+        return false;
     display_ = ":" + line.substr(0, end);
     return true;
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -38,6 +40,36 @@
 #endif
 
 namespace {
+
+// Servers started side by side get displays of their own; one that skips the displays others hold
+// keeps quiet about them (its words would fill the output of every test on a busy machine), and
+// one that cannot start says why in its own words.
+TEST(XvfbServerStart, SideBySideOnDisplaysOfTheirOwnQuietlyAndAFailureSaysWhy)
+{
+    if (!vela::automation::XvfbServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    vela::automation::XvfbServer first;
+    ASSERT_TRUE(first.Start(64, 64)) << first.Error();
+    const int output = ::memfd_create("output", MFD_CLOEXEC);
+    ASSERT_GE(output, 0);
+    std::fflush(stderr);
+    const int kept = ::dup(2);
+    ::dup2(output, 2);
+    vela::automation::XvfbServer second;
+    const bool started = second.Start(64, 64);
+    ::dup2(kept, 2);
+    ::close(kept);
+    ASSERT_TRUE(started) << second.Error();
+    EXPECT_NE(first.Display(), second.Display());
+    char said[256] = {};
+    const ssize_t n = ::pread(output, said, sizeof said - 1, 0);
+    ::close(output);
+    EXPECT_LE(n, 0) << "the server wrote to the test's output: " << said;
+
+    vela::automation::XvfbServer tooLarge;
+    EXPECT_FALSE(tooLarge.Start(70000, 70000));
+    EXPECT_NE(tooLarge.Error().find("Couldn't add screen"), std::string::npos) << tooLarge.Error();
+}
 
 #ifdef VELA_HAVE_X11
 
