@@ -133,9 +133,7 @@ void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
             FillFace(dc, rect);
         if (edge)
             dc->DrawEdge(rect, EDGE_RAISED, BF_RECT);
-        // Embossed grey text and no focus rectangle.
-        DrawCaption(dc, rect, x + 1, y + 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawCaption(dc, rect, x, y, ::GetSysColor(COLOR_GRAYTEXT));
+        DrawDisabledCaption(dc, rect, x, y);
         dc->SelectObject(oldFont);
         return;
     } else {
@@ -161,8 +159,30 @@ void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
             dc->DrawFocusRect(rect);
         }
     }
-    DrawCaption(dc, rect, x, y, textColor);
+    if (item->itemState & ODS_DISABLED)
+        DrawDisabledCaption(dc, rect, x, y);
+    else
+        DrawCaption(dc, rect, x, y, textColor);
     dc->SelectObject(oldFont);
+}
+
+void CxSkinButton::DrawDisabledCaption(CDC* dc, const CRect& rect, int x, int y)
+{
+    if (caption.IsEmpty())
+        return;
+    // Light faces (the system's button face) take the embossed grey text of a disabled push button;
+    // on a dark skin the white relief would read as a white caption, so the text is only greyed.
+    int light = 0, samples = 0;
+    for (int i = 1; i < 8; ++i) {
+        const COLORREF c = dc->GetPixel(rect.left + rect.Width() * i / 8, rect.top + rect.Height() / 2);
+        if (c == CLR_INVALID)
+            continue;
+        ++samples;
+        light += (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000 >= 128 ? 1 : 0;
+    }
+    if (samples > 0 && light * 2 > samples)
+        DrawCaption(dc, rect, x + 1, y + 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawCaption(dc, rect, x, y, ::GetSysColor(COLOR_GRAYTEXT));
 }
 
 void CxSkinButton::DrawBitmap(CDC* dc, HBITMAP bitmap, const CRect& target, int mode)

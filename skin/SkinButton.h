@@ -56,6 +56,8 @@ protected:
     // Whether the cursor is over this button (not another window in front of it).
     bool CursorOverButton() const;
     void DrawCaption(CDC* dc, const CRect& clip, int x, int y, COLORREF color);
+    // The caption greyed the way a disabled button shows it, readable on the face already drawn.
+    void DrawDisabledCaption(CDC* dc, const CRect& rect, int x, int y);
     void FillFace(CDC* dc, const CRect& rect);
 
     std::mutex imagesLock; // held while the images are replaced

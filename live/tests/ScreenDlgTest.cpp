@@ -72,7 +72,8 @@ protected:
 
     static bool Shown(CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
 
-    int WhitePixels(UINT id)
+    int WhitePixels(UINT id) { return PixelsOf(id, RGB(255, 255, 255)); }
+    int PixelsOf(UINT id, COLORREF colour)
     {
         HWND button = ::GetDlgItem(dialog.GetSafeHwnd(), static_cast<int>(id));
         RECT client{};
@@ -81,7 +82,7 @@ protected:
         int count = 0;
         for (int y = 0; y < client.bottom; ++y)
             for (int x = 0; x < client.right; ++x)
-                count += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+                count += ::GetPixel(dc, x, y) == colour;
         ::ReleaseDC(button, dc);
         return count;
     }
@@ -137,12 +138,14 @@ TEST_F(ScreenPopup, TheSkinMakesTheTwentySevenButtonsAndMaxScreenDisablesThoseAb
         // 10 and above go; 1, 4, 6, 8 and 9 stay, as does "Full".
         EXPECT_EQ(::IsWindowEnabled(button) != FALSE, position < 5) << entry.id;
     }
-    // The pane counts carry their captions in white; the from-first column and "Full" none.
+    // The pane counts carry their captions in white, greyed when disabled; the from-first column and
+    // "Full" none.
     Show();
     ui.MoveTo(POINT{0, 0});
     ui.Pump();
     EXPECT_GT(WhitePixels(4717), 10);
-    EXPECT_GT(WhitePixels(4729), 10) << "a disabled button keeps its caption";
+    EXPECT_GT(PixelsOf(4729, ::GetSysColor(COLOR_GRAYTEXT)), 10) << "a disabled button keeps its caption, greyed";
+    EXPECT_EQ(WhitePixels(4729), 0);
     EXPECT_EQ(WhitePixels(4730), 0);
     EXPECT_EQ(WhitePixels(IDC_SCREEN_FULL), 0);
 

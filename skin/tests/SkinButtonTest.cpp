@@ -134,7 +134,7 @@ TEST_F(SkinButtonTest, PlainModeCopiesTheTopLeftCornerUnscaled)
     EXPECT_EQ(screen.At(host.Screen(button, 39, 19)), Coordinate(39, 19));
 }
 
-TEST_F(SkinButtonTest, DisabledCaptionIsGreyOverHighlightAndAnEmptyCaptionKeepsTheOld)
+TEST_F(SkinButtonTest, AnEmptyCaptionKeepsTheOld)
 {
     button.MoveWindow(20, 30, 120, 30);
     GiveImages();
@@ -142,16 +142,53 @@ TEST_F(SkinButtonTest, DisabledCaptionIsGreyOverHighlightAndAnEmptyCaptionKeepsT
     button.SetCaption(L"");
     button.textColor = RGB(255, 255, 0);
     button.Invalidate();
-    {
-        ScreenPixels screen;
-        EXPECT_GT(screen.CountNear(ScreenRect(button), RGB(255, 255, 0)), 0) << "the caption stays";
-    }
-    button.EnableWindow(FALSE);
     ScreenPixels screen;
-    const CRect r = ScreenRect(button);
-    EXPECT_EQ(screen.CountNear(r, RGB(255, 255, 0)), 0);
-    EXPECT_GT(screen.CountNear(r, GetSysColor(COLOR_GRAYTEXT), 16), 0);
-    EXPECT_GT(screen.CountNear(r, GetSysColor(COLOR_BTNHIGHLIGHT)), 0);
+    EXPECT_GT(screen.CountNear(ScreenRect(button), RGB(255, 255, 0)), 0) << "the caption stays";
+}
+
+// A disabled button's caption is greyed on whatever face it shows: embossed on a light face as a
+// disabled push button is, grey alone on a dark skin, where the white relief would read as a white
+// caption; a checked button keeps its pressed image but greys its caption too.
+TEST_F(SkinButtonTest, DisabledCaptionIsGreyedAndReadableOnTheFace)
+{
+    const COLORREF kYellow = RGB(255, 255, 0);
+    const struct Case {
+        const char* face;
+        bool images;  // the skin's images; without them the button fills the system face
+        COLORREF disabledImage;
+        int checked;
+        bool relief;  // the white relief under the grey text
+    } cases[] = {
+        {"dark skin", true, kDisabled, 0, false},
+        {"light skin", true, RGB(190, 190, 190), 0, true},
+        {"system face", false, 0, 0, true},
+        {"checked on a dark pressed image", true, kDisabled, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.face);
+        button.MoveWindow(20, 30, 120, 30);
+        button.EnableWindow(TRUE);
+        if (k.images) {
+            CBitmap n, p, h, d;
+            n.Attach(MakeSolidBitmap(20, 10, kNormal));
+            p.Attach(MakeSolidBitmap(20, 10, RGB(20, 60, 20)));
+            h.Attach(MakeSolidBitmap(20, 10, kHover));
+            d.Attach(MakeSolidBitmap(20, 10, k.disabledImage));
+            button.SetBitmaps(&n, &p, &h, &d);
+        } else {
+            button.SetBitmaps(nullptr, nullptr, nullptr, nullptr);
+        }
+        button.checked = k.checked;
+        button.SetCaption(L"Download");
+        button.textColor = kYellow;
+        button.EnableWindow(FALSE);
+        button.Invalidate();
+        ScreenPixels screen;
+        const CRect r = ScreenRect(button);
+        EXPECT_EQ(screen.CountNear(r, kYellow), 0) << "the enabled caption colour is gone";
+        EXPECT_GT(screen.CountNear(r, GetSysColor(COLOR_GRAYTEXT), 16), 0);
+        EXPECT_EQ(screen.CountNear(r, GetSysColor(COLOR_BTNHIGHLIGHT), 16) > 0, k.relief);
+    }
 }
 
 TEST_F(SkinButtonTest, EveryStateImageIsACopyThatOutlivesTheGivenBitmaps)
