@@ -16,6 +16,7 @@
 #include "panelux/PaneluxGrid.h"
 #include "res/IconFiles.h"
 #include "res/PlaybackResources.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinTableControls.h"
 #include "skin/SkinTables.h"
@@ -127,6 +128,8 @@ CPlaybackDlg::~CPlaybackDlg()
     DeleteObject(dialogBrush);
     if (searchBrush != nullptr)
         DeleteObject(searchBrush);
+    if (labelBrush != nullptr)
+        DeleteObject(labelBrush);
 }
 
 BOOL CPlaybackDlg::Create(CWnd* parent)
@@ -432,7 +435,7 @@ HBRUSH CPlaybackDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
         dc->SetBkMode(TRANSPARENT);
         dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelBK", RGB(52, 52, 52)));
         dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelTextColor", kWhite));
-        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        return SkinBackgroundBrush(dc->GetSafeHdc(), window ? window->GetSafeHwnd() : nullptr, background, labelBrush);
     }
     // The search box's edit field and its drop-down list.
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {

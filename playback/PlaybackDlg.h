@@ -291,6 +291,7 @@ private:
     HBITMAP background = nullptr;
     HBRUSH dialogBrush = nullptr;
     HBRUSH searchBrush = nullptr;
+    HBRUSH labelBrush = nullptr;  // the labels' background: the skin beneath them
     HCURSOR zoomCursor = nullptr;
 
     int selectedWindow = 0;

@@ -18,6 +18,7 @@
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "res/DownloadResources.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinTableControls.h"
 #include "skin/SkinTables.h"
@@ -124,6 +125,8 @@ CVideoDownloadDlg::~CVideoDownloadDlg()
     DeleteObject(radioBrush);
     if (searchBrush != nullptr)
         DeleteObject(searchBrush);
+    if (labelBrush != nullptr)
+        DeleteObject(labelBrush);
 }
 
 BOOL CVideoDownloadDlg::Create(CWnd* parent)
@@ -331,7 +334,7 @@ HBRUSH CVideoDownloadDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
     if (kind == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor(kLabelText);
-        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        return SkinBackgroundBrush(dc->GetSafeHdc(), hwnd, background, labelBrush);
     }
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
         dc->SetBkColor(host.SearchColour(L"VideoDownFileSearchBK", kWhite));

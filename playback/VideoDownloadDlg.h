@@ -190,6 +190,7 @@ private:
     HBRUSH darkBrush = nullptr;
     HBRUSH radioBrush = nullptr;
     HBRUSH searchBrush = nullptr;  // edit and list-box parts, from the colour file
+    HBRUSH labelBrush = nullptr;   // the labels' background: the skin beneath them
     CPlaybackDlg* playbackPage = nullptr;
     HBITMAP background = nullptr;
     CFont sourceFont;

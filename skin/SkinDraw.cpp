@@ -154,6 +154,20 @@ void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc)
         ::BitBlt(target, 0, 0, rect.right - rect.left, rect.bottom - rect.top, from.get(), 0, 0, SRCCOPY);
 }
 
+HBRUSH SkinBackgroundBrush(HDC dc, HWND control, HBITMAP background, HBRUSH& cache)
+{
+    const HWND parent = control ? ::GetParent(control) : nullptr;
+    if (!background || !dc || !parent)
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    if (!cache)
+        cache = ::CreatePatternBrush(background);
+    RECT box{};
+    ::GetWindowRect(control, &box);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+    ::SetBrushOrgEx(dc, -box.left, -box.top, nullptr);
+    return cache ? cache : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
 void StretchBitmapToDC(HBITMAP bitmap, CDC* dc, const RECT& rect)
 {
     const HDC target = dc ? dc->m_hDC : nullptr;

@@ -29,6 +29,13 @@ HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key);
 // Copies the bitmap unscaled from its (0,0) to (0,0) of the DC, with the rectangle's size.
 void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc);
 
+// The brush a control paints its background with to show the part of its parent's background
+// bitmap (copied unscaled to the parent's (0,0)) that lies beneath it: the DC's brush origin is
+// moved to match. A hollow brush would leave what the screen held there, since the parent clips
+// its children. The pattern brush is made once into cache, which the caller deletes; without a
+// bitmap the hollow brush is returned.
+HBRUSH SkinBackgroundBrush(HDC dc, HWND control, HBITMAP background, HBRUSH& cache);
+
 // Stretches the whole bitmap onto (0,0)-(width,height) of the rectangle.
 void StretchBitmapToDC(HBITMAP bitmap, CDC* dc, const RECT& rect);
 

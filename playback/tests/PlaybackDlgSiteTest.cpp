@@ -4,6 +4,8 @@
 #include "model/LocalDays.h"
 #include "playback/TimeBarScale.h"
 #include "res/IconFiles.h"
+#include "res/PlaybackResources.h"
+#include "skin/SkinTables.h"
 #include "video/VideoSurface.h"
 
 #include <algorithm>
@@ -912,4 +914,40 @@ TEST_F(PlaybackSite, OutsideNoticesPlayTheNextPlatformFileOfTheirWindow)
         EXPECT_EQ(state.playState, kPlayPlaying);
     }
     page->OnStop();
+}
+
+// The search labels show the page's skin through them. The page clips its children, so a label
+// that left its background alone would keep whatever covered it last: here a window laid over the
+// labels and taken away again.
+TEST_F(PlaybackSite, TheSearchLabelsShowTheSkinBeneathThemAfterAWindowOverThemGoes)
+{
+    const HBITMAP skin = GetPlaybackSkinBitmap(0);
+    ASSERT_NE(skin, nullptr);
+    for (int id : {IDC_PLAYBACK_SOURCE_LABEL, IDC_PLAYBACK_TYPE_LABEL}) {
+        SCOPED_TRACE(id);
+        CWnd* label = page->GetDlgItem(id);
+        ASSERT_NE(label, nullptr);
+        CRect box;
+        label->GetWindowRect(&box);
+        HWND cover = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, box.left,
+                                     box.top, box.Width(), box.Height(), nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(cover, nullptr);
+        ui.Pump();
+        DestroyWindow(cover);
+        ui.Pump();
+
+        // The label's right end, past its text, against the skin at the same place of the page.
+        CRect onPage = box;
+        page->ScreenToClient(&onPage);
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        const HGDIOBJ old = SelectObject(memory, skin);
+        for (int y = 1; y < box.Height() - 1; y += 3) {
+            const COLORREF shown = GetPixel(screen, box.right - 3, box.top + y);
+            EXPECT_EQ(shown, GetPixel(memory, onPage.right - 3, onPage.top + y)) << "row " << y;
+        }
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
 }
