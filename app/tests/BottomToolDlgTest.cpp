@@ -473,10 +473,11 @@ TEST_F(BottomToolSite, TheAlarmButtonsShowTheAlarmCentreOverTheMainDialogAndItsC
     centre->ShowWindow(SW_HIDE);
 }
 
-// The main window comes over the alarm centre when a configuration dialog opened from the centre
-// is left by its Exit: the main view's button brings the centre back on top and active, an alarm
+// A configuration dialog opened from the alarm centre comes over it; left by its Exit, the main
+// window that owns them both takes the activation back without coming over the centre. With the
+// dialog over it, the main view's button brings the centre back on top and active, an alarm
 // brings it back on top and leaves the keyboard where it was.
-TEST_F(BottomToolSite, TheAlarmCentreComesBackOverTheMainWindowFromItsButtonAndFromAnAlarm)
+TEST_F(BottomToolSite, TheAlarmCentreStaysOverTheMainWindowAndComesBackFromItsButtonAndFromAnAlarm)
 {
     CAlarmDlg* centre = toolbar->alarmCentre.get();
     ASSERT_NE(centre, nullptr);
@@ -489,26 +490,30 @@ TEST_F(BottomToolSite, TheAlarmCentreComesBackOverTheMainWindowFromItsButtonAndF
         HWND hit = WindowFromPoint(vela::automation::Session::CentreOf(centre->GetSafeHwnd()));
         return hit != nullptr && GetAncestor(hit, GA_ROOT) == centre->GetSafeHwnd();
     };
-    auto coverWithTheMainWindow = [&] {
+    CConfigAlarmDlg* task = nullptr;
+    auto coverWithATaskDialog = [&] {
         vela::automation::PressButton(ui, ui.Control(centre->GetSafeHwnd(), 1101));  // "AlarmTask"
-        CConfigAlarmDlg* task = context->GetWindow<CConfigAlarmDlg>();
+        task = context->GetWindow<CConfigAlarmDlg>();
         ASSERT_NE(task, nullptr);
         ASSERT_TRUE(task->IsWindowVisible());
-        vela::automation::PressButton(ui, ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_EXIT));
-        ASSERT_FALSE(task->IsWindowVisible());
-        ASSERT_TRUE(centre->IsWindowVisible());
-        ASSERT_FALSE(onTop()) << "the main window has come over the alarm centre";
+        ASSERT_FALSE(onTop()) << "the configuration dialog is over the alarm centre";
     };
 
     vela::automation::PressButton(ui, ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
     ASSERT_TRUE(centre->IsWindowVisible());
     EXPECT_TRUE(onTop());
-    coverWithTheMainWindow();
+    coverWithATaskDialog();
+    vela::automation::PressButton(ui, ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_EXIT));
+    ASSERT_FALSE(task->IsWindowVisible());
+    ASSERT_TRUE(centre->IsWindowVisible());
+    EXPECT_TRUE(onTop()) << "the main window has not come over the alarm centre";
+
+    coverWithATaskDialog();
     vela::automation::PressButton(ui, ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
     EXPECT_TRUE(onTop()) << "the button brings it back";
     EXPECT_EQ(GetActiveWindow(), centre->GetSafeHwnd());
 
-    coverWithTheMainWindow();
+    coverWithATaskDialog();
     const HWND active = GetActiveWindow();
     RECT before;
     centre->GetWindowRect(&before);

@@ -441,6 +441,7 @@ void PresentQueue::Raise(HWND hwnd)
             return;
         wake = NeedsWakeLocked();
         it->second.raise = true;
+        it->second.raiseOrder = nextOrder_++;
         MarkLocked(it->second);
     }
     WakeIfNeeded(wake);
@@ -501,6 +502,7 @@ std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& rea
         w.stateChanged = std::exchange(e.stateChanged, false);
         w.state = e.state;
         w.raise = std::exchange(e.raise, false);
+        w.raiseOrder = e.raiseOrder;
         Buffer& newest = e.buffers[e.newest];
         const bool drawnOn =
             e.drawings > 0 && now - e.drawingSince < kDrawingHold &&

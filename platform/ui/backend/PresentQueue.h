@@ -69,6 +69,9 @@ struct PresentWork {
     bool stateChanged = false;
     WindowState state;
     bool raise = false;
+    // When the last raise was asked: windows of one Take are raised in this order, the order the
+    // window manager asked them in, which the order of the work need not be.
+    std::uint64_t raiseOrder = 0;
     // Rectangles of the frame buffer to show, disjoint enough to be worth sending one by one.
     std::vector<RECT> dirty;
     // The frame buffer the dirty rectangles are shown from, lent under the loan's number until
@@ -128,6 +131,7 @@ private:
         WindowState state;
         bool stateChanged = false;
         bool raise = false;
+        std::uint64_t raiseOrder = 0;
         bool destroyed = false;
         std::vector<RECT> dirty;
         Buffer buffers[2];

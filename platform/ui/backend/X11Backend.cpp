@@ -448,6 +448,7 @@ private:
         auto work = queue_->Take([this](HWND h) { return Ready(h); });
         bool presented = false;
         bool coveringModal = false;
+        std::vector<std::pair<std::uint64_t, ::Window>> raises;
         for (auto& w : work) {
             for (const auto& frame : w.retired)
                 ReleaseFrame(frame);
@@ -466,7 +467,7 @@ private:
             }
             XWin& x = it->second;
             if (w.raise)
-                XRaiseWindow(display_, x.window);
+                raises.emplace_back(w.raiseOrder, x.window);
             if ((w.raise || (!wasMapped && x.mapRequested)) && !x.state.popup && !ModalOrOwnedByModal(x))
                 coveringModal = true;
             if (!w.dirty.empty()) {
@@ -476,6 +477,10 @@ private:
                 presented = true;
             }
         }
+        // After the maps of this work, which raise the windows they show.
+        std::sort(raises.begin(), raises.end());
+        for (const auto& [order, window] : raises)
+            XRaiseWindow(display_, window);
         if (coveringModal)
             KeepModalsOnTop();
         return presented;

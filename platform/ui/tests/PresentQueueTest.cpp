@@ -286,6 +286,31 @@ TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)
     EXPECT_EQ(work[2].hwnd, b.info.hwnd);
 }
 
+// The work comes in the order the windows first changed, the raises in the order they were asked:
+// a window with pixels waiting that is raised after another ends above it.
+TEST(PresentQueue, RaisesComeInTheOrderAsked)
+{
+    ShownWindow a(1, 10, 10), b(2, 10, 10), c(3, 10, 10);
+    PresentQueue queue;
+    for (ShownWindow* w : {&a, &b, &c})
+        queue.Update(w->info);
+    queue.Take(Always);
+    queue.Pixels(a.info, RECT{0, 0, 2, 2});
+    queue.Raise(c.info.hwnd);
+    queue.Raise(b.info.hwnd);
+    queue.Raise(a.info.hwnd);
+    auto work = queue.Take(Always);
+    ASSERT_EQ(work.size(), 3u);
+    ASSERT_EQ(work[0].hwnd, a.info.hwnd) << "first changed";
+    std::sort(work.begin(), work.end(),
+              [](const PresentWork& x, const PresentWork& y) { return x.raiseOrder < y.raiseOrder; });
+    for (const PresentWork& w : work)
+        EXPECT_TRUE(w.raise);
+    EXPECT_EQ(work[0].hwnd, c.info.hwnd);
+    EXPECT_EQ(work[1].hwnd, b.info.hwnd);
+    EXPECT_EQ(work[2].hwnd, a.info.hwnd);
+}
+
 TEST(PresentQueue, PixelsOfAWindowNotReadyWaitAndKeepComing)
 {
     ShownWindow a(1, 10, 10), b(2, 10, 10);

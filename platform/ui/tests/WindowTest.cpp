@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "automation/Automation.h"
+#include "backend/Backend.h"
 #include "user/Input.h"
 #include "user/Paint.h"
 #include "gdi/Surface.h"
@@ -217,6 +218,83 @@ TEST_F(WindowTest, AMinimisedWindowTakesNoPointAndTakesItsOwnedWindowsAlong)
     ShowWindow(main, SW_RESTORE);
     EXPECT_TRUE(IsWindowVisible(shown));
     EXPECT_FALSE(IsWindowVisible(hidden));
+}
+
+// A desktop that stacks the windows as the window system asks: each raise puts one on top.
+class StackingBackend : public vela::ui::Backend {
+public:
+    const char* Name() const override { return "stacking"; }
+    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
+    void RaiseWindow(HWND h) override
+    {
+        std::erase(shown, h);
+        shown.insert(shown.begin(), h);
+    }
+    std::vector<HWND> shown;  // top first
+
+private:
+    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
+};
+
+// The windows of the list in the window system's stacking order, top first.
+std::vector<HWND> Stacked(const std::vector<HWND>& among)
+{
+    std::vector<HWND> out;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (std::find(among.begin(), among.end(), h) != among.end())
+            out.push_back(h);
+    return out;
+}
+
+// An owned window never goes under its owner: however the owner comes to the top (brought there,
+// activated, or handed the activation by a dialog of its own that goes), the windows it owns come
+// with it in their order, in the window system and on the desktop, above a window that covered
+// them all.
+TEST_F(WindowTest, AnOwnerComingToTheTopBringsTheWindowsItOwnsAlong)
+{
+    struct Case {
+        const char* how;
+        std::function<void(HWND owner, HWND dialog)> bringUp;
+    };
+    const Case cases[] = {
+        {"brought to the top",
+         [](HWND owner, HWND) { SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+        {"activated", [](HWND owner, HWND) { SetActiveWindow(owner); }},
+        {"its dialog closed", [](HWND, HWND dialog) { DestroyWindow(dialog); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto* desktop = new StackingBackend;
+        vela::ui::SetBackend(std::unique_ptr<vela::ui::Backend>(desktop));
+        auto popup = [](const wchar_t* name, HWND owner, int x) {
+            return CreateWindowExW(0, RecordingClass(), name, WS_POPUP | WS_VISIBLE, x, x, 300 - 2 * x, 300 - 2 * x,
+                                   owner, nullptr, nullptr, nullptr);
+        };
+        HWND main = popup(L"main", nullptr, 0);
+        HWND older = popup(L"older", main, 50);
+        HWND newer = popup(L"newer", main, 100);
+        HWND dialog = popup(L"dialog", main, 140);
+        HWND cover = popup(L"cover", nullptr, 0);
+        SetActiveWindow(dialog);
+        SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(main, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_EQ(GetActiveWindow(), dialog);
+        ASSERT_EQ(WindowFromPoint(POINT{60, 60}), cover);
+
+        c.bringUp(main, dialog);
+        const std::vector<HWND> ours{main, older, newer, cover};
+        EXPECT_EQ(Stacked(ours), (std::vector<HWND>{newer, older, main, cover}));
+        EXPECT_EQ(WindowFromPoint(POINT{110, 110}), newer);
+        EXPECT_EQ(WindowFromPoint(POINT{60, 60}), older);
+        EXPECT_EQ(WindowFromPoint(POINT{10, 10}), main);
+        std::vector<HWND> onDesktop;
+        for (HWND h : desktop->shown)
+            if (std::find(ours.begin(), ours.end(), h) != ours.end())
+                onDesktop.push_back(h);
+        EXPECT_EQ(onDesktop, Stacked(ours)) << "the desktop stacks them as the window system does";
+        DestroyAllTopLevel();
+    }
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
 }
 
 TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)

@@ -133,12 +133,15 @@ void ActivateWindowInternal(HWND hwnd, WPARAM how)
             Window* desktop = FindWindowLocked(s.desktop);
             auto& c = desktop->children;
             auto it = std::find(c.begin(), c.end(), hwnd);
+            std::vector<HWND> ownedMoved;
             if (it != c.end() && !(w->exStyle & WS_EX_TOPMOST)) {
                 c.erase(it);
                 c.insert(TopOfZOrderLocked(c, *w), hwnd);
+                KeepOwnedAboveLocked(c, *w, &ownedMoved);
             }
             ++GetState().screenGeneration;
             GetBackend().RaiseWindow(hwnd);
+            RaiseOnBackendLocked(ownedMoved);
         }
     }
     if (hwnd && IsWindow(hwnd)) {

@@ -281,6 +281,12 @@ void NotifyBackendLocked(const Window& w);
 TopLevelInfo TopLevelInfoLocked(const Window& w);
 // Where a top-level window brought to the top goes among the desktop's children (topmost first).
 std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, const Window& w);
+// An owned window is never under its owner: the windows w owns (directly or not) that lie below it
+// go right above it, keeping their order among themselves. Those moved are added to `moved`,
+// lowest first, the order in which a backend raises them.
+void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::vector<HWND>* moved);
+// Asks the backend to raise the shown windows of the list, in its order (lowest first).
+void RaiseOnBackendLocked(const std::vector<HWND>& topLevels);
 // Marks a dialog while a modal loop runs it: the desktop keeps it above the windows it blocks.
 constexpr const wchar_t* kPropModal = L"#modal-loop";
 

@@ -170,6 +170,34 @@ std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, cons
     return it;
 }
 
+void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::vector<HWND>* moved)
+{
+    auto at = std::find(topLevels.begin(), topLevels.end(), w.handle);
+    if (at == topLevels.end())
+        return;
+    // The windows w owns that lie under it, topmost first, go right above it in that order.
+    std::vector<HWND> under;
+    for (auto it = at + 1; it != topLevels.end(); ++it)
+        if (const Window* o = FindWindowLocked(*it); o && OwnedByLocked(*o, w.handle))
+            under.push_back(*it);
+    if (under.empty())
+        return;
+    std::erase_if(topLevels, [&](HWND h) { return std::find(under.begin(), under.end(), h) != under.end(); });
+    at = std::find(topLevels.begin(), topLevels.end(), w.handle);
+    topLevels.insert(at, under.begin(), under.end());
+    if (moved)
+        moved->insert(moved->end(), under.rbegin(), under.rend());
+}
+
+void RaiseOnBackendLocked(const std::vector<HWND>& topLevels)
+{
+    for (HWND h : topLevels)
+        if (const Window* w = FindLiveWindowLocked(h); w && (w->style & WS_VISIBLE)) {
+            ++GetState().screenGeneration;
+            GetBackend().RaiseWindow(h);
+        }
+}
+
 } // namespace vela::ui
 
 namespace {
@@ -192,6 +220,7 @@ void InsertIntoParentLocked(Window& w, Window& parent)
         return;
     }
     c.insert(TopOfZOrderLocked(c, w), w.handle);
+    KeepOwnedAboveLocked(c, w, nullptr);
 }
 
 void CollectSubtreeLocked(HWND hwnd, std::vector<HWND>& out)
@@ -561,7 +590,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 
 namespace {
 
-void ApplyZOrderLocked(Window& w, HWND after)
+// Moves w in its parent's z-order; a top-level window's owned windows that end below it are added
+// to `ownedMoved` (lowest first).
+void ApplyZOrderLocked(Window& w, HWND after, std::vector<HWND>& ownedMoved)
 {
     Window* parent = FindWindowLocked(w.parent);
     if (!parent)
@@ -575,14 +606,14 @@ void ApplyZOrderLocked(Window& w, HWND after)
     c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
     if (after == HWND_BOTTOM) {
         c.push_back(w.handle);
-        return;
-    }
-    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+    } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
         c.insert(top ? TopOfZOrderLocked(c, w) : c.begin(), w.handle);
-        return;
+    } else {
+        auto it = std::find(c.begin(), c.end(), after);
+        c.insert(it == c.end() ? c.end() : it + 1, w.handle);
     }
-    auto it = std::find(c.begin(), c.end(), after);
-    c.insert(it == c.end() ? c.end() : it + 1, w.handle);
+    if (top)
+        KeepOwnedAboveLocked(c, w, &ownedMoved);
 }
 
 } // namespace
@@ -639,6 +670,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     RECT oldClient{};
     RECT newClient{};
+    std::vector<HWND> ownedMoved;
     {
         auto lock = LockState();
         Window* w = FindWindowLocked(hwnd);
@@ -664,7 +696,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
             w->hiddenWithOwner = false;
         if (!(wp.flags & SWP_NOZORDER))
-            ApplyZOrderLocked(*w, wp.hwndInsertAfter);
+            ApplyZOrderLocked(*w, wp.hwndInsertAfter, ownedMoved);
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
             w->placement.rcNormalPosition = w->rect;
         const bool visible = (w->style & WS_VISIBLE) != 0;
@@ -687,6 +719,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             ++GetState().screenGeneration;
             GetBackend().RaiseWindow(hwnd);
         }
+        RaiseOnBackendLocked(ownedMoved);
     }
     WINDOWPOS done = wp;
     done.x = newRect.left;
