@@ -11,6 +11,7 @@
 
 #include "gdi/Surface.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,12 @@ constexpr WPARAM kBackendFocused = 2;
 constexpr WPARAM kBackendMaximized = 3;
 constexpr WPARAM kBackendRestored = 4;
 void PostBackendPlacement(HWND hwnd, const RECT& screenRect);
+// A backend's own thread: the desktop shows these top-level windows in this order, top first (a
+// window manager stacked them so). The window system takes the order for them, each in one of the
+// places they hold among its own windows, so that its hit test and its choices follow what the
+// person sees; unless stale(), asked under the window system's lock, says that a raise the window
+// system asked has not yet reached the desktop (a newer order comes once it has).
+void TakeBackendStacking(const std::vector<HWND>& topFirst, const std::function<bool()>& stale);
 bool TakeBackendPlacement(HWND hwnd, RECT& screenRect);
 
 Backend& GetBackend();

@@ -431,6 +431,12 @@ void PresentQueue::Destroy(HWND hwnd)
     WakeIfNeeded(wake);
 }
 
+bool PresentQueue::RaisePending() const
+{
+    std::lock_guard guard(lock_);
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.raise; });
+}
+
 void PresentQueue::Raise(HWND hwnd)
 {
     bool wake = false;

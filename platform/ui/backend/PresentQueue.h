@@ -111,6 +111,8 @@ public:
     // Loans of windows resized or destroyed since are ignored.
     void Returned(HWND hwnd, std::uint64_t loan);
     bool Empty() const;
+    // Whether a raise waits to be taken.
+    bool RaisePending() const;
 
     // More pending rectangles than this in one window are merged, the closest first.
     static constexpr std::size_t kMaxRects = 24;

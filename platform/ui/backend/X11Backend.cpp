@@ -133,6 +133,8 @@ public:
         InternAtoms();
         keyboard_ = std::make_unique<X11Keyboard>(display_);
         clipboard_ = std::make_unique<X11Clipboard>(display_, root_);
+        // The root's children restacked (by a window manager too): the window system follows.
+        XSelectInput(display_, root_, SubstructureNotifyMask);
         useShm_ = !std::getenv("VELA_X11_NO_SHM") && ProbeShm();
         if (useShm_)
             shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
@@ -262,6 +264,7 @@ private:
         WindowState state;
         bool mapRequested = false;
         bool viewable = false; // MapNotify seen, not unmapped since
+        ::Window frame = 0;    // the root's child holding it (a window manager's frame), 0: itself
         std::deque<RECT> requested; // our own recent moves and resizes, whose ConfigureNotify may still come
         // Loans of shared-memory presents the server has not completed, in the order sent: the
         // server completes them in that order.
@@ -377,6 +380,52 @@ private:
             PostMessageW(hwnd, BackendNoticeMessage(), maximized ? kBackendMaximized : kBackendRestored, 0);
     }
 
+    // The root's child that holds w: w itself, or the frame a window manager put it in.
+    ::Window RootChildOf(::Window w)
+    {
+        for (int depth = 0; w && depth < 8; ++depth) {
+            ::Window rootReturn = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root_ || parent == 0)
+                return w;
+            w = parent;
+        }
+        return w;
+    }
+
+    bool OnRootIsOurs(::Window child) const
+    {
+        if (byX_.count(child))
+            return true;
+        return std::any_of(xwindows_.begin(), xwindows_.end(), [&](const auto& p) { return p.second.frame == child; });
+    }
+
+    // Tells the window system how the server stacks the program's shown windows.
+    void TellStacking()
+    {
+        stackingChanged_ = false;
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count))
+            return;
+        std::vector<HWND> topFirst;
+        for (unsigned i = count; i-- > 0;)
+            for (const auto& [hwnd, x] : xwindows_)
+                if (x.viewable && x.mapRequested && (x.frame ? x.frame : x.window) == children[i]) {
+                    topFirst.push_back(hwnd);
+                    break;
+                }
+        if (children)
+            XFree(children);
+        TakeBackendStacking(topFirst, [this] { return queue_->RaisePending(); });
+    }
+
     ::Window XWindowOf(HWND hwnd) const
     {
         auto it = xwindows_.find(hwnd);
@@ -394,6 +443,8 @@ private:
             }
             RunPosted();
             ApplyWork();
+            if (stackingChanged_)
+                TellStacking();
             XFlush(display_);
             // Nothing may sit in Xlib's queue while this thread sleeps: a flush can read events.
             if (stop_ || XPending(display_) > 0)
@@ -981,6 +1032,34 @@ private:
         }
         if (clipboard_->Handle(e))
             return;
+        if (e.xany.window == root_ && e.xany.window != 0) {
+            ::Window child = 0;
+            switch (e.type) {
+            case ConfigureNotify:
+                child = e.xconfigure.window;
+                break;
+            case MapNotify:
+                child = e.xmap.window;
+                break;
+            case UnmapNotify:
+                child = e.xunmap.window;
+                break;
+            case ReparentNotify:
+                child = e.xreparent.window;
+                break;
+            case CirculateNotify:
+                child = e.xcirculate.window;
+                break;
+            case DestroyNotify:
+                child = e.xdestroywindow.window;
+                break;
+            default:
+                break;
+            }
+            if (child && OnRootIsOurs(child))
+                stackingChanged_ = true;
+            return;
+        }
         switch (e.type) {
         case KeyPress:
         case KeyRelease:
@@ -1031,6 +1110,10 @@ private:
         case ConfigureNotify:
             Configured(hwnd, *x, e.xconfigure);
             break;
+        case ReparentNotify:
+            x->frame = e.xreparent.parent == root_ ? 0 : RootChildOf(e.xreparent.parent);
+            stackingChanged_ = true;
+            break;
         case PropertyNotify:
             if (e.xproperty.atom == netWmState_)
                 StateChangedOutside(hwnd, *x);
@@ -1046,7 +1129,7 @@ private:
                 XUnsetICFocus(x->ic);
             break;
         case MotionNotify:
-            PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y});
+            PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y}, 0, hwnd);
             break;
         case LeaveNotify:
             // The pointer went off the window, where no more motion reaches it: the window
@@ -1060,11 +1143,24 @@ private:
             const POINT p{rect.left + e.xbutton.x, rect.top + e.xbutton.y};
             const bool down = e.type == ButtonPress;
             switch (e.xbutton.button) {
-            case Button1: PostMouseInput(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, p); break;
-            case Button2: PostMouseInput(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, p); break;
-            case Button3: PostMouseInput(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, p); break;
-            case Button4: if (down) PostMouseInput(WM_MOUSEWHEEL, p, WHEEL_DELTA); break;
-            case Button5: if (down) PostMouseInput(WM_MOUSEWHEEL, p, -WHEEL_DELTA); break;
+            // The window the server gave the press to is the one the person sees there.
+            case Button1:
+                PostMouseInput(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, p, 0, hwnd);
+                break;
+            case Button2:
+                PostMouseInput(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, p, 0, hwnd);
+                break;
+            case Button3:
+                PostMouseInput(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, p, 0, hwnd);
+                break;
+            case Button4:
+                if (down)
+                    PostMouseInput(WM_MOUSEWHEEL, p, WHEEL_DELTA, hwnd);
+                break;
+            case Button5:
+                if (down)
+                    PostMouseInput(WM_MOUSEWHEEL, p, -WHEEL_DELTA, hwnd);
+                break;
             default: break;
             }
             break;
@@ -1103,6 +1199,7 @@ private:
     std::map<HWND, XWin> xwindows_;
     std::map<::Window, HWND> byX_;
     std::map<const FrameBuffer*, Attached> attached_;
+    bool stackingChanged_ = false;  // the server restacked a window of ours: tell the window system
 
     std::mutex postedLock_;
     std::deque<std::function<void()>> posted_; // guarded by postedLock_

@@ -297,6 +297,71 @@ TEST_F(WindowTest, AnOwnerComingToTheTopBringsTheWindowsItOwnsAlong)
     vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
 }
 
+// The desktop tells how it stacks the windows (a window manager restacked them): the window system
+// takes that order among the places those windows hold, and leaves the others where they are;
+// an order older than a raise of its own that has not reached the desktop is not taken.
+TEST_F(WindowTest, TheDesktopsStackingIsTakenUnlessARaiseIsOnItsWay)
+{
+    auto popup = [](const wchar_t* name, DWORD visible) {
+        return CreateWindowExW(0, RecordingClass(), name, WS_POPUP | visible, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+    };
+    HWND low = popup(L"low", WS_VISIBLE);
+    HWND middle = popup(L"middle", WS_VISIBLE);
+    HWND hidden = popup(L"hidden", 0);
+    HWND top = popup(L"top", WS_VISIBLE);
+    const std::vector<HWND> all{low, middle, hidden, top};
+    ASSERT_EQ(Stacked(all), (std::vector<HWND>{top, hidden, middle, low}));
+
+    vela::ui::TakeBackendStacking({middle, top}, [] { return true; });
+    EXPECT_EQ(Stacked(all), (std::vector<HWND>{top, hidden, middle, low})) << "a raise is on its way";
+    vela::ui::TakeBackendStacking({low, middle, top}, nullptr);
+    EXPECT_EQ(Stacked(all), (std::vector<HWND>{low, hidden, middle, top}));
+    EXPECT_EQ(WindowFromPoint(POINT{50, 50}), low);
+    vela::ui::TakeBackendStacking({top, reinterpret_cast<HWND>(0x7fff0000), low}, nullptr);
+    EXPECT_EQ(Stacked(all), (std::vector<HWND>{top, hidden, middle, low})) << "an unknown window is passed over";
+}
+
+// A press the desktop gave to the window it shows at the point goes to that window, wherever the
+// window system stacks it; where that window does not hold the point (it is hidden, an icon, or
+// elsewhere) the window system's own stacking decides.
+TEST_F(WindowTest, APressGoesToTheWindowTheDesktopShowsThere)
+{
+    auto popup = [](const wchar_t* name, int x) {
+        return CreateWindowExW(0, RecordingClass(), name, WS_POPUP | WS_VISIBLE, x, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    };
+    HWND under = popup(L"under", 0);
+    HWND over = popup(L"over", 0);
+    HWND aside = popup(L"aside", 200);
+    struct Case {
+        const char* what;
+        HWND shown;
+        std::function<void()> before;
+        HWND expected;
+    };
+    const Case cases[] = {
+        {"shown there", under, [] {}, under},
+        {"not said", nullptr, [] {}, over},
+        {"elsewhere", aside, [] {}, over},
+        {"hidden", under, [&] { ShowWindow(under, SW_HIDE); }, over},
+        {"an icon", under, [&] { ShowWindow(under, SW_SHOWMINNOACTIVE); }, over},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(under, SW_SHOWNOACTIVATE);
+        ShowWindow(under, SW_RESTORE);
+        SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        c.before();
+        Log().clear();
+        vela::ui::PostMouseInput(WM_LBUTTONDOWN, POINT{50, 50}, 0, c.shown);
+        vela::ui::PostMouseInput(WM_LBUTTONUP, POINT{50, 50}, 0, c.shown);
+        Pump();
+        for (HWND h : {under, over, aside})
+            EXPECT_EQ(!Only(MessagesOf(h), {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}).empty(), h == c.expected) << h;
+    }
+}
+
 TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)
 {
     HWND back = CreateWindowExW(0, RecordingClass(), L"back", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);

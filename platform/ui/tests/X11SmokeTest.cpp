@@ -641,6 +641,38 @@ void ExpectModalStaysAbove(Display* probe, HWND owner, const std::function<::Win
         DestroyWindow(run.alarm);
 }
 
+// Another hand restacks the windows on the server (a window manager, a task bar) and gives the focus
+// without a raise (a window manager's choice when a window goes): the window system's stacking
+// follows what the server shows, so that its hit test finds the window the person sees.
+void ExpectStackingFollowsTheServer(Display* probe, HWND lower, HWND upper,
+                                    const std::function<bool(const std::function<bool()>&)>& pumpUntil)
+{
+    const POINT inBoth{150, 150};
+    ASSERT_TRUE(pumpUntil([&] { return WindowFromPoint(inBoth) == upper; }));
+    // Under a window manager the raise goes to it, and it stacks the window's frame.
+    XRaiseWindow(probe, vela::ui::X11WindowOf(lower));
+    XFlush(probe);
+    EXPECT_TRUE(pumpUntil([&] { return WindowFromPoint(inBoth) == lower; })) << "raised from outside";
+
+    for (HWND focused : {lower, upper}) {
+        XSetInputFocus(probe, vela::ui::X11WindowOf(focused), RevertToParent, CurrentTime);
+        XFlush(probe);
+        EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() == focused; })) << "focused from outside";
+    }
+    EXPECT_EQ(WindowFromPoint(inBoth), lower) << "the focus raises nothing";
+}
+
+TEST_F(X11Test, TheWindowSystemStacksTheWindowsAsTheServerShowsThem)
+{
+    HWND lower = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Lower", WS_POPUP | WS_VISIBLE, 100, 100, 300,
+                                      200, nullptr, nullptr, nullptr, nullptr));
+    HWND upper = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Upper", WS_POPUP | WS_VISIBLE, 100, 100, 300,
+                                      200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(upper); }));
+    ExpectStackingFollowsTheServer(probe_, lower, upper,
+                                   [](const std::function<bool()>& done) { return PumpUntil(done); });
+}
+
 TEST_F(X11Test, AModalDialogStaysAboveAWindowThatComesUpWhileItRuns)
 {
     HWND owner = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
@@ -706,6 +738,17 @@ TEST_F(X11UnderWindowManagerTest, AModalDialogStaysAboveAWindowThatComesUpWhileI
                                       10, 500, 400, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(owner); }));
     ExpectModalStaysAbove(probe_, owner, [this](::Window w) { return FrameOf(w); });
+}
+
+TEST_F(X11UnderWindowManagerTest, TheWindowSystemStacksTheWindowsAsTheServerShowsThem)
+{
+    HWND lower = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Lower", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                      100, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    HWND upper = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Upper", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                      100, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(upper); }));
+    ExpectStackingFollowsTheServer(probe_, lower, upper,
+                                   [](const std::function<bool()>& done) { return PumpUntil(done); });
 }
 
 // The window draws its own caption and buttons, so the window manager adds no title bar of its

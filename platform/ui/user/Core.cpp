@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <utility>
 #include <unistd.h>
 #include <sys/syscall.h>
 
@@ -306,8 +307,10 @@ std::unique_ptr<Backend>& BackendSlot();
 void SetBackend(std::unique_ptr<Backend> backend)
 {
     EnsureStarted();
+    // The old backend goes once the lock is let go: its thread may be waiting for the lock.
+    std::unique_ptr<Backend> old;
     auto lock = LockState();
-    BackendSlot() = std::move(backend);
+    old = std::exchange(BackendSlot(), std::move(backend));
     Window* d = FindWindowLocked(GetState().desktop);
     d->rect = GetBackend().VirtualScreen();
     d->client = RECT{0, 0, d->rect.right - d->rect.left, d->rect.bottom - d->rect.top};

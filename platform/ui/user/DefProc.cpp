@@ -318,7 +318,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                     SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (wParam == vela::ui::kBackendFocused && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
-            SetActiveWindow(hwnd);
+            // The window manager's focus (a click, or its choice when a window goes): it stacked the
+            // window as it wanted, and tells how (a window focused when a dialog closes must not
+            // come over a window that came up meanwhile).
+            vela::ui::ActivateWindowInternal(hwnd, WA_ACTIVE, false);
         } else if (wParam == vela::ui::kBackendMaximized || wParam == vela::ui::kBackendRestored) {
             TakeZoomFromOutside(hwnd, wParam == vela::ui::kBackendMaximized);
         }

@@ -38,7 +38,7 @@ LPARAM KeyLParam(UINT vk, bool down, bool wasDown)
 
 } // namespace
 
-void PostMouseInput(UINT message, POINT screen, int wheelDelta)
+void PostMouseInput(UINT message, POINT screen, int wheelDelta, HWND shown)
 {
     EnsureStarted();
     auto lock = LockState();
@@ -48,6 +48,7 @@ void PostMouseInput(UINT message, POINT screen, int wheelDelta)
     e.screen = screen;
     e.wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(wheelDelta)));
     e.time = GetTickCount();
+    e.shown = shown;
     PostInputLocked(e);
 }
 
@@ -93,6 +94,8 @@ HWND InputTargetLocked(const InputEvent& e)
     if (e.kind == InputEvent::Kind::Mouse) {
         if (s.capture && FindLiveWindowLocked(s.capture))
             return s.capture;
+        if (HWND seen = e.shown ? WindowFromPointInLocked(e.shown, e.screen) : nullptr)
+            return seen;
         return WindowFromPointLocked(e.screen);
     }
     if (s.focus && FindLiveWindowLocked(s.focus))
@@ -100,7 +103,7 @@ HWND InputTargetLocked(const InputEvent& e)
     return s.active && FindLiveWindowLocked(s.active) ? s.active : nullptr;
 }
 
-void ActivateWindowInternal(HWND hwnd, WPARAM how)
+void ActivateWindowInternal(HWND hwnd, WPARAM how, bool raise)
 {
     HWND old = nullptr;
     {
@@ -129,7 +132,7 @@ void ActivateWindowInternal(HWND hwnd, WPARAM how)
             if (!f || TopLevelOfLocked(*f) != s.active)
                 s.focus = nullptr;
         }
-        if (Window* w = FindLiveWindowLocked(hwnd)) {
+        if (Window* w = raise ? FindLiveWindowLocked(hwnd) : nullptr) {
             Window* desktop = FindWindowLocked(s.desktop);
             auto& c = desktop->children;
             auto it = std::find(c.begin(), c.end(), hwnd);

@@ -12,7 +12,9 @@ namespace vela::ui {
 
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP, WM_MOUSEWHEEL
 // (wheelDelta in multiples of WHEEL_DELTA). Double clicks come from two presses in time.
-void PostMouseInput(UINT message, POINT screen, int wheelDelta = 0);
+// shown: the top-level window the desktop showed at the point and gave the event to, when the
+// desktop says; it takes the event where it holds the point.
+void PostMouseInput(UINT message, POINT screen, int wheelDelta = 0, HWND shown = nullptr);
 // text: what the key gives under the display's keyboard map, as UTF-16 code units; the WM_CHARs
 // TranslateMessage makes of the key press. Empty: the characters of a US keyboard.
 void PostKeyInput(UINT virtualKey, bool down, std::u16string text = {});

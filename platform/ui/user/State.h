@@ -179,6 +179,9 @@ struct InputEvent {
     // A key press's text as the display's keyboard map gives it (UTF-16); empty: the window
     // system's own US map gives it.
     std::u16string text;
+    // The top-level window the desktop showed at the point and gave the event to (null when the
+    // desktop does not say): the window the person sees there, whatever the stacking here says.
+    HWND shown = nullptr;
 };
 
 struct State {
@@ -272,8 +275,9 @@ void NotifyDestroyListeners(HWND hwnd);
 // Keyboard focus bookkeeping when a window goes away.
 void ForgetWindowLocked(HWND hwnd);
 
-// Activation and focus, called without the lock.
-void ActivateWindowInternal(HWND hwnd, WPARAM how);
+// Activation and focus, called without the lock. Without raise the window keeps its place in the
+// stacking order: a window manager that focused it stacks it as it chose.
+void ActivateWindowInternal(HWND hwnd, WPARAM how, bool raise = true);
 // Picks another top-level window to activate when hwnd stops being active.
 void ActivateOtherWindow(HWND hwnd);
 // Tells the backend a top-level window changed (under the lock).
@@ -285,6 +289,9 @@ std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, cons
 // go right above it, keeping their order among themselves. Those moved are added to `moved`,
 // lowest first, the order in which a backend raises them.
 void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::vector<HWND>* moved);
+// Puts the windows of topFirst that topLevels holds into the places they hold there, in the order
+// of topFirst; the others keep their places.
+void AdoptStacking(std::vector<HWND>& topLevels, const std::vector<HWND>& topFirst);
 // Asks the backend to raise the shown windows of the list, in its order (lowest first).
 void RaiseOnBackendLocked(const std::vector<HWND>& topLevels);
 // Marks a dialog while a modal loop runs it: the desktop keeps it above the windows it blocks.
@@ -307,6 +314,11 @@ HWND InputTargetLocked(const InputEvent& event);
 // The deepest visible window under a screen point, passing over the windows in `skip` (and what
 // lies inside them) as if they were not there.
 HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip = nullptr);
+// The deepest visible window under a screen point inside the given shown top-level window; null
+// when that window does not hold the point.
+HWND WindowFromPointInLocked(HWND topLevel, POINT screen);
+// The deepest visible enabled window under a screen point from a window that holds it down.
+HWND DeepestFromPointLocked(HWND top, POINT screen, const std::vector<HWND>* skip);
 // Whether the calling thread's queue holds something of the wake mask (the kernel's probe).
 bool QueueHasInputLocked(ThreadQueue& queue, DWORD wakeMask);
 // Set while the calling thread waits for the answer to a message it sent to another thread.

@@ -189,6 +189,36 @@ void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::ve
         moved->insert(moved->end(), under.rbegin(), under.rend());
 }
 
+void AdoptStacking(std::vector<HWND>& topLevels, const std::vector<HWND>& topFirst)
+{
+    std::vector<std::size_t> places;
+    std::vector<HWND> order;
+    for (HWND h : topFirst)
+        if (auto it = std::find(topLevels.begin(), topLevels.end(), h); it != topLevels.end()) {
+            places.push_back(static_cast<std::size_t>(it - topLevels.begin()));
+            order.push_back(h);
+        }
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        topLevels[places[i]] = order[i];
+}
+
+void TakeBackendStacking(const std::vector<HWND>& topFirst, const std::function<bool()>& stale)
+{
+    auto lock = LockState();
+    if (stale && stale())
+        return;
+    Window* desktop = FindWindowLocked(GetState().desktop);
+    if (!desktop)
+        return;
+    const std::vector<HWND> before = desktop->children;
+    AdoptStacking(desktop->children, topFirst);
+    if (desktop->children != before) {
+        PaintMayBeDueLocked();
+        ++GetState().screenGeneration;
+    }
+}
+
 void RaiseOnBackendLocked(const std::vector<HWND>& topLevels)
 {
     for (HWND h : topLevels)
@@ -1137,8 +1167,21 @@ HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip)
 {
     Window* desktop = FindWindowLocked(GetState().desktop);
     HWND top = ChildFromPointLocked(*desktop, screen, CWP_SKIPINVISIBLE, skip);
-    if (!top)
+    return top ? DeepestFromPointLocked(top, screen, skip) : nullptr;
+}
+
+HWND WindowFromPointInLocked(HWND topLevel, POINT screen)
+{
+    const Window* w = FindLiveWindowLocked(topLevel);
+    if (!w || !IsTopLevel(*w) || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) ||
+        (w->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT) ||
+        !HitsWindowLocked(*w, screen))
         return nullptr;
+    return DeepestFromPointLocked(topLevel, screen, nullptr);
+}
+
+HWND DeepestFromPointLocked(HWND top, POINT screen, const std::vector<HWND>* skip)
+{
     Window* cur = FindWindowLocked(top);
     while (cur) {
         POINT o = ClientOriginOnScreenLocked(*cur);
