@@ -169,8 +169,9 @@ RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HA
     return state;
 }
 
-void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const CString& userName,
-                         const CString& password, int rememberPassword, int autoLogin)
+std::optional<tagLoginData> SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database,
+                                                const CString& userName, const CString& password, int rememberPassword,
+                                                int autoLogin)
 {
     tagLoginData record;
     std::memset(&record, 0, sizeof(record));
@@ -204,6 +205,7 @@ void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, co
     if (rememberPassword != 0)
         CopyFixedText(record.password, WideToUtf8(encoded.GetString()));
     WriteValue(iniPath, NumberedKey(L"Password", slot), encoded);
-    if (database != nullptr)
-        vela_SQLite_AddLoginData(database, &record);
+    if (database != nullptr && vela_SQLite_AddLoginData(database, &record) != 0)
+        return record;
+    return std::nullopt;
 }

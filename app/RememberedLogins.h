@@ -6,6 +6,7 @@
 #include "ovssqlite/OVSSQLite.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 // The longest user name and password the store keeps; longer ones are refused at login.
@@ -41,6 +42,8 @@ struct RememberedLoginState {
 RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HANDLE database);
 
 // After a successful login: writes "UserName", "Password" (empty unless the password is to be
-// remembered), the user's numbered keys and the last-login record.
-void SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database, const CString& userName,
-                         const CString& password, int rememberPassword, int autoLogin);
+// remembered), the user's numbered keys and the last-login record. Gives back the record when the
+// database did not take it (another program holds it), for a later try.
+std::optional<tagLoginData> SaveRememberedLogin(const CString& iniPath, VELA_SQLITE_HANDLE database,
+                                                const CString& userName, const CString& password, int rememberPassword,
+                                                int autoLogin);

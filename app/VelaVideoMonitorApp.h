@@ -22,6 +22,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ public:
     // closing entry is written after it. A test that does not start the application sets its own.
     CCoreContext* coreContext = nullptr;
     VELA_SQLITE_HANDLE database = nullptr;
+    // The last-login record the database did not take; the log's drain tries it again.
+    std::optional<tagLoginData> unstoredLoginRecord;
     LocalSettings settings;
     SkinBitmapStore skinBitmaps;
     // Numbered at start, as the local settings' monitor choices count them.

@@ -39,6 +39,8 @@ void CLogDlg::ProcessLogQueue()
             AppendLogErrorFile(host.ProgramFolder(), user, server, text);
         }
     }
+    if (!closing)
+        host.StoreWaitingRecords(false);
     StoreRows(rows);
     if (closing)
         StoreClosingEntry();
@@ -95,8 +97,10 @@ void CLogDlg::StoreLogData(const LogRow& row, bool final)
         std::fprintf(stderr, "OVS200: %zu log entries could not be stored: the local database cannot be written\n",
                      unsaved.size());
     }
-    if (final)
+    if (final) {
+        host.StoreWaitingRecords(true);
         DisconnectDatabase();
+    }
 }
 
 void CLogDlg::StoreClosingEntry()

@@ -60,6 +60,9 @@ public:
     // The local database could not take the log's rows (another program holds it, or it is
     // damaged): told once while it lasts. The rows wait and are stored when it can take them again.
     virtual void TellLogStoreFailing(const std::wstring& text) { std::fprintf(stderr, "OVS200: %ls\n", text.c_str()); }
+    // Records of the program's own that the database did not take: tried again with every drain,
+    // and a last time (the argument true) before the closing entry ends the database's use.
+    virtual void StoreWaitingRecords(bool) {}
 
     // Takes at most `limit` queued log texts from the head of the queue, oldest first.
     virtual std::vector<std::string> TakeLogTexts(std::size_t limit) = 0;

@@ -11,6 +11,8 @@
 #include "win/Process.h"
 #include "win/Utf.h"
 
+#include <cstdio>
+
 #include <utility>
 std::wstring CAppLogHost::TranslateText(const wchar_t* key)
 {
@@ -124,6 +126,16 @@ void CAppLogHost::TellLogStoreFailing(const std::wstring& text)
     CManageDlg* dialog = context != nullptr ? context->GetWindow<CManageDlg>() : nullptr;
     if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr)
         dialog->ShowNotice(text.c_str());
+}
+
+void CAppLogHost::StoreWaitingRecords(bool last)
+{
+    if (!app.unstoredLoginRecord || app.database == nullptr)
+        return;
+    if (vela_SQLite_AddLoginData(app.database, &*app.unstoredLoginRecord) == 0)
+        app.unstoredLoginRecord.reset();
+    else if (last)
+        std::fprintf(stderr, "OVS200: the last login could not be stored: the local database cannot be written\n");
 }
 
 std::vector<std::string> CAppLogHost::TakeLogTexts(std::size_t limit)

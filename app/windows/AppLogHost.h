@@ -30,6 +30,7 @@ public:
     void ClearDatabaseNotice() override;
     bool DatabaseNoticeArrived() override;
     void TellLogStoreFailing(const std::wstring& text) override;
+    void StoreWaitingRecords(bool last) override;
     std::vector<std::string> TakeLogTexts(std::size_t limit) override;
     void StartOwnProgram() override;
     CImageList* DeviceIcons() override;

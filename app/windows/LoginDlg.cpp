@@ -531,8 +531,11 @@ void CLoginDlg::ApplyUserSettings()
 void CLoginDlg::SaveRememberedUsers()
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
-    SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr, userName, password,
-                        rememberPassword, autoLogin);
+    std::optional<tagLoginData> unstored = SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr,
+                                                               userName, password, rememberPassword, autoLogin);
+    // A newer login's record replaces one still waiting.
+    if (app != nullptr)
+        app->unstoredLoginRecord = unstored;
 }
 
 void CLoginDlg::OnCancelButton()

@@ -9,18 +9,21 @@
 #include "win/Utf.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -300,3 +303,105 @@ TEST_F(ProgramStart, TermIntAndHupEndTheProgramAsItsQuitDoes)
 }
 
 } // namespace
+
+namespace {
+
+// Waits until the condition holds, looking again whenever a file of the folder changes (and at least
+// once a second), at most the bound; the condition's last answer.
+bool WaitForChangeIn(const fs::path& folder, const std::function<bool()>& condition, int boundMs)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+        return condition();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    alignas(inotify_event) char buffer[4096];
+    bool met = condition();
+    while (!met && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 1000) > 0)
+            (void)!read(watch, buffer, sizeof buffer);
+        met = condition();
+    }
+    close(watch);
+    return met;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::string Single(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
+        sqlite3_column_text(statement, 0) != nullptr)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+}  // namespace
+
+// Another program holds the local database while the operator logs in: the program still starts,
+// and the last login and the log's entries wait; once the database is free they are all stored
+// while the program runs, and its end adds the closing entry.
+TEST_F(ProgramStart, ALockedDatabaseKeepsTheLoginAndTheLogEntriesUntilItIsFree)
+{
+    TempFolder folder;
+    Install(folder, false);
+    const fs::path shots = folder.Native("shots");
+    fs::create_directories(shots);
+    const std::string path = folder.Native("VSoft_Sqlite.db").string();
+    {
+        VELA_SQLITE_HANDLE created = nullptr;
+        vela_SQLite_Initialize();
+        ASSERT_EQ(vela_SQLite_Connect(path.c_str(), &created), 0);
+        ASSERT_EQ(vela_SQLite_CreateTab(created), 0);
+        vela_SQLite_DisConnect(created);
+        vela_SQLite_UnInitialize();
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const fs::path errors = folder.Native("errors.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.Native().c_str()) != 0 || std::freopen(errors.c_str(), "w", stderr) == nullptr)
+            _exit(126);
+        setenv("VELA_UI_BACKEND", "headless", 1);
+        ExecProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin"});
+    }
+    const bool shown = WaitForFileIn(shots, "mainframe.png", 120000);
+    // The operator hears of it while the database is held: the log's drain could not store its entries.
+    const std::string told = "The local database cannot be written";
+    const bool heard =
+        shown && WaitForChangeIn(
+                     folder.Native(), [&] { return ReadText(errors).find(told) != std::string::npos; }, 60000);
+    EXPECT_EQ(Single(other, "SELECT COUNT(*) FROM last_login"), "0");
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    const bool stored = WaitForChangeIn(
+        folder.Native(),
+        [&] {
+            return Single(other, "SELECT user_name FROM last_login") == "admin" &&
+                   Single(other, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Start up CMS'") == "1";
+        },
+        60000);
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(shown) << "the main frame was never shown";
+    EXPECT_TRUE(heard) << "the operator was not told while the database was held: " << ReadText(errors);
+    EXPECT_TRUE(stored) << "the login and its log entry were not stored once the database was free";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Single(other, "SELECT COUNT(*) FROM operation_log WHERE operation = 'Close CMS'"), "1");
+    // Once while it lasted, and nothing left unstored at the end.
+    EXPECT_EQ(CountOf(ReadText(errors), told), 1u) << ReadText(errors);
+    EXPECT_EQ(ReadText(errors).find("could not be stored"), std::string::npos) << ReadText(errors);
+    sqlite3_close(other);
+}
