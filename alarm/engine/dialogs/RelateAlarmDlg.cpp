@@ -902,7 +902,9 @@ void CRelateAlarmDlg::SaveRelates()
         found->second.nparam2 = (found->second.nparam2 & ~kSwitchMask) | bits;
     }
     AlarmRelateList collected;
-    for (const auto& [id, relate] : relateMap) {
+    for (const auto& entry : relateMap) {
+        // Not a structured binding: clang before 16 cannot capture one in the lambda.
+        const tagAlarmRelate& relate = entry.second;
         const bool twin = std::any_of(collected.begin(), collected.end(),
                                       [&relate](const tagAlarmRelate& kept) { return SameRelation(kept, relate); });
         if (!twin)

@@ -351,7 +351,8 @@ void Validate(const Description& d)
             for (const auto& [key, file] : c.ini->backImages) {
                 if (key != "Up" && key != "Over" && key != "Down" && key != "Disable")
                     Fail(where, "unknown background \"" + key + "\"");
-                const bool found = std::any_of(c.outputs.begin(), c.outputs.end(), [&](const Output& o) {
+                // An explicit capture: clang before 16 cannot capture a structured binding.
+                const bool found = std::any_of(c.outputs.begin(), c.outputs.end(), [&, &file = file](const Output& o) {
                     return o.file == file && o.rect == whole;
                 });
                 if (!found)
