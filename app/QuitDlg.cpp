@@ -155,11 +155,14 @@ BOOL CQuitDlg::OnInitDialog()
         width = own.Width();
         height = own.Height();
     }
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, width, height, SWP_NOMOVE | SWP_SHOWWINDOW);
+    // Sized, shaped and centred before it shows: shown first, it stood for a moment at the screen's
+    // corner, where a click meant for it went past.
+    SetWindowPos(&CWnd::wndTopMost, 0, 0, width, height, SWP_NOMOVE);
     CRgn region;
     if (skin.CreateMaskRegion(RGB(255, 0, 255), region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     CenterWindow();
+    ShowWindow(SW_SHOW);
 
     SetTimer(kFadeTimer, 1000, nullptr);
     ApplyRights();
