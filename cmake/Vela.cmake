@@ -137,12 +137,14 @@ function(vela_fuzz_target target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-# vela_tests(<target> [DIR <dir>] LINK <lib>...)
+# vela_tests(<target> [DIR <dir>] [ONE_AT_A_TIME <gtest filter>] LINK <lib>...)
 # One GoogleTest executable from every .cpp of a tests/ folder, registered with CTest.
 # Tests run with the program folder of the build as their working directory's sibling,
-# and find their fixtures through VELA_FIXTURES.
+# and find their fixtures through VELA_FIXTURES. The tests ONE_AT_A_TIME matches run one at a
+# time across the whole run (beside any other test): each starts the program on an X server
+# of its own, which with the server takes about two cores at its peaks.
 function(vela_tests target)
-  cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME" "LINK" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -163,8 +165,15 @@ function(vela_tests target)
     # Leaks that outside libraries keep for the life of the process are not ours to report.
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${environment})
+  if(ARG_ONE_AT_A_TIME)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_AT_A_TIME}"
+      PROPERTIES TIMEOUT 300 ${environment})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ONE_AT_A_TIME}"
+      PROPERTIES TIMEOUT 300 RESOURCE_LOCK vela_x_server_program ${environment})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ${environment})
+  endif()
 endfunction()
 
 # The program folder: the defaults kept in dist/ go beside the executable where a file is missing;
