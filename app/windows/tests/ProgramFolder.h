@@ -4,9 +4,11 @@
 
 #include "../../tests/TempFolder.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +77,24 @@ inline int RunProgram(const TempFolder& folder, const std::vector<std::string>& 
     if (waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts the program of the folder on an X display and returns at once with its pid; its errors go
+// to the folder's stderr.txt.
+inline pid_t StartOnDisplay(const TempFolder& folder, const std::string& display,
+                            const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string err = (folder.Native() / "stderr.txt").string();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a killed test
+        if (chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
+            _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("VELA_UI_BACKEND");
+        ExecProgram(folder, arguments);
+    }
+    return child;
 }
 
 } // namespace

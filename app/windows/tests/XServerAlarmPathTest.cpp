@@ -143,21 +143,7 @@ protected:
         }
     }
 
-    void Start()
-    {
-        pid = ::fork();
-        if (pid == 0) {
-            const std::string err = (folder.Native() / "stderr.txt").string();
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a killed test
-            if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
-                ::_exit(126);
-            ::setenv("DISPLAY", server.Display().c_str(), 1);
-            ::unsetenv("VELA_UI_BACKEND");
-            const std::string program = (folder.Native() / "OVS200").string();
-            ::execl(program.c_str(), program.c_str(), "--login", "admin:admin", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
+    void Start() { pid = StartOnDisplay(folder, server.Display(), {"--login", "admin:admin"}); }
 
     bool Running()
     {

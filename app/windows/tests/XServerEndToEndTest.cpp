@@ -215,23 +215,7 @@ protected:
 
     void Start(const std::vector<std::string>& arguments)
     {
-        pid = ::fork();
-        if (pid == 0) {
-            const std::string err = (folder.Native() / "stderr.txt").string();
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a killed test
-            if (::chdir(folder.Native().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr))
-                ::_exit(126);
-            ::setenv("DISPLAY", server.Display().c_str(), 1);
-            ::unsetenv("VELA_UI_BACKEND");
-            std::vector<std::string> all{(folder.Native() / "OVS200").string()};
-            all.insert(all.end(), arguments.begin(), arguments.end());
-            std::vector<char*> argv;
-            for (std::string& argument : all)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        pid = StartOnDisplay(folder, server.Display(), arguments);
         started = Clock::now();
     }
 
