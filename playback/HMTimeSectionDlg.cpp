@@ -51,9 +51,13 @@ void VerticalLine(HDC dc, int x, int y1, int y2)
     LineTo(dc, x, y2);
 }
 
-void DrawNumber(HDC dc, int number, int x, int y)
+// The number that ends a bar ("60", "24") would run past the window's right edge: it ends there.
+void DrawNumber(HDC dc, int number, int x, int y, int right)
 {
     const std::wstring text = std::to_wstring(number);
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) && x + size.cx > right)
+        x = std::max(0, right - size.cx);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, kWhite);
     TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
@@ -381,12 +385,14 @@ void CHMTimeSectionDlg::PaintMinuteBar(HDC dc)
         return;
     const double pitch = (minuteBarRight - kTimeBarLeft) / 60.0;
     PaintRuns(dc, current.hour * 60, 60, pitch, 21, 27);
+    CRect client;
+    GetClientRect(&client);
     const HGDIOBJ oldPen = SelectObject(dc, linePen);
     for (int i = 0; i <= 60; ++i) {
         const int x = Truncated(kTimeBarLeft + pitch * i);
         if (i % 5 == 0) {
             VerticalLine(dc, x, 15, 21);
-            DrawNumber(dc, i, x - 7 > 0 ? x - 7 : x, 5);
+            DrawNumber(dc, i, x - 7 > 0 ? x - 7 : x, 5, client.right);
         } else {
             VerticalLine(dc, x, 19, 21);
         }
@@ -406,12 +412,14 @@ void CHMTimeSectionDlg::PaintDayBar(HDC dc)
     const double minutePitch = (dayBarRight - kTimeBarLeft) / 1440.0;
     const double hourPitch = (dayBarRight - kTimeBarLeft) / 24.0;
     PaintRuns(dc, 0, kDayMinutes, minutePitch, 49, 69);
+    CRect client;
+    GetClientRect(&client);
     const HGDIOBJ oldPen = SelectObject(dc, linePen);
     for (int i = 0; i <= 24; ++i) {
         const int x = Truncated(kTimeBarLeft + hourPitch * i);
         if (i % 2 == 0) {
             VerticalLine(dc, x, 43, 49);
-            DrawNumber(dc, i, x - 7 > 0 ? x - 7 : x, 33);
+            DrawNumber(dc, i, x - 7 > 0 ? x - 7 : x, 33, client.right);
         } else {
             VerticalLine(dc, x, 47, 49);
         }

@@ -1,13 +1,18 @@
 // The hour-and-minute bar pressed and dragged as an operator would, on the virtual clock.
 #include "playback/HMTimeSectionDlg.h"
 
+#include "FakePlaybackHost.h"
 #include "PlaybackTestTime.h"
 #include "PlaybackTestWindows.h"
 #include "automation/Automation.h"
+#include "automation/TextRecorder.h"
 #include "playback/PlaybackMessages.h"
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -218,6 +223,38 @@ TEST_F(TimeBar, MinutesArePaintedInTheirTypesColours)
     EXPECT_EQ(printed.Pixel(MinuteMarkerX(kEdge, 40, 30), 24), RGB(255, 255, 0));
     // The day marker is a red block at 01:00.
     EXPECT_EQ(printed.Pixel(DayMarkerX(kEdge, 1, 0), 55), RGB(255, 0, 0));
+}
+
+// The numbers that end the bars ("60" over the minute bar's last tick, "24" over the day bar's)
+// stand where the tick would put them but would run past the window's right edge; the bar drawn
+// in its tiny face as the playback page places it.
+TEST(TimeBarScale, EveryNumberShowsWhole)
+{
+    struct TinyFontHost : FakePlaybackHost {
+        HFONT UiFont(int) override { return tiny; }
+        HFONT tiny = CreateFont(10, 8, 0, 0, FW_THIN, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0,
+                                L"MS Shell Dlg");
+        ~TinyFontHost() { DeleteObject(tiny); }
+    } host;
+    vela::automation::Session ui;
+    MessageLog owner{800, 200};
+    CHMTimeSectionDlg bar(&host);
+    ASSERT_TRUE(bar.Create(&owner.window));
+    bar.MoveWindow(0, 0, 705, 91);
+    bar.dayBarRight = kEdge;
+    bar.minuteBarRight = kEdge;
+    vela::automation::TextRecorder texts;
+    bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ui.Pump();
+    std::set<std::wstring> seen;
+    for (const vela::automation::SeenText& text : texts.Take()) {
+        seen.insert(text.text);
+        EXPECT_FALSE(text.Cut()) << "\"" << std::string(text.text.begin(), text.text.end()) << "\" needs "
+                                 << text.needed << " px, has " << text.shown;
+    }
+    EXPECT_EQ(seen.count(L"60"), 1u);
+    EXPECT_EQ(seen.count(L"24"), 1u);
+    bar.DestroyWindow();
 }
 
 }  // namespace
