@@ -1,6 +1,7 @@
 #include "WindowTour.h"
 
 #include "InitLanguage.h"
+#include "ManageDlg.h"
 
 #include "automation/TextRecorder.h"
 #include "res/AlarmConfigResources.h"
@@ -152,6 +153,8 @@ public:
     {
         std::sort(result.faults.begin(), result.faults.end());
         result.faults.erase(std::unique(result.faults.begin(), result.faults.end()), result.faults.end());
+        std::sort(result.seen.begin(), result.seen.end());
+        result.seen.erase(std::unique(result.seen.begin(), result.seen.end()), result.seen.end());
         return std::move(result);
     }
 
@@ -168,11 +171,29 @@ private:
             }
             if (IsWindowVisible(child) || GetWindow(child, GW_CHILD) == nullptr)
                 continue;
+            // Shown in place of the visible pages it shares its place with, as the window switches
+            // pages: drawn under them its texts would be clipped or hidden.
+            RECT place{};
+            GetWindowRect(child, &place);
+            std::vector<HWND> covering;
+            for (HWND sibling : Children(window)) {
+                RECT box{}, common{};
+                GetWindowRect(sibling, &box);
+                if (sibling != child && IsWindowVisible(sibling) && GetWindow(sibling, GW_CHILD) != nullptr &&
+                    IntersectRect(&common, &place, &box)) {
+                    ShowWindow(sibling, SW_HIDE);
+                    covering.push_back(sibling);
+                }
+            }
             ShowWindow(child, SW_SHOWNA);
             Look(child, name);
+            Picture(GetAncestor(window, GA_ROOT), name + L" page " + std::to_wstring(GetDlgCtrlID(child)));
             VisitPages(child, name);
             if (IsWindow(child))
                 ShowWindow(child, SW_HIDE);
+            for (HWND sibling : covering)
+                if (IsWindow(sibling))
+                    ShowWindow(sibling, SW_SHOWNA);
         }
     }
 
@@ -212,6 +233,7 @@ private:
         const std::set<std::wstring> untranslated = CInitLanguage::GetInstance()->UntranslatedKeys();
         for (const SeenText& seen : texts.Take()) {
             ++result.texts;
+            result.seen.push_back(name + L" | " + Where(seen.window) + L" | " + seen.text);
             // A list or header scrolls its cells past its edge.
             const bool cut = seen.Cut() && !(seen.byEdge && Scrolls(seen.window));
             const bool raw = IsRawLanguageKey(seen.text, untranslated, languageFile);
@@ -340,10 +362,10 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
         registerTemplates();
     Tour tour(ui, folder);
     // The windows made when a person first asks for them, opened as a person does: the main
-    // window's buttons.
+    // window's buttons (skinned: their captions are drawn, not window texts).
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
-        for (const wchar_t* button : {L"Playback", L"E-Map", L"TV Wall", L"Device State"})
-            if (HWND found = ui.ControlWithText(main, button); found && IsWindowVisible(found)) {
+        for (UINT button : {IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL, IDC_BTN_DEVICE_STATE})
+            if (HWND found = ui.Control(main, static_cast<int>(button)); found && IsWindowVisible(found)) {
                 ui.Click(found);
                 ui.Pump();
             }
@@ -380,5 +402,8 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
         << " faults\n";
     for (const std::wstring& fault : result.faults)
         out << WideToUtf8(fault) << "\n";
+    std::ofstream seen(std::filesystem::path(WideToUtf8(folder)) / "seen.txt");
+    for (const std::wstring& text : result.seen)
+        seen << WideToUtf8(text) << "\n";
     return result;
 }

@@ -13,6 +13,7 @@ struct WindowTourResult {
     int windows = 0;                   // windows and pages shown
     int texts = 0;                     // texts drawn and measured
     std::vector<std::wstring> faults;  // one line per text cut or shown as a raw language key
+    std::vector<std::wstring> seen;    // every text measured: window | control | text
 };
 
 // A key the language file gives no text and that no person would read as words: "AlarmConfigB",
@@ -23,5 +24,6 @@ struct WindowTourResult {
 bool IsRawLanguageKey(const std::wstring& text, const std::set<std::wstring>& untranslated,
                       const std::wstring& languageFile, bool shown = true);
 
-// Writes a picture of each window into folder and "texts.txt" with the faults there.
+// Writes a picture of each window into folder, "texts.txt" with the faults there and "seen.txt"
+// with every text measured.
 WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring& folder);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     EXPECT_TRUE(alarmCentre);
     EXPECT_TRUE(chooser);
     EXPECT_GT(pictures, 100) << summary;
+
+    // Each page of the playback module, which the main window's button opens, measured as it shows
+    // in the module (not as a bare template): the playback page, the download and local-file
+    // pages, the slice analysis and the alarm search, each drawn in place of the others.
+    std::ifstream seenFile(shots / "seen.txt");
+    std::set<std::string> measured;
+    for (std::string line; std::getline(seenFile, line);)
+        if (line.rfind("template ", 0) != 0)
+            measured.insert(line.substr(line.rfind(" | ") + 3));
+    for (const char* text :
+         {"Organize", "Source", "Size (KB)", "Delete File", "filelength(KB)", "Interval", "Alarm Type", "Alarm Hosts"})
+        EXPECT_EQ(measured.count(text), 1u) << text;
 }
 
 // What the tour counts as a raw key: a key the language file leaves without text that reads as
