@@ -32,5 +32,5 @@ cmake --build "$build_dir" -j "$jobs"
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1
 # A race report fails the program's exit status, so the test that raced fails.
-export TSAN_OPTIONS=second_deadlock_stack=1
+export TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 1800

@@ -55,8 +55,9 @@ struct StartGate {
 };
 
 // Apart from the gate: the sanitizers' start-up sets up its own crash stack before any static
-// object may be made, and must then pass straight through.
-std::atomic<bool> gateArmed{false};
+// object may be made, and must then pass straight through. Read and written through the compiler's
+// atomic built-ins: std::atomic's members are calls of their own, instrumented, in an unoptimised build.
+bool gateArmed = false;
 
 StartGate& Gate()
 {
@@ -71,7 +72,7 @@ void HoldNextThreadStart()
         std::lock_guard guard(gate.lock);
         gate.open = false;
     }
-    gateArmed = true;
+    __atomic_store_n(&gateArmed, true, __ATOMIC_SEQ_CST);
 }
 
 bool WaitUntilAThreadIsHeld()
@@ -84,24 +85,36 @@ bool WaitUntilAThreadIsHeld()
 void ReleaseHeldThread()
 {
     StartGate& gate = Gate();
-    gateArmed = false;
+    __atomic_store_n(&gateArmed, false, __ATOMIC_SEQ_CST);
     std::lock_guard guard(gate.lock);
     gate.open = true;
     gate.changed.notify_all();
 }
 
+// Out of line and instrumented as usual: only an armed gate gets here, long after start-up.
+[[gnu::noinline]] void WaitAtGate()
+{
+    StartGate& gate = Gate();
+    std::unique_lock guard(gate.lock);
+    gate.holding = true;
+    gate.changed.notify_all();
+    gate.changed.wait(guard, [&] { return gate.open; });
+    gate.holding = false;
+}
+
 }  // namespace
 
+// The sanitizers' own start-up calls this before their run-time is ready: ThreadSanitizer's hook at a
+// function's entry crashes there, so this function is left uninstrumented.
+#if defined(__clang__)
+__attribute__((disable_sanitizer_instrumentation))
+#else
+__attribute__((no_sanitize("thread")))
+#endif
 int sigaltstack(const stack_t* stack, stack_t* old) noexcept
 {
-    if (gateArmed.exchange(false)) {
-        StartGate& gate = Gate();
-        std::unique_lock guard(gate.lock);
-        gate.holding = true;
-        gate.changed.notify_all();
-        gate.changed.wait(guard, [&] { return gate.open; });
-        gate.holding = false;
-    }
+    if (__atomic_exchange_n(&gateArmed, false, __ATOMIC_SEQ_CST))
+        WaitAtGate();
     return static_cast<int>(::syscall(SYS_sigaltstack, stack, old));
 }
 
