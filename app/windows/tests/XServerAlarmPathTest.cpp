@@ -3,11 +3,12 @@
 // centre over the main window and over a configuration dialog, their linked cameras play, a click
 // on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
 // the alarm configuration goes out and comes back in; then the same once the main window was
-// minimised and given back. An end signal while alarms wait leaves them in the day file. The
-// site's alarms come from the simulator's file of the test's own program folder, so the test
+// minimised and given back; the centre in front and taking clicks once a modal dialog that ran
+// while the alarms came has gone. An end signal while alarms wait leaves them in the day file.
+// The site's alarms come from the simulator's file of the test's own program folder, so the test
 // knows when they come. Real time with generous bounds.
 //
-// Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath.*'
+// Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath*'
 
 #include "ProgramFolder.h"
 
@@ -348,8 +349,18 @@ protected:
         return rows;
     }
 
+    // The program's shown top-level window that is above all its others.
+    bool OnTop(const XTopWindow& w)
+    {
+        for (const XTopWindow& t : drive.Windows("OVS200"))
+            if (t.viewable)
+                return t.id == w.id;
+        return false;
+    }
+
     vela::automation::XvfbServer server;
     vela::automation::XDrive drive;
+    vela::automation::WindowManagerProcess windowManager;
     TempFolder folder;
     pid_t pid = -1;
     int exitStatus = -1;
@@ -446,5 +457,78 @@ TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
     }
     EXPECT_EQ(Read(folder.Native("stderr.txt")).find("dropped"), std::string::npos) << Describe();
 }
+
+// The main window's close button, and the quit dialog's Cancel.
+constexpr POINT kQuit{980, 13};
+constexpr POINT kQuitCancel{255, 255};
+
+// On a bare server and under a window manager, which stacks and focuses the windows itself.
+class XServerAlarmPathOnDesktops : public XServerAlarmPath, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        XServerAlarmPath::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !GetParam())
+            return;
+        if (!vela::automation::WindowManagerProcess::Available())
+            GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
+        ASSERT_TRUE(windowManager.Start(server.Display()));
+        ASSERT_TRUE(drive.WaitForWindowManager(60000)) << "openbox manages the screen's windows";
+    }
+};
+
+// The site's alarms come while the quit dialog runs: the alarm centre comes up under the dialog.
+// Once the operator cancels the dialog, the centre is in front of every other window of the
+// program (the main window and the map the same alarms brought up) and takes the clicks.
+TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTakesTheClicks)
+{
+    Start();
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kQuit);
+    XTopWindow quit;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 30)) << "the quit dialog" << Describe();
+    Park();
+    ASSERT_FALSE(AnyShownTitled("AlarmCenter")) << "the alarm came before the quit dialog opened" << Describe();
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 90))
+        << "the alarm brought up the alarm centre" << Describe();
+    // The front door's alarm brings up the map as well, while the dialog still runs; both stay
+    // under the dialog (a second of looks that agree, as the stacking may settle after a map).
+    XTopWindow map;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 60)) << "the map" << Describe();
+    int agreeing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            agreeing = Above(quit, centre) && Above(quit, map) ? agreeing + 1 : 0;
+            return agreeing >= 20;
+        },
+        30))
+        << "under the dialog" << Describe();
+
+    ClickIn(quit, kQuitCancel);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit"); }, 30)) << "Cancel closed the quit dialog" << Describe();
+    ASSERT_TRUE(FindShown("AlarmCenter", 1024, 768, centre)) << Describe();
+    // A window manager may restack a little after the dialog went.
+    agreeing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            agreeing = OnTop(centre) ? agreeing + 1 : 0;
+            return agreeing >= 20;
+        },
+        30))
+        << "the alarm centre in front" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
+        << "both alarms listed" << Describe();
+    Confirm(centre, 1, "Gate camera(1003)/t");
+    EXPECT_TRUE(Running()) << Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(, XServerAlarmPathOnDesktops, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
 
 #endif
