@@ -56,8 +56,11 @@ constexpr POINT kCentreImport{796, 45};
 constexpr POINT kCentreExport{832, 45};
 constexpr POINT kCentreHide{870, 12};
 constexpr POINT kCentreAlarmOk{902, 645};
-// A point of its own surface, by which it is dragged.
+// The list's "All" tab, beside the "Linkage" tab an alarm turns the list to.
+constexpr POINT kCentreAllTab{316, 649};
+// A point of its own surface, by which it is dragged, and how far down it is dragged.
 constexpr POINT kCentreBody{600, 12};
+constexpr int kCentreDrop = 100;
 // The first linked camera's pane, below its caption.
 constexpr RECT kCentrePane1{292, 90, 645, 334};
 // The alarm list's rows, newest first.
@@ -269,9 +272,16 @@ protected:
         return false;
     }
 
-    // Selects the row and confirms it with "AlarmOK"; the line comes once the alarm has ended too.
+    // Selects the row of the "All" tab and confirms it with "AlarmOK"; the line comes once the
+    // alarm has ended too. The "Linkage" tab an alarm turns the list to drops the alarm's row when
+    // its linked cameras close (the site's relations keep them 30 s), which on a slow machine may
+    // come before the test gets here.
     void Confirm(const XTopWindow& centre, int row, const std::string& source)
     {
+        ClickIn(centre, kCentreAllTab);
+        Park();
+        ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(row))); }, 30))
+            << "row " << row << " on the \"All\" tab" << Describe();
         ClickIn(centre, Centre(CentreRow(row)));
         Pause(0.5);
         ClickIn(centre, kCentreAlarmOk);
@@ -406,15 +416,16 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     ExportAndImport(centre, "exported");
     EXPECT_EQ(SearchConfirmed(main, centre), 1) << "the search finds the confirmed alarm" << Describe();
 
-    // The same once the main window was minimised and given back: the centre, dragged aside to
-    // reach the main window's minimise button, goes with the main window and comes back with it,
-    // on top, and takes the clicks.
+    // The same once the main window was minimised and given back: the centre, dragged down to
+    // reach the main window's minimise button (its list still on the screen), goes with the main
+    // window and comes back with it, on top, and takes the clicks.
     ASSERT_TRUE(FindShown("AlarmCenter", 1024, 768, centre)) << Describe();
-    drive.Drag(centre.rect.left + kCentreBody.x, centre.rect.top + kCentreBody.y, centre.rect.left + kCentreBody.x,
-               centre.rect.top + kCentreBody.y + 250);
+    const int top = centre.rect.top;
+    drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
+               top + kCentreBody.y + kCentreDrop);
     Park();
-    ASSERT_TRUE(
-        WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top > main.rect.top; }, 30))
+    ASSERT_TRUE(WaitFor(
+        [&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top == top + kCentreDrop; }, 30))
         << "the centre dragged down" << Describe();
     ClickIn(main, kMinimise);
     EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(main.id) && !drive.IsMapped(centre.id); }, 30))
