@@ -114,27 +114,20 @@ void CAlarmDlg::OnIDmsAlarmLinkage(const LogicCommand& event, const CString& key
     if (found == idmsRecords.end() || engine == nullptr)
         return;
     tagIDmsAlarmRecord& record = found->second;
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    const tagAlarmGlobal* global = nullptr;
-    for (const tagAlarmGlobal& candidate : globals)
-        if (candidate.alarmtype == kIDmsAlarmType) {
-            global = &candidate;
-            break;
-        }
-    if (global == nullptr || (global->switchBits & (kSwitchRelateVideo | kSwitchRelateAlarmOut)) == 0)
+    tagAlarmGlobal global;
+    if (!engine->FindGlobal(kIDmsAlarmType, global) ||
+        (global.switchBits & (kSwitchRelateVideo | kSwitchRelateAlarmOut)) == 0)
         return;
     const int channel = static_cast<int>(event.wide32);
     const int code = event.value;
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    bool related = false;
-    for (const tagAlarmRelate& relate : relates)
-        if (std::strncmp(relate.devid, record.idmsId, sizeof relate.devid) == 0 && relate.chlindex == channel &&
-            relate.alarmtype == iDmsCodeToAlarmTypeIndex(code) && relate.devtype == kIDmsRelationKind) {
-            related = true;
-            break;
-        }
+    tagAlarmRelate relate;
+    const bool related = engine->FindRelate(
+        [&](const tagAlarmRelate& candidate) {
+            return std::strncmp(candidate.devid, record.idmsId, sizeof candidate.devid) == 0 &&
+                   candidate.chlindex == channel && candidate.alarmtype == iDmsCodeToAlarmTypeIndex(code) &&
+                   candidate.devtype == kIDmsRelationKind;
+        },
+        relate);
     if (!related)
         return;
     tagAlarmInfo entry;

@@ -22,25 +22,18 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
     if (code < 100 || engine == nullptr || sourceId == nullptr || timeText == nullptr)
         return;
     const int kind = iDmsCodeToAlarmTypeIndex(code);
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    bool video = false;
-    for (const tagAlarmGlobal& record : globals)
-        if (record.alarmtype == 7) {
-            video = (record.switchBits & 0x2) != 0;
-            break;
-        }
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    const tagAlarmRelate* relate = nullptr;
-    for (const tagAlarmRelate& candidate : relates)
-        if (SameId(candidate.devid, sourceId) && candidate.chlindex == channel && candidate.alarmtype == kind &&
-            candidate.devtype == 8) {
-            relate = &candidate;
-            break;
-        }
-    if (relate == nullptr || IsQueued(displayQueue, sourceId, channel, kind, 3))
+    tagAlarmGlobal global;
+    const bool video = engine->FindGlobal(7, global) && (global.switchBits & 0x2) != 0;
+    tagAlarmRelate found;
+    const bool related = engine->FindRelate(
+        [&](const tagAlarmRelate& candidate) {
+            return SameId(candidate.devid, sourceId) && candidate.chlindex == channel && candidate.alarmtype == kind &&
+                   candidate.devtype == 8;
+        },
+        found);
+    if (!related || IsQueued(displayQueue, sourceId, channel, kind, 3))
         return;
+    const tagAlarmRelate* relate = &found;
 
     tagAlarmQueueItem item = AlarmQueueItem(sourceId, timeText, kind, channel, 3);
     if (video)

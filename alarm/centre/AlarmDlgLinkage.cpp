@@ -270,25 +270,27 @@ int LinkageHostIndex(int alarmKind, int sourceKind)
     return sourceKind == 2 && i == 4 ? 6 : i;
 }
 
-const tagAlarmRelate* FindLinkageRelate(const AlarmRelateList& relates, const char* sourceId, int channel,
-                                        int sourceKind, int typeIndex)
+bool LinkageRelateServes(const tagAlarmRelate& relate, const char* sourceId, int channel, int sourceKind, int typeIndex)
 {
-    for (const tagAlarmRelate& relate : relates) {
-        if (!SameId(relate.devid, sourceId) || relate.chlindex != channel)
-            continue;
-        bool match = false;
-        if (typeIndex >= 7)
-            match = relate.alarmtype == typeIndex && relate.devtype == 8;
-        else if (sourceKind == 2)
-            match = typeIndex == kTypeDiscon ? relate.alarmtype == 5 && relate.devtype == 6
-                                             : relate.alarmtype == typeIndex && relate.devtype == 5;
-        else
-            match = typeIndex == kTypeDiscon ? relate.alarmtype == 5 && relate.devtype != 6
-                                             : relate.alarmtype == typeIndex && relate.devtype != 5;
-        if (match)
-            return &relate;
-    }
-    return nullptr;
+    if (!SameId(relate.devid, sourceId) || relate.chlindex != channel)
+        return false;
+    if (typeIndex >= 7)
+        return relate.alarmtype == typeIndex && relate.devtype == 8;
+    if (sourceKind == 2)
+        return typeIndex == kTypeDiscon ? relate.alarmtype == 5 && relate.devtype == 6
+                                        : relate.alarmtype == typeIndex && relate.devtype == 5;
+    return typeIndex == kTypeDiscon ? relate.alarmtype == 5 && relate.devtype != 6
+                                    : relate.alarmtype == typeIndex && relate.devtype != 5;
+}
+
+bool FindLinkageRelate(CAlarmEngine& engine, const char* sourceId, int channel, int sourceKind, int typeIndex,
+                       tagAlarmRelate& relate)
+{
+    return engine.FindRelate(
+        [&](const tagAlarmRelate& candidate) {
+            return LinkageRelateServes(candidate, sourceId, channel, sourceKind, typeIndex);
+        },
+        relate);
 }
 
 void CAlarmDlg::RunOperatorLinkage(std::vector<std::int32_t>& cdsOut, const char* sourceId, int channel, int sourceKind,
@@ -300,21 +302,13 @@ void CAlarmDlg::RunOperatorLinkage(std::vector<std::int32_t>& cdsOut, const char
         return;
     const int i = LinkageTypeIndex(alarmKind);
     const int v = LinkageGlobalIndex(alarmKind, sourceKind);
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    const tagAlarmGlobal* global = nullptr;
-    for (const tagAlarmGlobal& record : globals)
-        if (record.alarmtype == v) {
-            global = &record;
-            break;
-        }
-    if (global == nullptr || (global->switchBits & 0x20) == 0)
+    tagAlarmGlobal global;
+    if (!engine->FindGlobal(v, global) || (global.switchBits & 0x20) == 0)
         return;
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    const tagAlarmRelate* relate = FindLinkageRelate(relates, sourceId, channel, sourceKind, i);
-    if (relate == nullptr)
+    tagAlarmRelate found;
+    if (!FindLinkageRelate(*engine, sourceId, channel, sourceKind, i, found))
         return;
+    const tagAlarmRelate* relate = &found;
     const SourceFacts facts = LookUpSource(cache, std::string(FieldText(relate->devid)).c_str(), relate->chlindex,
                                            sourceKind, relate->devtype == 4);
     if (i != kTypeDiscon && !facts.ipc && !facts.haveChannel)
@@ -385,9 +379,9 @@ void CAlarmDlg::SendAlarmReportToServers(const char* sourceId, int channel, int 
     if (engine == nullptr || sourceId == nullptr)
         return;
     const int i = LinkageTypeIndex(alarmKind);
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    const tagAlarmRelate* relate = FindLinkageRelate(relates, sourceId, channel, sourceKind, i);
+    tagAlarmRelate found;
+    const tagAlarmRelate* relate =
+        FindLinkageRelate(*engine, sourceId, channel, sourceKind, i, found) ? &found : nullptr;
     const SourceFacts facts =
         LookUpSource(cache, sourceId, channel, sourceKind,
                      relate != nullptr ? relate->devtype == 4 : sourceKind == 1 && alarmKind == 2);

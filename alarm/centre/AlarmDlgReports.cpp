@@ -188,20 +188,13 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
     }
 
     CAlarmEngine* engine = host.AlarmEngine();
-    AlarmGlobalList globals;
-    AlarmRelateList relates;
-    if (engine != nullptr) {
-        engine->GetGlobals(globals);
-        engine->GetRelates(relates);
-    }
-    const tagAlarmGlobal* global = nullptr;
-    for (const tagAlarmGlobal& record : globals)
-        if (record.alarmtype == globalKind) {
-            global = &record;
-            break;
-        }
+    tagAlarmGlobal foundGlobal;
+    tagAlarmRelate foundRelate;
+    const tagAlarmGlobal* global =
+        engine != nullptr && engine->FindGlobal(globalKind, foundGlobal) ? &foundGlobal : nullptr;
     const tagAlarmRelate* relate =
-        global != nullptr ? FindLinkageRelate(relates, deviceId, channel, sourceKind, kind) : nullptr;
+        global != nullptr && FindLinkageRelate(*engine, deviceId, channel, sourceKind, kind, foundRelate) ? &foundRelate
+                                                                                                          : nullptr;
     const bool already = IsQueued(displayQueue, deviceId, channel, kind, sourceKind);
 
     if (relate != nullptr && !already) {

@@ -32,12 +32,10 @@ namespace {
 
 constexpr std::int32_t kTvWallRecordType = -1;
 
-tagAlarmGlobal* TvWallRecord(AlarmGlobalList& globals)
+// A copy of the engine's TV-wall placement record in `record`; null when there is none.
+tagAlarmGlobal* TvWallRecord(CAlarmEngine* engine, tagAlarmGlobal& record)
 {
-    for (tagAlarmGlobal& record : globals)
-        if (record.alarmtype == kTvWallRecordType)
-            return &record;
-    return nullptr;
+    return engine != nullptr && engine->FindGlobal(kTvWallRecordType, record) ? &record : nullptr;
 }
 
 // A camera resolved by the channel rule: IPC devices are their own channel.
@@ -129,15 +127,13 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
     if (engine == nullptr || sourceId == nullptr)
         return;
     const int i = LinkageHostIndex(alarmKind, sourceKind);
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    tagAlarmGlobal* tvWall = TvWallRecord(globals);
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    const tagAlarmRelate* relate =
-        FindLinkageRelate(relates, sourceId, channel, sourceKind, LinkageTypeIndex(alarmKind));
-    if (relate == nullptr || relate->channels.empty())
+    tagAlarmRelate found;
+    if (!FindLinkageRelate(*engine, sourceId, channel, sourceKind, LinkageTypeIndex(alarmKind), found) ||
+        found.channels.empty())
         return;
+    const tagAlarmRelate* relate = &found;
+    tagAlarmGlobal placements;
+    tagAlarmGlobal* tvWall = TvWallRecord(engine, placements);
 
     if (!relate->tvs.empty()) {
         for (const tagRelateTv& target : relate->tvs) {
@@ -182,7 +178,8 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
                 ++window;
             }
         }
-        engine->SetGlobals(globals);
+        if (tvWall != nullptr)
+            engine->ReplaceGlobal(*tvWall);
         return;
     }
     if (tvWall == nullptr || tvWall->tvs.empty())
@@ -300,17 +297,15 @@ void CAlarmDlg::RunTvWallLinkage(std::vector<TvWallLinkRecord>& out, int alarmKi
         record.kind = 2;
         out.push_back(record);
     }
-    engine->SetGlobals(globals);
+    engine->ReplaceGlobal(*tvWall);
 }
 
 void CAlarmDlg::EndTvWallLinkage(std::vector<TvWallLinkRecord> records)
 {
     CAlarmEngine* engine = host.AlarmEngine();
     COrganizationCache* cache = host.OrganizationCache();
-    AlarmGlobalList globals;
-    if (engine != nullptr)
-        engine->GetGlobals(globals);
-    tagAlarmGlobal* tvWall = TvWallRecord(globals);
+    tagAlarmGlobal placements;
+    tagAlarmGlobal* tvWall = TvWallRecord(engine, placements);
     bool changed = false;
     for (TvWallLinkRecord& record : records) {
         if (record.kind != 1)
@@ -332,7 +327,7 @@ void CAlarmDlg::EndTvWallLinkage(std::vector<TvWallLinkRecord> records)
                     changed = output.windowMap.erase(record.sequence) != 0 || changed;
     }
     if (changed && engine != nullptr)
-        engine->SetGlobals(globals);
+        engine->ReplaceGlobal(*tvWall);
 }
 
 void CAlarmDlg::ClearTvWallLinkage()
@@ -355,9 +350,8 @@ void CAlarmDlg::ClearTvWallLinkage()
     CAlarmEngine* engine = host.AlarmEngine();
     if (engine == nullptr)
         return;
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    tagAlarmGlobal* tvWall = TvWallRecord(globals);
+    tagAlarmGlobal placements;
+    tagAlarmGlobal* tvWall = TvWallRecord(engine, placements);
     if (tvWall == nullptr)
         return;
     const bool byIndex = alarmFilter >= 1 && alarmFilter <= 6;
@@ -365,7 +359,7 @@ void CAlarmDlg::ClearTvWallLinkage()
         std::erase_if(output.windowMap, [&](const auto& placement) {
             return byIndex ? placement.second == alarmFilter : placement.second < 7;
         });
-    engine->SetGlobals(globals);
+    engine->ReplaceGlobal(*tvWall);
 }
 
 void CAlarmDlg::ClearServerChannelLinkage(int serverId, const BYTE mask[32])
@@ -373,15 +367,14 @@ void CAlarmDlg::ClearServerChannelLinkage(int serverId, const BYTE mask[32])
     CAlarmEngine* engine = host.AlarmEngine();
     if (engine == nullptr || mask == nullptr)
         return;
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    tagAlarmGlobal* tvWall = TvWallRecord(globals);
+    tagAlarmGlobal placements;
+    tagAlarmGlobal* tvWall = TvWallRecord(engine, placements);
     if (tvWall == nullptr)
         return;
     for (tagAlarmTv& output : tvWall->tvs)
         if (output.devid == serverId && output.chlindex >= 0 && output.chlindex < 32 && mask[output.chlindex] == 1)
             output.windowMap.clear();
-    engine->SetGlobals(globals);
+    engine->ReplaceGlobal(*tvWall);
 }
 
 int CAlarmDlg::SendDecoderCommand(tagDecoderCommand command)
@@ -429,16 +422,15 @@ void CAlarmDlg::DropDecoderPlacement(std::int32_t sequence)
     CAlarmEngine* engine = host.AlarmEngine();
     if (!found || engine == nullptr)
         return;
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    tagAlarmGlobal* tvWall = TvWallRecord(globals);
+    tagAlarmGlobal placements;
+    tagAlarmGlobal* tvWall = TvWallRecord(engine, placements);
     if (tvWall == nullptr)
         return;
     bool changed = false;
     for (tagAlarmTv& output : tvWall->tvs)
         changed = output.windowMap.erase(sequence) != 0 || changed;
     if (changed)
-        engine->SetGlobals(globals);
+        engine->ReplaceGlobal(*tvWall);
 }
 
 int CAlarmDlg::FirstVisiblePane()

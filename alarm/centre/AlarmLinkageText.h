@@ -6,6 +6,8 @@
 
 #include "alarm/engine/AlarmRecords.h"
 
+class CAlarmEngine;
+
 // The type index i of an alarm kind: 1 loss, 2 cover, 3 motion, 4 external, 5 disconnection, the
 // iDms type index for codes from 100; -1 for any other kind.
 int LinkageTypeIndex(int alarmKind);
@@ -14,6 +16,9 @@ int LinkageTypeIndex(int alarmKind);
 int LinkageGlobalIndex(int alarmKind, int sourceKind);
 // The type index with the alarm-host adjustment only (6 for host zones).
 int LinkageHostIndex(int alarmKind, int sourceKind);
-// The first relation that serves the alarm; null when none does.
-const tagAlarmRelate* FindLinkageRelate(const AlarmRelateList& relates, const char* sourceId, int channel,
-                                        int sourceKind, int typeIndex);
+// True when the relation serves the alarm.
+bool LinkageRelateServes(const tagAlarmRelate& relate, const char* sourceId, int channel, int sourceKind,
+                         int typeIndex);
+// A copy of the engine's first relation that serves the alarm; false when none does.
+bool FindLinkageRelate(CAlarmEngine& engine, const char* sourceId, int channel, int sourceKind, int typeIndex,
+                       tagAlarmRelate& relate);

@@ -243,51 +243,42 @@ void CAlarmLogBook::CollectLogCameras(const char* sourceId, int channel, int log
     const int globalKind = sourceKind == 2 && relationKind == 4 ? 6 : relationKind;
     if (channel == -1)
         channel = 0;
-    AlarmGlobalList globals;
-    engine->GetGlobals(globals);
-    bool haveGlobal = false;
-    for (const tagAlarmGlobal& global : globals)
-        if (global.alarmtype == globalKind) {
-            haveGlobal = true;
-            break;
-        }
-    if (!haveGlobal)
+    tagAlarmGlobal global;
+    if (!engine->FindGlobal(globalKind, global))
         return;
-    AlarmRelateList relates;
-    engine->GetRelates(relates);
-    for (const tagAlarmRelate& relate : relates) {
-        if (std::strncmp(relate.devid, sourceId, 32) != 0 || relate.chlindex != channel)
-            continue;
-        bool matches;
-        if (sourceKind == 2)
-            matches = relationKind == 5 ? relate.alarmtype == 5 && relate.devtype == 6
-                                        : relate.alarmtype == relationKind && relate.devtype == 5;
-        else
-            matches = relationKind == 5 ? relate.alarmtype == 5 && relate.devtype != 6
-                                        : relate.alarmtype == relationKind && relate.devtype != 5;
-        if (!matches)
-            continue;
-        COrganizationCache* cache = host.OrganizationCache();
-        for (const tagRelateChannel& linked : relate.channels) {
-            tagAlarmLogCamera camera;
-            camera.id = linked.id;
-            CopyField(camera.devid, linked.devid);
-            camera.chlindex = linked.chlindex;
-            CFLDevice* device = cache != nullptr ? cache->FindDevice(camera.devid) : nullptr;
-            if (device != nullptr) {
-                CopyField(camera.deviceName, device->name);
-                CopyField(camera.kindCode, device->protocol);
-                if (device->IsCamera())
-                    CopyField(camera.channelName, device->name);
-                else if (CFLChannel* ch = cache->FindDeviceChannel(device, linked.chlindex))
-                    CopyField(camera.channelName, ch->name);
-                CFLXmlNode* parent = cache->GetParentNode(device);
-                if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEPARTMENT)
-                    CopyField(camera.department, static_cast<CFLDepartment*>(parent)->name);
-            }
-            out.push_back(camera);
-        }
+    tagAlarmRelate relate;
+    const bool related = engine->FindRelate(
+        [&](const tagAlarmRelate& candidate) {
+            if (std::strncmp(candidate.devid, sourceId, 32) != 0 || candidate.chlindex != channel)
+                return false;
+            if (sourceKind == 2)
+                return relationKind == 5 ? candidate.alarmtype == 5 && candidate.devtype == 6
+                                         : candidate.alarmtype == relationKind && candidate.devtype == 5;
+            return relationKind == 5 ? candidate.alarmtype == 5 && candidate.devtype != 6
+                                     : candidate.alarmtype == relationKind && candidate.devtype != 5;
+        },
+        relate);
+    if (!related)
         return;
+    COrganizationCache* cache = host.OrganizationCache();
+    for (const tagRelateChannel& linked : relate.channels) {
+        tagAlarmLogCamera camera;
+        camera.id = linked.id;
+        CopyField(camera.devid, linked.devid);
+        camera.chlindex = linked.chlindex;
+        CFLDevice* device = cache != nullptr ? cache->FindDevice(camera.devid) : nullptr;
+        if (device != nullptr) {
+            CopyField(camera.deviceName, device->name);
+            CopyField(camera.kindCode, device->protocol);
+            if (device->IsCamera())
+                CopyField(camera.channelName, device->name);
+            else if (CFLChannel* ch = cache->FindDeviceChannel(device, linked.chlindex))
+                CopyField(camera.channelName, ch->name);
+            CFLXmlNode* parent = cache->GetParentNode(device);
+            if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEPARTMENT)
+                CopyField(camera.department, static_cast<CFLDepartment*>(parent)->name);
+        }
+        out.push_back(camera);
     }
 }
 

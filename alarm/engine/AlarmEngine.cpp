@@ -348,6 +348,28 @@ int CAlarmEngine::GetRelates(AlarmRelateList& out)
     return 1;
 }
 
+bool CAlarmEngine::FindGlobal(std::int32_t alarmType, tagAlarmGlobal& out)
+{
+    CLockGuard guard(configLock);
+    for (const tagAlarmGlobal& record : globals)
+        if (record.alarmtype == alarmType) {
+            out = record;
+            return true;
+        }
+    return false;
+}
+
+bool CAlarmEngine::ReplaceGlobal(const tagAlarmGlobal& value)
+{
+    CLockGuard guard(configLock);
+    for (tagAlarmGlobal& record : globals)
+        if (record.alarmtype == value.alarmtype) {
+            record = value;
+            return true;
+        }
+    return false;
+}
+
 bool CAlarmEngine::BuildPath(const wchar_t* suffix, bool needName, std::wstring& path)
 {
     {

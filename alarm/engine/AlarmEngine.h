@@ -130,6 +130,22 @@ public:
     int SetGlobals(const AlarmGlobalList& globals);
     int GetGlobals(AlarmGlobalList& globals);
     int GetRelates(AlarmRelateList& relates);
+    // One record copied under the configuration lock, for the callers that want the record of one
+    // alarm (every alarm asks): false when none matches. The lists themselves are not copied.
+    bool FindGlobal(std::int32_t alarmType, tagAlarmGlobal& global);
+    template <typename Match>
+    bool FindRelate(Match match, tagAlarmRelate& relate)
+    {
+        CLockGuard guard(configLock);
+        for (const tagAlarmRelate& candidate : relates)
+            if (match(candidate)) {
+                relate = candidate;
+                return true;
+            }
+        return false;
+    }
+    // Replaces the global record of the same alarm type; false when the list has none.
+    bool ReplaceGlobal(const tagAlarmGlobal& global);
 
     // The configuration lock, for the relation editor and the alarm centre, which read or replace
     // the relation and global lists directly; the two lists may be touched only while it is held.

@@ -41,7 +41,7 @@ class BenchHost : public IAlarmCentreHost {
 public:
     ICorvex* Corvex() override { return corvex; }
     COrganizationCache* OrganizationCache() override { return cache; }
-    CAlarmEngine* AlarmEngine() override { return nullptr; }
+    CAlarmEngine* AlarmEngine() override { return engine; }
     CString Translate(const wchar_t* key) override { return key; }
     void PostLogicCommand(const LogicCommand&) override {}
     CString ProgramFolder() override { return L"/tmp/"; }
@@ -82,7 +82,54 @@ public:
 
     ICorvex* corvex = nullptr;
     COrganizationCache* cache = nullptr;
+    CAlarmEngine* engine = nullptr;
 };
+
+// The engine serves the centre's look-ups of the alarm configuration only; its thread never runs.
+class QuietEngineHost final : public IAlarmEngineHost {
+public:
+    ICorvex* Corvex() override { return nullptr; }
+    bool IsDeviceListReady() override { return true; }
+    int IsAlarmRecordTime(const char*, int, int) override { return 0; }
+    bool IsRecordPlanEditing() override { return false; }
+    void SetRecordPlanEditing(bool) override {}
+    int QueryChannelStatus(const char*, int, LogicChannelStatus*) override { return -1; }
+    int SetChannelMarkTime(const char*, int, std::int64_t) override { return -1; }
+    std::wstring TranslateText(const wchar_t* key) override { return key; }
+};
+
+// The alarm configuration of a site whose operator linked every motion alarm: a global record per
+// alarm kind and, for each recorder channel, a motion relation with two linked cameras.
+void ConfigureLinkage(CAlarmEngine& engine)
+{
+    AlarmGlobalList globals;
+    for (int kind = 1; kind <= 7; ++kind) {
+        tagAlarmGlobal global;
+        global.alarmtype = kind;
+        global.switchBits = 0x2;
+        globals.push_back(global);
+    }
+    engine.SetGlobals(globals);
+    engine.LockConfig();
+    AlarmRelateList& relates = engine.RelatesLocked();
+    for (int r = 0; r < kRecorders; ++r)
+        for (int c = 0; c < 16; ++c) {
+            tagAlarmRelate relate;
+            relate.id = r * 16 + c + 1;
+            std::snprintf(relate.devid, sizeof relate.devid, "%d", 2000 + r);
+            relate.chlindex = c;
+            relate.devtype = 1;
+            relate.alarmtype = 3;
+            for (int k = 1; k <= 2; ++k) {
+                tagRelateChannel linked = MakeRelateChannel();
+                std::snprintf(linked.devid, sizeof linked.devid, "%d", 2000 + r);
+                linked.chlindex = (c + k) % 16;
+                relate.channels.push_back(linked);
+            }
+            relates.push_back(std::move(relate));
+        }
+    engine.UnlockConfig();
+}
 
 void WriteLargeSite(const std::filesystem::path& folder)
 {
@@ -131,8 +178,10 @@ struct LargeSite {
         cache = std::make_unique<COrganizationCache>(source.get());
         cache->Rebuild();
         SetOrgTreeEnvironment(cache.get(), corvex, 0);
+        ConfigureLinkage(engine);
         host.corvex = corvex;
         host.cache = cache.get();
+        host.engine = &engine;
         RegisterAlarmCentreResources(std::wstring(VELA_PROGRAM_DIR L"/"));
         // The template holds the video grid, whose control the program registers at start.
         if (HMODULE grid = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx"))
@@ -148,6 +197,8 @@ struct LargeSite {
     ICorvex* corvex = nullptr;
     std::unique_ptr<CorvexOrganizationSource> source;
     std::unique_ptr<COrganizationCache> cache;
+    QuietEngineHost engineHost;
+    CAlarmEngine engine{&engineHost};
     BenchHost host;
     std::unique_ptr<CAlarmDlg> dialog;
 };
@@ -403,8 +454,9 @@ BENCHMARK(ReferenceCountQueries)->Unit(benchmark::kMicrosecond);
 
 // The intake: device alarms arriving through the dispatcher's entry with the alarm list on screen,
 // with 1,000 and with 20,000 alarms listed already. The cost of an alarm must not grow with the
-// alarms listed (nor with the devices); the reference is the same rows added to a bare owner-drawn
-// list. One batch of alarms per run, on start-and-stop pairs over every recorder's channels.
+// alarms listed (nor with the devices, nor with the relations configured: every channel has one
+// here); the reference is the same rows added to a bare owner-drawn list. One batch of alarms per
+// run, on start-and-stop pairs over every recorder's channels.
 void AlarmIntake(benchmark::State& state)
 {
     LargeSite& site = Site();

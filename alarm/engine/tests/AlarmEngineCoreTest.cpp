@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -244,6 +245,54 @@ TEST_F(AlarmEngineCore, AccessorsNeverHandOutOrOverwriteTheAlarmTreeTask)
     Cycles();
     ASSERT_NO_FATAL_FAILURE(LoadSavedTree(saved));
     EXPECT_EQ(saved.tasks.count(ALARM_TREE_TASK_ID), 0u);
+}
+
+// The alarm centre asks for one record per alarm: it gets a copy of the first that matches, and
+// writes back only the record it changed, wherever it stands in the list.
+TEST_F(AlarmEngineCore, OneRecordLookUpsCopyTheFirstMatchAndReplaceOnlyThatRecord)
+{
+    auto global = [](std::int32_t type, std::int32_t switches) {
+        tagAlarmGlobal record;
+        record.alarmtype = type;
+        record.switchBits = switches;
+        return record;
+    };
+    engine.SetGlobals({global(3, 1), global(-1, 5), global(3, 9)});
+    tagAlarmGlobal found;
+    ASSERT_TRUE(engine.FindGlobal(3, found));
+    EXPECT_EQ(found.switchBits, 1);
+    EXPECT_FALSE(engine.FindGlobal(4, found));
+
+    tagAlarmGlobal wall;
+    ASSERT_TRUE(engine.FindGlobal(-1, wall));
+    wall.switchBits = 7;
+    wall.tvs.resize(2);
+    EXPECT_TRUE(engine.FindGlobal(-1, found) && found.switchBits == 5 && found.tvs.empty()) << "a copy, not the record";
+    EXPECT_TRUE(engine.ReplaceGlobal(wall));
+    EXPECT_FALSE(engine.ReplaceGlobal(global(4, 2)));
+    AlarmGlobalList globals;
+    engine.GetGlobals(globals);
+    ASSERT_EQ(globals.size(), 3u);
+    EXPECT_EQ(std::vector<std::int32_t>({globals[0].switchBits, globals[1].switchBits, globals[2].switchBits}),
+              std::vector<std::int32_t>({1, 7, 9}));
+    EXPECT_EQ(globals[1].tvs.size(), 2u);
+
+    auto relate = [](std::int32_t id, const char* source, std::int32_t type) {
+        tagAlarmRelate record;
+        record.id = id;
+        std::snprintf(record.devid, sizeof record.devid, "%s", source);
+        record.alarmtype = type;
+        return record;
+    };
+    engine.LockConfig();
+    engine.RelatesLocked() = {relate(1, "gate", 1), relate(2, "yard", 3), relate(3, "yard", 3)};
+    engine.UnlockConfig();
+    tagAlarmRelate match;
+    ASSERT_TRUE(engine.FindRelate(
+        [](const tagAlarmRelate& candidate) { return SameId(candidate.devid, "yard") && candidate.alarmtype == 3; },
+        match));
+    EXPECT_EQ(match.id, 2);
+    EXPECT_FALSE(engine.FindRelate([](const tagAlarmRelate& candidate) { return candidate.alarmtype == 4; }, match));
 }
 
 // A tree that exists but does not load must neither be replaced by another login's lists nor be
