@@ -4,6 +4,7 @@
 
 #include "controls/Control.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ private:
 
     HWND header_ = nullptr;
     std::vector<Column> columns_;
-    std::vector<Item> items_;
+    // A deque: lists that show the newest row first insert at the top without moving the others.
+    std::deque<Item> items_;
     DWORD exStyle_ = 0;
     COLORREF bkColor_;
     COLORREF textColor_;

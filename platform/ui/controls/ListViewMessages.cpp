@@ -31,7 +31,6 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_GETITEMCOUNT:
         return Count();
     case LVM_SETITEMCOUNT:
-        items_.reserve(static_cast<std::size_t>(std::min<WPARAM>(wParam, 1u << 24)));
         return TRUE;
     case LVM_INSERTITEMW: {
         auto* item = reinterpret_cast<const LVITEMW*>(lParam);
