@@ -77,8 +77,23 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state)
     for (auto _ : state)
         cpu.Run([&] { StretchBlt(dst.dc, 0, 0, kWidth / 2, kHeight / 2, src.dc, 0, 0, kWidth, kHeight, SRCCOPY); });
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
-    // Against a memcpy of the destination's pixels.
-    cpu.Report(state, MemcpySeconds(std::size_t(kWidth / 2) * (kHeight / 2) * 4));
+    // Against a memcpy of the destination's pixels (2 MB, which stay in the cache from one copy to
+    // the next), and beside it a memcpy of the source's pixels (8 MB), which the shrink has to read.
+    const double destination = MemcpySeconds(std::size_t(kWidth / 2) * (kHeight / 2) * 4);
+    cpu.Report(state, destination);
+    const double source = MemcpySeconds(std::size_t(kWidth) * kHeight * 4);
+    state.counters["source_memcpy_ms"] = source * 1e3;
+    state.counters["ratio_to_source_memcpy"] = source > 0 ? cpu.Median() / source : 0;
+    // What no shrink goes below: reading the source's pixels once, as a ratio to the same memcpy.
+    const double read = MedianThreadCpuSeconds(
+        [&] {
+            std::uint32_t sum = 0;
+            for (int i = 0; i < kWidth * kHeight; ++i)
+                sum += src.bits[i];
+            benchmark::DoNotOptimize(sum);
+        },
+        21);
+    state.counters["read_source_ratio"] = destination > 0 ? read / destination : 0;
 }
 BENCHMARK(BM_StretchBltHalftoneShrink);
 

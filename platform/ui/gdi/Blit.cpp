@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace vela::ui;
 
 namespace {
@@ -172,6 +176,37 @@ void ForEachStretchedRow(const BlitArgs& a, RowFn&& fn)
     });
 }
 
+// Each output pixel the rounded average of a 2x2 block of the two rows, every channel: a halving
+// shrink, read straight from the source rows (it is bound by reading them).
+void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    // Two output pixels from four of each row, the channels widened to 16 bits.
+    auto twoPixels = [&](std::size_t k) {
+        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+        const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
+        return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    };
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(twoPixels(2 * i), twoPixels(2 * i + 4)));
+#endif
+    for (; i < count; ++i) {
+        Pixel v = 0;
+        for (int c = 0; c < 32; c += 8) {
+            const Pixel sum = ((a[2 * i] >> c) & 0xFF) + ((a[2 * i + 1] >> c) & 0xFF) + ((b[2 * i] >> c) & 0xFF) +
+                              ((b[2 * i + 1] >> c) & 0xFF);
+            v |= ((sum + 2) >> 2) << c;
+        }
+        out[i] = v;
+    }
+}
+
 // HALFTONE shrinking: every destination pixel is the rounded average of the box of source pixels
 // it covers (box edges at offset * source / destination along each side). Done separably: each
 // source row of a box band is added once into per-column sums, then each destination pixel adds its
@@ -195,10 +230,14 @@ public:
             ColumnBoxes(left, columns);
         int y0, y1;
         Box(row - a_.dstRect.top, dh_, sh_, a_.flipY, a_.srcRect.top, in_.Height(), y0, y1);
+        buffer.resize(columns.size());
+        if (y1 - y0 == 2 && pairs_ && allBoxes_) {
+            HalveRows(in_.Row(y0) + x0_[0], in_.Row(y0 + 1) + x0_[0], buffer.data(), columns.size());
+            return;
+        }
         const bool packed = y1 - y0 > 0 && std::int64_t(y1 - y0) * maxBoxWidth_ <= kLaneLimit;
         if (y0 != sumY0_ || y1 != sumY1_ || packed != sumPacked_)
             SumRows(y0, y1, packed);
-        buffer.resize(columns.size());
         const Pixel* fallback = in_.Row(srcRow);
         const int rows = y1 - y0;
         if (packed && allBoxes_) {
@@ -582,20 +621,30 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
     std::optional<HalftoneShrink> shrink;
     if (halftone)
         shrink.emplace(args);
+    // Runs of columns inside the source are written; columns outside it are left alone. The column
+    // map depends only on the rectangle's left and right, so its runs are found once per rectangle.
+    std::vector<std::pair<int, int>> runs;
+    int runsLeft = INT_MIN;
+    std::size_t runsWidth = 0;
     ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
         buffer.resize(columns.size());
         if (halftone)
             shrink->Row(row, left, srcRow, columns, buffer);
-        int first = 0;
-        // Runs of columns inside the source are written; columns outside it are left alone.
-        while (first < static_cast<int>(columns.size())) {
-            while (first < static_cast<int>(columns.size()) && columns[first] < 0)
-                ++first;
-            int last = first;
-            while (last < static_cast<int>(columns.size()) && columns[last] >= 0)
-                ++last;
-            if (last == first)
-                break;
+        if (left != runsLeft || columns.size() != runsWidth) {
+            runsLeft = left;
+            runsWidth = columns.size();
+            runs.clear();
+            const int count = static_cast<int>(columns.size());
+            for (int first = 0, last = 0; first < count; first = last) {
+                while (first < count && columns[first] < 0)
+                    ++first;
+                for (last = first; last < count && columns[last] >= 0;)
+                    ++last;
+                if (last > first)
+                    runs.emplace_back(first, last);
+            }
+        }
+        for (const auto& [first, last] : runs) {
             for (int i = first; i < last && !halftone; ++i) {
                 if (!merge) {
                     buffer[i] = in.Row(srcRow)[columns[i]];
@@ -640,7 +689,6 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
             }
             WriteRow(out.Row(row) + left + first, buffer.data() + first, last - first, rop, convert, pat, left + first,
                      row, destMono);
-            first = last;
         }
     });
     return TRUE;

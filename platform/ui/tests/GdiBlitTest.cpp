@@ -200,6 +200,8 @@ TEST(GdiBlit, StretchesMatchThePixelDefinitionInBothModes)
         bool clip;
     } cases[] = {
         {"halves", 40, 30, 0, 0, 20, 15, 0, 0, 40, 30, false},
+        {"halves of an odd width", 38, 30, 0, 0, 19, 15, 0, 0, 38, 30, false},
+        {"halves, upside down", 40, 30, 1, 15, 20, -15, 0, 0, 40, 30, false},
         {"odd ratios", 37, 23, 1, 2, 12, 7, 0, 0, 37, 23, false},
         {"thirds of a part", 50, 40, 3, 1, 11, 9, 4, 5, 33, 27, false},
         {"boxes too big for lanes", 60, 50, 0, 0, 2, 3, 0, 0, 60, 50, false},
