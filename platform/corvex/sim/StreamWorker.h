@@ -17,6 +17,20 @@ namespace corvex {
 
 using recording::PatternLabel;
 
+// The test pattern of one source (label) as last drawn, shared by the streams that show the same
+// source: drawn once a wake-up of the frame thread, copied into the others' panes.
+struct SharedPattern;
+
+// What a stream last wrote into its window's surface: the buffer, the surface's frame number and
+// the picture's size and time.
+struct ShownPicture {
+    const std::uint32_t* pixels = nullptr;
+    std::uint64_t sequence = 0;
+    int width = 0;
+    int height = 0;
+    std::int64_t time = 0;
+};
+
 class StreamWorker {
 public:
     // colour: the channel's picture adjustments, applied to every frame (may be null). ptz: the
@@ -45,8 +59,8 @@ public:
 
 private:
     friend class FrameTicker;
-    // One frame, on the ticker's thread.
-    void DrawFrame();
+    // One frame, on the ticker's thread; frames drawn on one wake-up show the same instant, now.
+    void DrawFrame(std::int64_t now);
     void DrawZoom(HWND source);
 
     const std::int32_t windowId;
@@ -58,6 +72,8 @@ private:
     std::atomic<std::uint64_t>* frameCounter;
     const std::shared_ptr<const SharedVideoColour> colour;
     const std::shared_ptr<const PtzChannel> ptz;
+    SharedPattern* pattern = nullptr;  // the ticker's, for its thread only; null for a camera's view
+    ShownPicture shownPicture;         // the ticker's thread only
     std::atomic<bool> shown{false};
     std::atomic<bool> paused{false};
     std::atomic<std::int64_t> lastPixels{0};

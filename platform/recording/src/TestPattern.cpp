@@ -94,6 +94,46 @@ void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_vie
     }
 }
 
+namespace {
+
+// The parts of the pattern that move, at a time and size: the band's rows, the bar's columns and
+// the caption box in the top left corner, whose clock reads tenths of a second. Two pictures of
+// one label and size differ only inside the parts of either.
+struct PatternParts {
+    int bandTop = 0;
+    int bandHeight = 0;
+    int barLeft = 0;
+    int barWidth = 0;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    int clockTop = 0;  // the clock's line, the box's last: the lines above it stand still
+    std::int64_t clockTenths = 0;
+};
+
+PatternParts TestPatternParts(int width, int height, const PatternLabel& label, std::int64_t unixMs)
+{
+    PatternParts parts;
+    const unsigned seed = static_cast<unsigned>(label.seed);
+    // Only the phase's remainders are used: it wraps instead of overflowing for any time a file holds.
+    const std::uint64_t phase = static_cast<std::uint64_t>(unixMs) + static_cast<std::uint64_t>(seed) * 977u;
+    parts.bandTop =
+        static_cast<int>((phase / 16) % static_cast<std::uint64_t>(std::max(height + height / 6, 1))) - height / 12;
+    parts.bandHeight = std::max(height / 12, 2);
+    parts.barLeft = static_cast<int>((phase / 8) % static_cast<std::uint64_t>(std::max(width, 1)));
+    parts.barWidth = std::max(width / 40, 2);
+    const int scale = std::clamp(height / 110, 1, 4);
+    const int lineHeight = 9 * scale;
+    const int textWidth =
+        static_cast<int>(std::max({label.deviceName.size(), label.channelText.size(), std::size_t(23)})) * 6 * scale;
+    parts.boxWidth = std::min(textWidth + 4 * scale, width);
+    parts.boxHeight = 3 * lineHeight + 2 * scale;
+    parts.clockTop = 2 * scale + 2 * lineHeight;
+    parts.clockTenths = unixMs / 100;
+    return parts;
+}
+
+}  // namespace
+
 void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs)
 {
     if (frame.width <= 0 || frame.height <= 0)
@@ -103,13 +143,9 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
     std::uint32_t rowPattern[8];
     for (int i = 0; i < 8; ++i)
         rowPattern[i] = kBars[(i * 3 + seed) % 8];
-    // Only the phase's remainders are used: it wraps instead of overflowing for any time a file holds.
-    const std::uint64_t phase = static_cast<std::uint64_t>(unixMs) + static_cast<std::uint64_t>(seed) * 977u;
-    int bandY = static_cast<int>((phase / 16) % static_cast<std::uint64_t>(frame.height + frame.height / 6)) -
-                frame.height / 12;
-    int bandHeight = std::max(frame.height / 12, 2);
-    int barX = static_cast<int>((phase / 8) % static_cast<std::uint64_t>(std::max(frame.width, 1)));
-    int barWidth = std::max(frame.width / 40, 2);
+    const PatternParts parts = TestPatternParts(frame.width, frame.height, label, unixMs);
+    const int bandY = parts.bandTop, bandHeight = parts.bandHeight;
+    const int barX = parts.barLeft, barWidth = parts.barWidth;
     // A row is either plain or inside the band: each kind is drawn once and copied down the frame.
     int plainRow = -1, bandRow = -1;
     for (int y = 0; y < frame.height; ++y) {
@@ -136,14 +172,55 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
     char clock[48];
     std::snprintf(clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(unixMs % 1000 / 100));
-    int scale = std::clamp(frame.height / 110, 1, 4);
-    int lineHeight = 9 * scale;
-    int textWidth = static_cast<int>(std::max({label.deviceName.size(), label.channelText.size(), std::size_t(23)})) *
-                    6 * scale;
-    FillBox(frame, 0, 0, std::min(textWidth + 4 * scale, frame.width), 3 * lineHeight + 2 * scale, 0xFF101010);
+    const int scale = std::clamp(frame.height / 110, 1, 4);
+    const int lineHeight = 9 * scale;
+    FillBox(frame, 0, 0, parts.boxWidth, parts.boxHeight, 0xFF101010);
     DrawPatternText(frame, 2 * scale, 2 * scale, scale, label.deviceName, 0xFFFFFFFF);
     DrawPatternText(frame, 2 * scale, 2 * scale + lineHeight, scale, label.channelText, 0xFFFFFF40);
-    DrawPatternText(frame, 2 * scale, 2 * scale + 2 * lineHeight, scale, clock, 0xFF40FF40);
+    DrawPatternText(frame, 2 * scale, parts.clockTop, scale, clock, 0xFF40FF40);
+}
+
+void CopyPatternChanges(VideoFrame& frame, const VideoFrame& picture, const PatternLabel& label, std::int64_t shownMs,
+                        std::int64_t unixMs)
+{
+    if (frame.width != picture.width || frame.height != picture.height)
+        return;
+    // Spans of a few pixels are copied in place: a call per span would cost more than the span.
+    auto copy = [&](int y, int from, int to) {
+        from = std::max(from, 0);
+        to = std::min(to, frame.width);
+        std::uint32_t* out = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+        const std::uint32_t* in = picture.pixels + static_cast<std::size_t>(y) * picture.stride;
+        if (to - from > 16)
+            std::memcpy(out + from, in + from, sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
+        else
+            for (int x = from; x < to; ++x)
+                out[x] = in[x];
+    };
+    const PatternParts was = TestPatternParts(frame.width, frame.height, label, shownMs);
+    const PatternParts is = TestPatternParts(frame.width, frame.height, label, unixMs);
+    auto inBand = [](const PatternParts& parts, int y) {
+        return y >= parts.bandTop && y < parts.bandTop + parts.bandHeight;
+    };
+    // The bar's old and new places, one span when they lie close together.
+    int bars[2][2] = {{was.barLeft, was.barLeft + was.barWidth}, {is.barLeft, is.barLeft + is.barWidth}};
+    const bool close = std::max(bars[0][0], bars[1][0]) <= std::min(bars[0][1], bars[1][1]) + 16;
+    if (close) {
+        bars[0][0] = std::min(bars[0][0], bars[1][0]);
+        bars[0][1] = std::max(bars[0][1], bars[1][1]);
+    }
+    const int clockTop = was.clockTenths != is.clockTenths ? is.clockTop : is.boxHeight;
+    for (int y = 0; y < frame.height; ++y) {
+        if (inBand(was, y) || inBand(is, y)) {
+            copy(y, 0, frame.width);
+            continue;
+        }
+        if (y >= clockTop && y < is.boxHeight)
+            copy(y, 0, is.boxWidth);
+        copy(y, bars[0][0], bars[0][1]);
+        if (!close)
+            copy(y, bars[1][0], bars[1][1]);
+    }
 }
 
 }  // namespace recording
