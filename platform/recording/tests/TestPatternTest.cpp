@@ -13,10 +13,9 @@ struct Picture {
     std::vector<std::uint32_t> pixels;
     VideoFrame frame;
     Picture(int width, int height, int stride)
-        : pixels(static_cast<std::size_t>(stride) * height, 0xDEADBEEFu),
-          frame{pixels.data(), width, height, stride, 0, width, height}
-    {
-    }
+        : pixels(static_cast<std::size_t>(stride) * height, 0xDEADBEEFu), frame{pixels.data(), width, height, stride, 0,
+                                                                                width,         height}
+    {}
     // The visible pixels only: the bytes past the width of each row belong to nobody.
     std::vector<std::uint32_t> Shown() const
     {
