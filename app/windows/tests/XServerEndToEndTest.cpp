@@ -79,6 +79,9 @@ constexpr POINT kMaximise{924, 12};
 constexpr POINT kMaximisedMaximise{1920 - 100, 12};
 constexpr POINT kGateCameraBox{853, 184};
 constexpr POINT kGateCameraChannel{940, 202};
+// The text of the row the Gate camera's channel takes (the Lobby DVR's while the camera is
+// collapsed), right of the devices' icons.
+constexpr RECT kGateCameraChannelRow{882, 190, 1005, 203};
 constexpr POINT kLobbyDvr{919, 202};
 constexpr POINT kSearchBox{900, 556};
 // The search box's text, left of its arrow.
@@ -409,10 +412,19 @@ protected:
         // under it expands another.
         if (!WaitFor([&] { return Filled(Grab(main, kTree)); }, kStartSeconds))
             return false;
-        const Picture tree = SettledGrab(main, kTree);
-        ClickIn(main, kGateCameraBox);
-        Park();
-        return WaitFor([&] { return Difference(Grab(main, kTree), tree) > 0.005; }, 20);
+        SettledGrab(main, kTree);
+        // The site brings its devices online a little after the login and the tree refuses to
+        // expand a device that is not (its icons changing then is no expansion): a click that
+        // left the channel's row as it was is made again, as a person would.
+        const Picture collapsed = Grab(main, kGateCameraChannelRow);
+        auto shown = [&] { return Difference(Grab(main, kGateCameraChannelRow), collapsed) > 0.03; };
+        for (int click = 0; click < 5; ++click) {
+            ClickIn(main, kGateCameraBox);
+            Park();
+            if (WaitFor(shown, 10))
+                return true;
+        }
+        return false;
     }
 
     double CpuSeconds()
