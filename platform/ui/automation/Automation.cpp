@@ -289,6 +289,12 @@ int Session::WhenWindowOpens(const std::wstring& caption, std::function<void(HWN
     return nextWatcher_++;
 }
 
+int Session::WhenAnyWindowOpens(std::function<void(HWND)> action)
+{
+    watchers_.push_back(Watcher{nextWatcher_, std::wstring(L"\x01any"), std::move(action), TopLevelWindows()});
+    return nextWatcher_++;
+}
+
 void Session::RemoveWatcher(int id)
 {
     watchers_.erase(std::remove_if(watchers_.begin(), watchers_.end(), [id](const Watcher& w) { return w.id == id; }),
@@ -340,7 +346,8 @@ void Session::OnIdle()
             if (!IsWindow(h) || !IsWindowVisible(h))
                 continue;
             const bool isBox = GetPropW(h, L"#messagebox") != nullptr;
-            const bool match = it->caption == L"\x01messagebox" ? isBox : Text(h) == it->caption;
+            const bool match =
+                it->caption == L"\x01any" || (it->caption == L"\x01messagebox" ? isBox : Text(h) == it->caption);
             if (!match || std::find(it->handled.begin(), it->handled.end(), h) != it->handled.end())
                 continue;
             it->handled.push_back(h);

@@ -188,6 +188,27 @@ TEST_F(DialogTest, MessageBoxWatcherSeesEveryBoxWithItsText)
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"One: First", L"Two: Second"}));
 }
 
+// A window that opens whatever its caption, once each; the windows already there when the
+// watcher is set are not news, even when they show later.
+TEST_F(DialogTest, AnyWindowWatcherSeesEachWindowThatOpensAfterItOnce)
+{
+    Session ui;
+    HWND before = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::wstring> seen;
+    ui.WhenAnyWindowOpens([&](HWND window) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(window, caption, 64);
+        seen.push_back(caption);
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    ShowWindow(before, SW_SHOWNA);
+    ui.Pump();
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogId), owner, &TestDialogProc, 0), IDCANCEL);
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogId), owner, &TestDialogProc, 0), IDCANCEL);
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"Test Dialog", L"Test Dialog"}));
+    DestroyWindow(before);
+}
+
 TEST_F(DialogTest, EscapeOnAYesNoBoxDoesNothingArrowsMoveAndOnAnOkBoxEscapeGivesOk)
 {
     Session ui;

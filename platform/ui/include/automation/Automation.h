@@ -77,6 +77,9 @@ public:
 
     // Watchers: the action runs once for each window with that caption that becomes visible.
     int WhenWindowOpens(const std::wstring& caption, std::function<void(HWND)> action);
+    // The action runs once for each top-level window that becomes visible after this call,
+    // whatever its caption (tips, menus and message boxes too).
+    int WhenAnyWindowOpens(std::function<void(HWND)> action);
     void RemoveWatcher(int id);
     // Answers every message box (whatever its caption) by clicking the button with that id.
     int AnswerMessageBoxes(int buttonId);
