@@ -89,6 +89,7 @@ public:
         const std::wstring name = Name(window);
         Look(window, name);
         Picture(window, name);
+        HoverTips(window, name);
         VisitPages(window, name);
         if (!shown && IsWindow(window))
             ShowWindow(window, SW_HIDE);
@@ -117,6 +118,34 @@ public:
             ShowWindow(host, SW_HIDE);
     }
 
+    // A dialog made and run modal when a person asks for it, with the data it shows then: opened
+    // by clicking its way there from the main window, looked at while it runs, closed as a person
+    // cancels it.
+    void VisitModal(HWND main, std::initializer_list<UINT> clicks, const std::wstring& what)
+    {
+        int opened = 0;
+        const int watcher = ui.WhenAnyWindowOpens([&](HWND window) {
+            if (ClassOf(window) != L"#32770")
+                return;
+            ++opened;
+            const std::wstring name = Name(window);
+            Look(window, name);
+            Picture(window, name);
+            VisitPages(window, name);
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        for (UINT id : clicks) {
+            HWND control = ui.Control(main, static_cast<int>(id));
+            if (control == nullptr || !IsWindowVisible(control))
+                break;
+            ui.Click(control);
+            ui.Pump();
+        }
+        ui.RemoveWatcher(watcher);
+        if (opened == 0)
+            result.faults.push_back(what + L" | did not open");
+    }
+
     // Menus are translated item by item when they open; their keys are checked without opening them.
     void VisitMenu(int id)
     {
@@ -129,6 +158,49 @@ public:
                 CheckMenuItems(L"menu " + std::to_wstring(id), {item});
             else
                 CheckMenuItems(L"menu " + std::to_wstring(id), item.children);
+    }
+
+    // The tips of the controls of window shown now, each shown as under a person's mouse and
+    // measured in its box: a tip asked of its owner when it shows says there what it says.
+    void HoverTips(HWND window, const std::wstring& name)
+    {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        std::vector<HWND> tips;
+        EnumWindows(
+            [](HWND top, LPARAM list) {
+                if (ClassOf(top) == TOOLTIPS_CLASS)
+                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&tips));
+        for (HWND tip : tips) {
+            const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+            for (int index = 0; index < count && IsWindow(tip); ++index) {
+                TTTOOLINFOW tool{};
+                tool.cbSize = sizeof tool;
+                if (!SendMessageW(tip, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&tool)))
+                    continue;
+                HWND control = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) : tool.hwnd;
+                if (control == nullptr || !IsWindowVisible(control) || GetAncestor(control, GA_ROOT) != window)
+                    continue;
+                RECT box = tool.rect;
+                if (tool.uFlags & TTF_IDISHWND)
+                    GetClientRect(control, &box);
+                POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                ClientToScreen(control, &centre);
+                HWND under = WindowFromPoint(centre);
+                if (under != control && !IsChild(control, under))
+                    continue;  // covered: no person's mouse gets there either
+                ui.MoveTo(centre);
+                ui.Pump();
+                SendMessageW(tip, TTM_POPUP, 0, 0);
+                ui.Pump();
+                if (IsWindow(tip) && IsWindowVisible(tip))
+                    Look(tip, name + L" | tip of " + Where(control));
+                if (IsWindow(tip))
+                    SendMessageW(tip, TTM_POP, 0, 0);
+            }
+        }
     }
 
     // The tips each tool tip window holds, which show only under the mouse.
@@ -188,6 +260,7 @@ private:
             ShowWindow(child, SW_SHOWNA);
             Look(child, name);
             Picture(GetAncestor(window, GA_ROOT), name + L" page " + std::to_wstring(GetDlgCtrlID(child)));
+            HoverTips(GetAncestor(window, GA_ROOT), name);
             VisitPages(child, name);
             if (IsWindow(child))
                 ShowWindow(child, SW_HIDE);
@@ -361,6 +434,11 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
           &RegisterSystemTextResources,   &RegisterTaskEditorResources,   &RegisterTvWallResources})
         registerTemplates();
     Tour tour(ui, folder);
+    // The modal dialogs, before the windows opened below cover the main window.
+    if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr) {
+        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        tour.VisitModal(main, {IDC_BTN_QUIT}, L"Quit dialog");
+    }
     // The windows made when a person first asks for them, opened as a person does: the main
     // window's buttons (skinned: their captions are drawn, not window texts).
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)

@@ -40,15 +40,17 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
 
     // The tour went round: the windows made at start with their pages, and the bare templates.
     int pictures = 0;
-    bool alarmCentre = false, chooser = false;
+    bool alarmCentre = false, chooser = false, quit = false;
     for (const auto& entry : fs::directory_iterator(shots / "windows")) {
         ++pictures;
         const std::string name = entry.path().filename().string();
         alarmCentre = alarmCentre || name.find("AlarmCenter") != std::string::npos;
+        quit = quit || name.find("Quit") != std::string::npos;
         chooser = chooser || name.find("template_222") != std::string::npos;
     }
     EXPECT_TRUE(alarmCentre);
     EXPECT_TRUE(chooser);
+    EXPECT_TRUE(quit) << "the quit dialog, run modal from the main window's button";
     EXPECT_GT(pictures, 100) << summary;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows
