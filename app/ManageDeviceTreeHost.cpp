@@ -8,6 +8,7 @@
 #include "CoreContext.h"
 #include "ManageDlg.h"
 #include "PlaybackWindow.h"
+#include "UserRights.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "playback/PlaybackDlg.h"
 #include "devices/DeviceState.h"
@@ -21,11 +22,7 @@ ICorvex* CManageDeviceTreeHost::Corvex()
 
 bool CManageDeviceTreeHost::HasUserRight(int byteIndex)
 {
-    // Without settings the dialog runs with every right, as it does for its own buttons.
-    if (dialog.settings == nullptr || dialog.settings->allRights)
-        return true;
-    const tagUserRights& rights = dialog.settings->rights;
-    return byteIndex >= 0 && byteIndex < static_cast<int>(sizeof rights.flags) && rights.flags[byteIndex] != 0;
+    return UserMay(dialog.settings, byteIndex);
 }
 
 int CManageDeviceTreeHost::GetTalkState(const char* deviceId, int channel)

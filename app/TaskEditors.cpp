@@ -5,6 +5,7 @@
 #include "CoreContext.h"
 #include "tvwall/DlgTvWall.h"
 #include "InitLanguage.h"
+#include "UserRights.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
 
@@ -104,13 +105,7 @@ public:
             toolbar->OnRunPlan(command);
     }
     void RebuildRunMenus() override { RebuildRunMenusAndPanel(context); }
-    bool MayUseRight(int right) override
-    {
-        CManageDlg* manage = context.GetWindow<CManageDlg>();
-        if (manage == nullptr || manage->settings == nullptr)
-            return true;
-        return manage->settings->allRights || (right >= 0 && right < 28 && manage->settings->rights.flags[right] != 0);
-    }
+    bool MayUseRight(int right) override { return UserMay(UserSettings(context), right); }
     void ColourLists(CProcessListCtrl& tasks, CProcessListCtrl& plans) override
     {
         RgbColor colour{};

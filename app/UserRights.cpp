@@ -4,13 +4,6 @@
 #include "ManageDlg.h"
 #include "users/LocalConfig.h"
 
-bool UserMay(const LocalSettings* settings, int right)
-{
-    if (settings == nullptr || settings->allRights)
-        return true;
-    return right >= 0 && right < static_cast<int>(sizeof settings->rights.flags) && settings->rights.flags[right] != 0;
-}
-
 bool UserMayPlayback(const LocalSettings* settings)
 {
     for (int right = kRightPlaybackFirst; right <= kRightPlaybackLast; ++right)

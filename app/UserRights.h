@@ -4,7 +4,8 @@
 // shut whichever way is tried; the buttons and items of those routes are greyed by the same
 // questions.
 
-struct LocalSettings;
+#include "users/LocalConfig.h"
+
 class CCoreContext;
 
 // Flags of the user-rights record, by index.
@@ -21,8 +22,6 @@ constexpr int kRightSetting = 21;
 constexpr int kRightLog = 22;
 constexpr int kRightLocalSetting = 23;
 
-// The all-rights flag grants every right; without settings (no login read yet) nothing is refused.
-bool UserMay(const LocalSettings* settings, int right);
 // Any of the four playback rights opens the playback module.
 bool UserMayPlayback(const LocalSettings* settings);
 // The settings of the logged-in user as the main working dialog holds them; null before it has any.

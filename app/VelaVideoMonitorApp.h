@@ -6,6 +6,7 @@
 
 #include "users/BoardHost.h"
 #include "users/LocalConfig.h"
+#include "users/LoginIdentity.h"
 #include "SkinBitmaps.h"
 
 #include "model/XMLMonitorScheme.h"
@@ -56,13 +57,6 @@ struct StartOptions {
     bool fourCameras = false;
 };
 StartOptions ParseStartOptions(const std::vector<std::wstring>& arguments);
-
-// The server and user of the login: empty until the login succeeds, then the same for the rest of
-// the run (another user means a restart).
-struct LoginIdentity {
-    CString serverAddress;
-    CString userName;
-};
 
 // The crash filter's notice once windows exist: a message box with an OK button.
 void ShowCrashNotice(const wchar_t* text);

@@ -349,6 +349,16 @@ void LoadUserRights(const CString& folder, const CString& serverAddress, const C
         settings.rights = read;
 }
 
+bool UserMay(const LocalSettings* settings, int right)
+{
+    return settings == nullptr || settings->allRights || RightGranted(*settings, right);
+}
+
+bool RightGranted(const LocalSettings& settings, int right)
+{
+    return right >= 0 && right < static_cast<int>(sizeof settings.rights.flags) && settings.rights.flags[right] != 0;
+}
+
 bool SaveUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     const tagUserRights& rights)
 {

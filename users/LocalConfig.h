@@ -103,6 +103,12 @@ CString DefaultDownloadFolder(const CString& folder);
 void LoadUserRights(const CString& folder, const CString& serverAddress, const CString& userName,
                     LocalSettings& settings);
 
+// The all-rights flag grants every right; otherwise the byte of the rights record (numbered as the
+// record), false outside its 28 bytes. Without settings (no login read yet) nothing is refused.
+bool UserMay(const LocalSettings* settings, int right);
+// The byte of the rights record alone, whatever the all-rights flag says.
+bool RightGranted(const LocalSettings& settings, int right);
+
 // Writes the rights of a login to its file, creating the folder "Right": 28 bytes, each granted
 // right as 1 and the last byte 0, through a temporary file renamed over the old one, so that a
 // failed write leaves the old file. False when the file could not be written.

@@ -32,11 +32,10 @@ public:
     // The server address and user name of the login (ANSI texts); false before the login.
     virtual bool LoginIdentity(std::string& serverAddress, std::string& userName) = 0;
 
-    // The user's rights: every right, or the byte of the rights record (numbered as the record).
+    // The user's rights: every right (an administrator's, or unlocked by the lock code), or the byte
+    // of the rights record (numbered as the record).
     virtual bool HasAllRights() = 0;
     virtual bool HasRight(int byte) = 0;
-    // All rights unlocked by the lock code of the bottom tool bar.
-    virtual bool RightsUnlocked() = 0;
 
     // Settings of "VSoft_Config.ini" section "Ex" and of the local settings.
     virtual int DefendOption() = 0;

@@ -58,7 +58,7 @@ int CAlarmDlg::ReloadTasksAndPlans()
     engine->GetPlans(planCopy);
     if (panelMode == 2)
         CollectShownTaskSources();
-    const bool mayToggle = host.RightsUnlocked() || host.HasAllRights() || host.HasRight(kRightTaskAlarmOnOff);
+    const bool mayToggle = host.HasAllRights() || host.HasRight(kRightTaskAlarmOnOff);
     const std::int64_t now = PlatformTime();
     bool changed = false;
 

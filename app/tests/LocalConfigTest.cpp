@@ -251,6 +251,37 @@ TEST(UserRights, MissingOrShortFileKeepsThePreviousRights)
     EXPECT_EQ(settings.rights.flags[1], 0);
 }
 
+// Every window asks these two readers: the record's own byte, and the same with the all-rights
+// flag (an administrator, or the lock code) and the time before a login granting everything.
+TEST(UserRights, ReadersAnswerTheFilesBytesWithinTheRecordAndTheAllRightsFlag)
+{
+    TempFolder temp;
+    std::string bytes(28, '\0');
+    bytes[3] = 1;
+    bytes[27] = 1;
+    temp.Write("Right/10.0.0.1_op.pw", bytes);
+    LocalSettings operatorSettings;
+    operatorSettings.userLevel = 2;
+    LoadUserRights(temp.Path(), L"10.0.0.1", L"op", operatorSettings);
+    LocalSettings adminSettings;
+    adminSettings.userLevel = 0;
+    LoadUserRights(temp.Path(), L"10.0.0.1", L"admin", adminSettings);
+
+    const struct {
+        int right;
+        bool operatorMay;
+        bool adminByte;
+    } cases[] = {{-1, false, false}, {0, false, true},   {3, true, true},
+                 {27, true, true},   {28, false, false}, {63, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RightGranted(operatorSettings, c.right), c.operatorMay) << c.right;
+        EXPECT_EQ(UserMay(&operatorSettings, c.right), c.operatorMay) << c.right;
+        EXPECT_EQ(RightGranted(adminSettings, c.right), c.adminByte) << c.right;
+        EXPECT_TRUE(UserMay(&adminSettings, c.right)) << c.right;
+        EXPECT_TRUE(UserMay(nullptr, c.right)) << c.right;
+    }
+}
+
 TEST(UserRights, NamesFromTheLoginCannotLeaveTheRightsFolder)
 {
     const CString path = UserRightsFilePath(L"/prog/", L"..\\..\\etc", L"a/b:c*?\"<>|");

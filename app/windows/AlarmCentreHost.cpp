@@ -40,11 +40,8 @@ public:
     bool HasRight(int byte) override
     {
         const CVelaVideoMonitorApp* app = GetVelaApp();
-        return app != nullptr && byte >= 0 && byte < static_cast<int>(sizeof app->settings.rights.flags) &&
-               app->settings.rights.flags[byte] != 0;
+        return app != nullptr && RightGranted(app->settings, byte);
     }
-    // The bottom tool bar's unlock dialog unlocks every right; it is not part of the program yet.
-    bool RightsUnlocked() override { return false; }
 
     int DefendOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.defend : 0; }
     int IDmsOption() override { return GetVelaApp() != nullptr ? GetVelaApp()->settings.idms : 0; }

@@ -141,8 +141,7 @@ void CAppLocalSetHost::OpenBoardPort(int port, int baud, int parity, int byteSiz
 
 void CAppLocalSetHost::GetUserAndServer(std::wstring& server, std::wstring& user)
 {
-    server = app.Login().serverAddress.GetString();
-    user = app.Login().userName.GetString();
+    LoginIdentityWide(app.Login(), server, user);
 }
 
 void CAppLocalSetHost::ApplyUserRights()

@@ -58,8 +58,7 @@ int CAppLogHost::GridWindowIndex(LogVideoGrid grid, int windowId)
 void CAppLogHost::GetUserAndServer(std::wstring& server, std::wstring& user)
 {
     // The application object outlives the context, so the closing entry still has the login.
-    server = app.Login().serverAddress.GetString();
-    user = app.Login().userName.GetString();
+    LoginIdentityWide(app.Login(), server, user);
 }
 
 std::wstring CAppLogHost::ProgramFolder()

@@ -186,8 +186,7 @@ bool CAppPlaybackHost::HasAllRights()
 bool CAppPlaybackHost::HasRight(int byte)
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();
-    return app != nullptr && byte >= 0 && byte < static_cast<int>(sizeof app->settings.rights.flags) &&
-           app->settings.rights.flags[byte] != 0;
+    return app != nullptr && RightGranted(app->settings, byte);
 }
 
 RECT CAppPlaybackHost::MainScreenRect()

@@ -19,27 +19,10 @@ void CVelaVideoMonitorApp::SetLogin(const CString& serverAddress, const CString&
     login = LoginIdentity{serverAddress, userName};
 }
 
-namespace {
-
-std::string AnsiText(const CString& text)
-{
-    const int count = WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0)
-        WideCharToMultiByte(CP_ACP, 0, text, text.GetLength(), out.data(), count, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
-
 bool LoginIdentityText(std::string& serverAddress, std::string& userName)
 {
     const CVelaVideoMonitorApp* app = GetVelaApp();
-    if (app == nullptr || app->Login().userName.IsEmpty())
-        return false;
-    serverAddress = AnsiText(app->Login().serverAddress);
-    userName = AnsiText(app->Login().userName);
-    return true;
+    return app != nullptr && LoginIdentityText(app->Login(), serverAddress, userName);
 }
 
 void CVelaVideoMonitorApp::LoadMonitorPlan(XMLMonitorScheme& plan)

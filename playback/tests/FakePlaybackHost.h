@@ -1,16 +1,33 @@
 #pragma once
 // A recording IPlaybackHost for the page's tests: requests go on to the device-logic library
-// given (the simulated site), tips and sound calls are kept for the test to read.
+// given (the simulated site), tips and sound calls are kept for the test to read. The user and
+// the user's rights are held in the settings as the program holds them and read by its readers.
 
 #include "playback/PlaybackHost.h"
 
 #include "model/OrganizationCache.h"
+#include "users/LocalConfig.h"
 
 #include <string>
 #include <vector>
 
 class FakePlaybackHost : public IPlaybackHost {
 public:
+    // An administrator is logged in (level 0: every right).
+    FakePlaybackHost()
+    {
+        settings.userLevel = 0;
+        LoadUserRights(programFolder, L"127.0.0.1", L"admin", settings);
+    }
+    // An operator whose rights record grants just these bytes.
+    void GrantOnly(const std::vector<int>& rights)
+    {
+        settings.allRights = false;
+        std::fill(std::begin(settings.rights.flags), std::end(settings.rights.flags), 0);
+        for (int right : rights)
+            settings.rights.flags[right] = 1;
+    }
+
     std::wstring TranslateText(const wchar_t* key) override { return key; }
     HFONT UiFont(int) override { return nullptr; }
     ICorvex* Corvex() override { return corvex; }
@@ -62,12 +79,12 @@ public:
     CString RecordFolder() override { return recordFolder; }
     CString PictureFolder() override { return pictureFolder; }
     int RecordMinutes() override { return 10; }
-    CString UserName() override { return L"admin"; }
+    CString UserName() override { return settings.userName; }
     CString DownloadFolder() override { return downloadFolder; }
     CString TalkFolder() override { return talkFolder; }
     CString ProgramFolder() override { return programFolder; }
-    bool HasAllRights() override { return allRights; }
-    bool HasRight(int byte) override { return byte >= 0 && byte < 16 && rights[byte] != 0; }
+    bool HasAllRights() override { return settings.allRights; }
+    bool HasRight(int byte) override { return RightGranted(settings, byte); }
     RECT MainScreenRect() override { return mainScreen; }
 
     bool HasTip(const std::wstring& text) const
@@ -105,12 +122,11 @@ public:
     int tipMoves = 0;
     bool soundOpen = false;
     int beforeMinutes = 30;
-    bool allRights = true;
-    int rights[16] = {};
     RECT mainScreen{0, 0, 1280, 1024};
     CString recordFolder;
     CString pictureFolder;
     CString downloadFolder;
     CString talkFolder;
     CString programFolder = VELA_PROGRAM_DIR L"/";
+    LocalSettings settings;
 };

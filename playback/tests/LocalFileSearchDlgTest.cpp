@@ -181,7 +181,7 @@ TEST_F(LocalFileSite, TheUserListHoldsTheOtherUsersOnlyWithEveryRight)
     };
     Local().FillUserList();
     EXPECT_EQ(entries(), (std::vector<std::wstring>{L"admin"}));
-    host.allRights = true;
+    host.settings.allRights = true;
     Local().FillUserList();
     auto all = entries();
     ASSERT_EQ(all.size(), 3u);

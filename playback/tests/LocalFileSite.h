@@ -30,7 +30,7 @@ protected:
         host.talkFolder = CString((root / "Talk").wstring().c_str());
         host.pictureFolder = CString((root / "PIC").wstring().c_str());
         host.downloadFolder = CString((root / "Download").wstring().c_str());
-        host.allRights = false;
+        host.GrantOnly({});
         module = std::make_unique<CVideoImplementation>(host);
         ASSERT_TRUE(module->Create(nullptr));
         module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);

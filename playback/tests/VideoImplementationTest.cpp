@@ -33,13 +33,6 @@ protected:
         vela::automation::Session::UseHeadlessMonitors({});
         PlaybackSite::TearDown();
     }
-    void Grant(std::initializer_list<int> bytes)
-    {
-        host.allRights = false;
-        std::fill(std::begin(host.rights), std::end(host.rights), 0);
-        for (int byte : bytes)
-            host.rights[byte] = 1;
-    }
     int MarkedButton()
     {
         for (int i = 0; i < 4; ++i)
@@ -64,10 +57,8 @@ TEST_F(VideoModule, TheFirstOpeningShowsTheFirstPermittedPage)
         {false, {8, 9}, 2, false}, {false, {9}, 3, false},   {false, {}, -1, false},  // no right: no page at all
     };
     for (const auto& c : cases) {
-        host.allRights = c.all;
-        std::fill(std::begin(host.rights), std::end(host.rights), 0);
-        for (int byte : c.rights)
-            host.rights[byte] = 1;
+        host.GrantOnly(c.rights);
+        host.settings.allRights = c.all;
         for (int i = 0; i < 4; ++i)
             module->PageButton(i).checked = 0;
         module->OnExit();
@@ -82,7 +73,7 @@ TEST_F(VideoModule, TheFirstOpeningShowsTheFirstPermittedPage)
 
 TEST_F(VideoModule, AfterHidingThePageLeftStaysUnlessItsRightWasWithdrawn)
 {
-    Grant({6, 7});
+    host.GrantOnly({6, 7});
     module->ShowAllowedPage();
     module->ShowDownloadPage();
     module->OnHide();
@@ -91,7 +82,7 @@ TEST_F(VideoModule, AfterHidingThePageLeftStaysUnlessItsRightWasWithdrawn)
     module->ShowAllowedPage();
     EXPECT_EQ(MarkedButton(), 1) << "the download page the operator left";
 
-    Grant({6});
+    host.GrantOnly({6});
     module->OnHide();
     module->ShowWindow(SW_SHOW);
     module->ShowAllowedPage();
@@ -101,7 +92,7 @@ TEST_F(VideoModule, AfterHidingThePageLeftStaysUnlessItsRightWasWithdrawn)
     module->ApplyUserRights();
     EXPECT_TRUE(module->PageButton(0).IsWindowEnabled());
     EXPECT_FALSE(module->PageButton(1).IsWindowEnabled());
-    host.allRights = true;
+    host.settings.allRights = true;
     module->ApplyUserRights();
     EXPECT_TRUE(module->PageButton(3).IsWindowEnabled());
 }

@@ -1,4 +1,5 @@
 #include "users/LicensedToDlg.h"
+#include "users/LoginIdentity.h"
 
 #include "LocalSetResources.h"
 #include "automation/Automation.h"
@@ -36,15 +37,13 @@ public:
     std::wstring ProgramFolder() override { return Utf8ToWide(folder.string() + "/"); }
     void GetUserAndServer(std::wstring& serverAddress, std::wstring& userName) override
     {
-        serverAddress = server;
-        userName = user;
+        LoginIdentityWide(login, serverAddress, userName);
     }
     void ApplyUserRights() override { applied.push_back(settings.rights); }
 
     std::filesystem::path folder;
     LocalSettings settings;
-    std::wstring server = L"127.0.0.1";
-    std::wstring user = L"operator";
+    LoginIdentity login{L"127.0.0.1", L"operator"};
     std::vector<tagUserRights> applied;
 };
 
@@ -170,10 +169,10 @@ TEST_F(LicensedToDlgTest, OkAppliesAndWritesTheRightsReadAtTheNextLogin)
     EXPECT_EQ(std::memcmp(next.rights.flags, bytes.data(), 28), 0);
 
     // Another user of the server, and the same user on another server, have files of their own.
-    host.user = L"guard";
+    host.login.userName = L"guard";
     Run({0}, [&](CLicensedToDlg&, HWND window) { ui.Click(GetDlgItem(window, IDOK)); });
-    host.user = L"operator";
-    host.server = L"10.0.0.2";
+    host.login.userName = L"operator";
+    host.login.serverAddress = L"10.0.0.2";
     Run({0, 1}, [&](CLicensedToDlg&, HWND window) { ui.Click(GetDlgItem(window, IDOK)); });
     EXPECT_EQ(FileBytes("127.0.0.1_guard.pw").at(1), 0);
     EXPECT_EQ(FileBytes("10.0.0.2_operator.pw").at(1), 1);

@@ -108,7 +108,7 @@ TEST_F(LogIntakeTest, RecordOfAnUnknownDeviceIsStoredAndKeptInTheUsersErrorFile)
     EXPECT_EQ(ErrorFile(), text + "\r\n10.0.0.5admin\r\n" + text + "\r\n10.0.0.5admin\r\n");
 
     // A user name cannot send the file out of the log folder.
-    host.user = L"../evil";
+    host.login.userName = L"../evil";
     host.queue.push_back(text);
     Tick();
     EXPECT_TRUE(std::filesystem::exists(host.folder / "log" / ".._evil" / "error.txt"));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "model/OrganizationCache.h"
+#include "users/LoginIdentity.h"
 #include "devices/tests/FakeOrgLibrary.h"
 #include "ovssqlite/OVSSQLite.h"
 #include "users/LogHost.h"
@@ -103,11 +104,7 @@ public:
         auto pane = found->second.find(windowId);
         return pane != found->second.end() ? pane->second : (grid == LogVideoGrid::Slice ? 0 : -1);
     }
-    void GetUserAndServer(std::wstring& s, std::wstring& u) override
-    {
-        s = server;
-        u = user;
-    }
+    void GetUserAndServer(std::wstring& s, std::wstring& u) override { LoginIdentityWide(login, s, u); }
     std::wstring ProgramFolder() override { return Utf8ToWide(folder.string()) + L"/"; }
     bool IsLoggedIn() override { return loggedIn; }
     bool IsOrganizationReady() override { return organizationReady; }
@@ -155,8 +152,7 @@ public:
     std::map<LogVideoGrid, std::map<int, int>> grids;
     VELA_SQLITE_HANDLE database = nullptr;
     std::deque<std::string> queue;
-    std::wstring server = L"10.0.0.5";
-    std::wstring user = L"admin";
+    LoginIdentity login{L"10.0.0.5", L"admin"};
     int language = 2;
     int logCount = 500;
     bool contextGone = false;

@@ -48,7 +48,6 @@ public:
     bool LoginIdentity(std::string&, std::string&) override { return false; }
     bool HasAllRights() override { return true; }
     bool HasRight(int) override { return true; }
-    bool RightsUnlocked() override { return true; }
     int DefendOption() override { return 0; }
     int IDmsOption() override { return 0; }
     int AlarmCentreMonitor() override { return 0; }

@@ -205,7 +205,7 @@ TEST_F(AlarmBoard, TileClicksSetTheMenuTargetAndOpenTheTilesMenu)
 
 TEST_F(AlarmBoard, TheIDmsViewShowsTheChannelsTilesWithTheirPendingAlarmsAndMenu)
 {
-    host.idms = 1;
+    host.settings.idms = 1;
     OpenBoard(720, 513);
     dialog->buttons[46].EnableWindow(TRUE);  // the option is read when the window is made
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 5073));

@@ -108,12 +108,12 @@ TEST_F(AlarmConfigFiles, ExportCopiesTheCurrentFileAndLeavesNothingWithoutOne)
     EXPECT_EQ(Read(chosen), Read(AlarmFolder() / "127.0.0.1-admin.valarm"));
 
     std::filesystem::remove(chosen);
-    host.loginUser = "operator";  // no configuration of this login yet
+    host.login.userName = L"operator";  // no configuration of this login yet
     EXPECT_EQ(dialog->ExportAlarmFile(CString(chosen.wstring().c_str())), -1);
     EXPECT_FALSE(std::filesystem::exists(chosen));
 
     // Names from the login cannot lead the files out of the folder.
-    host.loginUser = "../../escaped";
+    host.login.userName = L"../../escaped";
     EXPECT_EQ(Import(Package({148, 248, 348, 448}, 448)), 0);
     EXPECT_FALSE(std::filesystem::exists(programFolder.parent_path() / "escaped.velaa"));
     EXPECT_FALSE(std::filesystem::exists(programFolder / "escaped.velaa"));

@@ -92,7 +92,7 @@ TEST_F(AlarmCentreSite, TheArmingSwitchFollowsTheMouseOverTheTypeCells)
     dialog->deviceInfoList.ClientToScreen(&cell);
     EXPECT_EQ(onRow.top, cell.top);
 
-    host.defend = 0;
+    host.settings.defend = 0;
     hover(lobby->row + 2);
     EXPECT_EQ(dialog->buttons[28].IsWindowVisible(), TRUE) << "without the defence option it does not move";
     CRect still;

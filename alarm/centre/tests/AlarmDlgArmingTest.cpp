@@ -179,14 +179,14 @@ TEST_F(AlarmCentreArming, ACellClickArmsAFreeChannelInTaskOneThousandOncePerHund
     dialog->ToggleCellArming(lossRow, 5 + 2);
 
     // Without the defence option or the right, a click arms nothing.
-    host.defend = 0;
+    host.settings.defend = 0;
     ClickCell(lossRow, 5 + 2);
     EXPECT_FALSE(IsArmed("1001", 5, 1));
-    host.defend = 1;
-    host.allRights = false;
+    host.settings.defend = 1;
+    host.GrantOnly({});
     ClickCell(lossRow, 5 + 2);
     EXPECT_FALSE(IsArmed("1001", 5, 1));
-    host.rights[18] = 1;  // "AlarmOnOff"
+    host.GrantOnly({18});  // "AlarmOnOff"
     ClickCell(lossRow, 5 + 2);
     EXPECT_TRUE(IsArmed("1001", 5, 1));
 }
@@ -234,7 +234,7 @@ TEST_F(AlarmCentreArming, ASourceOfARunningTaskTogglesOnlyWithTheAlarmOptionThro
     EXPECT_TRUE(IsArmed("1001", 2, 4)) << "without the \"Alarm\" option the task's source stays";
     EXPECT_FALSE(handDisarmed());
 
-    host.alarmOption = 1;
+    host.settings.alarm = 1;
     PlatformClock::Advance(200);
     ClickCell(coverRow, 2 + 2);
     EXPECT_FALSE(IsArmed("1001", 2, 4));
@@ -270,7 +270,7 @@ TEST_F(AlarmCentreArming, AZoneBypassIsSentOnlyWhileItsHostIsDisarmed)
 TEST_F(AlarmCentreArming, TheRightClickFillsTheSelectionAndOpensTheMenuOfTheCell)
 {
     // With the defence option the arming switch covers the "Type" cell under the mouse.
-    host.defend = 0;
+    host.settings.defend = 0;
     Open();
     const tagDeviceInfoList* lobby = Entry("1001", DEVINFO_DEVICE);
     const tagDeviceInfoList* gate = Entry("1003", DEVINFO_IPC);
@@ -415,7 +415,7 @@ TEST_F(AlarmCentreArming, TheTreeMenuShowsTheKindsOfTheNodeWithTheirArmedStates)
     ASSERT_EQ(panelItems.size(), 1u);
     EXPECT_EQ(panelItems[0], std::make_pair(1171u, UINT(MF_CHECKED))) << "\"HostAlarm\" alone, ticked";
 
-    host.allRights = false;
+    host.GrantOnly({});
     HMENU greyed = TreeMenu(L"Perimeter panel");
     ASSERT_NE(greyed, nullptr);
     EXPECT_EQ(MenuItems(greyed)[0].second & MF_GRAYED, UINT(MF_GRAYED)) << "without \"AlarmOnOff\"";
@@ -457,7 +457,7 @@ TEST_F(AlarmCentreArming, TheTreeMenuArmsAndDisarmsAWholeDepartment)
 
 TEST_F(AlarmCentreArming, TheTreesIDmsKindsArmEveryIDmsChannelBelowTheNode)
 {
-    host.idms = 1;
+    host.settings.idms = 1;
     Open();
     dialog->buttons[46].EnableWindow(TRUE);  // the option is read when the window is made
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 5073));

@@ -165,7 +165,7 @@ TEST_F(AlarmCentreIDms, TheFileIsWrittenOnlyAfterItWasReadAndUnderASafeName)
     dialog->SaveIDmsAlarmRecords();
     EXPECT_FALSE(std::filesystem::exists(RecordFile())) << "not read yet: its records would be lost";
 
-    host.loginServer = "../srv";
+    host.login.serverAddress = L"../srv";
     dialog->idmsRecordsLoaded = true;
     dialog->SaveIDmsAlarmRecords();
     EXPECT_TRUE(std::filesystem::exists(programFolder / "Alarm" / "admin" / ".._srv_admin.idms"));

@@ -58,20 +58,20 @@ TEST_F(AlarmCentreSite, LayoutAtTheThreeSizesAndInTheLargeInformationArrangement
 TEST_F(AlarmCentreSite, PopUpPlacesTheWindowOnTheConfiguredMonitorOrOverTheMainWindow)
 {
     UseMonitors({RECT{0, 0, 1920, 1080}, RECT{1920, 0, 3840, 1200}});
-    host.monitorSetting = 2;
+    host.settings.monitors[3] = 2;
     dialog->PopUpOnAlarm();
     CRect window;
     dialog->GetWindowRect(&window);
     EXPECT_EQ(window, CRect(1920 + 448, 216, 1920 + 448 + 1024, 216 + 768));
     EXPECT_EQ(dialog->poppedUp, 1);
     // Shown already: no change.
-    host.monitorSetting = 1;
+    host.settings.monitors[3] = 1;
     dialog->PopUpOnAlarm();
     dialog->GetWindowRect(&window);
     EXPECT_EQ(window.left, 1920 + 448);
 
     dialog->SendMessage(WM_CLOSE);
-    host.monitorSetting = 0;
+    host.settings.monitors[3] = 0;
     host.PlaceMainView(RECT{100, 50, 1380, 1010});
     dialog->PopUpOnAlarm();
     dialog->GetWindowRect(&window);
@@ -115,9 +115,9 @@ TEST_F(AlarmCentreSite, EnterNeverClosesClosingResetsThePanelsAndHidingKeepsThem
 TEST_F(AlarmCentreSite, ARightlessUserGetsTheDefenceItemsGreyedAndAllRightsEnableThem)
 {
     Open();
-    host.allRights = false;
-    std::fill(std::begin(host.rights), std::end(host.rights), 1);
-    host.rights[18] = 0;
+    host.settings.allRights = false;
+    std::fill(std::begin(host.settings.rights.flags), std::end(host.settings.rights.flags), 1);
+    host.settings.rights.flags[18] = 0;
     dialog->ApplyUserRights();
     auto greyed = [](CMenu& menu, int sub, int position) {
         return (::GetMenuState(menu.GetSubMenu(sub)->GetSafeHmenu(), static_cast<UINT>(position), MF_BYPOSITION) &
@@ -129,8 +129,8 @@ TEST_F(AlarmCentreSite, ARightlessUserGetsTheDefenceItemsGreyedAndAllRightsEnabl
     EXPECT_TRUE(greyed(dialog->idmsChannelMenu, 0, 2));
     EXPECT_FALSE(greyed(dialog->listsMenu, 1, 2)) << "the relation right is held";
     EXPECT_FALSE(dialog->buttons[28].IsWindowEnabled());
-    host.allRights = true;
-    std::fill(std::begin(host.rights), std::end(host.rights), 0);
+    host.settings.allRights = true;
+    std::fill(std::begin(host.settings.rights.flags), std::end(host.settings.rights.flags), 0);
     dialog->ApplyUserRights();
     EXPECT_FALSE(greyed(dialog->listsMenu, 1, 1));
     EXPECT_FALSE(greyed(dialog->idmsChannelMenu, 0, 2));

@@ -90,8 +90,8 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         host.programFolder = CString((folder.wstring() + L"/").c_str());
-        host.loginServer = "10.0.0.5:8000";
-        host.loginUser = "ad/min";
+        host.login.serverAddress = L"10.0.0.5:8000";
+        host.login.userName = L"ad/min";
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -172,8 +172,8 @@ TEST_F(AlarmLogBook, FlushWritesOpenRecordsAsTheyStand)
 
 TEST_F(AlarmLogBook, FlushWithoutALoginDropsTheRecordsAndCountsThem)
 {
-    host.loginServer.clear();
-    host.loginUser.clear();
+    host.login.serverAddress.Empty();
+    host.login.userName.Empty();
     CAlarmLogBook book(host);
     book.LogAlarmEvent(0, "1001", 2, 2, kStart, 1, 0);
     book.FlushAlarmLog();

@@ -1,11 +1,14 @@
 #pragma once
 // A recording stand-in for the program around the alarm centre: it answers from the fields a test
-// sets and keeps every record posted.
+// sets and keeps every record posted. The login and the user's rights are held as the program
+// holds them and read by the program's own readers.
 
 #include "alarm/centre/AlarmCentreHost.h"
 #include "corvex/LogicCommand.h"
 #include "mfc/Wnd.h"
 #include "skin/ScreenPlaces.h"
+#include "users/LocalConfig.h"
+#include "users/LoginIdentity.h"
 
 #include <cstring>
 #include <functional>
@@ -15,6 +18,22 @@
 
 class FakeAlarmCentreHost : public IAlarmCentreHost {
 public:
+    // An administrator is logged in (level 0: every right).
+    FakeAlarmCentreHost()
+    {
+        settings.userLevel = 0;
+        LoadUserRights(programFolder, login.serverAddress, login.userName, settings);
+        settings.defend = 1;  // "Defend" of "VSoft_Config.ini": the operator arms and disarms
+    }
+    // An operator whose rights record grants just these bytes.
+    void GrantOnly(const std::vector<int>& rights)
+    {
+        settings.allRights = false;
+        std::memset(settings.rights.flags, 0, sizeof settings.rights.flags);
+        for (int right : rights)
+            settings.rights.flags[right] = 1;
+    }
+
     ICorvex* Corvex() override { return corvex; }
     COrganizationCache* OrganizationCache() override { return cache; }
     CAlarmEngine* AlarmEngine() override { return engine; }
@@ -36,22 +55,16 @@ public:
         }
     }
     CString ProgramFolder() override { return programFolder; }
-    // As the program answers: the login's server and user from the login on, nothing before.
     bool LoginIdentity(std::string& server, std::string& user) override
     {
-        if (loginUser.empty())
-            return false;
-        server = loginServer;
-        user = loginUser;
-        return true;
+        return LoginIdentityText(login, server, user);
     }
-    bool HasAllRights() override { return allRights; }
-    bool HasRight(int byte) override { return byte >= 0 && byte < 64 && rights[byte] != 0; }
-    bool RightsUnlocked() override { return unlocked; }
-    int DefendOption() override { return defend; }
-    int IDmsOption() override { return idms; }
-    int AlarmOption() override { return alarmOption; }
-    int AlarmCentreMonitor() override { return monitorSetting; }
+    bool HasAllRights() override { return settings.allRights; }
+    bool HasRight(int byte) override { return RightGranted(settings, byte); }
+    int DefendOption() override { return settings.defend; }
+    int IDmsOption() override { return settings.idms; }
+    int AlarmOption() override { return settings.alarm; }
+    int AlarmCentreMonitor() override { return settings.monitors[3]; }
     // The screens answer by the program's own rules, from the monitors a test numbers and the
     // main working window it places.
     bool MonitorRect(int index, RECT& rect) override { return NumberedMonitorRect(monitors, index, rect); }
@@ -129,15 +142,8 @@ public:
     std::map<std::wstring, std::wstring> translations;
     std::vector<LogicCommand> posted;
     CString programFolder = L"/tmp/";
-    std::string loginServer = "127.0.0.1";
-    std::string loginUser = "admin";
-    bool allRights = true;
-    unsigned char rights[64] = {};
-    bool unlocked = false;
-    int defend = 1;
-    int idms = 0;
-    int alarmOption = 0;
-    int monitorSetting = 0;
+    ::LoginIdentity login{L"127.0.0.1", L"admin"};
+    LocalSettings settings;
     MonitorMap monitors;
     CWnd mainView;
     bool mainViewFullScreen = false;

@@ -1,9 +1,12 @@
 #pragma once
-// A recording stand-in for the program around the alarm-log search page, an owner window for the
-// page, and an alarm centre whose first query holds the worker until the test lets it go.
+// A recording stand-in for the program around the alarm-log search page (the login and the
+// user's rights held as the program holds them and read by its own readers), an owner window for
+// the page, and an alarm centre whose first query holds the worker until the test lets it go.
 
 #include "alarm/centre/SearchAlarmHost.h"
 #include "mfc/AfxWin.h"
+#include "users/LocalConfig.h"
+#include "users/LoginIdentity.h"
 
 #include "win/Sync.h"
 #include "win/Time.h"
@@ -27,16 +30,11 @@ public:
     COrganizationCache* OrganizationCache() override { return cache; }
     CImageList* DeviceTreeIcons() override { return nullptr; }
     COLORREF SearchColour(const wchar_t*, COLORREF fallback) override { return fallback; }
-    // As the program answers: the login's server and user from the login on, nothing before.
     bool LoginIdentity(std::string& server, std::string& user) override
     {
-        if (loginUser.empty())
-            return false;
-        server = loginServer;
-        user = loginUser;
-        return true;
+        return LoginIdentityText(login, server, user);
     }
-    bool AllRightsUnlocked() override { return allRights; }
+    bool AllRightsUnlocked() override { return settings.allRights; }
     std::shared_ptr<IAlarmRecordQuery> AlarmCentreRecords() override { return centre ? centre() : nullptr; }
     void PlayChannelAtTime(const CString& key, int deviceFlag, std::int64_t time) override
     {
@@ -55,9 +53,9 @@ public:
     std::map<std::wstring, std::wstring> translations;
     CString programFolder;
     COrganizationCache* cache = nullptr;
-    std::string loginServer = "127.0.0.1";
-    std::string loginUser = "admin";
-    bool allRights = false;
+    ::LoginIdentity login{L"127.0.0.1", L"admin"};
+    // An operator's: the settings' default rights.
+    LocalSettings settings;
     std::function<std::shared_ptr<IAlarmRecordQuery>()> centre;
     std::vector<Played> played;
     std::vector<std::pair<std::int64_t, std::vector<tagAlarmLogCamera>>> playedAll;

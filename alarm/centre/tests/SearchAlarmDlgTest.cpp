@@ -228,7 +228,7 @@ TEST_F(SearchPage, UserListOffersOtherUsersLogFoldersOnlyWithAllRights)
     ASSERT_EQ(page->skin.userCombo.GetCount(), 1);
     EXPECT_EQ(page->skin.userCombo.GetCurSel(), 0);
 
-    host.allRights = true;
+    host.settings.allRights = true;
     page->FillUserList();
     std::vector<std::wstring> users;
     for (int i = 0; i < page->skin.userCombo.GetCount(); ++i) {

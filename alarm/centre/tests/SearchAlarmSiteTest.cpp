@@ -20,8 +20,7 @@ protected:
                                                   programFolder / "Interface");
         search.programFolder = host.programFolder;
         search.cache = &cache;
-        search.loginServer = host.loginServer;
-        search.loginUser = host.loginUser;
+        search.login = host.login;
         search.centre = [this] { return std::make_shared<CAlarmCentreSnapshot>(dialog->logBook.PendingLogRecords()); };
         page = std::make_unique<CSearchAlarmDlg>(search);
         ASSERT_TRUE(page->Create(&owner.window));
