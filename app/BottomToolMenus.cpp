@@ -7,6 +7,7 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "LocalSetWindow.h"
 #include "LogWindow.h"
 #include "ManageDlg.h"
@@ -28,11 +29,6 @@
 #include <string>
 
 namespace {
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 struct MenuRight {
     UINT id;

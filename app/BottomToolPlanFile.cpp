@@ -5,6 +5,7 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ModulePath.h"
 #include "TaskEditors.h"
 #include "ManageDlg.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr const wchar_t* kPlanFilter = L"XML Files (*.vplan) | *.vplan|All Files(*.*)|*.*|";
 constexpr int kPlanLimit = 100;
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 void Say(CWnd* owner, const wchar_t* key)
 {

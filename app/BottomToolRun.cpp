@@ -7,6 +7,7 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ManageDlg.h"
 #include "TaskEditors.h"
 #include "VelaVideoMonitorApp.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int kHistoryTask = 7;
 constexpr int kHistoryPlan = 8;
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 // Names of the document are 8-bit text of the ANSI code page.
 CString FromAnsi(const char* text)

@@ -5,6 +5,7 @@
 #include "ContextTaskRunner.h"
 #include "DisplayFileLog.h"
 #include "EventDispatch.h"
+#include "LibraryText.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "ModulePath.h"
@@ -45,14 +46,6 @@ void EnsureFolder(const CString& path)
 {
     if (_waccess(path.GetString(), 0) != 0)
         CreateDirectoryW(path.GetString(), nullptr);
-}
-
-std::string Narrow(const CString& text)
-{
-    std::string narrow = WideToUtf8(text.GetString());
-    if (narrow.size() > 1023)
-        narrow.resize(Utf8PrefixLength(narrow, 1023));
-    return narrow;
 }
 
 } // namespace
@@ -399,7 +392,7 @@ bool CCoreContext::OpenSetvane()
     EnsureFolder(admin);
     EnsureFolder(admin + L"\\Pic");
     EnsureFolder(admin + L"\\xml");
-    const std::string adminPath = Narrow(admin);
+    const std::string adminPath = LibraryText(admin);
 
     if (corvex != nullptr)
         corvex->SetAdminDataPath(adminPath.c_str());

@@ -3,6 +3,7 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "LoginMessages.h"
 #include "ManageDlg.h"
 #include "VelaVideoMonitorApp.h"
@@ -48,11 +49,6 @@ std::atomic<std::uint8_t> deviceListReceived{0};
 std::int32_t initialDeviceListDone = 0;
 
 namespace {
-
-CString T(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 CString NodeName(const char* name, std::size_t size)
 {
@@ -385,8 +381,8 @@ void ShowPendingBoardNotice(CVelaVideoMonitorApp* app)
     if (app == nullptr || app->pendingBoardNotice == -1)
         return;
     app->pendingBoardNotice = -1;
-    MessageBoxW(app->logWindow, T(L"Board select is not right!").GetString(), T(L"System Prompt").GetString(),
-                MB_ICONEXCLAMATION);
+    MessageBoxW(app->logWindow, Translate(L"Board select is not right!").GetString(),
+                Translate(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
 }
 
 // Every event 402; the first one after start also runs the once-only steps.
@@ -497,8 +493,8 @@ LogicCommand BuildRecordLogEntry(const LogicCommand& event, int logCode)
     entry.channel = 1;
     entry.wide32 = event.channel;
     std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
-    const CString text = T(logCode == LOGIC_CMD_LOG_START_RECORD ? L"Start Record" : L"End Record") +
-                         T(ResultKey(event)) + L" " + T(L"Path") + L":" +
+    const CString text = Translate(logCode == LOGIC_CMD_LOG_START_RECORD ? L"Start Record" : L"End Record") +
+                         Translate(ResultKey(event)) + L" " + Translate(L"Path") + L":" +
                          CString(Utf8ToWide(FieldText(event.secondText, sizeof(event.secondText))).c_str());
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     return entry;
@@ -509,12 +505,12 @@ LogicCommand BuildTalkLogEntry(const LogicCommand& event, int logCode)
     LogicCommand entry = MakeLogicCommand(logCode);
     entry.value = event.value == 0 ? 0 : 1;
     std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
-    CString deviceName = T(L"Nothing");
-    CString channelName = T(L"Nothing");
+    CString deviceName = Translate(L"Nothing");
+    CString channelName = Translate(L"Nothing");
     const std::string deviceId(FieldText(event.deviceId, sizeof(event.deviceId)));
     GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, 0, ORG_NAMES_CHANNEL);
-    const CString text = T(logCode == LOGIC_CMD_LOG_START_TALK ? L"StartTalk" : L"StopTalk") + T(ResultKey(event)) +
-                         L" " + T(L"Device") + L":" + deviceName;
+    const CString text = Translate(logCode == LOGIC_CMD_LOG_START_TALK ? L"StartTalk" : L"StopTalk") +
+                         Translate(ResultKey(event)) + L" " + Translate(L"Device") + L":" + deviceName;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     return entry;
 }
@@ -531,41 +527,41 @@ LogicCommand BuildArmStateLogEntry(const LogicCommand& event)
     CString kindText;
     switch (kind) {
     case 1:
-        kindText = T(L"Video Lose");
+        kindText = Translate(L"Video Lose");
         break;
     case 2:
-        kindText = T(L"OuterAlarm");
+        kindText = Translate(L"OuterAlarm");
         break;
     case 3:
-        kindText = T(L"Motion Detect");
+        kindText = Translate(L"Motion Detect");
         break;
     case 4:
-        kindText = T(L"VideoCover");
+        kindText = Translate(L"VideoCover");
         break;
     case 7:
-        kindText = T(L"DisconAlarm");
+        kindText = Translate(L"DisconAlarm");
         break;
     case 8:
-        kindText = T(L"HostAlarm");
+        kindText = Translate(L"HostAlarm");
         break;
     default:
         if (kind >= 100)
-            kindText = T(iDmsAlarmKeyByCode(kind));
+            kindText = Translate(iDmsAlarmKeyByCode(kind));
         break;
     }
-    const CString armText = T(event.channel == 1 ? L"AlarmArm" : L"AlarmDisArm");
+    const CString armText = Translate(event.channel == 1 ? L"AlarmArm" : L"AlarmDisArm");
     const int nodeKind = kind == 8     ? ORG_NAMES_ALARM_HOST
                          : kind >= 100 ? ORG_NAMES_IDMS
                          : kind == 2   ? ORG_NAMES_ALARM_INPUT
                                        : ORG_NAMES_CHANNEL;
     const int channel = static_cast<int>(event.wide32);
-    CString deviceName = T(L"Nothing");
-    CString channelName = T(L"Nothing");
+    CString deviceName = Translate(L"Nothing");
+    CString channelName = Translate(L"Nothing");
     const std::string deviceId(FieldText(event.deviceId, sizeof(event.deviceId)));
     GetDeviceChannelNames(deviceName, deviceId.c_str(), channelName, channel, nodeKind);
-    CString text = kindText + armText + L" " + T(L"Device") + L":" + deviceName;
+    CString text = kindText + armText + L" " + Translate(L"Device") + L":" + deviceName;
     if (kind != 8)
-        text += CString(L" ") + T(L"Channel") + L":" + channelName;
+        text += CString(L" ") + Translate(L"Channel") + L":" + channelName;
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     return entry;
 }
@@ -887,7 +883,7 @@ void DispatchLogicEvent(LogicCommand& record)
             context->GetWindow<CManageDlg>()->OnFaceDetected(record);
         break;
     case LOGIC_CMD_LOCAL_RECORD_PATH_WRONG:
-        MessageBoxW(nullptr, T(L"The path is wrong!").GetString(), T(L"System Prompt").GetString(),
+        MessageBoxW(nullptr, Translate(L"The path is wrong!").GetString(), Translate(L"System Prompt").GetString(),
                     MB_ICONEXCLAMATION | MB_OK);
         break;
     case LOGIC_CMD_MAP_DOWNLOAD:

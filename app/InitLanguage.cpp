@@ -1,4 +1,5 @@
 #include "InitLanguage.h"
+#include "Translate.h"
 
 #include "DisplayFileLog.h"
 #include "win/Files.h"
@@ -98,6 +99,11 @@ int CInitLanguage::GetLanguageId() const
         if (language.CompareNoCase(kLanguageNames[number - 1]) == 0)
             return number;
     return 1;
+}
+
+CString Translate(const wchar_t* key)
+{
+    return CInitLanguage::GetInstance()->TranslateText(key);
 }
 
 CString CInitLanguage::TranslateText(LPCTSTR key) const

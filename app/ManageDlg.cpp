@@ -17,6 +17,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "LogWindow.h"
 #include "ManageDlgVms.h"
 #include "ModulePath.h"
@@ -56,11 +57,6 @@ std::map<UINT, ManagePanelFactory>& PanelFactories()
 
 // The panels of the dialog, in their creation order.
 constexpr UINT kPanelTemplates[] = {160, 104, 243, 244, 307, 222};
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 }  // namespace
 

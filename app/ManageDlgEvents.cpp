@@ -1,6 +1,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ManageDlg.h"
 #include "UserRights.h"
 #include "devices/DeviceState.h"
@@ -16,11 +17,6 @@
 #include "video/VideoSurface.h"
 
 namespace {
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 // Keys of the pane menu's items by position; separators keep their place.
 constexpr const wchar_t* kPaneMenuKeys[] = {L"Window:", nullptr,       L"CloseCurrentWnd", L"CloseAllWindow",

@@ -3,6 +3,7 @@
 
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ManageDlg.h"
 #include "TaskEditors.h"
 #include "BottomToolDlg.h"
@@ -25,11 +26,6 @@
 #include <ctime>
 
 namespace {
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 // A name field of an organisation node, in the ANSI code page.
 CString FieldName(const char* field, std::size_t size)

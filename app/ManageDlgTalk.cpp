@@ -4,6 +4,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ManageDlg.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
@@ -18,11 +19,6 @@
 #include <string_view>
 
 namespace {
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 std::string_view DeviceIdText(const char* deviceId)
 {

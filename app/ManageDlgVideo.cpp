@@ -3,6 +3,7 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "ManageDlg.h"
 #include "devices/DeviceState.h"
 
@@ -16,11 +17,6 @@
 #include "win/Utf.h"
 
 namespace {
-
-CString Translate(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 // The device id of a record: at most its field, never past it.
 std::string VideoRecordDeviceId(const LogicCommand& record)

@@ -5,6 +5,8 @@
 #include "CoreContext.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "LibraryText.h"
+#include "Translate.h"
 #include "ModulePath.h"
 #include "RememberedLogins.h"
 #include "ResultText.h"
@@ -33,20 +35,6 @@ constexpr COLORREF kCaptionColor = RGB(179, 179, 179);
 constexpr COLORREF kTitleColor = RGB(195, 205, 218);
 constexpr int kTitleLeft = 14;
 constexpr int kTitleBandHeight = 42;
-
-CString T(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
-
-// 8-bit text of the ANSI code page, as the libraries take it through a 1024-byte buffer.
-std::string Narrow(const CString& text)
-{
-    std::string narrow = WideToUtf8(text.GetString());
-    if (narrow.size() > 1023)
-        narrow.resize(Utf8PrefixLength(narrow, 1023));
-    return narrow;
-}
 
 } // namespace
 
@@ -97,7 +85,7 @@ void CLoginInterface::CreateControls()
     for (const ButtonRow& row : buttons) {
         LoadButton(row.name, L"MainButtons", ini, row.button, row.id);
         if (row.caption != nullptr) {
-            row.button->SetCaption(T(row.caption));
+            row.button->SetCaption(Translate(row.caption));
             row.button->textColor = kCaptionColor;
         }
     }
@@ -120,7 +108,7 @@ void CLoginInterface::CreateControls()
     for (const StaticRow& row : statics) {
         LoadStatic(row.name, L"StaticText", ini, row.text);
         if (row.text->GetSafeHwnd() != nullptr)
-            row.text->SetText(T(row.key));
+            row.text->SetText(Translate(row.key));
     }
 
     passwordEdit.CreateEx(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
@@ -147,7 +135,7 @@ void CLoginInterface::CreateControls()
     for (const StaticRow& row : monitorStatics) {
         LoadStatic(row.name, L"StaticText", ini, row.text);
         if (row.text->GetSafeHwnd() != nullptr)
-            row.text->SetText(T(row.key));
+            row.text->SetText(Translate(row.key));
     }
 
     PlaceMissingControls();
@@ -245,7 +233,7 @@ void CLoginDlg::ShowMonitorState()
 
 void CLoginDlg::Refuse(const wchar_t* key)
 {
-    MessageBox(T(key).GetString(), T(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
+    MessageBox(Translate(key).GetString(), Translate(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
 }
 
 BOOL CLoginDlg::OnInitDialog()
@@ -382,15 +370,15 @@ void CLoginDlg::OnLogin()
         return;
     }
     CCoreContext* context = GetCoreContext();
-    const std::string name = Narrow(userName);
-    const std::string secret = Narrow(password);
+    const std::string name = LibraryText(userName);
+    const std::string secret = LibraryText(password);
     int result = Vela_Config_IsCheckUser(context->SetvaneHandle(), name.c_str(), secret.c_str());
     if (result == kAdminStoreUnreadable) {
         // Nobody can be checked: say which file is at fault instead of calling the user unknown.
         char file[1024] = {};
         Vela_Config_GetUnreadableFile(context->SetvaneHandle(), file, sizeof file);
-        const CString text = T(L"The administration store cannot be read:") + L" " + Utf8ToWide(file).c_str();
-        MessageBox(text.GetString(), T(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
+        const CString text = Translate(L"The administration store cannot be read:") + L" " + Utf8ToWide(file).c_str();
+        MessageBox(text.GetString(), Translate(L"System Prompt").GetString(), MB_ICONEXCLAMATION);
         return;
     }
     switch (result) {
@@ -429,7 +417,7 @@ void CLoginDlg::OnLogin()
     command.value = port;
     command.channel = result;
     command.wide32 = 1;  // the words 1 and 0 at 32 and 36
-    CopyFixedText(command.deviceId, 256, Narrow(serverAddress));
+    CopyFixedText(command.deviceId, 256, LibraryText(serverAddress));
     // The user name, a zero byte, then the password: at most 766 bytes together.
     constexpr std::size_t kNamesMax = 766;
     CopyFixedText(command.secondText, kNamesMax, name);

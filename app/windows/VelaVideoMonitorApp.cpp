@@ -6,6 +6,7 @@
 #include "EndSignals.h"
 #include "EventDispatch.h"
 #include "InitLanguage.h"
+#include "Translate.h"
 #include "AppBoardHost.h"
 #include "AppLogHost.h"
 #include "AppLocalSetHost.h"
@@ -79,11 +80,6 @@ constexpr SplashRow kSplashRows[10] = {
     {6, L"LoginWait_E.bmp"}, {7, L"LoginWait_C.bmp"},  {10, L"LoginWait_E.bmp"}, {11, L"LoginWait_E.bmp"},
     {12, L"LoginWait_E.bmp"}, {13, L"LoginWait_E.bmp"},
 };
-
-CString T(const wchar_t* key)
-{
-    return CInitLanguage::GetInstance()->TranslateText(key);
-}
 
 HBITMAP FindBitmap(SkinBitmapStore& store, const wchar_t* name)
 {
@@ -469,7 +465,7 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     if (!context->GetCorvexError().IsEmpty()) {
         // Nothing of the program works without the device-logic library.
         CloseSplash();
-        MessageBoxW(nullptr, context->GetCorvexError().GetString(), T(L"System Prompt").GetString(),
+        MessageBoxW(nullptr, context->GetCorvexError().GetString(), Translate(L"System Prompt").GetString(),
                     MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -600,8 +596,8 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
 void CVelaVideoMonitorApp::PostLogoutEntry()
 {
     CCoreContext* context = GetCoreContext();
-    const CString text = T(L"Login out the system") + L" " + T(L"ServerIP:") + login.serverAddress + L" " +
-                         T(L"UserName:") + login.userName;
+    const CString text = Translate(L"Login out the system") + L" " + Translate(L"ServerIP:") + login.serverAddress +
+                         L" " + Translate(L"UserName:") + login.userName;
     LogicCommand entry = MakeLogicCommand(LOGIC_CMD_LOG_LOGOUT);
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     if (context->Corvex() != nullptr)
