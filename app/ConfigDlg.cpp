@@ -31,11 +31,6 @@ constexpr int kRightImportExport = 25;
 constexpr int kAdminPageWidth = 800;
 constexpr int kAdminPageHeight = 600;
 
-CString Translate(const wchar_t* key)
-{
-    return TranslateSkinText(CString(key));
-}
-
 void DrawPiece(CDC& dc, Piece piece, int x, int y, int width, int height, bool stretchFirstRow = false)
 {
     DrawSkinPiece(dc.m_hDC, GetConfigMenuBitmap(piece), x, y, width, height, stretchFirstRow);
@@ -156,13 +151,13 @@ BOOL CConfigDlg::OnInitDialog()
         CString caption;
         for (const auto& [captionId, key] : captions)
             if (captionId == id)
-                caption = Translate(key);
+                caption = TranslateSkinText(key);
         CreateConfigMenuSkinButton(static_cast<int>(entry), this, dc, Button(id),
                                    caption.IsEmpty() ? nullptr : caption.GetString(), RGB(255, 255, 255));
     }
-    closeButton.SetToolTipText(Translate(L"Close"));
+    closeButton.SetToolTipText(TranslateSkinText(L"Close"));
     title.Create(L"", WS_CHILD | WS_VISIBLE, CRect(7, 7, 59, 20), this, 0xFFFF);
-    title.SetTextAndColor(Translate(L"Setting"), RGB(255, 255, 255));
+    title.SetTextAndColor(TranslateSkinText(L"Setting"), RGB(255, 255, 255));
     ReleaseDC(dc);
     for (UINT id : {IDC_CONFIG_IMPORT, IDC_CONFIG_EXPORT})
         Enable(id, false);
@@ -349,7 +344,7 @@ CString CConfigDlg::ProgramFolder() const
 
 void CConfigDlg::Prompt(const wchar_t* text)
 {
-    MessageBox(Translate(text), Translate(L"System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+    SkinPrompt(this, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CConfigDlg::OnExportConfig()

@@ -309,8 +309,8 @@ void CSetPreset::OnSet()
         pendingRow = list.GetNextItem(-1, LVNI_SELECTED);
         SendPreset(2);
     } else if (const int row = FindRow(formatted); row >= 0) {
-        if (MessageBox(Text(L"This preset point has already been existed, do you want to cover it?"),
-                       Text(L"System Prompt"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (SkinPrompt(this, L"This preset point has already been existed, do you want to cover it?",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
             editKind = 2;
             pendingRow = row;
             SendPreset(2);

@@ -29,11 +29,6 @@ constexpr const wchar_t* kButtonBitmaps[4] = {L"FavoriteBg_normal.bmp", L"Favori
 // Left of this the drop means the top level.
 constexpr int kTopLevelDropBand = 20;
 
-void ShowPrompt(CWnd* owner, const wchar_t* text, UINT icon)
-{
-    SkinPrompt(owner, text, icon);
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUserFavoriteDlg, CDialog)
@@ -202,12 +197,12 @@ void CUserFavoriteDlg::OnTreeEndLabelEdit(NMHDR* header, LRESULT* result)
     const std::string name = FavoriteName(notice->item.pszText);
     // The document keeps names in a 64-byte field: a longer one would be cut on the way in.
     if (!FavoriteNameFits(name)) {
-        ShowPrompt(this, L"The length of name must between 1 - 63!", MB_ICONEXCLAMATION);
+        SkinPrompt(this, L"The length of name must between 1 - 63!", MB_ICONEXCLAMATION);
         return;
     }
     XMLHistoryBase* same = ListOf(item->parent).FindItem(name.c_str());
     if (same != nullptr && same != item) {
-        ShowPrompt(this, L"The same name is exist!", MB_OK);
+        SkinPrompt(this, L"The same name is exist!", MB_OK);
         return;
     }
     CopyFixedText(item->name, name);

@@ -111,7 +111,7 @@ void CAlarmRelateChannelDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
 
 void CAlarmRelateChannelDlg::Warn(const wchar_t* text)
 {
-    MessageBox(TranslateSkinText(text), TranslateSkinText(L"System Prompt"), MB_OK | MB_ICONEXCLAMATION);
+    SkinPrompt(this, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool CAlarmRelateChannelDlg::IsChannelListed(const tagRelateChannel& channel) const

@@ -28,11 +28,6 @@ std::vector<const tagTvWallScreen*> ScreensByKey(const tagTvWallRecord& wall)
     return screens;
 }
 
-void Warn(CWnd* window, const wchar_t* text)
-{
-    window->MessageBox(TranslateSkinText(text), TranslateSkinText(L"System Prompt"), MB_OK | MB_ICONWARNING);
-}
-
 }  // namespace
 
 CRect FittedScreenRect(const TvWallFit& fit, const tagTvWallScreen& screen)
@@ -248,7 +243,7 @@ void CTvPictureWnd::RequestPicture(const std::string& file)
 void CTvPictureWnd::OnPictureDownloaded(int wallId, int failed)
 {
     if (failed != 0) {
-        Warn(this, L"Fail to download pic!");
+        SkinPrompt(this, L"Fail to download pic!", MB_OK | MB_ICONWARNING);
         if (owner != nullptr)
             owner->RestoreWallLine();
         return;
@@ -263,7 +258,7 @@ void CTvPictureWnd::OnPictureDownloaded(int wallId, int failed)
     }
     const CString path = PicturePath(wall->second.picture);
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES || !LoadPictureBitmap(path)) {
-        Warn(this, L"The pic is not exist!");
+        SkinPrompt(this, L"The pic is not exist!", MB_OK | MB_ICONWARNING);
         if (owner != nullptr)
             owner->RestoreWallLine();
         return;

@@ -220,7 +220,7 @@ void CConfigAlarmDlg::OnSize(UINT type, int cx, int cy)
 
 int CConfigAlarmDlg::Warn(const wchar_t* key, UINT type)
 {
-    return MessageBox(TranslateSkinText(key), TranslateSkinText(L"System Prompt"), type);
+    return SkinPrompt(this, key, type);
 }
 
 tagAlarmTask* CConfigAlarmDlg::CurrentTask()

@@ -652,8 +652,7 @@ void CGlobalAlarmDlg::OnClose()
 void CGlobalAlarmDlg::SelectTvWall(int wallId)
 {
     if (!tvPicture.HasWall(wallId)) {
-        MessageBox(TranslateSkinText(L"The TvWall is not exists!"), TranslateSkinText(L"System Prompt"),
-                   MB_OK | MB_ICONWARNING);
+        SkinPrompt(this, L"The TvWall is not exists!", MB_OK | MB_ICONWARNING);
         return;
     }
     tvPicture.ShowWall(wallId);

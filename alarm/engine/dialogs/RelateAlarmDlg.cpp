@@ -807,8 +807,7 @@ void CRelateAlarmDlg::OnAdd()
 {
     HTREEITEM item = tree.GetSelectedItem();
     if (item == nullptr) {
-        MessageBox(TranslateSkinText(L"Please select device"), TranslateSkinText(L"System Prompt"),
-                   MB_OK | MB_ICONEXCLAMATION);
+        SkinPrompt(this, L"Please select device", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     int kind = 0;
@@ -941,8 +940,7 @@ void CRelateAlarmDlg::CloseEditor()
 {
     if (ChangePending() && !g_bClosingDialogs) {
         CAlarmConfigPrompt prompt;
-        if (MessageBox(TranslateSkinText(L"Do you save the contents?"), TranslateSkinText(L"System Prompt"),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (SkinPrompt(this, L"Do you save the contents?", MB_YESNO | MB_ICONQUESTION) == IDYES)
             SaveRelates();
     }
     if (host != nullptr && host->AlarmEngine() != nullptr)

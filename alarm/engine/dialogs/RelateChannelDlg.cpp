@@ -410,8 +410,7 @@ void CRelateChannelDlg::OnConfirm()
         camera.nparam2 = (camera.nparam2 & ~kActionMask) | bits;
     }
     if (!hadEntries || host == nullptr) {
-        MessageBox(TranslateSkinText(L"ReChannel Info is error!"), TranslateSkinText(L"System Prompt"),
-                   MB_OK | MB_ICONEXCLAMATION);
+        SkinPrompt(this, L"ReChannel Info is error!", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ShowWindow(SW_HIDE);
