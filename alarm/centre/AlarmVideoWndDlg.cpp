@@ -297,10 +297,7 @@ BOOL CAlarmVideoWndDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 long CAlarmVideoWndDlg::PaneWindowId(long pane)
 {
-    long window = 0;
-    if (videoGrid.GetSafeHwnd() != nullptr && pane >= 0)
-        videoGrid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-    return window;
+    return GridPaneWindow(videoGrid, pane);
 }
 
 bool CAlarmVideoWndDlg::AddAlarm(const AlarmVideoSet& alarm)

@@ -2559,8 +2559,7 @@ TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk
     CFLDevice* camera = context->OrganizationCache().FindDevice("1003");
     ASSERT_NE(camera, nullptr);
     camera->extraNumber2 = 1;
-    long paneWindow = 0;
-    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &paneWindow, VTS_I4, 0L);
+    const long paneWindow = GridPaneWindow(centre->videoGrid, 0);
     ASSERT_NE(paneWindow, 0);
     context->GetTaskRunner()->PostStep(
         MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_ALARM, paneWindow, "1003", 0, 0));
@@ -2594,8 +2593,7 @@ TEST_F(ManageDlgTalkSite, AnAlarmsLinkedCameraOpensInTheAlarmCentresPaneThroughT
 {
     CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
     ASSERT_NE(centre, nullptr);
-    long paneWindow = 0;
-    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &paneWindow, VTS_I4, 0L);
+    const long paneWindow = GridPaneWindow(centre->videoGrid, 0);
     ASSERT_NE(paneWindow, 0);
     tagAlarmCmd camera;
     camera.a = 3;
@@ -3172,8 +3170,7 @@ TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
     XMLMonitorScheme idle;
     EXPECT_EQ(vms.BuildAlarmCentreTask(idle, 1, 0), -1) << "no pane plays: nothing to send";
 
-    long window = 0;
-    centre->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 1L);
+    const long window = GridPaneWindow(centre->videoGrid, 1);
     LogicCommand open = MakeLogicCommand(201);
     open.kind = 1;
     open.value = static_cast<std::int32_t>(window);

@@ -29,12 +29,7 @@ protected:
         return out;
     }
 
-    long PaneWindow(long pane)
-    {
-        long window = 0;
-        dialog->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-        return window;
-    }
+    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
 
     std::vector<tagTaskStep> Steps(int action)
     {

@@ -292,12 +292,7 @@ protected:
         Dispatch();
         PlatformClock::RunFor(500, 10);
     }
-    long PaneWindow(long pane)
-    {
-        long window = 0;
-        dialog->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-        return window;
-    }
+    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
     void ClickPane(int pane)
     {
         CRect grid;

@@ -6,12 +6,7 @@ namespace {
 
 class AlarmCentreVideo : public AlarmCentreSite {
 protected:
-    long PaneWindow(long pane)
-    {
-        long window = 0;
-        dialog->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-        return window;
-    }
+    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
     // The grid is shown in place of the information view and its first pane clicked.
     void ClickPane(int pane)
     {

@@ -149,12 +149,7 @@ protected:
         return text;
     }
 
-    long Pane(long index)
-    {
-        long window = 0;
-        popup.videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, index);
-        return window;
-    }
+    long Pane(long index) { return GridPaneWindow(popup.videoGrid, index); }
 
     void PopupShot(const char* name)
     {

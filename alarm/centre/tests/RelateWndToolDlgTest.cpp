@@ -76,12 +76,7 @@ protected:
         dialog->ShowAlarmVideoPanel();
         ui.Pump();
     }
-    long PaneWindow(long pane)
-    {
-        long window = 0;
-        dialog->videoGrid.InvokeHelper(21, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-        return window;
-    }
+    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
 };
 
 TEST_F(AlarmCentreToolBar, TheBarSitsOnThePanesLowerEdgeAndShowsWhileTheMouseIsInTheirBottomBand)
