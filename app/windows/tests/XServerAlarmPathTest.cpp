@@ -450,7 +450,11 @@ TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
     XTopWindow centre;
     ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, kStartSeconds + 90))
         << "the first alarm brought the alarm centre" << Describe();
-    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
+    // The front door's alarm brings up the map too; by then the centre shows its own list, not
+    // what lay under it before it first painted, and the list is read where the map is not over it.
+    XTopWindow map;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 60)) << "the map" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return Above(centre, map) && HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
     EXPECT_TRUE(DayLines().empty()) << "nothing is written before an alarm is done with";
 
