@@ -10,40 +10,24 @@
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath*'
 
-#include "ProgramFolder.h"
-
-#include "automation/XServer.h"
 #ifdef VELA_HAVE_XDRIVE
-#include "automation/XDrive.h"
+#include "ProgramOnX.h"
 #endif
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #ifdef VELA_HAVE_XDRIVE
 
 namespace {
 
+using namespace endtoend;
 using vela::automation::Difference;
-using vela::automation::Picture;
-using vela::automation::XTopWindow;
-using Clock = std::chrono::steady_clock;
-
-constexpr double kStartSeconds = 120;
 
 // The main window (window coordinates of its 1024x768 layout).
 constexpr POINT kAlarmConfig{197, 749};
@@ -88,11 +72,6 @@ constexpr const char* kSite = "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nC
                               "[Device 1003]\nAlarmFirst=30\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n"
                               "[Device 1001]\nAlarmFirst=33\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=2\nAlarmFor=4\n";
 
-RECT Offset(const RECT& r, const RECT& window)
-{
-    return RECT{r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top};
-}
-
 RECT CentreRow(int row)
 {
     return RECT{300, kCentreRowTop + kCentreRowPitch * row, 1000, kCentreRowTop + kCentreRowPitch * row + 16};
@@ -103,139 +82,22 @@ RECT ResultRow(int row)
     return RECT{310, kResultRowTop + kResultRowPitch * row, 980, kResultRowTop + kResultRowPitch * row + 14};
 }
 
-POINT Centre(const RECT& r)
-{
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-// More than a plain background: a few percent of the area's pixels differ from its corner.
-bool HoldsText(const Picture& part)
-{
-    if (part.pixels.empty())
-        return false;
-    const auto differing =
-        std::count_if(part.pixels.begin(), part.pixels.end(), [&](std::uint32_t p) { return p != part.pixels[0]; });
-    return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class XServerAlarmPath : public ::testing::Test {
+class XServerAlarmPath : public ::testing::Test, protected ProgramOnX {
 protected:
-    void SetUp() override
+    XServerAlarmPath() : ProgramOnX("OVS200-alarm-path-screen.png") {}
+
+    void SetUp() override { SetUpSite(false); }
+
+    // A bare server, or one under a window manager; the site's alarms of the test.
+    void SetUpSite(bool underWindowManager)
     {
-        if (!vela::automation::XvfbServer::Available())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the end-to-end test through the X server "
-                            "does not run";
-        if (!fs::exists(kBuiltProgram / "OVS200"))
-            GTEST_SKIP() << "OVS200 is not built";
-        ASSERT_TRUE(server.Start(1920, 1080)) << server.Error();
-        ASSERT_TRUE(drive.Open(server.Display())) << "no XTEST on " << server.Display();
-        Install(folder, false);
+        SetUpDesktop(underWindowManager, false);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << kSite;
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    void Start() { pid = StartOnDisplay(folder, server.Display(), {"--login", "admin:admin"}); }
-
-    bool Running()
-    {
-        if (pid <= 0)
-            return false;
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            pid = -1;
-            return false;
-        }
-        return true;
-    }
-
-    bool WaitFor(const std::function<bool()>& done, double seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-
-    void Pause(double seconds)
-    {
-        WaitFor([] { return false; }, seconds);
-    }
-
-    // The program's shown top-level window of the title and size; its place in the stacking order
-    // (0 the top) in order.
-    bool FindShown(const std::string& title, int width, int height, XTopWindow& out, int* order = nullptr)
-    {
-        int index = 0;
-        for (const XTopWindow& w : drive.Windows("OVS200")) {
-            if (!w.viewable)
-                continue;
-            if (w.title == title && w.rect.right - w.rect.left == width && w.rect.bottom - w.rect.top == height) {
-                out = w;
-                if (order != nullptr)
-                    *order = index;
-                return true;
-            }
-            ++index;
-        }
-        return false;
-    }
-
-    bool AnyShownTitled(const std::string& title)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            if (w.viewable && w.title == title)
-                return true;
-        return false;
-    }
-
-    // True when the first window is shown above the second.
-    bool Above(const XTopWindow& upper, const XTopWindow& lower)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200")) {
-            if (w.id == upper.id)
-                return w.viewable;
-            if (w.id == lower.id && w.viewable)
-                return false;
-        }
-        return false;
-    }
-
-    std::string Describe()
-    {
-        std::ostringstream out;
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            out << "\n  " << w.id << " " << w.rect.right - w.rect.left << "x" << w.rect.bottom - w.rect.top << "+"
-                << w.rect.left << "+" << w.rect.top << (w.viewable ? " shown " : " hidden ") << w.type << " \""
-                << w.title << "\"";
-        const std::string picture = (fs::temp_directory_path() / "OVS200-alarm-path-screen.png").string();
-        if (vela::automation::WritePicture(drive.Grab(RECT{0, 0, 1920, 1080}), picture))
-            out << "\nthe screen: " << picture;
-        if (!Running())
-            out << "\nthe program has ended, status " << exitStatus << " (negative: the signal)";
-        out << "\nstandard error: " << Read(folder.Native("stderr.txt"));
-        return out.str();
-    }
-
-    void ClickIn(const XTopWindow& w, POINT p) { drive.Click(w.rect.left + p.x, w.rect.top + p.y); }
-    Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
-    void Park() { drive.MoveTo(1, 1); }
+    void Start() { ProgramOnX::Start({"--login", "admin:admin"}); }
 
     // The lines of the operator's day files, whatever day they are of.
     std::vector<std::string> DayLines()
@@ -245,7 +107,7 @@ protected:
         if (!fs::exists(days))
             return lines;
         for (const auto& entry : fs::directory_iterator(days)) {
-            std::istringstream text(Read(entry.path()));
+            std::istringstream text(ReadFile(entry.path()));
             for (std::string line; std::getline(text, line);)
                 lines.push_back(line);
         }
@@ -320,11 +182,11 @@ protected:
         const fs::path chosen = folder.Native("Alarm") / (std::string(name) + ".valarm");
         ClickIn(centre, kCentreExport);
         ChooseFile("Save As", name);
-        EXPECT_EQ(Read(chosen), Read(current)) << "exported";
+        EXPECT_EQ(ReadFile(chosen), ReadFile(current)) << "exported";
         std::ofstream(chosen, std::ios::app) << "<!-- " << name << " -->\n";
         ClickIn(centre, kCentreImport);
         ChooseFile("Open", name);
-        EXPECT_EQ(Read(current), Read(chosen)) << "imported";
+        EXPECT_EQ(ReadFile(current), ReadFile(chosen)) << "imported";
     }
 
     // The alarm search page of the playback module, for the confirmed alarms of today in "Head
@@ -367,13 +229,6 @@ protected:
                 return t.id == w.id;
         return false;
     }
-
-    vela::automation::XvfbServer server;
-    vela::automation::XDrive drive;
-    vela::automation::WindowManagerProcess windowManager;
-    TempFolder folder;
-    pid_t pid = -1;
-    int exitStatus = -1;
 };
 
 }  // namespace
@@ -470,7 +325,7 @@ TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
         EXPECT_EQ(fields[4].size(), 19u) << "it came: " << line;
         EXPECT_TRUE(fields[6].empty()) << "nobody confirmed it: " << line;
     }
-    EXPECT_EQ(Read(folder.Native("stderr.txt")).find("dropped"), std::string::npos) << Describe();
+    EXPECT_EQ(ReadFile(folder.Native("stderr.txt")).find("dropped"), std::string::npos) << Describe();
 }
 
 // The main window's close button, and the quit dialog's Cancel.
@@ -480,16 +335,7 @@ constexpr POINT kQuitCancel{255, 255};
 // On a bare server and under a window manager, which stacks and focuses the windows itself.
 class XServerAlarmPathOnDesktops : public XServerAlarmPath, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override
-    {
-        XServerAlarmPath::SetUp();
-        if (IsSkipped() || HasFatalFailure() || !GetParam())
-            return;
-        if (!vela::automation::WindowManagerProcess::Available())
-            GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
-        ASSERT_TRUE(windowManager.Start(server.Display()));
-        ASSERT_TRUE(drive.WaitForWindowManager(60000)) << "openbox manages the screen's windows";
-    }
+    void SetUp() override { SetUpSite(GetParam()); }
 };
 
 // The site's alarms come while the quit dialog runs: the alarm centre comes up under the dialog.

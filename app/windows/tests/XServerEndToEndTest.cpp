@@ -9,11 +9,8 @@
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerEndToEnd.*'
 // (or ctest --test-dir build/test -R XServerEndToEnd); Xvfb must be installed.
 
-#include "ProgramFolder.h"
-
-#include "automation/XServer.h"
 #ifdef VELA_HAVE_XDRIVE
-#include "automation/XDrive.h"
+#include "ProgramOnX.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -37,10 +34,8 @@
 
 namespace {
 
+using namespace endtoend;
 using vela::automation::Difference;
-using vela::automation::Picture;
-using vela::automation::XTopWindow;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLoginWidth = 356;
 constexpr int kLoginHeight = 233;
@@ -128,14 +123,6 @@ constexpr POINT kFullScreen{455, 705};
 // that stopped leaves it standing for good.
 constexpr double kClockStillLimit = 5.0;
 
-// A Debug build started beside a loaded test run took up to half a minute to its first window.
-constexpr double kStartSeconds = 120;
-
-RECT Offset(const RECT& r, const RECT& window)
-{
-    return RECT{r.left + window.left, r.top + window.top, r.right + window.left, r.bottom + window.top};
-}
-
 bool Intersect(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -150,17 +137,6 @@ double SecondsSince(Clock::time_point t)
 double AreaDifference(const Picture& a, const Picture& b, const RECT& area)
 {
     return Difference(vela::automation::Crop(a, area), vela::automation::Crop(b, area));
-}
-
-// More than a plain background: at least a few percent of the area's pixels differ from its corner.
-bool HoldsText(const Picture& picture, const RECT& area)
-{
-    const Picture part = vela::automation::Crop(picture, area);
-    if (part.pixels.empty())
-        return false;
-    const auto differing =
-        std::count_if(part.pixels.begin(), part.pixels.end(), [&](std::uint32_t p) { return p != part.pixels[0]; });
-    return static_cast<double>(differing) / static_cast<double>(part.pixels.size()) > 0.05;
 }
 
 // Rows of text on a plain background: more than a few lines' worth of pixels are not of its
@@ -179,111 +155,27 @@ bool Filled(const Picture& picture)
 // desktops have one: the program must work on both.
 enum class Desktop { Bare, Openbox };
 
-class XServerEndToEnd : public ::testing::TestWithParam<Desktop> {
+class XServerEndToEnd : public ::testing::TestWithParam<Desktop>, protected ProgramOnX {
 protected:
+    XServerEndToEnd() : ProgramOnX("OVS200-end-to-end-screen.png") {}
+
     void SetUp() override
     {
-        if (!vela::automation::XvfbServer::Available())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the end-to-end test through the X server "
-                            "does not run";
-        if (!fs::exists(kBuiltProgram / "OVS200"))
-            GTEST_SKIP() << "OVS200 is not built";
-        if (GetParam() == Desktop::Openbox && !vela::automation::WindowManagerProcess::Available())
-            GTEST_SKIP() << "openbox is not installed (tools/deps.sh installs it)";
-        ASSERT_TRUE(server.Start(1920, 1080)) << server.Error();
-        ASSERT_TRUE(drive.Open(server.Display())) << "no XTEST on " << server.Display();
-        if (GetParam() == Desktop::Openbox) {
-            ASSERT_TRUE(windowManager.Start(server.Display()));
-            ASSERT_TRUE(drive.WaitForWindowManager(60000)) << "openbox manages the screen's windows";
-        }
-        Install(folder, true);
+        SetUpDesktop(GetParam() == Desktop::Openbox, true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // The site's scheduled alarms bring the alarm centre and the map over the main window
         // (about a minute after the login), between a look at the screen and the click after it.
         const fs::path simulator = folder.Native("admin/Simulator.ini");
-        std::ifstream in(simulator);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text = ReadFile(simulator);
         const auto lively = text.find("\nLively=1");
         ASSERT_NE(lively, std::string::npos) << "the demonstration site says whether it is lively";
         text.replace(lively, 9, "\nLively=0");
         std::ofstream(simulator, std::ios::trunc) << text;
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    void Start(const std::vector<std::string>& arguments)
-    {
-        pid = StartOnDisplay(folder, server.Display(), arguments);
-        started = Clock::now();
-    }
-
-    bool Running()
-    {
-        if (pid <= 0)
-            return false;
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            pid = -1;
-            return false;
-        }
-        return true;
-    }
-
-    // Looks until done() holds or the seconds have passed, watching the clock meanwhile.
-    bool WaitFor(const std::function<bool()>& done, double seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            if (done())
-                return true;
-            SampleClock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
-    }
-
-    // Lets the program go on for a while: to see that something does NOT happen, or at a
-    // person's pace between two steps.
-    void Pause(double seconds)
-    {
-        WaitFor([] { return false; }, seconds);
-    }
-
-    // The program's shown top-level window of the given size.
-    bool FindShown(int width, int height, XTopWindow& out)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            if (w.viewable && w.rect.right - w.rect.left == width && w.rect.bottom - w.rect.top == height) {
-                out = w;
-                return true;
-            }
-        return false;
-    }
-
-    bool FindShown(const std::string& title, int width, int height, XTopWindow& out)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            if (w.viewable && w.title == title && w.rect.right - w.rect.left == width &&
-                w.rect.bottom - w.rect.top == height) {
-                out = w;
-                return true;
-            }
-        return false;
-    }
-
-    bool AnyShownTitled(const std::string& title)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            if (w.viewable && w.title == title)
-                return true;
-        return false;
-    }
+    // The clock is watched on every look of a wait.
+    void WhileWaiting() override { SampleClock(); }
 
     bool AnyShownOfType(const std::string& type)
     {
@@ -293,38 +185,11 @@ protected:
         return false;
     }
 
-    std::string Describe()
-    {
-        std::ostringstream out;
-        for (const XTopWindow& w : drive.Windows("OVS200"))
-            out << "\n  " << w.id << " " << w.rect.right - w.rect.left << "x" << w.rect.bottom - w.rect.top << "+"
-                << w.rect.left << "+" << w.rect.top << (w.viewable ? " shown " : " hidden ") << w.type << " \"" << w.title
-                << "\"";
-        const std::string picture = (fs::temp_directory_path() / "OVS200-end-to-end-screen.png").string();
-        if (vela::automation::WritePicture(drive.Grab(RECT{0, 0, 1920, 1080}), picture))
-            out << "\nthe screen: " << picture;
-        if (!Running())
-            out << "\nthe program has ended, status " << exitStatus << " (negative: the signal)";
-        std::ifstream err(folder.Native() / "stderr.txt");
-        out << "\nstandard error: " << std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-        return out.str();
-    }
-
-    void ClickIn(const XTopWindow& w, POINT p, int button = 1)
-    {
-        drive.Click(w.rect.left + p.x, w.rect.top + p.y, button);
-    }
-
-    // The pointer off the program's windows, so that no tip covers what the test looks at.
-    void Park() { drive.MoveTo(1, 1); }
-
     void EscapeAndEnter()
     {
         drive.Key("Escape");
         drive.Key("Return");
     }
-
-    Picture Grab(const XTopWindow& w, const RECT& part) { return drive.Grab(Offset(part, w.rect)); }
 
     // What another program reads from the desktop's clipboard (xclip, as a terminal user would).
     std::string ClipboardAsOthersSeeIt()
@@ -375,18 +240,6 @@ protected:
     static bool HasState(const XTopWindow& w, const std::string& state)
     {
         return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
-    }
-
-    // True when the first window is shown above the second.
-    bool Above(const XTopWindow& upper, const XTopWindow& lower)
-    {
-        for (const XTopWindow& w : drive.Windows("OVS200")) {
-            if (w.id == upper.id)
-                return w.viewable;
-            if (w.id == lower.id && w.viewable)
-                return false;
-        }
-        return false;
     }
 
     // The part once it has stopped changing (two looks 300 ms apart agree).
@@ -559,13 +412,6 @@ protected:
         EXPECT_TRUE(FindShown(kMainWidth, kMainHeight, again)) << "the main window is still shown" << Describe();
     }
 
-    vela::automation::XvfbServer server;
-    vela::automation::WindowManagerProcess windowManager;
-    vela::automation::XDrive drive;
-    TempFolder folder;
-    pid_t pid = -1;
-    int exitStatus = -1;
-    Clock::time_point started;
     ClockWatch clock;
 };
 
@@ -574,7 +420,8 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     const Picture reference = HeadlessLogin();
     ASSERT_EQ(reference.width, kLoginWidth);
     for (const Area& text : kLoginTexts)
-        ASSERT_TRUE(HoldsText(reference, text.rect)) << text.name << " in the headless rendering";
+        ASSERT_TRUE(HoldsText(vela::automation::Crop(reference, text.rect)))
+            << text.name << " in the headless rendering";
     const RECT whole{0, 0, kLoginWidth, kLoginHeight};
 
     Start({});
@@ -865,7 +712,7 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
         Park();
         EXPECT_TRUE(WaitFor(
             [&] {
-                return HoldsText(drive.Grab(RECT{1920 - 184, 0, 1920, 30}), RECT{0, 0, 184, 30});
+                return HoldsText(drive.Grab(RECT{1920 - 184, 0, 1920, 30}));
             },
             20))
             << "the top buttons at the right edge of the screen, maximised by " << way.what << Describe();
@@ -947,11 +794,6 @@ constexpr POINT kQuit{980, 13};
 // In the quit dialog (320 x 280): LoginIn; in the unlock dialog (244 x 124): Cancel.
 constexpr POINT kQuitLoginIn{48, 79};
 constexpr POINT kUnlockCancel{163, 101};
-
-POINT Centre(const RECT& r)
-{
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
 {
