@@ -82,8 +82,8 @@ void RecordPlanService::Stop()
         StopWorker(*worker);
     {
         std::lock_guard<std::mutex> guard(queueLock);
-        starts.clear();
-        stops.clear();
+        starts.Clear();
+        stops.Clear();
     }
     std::lock_guard<std::mutex> guard(planLock);
     recordPlans = std::make_shared<RecordPlanMap>();
@@ -164,16 +164,8 @@ void RecordPlanService::RunSender()
         tagRecordRequest start{}, stop{};
         {
             std::lock_guard<std::mutex> guard(queueLock);
-            if (!starts.empty()) {
-                start = starts.front();
-                starts.erase(starts.begin());
-                haveStart = true;
-            }
-            if (!stops.empty()) {
-                stop = stops.front();
-                stops.erase(stops.begin());
-                haveStop = true;
-            }
+            haveStart = starts.Pop(start);
+            haveStop = stops.Pop(stop);
         }
         if (!haveStart && !haveStop) {
             WaitForWake(queuedEvent, kPassWaitMs);
@@ -188,16 +180,37 @@ void RecordPlanService::RunSender()
     }
 }
 
+bool RecordPlanService::RequestQueue::Push(const tagRecordRequest& request)
+{
+    if (!waiting.emplace(request.deviceId, request.channel).second)
+        return false;
+    order.push_back(request);
+    return true;
+}
+
+bool RecordPlanService::RequestQueue::Pop(tagRecordRequest& request)
+{
+    if (order.empty())
+        return false;
+    request = order.front();
+    order.pop_front();
+    waiting.erase({request.deviceId, request.channel});
+    return true;
+}
+
+void RecordPlanService::RequestQueue::Clear()
+{
+    order.clear();
+    waiting.clear();
+}
+
 void RecordPlanService::Queue(bool start, const tagRecordRequest& request)
 {
     {
         std::lock_guard<std::mutex> guard(queueLock);
-        std::vector<tagRecordRequest>& list = start ? starts : stops;
         // A long pass can come round again before the sender reached a channel's request.
-        for (const tagRecordRequest& queued : list)
-            if (queued.channel == request.channel && std::strcmp(queued.deviceId, request.deviceId) == 0)
-                return;
-        list.push_back(request);
+        if (!(start ? starts : stops).Push(request))
+            return;
     }
     SetEvent(queuedEvent);
 }

@@ -8,9 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordPlanFile.h"
@@ -144,9 +147,19 @@ private:
     std::shared_ptr<const RecordPlanMap> recordPlans;  // guarded by planLock
     std::shared_ptr<const RecordPlanMap> alarmPlans;   // guarded by planLock
 
+    // The sender lets one request of each list go per pause while a pass queues one per channel:
+    // on a large site a list holds tens of thousands, so a channel already waiting is found by
+    // its key, not by walking the list.
+    struct RequestQueue {
+        std::deque<tagRecordRequest> order;
+        std::set<std::pair<std::string, int>> waiting;  // device and channel of each one in order
+        bool Push(const tagRecordRequest& request);     // false when that channel already waits
+        bool Pop(tagRecordRequest& request);
+        void Clear();
+    };
     std::mutex queueLock;
-    std::vector<tagRecordRequest> starts;  // guarded by queueLock
-    std::vector<tagRecordRequest> stops;   // guarded by queueLock
+    RequestQueue starts;  // guarded by queueLock
+    RequestQueue stops;   // guarded by queueLock
 
     // Scheduler thread only.
     bool reloadDue = false;

@@ -314,6 +314,40 @@ TEST_F(RecordPlanServiceTest, TheSenderLetsOneStartAndOneStopGoPerHundredMillise
     }
 }
 
+// The sender lets one start go per 100 ms, so a device of many channels still has starts waiting
+// when the next pass (ten seconds later) reaches them: each is sent once, and a channel whose
+// request was sent is queued again when a later pass finds it needs one.
+TEST_F(RecordPlanServiceTest, AChannelWaitingForTheSenderIsQueuedOnceAndAgainOnlyAfterItWasSent)
+{
+    constexpr int kChannels = 150;
+    std::string plan = "<RecordScheme v=\"7\">";
+    for (int channel = 1; channel <= kChannels; ++channel)
+        plan += "<RecordTaskInfo a=\"1001\" b=\"" + std::to_string(channel) +
+                "\"><WeekDayInfo n=\"\" d=\"3\"><PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/>"
+                "</WeekDayInfo></RecordTaskInfo>";
+    Write("admin/xml/RecordPlan.xml", plan + "</RecordScheme>");
+    host.AddDevice("1001", kChannels);
+    StartService();
+    auto startsPerChannel = [&] {
+        std::map<int, int> starts;
+        for (const auto& s : host.Take())
+            if (s.record.code == 212)
+                ++starts[s.record.value];
+        return starts;
+    };
+    // Three passes: the second finds about a third of the starts still waiting.
+    PlatformClock::RunFor(25000, 10);
+    const std::map<int, int> first = startsPerChannel();
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(kChannels));
+    for (const auto& [channel, count] : first)
+        EXPECT_EQ(count, 1) << "channel " << channel;
+
+    // The device stops channel 7 on its own: the next pass starts it again, and only it.
+    host.SetStatus("1001", 7, LogicChannelStatus{});
+    PlatformClock::RunFor(14000, 10);
+    EXPECT_EQ(startsPerChannel(), (std::map<int, int>{{7, 1}}));
+}
+
 TEST_F(RecordPlanServiceTest, BetweenPassesTheServiceSleepsAndTheEndOfEditingStartsARecordingAtOnce)
 {
     host.AddDevice("1001", 2);
