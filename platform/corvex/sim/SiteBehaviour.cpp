@@ -8,6 +8,7 @@
 
 #include "corvex/iDmsAlarmKinds.h"
 #include "win/Profile.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -95,6 +96,13 @@ AlarmSchedule ReadAlarmSchedule(const std::string& path, const std::string& sect
     return a;
 }
 
+// Whether the file has any key under the section.
+bool Describes(const std::string& path, const std::string& section)
+{
+    wchar_t first[4];
+    return GetPrivateProfileSectionW(Utf8ToWide(section).c_str(), first, 4, Utf8ToWide(path).c_str()) > 0;
+}
+
 }  // namespace
 
 bool ObjectBehaviour::IsPtz(int channel) const
@@ -128,7 +136,18 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     char store[1024] = {};
     GetPrivateProfileStringA("Site", "PlatformStore", "", store, sizeof store, iniPath.c_str());
     site.platformStore = store;
+    // A large site names ten thousand objects and the file describes a few: the others take the
+    // defaults of their kind, read once instead of some twenty keys for each.
+    std::map<std::string, ObjectBehaviour> defaults;  // by the section's first word
     for (const std::string& section : sections) {
+        const std::string kind = section.substr(0, section.find(' '));
+        const bool described = Describes(iniPath, section);
+        if (!described) {
+            if (auto known = defaults.find(kind); known != defaults.end()) {
+                site.objects[section] = known->second;
+                continue;
+            }
+        }
         ObjectBehaviour b;
         b.online = ReadInt(iniPath, section, "Online", 1, 0, 1) != 0;
         b.dropEverySec = ReadInt(iniPath, section, "DropEvery", 0, 0, kDay);
@@ -142,6 +161,8 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
         if (section.rfind("Device ", 0) == 0)
             ReadPtz(iniPath, section, b);
         site.objects[section] = b;
+        if (!described)
+            defaults.emplace(kind, b);
     }
     return site;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "SiteBehaviour.h"
 #include "SiteFixture.h"
 
 TEST(CorvexSite, ScheduledDropAndAlarmFollowTheSiteFile)
@@ -194,4 +198,43 @@ TEST(CorvexSite, OperationLogRequestsComeBackAsRecords)
                        "Text=StartRealPlayFail Device:Lobby DVR\n");
     EXPECT_EQ(logs[1], "Time=20231114_221320\nOp=Alarm_Link\nRet=0\nDevId=1001\nAlarmType=2\nChl=3\n");
     EXPECT_EQ(logs[2], "Time=20231114_221320\nOp=RealPlay_StartTask\nRet=0\nTaskName=Night round\n");
+}
+
+// Objects the file says nothing of take the defaults of their kind (a device's alarm is an alarm
+// input, an iDms node's its first code); one the file describes, in whatever case, takes its own
+// keys, and the next undescribed one is not given them.
+TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
+{
+    const std::filesystem::path ini =
+        std::filesystem::temp_directory_path() / ("site-behaviour-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini) << "[Site]\nLively=0\n"
+                          "[device 2]\nOnline=0\nPtz=all\nAlarmKind=3\n"
+                          "[IDms 2]\nAlarmKind=201\nDropEvery=40\n";
+    const corvex::SiteBehaviour site = corvex::ReadSiteBehaviour(
+        ini.string(), {"Device 1", "IDms 1", "Device 2", "IDms 2", "Device 3", "IDms 3", "Server 1"});
+    std::filesystem::remove(ini);
+    struct Expected {
+        const char* section;
+        bool online;
+        bool ptzAll;
+        int alarmKind;
+        int secondKind;  // never described: the kind's default
+        int dropEverySec;
+    };
+    const Expected table[] = {
+        {"Device 1", true, false, 2, 2, 0}, {"IDms 1", true, false, 100, 100, 0},
+        {"Device 2", false, true, 3, 2, 0}, {"IDms 2", true, false, 201, 100, 40},
+        {"Device 3", true, false, 2, 2, 0}, {"IDms 3", true, false, 100, 100, 0},
+        {"Server 1", true, false, 2, 2, 0},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.section);
+        ASSERT_EQ(site.objects.count(e.section), 1u);
+        const corvex::ObjectBehaviour& b = site.objects.at(e.section);
+        EXPECT_EQ(b.online, e.online);
+        EXPECT_EQ(b.ptzAll, e.ptzAll);
+        EXPECT_EQ(b.alarm.kind, e.alarmKind);
+        EXPECT_EQ(b.second.kind, e.secondKind);
+        EXPECT_EQ(b.dropEverySec, e.dropEverySec);
+    }
 }
