@@ -131,6 +131,26 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The median of the runs under the name, and their least and greatest beside it: one run of a
+// start on a shared machine can take several times another.
+void Spread(benchmark::State& state, const std::string& name, const std::vector<double>& values, double scale = 1)
+{
+    state.counters[name] = Median(values) * scale;
+    if (values.empty())
+        return;
+    state.counters[name + "_min"] = *std::min_element(values.begin(), values.end()) * scale;
+    state.counters[name + "_max"] = *std::max_element(values.begin(), values.end()) * scale;
+}
+
+// Each run's figure over the median of the reference's runs.
+std::vector<double> Over(const std::vector<double>& values, double reference)
+{
+    std::vector<double> ratios;
+    for (double value : values)
+        ratios.push_back(reference > 0 ? value / reference : 0);
+    return ratios;
+}
+
 // The reference: the sample dialog, started headless from the program folder, to the picture its
 // first paint writes.
 double SampleFirstPaintHeadless()
@@ -222,12 +242,12 @@ void BM_StartHeadless(benchmark::State& state)
         state.ResumeTiming();
     }
     const double reference = Median(sample);
-    state.counters["sample_paint_ms"] = reference * 1000;
-    state.counters["exec_to_login_ms"] = Median(toLogin) * 1000;
-    state.counters["login_to_main_ms"] = Median(toMain) * 1000;
-    state.counters["login_ratio"] = reference > 0 ? Median(toLogin) / reference : 0;
-    state.counters["main_ratio"] = reference > 0 ? Median(toMain) / reference : 0;
-    state.counters["peak_mb"] = Median(peak);
+    Spread(state, "sample_paint_ms", sample, 1000);
+    Spread(state, "exec_to_login_ms", toLogin, 1000);
+    Spread(state, "login_to_main_ms", toMain, 1000);
+    Spread(state, "login_ratio", Over(toLogin, reference));
+    Spread(state, "main_ratio", Over(toMain, reference));
+    Spread(state, "peak_mb", peak);
 }
 BENCHMARK(BM_StartHeadless)
     ->Args({1, 0})
@@ -380,11 +400,11 @@ void BM_StartOnXvfb(benchmark::State& state)
         state.ResumeTiming();
     }
     const double reference = Median(sample);
-    state.counters["sample_shown_ms"] = reference * 1000;
-    state.counters["exec_to_login_shown_ms"] = Median(toLogin) * 1000;
-    state.counters["login_to_main_shown_ms"] = Median(toMain) * 1000;
-    state.counters["login_ratio"] = reference > 0 ? Median(toLogin) / reference : 0;
-    state.counters["main_ratio"] = reference > 0 ? Median(toMain) / reference : 0;
+    Spread(state, "sample_shown_ms", sample, 1000);
+    Spread(state, "exec_to_login_shown_ms", toLogin, 1000);
+    Spread(state, "login_to_main_shown_ms", toMain, 1000);
+    Spread(state, "login_ratio", Over(toLogin, reference));
+    Spread(state, "main_ratio", Over(toMain, reference));
 }
 // range(0): devices of a generated site, 0 for the demonstration site.
 BENCHMARK(BM_StartOnXvfb)->Arg(0)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
