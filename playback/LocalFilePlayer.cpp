@@ -94,10 +94,7 @@ void CLocalFileSearchDlg::InitGrid()
 
 std::int32_t CLocalFileSearchDlg::PaneWindowId()
 {
-    long handle = 0;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4, 0L);
-    return static_cast<std::int32_t>(handle);
+    return static_cast<std::int32_t>(panelux::GridPaneWindow(grid, 0));
 }
 
 void CLocalFileSearchDlg::MarkPane(bool busy)

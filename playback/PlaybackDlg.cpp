@@ -593,11 +593,7 @@ void CPlaybackDlg::OnDestroy()
 
 long CPlaybackDlg::PaneHandle(int pane)
 {
-    long handle = 0;
-    if (grid.GetSafeHwnd() != nullptr && pane >= 0 && pane < kPlaybackPanes)
-        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &handle, VTS_I4,
-                          static_cast<long>(pane));
-    return handle;
+    return pane < kPlaybackPanes ? panelux::GridPaneWindow(grid, pane) : 0;
 }
 
 int CPlaybackDlg::GetSelectedWindowHandle()

@@ -10,22 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-long GridCurrentPane(CWnd& grid)
-{
-    long pane = -1;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
-    return pane;
-}
-
-long GridPaneWindow(CWnd& grid, long pane)
-{
-    long window = 0;
-    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
-        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
-    return window;
-}
-
 int ReportKind(int alarmCode)
 {
     switch (alarmCode) {

@@ -1,9 +1,8 @@
 #pragma once
 // What the alarm centre's report handlers, pane commands and the alarm video pop-up share: the
-// four-pane grid's current pane and pane windows, the list kind of an alarm code, the time text of
-// a report, whether the display queue already shows an alarm, the task runner step that opens or
-// closes a linked camera in a pane, the linked videos sent to panes of the main view, and the
-// decimal ids read from texts.
+// list kind of an alarm code, the time text of a report, whether the display queue already shows
+// an alarm, the task runner step that opens or closes a linked camera in a pane, the linked videos
+// sent to panes of the main view, and the decimal ids read from texts.
 
 #include "alarm/centre/AlarmLinkageRecords.h"
 #include "corvex/LogicCommand.h"
@@ -16,10 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The grid's current pane, -1 without a grid; the window of a pane, 0 for none.
-long GridCurrentPane(CWnd& grid);
-long GridPaneWindow(CWnd& grid, long pane);
 
 // The list kind of a device alarm code (1 loss, 2 cover, 3 motion, 4 external, 5 disconnection):
 // codes 1, 4, 3, 2 and 7 in that order; -1 for any other code.

@@ -246,7 +246,7 @@ void CAlarmDlg::SelectNextAlarm()
 
 void CAlarmDlg::StartTalkOnCurrentPane()
 {
-    const long window = GridPaneWindow(videoGrid, GridCurrentPane(videoGrid));
+    const long window = panelux::GridPaneWindow(videoGrid, panelux::GridCurrentPane(videoGrid));
     host.ToggleTalkForWindow(static_cast<int>(window));
     talkFlag = 1;
 }

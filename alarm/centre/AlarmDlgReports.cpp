@@ -75,7 +75,7 @@ void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
 void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
 {
     for (const tagRelateChannel& camera : item.channels) {
-        const long window = GridPaneWindow(videoGrid, camera.id - 1);
+        const long window = panelux::GridPaneWindow(videoGrid, camera.id - 1);
         if (camera.id < 1 || camera.id > 4 || window == 0)
             continue;
         tagLinkedVideo video;

@@ -436,7 +436,7 @@ void CAlarmDlg::DropDecoderPlacement(std::int32_t sequence)
 int CAlarmDlg::FirstVisiblePane()
 {
     for (long pane = 0; pane < 4; ++pane) {
-        const long window = GridPaneWindow(videoGrid, pane);
+        const long window = panelux::GridPaneWindow(videoGrid, pane);
         RECT client{};
         if (window != 0 && ::GetClientRect(WindowFromId(static_cast<std::int32_t>(window)), &client) &&
             client.right - client.left > 1)
@@ -447,7 +447,7 @@ int CAlarmDlg::FirstVisiblePane()
 
 int CAlarmDlg::FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizationCache& cache, int keepPosition)
 {
-    auto paneWindow = [this](long pane) { return static_cast<int>(GridPaneWindow(videoGrid, pane)); };
+    auto paneWindow = [this](long pane) { return static_cast<int>(panelux::GridPaneWindow(videoGrid, pane)); };
     // One stream into a window by the channel rule; false when its camera is not known.
     auto addStream = [&cache](XMLWindow& window, const LogicStreamInfo& stream) {
         const PlacedCamera camera =
@@ -482,7 +482,7 @@ int CAlarmDlg::FillSendToMatrix(XMLMonitorScheme& scheme, int mode, COrganizatio
     int first = FirstVisiblePane();
     int offset = 0;
     if (mode == 0) {
-        const long current = GridCurrentPane(videoGrid);
+        const long current = panelux::GridCurrentPane(videoGrid);
         offset = static_cast<int>(current) - first;
         first = static_cast<int>(current);
     }

@@ -40,7 +40,7 @@ void CAlarmDlg::InitVideoGrid()
 
 void CAlarmDlg::OnGridClick()
 {
-    const long window = GridPaneWindow(videoGrid, GridCurrentPane(videoGrid));
+    const long window = panelux::GridPaneWindow(videoGrid, panelux::GridCurrentPane(videoGrid));
     if (ICorvex* corvex = host.Corvex(); corvex != nullptr && window != 0) {
         LogicStreamInfo* streams = nullptr;
         int count = 0;
@@ -79,11 +79,11 @@ void CAlarmDlg::OnGridDblClick()
 
 void CAlarmDlg::UpdateVideoMenu()
 {
-    const long pane = GridCurrentPane(videoGrid);
+    const long pane = panelux::GridCurrentPane(videoGrid);
     CMenu* menu = videoMenu.GetSubMenu(0);
     if (pane == -1 || menu == nullptr)
         return;
-    const long window = GridPaneWindow(videoGrid, pane);
+    const long window = panelux::GridPaneWindow(videoGrid, pane);
     bool enable = true;
     int talk = 0;
     CFLDevice* device = nullptr;
@@ -141,13 +141,13 @@ long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, in
                                            const char* timeText, int pane)
 {
     if (linkedVideos.empty())
-        return GridPaneWindow(videoGrid, pane - 1);
+        return panelux::GridPaneWindow(videoGrid, pane - 1);
     const tagLinkedVideo& first = linkedVideos.front();
     if (deviceId == nullptr || timeText == nullptr || std::strncmp(first.devid, deviceId, sizeof first.devid) != 0 ||
         first.channel != channel || first.alarmType != alarmType || first.value != value ||
         std::strncmp(first.timeText, timeText, sizeof first.timeText) != 0)
         return 0;
-    const long window = GridPaneWindow(videoGrid, pane - 1);
+    const long window = panelux::GridPaneWindow(videoGrid, pane - 1);
     if (window == 0)
         return 0;
     std::vector<LogicStreamInfo> streams;
@@ -164,7 +164,7 @@ long CAlarmDlg::FindFreePaneForLinkedVideo(const char* deviceId, int channel, in
 int CAlarmDlg::FindPaneByWindowHandle(long window)
 {
     for (int pane = 0; pane < 4; ++pane)
-        if (GridPaneWindow(videoGrid, pane) == window)
+        if (panelux::GridPaneWindow(videoGrid, pane) == window)
             return pane;
     return -1;
 }

@@ -297,7 +297,7 @@ BOOL CAlarmVideoWndDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 long CAlarmVideoWndDlg::PaneWindowId(long pane)
 {
-    return GridPaneWindow(videoGrid, pane);
+    return panelux::GridPaneWindow(videoGrid, pane);
 }
 
 bool CAlarmVideoWndDlg::AddAlarm(const AlarmVideoSet& alarm)

@@ -2559,7 +2559,7 @@ TEST_F(ManageDlgTalkSite, TheAlarmCentresPanesAreCaptionedLoggedAndFollowTheTalk
     CFLDevice* camera = context->OrganizationCache().FindDevice("1003");
     ASSERT_NE(camera, nullptr);
     camera->extraNumber2 = 1;
-    const long paneWindow = GridPaneWindow(centre->videoGrid, 0);
+    const long paneWindow = panelux::GridPaneWindow(centre->videoGrid, 0);
     ASSERT_NE(paneWindow, 0);
     context->GetTaskRunner()->PostStep(
         MakeTaskRequest(TASK_STEP_SINGLE, TASK_ACTION_OPEN, TASK_SOURCE_ALARM, paneWindow, "1003", 0, 0));
@@ -2593,7 +2593,7 @@ TEST_F(ManageDlgTalkSite, AnAlarmsLinkedCameraOpensInTheAlarmCentresPaneThroughT
 {
     CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
     ASSERT_NE(centre, nullptr);
-    const long paneWindow = GridPaneWindow(centre->videoGrid, 0);
+    const long paneWindow = panelux::GridPaneWindow(centre->videoGrid, 0);
     ASSERT_NE(paneWindow, 0);
     tagAlarmCmd camera;
     camera.a = 3;
@@ -3170,7 +3170,7 @@ TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
     XMLMonitorScheme idle;
     EXPECT_EQ(vms.BuildAlarmCentreTask(idle, 1, 0), -1) << "no pane plays: nothing to send";
 
-    const long window = GridPaneWindow(centre->videoGrid, 1);
+    const long window = panelux::GridPaneWindow(centre->videoGrid, 1);
     LogicCommand open = MakeLogicCommand(201);
     open.kind = 1;
     open.value = static_cast<std::int32_t>(window);

@@ -265,10 +265,7 @@ void CPictureDlg::OnShowWindow(BOOL show, UINT status)
 
 long CPictureDlg::PaneWindowId()
 {
-    long window = 0;
-    if (videoPane.GetSafeHwnd() != nullptr)
-        videoPane.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
-    return window;
+    return panelux::GridPaneWindow(videoPane, 0);
 }
 
 // Showing, hiding and reloading.

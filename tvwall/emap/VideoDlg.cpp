@@ -203,10 +203,7 @@ void CVideoDlg::OnPaint()
 
 long CVideoDlg::GetPaneWindowId()
 {
-    long window = 0;
-    if (grid.GetSafeHwnd() != nullptr)
-        grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, 0L);
-    return window;
+    return panelux::GridPaneWindow(grid, 0);
 }
 
 void CVideoDlg::PostRecord(const LogicCommand& record)
@@ -651,10 +648,7 @@ void CVideoDlg::SelectStreamDevice()
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || grid.GetSafeHwnd() == nullptr || host.Corvex() == nullptr)
         return;
-    long pane = -1;
-    grid.InvokeHelper(panelux::kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
-    long window = 0;
-    grid.InvokeHelper(panelux::kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    const long window = panelux::GridPaneWindow(grid, panelux::GridCurrentPane(grid));
     std::vector<LogicStreamInfo> streams;
     cache->GetWindowStreams(static_cast<int>(window), streams);
     for (const LogicStreamInfo& info : streams) {

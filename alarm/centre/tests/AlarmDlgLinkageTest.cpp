@@ -29,7 +29,7 @@ protected:
         return out;
     }
 
-    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
+    long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
 
     std::vector<tagTaskStep> Steps(int action)
     {

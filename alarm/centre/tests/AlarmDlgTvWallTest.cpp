@@ -292,7 +292,7 @@ protected:
         Dispatch();
         PlatformClock::RunFor(500, 10);
     }
-    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
+    long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
     void ClickPane(int pane)
     {
         CRect grid;

@@ -6,7 +6,7 @@ namespace {
 
 class AlarmCentreVideo : public AlarmCentreSite {
 protected:
-    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
+    long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
     // The grid is shown in place of the information view and its first pane clicked.
     void ClickPane(int pane)
     {

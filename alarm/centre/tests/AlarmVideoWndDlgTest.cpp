@@ -149,7 +149,7 @@ protected:
         return text;
     }
 
-    long Pane(long index) { return GridPaneWindow(popup.videoGrid, index); }
+    long Pane(long index) { return panelux::GridPaneWindow(popup.videoGrid, index); }
 
     void PopupShot(const char* name)
     {

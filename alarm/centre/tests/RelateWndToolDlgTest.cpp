@@ -76,7 +76,7 @@ protected:
         dialog->ShowAlarmVideoPanel();
         ui.Pump();
     }
-    long PaneWindow(long pane) { return GridPaneWindow(dialog->videoGrid, pane); }
+    long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
 };
 
 TEST_F(AlarmCentreToolBar, TheBarSitsOnThePanesLowerEdgeAndShowsWhileTheMouseIsInTheirBottomBand)

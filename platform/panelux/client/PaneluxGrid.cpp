@@ -9,6 +9,22 @@ long GridOwnerValue(const CWnd* owner)
     return static_cast<long>(reinterpret_cast<std::intptr_t>(owner) & 0x7FFFFFFF);
 }
 
+long GridCurrentPane(CWnd& grid)
+{
+    long pane = -1;
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.InvokeHelper(kGridGetCurrentWindow, DISPATCH_METHOD, VT_I4, &pane, VTS_NONE);
+    return pane;
+}
+
+long GridPaneWindow(CWnd& grid, long pane)
+{
+    long window = 0;
+    if (grid.GetSafeHwnd() != nullptr && pane >= 0)
+        grid.InvokeHelper(kGridGetWindowHandle, DISPATCH_METHOD, VT_I4, &window, VTS_I4, pane);
+    return window;
+}
+
 void InitFourPaneGrid(CWnd& grid, CWnd* owner)
 {
     if (grid.GetSafeHwnd() == nullptr)

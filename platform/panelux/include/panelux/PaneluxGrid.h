@@ -58,6 +58,11 @@ enum GridEvent : DISPID {
 // it travel.
 long GridOwnerValue(const CWnd* owner);
 
+// The grid's current pane, -1 without a grid; the window of a pane, 0 without a grid or for a
+// negative pane.
+long GridCurrentPane(CWnd& grid);
+long GridPaneWindow(CWnd& grid, long pane);
+
 // Sets up a four-pane grid owned by owner: no pane swapping, four panes, every pane drawn afresh.
 // Nothing without a grid.
 void InitFourPaneGrid(CWnd& grid, CWnd* owner);
