@@ -23,6 +23,7 @@
 #include "alarm/centre/AlarmCentreEvents.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/engine/AlarmEngine.h"
+#include "alarm/engine/bench/QuietEngineHost.h"
 #include "corvex/Corvex.h"
 #include "model/OrganizationCache.h"
 #include "model/OrganizationSource.h"
@@ -82,19 +83,6 @@ public:
     ICorvex* corvex = nullptr;
     COrganizationCache* cache = nullptr;
     CAlarmEngine* engine = nullptr;
-};
-
-// The engine serves the centre's look-ups of the alarm configuration only; its thread never runs.
-class QuietEngineHost final : public IAlarmEngineHost {
-public:
-    ICorvex* Corvex() override { return nullptr; }
-    bool IsDeviceListReady() override { return true; }
-    int IsAlarmRecordTime(const char*, int, int) override { return 0; }
-    bool IsRecordPlanEditing() override { return false; }
-    void SetRecordPlanEditing(bool) override {}
-    int QueryChannelStatus(const char*, int, LogicChannelStatus*) override { return -1; }
-    int SetChannelMarkTime(const char*, int, std::int64_t) override { return -1; }
-    std::wstring TranslateText(const wchar_t* key) override { return key; }
 };
 
 // The alarm configuration of a site whose operator linked every motion alarm: a global record per

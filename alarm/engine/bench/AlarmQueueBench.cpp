@@ -8,20 +8,9 @@
 #include <vector>
 
 #include "alarm/engine/AlarmEngine.h"
+#include "alarm/engine/bench/QuietEngineHost.h"
 
 namespace {
-
-class QuietHost final : public IAlarmEngineHost {
-public:
-    ICorvex* Corvex() override { return nullptr; }
-    bool IsDeviceListReady() override { return true; }
-    int IsAlarmRecordTime(const char*, int, int) override { return 0; }
-    bool IsRecordPlanEditing() override { return false; }
-    void SetRecordPlanEditing(bool) override {}
-    int QueryChannelStatus(const char*, int, LogicChannelStatus*) override { return -1; }
-    int SetChannelMarkTime(const char*, int, std::int64_t) override { return -1; }
-    std::wstring TranslateText(const wchar_t* key) override { return key; }
-};
 
 int IgnoreReport(int, const void*, int)
 {
@@ -30,7 +19,7 @@ int IgnoreReport(int, const void*, int)
 
 void BM_AlarmEnginePostToTaken(benchmark::State& state)
 {
-    QuietHost host;
+    QuietEngineHost host;
     CAlarmEngine engine(&host);
     const std::string folder = "/tmp/alarm-queue-bench/";
     engine.Start(std::wstring(folder.begin(), folder.end()).c_str(), &IgnoreReport);
