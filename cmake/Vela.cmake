@@ -208,6 +208,50 @@ function(vela_benchmark target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# vela_control_module(<target> OUTPUT_NAME <name> DIRECTORY <dir> SOURCES <file>...
+#                     [OWN <lib>...] [USES <lib>...] [LINK <shared lib>...])
+# An ActiveX control file ("<name>.ocx"): a shared object holding only the control's own code, its
+# SOURCES and the OWN libraries. What it USES (the window system, the platform core, the image
+# library...) it takes from the program that loads it, which holds and exports all of it
+# (vela_offer_to_controls): a copy of its own would be a second window system, with its own window
+# table and locks, bound half to the program's and half to itself. LINK names outside shared
+# libraries, which are one copy in any case.
+function(vela_control_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;DIRECTORY" "SOURCES;OWN;USES;LINK" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
+  # The headers and definitions of every library, without linking the ones it uses.
+  foreach(library IN LISTS ARG_OWN ARG_USES)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+  endforeach()
+  foreach(library IN LISTS ARG_OWN)
+    target_link_libraries(${target} PRIVATE $<TARGET_FILE:${library}>)
+    add_dependencies(${target} ${library})
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARG_LINK})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".ocx" OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
+endfunction()
+
+# vela_offer_to_controls(<library> [<library under it>...])
+# Every program that links <library> holds all of it and of the libraries named after it, not only
+# the parts it calls itself, and exports them: the control files it may load take them from the
+# program (vela_control_module).
+function(vela_offer_to_controls library)
+  get_target_property(kind ${library} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  set(program "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+  target_link_options(${library} INTERFACE "$<${program}:-rdynamic>")
+  foreach(offered ${library} ${ARGN})
+    # One linker argument each, which the de-duplication of link options cannot take apart.
+    target_link_options(${library} INTERFACE
+      "$<${program}:-Wl$<COMMA>--whole-archive$<COMMA>$<TARGET_FILE:${offered}>$<COMMA>--no-whole-archive>")
+  endforeach()
+endfunction()
+
 # The layering rule at link level: no library below app/ reaches app or the program's windows
 # through its link libraries, directly or through another library. Called once every folder has
 # been added.
