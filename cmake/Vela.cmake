@@ -232,6 +232,17 @@ function(vela_control_module target)
   target_link_libraries(${target} PRIVATE ${ARG_LINK})
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".ocx" OUTPUT_NAME ${ARG_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
+  set(archives)
+  foreach(library IN LISTS ARG_USES)
+    get_target_property(kind ${library} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives $<TARGET_FILE:${library}>)
+    endif()
+  endforeach()
+  if(archives)
+    add_test(NAME ${target}TakesWhatItUsesFromTheProgram
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/tests/ControlFileTest.sh $<TARGET_FILE:${target}> ${archives})
+  endif()
 endfunction()
 
 # vela_offer_to_controls(<library> [<library under it>...])
