@@ -159,16 +159,14 @@ void CManageDlg::OnRecord()
     CString dayFolder;
     if (!PrepareDayFolder(root, now, dayFolder))
         return;
-    std::vector<LogicStreamInfo> streams;
-    context.OrganizationCache().GetWindowStreams(windowId, streams);
-    const auto playing = std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
-    if (playing == streams.end())
+    LogicStreamInfo playing{};
+    if (context.OrganizationCache().GetWindowActiveStream(windowId, &playing) != 0)
         return;
-    const std::string deviceId(playing->deviceId, strnlen(playing->deviceId, sizeof playing->deviceId));
+    const std::string deviceId(FieldText(playing.deviceId));
     if (recordHost == nullptr)
         recordHost = std::make_unique<ContextLocalRecordHost>(context);
     LocalRecordNames names;
-    if (!recordHost->GetRecordNames(deviceId.c_str(), playing->channel, names))
+    if (!recordHost->GetRecordNames(deviceId.c_str(), playing.channel, names))
         return;
     const std::string path = RecordingPath(dayFolder, names, deviceId.c_str(), now, 'v');
     if (path.empty()) {
@@ -178,7 +176,7 @@ void CManageDlg::OnRecord()
     const int channel = names.deviceType == "IPC" ? 0 : names.channelNumber;
     const int minutes = settings != nullptr ? _wtoi(settings->recordMinutes) : 0;
     const auto running = std::find_if(manualRecords.begin(), manualRecords.end(), [&](const ManualRecord& entry) {
-        return entry.channel == playing->channel && entry.deviceId == deviceId;
+        return entry.channel == playing.channel && entry.deviceId == deviceId;
     });
     if (running != manualRecords.end()) {
         context.PostLogicCommand(LocalRecordSplitter::BuildLocalRecordCommand(LOGIC_CMD_STOP_LOCAL_RECORD, channel,
@@ -197,7 +195,7 @@ void CManageDlg::OnRecord()
     std::memcpy(splitter->recordDeviceId, deviceId.data(), std::min(deviceId.size(), sizeof splitter->recordDeviceId - 1));
     splitter->paneWindowId = windowId;
     splitter->Start();
-    manualRecords.push_back({deviceId, playing->channel, std::move(splitter)});
+    manualRecords.push_back({deviceId, playing.channel, std::move(splitter)});
 }
 
 void CManageDlg::RecordTalk(const char* deviceId, int channel, bool start)

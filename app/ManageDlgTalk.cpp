@@ -13,9 +13,11 @@
 #include "model/TNLVMSOperate.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "tvwall/emap/PictureDlg.h"
+#include "win/Utf.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -94,15 +96,10 @@ void CManageDlg::ToggleTalkForWindow(int windowId)
 {
     if (windowId == 0)
         return;
-    std::vector<LogicStreamInfo> streams;
-    context.OrganizationCache().GetWindowStreams(windowId, streams);
-    const auto playing =
-        std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
-    if (playing == streams.end())
+    LogicStreamInfo playing{};
+    if (context.OrganizationCache().GetWindowActiveStream(windowId, &playing) != 0)
         return;
-    char deviceId[33] = {};
-    std::memcpy(deviceId, playing->deviceId, sizeof playing->deviceId);
-    ToggleTalk(deviceId, playing->channel, windowId);
+    ToggleTalk(std::string(FieldText(playing.deviceId)).c_str(), playing.channel, windowId);
 }
 
 int CManageDlg::ToggleTalk(const char* deviceId, int channel, int windowId)
@@ -315,18 +312,14 @@ void CManageDlg::OnAudio()
     const int windowId = grid.GetWindowHandle(grid.GetCurrentWindow());
     if (windowId == 0)
         return;
-    std::vector<LogicStreamInfo> streams;
-    context.OrganizationCache().GetWindowStreams(windowId, streams);
-    const auto playing =
-        std::find_if(streams.begin(), streams.end(), [](const LogicStreamInfo& s) { return s.state == 1; });
-    if (playing == streams.end())
+    LogicStreamInfo playing{};
+    if (context.OrganizationCache().GetWindowActiveStream(windowId, &playing) != 0)
         return;
-    char deviceId[33] = {};
-    std::memcpy(deviceId, playing->deviceId, sizeof playing->deviceId);
-    if (context.IsSoundOpen(deviceId, playing->channel, SOUND_LIVE))
-        context.CloseSound(SOUND_LIVE, deviceId, playing->channel);
+    const std::string deviceId(FieldText(playing.deviceId));
+    if (context.IsSoundOpen(deviceId.c_str(), playing.channel, SOUND_LIVE))
+        context.CloseSound(SOUND_LIVE, deviceId.c_str(), playing.channel);
     else
-        context.OpenSound(windowId, deviceId, playing->channel, SOUND_LIVE);
+        context.OpenSound(windowId, deviceId.c_str(), playing.channel, SOUND_LIVE);
 }
 
 void CManageDlg::UpdateWindowStatusMarks(const char* deviceId, int windowId, int channel, bool opened, int gridKind)

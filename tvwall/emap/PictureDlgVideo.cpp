@@ -11,6 +11,7 @@
 #include "model/OrganizationCache.h"
 #include "panelux/PaneluxGrid.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -194,7 +195,7 @@ bool CPictureDlg::ActiveLiveStream(long windowId, LogicStreamInfo* found)
     if (cache == nullptr || windowId == 0)
         return false;
     LogicStreamInfo stream{};
-    if (cache->GetWindowActiveStream(static_cast<int>(windowId), &stream) <= 0)
+    if (cache->GetWindowActiveStream(static_cast<int>(windowId), &stream) != 0)
         return false;
     if (found != nullptr)
         *found = stream;
@@ -431,11 +432,8 @@ void CPictureDlg::OnMapCameraRightClicked(LPCTSTR deviceIdText, long, long camer
 void CPictureDlg::OnPaneClick()
 {
     LogicStreamInfo stream{};
-    if (ActiveLiveStream(PaneWindowId(), &stream)) {
-        char id[33] = {};
-        std::memcpy(id, stream.deviceId, strnlen(stream.deviceId, 32));
-        host.SelectDeviceRow(id, stream.channel);
-    }
+    if (ActiveLiveStream(PaneWindowId(), &stream))
+        host.SelectDeviceRow(std::string(FieldText(stream.deviceId)).c_str(), stream.channel);
 }
 
 void CPictureDlg::OnPaneRightClick(long, long, long)

@@ -649,16 +649,9 @@ void CVideoDlg::SelectStreamDevice()
     if (cache == nullptr || grid.GetSafeHwnd() == nullptr || host.Corvex() == nullptr)
         return;
     const long window = panelux::GridPaneWindow(grid, panelux::GridCurrentPane(grid));
-    std::vector<LogicStreamInfo> streams;
-    cache->GetWindowStreams(static_cast<int>(window), streams);
-    for (const LogicStreamInfo& info : streams) {
-        if (info.state != 1)
-            continue;
-        char id[33] = {};
-        std::memcpy(id, info.deviceId, strnlen(info.deviceId, 32));
-        host.SelectDeviceRow(id, info.channel);
-        return;
-    }
+    LogicStreamInfo playing{};
+    if (cache->GetWindowActiveStream(static_cast<int>(window), &playing) == 0)
+        host.SelectDeviceRow(std::string(FieldText(playing.deviceId)).c_str(), playing.channel);
 }
 
 void CVideoDlg::OnGridClick()

@@ -209,6 +209,11 @@ TEST_F(MapSite, ADoubleClickOnACameraPlaysItInThePane)
     cache.GetWindowStreams(static_cast<int>(dialog->PaneWindowId()), streams);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_STREQ(streams[0].deviceId, "1005");
+    // A click on the playing pane selects its camera's row in the device list.
+    ui.Click(dialog->videoPane.GetSafeHwnd());
+    Dispatch();
+    ASSERT_EQ(host.selectedRows.size(), 1u);
+    EXPECT_EQ(host.selectedRows[0], "1005 " + std::to_string(streams[0].channel));
     // The camera's tree item shows its video.
     int image = -1;
     int selected = -1;
