@@ -22,11 +22,6 @@ namespace {
 // Panes above this hold no saved channels: a config keeps 64 windows.
 constexpr int kSavedPanes = 64;
 
-std::string FieldString(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 }  // namespace
 
 PendingGridRestore& PendingGridState()
@@ -79,7 +74,7 @@ void TakeGridState(XMLMonitorScheme& state, PendingGridRestore& pending)
         return;
     if (config->type == 1 || config->type == 2) {
         pending.runType = config->type;
-        pending.runName = FieldString(config->name, sizeof config->name);
+        pending.runName = std::string(FieldText(config->name));
         pending.runId = config->id;
     }
     pending.layoutCount = config->num;
@@ -89,7 +84,7 @@ void TakeGridState(XMLMonitorScheme& state, PendingGridRestore& pending)
         if (XMLWindow* window = config->windows[pane]) {
             for (const XMLChannel* channel : window->Channels()) {
                 SavedGridChannel saved;
-                saved.deviceId = FieldString(channel->deviceId, sizeof channel->deviceId);
+                saved.deviceId = std::string(FieldText(channel->deviceId));
                 saved.id = channel->id;
                 saved.subStream = channel->subStream;
                 saved.timeSpan = channel->timeSpan;
@@ -154,25 +149,13 @@ void CManageDlg::SaveGridState()
                 // Only what the operator opened: task and alarm panes come back with their runs.
                 if (stream.state != 1 || stream.purposeMask != 1)
                     continue;
-                const std::string deviceId = FieldString(stream.deviceId, sizeof stream.deviceId);
-                CFLDevice* device = cache.FindDevice(deviceId.c_str());
-                if (device == nullptr)
+                StreamChannelKey key;
+                if (!cache.FindStreamChannel(stream, key) || config->windows[pane] == nullptr)
                     continue;
-                std::uint32_t id = 0;
-                if (device->IsCamera()) {
-                    id = static_cast<std::uint32_t>(std::strtoul(deviceId.c_str(), nullptr, 10));
-                } else {
-                    CFLChannel* channel = cache.FindDeviceChannel(device, stream.channel);
-                    if (channel == nullptr)
-                        continue;
-                    id = static_cast<std::uint32_t>(channel->channelId);
-                }
-                if (config->windows[pane] == nullptr)
-                    continue;
-                XMLChannel* saved = config->windows[pane]->AddChannel(id, 0, 10, 0xFFFFFFFFu, 0);
+                XMLChannel* saved = config->windows[pane]->AddChannel(key.id, 0, 10, 0xFFFFFFFFu, 0);
                 if (saved == nullptr)
                     continue;
-                CopyFixedText(saved->deviceId, std::string_view(deviceId));
+                CopyFixedText(saved->deviceId, FieldText(stream.deviceId));
                 saved->no = stream.channel;
             }
         }

@@ -37,23 +37,13 @@ void SetDeviceFields(XMLChannel& entry, const CFLDevice& device, int number)
 // The pane's one stream as a channel of the window; false when its device or channel is unknown.
 bool AddStreamChannel(XMLWindow& window, COrganizationCache& cache, const LogicStreamInfo& stream)
 {
-    const std::string deviceId(FieldText(stream.deviceId));
-    CFLDevice* device = cache.FindDevice(deviceId.c_str());
-    if (device == nullptr)
+    StreamChannelKey key;
+    if (!cache.FindStreamChannel(stream, key))
         return false;
-    std::uint32_t id = 0;
-    if (device->IsCamera()) {
-        id = static_cast<std::uint32_t>(std::strtoul(deviceId.c_str(), nullptr, 10));
-    } else {
-        CFLChannel* channel = cache.FindDeviceChannel(device, stream.channel);
-        if (channel == nullptr)
-            return false;
-        id = static_cast<std::uint32_t>(channel->channelId);
-    }
-    XMLChannel* entry = window.AddChannel(id, 0, 10, static_cast<std::uint32_t>(-1), 0);
+    XMLChannel* entry = window.AddChannel(key.id, 0, 10, static_cast<std::uint32_t>(-1), 0);
     if (entry == nullptr)
         return false;
-    SetDeviceFields(*entry, *device, stream.channel);
+    SetDeviceFields(*entry, *key.device, stream.channel);
     return true;
 }
 

@@ -44,24 +44,20 @@ void CopyPaneStreams(ISaveToTaskHost& host, int windowId, XMLWindow& target)
     if (organization == nullptr)
         return;
     for (const LogicStreamInfo& stream : streams) {
-        const std::string deviceId(FieldText(stream.deviceId));
-        CFLDevice* device = organization->FindDevice(deviceId.c_str());
-        if (device == nullptr)
+        StreamChannelKey key;
+        if (!organization->FindStreamChannel(stream, key))
             continue;
         std::uint32_t id = 0;
         int devType = 0;
-        if (device->IsCamera()) {
-            id = static_cast<std::uint32_t>(std::strtoul(deviceId.c_str(), nullptr, 10));
+        if (key.channel == nullptr) {
+            id = key.id;
             devType = kTaskNodeDevice;
         } else {
-            CFLChannel* channel = organization->FindDeviceChannel(device, stream.channel);
-            if (channel == nullptr)
-                continue;
-            const std::string idText = std::to_string(channel->channelId);
+            const std::string idText = std::to_string(key.id);
             CFLXmlNode* parent = nullptr;
             CFLXmlNode* node = nullptr;
             if (organization->FindNodeAndParent(idText.c_str(), kTaskNodeChannel, &parent, &node) == 1) {
-                id = static_cast<std::uint32_t>(channel->channelId);
+                id = key.id;
                 devType = kTaskNodeChannel;
             }
         }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "win/Utf.h"
-#include "win/Utf.h"
 
 namespace {
 
@@ -214,6 +213,24 @@ CFLChannel* COrganizationCache::FindDeviceChannel(CFLDevice* device, int number)
 {
     return FindByNumber(device, number, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
                         &CFLDevice::IsChannelCursorValid);
+}
+
+bool COrganizationCache::FindStreamChannel(const LogicStreamInfo& stream, StreamChannelKey& key)
+{
+    const std::string deviceId(FieldText(stream.deviceId));
+    key = {};
+    key.device = FindDevice(deviceId.c_str());
+    if (key.device == nullptr)
+        return false;
+    if (key.device->IsCamera()) {
+        key.id = static_cast<std::uint32_t>(std::strtoul(deviceId.c_str(), nullptr, 10));
+        return true;
+    }
+    key.channel = FindDeviceChannel(key.device, stream.channel);
+    if (key.channel == nullptr)
+        return false;
+    key.id = static_cast<std::uint32_t>(key.channel->channelId);
+    return true;
 }
 
 CFLAlarm* COrganizationCache::FindDeviceAlarm(CFLDevice* device, int number)

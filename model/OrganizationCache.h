@@ -33,6 +33,14 @@ constexpr int ORG_NAMES_ALARM_INPUT = 4;
 constexpr int ORG_NAMES_ALARM_HOST = 6;
 constexpr int ORG_NAMES_IDMS = 7;
 
+// Where a pane's stream sits in the organisation, and the id a window's channel list keeps for it:
+// a camera's own number, else the id of the device's channel (channel null for a camera).
+struct StreamChannelKey {
+    CFLDevice* device = nullptr;
+    CFLChannel* channel = nullptr;
+    std::uint32_t id = 0;
+};
+
 struct DeviceChannelCount {
     char deviceId[32];
     std::int32_t channelCount;
@@ -58,6 +66,8 @@ public:
     CFLChannel* FindDeviceChannel(CFLDevice* device, int number);
     CFLAlarm* FindDeviceAlarm(CFLDevice* device, int number);
     CFLHostChannel* FindHostChannel(CFLAlarmHost* host, int number);
+    // False when the stream's device, or the channel of a device that is not a camera, is unknown.
+    bool FindStreamChannel(const LogicStreamInfo& stream, StreamChannelKey& key);
     CFLiDmsChannel* FindIDmsChannel(CFLiDms* idms, int number);
     CFLXmlNode* GetParentNode(CFLXmlNode* node);
     // Resolves a monitor-scheme channel reference: 1 found, -1 not found.

@@ -283,6 +283,31 @@ TEST_F(OrganizationCacheTest, OnlineStatesNeedTheLibraryReady)
     EXPECT_EQ(cache.GetIDmsState("I-1", -1), 0);
 }
 
+// A window's channel list keeps a camera by its own number (the id text, leading zeros dropped) and
+// a recorder's channel by the channel's id.
+TEST_F(OrganizationCacheTest, AStreamIsKeptByItsCamerasNumberOrItsChannelsId)
+{
+    ASSERT_EQ(cache.Rebuild(), 0);
+    struct Case {
+        const char* deviceId;
+        int channel;
+        bool found;
+        std::uint32_t id;
+        bool camera;
+    };
+    for (const Case& c : {Case{"0012", 7, true, 12, true}, Case{"100", 5, true, 1236, false},
+                          Case{"100", 9, false, 0, false}, Case{"777", 0, false, 0, false}}) {
+        SCOPED_TRACE(std::string(c.deviceId) + "/" + std::to_string(c.channel));
+        StreamChannelKey key;
+        ASSERT_EQ(cache.FindStreamChannel(Stream(c.deviceId, c.channel, 1, 1, 1), key), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(key.id, c.id);
+        EXPECT_EQ(key.device, cache.FindDevice(c.deviceId));
+        EXPECT_EQ(key.channel == nullptr, c.camera);
+    }
+}
+
 TEST_F(OrganizationCacheTest, StreamQueriesPickTheRightEntryAndFreeTheLists)
 {
     source.channelStreams["100/2"] = {Stream("100", 2, 1, 3, 4), Stream("100", 2, 2, 1, 1), Stream("100", 2, 3, 2, 5),
