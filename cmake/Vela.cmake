@@ -137,14 +137,16 @@ function(vela_fuzz_target target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-# vela_tests(<target> [DIR <dir>] [ONE_AT_A_TIME <gtest filter>] LINK <lib>...)
+# vela_tests(<target> [DIR <dir>] [ONE_AT_A_TIME <gtest filter>] [ONE_PROCESS <suite>] LINK <lib>...)
 # One GoogleTest executable from every .cpp of a tests/ folder, registered with CTest.
 # Tests run with the program folder of the build as their working directory's sibling,
 # and find their fixtures through VELA_FIXTURES. The tests ONE_AT_A_TIME matches run one at a
 # time across the whole run (beside any other test): each starts the program on an X server
-# of its own, which with the server takes about two cores at its peaks.
+# of its own, which with the server takes about two cores at its peaks. The tests of the suite
+# ONE_PROCESS names run as one CTest test, in one process: they share a costly setup of the
+# suite, which a process per test would repeat for each.
 function(vela_tests target)
-  cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME;ONE_PROCESS" "LINK" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -170,6 +172,12 @@ function(vela_tests target)
       PROPERTIES TIMEOUT 300 ${environment})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ONE_AT_A_TIME}"
       PROPERTIES TIMEOUT 300 RESOURCE_LOCK vela_x_server_program ${environment})
+  elseif(ARG_ONE_PROCESS)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_PROCESS}.*"
+      PROPERTIES TIMEOUT 300 ${environment})
+    add_test(NAME ${ARG_ONE_PROCESS} COMMAND ${target} --gtest_filter=${ARG_ONE_PROCESS}.*)
+    # The time of all its tests, each of which alone has the usual 300 s.
+    set_tests_properties(${ARG_ONE_PROCESS} PROPERTIES TIMEOUT 900 ${environment})
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 ${environment})
