@@ -310,13 +310,17 @@ private:
             // A list or header scrolls its cells past its edge.
             const bool cut = seen.Cut() && !(seen.byEdge && Scrolls(seen.window));
             const bool raw = IsRawLanguageKey(seen.text, untranslated, languageFile);
-            if (!cut && !raw)
+            const bool low = seen.CutInHeight();
+            if (!cut && !raw && !low)
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
             if (raw)
                 line += L"raw language key";
             else if (seen.below)
                 line += L"a line below its box";
+            else if (!cut)
+                line += L"letters " + std::to_wstring(seen.inkRows) + L" px high, " + std::to_wstring(seen.shownRows) +
+                        L" shown";
             else
                 line += L"needs " + std::to_wstring(seen.needed) + L" px, has " + std::to_wstring(seen.shown);
             result.faults.push_back(line);

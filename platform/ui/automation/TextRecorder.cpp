@@ -25,6 +25,8 @@ void Record(const ui::DrawnTextLine& line)
     one.below = line.below;
     one.shortened = line.shortened;
     one.byEdge = line.byEdge;
+    one.inkRows = line.inkRows;
+    one.shownRows = line.shownRows;
     std::lock_guard guard(seenLock);
     if (seen)
         seen->push_back(std::move(one));

@@ -281,8 +281,10 @@ void Button::Paint(HDC dc)
         InflateRect(&inner, -1, -1);
         if (Kind() == BS_DEFPUSHBUTTON)
             FrameSolid(dc, inner, GetSysColor(COLOR_3DDKSHADOW));
+        // The text keeps clear of the frames at its sides; in height it has all but the outer
+        // frame, as a short button's face shows the tops of its letters.
         RECT textRect = client;
-        InflateRect(&textRect, -4, -2);
+        InflateRect(&textRect, -4, -1);
         if (down)
             OffsetRect(&textRect, 1, 1);
         if (image_ && imageType_ == IMAGE_ICON) {

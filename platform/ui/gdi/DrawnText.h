@@ -17,6 +17,8 @@ struct DrawnTextLine {
     bool below = false;      // a line of a wrapped text that falls below its box
     bool shortened = false;  // its drawing style ended it in an ellipsis
     bool byEdge = false;     // only the window's edge cuts it, not the rectangle it was drawn in
+    int inkRows = 0;         // rows its glyphs cover
+    int shownRows = 0;       // rows of them inside the rectangle it was drawn in (all when not clipped by it)
 };
 
 using DrawnTextHook = void (*)(const DrawnTextLine& line);

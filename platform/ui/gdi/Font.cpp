@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -311,7 +312,13 @@ std::shared_ptr<FontFace> LoadFace(const std::string& path, int index, const LOG
     if (lf.lfHeight == 0)
         em = 12;
     if (impl.face && lf.lfHeight > 0) {
-        const double cell = double(impl.face->ascender - impl.face->descender);
+        // The cell Windows sizes a face by is its OS/2 "win" ascent and descent; a face that asks
+        // for its typographic metrics (Wine's Tahoma) has a shorter one, and a cell taken from it
+        // would give glyphs taller than the cell asked for.
+        double cell = double(impl.face->ascender - impl.face->descender);
+        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl.face, FT_SFNT_OS2));
+            os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0)
+            cell = double(os2->usWinAscent) + os2->usWinDescent;
         em = std::max(1, static_cast<int>(std::lround(lf.lfHeight * impl.face->units_per_EM / std::max(cell, 1.0))));
     }
     em = std::clamp(em, 1, 1000);

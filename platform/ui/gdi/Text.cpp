@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <vector>
 #include <cstring>
@@ -19,6 +20,7 @@ struct ToldLine {
     std::wstring text;
     int needed = 0, shown = 0;
     bool below = false, shortened = false, byEdge = false;
+    int inkRows = 0, shownRows = 0;
 };
 
 // The part of [left, right) inside the box's columns.
@@ -48,7 +50,8 @@ void Tell(HDC dc, const std::vector<ToldLine>& lines)
     if (!hook)
         return;
     for (const ToldLine& line : lines)
-        hook(DrawnTextLine{dc, line.text, line.needed, line.shown, line.below, line.shortened, line.byEdge});
+        hook(DrawnTextLine{dc, line.text, line.needed, line.shown, line.below, line.shortened, line.byEdge,
+                           line.inkRows, line.shownRows});
 }
 
 std::shared_ptr<FontObject> DcFont(const DcObject& d) { return d.state.font ? d.state.font : DefaultGuiFont(); }
@@ -518,8 +521,9 @@ std::vector<Line> Layout(std::wstring_view text, UINT format, FontFace& face, in
 // The lines of a DrawText as they show in its rectangle (or only the DC's clip with DT_NOCLIP):
 // a wrapped text whose first line shows is cut when a later line falls below the box.
 void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const std::vector<Line>& lines, int top,
-               int lineHeight, const FontMetrics& m, std::unique_lock<std::mutex>& lock)
+               int lineHeight, FontFace& face, std::unique_lock<std::mutex>& lock)
 {
+    const FontMetrics& m = face.Metrics();
     RECT box = DrawableBox(d);
     const RECT own = d.ToSurface(rect);
     if (!(format & DT_NOCLIP))
@@ -546,6 +550,22 @@ void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const s
             one.shown = std::min(one.shown, maxWidth);
         // The first line's place is the list's or the caller's to scroll; a later one was wrapped there.
         one.below = i > 0 && sy + m.ascent > box.bottom + 1;
+        // The rows its glyphs cover, and those the rectangle keeps: a face taller than its box
+        // loses the tops or the feet of its letters.
+        int inkTop = INT_MAX, inkBottom = INT_MIN;
+        for (wchar_t c : line.text) {
+            const Glyph& g = face.GlyphFor(static_cast<char32_t>(c));
+            if (g.rows > 0) {
+                inkTop = std::min(inkTop, sy + m.ascent - g.top);
+                inkBottom = std::max(inkBottom, sy + m.ascent - g.top + g.rows);
+            }
+        }
+        if (inkTop < inkBottom) {
+            one.inkRows = inkBottom - inkTop;
+            one.shownRows = (format & DT_NOCLIP)
+                                ? one.inkRows
+                                : std::max(0, std::min<int>(inkBottom, own.bottom) - std::max<int>(inkTop, own.top));
+        }
         told.push_back(std::move(one));
     }
     lock.unlock();
@@ -610,7 +630,7 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
         DrawRun(*d, face, line.text, sx, sy + m.ascent, nullptr, clipTo, (format & DT_HIDEPREFIX) ? -1 : line.underline);
     }
     if (drawnTextHook.load())
-        TellLines(dc, *d, *rect, format, lines, top, lineHeight, m, lock);
+        TellLines(dc, *d, *rect, format, lines, top, lineHeight, face, lock);
     if (format & DT_VCENTER && format & DT_SINGLELINE)
         return top - rect->top + textHeight;
     if (format & DT_BOTTOM && format & DT_SINGLELINE)

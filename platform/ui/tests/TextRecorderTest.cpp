@@ -99,4 +99,60 @@ TEST_F(TextRecorderTest, APaintOfPartOfAWindowOrATextOutsideItIsNoCut)
     EXPECT_EQ(Find(drawn, L"half outside the box")->window, label);
 }
 
+// A face asked for by its cell height keeps its letters inside that cell, as the Windows face it
+// stands for does: a tiny 10-pixel time text or a short push button shows the tops of its letters.
+// A box shorter than the letters cuts them, unless the text may spill over its box.
+TEST_F(TextRecorderTest, LettersTallerThanTheirBoxAreFound)
+{
+    const struct Case {
+        const wchar_t* text;
+        int cell;       // the font's cell height (a character height when negative)
+        int boxHeight;  // the rectangle drawn in
+        UINT format;
+        bool cut;
+    } cases[] = {
+        {L"0h0m0s", 10, 12, DT_LEFT, false},
+        {L"Detect External", 10, 10, DT_CENTER, false},
+        {L"Hour 2026 Thu", 12, 12, DT_CENTER, false},
+        {L"Default", -12, 13, DT_CENTER | DT_VCENTER | DT_SINGLELINE, false},
+        {L"0h0m0s", 10, 6, DT_LEFT, true},
+        {L"Tall letters", -16, 9, DT_CENTER | DT_VCENTER | DT_SINGLELINE, true},
+        {L"Tall letters", -16, 9, DT_LEFT | DT_NOCLIP, false},
+    };
+    HWND label = Create(WC_STATIC, L"", SS_LEFT, 10, 10, 300, 60, 7);
+    Repaint(parent);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.text << ", cell " << k.cell << " in " << k.boxHeight << " px");
+        HFONT font = CreateFont(k.cell, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0,
+                                L"MS Shell Dlg");
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT box{2, 20, 200, 20 + k.boxHeight};
+        DrawTextW(dc, k.text, -1, &box, k.format);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        DeleteObject(font);
+        const std::vector<SeenText> seen = texts.Take();
+        const SeenText* text = Find(seen, k.text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->inkRows, 0);
+        EXPECT_EQ(text->CutInHeight(), k.cut) << text->shownRows << " of " << text->inkRows << " rows shown";
+    }
+
+    // A push button as short as a dialog's 15-pixel buttons, in the dialogs' 9-point face.
+    HFONT dialogFont = CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0,
+                                  L"MS Shell Dlg");
+    HWND button = Create(WC_BUTTON, L"Default", BS_PUSHBUTTON, 10, 80, 52, 15, 8);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), TRUE);
+    const SeenText* caption = nullptr;
+    const std::vector<SeenText> seen = Repaint(parent);
+    for (const SeenText& s : seen)
+        if (s.window == button && s.text == L"Default")
+            caption = &s;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->CutInHeight()) << caption->shownRows << " of " << caption->inkRows << " rows shown";
+    DestroyWindow(button);
+    DeleteObject(dialogFont);
+}
+
 }  // namespace

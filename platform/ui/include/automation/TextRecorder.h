@@ -22,8 +22,12 @@ struct SeenText {
     bool below = false;      // a line of a wrapped text below its box
     bool shortened = false;  // ended in an ellipsis by its drawing style
     bool byEdge = false;     // cut by the window's edge, not by the rectangle it was drawn in
+    int inkRows = 0;         // rows its letters cover
+    int shownRows = 0;       // rows of them inside the rectangle it was drawn in
     // Cut without an ellipsis telling so; a pixel of slack for the last glyph's bearing.
     bool Cut() const { return !shortened && (below || shown + 1 < needed); }
+    // The tops or feet of its letters cut by the rectangle it was drawn in.
+    bool CutInHeight() const { return !below && shownRows < inkRows; }
 };
 
 // One recorder at a time listens, to texts drawn on any thread.
