@@ -2,9 +2,12 @@
 # itself (--screenshots --four-cameras), headless, in a fresh program folder of its own so that
 # the operator's folder and its log are left alone.
 #   cmake -DDIST=<dist folder> -DPROGRAM=<program folder> -DWORK=<scratch folder> -DOUT=<picture>
-#         -P ReadmePicture.cmake
+#         [-DTIMEOUT=<seconds, 300>] -P ReadmePicture.cmake
 if(NOT DIST OR NOT PROGRAM OR NOT WORK OR NOT OUT)
   message(FATAL_ERROR "usage: cmake -DDIST=.. -DPROGRAM=.. -DWORK=.. -DOUT=.. -P ReadmePicture.cmake")
+endif()
+if(NOT TIMEOUT)
+  set(TIMEOUT 300)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -20,7 +23,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env VELA_UI_BACKEND=headless
           ${WORK}/OVS200 --screenshots ${WORK}/shots --login admin:admin --exit-after-login --four-cameras
   WORKING_DIRECTORY ${WORK}
-  TIMEOUT 300
+  TIMEOUT ${TIMEOUT}
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)
