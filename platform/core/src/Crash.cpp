@@ -20,6 +20,10 @@ constexpr std::size_t kAltStackSize = 256 * 1024;
 
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> currentFilter{nullptr};
 std::atomic<long> crashingThread{0};
+std::atomic<int> crashSignal{0};
+// Long enough for the dump and for a person to read the crash notice; short enough that a
+// filter stuck on a lock the crash left held (malloc's, on a damaged heap) ends anyway.
+std::atomic<unsigned> filterTimeLimit{30};
 
 long CurrentTid()
 {
@@ -71,6 +75,26 @@ const char* SignalName(int signal)
     _exit(128 + signal);
 }
 
+void FilterTimedOut(int) { DieBy(crashSignal.load()); }
+
+// The process ends with the crash's own signal once the time limit passes, whatever the filter
+// is waiting for: any thread that takes the alarm ends it, the held ones included.
+void ArmFilterTimeLimit(int signal)
+{
+    crashSignal.store(signal);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = FilterTimedOut;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    alarm(filterTimeLimit.load());
+}
+
 void CrashHandler(int signal, siginfo_t* info, void* rawContext)
 {
     long self = CurrentTid();
@@ -79,8 +103,9 @@ void CrashHandler(int signal, siginfo_t* info, void* rawContext)
         if (expected == self)
             DieBy(signal); // a fault inside the filter
         for (;;)
-            pause(); // another thread is writing the dump; it ends the process
+            pause();  // another thread is writing the dump; it, or its time limit, ends the process
     }
+    ArmFilterTimeLimit(signal);
     auto* context = static_cast<ucontext_t*>(rawContext);
     EXCEPTION_RECORD record;
     std::memset(&record, 0, sizeof record);
@@ -242,6 +267,8 @@ ScopedCrashStack::~ScopedCrashStack()
     if (sigaltstack(&off, nullptr) == 0)
         munmap(memory, kAltStackSize);
 }
+
+void SetCrashFilterTimeLimit(unsigned seconds) { filterTimeLimit.store(seconds > 0 ? seconds : 1); }
 
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter)
 {

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +137,85 @@ TEST(Crash, WithoutFilterTheSignalKeepsItsDefaultAction)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
+// Stands for malloc's lock on a damaged heap: the crash comes while it is held and the filter's
+// own work needs it again.
+std::mutex heapLock;
+std::atomic<bool> filterStarted{false};
+
+LONG DumpThenWaitForTheHeldLock(EXCEPTION_POINTERS* pointers)
+{
+    WriteDumpFilter(pointers);
+    filterStarted = true;
+    heapLock.lock();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Waits for the child to end, with a bound; a child still running then is killed and reported.
+bool EndsWithin(pid_t child, std::chrono::seconds bound, int& status)
+{
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return true;
+        if (ended < 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
+TEST(Crash, AFilterThatNeverReturnsStillEndsTheProcessByTheSignal)
+{
+    char pattern[] = "/tmp/vela-crash-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    struct Case {
+        const char* name;
+        void (*crash)();
+    } cases[] = {
+        {"held-lock",
+         [] {
+             heapLock.lock();
+             WriteThroughNull();
+         }},
+        // The second fault waits for the first thread's filter, which never ends.
+        {"second-thread-faults",
+         [] {
+             heapLock.lock();
+             std::thread([] {
+                 while (!filterStarted)
+                     std::this_thread::yield();
+                 std::exit(DivideBy(zero));
+             }).detach();
+             WriteThroughNull();
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string path = root + "/" + c.name + ".dmp";
+        dumpPath = Utf8ToWide(path);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetCrashFilterTimeLimit(1);
+            SetUnhandledExceptionFilter(DumpThenWaitForTheHeldLock);
+            c.crash();
+            _exit(0);
+        }
+        int status = 0;
+        // Far above the one-second limit, for a loaded machine.
+        ASSERT_TRUE(EndsWithin(child, std::chrono::seconds(60), status)) << c.name << ": the process hangs";
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV) << c.name;
+        std::string dump = ReadAll(path);
+        EXPECT_NE(dump.find("exception code: 0xC0000005"), std::string::npos) << c.name;
+        EXPECT_NE(dump.find("memory map:\n"), std::string::npos) << c.name;
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

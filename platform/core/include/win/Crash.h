@@ -9,7 +9,10 @@
 // Whatever the filter returns, the process then ends by the signal's default action, as the
 // default handling would end it on Windows: a fault cannot be resumed from here, so
 // EXCEPTION_CONTINUE_EXECUTION ends it as well. A fault inside the filter ends the process at once;
-// a second thread that faults meanwhile waits for the first to end the process.
+// a second thread that faults meanwhile waits for the first to end the process. A filter that has
+// not returned after a time limit (30 s: it may wait on a lock the crash left held, or on a person
+// reading a notice) is cut short: the process ends by the signal all the same. The limit uses
+// SIGALRM, which the crash handler takes over.
 //
 // MiniDumpWriteDump writes, in place of a minidump, a text dump with async-signal-safe calls only:
 // the signal and exception code, the faulting address, process and thread ids, a backtrace of the
@@ -70,6 +73,9 @@ using PTOP_LEVEL_EXCEPTION_FILTER = LPTOP_LEVEL_EXCEPTION_FILTER;
 
 // Returns the previous filter; a null filter gives the signals back their default actions.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+
+// Platform only: how long the filter may run before the process ends anyway (tests shorten it).
+void SetCrashFilterTimeLimit(unsigned seconds);
 
 // Platform only: gives the calling thread an alternate signal stack for the crash handler.
 void InstallCrashStackForThread();
