@@ -1,7 +1,12 @@
 #include "WindowTour.h"
 
+#include "ConfigDlg.h"
+#include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
+#include "QuitDlg.h"
+#include "VelaVideoMonitorApp.h"
+#include "tvwall/DlgTvWall.h"
 
 #include "automation/TextRecorder.h"
 #include "res/AlarmConfigResources.h"
@@ -43,11 +48,16 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
 
 using vela::automation::SeenText;
+
+// The right column's page buttons: the device tree's page and the configuration panel's.
+constexpr UINT kChannelListPage = 5273;
+constexpr UINT kSettingPage = 5276;
 using vela::automation::TextRecorder;
 
 std::wstring ClassOf(HWND window)
@@ -90,6 +100,7 @@ public:
         Look(window, name);
         Picture(window, name);
         HoverTips(window, name);
+        VisitContextMenus(window, name);
         VisitPages(window, name);
         if (!shown && IsWindow(window))
             ShowWindow(window, SW_HIDE);
@@ -119,31 +130,195 @@ public:
     }
 
     // A dialog made and run modal when a person asks for it, with the data it shows then: opened
-    // by clicking its way there from the main window, looked at while it runs, closed as a person
-    // cancels it.
-    void VisitModal(HWND main, std::initializer_list<UINT> clicks, const std::wstring& what)
+    // by clicking its way there from the main window, looked at while it runs, then answered as a
+    // person does: answers[n] for the n-th dialog that opens meanwhile, a cancel for the others.
+    using Answer = std::function<void(HWND)>;
+    void VisitModal(HWND main, std::initializer_list<UINT> clicks, const std::wstring& what,
+                    std::vector<Answer> answers = {})
+    {
+        std::size_t opened = 0;
+        const int watcher = ui.WhenAnyWindowOpens([&](HWND window) {
+            if (ClassOf(window) != L"#32770")
+                return;
+            const std::wstring name = what + L" - " + Name(window);
+            Look(window, name);
+            Picture(window, name);
+            VisitPages(window, name);
+            if (opened < answers.size() && answers[opened])
+                answers[opened](window);
+            else
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            ++opened;
+        });
+        for (UINT id : clicks) {
+            HWND control = ui.Control(main, static_cast<int>(id));
+            if (control == nullptr || !IsWindowVisible(control))
+                break;
+            if (!IsWindowEnabled(control)) {
+                result.faults.push_back(what + L" | " + Where(control) + L" | disabled");
+                break;
+            }
+            ui.Click(control);
+            ui.Pump();
+        }
+        ui.RemoveWatcher(watcher);
+        if (opened < std::max<std::size_t>(answers.size(), 1))
+            result.faults.push_back(what + L" | did not open");
+    }
+
+    // A dialog run modal by a double click at a point of a window.
+    void VisitModalAt(POINT screen, const std::wstring& what)
     {
         int opened = 0;
         const int watcher = ui.WhenAnyWindowOpens([&](HWND window) {
             if (ClassOf(window) != L"#32770")
                 return;
             ++opened;
-            const std::wstring name = Name(window);
+            const std::wstring name = what + L" - " + Name(window);
             Look(window, name);
             Picture(window, name);
-            VisitPages(window, name);
             PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         });
-        for (UINT id : clicks) {
-            HWND control = ui.Control(main, static_cast<int>(id));
-            if (control == nullptr || !IsWindowVisible(control))
-                break;
-            ui.Click(control);
-            ui.Pump();
-        }
+        ui.DoubleClick(screen);
+        ui.Pump();
         ui.RemoveWatcher(watcher);
         if (opened == 0)
             result.faults.push_back(what + L" | did not open");
+    }
+
+    // Answers a dialog by clicking its control id.
+    Answer ClickOn(UINT id)
+    {
+        return [this, id](HWND dialog) {
+            if (HWND control = ui.Control(dialog, static_cast<int>(id)))
+                ui.Click(control);
+        };
+    }
+
+    // Answers a password box: the text typed into its edit and Enter, times over.
+    Answer TypeInto(UINT edit, const std::wstring& text, int times = 1)
+    {
+        return [this, edit, text, times](HWND dialog) {
+            if (HWND control = ui.Control(dialog, static_cast<int>(edit)))
+                ui.Click(control);
+            for (int i = 0; i < times; ++i) {
+                ui.Type(text);
+                ui.PressKey(VK_RETURN);
+            }
+        };
+    }
+
+    // The context menus of the trees and lists of a window shown now, each opened as a person
+    // opens it: a right click on each shown item of a tree, on the first row of a list.
+    void VisitContextMenus(HWND window, const std::wstring& name)
+    {
+        std::vector<HWND> controls;
+        std::function<void(HWND)> collect = [&](HWND parent) {
+            for (HWND child : Children(parent)) {
+                if (!IsWindowVisible(child))
+                    continue;
+                const std::wstring cls = ClassOf(child);
+                if (cls == WC_TREEVIEWW || cls == WC_LISTVIEWW)
+                    controls.push_back(child);
+                else
+                    collect(child);
+            }
+        };
+        collect(window);
+        for (HWND control : controls) {
+            std::vector<POINT> points;
+            if (ClassOf(control) == WC_TREEVIEWW) {
+                auto next = [&](HTREEITEM from, UINT how) {
+                    return reinterpret_cast<HTREEITEM>(
+                        SendMessageW(control, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+                };
+                HTREEITEM item = next(nullptr, TVGN_FIRSTVISIBLE);
+                for (int n = 0; item != nullptr && n < 12; ++n, item = next(item, TVGN_NEXTVISIBLE)) {
+                    RECT box{};
+                    *reinterpret_cast<HTREEITEM*>(&box) = item;
+                    if (SendMessageW(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box)))
+                        points.push_back(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+                }
+            } else {
+                // Its first row, and the blank below its rows (a list's own menu there).
+                RECT box{LVIR_LABEL, 0, 0, 0};
+                if (SendMessageW(control, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+                    SendMessageW(control, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&box)))
+                    points.push_back(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+                RECT client{};
+                GetClientRect(control, &client);
+                const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+                RECT last{LVIR_BOUNDS, 0, 0, 0};
+                const int below =
+                    count > 0 && SendMessageW(control, LVM_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))
+                        ? last.bottom
+                        : client.top + 24;
+                if (client.bottom - 6 > below)
+                    points.push_back(POINT{(client.left + client.right) / 2, client.bottom - 6});
+            }
+            for (POINT at : points) {
+                ClientToScreen(control, &at);
+                HWND under = WindowFromPoint(at);
+                if (under == control || IsChild(control, under))
+                    VisitContextMenu(at, name + L" | menu of " + Where(control));
+            }
+        }
+    }
+
+    // The menu a right click at a point opens, and each of its sub-menus, opened by a click on
+    // its item as a person opens it (the menu is opened again for each).
+    void VisitContextMenu(POINT at, const std::wstring& name)
+    {
+        std::vector<std::vector<int>> paths{{}};
+        for (std::size_t next = 0; next < paths.size() && next < 32; ++next) {
+            const std::vector<int> path = paths[next];
+            std::size_t depth = 0;
+            bool shown = false;
+            const int watcher = ui.WhenAnyWindowOpens([&](HWND window) {
+                const std::wstring cls = ClassOf(window);
+                if (cls == L"#32770") {
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);  // not a menu: nothing to look at
+                    return;
+                }
+                if (cls != L"#32768")
+                    return;
+                HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+                const std::size_t open = depth + 1;  // levels of the menu open now
+                if (depth < path.size()) {
+                    wchar_t text[256] = {};
+                    GetMenuStringW(menu, static_cast<UINT>(path[depth]), text, 256, MF_BYPOSITION);
+                    ++depth;
+                    if (ui.ChooseMenuItem(text))
+                        return;
+                } else {
+                    shown = true;
+                    std::wstring where = name;
+                    for (int index : path)
+                        where += L" > " + std::to_wstring(index + 1);
+                    Look(window, where);
+                    if (next == 0 || path.size() == 1)
+                        Picture(window, where);
+                    const int count = GetMenuItemCount(menu);
+                    for (int index = 0; index < count && path.size() < 3; ++index)
+                        if (GetSubMenu(menu, index) != nullptr &&
+                            !(GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION) &
+                              (MF_GRAYED | MF_DISABLED))) {
+                            std::vector<int> deeper = path;
+                            deeper.push_back(index);
+                            paths.push_back(deeper);
+                        }
+                }
+                // Every open level closes, one Esc each.
+                for (std::size_t level = 0; level < open; ++level)
+                    ui.PressKey(VK_ESCAPE);
+            });
+            // Each opening a few pixels aside from the last: two clicks in one place are a double click.
+            ui.RightClick(POINT{at.x + (next % 2 == 0 ? 0 : 6), at.y});
+            ui.Pump();
+            ui.RemoveWatcher(watcher);
+            if (!shown)
+                break;
+        }
     }
 
     // Menus are translated item by item when they open; their keys are checked without opening them.
@@ -261,6 +436,7 @@ private:
             Look(child, name);
             Picture(GetAncestor(window, GA_ROOT), name + L" page " + std::to_wstring(GetDlgCtrlID(child)));
             HoverTips(GetAncestor(window, GA_ROOT), name);
+            VisitContextMenus(child, name);
             VisitPages(child, name);
             if (IsWindow(child))
                 ShowWindow(child, SW_HIDE);
@@ -439,10 +615,35 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
         registerTemplates();
     Tour tour(ui, folder);
     // The modal dialogs, before the windows opened below cover the main window.
+    CVelaVideoMonitorApp* app = GetVelaApp();
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr) {
         SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         tour.VisitModal(main, {IDC_BTN_QUIT}, L"Quit dialog");
+        // Every right, as an administrator takes it: the quit dialog's "LoginIn", then the lock
+        // code typed twice, since none is set; the rights dialog is open to him then. The code is
+        // taken back at once (the settings file as it was). A code already set is not known here:
+        // that way is left.
+        if (app != nullptr && app->settings.lockCode.IsEmpty() && !app->settings.allRights) {
+            tour.VisitModal(main, {IDC_BTN_QUIT}, L"Every right",
+                            {tour.ClickOn(IDC_QUIT_LOGIN_IN), tour.TypeInto(IDC_UNLOCK_EDIT, L"2468", 2)});
+            WritePrivateProfileStringW(L"Ex", L"License", L"", app->settings.configPath.GetString());
+            app->settings.lockCode.Empty();
+            tour.VisitModal(main, {kSettingPage, IDC_CONFIG_LICENSED_TO}, L"Licensed To");
+            if (HWND channels = ui.Control(main, static_cast<int>(kChannelListPage)))
+                ui.Click(channels);
+            ui.Pump();
+        }
+        // The screen locked from the quit dialog, and unlocked with the login password.
+        if (app != nullptr) {
+            tour.VisitModal(main, {IDC_BTN_QUIT}, L"Lock", {tour.ClickOn(IDC_QUIT_LOCK)});
+            if (app->screenLocked)
+                tour.VisitModal(main, {IDC_BTN_QUIT}, L"Unlock",
+                                {tour.TypeInto(IDC_UNLOCK_EDIT, app->loginPassword.GetString())});
+        }
     }
+    // The main window's own context menus (the device tree's), before the windows it owns cover it.
+    if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
+        tour.VisitContextMenus(main, L"VideoMonitor");
     // The windows made when a person first asks for them, opened as a person does: the main
     // window's buttons (skinned: their captions are drawn, not window texts).
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
@@ -477,6 +678,19 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     for (int id : DialogTemplateIds())
         tour.VisitTemplate(id, host);
     DestroyWindow(host);
+    // The decoder plan of the TV wall's first decoder, which a double click on its box opens.
+    if (CDlgTvWall* wall =
+            app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CDlgTvWall>() : nullptr;
+        wall != nullptr && wall->GetSafeHwnd() != nullptr) {
+        const bool shown = wall->IsWindowVisible() != FALSE;
+        wall->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        const RECT box = CDlgTvWall::BoxRect(0);
+        POINT cell{box.left + 20, box.top + 20};
+        ClientToScreen(wall->GetSafeHwnd(), &cell);
+        tour.VisitModalAt(cell, L"Decoder plan");
+        if (!shown && IsWindow(wall->GetSafeHwnd()))
+            wall->ShowWindow(SW_HIDE);
+    }
     WindowTourResult result = tour.Finish();
 
     std::ofstream out(std::filesystem::path(WideToUtf8(folder)) / "texts.txt");

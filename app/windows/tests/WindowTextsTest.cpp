@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -40,30 +41,48 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
 
     // The tour went round: the windows made at start with their pages, and the bare templates.
     int pictures = 0;
-    bool alarmCentre = false, chooser = false, quit = false;
+    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(shots / "windows")) {
         ++pictures;
-        const std::string name = entry.path().filename().string();
-        alarmCentre = alarmCentre || name.find("AlarmCenter") != std::string::npos;
-        quit = quit || name.find("Quit") != std::string::npos;
-        chooser = chooser || name.find("template_222") != std::string::npos;
+        names.push_back(entry.path().filename().string());
     }
-    EXPECT_TRUE(alarmCentre);
-    EXPECT_TRUE(chooser);
-    EXPECT_TRUE(quit) << "the quit dialog, run modal from the main window's button";
+    auto pictured = [&](const std::string& part) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(pictured("AlarmCenter"));
+    EXPECT_TRUE(pictured("template_222"));
+    // The modal dialogs a person opens, with their data: the quit dialog from the main window's
+    // button; the lock code asked when he takes every right there, and the rights dialog then
+    // open to him from the configuration panel; the screen locked there and unlocked; the plan
+    // dialog of the TV wall's decoder, opened by a double click on its box.
+    for (const char* dialog : {"Quit_dialog___Quit", "Every_right___UnLock", "Licensed_To___Licensed_To", "Lock___Quit",
+                               "Unlock___UnLock", "Decoder_plan___Plan_select"})
+        EXPECT_TRUE(pictured(dialog)) << dialog;
+    // Context menus opened by a right click, as shown: the device tree's.
+    EXPECT_TRUE(pictured("VideoMonitor___menu_of_0_SysTreeView32_1004"));
     EXPECT_GT(pictures, 100) << summary;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows
     // in the module (not as a bare template): the playback page, the download and local-file
     // pages, the slice analysis and the alarm search, each drawn in place of the others.
     std::ifstream seenFile(shots / "seen.txt");
-    std::set<std::string> measured;
-    for (std::string line; std::getline(seenFile, line);)
-        if (line.rfind("template ", 0) != 0)
-            measured.insert(line.substr(line.rfind(" | ") + 3));
+    std::set<std::string> measured, inMenus;
+    for (std::string line; std::getline(seenFile, line);) {
+        if (line.rfind("template ", 0) == 0)
+            continue;
+        measured.insert(line.substr(line.rfind(" | ") + 3));
+        if (line.find(" | menu of ") != std::string::npos)
+            inMenus.insert(line.substr(line.rfind(" | ") + 3));
+    }
     for (const char* text :
          {"Organize", "Source", "Size (KB)", "Delete File", "filelength(KB)", "Interval", "Alarm Type", "Alarm Hosts"})
         EXPECT_EQ(measured.count(text), 1u) << text;
+    // The rights dialog's tree, and the device tree's menu items as its menu shows them.
+    for (const char* text : {"Main Monitor", "Task Alarm On/Off"})
+        EXPECT_EQ(measured.count(text), 1u) << text;
+    for (const char* text : {"Add to Favorites", "Device Time", "Reboot"})
+        EXPECT_EQ(inMenus.count(text), 1u) << text;
 }
 
 // What the tour counts as a raw key: a key the language file leaves without text that reads as
