@@ -167,20 +167,28 @@ function(vela_tests target)
     # Leaks that outside libraries keep for the life of the process are not ours to report.
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endif()
+  # A sanitizer build's programs run several times slower (ten to twenty times for the whole program
+  # playing video), and each test's own limit is what ctest applies.
+  if(VELA_SANITIZE)
+    set(timeout 1800)
+  else()
+    set(timeout 300)
+  endif()
+  math(EXPR group_timeout "${timeout} * 3")
   if(ARG_ONE_AT_A_TIME)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_AT_A_TIME}"
-      PROPERTIES TIMEOUT 300 ${environment})
+      PROPERTIES TIMEOUT ${timeout} ${environment})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ONE_AT_A_TIME}"
-      PROPERTIES TIMEOUT 300 RESOURCE_LOCK vela_x_server_program ${environment})
+      PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program ${environment})
   elseif(ARG_ONE_PROCESS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_PROCESS}.*"
-      PROPERTIES TIMEOUT 300 ${environment})
+      PROPERTIES TIMEOUT ${timeout} ${environment})
     add_test(NAME ${ARG_ONE_PROCESS} COMMAND ${target} --gtest_filter=${ARG_ONE_PROCESS}.*)
-    # The time of all its tests, each of which alone has the usual 300 s.
-    set_tests_properties(${ARG_ONE_PROCESS} PROPERTIES TIMEOUT 900 ${environment})
+    # The time of all its tests, each of which alone has the usual limit.
+    set_tests_properties(${ARG_ONE_PROCESS} PROPERTIES TIMEOUT ${group_timeout} ${environment})
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ${environment})
+      PROPERTIES TIMEOUT ${timeout} ${environment})
   endif()
 endfunction()
 
