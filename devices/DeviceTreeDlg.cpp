@@ -240,8 +240,14 @@ void CDeviceTreeDlg::ResizePanel(int h)
 
 LRESULT CDeviceTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
+    // An organisation notice that changed nothing leaves the items (and their nodes) as they are.
+    COrganizationCache* cache = GetOrgTreeCache();
+    if (cache != nullptr && tree.GetSafeHwnd() != nullptr && shownGeneration == cache->Generation())
+        return 0;
+    shownGeneration.reset();
     tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
+    if (tree.GetSafeHwnd() != nullptr && cache != nullptr) {
+        shownGeneration = cache->Generation();
         FillOrganizationTree(
             {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .showDepartment2 = 1});
     }
@@ -461,7 +467,11 @@ void CDeviceTreeDlg::OnSearchBoxDropDown()
 
 void CDeviceTreeDlg::RebuildSearchIndex()
 {
+    // Items unchanged since the index was taken keep it, and a search under way its place.
+    if (shownGeneration.has_value() && indexedGeneration == shownGeneration)
+        return;
     search.RebuildIndex(tree);
+    indexedGeneration = shownGeneration;
 }
 
 void CDeviceTreeDlg::SelectChannelItem(const char* deviceId, int channel)

@@ -3,7 +3,9 @@
 // operator opens live video, in a docked column or a floating framed window.
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/DeviceTreeSearch.h"
@@ -187,6 +189,10 @@ private:
     int floatingLayout = 0;
     int extraHeight = 0;
     int fillGeneration = 0;
+    // The organisation generation the tree shows and the one the search index was taken from;
+    // none before the first fill.
+    std::optional<std::uint64_t> shownGeneration;
+    std::optional<std::uint64_t> indexedGeneration;
     // The drag of a tree item onto a pane.
     int dragging = 0;
     std::unique_ptr<CImageList> dragImage;

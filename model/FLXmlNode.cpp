@@ -123,3 +123,28 @@ void CFLXmlNode::CopyTo(CFLXmlNode* target)
             delete item;
     }
 }
+
+namespace {
+
+template <class T>
+void MoveAll(std::map<int, T*>& from, std::int32_t& cursor, CFLXmlNode* target, int (CFLXmlNode::*add)(int, T*))
+{
+    for (auto& [key, child] : from)
+        if ((target->*add)(0, child) < 0)
+            delete child;
+    from.clear();
+    cursor = -1;
+}
+
+}  // namespace
+
+void CFLXmlNode::MoveChildrenTo(CFLXmlNode* target)
+{
+    if (target == nullptr || target == this)
+        return;
+    MoveAll(departments, curDepartment, target, &CFLXmlNode::AddDepartment);
+    MoveAll(devices, curDevice, target, &CFLXmlNode::AddDevice);
+    MoveAll(servers, curServer, target, &CFLXmlNode::AddServer);
+    MoveAll(alarmHosts, curAlarmHost, target, &CFLXmlNode::AddAlarmHost);
+    MoveAll(idms, curIDms, target, &CFLXmlNode::AddIDms);
+}

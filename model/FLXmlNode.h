@@ -78,6 +78,9 @@ public:
     virtual void ClearChildren();
     // Copies cursors and counters, then adds deep copies of the children to the target.
     virtual void CopyTo(CFLXmlNode* target);
+    // Hands every child (with its subtree) to the target, which adds them as its own; this node is
+    // left without children.
+    void MoveChildrenTo(CFLXmlNode* target);
 
     // The node whose Add operation took this node in; null for the root and for loose copies.
     CFLXmlNode* parent = nullptr;

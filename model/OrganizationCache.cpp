@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/OrganizationCompare.h"
 #include "win/Utf.h"
 
 namespace {
@@ -75,10 +76,18 @@ void COrganizationCache::ClearIndexes()
 int COrganizationCache::Rebuild()
 {
     CLockGuard guard(lock);
+    // The library sends more than one organisation notice for one change (at the login: the device
+    // list, then the organisation); when nothing changed, the nodes stay, and with them every
+    // pointer the windows hold and every tree filled from them.
+    auto fresh = std::make_unique<CFLOrganization>();
+    if (source != nullptr)
+        source->CopyOrganization(fresh.get());
+    if (SameOrganization(this, fresh.get()))
+        return FirstDepartmentId();
     ClearIndexes();
     ClearChildren();
-    if (source != nullptr)
-        source->CopyOrganization(this);
+    fresh->MoveChildrenTo(this);
+    ++generation;
     int firstKey = FirstDepartmentId();
     if (firstKey == -1)
         return -1;

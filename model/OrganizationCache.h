@@ -53,8 +53,12 @@ public:
 
     void SetSource(IOrganizationSource* source);
 
-    // The first department key of the new tree, or -1 when it has none.
+    // The first department key of the new tree, or -1 when it has none. A tree equal to the one held
+    // leaves the nodes (and the generation) as they were.
     int Rebuild();
+    // Counts the rebuilds that changed the tree: a window that showed generation g shows the
+    // current tree while the generation is still g.
+    std::uint64_t Generation() const { return generation; }
 
     CFLDevice* FindDevice(const char* deviceId);
     CFLChannel* FindChannelById(int channelId);
@@ -143,5 +147,6 @@ private:
     std::map<std::wstring, CFLiDmsChannel*> idmsChannelIndex;
     std::map<std::wstring, CFLDepartment*> departmentIndex;
     CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
+    std::uint64_t generation = 0;
     CLockSection lock;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -84,6 +85,54 @@ TEST_F(DeviceTreeDlgTest, RefillKeepsItemsAndStateMessagesUpdateIcons)
     library.online["S1"] = 0;
     panel.SendMessage(WM_SERVER_STATE_REFRESH);
     EXPECT_EQ(ItemImage(tree.FindNodeItem(FL_NODE_SERVER, "S1")), 18);
+}
+
+// The library tells of the organisation more than once for one change (at the login, twice): a
+// notice that changed nothing leaves the tree as the person left it, and a real change refills it,
+// search included.
+TEST_F(DeviceTreeDlgTest, ANoticeThatChangedNothingLeavesTheTreeAsItWasAndAChangeRefillsIt)
+{
+    HWND box = ui.Control(panel.GetSafeHwnd(), IDC_DEVICE_TREE_SEARCH_BOX);
+    ASSERT_NE(box, nullptr);
+    HTREEITEM warehouse = vela::automation::FindTreeItem(TreeWindow(), {L"Warehouse"});
+    ASSERT_NE(warehouse, nullptr);
+    ASSERT_TRUE(vela::automation::IsTreeItemExpanded(TreeWindow(), warehouse));
+    vela::automation::ExpandTreeItem(ui, TreeWindow(), warehouse, false);
+    ASSERT_FALSE(vela::automation::IsTreeItemExpanded(TreeWindow(), warehouse));
+    ui.Click(box);
+    ui.Type(L"dvr");
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    ASSERT_EQ(SelectedText(), L"Car Park DVR");
+
+    auto notice = [&] {
+        cache.Rebuild();
+        panel.SendMessage(WM_DEVICE_LIST_CHANGED);
+        panel.RebuildSearchIndex();
+        ui.Pump();
+    };
+    notice();
+    EXPECT_FALSE(vela::automation::IsTreeItemExpanded(TreeWindow(), warehouse)) << "refilled without a change";
+    // The search goes on from where it was.
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    EXPECT_EQ(SelectedText(), L"Car Park DVR-0");
+
+    library.fill = [](CFLOrganization* root) {
+        DemoSite(root);
+        CFLDepartment* warehouse = root->GetDepartment(root->FirstDepartmentId() + 1);
+        std::strcpy(warehouse->GetDevice(warehouse->FirstDeviceId())->name, "Dock Recorder");
+    };
+    notice();
+    EXPECT_NE(vela::automation::FindTreeItem(TreeWindow(), {L"Warehouse", L"Dock Recorder"}), nullptr);
+    EXPECT_EQ(vela::automation::FindTreeItem(TreeWindow(), {L"Warehouse", L"Dock NVR"}), nullptr);
+    EXPECT_TRUE(vela::automation::IsTreeItemExpanded(TreeWindow(), warehouse));
+    SetWindowTextW(box, L"");
+    ui.Click(box);
+    ui.Type(L"dock rec");
+    ui.PressKey(VK_RETURN);
+    PumpAsTheProgram();
+    EXPECT_EQ(SelectedText(), L"Dock Recorder");
 }
 
 TEST_F(DeviceTreeDlgTest, OfflineDevicesDoNotExpand)
@@ -253,8 +302,14 @@ TEST_F(DeviceTreeDlgTest, DraggingAChannelCarriesItsImageAndOpensItOnThePaneDrop
             POINT hotspot{};
             if (ImageList_GetDragImage(nullptr, &hotspot) != nullptr && hotspot.y == -24)
                 ++movesWithImage;
-            if (c.refillDuringDrag)
+            if (c.refillDuringDrag) {
+                library.fill = [](CFLOrganization* root) {
+                    DemoSite(root);
+                    root->AddDepartment(0, Department(6, "Annex"));
+                };
+                cache.Rebuild();
                 panel.SendMessage(WM_DEVICE_LIST_CHANGED);
+            }
         }
         ui.Pump();
         EXPECT_GT(movesWithImage, 0) << c.refillDuringDrag;

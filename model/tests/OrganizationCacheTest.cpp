@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -396,8 +397,127 @@ TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDevice)
     EXPECT_EQ(byId, (std::map<std::string, int>{{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"31", 0}}));
 }
 
+// Walks to one node of the tree FillSite builds, for the changes below.
+CFLDepartment* Main(CFLOrganization* root)
+{
+    return root->GetDepartment(root->FirstDepartmentId());
+}
+CFLDevice* Recorder(CFLOrganization* root)
+{
+    CFLDepartment* nested = Main(root)->GetDepartment(Main(root)->FirstDepartmentId());
+    return nested->GetDevice(nested->FirstDeviceId());
+}
+CFLAlarmHost* Host(CFLOrganization* root)
+{
+    return Main(root)->GetAlarmHost(Main(root)->FirstAlarmHostId());
+}
+CFLiDms* IDms(CFLOrganization* root)
+{
+    return Main(root)->GetIDms(Main(root)->FirstIDmsId());
+}
+
+TEST_F(OrganizationCacheTest, ARebuildOfTheSameTreeKeepsItsNodesAndAnyChangeReplacesThem)
+{
+    EXPECT_EQ(cache.Generation(), 0u);
+    ASSERT_EQ(cache.Rebuild(), 0);
+    const std::uint64_t first = cache.Generation();
+    EXPECT_NE(first, 0u);
+    CFLDevice* recorder = cache.FindDevice("100");
+    CFLChannel* channel = cache.FindChannelById(1234);
+
+    // The same tree again: the nodes the windows hold stay valid, and the generation says so.
+    EXPECT_EQ(cache.Rebuild(), 0);
+    EXPECT_EQ(cache.Generation(), first);
+    EXPECT_EQ(cache.FindDevice("100"), recorder);
+    EXPECT_EQ(cache.FindChannelById(1234), channel);
+    EXPECT_EQ(cache.GetParentNode(recorder), cache.FindDepartment(7));
+    EXPECT_EQ(source.copies, 2);
+
+    const struct {
+        const char* change;
+        std::function<void(CFLOrganization*)> apply;
+    } changes[] = {
+        {"device renamed", [](CFLOrganization* root) { std::strcpy(Recorder(root)->name, "Renamed"); }},
+        {"device address", [](CFLOrganization* root) { std::strcpy(Recorder(root)->address, "10.0.0.9"); }},
+        {"live right of one channel",
+         [](CFLOrganization* root) { Recorder(root)->rights.blocks[RIGHT_BLOCK_LIVE - 1][2] = 0; }},
+        {"device flag", [](CFLOrganization* root) { Recorder(root)->rights.flags[RIGHT_FLAG_LIVE - 1] = 1; }},
+        {"channel renamed", [](CFLOrganization* root) { std::strcpy(Recorder(root)->GetChannel(5)->name, "Gate"); }},
+        {"channel added",
+         [](CFLOrganization* root) {
+             auto* extra = new CFLChannel();
+             extra->number = 7;
+             Recorder(root)->AddChannel(7, extra);
+         }},
+        {"channel removed",
+         [](CFLOrganization* root) {
+             CFLChannel* gone = Recorder(root)->GetChannel(5);
+             Recorder(root)->RemoveChannel(5);
+             delete gone;
+         }},
+        {"alarm input added",
+         [](CFLOrganization* root) {
+             auto* input = new CFLAlarm();
+             input->number = 1;
+             Recorder(root)->AddAlarm(1, input);
+         }},
+        {"alarm output added",
+         [](CFLOrganization* root) {
+             auto* output = new CFLAlarmOut();
+             output->number = 2;
+             Recorder(root)->AddAlarmOut(2, output);
+         }},
+        {"department renamed", [](CFLOrganization* root) { std::strcpy(Main(root)->name, "Head office"); }},
+        {"device added at the end",
+         [](CFLOrganization* root) { Main(root)->AddDevice(0, MakeDevice("300", "DVR", {0}, 700)); }},
+        {"zone text", [](CFLOrganization* root) { std::strcpy(Host(root)->GetChannel(4)->extraText, "door"); }},
+        {"alarm host right", [](CFLOrganization* root) { Host(root)->rights.blocks[0][4] = 1; }},
+        {"iDms channel linked to another video channel",
+         [](CFLOrganization* root) { IDms(root)->GetChannel(3)->linkedChannelId = 600; }},
+        {"iDms right", [](CFLOrganization* root) { IDms(root)->rightBlocks[2][3] = 1; }},
+        {"server renamed",
+         [](CFLOrganization* root) { std::strcpy(Main(root)->GetServer(Main(root)->FirstServerId())->name, "S"); }},
+        {"device straight under the root",
+         [](CFLOrganization* root) { root->AddDevice(0, MakeDevice("998", "DVR", {}, 0)); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        source.fill = [&](CFLOrganization* root) {
+            FillSite(root);
+            change.apply(root);
+        };
+        const std::uint64_t before = cache.Generation();
+        cache.Rebuild();
+        EXPECT_GT(cache.Generation(), before);
+        // The changed tree is the one indexed.
+        ASSERT_NE(cache.FindDevice("100"), nullptr);
+        EXPECT_EQ(cache.GetParentNode(cache.FindDevice("100")), cache.FindDepartment(7));
+        EXPECT_EQ(cache.FindDepartment(1)->parent, &cache);
+
+        source.fill = FillSite;
+        cache.Rebuild();
+        EXPECT_GT(cache.Generation(), before + 1);
+        EXPECT_STREQ(cache.FindDevice("100")->name, "Device 100");
+        EXPECT_EQ(cache.FindDeviceChannel(cache.FindDevice("100"), 5)->channelId, 1236);
+    }
+
+    // A tree that empties is a change, and one that stays empty is not.
+    source.fill = nullptr;
+    EXPECT_EQ(cache.Rebuild(), -1);
+    const std::uint64_t empty = cache.Generation();
+    EXPECT_EQ(cache.FindDevice("100"), nullptr);
+    EXPECT_EQ(cache.Rebuild(), -1);
+    EXPECT_EQ(cache.Generation(), empty);
+}
+
 TEST_F(OrganizationCacheTest, WorkerCopiesStayValidAcrossRebuilds)
 {
+    // Each rebuild brings a changed tree, so that each one replaces the nodes.
+    int rebuilds = 0;
+    source.fill = [&](CFLOrganization* root) {
+        FillSite(root);
+        std::snprintf(Main(root)->name, sizeof Main(root)->name, "Main %d", rebuilds++);
+    };
     cache.Rebuild();
     std::atomic<bool> done{false};
     std::thread gui([&] {
