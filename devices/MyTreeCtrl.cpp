@@ -105,9 +105,10 @@ HTREEITEM CMyTreeCtrl::TreeParent(HTREEITEM item)
     return item != nullptr ? GetParentItem(item) : nullptr;
 }
 
-HTREEITEM CMyTreeCtrl::TreeAppend(HTREEITEM parent, const std::wstring& text, int image)
+HTREEITEM CMyTreeCtrl::TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node)
 {
-    return InsertItem(text.c_str(), image, image, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
+    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text.c_str(), image, image, 0, 0,
+                      reinterpret_cast<LPARAM>(node), parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
 }
 
 void CMyTreeCtrl::TreeSetImage(HTREEITEM item, int image)
@@ -144,4 +145,13 @@ void CMyTreeCtrl::TreeDelete(HTREEITEM item)
 void CMyTreeCtrl::TreeExpand(HTREEITEM item, bool expand)
 {
     Expand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
+}
+
+void CMyTreeCtrl::TreeHoldRedraw(bool hold)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SendMessage(WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+    if (!hold)
+        Invalidate();
 }

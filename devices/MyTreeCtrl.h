@@ -33,7 +33,7 @@ public:
     HTREEITEM TreeFirstChild(HTREEITEM parent) override;
     HTREEITEM TreeNextSibling(HTREEITEM item) override;
     HTREEITEM TreeParent(HTREEITEM item) override;
-    HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image) override;
+    HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node) override;
     void TreeSetImage(HTREEITEM item, int image) override;
     void TreeSetText(HTREEITEM item, const std::wstring& text) override;
     std::wstring TreeText(HTREEITEM item) override;
@@ -41,6 +41,7 @@ public:
     CFLXmlNode* TreeNode(HTREEITEM item) override;
     void TreeDelete(HTREEITEM item) override;
     void TreeExpand(HTREEITEM item, bool expand) override;
+    void TreeHoldRedraw(bool hold) override;
 
 protected:
     // The selection while the focus is elsewhere (every search result: the focus stays in the

@@ -41,8 +41,8 @@ public:
     virtual HTREEITEM TreeFirstChild(HTREEITEM parent) = 0;
     virtual HTREEITEM TreeNextSibling(HTREEITEM item) = 0;
     virtual HTREEITEM TreeParent(HTREEITEM item) = 0;
-    // Appends a last child; null when the tree refused it.
-    virtual HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image) = 0;
+    // Appends a last child showing the node; null when the tree refused it.
+    virtual HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node) = 0;
     // Sets the normal and the selected image alike.
     virtual void TreeSetImage(HTREEITEM item, int image) = 0;
     virtual void TreeSetText(HTREEITEM item, const std::wstring& text) = 0;
@@ -52,6 +52,8 @@ public:
     // Deletes the item with everything below it.
     virtual void TreeDelete(HTREEITEM item) = 0;
     virtual void TreeExpand(HTREEITEM item, bool expand) = 0;
+    // Held, the tree takes changes without repainting; let go, it repaints once.
+    virtual void TreeHoldRedraw(bool) {}
 
     OrgTreeItemMaps& ItemMaps() { return itemMaps; }
 

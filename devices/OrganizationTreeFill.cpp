@@ -153,25 +153,35 @@ class Level {
 public:
     Level(IOrgTreeTarget& tree, HTREEITEM parent) : tree(tree), parent(parent) {}
 
-    // Reuses the next existing item of the level or appends one; null when neither worked.
+    // Reuses the next existing item of the level or appends one; null when neither worked. Once
+    // the level's items are used up every later node is appended, without asking the tree again.
     HTREEITEM Place(const std::wstring& text, int icon, CFLXmlNode* node)
     {
-        HTREEITEM item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
+        HTREEITEM item = nullptr;
+        if (!appending) {
+            item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
+            appending = item == nullptr;
+        }
         if (item != nullptr) {
             tree.TreeSetImage(item, icon);
             tree.TreeSetText(item, text);
+            tree.TreeSetNode(item, node);
         } else {
-            item = tree.TreeAppend(parent, text, icon);
+            item = tree.TreeAppend(parent, text, icon, node);
             if (item == nullptr)
                 return nullptr;
         }
-        tree.TreeSetNode(item, node);
         last = item;
         return item;
     }
 
+    // The item last placed was appended just now: it has no children to delete.
+    bool LastIsNew() const { return appending; }
+
     void DeleteSurplus()
     {
+        if (appending)
+            return;
         HTREEITEM item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
         while (item != nullptr) {
             HTREEITEM after = tree.TreeNextSibling(item);
@@ -184,6 +194,7 @@ private:
     IOrgTreeTarget& tree;
     HTREEITEM parent;
     HTREEITEM last = nullptr;
+    bool appending = false;
 };
 
 void DeleteChildren(IOrgTreeTarget& tree, HTREEITEM item)
@@ -237,7 +248,8 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             if (channelItem == nullptr)
                 continue;
             maps.channels[std::to_wstring(channel->channelId)] = channelItem;
-            DeleteChildren(tree, channelItem);
+            if (!children.LastIsNew())
+                DeleteChildren(tree, channelItem);
         }
     }
     if (options.kinds == 2 || options.kinds == 8) {
@@ -248,7 +260,8 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             if (inputItem == nullptr)
                 continue;
             maps.alarmInputs[NumberKey(id, input->number)] = inputItem;
-            DeleteChildren(tree, inputItem);
+            if (!children.LastIsNew())
+                DeleteChildren(tree, inputItem);
         }
     }
     children.DeleteSurplus();
@@ -579,11 +592,14 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     IOrgTreeTarget* tree = options.tree;
     if (tree == nullptr || treeCache == nullptr)
         return;
+    // One repaint when the fill is done, not one per item placed on the page.
+    tree->TreeHoldRedraw(true);
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))
             InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();
+    tree->TreeHoldRedraw(false);
 }
 
 void RefreshDeviceTreeItem(int purpose, int streamMask, int, IOrgTreeTarget* tree, const char* deviceId)

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,41 +65,110 @@ double Nodes(int devices)
     return devices * 11.0 + 100;
 }
 
+// A rebuild that brings a new tree: a fresh cache takes every node anew, and giving it up deletes
+// them, as a changed tree replaces the one held.
 void OrganizationCacheRebuild(benchmark::State& state)
 {
     const int devices = static_cast<int>(state.range(0));
     Site site(devices);
     CpuPerIteration cpu;
-    for (auto _ : state)
-        cpu.Run([&] { site.cache->Rebuild(); });
+    for (auto _ : state) {
+        auto cache = std::make_unique<COrganizationCache>(site.source.get());
+        cpu.Run([&] {
+            cache->Rebuild();
+            cache.reset();
+        });
+    }
     cpu.Report(state, MemcpySeconds(site.siteBytes));
     state.counters["per_node_us"] = cpu.Median() * 1e6 / Nodes(devices);
 }
-BENCHMARK(OrganizationCacheRebuild)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Several passes each: the first takes fresh pages from the system, which costs more than the work.
+BENCHMARK(OrganizationCacheRebuild)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
-void DeviceTreeFill(benchmark::State& state)
+// A notice that changed nothing: the library's tree copied and compared, the nodes kept.
+void OrganizationCacheUnchanged(benchmark::State& state)
 {
     const int devices = static_cast<int>(state.range(0));
     Site site(devices);
     site.cache->Rebuild();
-    SetOrgTreeEnvironment(site.cache.get(), site.corvex, 0);
-    CWnd parent;
-    parent.CreateEx(0, L"Static", L"", WS_POPUP, CRect(0, 0, 300, 700), nullptr, 0);
-    CMyTreeCtrl tree;
-    tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 300, 700), &parent,
-                1001);
-    OrgTreeFillOptions options;
-    options.tree = &tree;
+    const std::uint64_t generation = site.cache->Generation();
     CpuPerIteration cpu;
     for (auto _ : state)
-        cpu.Run([&] { FillOrganizationTree(options); });
+        cpu.Run([&] { site.cache->Rebuild(); });
+    if (site.cache->Generation() != generation)
+        state.SkipWithError("the unchanged tree was taken as a change");
     cpu.Report(state, MemcpySeconds(site.siteBytes));
     state.counters["per_node_us"] = cpu.Median() * 1e6 / Nodes(devices);
-    state.counters["items"] = static_cast<double>(tree.GetCount());
-    tree.DestroyWindow();
-    parent.DestroyWindow();
 }
-BENCHMARK(DeviceTreeFill)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrganizationCacheUnchanged)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The device tree panel's tree, shown, with its fill's options.
+struct ShownTree {
+    explicit ShownTree(Site& site)
+    {
+        site.cache->Rebuild();
+        SetOrgTreeEnvironment(site.cache.get(), site.corvex, 0);
+        parent.CreateEx(0, L"Static", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 700), nullptr, 0);
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 300, 700),
+                    &parent, 1001);
+        options.tree = &tree;
+        options.kinds = 4;
+        options.streamMask = 5;
+        options.showDepartment2 = 1;
+    }
+    ~ShownTree()
+    {
+        tree.DestroyWindow();
+        parent.DestroyWindow();
+        SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
+    }
+    void Fill()
+    {
+        tree.ClearItemMaps();
+        FillOrganizationTree(options);
+    }
+    CWnd parent;
+    CMyTreeCtrl tree;
+    OrgTreeFillOptions options;
+};
+
+// The fill at the login: every item placed into the empty tree.
+void DeviceTreeFill(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    Site site(devices);
+    ShownTree shown(site);
+    CpuPerIteration cpu;
+    for (auto _ : state) {
+        shown.tree.DeleteAllItems();
+        cpu.Run([&] { shown.Fill(); });
+    }
+    cpu.Report(state, MemcpySeconds(site.siteBytes));
+    state.counters["per_node_us"] = cpu.Median() * 1e6 / Nodes(devices);
+    state.counters["items"] = static_cast<double>(shown.tree.GetCount());
+}
+BENCHMARK(DeviceTreeFill)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The fill after a change of the organisation: the items there are reused.
+void DeviceTreeRefill(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    Site site(devices);
+    ShownTree shown(site);
+    shown.Fill();
+    CpuPerIteration cpu;
+    for (auto _ : state)
+        cpu.Run([&] { shown.Fill(); });
+    cpu.Report(state, MemcpySeconds(site.siteBytes));
+    state.counters["per_node_us"] = cpu.Median() * 1e6 / Nodes(devices);
+}
+BENCHMARK(DeviceTreeRefill)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "automation/ControlAutomation.h"
 #include "devices/tests/OrgTreeFixture.h"
@@ -127,6 +128,22 @@ TEST_F(DeviceTreeDlgTest, ANoticeThatChangedNothingLeavesTheTreeAsItWasAndAChang
     EXPECT_NE(vela::automation::FindTreeItem(TreeWindow(), {L"Warehouse", L"Dock Recorder"}), nullptr);
     EXPECT_EQ(vela::automation::FindTreeItem(TreeWindow(), {L"Warehouse", L"Dock NVR"}), nullptr);
     EXPECT_TRUE(vela::automation::IsTreeItemExpanded(TreeWindow(), warehouse));
+    // The refill is on the screen: the tree as painted is the tree painted afresh.
+    auto picture = [&] {
+        std::vector<COLORREF> pixels;
+        CRect client;
+        ::GetClientRect(TreeWindow(), &client);
+        HDC dc = ::GetDC(TreeWindow());
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                pixels.push_back(::GetPixel(dc, x, y));
+        ::ReleaseDC(TreeWindow(), dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> shown = picture();
+    ::SendMessageW(TreeWindow(), WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(TreeWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(shown == picture()) << "the refilled tree was not repainted";
     SetWindowTextW(box, L"");
     ui.Click(box);
     ui.Type(L"dock rec");

@@ -41,14 +41,14 @@ public:
         return nullptr;
     }
     HTREEITEM TreeParent(HTREEITEM item) override { return Exists(item) ? items[item].parent : nullptr; }
-    HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image) override
+    HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node) override
     {
         if (appendBudget == 0)
             return nullptr;
         if (appendBudget > 0)
             --appendBudget;
         auto handle = reinterpret_cast<HTREEITEM>(static_cast<std::uintptr_t>(++lastHandle));
-        items[handle] = Item{parent, {}, text, image, nullptr, false};
+        items[handle] = Item{parent, {}, text, image, node, false};
         Children(parent).push_back(handle);
         return handle;
     }

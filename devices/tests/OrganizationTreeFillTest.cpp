@@ -166,6 +166,8 @@ TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
     HTREEITEM channel = tree.Find({L"Site", L"Dev 1", L"Dev 1-1"});
     ASSERT_NE(channel, nullptr);
 
+    // One more device: the items there are reused, the new one is appended after them.
+    devices = 4;
     Fill();
     EXPECT_EQ(tree.Find({L"Site"}), site);
     EXPECT_EQ(tree.Find({L"Site", L"Dev 1"}), second);
@@ -173,6 +175,12 @@ TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
     EXPECT_EQ(tree.deletes, 0);
     // Item data follow the new nodes of the rebuilt cache.
     EXPECT_EQ(tree.TreeNode(second), cache.FindDevice("1"));
+    EXPECT_EQ(tree.TreeNode(tree.Find({L"Site", L"Dev 3", L"Dev 3-1"})), cache.FindChannelById(31));
+    EXPECT_EQ(tree.Dump(), L"Site:6\n"
+                           L"  Dev 0:1\n    Dev 0-0:2\n    Dev 0-1:2\n"
+                           L"  Dev 1:1\n    Dev 1-0:2\n    Dev 1-1:2\n"
+                           L"  Dev 2:1\n    Dev 2-0:2\n    Dev 2-1:2\n"
+                           L"  Dev 3:1\n    Dev 3-0:2\n    Dev 3-1:2\n");
 
     devices = 1;
     Fill();

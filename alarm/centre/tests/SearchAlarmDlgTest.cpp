@@ -109,9 +109,9 @@ protected:
         page->MoveWindow(0, 0, 1024, 734);
         page->ShowWindow(SW_SHOW);
         page->FillUserList();
-        departmentItem = page->tree.TreeAppend(TVI_ROOT, L"Head office", 0);
+        departmentItem = page->tree.TreeAppend(TVI_ROOT, L"Head office", 0, nullptr);
         page->tree.TreeSetNode(departmentItem, &department);
-        channelItem = page->tree.TreeAppend(departmentItem, L"Reception", 0);
+        channelItem = page->tree.TreeAppend(departmentItem, L"Reception", 0, nullptr);
         page->tree.TreeSetNode(channelItem, channel);
         ui.Pump();
     }
