@@ -22,6 +22,9 @@ constexpr DWORD kSenderPauseMs = 100;
 constexpr DWORD kPlannedChannelPauseMs = 10;
 constexpr DWORD kOtherChannelPauseMs = 100;
 constexpr DWORD kDevicePauseMs = 20;
+// The pauses between channels are slept once they add up to this: a pass keeps its length and
+// its order, with one wake-up per slice instead of one per channel (a large site has 100,000).
+constexpr DWORD kPaceSliceMs = 100;
 // Between passes; also the bound of every wait for a post or an editing change.
 constexpr DWORD kPassWaitMs = 10000;
 constexpr DWORD kWatchDisabledPauseMs = 1000;
@@ -298,6 +301,15 @@ void RecordPlanService::SchedulePass()
     }
     std::vector<RecordPlanChannelCount> devices;
     host->ListDeviceChannelCounts(devices);
+    DWORD owed = 0;
+    auto pace = [&](DWORD milliseconds) {
+        owed += milliseconds;
+        if (owed < kPaceSliceMs)
+            return false;
+        const DWORD slice = owed;
+        owed = 0;
+        return Pause(scheduler, slice);
+    };
     for (const RecordPlanChannelCount& device : devices) {
         for (int channel = 0; channel < device.channelCount; ++channel) {
             if (scheduler.stop)
@@ -306,12 +318,14 @@ void RecordPlanService::SchedulePass()
                 reloadDue = true;
                 return;
             }
-            if (Pause(scheduler, DecideChannel(*plans, device.deviceId, channel)))
+            if (pace(DecideChannel(*plans, device.deviceId, channel)))
                 return;
         }
-        if (Pause(scheduler, kDevicePauseMs))
+        if (pace(kDevicePauseMs))
             return;
     }
+    if (owed > 0 && Pause(scheduler, owed))
+        return;
     // Editing that starts (or starts and ends) meanwhile ends the wait: the plans are read again
     // once it is over.
     if (WaitForWake(editingEvent, kPassWaitMs))

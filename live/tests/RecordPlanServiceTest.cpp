@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(mutex);
         ++passes;
+        passTicks.push_back(GetTickCount());
         out = devices;
     }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
@@ -107,6 +109,7 @@ public:
     std::atomic<bool> editing{false};
     std::atomic<int> editingAsked{0};
     int passes = 0;  // guarded by mutex
+    std::vector<DWORD> passTicks;  // guarded by mutex: when each pass began
     std::atomic<int> storageFull{-1};
 
 private:
@@ -346,6 +349,62 @@ TEST_F(RecordPlanServiceTest, AChannelWaitingForTheSenderIsQueuedOnceAndAgainOnl
     host.SetStatus("1001", 7, LogicChannelStatus{});
     PlatformClock::RunFor(14000, 10);
     EXPECT_EQ(startsPerChannel(), (std::map<int, int>{{7, 1}}));
+}
+
+// A pass lasts the pauses of its channels (10 ms after a planned one, 100 ms after one without a
+// plan) and of its devices (20 ms each), however they are slept, and the next one begins 10 s
+// after it; every channel is still decided.
+TEST_F(RecordPlanServiceTest, APassLastsThePausesOfItsChannelsAndDevicesAndDecidesEachChannel)
+{
+    struct Case {
+        const char* what;
+        std::vector<RecordPlanChannelCount> devices;
+        int planned;  // the first channels of 1001 have a plan
+        DWORD length;
+    };
+    const Case cases[] = {
+        {"one planned channel", {{"1001", 1}}, 1, 10 + 20},
+        {"twenty-five planned channels", {{"1001", 25}}, 25, 250 + 20},
+        {"planned and unplanned channels of one device", {{"1001", 5}}, 3, 30 + 200 + 20},
+        {"seven devices of one unplanned channel",
+         {{"1002", 1}, {"1003", 1}, {"1004", 1}, {"1005", 1}, {"1006", 1}, {"1007", 1}, {"1008", 1}},
+         0,
+         7 * 120},
+        {"devices without channels", {{"1002", 0}, {"1003", 0}, {"1004", 0}}, 0, 3 * 20},
+        {"a planned device, then an unplanned one", {{"1001", 12}, {"1002", 2}}, 12, 120 + 20 + 200 + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformClock::SetVirtual(kStartMs, 100000);
+        std::string plan = "<RecordScheme v=\"7\">";
+        for (int channel = 1; channel <= c.planned; ++channel)
+            plan += "<RecordTaskInfo a=\"1001\" b=\"" + std::to_string(channel) +
+                    "\"><WeekDayInfo n=\"\" d=\"3\"><PeriodList i=\"0\" a=\"9\" b=\"0\" c=\"10\" d=\"59\"/>"
+                    "</WeekDayInfo></RecordTaskInfo>";
+        Write("admin/xml/RecordPlan.xml", plan + "</RecordScheme>");
+        {
+            std::lock_guard<std::mutex> guard(host.mutex);
+            host.devices = c.devices;
+            host.statuses.clear();
+            host.passTicks.clear();
+        }
+        host.Take();
+        StartService();
+        PlatformClock::RunFor(12000, 10);
+        std::vector<DWORD> ticks;
+        {
+            std::lock_guard<std::mutex> guard(host.mutex);
+            ticks = host.passTicks;
+        }
+        ASSERT_EQ(ticks.size(), 2u);
+        EXPECT_EQ(ticks[1] - ticks[0], c.length + 10000);
+        std::set<int> started;
+        for (const auto& s : host.Take())
+            if (s.record.code == 212)
+                started.insert(s.record.value);
+        EXPECT_EQ(started.size(), static_cast<std::size_t>(c.planned));
+        service.reset();
+    }
 }
 
 TEST_F(RecordPlanServiceTest, BetweenPassesTheServiceSleepsAndTheEndOfEditingStartsARecordingAtOnce)
