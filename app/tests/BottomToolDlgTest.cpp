@@ -40,6 +40,7 @@
 #include "skin/SkinServices.h"
 #include "win/Gdi.h"
 #include "win/Time.h"
+#include "platform/panelux/tests/RegisterGridControl.h"
 
 namespace {
 
@@ -57,18 +58,6 @@ HBITMAP ProgramSkinBitmap(const CString& name)
     auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     loaded[name.GetString()] = bitmap;
     return bitmap;
-}
-
-void RegisterGridControl()
-{
-    static const bool registered = [] {
-        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
-        if (library == nullptr)
-            return false;
-        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-        return entry != nullptr && entry() >= 0;
-    }();
-    ASSERT_TRUE(registered);
 }
 
 // A black 1024 x 84 memory surface to paint on, read back pixel by pixel.

@@ -21,6 +21,7 @@
 #include "skin/SkinServices.h"
 #include "users/LocalConfig.h"
 #include "win/Time.h"
+#include "platform/panelux/tests/RegisterGridControl.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -54,18 +55,6 @@ HBITMAP ProgramSkinBitmap(const CString& name)
     auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     loaded[name.GetString()] = bitmap;
     return bitmap;
-}
-
-void RegisterGridControl()
-{
-    static const bool registered = [] {
-        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Panelux.ocx");
-        if (library == nullptr)
-            return false;
-        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-        return entry != nullptr && entry() >= 0;
-    }();
-    ASSERT_TRUE(registered);
 }
 
 class RunOnSite : public ::testing::Test {

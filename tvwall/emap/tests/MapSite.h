@@ -21,6 +21,7 @@
 #include "model/OrganizationSource.h"
 #include "devices/OrganizationTreeFill.h"
 #include "platform/corvex/tests/site/SiteFixture.h"
+#include "platform/chartix/tests/RegisterMapControl.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/MapResources.h"
 #include "skin/SkinServices.h"
@@ -28,18 +29,6 @@
 #include "tvwall/emap/MapEvents.h"
 #include "tvwall/emap/PictureDlg.h"
 #include "win/Library.h"
-
-inline void RegisterMapControl()
-{
-    static const bool registered = [] {
-        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Chartix.ocx");
-        if (library == nullptr)
-            return false;
-        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-        return entry != nullptr && entry() >= 0;
-    }();
-    ASSERT_TRUE(registered);
-}
 
 class MapSite : public ::testing::Test {
 protected:

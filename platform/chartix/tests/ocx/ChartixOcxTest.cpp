@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../RegisterMapControl.h"
+
 #include "win/Library.h"
 #include "win/Ole.h"
 #include "win/User.h"
@@ -11,14 +13,7 @@ namespace {
 
 TEST(ChartixOcx, AnswersItsDispatchTableWithTheResultKindsTheHostReads)
 {
-    static const bool registered = [] {
-        HMODULE library = LoadLibraryW(VELA_PROGRAM_DIR L"/ocx/Chartix.ocx");
-        if (library == nullptr)
-            return false;
-        auto entry = reinterpret_cast<long (*)()>(GetProcAddress(library, "DllRegisterServer"));
-        return entry != nullptr && entry() >= 0;
-    }();
-    ASSERT_TRUE(registered);
+    RegisterMapControl();
     constexpr CLSID clsid = {0x427AF273, 0x818C, 0x4708, {0x88, 0x42, 0x83, 0x98, 0xB5, 0x40, 0x07, 0x55}};
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     HWND map = OleCreateControl(clsid, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, host, 32683);
