@@ -31,6 +31,7 @@
 #include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
+#include "StagedSkinFile.h"
 #include "VelaVideoMonitorApp.h"
 #include "res/SoftUpdataResources.h"
 #include "automation/Automation.h"
@@ -172,18 +173,6 @@ protected:
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
         Open();
-    }
-
-    // A skin file where the program finds it, put in place whole: test processes run side by side.
-    static void StageSkinFile(const char* name)
-    {
-        const std::filesystem::path interface =
-            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
-        std::filesystem::create_directories(interface);
-        const std::filesystem::path staged = interface / (std::string(name) + "." + std::to_string(::getpid()));
-        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / name, staged,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(staged, interface / name);
     }
 
     void Open()

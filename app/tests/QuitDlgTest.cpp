@@ -16,6 +16,7 @@
 #include "ModalAction.h"
 #include "ModulePath.h"
 #include "QuitDlg.h"
+#include "StagedSkinFile.h"
 #include "TempFolder.h"
 #include "VelaVideoMonitorApp.h"
 #include "alarm/engine/AlarmConfigPrompt.h"
@@ -39,17 +40,6 @@ HBITMAP ProgramSkinBitmap(const CString& name)
     auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     loaded[name.GetString()] = bitmap;
     return bitmap;
-}
-
-// Puts a skin file of the built program folder where the program under test looks for it, whole:
-// test processes run side by side.
-void StageSkinFile(const char* name)
-{
-    const fs::path interface = fs::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
-    fs::create_directories(interface);
-    const fs::path staged = interface / (std::string(name) + "." + std::to_string(::getpid()));
-    fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, staged, fs::copy_options::overwrite_existing);
-    fs::rename(staged, interface / name);
 }
 
 // Counts the exit requests the dialog sends to the main window.

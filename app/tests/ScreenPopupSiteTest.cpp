@@ -12,6 +12,7 @@
 #include "ManageDlg.h"
 #include "video/VideoSurface.h"
 #include "ModulePath.h"
+#include "StagedSkinFile.h"
 #include "VelaVideoMonitorView.h"
 #include "automation/Automation.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
@@ -34,15 +35,7 @@ protected:
         PlatformClock::SetTimeZone("UTC");
         PlatformClock::SetVirtual(1700000000000LL, 5000);
         vela::automation::Session::UseHeadlessMonitors({kFirstMonitor, kSecondMonitor});
-        // The pop-up's skin file where the program finds it, put in place whole: test processes
-        // run side by side.
-        const std::filesystem::path interface =
-            std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface";
-        std::filesystem::create_directories(interface);
-        const std::filesystem::path staged = interface / ("Screen_config.ini." + std::to_string(::getpid()));
-        std::filesystem::copy_file(std::filesystem::path(VELA_PROGRAM_DIR) / "Interface" / "Screen_config.ini", staged,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(staged, interface / "Screen_config.ini");
+        StageSkinFile("Screen_config.ini");
         RegisterStartupResources();
         RegisterGridControl();
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});

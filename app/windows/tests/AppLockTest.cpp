@@ -10,6 +10,7 @@
 
 #include "../../tests/FakeCorvex.h"
 #include "../../tests/ModalAction.h"
+#include "../../tests/StagedSkinFile.h"
 #include "../../tests/TempFolder.h"
 #include "LocalSetResources.h"
 #include "automation/Automation.h"
@@ -154,6 +155,7 @@ TEST_F(AppLockTest, LoginInSetsTheFirstLockCodeAndThenConfirmsIt)
 
 TEST_F(AppLockTest, LoginInClosesTheQuitDialogBeforeTheUnlockDialogAsks)
 {
+    StageSkinFile("quit_config.ini");
     HWND quit = nullptr;
     bool quitShownUnderUnlock = true;
     ModalAction press(ui, L"Quit", [&](HWND window) {
