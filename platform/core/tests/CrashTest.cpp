@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -140,15 +141,31 @@ TEST(Crash, WithoutFilterTheSignalKeepsItsDefaultAction)
 }
 
 // Stands for malloc's lock on a damaged heap: the crash comes while it is held and the filter's
-// own work needs it again.
-std::mutex heapLock;
+// own work needs it again. The waiter sleeps on a condition, not in a mutex's lock: ThreadSanitizer
+// holds an asynchronous signal back from a thread blocked in a mutex until it leaves it, so there the
+// time limit's alarm would never be delivered; a condition wait takes it at once, as the kernel does.
+class HeapLock {
+public:
+    void Take()
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        released.wait(guard, [this] { return !held; });
+        held = true;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+HeapLock heapLock;
 std::atomic<bool> filterStarted{false};
 
 LONG DumpThenWaitForTheHeldLock(EXCEPTION_POINTERS* pointers)
 {
     WriteDumpFilter(pointers);
     filterStarted = true;
-    heapLock.lock();
+    heapLock.Take();
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -180,13 +197,13 @@ TEST(Crash, AFilterThatNeverReturnsStillEndsTheProcessByTheSignal)
     } cases[] = {
         {"held-lock",
          [] {
-             heapLock.lock();
+             heapLock.Take();
              WriteThroughNull();
          }},
         // The second fault waits for the first thread's filter, which never ends.
         {"second-thread-faults",
          [] {
-             heapLock.lock();
+             heapLock.Take();
              std::thread([] {
                  while (!filterStarted)
                      std::this_thread::yield();
