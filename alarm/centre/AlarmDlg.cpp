@@ -246,8 +246,9 @@ void CAlarmDlg::InsertColumns()
     const struct {
         const wchar_t* key;
         int width;
-        // The time ten pixels wider than laid out, for its bold face; the description gives them up.
-    } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 150}, {L"Status", 60}, {L"Event Description", 410}};
+        // The time and the status wider than laid out, for their bold face ("Unconfirmed" whole);
+        // the description gives the pixels up.
+    } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 150}, {L"Status", 84}, {L"Event Description", 386}};
     for (int i = 0; i < 5; ++i)
         alarmList.InsertColumn(i, host.Translate(alarmColumns[i].key), LVCFMT_CENTER, alarmColumns[i].width);
     taskList.InsertColumn(0, host.Translate(L"AlarmArea"), LVCFMT_CENTER, 140);

@@ -183,6 +183,10 @@ void CAlarmDlg::ShowRightPanel()
     // The page buttons belong to the device alarm board and show only with it.
     for (UINT id : {5067u, 5068u, 5069u, 5070u})
         ShowControl(id, tileBoard != 0);
+    // While alarms wait with their videos, one button goes from the videos to the information view
+    // and the other back.
+    if (!displayQueue.empty())
+        ShowControl(videoPanel != 0 ? 1204u : 1203u, true);
     if (videoPanel != 0) {
         ShowControl(IDC_ALARM_VIDEO_GRID, true);
         LayoutAlarmBoard();

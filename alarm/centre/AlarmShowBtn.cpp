@@ -250,10 +250,11 @@ void CAlarmShowBtn::DrawTileContent(CDC* dc, const CRect& rect)
         StateIcons().Draw(dc, icon, CPoint(6, 3), ILD_TRANSPARENT);
     dc->SetBkMode(TRANSPARENT);
     const int right = rect.Width() - 6;
+    // A name longer than the tile ends in an ellipsis; the tile's tip has it whole.
     auto line = [&](const CString& text, int top, int bottom, COLORREF colour) {
         CRect box(6, top, right, bottom);
         dc->SetTextColor(colour);
-        dc->DrawText(text, box, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+        dc->DrawText(text, box, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     };
     const COLORREF white = RGB(255, 255, 255);
     const COLORREF red = RGB(255, 0, 0);
@@ -261,11 +262,12 @@ void CAlarmShowBtn::DrawTileContent(CDC* dc, const CRect& rect)
         CString number;
         line(first, 6, 21, offline != 0 ? red : white);
         line(second, 21, 36, white);
-        number.Format(L"%d", channelCount);
+        // Each count set apart from its label ("Channel: 4", not "Channel4").
+        number.Format(L": %d", channelCount);
         line(Text(L"Channel") + number, 36, 51, 0x7F7F7F);
-        number.Format(L"%d", armedCount);
+        number.Format(L": %d", armedCount);
         line(Text(L"AlarmArm") + number, 51, 66, RGB(0, 255, 0));
-        number.Format(L"%d", alarmCount);
+        number.Format(L": %d", alarmCount);
         line(Text(L"Alarm") + number, 66, 81, red);
         return;
     }

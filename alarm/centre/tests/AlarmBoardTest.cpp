@@ -1,6 +1,7 @@
 #include "AlarmCentreSite.h"
 
 #include "corvex/CorvexSimulator.h"
+#include "automation/TextRecorder.h"
 #include "win/Menus.h"
 
 #include <functional>
@@ -274,6 +275,35 @@ TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
     EXPECT_EQ(gate->channelCount, 0);
     EXPECT_EQ(gate->alarmCount, 0);
     EXPECT_EQ(gate->armedCount, 0);
+}
+
+// A summary tile's name longer than the tile ends in an ellipsis (the tip has it whole), and each
+// count is set apart from its label.
+TEST_F(AlarmBoard, ASummaryTileShortensALongNameAndSetsItsCountsApart)
+{
+    OpenBoard(720, 513);
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    CAlarmShowBtn* lobby = Cell("1001", DEVINFO_DEVICE, 0)->tile;
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_EQ(lobby->channelCount, 12);
+    lobby->SetTileInfo(7, L"Warehouse NVR of the north gate", L"HQ", L"", 1);
+    vela::automation::TextRecorder texts;
+    lobby->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ui.Pump();
+    bool name = false, counts = false;
+    for (const vela::automation::SeenText& seen : texts.Take()) {
+        if (seen.window != lobby->GetSafeHwnd())
+            continue;
+        EXPECT_FALSE(seen.Cut()) << WideToUtf8(seen.text);
+        if (seen.text == L"Warehouse NVR of the north gate") {
+            name = true;
+            EXPECT_TRUE(seen.shortened);
+        }
+        counts = counts || (seen.text.size() > 4 && seen.text.substr(seen.text.size() - 4) == L": 12");
+    }
+    EXPECT_TRUE(name);
+    EXPECT_TRUE(counts) << "the channel count after its label and a colon";
 }
 
 // The tiles' counts walk every listed source: a hidden alarm centre does no such work, and one shown

@@ -116,6 +116,35 @@ TEST_F(AlarmCentreLinkage, GateMotionOpensItsCamerasReportsToTheCdsAndAlarmOkEnd
     EXPECT_TRUE(dialog->displayQueue.empty());
 }
 
+// While the alarm's cameras play, the button beside the top row leads to the device information
+// list and the other one back to the videos; neither shows before an alarm waits.
+TEST_F(AlarmCentreLinkage, TheVideosAndTheInformationListTakeTurnsByTheirButtonsWhileAnAlarmWaits)
+{
+    const HWND window = dialog->GetSafeHwnd();
+    auto shown = [&](int id) { return IsWindowVisible(ui.Control(window, id)) != FALSE; };
+    EXPECT_FALSE(shown(1203));
+    EXPECT_FALSE(shown(1204));
+    FireGateMotion();
+    ASSERT_EQ(dialog->videoPanel, 1);
+    EXPECT_TRUE(shown(1204));
+    EXPECT_FALSE(shown(1203));
+    EXPECT_TRUE(shown(IDC_ALARM_VIDEO_GRID));
+
+    ui.Click(ui.Control(window, 1204));
+    ui.Pump();
+    EXPECT_TRUE(shown(IDC_ALARM_DEVICE_INFO));
+    EXPECT_FALSE(shown(IDC_ALARM_VIDEO_GRID));
+    EXPECT_TRUE(shown(1203));
+    EXPECT_FALSE(shown(1204));
+
+    ui.Click(ui.Control(window, 1203));
+    ui.Pump();
+    EXPECT_TRUE(shown(IDC_ALARM_VIDEO_GRID));
+    EXPECT_FALSE(shown(IDC_ALARM_DEVICE_INFO));
+    EXPECT_TRUE(shown(1204));
+    EXPECT_FALSE(shown(1203));
+}
+
 }  // namespace
 
 namespace {
