@@ -7,6 +7,7 @@
 #include "QuitDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "tvwall/DlgTvWall.h"
+#include "alarm/centre/AlarmDlg.h"
 
 #include "automation/TextRecorder.h"
 #include "res/AlarmConfigResources.h"
@@ -44,6 +45,8 @@
 #include "win/Utf.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cwctype>
 #include <filesystem>
@@ -58,6 +61,12 @@ using vela::automation::SeenText;
 // The right column's page buttons: the device tree's page and the configuration panel's.
 constexpr UINT kChannelListPage = 5273;
 constexpr UINT kSettingPage = 5276;
+// The alarm centre's buttons: the device information list in place of the alarm's videos, and
+// the device alarm board on and off.
+constexpr UINT kAlarmListButton = 1204;
+constexpr UINT kBoardOnButton = 5071;
+constexpr UINT kBoardOffButton = 5072;
+constexpr UINT kAlarmCentreHideButton = 1099;
 using vela::automation::TextRecorder;
 
 std::wstring ClassOf(HWND window)
@@ -225,7 +234,15 @@ public:
             }
         };
         collect(window);
-        for (HWND control : controls) {
+        for (HWND control : controls)
+            VisitControlMenus(control, name);
+    }
+
+    // The menus of one tree or list: a right click on each shown item of a tree, on the first
+    // row of a list and on its blank area below the rows.
+    void VisitControlMenus(HWND control, const std::wstring& name)
+    {
+        {
             std::vector<POINT> points;
             if (ClassOf(control) == WC_TREEVIEWW) {
                 auto next = [&](HTREEITEM from, UINT how) {
@@ -292,6 +309,19 @@ public:
                         return;
                 } else {
                     shown = true;
+                    // A menu already seen as it is (the same items, say of another tile or
+                    // tree item of its kind) is not looked at again.
+                    std::wstring items;
+                    for (int index = 0; index < GetMenuItemCount(menu); ++index) {
+                        wchar_t text[256] = {};
+                        GetMenuStringW(menu, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
+                        items += text + std::wstring(L"\n");
+                    }
+                    if (!menusSeen.insert(items).second) {
+                        for (std::size_t level = 0; level < open; ++level)
+                            ui.PressKey(VK_ESCAPE);
+                        return;
+                    }
                     std::wstring where = name;
                     for (int index : path)
                         where += L" > " + std::to_wstring(index + 1);
@@ -319,6 +349,54 @@ public:
             if (!shown)
                 break;
         }
+    }
+
+    void Fault(const std::wstring& line) { result.faults.push_back(line); }
+
+    // The alarm centre as a person goes through it once an alarm has come: from the alarm's
+    // videos to the device information list (its menus on a row and on its blank area), then to
+    // the device alarm board and the menu of each kind of tile, then back to the list.
+    void VisitAlarmCentre(HWND centre)
+    {
+        SetWindowPos(centre, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ui.Pump();
+        auto click = [&](UINT id) {
+            HWND button = ui.Control(centre, static_cast<int>(id));
+            if (button == nullptr || !IsWindowVisible(button))
+                return false;
+            ui.Click(button);
+            ui.Pump();
+            return true;
+        };
+        click(kAlarmListButton);
+        HWND list = ui.Control(centre, IDC_ALARM_DEVICE_INFO);
+        if (list == nullptr || !IsWindowVisible(list)) {
+            Fault(L"AlarmCenter | the device information list did not show");
+            return;
+        }
+        Look(centre, L"AlarmCenter list");
+        Picture(centre, L"AlarmCenter list");
+        VisitControlMenus(list, L"AlarmCenter list");
+        if (!click(kBoardOnButton)) {
+            Fault(L"AlarmCenter | the board's button did not show");
+            return;
+        }
+        Look(centre, L"AlarmCenter board");
+        Picture(centre, L"AlarmCenter board");
+        HoverTips(centre, L"AlarmCenter board");
+        int tiles = 0;
+        for (HWND tile : Children(centre)) {
+            if (GetDlgCtrlID(tile) != 0 || ClassOf(tile) != L"Button" || !IsWindowVisible(tile))
+                continue;
+            ++tiles;
+            POINT at = ui.CentreOf(tile);
+            VisitContextMenu(at, L"AlarmCenter board | menu of a tile");
+        }
+        if (tiles == 0)
+            Fault(L"AlarmCenter | the board shows no tile");
+        click(kBoardOffButton);
+        // Put away, as a person does to reach the main window it stands over.
+        click(kAlarmCentreHideButton);
     }
 
     // Menus are translated item by item when they open; their keys are checked without opening them.
@@ -563,6 +641,7 @@ private:
     std::wstring languageFile = CInitLanguage::GetInstance()->basePath.GetString() + std::wstring(L"Language\\") +
                                 CInitLanguage::GetInstance()->language.GetString() + L".ini";
     TextRecorder texts;
+    std::set<std::wstring> menusSeen;
     WindowTourResult result;
     int pictures = 0;
 };
@@ -614,8 +693,8 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
           &RegisterSystemTextResources,   &RegisterTaskEditorResources,   &RegisterTvWallResources})
         registerTemplates();
     Tour tour(ui, folder);
-    // The modal dialogs, before the windows opened below cover the main window.
     CVelaVideoMonitorApp* app = GetVelaApp();
+    // The modal dialogs, before the windows opened below cover the main window.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr) {
         SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         tour.VisitModal(main, {IDC_BTN_QUIT}, L"Quit dialog");
@@ -644,11 +723,31 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     // The main window's own context menus (the device tree's), before the windows it owns cover it.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
         tour.VisitContextMenus(main, L"VideoMonitor");
+    // The site's first alarm, as a person waits for it after logging in: the alarm centre's list
+    // has its row then, and the lists, the board and the menus below show it.
+    if (CAlarmDlg* centre =
+            app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CAlarmDlg>() : nullptr) {
+        HWND alarms = ui.Control(centre->GetSafeHwnd(), IDC_ALARM_LIST);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (alarms != nullptr && SendMessageW(alarms, LVM_GETITEMCOUNT, 0, 0) == 0 &&
+               std::chrono::steady_clock::now() < until) {
+            ui.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (alarms == nullptr || SendMessageW(alarms, LVM_GETITEMCOUNT, 0, 0) == 0)
+            tour.Fault(L"AlarmCenter | the site's first alarm did not come");
+        else
+            tour.VisitAlarmCentre(centre->GetSafeHwnd());
+    }
     // The windows made when a person first asks for them, opened as a person does: the main
     // window's buttons (skinned: their captions are drawn, not window texts).
+    // The alarm brought the map over the main window: a person brings the main window forward
+    // before reaching its buttons.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
         for (UINT button : {IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL, IDC_BTN_DEVICE_STATE})
             if (HWND found = ui.Control(main, static_cast<int>(button)); found && IsWindowVisible(found)) {
+                SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                ui.Pump();
                 ui.Click(found);
                 ui.Pump();
             }

@@ -1,7 +1,7 @@
-// Every window of the program on the demonstration site, logged in as admin: each window made at
-// start, each of its pages and tabs, and each dialog template opened bare, with every text drawn
-// measured against the box it shows in. A text cut by its control or shown as a raw language key
-// fails, one line per text.
+// Every window of the program on the demonstration site, logged in as admin, once the site's first
+// alarm has come: each window made at start, each of its pages and tabs, and each dialog template
+// opened bare, with every text drawn measured against the box it shows in. A text cut by its
+// control or shown as a raw language key fails, one line per text.
 
 #include "ProgramFolder.h"
 
@@ -61,6 +61,10 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
         EXPECT_TRUE(pictured(dialog)) << dialog;
     // Context menus opened by a right click, as shown: the device tree's.
     EXPECT_TRUE(pictured("VideoMonitor___menu_of_0_SysTreeView32_1004"));
+    // The alarm centre once the site's first alarm has come: its device information list in place
+    // of the alarm's videos, and the device alarm board.
+    EXPECT_TRUE(pictured("AlarmCenter_list"));
+    EXPECT_TRUE(pictured("AlarmCenter_board"));
     EXPECT_GT(pictures, 100) << summary;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows
@@ -81,7 +85,11 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     // The rights dialog's tree, and the device tree's menu items as its menu shows them.
     for (const char* text : {"Main Monitor", "Task Alarm On/Off"})
         EXPECT_EQ(measured.count(text), 1u) << text;
-    for (const char* text : {"Add to Favorites", "Device Time", "Reboot"})
+    // The alarm's row in the alarm list, measured with the site's data; the menus of that row, of
+    // a device's row and of the blank area of the device information list (its order sub-menu).
+    for (const char* text : {"Unconfirmed", "Video cover"})
+        EXPECT_EQ(measured.count(text), 1u) << text;
+    for (const char* text : {"Add to Favorites", "Device Time", "Reboot", "Confirm", "Linkage Preview", "By State"})
         EXPECT_EQ(inMenus.count(text), 1u) << text;
 }
 
