@@ -18,7 +18,8 @@ TreeModel::TreeModel()
 TreeNode* TreeModel::Find(HTREEITEM handle) const
 {
     auto it = nodes_.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == nodes_.end() ? nullptr : it->second.get();
+    // A const model still hands out its items to be changed, as when it held them by pointer.
+    return it == nodes_.end() ? nullptr : const_cast<TreeNode*>(&it->second);
 }
 
 void TreeModel::AddChildRows(TreeNode* parent, int delta)
@@ -73,12 +74,10 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text
 {
     if (!parent)
         parent = &root_;
-    auto owned = std::make_unique<TreeNode>();
-    TreeNode* node = owned.get();
+    TreeNode* node = &nodes_.try_emplace(nextId_).first->second;
     node->id = nextId_;
     nextId_ += 8;
     node->text = std::move(text);
-    nodes_.emplace(node->id, std::move(owned));
     TreeNode* prev = parent->lastChild;
     if (after == TVI_FIRST) {
         prev = nullptr;

@@ -79,7 +79,8 @@ private:
 
     TreeNode root_;
     std::uintptr_t nextId_;
-    std::unordered_map<std::uintptr_t, std::unique_ptr<TreeNode>> nodes_;
+    // The items themselves, one allocation each (the map's nodes do not move).
+    std::unordered_map<std::uintptr_t, TreeNode> nodes_;
 };
 
 template <class F>
