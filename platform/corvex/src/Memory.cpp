@@ -2,7 +2,8 @@
 #include "corvex/CorvexSimulator.h"
 
 #include <atomic>
-#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 std::atomic<int> liveBlocks{0};
@@ -12,10 +13,16 @@ void* NewMemory(int size)
 {
     if (size < 0)
         return nullptr;
-    // Zero-filled, so that a block handed on half-written never carries stale bytes.
-    void* block = std::calloc(1, size == 0 ? 1 : static_cast<std::size_t>(size));
-    if (block != nullptr)
+    // Zero-filled, so that a block handed on half-written never carries stale bytes. Not calloc
+    // (nor malloc and a fill, which the compiler turns into calloc): calloc passes by the
+    // allocator's per-thread cache, and the lists asked for per channel, mostly empty, are taken
+    // and given back by the thousand.
+    const std::size_t bytes = size == 0 ? 1 : static_cast<std::size_t>(size);
+    void* block = ::operator new(bytes, std::nothrow);
+    if (block != nullptr) {
+        std::memset(block, 0, bytes);
         liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
     return block;
 }
 
@@ -24,7 +31,7 @@ void DeleteMemory(void* block)
     if (block == nullptr)
         return;
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    std::free(block);
+    ::operator delete(block);
 }
 
 int CorvexLiveMemoryBlocks()
