@@ -1,5 +1,6 @@
 #include "devices/DeviceTreeItems.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,16 @@ HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key)
     return it == map.end() ? nullptr : it->second;
 }
 
+HTREEITEM FindItemByKey(const OrgTreeChannelItemMap& map, const std::wstring& key)
+{
+    const std::string text = WideToUtf8(key);
+    int id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || std::to_string(id) != text)
+        return nullptr;
+    return map.Find(id);
+}
+
 HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, int kind)
 {
     COrganizationCache* cache = GetOrgTreeCache();
@@ -62,7 +73,7 @@ HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, i
         CFLChannel* channel = cache->FindDeviceChannel(device, number);
         if (channel == nullptr)
             return nullptr;
-        return FindItemByKey(tree.ItemMaps().channels, std::to_wstring(channel->channelId));
+        return tree.ItemMaps().channels.Find(channel->channelId);
     }
     if (cache->FindDeviceAlarm(device, number) == nullptr)
         return nullptr;

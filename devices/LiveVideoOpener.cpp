@@ -254,10 +254,9 @@ void CLiveVideoOpener::OpenVideoById(int number)
 {
     if (number < 0)
         return;
-    const std::wstring key = std::to_wstring(number);
-    HTREEITEM item = FindItemByKey(tree.ItemMaps().channels, key);
+    HTREEITEM item = tree.ItemMaps().channels.Find(number);
     if (item == nullptr)
-        item = FindItemByKey(tree.ItemMaps().devices, key);
+        item = FindItemByKey(tree.ItemMaps().devices, std::to_wstring(number));
     if (item != nullptr)
         OpenItemInNextWindow(item);
 }

@@ -3,21 +3,81 @@
 // items, and the nine maps from a key text to the item that shows a node. The device tree control
 // of the program implements it over the platform's tree view; tests use a tree in memory.
 
-#include <map>
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "win/Types.h"
 
 class CFLXmlNode;
 
-using OrgTreeItemMap = std::map<std::wstring, HTREEITEM>;
+// Hashed: a large site's maps hold 10,000 devices and 100,000 channels, and an ordered map's walk
+// down its keys costs a cache miss at each step. Nothing depends on the order of the entries.
+using OrgTreeItemMap = std::unordered_map<std::wstring, HTREEITEM>;
+
+// Device channels by their channel id. A large site places 100,000 channel items in the tree's
+// order and looks one up now and then: a list without an allocation per entry, put in id order at
+// the first look-up after a change. A later entry of an id replaces the earlier one, as in a map.
+class OrgTreeChannelItemMap {
+public:
+    void Set(int channelId, HTREEITEM item)
+    {
+        entries.emplace_back(channelId, item);
+        // Refills without a clear between them would grow the list for ever: once it has doubled,
+        // it is brought down to one entry per id.
+        if (entries.size() >= 2 * ordered + 4096)
+            Order();
+    }
+    // Null when the id has no item.
+    HTREEITEM Find(int channelId) const
+    {
+        Order();
+        auto it = std::lower_bound(entries.begin(), entries.end(), channelId,
+                                   [](const Entry& entry, int id) { return entry.first < id; });
+        return it != entries.end() && it->first == channelId ? it->second : nullptr;
+    }
+    bool empty() const { return entries.empty(); }
+    void clear()
+    {
+        entries.clear();
+        ordered = 0;
+    }
+
+private:
+    using Entry = std::pair<int, HTREEITEM>;
+
+    // Const for Find's sake: the order is not seen from outside. GUI thread only, as the maps are.
+    void Order() const
+    {
+        if (ordered == entries.size())
+            return;
+        auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+        // Stable: of the entries of one id, the last set stays last, and is the one kept.
+        std::stable_sort(entries.begin(), entries.end(), byId);
+        std::size_t kept = 0;
+        for (const Entry& entry : entries) {
+            if (kept > 0 && entries[kept - 1].first == entry.first)
+                entries[kept - 1] = entry;
+            else
+                entries[kept++] = entry;
+        }
+        entries.resize(kept);
+        ordered = kept;
+    }
+
+    mutable std::vector<Entry> entries;
+    mutable std::size_t ordered = 0;  // the leading entries in id order, one per id
+};
 
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel
-// id in decimal; alarm inputs, server channels and zones by "owner id|number"; iDms channels by
-// their id text. The maps own nothing and keep entries of deleted items until they are cleared.
+// id; alarm inputs, server channels and zones by "owner id|number"; iDms channels by their id
+// text. The maps own nothing and keep entries of deleted items until they are cleared.
 struct OrgTreeItemMaps {
     OrgTreeItemMap devices;
-    OrgTreeItemMap channels;
+    OrgTreeChannelItemMap channels;
     OrgTreeItemMap alarmInputs;
     OrgTreeItemMap servers;
     OrgTreeItemMap serverChannels;
@@ -28,8 +88,9 @@ struct OrgTreeItemMaps {
 
     void Clear()
     {
-        for (OrgTreeItemMap* map : {&devices, &channels, &alarmInputs, &servers, &serverChannels, &alarmHosts,
-                                    &hostChannels, &idms, &idmsChannels})
+        channels.clear();
+        for (OrgTreeItemMap* map :
+             {&devices, &alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
             map->clear();
     }
 };

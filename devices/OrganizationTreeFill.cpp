@@ -247,7 +247,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
                                                    GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);
             if (channelItem == nullptr)
                 continue;
-            maps.channels[std::to_wstring(channel->channelId)] = channelItem;
+            maps.channels.Set(channel->channelId, channelItem);
             if (!children.LastIsNew())
                 DeleteChildren(tree, channelItem);
         }
@@ -429,13 +429,14 @@ int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)
                    ? 1
                    : 0;
     }
-    for (CFLChannel* channel : ChannelsOf(device)) {
-        if (!ChannelGrantedForPurpose(device->rights, purpose, channel->number))
-            continue;
-        if (armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0)
-            continue;
+    // The first channel shown decides; the rest are not walked.
+    auto shown = [&](CFLChannel* channel) {
+        return ChannelGrantedForPurpose(device->rights, purpose, channel->number) &&
+               !(armedOnly == 1 && GetNodeAlarmState(0, channel->number, id.c_str()) == 0);
+    };
+    if (FirstCursorChild(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                         &CFLDevice::IsChannelCursorValid, shown) != nullptr)
         return 1;
-    }
     if (kinds == 2 || kinds == 8) {
         for (CFLAlarm* input : AlarmInputsOf(device))
             if (AlarmInputShown(device, input, armedOnly))

@@ -39,8 +39,10 @@ std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node)
 
 std::vector<CFLChannel*> ChannelsOf(CFLDevice* device)
 {
+    // Reserved: a fill asks for every device's channels, and a list grown one by one allocates five
+    // times for ten channels.
     return CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                          &CFLDevice::IsChannelCursorValid);
+                          &CFLDevice::IsChannelCursorValid, static_cast<std::size_t>(device->GetChannelCount()));
 }
 
 std::vector<CFLAlarm*> AlarmInputsOf(CFLDevice* device)

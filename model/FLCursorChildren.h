@@ -4,6 +4,7 @@
 // the node's cursor; a node whose first key is -1 has no children. Gathered before the caller uses
 // them, the children are safe from other walks that move the same cursor inside the caller's loop.
 
+#include <cstddef>
 #include <vector>
 
 class CFLAlarm;
@@ -17,16 +18,31 @@ class CFLXmlNode;
 class CFLiDms;
 class CFLiDmsChannel;
 
-template <class Node, class Child>
-std::vector<Child*> CursorChildren(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
-                                   int (Node::*valid)())
+// The first child for which taken(child) holds, walked as above; the walk stops there. Null when
+// no child is taken. taken must not walk the same node's children (it would move the cursor).
+template <class Node, class Child, class Taken>
+Child* FirstCursorChild(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
+                        int (Node::*valid)(), Taken&& taken)
 {
-    std::vector<Child*> children;
     const int key = (node->*first)();
     if (key == -1)
-        return children;
+        return nullptr;
     for (Child* child = (node->*get)(key); child != nullptr && (node->*valid)(); child = (node->*next)())
+        if (taken(child))
+            return child;
+    return nullptr;
+}
+
+template <class Node, class Child>
+std::vector<Child*> CursorChildren(Node* node, int (Node::*first)(), Child* (Node::*get)(int), Child* (Node::*next)(),
+                                   int (Node::*valid)(), std::size_t expected = 0)
+{
+    std::vector<Child*> children;
+    children.reserve(expected);
+    FirstCursorChild(node, first, get, next, valid, [&](Child* child) {
         children.push_back(child);
+        return false;
+    });
     return children;
 }
 

@@ -55,6 +55,58 @@ TEST_F(DeviceTreeItemsTest, ChannelsAndAlarmInputsAreFoundByNumberThroughTheMaps
     EXPECT_EQ(FindChannelItem(tree, recorder, 3, FL_NODE_ALARM), nullptr);  // no such input
 }
 
+HTREEITEM Item(std::uintptr_t n)
+{
+    return reinterpret_cast<HTREEITEM>(n);
+}
+
+TEST(OrgTreeChannelItemMap, TheLastItemSetForAnIdIsFoundWhetherSetBeforeOrAfterALookUp)
+{
+    OrgTreeChannelItemMap map;
+    for (auto [id, item] : {std::pair{30, 1}, {10, 2}, {20, 3}, {10, 4}, {-5, 5}})
+        map.Set(id, Item(item));
+    EXPECT_EQ(map.Find(10), Item(4));
+    EXPECT_EQ(map.Find(20), Item(3));
+    EXPECT_EQ(map.Find(30), Item(1));
+    EXPECT_EQ(map.Find(-5), Item(5));
+    EXPECT_EQ(map.Find(15), nullptr);
+    EXPECT_EQ(map.Find(31), nullptr);
+
+    map.Set(20, Item(6));
+    map.Set(5, Item(7));
+    EXPECT_EQ(map.Find(20), Item(6));
+    EXPECT_EQ(map.Find(5), Item(7));
+    EXPECT_EQ(map.Find(10), Item(4));
+
+    // Three refills without a clear and without a look-up between them, as a hidden tree may have.
+    for (int fill = 1; fill <= 3; ++fill)
+        for (int id = 0; id < 10000; ++id)
+            map.Set(id * 7 % 10000, Item(fill * 100000 + id * 7 % 10000));
+    for (int id : {0, 1, 5, 20, 4095, 4096, 9999})
+        EXPECT_EQ(map.Find(id), Item(300000 + id)) << id;
+    EXPECT_EQ(map.Find(30), Item(300030));
+    EXPECT_EQ(map.Find(-5), Item(5));
+
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.Find(10), nullptr);
+}
+
+// The windows keep a channel as its id's text (history, playback's jump): only that text finds it.
+TEST_F(DeviceTreeItemsTest, AChannelKeyTextFindsItsChannelOnlyWhenItIsTheIdsOwnDecimal)
+{
+    const struct {
+        const wchar_t* key;
+        bool found;
+    } cases[] = {
+        {L"101", true},   {L"0101", false}, {L"+101", false}, {L"101 ", false},        {L" 101", false},
+        {L"101x", false}, {L"", false},     {L"-101", false}, {L"99999999999", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindItemByKey(tree.ItemMaps().channels, c.key), c.found ? ChannelItem(101) : nullptr)
+            << std::string(c.key, c.key + std::wcslen(c.key));
+}
+
 TEST_F(DeviceTreeItemsTest, RefreshAllFollowsStatesNamesAndRights)
 {
     HTREEITEM camera = DeviceItem(L"20");

@@ -23,7 +23,12 @@ protected:
     }
 
     HTREEITEM DeviceItem(const wchar_t* id) { return FindOrCrash(tree.ItemMaps().devices, id); }
-    HTREEITEM ChannelItem(int channelId) { return FindOrCrash(tree.ItemMaps().channels, std::to_wstring(channelId)); }
+    HTREEITEM ChannelItem(int channelId)
+    {
+        HTREEITEM item = tree.ItemMaps().channels.Find(channelId);
+        EXPECT_NE(item, nullptr) << "no item for channel " << channelId;
+        return item;
+    }
     int Image(HTREEITEM item) { return tree.At(item).image; }
 
     FakeLibrary library;

@@ -130,8 +130,8 @@ TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirSta
 
     const OrgTreeItemMaps& maps = tree.ItemMaps();
     EXPECT_EQ(maps.devices.at(L"10"), tree.Find({L"Head office", L"Lobby DVR"}));
-    EXPECT_EQ(maps.channels.at(L"101"), tree.Find({L"Head office", L"Lobby DVR", L"Lobby DVR-1"}));
-    EXPECT_EQ(maps.channels.count(L"102"), 0u);
+    EXPECT_EQ(maps.channels.Find(101), tree.Find({L"Head office", L"Lobby DVR", L"Lobby DVR-1"}));
+    EXPECT_EQ(maps.channels.Find(102), nullptr);
     EXPECT_EQ(maps.servers.at(L"S1"), tree.Find({L"Head office", L"Storage"}));
     EXPECT_EQ(maps.serverChannels.at(L"S1|3"), tree.Find({L"Head office", L"Storage", L"Storage/3"}));
     EXPECT_EQ(tree.TreeNode(maps.devices.at(L"20")), cache.FindDevice("20"));
