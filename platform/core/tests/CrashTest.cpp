@@ -161,9 +161,21 @@ private:
 HeapLock heapLock;
 std::atomic<bool> filterStarted{false};
 
+// The time limit may not cut the dump short here, however slow the machine (a sanitizer makes the
+// dump take most of a second): the alarm is held back until the dump is written, then taken in the wait.
+void HoldTheAlarm(int how)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    pthread_sigmask(how, &set, nullptr);
+}
+
 LONG DumpThenWaitForTheHeldLock(EXCEPTION_POINTERS* pointers)
 {
+    HoldTheAlarm(SIG_BLOCK);
     WriteDumpFilter(pointers);
+    HoldTheAlarm(SIG_UNBLOCK);
     filterStarted = true;
     heapLock.Take();
     return EXCEPTION_CONTINUE_SEARCH;
@@ -205,6 +217,7 @@ TEST(Crash, AFilterThatNeverReturnsStillEndsTheProcessByTheSignal)
          [] {
              heapLock.Take();
              std::thread([] {
+                 HoldTheAlarm(SIG_BLOCK);  // so that it cannot end the process before the dump is written
                  while (!filterStarted)
                      std::this_thread::yield();
                  std::exit(DivideBy(zero));
