@@ -133,9 +133,38 @@ PaneluxControl* PaneluxControl::FromWindow(HWND hwnd)
     return reinterpret_cast<PaneluxControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
+HDC PaneluxControl::PaintBufferFor(HDC screen, int width, int height)
+{
+    if (paintBuffer.dc != nullptr && width <= paintBuffer.width && height <= paintBuffer.height)
+        return paintBuffer.dc;
+    const int w = std::max(width, paintBuffer.width);
+    const int h = std::max(height, paintBuffer.height);
+    FreePaintBuffer();
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = dc != nullptr ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+    if (bitmap == nullptr) {
+        if (dc != nullptr)
+            DeleteDC(dc);
+        return nullptr;
+    }
+    paintBuffer = {dc, bitmap, SelectObject(dc, bitmap), w, h};
+    return dc;
+}
+
+void PaneluxControl::FreePaintBuffer()
+{
+    if (paintBuffer.dc != nullptr) {
+        SelectObject(paintBuffer.dc, paintBuffer.old);
+        DeleteObject(paintBuffer.bitmap);
+        DeleteDC(paintBuffer.dc);
+    }
+    paintBuffer = {};
+}
+
 PaneluxControl::~PaneluxControl()
 {
     destroying = true;
+    FreePaintBuffer();
     for (HWND pane : paneWindows) {
         UnregisterVideoSurface(pane);
         SetWindowLongPtrW(pane, GWLP_USERDATA, 0);
@@ -202,14 +231,10 @@ LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LP
         const int width = client.right;
         const int height = client.bottom;
         if (width > 0 && height > 0) {
-            HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-            HGDIOBJ old = SelectObject(memory, bitmap);
-            DrawPane(memory, index, width, height);
-            BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
+            if (HDC memory = PaintBufferFor(dc, width, height); memory != nullptr) {
+                DrawPane(memory, index, width, height);
+                BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+            }
         }
         EndPaint(pane, &paint);
         return 0;
@@ -322,9 +347,9 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
         const int h = target.bottom - target.top;
         if (w <= 0 || h <= 0 || frame.width <= 0 || frame.height <= 0)
             return;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        ScaleNearest(frame, pixels.data(), w, w, h);
-        Blit(dc, target, pixels);
+        scaledFrame.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        ScaleNearest(frame, scaledFrame.data(), w, w, h);
+        Blit(dc, target, scaledFrame);
         drewVideo = true;
     });
 

@@ -350,3 +350,50 @@ TEST_F(PaneluxControlTest, PanesRepaintingUnderAWindowAboveTheGridLeaveItAlone)
     EXPECT_EQ(hostPixel(650, 100), coverLook) << "the window above keeps its look";
     DestroyWindow(cover);
 }
+
+// The panes' paints share one off-screen picture, kept between paints: a pane larger than any
+// painted before shows its frame to its last row and column, and a small pane after a large one
+// shows nothing of the larger picture.
+TEST_F(PaneluxControlTest, EachPaneShowsAllOfItsOwnPictureAsTheLayoutGrowsAndShrinksThePanes)
+{
+    auto hostPixel = [&](int x, int y) {
+        HDC dc = GetDC(host);
+        COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(host, dc);
+        return pixel;
+    };
+    auto show = [&](std::uint32_t colour) {
+        ASSERT_EQ(WriteVideoFrame(Pane(0), 320, 240,
+                                  [colour](VideoFrame& frame) {
+                                      for (int y = 0; y < frame.height; ++y)
+                                          for (int x = 0; x < frame.width; ++x)
+                                              frame.pixels[y * frame.stride + x] = colour;
+                                  }),
+                  VideoWriteResult::Written);
+        control->SetWindowIdle(0, FALSE);
+        ui.Pump();
+    };
+    control->SetSplitCount(4);
+    ui.Pump();
+    show(0xFFC00000);
+    RECT small;
+    GetClientRect(Pane(0), &small);
+    EXPECT_EQ(hostPixel(small.right - 2, small.bottom - 2), RGB(0xC0, 0, 0));
+
+    control->SetSplitCount(1);
+    ui.Pump();
+    show(0xFF00C000);
+    RECT large;
+    GetClientRect(Pane(0), &large);
+    ASSERT_GT(large.right, small.right);
+    EXPECT_EQ(hostPixel(2, 2), RGB(0, 0xC0, 0));
+    EXPECT_EQ(hostPixel(large.right - 2, large.bottom - 2), RGB(0, 0xC0, 0)) << "the pane's last row and column";
+
+    control->SetSplitCount(4);
+    ui.Pump();
+    POINT corner{small.right - 2, small.bottom - 2};
+    MapWindowPoints(Pane(3), host, &corner, 1);
+    EXPECT_EQ(hostPixel(corner.x, corner.y), PixelOf(3, small.right - 2, small.bottom - 2))
+        << "an idle pane's own look";
+    EXPECT_NE(hostPixel(corner.x, corner.y), RGB(0, 0xC0, 0));
+}
