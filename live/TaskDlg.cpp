@@ -22,8 +22,9 @@ struct ColumnSpec {
     const wchar_t* title;
     int width;
 };
-constexpr ColumnSpec kColumns[kColumnCount] = {{L"NO.", 50},       {L"DeviceName", 80},   {L"ChannelName", 80},
-                                               {L"ChannelID", 80}, {L"StopTime(s)", 140}, {L"StopPos", 100},
+// "Channel Name" wider than laid out to show whole; the stop time gives the pixels up.
+constexpr ColumnSpec kColumns[kColumnCount] = {{L"NO.", 50},       {L"DeviceName", 80},   {L"ChannelName", 92},
+                                               {L"ChannelID", 80}, {L"StopTime(s)", 128}, {L"StopPos", 100},
                                                {L"MaLiu", 70}};
 
 // The device tree of the editor: departments, devices and channels.

@@ -45,10 +45,12 @@ struct ResultColumn {
     int format;
     int width;
 };
+// The state ("Exit(Unconfirmed)") and the three times wider than laid out, so that they show whole;
+// the description, long and ending in an ellipsis anyway, gives the pixels up.
 constexpr ResultColumn kColumns[7] = {
-    {L"SerialNum", LVCFMT_CENTER, 40},    {L"EventDescribe", LVCFMT_LEFT, 305}, {L"State", LVCFMT_CENTER, 80},
-    {L"Link", LVCFMT_CENTER, 60},         {L"AppearTime", LVCFMT_CENTER, 120},  {L"DisappearTime", LVCFMT_CENTER, 120},
-    {L"ConfirmTime", LVCFMT_CENTER, 120},
+    {L"SerialNum", LVCFMT_CENTER, 40},    {L"EventDescribe", LVCFMT_LEFT, 257}, {L"State", LVCFMT_CENTER, 110},
+    {L"Link", LVCFMT_CENTER, 60},         {L"AppearTime", LVCFMT_CENTER, 126},  {L"DisappearTime", LVCFMT_CENTER, 126},
+    {L"ConfirmTime", LVCFMT_CENTER, 126},
 };
 
 CString Ansi(const char* field, std::size_t size)

@@ -1,12 +1,15 @@
 #include "WindowTour.h"
 
 #include "ConfigDlg.h"
+#include "users/LogDlg.h"
 #include "CoreContext.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "QuitDlg.h"
 #include "VelaVideoMonitorApp.h"
 #include "tvwall/DlgTvWall.h"
+#include "playback/VideoImplementation.h"
+#include "alarm/centre/SearchAlarmDlg.h"
 #include "alarm/centre/AlarmDlg.h"
 
 #include "automation/TextRecorder.h"
@@ -352,6 +355,48 @@ public:
     }
 
     void Fault(const std::wstring& line) { result.faults.push_back(line); }
+
+    // The playback module's alarm search as a person runs it once the alarm has come: the page's
+    // button, a department of its tree, "Search"; the rows found and their menus are looked at.
+    void VisitAlarmSearch(HWND module)
+    {
+        HWND pageButton = ui.Control(module, static_cast<int>(IDC_VI_ALARM_SEARCH_PAGE));
+        if (pageButton == nullptr || !IsWindowVisible(pageButton))
+            return;
+        SetWindowPos(module, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ui.Click(pageButton);
+        ui.Pump();
+        HWND results = ui.Control(module, static_cast<int>(IDC_SEARCH_ALARM_RESULTS));
+        HWND page = results != nullptr ? GetParent(results) : nullptr;
+        HWND search = page != nullptr ? ui.Control(page, static_cast<int>(IDC_SEARCH_ALARM_SEARCH)) : nullptr;
+        HWND tree = page != nullptr ? ui.ControlOfClass(page, WC_TREEVIEWW) : nullptr;
+        if (tree == nullptr || search == nullptr || !IsWindowVisible(results)) {
+            Fault(L"Alarm search | the page did not show");
+            return;
+        }
+        const auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        RECT box{};
+        *reinterpret_cast<HTREEITEM*>(&box) = first;
+        if (first == nullptr || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box))) {
+            Fault(L"Alarm search | its tree is empty");
+            return;
+        }
+        POINT item{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ClientToScreen(tree, &item);
+        ui.Click(item);
+        ui.Pump();
+        ui.Click(search);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (SendMessageW(results, LVM_GETITEMCOUNT, 0, 0) == 0 && std::chrono::steady_clock::now() < until) {
+            ui.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (SendMessageW(results, LVM_GETITEMCOUNT, 0, 0) == 0)
+            Fault(L"Alarm search | found nothing of the site's alarm");
+        Look(module, L"Alarm search");
+        Picture(module, L"Alarm search");
+        VisitControlMenus(results, L"Alarm search");
+    }
 
     // The alarm centre as a person goes through it once an alarm has come: from the alarm's
     // videos to the device information list (its menus on a row and on its blank area), then to
@@ -741,6 +786,26 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     }
     // The windows made when a person first asks for them, opened as a person does: the main
     // window's buttons (skinned: their captions are drawn, not window texts).
+    // The operation log as a person opens it from the configuration panel, with the entries of
+    // this run and then those a search finds ("Check"); the windows' round below measures it.
+    if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr; main && app && app->logDialog) {
+        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (UINT id : {kSettingPage, IDC_CONFIG_LOG})
+            if (HWND button = ui.Control(main, static_cast<int>(id)); button && IsWindowVisible(button)) {
+                ui.Click(button);
+                ui.Pump();
+            }
+        HWND log = app->logDialog->GetSafeHwnd();
+        if (log == nullptr || !IsWindowVisible(log)) {
+            tour.Fault(L"Log | did not open");
+        } else if (HWND check = ui.Control(log, IDC_LOG_QUERY)) {
+            ui.Click(check);
+            ui.Pump();
+        }
+        if (HWND channels = ui.Control(main, static_cast<int>(kChannelListPage)))
+            ui.Click(channels);
+        ui.Pump();
+    }
     // The alarm brought the map over the main window: a person brings the main window forward
     // before reaching its buttons.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
@@ -751,6 +816,19 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
                 ui.Click(found);
                 ui.Pump();
             }
+    // The playback module the main window's button made, and its alarm search run on the alarm.
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows)
+        if (HWND button = ui.Control(window, static_cast<int>(IDC_VI_ALARM_SEARCH_PAGE))) {
+            tour.VisitAlarmSearch(GetAncestor(button, GA_ROOT));
+            break;
+        }
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND window, LPARAM list) {

@@ -72,9 +72,13 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     // pages, the slice analysis and the alarm search, each drawn in place of the others.
     std::ifstream seenFile(shots / "seen.txt");
     std::set<std::string> measured, inMenus;
+    bool searchRow = false, logRow = false;
     for (std::string line; std::getline(seenFile, line);) {
         if (line.rfind("template ", 0) == 0)
             continue;
+        searchRow = searchRow || line.rfind("Alarm search | 0/SysListView32 1281 | Alarm(External alarm)!", 0) == 0;
+        logRow = logRow || (line.rfind("Log-admin | SysListView32 1078 | ", 0) == 0 &&
+                            line.find("| Alarm appear") != std::string::npos);
         measured.insert(line.substr(line.rfind(" | ") + 3));
         if (line.find(" | menu of ") != std::string::npos)
             inMenus.insert(line.substr(line.rfind(" | ") + 3));
@@ -89,6 +93,10 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     // a device's row and of the blank area of the device information list (its order sub-menu).
     for (const char* text : {"Unconfirmed", "Video cover"})
         EXPECT_EQ(measured.count(text), 1u) << text;
+    // The alarm found by the playback module's alarm search, and the operation log's entry of it
+    // after its "Check".
+    EXPECT_TRUE(searchRow);
+    EXPECT_TRUE(logRow);
     for (const char* text : {"Add to Favorites", "Device Time", "Reboot", "Confirm", "Linkage Preview", "By State"})
         EXPECT_EQ(inMenus.count(text), 1u) << text;
 }
