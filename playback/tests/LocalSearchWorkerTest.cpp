@@ -76,13 +76,14 @@ TEST_F(LocalSearchWorkerTest, AStopIsHonouredWithinASecondAndTheWorkerCanSearchA
     }
     CLocalSearchWorker worker;
     ASSERT_TRUE(worker.Start(root.wstring(), L"admin", Days(1, 31), owner.hwnd, kSearchMessage));
+    // Asked while the month's search still runs: a single day's search may end first.
+    EXPECT_FALSE(worker.Start(root.wstring(), L"admin", Days(2, 2), owner.hwnd, kSearchMessage))
+        << "one search at a time";
     EXPECT_TRUE(worker.Stop(1000));
     EXPECT_FALSE(worker.Running());
     EXPECT_LE(worker.TakeRows().size(), 31u * 300u);
 
     ASSERT_TRUE(worker.Start(root.wstring(), L"admin", Days(2, 2), owner.hwnd, kSearchMessage));
-    EXPECT_FALSE(worker.Start(root.wstring(), L"admin", Days(2, 2), owner.hwnd, kSearchMessage) && worker.Running())
-        << "one search at a time";
     ASSERT_TRUE(worker.Wait(10000));
     EXPECT_EQ(worker.Total(), 300);
     EXPECT_EQ(worker.TakeRows().size(), 300u);
