@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,9 @@ std::atomic<std::uint64_t> clockEpoch{0};
 std::atomic<std::uint64_t> virtualTickStart{0};
 std::atomic<std::int64_t> virtualUnixStart{0};
 std::atomic<std::uint64_t> virtualAdvanced{0};
+// How long the test helpers wait for the platform's threads to wait again. Generous: settling
+// returns as soon as the threads wait, so only a thread that never does spends it.
+std::atomic<DWORD> settleLimitMs{60000};
 
 // Guards the TZ variable against readers while a test changes it.
 std::shared_mutex& ZoneLock()
@@ -263,6 +267,10 @@ void PlatformClock::RemoveAdvanceListener(int id)
     std::erase_if(table.entries, [id](const auto& entry) { return entry.first == id; });
 }
 
+bool PlatformClock::Settle() { return Settle(settleLimitMs.load(std::memory_order_relaxed)); }
+
+void PlatformClock::SetSettleLimit(DWORD realMs) { settleLimitMs.store(realMs, std::memory_order_relaxed); }
+
 bool PlatformClock::Settle(DWORD realTimeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
@@ -283,7 +291,13 @@ bool PlatformClock::AdvanceUntil(const std::function<bool()>& predicate, ULONGLO
     stepMs = std::max<ULONGLONG>(stepMs, 1);
     ULONGLONG advanced = 0;
     for (;;) {
-        Settle();
+        if (!Settle()) {
+            std::fprintf(stderr,
+                         "A thread has not waited again within %lu ms of real time: the virtual clock cannot "
+                         "advance without running ahead of it.\n",
+                         static_cast<unsigned long>(settleLimitMs.load(std::memory_order_relaxed)));
+            std::abort();
+        }
         if (predicate())
             return true;
         if (advanced >= budgetMs)

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -359,6 +361,30 @@ TEST_F(TimeTest, AdvanceUntilRunsAWorkerForwardAndStopsAtItsBudget)
     PlatformClock::Advance(5);
     EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
     CloseHandle(worker);
+}
+
+// A thread that never waits again (here it spins) would let the clock run ahead of it: the
+// helpers end the test program with the reason instead of advancing after their limit.
+TEST_F(TimeTest, AdvancingEndsTheProgramWhenAThreadNeverWaitsAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto spinWhileAdvancing = [](const std::function<void()>& advance) {
+        PlatformClock::SetVirtual(0, 0);
+        PlatformClock::SetSettleLimit(200);
+        PlatformCreateThread(
+            [] {
+                static std::atomic<bool> never{false};
+                while (!never.load())
+                    continue;
+                return 0u;
+            },
+            0, 0, nullptr);
+        advance();
+        std::_Exit(0);
+    };
+    EXPECT_DEATH(spinWhileAdvancing([] { PlatformClock::AdvanceUntil([] { return false; }, 5, 5); }),
+                 "has not waited again within 200 ms");
+    EXPECT_DEATH(spinWhileAdvancing([] { PlatformClock::RunFor(5, 5); }), "has not waited again");
 }
 
 // A worker that starts a thread waits inside CreateThread for it, a wait that by itself counts as

@@ -94,14 +94,21 @@ public:
     static void RemoveAdvanceListener(int id);
 
     // Test helpers for virtual mode. Each lets the platform's threads run until they all wait
-    // again (bounded by a few real seconds) before it looks at the predicate or advances.
+    // again before it looks at the predicate or advances: advancing while a thread still runs
+    // would move its time-outs past it. A thread that does not wait again within the settling
+    // limit (a minute of real time) is a fault of the test or of the code under it, never load:
+    // the helper says so on standard error and ends the process instead of running ahead.
     // AdvanceUntil advances stepMs at a time until the predicate holds (true) or budgetMs have
     // been advanced without it holding (false).
     static bool AdvanceUntil(const std::function<bool()>& predicate, ULONGLONG stepMs, ULONGLONG budgetMs);
     static void RunFor(ULONGLONG milliseconds, ULONGLONG stepMs = 1);
-    // Waits (in real time, at most realTimeoutMs) until every thread made by CreateThread is
-    // blocked in a platform wait or sleep that nothing has woken since. True when settled.
-    static bool Settle(DWORD realTimeoutMs = 5000);
+    // Waits (in real time, at most realTimeoutMs, or the settling limit) until every thread made
+    // by CreateThread is blocked in a platform wait or sleep that nothing has woken since. True
+    // when settled.
+    static bool Settle();
+    static bool Settle(DWORD realTimeoutMs);
+    // The settling limit, for the tests of these helpers.
+    static void SetSettleLimit(DWORD realMs);
 
     // The process's time zone as a POSIX TZ text ("UTC", "CET-1CEST,M3.5.0,M10.5.0/3");
     // null or empty goes back to the system's zone. Call it before other threads read local time.
