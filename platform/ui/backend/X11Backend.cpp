@@ -39,6 +39,7 @@
 #include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace vela::ui {
 
@@ -273,6 +274,12 @@ private:
             std::chrono::steady_clock::time_point since;
         };
         std::deque<InFlight> inFlight;
+        // A colour-keyed window's shape as the server shows it, in XBM layout; kept so that a
+        // present reads the pixels it lends and no others (the GUI thread draws on the rest).
+        std::vector<char> shapeBits;
+        int shapeWidth = 0;
+        int shapeHeight = 0;
+        COLORREF shapeKey = 0;
     };
     struct Attached {
         XShmSegmentInfo info{};
@@ -447,7 +454,7 @@ private:
                 TellStacking();
             XFlush(display_);
             // Nothing may sit in Xlib's queue while this thread sleeps: a flush can read events.
-            if (stop_ || XPending(display_) > 0)
+            if (stop_ || XPending(display_) > 0 || std::exchange(presentAgain_, false))
                 continue;
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
             // Pixels held back for a drawing still open go when it ends, or when it has been open too long.
@@ -523,7 +530,7 @@ private:
                 coveringModal = true;
             if (!w.dirty.empty()) {
                 if (x.state.layeredKey)
-                    ShapeByColourKey(x, w.frame->pixels);
+                    ShapeByColourKey(w.hwnd, x, w);
                 Present(w.hwnd, x, w);
                 presented = true;
             }
@@ -608,8 +615,10 @@ private:
             SetNetStates(x, statesBefore, statesAfter);
         if (old.owner != s.owner || !x.mapRequested)
             SetTransientFor(x.window, s.owner);
-        if (old.layeredKey && !s.layeredKey)
+        if (old.layeredKey && !s.layeredKey) {
             XShapeCombineMask(display_, x.window, ShapeBounding, 0, 0, None, ShapeSet);
+            x.shapeBits.clear();
+        }
         if (old.iconData != s.iconData) {
             if (s.iconData.empty())
                 XDeleteProperty(display_, x.window, netWmIcon_);
@@ -898,10 +907,13 @@ private:
     }
 
     // A colour key as X shows it: the window's shape leaves out every pixel of the key colour, so
-    // what lies beneath shows there. Made again at every present, as the key's pixels change
-    // with what the window draws (a text over a keyed area).
-    void ShapeByColourKey(XWin& x, const Surface& pixels)
+    // what lies beneath shows there. The shape follows what the window draws (a text over a keyed
+    // area), read only from the lent rectangles: the rest of the frame is the GUI thread's to draw
+    // on, and on the screen it is what earlier presents made it. A new size or key starts opaque;
+    // unless this present lends the whole window, the whole is asked for again.
+    void ShapeByColourKey(HWND hwnd, XWin& x, const PresentWork& w)
     {
+        const Surface& pixels = w.frame->pixels;
         const int width = pixels.Width();
         const int height = pixels.Height();
         if (width <= 0 || height <= 0)
@@ -910,15 +922,33 @@ private:
         const Pixel keyPixel = static_cast<Pixel>(((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF));
         // XBM layout: rows padded to whole bytes, the leftmost pixel in the lowest bit.
         const int rowBytes = (width + 7) / 8;
-        std::vector<char> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 0);
-        for (int y = 0; y < height; ++y) {
-            const Pixel* row = pixels.Row(y);
-            char* out = bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes);
-            for (int px = 0; px < width; ++px)
-                if ((row[px] & 0xFFFFFF) != keyPixel)
-                    out[px / 8] = static_cast<char>(out[px / 8] | (1 << (px % 8)));
+        if (x.shapeBits.empty() || x.shapeWidth != width || x.shapeHeight != height || x.shapeKey != key) {
+            x.shapeBits.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), '\xFF');
+            x.shapeWidth = width;
+            x.shapeHeight = height;
+            x.shapeKey = key;
+            const bool whole = std::any_of(w.dirty.begin(), w.dirty.end(), [&](const RECT& r) {
+                return r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height;
+            });
+            if (!whole) {
+                queue_->Reshow(hwnd, RECT{0, 0, width, height});
+                presentAgain_ = true;
+            }
         }
-        Pixmap mask = XCreateBitmapFromData(display_, x.window, bits.data(), static_cast<unsigned>(width),
+        for (const RECT& r : w.dirty) {
+            const int left = std::max<int>(0, r.left);
+            const int right = std::min<int>(width, r.right);
+            for (int y = std::max<int>(0, r.top); y < std::min<int>(height, r.bottom); ++y) {
+                const Pixel* row = pixels.Row(y);
+                char* out = x.shapeBits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes);
+                for (int px = left; px < right; ++px) {
+                    const char bit = static_cast<char>(1 << (px % 8));
+                    out[px / 8] =
+                        static_cast<char>((row[px] & 0xFFFFFF) != keyPixel ? out[px / 8] | bit : out[px / 8] & ~bit);
+                }
+            }
+        }
+        Pixmap mask = XCreateBitmapFromData(display_, x.window, x.shapeBits.data(), static_cast<unsigned>(width),
                                             static_cast<unsigned>(height));
         if (mask == None)
             return;
@@ -1199,6 +1229,7 @@ private:
     std::map<HWND, XWin> xwindows_;
     std::map<::Window, HWND> byX_;
     std::map<const FrameBuffer*, Attached> attached_;
+    bool presentAgain_ = false;     // X thread's: a shape asked for the rest of its window
     bool stackingChanged_ = false;  // the server restacked a window of ours: tell the window system
 
     std::mutex postedLock_;

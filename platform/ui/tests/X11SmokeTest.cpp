@@ -159,6 +159,17 @@ protected:
         return same;
     }
 
+    // The colour the server shows at a point of the screen.
+    unsigned long ServerPixel(int x, int y)
+    {
+        XImage* image = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
     std::vector<unsigned char> Property(unsigned long window, const char* name, Atom* type = nullptr, int* format = nullptr)
     {
         Atom actualType = None;
@@ -331,6 +342,25 @@ LRESULT CALLBACK KeyedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return 0;
 }
 
+// A keyed pop-up of the given size over the dialog, 20 pixels in from its corner, shown.
+HWND ShowKeyedWindow(HWND dialog, int width, int height)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &KeyedProc;
+    wc.lpszClassName = L"X11TestKeyed";
+    RegisterClassW(&wc);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    HWND keyed =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_LAYERED, L"X11TestKeyed", L"",
+                        WS_POPUP, r.left + 20, r.top + 20, width, height, dialog, nullptr, nullptr, nullptr);
+    if (keyed && SetLayeredWindowAttributes(keyed, RGB(0, 255, 0), 0, LWA_COLORKEY))
+        ShowWindow(keyed, SW_SHOWNOACTIVATE);
+    return keyed;
+}
+
+constexpr unsigned long kKeyedBlue = 0x0000C8ul;
+
 TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
 {
     HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
@@ -338,42 +368,80 @@ TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
     ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); }));
     vela::ui::Surface under;
     ASSERT_TRUE(vela::ui::CaptureWindow(dialog, under));
-
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &KeyedProc;
-    wc.lpszClassName = L"X11TestKeyed";
-    RegisterClassW(&wc);
     RECT r{};
     GetWindowRect(dialog, &r);
     g_keyedWidth = 60;
-    HWND keyed =
-        Keep(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_LAYERED, L"X11TestKeyed", L"",
-                             WS_POPUP, r.left + 20, r.top + 20, 120, 40, dialog, nullptr, nullptr, nullptr));
+    HWND keyed = Keep(ShowKeyedWindow(dialog, 120, 40));
     ASSERT_TRUE(keyed);
-    ASSERT_TRUE(SetLayeredWindowAttributes(keyed, RGB(0, 255, 0), 0, LWA_COLORKEY));
-    ShowWindow(keyed, SW_SHOWNOACTIVATE);
 
-    auto serverPixel = [&](int x, int y) {
-        XImage* image = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0ul;
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return pixel;
-    };
     const int keyedX = r.left + 20 + 30;
     const int blueX = r.left + 20 + 90;
     const int y = r.top + 20 + 20;
     const unsigned long beneath = under.At(keyedX - r.left, y - r.top) & 0xFFFFFF;
     ASSERT_NE(beneath, 0x00FF00ul);
-    EXPECT_TRUE(PumpUntil([&] { return serverPixel(blueX, y) == 0x0000C8ul; })) << "the window's own pixels show";
-    EXPECT_TRUE(PumpUntil([&] { return serverPixel(keyedX, y) == beneath; }))
-        << "where it draws the key, the dialog beneath shows; the server shows " << std::hex << serverPixel(keyedX, y);
+    EXPECT_TRUE(PumpUntil([&] { return ServerPixel(blueX, y) == kKeyedBlue; })) << "the window's own pixels show";
+    EXPECT_TRUE(PumpUntil([&] { return ServerPixel(keyedX, y) == beneath; }))
+        << "where it draws the key, the dialog beneath shows; the server shows " << std::hex << ServerPixel(keyedX, y);
 
     // The shape follows what the window draws.
     g_keyedWidth = 0;
     InvalidateRect(keyed, nullptr, FALSE);
-    EXPECT_TRUE(PumpUntil([&] { return serverPixel(keyedX, y) == 0x0000C8ul; })) << "drawn over in blue";
+    EXPECT_TRUE(PumpUntil([&] { return ServerPixel(keyedX, y) == kKeyedBlue; })) << "drawn over in blue";
+}
+
+// The shape is the one of the pixels the server shows: what the window has drawn and not shown yet
+// (a device context still open) leaves it as it was, while a paint shown beside it changes it
+// where it shows; a new size makes the shape again for all of the window.
+TEST_F(X11Test, AColourKeyedWindowsShapeFollowsThePixelsItShowsAndNoOthers)
+{
+    HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); }));
+    vela::ui::Surface under;
+    ASSERT_TRUE(vela::ui::CaptureWindow(dialog, under));
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    g_keyedWidth = 0;
+    HWND keyed = Keep(ShowKeyedWindow(dialog, 120, 40));
+    ASSERT_TRUE(keyed);
+
+    // Points of the keyed window's middle row, by their distance from its left edge.
+    const int y = 20;
+    auto shown = [&](int x) { return ServerPixel(r.left + 20 + x, r.top + 20 + y); };
+    auto beneath = [&](int x) { return under.At(20 + x, 20 + y) & 0xFFFFFF; };
+    for (int x : {10, 40, 100, 140, 155}) {
+        ASSERT_LT(20 + x, under.Width());
+        ASSERT_NE(beneath(x), kKeyedBlue) << x;
+        ASSERT_NE(beneath(x), 0x00FF00ul) << x;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return shown(10) == kKeyedBlue && shown(100) == kKeyedBlue; }));
+
+    // The key drawn on the right and not shown yet.
+    HDC dc = GetDC(keyed);
+    ASSERT_TRUE(dc);
+    const RECT right{90, 0, 120, 40};
+    HBRUSH key = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &right, key);
+    DeleteObject(key);
+    // Meanwhile the left is painted, partly with the key, and shown.
+    g_keyedWidth = 30;
+    const RECT left{0, 0, 60, 40};
+    InvalidateRect(keyed, &left, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return shown(10) == beneath(10); })) << "the key shown on the left is cut out";
+    EXPECT_EQ(shown(40), kKeyedBlue);
+    EXPECT_EQ(shown(100), kKeyedBlue) << "the key not shown yet leaves the shape as it was";
+    ReleaseDC(keyed, dc);
+    EXPECT_TRUE(PumpUntil([&] { return shown(100) == beneath(100); })) << "once shown, it is cut out";
+    EXPECT_EQ(shown(10), beneath(10));
+    EXPECT_EQ(shown(40), kKeyedBlue);
+
+    // Wider: all of it drawn again, the key now up to near the new right edge.
+    g_keyedWidth = 150;
+    SetWindowPos(keyed, nullptr, 0, 0, 160, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return shown(140) == beneath(140) && shown(155) == kKeyedBlue; }))
+        << "the shape of the new size: " << std::hex << shown(140) << " " << shown(155);
+    for (int x : {10, 40, 100})
+        EXPECT_EQ(shown(x), beneath(x)) << x;
 }
 
 TEST_F(X11Test, WindowsCarryTheDesktopsPropertiesForWindowManagersAndTaskBars)
