@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "QuitDlg.h"
+#include "VelaVideoMonitorView.h"
 #include "VelaVideoMonitorApp.h"
 #include "tvwall/DlgTvWall.h"
 #include "playback/VideoImplementation.h"
@@ -356,6 +357,20 @@ public:
 
     void Fault(const std::wstring& line) { result.faults.push_back(line); }
 
+    // The About box as the system menu's item makes it (no control on screen opens that menu).
+    void VisitAboutBox()
+    {
+        CVelaAboutDlg about;
+        if (!about.Create(177, nullptr)) {
+            Fault(L"About | cannot be made");
+            return;
+        }
+        about.ShowWindow(SW_SHOWNOACTIVATE);
+        Look(about.GetSafeHwnd(), L"About");
+        Picture(about.GetSafeHwnd(), L"About");
+        about.DestroyWindow();
+    }
+
     // The playback module's alarm search as a person runs it once the alarm has come: the page's
     // button, a department of its tree, "Search"; the rows found and their menus are looked at.
     void VisitAlarmSearch(HWND module)
@@ -610,13 +625,20 @@ private:
             const bool cut = seen.Cut() && !(seen.byEdge && Scrolls(seen.window));
             const bool raw = IsRawLanguageKey(seen.text, untranslated, languageFile);
             const bool low = seen.CutInHeight();
-            if (!cut && !raw && !low)
+            // A column's title is the program's own word, never data of any length: one ending
+            // in an ellipsis is a column too narrow for it.
+            const bool shortTitle = seen.shortened && seen.window != nullptr && ClassOf(seen.window) == WC_HEADERW &&
+                                    !(seen.byEdge && Scrolls(seen.window));
+            if (!cut && !raw && !low && !shortTitle)
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
             if (raw)
                 line += L"raw language key";
             else if (seen.below)
                 line += L"a line below its box";
+            else if (shortTitle)
+                line += L"ends in an ellipsis: needs " + std::to_wstring(seen.needed) + L" px, has " +
+                        std::to_wstring(seen.shown);
             else if (!cut)
                 line += L"letters " + std::to_wstring(seen.inkRows) + L" px high, " + std::to_wstring(seen.shownRows) +
                         L" shown";
@@ -829,6 +851,7 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
             tour.VisitAlarmSearch(GetAncestor(button, GA_ROOT));
             break;
         }
+    tour.VisitAboutBox();
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND window, LPARAM list) {
