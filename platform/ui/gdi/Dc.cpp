@@ -23,15 +23,32 @@ void DcObject::UpdateClip()
 
 namespace {
 
-void AttachBitmap(DcObject& dc, std::shared_ptr<BitmapObject> bitmap)
+// A bitmap can be selected into one memory DC at a time; DCs on several threads may race for it,
+// so taking it is one atomic step. The stock bitmap is every new DC's and is never taken.
+bool TakeBitmap(BitmapObject& bitmap)
 {
+    bool held = false;
+    return bitmap.stock || bitmap.selected.compare_exchange_strong(held, true, std::memory_order_acq_rel);
+}
+
+void GiveBackBitmap(BitmapObject& bitmap)
+{
+    if (!bitmap.stock)
+        bitmap.selected.store(false, std::memory_order_release);
+}
+
+// False, and the DC unchanged, when another DC holds the bitmap.
+bool AttachBitmap(DcObject& dc, std::shared_ptr<BitmapObject> bitmap)
+{
+    if (!TakeBitmap(*bitmap))
+        return false;
     if (dc.state.bitmap)
-        dc.state.bitmap->selected = false;
+        GiveBackBitmap(*dc.state.bitmap);
     dc.state.bitmap = std::move(bitmap);
-    dc.state.bitmap->selected = !dc.state.bitmap->stock;
     dc.target = &dc.state.bitmap->surface;
     dc.systemClip.SetRect(RECT{0, 0, dc.target->Width(), dc.target->Height()});
     dc.UpdateClip();
+    return true;
 }
 
 void InitState(DcState& s)
@@ -92,7 +109,7 @@ BOOL DeleteDC(HDC dc)
     if (!object)
         return FALSE;
     if (object->state.bitmap)
-        object->state.bitmap->selected = false;
+        GiveBackBitmap(*object->state.bitmap);
     return RemoveObject(dc) ? TRUE : FALSE;
 }
 
@@ -125,11 +142,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle)
             return nullptr;
         if (bitmap == d->state.bitmap)
             return handle;
-        // A bitmap can be selected into one memory DC at a time.
-        if (bitmap->selected)
-            return nullptr;
         auto old = d->state.bitmap;
-        AttachBitmap(*d, bitmap);
+        if (!AttachBitmap(*d, bitmap))
+            return nullptr;
         return FindHandle(old.get());
     }
     case GdiKind::Region: {
@@ -184,7 +199,8 @@ BOOL RestoreDC(HDC dc, int saved)
         auto bitmap = state.bitmap;
         state.bitmap = d->state.bitmap;
         d->state = std::move(state);
-        AttachBitmap(*d, bitmap);
+        // Selected into another DC since it was saved: this DC keeps the one it has.
+        (void)AttachBitmap(*d, bitmap);
     } else {
         d->state = std::move(state);
     }

@@ -64,7 +64,8 @@ struct BitmapObject : GdiObject {
     bool topDown = false;
     std::unique_ptr<Pixel[]> dibMemory;
     SIZE dimension{0, 0};
-    bool selected = false;
+    // Into a memory DC (see AttachBitmap): taken and given back by DCs on any thread.
+    std::atomic<bool> selected{false};
 
     // A bitmap whose pixels wait for their first use (see RealizeBitmap): until then surface is
     // empty and pendingSize is its size. Guarded by the realizing lock; pending is read without it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,18 @@ TEST(DeferredBitmap, ACopyOfABitmapWithItsPixelsIsTakenAtOnce)
         DeleteObject(b);
 }
 
+COLORREF BitsPixelOf(HBITMAP bitmap, int x, int y)
+{
+    const SIZE size = SizeOf(bitmap);
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.cx) * size.cy);
+    if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size() * 4), bits.data()) != static_cast<LONG>(bits.size() * 4))
+        return CLR_INVALID;
+    const std::uint32_t p = bits[static_cast<std::size_t>(y) * size.cx + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// Half the threads read copies, half the sheet's own bits (a bitmap is selected into one DC at a
+// time, so reading the sheet through DCs of its own is the next test's).
 TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
 {
     Sheet sheet;
@@ -166,7 +179,7 @@ TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             const int i = t % 4;
-            if (PixelOf(t < 4 ? copies[i] : sheet.bitmap, t < 4 ? 0 : i, 2) == RGB(i, 2, 7))
+            if ((t < 4 ? PixelOf(copies[i], 0, 2) : BitsPixelOf(sheet.bitmap, i, 2)) == RGB(i, 2, 7))
                 ++right;
         });
     for (std::thread& thread : threads)
@@ -175,6 +188,42 @@ TEST(DeferredBitmap, ThreadsUsingItAtOnceMakeItOnce)
     EXPECT_EQ(sheet.made, 1);
     for (HBITMAP copy : copies)
         DeleteObject(copy);
+}
+
+// Threads racing to select the waiting sheet into DCs of their own: it is made once, and never held
+// by two DCs at once (two holders would draw into one bitmap, and the first to let go would free it
+// for a third).
+TEST(DeferredBitmap, ThreadsRacingToSelectItHoldItInOneDcAtATime)
+{
+    Sheet sheet;
+    std::atomic<int> holders{0};
+    std::atomic<int> together{0};
+    std::atomic<int> held{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 2000; ++round) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                const HGDIOBJ old = SelectObject(dc, sheet.bitmap);
+                if (old != nullptr) {
+                    if (++holders > 1)
+                        ++together;
+                    ++held;
+                    if (GetPixel(dc, 3, 2) != RGB(3, 2, 7))
+                        ++wrong;
+                    --holders;
+                    SelectObject(dc, old);
+                }
+                DeleteDC(dc);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(together, 0);
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sheet.made, 1);
 }
 
 }  // namespace
