@@ -208,6 +208,17 @@ protected:
         return out;
     }
 
+    // A dialog the server shows, its picture, its place on the screen, and a colour-keyed pop-up
+    // over it (see ShowKeyedWindow) whose left keyedWidth pixels are the key.
+    struct KeyedOverDialog {
+        HWND dialog = nullptr;
+        vela::ui::Surface under;
+        RECT place{};
+        HWND keyed = nullptr;
+    };
+    // Null windows when something could not be made or shown, with the failure added.
+    KeyedOverDialog ShowKeyedOverDialog(int keyedWidth, int width, int height);
+
     static std::unique_ptr<vela::automation::XvfbServer> server_;
     Display* probe_ = nullptr;
     std::vector<HWND> windows_;
@@ -359,20 +370,35 @@ HWND ShowKeyedWindow(HWND dialog, int width, int height)
     return keyed;
 }
 
+X11Test::KeyedOverDialog X11Test::ShowKeyedOverDialog(int keyedWidth, int width, int height)
+{
+    KeyedOverDialog scene;
+    HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
+    if (!dialog || !PumpUntil([&] { return ServerShowsWindow(dialog); }) ||
+        !vela::ui::CaptureWindow(dialog, scene.under)) {
+        ADD_FAILURE() << "the dialog beneath is not shown";
+        return {};
+    }
+    GetWindowRect(dialog, &scene.place);
+    g_keyedWidth = keyedWidth;
+    scene.keyed = Keep(ShowKeyedWindow(dialog, width, height));
+    if (!scene.keyed) {
+        ADD_FAILURE() << "no keyed window";
+        return {};
+    }
+    scene.dialog = dialog;
+    return scene;
+}
+
 constexpr unsigned long kKeyedBlue = 0x0000C8ul;
 
 TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
 {
-    HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); }));
-    vela::ui::Surface under;
-    ASSERT_TRUE(vela::ui::CaptureWindow(dialog, under));
-    RECT r{};
-    GetWindowRect(dialog, &r);
-    g_keyedWidth = 60;
-    HWND keyed = Keep(ShowKeyedWindow(dialog, 120, 40));
-    ASSERT_TRUE(keyed);
+    const KeyedOverDialog scene = ShowKeyedOverDialog(60, 120, 40);
+    ASSERT_TRUE(scene.keyed);
+    const RECT& r = scene.place;
+    const vela::ui::Surface& under = scene.under;
+    HWND keyed = scene.keyed;
 
     const int keyedX = r.left + 20 + 30;
     const int blueX = r.left + 20 + 90;
@@ -394,16 +420,11 @@ TEST_F(X11Test, AColourKeyedWindowShowsWhatLiesBeneathWhereItDrawsTheKey)
 // where it shows; a new size makes the shape again for all of the window.
 TEST_F(X11Test, AColourKeyedWindowsShapeFollowsThePixelsItShowsAndNoOthers)
 {
-    HWND dialog = Keep(SmokeDialog(300, 300, L"Under the keyed window"));
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(dialog); }));
-    vela::ui::Surface under;
-    ASSERT_TRUE(vela::ui::CaptureWindow(dialog, under));
-    RECT r{};
-    GetWindowRect(dialog, &r);
-    g_keyedWidth = 0;
-    HWND keyed = Keep(ShowKeyedWindow(dialog, 120, 40));
-    ASSERT_TRUE(keyed);
+    const KeyedOverDialog scene = ShowKeyedOverDialog(0, 120, 40);
+    ASSERT_TRUE(scene.keyed);
+    const RECT& r = scene.place;
+    const vela::ui::Surface& under = scene.under;
+    HWND keyed = scene.keyed;
 
     // Points of the keyed window's middle row, by their distance from its left edge.
     const int y = 20;
