@@ -18,7 +18,6 @@ constexpr COLORREF kFrameColours[3][9] = {
     {0x925130, 0x843A14, 0xAA775D, 0x8C4724, 0x551D00, 0x6E2500, 0x401600, 0x662300, 0x792900},
 };
 
-constexpr int kSummary = 7;
 const CRect kIconRect(6, 3, 22, 19);
 
 }  // namespace

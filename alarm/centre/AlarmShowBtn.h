@@ -10,6 +10,9 @@
 
 class CAlarmShowBtn : public CButton {
 public:
+    // The kind of a source's summary tile (the others are its channels' alarm kinds).
+    static constexpr int kSummary = 7;
+
     CAlarmShowBtn();
     ~CAlarmShowBtn() override;
 

@@ -40,6 +40,7 @@
 #include "res/TaskEditorResources.h"
 #include "res/TvWallResources.h"
 #include "mfc/Wnd.h"
+#include "video/VideoSurface.h"
 #include "win/Controls.h"
 #include "win/ToolTipTools.h"
 #include "win/Dialogs.h"
@@ -454,9 +455,91 @@ public:
         }
         if (tiles == 0)
             Fault(L"AlarmCenter | the board shows no tile");
+        VisitChannelTiles(centre);
         click(kBoardOffButton);
         // Put away, as a person does to reach the main window it stands over.
         click(kAlarmCentreHideButton);
+    }
+
+    // The pane menu as a right click on the first pane opens it, and each sub-menu as the mouse
+    // rests on its item; Esc puts it away.
+    void VisitPaneMenu(CManageDlg& main)
+    {
+        CMenuDlg& menu = main.windowMenu;
+        HWND pane = WindowFromId(main.GetWindowHandle(0));
+        if (pane == nullptr || menu.GetSafeHwnd() == nullptr)
+            return;
+        ui.RightClick(pane);
+        ui.Pump();
+        if (!menu.IsWindowVisible()) {
+            Fault(L"Pane menu | a right click on a pane did not open it");
+            return;
+        }
+        Look(menu.GetSafeHwnd(), L"Pane menu");
+        Picture(menu.GetSafeHwnd(), L"Pane menu");
+        const std::tuple<CWnd*, CWnd*, const wchar_t*> submenus[] = {
+            {&menu.skinItems.output, &menu.outMenu, L"Pane menu > Output"},
+            {&menu.skinItems.save, &menu.saveMenu, L"Pane menu > Save"},
+            {&menu.skinItems.locate, &menu.locateMenu, L"Pane menu > Locate"},
+            {&menu.skinItems.tvWall, &menu.tvWallMenu, L"Pane menu > TV wall"}};
+        for (const auto& [item, submenu, name] : submenus) {
+            if (!item->IsWindowVisible() || !item->IsWindowEnabled())
+                continue;
+            ui.MoveTo(vela::automation::Session::CentreOf(item->GetSafeHwnd()));
+            ui.Pump();
+            if (!submenu->IsWindowVisible())
+                continue;
+            Look(submenu->GetSafeHwnd(), name);
+            Picture(submenu->GetSafeHwnd(), name);
+        }
+        ui.PressKey(VK_ESCAPE);
+        ui.Pump();
+        if (menu.IsWindowVisible())
+            Fault(L"Pane menu | Esc did not put it away");
+    }
+
+    // The board's tiles shown now, summary tiles or the channel tiles a summary expands to.
+    static std::vector<HWND> BoardTiles(HWND centre, bool summaries)
+    {
+        std::vector<HWND> found;
+        for (HWND child : Children(centre)) {
+            const auto* tile = dynamic_cast<CAlarmShowBtn*>(CWnd::FromHandlePermanent(child));
+            if (tile != nullptr && IsWindowVisible(child) && (tile->kind == CAlarmShowBtn::kSummary) == summaries)
+                found.push_back(child);
+        }
+        return found;
+    }
+
+    // Each summary tile's channels as a person opens them: a double click expands the tile, the
+    // channel tiles are looked at and each kind's menu (its arming) opened by a right click, and
+    // a double click folds them again. A left click on a channel tile arms it: never given.
+    void VisitChannelTiles(HWND centre)
+    {
+        const std::vector<HWND> summaries = BoardTiles(centre, true);
+        int channels = 0;
+        for (std::size_t n = 0; n < summaries.size(); ++n) {
+            HWND summary = summaries[n];
+            if (!IsWindow(summary) || !IsWindowVisible(summary))
+                continue;
+            ui.DoubleClick(ui.CentreOf(summary));
+            ui.Pump();
+            const std::vector<HWND> opened = BoardTiles(centre, false);
+            if (!opened.empty()) {
+                channels += static_cast<int>(opened.size());
+                const std::wstring name = L"AlarmCenter board, channels of tile " + std::to_wstring(n + 1);
+                Look(centre, name);
+                Picture(centre, name);
+                for (HWND tile : opened)
+                    if (IsWindow(tile))
+                        VisitContextMenu(ui.CentreOf(tile), L"AlarmCenter board | menu of a channel tile");
+            }
+            if (IsWindow(summary) && IsWindowVisible(summary)) {
+                ui.DoubleClick(ui.CentreOf(summary));
+                ui.Pump();
+            }
+        }
+        if (channels == 0)
+            Fault(L"AlarmCenter | no summary tile opened its channels");
     }
 
     // Menus are translated item by item when they open; their keys are checked without opening them.
@@ -786,6 +869,13 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
                 tour.VisitModal(main, {IDC_BTN_QUIT}, L"Unlock",
                                 {tour.TypeInto(IDC_UNLOCK_EDIT, app->loginPassword.GetString())});
         }
+    }
+    // The pane menu, while nothing stands over the panes.
+    if (CManageDlg* panes =
+            app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr) {
+        if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
+            SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        tour.VisitPaneMenu(*panes);
     }
     // The main window's own context menus (the device tree's), before the windows it owns cover it.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)

@@ -65,6 +65,11 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     // of the alarm's videos, and the device alarm board.
     EXPECT_TRUE(pictured("AlarmCenter_list"));
     EXPECT_TRUE(pictured("AlarmCenter_board"));
+    // The pane menu a right click on a pane opens, with the sub-menu its item opens; the channel
+    // tiles a summary tile's double click opens on the board, and a channel tile's menu.
+    for (const char* shown : {"Pane_menu.png", "Pane_menu___Save", "AlarmCenter_board__channels_of_tile",
+                              "AlarmCenter_board___menu_of_a_channel_tile"})
+        EXPECT_TRUE(pictured(shown)) << shown;
     EXPECT_GT(pictures, 100) << summary;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows
