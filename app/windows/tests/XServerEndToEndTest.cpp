@@ -885,21 +885,42 @@ TEST_P(XServerEndToEnd, AnAlarmWhileAModalDialogRunsComesUpUnderTheDialog)
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
         << "the main window" << Describe();
     ClickIn(main, kQuit);
+    // A window manager writes the state a little after the map. Every look finds the dialog anew,
+    // so that a picture is grabbed where the dialog is, also when it was placed after the map.
     XTopWindow quit;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 20)) << "the quit dialog" << Describe();
-    EXPECT_TRUE(HasState(quit, "MODAL")) << Describe();
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit) && HasState(quit, "MODAL"); }, 20))
+        << "the quit dialog, modal" << Describe();
     Park();
-    const Picture dialog = SettledGrab(quit, kQuitWhole);
     ASSERT_FALSE(AnyShownTitled("AlarmCenter")) << "the alarm came before the quit dialog opened" << Describe();
 
+    // The dialog's own picture is its last one that two looks in a row agreed on before the alarm
+    // centre showed: the dialog has been up for seconds by then, its paints all shown even when
+    // the program was slow to make them.
     XTopWindow centre;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 90))
+    Picture last;
+    Picture dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!FindShown("Quit", 320, 280, quit))
+                return false;
+            Picture now = Grab(quit, kQuitWhole);
+            // Looked for after the grab: not shown now, it was not shown in the picture either.
+            if (FindShown("AlarmCenter", 1024, 768, centre))
+                return true;
+            if (now == last)
+                dialog = now;
+            last = std::move(now);
+            return false;
+        },
+        90))
         << "the alarm brought up the alarm centre" << Describe();
+    ASSERT_FALSE(dialog.pixels.empty()) << "the quit dialog's picture before the alarm centre" << Describe();
     // A window manager may restack a little after the map: a few looks over a second or two.
     int agreeing = 0;
     EXPECT_TRUE(WaitFor(
         [&] {
-            const bool whole = Above(quit, centre) && Difference(Grab(quit, kQuitWhole), dialog) < 0.01;
+            const bool whole = FindShown("Quit", 320, 280, quit) && Above(quit, centre) &&
+                               Difference(Grab(quit, kQuitWhole), dialog) < 0.01;
             agreeing = whole ? agreeing + 1 : 0;
             return agreeing >= 20;
         },
