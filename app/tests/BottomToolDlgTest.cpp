@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -39,6 +38,7 @@
 #include "corvex/EventRecords.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Gdi.h"
 #include "win/Time.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
@@ -48,18 +48,6 @@ namespace {
 constexpr COLORREF kCyan = RGB(5, 212, 230);
 constexpr COLORREF kGrey = RGB(126, 126, 126);
 constexpr COLORREF kOrange = RGB(246, 160, 0);
-
-HBITMAP ProgramSkinBitmap(const CString& name)
-{
-    static std::map<std::wstring, HBITMAP> loaded;
-    auto found = loaded.find(name.GetString());
-    if (found != loaded.end())
-        return found->second;
-    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    loaded[name.GetString()] = bitmap;
-    return bitmap;
-}
 
 // A black 1024 x 84 memory surface to paint on, read back pixel by pixel.
 struct Canvas {

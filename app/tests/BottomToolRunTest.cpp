@@ -19,6 +19,7 @@
 #include "res/StartupResources.h"
 #include "setvane/AdminStore.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "users/LocalConfig.h"
 #include "win/Time.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
@@ -31,7 +32,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,18 +44,6 @@ namespace fs = std::filesystem;
 // 14 November 2023 in UTC.
 constexpr std::int64_t kMidnight = 1699920000000LL;
 constexpr std::int64_t kMinute = 60000;
-
-HBITMAP ProgramSkinBitmap(const CString& name)
-{
-    static std::map<std::wstring, HBITMAP> loaded;
-    auto found = loaded.find(name.GetString());
-    if (found != loaded.end())
-        return found->second;
-    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    loaded[name.GetString()] = bitmap;
-    return bitmap;
-}
 
 class RunOnSite : public ::testing::Test {
 protected:

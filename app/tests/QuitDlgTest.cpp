@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -23,24 +22,13 @@
 #include "automation/Automation.h"
 #include "skin/FadeWnd.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Profile.h"
 #include "win/Time.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-HBITMAP ProgramSkinBitmap(const CString& name)
-{
-    static std::map<std::wstring, HBITMAP> loaded;
-    auto found = loaded.find(name.GetString());
-    if (found != loaded.end())
-        return found->second;
-    const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + name.GetString();
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    loaded[name.GetString()] = bitmap;
-    return bitmap;
-}
 
 // Counts the exit requests the dialog sends to the main window.
 struct ExitCounter {

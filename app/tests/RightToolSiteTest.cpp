@@ -22,12 +22,10 @@
 #include "res/TaskEditorResources.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
+#include "TwoMonitors.h"
 #include "win/Time.h"
 
 namespace {
-
-constexpr RECT kFirstMonitor{0, 0, 1024, 768};
-constexpr RECT kSecondMonitor{1024, 0, 2304, 1024};
 
 // A button of the column and the side panel it opens.
 struct PanelButton {

@@ -19,12 +19,10 @@
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
+#include "TwoMonitors.h"
 #include "win/Time.h"
 
 namespace {
-
-constexpr RECT kFirstMonitor{0, 0, 1024, 768};
-constexpr RECT kSecondMonitor{1024, 0, 2304, 1024};
 
 // The frame with its view and the main working dialog in it, as the program builds them, on two
 // monitors; the frame stands on the second.
