@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-tagLogData LogRow(int n)
+tagLogData NumberedLogRecord(int n)
 {
     tagLogData row;
     std::memset(&row, 0, sizeof row);
@@ -38,7 +38,7 @@ VELA_SQLITE_HANDLE OpenLogDatabase(const std::string& path, int rows)
         return nullptr;
     std::vector<tagLogData> data;
     for (int n = 0; n < rows; ++n)
-        data.push_back(LogRow(n));
+        data.push_back(NumberedLogRecord(n));
     if (rows > 0)
         vela_SQLite_AddLogDataBatch(database, data.data(), rows);
     return database;
@@ -131,7 +131,7 @@ TEST_F(ConfigTransferTest, ImportPutsEverythingBackAndMakesTheAdministrationFold
     VELA_SQLITE_HANDLE running = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 130);
     ASSERT_NE(running, nullptr);
     ASSERT_EQ(ImportConfiguration(Windows(target), program.Path()), ConfigTransferResult::Done);
-    const tagLogData closing = LogRow(9999);
+    const tagLogData closing = NumberedLogRecord(9999);
     vela_SQLite_AddLogData(running, &closing);
     vela_SQLite_DisConnect(running);
     EXPECT_EQ(program.Read("VSoft_Config.ini"), "imported settings");

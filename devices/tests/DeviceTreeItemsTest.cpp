@@ -7,7 +7,7 @@
 namespace {
 
 // A recorder with three live channels and two alarm inputs, a camera and a server.
-void Site(CFLOrganization* root)
+void ItemsSite(CFLOrganization* root)
 {
     CFLDepartment* site = Department(1, "Site");
     CFLDevice* recorder = Device("10", "DVR", "Recorder", {0, 1, 2}, 100);
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         OrgTreeFixture::SetUp();
-        library.fill = Site;
+        library.fill = ItemsSite;
         library.online = {{"10", 1}, {"20", 1}, {"S1", 1}};
         Fill();
     }

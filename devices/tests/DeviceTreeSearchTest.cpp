@@ -3,7 +3,7 @@
 
 namespace {
 
-void Site(CFLOrganization* root)
+void SearchSite(CFLOrganization* root)
 {
     CFLDepartment* site = Department(1, "Site");
     site->AddDevice(0, Device("10", "IPC", "Camera 1", {}, 0));
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         OrgTreeFixture::SetUp();
-        library.fill = Site;
+        library.fill = SearchSite;
         library.online = {{"10", 1}, {"20", 1}, {"30", 1}, {"40", 1}};
         Fill();
         search.RebuildIndex(tree);

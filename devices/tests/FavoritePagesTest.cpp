@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Site(CFLOrganization* root)
+void FavoritesSite(CFLOrganization* root)
 {
     CFLDepartment* head = Department(1, "Head Office");
     CFLDepartment* lobby = Department(4, "Lobby");
@@ -52,7 +52,7 @@ protected:
         start.wHour = 23;
         start.wMinute = 50;
         PlatformClock::SetVirtual(start, 1000);
-        library.fill = Site;
+        library.fill = FavoritesSite;
         library.online = {{"1001", 1}, {"1002", 1}, {"1003", 1}, {"2001", 1}, {"2002", 0}};
         cache.Rebuild();
         folder = fs::temp_directory_path() / ("favourites-" + std::to_string(::getpid()) + "-" +

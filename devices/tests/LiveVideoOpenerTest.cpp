@@ -48,7 +48,7 @@ public:
     std::vector<int> messages;
 };
 
-void Site(CFLOrganization* root)
+void OpenerSite(CFLOrganization* root)
 {
     CFLDepartment* site = Department(1, "Site");
     site->AddDevice(0, Device("10", "IPC", "Cam A", {}, 0));
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         OrgTreeFixture::SetUp();
-        library.fill = Site;
+        library.fill = OpenerSite;
         library.online = {{"10", 1}, {"11", 1}, {"12", 1}, {"20", 1}};
         Fill();
     }

@@ -51,7 +51,7 @@ protected:
 
 // Head office holds a recorder, a camera and a nested branch; department 2 the decoders; one
 // department has only a device the user may not watch.
-void Site(CFLOrganization* root)
+void FillSite(CFLOrganization* root)
 {
     CFLDepartment* head = Department(1, "Head office");
     CFLDepartment* branch = Department(5, "Branch");
@@ -105,7 +105,7 @@ TEST(OrganizationTreeIcons, TableGivesTheIconOfEveryKindAndState)
 
 TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirStateIcons)
 {
-    library.fill = Site;
+    library.fill = FillSite;
     library.online = {{"10", 1}, {"20", 1}, {"30", 0}, {"40", 1}, {"S1", 1}};
     library.playing["20/0"] = 1;          // the camera plays for the operator
     library.recording.insert("10/1");     // one recorder channel records
@@ -196,7 +196,7 @@ TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
 
 TEST_F(OrganizationTreeFillTest, ItemsTheTreeRefusesAreSkipped)
 {
-    library.fill = Site;
+    library.fill = FillSite;
     tree.appendBudget = 2;  // the first department and its nested branch only
     Fill();
     EXPECT_EQ(tree.Dump(), L"Head office:6\n  Branch:6\n");
@@ -205,7 +205,7 @@ TEST_F(OrganizationTreeFillTest, ItemsTheTreeRefusesAreSkipped)
 
 TEST_F(OrganizationTreeFillTest, ExpansionFollowsTheTreeLevelSetting)
 {
-    library.fill = Site;
+    library.fill = FillSite;
     SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 2);
     Fill();
     EXPECT_TRUE(tree.At(tree.Find({L"Head office"})).expanded);
@@ -339,7 +339,7 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
 
 TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
 {
-    library.fill = Site;
+    library.fill = FillSite;
     library.online = {{"10", 1}, {"20", 1}, {"S1", 1}};
     Fill();
     HTREEITEM camera = tree.ItemMaps().devices.at(L"20");

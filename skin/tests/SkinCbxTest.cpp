@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr COLORREF kNormal = RGB(200, 0, 0);
-constexpr COLORREF kPressed = RGB(0, 200, 0);
-constexpr COLORREF kHover = RGB(0, 0, 200);
-constexpr COLORREF kDisabled = RGB(90, 90, 90);
+constexpr COLORREF kBoxNormal = RGB(200, 0, 0);
+constexpr COLORREF kBoxPressed = RGB(0, 200, 0);
+constexpr COLORREF kBoxHover = RGB(0, 0, 200);
+constexpr COLORREF kBoxDisabled = RGB(90, 90, 90);
 
 class SkinCbxTest : public ::testing::Test {
 protected:
@@ -18,10 +18,10 @@ protected:
     {
         if (withImages) {
             CBitmap n, p, h, d;
-            n.Attach(MakeSolidBitmap(100, 20, kNormal));
-            p.Attach(MakeSolidBitmap(100, 20, kPressed));
-            h.Attach(MakeSolidBitmap(100, 20, kHover));
-            d.Attach(MakeSolidBitmap(100, 20, kDisabled));
+            n.Attach(MakeSolidBitmap(100, 20, kBoxNormal));
+            p.Attach(MakeSolidBitmap(100, 20, kBoxPressed));
+            h.Attach(MakeSolidBitmap(100, 20, kBoxHover));
+            d.Attach(MakeSolidBitmap(100, 20, kBoxDisabled));
             combo.SetBitmaps(&n, &p, &h, &d);
         }
         ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL,
@@ -70,21 +70,21 @@ TEST_F(SkinCbxTest, NumericInsertionGoesBeforeTheFirstLargerNumber)
 TEST_F(SkinCbxTest, FaceFollowsHoverPressAndDisable)
 {
     Make();
-    EXPECT_EQ(Corner(), kNormal);
+    EXPECT_EQ(Corner(), kBoxNormal);
     ui.MoveTo(host.Screen(combo, 50, 10));
     ui.Pump();
-    EXPECT_EQ(Corner(), kHover);
+    EXPECT_EQ(Corner(), kBoxHover);
     SendMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
-    EXPECT_EQ(Corner(), kPressed);
+    EXPECT_EQ(Corner(), kBoxPressed);
     SendMessageW(combo, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
-    EXPECT_EQ(Corner(), kNormal);
+    EXPECT_EQ(Corner(), kBoxNormal);
     combo.ShowDropDown(FALSE);
     ui.MoveTo(host.Screen(combo, 50, 150));
     ui.Pump();
     combo.EnableWindow(FALSE);
-    EXPECT_EQ(Corner(), kDisabled);
+    EXPECT_EQ(Corner(), kBoxDisabled);
     combo.EnableWindow(TRUE);
-    EXPECT_EQ(Corner(), kNormal);
+    EXPECT_EQ(Corner(), kBoxNormal);
 }
 
 TEST_F(SkinCbxTest, SelectedTextIsDrawnInTheTextColourInsideTheMargins)

@@ -11,7 +11,7 @@ constexpr COLORREF kTrack = RGB(10, 10, 10);
 constexpr COLORREF kThumb = RGB(200, 200, 0);
 constexpr COLORREF kThumbPressed = RGB(0, 200, 200);
 constexpr COLORREF kThumbHover = RGB(200, 0, 200 - 1);
-constexpr UINT kId = 77;
+constexpr UINT kSliderId = 77;
 
 class SkinSliderTest : public ::testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
         track.Attach(MakeSolidBitmap(width, height, kTrack));
         slider.SetBitmaps(&n, &p, &h, &d, &track);
         slider.style = style;
-        ASSERT_TRUE(slider.CreateSlider(CRect(10, 10, 10 + width, 10 + height), &host, kId));
+        ASSERT_TRUE(slider.CreateSlider(CRect(10, 10, 10 + width, 10 + height), &host, kSliderId));
         slider.position = 50;
         slider.Invalidate();
     }

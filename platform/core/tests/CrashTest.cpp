@@ -60,7 +60,7 @@ __attribute__((noinline)) int Recurse(int depth)
     return keepGoing ? Recurse(depth + 1) + frame[0] : frame[0];
 }
 
-std::string ReadAll(const std::string& path)
+std::string ReadDump(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -107,7 +107,7 @@ TEST(Crash, FilterWritesDumpWithSignalBacktraceAndMemoryMap)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
         EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
-        std::string dump = ReadAll(path);
+        std::string dump = ReadDump(path);
         EXPECT_NE(dump.find("Vela crash dump\n"), std::string::npos) << c.name;
         EXPECT_EQ(dump.find("ooo"), std::string::npos) << c.name;
         EXPECT_NE(dump.find(std::string("signal: ") + std::to_string(c.signal)), std::string::npos) << c.name;
@@ -241,7 +241,7 @@ TEST(Crash, AFilterThatNeverReturnsStillEndsTheProcessByTheSignal)
         ASSERT_TRUE(EndsWithin(child, std::chrono::seconds(60), status)) << c.name << ": the process hangs";
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
         EXPECT_EQ(WTERMSIG(status), SIGSEGV) << c.name;
-        std::string dump = ReadAll(path);
+        std::string dump = ReadDump(path);
         EXPECT_NE(dump.find("exception code: 0xC0000005"), std::string::npos) << c.name;
         EXPECT_NE(dump.find("memory map:\n"), std::string::npos) << c.name;
     }

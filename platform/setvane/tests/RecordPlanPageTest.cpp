@@ -22,12 +22,9 @@ namespace {
 
 using vela::automation::Session;
 
-std::vector<int> notices;
+std::vector<int> planNotices;
 
-void OnNotice(VELA_CONFIG_HANDLE, int type, const void*, int, void*)
-{
-    notices.push_back(type);
-}
+void OnPlanNotice(VELA_CONFIG_HANDLE, int type, const void*, int, void*) { planNotices.push_back(type); }
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -84,13 +81,13 @@ protected:
     void SetUp() override
     {
         PlatformClock::SetVirtual(0, 1000);
-        notices.clear();
+        planNotices.clear();
         std::filesystem::create_directories(xml);
         for (const char* name : {"RecordPlan.xml", "AlarmRecordPlan.xml"})
             std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/xml/" + name, xml / name);
         ASSERT_EQ(Vela_Config_Open(&handle), 0);
         ASSERT_EQ(Vela_Config_SetPath(handle, folder.Path().c_str()), 0);
-        Vela_Config_SetMsgCallback(handle, &OnNotice, nullptr);
+        Vela_Config_SetMsgCallback(handle, &OnPlanNotice, nullptr);
         ui.AnswerMessageBoxes(IDOK);
     }
     void TearDown() override
@@ -154,10 +151,10 @@ TEST_F(RecordPlanPage, ThePageListsEachPeriodAndWritesAddedAndRemovedOnesAtOnce)
     EXPECT_EQ(written.periods.size(), 42u);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 42);
 
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(planNotices.empty());
     vela::automation::PressButton(ui, ui.Control(page, IDCANCEL));
     ASSERT_TRUE(ui.PumpUntil([&] { return !IsWindow(page); }, 1000));
-    EXPECT_EQ(notices, std::vector<int>{VELA_CONFIG_MSG_RECORD_PLAN_DONE});
+    EXPECT_EQ(planNotices, std::vector<int>{VELA_CONFIG_MSG_RECORD_PLAN_DONE});
 }
 
 TEST_F(RecordPlanPage, WrongFieldsAreRefusedAndNothingIsWritten)

@@ -7,21 +7,21 @@
 
 namespace {
 
-constexpr int kWindow = 0x2301;
+constexpr int kLiveWindow = 0x2301;
 
 class LiveVideo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterVideoSurface(WindowFromId(kWindow), [this] { ++invalidations; });
-        SetVideoSurfaceTarget(WindowFromId(kWindow), 64, 48, true);
+        RegisterVideoSurface(WindowFromId(kLiveWindow), [this] { ++invalidations; });
+        SetVideoSurfaceTarget(WindowFromId(kLiveWindow), 64, 48, true);
     }
-    void TearDown() override { UnregisterVideoSurface(WindowFromId(kWindow)); }
+    void TearDown() override { UnregisterVideoSurface(WindowFromId(kLiveWindow)); }
 
     std::vector<std::uint32_t> Picture()
     {
         std::vector<std::uint32_t> copy;
-        ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) {
+        ReadVideoFrame(WindowFromId(kLiveWindow), [&](const VideoFrame& f) {
             copy.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
         });
         return copy;
@@ -30,7 +30,7 @@ protected:
     std::uint64_t Sequence()
     {
         std::uint64_t sequence = 0;
-        ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) { sequence = f.sequence; });
+        ReadVideoFrame(WindowFromId(kLiveWindow), [&](const VideoFrame& f) { sequence = f.sequence; });
         return sequence;
     }
 
@@ -43,20 +43,20 @@ TEST_F(LiveVideo, OpenAnswers201AndFramesOfThePaneSizeChangeOverTime)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 2);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 2);
     open.part1 = 0;
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
     LogicCommand answer = site.Last(201);
     EXPECT_EQ(answer.value, 0);
-    EXPECT_EQ(answer.wide40, kWindow);
+    EXPECT_EQ(answer.wide40, kLiveWindow);
     EXPECT_EQ(answer.channel, 2);
     EXPECT_EQ(answer.kind, 1);
     EXPECT_STREQ(answer.deviceId, "1001");
 
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() >= 2; }, 10, 2000));
     int width = 0;
-    ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) { width = f.width; });
+    ReadVideoFrame(WindowFromId(kLiveWindow), [&](const VideoFrame& f) { width = f.width; });
     EXPECT_EQ(width, 64);
     std::vector<std::uint32_t> first = Picture();
     PlatformClock::RunFor(1000, 10);
@@ -65,15 +65,15 @@ TEST_F(LiveVideo, OpenAnswers201AndFramesOfThePaneSizeChangeOverTime)
 
     EXPECT_TRUE(site.corvex->IsChannelStreamOpen("1001", 2, 1));
     EXPECT_FALSE(site.corvex->IsChannelStreamOpen("1001", 2, 0));
-    EXPECT_FALSE(site.corvex->GetWindowChannelFlag("1001", 2, kWindow)) << "the face flag: no face detection runs";
+    EXPECT_FALSE(site.corvex->GetWindowChannelFlag("1001", 2, kLiveWindow)) << "the face flag: no face detection runs";
 }
 
 TEST_F(LiveVideo, StreamsAreListedPerWindowPerChannelAndInAll)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand main = SiteFixture::VideoCommand(201, kWindow, "1002", 4, 0);
-    LogicCommand sub = SiteFixture::VideoCommand(201, kWindow + 1, "1002", 4, 1);
+    LogicCommand main = SiteFixture::VideoCommand(201, kLiveWindow, "1002", 4, 0);
+    LogicCommand sub = SiteFixture::VideoCommand(201, kLiveWindow + 1, "1002", 4, 1);
     sub.kind = 4;
     site.corvex->PostCommand(&main);
     site.corvex->PostCommand(&sub);
@@ -81,12 +81,12 @@ TEST_F(LiveVideo, StreamsAreListedPerWindowPerChannelAndInAll)
 
     LogicStreamInfo* list = nullptr;
     int count = -1;
-    ASSERT_EQ(site.corvex->GetWindowStreams(kWindow + 1, &list, &count), 0);
+    ASSERT_EQ(site.corvex->GetWindowStreams(kLiveWindow + 1, &list, &count), 0);
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(list[0].deviceId, "1002");
     EXPECT_EQ(list[0].channel, 4);
     EXPECT_EQ(list[0].stream & 0xFF, 0) << "sub-stream";
-    EXPECT_EQ(list[0].windowId, kWindow + 1);
+    EXPECT_EQ(list[0].windowId, kLiveWindow + 1);
     EXPECT_EQ(list[0].state, 1);
     EXPECT_EQ(list[0].purposeMask, 4);
     DeleteMemory(list);
@@ -112,14 +112,14 @@ TEST_F(LiveVideo, CloseAnswers203AndStopsTheFrames)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1003", 0);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1003", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() >= 1; }, 10, 2000));
-    LogicCommand close = SiteFixture::VideoCommand(203, kWindow, "1003", 0);
+    LogicCommand close = SiteFixture::VideoCommand(203, kLiveWindow, "1003", 0);
     site.corvex->PostCommand(&close);
     ASSERT_TRUE(site.WaitFor(203));
     EXPECT_EQ(site.Last(203).value, 0);
-    EXPECT_EQ(site.Last(203).wide40, kWindow);
+    EXPECT_EQ(site.Last(203).wide40, kLiveWindow);
     std::uint64_t frames = CorvexFramesRendered(site.corvex);
     PlatformClock::RunFor(500, 10);
     EXPECT_EQ(CorvexFramesRendered(site.corvex), frames);
@@ -131,20 +131,20 @@ TEST_F(LiveVideo, HiddenPaneCostsNothing)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    SetVideoSurfaceTarget(WindowFromId(kWindow), 64, 48, false);
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 0);
+    SetVideoSurfaceTarget(WindowFromId(kLiveWindow), 64, 48, false);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
     PlatformClock::RunFor(500, 10);
     EXPECT_EQ(CorvexFramesRendered(site.corvex), 0u);
-    SetVideoSurfaceTarget(WindowFromId(kWindow), 64, 48, true);
+    SetVideoSurfaceTarget(WindowFromId(kLiveWindow), 64, 48, true);
     EXPECT_TRUE(PlatformClock::AdvanceUntil([&] { return CorvexFramesRendered(site.corvex) > 0; }, 10, 1000));
 }
 
 TEST_F(LiveVideo, FailedOpensGiveTheirResultCodes)
 {
     SiteFixture site("[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n[Device 1006]\nOnline=0\n");
-    LogicCommand early = SiteFixture::VideoCommand(201, kWindow, "1001", 0);
+    LogicCommand early = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 0);
     site.corvex->PostCommand(&early);
     ASSERT_TRUE(site.WaitFor(201));
     EXPECT_EQ(site.Last(201).value, 428) << "no session before login";
@@ -155,10 +155,10 @@ TEST_F(LiveVideo, FailedOpensGiveTheirResultCodes)
         int window;
         int expected;
     } cases[] = {
-        {"1006", 0, kWindow, static_cast<int>(0x8100000E)},  // off line
-        {"1001", 8, kWindow, 431},                            // the DVR has channels 0..7
-        {"1003", 1, kWindow, 431},                            // a camera has only channel 0
-        {"9999", 0, kWindow, 432},
+        {"1006", 0, kLiveWindow, static_cast<int>(0x8100000E)},  // off line
+        {"1001", 8, kLiveWindow, 431},                           // the DVR has channels 0..7
+        {"1003", 1, kLiveWindow, 431},                           // a camera has only channel 0
+        {"9999", 0, kLiveWindow, 432},
         {"1001", 0, 0, static_cast<int>(0x81000004)},
     };
     for (const auto& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(LiveVideo, DeviceDroppingOffLinePausesItsStreamsUntilItComesBack)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 0);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
     site.ClearEvents();
@@ -187,7 +187,7 @@ TEST_F(LiveVideo, DeviceDroppingOffLinePausesItsStreamsUntilItComesBack)
     ASSERT_TRUE(site.WaitFor(209));
     EXPECT_EQ(site.Last(403).value, 0);
     EXPECT_EQ(site.Last(209).value, 1);
-    EXPECT_EQ(site.Last(209).wide40, kWindow);
+    EXPECT_EQ(site.Last(209).wide40, kLiveWindow);
     std::uint64_t frames = CorvexFramesRendered(site.corvex);
     PlatformClock::RunFor(300, 10);
     EXPECT_EQ(CorvexFramesRendered(site.corvex), frames);
@@ -206,11 +206,11 @@ TEST_F(LiveVideo, SnapshotOfAPaneIsWrittenAsABitmap)
 {
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 0);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() >= 1; }, 10, 2000));
     std::string path = (site.folder / "shot.bmp").string();
-    ASSERT_EQ(site.corvex->CapturePlaybackPicture(kWindow, path.c_str()), 0);
+    ASSERT_EQ(site.corvex->CapturePlaybackPicture(kLiveWindow, path.c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(path), 54u + 64u * 3u * 48u);
     EXPECT_EQ(site.corvex->CapturePlaybackPicture(0x7777, path.c_str()), -1);
 }
@@ -226,7 +226,7 @@ TEST_F(LiveVideo, VideoColourIsOnTheDialogScaleAndMovesThePicture)
     EXPECT_EQ(site.corvex->SetVideoColor("1001", 2, 50, -1, 50, 50), -1);
     EXPECT_EQ(site.corvex->SetVideoColor("nobody", 2, 50, 50, 50, 50), -1);
 
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 2);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 2);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
     // The moving parts of the pattern change too: compare the picture's average light instead.
@@ -234,7 +234,7 @@ TEST_F(LiveVideo, VideoColourIsOnTheDialogScaleAndMovesThePicture)
         const std::uint64_t seen = Sequence();
         EXPECT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() > seen + 1; }, 10, 2000));
         double sum = 0;
-        ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) {
+        ReadVideoFrame(WindowFromId(kLiveWindow), [&](const VideoFrame& f) {
             for (int y = 0; y < f.height; ++y)
                 for (int x = 0; x < f.width; ++x) {
                     const std::uint32_t p = f.pixels[y * f.stride + x];
@@ -276,7 +276,7 @@ TEST(VideoColour, AdjustsPixelsAndLeavesANeutralPictureAlone)
 
 namespace {
 
-constexpr int kZoomWindow = 0x2302;
+constexpr int kLiveZoomWindow = 0x2302;
 
 std::vector<std::uint32_t> PictureOf(int window)
 {
@@ -300,8 +300,8 @@ std::int32_t RectBlock(std::int32_t left, std::int32_t top, std::int32_t right, 
 LogicCommand SwitchZoom(std::int32_t rect, bool on)
 {
     LogicCommand record = MakeLogicCommand(217);
-    record.value = kWindow;
-    record.channel = kZoomWindow;
+    record.value = kLiveWindow;
+    record.channel = kLiveZoomWindow;
     record.part1 = rect;
     record.wide40 = on ? 1 : 0;
     std::strcpy(record.deviceId, "1001");
@@ -312,11 +312,11 @@ LogicCommand SwitchZoom(std::int32_t rect, bool on)
 
 TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryRectangleAtOnce)
 {
-    RegisterVideoSurface(WindowFromId(kZoomWindow), [] {});
-    SetVideoSurfaceTarget(WindowFromId(kZoomWindow), 64, 48, true);
+    RegisterVideoSurface(WindowFromId(kLiveZoomWindow), [] {});
+    SetVideoSurfaceTarget(WindowFromId(kLiveZoomWindow), 64, 48, true);
     SiteFixture site;
     ASSERT_TRUE(site.LoginAndConnect());
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1001", 2);
+    LogicCommand open = SiteFixture::VideoCommand(201, kLiveWindow, "1001", 2);
     open.part1 = 0;
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
@@ -329,13 +329,13 @@ TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryR
     site.corvex->PostCommand(&on);
     DeleteMemory(TakeHeapPart(rect));
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
-    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !PictureOf(kZoomWindow).empty(); }, 10, 2000));
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !PictureOf(kLiveZoomWindow).empty(); }, 10, 2000));
     // Both pictures of one frame: the stream draws the zoom right after its own picture.
     PlatformClock::RunFor(300, 10);
     std::vector<std::uint32_t> source, zoom;
     for (int attempt = 0; attempt < 20 && (source.empty() || zoom[0] != source[24 * 64 + 32]); ++attempt) {
-        source = PictureOf(kWindow);
-        zoom = PictureOf(kZoomWindow);
+        source = PictureOf(kLiveWindow);
+        zoom = PictureOf(kLiveZoomWindow);
     }
     ASSERT_EQ(zoom.size(), 64u * 48);
     int matching = 0, sampled = 0;
@@ -347,10 +347,10 @@ TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryR
     // 216 moves the region and comes back with its block, for the sender to free.
     LogicCommand move = MakeLogicCommand(216);
     move.kind = 32;
-    move.value = kWindow;
+    move.value = kLiveWindow;
     move.channel = 2;
     move.part1 = RectBlock(0, 0, 16, 12);
-    move.wide40 = kZoomWindow;
+    move.wide40 = kLiveZoomWindow;
     std::strcpy(move.deviceId, "1001");
     site.corvex->PostCommand(&move);
     ASSERT_TRUE(site.WaitFor(216));
@@ -359,11 +359,11 @@ TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryR
     ASSERT_NE(back, nullptr) << "the 216 block comes back";
     EXPECT_EQ(back[2], 16);
     DeleteMemory(back);
-    EXPECT_EQ(moved.wide40, kZoomWindow);
+    EXPECT_EQ(moved.wide40, kLiveZoomWindow);
     PlatformClock::RunFor(300, 10);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        source = PictureOf(kWindow);
-        zoom = PictureOf(kZoomWindow);
+        source = PictureOf(kLiveWindow);
+        zoom = PictureOf(kLiveZoomWindow);
         if (zoom[47 * 64 + 63] == source[11 * 64 + 15])
             break;
     }
@@ -373,15 +373,15 @@ TEST_F(LiveVideo, ElectronicZoomStretchesTheRegionOverTheZoomPaneAndCopiesEveryR
     LogicCommand off = SwitchZoom(0, false);
     site.corvex->PostCommand(&off);
     PlatformClock::RunFor(300, 10);
-    const std::vector<std::uint32_t> frozen = PictureOf(kZoomWindow);
+    const std::vector<std::uint32_t> frozen = PictureOf(kLiveZoomWindow);
     PlatformClock::RunFor(500, 10);
-    EXPECT_EQ(PictureOf(kZoomWindow), frozen) << "switched off, the zoom pane keeps its last picture";
-    LogicCommand close = SiteFixture::VideoCommand(203, kZoomWindow, "1001", 2);
+    EXPECT_EQ(PictureOf(kLiveZoomWindow), frozen) << "switched off, the zoom pane keeps its last picture";
+    LogicCommand close = SiteFixture::VideoCommand(203, kLiveZoomWindow, "1001", 2);
     close.kind = 32;
     site.corvex->PostCommand(&close);
     ASSERT_TRUE(site.WaitFor(203));
-    EXPECT_TRUE(PictureOf(kZoomWindow).empty());
-    EXPECT_FALSE(PictureOf(kWindow).empty()) << "the source plays on";
+    EXPECT_TRUE(PictureOf(kLiveZoomWindow).empty());
+    EXPECT_FALSE(PictureOf(kLiveWindow).empty()) << "the source plays on";
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
-    UnregisterVideoSurface(WindowFromId(kZoomWindow));
+    UnregisterVideoSurface(WindowFromId(kLiveZoomWindow));
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kWindow = 0x2401;
-constexpr int kZoomWindow = 0x2402;
+constexpr int kPlaybackWindow = 0x2401;
+constexpr int kPlaybackZoomWindow = 0x2402;
 constexpr std::int64_t kRecordBegin = 1699869600;  // 2023-11-13 10:00:00 UTC
 constexpr std::uint32_t kKeyWord = (7u << 16) | 321u;  // file id 7, request id 321
 
@@ -29,8 +29,8 @@ LogicRecordFile RecordOf(std::int64_t begin, std::int64_t end)
     return file;
 }
 
-LogicCommand PlayRequest(const LogicRecordFile& file, std::int64_t start, const char* device = "1001",
-                         int channel = 2, int window = kWindow)
+LogicCommand PlayRequest(const LogicRecordFile& file, std::int64_t start, const char* device = "1001", int channel = 2,
+                         int window = kPlaybackWindow)
 {
     LogicCommand request = SiteFixture::Command(502);
     request.kind = static_cast<std::int32_t>(kKeyWord);
@@ -55,7 +55,7 @@ class Playback : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int window : {kWindow, kZoomWindow}) {
+        for (int window : {kPlaybackWindow, kPlaybackZoomWindow}) {
             RegisterVideoSurface(WindowFromId(window), [] {});
             SetVideoSurfaceTarget(WindowFromId(window), 64, 48, true);
         }
@@ -65,11 +65,11 @@ protected:
     {
         DeleteCorvex(site.corvex);  // ends the streams before their surfaces go
         site.corvex = CreateCorvex();
-        for (int window : {kWindow, kZoomWindow})
+        for (int window : {kPlaybackWindow, kPlaybackZoomWindow})
             UnregisterVideoSurface(WindowFromId(window));
     }
 
-    std::vector<std::uint32_t> Picture(int window = kWindow)
+    std::vector<std::uint32_t> Picture(int window = kPlaybackWindow)
     {
         std::vector<std::uint32_t> copy;
         ReadVideoFrame(WindowFromId(window), [&](const VideoFrame& f) {
@@ -81,14 +81,14 @@ protected:
     std::int64_t RecordTime()
     {
         std::int64_t time = -1;
-        CorvexGetPlaybackState(site.corvex, kWindow, &time, nullptr, nullptr);
+        CorvexGetPlaybackState(site.corvex, kPlaybackWindow, &time, nullptr, nullptr);
         return time;
     }
 
     int Flags()
     {
         int flags = -1;
-        CorvexGetPlaybackState(site.corvex, kWindow, nullptr, nullptr, &flags);
+        CorvexGetPlaybackState(site.corvex, kPlaybackWindow, nullptr, nullptr, &flags);
         return flags;
     }
 
@@ -117,7 +117,7 @@ TEST_F(Playback, PlayAnswersWithItsFieldsAndDrawsThePatternOfTheRecordTime)
     EXPECT_EQ(answer.value, 0);
     EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(answer, 4)), 321);
     EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(answer, 4) >> 16), 7);
-    EXPECT_EQ(GetRecordInt32(answer, 32), kWindow);
+    EXPECT_EQ(GetRecordInt32(answer, 32), kPlaybackWindow);
     EXPECT_STREQ(answer.deviceId, "1001");
 
     PlatformClock::RunFor(2000, 10);
@@ -139,7 +139,7 @@ TEST_F(Playback, PlayAnswersWithItsFieldsAndDrawsThePatternOfTheRecordTime)
 
     LogicStreamInfo* list = nullptr;
     int count = -1;
-    ASSERT_EQ(site.corvex->GetWindowStreams(kWindow, &list, &count), 0);
+    ASSERT_EQ(site.corvex->GetWindowStreams(kPlaybackWindow, &list, &count), 0);
     EXPECT_EQ(count, 0) << "playback is not a live stream";
     DeleteMemory(list);
 }
@@ -154,12 +154,14 @@ TEST_F(Playback, SpeedStepsMoveTheRecordTimeAtTheirRates)
     } cases[] = {{0, 0, 1000}, {1, 1, 2000}, {2, 2, 3000}, {3, 3, 4000}, {4, 4, 8000}, {6, 4, 8000},
                  {-1, -1, 500}, {-2, -2, 333}, {-3, -3, 250}, {-4, -4, 125}, {-5, -4, 125}};
     for (const Case& c : cases) {
-        ASSERT_EQ(site.corvex->PlaybackResume(kWindow), 0);
+        ASSERT_EQ(site.corvex->PlaybackResume(kPlaybackWindow), 0);
         for (int i = 0; i < std::abs(c.faster); ++i)
-            ASSERT_EQ(c.faster > 0 ? site.corvex->PlaybackFaster(kWindow) : site.corvex->PlaybackSlower(kWindow), 0);
+            ASSERT_EQ(c.faster > 0 ? site.corvex->PlaybackFaster(kPlaybackWindow)
+                                   : site.corvex->PlaybackSlower(kPlaybackWindow),
+                      0);
         PlatformClock::RunFor(200, 10);
         int step = 99;
-        CorvexGetPlaybackState(site.corvex, kWindow, nullptr, &step, nullptr);
+        CorvexGetPlaybackState(site.corvex, kPlaybackWindow, nullptr, &step, nullptr);
         EXPECT_EQ(step, c.step);
         std::int64_t before = RecordTime();
         PlatformClock::RunFor(2000, 10);
@@ -173,17 +175,17 @@ TEST_F(Playback, SpeedStepsMoveTheRecordTimeAtTheirRates)
 TEST_F(Playback, PauseStepAndSeekHoldAndMoveTheRecordTime)
 {
     Play(kRecordBegin, kRecordBegin + 3600, kRecordBegin + 100);
-    LogicCommand paused = Ask(WindowRequest(503, kWindow));
+    LogicCommand paused = Ask(WindowRequest(503, kPlaybackWindow));
     EXPECT_EQ(paused.value, 0);
-    EXPECT_EQ(paused.channel, kWindow) << "window at 12";
+    EXPECT_EQ(paused.channel, kPlaybackWindow) << "window at 12";
     PlatformClock::RunFor(100, 10);
     std::int64_t held = RecordTime();
     PlatformClock::RunFor(1000, 10);
     EXPECT_EQ(RecordTime(), held);
     EXPECT_EQ(Flags() & 1, 1);
 
-    ASSERT_EQ(site.corvex->PlaybackStepFrame(kWindow, 0), 0);
-    ASSERT_EQ(site.corvex->PlaybackStepFrame(kWindow, 0), 0);
+    ASSERT_EQ(site.corvex->PlaybackStepFrame(kPlaybackWindow, 0), 0);
+    ASSERT_EQ(site.corvex->PlaybackStepFrame(kPlaybackWindow, 0), 0);
     EXPECT_EQ(RecordTime(), held + 80) << "one frame per call";
     EXPECT_EQ(Flags() & 2, 2);
     std::vector<std::uint32_t> stepped = (PlatformClock::RunFor(100, 10), Picture());
@@ -191,10 +193,10 @@ TEST_F(Playback, PauseStepAndSeekHoldAndMoveTheRecordTime)
     EXPECT_EQ(RecordTime(), held + 80);
     EXPECT_EQ(Picture(), stepped);
 
-    LogicCommand seek = WindowRequest(505, kWindow, static_cast<int>(kRecordBegin + 1800));
+    LogicCommand seek = WindowRequest(505, kPlaybackWindow, static_cast<int>(kRecordBegin + 1800));
     EXPECT_EQ(Ask(seek).value, 0);
     EXPECT_EQ(RecordTime(), (kRecordBegin + 1800) * 1000);
-    LogicCommand outside = WindowRequest(505, kWindow, static_cast<int>(kRecordBegin + 3601));
+    LogicCommand outside = WindowRequest(505, kPlaybackWindow, static_cast<int>(kRecordBegin + 3601));
     EXPECT_NE(Ask(outside).value, 0);
     EXPECT_NE(Ask(WindowRequest(505, 0x7777, static_cast<int>(kRecordBegin))).value, 0);
     EXPECT_EQ(RecordTime(), (kRecordBegin + 1800) * 1000);
@@ -219,19 +221,19 @@ TEST_F(Playback, ProgressEverySecondAndTheEndOfTheFile)
         EXPECT_EQ(reports[i].value, 0) << "position";
         EXPECT_EQ(reports[i].channel, kRecordBegin + 1 + static_cast<std::int64_t>(i));
         EXPECT_EQ(static_cast<std::uint16_t>(GetRecordInt32(reports[i], 4) >> 16), 7) << "file id at 6";
-        EXPECT_EQ(GetRecordInt32(reports[i], 32), kWindow);
+        EXPECT_EQ(GetRecordInt32(reports[i], 32), kPlaybackWindow);
     }
     EXPECT_EQ(reports.back().value, 1) << "end of file";
     EXPECT_EQ(reports.back().channel, kRecordBegin + 5);
     EXPECT_EQ(Flags() & 4, 4);
 
-    LogicCommand stopped = Ask(WindowRequest(504, kWindow));
+    LogicCommand stopped = Ask(WindowRequest(504, kPlaybackWindow));
     EXPECT_EQ(stopped.value, 0);
-    EXPECT_EQ(stopped.channel, kWindow);
+    EXPECT_EQ(stopped.channel, kPlaybackWindow);
     EXPECT_EQ(RecordTime(), -1);
     EXPECT_TRUE(Picture().empty()) << "the pane shows its idle look";
-    EXPECT_NE(Ask(WindowRequest(504, kWindow)).value, 0);
-    EXPECT_NE(Ask(WindowRequest(503, kWindow)).value, 0);
+    EXPECT_NE(Ask(WindowRequest(504, kPlaybackWindow)).value, 0);
+    EXPECT_NE(Ask(WindowRequest(503, kPlaybackWindow)).value, 0);
 }
 
 TEST_F(Playback, RefusedPlays)
@@ -243,10 +245,10 @@ TEST_F(Playback, RefusedPlays)
         std::int64_t end;
         int result;
     } cases[] = {
-        {"9999", 0, kWindow, kRecordBegin + 60, 432},
-        {"1001", 64, kWindow, kRecordBegin + 60, 431},
+        {"9999", 0, kPlaybackWindow, kRecordBegin + 60, 432},
+        {"1001", 64, kPlaybackWindow, kRecordBegin + 60, 431},
         {"1001", 0, 0, kRecordBegin + 60, static_cast<int>(0x81000004u)},
-        {"1001", 0, kWindow, kRecordBegin, static_cast<int>(0x81000004u)},
+        {"1001", 0, kPlaybackWindow, kRecordBegin, static_cast<int>(0x81000004u)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ask(PlayRequest(RecordOf(kRecordBegin, c.end), 0, c.device, c.channel, c.window)).value, c.result)
@@ -259,18 +261,18 @@ TEST_F(Playback, RefusedPlays)
 
 TEST_F(Playback, SoundVolumeAndCaptureWorkOnPlaybackWindows)
 {
-    EXPECT_EQ(site.corvex->OpenSound(kWindow), -1);
-    EXPECT_EQ(site.corvex->SetPlaybackVolume(kWindow, 100), -1);
+    EXPECT_EQ(site.corvex->OpenSound(kPlaybackWindow), -1);
+    EXPECT_EQ(site.corvex->SetPlaybackVolume(kPlaybackWindow, 100), -1);
     Play(kRecordBegin, kRecordBegin + 3600, 0);
-    EXPECT_EQ(site.corvex->OpenSound(kWindow), 0);
-    EXPECT_EQ(site.corvex->SetPlaybackVolume(kWindow, 40000), 0);
-    EXPECT_EQ(CorvexGetPlaybackVolume(site.corvex, kWindow), 40000);
-    EXPECT_EQ(site.corvex->SetPlaybackVolume(kWindow, 70000), -1);
-    EXPECT_EQ(CorvexGetPlaybackVolume(site.corvex, kWindow), 40000);
+    EXPECT_EQ(site.corvex->OpenSound(kPlaybackWindow), 0);
+    EXPECT_EQ(site.corvex->SetPlaybackVolume(kPlaybackWindow, 40000), 0);
+    EXPECT_EQ(CorvexGetPlaybackVolume(site.corvex, kPlaybackWindow), 40000);
+    EXPECT_EQ(site.corvex->SetPlaybackVolume(kPlaybackWindow, 70000), -1);
+    EXPECT_EQ(CorvexGetPlaybackVolume(site.corvex, kPlaybackWindow), 40000);
     EXPECT_EQ(site.corvex->CloseSound(), 0);
 
     std::string path = (site.folder / "pb.bmp").string();
-    ASSERT_EQ(site.corvex->CapturePlaybackPicture(kWindow, path.c_str()), 0);
+    ASSERT_EQ(site.corvex->CapturePlaybackPicture(kPlaybackWindow, path.c_str()), 0);
     EXPECT_EQ(std::filesystem::file_size(path), 54u + 64 * 3 * 48);
 }
 
@@ -278,14 +280,14 @@ TEST_F(Playback, AClipHoldsTheFramesShownAndOpensAsARecording)
 {
     Play(kRecordBegin, kRecordBegin + 3600, kRecordBegin + 60);
     std::string path = (site.folder / "clip.dav").string();
-    LogicCommand start = WindowRequest(507, kWindow);
+    LogicCommand start = WindowRequest(507, kPlaybackWindow);
     start.wide40 = 10;
     std::strcpy(start.deviceId, path.c_str());
     std::int64_t from = RecordTime();
     ASSERT_EQ(Ask(start).value, 0);
     PlatformClock::RunFor(3000, 10);
     std::int64_t to = RecordTime();
-    ASSERT_EQ(Ask(WindowRequest(508, kWindow)).value, 0);
+    ASSERT_EQ(Ask(WindowRequest(508, kPlaybackWindow)).value, 0);
 
     recording::RecordingReader reader;
     ASSERT_TRUE(reader.Open(path));
@@ -299,25 +301,25 @@ TEST_F(Playback, AClipHoldsTheFramesShownAndOpensAsARecording)
     long port = player->CreateVelaDChannel(VELA_DEV_DAHUA, nullptr, nullptr, 0);
     ASSERT_TRUE(player->OpenFile(port, path.c_str(), nullptr, nullptr, nullptr, nullptr)) << "the player opens it";
     EXPECT_EQ(player->GetFileTotalFrames(port), reader.Frames().size());
-    EXPECT_TRUE(player->StartPlay(port, WindowFromId(kZoomWindow)));
+    EXPECT_TRUE(player->StartPlay(port, WindowFromId(kPlaybackZoomWindow)));
     player->StopPlay(port);
     player->CloseFile(port);
     player->DelVelaDChannel(port);
 
-    LogicCommand unwritable = WindowRequest(507, kWindow);
+    LogicCommand unwritable = WindowRequest(507, kPlaybackWindow);
     unwritable.wide40 = 10;
     std::strcpy(unwritable.deviceId, "/nonexistent/folder/clip.dav");
     EXPECT_NE(Ask(unwritable).value, 0);
-    EXPECT_NE(Ask(WindowRequest(508, kWindow)).value, 0) << "no clip runs";
+    EXPECT_NE(Ask(WindowRequest(508, kPlaybackWindow)).value, 0) << "no clip runs";
 }
 
 TEST_F(Playback, AClipEndsAtItsMinutesOrAtTheStreamsEnd)
 {
     Play(kRecordBegin, kRecordBegin + 3600, 0);
     for (int i = 0; i < 4; ++i)
-        site.corvex->PlaybackFaster(kWindow);
+        site.corvex->PlaybackFaster(kPlaybackWindow);
     std::string capped = (site.folder / "capped.dav").string();
-    LogicCommand start = WindowRequest(507, kWindow);
+    LogicCommand start = WindowRequest(507, kPlaybackWindow);
     start.wide40 = 1;
     std::strcpy(start.deviceId, capped.c_str());
     ASSERT_EQ(Ask(start).value, 0);
@@ -345,20 +347,20 @@ TEST_F(Playback, ZoomDrawsTheRegionIntoTheZoomWindowAndEveryBlockIsFreed)
         rect[0] = l, rect[1] = t, rect[2] = r, rect[3] = b;
         return static_cast<std::int32_t>(PtrToHandle32(rect));
     };
-    LogicCommand on = WindowRequest(519, kWindow, kZoomWindow);
+    LogicCommand on = WindowRequest(519, kPlaybackWindow, kPlaybackZoomWindow);
     on.part1 = rectBlock(32, 24, 64, 48);
     on.wide40 = 1;
     std::strcpy(on.deviceId, "1001");
     EXPECT_EQ(Ask(on).value, 0);
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline) << "the library took the 519 block";
     PlatformClock::RunFor(200, 10);
-    std::vector<std::uint32_t> source = Picture(), zoom = Picture(kZoomWindow);
+    std::vector<std::uint32_t> source = Picture(), zoom = Picture(kPlaybackZoomWindow);
     ASSERT_EQ(zoom.size(), 64u * 48);
     for (int y = 0; y < 48; y += 5)
         for (int x = 0; x < 64; x += 7)
             ASSERT_EQ(zoom[y * 64 + x], source[(24 + y / 2) * 64 + 32 + x / 2]) << x << "," << y;
 
-    LogicCommand move = WindowRequest(518, kZoomWindow, 2);
+    LogicCommand move = WindowRequest(518, kPlaybackZoomWindow, 2);
     move.part1 = rectBlock(0, 0, 16, 12);
     std::strcpy(move.deviceId, "1001");
     LogicCommand moved = Ask(move);
@@ -368,20 +370,20 @@ TEST_F(Playback, ZoomDrawsTheRegionIntoTheZoomWindowAndEveryBlockIsFreed)
     EXPECT_EQ(back[2], 16);
     DeleteMemory(back);
     PlatformClock::RunFor(200, 10);
-    source = Picture(), zoom = Picture(kZoomWindow);
+    source = Picture(), zoom = Picture(kPlaybackZoomWindow);
     EXPECT_EQ(zoom[47 * 64 + 63], source[11 * 64 + 15]);
 
-    LogicCommand off = WindowRequest(519, kWindow, kZoomWindow);
+    LogicCommand off = WindowRequest(519, kPlaybackWindow, kPlaybackZoomWindow);
     off.part1 = rectBlock(0, 0, 1, 1);
     EXPECT_EQ(Ask(off).value, 0);
     PlatformClock::RunFor(200, 10);
-    EXPECT_TRUE(Picture(kZoomWindow).empty());
+    EXPECT_TRUE(Picture(kPlaybackZoomWindow).empty());
 
-    LogicCommand bare = WindowRequest(519, kWindow, kZoomWindow);
+    LogicCommand bare = WindowRequest(519, kPlaybackWindow, kPlaybackZoomWindow);
     bare.wide40 = 1;
     bare.part1 = 12345;
     EXPECT_NE(Ask(bare).value, 0) << "no valid block";
-    LogicCommand bareMove = WindowRequest(518, kZoomWindow);
+    LogicCommand bareMove = WindowRequest(518, kPlaybackZoomWindow);
     EXPECT_NE(Ask(bareMove).value, 0);
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline);
 }

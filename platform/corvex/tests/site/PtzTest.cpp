@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kWindow = 0x2401;
+constexpr int kPtzWindow = 0x2401;
 constexpr const char* kPtzSite =
     "[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n"
     "[Device 1003]\nPtz=all\nPreset1=Gate,0,-5,2\nPreset2=Barrier,40,-10,4\n"
@@ -24,11 +24,11 @@ class PtzSite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterVideoSurface(WindowFromId(kWindow), [] {});
-        SetVideoSurfaceTarget(WindowFromId(kWindow), 96, 54, true);
+        RegisterVideoSurface(WindowFromId(kPtzWindow), [] {});
+        SetVideoSurfaceTarget(WindowFromId(kPtzWindow), 96, 54, true);
         ASSERT_TRUE(site.LoginAndConnect());
     }
-    void TearDown() override { UnregisterVideoSurface(WindowFromId(kWindow)); }
+    void TearDown() override { UnregisterVideoSurface(WindowFromId(kPtzWindow)); }
 
     void Post(LogicCommand record, const char* device = "1003", int channel = 0)
     {
@@ -67,7 +67,7 @@ protected:
     std::vector<std::uint32_t> Picture()
     {
         std::vector<std::uint32_t> copy;
-        ReadVideoFrame(WindowFromId(kWindow), [&](const VideoFrame& f) {
+        ReadVideoFrame(WindowFromId(kPtzWindow), [&](const VideoFrame& f) {
             copy.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.stride) * f.height);
         });
         return copy;
@@ -88,7 +88,7 @@ protected:
 TEST_F(PtzSite, OpeningAPtzStreamDeliversItsPresetsAndAFixedOneNothing)
 {
     const int blocks = CorvexLiveMemoryBlocks();
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1003", 0);
+    LogicCommand open = SiteFixture::VideoCommand(201, kPtzWindow, "1003", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(604));
     LogicCommand list = site.Last(604);
@@ -103,7 +103,7 @@ TEST_F(PtzSite, OpeningAPtzStreamDeliversItsPresetsAndAFixedOneNothing)
     DeleteMemory(entries);
     EXPECT_EQ(CorvexLiveMemoryBlocks(), blocks);
 
-    LogicCommand fixed = SiteFixture::VideoCommand(201, kWindow + 1, "1002", 0);
+    LogicCommand fixed = SiteFixture::VideoCommand(201, kPtzWindow + 1, "1002", 0);
     site.corvex->PostCommand(&fixed);
     ASSERT_TRUE(site.WaitFor(201, 2));
     site.Settle();
@@ -115,7 +115,7 @@ TEST_F(PtzSite, OpeningAPtzStreamDeliversItsPresetsAndAFixedOneNothing)
 
 TEST_F(PtzSite, HoldingRightPansTheCameraAndShiftsThePicture)
 {
-    LogicCommand open = SiteFixture::VideoCommand(201, kWindow, "1003", 0);
+    LogicCommand open = SiteFixture::VideoCommand(201, kPtzWindow, "1003", 0);
     site.corvex->PostCommand(&open);
     ASSERT_TRUE(site.WaitFor(201));
     ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return !Picture().empty(); }, 10, 2000));
