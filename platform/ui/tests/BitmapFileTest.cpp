@@ -11,17 +11,6 @@ using namespace vela::ui;
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& v, unsigned x)
-{
-    v.push_back(x & 0xFF);
-    v.push_back((x >> 8) & 0xFF);
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back((x >> (8 * i)) & 0xFF);
-}
-
 // A bottom-up .bmp of the given depth showing a 5x3 picture whose pixel (x,y) has palette index
 // (x + y) % colours; palette entry i is RGB(40*i, 255-40*i, 7).
 std::vector<std::uint8_t> MakeBmp(int bpp, int width = 5, int height = 3)

@@ -9,17 +9,6 @@
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& v, unsigned x)
-{
-    v.push_back(x & 0xFF);
-    v.push_back((x >> 8) & 0xFF);
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back((x >> (8 * i)) & 0xFF);
-}
-
 // An .ico with one 24-bit image of size n: red, with its left half transparent by the AND mask.
 std::vector<std::uint8_t> MakeIcon(int n)
 {

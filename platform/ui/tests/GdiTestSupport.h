@@ -4,7 +4,9 @@
 #include "gdi/Surface.h"
 #include "win/Gdi.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class Canvas {
 public:
@@ -71,3 +73,15 @@ constexpr COLORREF kBlueC = RGB(0, 0, 255);
 constexpr COLORREF kWhiteC = RGB(255, 255, 255);
 constexpr COLORREF kBlackC = RGB(0, 0, 0);
 constexpr COLORREF kMagentaC = RGB(255, 0, 255);
+
+// Little-endian fields of the picture files the tests build byte by byte.
+inline void Put16(std::vector<std::uint8_t>& v, unsigned x)
+{
+    v.push_back(x & 0xFF);
+    v.push_back((x >> 8) & 0xFF);
+}
+inline void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back((x >> (8 * i)) & 0xFF);
+}
