@@ -14,7 +14,7 @@ using vela::ui::Surface;
 
 namespace {
 
-constexpr Pixel kColourBits = 0x00FFFFFF;
+constexpr Pixel kCaretColourBits = 0x00FFFFFF;
 
 class CaretEditTest : public ControlsTest {
 protected:
@@ -40,7 +40,8 @@ protected:
             for (int x = 0; x < a.Width(); ++x) {
                 if (a.At(x, y) == b.At(x, y))
                     continue;
-                EXPECT_EQ(a.At(x, y) & kColourBits, (b.At(x, y) ^ kColourBits) & kColourBits) << x << "," << y;
+                EXPECT_EQ(a.At(x, y) & kCaretColourBits, (b.At(x, y) ^ kCaretColourBits) & kCaretColourBits)
+                    << x << "," << y;
                 if (!any)
                     r = RECT{x, y, x + 1, y + 1};
                 r.left = std::min<LONG>(r.left, x);

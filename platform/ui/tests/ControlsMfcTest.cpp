@@ -9,7 +9,7 @@ using namespace vela::automation;
 
 namespace {
 
-constexpr int kDialogId = 9301;
+constexpr int kControlsDialogId = 9301;
 constexpr int kOwnerButton = 301;
 constexpr int kCombo = 302;
 constexpr int kList = 303;
@@ -30,7 +30,7 @@ public:
 
 class CControlsDlg : public CDialog {
 public:
-    CControlsDlg() : CDialog(static_cast<UINT>(kDialogId)) {}
+    CControlsDlg() : CDialog(static_cast<UINT>(kControlsDialogId)) {}
     COwnerButton button;
     CComboBox combo;
     CListCtrl list;
@@ -64,7 +64,7 @@ protected:
     {
         PlatformClock::SetVirtual(0, 1000);
         DialogTemplate t;
-        t.id = kDialogId;
+        t.id = kControlsDialogId;
         t.caption = L"Wrappers";
         t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         t.cx = 300;
@@ -87,7 +87,7 @@ protected:
 TEST_F(ControlsMfcTest, OwnerDrawnButtonDrawsItselfThroughTheParentsNotification)
 {
     CControlsDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kControlsDialogId));
     dlg.ShowWindow(SW_SHOW);
     Session ui;
     ui.Pump();
@@ -110,7 +110,7 @@ TEST_F(ControlsMfcTest, OwnerDrawnButtonDrawsItselfThroughTheParentsNotification
 TEST_F(ControlsMfcTest, ListTreeComboSliderAndDateWrappersReadBackWhatTheyWrote)
 {
     CControlsDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kControlsDialogId));
 
     dlg.combo.AddString(L"One");
     dlg.combo.AddString(L"Two");

@@ -19,7 +19,7 @@ using vela::automation::Session;
 
 namespace {
 
-constexpr int kDialogId = 9101;
+constexpr int kMfcDialogId = 9101;
 constexpr int kReflecting = 201;
 constexpr int kPlain = 202;
 constexpr int kEdit = 203;
@@ -42,7 +42,7 @@ END_MESSAGE_MAP()
 class CTestDlg : public CDialog {
     DECLARE_DYNAMIC(CTestDlg)
 public:
-    CTestDlg() : CDialog(static_cast<UINT>(kDialogId)) {}
+    CTestDlg() : CDialog(static_cast<UINT>(kMfcDialogId)) {}
     CReflectingButton reflecting;
     CString name;
     int plainClicks = 0;
@@ -97,7 +97,7 @@ protected:
     {
         PlatformClock::SetVirtual(0, 1000);
         DialogTemplate t;
-        t.id = kDialogId;
+        t.id = kMfcDialogId;
         t.caption = L"Mfc Test";
         t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         t.cx = 240;
@@ -120,7 +120,7 @@ protected:
 TEST_F(MfcTest, MessageMapDispatchesWithReflectionFirst)
 {
     CTestDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kMfcDialogId));
     EXPECT_TRUE(dlg.initCalled);
     dlg.ShowWindow(SW_SHOW);
     EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
@@ -221,7 +221,7 @@ TEST_F(MfcTest, ModelessDialogGetsKeysThroughThePreTranslationChainOfTheAutomati
         void OnOK() override { ++oks; }
     };
     CPanelDlg panel;
-    ASSERT_TRUE(panel.Create(kDialogId));
+    ASSERT_TRUE(panel.Create(kMfcDialogId));
     panel.ShowWindow(SW_SHOW);
     Session ui;
     ui.Click(ui.Control(panel.m_hWnd, kEdit));

@@ -24,7 +24,7 @@ namespace {
 constexpr CLSID kGaugeClsid = {0x7F3E2B11, 0x0C4D, 0x4E5A, {0x8B, 0x19, 0x3A, 0x5C, 0x77, 0x02, 0xD1, 0x4E}};
 constexpr const wchar_t* kGaugeClsidText = L"{7F3E2B11-0C4D-4E5A-8B19-3A5C7702D14E}";
 constexpr CLSID kLampClsid = {0x2A9C4E10, 0x5B7D, 0x4C3E, {0x9F, 0x21, 0x6D, 0x0A, 0x44, 0x8B, 0xC2, 0x17}};
-constexpr int kDialogId = 9301;
+constexpr int kOleDialogId = 9301;
 constexpr int kGaugeId = 1132;
 constexpr int kLampId = 1133;
 
@@ -207,7 +207,7 @@ struct Fired {
 
 class CGaugeDlg : public CDialog {
 public:
-    CGaugeDlg() : CDialog(static_cast<UINT>(kDialogId)) {}
+    CGaugeDlg() : CDialog(static_cast<UINT>(kOleDialogId)) {}
     CGaugeCtrl gauge;
     Fired fired;
 
@@ -269,7 +269,7 @@ protected:
         AfxEnableControlContainer();
         ASSERT_EQ(OleRegisterControl(kGaugeClsid, &CreateGauge), S_OK);
         DialogTemplate t;
-        t.id = kDialogId;
+        t.id = kOleDialogId;
         t.caption = L"Gauge Host";
         t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         t.cx = 320;
@@ -290,7 +290,7 @@ protected:
 TEST_F(OleControlTest, WrapperCallsTheControlWithEveryArgumentAndResultKind)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     CGaugeCtrl& g = dlg.gauge;
     ASSERT_NE(g.Control(), nullptr);
 
@@ -322,7 +322,7 @@ TEST_F(OleControlTest, WrapperCallsTheControlWithEveryArgumentAndResultKind)
 TEST_F(OleControlTest, FailedCallsReportTheirCauseAndReadAsZero)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     CGaugeCtrl unattached;
     struct Case {
         const char* name;
@@ -357,7 +357,7 @@ TEST_F(OleControlTest, FailedCallsReportTheirCauseAndReadAsZero)
 TEST_F(OleControlTest, EventsReachTheDialogSinkMapWithTheHandlersTypes)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     dlg.ShowWindow(SW_SHOW);
     Session ui;
     ui.Pump();
@@ -381,7 +381,7 @@ TEST_F(OleControlTest, EventsReachTheDialogSinkMapWithTheHandlersTypes)
 TEST_F(OleControlTest, EventFiredOnAnotherThreadArrivesOnTheGuiThread)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     dlg.gauge.FireFromThread();
     EXPECT_EQ(dlg.fired.threaded, 0) << "posted, not handled on the worker";
     EXPECT_EQ(dlg.gauge.Control()->threadedByRef, RPC_E_WRONG_THREAD);
@@ -395,7 +395,7 @@ TEST_F(OleControlTest, EventFiredOnAnotherThreadArrivesOnTheGuiThread)
 TEST_F(OleControlTest, CallFromAWorkerThreadRunsOnTheControlsThread)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     std::atomic<bool> done{false};
     long answer = 0;
     HWND host = dlg.m_hWnd;
@@ -419,7 +419,7 @@ TEST_F(OleControlTest, ControlGoesWithItsWindow)
     HWND window = nullptr;
     {
         CGaugeDlg dlg;
-        ASSERT_TRUE(dlg.Create(kDialogId));
+        ASSERT_TRUE(dlg.Create(kOleDialogId));
         window = dlg.gauge.m_hWnd;
         EXPECT_EQ(gaugesAlive, before + 1);
         EXPECT_NE(OleGetControl(window), nullptr);
@@ -432,7 +432,7 @@ TEST_F(OleControlTest, ControlGoesWithItsWindow)
 TEST_F(OleControlTest, CreateControlByClassIdAndUnknownClassesFailCleanly)
 {
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     CGaugeCtrl second;
     ASSERT_TRUE(second.CreateControl(kGaugeClsid, L"", WS_VISIBLE, CRect(0, 150, 100, 190), &dlg, 2001));
     EXPECT_EQ(second.Echo2(3), -3);
@@ -446,13 +446,13 @@ TEST_F(OleControlTest, CreateControlByClassIdAndUnknownClassesFailCleanly)
 
     // A dialog whose template names an unregistered control is not made, as on Windows.
     DialogTemplate t;
-    t.id = kDialogId + 1;
+    t.id = kOleDialogId + 1;
     t.style = WS_POPUP;
     t.cx = 100;
     t.cy = 100;
     t.items.push_back(DialogItemTemplate{L"{00000001-0002-0003-0405-060708090A0B}", 5, L"", 0, 0, 50, 50, WS_VISIBLE, 0});
     RegisterDialogTemplate(t);
-    EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCE(kDialogId + 1), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCE(kOleDialogId + 1), nullptr, nullptr, 0), nullptr);
 }
 
 TEST_F(OleControlTest, ControlFilesRegisterThroughTheirExport)
@@ -473,7 +473,7 @@ TEST_F(OleControlTest, ControlFilesRegisterThroughTheirExport)
     EXPECT_TRUE(OleIsControlRegistered(kLampClsid));
 
     CGaugeDlg dlg;
-    ASSERT_TRUE(dlg.Create(kDialogId));
+    ASSERT_TRUE(dlg.Create(kOleDialogId));
     dlg.ShowWindow(SW_SHOW);
     CWnd wrapper;
     ASSERT_TRUE(wrapper.CreateControl(L"{2A9C4E10-5B7D-4C3E-9F21-6D0A448BC217}", L"", WS_VISIBLE,
