@@ -24,7 +24,7 @@ constexpr std::int64_t kNow = kStartMs / 1000;
 
 // The program as the service sees it: devices with channels, their recording status, the volumes,
 // and every command posted with the tick it left at. 212 and 213 change the status like a device.
-class FakeHost final : public IRecordPlanHost {
+class FakePlanHost final : public IRecordPlanHost {
 public:
     struct Sent {
         LogicCommand record;
@@ -127,7 +127,7 @@ LogicChannelStatus Recording(std::int64_t fileStart, int recordType = 1)
 }
 
 // "212 1001/0 t2 v7 manual\1001\0\2026_12_09_10_00_00.dav @2026-12-09 10:00:00"
-std::string Describe(const LogicCommand& c)
+std::string DescribeRecording(const LogicCommand& c)
 {
     if (c.code != 212 && c.code != 213)
         return std::to_string(c.code);
@@ -135,11 +135,11 @@ std::string Describe(const LogicCommand& c)
            std::to_string(c.channel) + " v" + std::to_string(c.wide40) + " " + c.secondText + " @" + c.thirdText;
 }
 
-std::vector<std::string> Describe(const std::vector<FakeHost::Sent>& sent)
+std::vector<std::string> DescribeRecording(const std::vector<FakePlanHost::Sent>& sent)
 {
     std::vector<std::string> out;
     for (const auto& s : sent)
-        out.push_back(Describe(s.record));
+        out.push_back(DescribeRecording(s.record));
     return out;
 }
 
@@ -187,7 +187,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    FakeHost host;
+    FakePlanHost host;
     std::unique_ptr<RecordPlanService> service;
 };
 
@@ -231,7 +231,7 @@ TEST_F(RecordPlanServiceTest, OneChannelsDecisionsFollowItsPlanAndState)
         host.Take();
         StartService();
         PlatformClock::RunFor(300, 10);
-        EXPECT_EQ(Describe(host.Take()), c.expected);
+        EXPECT_EQ(DescribeRecording(host.Take()), c.expected);
         service.reset();
     }
 }
@@ -249,8 +249,9 @@ TEST_F(RecordPlanServiceTest, ATimedRecordingStopsOnceItsMinutesHavePassed)
 
     // The next pass comes about 10 s later: by then 310 s have passed.
     PlatformClock::RunFor(11000, 50);
-    EXPECT_EQ(Describe(host.Take()),
-              std::vector<std::string>{"213 1001/0 t3 v5 manual\\1001\\0\\2026_12_09_09_55_00.dav @2026-12-09 09:55:00"});
+    EXPECT_EQ(
+        DescribeRecording(host.Take()),
+        std::vector<std::string>{"213 1001/0 t3 v5 manual\\1001\\0\\2026_12_09_09_55_00.dav @2026-12-09 09:55:00"});
 }
 
 TEST_F(RecordPlanServiceTest, TheTimedRecordingBoundaryIsStrict)
@@ -427,7 +428,7 @@ TEST_F(RecordPlanServiceTest, BetweenPassesTheServiceSleepsAndTheEndOfEditingSta
     PlatformClock::Settle();
     const auto sent = host.Take();
     ASSERT_EQ(
-        Describe(sent),
+        DescribeRecording(sent),
         std::vector<std::string>{"212 1001/0 t2 v7 manual\\1001\\0\\2026_12_09_10_00_35.dav @2026-12-09 10:00:35"})
         << "the plan written while editing is read and acted on without the clock moving";
     EXPECT_EQ(sent[0].tick, lowered);

@@ -10,7 +10,7 @@ namespace {
 
 const char* const kTheme = R"({ "colors": { "panel": "#1E2530", "accent": "#2F80ED" }, "windowRadius": 8 })";
 
-std::string Canvas(const std::string& body)
+std::string CanvasJson(const std::string& body)
 {
     return R"({ "canvases": [ { "name": "w", "size": [40, 30], "background": "panel", )" + body + " } ] }";
 }
@@ -27,38 +27,40 @@ TEST(SkinDescription, RefusesMistakesWithAMessageNamingThem)
     const std::string ok = R"("outputs": [ { "folder": "bmp", "file": "w.bmp" } ])";
     const BadCase cases[] = {
         {"not JSON", kTheme, "{ canvases: ", "w.json"},
-        {"bad theme colour", R"({ "colors": { "panel": "1E2530" } })", Canvas(ok), "colors.panel"},
-        {"unknown colour", kTheme, R"({ "canvases": [ { "name": "w", "size": [40, 30], "background": "grey", )" + ok + " } ] }",
-         "grey"},
+        {"bad theme colour", R"({ "colors": { "panel": "1E2530" } })", CanvasJson(ok), "colors.panel"},
+        {"unknown colour", kTheme,
+         R"({ "canvases": [ { "name": "w", "size": [40, 30], "background": "grey", )" + ok + " } ] }", "grey"},
         {"control outside", kTheme,
-         Canvas(R"("controls": [ { "name": "Ok", "rect": [30, 20, 50, 28], "style": "flat" } ], )" + ok), "Ok"},
+         CanvasJson(R"("controls": [ { "name": "Ok", "rect": [30, 20, 50, 28], "style": "flat" } ], )" + ok), "Ok"},
         {"unknown glyph", kTheme,
-         Canvas(R"("controls": [ { "name": "Ok", "rect": [0, 0, 20, 20], "style": "flat", "glyph": "smile" } ], )" + ok),
+         CanvasJson(R"("controls": [ { "name": "Ok", "rect": [0, 0, 20, 20], "style": "flat", "glyph": "smile" } ], )" +
+                    ok),
          "smile"},
         {"unknown style", kTheme,
-         Canvas(R"("controls": [ { "name": "Ok", "rect": [0, 0, 20, 20], "style": "shiny" } ], )" + ok), "shiny"},
+         CanvasJson(R"("controls": [ { "name": "Ok", "rect": [0, 0, 20, 20], "style": "shiny" } ], )" + ok), "shiny"},
         {"empty rectangle", kTheme,
-         Canvas(R"("controls": [ { "name": "Ok", "rect": [5, 5, 5, 20], "style": "flat" } ], )" + ok), "Ok"},
+         CanvasJson(R"("controls": [ { "name": "Ok", "rect": [5, 5, 5, 20], "style": "flat" } ], )" + ok), "Ok"},
         {"file twice", kTheme,
-         Canvas(R"("outputs": [ { "folder": "bmp", "file": "w.bmp" }, { "folder": "bmp", "file": "w.bmp" } ])"),
+         CanvasJson(R"("outputs": [ { "folder": "bmp", "file": "w.bmp" }, { "folder": "bmp", "file": "w.bmp" } ])"),
          "written twice"},
-        {"path in name", kTheme, Canvas(R"("outputs": [ { "folder": "bmp", "file": "../w.bmp" } ])"), "plain name"},
-        {"unknown folder", kTheme, Canvas(R"("outputs": [ { "folder": "Pic", "file": "w.bmp" } ])"), "Pic"},
+        {"path in name", kTheme, CanvasJson(R"("outputs": [ { "folder": "bmp", "file": "../w.bmp" } ])"), "plain name"},
+        {"unknown folder", kTheme, CanvasJson(R"("outputs": [ { "folder": "Pic", "file": "w.bmp" } ])"), "Pic"},
         {"corners too big", R"({ "colors": { "panel": "#1E2530" }, "windowRadius": 20 })",
-         Canvas(R"("corners": ["topLeft"], )" + ok), "corner radius"},
+         CanvasJson(R"("corners": ["topLeft"], )" + ok), "corner radius"},
         {"INI section without INI", kTheme,
-         Canvas(R"("controls": [ { "section": "MainButtons", "name": "Ok", "rect": [0, 0, 20, 20], "style": "flat" } ], )" +
-                ok),
+         CanvasJson(
+             R"("controls": [ { "section": "MainButtons", "name": "Ok", "rect": [0, 0, 20, 20], "style": "flat" } ], )" +
+             ok),
          "INI"},
         {"INI background cut", kTheme,
-         Canvas(R"("outputs": [ { "folder": "bmp", "file": "w.bmp", "rect": [0, 0, 20, 20] } ],
+         CanvasJson(R"("outputs": [ { "folder": "bmp", "file": "w.bmp", "rect": [0, 0, 20, 20] } ],
                    "ini": { "files": ["w.ini"], "backImages": { "Up": "w.bmp" }, "windowSize": [40, 30] })"),
          "whole-canvas"},
-        {"entry of the wrong kind", kTheme, Canvas(R"("decor": [ 5 ], )" + ok), "w.json"},
-        {"file name not a text", kTheme, Canvas(R"("outputs": [ { "folder": "bmp", "files": { "normal": 7 } } ])"),
+        {"entry of the wrong kind", kTheme, CanvasJson(R"("decor": [ 5 ], )" + ok), "w.json"},
+        {"file name not a text", kTheme, CanvasJson(R"("outputs": [ { "folder": "bmp", "files": { "normal": 7 } } ])"),
          "plain name"},
         {"INI window larger", kTheme,
-         Canvas(ok + R"(, "ini": { "files": ["w.ini"], "backImages": { "Up": "w.bmp" }, "windowSize": [41, 30] })"),
+         CanvasJson(ok + R"(, "ini": { "files": ["w.ini"], "backImages": { "Up": "w.bmp" }, "windowSize": [41, 30] })"),
          "window size"},
     };
     for (const BadCase& c : cases) {
@@ -78,7 +80,7 @@ TEST(SkinDescription, WritesTheIniKeysOfEveryControlInItsSection)
 {
     TempFolder folder;
     std::ofstream(folder.Path() + "/theme.json") << kTheme;
-    std::ofstream(folder.Path() + "/w.json") << Canvas(R"(
+    std::ofstream(folder.Path() + "/w.json") << CanvasJson(R"(
         "controls": [
           { "section": "MainButtons", "name": "Ok", "rect": [1, 2, 21, 12], "style": "flat", "tip": "Close" },
           { "section": "StaticText", "name": "Label", "rect": [1, 14, 30, 28], "style": "static",
