@@ -21,7 +21,7 @@
 
 namespace {
 
-std::int64_t Local(int year, int month, int day, int hour, int minute, int second)
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm fields{};
     fields.tm_year = year - 1900;
@@ -46,7 +46,7 @@ tagAlarmLogRecord Alarm(const char* id, int channel, int kind, std::int64_t appe
     return r;
 }
 
-tagAlarmLogCamera Camera(int window, const char* id, int channel)
+tagAlarmLogCamera GateCamera(int window, const char* id, int channel)
 {
     tagAlarmLogCamera c;
     c.id = window;
@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         PlatformClock::SetTimeZone("UTC");
-        PlatformClock::SetVirtual(Local(2026, 12, 12, 10, 0, 0) * 1000LL, 1000);
+        PlatformClock::SetVirtual(LocalTime(2026, 12, 12, 10, 0, 0) * 1000LL, 1000);
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, nullptr});
         folder = std::filesystem::temp_directory_path() /
                  ("search-page-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -260,17 +260,17 @@ TEST_F(SearchPage, CriteriaErrorsShowInTheResultText)
 
 TEST_F(SearchPage, SearchOfAChannelListsLogAndCentreAlarmsInTimeOrder)
 {
-    tagAlarmLogRecord closed = Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0));
+    tagAlarmLogRecord closed = Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0));
     closed.disappearTime = closed.appearTime + 8;
     closed.confirmTime = 1;  // written out unconfirmed: no confirm time in the line
     closed.confirmTime = 0;
-    closed.cameras = {Camera(1, "1003", 0), Camera(3, "1001", 1)};
-    tagAlarmLogRecord other = Alarm("2002", 1, 1, Local(2026, 12, 12, 7, 0, 0));  // another device
-    tagAlarmLogRecord early = Alarm("1001", 1, 2, Local(2026, 12, 12, 0, 0, 0));
+    closed.cameras = {GateCamera(1, "1003", 0), GateCamera(3, "1001", 1)};
+    tagAlarmLogRecord other = Alarm("2002", 1, 1, LocalTime(2026, 12, 12, 7, 0, 0));  // another device
+    tagAlarmLogRecord early = Alarm("1001", 1, 2, LocalTime(2026, 12, 12, 0, 0, 0));
     WriteDay({closed, other, early});
     auto centre = std::make_shared<OneKeyCentre>();
     centre->key = MakeAlarmLogKey("1001", 1, 3);
-    centre->records = {Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0))};  // the same alarm, still open
+    centre->records = {Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0))};  // the same alarm, still open
     host.centre = [centre] { return centre; };
     page->tree.SelectItem(channelItem);
     ClickSearch();
@@ -298,7 +298,7 @@ TEST_F(SearchPage, SearchOfAChannelListsLogAndCentreAlarmsInTimeOrder)
 
 TEST_F(SearchPage, SearchDuringASearchStopsItAndStillListsWhatWasCollected)
 {
-    WriteDay({Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0))});
+    WriteDay({Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0))});
     auto centre = std::make_shared<HoldingCentre>();
     host.centre = [centre] { return centre; };
     page->onJobCreated = [centre](CAlarmSearchJob& job) { centre->job = &job; };
@@ -320,7 +320,7 @@ TEST_F(SearchPage, SearchDuringASearchStopsItAndStillListsWhatWasCollected)
 
 TEST_F(SearchPage, AWorkerThatDoesNotStopInTimeIsReportedAndListsWhenItEnds)
 {
-    WriteDay({Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0))});
+    WriteDay({Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0))});
     auto centre = std::make_shared<HoldingCentre>();
     centre->outlast = true;
     host.centre = [centre] { return centre; };
@@ -341,7 +341,7 @@ TEST_F(SearchPage, AWorkerThatDoesNotStopInTimeIsReportedAndListsWhenItEnds)
 TEST_F(SearchPage, LeavingDuringASearchAsksAndNoKeepsTheSearchRunning)
 {
     EXPECT_EQ(page->ConfirmStopSearch(), 0) << "no search: nothing to ask";
-    WriteDay({Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0))});
+    WriteDay({Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0))});
     auto centre = std::make_shared<HoldingCentre>();
     host.centre = [centre] { return centre; };
     page->onJobCreated = [centre](CAlarmSearchJob& job) { centre->job = &job; };
@@ -366,9 +366,9 @@ TEST_F(SearchPage, LeavingDuringASearchAsksAndNoKeepsTheSearchRunning)
 
 TEST_F(SearchPage, LinkCellOpensTheLinkedWindowsCentredOverThePage)
 {
-    tagAlarmLogRecord linked = Alarm("1001", 1, 3, Local(2026, 12, 12, 8, 0, 0));
-    linked.cameras = {Camera(1, "1003", 0), Camera(3, "1001", 1)};
-    tagAlarmLogRecord bare = Alarm("1001", 1, 3, Local(2026, 12, 12, 9, 0, 0));
+    tagAlarmLogRecord linked = Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 8, 0, 0));
+    linked.cameras = {GateCamera(1, "1003", 0), GateCamera(3, "1001", 1)};
+    tagAlarmLogRecord bare = Alarm("1001", 1, 3, LocalTime(2026, 12, 12, 9, 0, 0));
     WriteDay({linked, bare});
     page->tree.SelectItem(departmentItem);
     ClickSearch();
