@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-
 tagRecordFile Record(std::int64_t begin, std::int64_t end, int type = 6, int lengthKb = 100, int source = 2)
 {
     tagRecordFile record{};
@@ -27,7 +25,7 @@ tagRecordFile Record(std::int64_t begin, std::int64_t end, int type = 6, int len
 // Day D is 2026-06-10; the keys are drawn from a counter starting at 11.
 class DownloadQueueTest : public ::testing::Test {
 protected:
-    TimeZoneGuard zone{kZone};
+    TimeZoneGuard zone{kCentralEurope};
     tagDownloadQueue queue;
     std::uint32_t nextKey = 11;
     std::vector<std::uint32_t> drawn;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kEdge = 701;
+constexpr int kSectionEdge = 701;
 constexpr int kDayBarY = 59;
 constexpr int kMinuteBarY = 24;
 
@@ -26,8 +26,8 @@ protected:
     {
         ASSERT_TRUE(bar.Create(&owner.window));
         bar.MoveWindow(0, 0, 705, 91);
-        bar.dayBarRight = kEdge;
-        bar.minuteBarRight = kEdge;
+        bar.dayBarRight = kSectionEdge;
+        bar.minuteBarRight = kSectionEdge;
         ui.Pump();
     }
     void TearDown() override { bar.DestroyWindow(); }
@@ -37,20 +37,20 @@ protected:
     // minute-bar pixel 5.6 seconds, so a time's own marker position may read back earlier.
     static int DayX(int hour, int minute)
     {
-        for (int x = kTimeBarLeft; x < kEdge; ++x) {
+        for (int x = kTimeBarLeft; x < kSectionEdge; ++x) {
             int h = 0;
             int m = 0;
-            if (DayBarTime(kEdge, x, h, m) && h * 60 + m >= hour * 60 + minute)
+            if (DayBarTime(kSectionEdge, x, h, m) && h * 60 + m >= hour * 60 + minute)
                 return x;
         }
         return -1;
     }
     static int MinuteX(int minute, int second)
     {
-        for (int x = kTimeBarLeft; x < kEdge; ++x) {
+        for (int x = kTimeBarLeft; x < kSectionEdge; ++x) {
             int m = 0;
             int s = 0;
-            if (MinuteBarTime(kEdge, x, m, s) && m * 60 + s >= minute * 60 + second)
+            if (MinuteBarTime(kSectionEdge, x, m, s) && m * 60 + s >= minute * 60 + second)
                 return x;
         }
         return -1;
@@ -73,7 +73,7 @@ TEST_F(TimeBar, AClickOnTheDayBarTakesItsTimeAndNotifiesOnceOnRelease)
     const int x = DayX(10, 30);
     int hour = 0;
     int minute = 0;
-    ASSERT_TRUE(DayBarTime(kEdge, x, hour, minute));
+    ASSERT_TRUE(DayBarTime(kSectionEdge, x, hour, minute));
     ASSERT_EQ(hour, 10);
     ASSERT_LE(minute, 32);
     ui.Click(At(x, kDayBarY));
@@ -84,7 +84,7 @@ TEST_F(TimeBar, AClickOnTheDayBarTakesItsTimeAndNotifiesOnceOnRelease)
     EXPECT_EQ(bar.committed.hour, 10);
     EXPECT_EQ(bar.committed.minute, minute);
     EXPECT_EQ(bar.committed.second, 17);
-    EXPECT_EQ(bar.minuteMarkerX, MinuteMarkerX(kEdge, minute, 0)) << "the minute marker follows";
+    EXPECT_EQ(bar.minuteMarkerX, MinuteMarkerX(kSectionEdge, minute, 0)) << "the minute marker follows";
     EXPECT_EQ(owner.Count(WM_TIMESECTION_CHANGED), 1);
     EXPECT_EQ(owner.Count(WM_TIMESECTION_JUMP), 0);
 }
@@ -96,12 +96,12 @@ TEST_F(TimeBar, DayDragsUnderTwentyMinutesGoOnAndFromTwentyJump)
     const int x0 = DayX(10, 0);
     int h0 = 0;
     int m0 = 0;
-    ASSERT_TRUE(DayBarTime(kEdge, x0, h0, m0));
+    ASSERT_TRUE(DayBarTime(kSectionEdge, x0, h0, m0));
     int seen[2] = {0, 0};
     auto stepAt = [&](int x) {
         int h = 0;
         int m = 0;
-        DayBarTime(kEdge, x, h, m);
+        DayBarTime(kSectionEdge, x, h, m);
         return (h * 60 + m) - (h0 * 60 + m0);
     };
     int forward = x0;
@@ -113,7 +113,7 @@ TEST_F(TimeBar, DayDragsUnderTwentyMinutesGoOnAndFromTwentyJump)
     for (int x : {forward - 1, forward, forward + 1, backward + 1, backward, backward - 1}) {
         int h = 0;
         int m = 0;
-        ASSERT_TRUE(DayBarTime(kEdge, x, h, m));
+        ASSERT_TRUE(DayBarTime(kSectionEdge, x, h, m));
         const int step = (h * 60 + m) - (h0 * 60 + m0);
         const bool jump = step >= 20 || step <= -20;
         ++seen[jump];
@@ -146,7 +146,7 @@ TEST_F(TimeBar, MinuteDragsOfOneMinuteGoOnAndOfTwoJump)
 
 TEST_F(TimeBar, DraggingLeftOfTheBarLeavesTheMarkerAtItsLastValidPlace)
 {
-    const int x0 = DayMarkerX(kEdge, 1, 0);
+    const int x0 = DayMarkerX(kSectionEdge, 1, 0);
     ui.ButtonDown(At(x0, kDayBarY));
     ui.MoveTo(At(x0 - 5, kDayBarY));
     ui.MoveTo(At(20, kDayBarY));
@@ -162,7 +162,7 @@ TEST_F(TimeBar, TheOperatorHoldsTheBarForTwoSecondsAfterTheLastTouch)
 {
     PlatformClock::Advance(10);
     EXPECT_TRUE(bar.IsOperatorIdle());
-    ui.Click(At(DayMarkerX(kEdge, 3, 0), kDayBarY));
+    ui.Click(At(DayMarkerX(kSectionEdge, 3, 0), kDayBarY));
     ui.Pump();
     EXPECT_FALSE(bar.IsOperatorIdle());
     PlatformClock::Advance(1990);
@@ -211,18 +211,18 @@ TEST_F(TimeBar, MinutesArePaintedInTheirTypesColours)
     bar.ShowTime(1, 0, 0);
     ui.Pump();
     PrintedWindow printed(bar.GetSafeHwnd());
-    auto dayPixel = [&](int hour) { return printed.Pixel(DayMarkerX(kEdge, hour, 30), 60); };
+    auto dayPixel = [&](int hour) { return printed.Pixel(DayMarkerX(kSectionEdge, hour, 30), 60); };
     EXPECT_EQ(dayPixel(1), RGB(255, 255, 0));
     EXPECT_EQ(dayPixel(3), RGB(181, 74, 175));
     EXPECT_EQ(dayPixel(5), RGB(0, 255, 0));
     EXPECT_EQ(dayPixel(7), RGB(0, 0, 0));
     EXPECT_EQ(dayPixel(9), RGB(27, 27, 27));
     EXPECT_EQ(dayPixel(11), RGB(27, 27, 27));
-    EXPECT_EQ(printed.Pixel(kEdge - 1, 60), RGB(0, 255, 0)) << "the last minute shows the one before";
+    EXPECT_EQ(printed.Pixel(kSectionEdge - 1, 60), RGB(0, 255, 0)) << "the last minute shows the one before";
     // The minute bar shows hour 1, all detect.
-    EXPECT_EQ(printed.Pixel(MinuteMarkerX(kEdge, 40, 30), 24), RGB(255, 255, 0));
+    EXPECT_EQ(printed.Pixel(MinuteMarkerX(kSectionEdge, 40, 30), 24), RGB(255, 255, 0));
     // The day marker is a red block at 01:00.
-    EXPECT_EQ(printed.Pixel(DayMarkerX(kEdge, 1, 0), 55), RGB(255, 0, 0));
+    EXPECT_EQ(printed.Pixel(DayMarkerX(kSectionEdge, 1, 0), 55), RGB(255, 0, 0));
 }
 
 // The numbers that end the bars ("60" over the minute bar's last tick, "24" over the day bar's)
@@ -241,8 +241,8 @@ TEST(TimeBarScale, EveryNumberShowsWhole)
     CHMTimeSectionDlg bar(&host);
     ASSERT_TRUE(bar.Create(&owner.window));
     bar.MoveWindow(0, 0, 705, 91);
-    bar.dayBarRight = kEdge;
-    bar.minuteBarRight = kEdge;
+    bar.dayBarRight = kSectionEdge;
+    bar.minuteBarRight = kSectionEdge;
     vela::automation::TextRecorder texts;
     bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     ui.Pump();

@@ -13,11 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-
 class LocalFileScanTest : public ::testing::Test {
 protected:
-    TimeZoneGuard zone{kZone};
+    TimeZoneGuard zone{kCentralEurope};
     fs::path root;
     std::atomic<bool> stop{false};
 

@@ -19,6 +19,9 @@ inline std::int64_t LocalTime(int year, int month, int day, int hour = 0, int mi
     return PlatformMkTime(&fields);
 }
 
+// A zone with summer time, for the days and hours around its changes.
+inline constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+
 struct TimeZoneGuard {
     explicit TimeZoneGuard(const char* tz) { PlatformClock::SetTimeZone(tz); }
     ~TimeZoneGuard() { PlatformClock::SetTimeZone("UTC"); }

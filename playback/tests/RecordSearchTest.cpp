@@ -44,7 +44,7 @@ LogicCommand Reply(int requestId, int requester, const std::vector<tagRecordFile
     return record;
 }
 
-std::wstring Same(const wchar_t* key)
+std::wstring Untranslated(const wchar_t* key)
 {
     return key;
 }
@@ -158,14 +158,14 @@ TEST(RecordSearch, RepliesMergeInBeginOrderWithoutRepeatsOrItemsBeforeTheSearch)
 
 TEST(RecordSearch, ListTexts)
 {
-    EXPECT_EQ(SourceText(1, Same), L"All");
-    EXPECT_EQ(SourceText(2, Same), L"Device");
-    EXPECT_EQ(SourceText(3, Same), L"Center");
-    EXPECT_EQ(SourceText(9, Same), L"All");
+    EXPECT_EQ(SourceText(1, Untranslated), L"All");
+    EXPECT_EQ(SourceText(2, Untranslated), L"Device");
+    EXPECT_EQ(SourceText(3, Untranslated), L"Center");
+    EXPECT_EQ(SourceText(9, Untranslated), L"All");
     const wchar_t* types[] = {L"normal", L"All",    L"External", L"Motion", L"Manual",
                               L"Card",   L"normal", L"Lose",     L"Cover",  L"normal"};
     for (int type = 0; type <= 9; ++type)
-        EXPECT_EQ(RecordTypeListText(type, Same), types[type]) << type;
+        EXPECT_EQ(RecordTypeListText(type, Untranslated), types[type]) << type;
     TimeZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(LocalClockText(LocalTime(2026, 7, 1, 0, 5, 9)), L"00:05:09");
 }
@@ -196,7 +196,7 @@ TEST(RecordSearch, OperationLogOfASearch)
               L"<StartTime:>2026-06-10-00-00-00 <EndTime:>2026-06-10-23-59-59 <RecordNum:>12");
     log.failed = true;
     log.recordType = 9;
-    record = BuildRecordQueryLog(log, Same);
+    record = BuildRecordQueryLog(log, Untranslated);
     EXPECT_EQ(record.value, 1);
     EXPECT_NE(Utf8ToWide(record.thirdText).find(L"record queryFail "), std::wstring::npos);
     EXPECT_NE(Utf8ToWide(record.thirdText).find(L"RecordType: StartTime:"), std::wstring::npos);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-
 tagWindowRecordFile Entry(int fileId, std::int64_t begin, std::int64_t end, int typeCode)
 {
     tagWindowRecordFile entry;
@@ -24,7 +22,7 @@ tagWindowRecordFile Entry(int fileId, std::int64_t begin, std::int64_t end, int 
 // Day D is 2026-06-10; its neighbours are the 9th and the 11th.
 class WindowPlayStateTest : public ::testing::Test {
 protected:
-    TimeZoneGuard zone{kZone};
+    TimeZoneGuard zone{kCentralEurope};
     tagWindowPlayState state;
 
     void SetUp() override { state.searchDay = static_cast<std::int32_t>(DaysSince2000(At(12, 0))); }
