@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace skingen::test {
 namespace {
@@ -280,8 +281,11 @@ TEST_F(GeneratedSkin, LoginSkinFilesPlaceEveryControlOnTheirBackground)
             backs[key] = image->pixels;
         }
         const vela::ui::Surface& up = backs["Up"];
+        // A stream, not swscanf: where the window system's text header comes first, swscanf is its reader.
         int w = 0, h = 0;
-        ASSERT_EQ(std::swscanf(Ini(file, "MainSettings", "MainWindow_Size").c_str(), L"%d,%d", &w, &h), 2) << file;
+        wchar_t comma = 0;
+        std::wistringstream size(Ini(file, "MainSettings", "MainWindow_Size"));
+        ASSERT_TRUE(size >> w >> comma >> h && comma == L',') << file;
         EXPECT_EQ(w, up.Width()) << file;
         EXPECT_EQ(h, up.Height()) << file;
         EXPECT_GE(up.Width(), contract::kLoginWidth);
