@@ -50,6 +50,15 @@ int TreeView::RowOnPage(const TreeNode* node) const
     return model_.RowOf(node) - TopRow();
 }
 
+void TreeView::RedrawRow(const TreeNode* node)
+{
+    const int row = RowOnPage(node);
+    if (row < 0 || row > Rows())
+        return;
+    const RECT rect{0, row * RowHeight(), ClientRect().right, (row + 1) * RowHeight()};
+    InvalidateRect(hwnd_, &rect, FALSE);
+}
+
 RECT TreeView::LabelRect(const TreeNode* node, int row) const
 {
     const int x = ItemLeft(node) + StateWidth() + ImageWidth();

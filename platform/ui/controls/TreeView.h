@@ -38,6 +38,8 @@ private:
     int TopRow() const { return top_ ? model_.RowOf(top_) : 0; }
     int RowOnPage(const TreeNode* node) const;
     RECT LabelRect(const TreeNode* node, int row) const;
+    // Invalidates the node's row when it is on the page.
+    void RedrawRow(const TreeNode* node);
     std::wstring TextOf(TreeNode* node);
     void FillItem(const TreeNode* node, TVITEMW& item, UINT mask);
 

@@ -125,27 +125,52 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         TreeNode* node = item ? model_.Find(item->hItem) : nullptr;
         if (!node)
             return FALSE;
+        // Only what changed is repainted: a site's devices change their icons one event at a time,
+        // and repainting the whole page for each kept a large site busy.
+        bool rowChanged = false;
+        bool pageChanged = false;
         if (item->mask & TVIF_TEXT) {
-            node->textCallback = item->pszText == LPSTR_TEXTCALLBACKW;
-            node->text = item->pszText && !node->textCallback ? item->pszText : L"";
+            const bool callback = item->pszText == LPSTR_TEXTCALLBACKW;
+            const wchar_t* text = item->pszText && !callback ? item->pszText : L"";
+            if (callback != node->textCallback || node->text != text) {
+                node->textCallback = callback;
+                node->text = text;
+                pageChanged = true;  // the page's width follows its labels
+            }
         }
-        if (item->mask & TVIF_IMAGE)
+        if ((item->mask & TVIF_IMAGE) && node->image != item->iImage) {
             node->image = item->iImage;
-        if (item->mask & TVIF_SELECTEDIMAGE)
+            rowChanged = true;
+        }
+        if ((item->mask & TVIF_SELECTEDIMAGE) && node->selectedImage != item->iSelectedImage) {
             node->selectedImage = item->iSelectedImage;
+            rowChanged = true;
+        }
         if (item->mask & TVIF_PARAM)
             node->param = item->lParam;
-        if (item->mask & TVIF_CHILDREN)
+        if ((item->mask & TVIF_CHILDREN) && node->children != item->cChildren) {
             node->children = item->cChildren;
+            rowChanged = true;
+        }
         if (item->mask & TVIF_STATE) {
             const UINT mask = item->stateMask & ~(TVIS_EXPANDED | TVIS_SELECTED);
-            node->state = (node->state & ~mask) | (item->state & mask);
-            if (item->stateMask & TVIS_EXPANDED)
-                model_.SetExpanded(node, (item->state & TVIS_EXPANDED) != 0);
-            if ((item->stateMask & TVIS_SELECTED) && (item->state & TVIS_SELECTED))
+            const UINT state = (node->state & ~mask) | (item->state & mask);
+            rowChanged = rowChanged || state != node->state;
+            node->state = state;
+            if (item->stateMask & TVIS_EXPANDED) {
+                const bool expand = (item->state & TVIS_EXPANDED) != 0;
+                pageChanged = pageChanged || expand != ((node->state & TVIS_EXPANDED) != 0);
+                model_.SetExpanded(node, expand);
+            }
+            if ((item->stateMask & TVIS_SELECTED) && (item->state & TVIS_SELECTED)) {
                 Select(node, TVC_UNKNOWN);
+                pageChanged = true;
+            }
         }
-        Redraw(false);
+        if (pageChanged)
+            Redraw(false);
+        else if (rowChanged)
+            RedrawRow(node);
         return TRUE;
     }
     case TVM_GETITEMSTATE: {

@@ -432,4 +432,72 @@ TEST_F(TreeCtrlTest, ScrollingALargeTreeDrawsOnlyThePage)
     EXPECT_EQ(si.nPos, 10000 - static_cast<int>(page));
 }
 
+// A site's devices change their icons one event at a time: each change repaints its own row, and
+// none a row off the page, unchanged, or in a closed branch.
+TEST_F(TreeCtrlTest, ChangingAnItemRepaintsOnlyItsRowWhenItShows)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    std::vector<HTREEITEM> drawn;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code != NM_CUSTOMDRAW)
+            return 0;
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+            drawn.push_back(reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec));
+        return CDRF_DODEFAULT;
+    };
+    HTREEITEM site = Add(tree, nullptr, L"Site");
+    std::vector<HTREEITEM> devices;
+    for (int i = 0; i < 100; ++i)
+        devices.push_back(Add(tree, site, L"Device"));
+    HTREEITEM closed = Add(tree, nullptr, L"Closed");
+    HTREEITEM inside = Add(tree, closed, L"Inside");
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(site));
+    ui.Pump();
+
+    auto set = [&](HTREEITEM item, UINT mask, int image, UINT state = 0) {
+        TVITEMW change{};
+        change.mask = mask;
+        change.hItem = item;
+        change.iImage = image;
+        change.iSelectedImage = image;
+        change.state = state;
+        change.stateMask = state;
+        drawn.clear();
+        EXPECT_TRUE(SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change)));
+        ui.Pump();
+        return drawn;
+    };
+    using Drawn = std::vector<HTREEITEM>;
+    const struct {
+        const char* what;
+        HTREEITEM item;
+        UINT mask;
+        int image;
+        UINT state;
+        Drawn expected;
+    } cases[] = {
+        {"a shown device's new icon", devices[2], TVIF_IMAGE | TVIF_SELECTEDIMAGE, 3, 0, {devices[2]}},
+        {"the same icon again", devices[2], TVIF_IMAGE | TVIF_SELECTEDIMAGE, 3, 0, {}},
+        {"a device below the page", devices[90], TVIF_IMAGE, 3, 0, {}},
+        {"an item of a closed branch", inside, TVIF_IMAGE, 3, 0, {}},
+        {"a shown device in bold", devices[4], TVIF_STATE, 0, TVIS_BOLD, {devices[4]}},
+        {"the bold device in bold again", devices[4], TVIF_STATE, 0, TVIS_BOLD, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(set(c.item, c.mask, c.image, c.state), c.expected) << c.what;
+
+    // A new label may widen the page: the page is drawn again.
+    drawn.clear();
+    TVITEMW label{};
+    label.mask = TVIF_TEXT;
+    label.hItem = devices[1];
+    label.pszText = const_cast<LPWSTR>(L"A device with a much longer name");
+    SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&label));
+    ui.Pump();
+    EXPECT_GT(drawn.size(), 1u);
+}
+
 } // namespace
