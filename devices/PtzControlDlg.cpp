@@ -816,8 +816,27 @@ void CPTZControlDlg::RefreshForSelectedWindow()
     RedrawModeButtons();
 }
 
+bool CPTZControlDlg::ShowsNoChannel(int key)
+{
+    if (enabled != 0 || simulate != 0 || position != 0 || tourRunning != 0 || tourButton.checked != 0 ||
+        key != currentKey)
+        return false;
+    for (CPTZControlBackBmp* skin : {&skinA, &skinB})
+        if (skin->simulate.checked != 0 || skin->sit.checked != 0)
+            return false;
+    for (CSkinCbx* combo : {&presetCombo, &cruiseCombo})
+        if (combo->GetSafeHwnd() != nullptr && combo->GetCurSel() != -1)
+            return false;
+    return tourButton.Caption() == Text(L"Start");
+}
+
 void CPTZControlDlg::ResetForNoChannel()
 {
+    // Every device event of the site comes here while no pane shows a channel: repainting the
+    // panel for each would keep a large site busy long after its devices came on line.
+    const int key = ChannelKeyOfSelectedPane();
+    if (ShowsNoChannel(key))
+        return;
     ClearButtonLooks();
     SetTourCaption(false);
     tourRunning = 0;
@@ -826,7 +845,6 @@ void CPTZControlDlg::ResetForNoChannel()
     if (cruiseCombo.GetSafeHwnd() != nullptr)
         cruiseCombo.SetCurSel(-1);
     enabled = 0;
-    const int key = ChannelKeyOfSelectedPane();
     if (key != currentKey)
         ClearPresetRows();
     currentKey = key;

@@ -221,6 +221,8 @@ private:
     void SetTourCaption(bool stop);
     void ShowTourStateOfKey(int key);
     void SetModeLooks(CxSkinButton CPTZControlBackBmp::*button, int on);
+    // Whether every look the reset for no channel sets is already so, the key being the selected pane's.
+    bool ShowsNoChannel(int key);
     void ApplyEnabledFlag();
     void ClearPresetRows();
     void HidePresetDialog();

@@ -525,6 +525,60 @@ TEST_F(ManageDlgPtzPresetSite, TheCamerasPresetsShowByNameAndStateEventsKeepTheO
     EXPECT_EQ(vela::automation::ComboSelection(combo), L"2  Barrier") << "the chosen preset stays chosen";
 }
 
+// An empty pane clears the panel each time the operator moves to it from the camera's pane; the
+// device state events that come while no pane shows a channel leave the cleared panel unpainted.
+TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsLeaveItUnpainted)
+{
+    CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
+    ASSERT_NE(panel, nullptr);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    ui.Click(PaneWindow(1));
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    RunAll(600);
+    HWND combo = Visible(*panel, IDC_PTZ_PRESET_COMBO);
+    HWND simulate = Visible(*panel, IDC_PTZ_SIMULATE);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(simulate, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"2  Barrier")) << round;
+        if (panel->SimulateFlag() == 0) {
+            ui.Click(simulate);
+            RunAll(100);
+        }
+        ASSERT_EQ(panel->SimulateFlag(), 1) << round;
+        ASSERT_EQ(panel->skinA.simulate.checked, 1) << round;
+        ui.Click(PaneWindow(0));
+        RunAll(100);
+        EXPECT_EQ(vela::automation::ComboSelection(combo), L"") << "no preset chosen, round " << round;
+        EXPECT_EQ(panel->skinA.simulate.checked, 0) << "\"Sim\" released, round " << round;
+        EXPECT_EQ(panel->EnabledFlag(), 0) << round;
+        if (round < 2) {
+            ui.Click(PaneWindow(1));
+            RunAll(100);
+            ASSERT_EQ(panel->EnabledFlag(), 1) << "the camera's pane again, round " << round;
+        }
+    }
+
+    // Every device reports its state; nothing of the cleared panel is painted again.
+    ui.Pump();
+    int stateEvents = 0;
+    for (const char* device : {"1001", "1002", "1003", "1004", "1005", "1006", "1007"})
+        context->Corvex()->RefreshDeviceState(device);
+    for (ULONGLONG done = 0; done < 300; done += 10) {
+        PlatformClock::RunFor(10, 5);
+        for (LogicCommand& record : TakeEvents()) {
+            stateEvents += record.code == LOGIC_CMD_DEVICE_STATE ? 1 : 0;
+            DispatchLogicEvent(record);
+        }
+    }
+    EXPECT_GE(stateEvents, 7);
+    for (HWND child = ::GetWindow(panel->GetSafeHwnd(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+        EXPECT_FALSE(::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE))
+            << "control " << ::GetDlgCtrlID(child) << " repainted";
+    EXPECT_EQ(panel->EnabledFlag(), 0);
+}
+
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
     CRemoteDlg* keypad = context->GetWindow<CRemoteDlg>();
