@@ -133,6 +133,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_COMMAND(IDC_DEVICE_STATE_NEXT, &CDeviceState::OnNextButton)
 ON_COMMAND(IDC_DEVICE_STATE_PREVIOUS, &CDeviceState::OnPreviousButton)
 END_MESSAGE_MAP()
@@ -176,7 +177,6 @@ BOOL CDeviceState::OnInitDialog()
     }
     list.SetImageList(&images, LVSIL_SMALL);
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT);
-    SetTimer(kRateTimer, 1000, nullptr);
     SetTimer(kRefreshTimer, 60000, nullptr);
     return TRUE;
 }
@@ -217,6 +217,18 @@ void CDeviceState::OnDestroy()
     KillTimer(kRateTimer);
     KillTimer(kRefreshTimer);
     CDialog::OnDestroy();
+}
+
+void CDeviceState::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    // The rates are read only while someone can see them.
+    if (pos->flags & SWP_SHOWWINDOW) {
+        SetTimer(kRateTimer, 1000, nullptr);
+        RefreshRates();
+    } else if (pos->flags & SWP_HIDEWINDOW) {
+        KillTimer(kRateTimer);
+    }
 }
 
 void CDeviceState::OnTimer(UINT_PTR id)

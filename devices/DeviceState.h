@@ -89,6 +89,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnClose();
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     void OnNextButton() { NextPage(); }
     void OnPreviousButton() { PreviousPage(); }
 

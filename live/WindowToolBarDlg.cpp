@@ -62,6 +62,7 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 ON_WM_ACTIVATE()
+ON_WM_WINDOWPOSCHANGED()
 ON_COMMAND_RANGE(IDC_TOOLBAR_RECORD, IDC_TOOLBAR_PLAYBACK, &CWindowToolBarDlg::OnButton)
 ON_COMMAND_RANGE(IDC_TOOLBAR_FACE, IDC_TOOLBAR_FACE, &CWindowToolBarDlg::OnButton)
 END_MESSAGE_MAP()
@@ -100,7 +101,6 @@ int CWindowToolBarDlg::OnCreate(LPCREATESTRUCT cs)
             setLayered(m_hWnd, kColourKey, 0, LWA_COLORKEY);
         FreeLibrary(user);
     }
-    SetTimer(kRateTimer, 1000, nullptr);
     return 0;
 }
 
@@ -167,6 +167,18 @@ void CWindowToolBarDlg::OnTimer(UINT_PTR id)
         return;
     }
     CDialog::OnTimer(id);
+}
+
+void CWindowToolBarDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    // The rate is shown only while the bar is: a hidden bar wakes nobody up each second.
+    if (pos->flags & SWP_SHOWWINDOW) {
+        SetTimer(kRateTimer, 1000, nullptr);
+        InvalidateRect(&kRateArea, FALSE);
+    } else if (pos->flags & SWP_HIDEWINDOW) {
+        KillTimer(kRateTimer);
+    }
 }
 
 void CWindowToolBarDlg::OnActivate(UINT state, CWnd* other, BOOL minimized)

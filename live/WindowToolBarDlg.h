@@ -74,6 +74,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
     afx_msg void OnButton(UINT id);
     DECLARE_MESSAGE_MAP()
 

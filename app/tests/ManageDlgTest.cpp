@@ -1315,6 +1315,32 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     EXPECT_FALSE(toolBar.IsWindowVisible());
 }
 
+// The strip's bit rate is brought up to date each second while the strip shows, and a hidden strip
+// wakes nobody up.
+TEST_F(ManageDlgSite, TheToolBarsBitRateTicksOnlyWhileTheBarShows)
+{
+    dialog->SelectWindow(0);
+    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+    Run(800);
+    ASSERT_FALSE(Idle(0));
+    CWindowToolBarDlg& toolBar = dialog->windowToolBar;
+    ASSERT_FALSE(toolBar.IsWindowVisible());
+    auto rateTicks = [&](ULONGLONG ms) {
+        const vela::automation::TimerTicks ticks(toolBar.GetSafeHwnd(), 1);  // the rate's timer
+        Run(ms);
+        return ticks.Count();
+    };
+    EXPECT_EQ(rateTicks(3000), 0) << "hidden since the start";
+    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
+    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
+    ui.Pump();
+    ASSERT_TRUE(toolBar.IsWindowVisible());
+    EXPECT_GE(rateTicks(3000), 2) << "shown";
+    dialog->OnGridMouseMove(0, 0, 200, 150);
+    ASSERT_FALSE(toolBar.IsWindowVisible());
+    EXPECT_EQ(rateTicks(3000), 0) << "hidden again";
+}
+
 // The strip's "Pb" plays the pane's channel back, as the pane menu's item does.
 TEST_F(ManageDlgSite, TheToolBarsPlaybackButtonPlaysThePanesChannelBack)
 {

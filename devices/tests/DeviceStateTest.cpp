@@ -245,6 +245,38 @@ TEST_F(DeviceStateTest, ChannelsShowTheirAlarmIconsAndRatesColouredByThresholds)
     EXPECT_TRUE(ui.Screenshot(state.GetSafeHwnd(), ScreenshotPath("VELA_DEVICE_STATE_SCREENSHOT", "device_state.png")));
 }
 
+// The rates are read each second while the list shows, at once when it shows again, and not at all
+// while it is closed.
+TEST_F(DeviceStateTest, RatesTickOnlyWhileTheListShows)
+{
+    state.RebuildDeviceList();
+    corvex.streams = {{"1003/1", 1}};
+    corvex.rates = {{"1003/1", 1408}};
+    state.OnChannelVideoChanged("1003", 1, 1);
+    auto seconds = [&](int count) {
+        const vela::automation::TimerTicks ticks(state.GetSafeHwnd(), 1);
+        for (int second = 0; second < count; ++second) {
+            PlatformClock::Advance(1000);
+            ui.Pump();
+        }
+        return ticks.Count();
+    };
+    EXPECT_GE(seconds(3), 2) << "shown";
+    EXPECT_EQ(Text(13, 3), L"11");
+
+    state.PostMessage(WM_CLOSE);
+    ui.Pump();
+    ASSERT_FALSE(state.IsWindowVisible());
+    corvex.rates["1003/1"] = 2816;
+    EXPECT_EQ(seconds(5), 0) << "closed";
+    EXPECT_EQ(Text(13, 3), L"11");
+
+    state.ShowCentred(CRect(0, 0, 1024, 768));
+    ui.Pump();
+    EXPECT_EQ(Text(13, 3), L"22") << "read as it shows";
+    EXPECT_GE(seconds(2), 1) << "shown again";
+}
+
 TEST_F(DeviceStateTest, OpenVideoRatesRefreshAndFollowTheirDeviceAcrossPages)
 {
     state.RebuildDeviceList();
