@@ -271,17 +271,24 @@ TEST_F(OrganizationCacheTest, OnlineStatesNeedTheLibraryReady)
 {
     cache.Rebuild();
     source.online = {{"100", 1}, {"S-1", 1}, {"H-1", 1}, {"I-1/-1", 1}};
-    EXPECT_EQ(cache.GetDeviceState("100"), 1);
-    EXPECT_EQ(cache.GetDeviceState("200"), 0);
-    EXPECT_EQ(cache.GetDeviceState(nullptr), 0);
-    EXPECT_EQ(cache.GetServerState("S-1"), 1);
-    EXPECT_EQ(cache.GetAlarmHostState("H-1"), 1);
-    EXPECT_EQ(cache.GetIDmsState("I-1", -1), 1);
-    EXPECT_EQ(cache.GetIDmsState("I-1", 3), 0);
-    source.ready = false;
-    EXPECT_EQ(cache.GetDeviceState("100"), 0);
-    EXPECT_EQ(cache.GetServerState("S-1"), 0);
-    EXPECT_EQ(cache.GetIDmsState("I-1", -1), 0);
+    const struct {
+        const char* query;
+        std::function<int()> state;
+        int ready;  // the library ready; 0 whenever it is not
+    } cases[] = {
+        {"device 100", [&] { return cache.GetDeviceState("100"); }, 1},
+        {"device 200", [&] { return cache.GetDeviceState("200"); }, 0},
+        {"no device", [&] { return cache.GetDeviceState(nullptr); }, 0},
+        {"server", [&] { return cache.GetServerState("S-1"); }, 1},
+        {"alarm host", [&] { return cache.GetAlarmHostState("H-1"); }, 1},
+        {"iDms node", [&] { return cache.GetIDmsState("I-1", -1); }, 1},
+        {"iDms channel", [&] { return cache.GetIDmsState("I-1", 3); }, 0},
+    };
+    for (bool ready : {true, false}) {
+        source.ready = ready;
+        for (const auto& c : cases)
+            EXPECT_EQ(c.state(), ready ? c.ready : 0) << c.query << (ready ? ", ready" : ", not ready");
+    }
 }
 
 // A window's channel list keeps a camera by its own number (the id text, leading zeros dropped) and
@@ -361,27 +368,31 @@ TEST_F(OrganizationCacheTest, OpenableChannelsFollowStateRightsAndLimit)
     source.online = {{"1", 1}, {"2", 1}, {"4", 1}, {"5", 1}};
     cache.Rebuild();
 
-    std::vector<std::wstring> ids;
-    std::vector<int> channels;
-    cache.CollectOpenableChannels(cache.FindDepartment(1), ids, channels, 4);
-    // Sub-departments come first: device 4 grants only channel 1, camera 5 its channel 0.
-    EXPECT_EQ(ids, (std::vector<std::wstring>{L"4", L"5", L"1", L"1"}));
-    EXPECT_EQ(channels, (std::vector<int>{1, 0, 0, 2}));
-
-    ids.clear();
-    channels.clear();
-    cache.CollectOpenableChannels(cache.FindDevice("1"), ids, channels, 4);
-    cache.CollectOpenableChannels(cache.FindDevice("2"), ids, channels, 4);
-    EXPECT_EQ(ids, (std::vector<std::wstring>{L"1", L"1", L"1", L"2"}));
-    EXPECT_EQ(channels, (std::vector<int>{0, 2, 5, 0}));
-
-    ids.clear();
-    channels.clear();
-    cache.CollectOpenableChannels(cache.FindChannelById(22), ids, channels, 4);  // device 2, channel 5
-    cache.CollectOpenableChannels(cache.FindChannelById(30), ids, channels, 4);  // offline device
-    cache.CollectOpenableChannels(cache.FindChannelById(40), ids, channels, 4);  // not granted
-    EXPECT_EQ(ids, (std::vector<std::wstring>{L"2"}));
-    EXPECT_EQ(channels, (std::vector<int>{5}));
+    const struct {
+        const char* what;
+        std::vector<CFLXmlNode*> nodes;
+        std::vector<std::wstring> ids;
+        std::vector<int> channels;
+    } cases[] = {
+        // Sub-departments come first: device 4 grants only channel 1, camera 5 its channel 0.
+        {"a department", {cache.FindDepartment(1)}, {L"4", L"5", L"1", L"1"}, {1, 0, 0, 2}},
+        {"two devices, up to the limit",
+         {cache.FindDevice("1"), cache.FindDevice("2")},
+         {L"1", L"1", L"1", L"2"},
+         {0, 2, 5, 0}},
+        {"channels: device 2's channel 5, an offline device's, one not granted",
+         {cache.FindChannelById(22), cache.FindChannelById(30), cache.FindChannelById(40)},
+         {L"2"},
+         {5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::wstring> ids;
+        std::vector<int> channels;
+        for (CFLXmlNode* node : c.nodes)
+            cache.CollectOpenableChannels(node, ids, channels, 4);
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(channels, c.channels) << c.what;
+    }
 }
 
 TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDevice)
