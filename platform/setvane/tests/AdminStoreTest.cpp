@@ -167,6 +167,14 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     EXPECT_EQ(site.FindDevice(99999), nullptr);
     EXPECT_EQ(site.FindDevice(110000), nullptr);
 
+    // The same site as the store's file, megabytes long, is read whole from the folder.
+    TempAdminFolder folder;
+    std::ofstream(folder.File("Site.xml"), std::ios::binary) << xml;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    ASSERT_EQ(store.site.devices.size(), 10000u);
+    EXPECT_EQ(store.site.devices.back().channels.back().channelId, 99999);
+
     std::string tooMany = "<Site><Department id='1' name='a'/><IDms id='i' department='1' name='n'>";
     for (int c = 0; c <= 100000; ++c)
         tooMany += "<Channel number='0' id='c'/>";

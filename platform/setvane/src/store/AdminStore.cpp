@@ -1,6 +1,7 @@
 #include "setvane/AdminStore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ namespace {
 constexpr std::size_t kMaxText = 255;
 // Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
 constexpr std::size_t kMaxItems = 100000;
+// A site file of this size or more is a large site: its parse's leftovers are given back at once.
+constexpr std::size_t kTrimAfterBytes = 1 << 20;
 
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
@@ -227,9 +230,19 @@ std::string Print(TiXmlDocument& doc)
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
+    // Read in one piece of the file's size: a site of ten thousand devices is megabytes, and a
+    // growing buffer copied out afterwards held three times that.
+    const std::streamoff size = in.tellg();
+    if (size >= 0 && in.seekg(0)) {
+        out.assign(static_cast<std::size_t>(size), '\0');
+        in.read(out.data(), size);
+        return in.gcount() == size;
+    }
+    in.clear();
+    in.seekg(0);
     std::ostringstream text;
     text << in.rdbuf();
     out = text.str();
@@ -586,6 +599,10 @@ int AdminStore::Load(const std::string& path)
         unreadableFile = sitePath;
     else if (ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
         unreadableFile = usersPath;
+    // The parsed document of a large site leaves tens of megabytes freed in small pieces, which the
+    // allocator would otherwise keep for the life of the process.
+    if (siteText.size() >= kTrimAfterBytes)
+        malloc_trim(0);
     if (!unreadableFile.empty()) {
         damaged = true;
         std::fprintf(stderr, "administration store %s: %s\n", unreadableFile.c_str(), error.c_str());
