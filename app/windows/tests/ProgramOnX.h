@@ -24,6 +24,11 @@ using vela::automation::XTopWindow;
 // A Debug build started beside a loaded test run took up to half a minute to its first window.
 inline constexpr double kStartSeconds = 120;
 
+// Buttons both suites press (window coordinates of the fixed 1024x768 layouts): the main window's
+// minimise button and the playback module's close button.
+inline constexpr POINT kMinimise{867, 13};
+inline constexpr POINT kPlaybackClose{985, 12};
+
 RECT Offset(const RECT& r, const RECT& window);
 POINT Centre(const RECT& r);
 // More than a plain background: a few percent of the picture's pixels differ from its corner.

@@ -32,7 +32,6 @@ using vela::automation::Difference;
 // The main window (window coordinates of its 1024x768 layout).
 constexpr POINT kAlarmConfig{197, 749};
 constexpr POINT kPlayback{312, 749};
-constexpr POINT kMinimise{867, 13};
 
 // The alarm centre, placed over the main window.
 constexpr POINT kCentreAlarmTask{137, 45};
@@ -57,7 +56,6 @@ constexpr int kTaskHeight = 551;
 constexpr POINT kTaskExit{787, 496};
 
 // The playback module and its alarm search page.
-constexpr POINT kPlaybackClose{985, 12};
 constexpr POINT kAlarmSearchTab{404, 17};
 constexpr POINT kHeadOffice{95, 92};
 constexpr POINT kStatusCombo{698, 91};

@@ -68,7 +68,6 @@ constexpr RECT kPane4{420, 366, 820, 680};
 // The right column's page, above its page buttons and the clock.
 constexpr RECT kRightColumn{835, 40, 1015, 720};
 constexpr RECT kTree{842, 100, 1010, 530};
-constexpr POINT kMinimise{867, 13};
 constexpr POINT kMaximise{924, 12};
 // The maximise button once the window covers the screen: 100 pixels left of its right edge.
 constexpr POINT kMaximisedMaximise{1920 - 100, 12};
@@ -939,9 +938,8 @@ constexpr POINT kToolBarPlayback{101, 12};
 constexpr RECT kToolBarRate{135, 1, 179, 23};
 // The caption band along the top of the first pane.
 constexpr RECT kPane1Caption{14, 40, 300, 60};
-// On the playback module (1024 x 768): its page's full-screen button and the module's close button.
+// On the playback module (1024 x 768): its page's full-screen button.
 constexpr POINT kPlaybackFullScreen{314, 633};
-constexpr POINT kPlaybackClose{985, 13};
 // On the PTZ page: the preset box's arrow, the second and third presets of its list, "Move to".
 constexpr POINT kPresetArrow{997, 487};
 constexpr POINT kSecondPreset{880, 521};
