@@ -35,9 +35,11 @@ struct ColumnPlace {
     int format;
     int width;
 };
+// From and To wider than laid out for a whole date and time; the file name (long, ends in an
+// ellipsis) gives the pixels up.
 constexpr ColumnPlace kColumns[] = {
-    {L"NO.", LVCFMT_CENTER, 35},     {L"begintime", LVCFMT_CENTER, 110}, {L"endtime", LVCFMT_CENTER, 110},
-    {L"filename", LVCFMT_LEFT, 280}, {L"type", LVCFMT_CENTER, 80},       {L"filelength(KB)", LVCFMT_CENTER, 90},
+    {L"NO.", LVCFMT_CENTER, 35},     {L"begintime", LVCFMT_CENTER, 126}, {L"endtime", LVCFMT_CENTER, 126},
+    {L"filename", LVCFMT_LEFT, 248}, {L"type", LVCFMT_CENTER, 80},       {L"filelength(KB)", LVCFMT_CENTER, 90},
 };
 constexpr const wchar_t* kFileTypeRows[] = {L"VoiceTalk", L"LocalRecord", L"LocalSnapBmp", L"DownLoadRecord"};
 constexpr const wchar_t* kTypeColumnTexts[] = {L"VoiceTalk", L"LocalRecord", L"SnapShot", L"DownLoad"};

@@ -41,9 +41,12 @@ struct ColumnPlace {
     const wchar_t* header;
     int width;
 };
+// The status wider than laid out for "In download" whole; the progress bar gives the pixels up
+// and ends within the list's 706 pixels, its scroll bar shown, so that a download's progress shows
+// without scrolling.
 constexpr ColumnPlace kColumns[] = {
     {L"NO.", 40},    {L"devicename", 80}, {L"channel", 40},    {L"begintime", 80}, {L"endtime", 80},
-    {L"source", 60}, {L"type", 60},       {L"filelength", 70}, {L"Status", 65},    {L"Degree", 247},
+    {L"source", 60}, {L"type", 60},       {L"filelength", 70}, {L"Status", 80},    {L"Degree", 95},
 };
 constexpr int kStatusColumn = 8;
 constexpr int kProgressColumn = 9;

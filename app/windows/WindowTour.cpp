@@ -13,6 +13,7 @@
 #include "alarm/centre/SearchAlarmDlg.h"
 #include "alarm/centre/AlarmDlg.h"
 
+#include "automation/ControlAutomation.h"
 #include "automation/TextRecorder.h"
 #include "res/AlarmConfigResources.h"
 #include "res/AlarmSearchResources.h"
@@ -40,6 +41,7 @@
 #include "res/TaskEditorResources.h"
 #include "res/TvWallResources.h"
 #include "mfc/Wnd.h"
+#include "model/FLDevice.h"
 #include "video/VideoSurface.h"
 #include "win/Controls.h"
 #include "win/ToolTipTools.h"
@@ -414,6 +416,190 @@ public:
         VisitControlMenus(results, L"Alarm search");
     }
 
+    // Pumps until the condition holds, for at most the given seconds: the site answers in its own time.
+    bool WaitFor(const std::function<bool()>& condition, int seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition() && std::chrono::steady_clock::now() < until) {
+            ui.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+
+    // The shown control of that id below a window: pages hidden meanwhile may use the same ids.
+    static HWND ShownControl(HWND parent, UINT id)
+    {
+        for (HWND child : Children(parent)) {
+            if (!IsWindowVisible(child))
+                continue;
+            if (GetDlgCtrlID(child) == static_cast<int>(id))
+                return child;
+            if (HWND found = ShownControl(child, id))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Clicks a shown control found by its id below a window, when a person could.
+    bool ClickControl(HWND parent, UINT id)
+    {
+        HWND control = ShownControl(parent, id);
+        if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control))
+            return false;
+        ui.Click(control);
+        ui.Pump();
+        return true;
+    }
+
+    static int Rows(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+    static std::wstring Cell(HWND list, int row, int column)
+    {
+        wchar_t text[256] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+
+    // The screen point at the middle of a list's first row, or of a tree's item; false when not shown.
+    static bool RowPoint(HWND list, POINT& at)
+    {
+        RECT box{LVIR_LABEL, 0, 0, 0};
+        if (Rows(list) == 0 || !SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&box)))
+            return false;
+        at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ClientToScreen(list, &at);
+        return true;
+    }
+    static bool ItemPoint(HWND tree, HTREEITEM item, POINT& at)
+    {
+        RECT box{};
+        *reinterpret_cast<HTREEITEM*>(&box) = item;
+        if (item == nullptr || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box)))
+            return false;
+        at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ClientToScreen(tree, &at);
+        return true;
+    }
+
+    // The download page as a person uses it: a double click on a camera of its tree lists the
+    // day's recordings; the first minute of the first is downloaded, its row measured meanwhile
+    // and once finished. Then Local Files, searching the downloads, finds that file (its row and
+    // menu measured); the file is deleted after, which leaves the program's folder as it was.
+    void VisitDownloadAndLocalFiles(HWND module)
+    {
+        DownloadAndSearch(module);
+        // The file goes as it came: the page's "Delete File" asks first, and an unattended run
+        // ends at any message box.
+        if (auto* playback = dynamic_cast<CVideoImplementation*>(CWnd::FromHandlePermanent(module)))
+            for (const tagDownloadItem& item : playback->DownloadPage().Queue().items)
+                if (item.state == kDownloadFinished)
+                    DeleteFileW(playback->DownloadPage().BuildLocalFileName(item).c_str());
+    }
+
+    void DownloadAndSearch(HWND module)
+    {
+        SetWindowPos(module, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!ClickControl(module, IDC_VI_DOWNLOAD_PAGE)) {
+            Fault(L"Download | the page's button did not show");
+            return;
+        }
+        HWND list = ShownControl(module, IDC_DOWNLOAD_LIST);
+        HWND tree = ShownControl(module, IDC_DOWNLOAD_TREE);
+        if (list == nullptr || tree == nullptr || !IsWindowVisible(list)) {
+            Fault(L"Download | the page did not show");
+            return;
+        }
+        auto next = [&](HTREEITEM from, UINT how) {
+            return reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+        };
+        auto camera = [&](HTREEITEM at) {
+            TVITEMW data{};
+            data.mask = TVIF_PARAM;
+            data.hItem = at;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+            auto* node = reinterpret_cast<CFLXmlNode*>(data.lParam);
+            return node != nullptr && node->GetNodeType() == FL_NODE_DEVICE &&
+                   static_cast<CFLDevice*>(node)->IsCamera();
+        };
+        HTREEITEM item = next(nullptr, TVGN_FIRSTVISIBLE);
+        for (int n = 0; item != nullptr && n < 16 && Rows(list) == 0; ++n, item = next(item, TVGN_NEXTVISIBLE)) {
+            POINT at{};
+            if (!camera(item) || !ItemPoint(tree, item, at))
+                continue;
+            ui.DoubleClick(at);
+            WaitFor([&] { return Rows(list) > 0; }, 10);
+        }
+        POINT row{};
+        if (!RowPoint(list, row)) {
+            Fault(L"Download | no camera of the tree listed a recording");
+            return;
+        }
+        ui.Click(row);
+        ui.Pump();
+        // Its first minute only, to the "To" picker: its hours one down, its minutes one up.
+        if (HWND to = ShownControl(module, IDC_DOWNLOAD_END_TIME)) {
+            RECT box{};
+            GetWindowRect(to, &box);
+            ui.Click(POINT{box.left + 8, (box.top + box.bottom) / 2});
+            for (UINT key : {VK_DOWN, VK_RIGHT, VK_UP})
+                ui.PressKey(key);
+            ui.Pump();
+        }
+        ClickControl(module, IDC_DL_START);
+        if (!WaitFor([&] { return !Cell(list, 0, 8).empty(); }, 20))
+            Fault(L"Download | the first recording did not start downloading");
+        Look(module, L"Download");
+        Picture(module, L"Download");
+        VisitControlMenus(list, L"Download");
+        const std::wstring finished = CInitLanguage::GetInstance()->TranslateText(L"Finish").GetString();
+        if (!WaitFor([&] { return Cell(list, 0, 8) == finished; }, 90)) {
+            Fault(L"Download | the first minute of the recording did not finish downloading");
+            ClickControl(module, IDC_DL_END);
+        }
+        Look(module, L"Download, finished");
+        Picture(module, L"Download, finished");
+
+        if (!ClickControl(module, IDC_VI_LOCAL_FILE_PAGE)) {
+            Fault(L"Local Files | the page's button did not show");
+            return;
+        }
+        HWND files = ShownControl(module, IDC_LOCAL_FILE_LIST);
+        HWND places = ShownControl(module, IDC_LOCAL_FILE_TREE);
+        HWND type = ShownControl(module, IDC_LF_FILE_TYPE);
+        POINT top{};
+        if (files == nullptr || type == nullptr || places == nullptr ||
+            !ItemPoint(places, reinterpret_cast<HTREEITEM>(SendMessageW(places, TVM_GETNEXTITEM, TVGN_ROOT, 0)), top)) {
+            Fault(L"Local Files | the page did not show");
+            return;
+        }
+        // The downloads, the last of the file types, chosen in the list the combo box drops.
+        const int types = static_cast<int>(SendMessageW(type, CB_GETCOUNT, 0, 0));
+        std::wstring downloads(256, L'\0');
+        downloads.resize(static_cast<std::size_t>(std::max<LRESULT>(
+            0, SendMessageW(type, CB_GETLBTEXT, types - 1, reinterpret_cast<LPARAM>(downloads.data())))));
+        if (!vela::automation::ChooseComboItem(ui, type, downloads)) {
+            Fault(L"Local Files | the file type's list did not drop");
+            return;
+        }
+        ui.Click(top);
+        ui.Pump();
+        ClickControl(module, IDC_LF_SEARCH);
+        if (!WaitFor([&] { return Rows(files) > 0; }, 20)) {
+            Picture(module, L"Local Files");
+            Fault(L"Local Files | the downloaded file was not found");
+            return;
+        }
+        Look(module, L"Local Files");
+        Picture(module, L"Local Files");
+        VisitControlMenus(files, L"Local Files");
+    }
+
     // The alarm centre as a person goes through it once an alarm has come: from the alarm's
     // videos to the device information list (its menus on a row and on its blank area), then to
     // the device alarm board and the menu of each kind of tile, then back to the list.
@@ -708,10 +894,14 @@ private:
             const bool cut = seen.Cut() && !(seen.byEdge && Scrolls(seen.window));
             const bool raw = IsRawLanguageKey(seen.text, untranslated, languageFile);
             const bool low = seen.CutInHeight();
-            // A column's title is the program's own word, never data of any length: one ending
-            // in an ellipsis is a column too narrow for it.
-            const bool shortTitle = seen.shortened && seen.window != nullptr && ClassOf(seen.window) == WC_HEADERW &&
-                                    !(seen.byEdge && Scrolls(seen.window));
+            // A column's title or a text of the language file (a state, a type) is the program's
+            // own word, never data of any length, and a cut time or number reads as another: one
+            // ending in an ellipsis has too little room.
+            const bool shortTitle =
+                seen.shortened &&
+                ((seen.window != nullptr && ClassOf(seen.window) == WC_HEADERW) ||
+                 ProgramWords().count(seen.text) != 0 || untranslated.count(seen.text) != 0 || Numeric(seen.text)) &&
+                !(seen.byEdge && Scrolls(seen.window));
             if (!cut && !raw && !low && !shortTitle)
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
@@ -749,6 +939,28 @@ private:
         ++result.texts;
         if (IsRawLanguageKey(text, CInitLanguage::GetInstance()->UntranslatedKeys(), languageFile, shown))
             result.faults.push_back(name + L" | " + where + L" | \"" + text + L"\" | raw language key");
+    }
+
+    // Digits and their separators only: a time, a date, a count.
+    static bool Numeric(const std::wstring& text)
+    {
+        return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+               std::all_of(text.begin(), text.end(),
+                           [](wchar_t c) { return (c >= L'0' && c <= L'9') || std::wcschr(L" :-/.,%", c) != nullptr; });
+    }
+
+    // The texts the language file gives, as the program shows them.
+    const std::set<std::wstring>& ProgramWords()
+    {
+        if (programWords.empty()) {
+            std::vector<wchar_t> keys(1 << 16);
+            const DWORD length = GetPrivateProfileStringW(L"String", nullptr, L"", keys.data(),
+                                                          static_cast<DWORD>(keys.size()), languageFile.c_str());
+            for (const wchar_t* key = keys.data(); key < keys.data() + length && *key != L'\0';
+                 key += std::wcslen(key) + 1)
+                programWords.insert(CInitLanguage::GetInstance()->TranslateText(key).GetString());
+        }
+        return programWords;
     }
 
     static bool Scrolls(HWND window)
@@ -792,6 +1004,7 @@ private:
                                 CInitLanguage::GetInstance()->language.GetString() + L".ini";
     TextRecorder texts;
     std::set<std::wstring> menusSeen;
+    std::set<std::wstring> programWords;
     WindowTourResult result;
     int pictures = 0;
 };
@@ -939,6 +1152,7 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     for (HWND window : windows)
         if (HWND button = ui.Control(window, static_cast<int>(IDC_VI_ALARM_SEARCH_PAGE))) {
             tour.VisitAlarmSearch(GetAncestor(button, GA_ROOT));
+            tour.VisitDownloadAndLocalFiles(GetAncestor(button, GA_ROOT));
             break;
         }
     tour.VisitAboutBox();

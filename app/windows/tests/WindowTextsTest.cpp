@@ -78,9 +78,11 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     std::ifstream seenFile(shots / "seen.txt");
     std::set<std::string> measured, inMenus;
     bool searchRow = false, logRow = false;
+    std::set<std::string> lines;
     for (std::string line; std::getline(seenFile, line);) {
         if (line.rfind("template ", 0) == 0)
             continue;
+        lines.insert(line);
         searchRow = searchRow || line.rfind("Alarm search | 0/SysListView32 1281 | Alarm(External alarm)!", 0) == 0;
         logRow = logRow || (line.rfind("Log-admin | SysListView32 1078 | ", 0) == 0 &&
                             line.find("| Alarm appear") != std::string::npos);
@@ -102,6 +104,12 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
     // after its "Check".
     EXPECT_TRUE(searchRow);
     EXPECT_TRUE(logRow);
+    // A recording's first minute downloaded on the download page, its row measured while it
+    // downloads and once done, and the file found by Local Files among the downloads.
+    for (const char* line :
+         {"Download | 0/SysListView32 1015 | In download", "Download, finished | 0/SysListView32 1015 | Finish",
+          "Local Files | 0/SysListView32 1223 | Download"})
+        EXPECT_EQ(lines.count(line), 1u) << line;
     for (const char* text : {"Add to Favorites", "Device Time", "Reboot", "Confirm", "Linkage Preview", "By State"})
         EXPECT_EQ(inMenus.count(text), 1u) << text;
 }
