@@ -12,6 +12,7 @@
 #include "playback/VideoImplementation.h"
 #include "alarm/centre/SearchAlarmDlg.h"
 #include "alarm/centre/AlarmDlg.h"
+#include "users/SoftUpdataDlg.h"
 
 #include "automation/ControlAutomation.h"
 #include "automation/TextRecorder.h"
@@ -372,6 +373,29 @@ public:
         Look(about.GetSafeHwnd(), L"About");
         Picture(about.GetSafeHwnd(), L"About");
         about.DestroyWindow();
+    }
+
+    // The program update as the system menu's "Updata" makes it once its question is answered
+    // yes (no control on screen opens that menu), with what the site answers; closed once the
+    // answer is in, which asks nothing and restarts nothing.
+    void VisitUpdate(ISoftUpdateHost& host, CWnd* parent)
+    {
+        CSoftUpdataDlg update(host, parent);
+        if (!update.Create(IDD_SOFT_UPDATA_DIALOG, parent)) {
+            Fault(L"Program Update | cannot be made");
+            return;
+        }
+        update.ShowWindow(SW_SHOWNOACTIVATE);
+        const bool answered = WaitFor([&] { return update.State() != CSoftUpdataDlg::Running; }, 60);
+        if (!answered)
+            Fault(L"Program Update | the site's answer did not come");
+        Look(update.GetSafeHwnd(), L"Program Update");
+        Picture(update.GetSafeHwnd(), L"Program Update");
+        // While it runs, closing asks whether to stop, and an unattended run ends at any question.
+        if (answered)
+            update.SendMessage(WM_CLOSE);
+        if (update.GetSafeHwnd() != nullptr)
+            update.DestroyWindow();
     }
 
     // The playback module's alarm search as a person runs it once the alarm has come: the page's
@@ -1156,6 +1180,8 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
             break;
         }
     tour.VisitAboutBox();
+    if (app != nullptr && app->updateHost != nullptr && app->coreContext != nullptr)
+        tour.VisitUpdate(*app->updateHost, app->coreContext->GetWindow<CManageDlg>());
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND window, LPARAM list) {

@@ -110,6 +110,8 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
          {"Download | 0/SysListView32 1015 | In download", "Download, finished | 0/SysListView32 1015 | Finish",
           "Local Files | 0/SysListView32 1223 | Download"})
         EXPECT_EQ(lines.count(line), 1u) << line;
+    // The program update run to the site's answer: the files fetched and the end of the download.
+    EXPECT_EQ(lines.count("Program Update | RichEdit20W 1084 | Download complete, OK restarts the program"), 1u);
     for (const char* text : {"Add to Favorites", "Device Time", "Reboot", "Confirm", "Linkage Preview", "By State"})
         EXPECT_EQ(inMenus.count(text), 1u) << text;
 }
