@@ -135,7 +135,7 @@ ChartixControl* ChartixControl::FromWindow(HWND hwnd)
 
 ChartixControl::~ChartixControl()
 {
-    DropPictures();
+    pictures.clear();
     for (auto& [type, icon] : hostIcons)
         if (icon != nullptr)
             DestroyIcon(icon);
@@ -262,7 +262,7 @@ long ChartixControl::OpenMap(const std::wstring& path)
     ended.swap(flashes);
     if (window != nullptr)
         KillTimer(window, kFlashTimer);
-    DropPictures();
+    pictures.clear();
     document.Clear();
     currentMap = -1;
     disabledCameras.clear();
@@ -286,19 +286,6 @@ long ChartixControl::OpenMap(const std::wstring& path)
     return result;
 }
 
-void ChartixControl::DropPictures()
-{
-    for (auto& [index, picture] : pictures) {
-        if (picture.dc != nullptr) {
-            SelectObject(picture.dc, picture.old);
-            DeleteDC(picture.dc);
-        }
-        if (picture.bitmap != nullptr)
-            DeleteObject(picture.bitmap);
-    }
-    pictures.clear();
-}
-
 short ChartixControl::ShowMap(short mapId, short flag)
 {
     const int index = document.IndexOf(mapId);
@@ -306,7 +293,7 @@ short ChartixControl::ShowMap(short mapId, short flag)
         return 0;
     if (flag == -1) {
         Picture& picture = pictures[index];
-        if (picture.bitmap == nullptr) {
+        if (picture.image.Empty()) {
             picture.failed = true;
             picture.waiting = false;
         }
@@ -332,7 +319,7 @@ void ChartixControl::ShowMapIndex(int index, int mode, bool fromLink)
     hover = {};
     tipText.clear();
     auto found = pictures.find(index);
-    if (found == pictures.end() || found->second.bitmap == nullptr) {
+    if (found == pictures.end() || found->second.image.Empty()) {
         if (found != pictures.end())
             pictures.erase(found);
         LoadPicture(index);
@@ -379,16 +366,10 @@ void ChartixControl::LoadPicture(int index)
         return;
     }
     HDC screen = GetDC(nullptr);
-    picture.bitmap = image.MakeBitmap(screen);
-    picture.dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    if (picture.bitmap == nullptr || picture.dc == nullptr) {
+    if (!picture.image.Hold(screen, image.MakeBitmap(screen), static_cast<int>(image.GetWidth()),
+                            static_cast<int>(image.GetHeight())))
         picture.failed = true;
-        return;
-    }
-    picture.old = SelectObject(picture.dc, picture.bitmap);
-    picture.width = static_cast<int>(image.GetWidth());
-    picture.height = static_cast<int>(image.GetHeight());
+    ReleaseDC(nullptr, screen);
 }
 
 ChartixControl::PictureState ChartixControl::CurrentPictureState() const
@@ -398,7 +379,7 @@ ChartixControl::PictureState ChartixControl::CurrentPictureState() const
     auto found = pictures.find(currentMap);
     if (found == pictures.end())
         return PictureState::None;
-    if (found->second.bitmap != nullptr)
+    if (!found->second.image.Empty())
         return PictureState::Shown;
     return found->second.failed ? PictureState::Failed : PictureState::Waiting;
 }
@@ -408,12 +389,12 @@ void ChartixControl::SetFolder(const std::wstring& value) { folder = value; }
 double ChartixControl::Scale() const
 {
     auto found = pictures.find(currentMap);
-    if (!fullShow || found == pictures.end() || found->second.bitmap == nullptr)
+    if (!fullShow || found == pictures.end() || found->second.image.Empty())
         return 1.0;
     RECT client;
     GetClientRect(window, &client);
-    const double sx = static_cast<double>(client.right) / found->second.width;
-    const double sy = static_cast<double>(client.bottom) / found->second.height;
+    const double sx = static_cast<double>(client.right) / found->second.image.Width();
+    const double sy = static_cast<double>(client.bottom) / found->second.image.Height();
     return std::max(0.01, std::min(sx, sy));
 }
 
@@ -422,11 +403,11 @@ POINT ChartixControl::Origin() const
     RECT client;
     GetClientRect(window, &client);
     auto found = pictures.find(currentMap);
-    if (found == pictures.end() || found->second.bitmap == nullptr)
+    if (found == pictures.end() || found->second.image.Empty())
         return POINT{-pan.x, -pan.y};
     const double scale = Scale();
-    const int width = static_cast<int>(found->second.width * scale);
-    const int height = static_cast<int>(found->second.height * scale);
+    const int width = static_cast<int>(found->second.image.Width() * scale);
+    const int height = static_cast<int>(found->second.image.Height() * scale);
     POINT origin{-pan.x, -pan.y};
     if (width <= client.right)
         origin.x = (client.right - width) / 2;
@@ -438,14 +419,14 @@ POINT ChartixControl::Origin() const
 void ChartixControl::ClampPan()
 {
     auto found = pictures.find(currentMap);
-    if (window == nullptr || found == pictures.end() || found->second.bitmap == nullptr || fullShow) {
+    if (window == nullptr || found == pictures.end() || found->second.image.Empty() || fullShow) {
         pan = {};
         return;
     }
     RECT client;
     GetClientRect(window, &client);
-    pan.x = std::clamp<LONG>(pan.x, 0, std::max<LONG>(0, found->second.width - client.right));
-    pan.y = std::clamp<LONG>(pan.y, 0, std::max<LONG>(0, found->second.height - client.bottom));
+    pan.x = std::clamp<LONG>(pan.x, 0, std::max<LONG>(0, found->second.image.Width() - client.right));
+    pan.y = std::clamp<LONG>(pan.y, 0, std::max<LONG>(0, found->second.image.Height() - client.bottom));
 }
 
 POINT ChartixControl::ToClient(POINT picture) const
@@ -795,7 +776,7 @@ void ChartixControl::DrawPicture(HDC dc, const RECT& client, const RECT& update)
     if (currentMap < 0 || found == pictures.end())
         return;
     const Picture& picture = found->second;
-    if (picture.bitmap == nullptr) {
+    if (picture.image.Empty()) {
         // The waiting and failure placeholders.
         RECT box{client.right / 2 - 150, client.bottom / 2 - 40, client.right / 2 + 150, client.bottom / 2 + 40};
         {
@@ -810,27 +791,27 @@ void ChartixControl::DrawPicture(HDC dc, const RECT& client, const RECT& update)
     }
     const double scale = Scale();
     const POINT origin = Origin();
-    const RECT shown{origin.x, origin.y, origin.x + static_cast<LONG>(picture.width * scale),
-                     origin.y + static_cast<LONG>(picture.height * scale)};
+    const RECT shown{origin.x, origin.y, origin.x + static_cast<LONG>(picture.image.Width() * scale),
+                     origin.y + static_cast<LONG>(picture.image.Height() * scale)};
     RECT part{};
     if (!IntersectRect(&part, &shown, &update))
         return;
     if (scale == 1.0) {
-        BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, picture.dc,
+        BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, picture.image.Dc(),
                part.left - origin.x, part.top - origin.y, SRCCOPY);
         return;
     }
     // The source rectangle behind the part, widened by a pixel so the edges stay continuous.
     const int sx = std::max(0, static_cast<int>(std::floor((part.left - origin.x) / scale)));
     const int sy = std::max(0, static_cast<int>(std::floor((part.top - origin.y) / scale)));
-    const int ex = std::min(picture.width, static_cast<int>(std::ceil((part.right - origin.x) / scale)) + 1);
-    const int ey = std::min(picture.height, static_cast<int>(std::ceil((part.bottom - origin.y) / scale)) + 1);
+    const int ex = std::min(picture.image.Width(), static_cast<int>(std::ceil((part.right - origin.x) / scale)) + 1);
+    const int ey = std::min(picture.image.Height(), static_cast<int>(std::ceil((part.bottom - origin.y) / scale)) + 1);
     const int dx = origin.x + static_cast<int>(std::lround(sx * scale));
     const int dy = origin.y + static_cast<int>(std::lround(sy * scale));
     const int dw = static_cast<int>(std::lround((ex - sx) * scale));
     const int dh = static_cast<int>(std::lround((ey - sy) * scale));
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, dx, dy, dw, dh, picture.dc, sx, sy, ex - sx, ey - sy, SRCCOPY);
+    StretchBlt(dc, dx, dy, dw, dh, picture.image.Dc(), sx, sy, ex - sx, ey - sy, SRCCOPY);
 }
 
 void ChartixControl::DrawObjects(HDC dc, const RECT& update)

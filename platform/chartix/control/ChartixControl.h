@@ -13,6 +13,7 @@
 
 #include "MapDocument.h"
 #include "win/Gdi.h"
+#include "win/MemoryCanvas.h"
 #include "win/User.h"
 
 namespace chartix {
@@ -102,11 +103,7 @@ public:
 
 private:
     struct Picture {
-        HBITMAP bitmap = nullptr;
-        HDC dc = nullptr;
-        HGDIOBJ old = nullptr;
-        int width = 0;
-        int height = 0;
+        MemoryCanvas image;
         bool failed = false;
         bool waiting = false;
     };
@@ -126,7 +123,6 @@ private:
 
     void ShowMapIndex(int index, int mode, bool fromLink);
     void LoadPicture(int index);
-    void DropPictures();
     // Picture to client coordinates and back.
     double Scale() const;
     POINT Origin() const;

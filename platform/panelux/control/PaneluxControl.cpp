@@ -133,38 +133,9 @@ PaneluxControl* PaneluxControl::FromWindow(HWND hwnd)
     return reinterpret_cast<PaneluxControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-HDC PaneluxControl::PaintBufferFor(HDC screen, int width, int height)
-{
-    if (paintBuffer.dc != nullptr && width <= paintBuffer.width && height <= paintBuffer.height)
-        return paintBuffer.dc;
-    const int w = std::max(width, paintBuffer.width);
-    const int h = std::max(height, paintBuffer.height);
-    FreePaintBuffer();
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = dc != nullptr ? CreateCompatibleBitmap(screen, w, h) : nullptr;
-    if (bitmap == nullptr) {
-        if (dc != nullptr)
-            DeleteDC(dc);
-        return nullptr;
-    }
-    paintBuffer = {dc, bitmap, SelectObject(dc, bitmap), w, h};
-    return dc;
-}
-
-void PaneluxControl::FreePaintBuffer()
-{
-    if (paintBuffer.dc != nullptr) {
-        SelectObject(paintBuffer.dc, paintBuffer.old);
-        DeleteObject(paintBuffer.bitmap);
-        DeleteDC(paintBuffer.dc);
-    }
-    paintBuffer = {};
-}
-
 PaneluxControl::~PaneluxControl()
 {
     destroying = true;
-    FreePaintBuffer();
     for (HWND pane : paneWindows) {
         UnregisterVideoSurface(pane);
         SetWindowLongPtrW(pane, GWLP_USERDATA, 0);
@@ -231,7 +202,7 @@ LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LP
         const int width = client.right;
         const int height = client.bottom;
         if (width > 0 && height > 0) {
-            if (HDC memory = PaintBufferFor(dc, width, height); memory != nullptr) {
+            if (HDC memory = paintCanvas.AtLeast(dc, width, height); memory != nullptr) {
                 DrawPane(memory, index, width, height);
                 BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
             }

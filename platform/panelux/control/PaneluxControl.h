@@ -12,6 +12,7 @@
 
 #include "GridModel.h"
 #include "win/Gdi.h"
+#include "win/MemoryCanvas.h"
 #include "win/User.h"
 
 namespace panelux {
@@ -132,22 +133,11 @@ private:
     void OnZoomRect(long pane, long left, long top, long right, long bottom, short flag) override;
     void OnPtzGesture(long pane, short operation, short speed) override;
 
+    HWND window = nullptr;
     // The off-screen picture a pane's paint is drawn into before it goes to the screen, kept
     // between paints: live video repaints every pane 25 times a second. One for all panes (they
     // paint one after the other), as large as the largest pane painted so far.
-    struct PaintBuffer {
-        HDC dc = nullptr;
-        HBITMAP bitmap = nullptr;
-        HGDIOBJ old = nullptr;
-        int width = 0;
-        int height = 0;
-    };
-    // A DC of the buffer holding at least width x height, or null.
-    HDC PaintBufferFor(HDC screen, int width, int height);
-    void FreePaintBuffer();
-
-    HWND window = nullptr;
-    PaintBuffer paintBuffer;
+    MemoryCanvas paintCanvas;
     // A frame scaled to its pane, kept between paints for the same reason.
     mutable std::vector<std::uint32_t> scaledFrame;
     std::vector<HWND> paneWindows;
