@@ -99,6 +99,19 @@ std::vector<HWND> Children(HWND parent)
     return all;
 }
 
+// Every top-level window, topmost first.
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> all;
+    EnumWindows(
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
 INT_PTR CALLBACK BareDialog(HWND, UINT message, WPARAM, LPARAM)
 {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -402,12 +415,9 @@ public:
     // button, a department of its tree, "Search"; the rows found and their menus are looked at.
     void VisitAlarmSearch(HWND module)
     {
-        HWND pageButton = ui.Control(module, static_cast<int>(IDC_VI_ALARM_SEARCH_PAGE));
-        if (pageButton == nullptr || !IsWindowVisible(pageButton))
-            return;
         SetWindowPos(module, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ui.Click(pageButton);
-        ui.Pump();
+        if (!ClickControl(module, IDC_VI_ALARM_SEARCH_PAGE))
+            return;
         HWND results = ui.Control(module, static_cast<int>(IDC_SEARCH_ALARM_RESULTS));
         HWND page = results != nullptr ? GetParent(results) : nullptr;
         HWND search = page != nullptr ? ui.Control(page, static_cast<int>(IDC_SEARCH_ALARM_SEARCH)) : nullptr;
@@ -416,24 +426,15 @@ public:
             Fault(L"Alarm search | the page did not show");
             return;
         }
-        const auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        RECT box{};
-        *reinterpret_cast<HTREEITEM*>(&box) = first;
-        if (first == nullptr || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box))) {
+        POINT item{};
+        if (!ItemPoint(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), item)) {
             Fault(L"Alarm search | its tree is empty");
             return;
         }
-        POINT item{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-        ClientToScreen(tree, &item);
         ui.Click(item);
         ui.Pump();
         ui.Click(search);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (SendMessageW(results, LVM_GETITEMCOUNT, 0, 0) == 0 && std::chrono::steady_clock::now() < until) {
-            ui.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (SendMessageW(results, LVM_GETITEMCOUNT, 0, 0) == 0)
+        if (!WaitFor([&] { return Rows(results) > 0; }, 20))
             Fault(L"Alarm search | found nothing of the site's alarm");
         Look(module, L"Alarm search");
         Picture(module, L"Alarm search");
@@ -631,14 +632,7 @@ public:
     {
         SetWindowPos(centre, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         ui.Pump();
-        auto click = [&](UINT id) {
-            HWND button = ui.Control(centre, static_cast<int>(id));
-            if (button == nullptr || !IsWindowVisible(button))
-                return false;
-            ui.Click(button);
-            ui.Pump();
-            return true;
-        };
+        auto click = [&](UINT id) { return ClickControl(centre, id); };
         click(kAlarmListButton);
         HWND list = ui.Control(centre, IDC_ALARM_DEVICE_INFO);
         if (list == nullptr || !IsWindowVisible(list)) {
@@ -771,15 +765,9 @@ public:
     void HoverTips(HWND window, const std::wstring& name)
     {
         SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        std::vector<HWND> tips;
-        EnumWindows(
-            [](HWND top, LPARAM list) {
-                if (ClassOf(top) == TOOLTIPS_CLASS)
-                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&tips));
-        for (HWND tip : tips) {
+        for (HWND tip : TopLevelWindows()) {
+            if (ClassOf(tip) != TOOLTIPS_CLASS)
+                continue;
             const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
             for (int index = 0; index < count && IsWindow(tip); ++index) {
                 TTTOOLINFOW tool{};
@@ -1122,13 +1110,7 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     if (CAlarmDlg* centre =
             app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CAlarmDlg>() : nullptr) {
         HWND alarms = ui.Control(centre->GetSafeHwnd(), IDC_ALARM_LIST);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (alarms != nullptr && SendMessageW(alarms, LVM_GETITEMCOUNT, 0, 0) == 0 &&
-               std::chrono::steady_clock::now() < until) {
-            ui.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (alarms == nullptr || SendMessageW(alarms, LVM_GETITEMCOUNT, 0, 0) == 0)
+        if (alarms == nullptr || !tour.WaitFor([&] { return Tour::Rows(alarms) > 0; }, 120))
             tour.Fault(L"AlarmCenter | the site's first alarm did not come");
         else
             tour.VisitAlarmCentre(centre->GetSafeHwnd());
@@ -1140,40 +1122,24 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr; main && app && app->logDialog) {
         SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         for (UINT id : {kSettingPage, IDC_CONFIG_LOG})
-            if (HWND button = ui.Control(main, static_cast<int>(id)); button && IsWindowVisible(button)) {
-                ui.Click(button);
-                ui.Pump();
-            }
+            tour.ClickControl(main, id);
         HWND log = app->logDialog->GetSafeHwnd();
-        if (log == nullptr || !IsWindowVisible(log)) {
+        if (log == nullptr || !IsWindowVisible(log))
             tour.Fault(L"Log | did not open");
-        } else if (HWND check = ui.Control(log, IDC_LOG_QUERY)) {
-            ui.Click(check);
-            ui.Pump();
-        }
-        if (HWND channels = ui.Control(main, static_cast<int>(kChannelListPage)))
-            ui.Click(channels);
-        ui.Pump();
+        else
+            tour.ClickControl(log, IDC_LOG_QUERY);
+        tour.ClickControl(main, kChannelListPage);
     }
     // The alarm brought the map over the main window: a person brings the main window forward
     // before reaching its buttons.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
-        for (UINT button : {IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL, IDC_BTN_DEVICE_STATE})
-            if (HWND found = ui.Control(main, static_cast<int>(button)); found && IsWindowVisible(found)) {
-                SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-                ui.Pump();
-                ui.Click(found);
-                ui.Pump();
-            }
+        for (UINT button : {IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL, IDC_BTN_DEVICE_STATE}) {
+            SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ui.Pump();
+            tour.ClickControl(main, button);
+        }
     // The playback module the main window's button made, and its alarm search run on the alarm.
-    std::vector<HWND> windows;
-    EnumWindows(
-        [](HWND window, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    for (HWND window : windows)
+    for (HWND window : TopLevelWindows())
         if (HWND button = ui.Control(window, static_cast<int>(IDC_VI_ALARM_SEARCH_PAGE))) {
             tour.VisitAlarmSearch(GetAncestor(button, GA_ROOT));
             tour.VisitDownloadAndLocalFiles(GetAncestor(button, GA_ROOT));
@@ -1182,13 +1148,7 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
     tour.VisitAboutBox();
     if (app != nullptr && app->updateHost != nullptr && app->coreContext != nullptr)
         tour.VisitUpdate(*app->updateHost, app->coreContext->GetWindow<CManageDlg>());
-    std::vector<HWND> tops;
-    EnumWindows(
-        [](HWND window, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tops));
+    const std::vector<HWND> tops = TopLevelWindows();
     for (HWND window : tops) {
         RECT box{};
         GetWindowRect(window, &box);

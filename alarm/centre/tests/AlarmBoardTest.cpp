@@ -20,6 +20,16 @@ protected:
         ASSERT_EQ(dialog->tileBoard, 1);
     }
 
+    // The board open and its counts taken once (they tick each second): a source's summary tile.
+    CAlarmShowBtn* CountedSummaryTile(const char* id, int kind)
+    {
+        OpenBoard(720, 513);
+        PlatformClock::Advance(1000);
+        ui.Pump();
+        tagSourceCell* cell = Cell(id, kind, 0);
+        return cell != nullptr ? cell->tile : nullptr;
+    }
+
     tagSourceCell* Cell(const char* id, int kind, int key, int channel = -1)
     {
         for (tagDeviceInfoList& entry : dialog->entries)
@@ -257,10 +267,7 @@ TEST_F(AlarmBoard, TheIDmsViewShowsTheChannelsTilesWithTheirPendingAlarmsAndMenu
 
 TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
 {
-    OpenBoard(720, 513);
-    PlatformClock::Advance(1000);
-    ui.Pump();
-    CAlarmShowBtn* lobby = Cell("1001", DEVINFO_DEVICE, 0)->tile;
+    CAlarmShowBtn* lobby = CountedSummaryTile("1001", DEVINFO_DEVICE);
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->channelCount, 12) << "eight channels and four inputs";
     EXPECT_EQ(lobby->armedCount, 2) << "the lift hall's cover and the front door contact";
@@ -281,10 +288,7 @@ TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
 // count is set apart from its label.
 TEST_F(AlarmBoard, ASummaryTileShortensALongNameAndSetsItsCountsApart)
 {
-    OpenBoard(720, 513);
-    PlatformClock::Advance(1000);
-    ui.Pump();
-    CAlarmShowBtn* lobby = Cell("1001", DEVINFO_DEVICE, 0)->tile;
+    CAlarmShowBtn* lobby = CountedSummaryTile("1001", DEVINFO_DEVICE);
     ASSERT_NE(lobby, nullptr);
     ASSERT_EQ(lobby->channelCount, 12);
     lobby->SetTileInfo(7, L"Warehouse NVR of the north gate", L"HQ", L"", 1);
@@ -310,10 +314,7 @@ TEST_F(AlarmBoard, ASummaryTileShortensALongNameAndSetsItsCountsApart)
 // again brings its counts up to date at once.
 TEST_F(AlarmBoard, TileCountsTickOnlyWhileTheAlarmCentreIsShown)
 {
-    OpenBoard(720, 513);
-    PlatformClock::Advance(1000);
-    ui.Pump();
-    CAlarmShowBtn* gate = Cell("1003", DEVINFO_IPC, 0)->tile;
+    CAlarmShowBtn* gate = CountedSummaryTile("1003", DEVINFO_IPC);
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(gate->channelCount, 1);
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 1099));  // the hide button
