@@ -326,18 +326,25 @@ TEST_F(OperatorLinkage, VerificationToAllCdsServersFollowsTheFilter)
 
 namespace {
 
+// An engine command of a device's alarm: its value, three texts, channel and mode.
+tagAlarmCmd LinkageCommand(int a, const char* first, const char* second, const char* third, int channel, int mode)
+{
+    tagAlarmCmd item;
+    item.a = a;
+    CopyFixedText(item.firstText, first);
+    CopyFixedText(item.secondText, second);
+    CopyFixedText(item.thirdText, third);
+    item.channel = channel;
+    item.mode = mode;
+    return item;
+}
+
 // Engine reports made by hand, as the engine's notify callback turns them into records.
 LogicCommand EngineRecord(int code, const char* deviceId, int alarmValue, int channel, int sourceKind,
                           const char* timeText, int value, const char* marker = "")
 {
-    tagAlarmCmd item;
-    item.a = alarmValue;
-    CopyFixedText(item.firstText, deviceId);
-    CopyFixedText(item.secondText, timeText);
-    CopyFixedText(item.thirdText, marker);
-    item.channel = channel;
+    tagAlarmCmd item = LinkageCommand(alarmValue, deviceId, timeText, marker, channel, ALARM_MODE_DEVICE);
     item.sourceKind = sourceKind;
-    item.mode = ALARM_MODE_DEVICE;
     return BuildAlarmEngineRecord(code, &item, value);
 }
 
@@ -345,13 +352,7 @@ LogicCommand EngineRecord(int code, const char* deviceId, int alarmValue, int ch
 LogicCommand CameraRecord(const char* deviceId, int typeIndex, int channel, const char* timeText, int id,
                           const char* cameraId, int cameraChannel)
 {
-    tagAlarmCmd item;
-    item.a = typeIndex;
-    CopyFixedText(item.firstText, deviceId);
-    CopyFixedText(item.secondText, cameraId);
-    CopyFixedText(item.thirdText, timeText);
-    item.channel = channel;
-    item.mode = cameraChannel;
+    tagAlarmCmd item = LinkageCommand(typeIndex, deviceId, cameraId, timeText, channel, cameraChannel);
     item.sourceKind = 0;
     item.listValue = 1;
     item.lastValue = id;
