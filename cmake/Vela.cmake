@@ -60,6 +60,50 @@ if(VELA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
+# Precompiled headers: every file of the tree includes the standard library and every test
+# GoogleTest and GoogleMock; parsing them once per kind of target instead of once per file saves a
+# good part of the build. Libraries and test programs share one precompiled header per kind
+# (REUSE_FROM): position-independent code differs between the two (-fPIC, -fPIE) and a header
+# compiled for one is not used by the other. The window system's headers stay out: their macros
+# (swprintf, swscanf and the generic-text names) would silently replace the C library's functions
+# in files that never include them. A precompiled header that the compiler refuses is a warning,
+# an error in the tests' build.
+option(VELA_PCH "Precompiled standard and test headers for libraries and test programs" ON)
+set(VELA_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <ctime>
+  <deque> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view> <thread>
+  <unordered_map> <utility> <vector>)
+set(VELA_PCH_TEST <gmock/gmock.h> <gtest/gtest.h>)
+if(VELA_PCH)
+  list(APPEND VELA_WARNINGS -Winvalid-pch)
+endif()
+
+# vela_precompiled(<target> LIBRARY|TEST): <target> uses the shared precompiled header of its kind.
+# The first user of a kind makes it, from an empty source built with the same flags.
+function(vela_precompiled target kind)
+  if(NOT VELA_PCH)
+    return()
+  endif()
+  set(headers ${VELA_PCH_STD})
+  set(links)
+  if(kind STREQUAL "TEST")
+    list(APPEND headers ${VELA_PCH_TEST})
+    list(APPEND links GTest::gmock GTest::gtest)
+  endif()
+  string(TOLOWER vela_pch_${kind} name)
+  if(NOT TARGET ${name})
+    if(kind STREQUAL "TEST")
+      add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/pch/Main.cpp)
+    else()
+      add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/Main.cpp)
+    endif()
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    target_compile_options(${name} PRIVATE ${VELA_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${links})
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${name})
+endfunction()
+
 # Sources of a folder: every .cpp in the listed directories (not recursive).
 function(vela_glob_sources out)
   set(result)
@@ -106,6 +150,7 @@ function(vela_library target)
   if(ARG_PRIVATE_LINK)
     target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINK})
   endif()
+  vela_precompiled(${target} LIBRARY)
 endfunction()
 
 # vela_part_library(<target> SOURCES <file>... [INCLUDE <dir>...] LINK <lib>...)
@@ -119,6 +164,7 @@ function(vela_part_library target)
   target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
   target_include_directories(${target} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  vela_precompiled(${target} LIBRARY)
 endfunction()
 
 # vela_fuzz_target(<target> SOURCES <file>... LINK <lib>...)
@@ -162,6 +208,7 @@ function(vela_tests target)
     VELA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELA_PROGRAM_DIR="${VELA_PROGRAM_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vela_precompiled(${target} TEST)
   set(environment)
   if(VELA_SANITIZE MATCHES "address")
     # Leaks that outside libraries keep for the life of the process are not ours to report.
