@@ -104,6 +104,13 @@ function(vela_precompiled target kind)
   target_precompile_headers(${target} REUSE_FROM ${name})
 endfunction()
 
+# Test programs compiled in batches of their sources (one compiler run per eight files): a test
+# file's own code is small beside the test framework's templates each run instantiates again.
+# File-local helpers of one program's tests therefore have names of their own. GCC's
+# -Wsubobject-linkage reads every batched file as a header and would flag each fixture in an
+# anonymous namespace. A file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
+option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
+
 # Sources of a folder: every .cpp in the listed directories (not recursive).
 function(vela_glob_sources out)
   set(result)
@@ -209,6 +216,10 @@ function(vela_tests target)
     VELA_PROGRAM_DIR="${VELA_PROGRAM_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vela_precompiled(${target} TEST)
+  if(VELA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(environment)
   if(VELA_SANITIZE MATCHES "address")
     # Leaks that outside libraries keep for the life of the process are not ours to report.
