@@ -292,6 +292,15 @@ protected:
 
     bool Idle(int index) { return dialog->grid.GetWindowState(dialog->grid.GetWindowHandle(index)) == 0; }
 
+    // The first pane selected, the site's first camera opened in it: true once it plays.
+    bool PlayInSelectedFirstPane()
+    {
+        dialog->SelectWindow(0);
+        Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+        Run(800);
+        return !Idle(0);
+    }
+
     // Samples of the pane as it shows on the screen.
     std::vector<COLORREF> Picture(int index) { return Pixels(index, 8); }
 
@@ -1197,10 +1206,7 @@ TEST_F(ManageDlgSite, MaximiseTakesTheMonitorWithTheFrameAndGivesItBack)
 TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInTheZoomWindow)
 {
     EXPECT_EQ(context->GetWindow<CVideoForRoomDlg>(), &dialog->zoomWindow);
-    dialog->SelectWindow(0);
-    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
-    Run(800);
-    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(PlayInSelectedFirstPane());
     const HWND zoomPane = WindowFromId(dialog->zoomWindow.ZoomWindowId());
     ASSERT_NE(zoomPane, nullptr);
     EXPECT_FALSE(dialog->zoomWindow.IsWindowVisible());
@@ -1266,10 +1272,7 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
 
 TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBitRate)
 {
-    dialog->SelectWindow(0);
-    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
-    Run(800);
-    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(PlayInSelectedFirstPane());
     CWindowToolBarDlg& toolBar = dialog->windowToolBar;
     ASSERT_NE(toolBar.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(toolBar.IsWindowVisible());
@@ -1319,10 +1322,7 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
 // wakes nobody up.
 TEST_F(ManageDlgSite, TheToolBarsBitRateTicksOnlyWhileTheBarShows)
 {
-    dialog->SelectWindow(0);
-    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
-    Run(800);
-    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(PlayInSelectedFirstPane());
     CWindowToolBarDlg& toolBar = dialog->windowToolBar;
     ASSERT_FALSE(toolBar.IsWindowVisible());
     auto rateTicks = [&](ULONGLONG ms) {
@@ -1344,10 +1344,7 @@ TEST_F(ManageDlgSite, TheToolBarsBitRateTicksOnlyWhileTheBarShows)
 // The strip's "Pb" plays the pane's channel back, as the pane menu's item does.
 TEST_F(ManageDlgSite, TheToolBarsPlaybackButtonPlaysThePanesChannelBack)
 {
-    dialog->SelectWindow(0);
-    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
-    Run(800);
-    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(PlayInSelectedFirstPane());
     const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
     dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
     ui.Pump();
@@ -3027,10 +3024,7 @@ TEST_F(ManageDlgSite, TheDeviceStateButtonListsTheSiteAndItsOpenVideosQuality)
 TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThatRegion)
 {
     const HWND dialogWindow = dialog->GetSafeHwnd();
-    dialog->SelectWindow(0);
-    Open(dialog->grid.GetWindowHandle(0), "1001", 0);
-    Run(800);
-    ASSERT_FALSE(Idle(0));
+    ASSERT_TRUE(PlayInSelectedFirstPane());
     const HWND zoomPane = WindowFromId(dialog->zoomWindow.ZoomWindowId());
     ASSERT_NE(zoomPane, nullptr);
 

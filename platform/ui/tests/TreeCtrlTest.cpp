@@ -111,6 +111,21 @@ protected:
             return h->code == vetoCode ? TRUE : 0;
         };
     }
+
+    // Each item the tree draws, in the order it draws them.
+    void RecordDrawnItems(std::vector<HTREEITEM>& drawn)
+    {
+        onNotify = [&drawn](NMHDR* h) -> LRESULT {
+            if (h->code != NM_CUSTOMDRAW)
+                return 0;
+            auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+                return CDRF_NOTIFYITEMDRAW;
+            if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+                drawn.push_back(reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec));
+            return CDRF_DODEFAULT;
+        };
+    }
 };
 
 TEST_F(TreeCtrlTest, ClickingTheButtonExpandsWithBothNotificationsAndCanBeVetoed)
@@ -403,26 +418,18 @@ TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)
 TEST_F(TreeCtrlTest, ScrollingALargeTreeDrawsOnlyThePage)
 {
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
-    int drawn = 0;
-    onNotify = [&](NMHDR* h) -> LRESULT {
-        if (h->code != NM_CUSTOMDRAW)
-            return 0;
-        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
-        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
-            return CDRF_NOTIFYITEMDRAW;
-        ++drawn;
-        return CDRF_DODEFAULT;
-    };
+    std::vector<HTREEITEM> drawn;
+    RecordDrawnItems(drawn);
     HTREEITEM org = Add(tree, nullptr, L"Organisation");
     for (int i = 0; i < 10000; ++i)
         Add(tree, org, L"Channel");
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(org));
-    drawn = 0;
+    drawn.clear();
     SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
     ui.Pump();
     const LRESULT page = SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0);
-    EXPECT_GT(drawn, 0);
-    EXPECT_LE(drawn, page + 1);
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_LE(static_cast<LRESULT>(drawn.size()), page + 1);
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
     EXPECT_EQ(si.nMax, 10000);
@@ -438,16 +445,7 @@ TEST_F(TreeCtrlTest, ChangingAnItemRepaintsOnlyItsRowWhenItShows)
 {
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
     std::vector<HTREEITEM> drawn;
-    onNotify = [&](NMHDR* h) -> LRESULT {
-        if (h->code != NM_CUSTOMDRAW)
-            return 0;
-        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
-        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
-            return CDRF_NOTIFYITEMDRAW;
-        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
-            drawn.push_back(reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec));
-        return CDRF_DODEFAULT;
-    };
+    RecordDrawnItems(drawn);
     HTREEITEM site = Add(tree, nullptr, L"Site");
     std::vector<HTREEITEM> devices;
     for (int i = 0; i < 100; ++i)
