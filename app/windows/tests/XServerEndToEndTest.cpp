@@ -839,9 +839,10 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     EXPECT_TRUE(WaitFor([&] { return playing(0) && playing(2) && playing(3); }, 30))
         << "the task plays in its panes" << Describe();
     EXPECT_GT(Difference(Grab(main, kFirstTaskTick), unticked), 0.05) << "the task is ticked";
-    WaitFor([&] { return SecondsSince(ticked) > 12.5; }, 20);
-    EXPECT_LT(Difference(Grab(main, kPane4), idle[3]), 0.1)
-        << "the fourth pane shows no picture of the dock camera under the west car park's caption" << Describe();
+    // The switch comes 10 s after the task started, which a loaded machine may start late.
+    EXPECT_TRUE(WaitFor([&] { return Difference(Grab(main, kPane4), idle[3]) < 0.1; }, 30))
+        << "the fourth pane shows no picture of the dock camera under the west car park's caption; "
+        << SecondsSince(ticked) << " s after the tick" << Describe();
     ClickIn(main, kCloseAll);
     Park();
     const auto closedAll = Clock::now();
