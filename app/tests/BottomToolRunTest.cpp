@@ -15,6 +15,7 @@
 #include "automation/Automation.h"
 #include "live/MonitorDlg.h"
 #include "corvex/CorvexSimulator.h"
+#include "video/VideoSurface.h"
 #include "model/XMLMonitorScheme.h"
 #include "res/StartupResources.h"
 #include "setvane/AdminStore.h"
@@ -47,7 +48,8 @@ constexpr std::int64_t kMinute = 60000;
 
 class RunOnSite : public ::testing::Test {
 protected:
-    void StartAt(std::int64_t unixMs)
+    // siteExtra: more of the site's settings file, after its [Site] section.
+    void StartAt(std::int64_t unixMs, const char* siteExtra = "")
     {
         PlatformClock::SetTimeZone("UTC");
         PlatformClock::SetVirtual(unixMs, 5000);
@@ -56,7 +58,8 @@ protected:
         fs::create_directories(folder);
         for (const char* name : {"Site.xml", "Users.xml"})
             fs::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/" + name, folder / name);
-        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n";
+        std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nFrameRate=10\nLoginDelay=100\nConnectDelay=200\n"
+                                                << siteExtra;
 
         context = std::make_unique<CCoreContext>();
         ASSERT_NE(context->Corvex(), nullptr);
@@ -268,6 +271,62 @@ TEST_F(RunOnSite, TheRunMenuListsTheShippedTasksAndPlanAndATaskCyclesItsPanes)
     EXPECT_EQ(toolbar->idle, 1);
     EXPECT_TRUE(toolbar->directTaskName.IsEmpty());
     EXPECT_EQ(PanesWithSteps(), 0);
+}
+
+// A pane whose camera cannot be opened shows no picture until it switches on: the camera it
+// switches to next is opened ahead, and that picture must not run under the camera in failure.
+// The task swaps the dock camera with the west car park's, which is off line, in panes 2 and 4.
+TEST_F(RunOnSite, ACameraOpenedAheadDrawsNothingUntilItsPaneSwitchesToIt)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute, "[Device 1006]\nOnline=0\n");
+    Choose(MenuCommand(L"1 Car park and gate"));
+    ASSERT_EQ(PanesWithSteps(), 4);
+    const int panes[] = {1, 3};
+    auto shownDevice = [&](int pane) {
+        const int window = static_cast<int>(dialog->grid.GetWindowHandle(pane));
+        for (const tagTaskStep& step : context->GetTaskRunner()->StepsSnapshot())
+            if (step.windowHandle == window && step.active != 0)
+                return std::string(step.deviceId);
+        return std::string();
+    };
+    auto frames = [&](int pane) {
+        std::uint64_t sequence = 0;
+        ReadVideoFrame(WindowFromId(static_cast<int>(dialog->grid.GetWindowHandle(pane))),
+                       [&](const VideoFrame& frame) { sequence = frame.sequence; });
+        return sequence;
+    };
+    // Two whole cycles in half seconds; a half second right after a switch is left out, while the
+    // runner closes and opens.
+    struct Look {
+        std::string device;
+        std::uint64_t frames = 0;
+    };
+    Look last[2];
+    int offLineLooks = 0;
+    int liveLooks = 0;
+    for (int i = 0; i < 80; ++i) {
+        Look now[2];
+        for (int p = 0; p < 2; ++p)
+            now[p] = Look{shownDevice(panes[p]), frames(panes[p])};
+        for (int p = 0; p < 2; ++p) {
+            if (i == 0 || now[p].device != last[p].device)
+                continue;
+            const bool drew = now[p].frames != last[p].frames;
+            SCOPED_TRACE(testing::Message() << "pane " << panes[p] + 1 << " at " << i * 500 << " ms");
+            if (now[p].device == "1006") {
+                ++offLineLooks;
+                EXPECT_FALSE(drew) << "a picture runs under the off-line camera";
+            } else if (now[p].device == "1004") {
+                ++liveLooks;
+                EXPECT_TRUE(drew) << "the dock camera plays";
+            }
+        }
+        std::copy(std::begin(now), std::end(now), std::begin(last));
+        PlatformClock::RunFor(500, 10);
+        ui.Pump();
+    }
+    EXPECT_GT(offLineLooks, 20);
+    EXPECT_GT(liveLooks, 20);
 }
 
 TEST_F(RunOnSite, ThePlanShowsTheTaskOfItsScheduleAroundEightAndTwenty)

@@ -75,7 +75,7 @@ struct SimStream {
     bool mainStream = true;
     std::int32_t windowId = 0;
     int source = 1;
-    bool preOpen = false;
+    bool preOpen = false;  // opened ahead of its switch and not yet opened to show
     std::unique_ptr<StreamWorker> worker;
 };
 

@@ -53,11 +53,17 @@ void CorvexSimulator::HandleOpen(const LogicCommand& record)
         else if (record.value == 0)
             result = kResultParamError;
         if (result == 0) {
-            bool already = std::any_of(streams.begin(), streams.end(), [&](const auto& s) {
+            auto already = std::find_if(streams.begin(), streams.end(), [&](const auto& s) {
                 return s->windowId == record.value && s->deviceId == deviceId && s->channel == record.channel &&
                        s->mainStream == mainStream;
             });
-            if (!already) {
+            if (already != streams.end()) {
+                // The switch to a stream opened ahead: from now on it is the one to show.
+                if (record.part1 == 0 && (*already)->preOpen) {
+                    (*already)->preOpen = false;
+                    UpdateShownLocked(record.value);
+                }
+            } else {
                 auto stream = std::make_unique<SimStream>();
                 stream->deviceId = deviceId;
                 stream->channel = record.channel;
@@ -191,19 +197,15 @@ void CorvexSimulator::RemoveStreamsLocked(const std::function<bool(const SimStre
 
 void CorvexSimulator::UpdateShownLocked(std::int32_t windowId)
 {
-    // A window shows one stream: the oldest one opened for showing, else the oldest pre-opened one.
+    // A window shows one stream: the oldest one opened for showing. A stream opened ahead waits
+    // unseen until its switch opens it to show, also when the window shows nothing meanwhile (its
+    // own camera failed to open): its picture would run under the other camera's caption.
     SimStream* shown = nullptr;
     for (const auto& s : streams)
         if (s->windowId == windowId && !s->preOpen) {
             shown = s.get();
             break;
         }
-    if (shown == nullptr)
-        for (const auto& s : streams)
-            if (s->windowId == windowId) {
-                shown = s.get();
-                break;
-            }
     for (const auto& s : streams)
         if (s->windowId == windowId)
             s->worker->SetShown(s.get() == shown);

@@ -127,6 +127,48 @@ TEST_F(LiveVideo, CloseAnswers203AndStopsTheFrames)
     EXPECT_FALSE(site.corvex->IsChannelStreamOpen("1003", 0, 1));
 }
 
+// A stream opened ahead (pre-open flag) waits unseen: the pane goes on showing what it showed,
+// also nothing, until an open without the flag names the stream; a close with the flag keeps the
+// pane's last picture for the stream that replaces it.
+TEST_F(LiveVideo, AStreamOpenedAheadDrawsNothingUntilItIsOpenedToShow)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    // A task's open or close in the pane, with or without the flag; the result it got.
+    auto send = [&](int code, const char* device, int ahead) {
+        LogicCommand record = SiteFixture::VideoCommand(code, kLiveWindow, device, 0);
+        record.kind = 4;
+        record.part1 = ahead;
+        site.ClearEvents();
+        site.corvex->PostCommand(&record);
+        return site.WaitFor(code) ? site.Last(code).value : -1;
+    };
+    ASSERT_EQ(send(201, "1003", 1), 0);
+    PlatformClock::RunFor(1000, 10);
+    EXPECT_EQ(Sequence(), 0u) << "opened ahead into an empty pane";
+
+    ASSERT_EQ(send(201, "1003", 0), 0);
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Sequence() >= 2; }, 10, 2000)) << "shown once opened to show";
+    LogicStreamInfo* list = nullptr;
+    int count = -1;
+    ASSERT_EQ(site.corvex->GetWindowStreams(kLiveWindow, &list, &count), 0);
+    EXPECT_EQ(count, 1) << "the stream opened ahead is the one shown, not a second one";
+    DeleteMemory(list);
+
+    // The pane's next camera, opened ahead, leaves the shown one alone.
+    ASSERT_EQ(send(201, "1005", 1), 0);
+    const std::uint64_t before = Sequence();
+    PlatformClock::RunFor(1000, 10);
+    EXPECT_GT(Sequence(), before) << "the shown camera still plays";
+    const std::vector<std::uint32_t> last = Picture();
+    // The switch: the shown one closed with the flag, then the next opened to show.
+    ASSERT_EQ(send(203, "1003", 1), 0);
+    PlatformClock::RunFor(500, 10);
+    EXPECT_EQ(Picture(), last) << "the last picture stays, and the next camera waits for its open";
+    ASSERT_EQ(send(201, "1005", 0), 0);
+    EXPECT_TRUE(PlatformClock::AdvanceUntil([&] { return Picture() != last; }, 10, 2000)) << "the next camera shows";
+}
+
 TEST_F(LiveVideo, HiddenPaneCostsNothing)
 {
     SiteFixture site;
