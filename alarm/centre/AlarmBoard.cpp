@@ -1,7 +1,7 @@
 // The device alarm board: the alarm sources of the device information list as status tiles laid
 // over the list's area, a summary tile per host, device or iDms and, while it is expanded, one tile
 // per alarm kind of its channels, zones or iDms channels. The board is paged; only the current page
-// holds tile windows. Timer 3 refreshes the counts every second.
+// holds tile windows. Tiles are counted as they are made, then by timer 3 every second.
 
 #include "AlarmDlg.h"
 
@@ -215,6 +215,7 @@ void CAlarmDlg::RefreshBoardPage()
     COrganizationCache* cache = host.OrganizationCache();
     const bool shown = BoardShown() && GetSafeHwnd() != nullptr;
     int handled = 0;
+    bool made = false;
     for (tagDeviceInfoList& entry : entries) {
         int online = 0;
         if (cache != nullptr) {
@@ -257,6 +258,7 @@ void CAlarmDlg::RefreshBoardPage()
                     continue;
                 tile->SetFont(&TileFont(), FALSE);
                 cell.tile = tile.release();
+                made = true;
             }
             CAlarmShowBtn* tile = cell.tile;
             // A summary tile names its source and department, a kind tile its channel and source.
@@ -281,6 +283,9 @@ void CAlarmDlg::RefreshBoardPage()
             ++handled;
         }
     }
+    // New tiles are counted before their first paint: the timer's next count is up to a second away.
+    if (made)
+        UpdateTileCounts();
     if (CWnd* caption = Item(IDC_ALARM_DEVICE_INFO_CAPTION); caption != nullptr && (tileBoard != 0 || kindView == 2)) {
         CString text = host.Translate(L"DeviceInfo");
         if (handled > 0)

@@ -5,6 +5,7 @@
 #include "win/Menus.h"
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -308,6 +309,49 @@ TEST_F(AlarmBoard, ASummaryTileShortensALongNameAndSetsItsCountsApart)
     }
     EXPECT_TRUE(name);
     EXPECT_TRUE(counts) << "the channel count after its label and a colon";
+}
+
+// A summary tile shows its source's counts from its first paint, not zeros until the next second's
+// count: as the board opens, and on a page whose tiles are made as a person turns to it.
+TEST_F(AlarmBoard, SummaryTilesShowTheirCountsFromTheirFirstPaint)
+{
+    // The numbers after "Channel: ", "AlarmArm: " and "Alarm: " each tile drew first.
+    auto firstCounts = [](const std::vector<vela::automation::SeenText>& seen) {
+        std::map<HWND, std::vector<int>> counts;
+        for (const vela::automation::SeenText& text : seen) {
+            const size_t colon = text.text.rfind(L": ");
+            std::vector<int>& tile = counts[text.window];
+            if (colon != std::wstring::npos && tile.size() < 3)
+                tile.push_back(static_cast<int>(std::wcstol(text.text.c_str() + colon + 2, nullptr, 10)));
+        }
+        return counts;
+    };
+    // What each summary tile holds once counted on the second's tick is what it drew first.
+    auto expectDrawnAsCounted = [&](const std::map<HWND, std::vector<int>>& drawn, const char* when) {
+        PlatformClock::Advance(1000);
+        ui.Pump();
+        int withChannels = 0;
+        for (CAlarmShowBtn* tile : Tiles()) {
+            ASSERT_EQ(tile->kind, CAlarmShowBtn::kSummary);
+            const auto first = drawn.find(tile->GetSafeHwnd());
+            ASSERT_NE(first, drawn.end()) << when << ": a tile not painted";
+            EXPECT_EQ(first->second, (std::vector<int>{tile->channelCount, tile->armedCount, tile->alarmCount}))
+                << when << ": " << WideToUtf8(std::wstring(tile->tipText));
+            withChannels += tile->channelCount > 0 ? 1 : 0;
+        }
+        EXPECT_GT(withChannels, 0) << when;
+    };
+    // Two by two cells: the six summary tiles on two pages.
+    vela::automation::TextRecorder texts;
+    OpenBoard(180, 170);
+    ASSERT_EQ(dialog->boardPageCount, 2);
+    expectDrawnAsCounted(firstCounts(texts.Take()), "the board opened");
+    // The tick's repaints set aside; then the last page's button.
+    texts.Take();
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5070));
+    ui.Pump();
+    ASSERT_EQ(dialog->boardPage, 2);
+    expectDrawnAsCounted(firstCounts(texts.Take()), "the last page");
 }
 
 // The tiles' counts walk every listed source: a hidden alarm centre does no such work, and one shown
