@@ -111,6 +111,52 @@ endfunction()
 # anonymous namespace. A file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
 option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
 
+# Libraries likewise (most of a build's time is theirs): the standard library's templates each file
+# instantiates, and the code generated for them, are made once per batch. The files listed here
+# are compiled alone: they keep file-local names that another file of their library also defines
+# (a batch would fail with "redefinition"), call the C library's swprintf by its plain or std::
+# name, which the window system's text header, included by a file before them, would turn into the
+# window system's own, or include libjpeg, whose INT32 clashes with the window system's. A file that later gets such a name fails the build the same way: give
+# the helper a name of its own, or add the file here.
+option(VELA_UNITY_LIBRARIES "Libraries compiled in batches of their sources" ON)
+set(VELA_COMPILED_ALONE
+  alarm/centre/AlarmDlg.cpp alarm/centre/AlarmDlgArming.cpp alarm/centre/AlarmDlgDeviceList.cpp
+  alarm/centre/FaceShowDlg.cpp alarm/centre/RelateWndToolDlg.cpp alarm/centre/SAResLinkDlg.cpp
+  alarm/centre/SearchAlarmDlg.cpp alarm/centre/SystemTextInfoDlg.cpp
+  alarm/engine/dialogs/AlarmOutDlg.cpp alarm/engine/dialogs/AlarmPlanDlg.cpp
+  alarm/engine/dialogs/AlarmRelateChannelDlg.cpp alarm/engine/dialogs/ConfigAlarmDlg.cpp
+  alarm/engine/dialogs/RelateAlarmDlg.cpp alarm/engine/dialogs/RelateChannelDlg.cpp
+  app/BottomToolRun.cpp app/ContextTaskRunner.cpp app/CoreContext.cpp
+  live/PaneSubmenus.cpp live/RecordPlanService.cpp live/ScreenDlg.cpp live/TaskDlg.cpp
+  live/WindowToolBarDlg.cpp
+  platform/core/src/CTimeFormat.cpp platform/core/src/Files.cpp platform/core/src/Process.cpp
+  platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
+  platform/corvex/sim/Simulator.cpp platform/cximage/src/Jpeg.cpp
+  platform/setvane/src/pages/RecordPlanPageDlg.cpp
+  platform/ui/automation/Automation.cpp platform/ui/automation/ControlAutomation.cpp
+  platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp platform/ui/gdi/Icons.cpp
+  platform/ui/user/CommonDialogs.cpp platform/ui/user/MessageBox.cpp platform/ui/user/OleVariant.cpp
+  platform/velamplayer/src/JpegEncode.cpp
+  playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp playback/PlaybackDlg.cpp
+  playback/RecordSearch.cpp playback/SliceCutting.cpp
+  res/StartupResources.cpp res/TvWallResources.cpp
+  users/LocalSetDlg.cpp users/SoftUpdataDlg.cpp)
+list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
+
+# vela_unity_library(<target> <source>...): <target> compiled in batches, but for the files above.
+function(vela_unity_library target)
+  if(NOT VELA_UNITY_LIBRARIES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(source IN LISTS ARGN)
+    if(source IN_LIST VELA_COMPILED_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # Sources of a folder: every .cpp in the listed directories (not recursive).
 function(vela_glob_sources out)
   set(result)
@@ -158,6 +204,7 @@ function(vela_library target)
     target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINK})
   endif()
   vela_precompiled(${target} LIBRARY)
+  vela_unity_library(${target} ${sources})
 endfunction()
 
 # vela_part_library(<target> SOURCES <file>... [INCLUDE <dir>...] LINK <lib>...)
@@ -172,6 +219,7 @@ function(vela_part_library target)
   target_include_directories(${target} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
   vela_precompiled(${target} LIBRARY)
+  vela_unity_library(${target} ${ARG_SOURCES})
 endfunction()
 
 # vela_fuzz_target(<target> SOURCES <file>... LINK <lib>...)
