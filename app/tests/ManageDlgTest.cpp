@@ -301,6 +301,21 @@ protected:
         return !Idle(0);
     }
 
+    // The mouse moved to a point of a pane's own client area, as a person moves it over the grid.
+    void MoveOverPane(int index, POINT client)
+    {
+        ClientToScreen(PaneWindow(index), &client);
+        ui.MoveTo(client);
+        ui.Pump();
+    }
+
+    // The point of a pane where its tool bar floats: the top left corner, below the caption band.
+    POINT ToolBarCorner(int index)
+    {
+        const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(index));
+        return POINT{5, static_cast<LONG>(caption == -1 ? 0 : caption) + 5};
+    }
+
     // Samples of the pane as it shows on the screen.
     std::vector<COLORREF> Picture(int index) { return Pixels(index, 8); }
 
@@ -1211,12 +1226,18 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
     ASSERT_NE(zoomPane, nullptr);
     EXPECT_FALSE(dialog->zoomWindow.IsWindowVisible());
 
-    dialog->regionZoom = true;
+    const HWND zoomButton = GetDlgItem(dialog->GetSafeHwnd(), IDC_BTN_MULTI);
+    ui.Click(zoomButton);
+    ui.Pump();
+    ASSERT_TRUE(dialog->regionZoom);
     RECT paneRect;
     GetClientRect(PaneWindow(0), &paneRect);
     // Drawn from the lower right to the upper left: the corners are put in order.
     const RECT region{paneRect.right / 4, paneRect.bottom / 4, paneRect.right / 2, paneRect.bottom / 2};
-    dialog->OnGridRegionSelected(0, region.right, region.bottom, region.left, region.top, 0);
+    POINT from{region.right, region.bottom}, to{region.left, region.top};
+    ClientToScreen(PaneWindow(0), &from);
+    ClientToScreen(PaneWindow(0), &to);
+    ui.Drag(from, to, 6);
     Run(600);
     ASSERT_TRUE(dialog->zoomWindow.IsWindowVisible());
     RECT zoomRect;
@@ -1267,7 +1288,9 @@ TEST_F(ManageDlgSite, ARectangleDrawnInRegionZoomModeShowsThatRegionMagnifiedInT
     ReadVideoFrame(zoomPane, [&](const VideoFrame&) { framed = true; });
     EXPECT_FALSE(framed);
     EXPECT_FALSE(Idle(0)) << "the source plays on";
-    dialog->regionZoom = false;
+    ui.Click(zoomButton);
+    ui.Pump();
+    EXPECT_FALSE(dialog->regionZoom);
 }
 
 TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBitRate)
@@ -1281,13 +1304,16 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
     RECT pane;
     GetWindowRect(PaneWindow(0), &pane);
 
-    // Another pane than the selected one, then the selected pane away from its corner: hidden.
-    dialog->OnGridMouseMove(1, 0, 5, below + 5);
+    // Another playing pane than the selected one, then the selected pane away from its corner: hidden.
+    Open(dialog->grid.GetWindowHandle(1), "1001", 1);
+    Run(800);
+    ASSERT_FALSE(Idle(1));
+    ASSERT_EQ(dialog->GetSelectedWindow(), 0);
+    MoveOverPane(1, ToolBarCorner(1));
     EXPECT_FALSE(toolBar.IsWindowVisible());
-    dialog->OnGridMouseMove(0, 0, 200, 150);
+    MoveOverPane(0, POINT{200, 150});
     EXPECT_FALSE(toolBar.IsWindowVisible());
-    dialog->OnGridMouseMove(0, 0, 5, below + 5);
-    ui.Pump();
+    MoveOverPane(0, ToolBarCorner(0));
     ASSERT_TRUE(toolBar.IsWindowVisible());
     RECT placed;
     toolBar.GetWindowRect(&placed);
@@ -1300,9 +1326,8 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
         ++bandRows;
     ASSERT_GT(bandRows, 10) << "the pane shows a caption band at its top";
     EXPECT_GE(placed.top, pane.top + bandRows) << "the strip covers none of the caption";
-    dialog->OnGridMouseMove(0, 0, 200, 150);
-    dialog->OnGridMouseMove(0, 0, 5, below + 5);
-    ui.Pump();
+    MoveOverPane(0, POINT{200, 150});
+    MoveOverPane(0, ToolBarCorner(0));
     ASSERT_TRUE(toolBar.IsWindowVisible());
     EXPECT_EQ(placed.right - placed.left, kToolBarWidth);
     EXPECT_EQ(toolBar.skin.face.IsWindowEnabled(), TRUE) << "face detection is offered";
@@ -1314,7 +1339,7 @@ TEST_F(ManageDlgSite, TheToolBarFloatsOverTheSelectedPlayingPanesCornerWithItsBi
         Run(1100);
         EXPECT_TRUE(ui.Screenshot(nullptr, std::string(folder) + "/pane-toolbar-on-pane.png"));
     }
-    dialog->OnGridMouseMove(0, 0, 200, 150);
+    MoveOverPane(0, POINT{200, 150});
     EXPECT_FALSE(toolBar.IsWindowVisible());
 }
 
@@ -1331,12 +1356,10 @@ TEST_F(ManageDlgSite, TheToolBarsBitRateTicksOnlyWhileTheBarShows)
         return ticks.Count();
     };
     EXPECT_EQ(rateTicks(3000), 0) << "hidden since the start";
-    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
-    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
-    ui.Pump();
+    MoveOverPane(0, ToolBarCorner(0));
     ASSERT_TRUE(toolBar.IsWindowVisible());
     EXPECT_GE(rateTicks(3000), 2) << "shown";
-    dialog->OnGridMouseMove(0, 0, 200, 150);
+    MoveOverPane(0, POINT{200, 150});
     ASSERT_FALSE(toolBar.IsWindowVisible());
     EXPECT_EQ(rateTicks(3000), 0) << "hidden again";
 }
@@ -1345,9 +1368,7 @@ TEST_F(ManageDlgSite, TheToolBarsBitRateTicksOnlyWhileTheBarShows)
 TEST_F(ManageDlgSite, TheToolBarsPlaybackButtonPlaysThePanesChannelBack)
 {
     ASSERT_TRUE(PlayInSelectedFirstPane());
-    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
-    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
-    ui.Pump();
+    MoveOverPane(0, ToolBarCorner(0));
     CWindowToolBarDlg& toolBar = dialog->windowToolBar;
     ASSERT_TRUE(toolBar.IsWindowVisible());
     ui.Click(toolBar.skin.playback.GetSafeHwnd());
@@ -1380,9 +1401,7 @@ TEST_F(ManageDlgSite, TheFaceButtonFillsTheFaceViewAndClosingTheViewStopsDetecti
     EXPECT_EQ(view->GetParent()->GetSafeHwnd(), host) << "a pop-up owned by the main window";
 
     // The tool bar's face button over the pane.
-    const long caption = dialog->grid.GetCaptionHeight(windowId);
-    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
-    ui.Pump();
+    MoveOverPane(0, ToolBarCorner(0));
     CWindowToolBarDlg& toolBar = dialog->windowToolBar;
     ASSERT_TRUE(toolBar.IsWindowVisible());
     ui.Click(toolBar.skin.face.GetSafeHwnd());
@@ -1825,9 +1844,7 @@ TEST_F(ManageDlgSite, EveryRouteToAWindowFollowsTheUsersRightForIt)
     withoutRights({6, 7, 8, 9});
     EXPECT_FALSE(paneMenuItemEnabled(dialog->windowMenu.locateMenu.skinItems.playback)) << "Go To Playback";
     press(4989);
-    const long caption = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
-    dialog->OnGridMouseMove(0, 0, 5, (caption == -1 ? 0 : caption) + 5);
-    ui.Pump();
+    MoveOverPane(0, ToolBarCorner(0));
     ASSERT_TRUE(dialog->windowToolBar.IsWindowVisible());
     ui.Click(dialog->windowToolBar.skin.playback.GetSafeHwnd());
     ui.Pump();
@@ -3045,7 +3062,7 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
     };
     EXPECT_EQ(cursorOver(inside), arrow) << "no zoom cursor before the mode is on";
 
-    SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
+    ui.Click(GetDlgItem(dialogWindow, IDC_BTN_MULTI));
     ui.Pump();
     EXPECT_TRUE(dialog->regionZoom);
     const HCURSOR zoomCursor = cursorOver(inside);
@@ -3099,7 +3116,7 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
 
     // Off again: the zoom of that pane ends and the cursor is the pane's own.
     const int offBefore = CorvexRequestCount(context->Corvex(), 217);
-    SendMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDC_BTN_MULTI, BN_CLICKED), 0);
+    ui.Click(GetDlgItem(dialogWindow, IDC_BTN_MULTI));
     Run(100);
     EXPECT_FALSE(dialog->regionZoom);
     EXPECT_GT(CorvexRequestCount(context->Corvex(), 217), offBefore) << "the zoom-off request went out";
