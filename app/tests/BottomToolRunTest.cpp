@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -327,6 +328,35 @@ TEST_F(RunOnSite, ACameraOpenedAheadDrawsNothingUntilItsPaneSwitchesToIt)
     }
     EXPECT_GT(offLineLooks, 20);
     EXPECT_GT(liveLooks, 20);
+}
+
+// While a pane's next camera is opened ahead of its switch, the pane still shows the camera of
+// its shown step: the captions the program takes again from the site's streams (an organisation
+// refresh) name that camera, not the one waiting.
+TEST_F(RunOnSite, CaptionsTakenAgainWhileTheNextCamerasAreOpenedAheadNameTheShownOnes)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute);
+    Choose(MenuCommand(L"1 Car park and gate"));
+    ASSERT_EQ(PanesWithSteps(), 4);
+    // Well inside the five seconds before the first switch.
+    PlatformClock::RunFor(7000, 10);
+    ui.Pump();
+    LogicCommand refresh = MakeLogicCommand(103);
+    refresh.value = 2;
+    DispatchLogicEvent(refresh);
+    ui.Pump();
+    const std::map<std::string, CString> names = {
+        {"1003", L"Gate camera"}, {"1004", L"Dock camera"}, {"1005", L"Car park east"}, {"1006", L"Car park west"}};
+    for (int pane = 0; pane < 4; ++pane) {
+        std::string shown;
+        for (const tagTaskStep& step : StepsOfPane(pane))
+            if (step.active != 0)
+                shown = step.deviceId;
+        ASSERT_EQ(names.count(shown), 1u) << "pane " << pane + 1;
+        wchar_t caption[128] = {};
+        GetWindowTextW(WindowFromId(static_cast<int>(dialog->grid.GetWindowHandle(pane))), caption, 128);
+        EXPECT_EQ(std::wstring(caption), PaneCaption(pane, names.at(shown)).GetString()) << "pane " << pane + 1;
+    }
 }
 
 TEST_F(RunOnSite, ThePlanShowsTheTaskOfItsScheduleAroundEightAndTwenty)

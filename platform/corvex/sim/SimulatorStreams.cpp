@@ -219,7 +219,9 @@ LogicStreamInfo CorvexSimulator::StreamInfoLocked(const SimStream& stream) const
     info.channel = stream.channel;
     info.stream = stream.mainStream ? 1 : 0;
     info.windowId = stream.windowId;
-    info.state = 1;
+    // A stream opened ahead of its switch is not yet playing in its window: the pane's playing
+    // stream, its caption and its talk and sound are the shown one's until the switch.
+    info.state = stream.preOpen ? 0 : 1;
     info.purposeMask = stream.source;
     return info;
 }
