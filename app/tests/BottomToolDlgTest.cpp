@@ -157,6 +157,9 @@ protected:
         settings.maxScreen = L"100";
         // The windows' own tests run as a user who may use them all; the rights tests say otherwise.
         settings.allRights = true;
+        // The fake library sends no device list, so the alarm engine keeps what is posted to it
+        // queued; a test run before may have left the flag of one set.
+        deviceListReceived = 0;
         context = std::make_unique<CCoreContext>(FakeCorvexLibrary::For(&corvex));
         host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
                                nullptr);
@@ -510,6 +513,7 @@ TEST_F(BottomToolSite, TheLastRelateButtonAsksTheAlarmCentreToRepeatTheLastLinka
     CopyFixedText(centre->lastLinked.cameras[0].devid, "1001");
     centre->lastLinked.cameras[0].chlindex = 7;
     dialog->SendMessage(WM_COMMAND, IDC_BTN_LAST_RELATE, 0);
+    PlatformClock::Settle();
     const std::vector<tagAlarmCmd> items = context->AlarmEngine().PendingAlarmItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].type, 300);
@@ -518,7 +522,7 @@ TEST_F(BottomToolSite, TheLastRelateButtonAsksTheAlarmCentreToRepeatTheLastLinka
     ASSERT_EQ(items[0].b, 1);
     ASSERT_NE(items[0].list, nullptr);
     EXPECT_STREQ(static_cast<const tagRelateChannel*>(items[0].list)->devid, "1001");
-    // The engine is not running here: the block is ours to free.
+    // The engine waits for a device list: the block is ours to free.
     DeleteMemory(items[0].list);
 }
 
