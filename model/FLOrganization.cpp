@@ -38,26 +38,7 @@ CFLDepartment* CFLDepartment::Clone()
     CFLDepartment* copy = new (std::nothrow) CFLDepartment();
     if (copy == nullptr)
         return nullptr;
-    for (auto& [key, device] : devices) {
-        if (CFLDevice* item = device->Clone(); item != nullptr && copy->AddDevice(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, department] : departments) {
-        if (CFLDepartment* item = department->Clone(); item != nullptr && copy->AddDepartment(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, server] : servers) {
-        if (CFLServer* item = server->Clone(); item != nullptr && copy->AddServer(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, host] : alarmHosts) {
-        if (CFLAlarmHost* item = host->Clone(); item != nullptr && copy->AddAlarmHost(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, node] : idms) {
-        if (CFLiDms* item = node->Clone(); item != nullptr && copy->AddIDms(0, item) < 0)
-            delete item;
-    }
+    AddCopiesOfChildrenTo(copy);
     std::memcpy(copy->name, name, sizeof name);
     copy->departmentId = departmentId;
     std::memcpy(copy->code, code, sizeof code);

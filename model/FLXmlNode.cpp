@@ -11,62 +11,164 @@ CFLXmlNode::CFLXmlNode() = default;
 
 CFLXmlNode::~CFLXmlNode() = default;
 
+CFLXmlNode::Children& CFLXmlNode::MadeChildren()
+{
+    if (!children)
+        children = std::make_unique<Children>();
+    return *children;
+}
+
 int CFLXmlNode::AddDepartment(int, CFLDepartment* child)
 {
-    return fl_maps::AddCounted(departments, curDepartment, nextDepartmentKey, child, this);
+    Children& c = MadeChildren();
+    return fl_maps::AddCounted(c.departments, c.curDepartment, c.nextDepartmentKey, child, this);
 }
-int CFLXmlNode::RemoveDepartment(int key, int) { return fl_maps::RemoveCounted(departments, curDepartment, key); }
+int CFLXmlNode::RemoveDepartment(int key, int)
+{
+    return children ? fl_maps::RemoveCounted(children->departments, children->curDepartment, key) : -1;
+}
 int CFLXmlNode::AddDevice(int, CFLDevice* child)
 {
-    return fl_maps::AddCounted(devices, curDevice, nextDeviceKey, child, this);
+    Children& c = MadeChildren();
+    return fl_maps::AddCounted(c.devices, c.curDevice, c.nextDeviceKey, child, this);
 }
-int CFLXmlNode::RemoveDevice(int key, int) { return fl_maps::RemoveCounted(devices, curDevice, key); }
+int CFLXmlNode::RemoveDevice(int key, int)
+{
+    return children ? fl_maps::RemoveCounted(children->devices, children->curDevice, key) : -1;
+}
 int CFLXmlNode::AddServer(int, CFLServer* child)
 {
-    return fl_maps::AddCounted(servers, curServer, nextServerKey, child, this);
+    Children& c = MadeChildren();
+    return fl_maps::AddCounted(c.servers, c.curServer, c.nextServerKey, child, this);
 }
-int CFLXmlNode::RemoveServer(int key, int) { return fl_maps::RemoveCounted(servers, curServer, key); }
+int CFLXmlNode::RemoveServer(int key, int)
+{
+    return children ? fl_maps::RemoveCounted(children->servers, children->curServer, key) : -1;
+}
 int CFLXmlNode::AddAlarmHost(int, CFLAlarmHost* child)
 {
-    return fl_maps::AddCounted(alarmHosts, curAlarmHost, nextAlarmHostKey, child, this);
+    Children& c = MadeChildren();
+    return fl_maps::AddCounted(c.alarmHosts, c.curAlarmHost, c.nextAlarmHostKey, child, this);
 }
-int CFLXmlNode::RemoveAlarmHost(int key, int) { return fl_maps::RemoveCounted(alarmHosts, curAlarmHost, key); }
+int CFLXmlNode::RemoveAlarmHost(int key, int)
+{
+    return children ? fl_maps::RemoveCounted(children->alarmHosts, children->curAlarmHost, key) : -1;
+}
 int CFLXmlNode::AddIDms(int, CFLiDms* child)
 {
-    return fl_maps::AddCounted(idms, curIDms, nextIDmsKey, child, this);
+    Children& c = MadeChildren();
+    return fl_maps::AddCounted(c.idms, c.curIDms, c.nextIDmsKey, child, this);
 }
-int CFLXmlNode::RemoveIDms(int key, int) { return fl_maps::RemoveCounted(idms, curIDms, key); }
+int CFLXmlNode::RemoveIDms(int key, int)
+{
+    return children ? fl_maps::RemoveCounted(children->idms, children->curIDms, key) : -1;
+}
 
 // A department missing under the cursor leaves the cursor where it was; the other kinds forget it.
-CFLDepartment* CFLXmlNode::GetDepartment(int key) { return fl_maps::GetCounted(departments, curDepartment, key, false); }
-int CFLXmlNode::GetDepartmentCount() { return static_cast<int>(departments.size()); }
-CFLDepartment* CFLXmlNode::NextDepartment() { return fl_maps::Next(departments, curDepartment); }
-int CFLXmlNode::FirstDepartmentId() { return fl_maps::First(departments, curDepartment); }
-int CFLXmlNode::IsDepartmentCursorValid() { return fl_maps::CursorValid(departments, curDepartment); }
+CFLDepartment* CFLXmlNode::GetDepartment(int key)
+{
+    return children ? fl_maps::GetCounted(children->departments, children->curDepartment, key, false) : nullptr;
+}
+int CFLXmlNode::GetDepartmentCount()
+{
+    return children ? static_cast<int>(children->departments.size()) : 0;
+}
+CFLDepartment* CFLXmlNode::NextDepartment()
+{
+    return children ? fl_maps::Next(children->departments, children->curDepartment) : nullptr;
+}
+int CFLXmlNode::FirstDepartmentId()
+{
+    return children ? fl_maps::First(children->departments, children->curDepartment) : -1;
+}
+int CFLXmlNode::IsDepartmentCursorValid()
+{
+    return children ? fl_maps::CursorValid(children->departments, children->curDepartment) : 0;
+}
 
-CFLDevice* CFLXmlNode::GetDevice(int key) { return fl_maps::GetCounted(devices, curDevice, key, true); }
-int CFLXmlNode::GetDeviceCount() { return static_cast<int>(devices.size()); }
-CFLDevice* CFLXmlNode::NextDevice() { return fl_maps::Next(devices, curDevice); }
-int CFLXmlNode::FirstDeviceId() { return fl_maps::First(devices, curDevice); }
-int CFLXmlNode::IsDeviceCursorValid() { return fl_maps::CursorValid(devices, curDevice); }
+CFLDevice* CFLXmlNode::GetDevice(int key)
+{
+    return children ? fl_maps::GetCounted(children->devices, children->curDevice, key, true) : nullptr;
+}
+int CFLXmlNode::GetDeviceCount()
+{
+    return children ? static_cast<int>(children->devices.size()) : 0;
+}
+CFLDevice* CFLXmlNode::NextDevice()
+{
+    return children ? fl_maps::Next(children->devices, children->curDevice) : nullptr;
+}
+int CFLXmlNode::FirstDeviceId()
+{
+    return children ? fl_maps::First(children->devices, children->curDevice) : -1;
+}
+int CFLXmlNode::IsDeviceCursorValid()
+{
+    return children ? fl_maps::CursorValid(children->devices, children->curDevice) : 0;
+}
 
-CFLServer* CFLXmlNode::GetServer(int key) { return fl_maps::GetCounted(servers, curServer, key, true); }
-int CFLXmlNode::GetServerCount() { return static_cast<int>(servers.size()); }
-CFLServer* CFLXmlNode::NextServer() { return fl_maps::Next(servers, curServer); }
-int CFLXmlNode::FirstServerId() { return fl_maps::First(servers, curServer); }
-int CFLXmlNode::IsServerCursorValid() { return fl_maps::CursorValid(servers, curServer); }
+CFLServer* CFLXmlNode::GetServer(int key)
+{
+    return children ? fl_maps::GetCounted(children->servers, children->curServer, key, true) : nullptr;
+}
+int CFLXmlNode::GetServerCount()
+{
+    return children ? static_cast<int>(children->servers.size()) : 0;
+}
+CFLServer* CFLXmlNode::NextServer()
+{
+    return children ? fl_maps::Next(children->servers, children->curServer) : nullptr;
+}
+int CFLXmlNode::FirstServerId()
+{
+    return children ? fl_maps::First(children->servers, children->curServer) : -1;
+}
+int CFLXmlNode::IsServerCursorValid()
+{
+    return children ? fl_maps::CursorValid(children->servers, children->curServer) : 0;
+}
 
-CFLAlarmHost* CFLXmlNode::GetAlarmHost(int key) { return fl_maps::GetCounted(alarmHosts, curAlarmHost, key, true); }
-int CFLXmlNode::GetAlarmHostCount() { return static_cast<int>(alarmHosts.size()); }
-CFLAlarmHost* CFLXmlNode::NextAlarmHost() { return fl_maps::Next(alarmHosts, curAlarmHost); }
-int CFLXmlNode::FirstAlarmHostId() { return fl_maps::First(alarmHosts, curAlarmHost); }
-int CFLXmlNode::IsAlarmHostCursorValid() { return fl_maps::CursorValid(alarmHosts, curAlarmHost); }
+CFLAlarmHost* CFLXmlNode::GetAlarmHost(int key)
+{
+    return children ? fl_maps::GetCounted(children->alarmHosts, children->curAlarmHost, key, true) : nullptr;
+}
+int CFLXmlNode::GetAlarmHostCount()
+{
+    return children ? static_cast<int>(children->alarmHosts.size()) : 0;
+}
+CFLAlarmHost* CFLXmlNode::NextAlarmHost()
+{
+    return children ? fl_maps::Next(children->alarmHosts, children->curAlarmHost) : nullptr;
+}
+int CFLXmlNode::FirstAlarmHostId()
+{
+    return children ? fl_maps::First(children->alarmHosts, children->curAlarmHost) : -1;
+}
+int CFLXmlNode::IsAlarmHostCursorValid()
+{
+    return children ? fl_maps::CursorValid(children->alarmHosts, children->curAlarmHost) : 0;
+}
 
-CFLiDms* CFLXmlNode::GetIDms(int key) { return fl_maps::GetCounted(idms, curIDms, key, true); }
-int CFLXmlNode::GetIDmsCount() { return static_cast<int>(idms.size()); }
-CFLiDms* CFLXmlNode::NextIDms() { return fl_maps::Next(idms, curIDms); }
-int CFLXmlNode::FirstIDmsId() { return fl_maps::First(idms, curIDms); }
-int CFLXmlNode::IsIDmsCursorValid() { return fl_maps::CursorValid(idms, curIDms); }
+CFLiDms* CFLXmlNode::GetIDms(int key)
+{
+    return children ? fl_maps::GetCounted(children->idms, children->curIDms, key, true) : nullptr;
+}
+int CFLXmlNode::GetIDmsCount()
+{
+    return children ? static_cast<int>(children->idms.size()) : 0;
+}
+CFLiDms* CFLXmlNode::NextIDms()
+{
+    return children ? fl_maps::Next(children->idms, children->curIDms) : nullptr;
+}
+int CFLXmlNode::FirstIDmsId()
+{
+    return children ? fl_maps::First(children->idms, children->curIDms) : -1;
+}
+int CFLXmlNode::IsIDmsCursorValid()
+{
+    return children ? fl_maps::CursorValid(children->idms, children->curIDms) : 0;
+}
 
 int CFLXmlNode::GetNodeType()
 {
@@ -75,26 +177,60 @@ int CFLXmlNode::GetNodeType()
 
 void CFLXmlNode::ClearChildren()
 {
-    fl_maps::DeleteAll(departments);
-    fl_maps::DeleteAll(devices);
-    fl_maps::DeleteAll(servers);
-    fl_maps::DeleteAll(alarmHosts);
-    fl_maps::DeleteAll(idms);
-    curDepartment = curDevice = curServer = curAlarmHost = curIDms = -1;
+    if (!children)
+        return;
+    Children& c = *children;
+    fl_maps::DeleteAll(c.departments);
+    fl_maps::DeleteAll(c.devices);
+    fl_maps::DeleteAll(c.servers);
+    fl_maps::DeleteAll(c.alarmHosts);
+    fl_maps::DeleteAll(c.idms);
+    c.curDepartment = c.curDevice = c.curServer = c.curAlarmHost = c.curIDms = -1;
 }
 
 void CFLXmlNode::CopyCursorsTo(CFLXmlNode* target) const
 {
-    target->curDevice = curDevice;
-    target->curServer = curServer;
-    target->curAlarmHost = curAlarmHost;
-    target->curIDms = curIDms;
-    target->curDepartment = curDepartment;
-    target->nextDeviceKey = nextDeviceKey;
-    target->nextServerKey = nextServerKey;
-    target->nextAlarmHostKey = nextAlarmHostKey;
-    target->nextIDmsKey = nextIDmsKey;
-    target->nextDepartmentKey = nextDepartmentKey;
+    if (!children && !target->children)
+        return;
+    const Children none;
+    const Children& from = children ? *children : none;
+    Children& to = target->MadeChildren();
+    to.curDevice = from.curDevice;
+    to.curServer = from.curServer;
+    to.curAlarmHost = from.curAlarmHost;
+    to.curIDms = from.curIDms;
+    to.curDepartment = from.curDepartment;
+    to.nextDeviceKey = from.nextDeviceKey;
+    to.nextServerKey = from.nextServerKey;
+    to.nextAlarmHostKey = from.nextAlarmHostKey;
+    to.nextIDmsKey = from.nextIDmsKey;
+    to.nextDepartmentKey = from.nextDepartmentKey;
+}
+
+void CFLXmlNode::AddCopiesOfChildrenTo(CFLXmlNode* target)
+{
+    if (!children)
+        return;
+    for (auto& [key, device] : children->devices) {
+        if (CFLDevice* item = device->Clone(); item != nullptr && target->AddDevice(0, item) < 0)
+            delete item;
+    }
+    for (auto& [key, department] : children->departments) {
+        if (CFLDepartment* item = department->Clone(); item != nullptr && target->AddDepartment(0, item) < 0)
+            delete item;
+    }
+    for (auto& [key, server] : children->servers) {
+        if (CFLServer* item = server->Clone(); item != nullptr && target->AddServer(0, item) < 0)
+            delete item;
+    }
+    for (auto& [key, host] : children->alarmHosts) {
+        if (CFLAlarmHost* item = host->Clone(); item != nullptr && target->AddAlarmHost(0, item) < 0)
+            delete item;
+    }
+    for (auto& [key, node] : children->idms) {
+        if (CFLiDms* item = node->Clone(); item != nullptr && target->AddIDms(0, item) < 0)
+            delete item;
+    }
 }
 
 void CFLXmlNode::CopyTo(CFLXmlNode* target)
@@ -102,26 +238,7 @@ void CFLXmlNode::CopyTo(CFLXmlNode* target)
     if (target == nullptr || target == this)
         return;
     CopyCursorsTo(target);
-    for (auto& [key, device] : devices) {
-        if (CFLDevice* item = device->Clone(); item != nullptr && target->AddDevice(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, department] : departments) {
-        if (CFLDepartment* item = department->Clone(); item != nullptr && target->AddDepartment(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, server] : servers) {
-        if (CFLServer* item = server->Clone(); item != nullptr && target->AddServer(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, host] : alarmHosts) {
-        if (CFLAlarmHost* item = host->Clone(); item != nullptr && target->AddAlarmHost(0, item) < 0)
-            delete item;
-    }
-    for (auto& [key, node] : idms) {
-        if (CFLiDms* item = node->Clone(); item != nullptr && target->AddIDms(0, item) < 0)
-            delete item;
-    }
+    AddCopiesOfChildrenTo(target);
 }
 
 namespace {
@@ -140,11 +257,12 @@ void MoveAll(std::map<int, T*>& from, std::int32_t& cursor, CFLXmlNode* target, 
 
 void CFLXmlNode::MoveChildrenTo(CFLXmlNode* target)
 {
-    if (target == nullptr || target == this)
+    if (target == nullptr || target == this || !children)
         return;
-    MoveAll(departments, curDepartment, target, &CFLXmlNode::AddDepartment);
-    MoveAll(devices, curDevice, target, &CFLXmlNode::AddDevice);
-    MoveAll(servers, curServer, target, &CFLXmlNode::AddServer);
-    MoveAll(alarmHosts, curAlarmHost, target, &CFLXmlNode::AddAlarmHost);
-    MoveAll(idms, curIDms, target, &CFLXmlNode::AddIDms);
+    Children& c = *children;
+    MoveAll(c.departments, c.curDepartment, target, &CFLXmlNode::AddDepartment);
+    MoveAll(c.devices, c.curDevice, target, &CFLXmlNode::AddDevice);
+    MoveAll(c.servers, c.curServer, target, &CFLXmlNode::AddServer);
+    MoveAll(c.alarmHosts, c.curAlarmHost, target, &CFLXmlNode::AddAlarmHost);
+    MoveAll(c.idms, c.curIDms, target, &CFLXmlNode::AddIDms);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "model/AddRefAble.h"
 
@@ -87,23 +88,35 @@ public:
 
 protected:
     std::int32_t nodeType = FL_NODE_ORGANIZATION;
-    std::int32_t curDevice = -1;
-    std::int32_t curServer = -1;
-    std::int32_t curAlarmHost = -1;
-    std::int32_t curIDms = -1;
-    std::int32_t curDepartment = -1;
-    std::int32_t nextDeviceKey = 0;
-    std::int32_t nextServerKey = 0;
-    std::int32_t nextAlarmHostKey = 0;
-    std::int32_t nextIDmsKey = 0;
-    std::int32_t nextDepartmentKey = 0;
 
-    std::map<int, CFLDevice*> devices;
-    std::map<int, CFLDepartment*> departments;
-    std::map<int, CFLServer*> servers;
-    std::map<int, CFLAlarmHost*> alarmHosts;
-    std::map<int, CFLiDms*> idms;
+    // The five collections with their cursors and counters, made by the first Add (or by a copy of
+    // cursors from a node that has them). Most nodes are leaves (channels, alarm inputs, zones),
+    // which never hold children: a site of 100,000 channels would otherwise carry five empty maps
+    // in each. Without the block every cursor reads -1 and every counter 0.
+    struct Children {
+        std::int32_t curDevice = -1;
+        std::int32_t curServer = -1;
+        std::int32_t curAlarmHost = -1;
+        std::int32_t curIDms = -1;
+        std::int32_t curDepartment = -1;
+        std::int32_t nextDeviceKey = 0;
+        std::int32_t nextServerKey = 0;
+        std::int32_t nextAlarmHostKey = 0;
+        std::int32_t nextIDmsKey = 0;
+        std::int32_t nextDepartmentKey = 0;
 
+        std::map<int, CFLDevice*> devices;
+        std::map<int, CFLDepartment*> departments;
+        std::map<int, CFLServer*> servers;
+        std::map<int, CFLAlarmHost*> alarmHosts;
+        std::map<int, CFLiDms*> idms;
+    };
+    std::unique_ptr<Children> children;
+
+    Children& MadeChildren();
     // Copies the five cursors and counters of this node over those of another.
     void CopyCursorsTo(CFLXmlNode* target) const;
+    // Adds a deep copy of each child to the target, devices first, then departments, servers,
+    // alarm hosts and iDms, each kind in key order; a copy the target refuses is deleted.
+    void AddCopiesOfChildrenTo(CFLXmlNode* target);
 };

@@ -174,6 +174,21 @@ TEST(FLXmlNode, CopyToContinuesTheSourceCounters)
     source.CopyTo(nullptr);
     source.CopyTo(&source);
     EXPECT_EQ(source.GetDeviceCount(), 2);
+
+    // A node that never held a child has no cursor and counts from 0, and gives the target so.
+    CFLDepartment empty;
+    for (CFLXmlNode* node : std::initializer_list<CFLXmlNode*>{&empty, &source}) {
+        CFLDepartment emptied;
+        for (int i = 0; i < 3; ++i)
+            emptied.AddServer(0, new CFLServer());
+        for (int i = 0; i < 2; ++i)
+            delete emptied.GetServer(i), emptied.RemoveServer(i);
+        ASSERT_NE(emptied.GetServer(2), nullptr);
+        ASSERT_EQ(emptied.IsServerCursorValid(), 1);
+        node->CopyTo(&emptied);
+        EXPECT_EQ(emptied.IsServerCursorValid(), 0);
+        EXPECT_EQ(emptied.AddServer(0, new CFLServer()), 0);
+    }
 }
 
 TEST(FLDepartment, CloneRenumbersChildrenAndKeepsCountersCursorsAndTexts)
