@@ -1,7 +1,9 @@
 #include "win/XmlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -13,6 +15,19 @@ public:
     NestingScan(const char* text, std::size_t length, int limit)
         : p(text), end(text + length), limit(limit < XML_MAX_NESTING ? limit : XML_MAX_NESTING)
     {}
+
+    // Where the root element's children lie, each from its '<' to past its end; filled by Within.
+    struct Child {
+        std::string_view name;
+        const char* begin;
+        const char* end;
+    };
+    std::vector<Child> children;
+    const char* rootContent = nullptr;  // past the root's start tag; null for an empty root
+    const char* rootEnd = nullptr;      // past the root's end tag
+    bool malformed = false;             // the parser would stop with an error
+    std::string_view rootName;
+    bool keepChildren = false;
 
     bool Within()
     {
@@ -31,13 +46,22 @@ public:
                     continue;
                 }
                 if (Starts("</")) {
-                    if (!CloseElement())
+                    if (!CloseElement()) {
+                        malformed = true;
                         return Failed();
+                    }
                     continue;
                 }
             }
-            if (!Node())
+            const int before = depth;
+            const char* at = p;
+            opened = false;
+            if (!Node()) {
+                malformed = true;
                 return Failed();
+            }
+            if (keepChildren && opened)
+                NoteOpened(before, at);
             if (tooDeep || depth > limit)
                 return false;
         }
@@ -167,6 +191,8 @@ private:
         if (!ReadName())
             return false;
         std::size_t nameLength = static_cast<std::size_t>(p - name);
+        opened = true;
+        openedName = std::string_view(name, nameLength);
         for (;;) {
             SkipSpace();
             if (AtEnd())
@@ -210,7 +236,24 @@ private:
             return false;
         ++p;
         --depth;
+        if (keepChildren && depth == 1 && rootEnd == nullptr && !children.empty() && children.back().end == nullptr)
+            children.back().end = p;
+        if (keepChildren && depth == 0 && rootEnd == nullptr)
+            rootEnd = p;
         return true;
+    }
+
+    void NoteOpened(int before, const char* at)
+    {
+        if (rootEnd != nullptr)
+            return;  // the parser reads the first root only
+        if (before == 0 && depth == 1) {
+            rootName = openedName;
+            rootContent = p;
+        } else if (before == 1) {
+            // A child with content ends at its end tag; an empty one here.
+            children.push_back({openedName, at, depth == 1 ? p : nullptr});
+        }
     }
 
     bool Node()
@@ -253,6 +296,8 @@ private:
     int limit;
     int depth = 0;
     bool tooDeep = false;
+    bool opened = false;
+    std::string_view openedName;
     const char* names[kMaxNames] = {};
     std::size_t nameLengths[kMaxNames] = {};
 };
@@ -264,4 +309,25 @@ bool XmlNestingWithin(const char* text, std::size_t length, int limit)
     if (text == nullptr)
         return true;
     return NestingScan(text, strnlen(text, length), limit).Within();
+}
+
+std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::initializer_list<std::string_view> kept)
+{
+    text = text.substr(0, strnlen(text.data(), text.size()));  // the parser stops at a zero byte
+    NestingScan scan(text.data(), text.size(), XML_MAX_NESTING);
+    scan.keepChildren = true;
+    if (!scan.Within() || scan.malformed)
+        return std::nullopt;
+    if (scan.rootContent == nullptr)
+        return std::string(text);
+    if (scan.rootEnd == nullptr)
+        return std::nullopt;  // the text ends inside the root
+    std::string out(text.data(), static_cast<std::size_t>(scan.rootContent - text.data()));
+    for (const NestingScan::Child& child : scan.children) {
+        if (child.end == nullptr)
+            return std::nullopt;  // the text ends inside it
+        if (std::find(kept.begin(), kept.end(), child.name) != kept.end())
+            out.append(child.begin, child.end).append("\n");
+    }
+    return out.append("</").append(scan.rootName).append(">");
 }

@@ -201,17 +201,17 @@ private:
             GetModuleFileNameA(nullptr, path, sizeof path - 1);
             folder = (std::filesystem::path(path).parent_path() / "admin").string();
         }
-        setvane::AdminStore store;
-        if (store.Load(folder) != 0)
+        setvane::SiteData site;
+        if (setvane::LoadSiteServers(folder, site) != setvane::STORE_OK)
             return;
-        for (const setvane::ServerInfo& info : store.site.servers) {
+        for (const setvane::ServerInfo& info : site.servers) {
             if (info.serverType != "VMS" || info.address.empty())
                 continue;
             SimServer server;
             server.id = info.id;
             server.address = info.address;
             server.outputs = static_cast<int>(info.channels.size());
-            for (const auto& entry : store.site.system.servers)
+            for (const auto& entry : site.system.servers)
                 if (entry.address == info.address && entry.first > 0) {
                     server.port = entry.first;
                     break;

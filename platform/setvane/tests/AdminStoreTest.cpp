@@ -257,3 +257,64 @@ TEST(AdminStore, FilesNestedTooDeepAreRefusedAndNeverWrittenOver)
     RecordPlans plans;
     EXPECT_FALSE(LoadRecordPlans(folder.File("RecordPlan.xml"), false, plans));
 }
+
+// A client that lists servers reads the system parameters and the servers of the site and nothing
+// else: what it reads is what the whole load reads of them, whatever stands around them in the file
+// (texts that look like servers inside comments, character data, quotes or devices are not
+// servers), and a file the whole load refuses for its shape is refused too.
+TEST(AdminStore, ServersAloneAreReadAsTheWholeLoadReadsThem)
+{
+    const std::string site =
+        "<?xml version=\"1.0\"?>\n<!-- <Server id='comment' department='1' name='c' type='VMS'/> -->\n"
+        "<Site mode='x'>\n"
+        "  <System mode='2'><Server index='0' address='10.0.0.5' first='7000' second='7001'/>"
+        "<Server index='3' address='10.0.0.6' first='7100'/></System>\n"
+        "  <Department id='1' name='root'/>\n"
+        "  <![CDATA[ <Server id='cdata' department='1' name='d' type='VMS'/> ]]>\n"
+        "  <Device number='5' department='1' name='a &gt; &lt;Server/&gt;' type='DVR' description=\"</Device>\">"
+        "<Channel number='0' id='1' name='x/>'/><Server id='inner' department='1' name='i' type='VMS'/>"
+        "<!-- </Device> --></Device>\n"
+        "  <Server id='vms-1' department='1' name='Wall server' type='VMS' address='10.0.0.5'>"
+        "<Channel number='0' id='11' name='one'/><Channel number='1' id='12' name='two'/>"
+        "<Wall id='3' name='Hall' picture='hall.bmp'><Screen output='1' x='0' y='0' width='2' height='1'/></Wall>"
+        "</Server>\n"
+        "  <AlarmHost id='h' department='1' name='host'><Zone number='0' id='1'/></AlarmHost>\n"
+        "  <Server id='cds-1' department='1' name='Store' type='CDS' address='10.0.0.6'/>\n"
+        "</Site>\n<!-- <Server id='after' department='1' name='z' type='VMS'/> -->\n";
+    TempAdminFolder folder;
+    std::ofstream(folder.File("Site.xml"), std::ios::binary) << site;
+
+    SiteData whole;
+    ASSERT_EQ(ParseSite(site, whole), STORE_OK);
+    ASSERT_EQ(whole.devices.size(), 1u);
+    SiteData servers;
+    ASSERT_EQ(LoadSiteServers(folder.Path(), servers), STORE_OK);
+    EXPECT_TRUE(servers.devices.empty());
+    EXPECT_TRUE(servers.departments.empty());
+    EXPECT_TRUE(servers.alarmHosts.empty());
+    ASSERT_EQ(servers.servers.size(), 2u);
+    EXPECT_EQ(servers.servers[0].id, "vms-1");
+    SiteData wholeServers;
+    wholeServers.system = whole.system;
+    wholeServers.servers = whole.servers;
+    EXPECT_EQ(PrintSite(servers), PrintSite(wholeServers));
+
+    const std::pair<const char*, int> cases[] = {
+        {"<Site><Server id='s' department='1' name='n' type='VMS'/><Device number='1'></Devise></Site>",
+         STORE_MALFORMED},
+        {"<Site><Server id='s' department='1' name='n' type='VMS'/><Device number='1'>", STORE_MALFORMED},
+        {"<Site><Server id='s' department='1' name='n' type='VMS'/><Device number='1'/>", STORE_MALFORMED},
+        {"<Site><Server id='s' department='1' type='VMS'/></Site>", STORE_MALFORMED},
+        {"<Other><Server id='s' department='1' name='n' type='VMS'/></Other>", STORE_MALFORMED},
+        {"", STORE_MALFORMED},
+        {"<Site/>", STORE_OK},
+    };
+    for (const auto& [text, result] : cases) {
+        std::ofstream(folder.File("Site.xml"), std::ios::binary | std::ios::trunc) << text;
+        servers.servers.push_back({});
+        EXPECT_EQ(LoadSiteServers(folder.Path(), servers), result) << text;
+        EXPECT_TRUE(servers.servers.empty()) << text;
+    }
+    std::filesystem::remove(folder.File("Site.xml"));
+    EXPECT_EQ(LoadSiteServers(folder.Path(), servers), STORE_NO_FILE);
+}

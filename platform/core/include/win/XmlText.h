@@ -6,6 +6,8 @@
 // stack.
 
 #include <cstddef>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ inline bool XmlNestingWithin(std::string_view text, int limit = XML_MAX_NESTING)
 {
     return XmlNestingWithin(text.data(), text.size(), limit);
 }
+
+// The document with only the children of its root element that have one of the names (and what
+// stands before the root), read as the parser reads it without building anything: a reader that
+// wants a few kinds of element of a large document parses only those. Nothing when the scan finds
+// the text malformed or nested too deeply.
+std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::initializer_list<std::string_view> kept);
 
 // "&", "<", ">" and '"' as "&amp;", "&lt;", "&gt;" and "&quot;"; every other byte as it is.
 std::string EscapeXmlText(std::string_view text);

@@ -214,6 +214,10 @@ private:
     bool damaged = false;  // a file was there but could not be read: never written over
 };
 
+// Reads only the system parameters and the servers of the site file in the folder (a native
+// path), for a client that lists servers: the devices of a large site are skipped unparsed.
+int LoadSiteServers(const std::string& folder, SiteData& out);
+
 // The device record the program receives for one device.
 void FillDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record);
 int DeviceKindNumber(const std::string& protocol);

@@ -613,6 +613,20 @@ int AdminStore::Load(const std::string& path)
     return STORE_OK;
 }
 
+int LoadSiteServers(const std::string& folder, SiteData& out)
+{
+    out = SiteData{};
+    std::string text;
+    if (!ReadWholeFile(folder + "/" + kSiteFileName, text))
+        return STORE_NO_FILE;
+    std::optional<std::string> servers = XmlKeepingRootChildren(text, {"System", "Server"});
+    if (!servers)
+        return STORE_MALFORMED;
+    text.clear();
+    text.shrink_to_fit();
+    return ParseSite(*servers, out);
+}
+
 int AdminStore::Save() const
 {
     if (folder.empty())
