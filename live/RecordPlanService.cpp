@@ -23,8 +23,9 @@ constexpr DWORD kPlannedChannelPauseMs = 10;
 constexpr DWORD kOtherChannelPauseMs = 100;
 constexpr DWORD kDevicePauseMs = 20;
 // The pauses between channels are slept once they add up to this: a pass keeps its length and
-// its order, with one wake-up per slice instead of one per channel (a large site has 100,000).
-constexpr DWORD kPaceSliceMs = 100;
+// its order, with one wake-up per slice instead of one per channel. A large site's pass never
+// rests (100,000 channels of 100 ms each), so the slice sets how often the idle program wakes.
+constexpr DWORD kPaceSliceMs = 1000;
 // Between passes; also the bound of every wait for a post or an editing change.
 constexpr DWORD kPassWaitMs = 10000;
 constexpr DWORD kWatchDisabledPauseMs = 1000;

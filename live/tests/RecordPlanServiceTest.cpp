@@ -41,6 +41,7 @@ public:
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
     {
         std::lock_guard<std::mutex> guard(mutex);
+        queryTicks.push_back(GetTickCount());
         auto found = statuses.find({deviceId, channel});
         if (found == statuses.end())
             return failingQueries ? -1 : 0;
@@ -109,7 +110,8 @@ public:
     std::atomic<bool> editing{false};
     std::atomic<int> editingAsked{0};
     int passes = 0;  // guarded by mutex
-    std::vector<DWORD> passTicks;  // guarded by mutex: when each pass began
+    std::vector<DWORD> passTicks;   // guarded by mutex: when each pass began
+    std::vector<DWORD> queryTicks;  // guarded by mutex: when each channel was decided
     std::atomic<int> storageFull{-1};
 
 private:
@@ -353,8 +355,9 @@ TEST_F(RecordPlanServiceTest, AChannelWaitingForTheSenderIsQueuedOnceAndAgainOnl
 }
 
 // A pass lasts the pauses of its channels (10 ms after a planned one, 100 ms after one without a
-// plan) and of its devices (20 ms each), however they are slept, and the next one begins 10 s
-// after it; every channel is still decided.
+// plan) and of its devices (20 ms each), and the next one begins 10 s after it; every channel is
+// still decided. The pauses are slept a second at a time: the service wakes once per second of a
+// pass, not once per channel.
 TEST_F(RecordPlanServiceTest, APassLastsThePausesOfItsChannelsAndDevicesAndDecidesEachChannel)
 {
     struct Case {
@@ -373,6 +376,7 @@ TEST_F(RecordPlanServiceTest, APassLastsThePausesOfItsChannelsAndDevicesAndDecid
          7 * 120},
         {"devices without channels", {{"1002", 0}, {"1003", 0}, {"1004", 0}}, 0, 3 * 20},
         {"a planned device, then an unplanned one", {{"1001", 12}, {"1002", 2}}, 12, 120 + 20 + 200 + 20},
+        {"thirty-five unplanned channels of one device", {{"1002", 35}}, 0, 3500 + 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,17 +392,23 @@ TEST_F(RecordPlanServiceTest, APassLastsThePausesOfItsChannelsAndDevicesAndDecid
             host.devices = c.devices;
             host.statuses.clear();
             host.passTicks.clear();
+            host.queryTicks.clear();
         }
         host.Take();
         StartService();
-        PlatformClock::RunFor(12000, 10);
+        PlatformClock::RunFor(c.length + 11000, 10);
         std::vector<DWORD> ticks;
+        std::set<DWORD> wakes;
         {
             std::lock_guard<std::mutex> guard(host.mutex);
             ticks = host.passTicks;
+            for (DWORD tick : host.queryTicks)
+                if (!ticks.empty() && tick < ticks.back())
+                    wakes.insert(tick);
         }
         ASSERT_EQ(ticks.size(), 2u);
         EXPECT_EQ(ticks[1] - ticks[0], c.length + 10000);
+        EXPECT_LE(wakes.size(), c.length / 1000 + 1);
         std::set<int> started;
         for (const auto& s : host.Take())
             if (s.record.code == 212)
