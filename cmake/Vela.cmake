@@ -104,8 +104,10 @@ function(vela_precompiled target kind)
   target_precompile_headers(${target} REUSE_FROM ${name})
 endfunction()
 
-# Test programs compiled in batches of their sources (one compiler run per eight files): a test
-# file's own code is small beside the test framework's templates each run instantiates again.
+# Test programs compiled in batches of their sources (one compiler run per sixteen files): a test
+# file's own code is small beside the test framework's templates each run instantiates again
+# (sixteen files cost a fifth to a third less than two runs of eight, and a program still has
+# batches enough to keep the cores busy).
 # File-local helpers of one program's tests therefore have names of their own. GCC's
 # -Wsubobject-linkage reads every batched file as a header and would flag each fixture in an
 # anonymous namespace. A file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
@@ -267,7 +269,7 @@ function(vela_tests target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vela_precompiled(${target} TEST)
   if(VELA_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   set(environment)
