@@ -25,6 +25,7 @@
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
 #   tools/fuzz.sh [seconds]
+#   tools/fuzz.sh --build-only    builds the targets and stops
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -41,6 +42,7 @@ CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUI
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz setvane_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+[[ $seconds == --build-only ]] && exit 0
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
 model_corpus=$build_dir/corpus/model_fuzz

@@ -8,10 +8,20 @@ tools/check-format.sh
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/test -j "$jobs"
-# A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed; the
-# inputs it ever kept are replayed by the tests below.
-VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
+# The fuzz tree (clang) builds while the tests run, one job at the lowest priority: the X server tests
+# run one at a time and leave a core mostly idle, and the tests take the cores first whenever they
+# want them.
+fuzz_log=build/fuzz-build.log
+mkdir -p build
+VELA_FUZZ_JOBS=1 nice -n 19 tools/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
+fuzz_build=$!
 # A test that fails is run again, up to twice: on a heavily loaded machine the virtual clock's settling
 # can give up before the site's worker threads have run (its real-time bound), which reads as a failure
 # of the behaviour under test. A behaviour that is really broken fails all three times.
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+tests=0
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3 || tests=$?
+wait "$fuzz_build" || { tail -n 60 "$fuzz_log"; echo "test: the fuzz tree's build failed; its output is in $fuzz_log"; exit 1; }
+[[ $tests -eq 0 ]] || exit "$tests"
+# A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed;
+# the inputs it ever kept are replayed by the tests.
+VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
