@@ -15,11 +15,8 @@ fuzz_log=build/fuzz-build.log
 mkdir -p build
 VELA_FUZZ_JOBS=1 nice -n 19 tools/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
 fuzz_build=$!
-# A test that fails is run again, up to twice: on a heavily loaded machine the virtual clock's settling
-# can give up before the site's worker threads have run (its real-time bound), which reads as a failure
-# of the behaviour under test. A behaviour that is really broken fails all three times.
 tests=0
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3 || tests=$?
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || tests=$?
 wait "$fuzz_build" || { tail -n 60 "$fuzz_log"; echo "test: the fuzz tree's build failed; its output is in $fuzz_log"; exit 1; }
 [[ $tests -eq 0 ]] || exit "$tests"
 # A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed;
