@@ -412,11 +412,15 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     const std::vector<COLORREF> pictureBefore = Picture(1);
 
     // Holding "Right" pans the camera, and the picture follows.
-    HWND right = nullptr;
-    for (HWND child = ::GetWindow(panel->GetSafeHwnd(), GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::GetDlgCtrlID(child) == IDC_PTZ_RIGHT && ::IsWindowVisible(child))
-            right = child;
+    const auto panelButton = [panel](int id) {
+        HWND found = nullptr;
+        for (HWND child = ::GetWindow(panel->GetSafeHwnd(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == id && ::IsWindowVisible(child))
+                found = child;
+        return found;
+    };
+    HWND right = panelButton(IDC_PTZ_RIGHT);
     ASSERT_NE(right, nullptr);
     const POINT centre = vela::automation::Session::CentreOf(right);
     ui.ButtonDown(centre);
@@ -449,12 +453,18 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     CorvexGetPtzState(context->Corvex(), "1003", 0, &back);
     EXPECT_NEAR(back.pan, moved.pan, 0.5);
 
-    // A rectangle drawn right of the centre in "Sit" mode turns the camera that way.
+    // "Sit" on, then a rectangle dragged over the pane right of its centre turns the camera that way.
+    HWND sit = panelButton(IDC_PTZ_SIT);
+    ASSERT_NE(sit, nullptr);
+    ui.Click(sit);
+    Run(100);
     RECT pane{};
     GetClientRect(PaneWindow(1), &pane);
-    const long x = pane.right * 3 / 4;
-    const long y = pane.bottom / 2;
-    dialog->OnGridRegionSelected(1, x - 20, y - 20, x + 20, y + 20, 0);
+    POINT from{pane.right * 3 / 4 - 20, pane.bottom / 2 - 20};
+    POINT to{pane.right * 3 / 4 + 20, pane.bottom / 2 + 20};
+    ClientToScreen(PaneWindow(1), &from);
+    ClientToScreen(PaneWindow(1), &to);
+    ui.Drag(from, to, 6);
     Run(300);
     CorvexPtzState aimed{};
     CorvexGetPtzState(context->Corvex(), "1003", 0, &aimed);
