@@ -496,17 +496,17 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
     };
     if (user != nullptr) {
         for (const auto& [number, entry] : deviceEntries) {
-            const setvane::DeviceInfo* device = store.site.FindDevice(number);
+            const setvane::DeviceInfo* device = store.Site().FindDevice(number);
             if (device != nullptr && store.GrantOf(*user, "device", std::to_string(number)))
                 add("Device", std::to_string(number));
         }
-        for (const setvane::ServerInfo& s : store.site.servers)
+        for (const setvane::ServerInfo& s : store.Site().servers)
             if (store.GrantOf(*user, "server", s.id))
                 add("Server", s.id);
-        for (const setvane::AlarmHostInfo& h : store.site.alarmHosts)
+        for (const setvane::AlarmHostInfo& h : store.Site().alarmHosts)
             if (store.GrantOf(*user, "host", h.id))
                 add("AlarmHost", h.id);
-        for (const setvane::IdmsInfo& n : store.site.idms)
+        for (const setvane::IdmsInfo& n : store.Site().idms)
             if (store.GrantOf(*user, "idms", n.id))
                 add("IDms", n.id);
     }
@@ -674,7 +674,7 @@ const setvane::DeviceInfo* CorvexSimulator::FindDeviceLocked(const std::string& 
     long number = std::strtol(deviceId.c_str(), &end, 10);
     if (end == deviceId.c_str() || *end != '\0')
         return nullptr;
-    return store.site.FindDevice(static_cast<int>(number));
+    return store.Site().FindDevice(static_cast<int>(number));
 }
 
 std::string CorvexSimulator::DeviceNameLocked(const std::string& deviceId) const
@@ -829,7 +829,7 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
     std::map<int, CFLDepartment*> made;
     // Parents may be listed after their children: place what can be placed until nothing moves.
     std::vector<const setvane::DepartmentInfo*> waiting;
-    for (const setvane::DepartmentInfo& d : store.site.departments)
+    for (const setvane::DepartmentInfo& d : store.Site().departments)
         waiting.push_back(&d);
     bool moved = true;
     while (!waiting.empty() && moved) {
@@ -861,21 +861,21 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
         root->AddDepartment(0, node);
         made[d->id] = node;
     }
-    for (const setvane::DeviceInfo& d : store.site.devices) {
+    for (const setvane::DeviceInfo& d : store.Site().devices) {
         std::string id = std::to_string(d.number);
         auto grant = store.GrantOf(*user, "device", id);
         if (objects.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
             made[d.departmentId]->AddDevice(0, MakeDeviceNode(d, *grant));
     }
-    for (const setvane::ServerInfo& s : store.site.servers) {
+    for (const setvane::ServerInfo& s : store.Site().servers) {
         auto grant = store.GrantOf(*user, "server", s.id);
         if (objects.count(Key("Server", s.id)) != 0 && grant && made.count(s.departmentId) != 0)
             made[s.departmentId]->AddServer(0, MakeServerNode(s, *grant));
     }
-    for (const setvane::AlarmHostInfo& h : store.site.alarmHosts)
+    for (const setvane::AlarmHostInfo& h : store.Site().alarmHosts)
         if (objects.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
             made[h.departmentId]->AddAlarmHost(0, MakeHostNode(h));
-    for (const setvane::IdmsInfo& n : store.site.idms)
+    for (const setvane::IdmsInfo& n : store.Site().idms)
         if (objects.count(Key("IDms", n.id)) != 0 && made.count(n.departmentId) != 0)
             made[n.departmentId]->AddIDms(0, MakeIdmsNode(n));
     return 0;

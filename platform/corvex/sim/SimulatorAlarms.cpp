@@ -92,7 +92,7 @@ bool CorvexSimulator::ChannelExistsLocked(const std::string& deviceId, int chann
 
 bool CorvexSimulator::HostHasZoneLocked(const std::string& hostId, int zone) const
 {
-    for (const setvane::AlarmHostInfo& host : store.site.alarmHosts)
+    for (const setvane::AlarmHostInfo& host : store.Site().alarmHosts)
         if (host.id == hostId)
             return std::any_of(host.zones.begin(), host.zones.end(), [&](const auto& z) { return z.number == zone; });
     return false;
@@ -100,7 +100,7 @@ bool CorvexSimulator::HostHasZoneLocked(const std::string& hostId, int zone) con
 
 bool CorvexSimulator::IdmsHasChannelLocked(const std::string& idmsId, int channel) const
 {
-    for (const setvane::IdmsInfo& node : store.site.idms)
+    for (const setvane::IdmsInfo& node : store.Site().idms)
         if (node.id == idmsId)
             return std::any_of(node.channels.begin(), node.channels.end(),
                                [&](const auto& c) { return c.number == channel; });
@@ -157,7 +157,7 @@ void CorvexSimulator::ReportAlarmLocked(const AlarmKey& key, bool started, Event
         CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
         if (target == kTargetIdms) {
             std::string door;
-            for (const setvane::IdmsInfo& node : store.site.idms)
+            for (const setvane::IdmsInfo& node : store.Site().idms)
                 if (node.id == id)
                     for (const setvane::IdmsChannelInfo& c : node.channels)
                         if (c.number == channel)

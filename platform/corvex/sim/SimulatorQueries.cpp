@@ -62,7 +62,7 @@ int CorvexSimulator::GetIdmsOnlineState(const char* idmsId, int channel, int* st
     bool known = object != nullptr;
     if (known && channel >= 0) {
         known = false;
-        for (const setvane::IdmsInfo& node : store.site.idms)
+        for (const setvane::IdmsInfo& node : store.Site().idms)
             if (node.id == id)
                 known = std::any_of(node.channels.begin(), node.channels.end(),
                                     [&](const auto& c) { return c.number == channel; });

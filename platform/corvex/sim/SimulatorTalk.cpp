@@ -173,7 +173,7 @@ void CorvexSimulator::HandleAlarmCentreMessage(const LogicCommand& record)
             const std::string id = std::to_string(record.value);
             const SiteObject* object = FindObjectLocked("Server", id);
             bool cds = false;
-            for (const setvane::ServerInfo& server : store.site.servers)
+            for (const setvane::ServerInfo& server : store.Site().servers)
                 cds = cds || (server.id == id && server.serverType == "CDS");
             delivery.delivered = object != nullptr && object->Online() && cds ? 1 : 0;
         }

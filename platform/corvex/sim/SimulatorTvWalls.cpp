@@ -32,7 +32,7 @@ void CorvexSimulator::HandleTvWallData()
     {
         std::lock_guard<std::mutex> guard(lock);
         CountRequestLocked(LOGIC_CMD_TVWALL_DATA);
-        for (const setvane::ServerInfo& server : store.site.servers) {
+        for (const setvane::ServerInfo& server : store.Site().servers) {
             if (server.serverType != "VMS" || FindObjectLocked("Server", server.id) == nullptr)
                 continue;
             for (const setvane::WallInfo& wall : server.walls) {

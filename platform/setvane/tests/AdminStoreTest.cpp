@@ -26,28 +26,28 @@ TEST(AdminStore, DemonstrationSiteLoadsWithItsDevicesAndUsers)
     TempAdminFolder folder;
     AdminStore store;
     ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
-    const DeviceInfo* dvr = store.site.FindDevice(1001);
-    const DeviceInfo* nvr = store.site.FindDevice(1002);
+    const DeviceInfo* dvr = store.Site().FindDevice(1001);
+    const DeviceInfo* nvr = store.Site().FindDevice(1002);
     ASSERT_NE(dvr, nullptr);
     ASSERT_NE(nvr, nullptr);
     EXPECT_EQ(dvr->channels.size(), 8u);
     EXPECT_EQ(nvr->channels.size(), 16u);
     int cameras = 0, decoders = 0;
-    for (const DeviceInfo& d : store.site.devices) {
+    for (const DeviceInfo& d : store.Site().devices) {
         cameras += d.deviceType == "IPC";
         decoders += d.deviceType == "NVD" && d.departmentId == 2;
         EXPECT_NE(DeviceKindNumber(d.protocol), 0) << d.name;
     }
     EXPECT_EQ(cameras, 4);
     EXPECT_EQ(decoders, 1);
-    ASSERT_EQ(store.site.alarmHosts.size(), 1u);
-    EXPECT_EQ(store.site.alarmHosts[0].zones.size(), 8u);
-    EXPECT_EQ(store.site.idms.size(), 1u);
-    ASSERT_EQ(store.site.servers.size(), 2u);
-    EXPECT_EQ(store.site.servers[1].serverType, "CDS") << "the alarm report centre";
+    ASSERT_EQ(store.Site().alarmHosts.size(), 1u);
+    EXPECT_EQ(store.Site().alarmHosts[0].zones.size(), 8u);
+    EXPECT_EQ(store.Site().idms.size(), 1u);
+    ASSERT_EQ(store.Site().servers.size(), 2u);
+    EXPECT_EQ(store.Site().servers[1].serverType, "CDS") << "the alarm report centre";
     EXPECT_EQ(store.CheckUser("admin", "admin"), USER_OK);
     EXPECT_EQ(store.CheckUser("operator", "operator"), USER_OK);
-    EXPECT_EQ(store.DevicesOf(*store.FindUser("admin")).size(), store.site.devices.size());
+    EXPECT_EQ(store.DevicesOf(*store.FindUser("admin")).size(), store.Site().devices.size());
     EXPECT_EQ(store.DevicesOf(*store.FindUser("operator")).size(), 4u);
 }
 
@@ -100,7 +100,39 @@ TEST(AdminStore, SavedFilesHoldOnlyHashesAreOwnerOnlyAndLoadBackTheSame)
     ASSERT_EQ(again.Load(folder.Path()), STORE_OK);
     EXPECT_EQ(again.CheckUser("operator", "new-secret-7"), USER_OK);
     EXPECT_EQ(again.CheckUser("operator", "operator"), USER_BAD_PASSWORD);
-    EXPECT_EQ(PrintSite(again.site), PrintSite(store.site));
+    EXPECT_EQ(PrintSite(again.Site()), PrintSite(store.Site()));
+}
+
+// The program's session and the simulated server read one site file: one parse serves both, and
+// each keeps its own edits, as two processes reading the file would.
+TEST(AdminStore, StoresReadingOneSiteTextShareItsParseAndKeepTheirEditsApart)
+{
+    TempAdminFolder folder;
+    AdminStore session, server;
+    ASSERT_EQ(session.Load(folder.Path()), STORE_OK);
+    ASSERT_EQ(server.Load(folder.Path()), STORE_OK);
+    EXPECT_EQ(&session.Site(), &server.Site()) << "the second load takes the first's parse";
+
+    session.EditSite().FindDevice(1001)->loginResult = -7;
+    EXPECT_EQ(session.Site().FindDevice(1001)->loginResult, -7);
+    EXPECT_EQ(server.Site().FindDevice(1001)->loginResult, 0) << "an edit stays in the store that made it";
+
+    // A changed file is parsed again; a store that has not loaded it still sees the old text.
+    session.EditSite().FindDevice(1002)->decoderWindows = 9;
+    ASSERT_EQ(session.Save(), STORE_OK);
+    AdminStore later;
+    ASSERT_EQ(later.Load(folder.Path()), STORE_OK);
+    EXPECT_EQ(later.Site().FindDevice(1002)->decoderWindows, 9);
+    EXPECT_NE(server.Site().FindDevice(1002)->decoderWindows, 9);
+
+    // The same length and a different text, written in place a moment after the last read.
+    std::string text = ReadFile(folder.File(kSiteFileName));
+    const auto at = text.find("windows=\"9\"");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 9] = '8';
+    std::ofstream(folder.File(kSiteFileName), std::ios::binary) << text;
+    ASSERT_EQ(later.Load(folder.Path()), STORE_OK);
+    EXPECT_EQ(later.Site().FindDevice(1002)->decoderWindows, 8);
 }
 
 TEST(AdminStore, LoadingMadeFilesOwnerOnly)
@@ -172,8 +204,8 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     std::ofstream(folder.File("Site.xml"), std::ios::binary) << xml;
     AdminStore store;
     ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
-    ASSERT_EQ(store.site.devices.size(), 10000u);
-    EXPECT_EQ(store.site.devices.back().channels.back().channelId, 99999);
+    ASSERT_EQ(store.Site().devices.size(), 10000u);
+    EXPECT_EQ(store.Site().devices.back().channels.back().channelId, 99999);
 
     std::string tooMany = "<Site><Department id='1' name='a'/><IDms id='i' department='1' name='n'>";
     for (int c = 0; c <= 100000; ++c)
@@ -190,7 +222,7 @@ TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)
     AdminStore store;
     ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
     AdminDeviceRecord record;
-    FillDeviceRecord(*store.site.FindDevice(1002), record);
+    FillDeviceRecord(*store.Site().FindDevice(1002), record);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
     auto int32At = [&](std::size_t offset) {
         std::int32_t value;

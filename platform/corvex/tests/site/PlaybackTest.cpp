@@ -123,7 +123,7 @@ TEST_F(Playback, PlayAnswersWithItsFieldsAndDrawsThePatternOfTheRecordTime)
     PlatformClock::RunFor(2000, 10);
     std::int64_t time = RecordTime();
     EXPECT_NEAR(static_cast<double>(time), (kRecordBegin + 602) * 1000.0, 80);
-    const setvane::DeviceInfo* device = site.store.site.FindDevice(1001);
+    const setvane::DeviceInfo* device = site.store.Site().FindDevice(1001);
     ASSERT_NE(device, nullptr);
     const setvane::ChannelInfo* channel = nullptr;
     for (const auto& c : device->channels)

@@ -7,6 +7,7 @@
 // files to build the organisation a logged-in user sees.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -205,10 +206,18 @@ public:
     std::optional<Grant> GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const;
     int SetPassword(const std::string& name, const std::string& newPassword);
 
-    SiteData site;
+    // The site as read. Stores that loaded the same unchanged file (the program's session and the
+    // simulated server's login) share one read-only parse of it, as two processes would each have
+    // read their own: neither sees the other's edits.
+    const SiteData& Site() const { return *site; }
+    // The store's own site to change, copied from the shared parse at the first edit.
+    SiteData& EditSite();
+
     std::vector<UserInfo> users;
 
 private:
+    std::shared_ptr<const SiteData> site = std::make_shared<const SiteData>();
+    std::shared_ptr<SiteData> ownSite;  // site, once edited
     std::string folder;
     std::string unreadableFile;
     bool damaged = false;  // a file was there but could not be read: never written over

@@ -74,9 +74,9 @@ bool OpenRecordPlanPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, cons
 // the device-logic library try the login and gives the answer back through Vela_Config_SetInfo.
 void SendLoginTest(SetvaneSession& session, VELA_CONFIG_HANDLE handle, int deviceNumber)
 {
-    DeviceInfo* device = session.store.site.FindDevice(deviceNumber);
-    if (device == nullptr || session.msgCallback == nullptr)
+    if (session.store.Site().FindDevice(deviceNumber) == nullptr || session.msgCallback == nullptr)
         return;
+    DeviceInfo* device = session.store.EditSite().FindDevice(deviceNumber);
     AdminDeviceRecord record;
     FillDeviceRecord(*device, record);
     device->loginTest = DeviceInfo::LoginTest::Asked;
@@ -221,7 +221,7 @@ int Vela_Config_GetSystemParam(VELA_CONFIG_HANDLE handle, void* record)
     if (session == nullptr || record == nullptr)
         return -1;
     AdminSystemParam param{};
-    const SystemParamInfo& system = session->store.site.system;
+    const SystemParamInfo& system = session->store.Site().system;
     param.mode = system.mode;
     for (int i = 0; i < 6; ++i) {
         CopyFixedText(param.serverAddress[i], sizeof param.serverAddress[i], system.servers[i].address.c_str());
@@ -321,9 +321,9 @@ int Vela_Config_SetInfo(VELA_CONFIG_HANDLE handle, int kind, const void* data, i
         return -1;
     AdminDeviceRecord record;
     std::memcpy(&record, data, sizeof record);
-    DeviceInfo* device = session->store.site.FindDevice(record.deviceNumber);
-    if (device == nullptr)
+    if (session->store.Site().FindDevice(record.deviceNumber) == nullptr)
         return -1;
+    DeviceInfo* device = session->store.EditSite().FindDevice(record.deviceNumber);
     device->sessionValue1 = record.sessionValue1;
     device->sessionValue2 = record.sessionValue2;
     device->loginResult = record.login.loginResult;
@@ -370,7 +370,7 @@ int Vela_Config_SetNVDWindow(VELA_CONFIG_HANDLE handle, const char* decoderId, i
         return -1;
     if (decoderId != nullptr) {
         int number = std::atoi(decoderId);
-        const DeviceInfo* device = session->store.site.FindDevice(number);
+        const DeviceInfo* device = session->store.Site().FindDevice(number);
         if (device == nullptr || device->deviceType != "NVD" || windows < 0)
             return -1;
         session->pendingDecoderWindows[number] = windows;
@@ -380,7 +380,7 @@ int Vela_Config_SetNVDWindow(VELA_CONFIG_HANDLE handle, const char* decoderId, i
     if (session->pendingDecoderWindows.empty())
         return 0;
     for (auto [number, count] : session->pendingDecoderWindows)
-        if (DeviceInfo* device = session->store.site.FindDevice(number))
+        if (DeviceInfo* device = session->store.EditSite().FindDevice(number))
             device->decoderWindows = count;
     session->pendingDecoderWindows.clear();
     return session->store.Save() == STORE_OK ? 0 : -1;
@@ -421,7 +421,7 @@ int Vela_Config_RemoteDvr(VELA_CONFIG_HANDLE handle, const char* deviceId)
         return -1;
     char* end = nullptr;
     long number = std::strtol(deviceId, &end, 10);
-    if (end == deviceId || *end != '\0' || session->store.site.FindDevice(static_cast<int>(number)) == nullptr)
+    if (end == deviceId || *end != '\0' || session->store.Site().FindDevice(static_cast<int>(number)) == nullptr)
         return -1;
     constexpr int kWidth = 800;
     constexpr int kHeight = 600;

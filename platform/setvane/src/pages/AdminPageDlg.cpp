@@ -176,17 +176,17 @@ void CAdminPageDlg::FillDevices(const AdminStore& store, const std::string& sele
         devices,
         {{L"No.", 90}, {L"Name", 190}, {L"Type", 130}, {L"Address", 150}, {L"Channel", 80}, {L"Login Test", 110}});
     std::vector<DeviceRow> rows;
-    for (const DeviceInfo& d : store.site.devices) {
+    for (const DeviceInfo& d : store.Site().devices) {
         rows.push_back({std::to_string(d.number), d.name,
                         Utf8ToWide(d.deviceType) + L" (" + Utf8ToWide(d.protocol) + L")", d.address, d.channels.size(),
                         LoginTestText(d)});
         rowDevices.push_back(d.number);
     }
-    for (const ServerInfo& server : store.site.servers)
+    for (const ServerInfo& server : store.Site().servers)
         rows.push_back({server.id, server.name, Utf8ToWide(server.serverType), server.address, server.channels.size()});
-    for (const AlarmHostInfo& h : store.site.alarmHosts)
+    for (const AlarmHostInfo& h : store.Site().alarmHosts)
         rows.push_back({h.id, h.name, Tr(L"Alarm Host"), "", h.zones.size()});
-    for (const IdmsInfo& n : store.site.idms)
+    for (const IdmsInfo& n : store.Site().idms)
         rows.push_back({n.id, n.name, L"iDms (" + Utf8ToWide(n.idmsType) + L")", "", n.channels.size()});
 
     int selected = -1;
@@ -205,8 +205,8 @@ void CAdminPageDlg::FillDevices(const AdminStore& store, const std::string& sele
     secondList = true;
     SetDlgItemText(IDC_ADMIN_USERS_LABEL, Tr(L"Department").c_str());
     SetColumns(users, {{L"No.", 90}, {L"Name", 260}, {L"Parent", 260}});
-    for (const DepartmentInfo& d : store.site.departments) {
-        const DepartmentInfo* parent = d.parentId != 0 ? store.site.FindDepartment(d.parentId) : nullptr;
+    for (const DepartmentInfo& d : store.Site().departments) {
+        const DepartmentInfo* parent = d.parentId != 0 ? store.Site().FindDepartment(d.parentId) : nullptr;
         AddRow(users, {std::to_wstring(d.id), Utf8ToWide(d.name), parent != nullptr ? Utf8ToWide(parent->name) : L""});
     }
 }
@@ -261,7 +261,7 @@ void CAdminPageDlg::FillMaps(const AdminStore& store)
 
 void CAdminPageDlg::FillSystem(const AdminStore& store)
 {
-    const SystemParamInfo& system = store.site.system;
+    const SystemParamInfo& system = store.Site().system;
     SetDlgItemText(IDC_ADMIN_DEVICES_LABEL,
                    (Tr(L"System") + L" (" + Tr(L"Mode") + L" " + std::to_wstring(system.mode) + L")").c_str());
     SetColumns(devices, {{L"No.", 90}, {L"Address", 260}, {L"Port", 140}, {L"Second", 140}});
@@ -278,7 +278,7 @@ void CAdminPageDlg::FillDecoders(const AdminStore& store)
 {
     SetDlgItemText(IDC_ADMIN_DEVICES_LABEL, Tr(L"Decoder").c_str());
     SetColumns(devices, {{L"No.", 90}, {L"Name", 220}, {L"Address", 170}, {L"Output", 110}, {L"Windows", 110}});
-    for (const DeviceInfo& d : store.site.devices)
+    for (const DeviceInfo& d : store.Site().devices)
         if (d.deviceType == "NVD")
             AddRow(devices, {std::to_wstring(d.number), Utf8ToWide(d.name), Utf8ToWide(d.address),
                              std::to_wstring(d.outputCount), std::to_wstring(d.decoderWindows)});

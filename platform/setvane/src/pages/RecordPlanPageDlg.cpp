@@ -154,7 +154,7 @@ void CRecordPlanPageDlg::Fill()
     list.DeleteAllItems();
     int row = 0;
     for (const RecordPlanPeriod& p : plans.periods) {
-        const DeviceInfo* device = store->site.FindDevice(static_cast<int>(p.device));
+        const DeviceInfo* device = store->Site().FindDevice(static_cast<int>(p.device));
         const std::wstring name = std::to_wstring(p.device) + (device != nullptr ? L" " + Utf8ToWide(device->name) : L"");
         list.InsertItem(row, name.c_str());
         int column = 1;
@@ -193,7 +193,7 @@ void CRecordPlanPageDlg::OnAdd()
     long long device = 0, channel = 0, alarmType = 0;
     const DeviceInfo* info = nullptr;
     if (!ReadNumber(text(IDC_PLAN_DEVICE), device) || device < INT32_MIN || device > INT32_MAX ||
-        (info = store->site.FindDevice(static_cast<int>(device))) == nullptr) {
+        (info = store->Site().FindDevice(static_cast<int>(device))) == nullptr) {
         Refuse(L"No such device!");
         return;
     }

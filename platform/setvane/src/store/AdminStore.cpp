@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <tinyxml.h>
@@ -264,6 +265,48 @@ bool ValidUserName(const std::string& name)
         if (c < 0x20 || c == 0x7f)
             return false;
     return true;
+}
+
+// The site texts parsed by stores that still hold the parse, by their size and hash. A store that
+// reads a text another has parsed shares that parse: a site of ten thousand devices takes a third
+// of a second to parse, and the program's session and the simulated server both read it at the
+// start. Reading and hashing the file costs a few milliseconds.
+class ParsedSites {
+public:
+    std::shared_ptr<const SiteData> Find(const std::string& text)
+    {
+        const Key key = KeyOf(text);
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Entry& entry : entries)
+            if (entry.key == key)
+                return entry.site.lock();
+        return nullptr;
+    }
+
+    void Keep(const std::string& text, const std::shared_ptr<const SiteData>& site)
+    {
+        const Key key = KeyOf(text);
+        std::lock_guard<std::mutex> guard(lock);
+        std::erase_if(entries, [&](const Entry& e) { return e.site.expired() || e.key == key; });
+        entries.push_back({key, site});
+    }
+
+private:
+    using Key = std::pair<std::size_t, std::size_t>;
+    static Key KeyOf(const std::string& text) { return {text.size(), std::hash<std::string>{}(text)}; }
+
+    struct Entry {
+        Key key;
+        std::weak_ptr<const SiteData> site;
+    };
+    std::mutex lock;
+    std::vector<Entry> entries;  // guarded by lock
+};
+
+ParsedSites& SharedParses()
+{
+    static ParsedSites parses;
+    return parses;
 }
 
 }  // namespace
@@ -575,7 +618,8 @@ std::string PrintUsers(const std::vector<UserInfo>& users)
 int AdminStore::Load(const std::string& path)
 {
     folder = path;
-    site = SiteData{};
+    site = std::make_shared<const SiteData>();
+    ownSite.reset();
     users.clear();
     unreadableFile.clear();
     damaged = false;
@@ -593,16 +637,23 @@ int AdminStore::Load(const std::string& path)
     MakeOwnerOnly(sitePath);
     MakeOwnerOnly(usersPath);
     std::string error;
-    SiteData loadedSite;
+    std::shared_ptr<const SiteData> loadedSite = SharedParses().Find(siteText);
+    if (loadedSite == nullptr) {
+        auto parsed = std::make_shared<SiteData>();
+        if (ParseSite(siteText, *parsed, &error) != STORE_OK) {
+            unreadableFile = sitePath;
+        } else {
+            loadedSite = std::move(parsed);
+            SharedParses().Keep(siteText, loadedSite);
+        }
+        // The parsed document of a large site leaves tens of megabytes freed in small pieces, which
+        // the allocator would otherwise keep for the life of the process.
+        if (siteText.size() >= kTrimAfterBytes)
+            malloc_trim(0);
+    }
     std::vector<UserInfo> loadedUsers;
-    if (ParseSite(siteText, loadedSite, &error) != STORE_OK)
-        unreadableFile = sitePath;
-    else if (ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
+    if (unreadableFile.empty() && ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
         unreadableFile = usersPath;
-    // The parsed document of a large site leaves tens of megabytes freed in small pieces, which the
-    // allocator would otherwise keep for the life of the process.
-    if (siteText.size() >= kTrimAfterBytes)
-        malloc_trim(0);
     if (!unreadableFile.empty()) {
         damaged = true;
         std::fprintf(stderr, "administration store %s: %s\n", unreadableFile.c_str(), error.c_str());
@@ -611,6 +662,15 @@ int AdminStore::Load(const std::string& path)
     site = std::move(loadedSite);
     users = std::move(loadedUsers);
     return STORE_OK;
+}
+
+SiteData& AdminStore::EditSite()
+{
+    if (ownSite == nullptr) {
+        ownSite = std::make_shared<SiteData>(*site);
+        site = ownSite;
+    }
+    return *ownSite;
 }
 
 int LoadSiteServers(const std::string& folder, SiteData& out)
@@ -634,7 +694,7 @@ int AdminStore::Save() const
     // What could not be read is empty here: writing it would replace the files with nothing.
     if (damaged)
         return STORE_MALFORMED;
-    bool ok = WriteWholeFile(folder + "/" + kSiteFileName, PrintSite(site), WholeFileMode::OwnerOnly) &&
+    bool ok = WriteWholeFile(folder + "/" + kSiteFileName, PrintSite(*site), WholeFileMode::OwnerOnly) &&
               WriteWholeFile(folder + "/" + kUsersFileName, PrintUsers(users), WholeFileMode::OwnerOnly);
     if (!ok)
         std::fprintf(stderr, "administration store %s: cannot write: %s\n", folder.c_str(), std::strerror(errno));
@@ -694,7 +754,7 @@ std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string
 std::vector<const DeviceInfo*> AdminStore::DevicesOf(const UserInfo& user) const
 {
     std::vector<const DeviceInfo*> out;
-    for (const DeviceInfo& d : site.devices)
+    for (const DeviceInfo& d : site->devices)
         if (GrantOf(user, "device", std::to_string(d.number)))
             out.push_back(&d);
     return out;
