@@ -592,6 +592,9 @@ void CorvexSimulator::Connect(std::uint64_t expected)
         std::lock_guard<std::mutex> guard(lock);
         if (expected != session)
             return;
+        // A site of ten thousand devices says each is on line at once: 18 MB of records, grown
+        // by doubling they were copied and faulted in twice over.
+        events.reserve(objects.size());
         for (auto& [key, object] : objects) {
             object.connected = true;
             if (object.Online())
