@@ -4,6 +4,8 @@
 
 #include "AlarmDlg.h"
 
+#include <algorithm>
+
 #include "alarm/engine/AlarmEngine.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
@@ -162,8 +164,16 @@ void CAlarmDlg::LoadIDmsAlarmRecords()
     FILE* file = _wfopen(path, L"rb");
     if (file == nullptr)
         return;
-    // Larger files are read only as far as the limit: their whole records are kept.
-    std::vector<unsigned char> bytes(sizeof(std::int32_t) + kIDmsFileLimit);
+    // Larger files are read only as far as the limit: their whole records are kept. The buffer is
+    // the file's size: one of the limit's size zeroed at every start cost 64 MB of fresh pages.
+    std::size_t fileSize = sizeof(std::int32_t) + kIDmsFileLimit;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (end >= 0)
+            fileSize = std::min(fileSize, static_cast<std::size_t>(end));
+        std::rewind(file);
+    }
+    std::vector<unsigned char> bytes(fileSize);
     const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool cut = size == bytes.size() && std::fgetc(file) != EOF;
     std::fclose(file);
