@@ -2,7 +2,6 @@
 
 #include "BitmapPackFile.h"
 #include "DisplayFileLog.h"
-#include "cximage/ximage.h"
 
 #include "win/Files.h"
 #include "win/Gdi.h"
@@ -94,8 +93,9 @@ std::optional<SIZE> AlwaysDecodableSize(const BYTE* data, int length)
 
 HBITMAP DecodeEntry(const BYTE* data, DWORD length, const CString& packPath, const CString& key)
 {
-    CxImage image(data, length, CXIMAGE_FORMAT_BMP);
-    HBITMAP bitmap = image.MakeBitmap(nullptr);
+    // Decoded straight into the bitmap's own pixels: through the image library each skin picture
+    // was zeroed and copied three times over, a fifth of the start.
+    HBITMAP bitmap = LoadBitmapFromMemory(data, length);
     // An empty entry stands for a file that could not be packed; it has no name to tell.
     if (bitmap == nullptr && !key.IsEmpty())
         LogUnparsableDisplayKey(packPath, key);
