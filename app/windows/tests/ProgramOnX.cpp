@@ -141,6 +141,11 @@ bool ProgramOnX::Above(const XTopWindow& upper, const XTopWindow& lower)
     return false;
 }
 
+bool ProgramOnX::HasState(const XTopWindow& w, const std::string& state)
+{
+    return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
+}
+
 void ProgramOnX::ClickIn(const XTopWindow& w, POINT p, int button)
 {
     drive.Click(w.rect.left + p.x, w.rect.top + p.y, button);

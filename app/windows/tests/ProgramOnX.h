@@ -69,6 +69,8 @@ protected:
     bool AnyShownTitled(const std::string& title);
     // True when the first window is shown above the second.
     bool Above(const XTopWindow& upper, const XTopWindow& lower);
+    // The window manager's state of the window (MODAL, FULLSCREEN, ...), as the window says it.
+    static bool HasState(const XTopWindow& w, const std::string& state);
 
     void ClickIn(const XTopWindow& w, POINT p, int button = 1);
     // The pointer off the program's windows, so that no tip covers what the test looks at.

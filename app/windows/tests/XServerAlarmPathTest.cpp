@@ -3,10 +3,11 @@
 // centre over the main window and over a configuration dialog, their linked cameras play, a click
 // on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
 // the alarm configuration goes out and comes back in; then the same once the main window was
-// minimised and given back; the centre in front and taking clicks once a modal dialog that ran
-// while the alarms came has gone. An end signal while alarms wait leaves them in the day file.
-// The site's alarms come from the simulator's file of the test's own program folder, so the test
-// knows when they come. Real time with generous bounds.
+// minimised and given back; the centre under a modal dialog that runs while the alarms come, the
+// dialog whole above it, and the centre in front and taking clicks once the dialog has gone. An
+// end signal while alarms wait leaves them in the day file. The site's alarms come from the
+// simulator's file of the test's own program folder, so the test knows when they come. Real time
+// with generous bounds.
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath*'
 
@@ -336,9 +337,13 @@ protected:
     void SetUp() override { SetUpSite(GetParam()); }
 };
 
-// The site's alarms come while the quit dialog runs: the alarm centre comes up under the dialog.
-// Once the operator cancels the dialog, the centre is in front of every other window of the
-// program (the main window and the map the same alarms brought up) and takes the clicks.
+// In the quit dialog: its whole face.
+constexpr RECT kQuitWhole{0, 0, 320, 280};
+
+// The site's alarms come while the quit dialog runs: the alarm centre comes up under the dialog,
+// which stays whole on the screen. Once the operator cancels the dialog, the centre is in front of
+// every other window of the program (the main window and the map the same alarms brought up) and
+// takes the clicks.
 TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTakesTheClicks)
 {
     Start();
@@ -346,18 +351,52 @@ TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTa
     ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
         << "the main window" << Describe();
     ClickIn(main, kQuit);
+    // A window manager writes the state a little after the map. Every look finds the dialog anew,
+    // so that a picture is grabbed where the dialog is, also when it was placed after the map.
     XTopWindow quit;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 30)) << "the quit dialog" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit) && HasState(quit, "MODAL"); }, 30))
+        << "the quit dialog, modal" << Describe();
     Park();
     ASSERT_FALSE(AnyShownTitled("AlarmCenter")) << "the alarm came before the quit dialog opened" << Describe();
+
+    // The dialog's own picture is its last one that two looks in a row agreed on before the alarm
+    // centre showed: the dialog has been up for seconds by then, its paints all shown even when
+    // the program was slow to make them.
     XTopWindow centre;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 90))
+    Picture last;
+    Picture dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!FindShown("Quit", 320, 280, quit))
+                return false;
+            Picture now = Grab(quit, kQuitWhole);
+            // Looked for after the grab: not shown now, it was not shown in the picture either.
+            if (FindShown("AlarmCenter", 1024, 768, centre))
+                return true;
+            if (now == last)
+                dialog = now;
+            last = std::move(now);
+            return false;
+        },
+        90))
         << "the alarm brought up the alarm centre" << Describe();
+    ASSERT_FALSE(dialog.pixels.empty()) << "the quit dialog's picture before the alarm centre" << Describe();
+    // A window manager may restack a little after the map: a second of looks that agree.
+    int agreeing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const bool whole = FindShown("Quit", 320, 280, quit) && Above(quit, centre) &&
+                               Difference(Grab(quit, kQuitWhole), dialog) < 0.01;
+            agreeing = whole ? agreeing + 1 : 0;
+            return agreeing >= 20;
+        },
+        20))
+        << "the quit dialog above the alarm centre, whole" << Describe();
     // The front door's alarm brings up the map as well, while the dialog still runs; both stay
-    // under the dialog (a second of looks that agree, as the stacking may settle after a map).
+    // under the dialog.
     XTopWindow map;
     ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 60)) << "the map" << Describe();
-    int agreeing = 0;
+    agreeing = 0;
     EXPECT_TRUE(WaitFor(
         [&] {
             agreeing = Above(quit, centre) && Above(quit, map) ? agreeing + 1 : 0;

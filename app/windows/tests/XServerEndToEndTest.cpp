@@ -236,11 +236,6 @@ protected:
         drive.KeyChord("Control_L", "c");
     }
 
-    static bool HasState(const XTopWindow& w, const std::string& state)
-    {
-        return std::find(w.states.begin(), w.states.end(), state) != w.states.end();
-    }
-
     // The part once it has stopped changing (two looks 300 ms apart agree).
     Picture SettledGrab(const XTopWindow& w, const RECT& part)
     {
@@ -865,71 +860,6 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     WaitFor([&] { return SecondsSince(closedAll) > 12; }, 20);
     Park();
     EXPECT_TRUE(allPanes(false)) << "no task opened the panes again" << Describe();
-}
-
-// In the quit dialog: Cancel.
-constexpr POINT kQuitCancel{255, 255};
-constexpr RECT kQuitWhole{0, 0, 320, 280};
-// The gate camera's motion 20 s after the login, once, for 4 s: it brings up the alarm centre.
-constexpr const char* kAlarmSoon = "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n"
-                                   "[Device 1003]\nAlarmFirst=20\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\n"
-                                   "AlarmFor=4\n";
-
-// A window that comes up on its own while a modal dialog runs (the alarm centre, brought up by the
-// site's alarm) goes under the dialog: the dialog stays whole on the screen and takes its clicks.
-TEST_P(XServerEndToEnd, AnAlarmWhileAModalDialogRunsComesUpUnderTheDialog)
-{
-    std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << kAlarmSoon;
-    Start({"--login", "admin:admin"});
-    XTopWindow main;
-    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
-        << "the main window" << Describe();
-    ClickIn(main, kQuit);
-    // A window manager writes the state a little after the map. Every look finds the dialog anew,
-    // so that a picture is grabbed where the dialog is, also when it was placed after the map.
-    XTopWindow quit;
-    ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit) && HasState(quit, "MODAL"); }, 20))
-        << "the quit dialog, modal" << Describe();
-    Park();
-    ASSERT_FALSE(AnyShownTitled("AlarmCenter")) << "the alarm came before the quit dialog opened" << Describe();
-
-    // The dialog's own picture is its last one that two looks in a row agreed on before the alarm
-    // centre showed: the dialog has been up for seconds by then, its paints all shown even when
-    // the program was slow to make them.
-    XTopWindow centre;
-    Picture last;
-    Picture dialog;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (!FindShown("Quit", 320, 280, quit))
-                return false;
-            Picture now = Grab(quit, kQuitWhole);
-            // Looked for after the grab: not shown now, it was not shown in the picture either.
-            if (FindShown("AlarmCenter", 1024, 768, centre))
-                return true;
-            if (now == last)
-                dialog = now;
-            last = std::move(now);
-            return false;
-        },
-        90))
-        << "the alarm brought up the alarm centre" << Describe();
-    ASSERT_FALSE(dialog.pixels.empty()) << "the quit dialog's picture before the alarm centre" << Describe();
-    // A window manager may restack a little after the map: a few looks over a second or two.
-    int agreeing = 0;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            const bool whole = FindShown("Quit", 320, 280, quit) && Above(quit, centre) &&
-                               Difference(Grab(quit, kQuitWhole), dialog) < 0.01;
-            agreeing = whole ? agreeing + 1 : 0;
-            return agreeing >= 20;
-        },
-        20))
-        << "the quit dialog above the alarm centre, whole" << Describe();
-
-    ClickIn(quit, kQuitCancel);
-    EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit"); }, 20)) << "Cancel closed the quit dialog" << Describe();
-    EXPECT_TRUE(AnyShownTitled("AlarmCenter")) << Describe();
 }
 
 // The pane tool bar, playback's full screen and the PTZ presets as an operator uses them.
