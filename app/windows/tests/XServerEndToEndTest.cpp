@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -892,6 +893,7 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     XTopWindow main;
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
         << "the main window" << Describe();
+    const auto mainShown = Clock::now();
     Park();
     const Picture idle = SettledGrab(main, kPane1);
     ASSERT_TRUE(ExpandGateCamera(main)) << "Gate camera expanded" << Describe();
@@ -942,8 +944,11 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     EXPECT_TRUE(WaitFor([&] { return !playbackShown(); }, 20)) << "the playback module closed" << Describe();
 
     // The camera's own presets, by name, in the PTZ page's list: "Move to" turns the camera to
-    // the one chosen. A chosen preset stays chosen past the device state poll of the open video
-    // (once a minute).
+    // the one chosen. A chosen preset stays chosen past the device state poll of the open video:
+    // the device state list, made with the main window (after the start, before it showed), asks
+    // once a minute from then on, so the first poll surely after the choice is the first minute
+    // of the start that ends after it, and it has surely come once that minute has passed since
+    // the main window showed (and a few seconds for a late timer).
     ClickIn(main, kPtzControlPage);
     Pause(1);
     auto choose = [&](POINT preset) {
@@ -964,7 +969,8 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     choose(kSecondPreset);
     turns("the second preset");
     choose(kThirdPreset);
-    Pause(65);
+    const double minutes = std::floor(SecondsSince(started) / 60) + 1;
+    Pause(minutes * 60 + 5 - SecondsSince(mainShown));
     turns("the third preset");
 }
 
