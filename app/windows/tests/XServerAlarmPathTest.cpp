@@ -65,11 +65,22 @@ constexpr POINT kSearch{841, 62};
 constexpr int kResultRowTop = 138;
 constexpr int kResultRowPitch = 22;
 
-// The site: the gate camera's motion at 30 s after the login, the lobby's front door contact 3 s
-// later, each once and for 4 s. Both have relations with linked cameras in the shipped alarm tree.
-constexpr const char* kSite = "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n"
-                              "[Device 1003]\nAlarmFirst=30\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n"
-                              "[Device 1001]\nAlarmFirst=33\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=2\nAlarmFor=4\n";
+// The site: the gate camera's motion the seconds given after the login, the lobby's front door
+// contact 3 s later, each once and for 4 s. Both have relations with linked cameras in the shipped
+// alarm tree.
+std::string Site(int firstAlarm)
+{
+    const auto alarm = [](int device, int first, int kind) {
+        return "[Device " + std::to_string(device) + "]\nAlarmFirst=" + std::to_string(first) +
+               "\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=" + std::to_string(kind) + "\nAlarmFor=4\n";
+    };
+    return "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n" + alarm(1003, firstAlarm, 3) +
+           alarm(1001, firstAlarm + 3, 2);
+}
+
+// The operator opens a window or two before the first alarm: a few seconds after the main window
+// shows, the site's login a moment before it, on a loaded machine too.
+constexpr int kFirstAlarm = 20;
 
 RECT CentreRow(int row)
 {
@@ -93,7 +104,12 @@ protected:
         SetUpDesktop(underWindowManager, false);
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << kSite;
+        WriteSite(kFirstAlarm);
+    }
+
+    void WriteSite(int firstAlarm)
+    {
+        std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << Site(firstAlarm);
     }
 
     void Start() { ProgramOnX::Start({"--login", "admin:admin"}); }
@@ -300,6 +316,8 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
 // its quit does, and the open alarms are in the operator's day file with the times they have.
 TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
 {
+    // Nothing is done before the alarms: they come once the site has settled after the login.
+    WriteSite(10);
     Start();
     XTopWindow centre;
     ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, kStartSeconds + 90))
