@@ -401,9 +401,11 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
         if (file.path().filename().string().find("_1003_0.") != std::string::npos)
             std::filesystem::remove(file.path(), ignored);
     Open(dialog->grid.GetWindowHandle(1), "1003", 0);
-    dialog->SelectWindow(1);
+    ui.Click(PaneWindow(1));
     Run(300);
-    dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    HWND ptzPage = ui.Control(dialog->GetSafeHwnd(), IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    ASSERT_NE(ptzPage, nullptr);
+    ui.Click(ptzPage);
     ui.Pump();
     ASSERT_TRUE(panel->IsWindowVisible());
     EXPECT_EQ(panel->EnabledFlag(), 1);
@@ -432,11 +434,22 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     EXPECT_GT(moved.pan, before.pan);
     EXPECT_NE(Picture(1), pictureBefore);
 
-    // A preset set where the camera looks brings it back after it moved on.
-    panel->presetDlg->SetDlgItemText(IDC_PRESET_NUMBER, L"9");
-    panel->presetDlg->SetDlgItemText(IDC_PRESET_NAME, L"East");
-    panel->presetDlg->OnSet();
+    // A preset set where the camera looks brings it back after it moved on: the preset list opened
+    // by the page's "Set", the preset's number and name typed and its own "Set" pressed, the list
+    // closed; then, once the camera turned on, the preset chosen in the page's list and "Move to".
+    HWND presetSet = panelButton(IDC_PTZ_PRESET_SET);
+    ASSERT_NE(presetSet, nullptr);
+    ui.Click(presetSet);
+    ui.Pump();
+    ASSERT_TRUE(panel->presetDlg->IsWindowVisible());
+    HWND presetList = panel->presetDlg->GetSafeHwnd();
+    vela::automation::SetEditText(ui, ui.Control(presetList, IDC_PRESET_NUMBER), L"9");
+    vela::automation::SetEditText(ui, ui.Control(presetList, IDC_PRESET_NAME), L"East");
+    ui.Click(ui.Control(presetList, IDC_PRESET_SET));
     Run(200);
+    ui.PressKey(VK_ESCAPE);
+    ui.Pump();
+    ASSERT_FALSE(panel->presetDlg->IsWindowVisible()) << "Escape closes the preset list";
     ui.ButtonDown(centre);
     Run(400);
     ui.ButtonUp(centre);
@@ -444,10 +457,12 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     CorvexPtzState further{};
     CorvexGetPtzState(context->Corvex(), "1003", 0, &further);
     ASSERT_GT(further.pan, moved.pan);
-    const int entry = panel->presetCombo.FindString(-1, L"9  ");
-    ASSERT_GE(entry, 0);
-    panel->presetCombo.SetCurSel(entry);
-    panel->OnMoveToPreset();
+    HWND presetCombo = panelButton(IDC_PTZ_PRESET_COMBO);
+    ASSERT_NE(presetCombo, nullptr);
+    ASSERT_TRUE(vela::automation::ChooseComboItem(ui, presetCombo, L"9  East"));
+    HWND moveTo = panelButton(IDC_PTZ_MOVE_TO);
+    ASSERT_NE(moveTo, nullptr);
+    ui.Click(moveTo);
     Run(1500);
     CorvexPtzState back{};
     CorvexGetPtzState(context->Corvex(), "1003", 0, &back);
