@@ -583,7 +583,13 @@ void CAlarmDlg::FillDeviceInfoList()
     deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
     deviceInfoList.DeleteAllItems();
     lastGroupRow = 0;
-    const wchar_t* labels[4] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
+    // Translated once for the whole list: each translation looks at the language file, and a site
+    // of ten thousand devices has four rows to each.
+    const CString labels[4] = {host.Translate(L"Moving Detect"), host.Translate(L"Video Lose"),
+                               host.Translate(L"Video Cover"), host.Translate(L"OuterAlarm")};
+    const CString cameraCover = host.Translate(L"VideoCover");
+    const CString arm = host.Translate(L"Arm");
+    const CString bypass = host.Translate(L"ByPass");
     auto insertRow = [&](int row, const CString& text, int image, int group) {
         return deviceInfoList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM, row, text, 0, 0, image,
                                          static_cast<LPARAM>(group));
@@ -610,8 +616,7 @@ void CAlarmDlg::FillDeviceInfoList()
             const int image = camera ? (offline ? 15 : 1) : (offline ? 14 : 0);
             for (int i = 0; i < 4; ++i) {
                 insertRow(entry.row + i, i == 0 ? nodeName : CString(), i == 0 ? image : -1, entry.row);
-                const wchar_t* label = camera && i == 2 ? L"VideoCover" : labels[i];
-                deviceInfoList.SetItemText(entry.row + i, 1, host.Translate(label));
+                deviceInfoList.SetItemText(entry.row + i, 1, camera && i == 2 ? cameraCover : labels[i]);
             }
             if (camera)
                 ApplyAlarmCellRules(entry);
@@ -624,9 +629,9 @@ void CAlarmDlg::FillDeviceInfoList()
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;
             insertRow(entry.row, nodeName, image, entry.row);
-            deviceInfoList.SetItemText(entry.row, 1, host.Translate(L"Arm"));
+            deviceInfoList.SetItemText(entry.row, 1, arm);
             insertRow(entry.row + 1, CString(), -1, entry.row);
-            deviceInfoList.SetItemText(entry.row + 1, 1, host.Translate(L"ByPass") + L"(1)");
+            deviceInfoList.SetItemText(entry.row + 1, 1, bypass + L"(1)");
             lastGroupRow = 0;
             break;
         }
@@ -634,11 +639,11 @@ void CAlarmDlg::FillDeviceInfoList()
             const int pair = 2 * (entry.channel / 32);
             if (pair != lastGroupRow) {
                 insertRow(entry.row + pair, CString(), -1, entry.row);
-                deviceInfoList.SetItemText(entry.row + pair, 1, host.Translate(L"Arm"));
+                deviceInfoList.SetItemText(entry.row + pair, 1, arm);
                 insertRow(entry.row + pair + 1, CString(), -1, entry.row);
-                CString bypass;
-                bypass.Format(L"%s(%d)", host.Translate(L"ByPass").GetString(), 32 * (entry.channel / 32) + 1);
-                deviceInfoList.SetItemText(entry.row + pair + 1, 1, bypass);
+                CString bypassGroup;
+                bypassGroup.Format(L"%s(%d)", bypass.GetString(), 32 * (entry.channel / 32) + 1);
+                deviceInfoList.SetItemText(entry.row + pair + 1, 1, bypassGroup);
                 lastGroupRow = pair;
             }
             ShowZoneArmCell(entry);
