@@ -22,12 +22,13 @@ constexpr DWORD kSenderPauseMs = 100;
 constexpr DWORD kPlannedChannelPauseMs = 10;
 constexpr DWORD kOtherChannelPauseMs = 100;
 constexpr DWORD kDevicePauseMs = 20;
-// The pauses between channels are slept once they add up to this: a pass keeps its length and
-// its order, with one wake-up per slice instead of one per channel. A large site's pass never
-// rests (100,000 channels of 100 ms each), so the slice sets how often the idle program wakes.
-constexpr DWORD kPaceSliceMs = 1000;
 // Between passes; also the bound of every wait for a post or an editing change.
 constexpr DWORD kPassWaitMs = 10000;
+// The pauses between channels are slept once they add up to this: a pass keeps its length and
+// its order, with one wake-up per slice instead of one per channel. A large site's pass never
+// rests (100,000 channels of 100 ms each), so the slice sets how often the idle program wakes:
+// no more often than a small site's scheduler, which rests between its passes.
+constexpr DWORD kPaceSliceMs = kPassWaitMs;
 constexpr DWORD kWatchDisabledPauseMs = 1000;
 constexpr DWORD kWatchPauseMs = 60000;
 // The storage service keeps a handful of volumes; a count beyond this is a damaged file.
