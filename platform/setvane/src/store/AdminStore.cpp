@@ -1,7 +1,6 @@
 #include "setvane/AdminStore.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +24,6 @@ namespace {
 constexpr std::size_t kMaxText = 255;
 // Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
 constexpr std::size_t kMaxItems = 100000;
-// A site file of this size or more is a large site: its parse's leftovers are given back at once.
-constexpr std::size_t kTrimAfterBytes = 1 << 20;
 
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
@@ -646,10 +643,6 @@ int AdminStore::Load(const std::string& path)
             loadedSite = std::move(parsed);
             SharedParses().Keep(siteText, loadedSite);
         }
-        // The parsed document of a large site leaves tens of megabytes freed in small pieces, which
-        // the allocator would otherwise keep for the life of the process.
-        if (siteText.size() >= kTrimAfterBytes)
-            malloc_trim(0);
     }
     std::vector<UserInfo> loadedUsers;
     if (unreadableFile.empty() && ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
