@@ -346,6 +346,7 @@ function(vela_control_module target)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME;DIRECTORY" "SOURCES;OWN;USES;LINK" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELA_WARNINGS})
+  vela_precompiled(${target} LIBRARY)
   # The headers and definitions of every library, without linking the ones it uses.
   foreach(library IN LISTS ARG_OWN ARG_USES)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
