@@ -133,8 +133,7 @@ set(VELA_COMPILED_ALONE
   live/WindowToolBarDlg.cpp
   platform/core/src/CTimeFormat.cpp platform/core/src/Files.cpp platform/core/src/Process.cpp
   platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
-  platform/corvex/sim/Simulator.cpp platform/cximage/src/Jpeg.cpp
-  platform/setvane/src/pages/RecordPlanPageDlg.cpp
+  platform/cximage/src/Jpeg.cpp
   platform/ui/automation/Automation.cpp platform/ui/automation/ControlAutomation.cpp
   platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp platform/ui/gdi/Icons.cpp
   platform/ui/user/CommonDialogs.cpp platform/ui/user/MessageBox.cpp platform/ui/user/OleVariant.cpp

@@ -6,6 +6,7 @@
 
 #include "corvex/LogicCodes.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace corvex {
 namespace {
@@ -67,12 +68,6 @@ constexpr LogCode kLogCodes[] = {
     {1041, "Alarm_Generate", true, ChannelAt::Word8, NameKind::None, false},
 };
 
-// A text field of the record, never read past its end.
-std::string Field(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 // Values never carry a line break: it would start a line of its own in the record.
 std::string OneLine(std::string text)
 {
@@ -131,7 +126,7 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
     else if (request.code == LOGIC_CMD_LOG_CAPTURE_PICTURE)
         result = request.channel;
     AddLine(text, "Ret", std::to_string(result));
-    std::string device = Field(request.deviceId, sizeof request.deviceId);
+    std::string device(FieldText(request.deviceId, sizeof request.deviceId));
     if (entry->deviceAt48 && !device.empty())
         AddLine(text, "DevId", device);
     if (request.code == LOGIC_CMD_LOG_ALARM || request.code == LOGIC_CMD_LOG_ALARM_CONFIRM ||
@@ -154,13 +149,13 @@ std::string OperationLogText(const LogicCommand& request, const std::string& use
             break;
         }
     }
-    std::string name = Field(request.secondText, sizeof request.secondText);
+    std::string name(FieldText(request.secondText, sizeof request.secondText));
     static constexpr const char* kNameKeys[] = {nullptr, "TaskName", "PlanName", "ConfigName", "ProjectName", "File"};
     if (const char* key = kNameKeys[static_cast<int>(entry->name)]; key != nullptr && !name.empty())
         AddLine(text, key, name);
     if (request.code == LOGIC_CMD_LOG_LOGIN && !userName.empty())
         AddLine(text, "User", userName);
-    std::string detail = Field(request.thirdText, sizeof request.thirdText);
+    std::string detail(FieldText(request.thirdText, sizeof request.thirdText));
     if (!detail.empty())
         AddLine(text, "Text", detail);
     return text;

@@ -26,11 +26,6 @@ void SetDeviceText(LogicCommand& event, const std::string& id)
     CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
 }
 
-std::string Field(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 std::string Key(const std::string& kind, const std::string& id)
 {
     return kind + " " + id;
@@ -532,10 +527,10 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
 void CorvexSimulator::HandleLogin(const LogicCommand& record)
 {
     // User name, a zero byte, then the password, together inside the 768 bytes.
-    std::string name = Field(record.secondText, sizeof record.secondText);
+    std::string name = Text(record.secondText, sizeof record.secondText);
     std::string password;
     if (name.size() + 1 < sizeof record.secondText)
-        password = Field(record.secondText + name.size() + 1, sizeof record.secondText - name.size() - 1);
+        password = Text(record.secondText + name.size() + 1, sizeof record.secondText - name.size() - 1);
     Events events;
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;

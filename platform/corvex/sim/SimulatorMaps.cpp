@@ -16,14 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxMapDocumentBytes = 8u * 1024u * 1024u;
 
-std::string FieldText(const char* field, std::size_t size)
-{
-    std::size_t length = 0;
-    while (length < size && field[length] != '\0')
-        ++length;
-    return std::string(field, length);
-}
-
 bool PlainName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -67,8 +59,8 @@ void CorvexSimulator::HandleMapPicture(const LogicCommand& record)
     }
     // Sources at +52 ("root" + name, "|", second root + name) and the local path at +316.
     const char* bytes = reinterpret_cast<const char*>(&record);
-    std::string sources = FieldText(bytes + 52, 256);
-    const std::string local = FieldText(bytes + 316, 255);
+    std::string sources = Text(bytes + 52, 256);
+    const std::string local = Text(bytes + 316, 255);
     sources = sources.substr(0, sources.find('|'));
     const std::string name =
         sources.substr(sources.find_last_of('/') == std::string::npos ? 0 : sources.find_last_of('/') + 1);

@@ -5,15 +5,14 @@
 #include <system_error>
 #include <vector>
 
+#include "PageLayout.h"
 #include "win/Controls.h"
 #include "win/Utf.h"
 
 namespace setvane {
 namespace {
 
-constexpr int kMargin = 12;
 constexpr int kLabelHeight = 20;
-constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 28;
 
 // One row of the device list.
@@ -26,7 +25,7 @@ struct DeviceRow {
     std::wstring login;
 };
 
-DialogTemplate PageTemplate()
+DialogTemplate AdminPageTemplate()
 {
     DialogTemplate t;
     t.caption = L"Administration";
@@ -95,7 +94,7 @@ BOOL CAdminPageDlg::Open(const AdminStore& store, const RECT& placement, AdminVi
                          const std::string& selectDevice)
 {
     if (GetSafeHwnd() == nullptr) {
-        static const DialogTemplate page = PageTemplate();
+        static const DialogTemplate page = AdminPageTemplate();
         if (!CreateIndirect(&page, nullptr))
             return FALSE;
     }
@@ -290,24 +289,26 @@ void CAdminPageDlg::Layout(int width, int height)
     if (close == nullptr)
         return;
     constexpr int kTitleHeight = 28;
-    const int inner = std::max(0, width - 2 * kMargin);
-    const int buttonTop = std::max(kMargin, height - kMargin - kButtonHeight);
-    int y = kMargin;
-    GetDlgItem(IDC_ADMIN_TITLE)->MoveWindow(kMargin, y, inner, kTitleHeight);
+    const int inner = std::max(0, width - 2 * kPageMargin);
+    const int buttonTop = std::max(kPageMargin, height - kPageMargin - kButtonHeight);
+    int y = kPageMargin;
+    GetDlgItem(IDC_ADMIN_TITLE)->MoveWindow(kPageMargin, y, inner, kTitleHeight);
     y += kTitleHeight;
     const int labels = secondList ? 2 : 1;
-    const int listsHeight = std::max(0, buttonTop - y - kMargin * labels - labels * kLabelHeight);
+    const int listsHeight = std::max(0, buttonTop - y - kPageMargin * labels - labels * kLabelHeight);
     const int firstHeight = secondList ? listsHeight * 3 / 5 : listsHeight;
-    GetDlgItem(IDC_ADMIN_DEVICES_LABEL)->MoveWindow(kMargin, y, inner, kLabelHeight);
+    GetDlgItem(IDC_ADMIN_DEVICES_LABEL)->MoveWindow(kPageMargin, y, inner, kLabelHeight);
     y += kLabelHeight;
-    GetDlgItem(IDC_ADMIN_DEVICES)->MoveWindow(kMargin, y, inner, firstHeight);
-    y += firstHeight + kMargin;
-    GetDlgItem(IDC_ADMIN_USERS_LABEL)->MoveWindow(kMargin, y, inner, kLabelHeight);
+    GetDlgItem(IDC_ADMIN_DEVICES)->MoveWindow(kPageMargin, y, inner, firstHeight);
+    y += firstHeight + kPageMargin;
+    GetDlgItem(IDC_ADMIN_USERS_LABEL)->MoveWindow(kPageMargin, y, inner, kLabelHeight);
     y += kLabelHeight;
-    GetDlgItem(IDC_ADMIN_USERS)->MoveWindow(kMargin, y, inner, std::max(0, listsHeight - firstHeight));
-    close->MoveWindow(std::max(kMargin, width - kMargin - kButtonWidth), buttonTop, kButtonWidth, kButtonHeight);
+    GetDlgItem(IDC_ADMIN_USERS)->MoveWindow(kPageMargin, y, inner, std::max(0, listsHeight - firstHeight));
+    close->MoveWindow(std::max(kPageMargin, width - kPageMargin - kPageButtonWidth), buttonTop, kPageButtonWidth,
+                      kButtonHeight);
     GetDlgItem(IDC_ADMIN_TEST_LOGIN)
-        ->MoveWindow(std::max(kMargin, width - 2 * (kMargin + kButtonWidth)), buttonTop, kButtonWidth, kButtonHeight);
+        ->MoveWindow(std::max(kPageMargin, width - 2 * (kPageMargin + kPageButtonWidth)), buttonTop, kPageButtonWidth,
+                     kButtonHeight);
 }
 
 std::wstring CAdminPageDlg::LoginTestText(const DeviceInfo& device) const

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "PageLayout.h"
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Utf.h"
@@ -12,12 +13,10 @@
 namespace setvane {
 namespace {
 
-constexpr int kMargin = 12;
 constexpr int kRow = 24;
-constexpr int kButtonWidth = 96;
 const wchar_t* const kDays[] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday"};
 
-DialogTemplate PageTemplate()
+DialogTemplate RecordPlanPageTemplate()
 {
     DialogTemplate t;
     t.caption = L"Record Plan";
@@ -93,7 +92,7 @@ BOOL CRecordPlanPageDlg::Open(const AdminStore& adminStore, const RECT& placemen
 {
     store = &adminStore;
     if (GetSafeHwnd() == nullptr) {
-        static const DialogTemplate page = PageTemplate();
+        static const DialogTemplate page = RecordPlanPageTemplate();
         if (!CreateIndirect(&page, nullptr))
             return FALSE;
     }
@@ -241,13 +240,13 @@ void CRecordPlanPageDlg::Layout(int width, int height)
     CWnd* close = GetDlgItem(IDCANCEL);
     if (close == nullptr)
         return;
-    const int inner = std::max(0, width - 2 * kMargin);
-    const int bottom = std::max(kMargin, height - kMargin - kRow);
-    const int fieldsTop = std::max(kMargin, bottom - kMargin - kRow);
-    const int labelTop = std::max(kMargin, fieldsTop - kRow);
-    GetDlgItem(IDC_PLAN_LIST)->MoveWindow(kMargin, kMargin, inner, std::max(0, labelTop - 2 * kMargin));
-    GetDlgItem(IDC_PLAN_FIELDS_LABEL)->MoveWindow(kMargin, labelTop, inner, kRow - 4);
-    int x = kMargin;
+    const int inner = std::max(0, width - 2 * kPageMargin);
+    const int bottom = std::max(kPageMargin, height - kPageMargin - kRow);
+    const int fieldsTop = std::max(kPageMargin, bottom - kPageMargin - kRow);
+    const int labelTop = std::max(kPageMargin, fieldsTop - kRow);
+    GetDlgItem(IDC_PLAN_LIST)->MoveWindow(kPageMargin, kPageMargin, inner, std::max(0, labelTop - 2 * kPageMargin));
+    GetDlgItem(IDC_PLAN_FIELDS_LABEL)->MoveWindow(kPageMargin, labelTop, inner, kRow - 4);
+    int x = kPageMargin;
     for (int id : {IDC_PLAN_DEVICE, IDC_PLAN_CHANNEL, IDC_PLAN_ALARM_TYPE, IDC_PLAN_DAY, IDC_PLAN_START, IDC_PLAN_END}) {
         if (id == IDC_PLAN_ALARM_TYPE && !alarm)
             continue;
@@ -255,9 +254,9 @@ void CRecordPlanPageDlg::Layout(int width, int height)
         GetDlgItem(id)->MoveWindow(x, fieldsTop, fieldWidth, id == IDC_PLAN_DAY ? 200 : kRow);
         x += fieldWidth + 6;
     }
-    GetDlgItem(IDC_PLAN_ADD)->MoveWindow(x, fieldsTop, kButtonWidth, kRow);
-    GetDlgItem(IDC_PLAN_REMOVE)->MoveWindow(kMargin, bottom, kButtonWidth, kRow);
-    close->MoveWindow(std::max(kMargin, width - kMargin - kButtonWidth), bottom, kButtonWidth, kRow);
+    GetDlgItem(IDC_PLAN_ADD)->MoveWindow(x, fieldsTop, kPageButtonWidth, kRow);
+    GetDlgItem(IDC_PLAN_REMOVE)->MoveWindow(kPageMargin, bottom, kPageButtonWidth, kRow);
+    close->MoveWindow(std::max(kPageMargin, width - kPageMargin - kPageButtonWidth), bottom, kPageButtonWidth, kRow);
 }
 
 void CRecordPlanPageDlg::OnSize(UINT, int cx, int cy)
