@@ -135,8 +135,8 @@ set(VELA_COMPILED_ALONE
   platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
   platform/cximage/src/Jpeg.cpp
   platform/ui/automation/Automation.cpp platform/ui/automation/ControlAutomation.cpp
-  platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp platform/ui/gdi/Icons.cpp
-  platform/ui/user/CommonDialogs.cpp platform/ui/user/MessageBox.cpp platform/ui/user/OleVariant.cpp
+  platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp
+  platform/ui/user/OleVariant.cpp
   platform/velamplayer/src/JpegEncode.cpp
   playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp playback/PlaybackDlg.cpp
   playback/RecordSearch.cpp playback/SliceCutting.cpp

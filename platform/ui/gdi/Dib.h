@@ -20,6 +20,13 @@ struct DibImage {
     bool hasAlpha = false; // a 32-bit image with any non-zero alpha byte
 };
 
+// Little-endian fields of the bitmap and icon file formats; the caller has checked the length.
+inline std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t Read32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
 // Bytes per row of a DIB: rows are padded to 4 bytes.
 std::size_t DibStride(int width, int bitsPerPixel);
 

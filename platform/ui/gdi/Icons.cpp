@@ -11,12 +11,6 @@
 namespace vela::ui {
 namespace {
 
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Read32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
 // Box-filtered resize, used when no image of the asked size exists.
 Surface Resize(const Surface& in, int width, int height)
 {

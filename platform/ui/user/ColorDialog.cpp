@@ -3,6 +3,7 @@
 #include "win/CommonDialogs.h"
 
 #include "win/Controls.h"
+#include "user/DialogItems.h"
 #include "win/Dialogs.h"
 #include "win/Gdi.h"
 #include "win/Resources.h"
@@ -32,11 +33,6 @@ struct ColorDialogState {
     int nextCustom = 0;
     bool updatingEdits = false;
 };
-
-DialogItemTemplate Item(const wchar_t* cls, int id, const wchar_t* text, int x, int y, int cx, int cy, DWORD style)
-{
-    return DialogItemTemplate{cls, id, text, x, y, cx, cy, style | WS_VISIBLE, 0};
-}
 
 void ShowCurrent(ColorDialogState& s, HWND dialog)
 {
@@ -149,25 +145,25 @@ BOOL ChooseColorW(LPCHOOSECOLORW choice)
     t.cy = 300;
     constexpr int kSwatch = 20;
     constexpr int kStep = 25;
-    t.items.push_back(Item(L"Static", -1, L"Basic colors:", 10, 8, 200, 16, SS_LEFT));
+    t.items.push_back(VisibleItem(L"Static", -1, L"Basic colors:", 10, 8, 200, 16, SS_LEFT));
     for (int i = 0; i < 48; ++i)
-        t.items.push_back(Item(L"Button", kColorBasicFirst + i, L"", 10 + (i % 8) * kStep, 28 + (i / 8) * kStep,
-                               kSwatch, kSwatch, BS_OWNERDRAW | WS_TABSTOP));
-    t.items.push_back(Item(L"Static", -1, L"Custom colors:", 10, 184, 200, 16, SS_LEFT));
+        t.items.push_back(VisibleItem(L"Button", kColorBasicFirst + i, L"", 10 + (i % 8) * kStep, 28 + (i / 8) * kStep,
+                                      kSwatch, kSwatch, BS_OWNERDRAW | WS_TABSTOP));
+    t.items.push_back(VisibleItem(L"Static", -1, L"Custom colors:", 10, 184, 200, 16, SS_LEFT));
     for (int i = 0; i < 16; ++i)
-        t.items.push_back(Item(L"Button", kColorCustomFirst + i, L"", 10 + (i % 8) * kStep, 204 + (i / 8) * kStep,
-                               kSwatch, kSwatch, BS_OWNERDRAW | WS_TABSTOP));
-    t.items.push_back(Item(L"Button", kColorSample, L"", 230, 28, 170, 80, BS_OWNERDRAW | WS_DISABLED));
-    t.items.push_back(Item(L"Static", -1, L"Red:", 230, 124, 60, 18, SS_LEFT));
-    t.items.push_back(Item(L"Edit", kColorRed, L"", 290, 120, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
-    t.items.push_back(Item(L"Static", -1, L"Green:", 230, 152, 60, 18, SS_LEFT));
-    t.items.push_back(Item(L"Edit", kColorGreen, L"", 290, 148, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
-    t.items.push_back(Item(L"Static", -1, L"Blue:", 230, 180, 60, 18, SS_LEFT));
-    t.items.push_back(Item(L"Edit", kColorBlue, L"", 290, 176, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
-    t.items.push_back(
-        Item(L"Button", kColorAddCustom, L"Add to Custom Colors", 230, 212, 170, 26, BS_PUSHBUTTON | WS_TABSTOP));
-    t.items.push_back(Item(L"Button", IDOK, L"OK", 230, 260, 80, 26, BS_DEFPUSHBUTTON | WS_TABSTOP));
-    t.items.push_back(Item(L"Button", IDCANCEL, L"Cancel", 320, 260, 80, 26, BS_PUSHBUTTON | WS_TABSTOP));
+        t.items.push_back(VisibleItem(L"Button", kColorCustomFirst + i, L"", 10 + (i % 8) * kStep,
+                                      204 + (i / 8) * kStep, kSwatch, kSwatch, BS_OWNERDRAW | WS_TABSTOP));
+    t.items.push_back(VisibleItem(L"Button", kColorSample, L"", 230, 28, 170, 80, BS_OWNERDRAW | WS_DISABLED));
+    t.items.push_back(VisibleItem(L"Static", -1, L"Red:", 230, 124, 60, 18, SS_LEFT));
+    t.items.push_back(VisibleItem(L"Edit", kColorRed, L"", 290, 120, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
+    t.items.push_back(VisibleItem(L"Static", -1, L"Green:", 230, 152, 60, 18, SS_LEFT));
+    t.items.push_back(VisibleItem(L"Edit", kColorGreen, L"", 290, 148, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
+    t.items.push_back(VisibleItem(L"Static", -1, L"Blue:", 230, 180, 60, 18, SS_LEFT));
+    t.items.push_back(VisibleItem(L"Edit", kColorBlue, L"", 290, 176, 60, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER));
+    t.items.push_back(VisibleItem(L"Button", kColorAddCustom, L"Add to Custom Colors", 230, 212, 170, 26,
+                                  BS_PUSHBUTTON | WS_TABSTOP));
+    t.items.push_back(VisibleItem(L"Button", IDOK, L"OK", 230, 260, 80, 26, BS_DEFPUSHBUTTON | WS_TABSTOP));
+    t.items.push_back(VisibleItem(L"Button", IDCANCEL, L"Cancel", 320, 260, 80, 26, BS_PUSHBUTTON | WS_TABSTOP));
     if (DialogBoxIndirectParamW(nullptr, &t, choice->hwndOwner, &ColorDialogProc, reinterpret_cast<LPARAM>(&s)) != IDOK)
         return FALSE;
     choice->rgbResult = s.current;

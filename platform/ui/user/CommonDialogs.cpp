@@ -4,6 +4,7 @@
 #include "win/CommonDialogs.h"
 
 #include "win/Controls.h"
+#include "user/DialogItems.h"
 #include "win/Dialogs.h"
 #include "win/Files.h"
 #include "win/Resources.h"
@@ -186,11 +187,6 @@ std::wstring ItemText(HWND dialog, int id)
     text.erase(0, text.find_first_not_of(L' '));
     text.erase(text.find_last_not_of(L' ') + 1);
     return text;
-}
-
-DialogItemTemplate Item(const wchar_t* cls, int id, const wchar_t* text, int x, int y, int cx, int cy, DWORD style)
-{
-    return DialogItemTemplate{cls, id, text, x, y, cx, cy, style | WS_VISIBLE, 0};
 }
 
 struct Filter {
@@ -474,19 +470,19 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save)
     t.cx = 440;
     t.cy = 306;
     t.items = {
-        Item(L"Static", -1, L"Look in:", 10, 12, 70, 18, SS_LEFT),
-        Item(L"Static", kFileDialogFolder, L"", 84, 12, 346, 18, SS_LEFT),
-        Item(L"ListBox", kFileDialogList, L"", 10, 36, 420, 166, listStyle),
-        Item(L"Static", -1, L"File name:", 10, 216, 76, 18, SS_LEFT),
-        Item(L"Edit", kFileDialogName, L"", 90, 212, 250, 22, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
-        Item(L"Static", -1, L"Files of type:", 10, 246, 76, 18, SS_LEFT),
-        Item(L"ComboBox", kFileDialogFilter, L"", 90, 242, 250, 160, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-        Item(L"Button", IDOK, save ? L"Save" : L"Open", 350, 212, 80, 24, BS_DEFPUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDCANCEL, L"Cancel", 350, 242, 80, 24, BS_PUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Static", -1, L"Look in:", 10, 12, 70, 18, SS_LEFT),
+        VisibleItem(L"Static", kFileDialogFolder, L"", 84, 12, 346, 18, SS_LEFT),
+        VisibleItem(L"ListBox", kFileDialogList, L"", 10, 36, 420, 166, listStyle),
+        VisibleItem(L"Static", -1, L"File name:", 10, 216, 76, 18, SS_LEFT),
+        VisibleItem(L"Edit", kFileDialogName, L"", 90, 212, 250, 22, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
+        VisibleItem(L"Static", -1, L"Files of type:", 10, 246, 76, 18, SS_LEFT),
+        VisibleItem(L"ComboBox", kFileDialogFilter, L"", 90, 242, 250, 160, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        VisibleItem(L"Button", IDOK, save ? L"Save" : L"Open", 350, 212, 80, 24, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Button", IDCANCEL, L"Cancel", 350, 242, 80, 24, BS_PUSHBUTTON | WS_TABSTOP),
     };
     if (readOnlyBox)
-        t.items.push_back(Item(L"Button", kFileDialogReadOnly, L"Open as read-only", 90, 274, 200, 20,
-            BS_AUTOCHECKBOX | WS_TABSTOP));
+        t.items.push_back(VisibleItem(L"Button", kFileDialogReadOnly, L"Open as read-only", 90, 274, 200, 20,
+                                      BS_AUTOCHECKBOX | WS_TABSTOP));
     const INT_PTR result = DialogBoxIndirectParamW(nullptr, &t, ofn->hwndOwner, &FileDialogProc, reinterpret_cast<LPARAM>(&s));
     if (result == -1 && !lastDialogError)
         lastDialogError = CDERR_INITIALIZATION;
@@ -657,13 +653,13 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info)
     t.cx = 360;
     t.cy = 330;
     t.items = {
-        Item(L"Static", -1, info->lpszTitle ? info->lpszTitle : L"", 10, 8, 340, 34, SS_LEFT),
-        Item(L"ListBox", kFileDialogList, L"", 10, 46, 340, 200,
-            LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT),
-        Item(L"Static", -1, L"Folder:", 10, 258, 60, 18, SS_LEFT),
-        Item(L"Edit", kFileDialogName, L"", 70, 254, 280, 22, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
-        Item(L"Button", IDOK, L"OK", 180, 292, 80, 26, BS_DEFPUSHBUTTON | WS_TABSTOP),
-        Item(L"Button", IDCANCEL, L"Cancel", 270, 292, 80, 26, BS_PUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Static", -1, info->lpszTitle ? info->lpszTitle : L"", 10, 8, 340, 34, SS_LEFT),
+        VisibleItem(L"ListBox", kFileDialogList, L"", 10, 46, 340, 200,
+                    LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT),
+        VisibleItem(L"Static", -1, L"Folder:", 10, 258, 60, 18, SS_LEFT),
+        VisibleItem(L"Edit", kFileDialogName, L"", 70, 254, 280, 22, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
+        VisibleItem(L"Button", IDOK, L"OK", 180, 292, 80, 26, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        VisibleItem(L"Button", IDCANCEL, L"Cancel", 270, 292, 80, 26, BS_PUSHBUTTON | WS_TABSTOP),
     };
     if (DialogBoxIndirectParamW(nullptr, &t, info->hwndOwner, &FolderDialogProc, reinterpret_cast<LPARAM>(&s)) != IDOK)
         return nullptr;

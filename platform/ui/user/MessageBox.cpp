@@ -3,6 +3,7 @@
 #include "user/Observers.h"
 #include "user/State.h"
 
+#include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Gdi.h"
 
@@ -16,11 +17,6 @@ INT_PTR RunDialogModalLoop(HWND dialog, HWND owner);
 
 namespace {
 
-constexpr DWORD kBsPushButton = 0x00;
-constexpr DWORD kBsDefPushButton = 0x01;
-constexpr DWORD kSsLeft = 0x00;
-constexpr DWORD kSsIcon = 0x03;
-constexpr DWORD kSsNoPrefix = 0x80;
 constexpr UINT kStmSetIcon = 0x0170;
 constexpr int kTextId = 0xFFFF;
 constexpr int kIconId = 0x0014;
@@ -125,16 +121,17 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     t.cx = width;
     t.cy = height;
     if (hasIcon)
-        t.items.push_back(DialogItemTemplate{L"Static", kIconId, L"", margin, margin, iconSize, iconSize,
-            WS_VISIBLE | kSsIcon, 0});
+        t.items.push_back(
+            DialogItemTemplate{L"Static", kIconId, L"", margin, margin, iconSize, iconSize, WS_VISIBLE | SS_ICON, 0});
     t.items.push_back(DialogItemTemplate{L"Static", kTextId, body, textLeft, margin, textWidth, textHeight,
-        WS_VISIBLE | kSsLeft | kSsNoPrefix, 0});
+                                         WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0});
     const std::size_t def = std::min<std::size_t>((type & MB_DEFMASK) >> 8, info.buttons.size() - 1);
     int x = (width - buttonsWidth) / 2;
     for (std::size_t i = 0; i < info.buttons.size(); ++i) {
-        t.items.push_back(DialogItemTemplate{L"Button", info.buttons[i].id, info.buttons[i].text, x,
-            height - margin - buttonHeight, buttonWidth, buttonHeight,
-            WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == def ? kBsDefPushButton : kBsPushButton), 0});
+        t.items.push_back(DialogItemTemplate{
+            L"Button", info.buttons[i].id, info.buttons[i].text, x, height - margin - buttonHeight, buttonWidth,
+            buttonHeight,
+            WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0});
         x += buttonWidth + 8;
     }
     HWND ownerTop = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow();
