@@ -123,14 +123,13 @@ option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
 option(VELA_UNITY_LIBRARIES "Libraries compiled in batches of their sources" ON)
 set(VELA_COMPILED_ALONE
   alarm/centre/AlarmDlg.cpp alarm/centre/AlarmDlgArming.cpp alarm/centre/AlarmDlgDeviceList.cpp
-  alarm/centre/FaceShowDlg.cpp alarm/centre/RelateWndToolDlg.cpp alarm/centre/SAResLinkDlg.cpp
+  alarm/centre/FaceShowDlg.cpp alarm/centre/SAResLinkDlg.cpp
   alarm/centre/SearchAlarmDlg.cpp alarm/centre/SystemTextInfoDlg.cpp
   alarm/engine/dialogs/AlarmOutDlg.cpp alarm/engine/dialogs/AlarmPlanDlg.cpp
   alarm/engine/dialogs/AlarmRelateChannelDlg.cpp alarm/engine/dialogs/ConfigAlarmDlg.cpp
   alarm/engine/dialogs/RelateAlarmDlg.cpp alarm/engine/dialogs/RelateChannelDlg.cpp
   app/BottomToolRun.cpp app/ContextTaskRunner.cpp app/CoreContext.cpp
-  live/PaneSubmenus.cpp live/RecordPlanService.cpp live/ScreenDlg.cpp live/TaskDlg.cpp
-  live/WindowToolBarDlg.cpp
+  live/RecordPlanService.cpp live/TaskDlg.cpp
   platform/core/src/CTimeFormat.cpp platform/core/src/Files.cpp platform/core/src/Process.cpp
   platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
   platform/cximage/src/Jpeg.cpp
@@ -138,7 +137,7 @@ set(VELA_COMPILED_ALONE
   platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp
   platform/ui/user/OleVariant.cpp
   platform/velamplayer/src/JpegEncode.cpp
-  playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp playback/PlaybackDlg.cpp
+  playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp
   playback/RecordSearch.cpp playback/SliceCutting.cpp
   res/StartupResources.cpp res/TvWallResources.cpp
   users/LocalSetDlg.cpp users/SoftUpdataDlg.cpp)

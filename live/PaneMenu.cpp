@@ -1,5 +1,6 @@
 #include "PaneMenu.h"
 
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
 
@@ -7,9 +8,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kCaptionIndent = 45;
-constexpr int kSubmenuWidth = 136;
 
 // The alternate faces of the menu's compiled-in table.
 constexpr int kTalkFace = 0;
@@ -91,7 +90,7 @@ void CMenuSkin::CreateControls()
         LoadButton(item.skinName, L"MainButtons", ini, item.button, item.id);
         if (item.captionKey != nullptr)
             item.button->SetCaption(TranslateSkinText(item.captionKey));
-        item.button->textColor = kWhite;
+        item.button->textColor = kSkinWhite;
     }
 }
 
@@ -135,7 +134,8 @@ ON_WM_MOUSEMOVE()
 ON_COMMAND_RANGE(IDC_MENU_TITLE, IDC_MENU_FULL_ON, &CMenuDlg::OnItem)
 END_MESSAGE_MAP()
 
-CMenuDlg::CMenuDlg() : whiteBrush(::CreateSolidBrush(kWhite)) {}
+CMenuDlg::CMenuDlg() : whiteBrush(::CreateSolidBrush(kSkinWhite))
+{}
 
 CMenuDlg::~CMenuDlg()
 {
@@ -176,7 +176,7 @@ int CMenuDlg::OnCreate(LPCREATESTRUCT cs)
                           {kRatioFace, &ratioOn, L"NoOriginal"},
                           {kFullFace, &fullOn, L"FullRes"}};
     for (const Face& face : faces) {
-        CreateMenuSkinButton(face.entry, this, dc, face.button, TranslateSkinText(face.key), kWhite);
+        CreateMenuSkinButton(face.entry, this, dc, face.button, TranslateSkinText(face.key), kSkinWhite);
         face.button->ShowWindow(SW_HIDE);
     }
     ReleaseDC(dc);

@@ -15,6 +15,9 @@
 
 class COrganizationCache;
 
+// The width of every submenu, opened beside the menu.
+constexpr int kSubmenuWidth = 136;
+
 // Item ids of the menu and its submenus.
 constexpr UINT IDC_MENU_TITLE = 4949;
 constexpr UINT IDC_MENU_TALK = 4950;

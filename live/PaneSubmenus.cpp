@@ -2,6 +2,7 @@
 
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
 
@@ -9,14 +10,12 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kAudioFace = 2;
 constexpr int kItemLeft = 3;
 constexpr int kItemTop = 10;
 constexpr int kItemStep = 30;
 constexpr int kItemWidth = 129;
 constexpr int kItemHeight = 25;
-constexpr int kSubmenuWidth = 136;
 // A channel list longer than ten items would run off a small screen below the item.
 constexpr int kTallChannelListTop = 50;
 
@@ -115,7 +114,7 @@ ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 CMenuPopup::CMenuPopup(UINT templateId, CMenuSkin& skin, const wchar_t* iniName)
-    : skin(skin), iniName(iniName), templateId(templateId), whiteBrush(::CreateSolidBrush(kWhite))
+    : skin(skin), iniName(iniName), templateId(templateId), whiteBrush(::CreateSolidBrush(kSkinWhite))
 {
 }
 
@@ -223,7 +222,7 @@ CMenuOutDlg::CMenuOutDlg() : CMenuPopup(IDD_MENU_OUT, skinItems, L"MenuOut_confi
 void CMenuOutDlg::AfterSkin()
 {
     CDC* dc = GetDC();
-    CreateMenuSkinButton(kAudioFace, this, dc, &audioOn, TranslateSkinText(L"Audio"), kWhite);
+    CreateMenuSkinButton(kAudioFace, this, dc, &audioOn, TranslateSkinText(L"Audio"), kSkinWhite);
     ReleaseDC(dc);
     audioOn.ShowWindow(SW_HIDE);
 }

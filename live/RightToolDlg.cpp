@@ -1,10 +1,10 @@
 #include "RightToolDlg.h"
 
 #include "res/LivePopupResources.h"
+#include "skin/SkinDraw.h"
 
 namespace {
 
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 constexpr int kTvWallWidth = 1024;
 constexpr int kTvWallHeight = 768;
 // The bottom strip of the main dialog the TV wall leaves free in the normal layout.
@@ -73,7 +73,7 @@ int CRightToolDlg::OnCreate(LPCREATESTRUCT cs)
     if (CDialog::OnCreate(cs) == -1)
         return -1;
     skin.LoadSkin(this, L"\\Interface\\right_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kCutOut, region))
+    if (skin.CreateMaskRegion(kSkinMaskColor, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     // Nothing shows until the full-screen layout asks for it.
     ShowButtons(false);

@@ -1,11 +1,10 @@
 #include "ScreenDlg.h"
 
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 constexpr int kLayoutPaneCounts[kScreenLayoutCount] = {1, 4, 6, 8, 9, 10, 13, 16, 20, 25, 36, 64, 100};
 
 }  // namespace
@@ -48,7 +47,7 @@ void CScreenDlgBmp::CreateControls()
         LoadButton(entry.skinName, L"MainButtons", ini, &buttons[i], entry.id);
         if (entry.captionKey != nullptr)
             buttons[i].SetCaption(TranslateSkinText(entry.captionKey));
-        buttons[i].textColor = kWhite;
+        buttons[i].textColor = kSkinWhite;
     }
 }
 
@@ -106,7 +105,7 @@ BOOL CScreenDlg::OnInitDialog()
     CDialog::OnInitDialog();
     TranslateSkinDialog(this);
     skin.LoadSkin(this, L"\\Interface\\Screen_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kCutOut, region))
+    if (skin.CreateMaskRegion(kSkinMaskColor, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     EnableLayoutButtons();
     return TRUE;

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "model/OrganizationCache.h"
+#include "skin/SkinDraw.h"
 #include "win/Library.h"
 
 namespace {
 
 constexpr UINT_PTR kRateTimer = 1;
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 constexpr COLORREF kColourKey = RGB(0, 255, 0);
 constexpr COLORREF kRateColour = RGB(21, 167, 252);
 const RECT kRateArea{135, 0, 179, 24};
@@ -91,7 +91,7 @@ int CWindowToolBarDlg::OnCreate(LPCREATESTRUCT cs)
     if (CDialog::OnCreate(cs) == -1)
         return -1;
     skin.LoadSkin(this, L"\\Interface\\ToolBar_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kCutOut, region))
+    if (skin.CreateMaskRegion(kSkinMaskColor, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     // Set, not toggled: a template that already asks for the style keeps it.
     ModifyStyleEx(0, WS_EX_LAYERED);

@@ -4,6 +4,7 @@
 #include "PlaybackHost.h"
 #include "PlaybackMessages.h"
 #include "res/PlaybackResources.h"
+#include "skin/SkinDraw.h"
 #include "win/Time.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr COLORREF kBack = RGB(27, 27, 27);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr DWORD kOperatorHoldMs = 2000;
 
 int Truncated(double value)
@@ -59,7 +59,7 @@ void DrawNumber(HDC dc, int number, int x, int y, int right)
     if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) && x + size.cx > right)
         x = std::max(0, right - size.cx);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, kWhite);
+    const COLORREF oldColor = SetTextColor(dc, kSkinWhite);
     TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
@@ -435,15 +435,15 @@ void CHMTimeSectionDlg::PaintDayBar(HDC dc)
 void CHMTimeSectionDlg::PaintLegend(HDC dc, int height)
 {
     auto text = [&](const wchar_t* key) { return host != nullptr ? host->TranslateText(key) : std::wstring(key); };
-    DrawBoxText(dc, text(L"Minute"), RECT{1, 15, 50, 30}, kWhite, kBack);
-    DrawBoxText(dc, text(L"Hour"), RECT{1, 50, 50, 65}, kWhite, kBack);
+    DrawBoxText(dc, text(L"Minute"), RECT{1, 15, 50, 30}, kSkinWhite, kBack);
+    DrawBoxText(dc, text(L"Hour"), RECT{1, 50, 50, 65}, kSkinWhite, kBack);
     const struct {
         const wchar_t* key;
         int left;
         HBRUSH brush;
     } legend[] = {{L"Detect", 40, yellowBrush}, {L"External", 190, purpleBrush}, {L"normal", 340, greenBrush}};
     for (const auto& entry : legend) {
-        DrawBoxText(dc, text(entry.key), RECT{entry.left, height - 18, entry.left + 68, height}, kWhite, kBack);
+        DrawBoxText(dc, text(entry.key), RECT{entry.left, height - 18, entry.left + 68, height}, kSkinWhite, kBack);
         RECT box{entry.left + 70, height - 15, entry.left + 80, height - 5};
         FillRect(dc, &box, entry.brush);
     }
@@ -460,7 +460,7 @@ void CHMTimeSectionDlg::OnPaint()
     const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
     const std::wstring time = std::to_wstring(current.hour) + L"h" + std::to_wstring(current.minute) + L"m" +
                               std::to_wstring(current.second) + L"s";
-    DrawBoxText(dc, time, kTimeTextRect, kWhite, kBack);
+    DrawBoxText(dc, time, kTimeTextRect, kSkinWhite, kBack);
     PaintLegend(dc, client.Height());
     PaintMinuteBar(dc);
     PaintDayBar(dc);

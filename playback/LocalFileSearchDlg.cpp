@@ -13,6 +13,7 @@
 #include "panelux/PaneluxGrid.h"
 #include "devices/OrganizationTreeFill.h"
 #include "res/LocalFileResources.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinMessages.h"
 #include "win/Files.h"
 #include "win/Time.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kLocalTreeKinds = 1;
 constexpr int kLocalStreamMask = 256;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLabelText = RGB(160, 160, 160);
 constexpr DWORD kStopWaitMs = 1000;
 
@@ -172,7 +172,7 @@ BOOL CLocalFileSearchDlg::OnInitDialog()
 
     if (CImageList* icons = host.DeviceTreeIcons())
         tree.SetImageList(icons, TVSIL_NORMAL);
-    tree.SetBkColor(host.SearchColour(L"FileSearchDeviceTreeCtrlBK", kWhite));
+    tree.SetBkColor(host.SearchColour(L"FileSearchDeviceTreeCtrlBK", kSkinWhite));
     tree.SetTextColor(host.SearchColour(L"FileSearchDeviceTreeCtrlTextColor", RGB(0, 0, 0)));
     tree.SetWindowPos(nullptr, 24, 48, 254, 415, SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -237,7 +237,7 @@ void CLocalFileSearchDlg::InitList()
     resultList.backColor = host.SearchColour(L"FileSearchListCtrlBK", resultList.backColor);
     resultList.SetBkColor(resultList.backColor);
     resultList.SetHeaderColors(host.SearchColour(L"FileSearchListCtrlHeadBgColor", RGB(60, 60, 60)),
-                               host.SearchColour(L"FileSearchListCtrlHeadTextColor", kWhite));
+                               host.SearchColour(L"FileSearchListCtrlHeadTextColor", kSkinWhite));
     resultList.gridColor = host.SearchColour(L"FileSearchListCtrlCellBorderColor", resultList.gridColor);
     resultList.textColor = host.SearchColour(L"FileSearchListCtrlCellTextColor", RGB(0, 0, 0));
     resultList.SetExtendedStyle(resultList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -264,10 +264,10 @@ BOOL CLocalFileSearchDlg::OnEraseBkgnd(CDC*)
 HBRUSH CLocalFileSearchDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
 {
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
-        dc->SetBkColor(host.SearchColour(L"FileSearchSearchBoxBK", kWhite));
+        dc->SetBkColor(host.SearchColour(L"FileSearchSearchBoxBK", kSkinWhite));
         dc->SetTextColor(host.SearchColour(L"FileSearchSearchBoxTextColor", RGB(0, 0, 0)));
         if (searchBrush == nullptr)
-            searchBrush = CreateSolidBrush(host.SearchColour(L"FileSearchBoxListBK", kWhite));
+            searchBrush = CreateSolidBrush(host.SearchColour(L"FileSearchBoxListBK", kSkinWhite));
         return searchBrush;
     }
     if (kind == CTLCOLOR_STATIC) {

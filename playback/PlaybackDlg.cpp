@@ -36,7 +36,6 @@ constexpr int kPlaybackStreamMask = 256;
 
 constexpr COLORREF kStatusBack = RGB(27, 27, 27);
 constexpr COLORREF kStatusText = RGB(3, 192, 226);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 struct SkinButtonPlace {
     int entry;
@@ -192,7 +191,7 @@ void CPlaybackDlg::CreateSkinControls()
         CxSkinButton& button = this->*place.button;
         const std::wstring caption = place.caption != nullptr ? T(place.caption) : std::wstring();
         CreatePlaybackSkinButton(&button, place.entry, this, &dc, place.caption != nullptr ? caption.c_str() : nullptr,
-                                 kWhite);
+                                 kSkinWhite);
         if (place.tip != nullptr && button.GetSafeHwnd() != nullptr)
             button.SetToolTipText(CString(T(place.tip).c_str()));
     }
@@ -262,7 +261,7 @@ void CPlaybackDlg::InitLists()
     recordList.backColor = host.SearchColour(L"VideoBackFileListCtrlBK", recordList.backColor);
     recordList.SetBkColor(recordList.backColor);
     recordList.SetHeaderColors(host.SearchColour(L"VideoBackFileListCtrlHeadBgColor", RGB(60, 60, 60)),
-                               host.SearchColour(L"VideoBackFileListCtrlHeadTextColor", kWhite));
+                               host.SearchColour(L"VideoBackFileListCtrlHeadTextColor", kSkinWhite));
     recordList.gridColor = host.SearchColour(L"VideoBackFileListCtrlCellBorderColor", recordList.gridColor);
     recordList.textColor = host.SearchColour(L"VideoBackFileListCtrlCellTextColor", RGB(0, 0, 0));
     recordList.SetExtendedStyle(recordList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -277,7 +276,7 @@ void CPlaybackDlg::InitLists()
     recordList.header.SetItemsOwnerDraw();
     if (CImageList* icons = host.DeviceTreeIcons())
         tree.SetImageList(icons, TVSIL_NORMAL);
-    tree.SetBkColor(host.SearchColour(L"VideoBackOrgFrameTreeCtrlBK", kWhite));
+    tree.SetBkColor(host.SearchColour(L"VideoBackOrgFrameTreeCtrlBK", kSkinWhite));
     tree.SetTextColor(host.SearchColour(L"VideoBackOrgFrameTreeCtrlTextColor", RGB(0, 0, 0)));
 }
 
@@ -434,15 +433,15 @@ HBRUSH CPlaybackDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
     if (kind == CTLCOLOR_STATIC) {
         dc->SetBkMode(TRANSPARENT);
         dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelBK", RGB(52, 52, 52)));
-        dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelTextColor", kWhite));
+        dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxLabelTextColor", kSkinWhite));
         return SkinBackgroundBrush(dc->GetSafeHdc(), window ? window->GetSafeHwnd() : nullptr, background, labelBrush);
     }
     // The search box's edit field and its drop-down list.
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
-        dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxListTextBK", kWhite));
+        dc->SetBkColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxListTextBK", kSkinWhite));
         dc->SetTextColor(host.SearchColour(L"VideoBackOrgFrameSearchBoxTextColor", RGB(0, 0, 0)));
         if (searchBrush == nullptr)
-            searchBrush = CreateSolidBrush(host.SearchColour(L"VideoBackOrgFrameSearchBoxListBK", kWhite));
+            searchBrush = CreateSolidBrush(host.SearchColour(L"VideoBackOrgFrameSearchBoxListBK", kSkinWhite));
         return searchBrush;
     }
     return CDialog::OnCtlColor(dc, window, kind);

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kDownloadTreeKinds = 1;
 constexpr int kDownloadStreamMask = 256;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLabelText = RGB(160, 160, 160);
 
 struct ColumnPlace {
@@ -166,9 +165,9 @@ void CVideoDownloadDlg::CreateSkinControls()
     CreatePlaybackSkinCombo(33, &searchCombo, &dc, this);
     const std::wstring start = T(L"StartDownload");
     const std::wstring end = T(L"EndDownload");
-    CreatePlaybackSkinButton(&startButton, 28, this, &dc, start.c_str(), kWhite);
-    CreatePlaybackSkinButton(&endButton, 29, this, &dc, end.c_str(), kWhite);
-    CreatePlaybackSkinButton(&findButton, 34, this, &dc, L"", kWhite);
+    CreatePlaybackSkinButton(&startButton, 28, this, &dc, start.c_str(), kSkinWhite);
+    CreatePlaybackSkinButton(&endButton, 29, this, &dc, end.c_str(), kSkinWhite);
+    CreatePlaybackSkinButton(&findButton, 34, this, &dc, L"", kSkinWhite);
     LOGFONTW face{};
     face.lfHeight = 15;
     std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
@@ -204,7 +203,7 @@ BOOL CVideoDownloadDlg::OnInitDialog()
     popupMenu.AppendMenu(MF_STRING, ID_DL_START_DOWNLOAD, T(L"Start Download").c_str());
     popupMenu.AppendMenu(MF_STRING, ID_DL_END_DOWNLOAD, T(L"End Download").c_str());
     menuBar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popupMenu.GetSafeHmenu()), L"&File");
-    tree.SetBkColor(host.SearchColour(L"VideoDownDeviceTreeCtrlBK", kWhite));
+    tree.SetBkColor(host.SearchColour(L"VideoDownDeviceTreeCtrlBK", kSkinWhite));
     tree.SetTextColor(host.SearchColour(L"VideoDownDeviceTreeCtrlTextColor", RGB(0, 0, 0)));
     RebuildSearchIndex();
     findIndex.FillCombo(searchCombo, L"");
@@ -223,7 +222,7 @@ void CVideoDownloadDlg::InitList()
     fileList.backColor = host.SearchColour(L"VideoDownFileListCtrlBK", fileList.backColor);
     fileList.SetBkColor(fileList.backColor);
     fileList.SetHeaderColors(host.SearchColour(L"VideoDownFileListCtrlHeadBgColor", RGB(60, 60, 60)),
-                             host.SearchColour(L"VideoDownFileListCtrlHeadTextColor", kWhite));
+                             host.SearchColour(L"VideoDownFileListCtrlHeadTextColor", kSkinWhite));
     fileList.gridColor = host.SearchColour(L"VideoDownFileListCtrlCellBorderColor", fileList.gridColor);
     fileList.textColor = host.SearchColour(L"VideoDownFileListCtrlCellTextColor", RGB(0, 0, 0));
     fileList.SetExtendedStyle(fileList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -340,10 +339,10 @@ HBRUSH CVideoDownloadDlg::OnCtlColor(CDC* dc, CWnd* window, UINT kind)
         return SkinBackgroundBrush(dc->GetSafeHdc(), hwnd, background, labelBrush);
     }
     if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
-        dc->SetBkColor(host.SearchColour(L"VideoDownFileSearchBK", kWhite));
+        dc->SetBkColor(host.SearchColour(L"VideoDownFileSearchBK", kSkinWhite));
         dc->SetTextColor(host.SearchColour(L"VideoDownFileSearchTextColor", RGB(0, 0, 0)));
         if (searchBrush == nullptr)
-            searchBrush = CreateSolidBrush(host.SearchColour(L"VideoDownFileSearchListBK", kWhite));
+            searchBrush = CreateSolidBrush(host.SearchColour(L"VideoDownFileSearchListBK", kSkinWhite));
         return searchBrush;
     }
     return CDialog::OnCtlColor(dc, window, kind);

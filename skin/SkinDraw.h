@@ -9,6 +9,8 @@
 
 // The key colour that marks the pixels cut away from window regions and slider thumbs.
 constexpr COLORREF kSkinMaskColor = RGB(255, 0, 255);
+// White, the skinned windows' text on dark faces and their menus' background.
+constexpr COLORREF kSkinWhite = RGB(255, 255, 255);
 
 // A new bitmap compatible with the DC holding the source's pixels of the rectangle. Nothing is
 // created (out stays null) without a DC or a source.

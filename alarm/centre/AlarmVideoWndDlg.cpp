@@ -9,6 +9,7 @@
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
 #include "panelux/PaneluxGrid.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinMessages.h"
 #include "win/Utf.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr COLORREF kBackground = 0x1B1B1B;
 constexpr COLORREF kHeaderBack = 0xA6ABAD;
 constexpr COLORREF kCellBorder = 0x373737;
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 
 struct Column {
     const wchar_t* title;
@@ -173,7 +173,7 @@ BOOL CAlarmVideoWndDlg::OnInitDialog()
 
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
     CRgn region;
-    if (skin.CreateMaskRegion(kCutOut, region) && region.GetSafeHandle() != nullptr)
+    if (skin.CreateMaskRegion(kSkinMaskColor, region) && region.GetSafeHandle() != nullptr)
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
 
     eventList.SetExtendedStyle(eventList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);

@@ -1,10 +1,11 @@
 #include "RelateWndToolDlg.h"
 
+#include "skin/SkinDraw.h"
+
 #include <array>
 
 namespace {
 
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 constexpr int kGap = 4;
 
 }  // namespace
@@ -55,7 +56,7 @@ BOOL CRelateWndToolDlg::OnInitDialog()
     CDialog::OnInitDialog();
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
     CRgn region;
-    if (skin.CreateMaskRegion(kCutOut, region))
+    if (skin.CreateMaskRegion(kSkinMaskColor, region))
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
     CRect client;
     GetClientRect(&client);

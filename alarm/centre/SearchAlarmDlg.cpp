@@ -10,6 +10,7 @@
 #include "devices/OrganizationTreeFill.h"
 #include "model/SafeFileName.h"
 #include "res/AlarmSearchResources.h"
+#include "skin/SkinDraw.h"
 #include "win/Files.h"
 #include "win/Sync.h"
 #include "win/Threads.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kCutOut = RGB(255, 0, 255);
 constexpr COLORREF kBand = RGB(36, 44, 56);  // the criteria band of the skin
 constexpr int kLinkColumn = 3;
 
@@ -144,11 +143,11 @@ void CSearchAlarmBmp::CreateControls()
         LoadButton(row.name, L"MainButtons", ini, row.button, row.id);
         row.button->SetCaption(tr(row.name));
         row.button->SetWindowText(tr(row.name));
-        row.button->textColor = kWhite;
+        row.button->textColor = kSkinWhite;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         LoadStatic(kTexts[i].name, L"StaticText", ini, &texts[i]);
-        texts[i].textColor = kWhite;
+        texts[i].textColor = kSkinWhite;
         // Filled with the band they stand on, so that a changed result text leaves no trace.
         texts[i].opaque = 1;
         texts[i].backColor = kBand;
@@ -225,9 +224,9 @@ BOOL CSearchAlarmDlg::OnInitDialog()
     InsertColumns();
 
     skin.comboBack = host.SearchColour(L"SearchAlarmSearchComboxBK", RGB(0, 0, 0));
-    skin.comboText = host.SearchColour(L"SearchAlarmSearchComboxTextColor", kWhite);
+    skin.comboText = host.SearchColour(L"SearchAlarmSearchComboxTextColor", kSkinWhite);
     skin.LoadSkin(this, L"\\Interface\\SearchAlarm_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    if (skin.CreateMaskRegion(kCutOut, region) && region.GetSafeHandle() != nullptr)
+    if (skin.CreateMaskRegion(kSkinMaskColor, region) && region.GetSafeHandle() != nullptr)
         SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
 
     if (CImageList* icons = host.DeviceTreeIcons())
