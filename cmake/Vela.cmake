@@ -122,9 +122,6 @@ option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
 # the helper a name of its own, or add the file here.
 option(VELA_UNITY_LIBRARIES "Libraries compiled in batches of their sources" ON)
 set(VELA_COMPILED_ALONE
-  alarm/centre/AlarmDlg.cpp alarm/centre/AlarmDlgArming.cpp alarm/centre/AlarmDlgDeviceList.cpp
-  alarm/centre/FaceShowDlg.cpp alarm/centre/SAResLinkDlg.cpp
-  alarm/centre/SearchAlarmDlg.cpp alarm/centre/SystemTextInfoDlg.cpp
   alarm/engine/dialogs/AlarmOutDlg.cpp alarm/engine/dialogs/AlarmPlanDlg.cpp
   alarm/engine/dialogs/AlarmRelateChannelDlg.cpp alarm/engine/dialogs/ConfigAlarmDlg.cpp
   alarm/engine/dialogs/RelateAlarmDlg.cpp alarm/engine/dialogs/RelateChannelDlg.cpp

@@ -20,8 +20,6 @@ namespace {
 constexpr int kCellWidth = 90;
 constexpr int kCellHeight = 85;
 constexpr int kSummaryCode = 7;
-constexpr int kMaxNumbered = 256;
-constexpr int kRightAlarmOnOff = 18;
 
 bool IsSummaryKind(int kind)
 {

@@ -107,3 +107,8 @@ bool DecimalNumber(const char* text, std::int32_t& out)
     out = static_cast<std::int32_t>(value);
     return true;
 }
+
+CString FieldCString(const char* field, std::size_t size)
+{
+    return CString(Utf8ToWide(FieldText(field, size)).c_str());
+}

@@ -92,6 +92,12 @@ private:
     std::vector<MainViewVideo> waiting;
 };
 
+// The background of the alarm pop-ups (video, face).
+constexpr COLORREF kAlarmPopupBackground = 0x1B1B1B;
+
+// A text field of a record (UTF-8, ended by a zero or by its size) as a window text.
+CString FieldCString(const char* field, std::size_t size);
+
 // A decimal number of a text, such as a server's or a preset's id; false for anything else (empty,
 // sign, blanks, letters, overflow).
 bool DecimalNumber(const char* text, std::int32_t& out);

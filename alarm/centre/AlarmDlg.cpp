@@ -22,7 +22,6 @@ constexpr int kRightAlarmRelate = 13;
 constexpr int kRightAlarmTask = 15;
 constexpr int kRightAlarmPlan = 16;
 constexpr int kRightAlarmInputOutput = 17;
-constexpr int kRightAlarmOnOff = 18;
 
 // Entries of the skin button table in creation order: entry 30 is never created and "iDmsDev"
 // (46) comes before "ExVideo" (35).

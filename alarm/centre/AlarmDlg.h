@@ -65,6 +65,11 @@ enum : UINT {
     ID_ALARM_BY_STATE = 32800,
 };
 
+// The operator right that arms and disarms alarm sources.
+constexpr int kRightAlarmOnOff = 18;
+// Alarm sources numbered in the device list and on the board; those past it go unnumbered.
+constexpr int kMaxNumbered = 256;
+
 // The device list changed: the alarm centre refills its tree.
 constexpr UINT WM_ALARM_DEVICE_LIST_CHANGED = WM_USER + 305;
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kRightAlarmOnOff = 18;
 constexpr int kToggleIntervalMs = 100;
 
 // Tree menu items and their alarm codes; the iDms items 5074.. follow in the code order.

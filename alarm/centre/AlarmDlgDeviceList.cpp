@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kMaxNumbered = 256;
-
 // Unsigned byte order of two 8-bit names.
 bool NameLess(const char* a, const char* b)
 {
@@ -32,7 +30,7 @@ std::vector<Node*> SortedByName(std::vector<Node*> nodes)
     return nodes;
 }
 
-CString Ansi(const char* text)
+CString NameText(const char* text)
 {
     return CString(text);
 }
@@ -227,8 +225,8 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || device == nullptr)
         return;
-    const CString deviceName = Ansi(device->name);
-    const CString deptName = department != nullptr ? Ansi(department->name) : CString();
+    const CString deviceName = NameText(device->name);
+    const CString deptName = department != nullptr ? NameText(department->name) : CString();
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
         entry.kind = kind;
@@ -283,7 +281,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        entry.name = Ansi(channel->name);
+        entry.name = NameText(channel->name);
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyCover] = cell(4);
         entry.cells[kCellKeyLoss] = cell(1);
@@ -303,7 +301,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        entry.name = Ansi(input->name);
+        entry.name = NameText(input->name);
         entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
         added = true;
@@ -336,8 +334,8 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.name = head.ownerName = Ansi(alarmHost->name);
-    head.deptName = department != nullptr ? Ansi(department->name) : CString();
+    head.name = head.ownerName = NameText(alarmHost->name);
+    head.deptName = department != nullptr ? NameText(department->name) : CString();
     tagSourceCell owner;
     owner.alarmCode = 7;
     head.cells[kCellKeyOwner] = owner;
@@ -357,7 +355,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = number;
-        entry.name = Ansi(zone->name);
+        entry.name = NameText(zone->name);
         entry.ownerName = headCopy.name;
         entry.deptName = headCopy.deptName;
         tagSourceCell cell;
@@ -689,28 +687,28 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
         case DEVINFO_IPC:
             if (column == 2 && row - first != 3) {
                 CFLDevice* device = cache->FindDevice(entry.id);
-                return device != nullptr ? Ansi(device->name) : CString();
+                return device != nullptr ? NameText(device->name) : CString();
             }
             break;
         case DEVINFO_CHANNEL:
             if (row - first != 3 && column == entry.channel + 2) {
                 CFLDevice* device = cache->FindDevice(entry.id);
                 CFLChannel* channel = device != nullptr ? cache->FindDeviceChannel(device, entry.channel) : nullptr;
-                return channel != nullptr ? Ansi(channel->name) : CString();
+                return channel != nullptr ? NameText(channel->name) : CString();
             }
             break;
         case DEVINFO_INPUT:
             if (row - first == 3 && column == entry.channel + 2) {
                 CFLDevice* device = cache->FindDevice(entry.id);
                 CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, entry.channel) : nullptr;
-                return input != nullptr ? Ansi(input->name) : CString();
+                return input != nullptr ? NameText(input->name) : CString();
             }
             break;
         case DEVINFO_ZONE:
             if (column == entry.channel % 32 + 2 && entry.channel / 32 == (row - first) / 2) {
                 CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
                 CFLHostChannel* zone = alarmHost != nullptr ? cache->FindHostChannel(alarmHost, entry.channel) : nullptr;
-                return zone != nullptr ? Ansi(zone->name) : CString();
+                return zone != nullptr ? NameText(zone->name) : CString();
             }
             break;
         default:

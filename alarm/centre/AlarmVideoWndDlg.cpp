@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr COLORREF kBackground = 0x1B1B1B;
 constexpr COLORREF kHeaderBack = 0xA6ABAD;
 constexpr COLORREF kCellBorder = 0x373737;
 
-struct Column {
+struct EventColumn {
     const wchar_t* title;
     int width;
 };
-constexpr Column kColumns[] = {{L"NO.", 40}, {L"Org", 120}, {L"Device", 120}, {L"Channel", 70}, {L"Time", 165}};
+constexpr EventColumn kEventColumns[] = {
+    {L"NO.", 40}, {L"Org", 120}, {L"Device", 120}, {L"Channel", 70}, {L"Time", 165}};
 
 struct Place {
     UINT id;
@@ -83,11 +83,6 @@ int PresetNumber(const char (&point)[32])
     return std::atoi(text);
 }
 
-CString NodeText(const char* field, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
-
 }  // namespace
 
 void CAlarmVideo::CreateControls()
@@ -129,7 +124,7 @@ END_EVENTSINK_MAP()
 
 CAlarmVideoWndDlg::CAlarmVideoWndDlg(IAlarmVideoHost& host, ITaskStepSink* taskSteps) : host(host), taskSteps(taskSteps)
 {
-    backgroundBrush.CreateSolidBrush(kBackground);
+    backgroundBrush.CreateSolidBrush(kAlarmPopupBackground);
     skin.host = &host;
 }
 
@@ -179,12 +174,13 @@ BOOL CAlarmVideoWndDlg::OnInitDialog()
     eventList.SetExtendedStyle(eventList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     eventList.SetHeaderColors(kHeaderBack, eventList.headerTextColor);
     eventList.gridColor = kCellBorder;
-    eventList.SetBkColor(kBackground);
-    eventList.SetTextBkColor(kBackground);
-    eventList.backColor = kBackground;
+    eventList.SetBkColor(kAlarmPopupBackground);
+    eventList.SetTextBkColor(kAlarmPopupBackground);
+    eventList.backColor = kAlarmPopupBackground;
     eventList.listStyle = 2;
-    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column)
-        eventList.InsertColumn(column, host.Translate(kColumns[column].title), LVCFMT_CENTER, kColumns[column].width);
+    for (int column = 0; column < static_cast<int>(std::size(kEventColumns)); ++column)
+        eventList.InsertColumn(column, host.Translate(kEventColumns[column].title), LVCFMT_CENTER,
+                               kEventColumns[column].width);
     eventList.header.SetItemsOwnerDraw();
 
     CRect client;
@@ -312,18 +308,18 @@ bool CAlarmVideoWndDlg::AddAlarm(const AlarmVideoSet& alarm)
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(id);
         if (alarmHost == nullptr)
             return false;
-        source = NodeText(alarmHost->name, sizeof alarmHost->name);
+        source = FieldCString(alarmHost->name, sizeof alarmHost->name);
         if (CFLHostChannel* zone = cache->FindHostChannel(alarmHost, alarm.chlindex))
-            channel = NodeText(zone->name, sizeof zone->name);
+            channel = FieldCString(zone->name, sizeof zone->name);
     } else {
         CFLDevice* device = cache->FindDevice(id);
         if (device == nullptr)
             return false;
-        source = NodeText(device->name, sizeof device->name);
+        source = FieldCString(device->name, sizeof device->name);
         if (CFLChannel* node = cache->FindDeviceChannel(device, alarm.chlindex))
-            channel = NodeText(node->name, sizeof node->name);
+            channel = FieldCString(node->name, sizeof node->name);
         if (const auto owner = cache->CopyDeviceDepartment(id))
-            department = NodeText(owner->name, sizeof owner->name);
+            department = FieldCString(owner->name, sizeof owner->name);
     }
     if (channel.IsEmpty())
         channel.Format(L"%d", alarm.chlindex);
@@ -335,7 +331,7 @@ bool CAlarmVideoWndDlg::AddAlarm(const AlarmVideoSet& alarm)
     eventList.SetItemText(row, 1, department);
     eventList.SetItemText(row, 2, source);
     eventList.SetItemText(row, 3, channel);
-    eventList.SetItemText(row, 4, NodeText(alarm.timeansi, sizeof alarm.timeansi));
+    eventList.SetItemText(row, 4, FieldCString(alarm.timeansi, sizeof alarm.timeansi));
     alarms.push_back(alarm);
     return true;
 }
@@ -353,12 +349,12 @@ CString CAlarmVideoWndDlg::AlarmText(const AlarmVideoSet& alarm, bool& found)
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(id);
         if (alarmHost == nullptr)
             return {};
-        description = NodeText(alarmHost->extraText, sizeof alarmHost->extraText);
+        description = FieldCString(alarmHost->extraText, sizeof alarmHost->extraText);
     } else {
         CFLDevice* device = cache->FindDevice(id);
         if (device == nullptr)
             return {};
-        description = NodeText(device->description, sizeof device->description);
+        description = FieldCString(device->description, sizeof device->description);
     }
     found = true;
     const wchar_t* key = KindKey(alarm.kind, alarm.devtype);

@@ -1,5 +1,7 @@
 #include "FaceShowDlg.h"
 
+#include "AlarmCentreShared.h"
+
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Time.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr COLORREF kBackground = 0x1B1B1B;
 constexpr COLORREF kTimeColour = 0xB3B3B3;
 constexpr int kTimeWidth = 50;
 constexpr int kTimeHeight = 20;
@@ -22,7 +23,7 @@ constexpr int kLargestSide = 2048;
 void PrepareStatic(CStaticEx& text, const CString& emptyText)
 {
     text.SetText(emptyText);
-    text.backColor = kBackground;
+    text.backColor = kAlarmPopupBackground;
     text.opaque = 1;
     text.plainStretch = 1;
     text.picture.DeleteObject();
@@ -70,7 +71,7 @@ END_MESSAGE_MAP()
 
 CFaceShowOneDlg::CFaceShowOneDlg()
 {
-    backgroundBrush.CreateSolidBrush(kBackground);
+    backgroundBrush.CreateSolidBrush(kAlarmPopupBackground);
 }
 
 CFaceShowOneDlg::~CFaceShowOneDlg()

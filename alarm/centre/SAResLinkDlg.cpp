@@ -1,5 +1,7 @@
 #include "SAResLinkDlg.h"
 
+#include "AlarmCentreShared.h"
+
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
@@ -12,16 +14,11 @@ struct LinkColumn {
     int format;
     int width;
 };
-constexpr LinkColumn kColumns[] = {
+constexpr LinkColumn kLinkColumns[] = {
     {L"Window", LVCFMT_LEFT, 60},      {L"DeviceName", LVCFMT_CENTER, 100}, {L"ChannelName", LVCFMT_CENTER, 100},
     {L"Playback", LVCFMT_CENTER, 100}, {L"LocalFile", LVCFMT_CENTER, 100},
 };
 constexpr int kPlaybackColumn = 3;
-
-CString AnsiName(const char* field, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
 
 }  // namespace
 
@@ -85,8 +82,8 @@ BOOL CSAResLinkDlg::OnInitDialog()
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.SetHeaderColors(RGB(173, 171, 166), list.headerTextColor);
     list.listStyle = 3;
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-        list.InsertColumn(i, host.Translate(kColumns[i].key), kColumns[i].format, kColumns[i].width);
+    for (int i = 0; i < static_cast<int>(std::size(kLinkColumns)); ++i)
+        list.InsertColumn(i, host.Translate(kLinkColumns[i].key), kLinkColumns[i].format, kLinkColumns[i].width);
     list.header.SetItemsOwnerDraw();
     return TRUE;
 }
@@ -110,8 +107,8 @@ void CSAResLinkDlg::FillList()
         const int row = entry.id - 1;
         if (row < 0 || row > 3)
             continue;
-        list.SetItemText(row, 1, AnsiName(entry.deviceName, sizeof entry.deviceName));
-        list.SetItemText(row, 2, AnsiName(entry.channelName, sizeof entry.channelName));
+        list.SetItemText(row, 1, FieldCString(entry.deviceName, sizeof entry.deviceName));
+        list.SetItemText(row, 2, FieldCString(entry.channelName, sizeof entry.channelName));
         // The list's button face shows the value: the caption stands there too.
         list.SetButtonCell(row, kPlaybackColumn, switchTo, switchTo);
         list.SetButtonCell(row, kPlaybackColumn + 1, switchTo, switchTo);

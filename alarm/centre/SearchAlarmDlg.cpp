@@ -1,5 +1,7 @@
 #include "SearchAlarmDlg.h"
 
+#include "AlarmCentreShared.h"
+
 #include "model/FLAlarmHost.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
@@ -46,16 +48,11 @@ struct ResultColumn {
 };
 // The state ("Exit(Unconfirmed)") and the three times wider than laid out, so that they show whole;
 // the description, long and ending in an ellipsis anyway, gives the pixels up.
-constexpr ResultColumn kColumns[7] = {
+constexpr ResultColumn kResultColumns[7] = {
     {L"SerialNum", LVCFMT_CENTER, 40},    {L"EventDescribe", LVCFMT_LEFT, 257}, {L"State", LVCFMT_CENTER, 110},
     {L"Link", LVCFMT_CENTER, 60},         {L"AppearTime", LVCFMT_CENTER, 126},  {L"DisappearTime", LVCFMT_CENTER, 126},
     {L"ConfirmTime", LVCFMT_CENTER, 126},
 };
-
-CString Ansi(const char* field, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
 
 std::string NarrowText(const CString& text)
 {
@@ -102,9 +99,9 @@ CString AlarmResultDescription(const tagAlarmLogRecord& record, const std::funct
     default:
         return text;
     }
-    text += L"(" + tr(key) + L")! " + tr(L"Device") + L": " + Ansi(record.sourceName, sizeof record.sourceName);
+    text += L"(" + tr(key) + L")! " + tr(L"Device") + L": " + FieldCString(record.sourceName, sizeof record.sourceName);
     if (record.type != 7)
-        text += L", " + tr(L"Channel") + L": " + Ansi(record.channelName, sizeof record.channelName);
+        text += L", " + tr(L"Channel") + L": " + FieldCString(record.channelName, sizeof record.channelName);
     return text;
 }
 
@@ -268,8 +265,8 @@ void CSearchAlarmDlg::ReadColours()
 
 void CSearchAlarmDlg::InsertColumns()
 {
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-        resultList.InsertColumn(i, T(kColumns[i].key), kColumns[i].format, kColumns[i].width);
+    for (int i = 0; i < static_cast<int>(std::size(kResultColumns)); ++i)
+        resultList.InsertColumn(i, T(kResultColumns[i].key), kResultColumns[i].format, kResultColumns[i].width);
     resultList.header.SetItemsOwnerDraw();
 }
 

@@ -1,5 +1,7 @@
 #include "SystemTextInfoDlg.h"
 
+#include "AlarmCentreShared.h"
+
 #include "alarm/engine/AlarmCmd.h"
 #include "model/OrganizationCache.h"
 #include "skin/SkinMessages.h"
@@ -26,11 +28,6 @@ constexpr KindLine kKindLines[] = {
 constexpr const wchar_t* kTabKeys[] = {L"所有信息", L"视频丢失", L"视频遮挡", L"移动侦测", L"外部报警"};
 
 constexpr int kTabHeight = 25;
-
-CString NodeText(const char* field, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(field, size)).c_str());
-}
 
 }  // namespace
 
@@ -121,7 +118,7 @@ bool CSystemTextInfoDlg::AddEventRow(const SystemTextEntry& entry)
     CFLDevice* device = cache->FindDevice(deviceId);
     if (device == nullptr)
         return false;
-    const CString deviceName = NodeText(device->name, sizeof device->name);
+    const CString deviceName = FieldCString(device->name, sizeof device->name);
     CString channelName;
     if (FieldText(device->deviceType, sizeof device->deviceType) == "IPC") {
         channelName = deviceName;
@@ -129,12 +126,12 @@ bool CSystemTextInfoDlg::AddEventRow(const SystemTextEntry& entry)
         CFLAlarm* input = cache->FindDeviceAlarm(device, entry.channel);
         if (input == nullptr)
             return false;
-        channelName = NodeText(input->name, sizeof input->name);
+        channelName = FieldCString(input->name, sizeof input->name);
     } else {
         CFLChannel* channel = cache->FindDeviceChannel(device, entry.channel);
         if (channel == nullptr)
             return false;
-        channelName = NodeText(channel->name, sizeof channel->name);
+        channelName = FieldCString(channel->name, sizeof channel->name);
     }
 
     CString description = entry.start == 1 ? L"报警" : L"报警消失";
