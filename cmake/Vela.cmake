@@ -136,7 +136,6 @@ set(VELA_COMPILED_ALONE
   platform/velamplayer/src/JpegEncode.cpp
   playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp
   playback/RecordSearch.cpp playback/SliceCutting.cpp
-  res/StartupResources.cpp res/TvWallResources.cpp
   users/LocalSetDlg.cpp users/SoftUpdataDlg.cpp)
 list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kWallButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kReportList = WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP;
 
 // A borderless 1024 x 768 pop-up: its buttons come from the skin table, only the tree is here.
@@ -44,11 +44,11 @@ void RegisterNvdPlanDialog()
     plan.items = {
         ChildItem(L"Static", IDC_NVD_PROMPT, L"", 44, 26, 420, 26, SS_LEFT),
         ChildItem(WC_LISTVIEW, IDC_NVD_PLAN_LIST, L"", 28, 68, 146, 246, kReportList),
-        ChildItem(L"Button", IDC_NVD_ADD, L">>", 185, 115, 46, 26, kButton),
-        ChildItem(L"Button", IDC_NVD_REMOVE, L"<<", 185, 192, 46, 26, kButton),
+        ChildItem(L"Button", IDC_NVD_ADD, L">>", 185, 115, 46, 26, kWallButton),
+        ChildItem(L"Button", IDC_NVD_REMOVE, L"<<", 185, 192, 46, 26, kWallButton),
         ChildItem(WC_LISTVIEW, IDC_NVD_ASSIGNED_LIST, L"", 242, 68, 246, 244, kReportList),
-        ChildItem(L"Button", IDOK, L"Save", 300, 352, 72, 28, kButton),
-        ChildItem(L"Button", IDCANCEL, L"Cancel", 396, 352, 72, 28, kButton),
+        ChildItem(L"Button", IDOK, L"Save", 300, 352, 72, 28, kWallButton),
+        ChildItem(L"Button", IDCANCEL, L"Cancel", 396, 352, 72, 28, kWallButton),
     };
     RegisterDialogTemplate(plan);
 }
@@ -82,10 +82,10 @@ void RegisterSendToVmsDialog()
         // Wider than laid out, for the whole label; the combo box gives up the difference.
         ChildItem(L"Static", IDC_VMS_MODEL_LABEL, L"Model", 10, 484, 36, 20, SS_LEFT),
         ChildItem(WC_COMBOBOX, IDC_VMS_MODEL, L"", 48, 480, 327, 200, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-        ChildItem(L"Button", IDC_VMS_SAVE, L"Save", 380, 479, 64, 26, kButton),
-        ChildItem(L"Button", IDC_VMS_DELETE, L"Del", 448, 479, 64, 26, kButton),
-        ChildItem(L"Button", IDC_VMS_OK, L"OK", 668, 479, 64, 26, kButton),
-        ChildItem(L"Button", IDC_VMS_CANCEL, L"Cancel", 736, 479, 64, 26, kButton),
+        ChildItem(L"Button", IDC_VMS_SAVE, L"Save", 380, 479, 64, 26, kWallButton),
+        ChildItem(L"Button", IDC_VMS_DELETE, L"Del", 448, 479, 64, 26, kWallButton),
+        ChildItem(L"Button", IDC_VMS_OK, L"OK", 668, 479, 64, 26, kWallButton),
+        ChildItem(L"Button", IDC_VMS_CANCEL, L"Cancel", 736, 479, 64, 26, kWallButton),
     };
     RegisterDialogTemplate(send);
 }
