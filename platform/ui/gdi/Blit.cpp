@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 using namespace vela::ui;
@@ -176,25 +176,37 @@ void ForEachStretchedRow(const BlitArgs& a, RowFn&& fn)
     });
 }
 
-// Each output pixel the rounded average of a 2x2 block of the two rows, every channel: a halving
-// shrink, read straight from the source rows (it is bound by reading them).
-void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
+// How far ahead of the pixels being read the next are asked for: the source rows do not fit the
+// nearer caches, and two rows at once are more streams than the hardware prefetcher keeps ahead of.
+constexpr std::size_t kPrefetchPixels = 1024;
+
+// Each output pixel the rounded average (a + b + c + d + 2) / 4 of a 2x2 block of the two rows, every
+// channel: a halving shrink, read straight from the source rows (it is bound by reading them). The
+// even and odd pixels are gathered apart so that one byte lane holds the same channel of all four
+// box pixels; the byte averages the vector units give, avg(avg(a, b), avg(c, d)), round up twice
+// and are one too high exactly when a pair's sum was odd and the two pair averages differ in their
+// low bit.
+void HalveRowsPortable(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i two = _mm_set1_epi16(2);
-    // Two output pixels from four of each row, the channels widened to 16 bits.
-    auto twoPixels = [&](std::size_t k) {
-        const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-        const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
-        const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
-        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
-        return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-    };
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(twoPixels(2 * i), twoPixels(2 * i + 4)));
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 4 <= count; i += 4) {
+        _mm_prefetch(reinterpret_cast<const char*>(a + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        const __m128 a0 = _mm_loadu_ps(reinterpret_cast<const float*>(a + 2 * i));
+        const __m128 a1 = _mm_loadu_ps(reinterpret_cast<const float*>(a + 2 * i + 4));
+        const __m128 b0 = _mm_loadu_ps(reinterpret_cast<const float*>(b + 2 * i));
+        const __m128 b1 = _mm_loadu_ps(reinterpret_cast<const float*>(b + 2 * i + 4));
+        const __m128i ae = _mm_castps_si128(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i ao = _mm_castps_si128(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i be = _mm_castps_si128(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i bo = _mm_castps_si128(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i top = _mm_avg_epu8(ae, ao), bottom = _mm_avg_epu8(be, bo);
+        const __m128i odd = _mm_or_si128(_mm_xor_si128(ae, ao), _mm_xor_si128(be, bo));
+        const __m128i over = _mm_and_si128(_mm_and_si128(odd, _mm_xor_si128(top, bottom)), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(_mm_avg_epu8(top, bottom), over));
+    }
 #endif
     for (; i < count; ++i) {
         Pixel v = 0;
@@ -205,6 +217,46 @@ void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
         }
         out[i] = v;
     }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same eight output pixels at a time, where the processor has the wider units.
+__attribute__((target("avx2"))) void HalveRowsWide(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(a + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        const __m256 a0 = _mm256_loadu_ps(reinterpret_cast<const float*>(a + 2 * i));
+        const __m256 a1 = _mm256_loadu_ps(reinterpret_cast<const float*>(a + 2 * i + 8));
+        const __m256 b0 = _mm256_loadu_ps(reinterpret_cast<const float*>(b + 2 * i));
+        const __m256 b1 = _mm256_loadu_ps(reinterpret_cast<const float*>(b + 2 * i + 8));
+        // The shuffles stay within 128-bit halves: output pixels 0, 1, 4, 5 come out in the low half.
+        const __m256i ae = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i ao = _mm256_castps_si256(_mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i be = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i bo = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i top = _mm256_avg_epu8(ae, ao), bottom = _mm256_avg_epu8(be, bo);
+        const __m256i odd = _mm256_or_si256(_mm256_xor_si256(ae, ao), _mm256_xor_si256(be, bo));
+        const __m256i over = _mm256_and_si256(_mm256_and_si256(odd, _mm256_xor_si256(top, bottom)), one);
+        const __m256i v = _mm256_sub_epi8(_mm256_avg_epu8(top, bottom), over);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    HalveRowsPortable(a + 2 * i, b + 2 * i, out + i, count - i);
+}
+#endif
+
+void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        HalveRowsWide(a, b, out, count);
+        return;
+    }
+#endif
+    HalveRowsPortable(a, b, out, count);
 }
 
 // HALFTONE shrinking: every destination pixel is the rounded average of the box of source pixels
@@ -224,15 +276,14 @@ public:
     }
 
     // Fills buffer[i] for every column of the clipped destination row whose source column is valid.
-    void Row(int row, int left, int srcRow, const std::vector<int>& columns, std::vector<Pixel>& buffer)
+    void Row(int row, int left, int srcRow, const std::vector<int>& columns, Pixel* buffer)
     {
         if (left != boxLeft_ || columns.size() != x0_.size())
             ColumnBoxes(left, columns);
         int y0, y1;
         Box(row - a_.dstRect.top, dh_, sh_, a_.flipY, a_.srcRect.top, in_.Height(), y0, y1);
-        buffer.resize(columns.size());
         if (y1 - y0 == 2 && pairs_ && allBoxes_) {
-            HalveRows(in_.Row(y0) + x0_[0], in_.Row(y0 + 1) + x0_[0], buffer.data(), columns.size());
+            HalveRows(in_.Row(y0) + x0_[0], in_.Row(y0 + 1) + x0_[0], buffer, columns.size());
             return;
         }
         const bool packed = y1 - y0 > 0 && std::int64_t(y1 - y0) * maxBoxWidth_ <= kLaneLimit;
@@ -626,10 +677,10 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
     std::vector<std::pair<int, int>> runs;
     int runsLeft = INT_MIN;
     std::size_t runsWidth = 0;
+    // A plain copy of an average into another surface goes straight to the destination row.
+    const bool halftoneInPlace = halftone && rop == SRCCOPY && convert.kind == Conversion::Kind::None && !destMono &&
+                                 &out != &in;
     ForEachStretchedRow(args, [&](int row, int left, int srcRow, const std::vector<int>& columns) {
-        buffer.resize(columns.size());
-        if (halftone)
-            shrink->Row(row, left, srcRow, columns, buffer);
         if (left != runsLeft || columns.size() != runsWidth) {
             runsLeft = left;
             runsWidth = columns.size();
@@ -644,6 +695,13 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
                     runs.emplace_back(first, last);
             }
         }
+        if (halftoneInPlace && runs.size() == 1 && runs[0] == std::pair(0, static_cast<int>(columns.size()))) {
+            shrink->Row(row, left, srcRow, columns, out.Row(row) + left);
+            return;
+        }
+        buffer.resize(columns.size());
+        if (halftone)
+            shrink->Row(row, left, srcRow, columns, buffer.data());
         for (const auto& [first, last] : runs) {
             for (int i = first; i < last && !halftone; ++i) {
                 if (!merge) {
