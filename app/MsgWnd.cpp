@@ -3,6 +3,7 @@
 #include "EventDispatch.h"
 #include "win/Time.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -19,8 +20,11 @@ END_MESSAGE_MAP()
 
 CMsgWnd::CMsgWnd(LogicEventHandler eventHandler) : handler(eventHandler != nullptr ? eventHandler : DispatchLogicEvent)
 {
-    pending.reserve(kSpareBlocks);
-    draining.reserve(kSpareBlocks);
+    blocks.push_back(std::make_unique<Block>());
+    head = blocks.back().get();
+    head->slots = std::make_unique_for_overwrite<Slot[]>(kRecordsPerBlock);
+    tail = head;
+    drainThread = std::this_thread::get_id();
 }
 
 CMsgWnd::~CMsgWnd()
@@ -29,83 +33,144 @@ CMsgWnd::~CMsgWnd()
         DestroyWindow();
     // What was never dispatched goes with the window; the blocks the library handed over with it
     // are ours to free.
-    std::lock_guard guard(queueLock);
-    for (const BlockPtr& block : pending)
-        for (std::size_t i = 0; i < block->taken; ++i)
-            FreeLibraryBlock(block->records[i]);
-    for (std::size_t b = drainBlock; b < draining.size(); ++b)
-        for (std::size_t i = b == drainBlock ? drainRecord : 0; i < draining[b]->taken; ++i)
-            FreeLibraryBlock(draining[b]->records[i]);
+    for (Block* block = head; block != nullptr; block = block->next.load(std::memory_order_acquire)) {
+        const std::size_t taken = std::min(block->reserved.load(std::memory_order_acquire), kRecordsPerBlock);
+        const std::size_t sequence = block->sequence.load(std::memory_order_relaxed);
+        for (std::size_t i = block == head ? headSlot : 0; i < taken; ++i)
+            if (block->slots[i].filledIn.load(std::memory_order_acquire) == sequence)
+                FreeLibraryBlock(block->slots[i].record);
+    }
+}
+
+std::size_t CMsgWnd::QueuedBlocks() const
+{
+    // A producer's look may be older than the drain's: never less than none.
+    const std::size_t newest = tail.load(std::memory_order_acquire)->sequence.load(std::memory_order_relaxed);
+    const std::size_t drained = drainedBlocks.load();
+    return newest > drained ? newest - drained : 0;
+}
+
+void CMsgWnd::WaitForRoom()
+{
+    if (drainStopped.load(std::memory_order_relaxed) || stalledAt.load() == drainedBlocks.load() ||
+        drainThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        return;
+    std::unique_lock lock(roomLock);
+    ++roomWaiters;
+    // Real time, not the platform clock: the bound only keeps a stalled GUI thread from holding the
+    // producers, and a test's stopped clock must not turn it into a hang.
+    const bool room = roomFreed.wait_for(lock, kLongestWait, [this] {
+        return QueuedBlocks() <= kResumeAtBlocks || drainStopped.load(std::memory_order_relaxed);
+    });
+    --roomWaiters;
+    if (!room)
+        stalledAt = drainedBlocks.load();
+}
+
+void CMsgWnd::HeadMoved()
+{
+    drainedBlocks = head->sequence.load(std::memory_order_relaxed);
+    if (roomWaiters.load() > 0 && QueuedBlocks() <= kResumeAtBlocks) {
+        { std::lock_guard guard(roomLock); }
+        roomFreed.notify_all();
+    }
 }
 
 int CMsgWnd::PushMessage(const LogicCommand& record)
 {
-    Block* block;
-    std::size_t slot;
-    {
-        std::lock_guard guard(queueLock);
-        if (pending.empty() || pending.back()->taken == kRecordsPerBlock) {
-            if (spare.empty()) {
-                // Left uninitialised: every slot is written before it is read.
-                pending.emplace_back(new Block);
-            } else {
-                pending.push_back(std::move(spare.back()));
-                spare.pop_back();
-            }
+    if (QueuedBlocks() >= kWaitAtBlocks)
+        WaitForRoom();
+    for (;;) {
+        Block* block = tail.load(std::memory_order_acquire);
+        const std::size_t slot = block->reserved.fetch_add(1);
+        if (slot < kRecordsPerBlock) {
+            Slot& into = block->slots[slot];
+            std::memcpy(&into.record, &record, sizeof(LogicCommand));
+            into.filledIn.store(block->sequence.load(std::memory_order_relaxed), std::memory_order_release);
+            break;
         }
-        block = pending.back().get();
-        slot = block->taken++;
+        Grow(block);
     }
-    std::memcpy(&block->records[slot], &record, sizeof(LogicCommand));
-    block->filled.fetch_add(1, std::memory_order_release);
+    // The increment above and this load pair with the idle tick's clearing of the flag and its look
+    // at the queue: either the tick sees the record or this producer sees the flag down.
     const HWND target = wakeTarget.load();
-    if (target != nullptr && !awake.exchange(true) && !::PostMessageW(target, WM_LOGIC_EVENTS_WAKE, 0, 0))
+    if (target != nullptr && !awake.load() && !awake.exchange(true) &&
+        !::PostMessageW(target, WM_LOGIC_EVENTS_WAKE, 0, 0))
         awake = false;
     return 0;
+}
+
+void CMsgWnd::Grow(Block* full)
+{
+    std::lock_guard guard(growLock);
+    // Another producer chained the next block, or `full` is an old pointer to a header chained anew
+    // since: either way the producer tries the newest block again.
+    if (tail.load(std::memory_order_relaxed) != full ||
+        full->reserved.load(std::memory_order_acquire) < kRecordsPerBlock)
+        return;
+    Block* next;
+    if (spare.empty()) {
+        blocks.push_back(std::make_unique<Block>());
+        next = blocks.back().get();
+    } else {
+        next = spare.back();
+        spare.pop_back();
+        if (next->slots)
+            --spareWithSlots;
+    }
+    if (!next->slots)
+        next->slots = std::make_unique_for_overwrite<Slot[]>(kRecordsPerBlock);
+    next->next.store(nullptr, std::memory_order_relaxed);
+    next->sequence.store(full->sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // From here a producer holding an old pointer to this header may take a slot: the block is
+    // chained before the lock is left, so its record is not lost.
+    next->reserved.store(0, std::memory_order_release);
+    full->next.store(next, std::memory_order_release);
+    tail.store(next, std::memory_order_release);
 }
 
 LogicCommand* CMsgWnd::NextRecord()
 {
     for (;;) {
-        if (drainBlock < draining.size()) {
-            Block& block = *draining[drainBlock];
-            if (drainRecord < block.taken) {
-                // A producer that took a slot of this block may still be copying into it.
-                for (int spins = 0; block.filled.load(std::memory_order_acquire) < block.taken; ++spins)
-                    if (spins >= 64)
-                        std::this_thread::yield();
-                return &block.records[drainRecord++];
+        if (headSlot < kRecordsPerBlock) {
+            if (headSlot >= headTaken) {
+                headTaken = std::min(head->reserved.load(std::memory_order_acquire), kRecordsPerBlock);
+                if (headSlot >= headTaken)
+                    return nullptr;
             }
-            retired.push_back(std::move(draining[drainBlock]));
-            ++drainBlock;
-            drainRecord = 0;
-            continue;
+            // The producer that took this slot may still be copying into it.
+            Slot& slot = head->slots[headSlot];
+            const std::size_t sequence = head->sequence.load(std::memory_order_relaxed);
+            for (int spins = 0; slot.filledIn.load(std::memory_order_acquire) != sequence; ++spins)
+                if (spins >= 64)
+                    std::this_thread::yield();
+            ++headSlot;
+            return &slot.record;
         }
-        // The batch is done: take everything queued since in one step.
-        draining.clear();
-        drainBlock = 0;
-        drainRecord = 0;
-        {
-            std::lock_guard guard(queueLock);
-            draining.swap(pending);
-        }
-        if (draining.empty())
+        // The block is drained; a full block whose successor is not chained yet means the producer
+        // chaining it has not queued its record either.
+        Block* next = head->next.load(std::memory_order_acquire);
+        if (next == nullptr)
             return nullptr;
+        retired.push_back(head);
+        head = next;
+        headSlot = 0;
+        headTaken = 0;
+        HeadMoved();
     }
 }
 
 void CMsgWnd::RecycleRetired()
 {
-    std::vector<BlockPtr> freed;
+    std::vector<std::unique_ptr<Slot[]>> freed;
     {
-        std::lock_guard guard(queueLock);
-        for (BlockPtr& block : retired) {
-            block->taken = 0;
-            block->filled.store(0, std::memory_order_relaxed);
-            if (spare.size() < kSpareBlocks)
-                spare.push_back(std::move(block));
+        std::lock_guard guard(growLock);
+        for (Block* block : retired) {
+            if (spareWithSlots < kSpareSlotBlocks)
+                ++spareWithSlots;
             else
-                freed.push_back(std::move(block));
+                freed.push_back(std::move(block->slots));
+            spare.push_back(block);
         }
     }
     retired.clear();
@@ -113,7 +178,7 @@ void CMsgWnd::RecycleRetired()
 
 void CMsgWnd::Dispatch(LogicCommand& record)
 {
-    // The lock is left before the dispatch, so producers never wait for GUI work.
+    // Handlers run with no lock held.
     ++dispatchDepth;
     handler(record);
     --dispatchDepth;
@@ -145,15 +210,28 @@ bool CMsgWnd::Drain()
 {
     // Take until empty; a record pushed by a handler during the drain is handled in this turn,
     // unless the slice is used up.
+    drainThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     const DWORD start = GetTickCount();
+    // Reading the clock costs as much as a quick handler: while a whole millisecond has not passed
+    // since the last look, looks grow further apart, up to one in sixteen records; a slow handler
+    // brings them back to every record.
+    constexpr unsigned kMostRecordsBetweenLooks = 16;
+    DWORD lastLook = start;
+    unsigned recordsBetweenLooks = 1, sinceLook = 0;
     bool any = false;
     while (LogicCommand* record = NextRecord()) {
         any = true;
         Dispatch(*record);
         if (destroyed)
             break;
-        if (GetTickCount() - start >= kMsgWndDrainSliceMs)
+        if (++sinceLook < recordsBetweenLooks)
+            continue;
+        sinceLook = 0;
+        const DWORD now = GetTickCount();
+        if (now - start >= kMsgWndDrainSliceMs)
             break;
+        recordsBetweenLooks = now == lastLook ? std::min(recordsBetweenLooks * 2, kMostRecordsBetweenLooks) : 1;
+        lastLook = now;
     }
     return any;
 }
@@ -195,15 +273,16 @@ void CMsgWnd::OnDestroy()
     if (m_hWnd != nullptr)
         KillTimer(kMsgWndDrainTimer);
     destroyed = true;
+    // Nothing drains from now on: producers waiting for room go on.
+    drainStopped = true;
+    { std::lock_guard guard(roomLock); }
+    roomFreed.notify_all();
 }
 
 INT_PTR CMsgWnd::GetQueuedCount()
 {
     std::size_t count = 0;
-    for (std::size_t b = drainBlock; b < draining.size(); ++b)
-        count += draining[b]->taken - (b == drainBlock ? drainRecord : 0);
-    std::lock_guard guard(queueLock);
-    for (const BlockPtr& block : pending)
-        count += block->taken;
+    for (Block* block = head; block != nullptr; block = block->next.load(std::memory_order_acquire))
+        count += std::min(block->reserved.load(), kRecordsPerBlock) - (block == head ? headSlot : 0);
     return static_cast<INT_PTR>(count);
 }

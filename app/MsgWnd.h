@@ -4,9 +4,11 @@
 // order by their code. The first record into an idle queue posts the window a wake-up, which drains
 // at once and starts the 10 ms drain timer; the timer drains while records keep coming and stops at
 // the first tick that finds the queue empty, so an idle program has no drain wake-ups. A drain
-// takes the whole queue under the lock at once and dispatches outside it, and gives the GUI thread
-// back after 5 ms; what is left waits for the next turn, still in order. The lock sleeps: producers
-// hold it only to count a slot, never while copying or allocating much.
+// dispatches without holding a lock, and gives the GUI thread back after 5 ms; what is left waits
+// for the next turn, still in order. Nothing is dropped: when a thousand records or more wait, a
+// producer on another thread than the drain's waits until the drain has taken half of them, at
+// most 100 ms; a drain that makes no progress in that time lets every producer through until it
+// moves again, so a stalled or closing GUI thread never holds the device-logic threads up for long.
 
 #include "corvex/LogicCommand.h"
 #include "mfc/Wnd.h"
@@ -14,9 +16,13 @@
 #include "win/Types.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // WM_USER + 303: dispatch one queued record.
@@ -68,31 +74,68 @@ private:
     // One turn: dispatches until empty or the slice is used; false when nothing was queued.
     bool Drain();
 
-    // Records live in blocks: a producer takes the next slot of the newest block under the lock
-    // and copies its record in after leaving it, so each record is copied once and producers hold
-    // the lock only to count. A drain takes every block at once and dispatches the records where
-    // they lie; a block whose slots are not all copied yet is waited for, briefly.
+    // Records live in blocks chained oldest to newest. A producer takes a slot of the newest block
+    // with one atomic increment, copies its record straight into it and marks the slot ready, so a
+    // record is copied once and producers never wait for each other; only the producer that finds
+    // the newest block full takes growLock, to chain the next. The drain walks the chain and
+    // dispatches records where they lie; a slot taken but not yet ready is waited for, briefly.
     static constexpr std::size_t kRecordsPerBlock = 32;
-    struct Block {
-        LogicCommand records[kRecordsPerBlock];
-        std::size_t taken = 0;               // guarded by queueLock until the block is drained
-        std::atomic<std::size_t> filled{0};  // slots whose copy is complete
+    // Records of neighbouring slots on separate cache lines, so producers do not contend for them.
+    // A slot is ready when it carries the sequence of its block's current use, so a reused block
+    // needs no clearing.
+    struct alignas(64) Slot {
+        LogicCommand record;
+        std::atomic<std::size_t> filledIn{SIZE_MAX};
     };
-    using BlockPtr = std::unique_ptr<Block>;
-    // Blocks whose records have all been dispatched, reused by producers; beyond this many, freed.
-    static constexpr std::size_t kSpareBlocks = 64;
+    // A block's header outlives its slots: a producer may still hold a block it read as the newest
+    // long ago, and its increment of a drained header must find it full, never freed.
+    struct Block {
+        std::atomic<std::size_t> reserved{0};  // slots handed out; kRecordsPerBlock and more when full
+        std::atomic<Block*> next{nullptr};
+        std::atomic<std::size_t> sequence{0};  // the block's place in the chain since the window was made
+        std::unique_ptr<Slot[]> slots;  // set before the block is chained, while no slot is handed out
+    };
+    // Queued blocks past which producers wait for the drain, and where they are let go again.
+    static constexpr std::size_t kWaitAtBlocks = 32;
+    static constexpr std::size_t kResumeAtBlocks = kWaitAtBlocks / 2;
+    static constexpr auto kLongestWait = std::chrono::milliseconds(100);
+    // Blocks whose records have all been dispatched keep their slots for reuse up to this many.
+    static constexpr std::size_t kSpareSlotBlocks = 64;
+    // Chains a block after `full` unless another producer already has; under growLock.
+    void Grow(Block* full);
+    // Blocks chained and not yet drained.
+    std::size_t QueuedBlocks() const;
+    // A producer's wait while the queue is long, unless it runs on the drain's thread (it would
+    // wait for itself) or the drain has stopped or stalled.
+    void WaitForRoom();
+    // The drain's side: the head has moved on; producers waiting are let go once half is taken.
+    void HeadMoved();
     // Back to the spare blocks, once no handler is running (one may still read a record of them).
     void RecycleRetired();
 
-    std::mutex queueLock;
-    std::vector<BlockPtr> pending;  // guarded by queueLock
-    std::vector<BlockPtr> spare;    // guarded by queueLock
-    // The batch taken from pending and the next record of it to dispatch: GUI thread only. A
-    // handler may run a nested drain (a modal loop), so all of it is members, not locals.
-    std::vector<BlockPtr> draining;
-    std::size_t drainBlock = 0;
-    std::size_t drainRecord = 0;
-    std::vector<BlockPtr> retired;
+    // Producers read tail and drainedBlocks at every record and the drain writes headSlot at every
+    // record: the two sides on cache lines of their own.
+    alignas(64) std::atomic<Block*> tail{nullptr};  // the newest block; changed under growLock
+    // Blocks the drain has left behind: the head block's sequence, stored by the drain.
+    std::atomic<std::size_t> drainedBlocks{0};
+    std::mutex growLock;
+    std::vector<std::unique_ptr<Block>> blocks;  // every header made; guarded by growLock
+    std::vector<Block*> spare;                   // guarded by growLock; all full, none chained
+    std::size_t spareWithSlots = 0;              // guarded by growLock
+    // The oldest block and its next slot to dispatch: GUI thread only. A handler may run a nested
+    // drain (a modal loop), so all of it is members, not locals; drained blocks wait in retired
+    // until no handler runs.
+    alignas(64) Block* head = nullptr;
+    std::size_t headSlot = 0;
+    std::size_t headTaken = 0;  // slots of the head block known to be taken, read back only when reached
+    std::vector<Block*> retired;
+    std::atomic<std::thread::id> drainThread;
+    // Where the drain stood when a producer's wait ran out; producers do not wait until it moves.
+    std::atomic<std::size_t> stalledAt{SIZE_MAX};
+    std::atomic<bool> drainStopped{false};
+    std::atomic<int> roomWaiters{0};
+    std::mutex roomLock;  // guards nothing but the wait on roomFreed
+    std::condition_variable roomFreed;
     int dispatchDepth = 0;
     LogicEventHandler handler;
     bool destroyed = false;  // GUI thread only

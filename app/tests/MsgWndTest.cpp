@@ -102,6 +102,23 @@ TEST_F(MsgWndTest, ADrainGivesTheThreadBackAfterFiveMillisecondsAndTheRestFollow
         EXPECT_EQ(seen[static_cast<std::size_t>(i)].value, i);
 }
 
+// Quick handlers make the drain read the clock less often; handlers that turn slow after them still
+// end the turn soon after its 5 ms, within sixteen records.
+TEST_F(MsgWndTest, SlowRecordsAfterQuickOnesStillEndTheTurnWithinSixteenRecords)
+{
+    CMsgWnd window([](LogicCommand& record) {
+        seen.push_back(record);
+        if (record.value >= 200)
+            PlatformClock::Advance(1);
+    });
+    for (int i = 0; i < 260; ++i)
+        window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+    window.OnTimer(kMsgWndDrainTimer);
+    EXPECT_GT(seen.size(), 200u + kMsgWndDrainSliceMs - 1);
+    EXPECT_LE(seen.size(), 200u + kMsgWndDrainSliceMs + 15);
+    EXPECT_EQ(window.GetQueuedCount(), static_cast<INT_PTR>(260 - seen.size()));
+}
+
 // The window as the program has it, counting the drain timer's ticks and the producers' wake-ups.
 class CountingMsgWnd : public CMsgWnd {
 public:
@@ -306,6 +323,26 @@ TEST_F(MsgWndTest, FourProducersLoseNothingAndKeepTheirOwnOrder)
         ASSERT_EQ(record.value, next[record.channel]) << "producer " << record.channel;
         ++next[record.channel];
     }
+}
+
+// A long queue holds producers on other threads up until the drain takes from it, but a GUI
+// thread that stops draining holds them only once and briefly: every record is queued, and all
+// follow in order when the drain runs again.
+TEST_F(MsgWndTest, AStalledDrainHoldsProducersOnlyBrieflyAndLosesNothing)
+{
+    CMsgWnd window(Record);
+    constexpr int kRecords = 5000;
+    std::thread([&window] {
+        for (int i = 0; i < kRecords; ++i)
+            window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+    }).join();
+    EXPECT_EQ(window.GetQueuedCount(), kRecords);
+
+    window.OnTimer(kMsgWndDrainTimer);  // the clock stands still: the slice never ends
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
+    for (int i = 0; i < kRecords; ++i)
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)].value, i);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
 }
 
 TEST(CoreContext, CommandsGoToTheLibraryOnlyWhileItExists)
