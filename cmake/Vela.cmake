@@ -135,8 +135,7 @@ set(VELA_COMPILED_ALONE
   platform/ui/user/OleVariant.cpp
   platform/velamplayer/src/JpegEncode.cpp
   playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp
-  playback/RecordSearch.cpp playback/SliceCutting.cpp
-  users/LocalSetDlg.cpp users/SoftUpdataDlg.cpp)
+  playback/RecordSearch.cpp playback/SliceCutting.cpp)
 list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # vela_unity_library(<target> <source>...): <target> compiled in batches, but for the files above.

@@ -125,7 +125,7 @@ int IntegerOf(const CString& text)
     return DigitValue(text).value_or(0);
 }
 
-CString Decimal(int value)
+CString DecimalText(int value)
 {
     CString text;
     text.Format(L"%d", value);
@@ -365,14 +365,14 @@ void CLocalSetDlg::LoadSettings()
     SetChecked(IDC_LOCAL_TOOLBAR, s.windowToolbar != L"0");
     SetChecked(IDC_LOCAL_DEVICE_NAMES, s.mapDeviceNames != L"0");
     SetChecked(IDC_LOCAL_FULL_SHOW, s.mapFullShow == L"0");
-    SetControlText(IDC_LOCAL_LOG_COUNT, Decimal(s.logCount));
+    SetControlText(IDC_LOCAL_LOG_COUNT, DecimalText(s.logCount));
 
     ResetList(self, IDC_LOCAL_PROTOCOL);
     for (const wchar_t* protocol : kProtocols)
         AddEntry(self, IDC_LOCAL_PROTOCOL, T(protocol));
     int protocol = -1;
     for (int i = 0; i < 3; ++i)
-        if (s.transportMode == Decimal(i))
+        if (s.transportMode == DecimalText(i))
             protocol = i;
     Select(self, IDC_LOCAL_PROTOCOL, protocol);
     const int mode = host.GetTransportMode();
@@ -385,7 +385,7 @@ void CLocalSetDlg::LoadSettings()
     const int largest = (maxScreen >= 1 && maxScreen <= 99) ? FitSplitCount(maxScreen) : 100;
     for (int count : kSplitCounts)
         if (count <= largest)
-            AddEntry(self, IDC_LOCAL_START_SCREEN, Decimal(count).GetString());
+            AddEntry(self, IDC_LOCAL_START_SCREEN, DecimalText(count).GetString());
     SelectText(self, IDC_LOCAL_START_SCREEN, s.startSplitCount);
 
     SetControlText(IDC_LOCAL_TREE_LEVEL, s.treeLevel.IsEmpty() ? CString(L"0") : s.treeLevel);
@@ -412,9 +412,9 @@ void CLocalSetDlg::LoadSettings()
 
     SetChecked(IDC_LOCAL_START_FULL_SCREEN, s.startFullScreen != L"0");
     SetChecked(IDC_LOCAL_START_UP, s.readOnly != L"0");
-    SetControlText(IDC_LOCAL_PLAYBACK_BEFORE, Decimal(s.playbackBeforeMinutes == 0 ? 10 : s.playbackBeforeMinutes));
-    SetControlText(IDC_LOCAL_INTERVAL, Decimal(s.timeInterval));
-    SetControlText(IDC_LOCAL_BOUND, Decimal(s.timeBound));
+    SetControlText(IDC_LOCAL_PLAYBACK_BEFORE, DecimalText(s.playbackBeforeMinutes == 0 ? 10 : s.playbackBeforeMinutes));
+    SetControlText(IDC_LOCAL_INTERVAL, DecimalText(s.timeInterval));
+    SetControlText(IDC_LOCAL_BOUND, DecimalText(s.timeBound));
     for (int i = 0; i < 5; ++i)
         SetChecked(IDC_LOCAL_STATE_RECORD + i, s.stateSwitches[i] != 0);
 
@@ -454,7 +454,7 @@ void CLocalSetDlg::FillSerialLists()
     ResetList(self, IDC_LOCAL_SERIAL_BAUD);
     for (const wchar_t* rate : kBaudRates)
         AddEntry(self, IDC_LOCAL_SERIAL_BAUD, rate);
-    SelectText(self, IDC_LOCAL_SERIAL_BAUD, Decimal(s.serial[1]));
+    SelectText(self, IDC_LOCAL_SERIAL_BAUD, DecimalText(s.serial[1]));
     ResetList(self, IDC_LOCAL_SERIAL_PARITY);
     for (const wchar_t* parity : kParities)
         AddEntry(self, IDC_LOCAL_SERIAL_PARITY, T(parity));
@@ -462,7 +462,7 @@ void CLocalSetDlg::FillSerialLists()
     ResetList(self, IDC_LOCAL_SERIAL_BYTE_SIZE);
     for (const wchar_t* size : kByteSizes)
         AddEntry(self, IDC_LOCAL_SERIAL_BYTE_SIZE, size);
-    SelectText(self, IDC_LOCAL_SERIAL_BYTE_SIZE, Decimal(s.serial[3]));
+    SelectText(self, IDC_LOCAL_SERIAL_BYTE_SIZE, DecimalText(s.serial[3]));
     ResetList(self, IDC_LOCAL_SERIAL_STOP_BITS);
     for (const wchar_t* bits : kStopBits)
         AddEntry(self, IDC_LOCAL_SERIAL_STOP_BITS, bits);
@@ -579,7 +579,7 @@ void CLocalSetDlg::CommitLocalConfig()
     // Without a selection there is no mode to hand the library.
     const int protocol = Selection(IDC_LOCAL_PROTOCOL);
     if (protocol >= 0 && protocol < 3) {
-        s.transportMode = Decimal(protocol);
+        s.transportMode = DecimalText(protocol);
         host.SetTransportMode(protocol);
     }
 
@@ -658,7 +658,7 @@ void CLocalSetDlg::CommitLocalConfig()
     VELA_SQLITE_HANDLE database = host.Database();
     const bool stored = database != nullptr && vela_SQLite_AddLocalConfigData(database, &record) == 0;
     if (newLanguage >= 1)
-        WritePrivateProfileStringW(L"Interface", L"Solution", Decimal(newLanguage),
+        WritePrivateProfileStringW(L"Interface", L"Solution", DecimalText(newLanguage),
                                    CString(host.ProgramFolder().c_str()) + L"VSoft_Config.ini");
     if (!stored)
         Warn(L"Failed to write file");

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::size_t kFileNameBytes = 255;
-constexpr std::size_t kLogLineMax = 255;
+constexpr std::size_t kUpdateLogLineMax = 255;
 
 }  // namespace
 
@@ -165,8 +165,8 @@ void CSoftUpdataDlg::OnUpdateProgress(const LogicCommand& record)
     const std::string name(record.deviceId, strnlen(record.deviceId, kFileNameBytes));
     if (!name.empty()) {
         std::wstring line = T(L"The success download test:") + L" " + Utf8ToWide(name);
-        if (line.size() > kLogLineMax)
-            line.resize(kLogLineMax);
+        if (line.size() > kUpdateLogLineMax)
+            line.resize(kUpdateLogLineMax);
         AppendLog(line);
     }
     const int percent = UpdateProgressPercent(record.value, record.channel);
