@@ -175,10 +175,16 @@ struct LargeSite {
             if (auto entry = reinterpret_cast<long (*)()>(GetProcAddress(grid, "DllRegisterServer")))
                 entry();
         dialog = std::make_unique<CAlarmDlg>(host, nullptr);  // no task runner: nothing opens
-        dialog->Create(nullptr);
+        // Without the program folder's resources and skins the window is not made, and every figure
+        // below would be measured on empty lists.
+        made = dialog->Create(nullptr) && dialog->GetSafeHwnd() != nullptr;
+        if (!made)
+            return;
         dialog->shown = 1;
         dialog->LayoutWindow(1024, 768);
     }
+
+    bool made = false;
 
     std::filesystem::path folder;
     ICorvex* corvex = nullptr;
@@ -194,6 +200,16 @@ LargeSite& Site()
 {
     static LargeSite site;
     return site;
+}
+
+// The site, or none, the benchmark skipped with the reason, when the alarm centre was not made.
+LargeSite* MadeSite(benchmark::State& state)
+{
+    LargeSite& site = Site();
+    if (site.made)
+        return &site;
+    state.SkipWithError("the alarm centre was not made: build the program folder (resources, skins) first");
+    return nullptr;
 }
 
 // The alarm list holds count motion alarms over the recorders' channels, keyed from firstKey on.
@@ -277,7 +293,10 @@ void SetText(HWND list, int row, int column, const wchar_t* text)
 
 void RebuildDeviceInformationList(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     for (auto _ : state) {
         site.dialog->kindView = 0;
         site.dialog->RebuildDeviceList();
@@ -292,7 +311,10 @@ BENCHMARK(RebuildDeviceInformationList)->Unit(benchmark::kMillisecond);
 // channel, one per input of each recorder; two rows per 32 zones and two queried cells per zone.
 void ReferenceQueriesAndInserts(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     HWND list = BareList(0);
     BYTE flag = 0;
     for (auto _ : state) {
@@ -338,7 +360,10 @@ BENCHMARK(ReferenceQueriesAndInserts)->Unit(benchmark::kMillisecond);
 
 void FilterTenThousandAlarms(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     ListMotionAlarms(*site.dialog, kAlarms, 1);
     for (auto _ : state)
         site.dialog->FilterAlarmList(0);
@@ -370,7 +395,10 @@ BENCHMARK(ReferenceOwnerDrawnInserts)->Unit(benchmark::kMillisecond);
 // reference makes the same queries alone. The board's windows exist for the current page only.
 void LayoutBoardOfLargeSite(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     FillBoard(*site.dialog);
     for (auto _ : state)
         site.dialog->LayoutAlarmBoard();
@@ -382,7 +410,10 @@ BENCHMARK(LayoutBoardOfLargeSite)->Unit(benchmark::kMillisecond);
 
 void ReferenceBoardQueries(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     BYTE flag = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRecorders; ++r) {
@@ -404,7 +435,10 @@ BENCHMARK(ReferenceBoardQueries)->Unit(benchmark::kMillisecond);
 // Timer 3's work for a full page of summary tiles, against the same queries for the same recorders.
 void UpdateTileCountsOfAPage(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     FillBoard(*site.dialog);
     site.dialog->LayoutAlarmBoard();
     for (auto _ : state)
@@ -415,7 +449,10 @@ BENCHMARK(UpdateTileCountsOfAPage)->Unit(benchmark::kMicrosecond);
 
 void ReferenceCountQueries(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     // The page's summary tiles are those of the first recorders in list order.
     std::vector<std::string> ids;
     for (const tagDeviceInfoList& entry : site.dialog->entries)
@@ -446,7 +483,10 @@ BENCHMARK(ReferenceCountQueries)->Unit(benchmark::kMicrosecond);
 // run, on start-and-stop pairs over every recorder's channels.
 void AlarmIntake(benchmark::State& state)
 {
-    LargeSite& site = Site();
+    LargeSite* made = MadeSite(state);
+    if (made == nullptr)
+        return;
+    LargeSite& site = *made;
     const int listed = static_cast<int>(state.range(0));
     constexpr int kBatch = 4000;
     CAlarmDlg& dialog = *site.dialog;
