@@ -5,7 +5,6 @@
 #include "BottomToolDlg.h"
 #include "ColorSettings.h"
 #include "MainFrame.h"
-#include "ModulePath.h"
 #include "RgbText.h"
 #include "VelaVideoMonitorApp.h"
 #include "devices/PtzControlDlg.h"
@@ -33,7 +32,7 @@ void CManagePtzHost::PostLogicCommand(const LogicCommand& record)
 
 CString CManagePtzHost::ProgramFolder()
 {
-    return GetModulePathInfo().folder;
+    return context.ProgramFolder();
 }
 
 CRect CManagePtzHost::MainViewRect()

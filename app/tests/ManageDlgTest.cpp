@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -159,6 +160,16 @@ protected:
         ASSERT_NE(context->Corvex(), nullptr);
         context->Corvex()->SetEventCallback(&ManageDlgSite::OnEvent, this);
         context->Corvex()->SetAdminDataPath(folder.string().c_str());
+        if (ownProgramFolder) {
+            // The PTZ panel keeps each camera's presets and cruises in the program folder: one of
+            // its own per test, as test processes run side by side, with the program's skins.
+            const std::filesystem::path program = folder / "program";
+            std::filesystem::create_directories(program);
+            std::filesystem::create_directory_symlink(
+                std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Interface",
+                program / "Interface");
+            context->SetProgramFolder(CString((program.wstring() + L"/").c_str()));
+        }
         SetLogCallbackFunc(&ManageDlgSite::OnLog, this);
         Login();
         ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return Count(103) > 0 && Count(403) >= 3; }, 10, 5000));
@@ -357,6 +368,7 @@ protected:
     std::filesystem::path folder;
     // More of Simulator.ini, for fixtures that need more of the site.
     std::string siteExtra;
+    bool ownProgramFolder = false;
     std::string loginUser = "admin";
     std::unique_ptr<CCoreContext> context;
     std::unique_ptr<CManageDlg> dialog;
@@ -375,6 +387,7 @@ public:
     ManageDlgPtzSite()
     {
         siteExtra = "[Device 1003]\nPtz=all\n";
+        ownProgramFolder = true;
         // The keypad's skin file where the program finds it, put in place whole: test processes
         // run side by side.
         const std::filesystem::path interface =
@@ -394,12 +407,6 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel, dialog->ptzPanel);
-    // The camera's presets and cruises of an earlier run are forgotten.
-    const std::filesystem::path ptz = std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Ptz";
-    std::error_code ignored;
-    for (const auto& file : std::filesystem::directory_iterator(ptz, ignored))
-        if (file.path().filename().string().find("_1003_0.") != std::string::npos)
-            std::filesystem::remove(file.path(), ignored);
     Open(dialog->grid.GetWindowHandle(1), "1003", 0);
     ui.Click(PaneWindow(1));
     Run(300);
@@ -511,6 +518,17 @@ public:
             ui.Pump();
         }
     }
+    // Runs as RunAll until `done` holds or budgetMs have passed: what the site's own thread
+    // answers comes after a number of turns that depends on the machine's load.
+    bool RunAllUntil(const std::function<bool()>& done, ULONGLONG budgetMs)
+    {
+        for (ULONGLONG spent = 0; !done(); spent += 10) {
+            if (spent >= budgetMs)
+                return false;
+            RunAll(10);
+        }
+        return true;
+    }
     HWND Visible(CWnd& parent, int id)
     {
         for (HWND child = ::GetWindow(parent.GetSafeHwnd(), GW_CHILD); child != nullptr;
@@ -535,24 +553,21 @@ TEST_F(ManageDlgPtzPresetSite, TheCamerasPresetsShowByNameAndStateEventsKeepTheO
 {
     CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
     ASSERT_NE(panel, nullptr);
-    const std::filesystem::path ptz = std::filesystem::path(NativePath(GetModulePathInfo().folder.GetString())) / "Ptz";
-    std::error_code ignored;
-    for (const auto& file : std::filesystem::directory_iterator(ptz, ignored))
-        if (file.path().filename().string().find("_1003_0.") != std::string::npos)
-            std::filesystem::remove(file.path(), ignored);
     dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
     ui.Click(PaneWindow(1));
     Open(dialog->grid.GetWindowHandle(1), "1003", 0);
     RunAll(600);
     ASSERT_TRUE(panel->IsWindowVisible());
     const std::vector<std::wstring> named = {L"1  Gate", L"2  Barrier"};
+    const auto listed = [&] { return ComboTexts(panel->presetCombo) == named; };
+    RunAllUntil(listed, 5000);
     EXPECT_EQ(ComboTexts(panel->presetCombo), named) << "the camera's presets when its channel plays";
 
     // Another pane and back: the channel's presets are still there.
     ui.Click(PaneWindow(0));
     RunAll(100);
     ui.Click(PaneWindow(1));
-    RunAll(100);
+    RunAllUntil(listed, 5000);
     EXPECT_EQ(ComboTexts(panel->presetCombo), named) << "the channel's presets when it is selected again";
 
     // The operator picks a preset and opens the preset list; the device state list's poll of the
@@ -589,6 +604,8 @@ TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsL
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(simulate, nullptr);
     for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(RunAllUntil([&] { return ComboTexts(panel->presetCombo).size() == 2; }, 5000))
+            << "the camera's presets listed, round " << round;
         ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"2  Barrier")) << round;
         if (panel->SimulateFlag() == 0) {
             ui.Click(simulate);
