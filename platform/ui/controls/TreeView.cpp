@@ -283,6 +283,7 @@ void TreeView::SetTopRow(int row)
     if (target != top_) {
         top_ = target;
         Redraw(false);
+        RetipAfterScroll();
     }
     UpdateScrollBars();
 }
@@ -423,6 +424,18 @@ void TreeView::OnKey(WPARAM key)
     }
 }
 
+void TreeView::RetipAfterScroll()
+{
+    if (!tip_ || !tipNode_)
+        return;
+    // The rows moved under a still pointer: the tip shown, or waiting to show, names the item
+    // that was there.
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(hwnd_, &p);
+    UpdateTip(p);
+}
+
 void TreeView::UpdateTip(POINT p)
 {
     if (!tip_)
@@ -431,8 +444,10 @@ void TreeView::UpdateTip(POINT p)
     hit.pt = p;
     HitTest(hit);
     TreeNode* node = (hit.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) ? model_.Find(hit.hItem) : nullptr;
-    if (node != tipNode_) {
+    const RECT label = node ? LabelRect(node, RowOnPage(node)) : RECT{};
+    if (node != tipNode_ || (node && !EqualRect(&tipRect_, &label))) {
         tipNode_ = node;
+        tipRect_ = label;
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof ti;
         ti.hwnd = hwnd_;
@@ -440,7 +455,7 @@ void TreeView::UpdateTip(POINT p)
         SendMessageW(tip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
         if (node) {
             ti.lpszText = LPSTR_TEXTCALLBACKW;
-            ti.rect = LabelRect(node, RowOnPage(node));
+            ti.rect = label;
             SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }
@@ -493,13 +508,13 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const int top = TopRow();
         const int page = std::max(1, Rows());
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: if (top_ && model_.PrevShown(top_)) { top_ = model_.PrevShown(top_); Redraw(false); UpdateScrollBars(); } break;
+        case SB_LINEUP:
+            if (top_ && model_.PrevShown(top_))
+                SetTopRow(top - 1);
+            break;
         case SB_LINEDOWN:
-            if (top_ && top + page < model_.TotalRows()) {
-                top_ = model_.NextShown(top_);
-                Redraw(false);
-                UpdateScrollBars();
-            }
+            if (top_ && top + page < model_.TotalRows())
+                SetTopRow(top + 1);
             break;
         case SB_PAGEUP: SetTopRow(top - page); break;
         case SB_PAGEDOWN: SetTopRow(top + page); break;

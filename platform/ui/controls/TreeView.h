@@ -57,6 +57,7 @@ private:
     LRESULT NotifyTree(UINT code, UINT action, TreeNode* oldNode, TreeNode* newNode, POINT at);
     void OnKey(WPARAM key);
     void UpdateTip(POINT p);
+    void RetipAfterScroll();
     void Paint(HDC dc, const RECT& update);
 
     TreeModel model_;
@@ -66,6 +67,7 @@ private:
     TreeNode* editing_ = nullptr;
     TreeNode* pressedNode_ = nullptr;
     TreeNode* tipNode_ = nullptr;
+    RECT tipRect_{};            // the label the tip's tool covers, in client coordinates
     HWND edit_ = nullptr;
     HWND tip_ = nullptr;
     HIMAGELIST images_ = nullptr;

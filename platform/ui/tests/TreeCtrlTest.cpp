@@ -3,6 +3,7 @@
 #include "ControlsTestSupport.h"
 
 #include "controls/TreeModel.h"
+#include "win/System.h"
 
 using namespace controltest;
 using namespace vela::automation;
@@ -388,6 +389,49 @@ TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
     // Coming back over the item shows it again.
     ui.MoveTo(at);
     EXPECT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+}
+
+TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
+{
+    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_INFOTIP);
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(Add(tree, nullptr, (L"Camera " + std::to_wstring(i)).c_str(), i));
+    std::vector<HTREEITEM> asked;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == TVN_GETINFOTIPW)
+            asked.push_back(reinterpret_cast<NMTVGETINFOTIPW*>(h)->hItem);
+        return 0;
+    };
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = items[1];
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    POINT at{label.left + 4, (label.top + label.bottom) / 2};
+    ClientToScreen(tree, &at);
+    // The wheel goes to the window with the focus: the operator clicked in the tree before.
+    ui.Click(at);
+    ui.MoveTo(POINT{at.x + 1, at.y});
+    HWND tip = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tip);
+    ASSERT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+    ASSERT_EQ(asked, std::vector<HTREEITEM>{items[1]});
+
+    // Three rows a notch: "Camera 4" comes under the pointer, which does not move.
+    ui.Wheel(at, -1);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), reinterpret_cast<LRESULT>(items[3]));
+    EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() == 2 && IsWindowVisible(tip) != FALSE; }, 2000));
+    EXPECT_EQ(asked.back(), items[4]) << "the tip names the item under the pointer after the scroll";
+
+    // The scroll bar's down arrow moves the rows a line; the pointer comes back to the same place.
+    RECT frame{};
+    GetWindowRect(tree, &frame);
+    ui.Click(POINT{frame.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2, frame.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2});
+    ui.MoveTo(at);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), reinterpret_cast<LRESULT>(items[4]));
+    EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() == 3 && IsWindowVisible(tip) != FALSE; }, 2000));
+    EXPECT_EQ(asked.back(), items[5]);
 }
 
 TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)
