@@ -382,6 +382,65 @@ protected:
 };
 
 // The gate camera pans, tilts and zooms.
+// Chooses an item of the pane menu that a right click on the pane opens, resting first on the
+// item that opens its submenu when it lies in one. False when the item cannot be chosen.
+bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane, UINT itemId)
+{
+    ui.RightClick(pane);
+    ui.Pump();
+    if (!IsWindowVisible(menu.GetSafeHwnd()))
+        return false;
+    CWnd* opener = nullptr;
+    CWnd* item = nullptr;
+    switch (itemId) {
+    case IDC_MENU_CLOSE:
+        item = &menu.skinItems.close;
+        break;
+    case IDC_MENU_SNAPSHOT:
+        item = &menu.skinItems.snapshot;
+        break;
+    case IDC_MENU_RECORD:
+        item = &menu.skinItems.record;
+        break;
+    case IDC_MENU_RECORD_ON:
+        item = &menu.recordOn;
+        break;
+    case IDC_MENU_COLOR:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.skinItems.color;
+        break;
+    case IDC_MENU_AUDIO:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.skinItems.audio;
+        break;
+    case IDC_MENU_AUDIO_ON:
+        opener = &menu.skinItems.output;
+        item = &menu.outMenu.audioOn;
+        break;
+    case IDC_MENU_TALK:
+        item = &menu.skinItems.talk;
+        break;
+    case IDC_MENU_TALK_ON:
+        item = &menu.talkOn;
+        break;
+    case IDC_MENU_TASK:
+        opener = &menu.skinItems.save;
+        item = &menu.saveMenu.skinItems.task;
+        break;
+    default:
+        return false;
+    }
+    if (opener != nullptr) {
+        ui.MoveTo(vela::automation::Session::CentreOf(opener->GetSafeHwnd()));
+        ui.Pump();
+    }
+    if (!IsWindowVisible(item->GetSafeHwnd()) || !IsWindowEnabled(item->GetSafeHwnd()))
+        return false;
+    ui.Click(item->GetSafeHwnd());
+    ui.Pump();
+    return true;
+}
+
 class ManageDlgPtzSite : public ManageDlgSite {
 public:
     ManageDlgPtzSite()
@@ -497,10 +556,16 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
         EXPECT_TRUE(ui.Screenshot(dialog->GetSafeHwnd(), std::string(shots) + "/ptz-page-steered.png"));
     }
 
-    // Closing the pane ends its modes.
-    dialog->grid.SetPtzSimulateMode(1, 1);
-    dialog->CloseWindowStreams(dialog->grid.GetWindowHandle(1));
+    // "Sim" puts the pane in simulate mode; closing the pane from its menu ends its modes.
+    HWND simulate = panelButton(IDC_PTZ_SIMULATE);
+    ASSERT_NE(simulate, nullptr);
+    ui.Click(simulate);
+    Run(100);
+    ASSERT_EQ(dialog->grid.IsPtzSimulateMode(1), 1);
+    ASSERT_TRUE(ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_CLOSE));
+    Run(100);
     EXPECT_EQ(dialog->grid.IsPtzSimulateMode(1), 0);
+    EXPECT_EQ(dialog->grid.IsPtzPositionMode(1), 0);
 }
 
 // The gate camera with two named presets of its own.
@@ -1657,62 +1722,6 @@ TEST_F(ManageDlgSite, DiskNoticeFollowsTheContextFlag)
     EXPECT_FALSE(dialog->msgBar.IsRunning());
     Run(3000);
     EXPECT_FALSE(dialog->msgBar.IsRunning()) << "nothing comes back once the flag cleared";
-}
-
-// Chooses an item of the pane menu that a right click on the pane opens, resting first on the
-// item that opens its submenu when it lies in one. False when the item cannot be chosen.
-bool ChoosePaneMenuItem(vela::automation::Session& ui, CMenuDlg& menu, HWND pane, UINT itemId)
-{
-    ui.RightClick(pane);
-    ui.Pump();
-    if (!IsWindowVisible(menu.GetSafeHwnd()))
-        return false;
-    CWnd* opener = nullptr;
-    CWnd* item = nullptr;
-    switch (itemId) {
-    case IDC_MENU_SNAPSHOT:
-        item = &menu.skinItems.snapshot;
-        break;
-    case IDC_MENU_RECORD:
-        item = &menu.skinItems.record;
-        break;
-    case IDC_MENU_RECORD_ON:
-        item = &menu.recordOn;
-        break;
-    case IDC_MENU_COLOR:
-        opener = &menu.skinItems.output;
-        item = &menu.outMenu.skinItems.color;
-        break;
-    case IDC_MENU_AUDIO:
-        opener = &menu.skinItems.output;
-        item = &menu.outMenu.skinItems.audio;
-        break;
-    case IDC_MENU_AUDIO_ON:
-        opener = &menu.skinItems.output;
-        item = &menu.outMenu.audioOn;
-        break;
-    case IDC_MENU_TALK:
-        item = &menu.skinItems.talk;
-        break;
-    case IDC_MENU_TALK_ON:
-        item = &menu.talkOn;
-        break;
-    case IDC_MENU_TASK:
-        opener = &menu.skinItems.save;
-        item = &menu.saveMenu.skinItems.task;
-        break;
-    default:
-        return false;
-    }
-    if (opener != nullptr) {
-        ui.MoveTo(vela::automation::Session::CentreOf(opener->GetSafeHwnd()));
-        ui.Pump();
-    }
-    if (!IsWindowVisible(item->GetSafeHwnd()) || !IsWindowEnabled(item->GetSafeHwnd()))
-        return false;
-    ui.Click(item->GetSafeHwnd());
-    ui.Pump();
-    return true;
 }
 
 TEST_F(ManageDlgSite, ThePaneMenusTaskItemOpensTheSaveToTaskDialogOverTheMainDialog)
