@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,8 +16,10 @@ public:
     explicit TempFolder(const std::string& tag = {})
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("appcore-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name() + tag);
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name() + tag;
+        // A parameterised test's name ("Name/0") would make a folder inside one that stays behind.
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = std::filesystem::temp_directory_path() / ("appcore-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }
