@@ -7,10 +7,12 @@
 #include "win/Gdi.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,7 +39,10 @@ void FindIn(SkinBitmapStore& store, const CString& folder, int depth)
     FindClose(find);
 }
 
-bool ReadWholeFile(const CString& path, std::string& bytes)
+// Reads the first most bytes of a file, all of a shorter one, into the memory memoryFor(the file's
+// length) gives. False for a file that cannot be read or is longer than an entry may be.
+template <typename MemoryFor>
+bool ReadFileInto(const CString& path, DWORD most, MemoryFor memoryFor)
 {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -48,12 +53,43 @@ bool ReadWholeFile(const CString& path, std::string& bytes)
     // An entry's length is a signed 32-bit number.
     bool ok = size != INVALID_FILE_SIZE && high == 0 && size <= 0x7FFFFFFFu;
     if (ok) {
-        bytes.resize(size);
+        void* into = memoryFor(size);
+        const DWORD wanted = size < most ? size : most;
         DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, bytes.data(), size, &read, nullptr) && read == size);
+        ok = wanted == 0 || (ReadFile(file, into, wanted, &read, nullptr) && read == wanted);
     }
     CloseHandle(file);
     return ok;
+}
+
+constexpr DWORD kWholeFile = 0x7FFFFFFFu;
+
+bool ReadWholeFile(const CString& path, std::string& bytes)
+{
+    return ReadFileInto(path, kWholeFile, [&bytes](DWORD size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
+}
+
+// The bytes of one entry decoded at the first use of its pixels, read into memory the thread keeps:
+// the main window takes hundreds of them one after another, and fresh memory for each cost a page
+// fault for each of its pages.
+std::vector<BYTE>& EntryBuffer(std::size_t length)
+{
+    thread_local std::vector<BYTE> buffer;
+    if (buffer.size() < length)
+        buffer.resize(length);
+    return buffer;
+}
+
+// A whole file into EntryBuffer; its length in length.
+bool ReadWholeFileIntoEntryBuffer(const CString& path, DWORD& length)
+{
+    return ReadFileInto(path, kWholeFile, [&length](DWORD size) {
+        length = size;
+        return EntryBuffer(size).data();
+    });
 }
 
 std::uint32_t Read32(const BYTE* at)
@@ -62,22 +98,24 @@ std::uint32_t Read32(const BYTE* at)
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
+constexpr std::uint32_t kFileHeader = 14;
+constexpr std::uint32_t kInfoHeader = 40;
+
 // The size of an uncompressed 24- or 32-bit bitmap file with an info header, of a sane size and
 // with every row there: such a file decodes whatever its pixels are, so its decoding can wait.
-// Nothing for any other.
-std::optional<SIZE> AlwaysDecodableSize(const BYTE* data, int length)
+// Nothing for any other. header holds the file's first headerLength bytes of its length.
+std::optional<SIZE> AlwaysDecodableSize(const BYTE* header, std::size_t headerLength, std::uint64_t length)
 {
-    constexpr std::uint32_t kFileHeader = 14;
-    constexpr std::uint32_t kInfoHeader = 40;
-    if (data == nullptr || length < static_cast<int>(kFileHeader + kInfoHeader) || data[0] != 'B' || data[1] != 'M')
+    if (header == nullptr || headerLength < kFileHeader + kInfoHeader || length < headerLength || header[0] != 'B' ||
+        header[1] != 'M')
         return std::nullopt;
-    const std::uint32_t pixelsAt = Read32(data + 10);
-    const std::uint32_t headerSize = Read32(data + 14);
-    const auto width = static_cast<std::int32_t>(Read32(data + 18));
-    const auto height = static_cast<std::int32_t>(Read32(data + 22));
-    const unsigned planes = data[26] | data[27] << 8;
-    const unsigned bitsPerPixel = data[28] | data[29] << 8;
-    const std::uint32_t compression = Read32(data + 30);
+    const std::uint32_t pixelsAt = Read32(header + 10);
+    const std::uint32_t headerSize = Read32(header + 14);
+    const auto width = static_cast<std::int32_t>(Read32(header + 18));
+    const auto height = static_cast<std::int32_t>(Read32(header + 22));
+    const unsigned planes = header[26] | header[27] << 8;
+    const unsigned bitsPerPixel = header[28] | header[29] << 8;
+    const std::uint32_t compression = Read32(header + 30);
     if (headerSize != kInfoHeader || planes != 1 || (bitsPerPixel != 24 && bitsPerPixel != 32) || compression != 0)
         return std::nullopt;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
@@ -85,8 +123,7 @@ std::optional<SIZE> AlwaysDecodableSize(const BYTE* data, int length)
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
     const std::uint64_t needed =
         stride * static_cast<std::uint64_t>(height - 1) + static_cast<std::uint64_t>(width) * bitsPerPixel / 8;
-    if (pixelsAt < kFileHeader + kInfoHeader || pixelsAt > static_cast<std::uint32_t>(length) ||
-        needed > static_cast<std::uint64_t>(length) - pixelsAt)
+    if (pixelsAt < kFileHeader + kInfoHeader || pixelsAt > length || needed > length - pixelsAt)
         return std::nullopt;
     return SIZE{width, height};
 }
@@ -123,10 +160,38 @@ struct SkinPackSource {
     const HANDLE file;
 };
 
+// Under the store's lock.
+void Keep(SkinBitmapStore& store, const CString& key, HBITMAP bitmap)
+{
+    HBITMAP& slot = store.bitmaps[key];
+    // A name met again replaces its bitmap; the earlier one would otherwise leak.
+    if (slot != nullptr && slot != bitmap)
+        DeleteObject(slot);
+    slot = bitmap;
+}
+
+// A file's length and its first bytes, enough for AlwaysDecodableSize.
+bool ReadFileHeader(const CString& path, BYTE (&header)[kFileHeader + kInfoHeader], std::size_t& headerLength,
+                    std::uint64_t& length)
+{
+    return ReadFileInto(path, sizeof header, [&](DWORD size) {
+        length = size;
+        headerLength = size < sizeof header ? size : sizeof header;
+        return header;
+    });
+}
+
+void AddPendingPack(SkinBitmapStore& store, const CString& pack, const CString& programFolder,
+                    const CString& sourceFolder)
+{
+    store.pendingPacks.push_back(PendingBitmapPack{pack, store.collectedFiles, programFolder, sourceFolder});
+}
+
 }  // namespace
 
 SkinBitmapStore::~SkinBitmapStore()
 {
+    WaitForPendingPacks(*this);
     ReleaseSkinBitmaps(*this);
 }
 
@@ -180,7 +245,10 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
     while (pack.ReadNextEntry(nameLength, dataLength, name, data)) {
         const std::wstring wide = Utf8ToWide(name);
         const CString key(wide.c_str(), static_cast<int>(wide.size() > 1024 ? 1024 : wide.size()));
-        const std::optional<SIZE> size = !key.IsEmpty() ? AlwaysDecodableSize(data, dataLength) : std::nullopt;
+        const std::optional<SIZE> size =
+            !key.IsEmpty() && dataLength > 0
+                ? AlwaysDecodableSize(data, std::min<std::size_t>(dataLength, kFileHeader + kInfoHeader), dataLength)
+                : std::nullopt;
         if (size && source == nullptr) {
             HANDLE file = CreateFileW(packPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -194,25 +262,57 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
             const DWORD offset = pack.OffsetOf(data);
             const auto length = static_cast<DWORD>(dataLength);
             bitmap = CreateDeferredBitmap(size->cx, size->cy, [source, offset, length, key]() -> HBITMAP {
-                const std::unique_ptr<BYTE[]> bytes(new BYTE[length]);
-                if (!source->Read(offset, length, bytes.get())) {
+                BYTE* bytes = EntryBuffer(length).data();
+                if (!source->Read(offset, length, bytes)) {
                     LogUnreadableDisplayFile(source->path);
                     return nullptr;
                 }
-                return DecodeEntry(bytes.get(), length, source->path, key);
+                return DecodeEntry(bytes, length, source->path, key);
             });
         } else {
             bitmap = DecodeEntry(data, static_cast<DWORD>(dataLength), packPath, key);
         }
-        HBITMAP& slot = store.bitmaps[key];
-        // A name met again replaces its bitmap; the earlier one would otherwise leak.
-        if (slot != nullptr && slot != bitmap)
-            DeleteObject(slot);
-        slot = bitmap;
+        Keep(store, key, bitmap);
     }
     if (!pack.AtEnd())
         LogUnreadableDisplayFile(packPath);
     return true;
+}
+
+void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, const CString& programFolder,
+                     const CString& sourceFolder, const CString& packPath)
+{
+    std::lock_guard guard(store.lock);
+    for (const CString& name : names) {
+        const CString path = programFolder + sourceFolder + name;
+        BYTE header[kFileHeader + kInfoHeader];
+        std::size_t headerLength = 0;
+        std::uint64_t length = 0;
+        // What the pack would hold as an empty entry.
+        if (name.IsEmpty() || !ReadFileHeader(path, header, headerLength, length)) {
+            Keep(store, CString(), nullptr);
+            continue;
+        }
+        const CString key(name.GetString(), name.GetLength() > 1024 ? 1024 : name.GetLength());
+        if (const std::optional<SIZE> size = AlwaysDecodableSize(header, headerLength, length)) {
+            Keep(store, key, CreateDeferredBitmap(size->cx, size->cy, [path, packPath, key]() -> HBITMAP {
+                     DWORD length = 0;
+                     if (!ReadWholeFileIntoEntryBuffer(path, length)) {
+                         LogUnreadableDisplayFile(path);
+                         return nullptr;
+                     }
+                     return DecodeEntry(EntryBuffer(length).data(), length, packPath, key);
+                 }));
+            continue;
+        }
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            Keep(store, CString(), nullptr);
+            continue;
+        }
+        Keep(store, key,
+             DecodeEntry(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), packPath, key));
+    }
 }
 
 bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store)
@@ -222,8 +322,9 @@ bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store)
     // Each pack lists only the files of its own folder.
     store.collectedFiles.clear();
     FindBitmapFiles(store, programFolder + L"LoginWait");
-    PackBitmapFiles(pack, store.collectedFiles, programFolder, L"LoginWait\\");
-    return LoadBitmapPack(store, pack);
+    LoadBitmapFiles(store, store.collectedFiles, programFolder, L"LoginWait\\", pack);
+    AddPendingPack(store, pack, programFolder, L"LoginWait\\");
+    return true;
 }
 
 bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
@@ -233,12 +334,30 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing != INVALID_HANDLE_VALUE) {
         CloseHandle(existing);
-    } else {
-        store.collectedFiles.clear();
-        FindBitmapFiles(store, programFolder + L"bmp");
-        PackBitmapFiles(pack, store.collectedFiles, programFolder, L"bmp\\");
+        return LoadBitmapPack(store, pack);
     }
-    return LoadBitmapPack(store, pack);
+    store.collectedFiles.clear();
+    FindBitmapFiles(store, programFolder + L"bmp");
+    LoadBitmapFiles(store, store.collectedFiles, programFolder, L"bmp\\", pack);
+    AddPendingPack(store, pack, programFolder, L"bmp\\");
+    return true;
+}
+
+void WritePendingPacks(SkinBitmapStore& store)
+{
+    if (store.pendingPacks.empty())
+        return;
+    WaitForPendingPacks(store);
+    store.packWriter = std::thread([packs = std::exchange(store.pendingPacks, {})] {
+        for (const PendingBitmapPack& pack : packs)
+            PackBitmapFiles(pack.packPath, pack.names, pack.programFolder, pack.sourceFolder);
+    });
+}
+
+void WaitForPendingPacks(SkinBitmapStore& store)
+{
+    if (store.packWriter.joinable())
+        store.packWriter.join();
 }
 
 void ReleaseSkinBitmaps(SkinBitmapStore& store)

@@ -1,14 +1,25 @@
 #pragma once
 // The skin bitmap map: every skinned window takes its bitmaps by file name from here. The map is
 // filled at start from the bitmap packs "LoginWait.ini" (rebuilt every start from the folder
-// "LoginWait") and "Bmp.ini" (built from the folder "bmp" only when missing).
+// "LoginWait") and "Bmp.ini" (built from the folder "bmp" only when missing). A pack that is to be
+// built is written once the login dialog is on screen (WritePendingPacks); until then the map
+// reads the folder's files themselves.
 
 #include "mfc/CString.h"
 #include "win/Types.h"
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+// A pack to be written from the files of a folder of the program folder.
+struct PendingBitmapPack {
+    CString packPath;
+    std::vector<CString> names;
+    CString programFolder;
+    CString sourceFolder;
+};
 
 struct SkinBitmapStore {
     SkinBitmapStore() = default;
@@ -22,6 +33,8 @@ struct SkinBitmapStore {
     std::map<CString, HBITMAP> bitmaps;   // file name -> bitmap, null after release
     std::vector<CString> collectedFiles;  // names without folders, for the next pack
     std::mutex lock;                      // guards bitmaps for Find
+    std::vector<PendingBitmapPack> pendingPacks;  // GUI thread only
+    std::thread packWriter;                       // writes what pendingPacks held; joined by the destructor
 };
 
 // Appends every file under the folder (recursively, folders starting with "." skipped) whose
@@ -40,10 +53,24 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
 // the pack loads. False when the pack cannot be opened.
 bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath);
 
-// Rebuilds "LoginWait.ini" from the folder "LoginWait" and loads it.
+// Takes the listed files of "<program folder><source folder>" into the map as a pack of them
+// would give them: a name that is empty or cannot be read becomes an empty entry, an uncompressed
+// 24- or 32-bit bitmap is read from its file at the first use of its pixels, any other is decoded
+// at once. Entries that do not decode are named in the log under packPath.
+void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, const CString& programFolder,
+                     const CString& sourceFolder, const CString& packPath);
+
+// Takes the folder "LoginWait" into the map and leaves "LoginWait.ini" to be rebuilt from it.
 bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store);
-// Loads "Bmp.ini", building it from the folder "bmp" first when it is missing.
+// Loads "Bmp.ini"; when it is missing, takes the folder "bmp" into the map and leaves the pack to
+// be built from it.
 bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store);
+
+// Writes the packs the loads left, in their order, on a worker thread: packing the 70 MB skin
+// folder was most of the first start before the login dialog. The store waits for it when it ends.
+void WritePendingPacks(SkinBitmapStore& store);
+// Waits until the packs started by WritePendingPacks are written.
+void WaitForPendingPacks(SkinBitmapStore& store);
 
 // Deletes every bitmap and leaves its name with a null handle.
 void ReleaseSkinBitmaps(SkinBitmapStore& store);

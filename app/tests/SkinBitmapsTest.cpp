@@ -4,6 +4,7 @@
 #include "BitmapPackFile.h"
 #include "cximage/ximage.h"
 #include "win/Gdi.h"
+#include "win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,40 @@ TEST_F(SkinBitmapsTest, SplashPackIsRebuiltFromItsFolderAndDecoded)
     temp.Write("LoginWait.ini", "stale");
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
     // A file of a sub-folder is listed by its name alone, so the packer cannot find it: empty entry.
-    EXPECT_EQ(PackNames(temp.Path() + L"LoginWait.ini"), (std::vector<std::string>{"", "LoginWait_C.bmp"}));
     EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp"}));
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"LoginWait_C.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(temp.Native("LoginWait.ini"))) << "the stale pack is gone at once";
+
+    WritePendingPacks(store);
+    WaitForPendingPacks(store);
+    EXPECT_EQ(PackNames(temp.Path() + L"LoginWait.ini"), (std::vector<std::string>{"", "LoginWait_C.bmp"}));
+}
+
+// Until its packs are written the map holds the folders' files as the packs will give them: the
+// same names, the same empty entries, the same pixels, whether decoded at once or at first use.
+TEST_F(SkinBitmapsTest, FilesTakenBeforeTheirPackIsWrittenAreTheEntriesThePackGives)
+{
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    EXPECT_FALSE(std::filesystem::exists(temp.Native("Bmp.ini"))) << "written behind the login dialog";
+    WritePendingPacks(store);
+    WaitForPendingPacks(store);
+
+    SkinBitmapStore packed;
+    ASSERT_TRUE(LoadBitmapPack(packed, temp.Path() + L"LoginWait.ini"));
+    ASSERT_TRUE(LoadBitmapPack(packed, temp.Path() + L"Bmp.ini"));
+    ASSERT_EQ(store.bitmaps.size(), packed.bitmaps.size());
+    for (const auto& [name, bitmap] : packed.bitmaps) {
+        SCOPED_TRACE(WideToUtf8(name.GetString()));
+        ASSERT_EQ(store.bitmaps.count(name), 1u);
+        HBITMAP fromFile = store.Find(name);
+        EXPECT_EQ(IsLiveBitmap(fromFile), IsLiveBitmap(bitmap));
+        if (IsLiveBitmap(bitmap)) {
+            EXPECT_FALSE(Pixels(bitmap).empty());
+            EXPECT_EQ(Pixels(fromFile), Pixels(bitmap));
+        }
+    }
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"button.bmp")));
     EXPECT_TRUE(IsLiveBitmap(store.Find(L"LoginWait_C.bmp")));
 }
 
@@ -87,6 +120,8 @@ TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
 {
     ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
     ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    WritePendingPacks(store);
+    WaitForPendingPacks(store);
     // The splash names do not reappear as empty entries; ".bmp" anywhere in a name counts and the
     // match is case-sensitive; folders starting with "." are skipped.
     EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
@@ -103,6 +138,8 @@ TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
     std::filesystem::remove(temp.Native("Bmp.ini"));
     SkinBitmapStore rebuilt;
     ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), rebuilt));
+    WritePendingPacks(rebuilt);
+    WaitForPendingPacks(rebuilt);
     EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"x.bmp.bak"}));
 }
 
@@ -138,10 +175,16 @@ TEST_F(SkinBitmapsTest, ReleaseKeepsNamesWithNullHandles)
 // the pack deleted meanwhile (to be rebuilt at the next start) takes nothing away.
 TEST_F(SkinBitmapsTest, AnEntryDecodedAtTheFirstUseOfItsPixelsIsTheBitmapTheFileHolds)
 {
-    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
-    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    {
+        SkinBitmapStore folders;
+        ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), folders));
+        ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), folders));
+        WritePendingPacks(folders);
+    }
+    ASSERT_TRUE(LoadBitmapPack(store, temp.Path() + L"LoginWait.ini"));
+    ASSERT_TRUE(LoadBitmapPack(store, temp.Path() + L"Bmp.ini"));
     EXPECT_TRUE(IsLiveBitmap(store.Find(L"button.bmp"))) << "a 16-bit one with bit fields is decoded at load";
-    std::filesystem::remove(temp.Native("LoginWait.ini"));
+    ASSERT_TRUE(std::filesystem::remove(temp.Native("LoginWait.ini")));
 
     HBITMAP bitmap = store.Find(L"LoginWait_C.bmp");
     ASSERT_TRUE(IsLiveBitmap(bitmap));

@@ -366,9 +366,7 @@ bool CVelaVideoMonitorApp::OpenLocalDatabase(const CString& programFolder)
 
 bool CVelaVideoMonitorApp::ShowSplashScreen(const CString& programFolder)
 {
-    const CString pack = programFolder + L"LoginWait.ini";
     LoadSplashBitmaps(programFolder, skinBitmaps);
-    (void)pack;
     static constexpr const wchar_t* needed[] = {L"LoginWait_C.bmp", L"Progress_Left.bmp", L"Progress_Right.bmp",
                                                 L"Progress_Mid.bmp", L"LoginWait_E.bmp"};
     for (const wchar_t* name : needed)
@@ -581,6 +579,8 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
     }
+    // The skin packs the start read past are written behind the dialog, from now on.
+    WritePendingPacks(skinBitmaps);
     if (!CompleteStart()) {
         if (startStage == StartStage::Failed)
             dialog.EndDialog(IDCANCEL);
@@ -656,6 +656,9 @@ int CVelaVideoMonitorApp::ExitInstance()
     vms.servers.clear();
     LeaveCriticalSection(&vms.lock);
     InstallSkinServices(SkinServices{});
+    // A start that ended before the login dialog showed still leaves its packs.
+    WritePendingPacks(skinBitmaps);
+    WaitForPendingPacks(skinBitmaps);
     ReleaseSkinBitmaps(skinBitmaps);
     CloseSplash();
     StopEndSignals();
