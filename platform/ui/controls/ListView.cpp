@@ -396,6 +396,11 @@ void ListView::Layout()
 
 void ListView::UpdateScrollBars()
 {
+    if (scrollBarsHeld_) {
+        scrollBarsStale_ = true;
+        return;
+    }
+    scrollBarsStale_ = false;
     const RECT c = ClientRect();
     SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count() - 1),
         static_cast<UINT>(std::max(1, RowsPerPage())), top_, 0};
@@ -576,6 +581,13 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             Redraw();
         }
         return Control::Handle(message, wParam, lParam);
+    case WM_SETREDRAW: {
+        const LRESULT result = Control::Handle(message, wParam, lParam);
+        scrollBarsHeld_ = wParam == FALSE;
+        if (!scrollBarsHeld_ && scrollBarsStale_)
+            UpdateScrollBars();
+        return result;
+    }
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wParam);
         SendMessageW(header_, WM_SETFONT, wParam, lParam);

@@ -92,6 +92,10 @@ private:
     int top_ = 0;
     int scrollX_ = 0;
     int rowHeight_ = 0; // owner-draw height from WM_MEASUREITEM, else 0
+    // While redraw is off (WM_SETREDRAW) the scroll bars are set once, when it is back on: a list
+    // filled with redraw off would otherwise measure every column at every insert.
+    bool scrollBarsHeld_ = false;
+    bool scrollBarsStale_ = false;
     // Asks the parent for the owner-draw row height; true when it changed.
     bool MeasureOwnerDrawRows();
     int selectionMark_ = -1;

@@ -2,6 +2,8 @@
 
 #include "ControlsTestSupport.h"
 
+#include "win/System.h"
+
 using namespace controltest;
 using namespace vela::automation;
 
@@ -358,3 +360,37 @@ TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
 }
 
 } // namespace
+
+// A list filled with redraw off (as the alarm centre fills ten thousand rows) sets its scroll
+// bars once redraw is back on: the person drags the thumb to the bottom and sees the last rows.
+TEST_F(ListCtrlTest, AListFilledWithRedrawOffScrollsToItsLastRowWhenRedrawIsBackOn)
+{
+    HWND list = MakeList(LVS_SINGLESEL, LVS_EX_FULLROWSELECT, 0);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (int r = 0; r < 60; ++r) {
+        std::wstring name = L"Zone " + std::to_wstring(r);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = name.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    ui.Pump();
+
+    const LRESULT perPage = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    ASSERT_GT(perPage, 0);
+    SCROLLINFO bar{sizeof(SCROLLINFO), SIF_ALL};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &bar));
+    EXPECT_EQ(bar.nMax, 59);
+    EXPECT_EQ(static_cast<LRESULT>(bar.nPage), perPage);
+
+    RECT box{};
+    GetWindowRect(list, &box);
+    const int x = box.right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    ui.Drag(POINT{x, box.top + 2 + arrow + 3}, POINT{x, box.bottom + 40}, 8);
+    ui.Pump();
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 60 - perPage);
+}
