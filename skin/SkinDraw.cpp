@@ -125,9 +125,21 @@ HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF 
     return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 
+namespace {
+
+// Read into memory the thread keeps: the main window makes its windows' shapes from a dozen
+// backgrounds as large as itself, and fresh memory for each cost a page fault for each page.
+SkinBitmapPixels& ShapePixels()
+{
+    thread_local SkinBitmapPixels bits;
+    return bits;
+}
+
+}  // namespace
+
 BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key)
 {
-    SkinBitmapPixels bits;
+    SkinBitmapPixels& bits = ShapePixels();
     if (!region || !bits.Read(bitmap))
         return FALSE;
     HRGN shape = CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);
@@ -138,7 +150,7 @@ BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key)
 
 HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key)
 {
-    SkinBitmapPixels bits;
+    SkinBitmapPixels& bits = ShapePixels();
     if (!bits.Read(bitmap))
         return ::CreateRectRgn(0, 0, 0, 0);
     return CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);

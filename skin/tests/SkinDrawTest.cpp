@@ -119,6 +119,12 @@ TEST(SkinDraw, CornerRegionsHoldTheNonKeyPixelsOfTheirCornerMovedByTheOffset)
 TEST(SkinDraw, RegionOfAnImageMagentaEverywhereOrOfNoImageIsEmpty)
 {
     HBITMAP bitmap = MakeSolidBitmap(5, 5, kSkinMaskColor);
+    // Made after the shape of a larger image with no key at all, whose pixels it must not see.
+    HBITMAP larger = MakeSolidBitmap(20, 20, RGB(0, 0, 0));
+    HRGN whole = CreateBitmapRegion(larger, kSkinMaskColor);
+    ExpectRegionIs(whole, 20, 20, [](int x, int y) { return x >= 0 && x < 20 && y >= 0 && y < 20; });
+    DeleteObject(whole);
+    DeleteObject(larger);
     for (HBITMAP source : {bitmap, static_cast<HBITMAP>(nullptr)}) {
         HRGN region = CreateBitmapRegion(source, kSkinMaskColor);
         RECT box{};
