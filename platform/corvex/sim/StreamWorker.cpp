@@ -9,62 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace corvex {
-
-struct SharedPattern {
-    struct Picture {
-        int width = 0;
-        int height = 0;
-        std::int64_t time = -1;
-        std::vector<std::uint32_t> pixels;
-    };
-    int users = 0;
-    std::vector<Picture> pictures;  // one a pane size, kept only while two streams or more share
-
-    // The picture of the source at the frame's size and at now, drawn once a wake-up and copied.
-    // When the frame still holds the picture this stream wrote last (shown), only the parts that
-    // moved since are copied: the bars and most of the text stand still from frame to frame.
-    void Render(VideoFrame& frame, const PatternLabel& label, std::int64_t now, ShownPicture& shown)
-    {
-        if (users < 2) {
-            recording::RenderTestPattern(frame, label, now);
-            shown = ShownPicture{};
-            return;
-        }
-        // Sizes no pane has asked for a while go.
-        std::erase_if(pictures, [now](const Picture& picture) { return picture.time < now - 1000; });
-        auto found = std::find_if(pictures.begin(), pictures.end(), [&frame](const Picture& picture) {
-            return picture.width == frame.width && picture.height == frame.height;
-        });
-        if (found == pictures.end()) {
-            found = pictures.emplace(pictures.end());
-            found->width = frame.width;
-            found->height = frame.height;
-            found->pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-        }
-        VideoFrame picture{found->pixels.data(), frame.width, frame.height, frame.width, 0, frame.width, frame.height};
-        if (found->time != now) {
-            recording::RenderTestPattern(picture, label, now);
-            found->time = now;
-        }
-        if (shown.pixels == frame.pixels && shown.sequence + 1 == frame.sequence && shown.width == frame.width &&
-            shown.height == frame.height) {
-            recording::CopyPatternChanges(frame, picture, label, shown.time, now);
-        } else {
-            for (int y = 0; y < frame.height; ++y)
-                std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.stride,
-                            picture.pixels + static_cast<std::size_t>(y) * picture.stride,
-                            sizeof(std::uint32_t) * static_cast<std::size_t>(frame.width));
-        }
-        shown = ShownPicture{frame.pixels, frame.sequence, frame.width, frame.height, now};
-    }
-};
 
 // Draws the frames of every open stream of the process on one thread: a stream's next frame is due
 // one interval after its last was due (not after it was drawn), so that streams keep their frame
@@ -82,11 +31,6 @@ public:
     {
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (!worker->ptz) {
-                SharedPattern& shared = patterns[KeyOf(worker->label)];
-                ++shared.users;
-                worker->pattern = &shared;
-            }
             entries.push_back({worker, intervalMs, GetTickCount64() + intervalMs});
         }
         SetEvent(wake);
@@ -97,14 +41,6 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         std::erase_if(entries, [worker](const Entry& entry) { return entry.worker == worker; });
-        if (worker->pattern == nullptr)
-            return;
-        const auto found = patterns.find(KeyOf(worker->label));
-        if (--found->second.users == 0)
-            patterns.erase(found);
-        else if (found->second.users == 1)
-            found->second.pictures.clear();
-        worker->pattern = nullptr;
     }
 
 private:
@@ -152,14 +88,9 @@ private:
         DWORD intervalMs;
         ULONGLONG due;
     };
-    using PatternKey = std::tuple<std::string, std::string, int>;
-    static PatternKey KeyOf(const PatternLabel& label) { return {label.deviceName, label.channelText, label.seed}; }
-    // Guards entries and patterns, and is held while frames are drawn, so that Remove waits for a
-    // frame under way.
+    // Guards entries, and is held while frames are drawn, so that Remove waits for a frame under way.
     std::mutex lock;
     std::vector<Entry> entries;
-    // The streams' test patterns by source; a map, so that the workers' pointers stay valid.
-    std::map<PatternKey, SharedPattern> patterns;
     HANDLE wake = nullptr;
     HANDLE thread = nullptr;
 };
@@ -192,12 +123,18 @@ void StreamWorker::DrawFrame(std::int64_t now)
         // One reading of the adjustments for the whole frame: whether they left the picture as
         // drawn decides what the next frame may keep of it.
         const VideoColour adjustments = job.self->colour ? job.self->colour->Get() : VideoColour{};
-        if (job.self->ptz)
+        ShownPicture& last = job.self->shownPicture;
+        if (job.self->ptz) {
             job.self->ptz->Render(frame, job.now);
-        else if (job.self->pattern != nullptr)
-            job.self->pattern->Render(frame, job.self->label, job.now, job.self->shownPicture);
-        else
+        } else if (last.pixels == frame.pixels && last.sequence + 1 == frame.sequence && last.width == frame.width &&
+                   last.height == frame.height) {
+            // The surface still holds this stream's last picture: only the parts that moved are drawn.
+            recording::UpdateTestPattern(frame, job.self->label, last.time, job.now);
+        } else {
             recording::RenderTestPattern(frame, job.self->label, job.now);
+        }
+        last = job.self->ptz ? ShownPicture{}
+                             : ShownPicture{frame.pixels, frame.sequence, frame.width, frame.height, job.now};
         ApplyVideoColour(frame, adjustments);
         if (!adjustments.Neutral())
             job.self->shownPicture = ShownPicture{};

@@ -17,10 +17,6 @@ namespace corvex {
 
 using recording::PatternLabel;
 
-// The test pattern of one source (label) as last drawn, shared by the streams that show the same
-// source: drawn once a wake-up of the frame thread, copied into the others' panes.
-struct SharedPattern;
-
 // What a stream last wrote into its window's surface: the buffer, the surface's frame number and
 // the picture's size and time.
 struct ShownPicture {
@@ -72,8 +68,7 @@ private:
     std::atomic<std::uint64_t>* frameCounter;
     const std::shared_ptr<const SharedVideoColour> colour;
     const std::shared_ptr<const PtzChannel> ptz;
-    SharedPattern* pattern = nullptr;  // the ticker's, for its thread only; null for a camera's view
-    ShownPicture shownPicture;         // the ticker's thread only
+    ShownPicture shownPicture;  // the ticker's thread only
     std::atomic<bool> shown{false};
     std::atomic<bool> paused{false};
     std::atomic<std::int64_t> lastPixels{0};

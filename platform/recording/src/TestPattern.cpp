@@ -45,6 +45,12 @@ constexpr std::uint8_t kFont[95][5] = {
     {0x00, 0x41, 0x36, 0x08, 0x00}, {0x02, 0x01, 0x02, 0x04, 0x02},
 };
 
+// Where the clock's tenth of a second stands in its text "YYYY-MM-DD HH:MM:SS.t", for the times
+// whose year has four digits in any time zone (the first day of 1970 to the last of 9999).
+constexpr int kClockTenthColumn = 20;
+constexpr std::int64_t kFourDigitYearsFromMs = 86400000;
+constexpr std::int64_t kFourDigitYearsToMs = 253402214400000;
+
 constexpr std::uint32_t kBars[8] = {0xFFC0C0C0, 0xFFC0C000, 0xFF00C0C0, 0xFF00C000,
                                     0xFFC000C0, 0xFFC00000, 0xFF0000C0, 0xFF202020};
 
@@ -74,8 +80,11 @@ void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_vie
         const int top = y + glyphRow * scale;
         for (int py = std::max(top, 0); py < std::min(top + scale, frame.height); ++py) {
             std::uint32_t* row = frame.pixels + static_cast<std::size_t>(py) * frame.stride;
-            int px = x;
-            for (unsigned char c : text) {
+            // Characters wholly left of the frame (a narrow area drawn alone) are skipped at once.
+            const std::size_t skipped =
+                x < 0 ? std::min(text.size(), static_cast<std::size_t>(-x / (6 * scale))) : std::size_t(0);
+            int px = x + static_cast<int>(skipped) * 6 * scale;
+            for (unsigned char c : text.substr(skipped)) {
                 if (px >= frame.width)
                     break;
                 const std::uint8_t* glyph = kFont[(c >= 32 && c < 127 ? c : '?') - 32];
@@ -132,29 +141,46 @@ PatternParts TestPatternParts(int width, int height, const PatternLabel& label, 
     return parts;
 }
 
-}  // namespace
-
-void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs)
+// Draws the pixels that the whole picture at unixMs has inside [left, right) x [top, bottom) of the
+// frame, and no other: every part is drawn into a view of that area with its place in the whole, so
+// an area drawn alone equals the same area of the picture drawn whole.
+void DrawPatternArea(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs, const PatternParts& parts,
+                     int left, int top, int right, int bottom)
 {
-    if (frame.width <= 0 || frame.height <= 0)
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, frame.width);
+    bottom = std::min(bottom, frame.height);
+    if (left >= right || top >= bottom)
         return;
-    unsigned seed = static_cast<unsigned>(label.seed);
+    VideoFrame view{frame.pixels + static_cast<std::size_t>(top) * frame.stride + left,
+                    right - left,
+                    bottom - top,
+                    frame.stride,
+                    frame.sequence,
+                    frame.sourceWidth,
+                    frame.sourceHeight};
+    const unsigned seed = static_cast<unsigned>(label.seed);
     // Each channel its own bar order, so that neighbouring panes never look alike.
     std::uint32_t rowPattern[8];
     for (int i = 0; i < 8; ++i)
         rowPattern[i] = kBars[(i * 3 + seed) % 8];
-    const PatternParts parts = TestPatternParts(frame.width, frame.height, label, unixMs);
-    const int bandY = parts.bandTop, bandHeight = parts.bandHeight;
-    const int barX = parts.barLeft, barWidth = parts.barWidth;
-    // A row is either plain or inside the band: each kind is drawn once and copied down the frame.
+    const int bandY = parts.bandTop - top, bandHeight = parts.bandHeight;
+    const int barX = parts.barLeft - left, barWidth = parts.barWidth;
+    // A row is either plain or inside the band: each kind is drawn once and copied down the area.
     int plainRow = -1, bandRow = -1;
-    for (int y = 0; y < frame.height; ++y) {
-        bool inBand = y >= bandY && y < bandY + bandHeight;
+    for (int y = 0; y < view.height; ++y) {
+        const bool inBand = y >= bandY && y < bandY + bandHeight;
         int& drawn = inBand ? bandRow : plainRow;
         if (drawn >= 0) {
-            std::memcpy(frame.pixels + static_cast<std::size_t>(y) * frame.stride,
-                        frame.pixels + static_cast<std::size_t>(drawn) * frame.stride,
-                        sizeof(std::uint32_t) * static_cast<std::size_t>(frame.width));
+            std::uint32_t* out = view.pixels + static_cast<std::size_t>(y) * view.stride;
+            const std::uint32_t* in = view.pixels + static_cast<std::size_t>(drawn) * view.stride;
+            // The moving bar's columns are a few pixels a row: a call per row would cost more than the row.
+            if (view.width > 16)
+                std::memcpy(out, in, sizeof(std::uint32_t) * static_cast<std::size_t>(view.width));
+            else
+                for (int x = 0; x < view.width; ++x)
+                    out[x] = in[x];
             continue;
         }
         drawn = y;
@@ -162,65 +188,66 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
             std::uint32_t colour = rowPattern[i];
             if (inBand)
                 colour = (colour >> 1 & 0x7F7F7F) | 0xFF808080;
-            FillSpan(frame, y, frame.width * i / 8, frame.width * (i + 1) / 8, colour);
+            FillSpan(view, y, frame.width * i / 8 - left, frame.width * (i + 1) / 8 - left, colour);
         }
-        FillSpan(frame, y, barX, barX + barWidth, 0xFFFFFFFF);
+        FillSpan(view, y, barX, barX + barWidth, 0xFFFFFFFF);
     }
 
+    if (left >= parts.boxWidth || top >= parts.boxHeight)
+        return;
+    const int scale = std::clamp(frame.height / 110, 1, 4);
+    const int lineHeight = 9 * scale;
+    FillBox(view, -left, -top, parts.boxWidth, parts.boxHeight, 0xFF101010);
+    DrawPatternText(view, 2 * scale - left, 2 * scale - top, scale, label.deviceName, 0xFFFFFFFF);
+    DrawPatternText(view, 2 * scale - left, 2 * scale + lineHeight - top, scale, label.channelText, 0xFFFFFF40);
+    // The clock is the one text that costs a conversion of the time: only when the area shows it.
+    if (bottom <= parts.clockTop)
+        return;
     std::tm local{};
     PlatformLocalTime(static_cast<std::time_t>(unixMs / 1000), &local);
     char clock[48];
     std::snprintf(clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(unixMs % 1000 / 100));
-    const int scale = std::clamp(frame.height / 110, 1, 4);
-    const int lineHeight = 9 * scale;
-    FillBox(frame, 0, 0, parts.boxWidth, parts.boxHeight, 0xFF101010);
-    DrawPatternText(frame, 2 * scale, 2 * scale, scale, label.deviceName, 0xFFFFFFFF);
-    DrawPatternText(frame, 2 * scale, 2 * scale + lineHeight, scale, label.channelText, 0xFFFFFF40);
-    DrawPatternText(frame, 2 * scale, parts.clockTop, scale, clock, 0xFF40FF40);
+    DrawPatternText(view, 2 * scale - left, parts.clockTop - top, scale, clock, 0xFF40FF40);
 }
 
-void CopyPatternChanges(VideoFrame& frame, const VideoFrame& picture, const PatternLabel& label, std::int64_t shownMs,
-                        std::int64_t unixMs)
+}  // namespace
+
+void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs)
 {
-    if (frame.width != picture.width || frame.height != picture.height)
+    if (frame.width <= 0 || frame.height <= 0)
         return;
-    // Spans of a few pixels are copied in place: a call per span would cost more than the span.
-    auto copy = [&](int y, int from, int to) {
-        from = std::max(from, 0);
-        to = std::min(to, frame.width);
-        std::uint32_t* out = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
-        const std::uint32_t* in = picture.pixels + static_cast<std::size_t>(y) * picture.stride;
-        if (to - from > 16)
-            std::memcpy(out + from, in + from, sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
-        else
-            for (int x = from; x < to; ++x)
-                out[x] = in[x];
-    };
+    const PatternParts parts = TestPatternParts(frame.width, frame.height, label, unixMs);
+    DrawPatternArea(frame, label, unixMs, parts, 0, 0, frame.width, frame.height);
+}
+
+void UpdateTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t shownMs, std::int64_t unixMs)
+{
+    if (frame.width <= 0 || frame.height <= 0)
+        return;
     const PatternParts was = TestPatternParts(frame.width, frame.height, label, shownMs);
     const PatternParts is = TestPatternParts(frame.width, frame.height, label, unixMs);
-    auto inBand = [](const PatternParts& parts, int y) {
-        return y >= parts.bandTop && y < parts.bandTop + parts.bandHeight;
-    };
-    // The bar's old and new places, one span when they lie close together.
-    int bars[2][2] = {{was.barLeft, was.barLeft + was.barWidth}, {is.barLeft, is.barLeft + is.barWidth}};
-    const bool close = std::max(bars[0][0], bars[1][0]) <= std::min(bars[0][1], bars[1][1]) + 16;
-    if (close) {
-        bars[0][0] = std::min(bars[0][0], bars[1][0]);
-        bars[0][1] = std::max(bars[0][1], bars[1][1]);
-    }
-    const int clockTop = was.clockTenths != is.clockTenths ? is.clockTop : is.boxHeight;
-    for (int y = 0; y < frame.height; ++y) {
-        if (inBand(was, y) || inBand(is, y)) {
-            copy(y, 0, frame.width);
-            continue;
+    // Two places of a moving part, one area when they overlap or lie close together.
+    auto drawBoth = [&](int wasFrom, int isFrom, int size, auto draw) {
+        if (std::max(wasFrom, isFrom) <= std::min(wasFrom, isFrom) + size + 16) {
+            draw(std::min(wasFrom, isFrom), std::max(wasFrom, isFrom) + size);
+        } else {
+            draw(wasFrom, wasFrom + size);
+            draw(isFrom, isFrom + size);
         }
-        if (y >= clockTop && y < is.boxHeight)
-            copy(y, 0, is.boxWidth);
-        copy(y, bars[0][0], bars[0][1]);
-        if (!close)
-            copy(y, bars[1][0], bars[1][1]);
-    }
+    };
+    drawBoth(was.bandTop, is.bandTop, is.bandHeight,
+             [&](int from, int to) { DrawPatternArea(frame, label, unixMs, is, 0, from, frame.width, to); });
+    drawBoth(was.barLeft, is.barLeft, is.barWidth,
+             [&](int from, int to) { DrawPatternArea(frame, label, unixMs, is, from, 0, to, frame.height); });
+    if (was.clockTenths == is.clockTenths)
+        return;
+    // Within one second only the clock's last character, the tenth, changes.
+    const int scale = std::clamp(frame.height / 110, 1, 4);
+    const bool onlyTenth =
+        was.clockTenths / 10 == is.clockTenths / 10 && unixMs >= kFourDigitYearsFromMs && unixMs < kFourDigitYearsToMs;
+    const int clockLeft = onlyTenth ? 2 * scale + kClockTenthColumn * 6 * scale : 0;
+    DrawPatternArea(frame, label, unixMs, is, clockLeft, is.clockTop, is.boxWidth, is.boxHeight);
 }
 
 }  // namespace recording

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace recording;
@@ -29,10 +30,10 @@ struct Picture {
 
 }  // namespace
 
-// A frame that shows the pattern of one moment, brought up to a later moment by copying the parts
+// A frame that shows the pattern of one moment, brought up to a later moment by drawing the parts
 // that move, must equal the later pattern drawn whole: whatever moved and was left out would stay
-// behind on the screen.
-TEST(TestPattern, CopyingTheMovingPartsGivesThePictureDrawnWhole)
+// behind on the screen, and a part drawn out of its place would show there.
+TEST(TestPattern, DrawingTheMovingPartsGivesThePictureDrawnWhole)
 {
     const PatternLabel label{"Lobby recorder", "Entrance 3 main", 5};
     const PatternLabel longName{"A recorder whose name is wider than its small pane", "Channel 12 sub", 11};
@@ -64,8 +65,26 @@ TEST(TestPattern, CopyingTheMovingPartsGivesThePictureDrawnWhole)
             if (c.moves) {
                 ASSERT_NE(frame.Shown(), later.Shown()) << "the case shows no movement";
             }
-            CopyPatternChanges(frame.frame, later.frame, *c.label, kStart + c.from, kStart + c.to);
+            UpdateTestPattern(frame.frame, *c.label, kStart + c.from, kStart + c.to);
             EXPECT_EQ(frame.Shown(), later.Shown()) << "padding " << padding;
+        }
+    }
+}
+
+// A stream brings its pane's picture up to date frame after frame: over a whole turn of the band
+// and the bar, each crosses the caption and the clock ticks; every frame must be the one drawn whole.
+TEST(TestPattern, AStreamsFramesDrawnPartByPartStayThePictureDrawnWhole)
+{
+    const PatternLabel label{"Lobby recorder", "Entrance 3 main", 5};
+    constexpr std::int64_t kStart = 1765537200000;
+    for (const auto& [width, height] : {std::pair{192, 108}, std::pair{480, 270}}) {
+        SCOPED_TRACE(width);
+        Picture frame(width, height, width + 3), whole(width, height, width);
+        RenderTestPattern(frame.frame, label, kStart);
+        for (std::int64_t t = 40; t <= 8000; t += 40) {
+            UpdateTestPattern(frame.frame, label, kStart + t - 40, kStart + t);
+            RenderTestPattern(whole.frame, label, kStart + t);
+            ASSERT_EQ(frame.Shown(), whole.Shown()) << "at " << t << " ms";
         }
     }
 }

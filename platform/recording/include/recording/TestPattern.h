@@ -20,11 +20,10 @@ struct PatternLabel {
 
 void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs);
 
-// Brings a frame that holds the label's pattern at shownMs to its pattern at unixMs, which picture
-// (of the frame's size) holds: only the parts that move are copied (the band's rows, the bar's
-// columns and, when the clock's tenth of a second changed, the caption box).
-void CopyPatternChanges(VideoFrame& frame, const VideoFrame& picture, const PatternLabel& label, std::int64_t shownMs,
-                        std::int64_t unixMs);
+// Brings a frame that holds the label's pattern at shownMs to its pattern at unixMs by drawing
+// only the parts that move (the band's rows, the bar's columns and, when the clock's tenth of a
+// second changed, the clock's line): the same pixels as the picture drawn whole.
+void UpdateTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t shownMs, std::int64_t unixMs);
 
 // Draws ASCII text (other bytes as '?') with a 5x7 font scaled by scale, clipped to the frame.
 void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_view text, std::uint32_t colour);
