@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 using namespace vela::ui;
@@ -390,20 +391,52 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAP
     return static_cast<int>(lines);
 }
 
+namespace {
+
+// A 32-bit DIB whose pixels are already the surface's own form (0xAARRGGBB, some alpha set) is
+// read where it lies: decoding it would only copy it. Empty when it needs decoding.
+std::optional<Surface> PixelsInPlace(const BITMAPINFO* info, const void* bits)
+{
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const DWORD* masks = reinterpret_cast<const DWORD*>(info->bmiColors);
+    const bool plainMasks = h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && masks[0] == 0x00FF0000u &&
+                                                          masks[1] == 0x0000FF00u && masks[2] == 0x000000FFu);
+    const std::int64_t height = std::abs(static_cast<std::int64_t>(h.biHeight));
+    if (!bits || h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 32 || !plainMasks || h.biPlanes > 1 ||
+        h.biWidth <= 0 || !BitmapSizeOk(h.biWidth, height))
+        return std::nullopt;
+    auto* pixels = static_cast<Pixel*>(const_cast<void*>(bits));
+    const std::size_t count = static_cast<std::size_t>(h.biWidth) * static_cast<std::size_t>(height);
+    // A picture whose alpha is zero throughout is opaque (see DecodeDib): only a decoded copy has
+    // that alpha. The look stops at the first pixel with alpha: at once for a video frame.
+    if (std::none_of(pixels, pixels + count, [](Pixel p) { return (p >> 24) != 0; }))
+        return std::nullopt;
+    if (h.biHeight < 0)
+        return Surface(h.biWidth, static_cast<int>(height), pixels, h.biWidth);
+    return Surface(h.biWidth, static_cast<int>(height), pixels + static_cast<std::size_t>(h.biWidth) * (height - 1),
+                   -static_cast<std::ptrdiff_t>(h.biWidth));
+}
+
+}  // namespace
+
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     if (usage != DIB_RGB_COLORS || !info)
         return 0;
     const LONG fullHeight = std::abs(info->bmiHeader.biHeight);
-    auto image = DecodeInfo(info, bits, static_cast<UINT>(fullHeight));
-    if (!image)
-        return 0;
+    std::optional<Surface> pixels = PixelsInPlace(info, bits);
+    if (!pixels) {
+        auto image = DecodeInfo(info, bits, static_cast<UINT>(fullHeight));
+        if (!image)
+            return 0;
+        pixels = std::move(image->pixels);
+    }
     // Source coordinates of a bottom-up DIB count from its bottom row.
     if (info->bmiHeader.biHeight > 0)
         srcY = fullHeight - srcY - srcHeight;
     HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = AddBitmap(std::move(image->pixels), 32);
+    HBITMAP bitmap = AddBitmap(std::move(*pixels), 32);
     HGDIOBJ old = SelectObject(memory, bitmap);
     const BOOL ok = StretchBlt(dc, x, y, width, height, memory, srcX, srcY, srcWidth, srcHeight, rop);
     SelectObject(memory, old);

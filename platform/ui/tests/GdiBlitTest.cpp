@@ -317,6 +317,60 @@ TEST(GdiBlit, ShrinkingMergesThePixelsAsTheStretchModeSays)
     EXPECT_TRUE(kept == colour(row[0]) || kept == colour(row[1]) || kept == colour(row[2]) || kept == colour(row[3]));
 }
 
+// 32-bit rows handed to the DC land as stored, alpha and all, top-down or bottom-up, from the
+// asked source column; only a picture whose alpha is zero throughout is taken as opaque.
+TEST(GdiBlit, DibRowsLandAsStoredAndAllZeroAlphaIsOpaque)
+{
+    struct Case {
+        const char* what;
+        bool topDown;
+        std::uint32_t alpha[6];  // the source's alpha bytes, row after row as shown
+        int srcX, width;
+        bool opaque;  // every alpha is zero: shown as 0xFF
+    } cases[] = {
+        {"top-down, opaque", true, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, 3, false},
+        {"bottom-up, opaque", false, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0, 3, false},
+        {"top-down, no alpha", true, {}, 0, 3, true},
+        {"bottom-up, no alpha", false, {}, 0, 3, true},
+        {"top-down, some alpha", true, {0x00, 0x80, 0x00, 0x00, 0x00, 0x00}, 0, 3, false},
+        {"bottom-up, alpha in the last row", false, {0x00, 0x00, 0x00, 0x00, 0x00, 0x40}, 0, 3, false},
+        {"from the second column", true, {0xFF, 0x10, 0xFF, 0xFF, 0xFF, 0xFF}, 1, 2, false},
+    };
+    constexpr int kW = 3, kH = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Shown row y, column x: red 16 * (3y + x) + 1.
+        std::uint32_t bits[kW * kH];
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int stored = c.topDown ? y : kH - 1 - y;
+                bits[stored * kW + x] =
+                    (c.alpha[y * kW + x] << 24) | (static_cast<std::uint32_t>(16 * (y * kW + x) + 1) << 16) | 0x0709u;
+            }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kW;
+        info.bmiHeader.biHeight = c.topDown ? -kH : kH;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        Canvas dst(5, 4, kBlueC);
+        const std::uint32_t untouched = dst.Bits()[0];
+        ASSERT_EQ(SetDIBitsToDevice(dst.dc(), 1, 1, static_cast<DWORD>(c.width), kH, c.srcX, 0, 0, kH, bits, &info,
+                                    DIB_RGB_COLORS),
+                  kH);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const int sx = x - 1 + c.srcX, sy = y - 1;
+                std::uint32_t expected = untouched;
+                if (x >= 1 && x < 1 + c.width && sy >= 0 && sy < kH) {
+                    const std::uint32_t alpha = c.opaque ? 0xFFu : c.alpha[sy * kW + sx];
+                    expected = (alpha << 24) | (static_cast<std::uint32_t>(16 * (sy * kW + sx) + 1) << 16) | 0x0709u;
+                }
+                EXPECT_EQ(dst.Bits()[y * 5 + x], expected) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST(GdiBlit, TransparentBltSkipsTheKeyAndAlphaBlendMixes)
 {
     Canvas src(3, 1, kMagentaC);
