@@ -58,7 +58,20 @@ void Text(HDC dc, const std::wstring& text, RECT rect, COLORREF color, int heigh
     DeleteObject(font);
 }
 
-void Blit(HDC dc, const RECT& target, const std::vector<std::uint32_t>& pixels)
+// Fills what the rectangle inside leaves of all.
+void FillAround(HDC dc, const RECT& all, const RECT& inside, COLORREF color)
+{
+    const RECT parts[] = {{all.left, all.top, all.right, inside.top},
+                          {all.left, inside.bottom, all.right, all.bottom},
+                          {all.left, inside.top, inside.left, inside.bottom},
+                          {inside.right, inside.top, all.right, inside.bottom}};
+    for (const RECT& part : parts)
+        if (part.left < part.right && part.top < part.bottom)
+            Fill(dc, part, color);
+}
+
+// Pixels rows top-down, as many a row as the target is wide.
+void Blit(HDC dc, const RECT& target, const std::uint32_t* pixels)
 {
     const int width = target.right - target.left;
     const int height = target.bottom - target.top;
@@ -70,7 +83,7 @@ void Blit(HDC dc, const RECT& target, const std::vector<std::uint32_t>& pixels)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, target.left, target.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+                      static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
 }
 
 }  // namespace
@@ -199,14 +212,11 @@ LRESULT PaneluxControl::OnPaneMessage(HWND pane, UINT message, WPARAM wParam, LP
         HDC dc = BeginPaint(pane, &paint);
         RECT client;
         GetClientRect(pane, &client);
-        const int width = client.right;
-        const int height = client.bottom;
-        if (width > 0 && height > 0) {
-            if (HDC memory = paintCanvas.AtLeast(dc, width, height); memory != nullptr) {
-                DrawPane(memory, index, width, height);
-                BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-            }
-        }
+        // Drawn straight into the window: what a paint draws reaches the screen only once it ends,
+        // so nothing half drawn shows, and a picture copied off screen first would be one more
+        // copy of every pane 25 times a second.
+        if (client.right > 0 && client.bottom > 0)
+            DrawPane(dc, index, client.right, client.bottom);
         EndPaint(pane, &paint);
         return 0;
     }
@@ -303,9 +313,10 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
 {
     const PaneState* state = model->Pane(index);
     RECT all{0, 0, width, height};
-    Fill(dc, all, backColor);
-    if (state == nullptr)
+    if (state == nullptr) {
+        Fill(dc, all, backColor);
         return;
+    }
     HWND pane = WindowFromId(state->windowId);
 
     bool drewVideo = false;
@@ -318,13 +329,21 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
         const int h = target.bottom - target.top;
         if (w <= 0 || h <= 0 || frame.width <= 0 || frame.height <= 0)
             return;
-        scaledFrame.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        ScaleNearest(frame, scaledFrame.data(), w, w, h);
-        Blit(dc, target, scaledFrame);
+        // The picture covers its rectangle: only the pane around it is filled.
+        FillAround(dc, all, target, backColor);
+        if (frame.width == w && frame.height == h && frame.stride == w) {
+            // Made at the pane's size, as the producers make it: shown as it lies.
+            Blit(dc, target, frame.pixels);
+        } else {
+            scaledFrame.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            ScaleNearest(frame, scaledFrame.data(), w, w, h);
+            Blit(dc, target, scaledFrame.data());
+        }
         drewVideo = true;
     });
 
     if (!drewVideo) {
+        Fill(dc, all, backColor);
         // The idle look: the pane's number, faint, in its middle.
         wchar_t number[8];
         swprintf(number, 8, L"%d", index + 1);

@@ -12,7 +12,6 @@
 
 #include "GridModel.h"
 #include "win/Gdi.h"
-#include "win/MemoryCanvas.h"
 #include "win/User.h"
 
 namespace panelux {
@@ -134,11 +133,7 @@ private:
     void OnPtzGesture(long pane, short operation, short speed) override;
 
     HWND window = nullptr;
-    // The off-screen picture a pane's paint is drawn into before it goes to the screen, kept
-    // between paints: live video repaints every pane 25 times a second. One for all panes (they
-    // paint one after the other), as large as the largest pane painted so far.
-    MemoryCanvas paintCanvas;
-    // A frame scaled to its pane, kept between paints for the same reason.
+    // A frame scaled to its pane, kept between paints: live video repaints every pane 25 times a second.
     mutable std::vector<std::uint32_t> scaledFrame;
     std::vector<HWND> paneWindows;
     std::unique_ptr<GridModel> model;
