@@ -245,12 +245,45 @@ __attribute__((target("avx2"))) void HalveRowsWide(const Pixel* a, const Pixel* 
     }
     HalveRowsPortable(a + 2 * i, b + 2 * i, out + i, count - i);
 }
+
+// The same with 64-byte vectors: a two-source permute gathers the even and the odd pixels of a row
+// in their order, so the result needs no reordering, and half as many instructions keep up with
+// the reads.
+__attribute__((target("avx512f,avx512bw"))) void HalveRowsWidest(const Pixel* a, const Pixel* b, Pixel* out,
+                                                                 std::size_t count)
+{
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // Each row's 32 pixels are two cache lines.
+        _mm_prefetch(reinterpret_cast<const char*>(a + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(a + 2 * i + kPrefetchPixels + 16), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + 2 * i + kPrefetchPixels), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(b + 2 * i + kPrefetchPixels + 16), _MM_HINT_T0);
+        const __m512i a0 = _mm512_loadu_si512(a + 2 * i), a1 = _mm512_loadu_si512(a + 2 * i + 16);
+        const __m512i b0 = _mm512_loadu_si512(b + 2 * i), b1 = _mm512_loadu_si512(b + 2 * i + 16);
+        const __m512i ae = _mm512_permutex2var_epi32(a0, evens, a1), ao = _mm512_permutex2var_epi32(a0, odds, a1);
+        const __m512i be = _mm512_permutex2var_epi32(b0, evens, b1), bo = _mm512_permutex2var_epi32(b0, odds, b1);
+        const __m512i top = _mm512_avg_epu8(ae, ao), bottom = _mm512_avg_epu8(be, bo);
+        const __m512i odd = _mm512_or_si512(_mm512_xor_si512(ae, ao), _mm512_xor_si512(be, bo));
+        const __m512i over = _mm512_and_si512(_mm512_and_si512(odd, _mm512_xor_si512(top, bottom)), one);
+        _mm512_storeu_si512(out + i, _mm512_sub_epi8(_mm512_avg_epu8(top, bottom), over));
+    }
+    HalveRowsWide(a + 2 * i, b + 2 * i, out + i, count - i);
+}
 #endif
 
 void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool widest = __builtin_cpu_supports("avx512bw");
     static const bool wide = __builtin_cpu_supports("avx2");
+    if (widest) {
+        HalveRowsWidest(a, b, out, count);
+        return;
+    }
     if (wide) {
         HalveRowsWide(a, b, out, count);
         return;

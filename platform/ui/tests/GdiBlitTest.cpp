@@ -249,6 +249,27 @@ TEST(GdiBlit, StretchesMatchThePixelDefinitionInBothModes)
     }
 }
 
+// A halving shrink is worked a row at a time in pieces of 16, 8 and 4 pixels and single pixels:
+// every row width up to past four pieces of 16 must average every 2x2 block of the definition.
+TEST(GdiBlit, HalvingRowsOfEveryWidthAveragesEachBlock)
+{
+    std::mt19937 rng(5);
+    for (int width = 1; width <= 70; ++width) {
+        SCOPED_TRACE(width);
+        constexpr int kRows = 2;
+        Canvas src(2 * width, 2 * kRows), dst(width, kRows);
+        for (int i = 0; i < 2 * width * 2 * kRows; ++i)
+            src.Bits()[i] = static_cast<std::uint32_t>(rng());
+        SetStretchBltMode(dst.dc(), HALFTONE);
+        ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, width, kRows, src.dc(), 0, 0, 2 * width, 2 * kRows, SRCCOPY));
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(dst.Bits()[y * width + x], StretchedPixel(src.Bits(), 2 * width, 2 * kRows, 0, 0, width,
+                                                                    kRows, 0, 0, 2 * width, 2 * kRows, true, x, y))
+                    << "at " << x << "," << y;
+    }
+}
+
 // Windows' results for small shrinks: BLACKONWHITE ANDs the source pixels a destination pixel
 // covers, WHITEONBLACK ORs them, COLORONCOLOR keeps one of them.
 TEST(GdiBlit, ShrinkingMergesThePixelsAsTheStretchModeSays)
