@@ -14,6 +14,9 @@
 #include <string>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Deep enough for any skin folder, and an end to loops through linked folders.
@@ -349,6 +352,8 @@ void WritePendingPacks(SkinBitmapStore& store)
         return;
     WaitForPendingPacks(store);
     store.packWriter = std::thread([packs = std::exchange(store.pendingPacks, {})] {
+        // Behind the windows being made and the login: the packs only serve the next start.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         for (const PendingBitmapPack& pack : packs)
             PackBitmapFiles(pack.packPath, pack.names, pack.programFolder, pack.sourceFolder);
     });
