@@ -227,19 +227,29 @@ void UpdateTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
         return;
     const PatternParts was = TestPatternParts(frame.width, frame.height, label, shownMs);
     const PatternParts is = TestPatternParts(frame.width, frame.height, label, unixMs);
-    // Two places of a moving part, one area when they overlap or lie close together.
-    auto drawBoth = [&](int wasFrom, int isFrom, int size, auto draw) {
-        if (std::max(wasFrom, isFrom) <= std::min(wasFrom, isFrom) + size + 16) {
-            draw(std::min(wasFrom, isFrom), std::max(wasFrom, isFrom) + size);
-        } else {
-            draw(wasFrom, wasFrom + size);
-            draw(isFrom, isFrom + size);
-        }
+    // The rows inside the band at both times change only where the bar and the clock are: only
+    // the rows the band left or reached are drawn whole.
+    const auto bandRows = [&](int from, int to) {
+        DrawPatternArea(frame, label, unixMs, is, 0, from, frame.width, to);
     };
-    drawBoth(was.bandTop, is.bandTop, is.bandHeight,
-             [&](int from, int to) { DrawPatternArea(frame, label, unixMs, is, 0, from, frame.width, to); });
-    drawBoth(was.barLeft, is.barLeft, is.barWidth,
-             [&](int from, int to) { DrawPatternArea(frame, label, unixMs, is, from, 0, to, frame.height); });
+    const int wasBottom = was.bandTop + was.bandHeight, isBottom = is.bandTop + is.bandHeight;
+    if (std::max(was.bandTop, is.bandTop) < std::min(wasBottom, isBottom)) {
+        bandRows(std::min(was.bandTop, is.bandTop), std::max(was.bandTop, is.bandTop));
+        bandRows(std::min(wasBottom, isBottom), std::max(wasBottom, isBottom));
+    } else {
+        bandRows(was.bandTop, wasBottom);
+        bandRows(is.bandTop, isBottom);
+    }
+    // The bar's two places, one area when they overlap or lie close together.
+    const auto barColumns = [&](int from, int to) {
+        DrawPatternArea(frame, label, unixMs, is, from, 0, to, frame.height);
+    };
+    if (std::max(was.barLeft, is.barLeft) <= std::min(was.barLeft, is.barLeft) + is.barWidth + 16) {
+        barColumns(std::min(was.barLeft, is.barLeft), std::max(was.barLeft, is.barLeft) + is.barWidth);
+    } else {
+        barColumns(was.barLeft, was.barLeft + was.barWidth);
+        barColumns(is.barLeft, is.barLeft + is.barWidth);
+    }
     if (was.clockTenths == is.clockTenths)
         return;
     // Within one second only the clock's last character, the tenth, changes.
