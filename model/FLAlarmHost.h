@@ -56,8 +56,8 @@ public:
     CFLHostRights rights;
 
 protected:
-    std::map<int, CFLHostChannel*> channels;
-    std::map<int, CFLAlarmOut*> alarmOuts;
+    CFLChildMap<CFLHostChannel> channels;
+    CFLChildMap<CFLAlarmOut> alarmOuts;
     std::int32_t curChannel = 0;
     std::int32_t curAlarmOut = 0;
 };

@@ -96,9 +96,9 @@ public:
     CFLRights rights;
 
 protected:
-    std::map<int, CFLChannel*> channels;
-    std::map<int, CFLAlarm*> alarms;
-    std::map<int, CFLAlarmOut*> alarmOuts;
+    CFLChildMap<CFLChannel> channels;
+    CFLChildMap<CFLAlarm> alarms;
+    CFLChildMap<CFLAlarmOut> alarmOuts;
     std::int32_t curChannel = 0;
     std::int32_t curAlarm = 0;
     std::int32_t curAlarmOut = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The two kinds of child collection the node classes share, over a std::map and a cursor key.
+// The two kinds of child collection the node classes share, over a CFLChildMap and a cursor key.
 // Counted: the owner hands out keys from a counter (the five collections of every node).
 // Keyed: the caller gives the key, usually the child's number (channels, alarms, outputs).
 // Also the deep copy of a keyed collection and the lookups in the nodes' rights tables.
@@ -14,7 +14,7 @@
 namespace fl_maps {
 
 template <class T>
-int AddCounted(std::map<int, T*>& map, std::int32_t& cursor, std::int32_t& counter, T* child, CFLXmlNode* owner)
+int AddCounted(CFLChildMap<T>& map, std::int32_t& cursor, std::int32_t& counter, T* child, CFLXmlNode* owner)
 {
     int key = counter;
     if (child == nullptr || map.count(key) != 0)
@@ -27,7 +27,7 @@ int AddCounted(std::map<int, T*>& map, std::int32_t& cursor, std::int32_t& count
 }
 
 template <class T>
-int RemoveCounted(std::map<int, T*>& map, std::int32_t& cursor, int key)
+int RemoveCounted(CFLChildMap<T>& map, std::int32_t& cursor, int key)
 {
     auto it = map.find(key);
     if (it == map.end())
@@ -38,7 +38,7 @@ int RemoveCounted(std::map<int, T*>& map, std::int32_t& cursor, int key)
 }
 
 template <class T>
-T* GetCounted(std::map<int, T*>& map, std::int32_t& cursor, int key, bool forgetOnMiss)
+T* GetCounted(CFLChildMap<T>& map, std::int32_t& cursor, int key, bool forgetOnMiss)
 {
     auto it = map.find(key);
     if (it == map.end()) {
@@ -51,7 +51,7 @@ T* GetCounted(std::map<int, T*>& map, std::int32_t& cursor, int key, bool forget
 }
 
 template <class T>
-int AddKeyed(std::map<int, T*>& map, int key, T* child, CFLXmlNode* owner)
+int AddKeyed(CFLChildMap<T>& map, int key, T* child, CFLXmlNode* owner)
 {
     if (child == nullptr || map.count(key) != 0)
         return -1;
@@ -61,7 +61,7 @@ int AddKeyed(std::map<int, T*>& map, int key, T* child, CFLXmlNode* owner)
 }
 
 template <class T>
-int RemoveKeyed(std::map<int, T*>& map, int key)
+int RemoveKeyed(CFLChildMap<T>& map, int key)
 {
     auto it = map.find(key);
     if (it == map.end())
@@ -71,7 +71,7 @@ int RemoveKeyed(std::map<int, T*>& map, int key)
 }
 
 template <class T>
-T* GetKeyed(std::map<int, T*>& map, std::int32_t& cursor, int key)
+T* GetKeyed(CFLChildMap<T>& map, std::int32_t& cursor, int key)
 {
     auto it = map.find(key);
     if (it == map.end())
@@ -81,7 +81,7 @@ T* GetKeyed(std::map<int, T*>& map, std::int32_t& cursor, int key)
 }
 
 template <class T>
-int First(const std::map<int, T*>& map, std::int32_t& cursor)
+int First(const CFLChildMap<T>& map, std::int32_t& cursor)
 {
     if (map.empty())
         return -1;
@@ -90,7 +90,7 @@ int First(const std::map<int, T*>& map, std::int32_t& cursor)
 }
 
 template <class T>
-T* Next(const std::map<int, T*>& map, std::int32_t& cursor)
+T* Next(const CFLChildMap<T>& map, std::int32_t& cursor)
 {
     auto it = map.find(cursor);
     if (it == map.end())
@@ -105,7 +105,7 @@ T* Next(const std::map<int, T*>& map, std::int32_t& cursor)
 }
 
 template <class T>
-int CursorValid(const std::map<int, T*>& map, std::int32_t cursor)
+int CursorValid(const CFLChildMap<T>& map, std::int32_t cursor)
 {
     return map.count(cursor) != 0 ? 1 : 0;
 }
@@ -150,9 +150,9 @@ bool RightsGranted(const BYTE (&blocks)[Blocks][Channels], int block, int channe
 
 // Deletes every child through its virtual destructor and empties the map.
 template <class T>
-void DeleteAll(std::map<int, T*>& map)
+void DeleteAll(CFLChildMap<T>& map)
 {
-    std::map<int, T*> doomed;
+    CFLChildMap<T> doomed;
     doomed.swap(map);
     for (auto& entry : doomed)
         delete entry.second;

@@ -31,6 +31,6 @@ public:
     CFLRights rights;          // flag 10: listed and usable; block 6: its channels
 
 protected:
-    std::map<int, CFLChannel*> channels;
+    CFLChildMap<CFLChannel> channels;
     std::int32_t curChannel = 0;
 };

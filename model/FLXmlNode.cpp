@@ -244,7 +244,7 @@ void CFLXmlNode::CopyTo(CFLXmlNode* target)
 namespace {
 
 template <class T>
-void MoveAll(std::map<int, T*>& from, std::int32_t& cursor, CFLXmlNode* target, int (CFLXmlNode::*add)(int, T*))
+void MoveAll(CFLChildMap<T>& from, std::int32_t& cursor, CFLXmlNode* target, int (CFLXmlNode::*add)(int, T*))
 {
     for (auto& [key, child] : from)
         if ((target->*add)(0, child) < 0)

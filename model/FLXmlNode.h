@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "model/AddRefAble.h"
+#include "model/FLChildMap.h"
 
 enum : int {
     FL_NODE_ORGANIZATION = 0,
@@ -105,11 +106,11 @@ protected:
         std::int32_t nextIDmsKey = 0;
         std::int32_t nextDepartmentKey = 0;
 
-        std::map<int, CFLDevice*> devices;
-        std::map<int, CFLDepartment*> departments;
-        std::map<int, CFLServer*> servers;
-        std::map<int, CFLAlarmHost*> alarmHosts;
-        std::map<int, CFLiDms*> idms;
+        CFLChildMap<CFLDevice> devices;
+        CFLChildMap<CFLDepartment> departments;
+        CFLChildMap<CFLServer> servers;
+        CFLChildMap<CFLAlarmHost> alarmHosts;
+        CFLChildMap<CFLiDms> idms;
     };
     std::unique_ptr<Children> children;
 

@@ -48,6 +48,6 @@ public:
     BYTE rightBlocks[3][1024] = {};
 
 protected:
-    std::map<int, CFLiDmsChannel*> channels;
+    CFLChildMap<CFLiDmsChannel> channels;
     std::int32_t curChannel = 0;
 };
