@@ -1,24 +1,16 @@
 #include "model/AddRefAble.h"
 
-KV_IAddRefAble::~KV_IAddRefAble()
-{
-    lock.Teardown();
-}
+KV_IAddRefAble::~KV_IAddRefAble() = default;
 
 int KV_IAddRefAble::AddRef()
 {
-    lock.Enter();
-    int now = ++count;
-    lock.Leave();
-    return now;
+    return ++count;
 }
 
 int KV_IAddRefAble::Release()
 {
-    lock.Enter();
-    int now = --count;
-    lock.Leave();
-    // Decided on the value read inside the lock, done outside it.
+    // Decided on the value this release made, so of two releases only one sees zero.
+    const int now = --count;
     if (now <= 0) {
         delete this;
         return 0;

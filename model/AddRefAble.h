@@ -3,9 +3,8 @@
 // whoever keeps it calls AddRef, whoever lets go calls Release, and the Release that brings the
 // count to 0 or below deletes the object.
 
+#include <atomic>
 #include <cstdint>
-
-#include "model/LockSection.h"
 
 class KV_IAddRefAble {
 public:
@@ -18,6 +17,7 @@ public:
     virtual int Release();
 
 private:
-    std::int32_t count = 0;  // guarded by lock
-    CLockSection lock;
+    // Atomic rather than under a critical section: every organisation node carries one, and a
+    // section's 64 bytes were a third of a channel node.
+    std::atomic<std::int32_t> count{0};
 };
