@@ -10,27 +10,9 @@
 
 namespace {
 
-template <std::size_t N>
-std::wstring KeyOf(const char (&field)[N])
+std::uintptr_t AddressOf(const CFLXmlNode* node)
 {
-    return Utf8ToWide(FieldText(field));
-}
-
-std::wstring KeyOf(const char* text)
-{
-    return Utf8ToWide(std::string_view(text));
-}
-
-std::wstring KeyOf(int number)
-{
-    return std::to_wstring(number);
-}
-
-template <class Map>
-typename Map::mapped_type Lookup(const Map& map, const typename Map::key_type& key)
-{
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : it->second;
+    return reinterpret_cast<std::uintptr_t>(node);
 }
 
 // Frees a stream list of the library whatever the outcome of the query.
@@ -63,14 +45,22 @@ void COrganizationCache::ClearIndexes()
 {
     for (CFLServer*& slot : serverSlots)
         slot = nullptr;
-    deviceIndex.clear();
-    channelIndex.clear();
-    parentIndex.clear();
-    alarmHostIndex.clear();
-    hostChannelIndex.clear();
-    idmsIndex.clear();
-    idmsChannelIndex.clear();
-    departmentIndex.clear();
+    deviceIndex.Clear();
+    channelIndex.Clear();
+    parentIndex.Clear();
+    alarmHostIndex.Clear();
+    idmsIndex.Clear();
+    departmentIndex.Clear();
+}
+
+void COrganizationCache::SealIndexes()
+{
+    deviceIndex.Seal();
+    channelIndex.Seal();
+    parentIndex.Seal();
+    alarmHostIndex.Seal();
+    idmsIndex.Seal();
+    departmentIndex.Seal();
 }
 
 int COrganizationCache::Rebuild()
@@ -93,9 +83,10 @@ int COrganizationCache::Rebuild()
         return -1;
     for (CFLDepartment* department = GetDepartment(firstKey); department != nullptr && IsDepartmentCursorValid();
          department = NextDepartment()) {
-        departmentIndex[KeyOf(department->departmentId)] = department;
+        departmentIndex.Add(department->departmentId, department);
         IndexDepartment(department);
     }
+    SealIndexes();
     return firstKey;
 }
 
@@ -104,20 +95,20 @@ void COrganizationCache::IndexDepartment(CFLDepartment* department)
     if (int key = department->FirstDepartmentId(); key != -1) {
         for (CFLDepartment* child = department->GetDepartment(key);
              child != nullptr && department->IsDepartmentCursorValid(); child = department->NextDepartment()) {
-            departmentIndex[KeyOf(child->departmentId)] = child;
+            departmentIndex.Add(child->departmentId, child);
             IndexDepartment(child);
         }
     }
     if (int key = department->FirstDeviceId(); key != -1) {
         for (CFLDevice* device = department->GetDevice(key); device != nullptr && department->IsDeviceCursorValid();
              device = department->NextDevice()) {
-            parentIndex[device] = department;
-            deviceIndex[KeyOf(device->deviceId)] = device;
+            parentIndex.Add(AddressOf(device), department);
+            deviceIndex.Add(FieldText(device->deviceId), device);
             if (int c = device->FirstChannelId(); c != -1) {
                 for (CFLChannel* channel = device->GetChannel(c); channel != nullptr && device->IsChannelCursorValid();
                      channel = device->NextChannel()) {
-                    parentIndex[channel] = device;
-                    channelIndex[KeyOf(channel->channelId)] = channel;
+                    parentIndex.Add(AddressOf(channel), device);
+                    channelIndex.Add(channel->channelId, channel);
                 }
             }
         }
@@ -144,13 +135,12 @@ void COrganizationCache::IndexDepartment(CFLDepartment* department)
     if (int key = department->FirstAlarmHostId(); key != -1) {
         for (CFLAlarmHost* host = department->GetAlarmHost(key);
              host != nullptr && department->IsAlarmHostCursorValid(); host = department->NextAlarmHost()) {
-            parentIndex[host] = department;
-            alarmHostIndex[KeyOf(host->hostId)] = host;
+            parentIndex.Add(AddressOf(host), department);
+            alarmHostIndex.Add(FieldText(host->hostId), host);
             if (int c = host->FirstChannelId(); c != -1) {
                 for (CFLHostChannel* channel = host->GetChannel(c); channel != nullptr && host->IsChannelCursorValid();
                      channel = host->NextChannel()) {
-                    parentIndex[channel] = host;
-                    hostChannelIndex[KeyOf(channel->channelId)] = channel;
+                    parentIndex.Add(AddressOf(channel), host);
                 }
             }
         }
@@ -158,13 +148,12 @@ void COrganizationCache::IndexDepartment(CFLDepartment* department)
     if (int key = department->FirstIDmsId(); key != -1) {
         for (CFLiDms* node = department->GetIDms(key); node != nullptr && department->IsIDmsCursorValid();
              node = department->NextIDms()) {
-            parentIndex[node] = department;
-            idmsIndex[KeyOf(node->idmsId)] = node;
+            parentIndex.Add(AddressOf(node), department);
+            idmsIndex.Add(FieldText(node->idmsId), node);
             if (int c = node->FirstChannelId(); c != -1) {
                 for (CFLiDmsChannel* channel = node->GetChannel(c); channel != nullptr && node->IsChannelCursorValid();
                      channel = node->NextChannel()) {
-                    parentIndex[channel] = node;
-                    idmsChannelIndex[KeyOf(channel->channelIdText)] = channel;
+                    parentIndex.Add(AddressOf(channel), node);
                 }
             }
         }
@@ -176,13 +165,13 @@ CFLDevice* COrganizationCache::FindDevice(const char* deviceId)
     if (deviceId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return Lookup(deviceIndex, KeyOf(deviceId));
+    return deviceIndex.Find(deviceId);
 }
 
 CFLChannel* COrganizationCache::FindChannelById(int channelId)
 {
     CLockGuard guard(lock);
-    return Lookup(channelIndex, KeyOf(channelId));
+    return channelIndex.Find(channelId);
 }
 
 CFLAlarmHost* COrganizationCache::FindAlarmHost(const char* hostId)
@@ -190,7 +179,7 @@ CFLAlarmHost* COrganizationCache::FindAlarmHost(const char* hostId)
     if (hostId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return Lookup(alarmHostIndex, KeyOf(hostId));
+    return alarmHostIndex.Find(hostId);
 }
 
 CFLiDms* COrganizationCache::FindIDms(const char* idmsId)
@@ -198,13 +187,13 @@ CFLiDms* COrganizationCache::FindIDms(const char* idmsId)
     if (idmsId == nullptr)
         return nullptr;
     CLockGuard guard(lock);
-    return Lookup(idmsIndex, KeyOf(idmsId));
+    return idmsIndex.Find(idmsId);
 }
 
 CFLDepartment* COrganizationCache::FindDepartment(int departmentId)
 {
     CLockGuard guard(lock);
-    return Lookup(departmentIndex, KeyOf(departmentId));
+    return departmentIndex.Find(departmentId);
 }
 
 CFLServer* COrganizationCache::FindServer(const char* serverId)
@@ -263,7 +252,7 @@ CFLiDmsChannel* COrganizationCache::FindIDmsChannel(CFLiDms* idms, int number)
 CFLXmlNode* COrganizationCache::GetParentNode(CFLXmlNode* node)
 {
     CLockGuard guard(lock);
-    return Lookup(parentIndex, node);
+    return parentIndex.Find(AddressOf(node));
 }
 
 int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLXmlNode** parentOut,
@@ -281,30 +270,30 @@ int COrganizationCache::FindNodeAndParent(const char* idText, int nodeType, CFLX
     CLockGuard guard(lock);
     CFLXmlNode* found = nullptr;
     if (nodeType == FL_NODE_DEVICE) {
-        found = Lookup(deviceIndex, KeyOf(idText));
+        found = deviceIndex.Find(idText);
     } else if (nodeType == FL_NODE_CHANNEL) {
-        found = Lookup(channelIndex, KeyOf(value));
+        found = channelIndex.Find(value);
     } else {
-        found = Lookup(deviceIndex, KeyOf(idText));
+        found = deviceIndex.Find(idText);
         if (found == nullptr)
-            found = Lookup(channelIndex, KeyOf(value));
+            found = channelIndex.Find(value);
     }
     if (found == nullptr)
         return -1;
-    auto it = parentIndex.find(found);
-    if (it == parentIndex.end())
+    CFLXmlNode* owner = parentIndex.Find(AddressOf(found));
+    if (owner == nullptr)
         return -1;
     if (nodeOut != nullptr)
         *nodeOut = found;
     if (parentOut != nullptr)
-        *parentOut = it->second;
+        *parentOut = owner;
     return 1;
 }
 
 int COrganizationCache::GetDecoderDevices(std::map<int, std::string>& out)
 {
     CLockGuard guard(lock);
-    CFLDepartment* decoders = Lookup(departmentIndex, KeyOf(ORG_DECODER_DEPARTMENT));
+    CFLDepartment* decoders = departmentIndex.Find(ORG_DECODER_DEPARTMENT);
     if (decoders == nullptr)
         return -1;
     int walked = 0;
@@ -393,7 +382,7 @@ void COrganizationCache::CollectBelow(CFLXmlNode* node, std::vector<std::wstring
         return;
     case FL_NODE_CHANNEL: {
         auto* channel = static_cast<CFLChannel*>(node);
-        CFLXmlNode* owner = Lookup(parentIndex, node);
+        CFLXmlNode* owner = parentIndex.Find(AddressOf(node));
         if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEVICE)
             return;
         auto* device = static_cast<CFLDevice*>(owner);
@@ -465,7 +454,7 @@ std::unique_ptr<CFLDepartment> COrganizationCache::CopyDeviceDepartment(const ch
 {
     CLockGuard guard(lock);
     CFLDevice* device = FindDevice(deviceId);
-    CFLXmlNode* owner = device != nullptr ? Lookup(parentIndex, static_cast<CFLXmlNode*>(device)) : nullptr;
+    CFLXmlNode* owner = device != nullptr ? parentIndex.Find(AddressOf(device)) : nullptr;
     if (owner == nullptr || owner->GetNodeType() != FL_NODE_DEPARTMENT)
         return nullptr;
     auto* department = static_cast<CFLDepartment*>(owner);

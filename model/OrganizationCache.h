@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/FLAlarmHost.h"
@@ -20,6 +21,7 @@
 #include "model/FLServer.h"
 #include "model/FLiDms.h"
 #include "model/LockSection.h"
+#include "model/NodeIndex.h"
 #include "model/OrganizationSource.h"
 
 constexpr int ORG_SERVER_SLOTS = 32;
@@ -137,15 +139,15 @@ private:
 
     IOrganizationSource* source;  // not owned
 
-    // All below guarded by lock, with the tree itself.
-    std::map<std::wstring, CFLDevice*> deviceIndex;
-    std::map<std::wstring, CFLChannel*> channelIndex;
-    std::map<CFLXmlNode*, CFLXmlNode*> parentIndex;
-    std::map<std::wstring, CFLAlarmHost*> alarmHostIndex;
-    std::map<std::wstring, CFLHostChannel*> hostChannelIndex;
-    std::map<std::wstring, CFLiDms*> idmsIndex;
-    std::map<std::wstring, CFLiDmsChannel*> idmsChannelIndex;
-    std::map<std::wstring, CFLDepartment*> departmentIndex;
+    void SealIndexes();
+
+    // All below guarded by lock, with the tree itself. Text keys view the nodes' id fields.
+    CNodeIndex<std::string_view, CFLDevice> deviceIndex;
+    CNodeIndex<int, CFLChannel> channelIndex;
+    CNodeIndex<std::uintptr_t, CFLXmlNode> parentIndex;  // keyed by the child's address
+    CNodeIndex<std::string_view, CFLAlarmHost> alarmHostIndex;
+    CNodeIndex<std::string_view, CFLiDms> idmsIndex;
+    CNodeIndex<int, CFLDepartment> departmentIndex;
     CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
     std::uint64_t generation = 0;
     CLockSection lock;

@@ -231,6 +231,36 @@ TEST_F(OrganizationCacheTest, IdTextsAreMatchedExactly)
     EXPECT_EQ(node, nullptr);
 }
 
+// Ids repeated across departments (a damaged site): the node listed last is the one found by its id
+// and by its channels' ids, with its own department as its parent, as the indexes always kept it.
+TEST_F(OrganizationCacheTest, ARepeatedIdFindsTheNodeListedLast)
+{
+    source.fill = [](CFLOrganization* root) {
+        CFLDepartment* first = MakeDepartment(1, "First");
+        first->AddDevice(0, MakeDevice("100", "DVR", {0, 1}, 700));
+        root->AddDepartment(0, first);
+        CFLDepartment* second = MakeDepartment(3, "Second");
+        second->AddDevice(0, MakeDevice("100", "DVR", {4}, 701));
+        root->AddDepartment(0, second);
+    };
+    cache.Rebuild();
+    CFLDevice* found = cache.FindDevice("100");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(cache.GetParentNode(found), cache.FindDepartment(3));
+    EXPECT_EQ(cache.GetParentNode(cache.FindChannelById(701)), found);
+    EXPECT_EQ(cache.FindChannelById(701)->number, 4);
+    CFLXmlNode* parent = nullptr;
+    CFLXmlNode* node = nullptr;
+    ASSERT_EQ(cache.FindNodeAndParent("700", FL_NODE_CHANNEL, &parent, &node), 1);
+    EXPECT_NE(parent, found) << "the first device's channel keeps its own device";
+    std::vector<DeviceChannelCount*> counts;
+    cache.ListDeviceChannelCounts(counts);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0]->channelCount, 1);
+    for (DeviceChannelCount* entry : counts)
+        delete entry;
+}
+
 TEST_F(OrganizationCacheTest, TheThirtyThirdServerIsDroppedAndLogged)
 {
     source.fill = [](CFLOrganization* root) {

@@ -1,0 +1,55 @@
+#pragma once
+// An index of organisation nodes that is filled once per rebuild and then only read: (key, node)
+// pairs sorted once when the filling is done. A tree map of wide-text keys cost about 150 bytes a
+// channel (its node and a heap copy of the number as text); a pair costs 16 to 24. Text keys are
+// views of the nodes' own fixed fields, which live as long as the index.
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+template <class Key, class Node>
+class CNodeIndex {
+public:
+    using value_type = std::pair<Key, Node*>;
+
+    void Add(const Key& key, Node* node) { entries.emplace_back(key, node); }
+
+    // Sorts the pairs; of equal keys the one added last stays, as an assignment to a map would
+    // leave it.
+    void Seal()
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const value_type& a, const value_type& b) { return a.first < b.first; });
+        auto kept = entries.begin();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (std::next(it) != entries.end() && std::next(it)->first == it->first)
+                continue;
+            *kept++ = *it;
+        }
+        entries.erase(kept, entries.end());
+        entries.shrink_to_fit();
+    }
+
+    void Clear()
+    {
+        entries.clear();
+        entries.shrink_to_fit();
+    }
+
+    // Null when the key is absent; only valid once sealed.
+    Node* Find(const Key& key) const
+    {
+        auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                                   [](const value_type& entry, const Key& k) { return entry.first < k; });
+        return it != entries.end() && it->first == key ? it->second : nullptr;
+    }
+
+    // In key order.
+    auto begin() const { return entries.begin(); }
+    auto end() const { return entries.end(); }
+
+private:
+    std::vector<value_type> entries;
+};
