@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "OperationLog.h"
@@ -582,21 +583,31 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
 
 void CorvexSimulator::Connect(std::uint64_t expected)
 {
+    // A site of ten thousand devices says each is on line at once: 18 MB of records if they were
+    // gathered together. They go out a batch at a time, each object connected as its batch is made,
+    // so its state and its record agree; the receiver's queue paces the batches.
+    constexpr std::size_t kBatch = 256;
     Events events;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (expected != session)
-            return;
-        // A site of ten thousand devices says each is on line at once: 18 MB of records, grown
-        // by doubling they were copied and faulted in twice over.
-        events.reserve(objects.size());
-        for (auto& [key, object] : objects) {
-            object.connected = true;
-            if (object.Online())
-                AppendStateEventLocked(object, events);
+    events.reserve(kBatch);
+    std::string after;
+    for (bool first = true, more = true; more; first = false) {
+        events.clear();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (expected != session)
+                return;
+            auto it = first ? objects.begin() : objects.upper_bound(after);
+            for (; it != objects.end() && events.size() < kBatch; ++it) {
+                it->second.connected = true;
+                if (it->second.Online())
+                    AppendStateEventLocked(it->second, events);
+            }
+            more = it != objects.end();
+            if (more)
+                after = std::prev(it)->first;
         }
+        Deliver(events, {});
     }
-    Deliver(events, {});
     ScheduleBehaviours(expected);
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "SiteFixture.h"
+#include "SiteGenerator.h"
+#include "win/Utf.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
@@ -57,6 +62,27 @@ TEST(CorvexLogin, AnswerCarriesTheResultAndASuccessBringsTheOrganisation)
             EXPECT_FALSE(site.corvex->IsReady());
         }
     }
+}
+
+// The connect reports a large site a batch at a time: every device once, none lost or repeated at
+// the edges of the batches.
+TEST(CorvexLogin, ALargeSiteReportsEachDeviceOnLineOnceAtTheConnect)
+{
+    SiteFixture site;
+    GeneratedSite large;
+    large.devices = 700;
+    large.channels = 700;
+    large.departments = 10;
+    ASSERT_TRUE(WriteGeneratedSite(site.folder.string(), large));
+    site.store.Load(site.folder.string());
+    site.Login("admin", "admin");
+    ASSERT_TRUE(site.WaitFor(403, 700));
+    std::set<std::string> reported;
+    for (const LogicCommand& event : site.Events())
+        if (event.code == 403)
+            reported.insert(std::string(FieldText(event.deviceId)));
+    EXPECT_EQ(site.Count(403), 700);
+    EXPECT_EQ(reported.size(), 700u);
 }
 
 TEST(CorvexLogin, DevicesReportOnLineAfterConnectingAndAnswerStateQueries)
