@@ -24,7 +24,6 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -180,24 +179,20 @@ ChildUse Reap(pid_t child)
             use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6};
 }
 
-// CPU seconds a running process has used so far.
+// CPU seconds a running process's threads have used so far, to the nanosecond: the scheduler's
+// own count of each thread's time on a core. The clock ticks of /proc/<pid>/stat are 10 ms, a
+// tenth of a percent over ten seconds, as coarse as the difference an idle window makes.
 double ProcessCpu(pid_t child)
 {
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
+    std::error_code error;
+    unsigned long long total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long onCpu = 0;
+        if (stat >> onCpu)
+            total += onCpu;
     }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return static_cast<double>(total) / 1e9;
 }
 
 void BM_FullScreenMemcpy(benchmark::State& state)
