@@ -18,6 +18,7 @@ public:
     {
         std::vector<DeviceChannelCount*> entries;
         context.OrganizationCache().ListDeviceChannelCounts(entries);
+        out.reserve(out.size() + entries.size());
         for (DeviceChannelCount* entry : entries) {
             out.push_back({entry->deviceId, entry->channelCount});
             delete entry;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "model/OrganizationCompare.h"
@@ -323,6 +324,7 @@ CFLServer** COrganizationCache::GetServerList(int* count)
 void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount*>& out)
 {
     CLockGuard guard(lock);
+    out.reserve(out.size() + static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
     for (auto& [key, device] : deviceIndex) {
         auto* entry = new DeviceChannelCount{};
         std::memcpy(entry->deviceId, device->deviceId, sizeof entry->deviceId);
