@@ -93,6 +93,13 @@ bool ForEachChild(const TiXmlElement* parent, const char* name, Visit visit)
 bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
                   std::string* error)
 {
+    // Counted first: a large site lists ten channels a device, and a list grown by doubling kept
+    // room for sixteen (4 MB of a 100,000-channel site, held as long as the site).
+    std::size_t listed = 0;
+    for (const TiXmlElement* child = parent->FirstChildElement(name); child != nullptr && listed <= kMaxItems;
+         child = child->NextSiblingElement(name))
+        ++listed;
+    out.reserve(out.size() + listed);
     std::set<int> seen;
     return ForEachChild(parent, name, [&](const TiXmlElement* e) {
         Reader r(e, error);
