@@ -240,9 +240,10 @@ endfunction()
 # time across the whole run (beside any other test): each starts the program on an X server
 # of its own, which with the server takes about two cores at its peaks; they are one chain that
 # takes the longest of any run, so they go first (COST orders a run that has no times of its own
-# yet, as on a fresh clone) and the other tests fill the cores beside it. The tests of the suite
-# ONE_PROCESS names run as one CTest test, in one process: they share a costly setup of the
-# suite, which a process per test would repeat for each.
+# yet, as on a fresh clone) and the other tests fill the cores beside it. They carry the label
+# x_server: tools/test.sh starts them as soon as the program is built and builds the rest beside
+# them. The tests of the suite ONE_PROCESS names run as one CTest test, in one process: they share
+# a costly setup of the suite, which a process per test would repeat for each.
 function(vela_tests target)
   cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME;ONE_PROCESS" "LINK" ${ARGN})
   if(NOT ARG_DIR)
@@ -282,7 +283,7 @@ function(vela_tests target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_AT_A_TIME}"
       PROPERTIES TIMEOUT ${timeout} ${environment})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ONE_AT_A_TIME}"
-      PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program COST 1000 ${environment})
+      PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program COST 1000 LABELS x_server ${environment})
   elseif(ARG_ONE_PROCESS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_PROCESS}.*"
       PROPERTIES TIMEOUT ${timeout} ${environment})
