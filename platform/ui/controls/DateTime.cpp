@@ -15,7 +15,7 @@ namespace vela::ui::controls {
 
 namespace {
 
-constexpr int kButtonWidth = 17;
+constexpr int kDateButtonWidth = 17;
 constexpr int kCheckWidth = 18;
 constexpr UINT kCalendarChose = WM_USER + 0x7F20; // wParam: TRUE chosen; lParam: day
 constexpr UINT kCalendarOwner = WM_USER + 0x7F21;
@@ -418,7 +418,7 @@ private:
     RECT ButtonRect() const
     {
         const RECT c = ClientRect();
-        return RECT{c.right - kButtonWidth, 0, c.right, c.bottom};
+        return RECT{c.right - kDateButtonWidth, 0, c.right, c.bottom};
     }
 
     std::vector<RECT> FieldRects() const

@@ -11,7 +11,7 @@ namespace vela::ui::controls {
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT_PTR kUpDownRepeatTimer = 1;
 
 class UpDown : public Control {
 public:
@@ -47,13 +47,13 @@ public:
                 return 0;
             SetCapture(hwnd_);
             Step(pressed_);
-            SetTimer(hwnd_, kRepeatTimer, 400, nullptr);
+            SetTimer(hwnd_, kUpDownRepeatTimer, 400, nullptr);
             Redraw(false);
             return 0;
         }
         case WM_TIMER:
-            if (wParam == kRepeatTimer && pressed_) {
-                SetTimer(hwnd_, kRepeatTimer, 100, nullptr);
+            if (wParam == kUpDownRepeatTimer && pressed_) {
+                SetTimer(hwnd_, kUpDownRepeatTimer, 100, nullptr);
                 Step(pressed_);
             }
             return 0;
@@ -61,7 +61,7 @@ public:
         case WM_CAPTURECHANGED:
             if (pressed_) {
                 pressed_ = 0;
-                KillTimer(hwnd_, kRepeatTimer);
+                KillTimer(hwnd_, kUpDownRepeatTimer);
                 if (message == WM_LBUTTONUP && GetCapture() == hwnd_)
                     ReleaseCapture();
                 SendScroll(hwnd_, !(Style() & UDS_HORZ), SB_ENDSCROLL, pos_);
