@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kComboId = 1;
-constexpr int kEditId = 3;
+constexpr int kCellEditId = 3;
 // A cell's text longer than its column ends in an ellipsis rather than losing both ends.
 constexpr UINT kCellTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
 
@@ -34,7 +34,7 @@ void CopyAnsi(char (&field)[N], const wchar_t* text)
     strncpy_s(field, N, bytes.c_str(), _TRUNCATE);
 }
 
-CString FromAnsi(const char* text, std::size_t size)
+CString AnsiCellText(const char* text, std::size_t size)
 {
     const std::size_t length = strnlen(text, size);
     if (length == 0)
@@ -421,7 +421,7 @@ void CProcessListCtrl::SetEditCell(int row, int column, LPCWSTR text, int inputM
     if (!ValidRow(row) || !HasSlots(column))
         return;
     auto* edit = new CListEdit;
-    if (edit->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, 0, 0), this, kEditId)) {
+    if (edit->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, 0, 0), this, kCellEditId)) {
         edit->SetFont(&controlFont);
         edit->SetWindowText(text ? text : L"");
     }
@@ -863,9 +863,9 @@ void CProcessListCtrl::DrawControlCells(CDC& dc, int row)
             CRect labelRect(l, t + 2, split, b - 2);
             CRect valueBox = listStyle == 8 ? CRect(mid + 5, t + 2, mid + 20, b - 2) : CRect(split, t + 2, r, b - 2);
             dc.SetTextColor(textColor);
-            dc.DrawText(FromAnsi(cell->label[i], sizeof(cell->label[i])), labelRect, DT_CENTER | kCellTextFormat);
+            dc.DrawText(AnsiCellText(cell->label[i], sizeof(cell->label[i])), labelRect, DT_CENTER | kCellTextFormat);
             dc.FillSolidRect(valueBox, RGB(0, 255, 0));
-            dc.DrawText(FromAnsi(cell->value[i], sizeof(cell->value[i])), valueBox, DT_CENTER | kCellTextFormat);
+            dc.DrawText(AnsiCellText(cell->value[i], sizeof(cell->value[i])), valueBox, DT_CENTER | kCellTextFormat);
         }
     }
 }
