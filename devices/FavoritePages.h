@@ -74,6 +74,10 @@ CFLXmlNode* ResolveFavorite(const XMLFavorite& favourite);
 bool OpenNodeInPanes(ILiveGridView& grid, ITaskStepSink* steps, CFLXmlNode* node, bool advanceSelection,
                      std::vector<std::wstring>& deviceIds, std::vector<int>& channels);
 
+// The first two icons of every page's image list: a folder and the page's root.
+constexpr int kFolderIcon = 0;
+constexpr int kRootIcon = 1;
+
 // The ids of the 16x16 icons of a page's image list, in index order.
 void BuildFavoriteImageList(CImageList& images, const UINT* iconIds, int count);
 

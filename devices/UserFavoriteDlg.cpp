@@ -15,8 +15,6 @@
 namespace {
 
 constexpr UINT kIcons[] = {220, 224, 1011, 1005, 1019, 1007, 1008, 1028};
-constexpr int kFolderIcon = 0;
-constexpr int kRootIcon = 1;
 
 constexpr FavoritePageButton kButtons[] = {
     {IDC_FAVORITE_NEW_FOLDER, L"CreatFolder", {0, 502, 55, 522}, {0, 17, 55, 37}},

@@ -16,20 +16,18 @@
 
 namespace {
 
-constexpr UINT kIcons[] = {220, 223, 1011, 1005, 1019, 1007, 1007, 226, 228, 1006, 1028, 1008};
-constexpr int kFolderIcon = 0;
-constexpr int kRootIcon = 1;
+constexpr UINT kHistoryIcons[] = {220, 223, 1011, 1005, 1019, 1007, 1007, 226, 228, 1006, 1028, 1008};
 
-constexpr FavoritePageButton kButtons[] = {
+constexpr FavoritePageButton kHistoryButtons[] = {
     {IDC_HISTORY_DELETE, L"Delete", {11, 500, 78, 520}, {11, 15, 78, 35}},
     {IDC_HISTORY_CLEAR_ALL, L"ClearAll", {89, 500, 156, 520}, {89, 15, 156, 35}},
 };
-constexpr const wchar_t* kButtonBitmaps[4] = {L"HistoryBg_normal.bmp", L"HistoryBg_down.bmp", L"HistoryBg_over.bmp",
-                                              L"HistoryBg_normal.bmp"};
+constexpr const wchar_t* kHistoryButtonBitmaps[4] = {L"HistoryBg_normal.bmp", L"HistoryBg_down.bmp",
+                                                     L"HistoryBg_over.bmp", L"HistoryBg_normal.bmp"};
 
 int EntryIcon(int favtype)
 {
-    return favtype >= 0 && favtype < static_cast<int>(std::size(kIcons)) ? favtype : FAV_CHANNEL;
+    return favtype >= 0 && favtype < static_cast<int>(std::size(kHistoryIcons)) ? favtype : FAV_CHANNEL;
 }
 
 std::string Today()
@@ -74,8 +72,9 @@ BOOL CUserHistoryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     TranslateSkinDialog(this);
-    PrepareFavoritePageTree(tree, images, kIcons, static_cast<int>(std::size(kIcons)), L"History");
-    CreateFavoritePageButtons(this, kButtons, buttons.data(), static_cast<int>(buttons.size()), kButtonBitmaps);
+    PrepareFavoritePageTree(tree, images, kHistoryIcons, static_cast<int>(std::size(kHistoryIcons)), L"History");
+    CreateFavoritePageButtons(this, kHistoryButtons, buttons.data(), static_cast<int>(buttons.size()),
+                              kHistoryButtonBitmaps);
     return TRUE;
 }
 
