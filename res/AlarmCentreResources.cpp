@@ -118,45 +118,38 @@ void RegisterRelateToolTemplate()
     RegisterDialogTemplate(dialog);
 }
 
-MenuItemTemplate Command(const wchar_t* text, UINT id)
-{
-    return MenuItemTemplate{text, id, 0, {}};
-}
-
-MenuItemTemplate Popup(const wchar_t* text, std::vector<MenuItemTemplate> children)
-{
-    return MenuItemTemplate{text, 0, MF_POPUP, std::move(children)};
-}
-
 void RegisterMenus()
 {
-    RegisterMenuTemplate(MenuTemplate{141, L"",
-                                      {Popup(L"AlarmVideo", {Command(L"Start Talk", 32821),
-                                                             Command(L"send_to_remote", 32811),
-                                                             Command(L"MapToVMS", 32797),
-                                                             Command(L"send_to_playback", 32847)})}});
+    RegisterMenuTemplate(MenuTemplate{
+        141,
+        L"",
+        {MenuPopup(L"AlarmVideo", {MenuCommand(L"Start Talk", 32821), MenuCommand(L"send_to_remote", 32811),
+                                   MenuCommand(L"MapToVMS", 32797), MenuCommand(L"send_to_playback", 32847)})}});
     RegisterMenuTemplate(MenuTemplate{
         145,
         L"",
-        {Popup(L"AlarmInfo", {Command(L"SaveToConfig", 32796),
-                              Popup(L"Order", {Command(L"ByTree", 32798), Command(L"ByName", 32799),
-                                               Command(L"ByState", 32800)})}),
-         Popup(L"DeviceInfo",
-               {Command(L"RelatePre", 32801), Command(L"Defend", 32828), Command(L"ConfigRelate", 32824)}),
-         Popup(L"HostInfo", {Command(L"RelatePre", 32840), Command(L"ClearHost", 32818), Command(L"ConfigRelate", 32826)}),
-         Popup(L"DeviceDis", {Command(L"RelatePre", 32841), Command(L"ConfigRelate", 32825)}),
-         Popup(L"Defend", {Command(L"Defend", 32829)}),
-         Popup(L"HostChl", {Command(L"RelatePre", 32830), Command(L"ConfigRelate", 32839)})}});
-    RegisterMenuTemplate(MenuTemplate{248, L"",
-                                      {Popup(L"HostBtnMenu", {Command(L"RelatePre", 32852), Command(L"Defend", 32854),
-                                                              Command(L"ClearHost", 32853),
-                                                              Command(L"ConfigRelate", 32855)})}});
+        {MenuPopup(L"AlarmInfo", {MenuCommand(L"SaveToConfig", 32796),
+                                  MenuPopup(L"Order", {MenuCommand(L"ByTree", 32798), MenuCommand(L"ByName", 32799),
+                                                       MenuCommand(L"ByState", 32800)})}),
+         MenuPopup(L"DeviceInfo", {MenuCommand(L"RelatePre", 32801), MenuCommand(L"Defend", 32828),
+                                   MenuCommand(L"ConfigRelate", 32824)}),
+         MenuPopup(L"HostInfo", {MenuCommand(L"RelatePre", 32840), MenuCommand(L"ClearHost", 32818),
+                                 MenuCommand(L"ConfigRelate", 32826)}),
+         MenuPopup(L"DeviceDis", {MenuCommand(L"RelatePre", 32841), MenuCommand(L"ConfigRelate", 32825)}),
+         MenuPopup(L"Defend", {MenuCommand(L"Defend", 32829)}),
+         MenuPopup(L"HostChl", {MenuCommand(L"RelatePre", 32830), MenuCommand(L"ConfigRelate", 32839)})}});
     RegisterMenuTemplate(MenuTemplate{
-        247,
+        248,
         L"",
-        {Popup(L"idmsChannelMenu", {Command(L"DisRelatePre", 32848), Command(L"iDmsRelatePre", 32859),
-                                    Command(L"Defend", 32849), Command(L"DisRelateConfig", 32850),
-                                    Command(L"AlarmRelateConfig", 32851), Command(L"ShowAlarmInfo", 32858)})}});
+        {MenuPopup(L"HostBtnMenu", {MenuCommand(L"RelatePre", 32852), MenuCommand(L"Defend", 32854),
+                                    MenuCommand(L"ClearHost", 32853), MenuCommand(L"ConfigRelate", 32855)})}});
+    RegisterMenuTemplate(
+        MenuTemplate{247,
+                     L"",
+                     {MenuPopup(L"idmsChannelMenu",
+                                {MenuCommand(L"DisRelatePre", 32848), MenuCommand(L"iDmsRelatePre", 32859),
+                                 MenuCommand(L"Defend", 32849), MenuCommand(L"DisRelateConfig", 32850),
+                                 MenuCommand(L"AlarmRelateConfig", 32851), MenuCommand(L"ShowAlarmInfo", 32858)})}});
 }
 
 }  // namespace

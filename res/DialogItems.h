@@ -1,6 +1,11 @@
 #pragma once
-// The items of the dialog templates the resources register, placed in dialog units.
+// The items of the dialog templates the resources register, placed in dialog units, and of their
+// menus.
 
+#include <utility>
+#include <vector>
+
+#include "win/Menus.h"
 #include "win/Resources.h"
 #include "win/User.h"
 
@@ -24,4 +29,14 @@ inline DialogItemTemplate ChildItem(const wchar_t* className, int id, const wcha
                                     int cy, DWORD style)
 {
     return VisibleItem(className, id, text, x, y, cx, cy, WS_CHILD | style);
+}
+
+inline MenuItemTemplate MenuCommand(const wchar_t* text, UINT id)
+{
+    return MenuItemTemplate{text, id, 0, {}};
+}
+
+inline MenuItemTemplate MenuPopup(const wchar_t* text, std::vector<MenuItemTemplate> children)
+{
+    return MenuItemTemplate{text, 0, MF_POPUP, std::move(children)};
 }

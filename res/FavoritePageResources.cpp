@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
+constexpr UINT kFavoritePageIconIds[] = {220, 223, 224, 226, 228, 1005, 1006, 1007, 1008, 1011, 1019, 1028};
 
 void RegisterPage(int id, int treeId, DWORD treeStyle)
 {
@@ -59,7 +59,7 @@ void RegisterChooser()
 void RegisterFavoritePageResources()
 {
     // The icon files lie in the program folder, wherever the program was started from.
-    RegisterIconFiles(ProgramFolderOfModule(), kIconIds);
+    RegisterIconFiles(ProgramFolderOfModule(), kFavoritePageIconIds);
     RegisterPage(219, 1246, TVS_EDITLABELS);
     RegisterPage(221, 1247, 0);
     RegisterChooser();

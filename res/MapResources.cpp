@@ -8,20 +8,6 @@
 #include "win/Resources.h"
 #include "win/User.h"
 
-namespace {
-
-MenuItemTemplate Command(const wchar_t* text, UINT id)
-{
-    return MenuItemTemplate{text, id, 0, {}};
-}
-
-MenuItemTemplate Popup(const wchar_t* text, std::vector<MenuItemTemplate> children)
-{
-    return MenuItemTemplate{text, 0, MF_POPUP, std::move(children)};
-}
-
-}  // namespace
-
 void RegisterMapResources()
 {
     DialogTemplate dialog;
@@ -38,13 +24,16 @@ void RegisterMapResources()
     };
     RegisterDialogTemplate(dialog);
     RegisterMenuTemplate(MenuTemplate{
-        144, L"", {Popup(L"camera", {Command(L"send_to_remote", 1507), Command(L"send_to_playback", 32823)})}});
-    RegisterMenuTemplate(MenuTemplate{140,
-                                      L"",
-                                      {Popup(L"video", {Command(L"fullscreen", 32796), Command(L"restorescreen", 32798),
-                                                        Command(L"send_to_remote", 1507), Command(L"PTZControl", 32812),
-                                                        Command(L"Start Talk", 32813)})}});
-    RegisterMenuTemplate(MenuTemplate{182, L"", {Popup(L"PIC", {Command(L"PlayVideo", 32800)})}});
+        144,
+        L"",
+        {MenuPopup(L"camera", {MenuCommand(L"send_to_remote", 1507), MenuCommand(L"send_to_playback", 32823)})}});
+    RegisterMenuTemplate(
+        MenuTemplate{140,
+                     L"",
+                     {MenuPopup(L"video", {MenuCommand(L"fullscreen", 32796), MenuCommand(L"restorescreen", 32798),
+                                           MenuCommand(L"send_to_remote", 1507), MenuCommand(L"PTZControl", 32812),
+                                           MenuCommand(L"Start Talk", 32813)})}});
+    RegisterMenuTemplate(MenuTemplate{182, L"", {MenuPopup(L"PIC", {MenuCommand(L"PlayVideo", 32800)})}});
 
     // The pop-up video: its initialisation gives it and its grid their pixel sizes.
     DialogTemplate popup;
@@ -57,9 +46,10 @@ void RegisterMapResources()
     popup.items = {
         VisibleItem(L"{56405723-8E20-404C-B2DA-3CFE65D9D1A3}", 1108, L"", 7, 7, 155, 101, WS_CHILD | WS_TABSTOP)};
     RegisterDialogTemplate(popup);
-    RegisterMenuTemplate(MenuTemplate{
-        139,
-        L"",
-        {Popup(L"video", {Command(L"fullscreen", 32797), Command(L"restorescreen", 32798), Command(L"close", 32799),
-                          Command(L"PTZConctrl", 32815), Command(L"StartVTalk", 32816)})}});
+    RegisterMenuTemplate(
+        MenuTemplate{139,
+                     L"",
+                     {MenuPopup(L"video", {MenuCommand(L"fullscreen", 32797), MenuCommand(L"restorescreen", 32798),
+                                           MenuCommand(L"close", 32799), MenuCommand(L"PTZConctrl", 32815),
+                                           MenuCommand(L"StartVTalk", 32816)})}});
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kIconIds[] = {208, 209, 220, 224};
+constexpr UINT kSkinControlIconIds[] = {208, 209, 220, 224};
 
 void RegisterColorDialog()
 {
@@ -54,6 +54,6 @@ void RegisterColorDialog()
 void RegisterSkinControlResources()
 {
     // The icon files lie in the program folder, wherever the program was started from.
-    RegisterIconFiles(ProgramFolderOfModule(), kIconIds);
+    RegisterIconFiles(ProgramFolderOfModule(), kSkinControlIconIds);
     RegisterColorDialog();
 }
