@@ -18,7 +18,7 @@ constexpr int kPopupWindowKind = 2;
 constexpr int kPtzSwitchOperation = 11;
 constexpr int kLensZoom = 1;
 constexpr int kWheelNotch = 120;
-constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
+constexpr COLORREF kVideoCaptionColour = RGB(255, 255, 255);
 const CRect kGridPlace{6, 16, 6 + 349, 16 + 287};
 
 // The menu's items by position: the id and the key its text is translated from.
@@ -63,7 +63,7 @@ void CVideoBmp::CreateControls()
     for (const Row& row : rows) {
         LoadButton(row.name, L"MainButtons", ini, row.button, row.id);
         row.button->SetCaption(text(row.caption));
-        row.button->textColor = kCaptionColour;
+        row.button->textColor = kVideoCaptionColour;
     }
 }
 
