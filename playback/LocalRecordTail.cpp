@@ -11,7 +11,7 @@ namespace {
 constexpr long kTailBytes = 36;
 constexpr int kDefaultRecordKind = 8;
 
-struct FileCloser {
+struct TailFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
@@ -19,7 +19,7 @@ struct FileCloser {
 
 int ReadRecordTail(const std::wstring& path, std::int32_t& recordKind)
 {
-    const std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
+    const std::unique_ptr<std::FILE, TailFileCloser> file(_wfopen(path.c_str(), L"rb"));
     if (!file)
         return kTailUnreadable;
     unsigned char tail[kTailBytes] = {};

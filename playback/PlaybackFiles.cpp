@@ -20,15 +20,15 @@ CString SafeField(const char* field, std::size_t size)
     return SafeFileNamePart(CString(Utf8ToWide(std::string_view(field, strnlen(field, size))).c_str()));
 }
 
-bool FolderReady(const CString& path)
+}  // namespace
+
+bool PlaybackFolderReady(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return true;
     return CreateDirectoryW(path, nullptr) != 0;
 }
-
-}  // namespace
 
 bool PreparePlaybackDayFolder(const CString& root, const CString& user, std::time_t now, CString& dayFolder)
 {
@@ -39,7 +39,7 @@ bool PreparePlaybackDayFolder(const CString& root, const CString& user, std::tim
     day.Format(L"%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     const CString userFolder = root + L"\\" + SafeFileNamePart(user);
     dayFolder = userFolder + L"\\" + day;
-    return FolderReady(root) && FolderReady(userFolder) && FolderReady(dayFolder);
+    return PlaybackFolderReady(root) && PlaybackFolderReady(userFolder) && PlaybackFolderReady(dayFolder);
 }
 
 CString PlaybackFileName(COrganizationCache& cache, const char* deviceId, int channel, std::time_t now,

@@ -10,6 +10,9 @@
 
 class COrganizationCache;
 
+// True when the folder is there or has just been made.
+bool PlaybackFolderReady(const CString& path);
+
 // <root>\<user>\<YYYYMMDD> of the local date of now, each folder made when missing; false when
 // the root is empty or a folder can neither be found nor made.
 bool PreparePlaybackDayFolder(const CString& root, const CString& user, std::time_t now, CString& dayFolder);

@@ -5,6 +5,7 @@
 #include "VideoDownloadDlg.h"
 
 #include "PlaybackDlg.h"
+#include "PlaybackFiles.h"
 #include "corvex/LogicCommand.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
@@ -19,14 +20,6 @@
 namespace {
 
 constexpr std::size_t kLocalNameOffset = offsetof(LogicCommand, secondText);
-
-bool FolderReady(const CString& path)
-{
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return true;
-    return CreateDirectoryW(path, nullptr) != 0;
-}
 
 std::wstring OrganisationText(const char* field, std::size_t size)
 {
@@ -45,7 +38,7 @@ std::wstring CVideoDownloadDlg::GetDefaultSavePath()
 {
     const CString root = host.DownloadFolder();
     const CString user = root + L"\\" + SafeFileNamePart(host.UserName());
-    if (root.IsEmpty() || !FolderReady(root) || !FolderReady(user)) {
+    if (root.IsEmpty() || !PlaybackFolderReady(root) || !PlaybackFolderReady(user)) {
         MessageBoxW(GetSafeHwnd(), T(L"The path is wrong!").c_str(), T(L"System Prompt").c_str(),
                     MB_ICONEXCLAMATION | MB_OK);
         return {};
