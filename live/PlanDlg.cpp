@@ -15,11 +15,6 @@ namespace {
 
 enum Column { kColTask, kColStart, kColEnd };
 
-CString FromAnsi(const char* text, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(text, size)).c_str());
-}
-
 CString DayTimeText(std::uint32_t seconds)
 {
     std::tm fields{};
@@ -192,7 +187,7 @@ void CPlanDlg::FillProjects()
     int row = 0;
     for (XMLProject* project = plan.FirstProject(); project != nullptr; project = plan.NextProject(), ++row) {
         indexMap[row] = static_cast<int>(project->id);
-        projectCombo.AddString(FromAnsi(project->name, sizeof project->name));
+        projectCombo.AddString(TaskFieldText(project->name, sizeof project->name));
     }
     projectCombo.SetCurSel(0);
 }
@@ -202,7 +197,7 @@ void CPlanDlg::FillTasks()
     taskList.ResetContent();
     XMLMonitorScheme& plan = Plan();
     for (XMLTask* task = plan.FirstTask(); task != nullptr; task = plan.NextTask())
-        taskList.AddString(FromAnsi(task->name, sizeof task->name));
+        taskList.AddString(TaskFieldText(task->name, sizeof task->name));
     taskList.SetCurSel(0);
 }
 
@@ -215,7 +210,7 @@ void CPlanDlg::ShowProjectEntries(XMLProject* project)
     int row = 0;
     for (XMLITask* entry = project->FirstITask(); entry != nullptr; entry = project->NextITask(), ++row) {
         XMLTask* task = plan.FindTaskById(entry->taskId);
-        entryList.InsertItem(row, task != nullptr ? FromAnsi(task->name, sizeof task->name) : CString());
+        entryList.InsertItem(row, task != nullptr ? TaskFieldText(task->name, sizeof task->name) : CString());
         entryList.SetItemText(row, kColStart, DayTimeText(entry->beginTime));
         entryList.SetItemText(row, kColEnd, DayTimeText(entry->endTime));
     }

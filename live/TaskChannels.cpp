@@ -11,11 +11,6 @@
 
 namespace {
 
-CString FromAnsi(const char* text, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(text, size)).c_str());
-}
-
 // The names shown for a channel reference of a task.
 void ResolveNames(COrganizationCache* organization, int channelId, int devType, TaskChannelEntry& entry)
 {
@@ -29,18 +24,23 @@ void ResolveNames(COrganizationCache* organization, int channelId, int devType, 
     }
     if (node->GetNodeType() == FL_NODE_CHANNEL) {
         auto* channel = static_cast<CFLChannel*>(node);
-        entry.channelName = FromAnsi(channel->name, sizeof channel->name);
+        entry.channelName = TaskFieldText(channel->name, sizeof channel->name);
         if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEVICE) {
             auto* device = static_cast<CFLDevice*>(parent);
-            entry.deviceName = FromAnsi(device->name, sizeof device->name);
+            entry.deviceName = TaskFieldText(device->name, sizeof device->name);
         }
     } else if (node->GetNodeType() == FL_NODE_DEVICE && static_cast<CFLDevice*>(node)->IsCamera()) {
         auto* device = static_cast<CFLDevice*>(node);
-        entry.deviceName = entry.channelName = FromAnsi(device->name, sizeof device->name);
+        entry.deviceName = entry.channelName = TaskFieldText(device->name, sizeof device->name);
     }
 }
 
 }  // namespace
+
+CString TaskFieldText(const char* field, std::size_t size)
+{
+    return CString(Utf8ToWide(FieldText(field, size)).c_str());
+}
 
 const NameMessages kTaskNameMessages{L"Task name can't use maohao!", L"You must input task name!",
                                      L"The task name is too long!", L"This task exists!"};

@@ -21,6 +21,9 @@ constexpr int kTaskDefaultDwell = 20;
 constexpr int kTaskNodeDevice = 2;  // a network camera ("IPC") that is its own channel
 constexpr int kTaskNodeChannel = 3;
 
+// A name field of the plan's records (UTF-8, cut at the field's end) as the editors show it.
+CString TaskFieldText(const char* field, std::size_t size);
+
 // One channel of one window of the task being shown or edited.
 struct TaskChannelEntry {
     int window = 1;  // 1-based

@@ -16,16 +16,25 @@
 
 namespace {
 
-enum Column { kColNumber, kColDevice, kColChannel, kColId, kColDwell, kColPreset, kColStream, kColumnCount };
+enum TaskColumn {
+    kTaskColNumber,
+    kTaskColDevice,
+    kTaskColChannel,
+    kTaskColId,
+    kTaskColDwell,
+    kTaskColPreset,
+    kTaskColStream,
+    kTaskColumnCount
+};
 
 struct ColumnSpec {
     const wchar_t* title;
     int width;
 };
 // "Channel Name" wider than laid out to show whole; the stop time gives the pixels up.
-constexpr ColumnSpec kColumns[kColumnCount] = {{L"NO.", 50},       {L"DeviceName", 80},   {L"ChannelName", 92},
-                                               {L"ChannelID", 80}, {L"StopTime(s)", 128}, {L"StopPos", 100},
-                                               {L"MaLiu", 70}};
+constexpr ColumnSpec kTaskColumns[kTaskColumnCount] = {{L"NO.", 50},       {L"DeviceName", 80},   {L"ChannelName", 92},
+                                                       {L"ChannelID", 80}, {L"StopTime(s)", 128}, {L"StopPos", 100},
+                                                       {L"MaLiu", 70}};
 
 // The device tree of the editor: departments, devices and channels.
 constexpr int kTreePurpose = 2;
@@ -43,11 +52,6 @@ CString Number(int value)
     CString text;
     text.Format(L"%d", value);
     return text;
-}
-
-CString FromAnsi(const char* text, std::size_t size)
-{
-    return CString(Utf8ToWide(FieldText(text, size)).c_str());
 }
 
 }  // namespace
@@ -122,19 +126,19 @@ BOOL CTaskDlg::OnInitDialog()
     CListCtrlEdit::CreateForList(this, &dwellEditor, &list);
     dwellEditor.minimum = kDwellMinimum;
     dwellEditor.maximum = kDwellMaximum;
-    dwellEditor.columnEditors.SetColumnEditor(&list, kColDwell, &dwellEditor);
+    dwellEditor.columnEditors.SetColumnEditor(&list, kTaskColDwell, &dwellEditor);
     CListCtrlEdit::CreateForList(this, &presetEditor, &list);
-    presetEditor.columnEditors.SetColumnEditor(&list, kColPreset, &presetEditor);
+    presetEditor.columnEditors.SetColumnEditor(&list, kTaskColPreset, &presetEditor);
     CListCtrlComboBox::CreateForList(&list, &streamEditor);
-    streamEditor.columnEditors.SetColumnEditor(&list, kColStream, &streamEditor);
+    streamEditor.columnEditors.SetColumnEditor(&list, kTaskColStream, &streamEditor);
     streamEditor.AddString(TranslateSkinText(L"Major"));
 
     if (host != nullptr)
         if (CImageList* icons = host->DeviceIcons())
             tree.SetImageList(icons, TVSIL_NORMAL);
 
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kColumns[c].title), LVCFMT_CENTER, kColumns[c].width);
+    for (int c = 0; c < kTaskColumnCount; ++c)
+        list.InsertColumn(c, TranslateSkinText(kTaskColumns[c].title), LVCFMT_CENTER, kTaskColumns[c].width);
     list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 
     for (int count : kTaskLayouts)
@@ -253,7 +257,7 @@ void CTaskDlg::FillTaskCombo()
     int k = 0;
     for (XMLTask* task = plan.FirstTask(); task != nullptr; task = plan.NextTask(), ++k) {
         indexMap[k] = static_cast<int>(task->id);
-        taskCombo.AddString(FromAnsi(task->name, sizeof task->name));
+        taskCombo.AddString(TaskFieldText(task->name, sizeof task->name));
     }
     taskCombo.SetCurSel(0);
 }
@@ -320,12 +324,12 @@ void CTaskDlg::AppendRow(const TaskChannelEntry& entry)
 {
     const int row = list.GetItemCount();
     list.InsertItem(row, Number(row + 1));
-    list.SetItemText(row, kColDevice, entry.deviceName);
-    list.SetItemText(row, kColChannel, entry.channelName);
-    list.SetItemText(row, kColId, Number(entry.channelId));
-    list.SetItemText(row, kColDwell, Number(entry.dwell));
-    list.SetItemText(row, kColPreset, entry.preset == -1 ? TranslateSkinText(L"Nothing") : Number(entry.preset));
-    list.SetItemText(row, kColStream, TranslateSkinText(L"Major"));
+    list.SetItemText(row, kTaskColDevice, entry.deviceName);
+    list.SetItemText(row, kTaskColChannel, entry.channelName);
+    list.SetItemText(row, kTaskColId, Number(entry.channelId));
+    list.SetItemText(row, kTaskColDwell, Number(entry.dwell));
+    list.SetItemText(row, kTaskColPreset, entry.preset == -1 ? TranslateSkinText(L"Nothing") : Number(entry.preset));
+    list.SetItemText(row, kTaskColStream, TranslateSkinText(L"Major"));
     list.SetItemData(row, static_cast<DWORD_PTR>(entry.nodeKind));
 }
 
@@ -344,11 +348,11 @@ void CTaskDlg::StoreWindowChannels(int window)
     for (int i = 0; i < list.GetItemCount(); ++i) {
         TaskChannelEntry entry;
         entry.window = window;
-        entry.deviceName = list.GetItemText(i, kColDevice);
-        entry.channelName = list.GetItemText(i, kColChannel);
-        entry.channelId = static_cast<int>(std::wcstol(list.GetItemText(i, kColId).GetString(), nullptr, 10));
-        entry.dwell = static_cast<int>(std::wcstol(list.GetItemText(i, kColDwell).GetString(), nullptr, 10));
-        const CString preset = list.GetItemText(i, kColPreset);
+        entry.deviceName = list.GetItemText(i, kTaskColDevice);
+        entry.channelName = list.GetItemText(i, kTaskColChannel);
+        entry.channelId = static_cast<int>(std::wcstol(list.GetItemText(i, kTaskColId).GetString(), nullptr, 10));
+        entry.dwell = static_cast<int>(std::wcstol(list.GetItemText(i, kTaskColDwell).GetString(), nullptr, 10));
+        const CString preset = list.GetItemText(i, kTaskColPreset);
         entry.preset = preset == nothing ? -1 : static_cast<int>(std::wcstol(preset.GetString(), nullptr, 10));
         entry.subStream = 0;
         entry.nodeKind = static_cast<int>(list.GetItemData(i));
@@ -418,7 +422,7 @@ void CTaskDlg::DeselectAllRows()
 void CTaskDlg::RenumberRows()
 {
     for (int i = 0; i < list.GetItemCount(); ++i)
-        list.SetItemText(i, kColNumber, Number(i + 1));
+        list.SetItemText(i, kTaskColNumber, Number(i + 1));
 }
 
 void CTaskDlg::ScrollListToEnd()
@@ -429,7 +433,7 @@ void CTaskDlg::ScrollListToEnd()
 
 void CTaskDlg::SwapRows(int a, int b)
 {
-    for (int c = kColDevice; c < kColumnCount; ++c) {
+    for (int c = kTaskColDevice; c < kTaskColumnCount; ++c) {
         const CString first = list.GetItemText(a, c);
         list.SetItemText(a, c, list.GetItemText(b, c));
         list.SetItemText(b, c, first);
@@ -507,19 +511,19 @@ bool CTaskDlg::TreeLeafEntry(HTREEITEM item, TaskChannelEntry& entry)
         return false;
     if (node->GetNodeType() == FL_NODE_CHANNEL) {
         auto* channel = static_cast<CFLChannel*>(node);
-        entry.channelName = FromAnsi(channel->name, sizeof channel->name);
+        entry.channelName = TaskFieldText(channel->name, sizeof channel->name);
         entry.channelId = channel->channelId;
         entry.nodeKind = kTaskNodeChannel;
         CFLXmlNode* parent = tree.TreeNode(tree.GetParentItem(item));
         if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEVICE) {
             auto* device = static_cast<CFLDevice*>(parent);
-            entry.deviceName = FromAnsi(device->name, sizeof device->name);
+            entry.deviceName = TaskFieldText(device->name, sizeof device->name);
         }
         return true;
     }
     if (node->GetNodeType() == FL_NODE_DEVICE && static_cast<CFLDevice*>(node)->IsCamera()) {
         auto* device = static_cast<CFLDevice*>(node);
-        entry.deviceName = entry.channelName = FromAnsi(device->name, sizeof device->name);
+        entry.deviceName = entry.channelName = TaskFieldText(device->name, sizeof device->name);
         entry.channelId = static_cast<int>(std::strtol(device->deviceId, nullptr, 10));
         entry.nodeKind = kTaskNodeDevice;
         return true;
@@ -620,7 +624,7 @@ void CTaskDlg::OnDefaultDistribute()
     CString deviceName;
     if (CFLXmlNode* node = tree.TreeNode(item); node != nullptr && node->GetNodeType() == FL_NODE_DEVICE) {
         auto* device = static_cast<CFLDevice*>(node);
-        deviceName = FromAnsi(device->name, sizeof device->name);
+        deviceName = TaskFieldText(device->name, sizeof device->name);
     }
     std::vector<DefaultChannel> channels;
     for (HTREEITEM child = first; child != nullptr; child = tree.GetNextSiblingItem(child)) {
@@ -628,7 +632,7 @@ void CTaskDlg::OnDefaultDistribute()
         if (node == nullptr || node->GetNodeType() != FL_NODE_CHANNEL)
             continue;
         auto* channel = static_cast<CFLChannel*>(node);
-        channels.push_back({FromAnsi(channel->name, sizeof channel->name), channel->channelId});
+        channels.push_back({TaskFieldText(channel->name, sizeof channel->name), channel->channelId});
     }
     // The shown window's rows are the truth for that window; the spread then counts them too.
     const int shown = ShownWindow();
@@ -710,7 +714,7 @@ void CTaskDlg::OnListRClick(NMHDR*, LRESULT* result)
     const int row = list.HitTest(inList);
     if (row < 0)
         return;
-    rememberedDwell = list.GetItemText(row, kColDwell);
+    rememberedDwell = list.GetItemText(row, kTaskColDwell);
     if (CMenu* popup = menu.GetSubMenu(0))
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
 }
@@ -720,7 +724,7 @@ void CTaskDlg::OnApplyDwellToWindow()
     if (rememberedDwell.IsEmpty())
         return;
     for (int i = 0; i < list.GetItemCount(); ++i)
-        list.SetItemText(i, kColDwell, rememberedDwell);
+        list.SetItemText(i, kTaskColDwell, rememberedDwell);
     rememberedDwell.Empty();
 }
 
@@ -729,7 +733,7 @@ void CTaskDlg::OnApplyDwellToAllWindows()
     if (rememberedDwell.IsEmpty())
         return;
     for (int i = 0; i < list.GetItemCount(); ++i)
-        list.SetItemText(i, kColDwell, rememberedDwell);
+        list.SetItemText(i, kTaskColDwell, rememberedDwell);
     const int dwell = static_cast<int>(std::wcstol(rememberedDwell.GetString(), nullptr, 10));
     for (TaskChannelEntry& entry : entries)
         entry.dwell = dwell;

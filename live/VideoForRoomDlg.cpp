@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kSmallestScale = 2.0f;
+constexpr float kSmallestRoomScale = 2.0f;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void CVideoForRoomDlg::StartZoom(const char* device, int width, int height, int 
     if (device == nullptr || device[0] == '\0' || zoomChannel < 0 || source == 0)
         return;
     SetFocus();
-    scale = kSmallestScale;
+    scale = kSmallestRoomScale;
     regionWidth = width;
     regionHeight = height;
     Place(source, centre);
@@ -96,7 +96,7 @@ void CVideoForRoomDlg::StartZoom(const char* device, int width, int height, int 
     channel = zoomChannel;
     sourceWindow = source;
     stream = 0;
-    scale = kSmallestScale;
+    scale = kSmallestRoomScale;
     regionWidth = width;
     regionHeight = height;
     PostZoomRegion(rect);
@@ -126,7 +126,7 @@ void CVideoForRoomDlg::CloseZoomVideo()
         close.wide32 = stream;
         CopyFixedText(close.deviceId, sizeof deviceId, deviceId);
         Post(close);
-        scale = kSmallestScale;
+        scale = kSmallestRoomScale;
         regionWidth = 0;
         regionHeight = 0;
     }
