@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mfc/AfxWin.h"
@@ -16,6 +17,9 @@
 #include "skin/LoadBmp.h"
 #include "skin/SkinButton.h"
 #include "users/SoftUpdataDlg.h"
+
+// A plan, task or file name in the 8-bit form the plan document and the file functions take.
+std::string PlanAnsiName(const CString& text);
 
 constexpr UINT IDD_BOTTOM_TOOL = 132;
 constexpr UINT IDC_TOOL_ALARM = 5020;

@@ -29,13 +29,6 @@ void Say(CWnd* owner, const wchar_t* key)
                   Translate(L"System Prompt").GetString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::string ToAnsi(const CString& text)
-{
-    char narrow[1024] = {};
-    WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, narrow, 1023, nullptr, nullptr);
-    return narrow;
-}
-
 template <class Item, class Next>
 int CountOf(Item* first, Next next)
 {
@@ -47,10 +40,17 @@ int CountOf(Item* first, Next next)
 
 }  // namespace
 
+std::string PlanAnsiName(const CString& text)
+{
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, narrow, 1023, nullptr, nullptr);
+    return narrow;
+}
+
 bool CBottomToolDlg::ExportPlanFile(const CString& path)
 {
     XMLMonitorScheme* plan = UserPlan();
-    const bool saved = plan != nullptr && plan->SaveFile(ToAnsi(path).c_str()) >= 0;
+    const bool saved = plan != nullptr && plan->SaveFile(PlanAnsiName(path).c_str()) >= 0;
     Say(this, saved ? L"Success to export file!" : L"Failed to export file!");
     return saved;
 }
@@ -103,7 +103,7 @@ bool CBottomToolDlg::ImportPlanFile(const CString& path)
     XMLMonitorScheme& document = selectTask->document;
     document.ClearProjects();
     document.ClearTasks();
-    if (document.LoadFile(ToAnsi(path).c_str()) < 0) {
+    if (document.LoadFile(PlanAnsiName(path).c_str()) < 0) {
         Say(this, L"Failed to import file!");
         return false;
     }

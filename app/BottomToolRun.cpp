@@ -40,13 +40,6 @@ CString FromAnsi(const char* text)
     return wide;
 }
 
-std::string ToAnsi(const CString& text)
-{
-    char narrow[1024] = {};
-    WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, narrow, 1023, nullptr, nullptr);
-    return narrow;
-}
-
 // A name of at most 255 characters, cut at a character boundary.
 CString MenuName(const char* name)
 {
@@ -284,7 +277,7 @@ XMLTask* CBottomToolDlg::GetRunningTask()
     if (name.IsEmpty())
         return nullptr;
     XMLMonitorScheme* plan = UserPlan();
-    return plan != nullptr ? plan->FindTask(ToAnsi(name).c_str()) : nullptr;
+    return plan != nullptr ? plan->FindTask(PlanAnsiName(name).c_str()) : nullptr;
 }
 
 void CBottomToolDlg::SetTaskWindowStatus(int mode)
@@ -423,7 +416,7 @@ void CBottomToolDlg::OnRunTask(UINT id)
         return;
     }
     XMLMonitorScheme* plan = UserPlan();
-    XMLTask* task = plan != nullptr ? plan->FindTask(ToAnsi(name).c_str()) : nullptr;
+    XMLTask* task = plan != nullptr ? plan->FindTask(PlanAnsiName(name).c_str()) : nullptr;
     if (task == nullptr)
         return;
     StartDirectTask(*task, name);
@@ -458,7 +451,7 @@ void CBottomToolDlg::OnRunPlan(UINT id)
     }
     context.HidePopupWindows();
     XMLMonitorScheme* plan = UserPlan();
-    XMLProject* project = plan != nullptr ? plan->FindProject(ToAnsi(name).c_str()) : nullptr;
+    XMLProject* project = plan != nullptr ? plan->FindProject(PlanAnsiName(name).c_str()) : nullptr;
     if (project == nullptr)
         return;
     for (XMLITask* entry = project->FirstITask(); entry != nullptr; entry = project->NextITask()) {
@@ -485,7 +478,7 @@ void CBottomToolDlg::OnRunPlan(UINT id)
 void CBottomToolDlg::CheckSchedule()
 {
     XMLMonitorScheme* plan = UserPlan();
-    XMLProject* project = plan != nullptr ? plan->FindProject(ToAnsi(selectedPlanName).c_str()) : nullptr;
+    XMLProject* project = plan != nullptr ? plan->FindProject(PlanAnsiName(selectedPlanName).c_str()) : nullptr;
     if (project == nullptr)
         return;
     std::vector<XMLITask> entries;
@@ -692,7 +685,7 @@ void CBottomToolDlg::RunTaskOrPlan(int id, int isPlan, const CString& name)
     XMLMonitorScheme* plan = UserPlan();
     if (plan == nullptr)
         return;
-    const std::string narrow = ToAnsi(name);
+    const std::string narrow = PlanAnsiName(name);
     if (isPlan) {
         XMLProject* project = plan->FindProjectById(static_cast<std::uint32_t>(id));
         if (project == nullptr || std::strcmp(project->name, narrow.c_str()) != 0)
