@@ -6,11 +6,11 @@
 
 namespace {
 
-enum Column { kColNumber, kColAddress, kColPort, kColKind, kColCount, kColumnCount };
+enum OutColumn { kOutColNumber, kOutColAddress, kOutColPort, kOutColKind, kOutColCount, kOutColumnCount };
 
-constexpr const wchar_t* kTitles[kColumnCount] = {L"NO.", L"LocationIP", L"LocationPort", L"AlarmOutType",
-                                                  L"LocationNum"};
-constexpr int kWidths[kColumnCount] = {40, 100, 100, 100, 100};
+constexpr const wchar_t* kOutTitles[kOutColumnCount] = {L"NO.", L"LocationIP", L"LocationPort", L"AlarmOutType",
+                                                        L"LocationNum"};
+constexpr int kOutWidths[kOutColumnCount] = {40, 100, 100, 100, 100};
 
 }  // namespace
 
@@ -49,8 +49,8 @@ BOOL CAlarmOutDlg::OnInitDialog()
     TranslateSkinDialog(this);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    for (int c = 0; c < kColumnCount; ++c)
-        list.InsertColumn(c, TranslateSkinText(kTitles[c]), LVCFMT_CENTER, kWidths[c]);
+    for (int c = 0; c < kOutColumnCount; ++c)
+        list.InsertColumn(c, TranslateSkinText(kOutTitles[c]), LVCFMT_CENTER, kOutWidths[c]);
     list.header.SetItemsOwnerDraw();
     return TRUE;
 }
@@ -78,12 +78,12 @@ void CAlarmOutDlg::OnAdd()
     CString number;
     number.Format(L"%d", row + 1);
     list.InsertItem(row, number);
-    list.SetEditCell(row, kColAddress, L"", 0);
-    list.SetEditCell(row, kColPort, L"", 0);
+    list.SetEditCell(row, kOutColAddress, L"", 0);
+    list.SetEditCell(row, kOutColPort, L"", 0);
     const CString texts[2] = {TranslateSkinText(L"MsgOut"), TranslateSkinText(L"TalkOut")};
     const int values[2] = {0, 1};
     list.SetComboCell(row, texts, values, 0);
-    list.SetEditCell(row, kColCount, L"", 0);
+    list.SetEditCell(row, kOutColCount, L"", 0);
 }
 
 void CAlarmOutDlg::OnDelete()

@@ -16,11 +16,11 @@
 
 namespace {
 
-enum Column { kColTask, kColStart, kColEnd };
+enum PlanColumn { kPlanColTask, kPlanColStart, kPlanColEnd };
 
 constexpr int kPlanIdLast = 255;
 // Names are limited in bytes of the ANSI code page (UTF-8), the terminating zero included.
-constexpr std::size_t kNameBytes = 32;
+constexpr std::size_t kPlanNameBytes = 32;
 
 // Two to four digits around one ":" with hours 0..23 and minutes 0..59.
 bool ReadClock(const CString& text, int& hour, int& minute)
@@ -90,14 +90,14 @@ BOOL CAlarmPlanDlg::OnInitDialog()
     TranslateSkinDialog(this);
     CListCtrlDateEdit::CreateForList(this, &startEditor, &entryList);
     CListCtrlDateEdit::CreateForList(this, &endEditor, &entryList);
-    startEditor.columnEditors.SetColumnEditor(&entryList, kColStart, &startEditor);
-    endEditor.columnEditors.SetColumnEditor(&entryList, kColEnd, &endEditor);
+    startEditor.columnEditors.SetColumnEditor(&entryList, kPlanColStart, &startEditor);
+    endEditor.columnEditors.SetColumnEditor(&entryList, kPlanColEnd, &endEditor);
     startEditor.SetEditMode(L"TIMEEDIT");
     endEditor.SetEditMode(L"TIMEEDIT");
     entryList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    entryList.InsertColumn(kColTask, TranslateSkinText(L"AlarmTaskName"), LVCFMT_CENTER, 80);
-    entryList.InsertColumn(kColStart, TranslateSkinText(L"StartTime"), LVCFMT_CENTER, 70);
-    entryList.InsertColumn(kColEnd, TranslateSkinText(L"Endtime"), LVCFMT_CENTER, 70);
+    entryList.InsertColumn(kPlanColTask, TranslateSkinText(L"AlarmTaskName"), LVCFMT_CENTER, 80);
+    entryList.InsertColumn(kPlanColStart, TranslateSkinText(L"StartTime"), LVCFMT_CENTER, 70);
+    entryList.InsertColumn(kPlanColEnd, TranslateSkinText(L"Endtime"), LVCFMT_CENTER, 70);
     GetDlgItem(IDC_ALARMPLAN_NEW)->EnableWindow(TRUE);
     if (planCombo.GetCurSel() < 0)
         for (int id : {IDC_ALARMPLAN_ADD, IDC_ALARMPLAN_REMOVE, IDC_ALARMPLAN_DELETE, IDC_ALARMPLAN_MODIFY})
@@ -244,8 +244,8 @@ CString CAlarmPlanDlg::EntryTimeText(std::int64_t time)
 void CAlarmPlanDlg::AddEntryRow(int row, const tagAlarmTask& entry)
 {
     entryList.InsertItem(row, WideText(entry.name));
-    entryList.SetItemText(row, kColStart, EntryTimeText(entry.start));
-    entryList.SetItemText(row, kColEnd, EntryTimeText(entry.end));
+    entryList.SetItemText(row, kPlanColStart, EntryTimeText(entry.start));
+    entryList.SetItemText(row, kPlanColEnd, EntryTimeText(entry.end));
     entryList.SetItemData(row, static_cast<DWORD_PTR>(entry.id));
 }
 
@@ -473,8 +473,8 @@ int CAlarmPlanDlg::ApplyEntryTimes()
         std::int64_t start = entry.start;
         std::int64_t end = entry.end;
         // A cell that is no time of day is refused, not read as whatever digits it holds.
-        if (!ParseEntryTime(entryList.GetItemText(row, kColStart), start, true) ||
-            !ParseEntryTime(entryList.GetItemText(row, kColEnd), end, false)) {
+        if (!ParseEntryTime(entryList.GetItemText(row, kPlanColStart), start, true) ||
+            !ParseEntryTime(entryList.GetItemText(row, kPlanColEnd), end, false)) {
             CString text;
             text.Format(TranslateSkinText(L"The time of row %d is not correct!"), row + 1);
             Warn(text);
@@ -502,7 +502,7 @@ void CAlarmPlanDlg::OnSave()
     nameEdit.GetWindowText(name);
     if (editMode != ALARMPLAN_EDIT_DELETE) {
         const std::size_t bytes = WideToUtf8(name.GetString()).size();
-        if (bytes == 0 || bytes >= kNameBytes) {
+        if (bytes == 0 || bytes >= kPlanNameBytes) {
             Warn(TranslateSkinText(L"The alarmplan name is not correct!"));
             nameEdit.SetFocus();
             return;

@@ -12,23 +12,32 @@
 
 namespace {
 
-enum Column { kColDevice, kColChannel, kColPreset, kColLight, kColAssist1, kColAssist2, kColumnCount };
+enum RelateColumn {
+    kRelateColDevice,
+    kRelateColChannel,
+    kRelateColPreset,
+    kRelateColLight,
+    kRelateColAssist1,
+    kRelateColAssist2,
+    kRelateColumnCount
+};
 
-constexpr DialogListColumn kColumns[kColumnCount] = {{L"Device", 120, LVCFMT_CENTER}, {L"Channel", 120, LVCFMT_CENTER},
-                                                     {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
-                                                     {L"Assist1", 50, LVCFMT_CENTER}, {L"Assist2", 50, LVCFMT_CENTER}};
+constexpr DialogListColumn kRelateColumns[kRelateColumnCount] = {
+    {L"Device", 120, LVCFMT_CENTER}, {L"Channel", 120, LVCFMT_CENTER}, {L"Preset", 70, LVCFMT_CENTER},
+    {L"light", 50, LVCFMT_CENTER},   {L"Assist1", 50, LVCFMT_CENTER},  {L"Assist2", 50, LVCFMT_CENTER}};
 
-struct ActionColumn {
+struct RelateActionColumn {
     int column;
     std::int32_t bit;
 };
-constexpr ActionColumn kActions[] = {
-    {kColLight, RELATE_CAMERA_LIGHT}, {kColAssist1, RELATE_CAMERA_ASSIST1}, {kColAssist2, RELATE_CAMERA_ASSIST2}};
-constexpr std::int32_t kActionMask = RELATE_CAMERA_LIGHT | RELATE_CAMERA_ASSIST1 | RELATE_CAMERA_ASSIST2;
+constexpr RelateActionColumn kRelateActions[] = {{kRelateColLight, RELATE_CAMERA_LIGHT},
+                                                 {kRelateColAssist1, RELATE_CAMERA_ASSIST1},
+                                                 {kRelateColAssist2, RELATE_CAMERA_ASSIST2}};
+constexpr std::int32_t kRelateActionMask = RELATE_CAMERA_LIGHT | RELATE_CAMERA_ASSIST1 | RELATE_CAMERA_ASSIST2;
 
-constexpr int kPickerRows = 4;
-constexpr int kPresetInputMode = 128;
-constexpr COLORREF kPickerColour = RGB(255, 0, 0);
+constexpr int kRelatePickerRows = 4;
+constexpr int kRelatePresetInputMode = 128;
+constexpr COLORREF kRelatePickerColour = RGB(255, 0, 0);
 
 }  // namespace
 
@@ -70,10 +79,10 @@ BOOL CAlarmRelateChannelDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     PrepareTreeAndList(this, host, tree, list);
-    list.backColor = kPickerColour;
-    list.SetBkColor(kPickerColour);
-    list.SetHeaderColors(kPickerColour, RGB(0, 0, 0));
-    InsertDialogListColumns(list, kColumns, kColumnCount, 2);
+    list.backColor = kRelatePickerColour;
+    list.SetBkColor(kRelatePickerColour);
+    list.SetHeaderColors(kRelatePickerColour, RGB(0, 0, 0));
+    InsertDialogListColumns(list, kRelateColumns, kRelateColumnCount, 2);
     return TRUE;
 }
 
@@ -127,9 +136,9 @@ void CAlarmRelateChannelDlg::AddChannelRow(const tagRelateChannel& channel)
 {
     const int row = list.GetItemCount();
     list.InsertItem(row, AnsiText(channel.devname));
-    list.SetItemText(row, kColChannel, AnsiText(channel.chlname));
-    list.SetEditCell(row, kColPreset, AnsiText(channel.point), kPresetInputMode);
-    for (const ActionColumn& action : kActions) {
+    list.SetItemText(row, kRelateColChannel, AnsiText(channel.chlname));
+    list.SetEditCell(row, kRelateColPreset, AnsiText(channel.point), kRelatePresetInputMode);
+    for (const RelateActionColumn& action : kRelateActions) {
         list.SetCheckCell(row, action.column, (channel.nparam2 & action.bit) != 0 ? 1 : 0);
         list.SetCheckCellEnabled(row, action.column, 1);
     }
@@ -149,7 +158,7 @@ bool CAlarmRelateChannelDlg::AddEntry(CFLDevice* device, int number, int kind, C
     channel.id = AllocRelateChannelId();
     if (channel.id < 0)
         return false;
-    channel.nparam2 &= ~kActionMask;
+    channel.nparam2 &= ~kRelateActionMask;
     AddChannelRow(channel);
     channels[channel.id] = channel;
     return true;
@@ -162,7 +171,7 @@ void CAlarmRelateChannelDlg::OnAdd()
         Warn(L"Please select device");
         return;
     }
-    if (list.GetItemCount() >= kPickerRows) {
+    if (list.GetItemCount() >= kRelatePickerRows) {
         Warn(L"RelateChannel can't more than 4");
         return;
     }
@@ -176,7 +185,7 @@ void CAlarmRelateChannelDlg::OnAdd()
             AddEntry(device, 0, 2, AnsiText(device->name));
             break;
         }
-        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr && list.GetItemCount() < kPickerRows;
+        for (HTREEITEM child = tree.GetChildItem(item); child != nullptr && list.GetItemCount() < kRelatePickerRows;
              child = tree.GetNextSiblingItem(child)) {
             CFLXmlNode* object = tree.TreeNode(child);
             if (object == nullptr)
@@ -233,12 +242,12 @@ void CAlarmRelateChannelDlg::OnConfirm()
         if (found == channels.end())
             continue;
         tagRelateChannel& channel = found->second;
-        CopyFixedText(channel.point, FieldText(values.text[kColPreset], sizeof values.text[kColPreset]));
+        CopyFixedText(channel.point, FieldText(values.text[kRelateColPreset], sizeof values.text[kRelateColPreset]));
         std::int32_t bits = 0;
-        for (const ActionColumn& action : kActions)
+        for (const RelateActionColumn& action : kRelateActions)
             if (values.kind[action.column] == kCellCheck && values.value[action.column] == 1)
                 bits |= action.bit;
-        channel.nparam2 = (channel.nparam2 & ~kActionMask) | bits;
+        channel.nparam2 = (channel.nparam2 & ~kRelateActionMask) | bits;
     }
     if (CWnd* owner = GetOwner())
         owner->SendMessage(WM_LINKAGE_PART_CHANGED, kPickerPartReport, 0);

@@ -25,22 +25,31 @@
 
 namespace {
 
-enum Column { kColNumber, kColDevice, kColChannel, kColDetect, kColLose, kColCover, kColExternal, kColumnCount };
+enum TaskColumn {
+    kTaskColNumber,
+    kTaskColDevice,
+    kTaskColChannel,
+    kTaskColDetect,
+    kTaskColLose,
+    kTaskColCover,
+    kTaskColExternal,
+    kTaskColumnCount
+};
 
-constexpr DialogListColumn kColumns[kColumnCount] = {{L"NO.", 40, LVCFMT_CENTER},     {L"Device", 100, LVCFMT_LEFT},
-                                                     {L"Channel", 100, LVCFMT_LEFT},  {L"Detect", 70, LVCFMT_CENTER},
-                                                     {L"Lose", 70, LVCFMT_CENTER},    {L"Cover", 70, LVCFMT_CENTER},
-                                                     {L"External", 70, LVCFMT_CENTER}};
+constexpr DialogListColumn kTaskColumns[kTaskColumnCount] = {
+    {L"NO.", 40, LVCFMT_CENTER},     {L"Device", 100, LVCFMT_LEFT}, {L"Channel", 100, LVCFMT_LEFT},
+    {L"Detect", 70, LVCFMT_CENTER},  {L"Lose", 70, LVCFMT_CENTER},  {L"Cover", 70, LVCFMT_CENTER},
+    {L"External", 70, LVCFMT_CENTER}};
 
 // The alarm kind of each check column.
-constexpr std::int32_t kColumnMask[kColumnCount] = {0, 0, 0, ALARM_MASK_DETECT, ALARM_MASK_LOSE, ALARM_MASK_COVER,
-                                                     ALARM_MASK_EXTERNAL};
+constexpr std::int32_t kTaskColumnMask[kTaskColumnCount] = {
+    0, 0, 0, ALARM_MASK_DETECT, ALARM_MASK_LOSE, ALARM_MASK_COVER, ALARM_MASK_EXTERNAL};
 
-constexpr int kListWidth = 545;
-constexpr int kListHeight = 382;
+constexpr int kTaskListWidth = 545;
+constexpr int kTaskListHeight = 382;
 constexpr int kTaskIdLast = 255;
 // Names are limited in bytes of the ANSI code page (UTF-8), the terminating zero included.
-constexpr std::size_t kNameBytes = 32;
+constexpr std::size_t kTaskNameBytes = 32;
 
 // Task-source kinds.
 constexpr std::int32_t kSourceCamera = 2;
@@ -206,7 +215,7 @@ BOOL CConfigAlarmDlg::OnInitDialog()
     CDialog::OnInitDialog();
     PrepareTreeAndList(this, host, tree, list);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    InsertDialogListColumns(list, kColumns, kColumnCount, 8);
+    InsertDialogListColumns(list, kTaskColumns, kTaskColumnCount, 8);
     nameEdit.ShowWindow(SW_HIDE);
     return TRUE;
 }
@@ -215,7 +224,7 @@ void CConfigAlarmDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
     if (list.GetSafeHwnd() != nullptr)
-        list.SetWindowPos(nullptr, 0, 0, kListWidth, kListHeight, SWP_NOMOVE | SWP_NOZORDER);
+        list.SetWindowPos(nullptr, 0, 0, kTaskListWidth, kTaskListHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 int CConfigAlarmDlg::Warn(const wchar_t* key, UINT type)
@@ -266,7 +275,7 @@ void CConfigAlarmDlg::RefreshLists()
     else
         SelectTask(host != nullptr ? host->SelectedTaskId() : -1, 1);
     LeaveEditMode();
-    list.SetWindowPos(nullptr, 0, 0, kListWidth, kListHeight, SWP_NOMOVE | SWP_NOZORDER);
+    list.SetWindowPos(nullptr, 0, 0, kTaskListWidth, kTaskListHeight, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CConfigAlarmDlg::ReloadTaskCombo()
@@ -380,19 +389,19 @@ bool CConfigAlarmDlg::AddSourceRow(tagAlarmParam& source, int row)
     CString number;
     number.Format(L"%d", row + 1);
     list.InsertItem(row, number);
-    list.SetItemText(row, kColDevice, AnsiText(source.devname));
-    list.SetItemText(row, kColChannel, AnsiText(source.chlname));
+    list.SetItemText(row, kTaskColDevice, AnsiText(source.devname));
+    list.SetItemText(row, kTaskColChannel, AnsiText(source.chlname));
     const bool idms = source.devtype == kSourceIdms;
-    for (int column = kColDetect; column <= kColExternal; ++column) {
-        if (idms && column == kColExternal)
+    for (int column = kTaskColDetect; column <= kTaskColExternal; ++column) {
+        if (idms && column == kTaskColExternal)
             continue;
-        list.SetCheckCell(row, column, (source.alarmtype & kColumnMask[column]) != 0 ? 1 : 0);
-        list.SetCheckCellEnabled(row, column, (source.valid & kColumnMask[column]) != 0 ? 1 : 0);
+        list.SetCheckCell(row, column, (source.alarmtype & kTaskColumnMask[column]) != 0 ? 1 : 0);
+        list.SetCheckCellEnabled(row, column, (source.valid & kTaskColumnMask[column]) != 0 ? 1 : 0);
     }
     if (idms) {
         CString count;
         count.Format(L"%d", IdmsChoiceCount(source));
-        list.SetButtonCell(row, kColExternal, L"", count);
+        list.SetButtonCell(row, kTaskColExternal, L"", count);
     }
     list.SetItemData(row, static_cast<DWORD_PTR>(source.id));
     return true;
@@ -411,7 +420,7 @@ void CConfigAlarmDlg::SetIdmsChoices(const char* choices, int count, int row)
         std::copy(choices, choices + n, source.idmsalarm);
         CString text;
         text.Format(L"%d", IdmsChoiceCount(source));
-        list.SetButtonCell(row, kColExternal, L"", text);
+        list.SetButtonCell(row, kTaskColExternal, L"", text);
         list.RedrawItems(row, row);
         return;
     }
@@ -671,7 +680,7 @@ void CConfigAlarmDlg::OnRemoveSources()
     for (int row = lowest; row < list.GetItemCount(); ++row) {
         CString number;
         number.Format(L"%d", row + 1);
-        list.SetItemText(row, kColNumber, number);
+        list.SetItemText(row, kTaskColNumber, number);
     }
     const int count = list.GetItemCount();
     if (count > 0)
@@ -684,15 +693,15 @@ LRESULT CConfigAlarmDlg::OnCheckChanged(WPARAM cell, LPARAM state)
     const int row = static_cast<int>(cell & 0xFFFF);
     const int column = static_cast<int>((cell >> 16) & 0xFFFF);
     tagAlarmTask* task = CurrentTask();
-    if (task == nullptr || row >= list.GetItemCount() || column < kColDetect || column > kColExternal)
+    if (task == nullptr || row >= list.GetItemCount() || column < kTaskColDetect || column > kTaskColExternal)
         return 0;
     const int id = static_cast<int>(list.GetItemData(row));
     for (tagAlarmParam& source : task->channels)
         if (source.id == id) {
             if (state != 0)
-                source.alarmtype |= kColumnMask[column];
+                source.alarmtype |= kTaskColumnMask[column];
             else
-                source.alarmtype &= ~kColumnMask[column];
+                source.alarmtype &= ~kTaskColumnMask[column];
         }
     return 0;
 }
@@ -731,7 +740,7 @@ void CConfigAlarmDlg::OnSaveTask()
     CString name;
     nameEdit.GetWindowText(name);
     if (editMode != ALARMTASK_EDIT_DELETE) {
-        if (WideToUtf8(name.GetString()).size() >= kNameBytes) {
+        if (WideToUtf8(name.GetString()).size() >= kTaskNameBytes) {
             Warn(L"The alarmtask name is too long!");
             nameEdit.SetFocus();
             return;

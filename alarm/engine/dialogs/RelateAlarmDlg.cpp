@@ -22,36 +22,37 @@
 
 namespace {
 
-enum Column {
-    kColDevice,
-    kColChannel,
-    kColType,
-    kColSound,
-    kColTvWall,
-    kColPage,
-    kColMap,
-    kColCamera,
-    kColOutput,
-    kColumnCount
+enum RelationColumn {
+    kRelationColDevice,
+    kRelationColChannel,
+    kRelationColType,
+    kRelationColSound,
+    kRelationColTvWall,
+    kRelationColPage,
+    kRelationColMap,
+    kRelationColCamera,
+    kRelationColOutput,
+    kRelationColumnCount
 };
 
-constexpr DialogListColumn kColumns[kColumnCount] = {
+constexpr DialogListColumn kRelationColumns[kRelationColumnCount] = {
     {L"Device", 95, LVCFMT_LEFT},           {L"Channel", 95, LVCFMT_LEFT},        {L"AlarmType", 70, LVCFMT_CENTER},
     {L"SoundForPrompt", 60, LVCFMT_CENTER}, {L"TvWall", 60, LVCFMT_CENTER},       {L"AlarmPage", 70, LVCFMT_CENTER},
     {L"ElectricMap", 70, LVCFMT_CENTER},    {L"RelateCamera", 80, LVCFMT_CENTER}, {L"AlarmOutput", 70, LVCFMT_CENTER}};
 
 // The switch bit of each check column.
-struct SwitchColumn {
+struct RelationSwitchColumn {
     int column;
     std::int32_t bit;
 };
-constexpr SwitchColumn kSwitchColumns[] = {{kColSound, RELATE_SWITCH_SOUND},
-                                           {kColTvWall, RELATE_SWITCH_TVWALL},
-                                           {kColPage, RELATE_SWITCH_PAGE},
-                                           {kColMap, RELATE_SWITCH_MAP}};
-constexpr std::int32_t kSwitchMask = RELATE_SWITCH_SOUND | RELATE_SWITCH_PAGE | RELATE_SWITCH_MAP | RELATE_SWITCH_TVWALL;
+constexpr RelationSwitchColumn kRelationSwitchColumns[] = {{kRelationColSound, RELATE_SWITCH_SOUND},
+                                                           {kRelationColTvWall, RELATE_SWITCH_TVWALL},
+                                                           {kRelationColPage, RELATE_SWITCH_PAGE},
+                                                           {kRelationColMap, RELATE_SWITCH_MAP}};
+constexpr std::int32_t kRelationSwitchMask =
+    RELATE_SWITCH_SOUND | RELATE_SWITCH_PAGE | RELATE_SWITCH_MAP | RELATE_SWITCH_TVWALL;
 
-constexpr int kListWidth = 695;
+constexpr int kRelationListWidth = 695;
 
 // Alarm type of a device alarm code; 0 for a code without one.
 int TypeOfAlarmCode(int code)
@@ -194,7 +195,7 @@ BOOL CRelateAlarmDlg::OnInitDialog()
     CDialog::OnInitDialog();
     PrepareTreeAndList(this, host, tree, list);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    InsertDialogListColumns(list, kColumns, kColumnCount, 4);
+    InsertDialogListColumns(list, kRelationColumns, kRelationColumnCount, 4);
     typeChooser.Create(this);
     cameraEditor.Create(this, host);
     cameraEditor.ShowWindow(SW_HIDE);
@@ -216,7 +217,7 @@ BOOL CRelateAlarmDlg::PreTranslateMessage(MSG* message)
 void CRelateAlarmDlg::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    FitListToTree(list, tree, kListWidth, 0);
+    FitListToTree(list, tree, kRelationListWidth, 0);
 }
 
 void CRelateAlarmDlg::MarkChanged()
@@ -379,17 +380,17 @@ bool CRelateAlarmDlg::AddRelateRow(int row, tagAlarmRelate& relate, bool select)
     CopyFixedText(relate.chlname, objectName);
 
     list.InsertItem(row, AnsiText(relate.devname));
-    list.SetItemText(row, kColChannel, AnsiText(relate.chlname));
-    list.SetItemText(row, kColType, TypeText(relate));
-    for (const SwitchColumn& entry : kSwitchColumns) {
+    list.SetItemText(row, kRelationColChannel, AnsiText(relate.chlname));
+    list.SetItemText(row, kRelationColType, TypeText(relate));
+    for (const RelationSwitchColumn& entry : kRelationSwitchColumns) {
         list.SetCheckCell(row, entry.column, (relate.nparam2 & entry.bit) != 0 ? 1 : 0);
         list.SetCheckCellEnabled(row, entry.column, 1);
     }
     CString cameras;
     cameras.Format(L"%d", static_cast<int>(relate.channels.size()));
-    list.SetButtonCell(row, kColCamera, TranslateSkinText(L"Config"), cameras);
+    list.SetButtonCell(row, kRelationColCamera, TranslateSkinText(L"Config"), cameras);
     // This cell's button is all value box, so the label is its value too, or it would not show.
-    list.SetButtonCell(row, kColOutput, TranslateSkinText(L"Output"), TranslateSkinText(L"Output"));
+    list.SetButtonCell(row, kRelationColOutput, TranslateSkinText(L"Output"), TranslateSkinText(L"Output"));
     list.SetItemData(row, static_cast<DWORD_PTR>(relate.id));
     if (select)
         list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -454,7 +455,7 @@ LRESULT CRelateAlarmDlg::OnCheckChanged(WPARAM cell, LPARAM state)
     MarkChanged();
     const int row = static_cast<int>(cell & 0xFFFF);
     const int column = static_cast<int>((cell >> 16) & 0xFFFF);
-    if (column == kColTvWall && state == 0 && row < list.GetItemCount()) {
+    if (column == kRelationColTvWall && state == 0 && row < list.GetItemCount()) {
         auto found = relateMap.find(static_cast<int>(list.GetItemData(row)));
         if (found != relateMap.end())
             found->second.tvs.clear();
@@ -468,9 +469,9 @@ LRESULT CRelateAlarmDlg::OnButtonCell(WPARAM cell, LPARAM)
     const int column = static_cast<int>((cell >> 16) & 0xFFFF);
     if (row >= list.GetItemCount())
         return 0;
-    if (column == kColCamera)
+    if (column == kRelationColCamera)
         OpenCameraEditor(row);
-    else if (column == kColOutput)
+    else if (column == kRelationColOutput)
         OpenOutputEditor(row);
     return 0;
 }
@@ -536,7 +537,7 @@ void CRelateAlarmDlg::MergeCameras()
     if (row >= 0) {
         CString count;
         count.Format(L"%d", static_cast<int>(cameras.size()));
-        list.SetButtonCell(row, kColCamera, TranslateSkinText(L"Config"), count);
+        list.SetButtonCell(row, kRelationColCamera, TranslateSkinText(L"Config"), count);
         list.RedrawItems(row, row);
     }
 }
@@ -569,8 +570,8 @@ void CRelateAlarmDlg::MergeOutputs()
     relate.nparam2 |= RELATE_SWITCH_TVWALL;
     const int row = RowOfRelate(id);
     if (row >= 0) {
-        list.SetCheckCell(row, kColTvWall, 1);
-        list.SetCheckCellEnabled(row, kColTvWall, 1);
+        list.SetCheckCell(row, kRelationColTvWall, 1);
+        list.SetCheckCellEnabled(row, kRelationColTvWall, 1);
         list.RedrawItems(row, row);
     }
 }
@@ -895,10 +896,10 @@ void CRelateAlarmDlg::SaveRelates()
         if (found == relateMap.end())
             continue;
         std::int32_t bits = 0;
-        for (const SwitchColumn& entry : kSwitchColumns)
+        for (const RelationSwitchColumn& entry : kRelationSwitchColumns)
             if (values.kind[entry.column] == kCellCheck && values.value[entry.column] == 1)
                 bits |= entry.bit;
-        found->second.nparam2 = (found->second.nparam2 & ~kSwitchMask) | bits;
+        found->second.nparam2 = (found->second.nparam2 & ~kRelationSwitchMask) | bits;
     }
     AlarmRelateList collected;
     for (const auto& entry : relateMap) {

@@ -14,31 +14,42 @@
 
 namespace {
 
-enum Column { kColSlot, kColDepartment, kColDevice, kColChannel, kColPreset, kColLight, kColAssist1, kColAssist2,
-              kColRecord, kColOper, kColumnCount };
+enum CameraColumn {
+    kCameraColSlot,
+    kCameraColDepartment,
+    kCameraColDevice,
+    kCameraColChannel,
+    kCameraColPreset,
+    kCameraColLight,
+    kCameraColAssist1,
+    kCameraColAssist2,
+    kCameraColRecord,
+    kCameraColOper,
+    kCameraColumnCount
+};
 
 // The three name columns are narrower than 110 so that "Oper" fits the 704-pixel list unscrolled.
-constexpr DialogListColumn kColumns[kColumnCount] = {{L"ID", 70, LVCFMT_CENTER},      {L"Histology", 94, LVCFMT_LEFT},
-                                                     {L"Device", 94, LVCFMT_LEFT},    {L"Channel", 94, LVCFMT_LEFT},
-                                                     {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
-                                                     {L"Assist1", 60, LVCFMT_CENTER}, {L"Assist2", 60, LVCFMT_CENTER},
-                                                     {L"Record", 60, LVCFMT_CENTER},  {L"Oper", 50, LVCFMT_CENTER}};
+constexpr DialogListColumn kCameraColumns[kCameraColumnCount] = {
+    {L"ID", 70, LVCFMT_CENTER},      {L"Histology", 94, LVCFMT_LEFT}, {L"Device", 94, LVCFMT_LEFT},
+    {L"Channel", 94, LVCFMT_LEFT},   {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
+    {L"Assist1", 60, LVCFMT_CENTER}, {L"Assist2", 60, LVCFMT_CENTER}, {L"Record", 60, LVCFMT_CENTER},
+    {L"Oper", 50, LVCFMT_CENTER}};
 
-struct ActionColumn {
+struct CameraActionColumn {
     int column;
     std::int32_t bit;
 };
-constexpr ActionColumn kActions[] = {{kColLight, RELATE_CAMERA_LIGHT},
-                                     {kColAssist1, RELATE_CAMERA_ASSIST1},
-                                     {kColAssist2, RELATE_CAMERA_ASSIST2},
-                                     {kColRecord, RELATE_CAMERA_RECORD}};
-constexpr std::int32_t kActionMask =
+constexpr CameraActionColumn kCameraActions[] = {{kCameraColLight, RELATE_CAMERA_LIGHT},
+                                                 {kCameraColAssist1, RELATE_CAMERA_ASSIST1},
+                                                 {kCameraColAssist2, RELATE_CAMERA_ASSIST2},
+                                                 {kCameraColRecord, RELATE_CAMERA_RECORD}};
+constexpr std::int32_t kCameraActionMask =
     RELATE_CAMERA_LIGHT | RELATE_CAMERA_ASSIST1 | RELATE_CAMERA_ASSIST2 | RELATE_CAMERA_RECORD;
 
 // The preset cell takes digits only, values 1 to 128.
-constexpr int kPresetInputMode = 128;
+constexpr int kCameraPresetInputMode = 128;
 
-CString NodeName(CFLXmlNode* node)
+CString CameraNodeName(CFLXmlNode* node)
 {
     if (node == nullptr)
         return CString();
@@ -197,7 +208,7 @@ BOOL CRelateChannelDlg::OnInitDialog()
     TranslateSkinDialog(this);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
-    InsertDialogListColumns(list, kColumns, kColumnCount, 3);
+    InsertDialogListColumns(list, kCameraColumns, kCameraColumnCount, 3);
     channelTree.Create(this, host);
     channelTree.ShowWindow(SW_HIDE);
     return TRUE;
@@ -230,13 +241,13 @@ void CRelateChannelDlg::OnLButtonDown(UINT flags, CPoint point)
 
 void CRelateChannelDlg::SetSlotCells(int row, const tagRelateChannel& camera)
 {
-    list.SetEditCell(row, kColPreset, AnsiText(camera.point), kPresetInputMode);
-    for (const ActionColumn& action : kActions) {
+    list.SetEditCell(row, kCameraColPreset, AnsiText(camera.point), kCameraPresetInputMode);
+    for (const CameraActionColumn& action : kCameraActions) {
         list.SetCheckCell(row, action.column, (camera.nparam2 & action.bit) != 0 ? 1 : 0);
         list.SetCheckCellEnabled(row, action.column, 1);
     }
     // The list's button cells are all value box, so the label is the value too, or it would not show.
-    list.SetButtonCell(row, kColOper, TranslateSkinText(L"Clean"), TranslateSkinText(L"Clean"));
+    list.SetButtonCell(row, kCameraColOper, TranslateSkinText(L"Clean"), TranslateSkinText(L"Clean"));
     list.SetItemData(row, static_cast<DWORD_PTR>(camera.id));
 }
 
@@ -257,14 +268,14 @@ void CRelateChannelDlg::FillSlot(int slot, tagRelateChannel camera)
     // A camera whose device or department is not (yet) in the organisation keeps its slot with
     // its stored names, so that an OK before the organisation arrived does not drop it.
     if (device != nullptr && department != nullptr) {
-        CopyFixedText(camera.depname, WideToUtf8(NodeName(department).GetString()));
+        CopyFixedText(camera.depname, WideToUtf8(CameraNodeName(department).GetString()));
         CopyFixedText(camera.devname, FieldText(device->name));
         if (CFLChannel* channel = cache->FindDeviceChannel(device, camera.chlindex))
             CopyFixedText(camera.chlname, FieldText(channel->name));
     }
-    list.SetItemText(row, kColDepartment, AnsiText(camera.depname));
-    list.SetItemText(row, kColDevice, AnsiText(camera.devname));
-    list.SetItemText(row, kColChannel, AnsiText(camera.chlname));
+    list.SetItemText(row, kCameraColDepartment, AnsiText(camera.depname));
+    list.SetItemText(row, kCameraColDevice, AnsiText(camera.devname));
+    list.SetItemText(row, kCameraColChannel, AnsiText(camera.chlname));
     camera.id = slot;
     SetSlotCells(row, camera);
     slots[slot] = camera;
@@ -329,7 +340,7 @@ LRESULT CRelateChannelDlg::OnItemClick(WPARAM cell, LPARAM)
 {
     const int row = static_cast<int>(cell & 0xFFFF);
     const int column = static_cast<int>((cell >> 16) & 0xFFFF);
-    if (column < kColDepartment || column > kColChannel)
+    if (column < kCameraColDepartment || column > kCameraColChannel)
         return 0;
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -346,13 +357,13 @@ LRESULT CRelateChannelDlg::OnChannelsPicked(WPARAM rowParam, LPARAM)
     if (row >= 0 && row < kLinkedCameraSlots && complete) {
         changeMark = 1;
         slots.erase(row + 1);
-        const CString department = NodeName(pick.pickedDepartment);
+        const CString department = CameraNodeName(pick.pickedDepartment);
         const CString device = AnsiText(pick.pickedDevice->name);
         const CString channel = pick.pickedKind == 1 ? device : AnsiText(pick.pickedChannel->name);
-        list.SetItemText(row, kColDepartment, department);
-        list.SetItemText(row, kColDevice, device);
-        list.SetItemText(row, kColChannel, channel);
-        list.SetItemText(row, kColPreset, L"");
+        list.SetItemText(row, kCameraColDepartment, department);
+        list.SetItemText(row, kCameraColDevice, device);
+        list.SetItemText(row, kCameraColChannel, channel);
+        list.SetItemText(row, kCameraColPreset, L"");
         ResetSlot(row);
         tagRelateChannel& camera = slots[row + 1];
         CopyFixedText(camera.depname, WideToUtf8(department.GetString()));
@@ -375,7 +386,7 @@ LRESULT CRelateChannelDlg::OnButtonCell(WPARAM cell, LPARAM)
     changeMark = 1;
     slots.erase(row + 1);
     list.RemoveRow(row, 0);
-    for (int column = kColDepartment; column <= kColPreset; ++column)
+    for (int column = kCameraColDepartment; column <= kCameraColPreset; ++column)
         list.SetItemText(row, column, L"");
     ResetSlot(row);
     slotTaken[row] = 0;
@@ -402,12 +413,12 @@ void CRelateChannelDlg::OnConfirm()
             continue;
         }
         tagRelateChannel& camera = found->second;
-        CopyFixedText(camera.point, FieldText(values.text[kColPreset], sizeof values.text[kColPreset]));
+        CopyFixedText(camera.point, FieldText(values.text[kCameraColPreset], sizeof values.text[kCameraColPreset]));
         std::int32_t bits = 0;
-        for (const ActionColumn& action : kActions)
+        for (const CameraActionColumn& action : kCameraActions)
             if (values.kind[action.column] == kCellCheck && values.value[action.column] == 1)
                 bits |= action.bit;
-        camera.nparam2 = (camera.nparam2 & ~kActionMask) | bits;
+        camera.nparam2 = (camera.nparam2 & ~kCameraActionMask) | bits;
     }
     if (!hadEntries || host == nullptr) {
         SkinPrompt(this, L"ReChannel Info is error!", MB_OK | MB_ICONEXCLAMATION);
