@@ -113,29 +113,27 @@ endfunction()
 # anonymous namespace. A file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
 option(VELA_UNITY_TESTS "Test programs compiled in batches of their sources" ON)
 
-# Libraries likewise (most of a build's time is theirs): the standard library's templates each file
-# instantiates, and the code generated for them, are made once per batch. The files listed here
-# are compiled alone: they keep file-local names that another file of their library also defines
-# (a batch would fail with "redefinition"), call the C library's swprintf by its plain or std::
-# name, which the window system's text header, included by a file before them, would turn into the
-# window system's own, or include libjpeg, whose INT32 clashes with the window system's. A file that later gets such a name fails the build the same way: give
-# the helper a name of its own, or add the file here.
+# Libraries likewise (most of a build's time is theirs), sixteen sources a batch: each compiler run
+# loads the precompiled header and parses the window system's and its library's own headers again,
+# and makes the code of the standard library's templates it uses again; fewer runs make these once
+# for more files. The files listed here are compiled alone: they call the C library's swprintf by
+# its plain or std:: name, which the window system's text header, included by a file before them,
+# would turn into the window system's own; include libjpeg, whose INT32 clashes with the window
+# system's, or X11, whose macros (None, Status, Bool) clash with names of other files; or (the
+# platform core's) keep file-local names that another file of their library also defines (a batch
+# would fail with "redefinition"). A file that later gets such a name fails the build the same way:
+# give the helper a name of its own, or add the file here.
 option(VELA_UNITY_LIBRARIES "Libraries compiled in batches of their sources" ON)
 set(VELA_COMPILED_ALONE
-  alarm/engine/dialogs/AlarmOutDlg.cpp alarm/engine/dialogs/AlarmPlanDlg.cpp
-  alarm/engine/dialogs/AlarmRelateChannelDlg.cpp alarm/engine/dialogs/ConfigAlarmDlg.cpp
-  alarm/engine/dialogs/RelateAlarmDlg.cpp alarm/engine/dialogs/RelateChannelDlg.cpp
-  app/BottomToolRun.cpp app/ContextTaskRunner.cpp app/CoreContext.cpp
-  live/RecordPlanService.cpp live/TaskDlg.cpp
+  live/RecordPlanService.cpp
   platform/core/src/CTimeFormat.cpp platform/core/src/Files.cpp platform/core/src/Process.cpp
   platform/core/src/Profile.cpp platform/core/src/TextScan.cpp platform/core/src/WinThread.cpp
   platform/cximage/src/Jpeg.cpp
-  platform/ui/automation/Automation.cpp platform/ui/automation/ControlAutomation.cpp
-  platform/ui/backend/X11Clipboard.cpp platform/ui/controls/DateTime.cpp
+  platform/ui/automation/ControlAutomation.cpp platform/ui/backend/X11Clipboard.cpp
   platform/ui/user/OleVariant.cpp
   platform/velamplayer/src/JpegEncode.cpp
-  playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp
-  playback/RecordSearch.cpp playback/SliceCutting.cpp)
+  playback/LocalFilePlayer.cpp playback/LocalPlayerRules.cpp playback/RecordSearch.cpp
+  playback/SliceCutting.cpp)
 list(TRANSFORM VELA_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # vela_unity_library(<target> <source>...): <target> compiled in batches, but for the files above.
@@ -143,7 +141,7 @@ function(vela_unity_library target)
   if(NOT VELA_UNITY_LIBRARIES)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source IN LISTS ARGN)
     if(source IN_LIST VELA_COMPILED_ALONE)
