@@ -48,6 +48,16 @@
 std::atomic<std::uint8_t> deviceListReceived{0};
 std::int32_t initialDeviceListDone = 0;
 
+// The device tree's slot, or the panel the main dialog created.
+CDeviceTreeDlg* DeviceTree()
+{
+    CCoreContext* context = GetCoreContext();
+    CDeviceTreeDlg* tree = context->GetWindow<CDeviceTreeDlg>();
+    if (tree == nullptr && context->GetWindow<CManageDlg>() != nullptr)
+        tree = context->GetWindow<CManageDlg>()->deviceTree;
+    return tree != nullptr && tree->GetSafeHwnd() != nullptr ? tree : nullptr;
+}
+
 namespace {
 
 CString NodeName(const char* name, std::size_t size)
@@ -93,16 +103,6 @@ CDevStateShowDlg* DeviceStatusPanel()
 {
     CDevStateShowDlg* panel = GetCoreContext()->GetWindow<CDevStateShowDlg>();
     return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel : nullptr;
-}
-
-// The device tree's slot, or the panel the main dialog created.
-CDeviceTreeDlg* DeviceTree()
-{
-    CCoreContext* context = GetCoreContext();
-    CDeviceTreeDlg* tree = context->GetWindow<CDeviceTreeDlg>();
-    if (tree == nullptr && context->GetWindow<CManageDlg>() != nullptr)
-        tree = context->GetWindow<CManageDlg>()->deviceTree;
-    return tree != nullptr && tree->GetSafeHwnd() != nullptr ? tree : nullptr;
 }
 
 void SendTo(CWnd* window, UINT message, WPARAM wParam = 0)

@@ -15,6 +15,10 @@ extern std::int32_t initialDeviceListDone;
 
 void DispatchLogicEvent(LogicCommand& record);
 
+class CDeviceTreeDlg;
+// The device tree panel of the main window, when it has a window.
+CDeviceTreeDlg* DeviceTree();
+
 // Display names of a device, alarm host or iDms node and of one of its channels (nodeKind is one of
 // ORG_NAMES_*) from the organisation cache; an output is left unchanged when its
 // node is not found.

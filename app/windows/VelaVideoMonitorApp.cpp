@@ -29,6 +29,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/UserFavoriteDlg.h"
 #include "model/FLXmlNode.h"
+#include "playback/PlaybackDlg.h"
 #include "res/LogResources.h"
 #include "res/FavoritePageResources.h"
 #include "res/SkinControlResources.h"
@@ -709,12 +710,20 @@ BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
     }
     // Escape and Enter anywhere inside the main frame are the frame's: a panel inside it would
     // otherwise take them as IDCANCEL/IDOK and hide itself. The dialogs over the frame (its own
-    // windows, modal or not) keep their keys, each doing with them what it does.
+    // windows, modal or not) keep their keys, each doing with them what it does. Enter in the
+    // device tree panel and in the playback page searches: their own pre-translation runs it.
     if (message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) {
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         if (frame != nullptr && frame->GetSafeHwnd() != nullptr && ::IsWindowEnabled(frame->m_hWnd) &&
-            IsInsideWindow(frame->m_hWnd, msg->hwnd))
+            IsInsideWindow(frame->m_hWnd, msg->hwnd)) {
+            if (msg->wParam == VK_RETURN)
+                for (CWnd* searching : {static_cast<CWnd*>(DeviceTree()),
+                                        static_cast<CWnd*>(GetCoreContext()->GetWindow<CPlaybackDlg>())})
+                    if (searching != nullptr && searching->GetSafeHwnd() != nullptr &&
+                        IsInsideWindow(searching->m_hWnd, msg->hwnd))
+                        return searching->PreTranslateMessage(msg);
             return frame->PreTranslateMessage(msg);
+        }
     }
     return CWinApp::PreTranslateMessage(msg);
 }
