@@ -551,11 +551,18 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
             << o.button << "'s window closes by its close button" << Describe();
     }
 
-    // The focus in the tree, then in the search box.
+    // The focus in the tree, then in the search box: Enter there searches, and an empty box has
+    // nothing to find.
     clock.step = "the focus in the tree and the search box";
-    for (POINT focus : {kLobbyDvr, kSearchBox}) {
-        ClickIn(main, focus);
+    for (const bool searchBox : {false, true}) {
+        ClickIn(main, searchBox ? kSearchBox : kLobbyDvr);
         EscapeAndEnter();
+        if (searchBox) {
+            EXPECT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 20))
+                << "Enter in the main window's empty search box says there is nothing to find" << Describe();
+            drive.Key("Return");
+            EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("System Prompt"); }, 20)) << "the message box closed";
+        }
         Pause(0.5);
     }
     ExpectClockRan(15);
