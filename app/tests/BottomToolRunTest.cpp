@@ -306,6 +306,9 @@ TEST_F(RunOnSite, ACameraOpenedAheadDrawsNothingUntilItsPaneSwitchesToIt)
     int offLineLooks = 0;
     int liveLooks = 0;
     for (int i = 0; i < 80; ++i) {
+        // The runner marks a step shown a tick before it closes the camera the pane played: a look
+        // in between would take that camera's last frame for one drawn under the new step.
+        LetRunnerPass();
         Look now[2];
         for (int p = 0; p < 2; ++p)
             now[p] = Look{shownDevice(panes[p]), frames(panes[p])};
