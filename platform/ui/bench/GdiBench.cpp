@@ -84,16 +84,6 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state)
     const double source = MemcpySeconds(std::size_t(kWidth) * kHeight * 4);
     state.counters["source_memcpy_ms"] = source * 1e3;
     state.counters["ratio_to_source_memcpy"] = source > 0 ? cpu.Median() / source : 0;
-    // What no shrink goes below: reading the source's pixels once, as a ratio to the same memcpy.
-    const double read = MedianThreadCpuSeconds(
-        [&] {
-            std::uint32_t sum = 0;
-            for (int i = 0; i < kWidth * kHeight; ++i)
-                sum += src.bits[i];
-            benchmark::DoNotOptimize(sum);
-        },
-        21);
-    state.counters["read_source_ratio"] = destination > 0 ? read / destination : 0;
 }
 BENCHMARK(BM_StretchBltHalftoneShrink);
 

@@ -275,8 +275,26 @@ __attribute__((target("avx512f,avx512bw"))) void HalveRowsWidest(const Pixel* a,
 }
 #endif
 
+// How many output pixels to take before the vector loop so that its reads of the first row start on
+// a cache line: a vector read that straddles two lines costs nearly two (a heap block of a large
+// bitmap starts 16 bytes into its page, and with it every row of a width a multiple of 16).
+std::size_t PixelsToLineStart(const Pixel* row, std::size_t count)
+{
+    constexpr std::uintptr_t kLine = 64;
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(row) % kLine;
+    if (offset % (2 * sizeof(Pixel)) != 0)
+        return 0; // two source pixels per output pixel never reach a line's start
+    return std::min(count, static_cast<std::size_t>((kLine - offset) % kLine / (2 * sizeof(Pixel))));
+}
+
 void HalveRows(const Pixel* a, const Pixel* b, Pixel* out, std::size_t count)
 {
+    const std::size_t head = PixelsToLineStart(a, count);
+    HalveRowsPortable(a, b, out, head);
+    a += 2 * head;
+    b += 2 * head;
+    out += head;
+    count -= head;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     static const bool widest = __builtin_cpu_supports("avx512bw");
     static const bool wide = __builtin_cpu_supports("avx2");

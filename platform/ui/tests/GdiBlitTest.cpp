@@ -249,25 +249,29 @@ TEST(GdiBlit, StretchesMatchThePixelDefinitionInBothModes)
     }
 }
 
-// A halving shrink is worked a row at a time in pieces of 16, 8 and 4 pixels and single pixels:
-// every row width up to past four pieces of 16 must average every 2x2 block of the definition.
+// A halving shrink is worked a row at a time: single pixels until the reads start on a cache line,
+// then pieces of 16, 8 and 4 pixels and single pixels. Every row width up to past four pieces of 16,
+// read from every start within a line, must average every 2x2 block of the definition.
 TEST(GdiBlit, HalvingRowsOfEveryWidthAveragesEachBlock)
 {
     std::mt19937 rng(5);
-    for (int width = 1; width <= 70; ++width) {
-        SCOPED_TRACE(width);
-        constexpr int kRows = 2;
-        Canvas src(2 * width, 2 * kRows), dst(width, kRows);
-        for (int i = 0; i < 2 * width * 2 * kRows; ++i)
-            src.Bits()[i] = static_cast<std::uint32_t>(rng());
-        SetStretchBltMode(dst.dc(), HALFTONE);
-        ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, width, kRows, src.dc(), 0, 0, 2 * width, 2 * kRows, SRCCOPY));
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(dst.Bits()[y * width + x], StretchedPixel(src.Bits(), 2 * width, 2 * kRows, 0, 0, width,
-                                                                    kRows, 0, 0, 2 * width, 2 * kRows, true, x, y))
-                    << "at " << x << "," << y;
-    }
+    constexpr int kStarts = 16; // source columns: every 4-byte position within a 64-byte line
+    for (int width = 1; width <= 70; ++width)
+        for (int start = 0; start < kStarts; ++start) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", start " << start);
+            constexpr int kRows = 2;
+            const int srcW = 2 * width + kStarts;
+            Canvas src(srcW, 2 * kRows), dst(width, kRows);
+            for (int i = 0; i < srcW * 2 * kRows; ++i)
+                src.Bits()[i] = static_cast<std::uint32_t>(rng());
+            SetStretchBltMode(dst.dc(), HALFTONE);
+            ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, width, kRows, src.dc(), start, 0, 2 * width, 2 * kRows, SRCCOPY));
+            for (int y = 0; y < kRows; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(dst.Bits()[y * width + x], StretchedPixel(src.Bits(), srcW, 2 * kRows, 0, 0, width, kRows,
+                                                                        start, 0, 2 * width, 2 * kRows, true, x, y))
+                        << "at " << x << "," << y;
+        }
 }
 
 // Windows' results for small shrinks: BLACKONWHITE ANDs the source pixels a destination pixel
