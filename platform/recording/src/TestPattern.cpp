@@ -160,6 +160,14 @@ void DrawPatternArea(VideoFrame& frame, const PatternLabel& label, std::int64_t 
                     frame.sequence,
                     frame.sourceWidth,
                     frame.sourceHeight};
+    // A stream's frame has mostly left the caches by its next tick, and a narrow area touches a new
+    // line in every row: all of them asked for at once, the misses overlap instead of coming one by one
+    // as the stores reach them.
+    for (int y = 0; y < view.height; ++y) {
+        const std::uint32_t* row = view.pixels + static_cast<std::size_t>(y) * view.stride;
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + view.width - 1, 1);
+    }
     const unsigned seed = static_cast<unsigned>(label.seed);
     // Each channel its own bar order, so that neighbouring panes never look alike.
     std::uint32_t rowPattern[8];
