@@ -211,15 +211,44 @@ void DrawPatternArea(VideoFrame& frame, const PatternLabel& label, std::int64_t 
     // The clock is the one text that costs a conversion of the time: only when the area shows it.
     if (bottom <= parts.clockTop)
         return;
-    std::tm local{};
-    PlatformLocalTime(static_cast<std::time_t>(unixMs / 1000), &local);
-    char clock[48];
-    std::snprintf(clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(unixMs % 1000 / 100));
-    DrawPatternText(view, 2 * scale - left, parts.clockTop - top, scale, clock, 0xFF40FF40);
+    char clock[kClockTextSize];
+    DrawPatternText(view, 2 * scale - left, parts.clockTop - top, scale, ClockText(unixMs, clock), 0xFF40FF40);
 }
 
 }  // namespace
+
+std::string_view ClockText(std::int64_t unixMs, char (&text)[kClockTextSize])
+{
+    std::tm local{};
+    PlatformLocalTime(static_cast<std::time_t>(unixMs / 1000), &local);
+    const int year = local.tm_year + 1900, tenth = static_cast<int>(unixMs % 1000 / 100);
+    const int twoDigits[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    const bool plain = year >= 0 && year <= 9999 && tenth >= 0 &&
+                       std::all_of(std::begin(twoDigits), std::end(twoDigits), [](int v) { return v >= 0 && v <= 99; });
+    if (!plain) {
+        const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%d", year, twoDigits[0],
+                                         twoDigits[1], twoDigits[2], twoDigits[3], twoDigits[4], tenth);
+        return {text, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1))};
+    }
+    // Written digit by digit: the clock is drawn with every frame whose bar crosses the caption, and a
+    // formatted print costs more than the rest of the clock.
+    char* out = text;
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        out += count;
+    };
+    const char separators[] = {'-', '-', ' ', ':', ':', '.'};
+    digits(year, 4);
+    for (int i = 0; i < 5; ++i) {
+        *out++ = separators[i];
+        digits(twoDigits[i], 2);
+    }
+    *out++ = separators[5];
+    digits(tenth, 1);
+    *out = '\0';
+    return {text, static_cast<std::size_t>(out - text)};
+}
 
 void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t unixMs)
 {

@@ -1,7 +1,11 @@
 #include "recording/TestPattern.h"
+#include "win/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,5 +90,36 @@ TEST(TestPattern, AStreamsFramesDrawnPartByPartStayThePictureDrawnWhole)
             RenderTestPattern(whole.frame, label, kStart + t);
             ASSERT_EQ(frame.Shown(), whole.Shown()) << "at " << t << " ms";
         }
+    }
+}
+
+// The clock is written digit by digit: it must read as the formatted print of the local time does,
+// for the years of four digits and past them on either side, tenths included.
+TEST(TestPattern, ClockTextReadsTheLocalTimeToTheTenth)
+{
+    const auto printed = [](std::int64_t unixMs) {
+        std::tm local{};
+        EXPECT_TRUE(PlatformLocalTime(static_cast<std::time_t>(unixMs / 1000), &local));
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(unixMs % 1000 / 100));
+        return std::string(text);
+    };
+    std::vector<std::int64_t> times = {
+        0,                // the first moment
+        99, 100, 999,     // the tenth's edges
+        -1, -150,         // before 1970: a negative tenth
+        -86400000LL * 365 * 1500,  // a year of three digits
+        1765700000000,    // today
+        1765700059999,    // the last tenth of a minute
+        253402300799900,  // the last tenth of 9999 (UTC)
+        253402300800000,  // a year of five digits
+    };
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 2000; ++i)
+        times.push_back(static_cast<std::int64_t>(rng() % 253402300800000ULL));
+    for (std::int64_t t : times) {
+        char text[kClockTextSize];
+        EXPECT_EQ(std::string(ClockText(t, text)), printed(t)) << "at " << t;
     }
 }

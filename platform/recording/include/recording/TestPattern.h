@@ -25,6 +25,10 @@ void RenderTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_
 // second changed, the clock's line): the same pixels as the picture drawn whole.
 void UpdateTestPattern(VideoFrame& frame, const PatternLabel& label, std::int64_t shownMs, std::int64_t unixMs);
 
+// The clock's text in the picture, "YYYY-MM-DD HH:MM:SS.t" in the local time zone, written into text.
+constexpr std::size_t kClockTextSize = 48;
+std::string_view ClockText(std::int64_t unixMs, char (&text)[kClockTextSize]);
+
 // Draws ASCII text (other bytes as '?') with a 5x7 font scaled by scale, clipped to the frame.
 void DrawPatternText(VideoFrame& frame, int x, int y, int scale, std::string_view text, std::uint32_t colour);
 
