@@ -1,8 +1,8 @@
 #include "video/VideoSurface.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,8 +23,10 @@ struct Surface {
     int sourceHeight = 0;
 };
 
+// Every frame of every stream looks its surface up here: hashed, as a tree of a grid's panes costs a
+// cache miss per level.
 std::mutex registryLock;
-std::map<HWND, std::shared_ptr<Surface>> registry;  // guarded by registryLock
+std::unordered_map<HWND, std::shared_ptr<Surface>> registry;  // guarded by registryLock
 
 std::shared_ptr<Surface> Find(HWND window)
 {
