@@ -144,6 +144,14 @@ BOOL CLoadBmp::CreateMaskRegion(COLORREF key, CRgn& region)
     return TRUE;
 }
 
+void CLoadBmp::SetMaskRegionWhenShown(CWnd& window, COLORREF key)
+{
+    ::SetWindowRgnWhenShown(window.GetSafeHwnd(), [this, key]() -> HRGN {
+        CRgn region;
+        return CreateMaskRegion(key, region) ? static_cast<HRGN>(region.Detach()) : nullptr;
+    });
+}
+
 CRect CLoadBmp::ReadControlRect(const CString& name, const CString& section, const CString& iniFile)
 {
     if (ReadSkinInt(section, Key(name, L"_IsVisible"), iniFile) == 0)

@@ -35,6 +35,9 @@ public:
     void GetMainWindowSize(int& width, int& height);
     // The Up background without its key-coloured pixels; FALSE, region untouched, without it.
     BOOL CreateMaskRegion(COLORREF key, CRgn& region);
+    // The window's shape is that region, made when the window can first be seen: windows made
+    // hidden at start pay for it only once shown. Without the background, no shape.
+    void SetMaskRegionWhenShown(CWnd& window, COLORREF key);
 
     // The loaders; iniFile is the full path of the skin INI file.
     void LoadButton(const CString& name, const CString& section, const CString& iniFile, CxSkinButton* button,

@@ -55,9 +55,7 @@ BOOL CRelateWndToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    CRgn region;
-    if (skin.CreateMaskRegion(kSkinMaskColor, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
     CRect client;
     GetClientRect(&client);
     LayoutButtons(client.Width(), client.Height());

@@ -178,9 +178,8 @@ BOOL CPictureDlg::OnInitDialog()
 void CPictureDlg::ApplyWindowRegion(bool rounded)
 {
     // The skin's rounded corners are cut away; a full-screen window is whole.
-    CRgn region;
-    if (rounded && skin.CreateMaskRegion(RGB(255, 0, 255), region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    if (rounded)
+        skin.SetMaskRegionWhenShown(*this, RGB(255, 0, 255));
     else
         SetWindowRgn(nullptr, TRUE);
 }

@@ -188,9 +188,8 @@ BOOL CVideoDlg::OnInitDialog()
 void CVideoDlg::ApplyWindowRegion(bool cut)
 {
     // The skin's rounded corners are cut away; over the map the window is whole.
-    CRgn region;
-    if (cut && skin.CreateMaskRegion(RGB(255, 0, 255), region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    if (cut)
+        skin.SetMaskRegionWhenShown(*this, RGB(255, 0, 255));
     else
         SetWindowRgn(nullptr, TRUE);
 }

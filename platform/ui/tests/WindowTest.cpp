@@ -384,6 +384,93 @@ TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)
     EXPECT_EQ(WindowFromPoint(POINT{10, 10}), back);
 }
 
+// A shape made when shown is made only once the window can be seen, by every way it comes to be
+// seen, and then decides hits as SetWindowRgn's would.
+TEST_F(WindowTest, AShapeMadeWhenShownWaitsUntilTheWindowCanBeSeen)
+{
+    HWND top =
+        CreateWindowExW(0, RecordingClass(), L"top", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND holder =
+        CreateWindowExW(0, RecordingClass(), L"holder", WS_POPUP, 200, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    int made = 0;
+    auto shape = [&made] {
+        ++made;
+        return CreateRectRgn(0, 0, 50, 100);
+    };
+    auto child = [](HWND parent, DWORD style) {
+        return CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | style, 0, 0, 100, 100, parent, nullptr, nullptr,
+                               nullptr);
+    };
+    struct Case {
+        const char* what;
+        bool topShown;
+        std::function<HWND()> make;  // the child, its shape waiting
+        std::function<void(HWND)> show;
+    };
+    const Case cases[] = {
+        {"the window shown", true, [&] { return child(top, 0); }, [](HWND h) { ShowWindow(h, SW_SHOW); }},
+        {"its parent shown", false, [&] { return child(top, WS_VISIBLE); },
+         [&](HWND) { ShowWindow(top, SW_SHOWNOACTIVATE); }},
+        {"its parent's style", false, [&] { return child(top, WS_VISIBLE); },
+         [&](HWND) { SetWindowLongW(top, GWL_STYLE, GetWindowLongW(top, GWL_STYLE) | WS_VISIBLE); }},
+        {"put under a shown parent", true, [&] { return child(holder, WS_VISIBLE); },
+         [&](HWND h) { SetParent(h, top); }},
+        {"made shown, shaped as it is made", true,
+         [&]() -> HWND {
+             Handlers()[WM_CREATE] = [&](HWND h, WPARAM, LPARAM) -> LRESULT {
+                 SetWindowRgnWhenShown(h, shape);
+                 return 0;
+             };
+             return nullptr;
+         },
+         [&](HWND) {
+             child(top, WS_VISIBLE);
+             Handlers().erase(WM_CREATE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(top, c.topShown ? SW_SHOWNOACTIVATE : SW_HIDE);
+        made = 0;
+        HWND h = c.make();
+        if (h != nullptr) {
+            EXPECT_EQ(SetWindowRgnWhenShown(h, shape), 1);
+        }
+        EXPECT_EQ(made, 0);
+        c.show(h);
+        EXPECT_EQ(made, 1);
+        HWND shaped = ChildWindowFromPoint(top, POINT{10, 10});
+        EXPECT_NE(shaped, top);
+        EXPECT_EQ(WindowFromPoint(POINT{10, 10}), shaped);
+        EXPECT_EQ(WindowFromPoint(POINT{70, 10}), top);  // cut away
+        if (shaped != nullptr && shaped != top)
+            DestroyWindow(shaped);
+    }
+    // Seen already: made at once. Asked for while hidden: made then, and given.
+    ShowWindow(top, SW_SHOWNOACTIVATE);
+    made = 0;
+    HWND seen = child(top, WS_VISIBLE);
+    SetWindowRgnWhenShown(seen, shape);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(WindowFromPoint(POINT{70, 10}), top);
+    HWND hidden = child(top, 0);
+    SetWindowRgnWhenShown(hidden, shape);
+    EXPECT_EQ(made, 1);
+    HRGN asked = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(hidden, asked), SIMPLEREGION);
+    RECT box{};
+    GetRgnBox(asked, &box);
+    EXPECT_EQ(box.right, 50);
+    EXPECT_EQ(made, 2);
+    DeleteObject(asked);
+    // Replaced before it was seen: never made.
+    HWND replaced = child(top, 0);
+    SetWindowRgnWhenShown(replaced, shape);
+    SetWindowRgn(replaced, nullptr, FALSE);
+    ShowWindow(replaced, SW_SHOW);
+    EXPECT_EQ(made, 2);
+}
+
 TEST_F(WindowTest, WindowLongsPropertiesAndPlacement)
 {
     struct Extra {

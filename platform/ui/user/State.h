@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,7 @@ struct Window {
     bool redrawOff = false;   // WM_SETREDRAW FALSE
 
     std::optional<Region> windowRegion; // window coordinates
+    std::function<HRGN()> pendingShape;  // SetWindowRgnWhenShown: made before the window can be seen
     COLORREF colorKey = 0;
     BYTE alpha = 255;
     DWORD layeredFlags = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace vela::ui;
 
@@ -268,6 +269,56 @@ bool IsOnOwnerThread(const Window& w)
     return w.threadId == CurrentThreadIdForUi();
 }
 
+// Whether the window and every window above it are shown.
+bool CanBeSeenLocked(const Window& w)
+{
+    for (const Window* cur = &w; cur != nullptr; cur = FindWindowLocked(cur->parent)) {
+        if (!(cur->style & WS_VISIBLE) || cur->destroying)
+            return false;
+        if (IsTopLevel(*cur))
+            return true;
+    }
+    return false;
+}
+
+// Shapes that wait for hwnd to be shown, its own and those of the shown windows below it down to
+// a hidden one, are made before it can be seen: painting and hit testing never meet a waiting
+// shape. Made outside the lock, since making one draws on skin bitmaps.
+void MakeShapesBeforeShowing(HWND hwnd)
+{
+    std::vector<std::pair<HWND, std::function<HRGN()>>> makers;
+    {
+        auto lock = LockState();
+        std::vector<HWND> below{hwnd};
+        while (!below.empty()) {
+            Window* w = FindLiveWindowLocked(below.back());
+            below.pop_back();
+            if (w == nullptr)
+                continue;
+            if (w->pendingShape)
+                makers.emplace_back(w->handle, std::exchange(w->pendingShape, nullptr));
+            for (HWND c : w->children)
+                if (const Window* child = FindLiveWindowLocked(c); child != nullptr && (child->style & WS_VISIBLE))
+                    below.push_back(c);
+        }
+    }
+    for (auto& [window, make] : makers)
+        SetWindowRgn(window, make(), FALSE);
+}
+
+// A shape still waiting, made now because it is asked for.
+void MakeWaitingShape(HWND hwnd)
+{
+    std::function<HRGN()> make;
+    {
+        auto lock = LockState();
+        if (Window* w = FindLiveWindowLocked(hwnd))
+            make = std::exchange(w->pendingShape, nullptr);
+    }
+    if (make)
+        SetWindowRgn(hwnd, make(), FALSE);
+}
+
 } // namespace
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
@@ -429,6 +480,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     if (style & WS_VISIBLE) {
         if (style & WS_CHILD) {
+            MakeShapesBeforeShowing(handle);
             auto lock = LockState();
             if (Window* w = FindLiveWindowLocked(handle)) {
                 w->style |= WS_VISIBLE;
@@ -673,6 +725,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (wp.flags & SWP_SHOWWINDOW)
+        MakeShapesBeforeShowing(hwnd);
     wp.cx = std::max(0, wp.cx);
     wp.cy = std::max(0, wp.cy);
 
@@ -1333,6 +1387,15 @@ HWND GetAncestor(HWND hwnd, UINT flags)
 
 HWND SetParent(HWND child, HWND newParent)
 {
+    // A shown window put under a shown parent can be seen at once.
+    bool shown = false;
+    {
+        auto lock = LockState();
+        const Window* w = FindLiveWindowLocked(child);
+        shown = w != nullptr && (w->style & WS_VISIBLE);
+    }
+    if (shown)
+        MakeShapesBeforeShowing(child);
     HWND old = nullptr;
     {
         auto lock = LockState();
@@ -1602,6 +1665,8 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, std::size_t width)
         {
             struct { DWORD styleOld; DWORD styleNew; } ss{oldStyle, newStyle};
             SendMessageW(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
+            if (index == GWL_STYLE && !(oldStyle & WS_VISIBLE) && (ss.styleNew & WS_VISIBLE))
+                MakeShapesBeforeShowing(hwnd);
             {
                 auto lock = LockState();
                 Window* w = FindLiveWindowLocked(hwnd);
@@ -1791,6 +1856,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
         Window* w = FindLiveWindowLocked(hwnd);
         if (!w)
             return 0;
+        w->pendingShape = nullptr;
         if (r)
             w->windowRegion = *r;
         else
@@ -1807,8 +1873,28 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
     return 1;
 }
 
+int SetWindowRgnWhenShown(HWND hwnd, std::function<HRGN()> make)
+{
+    if (!make)
+        return 0;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        if (!w)
+            return 0;
+        if (!CanBeSeenLocked(*w)) {
+            w->windowRegion.reset();
+            w->pendingShape = std::move(make);
+            NotifyBackendLocked(*w);
+            return 1;
+        }
+    }
+    return SetWindowRgn(hwnd, make(), TRUE);
+}
+
 int GetWindowRgn(HWND hwnd, HRGN region)
 {
+    MakeWaitingShape(hwnd);
     auto lock = LockState();
     Window* w = FindWindowLocked(hwnd);
     Region* out = region ? MutableRegionFromHandle(region) : nullptr;

@@ -3,6 +3,8 @@
 // focus, capture and input, hooks, cursors and monitors.
 
 #include "win/Types.h"
+
+#include <functional>
 #include "win/Sync.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -888,6 +890,11 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN region);
+// Platform only: the window's shape as SetWindowRgn(make()) gives it, made only when the window
+// can first be seen (it, or the last hidden window above it, is shown), or its shape is asked
+// for; at once when it can be seen now. Windows made hidden at start and never shown cost
+// nothing. make runs on the thread that shows the window; a region it gives is the system's.
+int SetWindowRgnWhenShown(HWND hwnd, std::function<HRGN()> make);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
