@@ -50,6 +50,11 @@ void CutSkinBitmapRect(const RECT& rect, CDC* dc, HBITMAP source, HBITMAP& out)
     const HDC target = dc ? dc->m_hDC : nullptr;
     if (!target || !source)
         return;
+    // Into colour the cut waits with its sheet until drawn: most are for windows never shown.
+    if (::GetDeviceCaps(target, BITSPIXEL) == 32) {
+        out = ::CopyBitmapPart(source, rect);
+        return;
+    }
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     HBITMAP cut = ::CreateCompatibleBitmap(target, width, height);

@@ -36,21 +36,45 @@ void ExpectRegionIs(HRGN region, int width, int height, const std::function<bool
 
 } // namespace
 
-TEST(SkinDraw, CutCopiesExactlyTheRectangleOfTheSource)
+// A sheet not drawn yet stays so when cut: the cut is made with it, at its first use.
+TEST(SkinDraw, CutCopiesExactlyTheRectangleOfTheSourceAndWaitsWithIt)
 {
-    HBITMAP source = MakeSkinBitmap(40, 30, Coordinate);
-    ScreenDC screen;
-    HBITMAP cut = nullptr;
-    CutSkinBitmapRect(RECT{10, 20, 35, 28}, &screen.dc, source, cut);
-    ASSERT_NE(cut, nullptr);
-    const SIZE size = SizeOf(cut);
-    EXPECT_EQ(size.cx, 25);
-    EXPECT_EQ(size.cy, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 25; ++x)
-            ASSERT_EQ(PixelOf(cut, x, y), Coordinate(10 + x, 20 + y)) << x << "," << y;
-    DeleteObject(cut);
-    DeleteObject(source);
+    struct Case {
+        const char* what;
+        bool waiting;
+        RECT part;
+    };
+    const Case cases[] = {
+        {"drawn sheet", false, RECT{10, 20, 35, 28}},
+        {"waiting sheet", true, RECT{10, 20, 35, 28}},
+        {"past its edge, black there", true, RECT{30, 25, 50, 35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int made = 0;
+        HBITMAP source = c.waiting ? CreateDeferredBitmap(40, 30,
+                                                          [&made] {
+                                                              ++made;
+                                                              return MakeSkinBitmap(40, 30, Coordinate);
+                                                          })
+                                   : MakeSkinBitmap(40, 30, Coordinate);
+        ScreenDC screen;
+        HBITMAP cut = nullptr;
+        CutSkinBitmapRect(c.part, &screen.dc, source, cut);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(made, 0);
+        const SIZE size = SizeOf(cut);
+        EXPECT_EQ(size.cx, c.part.right - c.part.left);
+        EXPECT_EQ(size.cy, c.part.bottom - c.part.top);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) {
+                const int sx = c.part.left + x, sy = c.part.top + y;
+                ASSERT_EQ(PixelOf(cut, x, y), sx < 40 && sy < 30 ? Coordinate(sx, sy) : RGB(0, 0, 0)) << x << "," << y;
+            }
+        EXPECT_EQ(made, c.waiting ? 1 : 0);
+        DeleteObject(cut);
+        DeleteObject(source);
+    }
 }
 
 TEST(SkinDraw, CutMakesNothingWithoutDCOrSource)
