@@ -167,9 +167,7 @@ BOOL CAlarmVideoWndDlg::OnInitDialog()
     panelux::InitFourPaneGrid(videoGrid, this);
 
     skin.LoadSkin(this, L"\\Interface\\AlarmVideo_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    CRgn region;
-    if (skin.CreateMaskRegion(kSkinMaskColor, region) && region.GetSafeHandle() != nullptr)
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
 
     eventList.SetExtendedStyle(eventList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     eventList.SetHeaderColors(kHeaderBack, eventList.headerTextColor);
