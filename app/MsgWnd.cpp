@@ -10,6 +10,41 @@
 
 IMPLEMENT_DYNAMIC(CMsgWnd, CWnd)
 
+namespace {
+
+// The bytes of a record up to its last non-zero one: its numbers and the used part of its first
+// text, mostly; the code is always kept.
+std::uint32_t UsedLength(const LogicCommand& record)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    std::size_t used = sizeof(LogicCommand);
+    // Eight bytes at a time over the zero padding of the texts.
+    while (used >= 8 + sizeof record.code) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + used - 8, 8);
+        if (word != 0)
+            break;
+        used -= 8;
+    }
+    while (used > sizeof record.code && bytes[used - 1] == 0)
+        --used;
+    return static_cast<std::uint32_t>(used);
+}
+
+// Unpacks the record at `at` of a packed buffer into `record`, and returns the offset after it.
+std::size_t Unpack(const std::vector<unsigned char>& from, std::size_t at, LogicCommand& record)
+{
+    std::uint32_t length;
+    std::memcpy(&length, from.data() + at, sizeof length);
+    at += sizeof length;
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    std::memcpy(bytes, from.data() + at, length);
+    std::memset(bytes + length, 0, sizeof(LogicCommand) - length);
+    return at + length;
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_TIMER()
@@ -40,6 +75,9 @@ CMsgWnd::~CMsgWnd()
             if (block->slots[i].filledIn.load(std::memory_order_acquire) == sequence)
                 FreeLibraryBlock(block->slots[i].record);
     }
+    LogicCommand record;
+    while (NextPacked(record))
+        FreeLibraryBlock(record);
 }
 
 std::size_t CMsgWnd::QueuedBlocks() const
@@ -50,11 +88,13 @@ std::size_t CMsgWnd::QueuedBlocks() const
     return newest > drained ? newest - drained : 0;
 }
 
-void CMsgWnd::WaitForRoom()
+bool CMsgWnd::WaitForRoom()
 {
-    if (drainStopped.load(std::memory_order_relaxed) || stalledAt.load() == drainedBlocks.load() ||
+    if (drainStopped.load(std::memory_order_relaxed) ||
         drainThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
-        return;
+        return true;
+    if (stalledAt.load() == drainedBlocks.load())
+        return false;
     std::unique_lock lock(roomLock);
     ++roomWaiters;
     // Real time, not the platform clock: the bound only keeps a stalled GUI thread from holding the
@@ -65,6 +105,7 @@ void CMsgWnd::WaitForRoom()
     --roomWaiters;
     if (!room)
         stalledAt = drainedBlocks.load();
+    return room;
 }
 
 void CMsgWnd::HeadMoved()
@@ -78,19 +119,24 @@ void CMsgWnd::HeadMoved()
 
 int CMsgWnd::PushMessage(const LogicCommand& record)
 {
-    if (QueuedBlocks() >= kWaitAtBlocks)
-        WaitForRoom();
-    for (;;) {
-        Block* block = tail.load(std::memory_order_acquire);
-        const std::size_t slot = block->reserved.fetch_add(1);
-        if (slot < kRecordsPerBlock) {
-            Slot& into = block->slots[slot];
-            std::memcpy(&into.record, &record, sizeof(LogicCommand));
-            into.filledIn.store(block->sequence.load(std::memory_order_relaxed), std::memory_order_release);
-            break;
+    // Once records are packed, the ones after them are packed too until the drain has caught up.
+    bool pack = packing.load(std::memory_order_acquire);
+    if (!pack && QueuedBlocks() >= kWaitAtBlocks)
+        pack = !WaitForRoom();
+    if (pack)
+        Pack(record);
+    else
+        for (;;) {
+            Block* block = tail.load(std::memory_order_acquire);
+            const std::size_t slot = block->reserved.fetch_add(1);
+            if (slot < kRecordsPerBlock) {
+                Slot& into = block->slots[slot];
+                std::memcpy(&into.record, &record, sizeof(LogicCommand));
+                into.filledIn.store(block->sequence.load(std::memory_order_relaxed), std::memory_order_release);
+                break;
+            }
+            Grow(block);
         }
-        Grow(block);
-    }
     // The increment above and this load pair with the idle tick's clearing of the flag and its look
     // at the queue: either the tick sees the record or this producer sees the flag down.
     const HWND target = wakeTarget.load();
@@ -98,6 +144,40 @@ int CMsgWnd::PushMessage(const LogicCommand& record)
         !::PostMessageW(target, WM_LOGIC_EVENTS_WAKE, 0, 0))
         awake = false;
     return 0;
+}
+
+void CMsgWnd::Pack(const LogicCommand& record)
+{
+    const std::uint32_t length = UsedLength(record);
+    std::lock_guard guard(packLock);
+    const std::size_t at = packed.size();
+    packed.resize(at + sizeof length + length);
+    std::memcpy(packed.data() + at, &length, sizeof length);
+    std::memcpy(packed.data() + at + sizeof length, &record, length);
+    packing.store(true, std::memory_order_release);
+    packedCount.fetch_add(1);
+}
+
+bool CMsgWnd::NextPacked(LogicCommand& unpacked)
+{
+    if (packedAt >= packedTaken.size()) {
+        if (packedCount.load() == 0 && !packing.load(std::memory_order_acquire))
+            return false;
+        packedTaken.clear();
+        packedAt = 0;
+        std::lock_guard guard(packLock);
+        packedTaken.swap(packed);
+        // Caught up: producers queue in the blocks again, and the buffers are given back.
+        if (packedTaken.empty()) {
+            packing.store(false, std::memory_order_release);
+            packed.shrink_to_fit();
+            packedTaken.shrink_to_fit();
+            return false;
+        }
+    }
+    packedAt = Unpack(packedTaken, packedAt, unpacked);
+    packedCount.fetch_sub(1);
+    return true;
 }
 
 void CMsgWnd::Grow(Block* full)
@@ -129,14 +209,14 @@ void CMsgWnd::Grow(Block* full)
     tail.store(next, std::memory_order_release);
 }
 
-LogicCommand* CMsgWnd::NextRecord()
+LogicCommand* CMsgWnd::NextRecord(LogicCommand& unpacked)
 {
     for (;;) {
         if (headSlot < kRecordsPerBlock) {
             if (headSlot >= headTaken) {
                 headTaken = std::min(head->reserved.load(std::memory_order_acquire), kRecordsPerBlock);
                 if (headSlot >= headTaken)
-                    return nullptr;
+                    return NextPacked(unpacked) ? &unpacked : nullptr;
             }
             // The producer that took this slot may still be copying into it.
             Slot& slot = head->slots[headSlot];
@@ -151,7 +231,7 @@ LogicCommand* CMsgWnd::NextRecord()
         // chaining it has not queued its record either.
         Block* next = head->next.load(std::memory_order_acquire);
         if (next == nullptr)
-            return nullptr;
+            return NextPacked(unpacked) ? &unpacked : nullptr;
         retired.push_back(head);
         head = next;
         headSlot = 0;
@@ -190,7 +270,8 @@ LRESULT CMsgWnd::OnDispatchEvent(WPARAM wParam, LPARAM)
 {
     if (static_cast<INT_PTR>(wParam) < 0 || destroyed)
         return 0;
-    if (LogicCommand* record = NextRecord())
+    LogicCommand unpacked;
+    if (LogicCommand* record = NextRecord(unpacked))
         Dispatch(*record);
     return 0;
 }
@@ -219,7 +300,9 @@ bool CMsgWnd::Drain()
     DWORD lastLook = start;
     unsigned recordsBetweenLooks = 1, sinceLook = 0;
     bool any = false;
-    while (LogicCommand* record = NextRecord()) {
+    // A packed record is dispatched from here: a nested drain unpacks into its own.
+    LogicCommand unpacked;
+    while (LogicCommand* record = NextRecord(unpacked)) {
         any = true;
         Dispatch(*record);
         if (destroyed)
@@ -284,5 +367,5 @@ INT_PTR CMsgWnd::GetQueuedCount()
     std::size_t count = 0;
     for (Block* block = head; block != nullptr; block = block->next.load(std::memory_order_acquire))
         count += std::min(block->reserved.load(), kRecordsPerBlock) - (block == head ? headSlot : 0);
-    return static_cast<INT_PTR>(count);
+    return static_cast<INT_PTR>(count + packedCount.load());
 }

@@ -9,6 +9,9 @@
 // producer on another thread than the drain's waits until the drain has taken half of them, at
 // most 100 ms; a drain that makes no progress in that time lets every producer through until it
 // moves again, so a stalled or closing GUI thread never holds the device-logic threads up for long.
+// What producers add past that bound is kept packed, each record without its trailing zero bytes
+// (a state record uses 60 of its 1,840), until the drain has caught up: a GUI thread busy for
+// seconds while a large site connects holds tens of thousands of records.
 
 #include "corvex/LogicCommand.h"
 #include "mfc/Wnd.h"
@@ -67,8 +70,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The next record to dispatch, in its slot; null when the queue is empty. GUI thread only.
-    LogicCommand* NextRecord();
+    // The next record to dispatch, in its slot, or unpacked into `unpacked`; null when the queue is
+    // empty. GUI thread only.
+    LogicCommand* NextRecord(LogicCommand& unpacked);
+    // The next packed record into `unpacked`; false when none is left.
+    bool NextPacked(LogicCommand& unpacked);
+    // Appends a producer's record to the packed records.
+    void Pack(const LogicCommand& record);
     // Dispatches one record, in place.
     void Dispatch(LogicCommand& record);
     // One turn: dispatches until empty or the slice is used; false when nothing was queued.
@@ -106,8 +114,8 @@ private:
     // Blocks chained and not yet drained.
     std::size_t QueuedBlocks() const;
     // A producer's wait while the queue is long, unless it runs on the drain's thread (it would
-    // wait for itself) or the drain has stopped or stalled.
-    void WaitForRoom();
+    // wait for itself) or the drain has stopped or stalled. False when the drain has stalled.
+    bool WaitForRoom();
     // The drain's side: the head has moved on; producers waiting are let go once half is taken.
     void HeadMoved();
     // Back to the spare blocks, once no handler is running (one may still read a record of them).
@@ -139,6 +147,15 @@ private:
     int dispatchDepth = 0;
     LogicEventHandler handler;
     bool destroyed = false;  // GUI thread only
+    // Records queued while the drain was stalled, and those after them until the drain has taken
+    // them all, so that the order holds: each a 4-byte length and the record's bytes up to its last
+    // non-zero one. Producers append to `packed`; the drain takes it whole into `packedTaken`.
+    std::mutex packLock;
+    std::vector<unsigned char> packed;        // guarded by packLock
+    std::atomic<bool> packing{false};         // set under packLock; cleared there by the drain
+    std::atomic<std::size_t> packedCount{0};  // records in packed and packedTaken not yet dispatched
+    std::vector<unsigned char> packedTaken;   // GUI thread only
+    std::size_t packedAt = 0;                 // GUI thread only
     // The window that producers wake, set while it exists.
     std::atomic<HWND> wakeTarget{nullptr};
     // A wake-up is posted or the drain timer runs: producers need not post.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,18 @@ TEST_F(MsgWndTest, NothingIsDispatchedAfterDestroy)
     EXPECT_EQ(window.GetQueuedCount(), 2);
 }
 
+// Fills the queue from another thread until the drain, which does not run, is given up on: what
+// follows is kept packed.
+void FloodPastAStalledDrain(CMsgWnd& window, const std::vector<LogicCommand>& after)
+{
+    std::thread([&] {
+        for (int i = 0; i < 1100; ++i)
+            window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+        for (const LogicCommand& record : after)
+            window.PushMessage(record);
+    }).join();
+}
+
 TEST_F(MsgWndTest, TheLibrarysBlocksOfRecordsNeverDispatchedAreFreedWithTheWindow)
 {
     const int before = CorvexLiveMemoryBlocks();
@@ -240,7 +253,12 @@ TEST_F(MsgWndTest, TheLibrarysBlocksOfRecordsNeverDispatchedAreFreedWithTheWindo
         window.PushMessage(presets);
         // A plain number in part1 of another code is no block and stays untouched.
         window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 7));
-        EXPECT_EQ(CorvexLiveMemoryBlocks(), before + 2);
+        // One more queued past a stalled drain, kept packed.
+        LogicCommand packed = Event(LOGIC_CMD_PRESET_LIST);
+        AttachHeapPart(packed.part1, NewMemory(72));
+        FloodPastAStalledDrain(window, {packed});
+        EXPECT_EQ(window.GetQueuedCount(), 1104);
+        EXPECT_EQ(CorvexLiveMemoryBlocks(), before + 3);
     }
     EXPECT_EQ(CorvexLiveMemoryBlocks(), before);
     EXPECT_TRUE(seen.empty());
@@ -341,6 +359,67 @@ TEST_F(MsgWndTest, AStalledDrainHoldsProducersOnlyBrieflyAndLosesNothing)
     window.OnTimer(kMsgWndDrainTimer);  // the clock stands still: the slice never ends
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
     for (int i = 0; i < kRecords; ++i)
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)].value, i);
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+// Records queued while the drain stalls reach their handler byte for byte, whichever of their
+// bytes are used: zeros between used fields stay, a byte at the record's very end is kept.
+TEST_F(MsgWndTest, RecordsQueuedPastAStalledDrainArriveWhole)
+{
+    std::vector<LogicCommand> records;
+    records.push_back(MakeLogicCommand(0));  // nothing but zeros
+    LogicCommand online = Event(LOGIC_CMD_DEVICE_STATE, 1);
+    std::memcpy(online.deviceId, "10042", 5);
+    records.push_back(online);
+    LogicCommand textOnly = MakeLogicCommand(LOGIC_CMD_LOG_START_RECORD);
+    ASSERT_TRUE(SetOperationLogText(textOnly, "Dms_Con DevId=7"));
+    records.push_back(textOnly);
+    LogicCommand full = Event(LOGIC_CMD_SERVER_STATE, -1);
+    std::memset(full.secondText, 'p', sizeof full.secondText);
+    full.thirdText[sizeof full.thirdText - 1] = 'z';
+    full.wide40 = 1LL << 40;
+    records.push_back(full);
+    LogicCommand lastByteOnly = MakeLogicCommand(LOGIC_CMD_DEVICE_STATE);
+    lastByteOnly.thirdText[sizeof lastByteOnly.thirdText - 1] = 1;
+    records.push_back(lastByteOnly);
+
+    CMsgWnd window(Record);
+    FloodPastAStalledDrain(window, records);
+    window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_EQ(seen.size(), 1100u + records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(std::memcmp(&seen[1100 + i], &records[i], sizeof(LogicCommand)), 0) << "record " << i;
+    EXPECT_EQ(window.GetQueuedCount(), 0);
+}
+
+// Records queued after the drain has taken some of the packed ones, but not all, follow the rest
+// of them: the queue is one order however far behind the drain is.
+TEST_F(MsgWndTest, RecordsQueuedWhileTheDrainCatchesUpFollowTheOnesBeforeThem)
+{
+    CMsgWnd window([](LogicCommand& record) {
+        seen.push_back(record);
+        if (record.value == 2000)
+            PlatformClock::Advance(10);  // the turn ends soon after this record
+    });
+    std::vector<LogicCommand> backlog;
+    for (int i = 1100; i < 3000; ++i)
+        backlog.push_back(Event(LOGIC_CMD_DEVICE_STATE, i));
+    FloodPastAStalledDrain(window, backlog);
+    window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_GT(seen.size(), 2000u);
+    ASSERT_LT(seen.size(), 2100u);
+    std::thread([&window] {
+        for (int i = 3000; i < 3100; ++i)
+            window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+    }).join();
+    for (int tick = 0; tick < 10 && window.GetQueuedCount() > 0; ++tick)
+        window.OnTimer(kMsgWndDrainTimer);
+    // Caught up: a record queued now is handled as before.
+    std::thread([&window] { window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, 3100)); }).join();
+    window.OnTimer(kMsgWndDrainTimer);
+    ASSERT_EQ(seen.size(), 3101u);
+    for (int i = 0; i <= 3100; ++i)
         ASSERT_EQ(seen[static_cast<std::size_t>(i)].value, i);
     EXPECT_EQ(window.GetQueuedCount(), 0);
 }
