@@ -515,8 +515,12 @@ void ReleaseCoreContext()
 
 int CorvexEventCallback(LogicCommand* record, void*)
 {
-    if (record != nullptr)
-        GetCoreContext()->MessageWindow().PushMessage(*record);
+    if (record == nullptr)
+        return 0;
+    CCoreContext* context = GetCoreContext();
+    context->MessageWindow().PushMessage(*record);
+    if (IsOrganizationNotice(*record))
+        context->OrganizationCache().NoticeQueued();
     return 0;
 }
 

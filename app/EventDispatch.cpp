@@ -189,7 +189,7 @@ void NotifyDeviceListChanged()
 void RefreshOrganization()
 {
     CCoreContext* context = GetCoreContext();
-    if (context->OrganizationCache().Rebuild() == -1)
+    if (context->OrganizationCache().RebuildForNotice() == -1)
         return;
     NotifyDeviceListChanged();
     CheckTalkAndSound();
@@ -390,7 +390,7 @@ void RefreshDeviceList()
 {
     CCoreContext* context = GetCoreContext();
     deviceListReceived = 1;
-    context->OrganizationCache().Rebuild();
+    context->OrganizationCache().RebuildForNotice();
     NotifyDeviceListChanged();
     CheckTalkAndSound();
     CManageDlg* dialog = MainDialog();
@@ -589,6 +589,12 @@ tagAlarmCmd AlarmItemFromEvent(const LogicCommand& event, bool idms, std::time_t
     return item;
 }
 
+bool IsOrganizationNotice(const LogicCommand& record)
+{
+    return record.code == LOGIC_CMD_DEVICE_LIST_CHANGED ||
+           (record.code == LOGIC_CMD_ORGANIZATION_READY && record.value == 2 && record.channel == 0);
+}
+
 void DispatchLogicEvent(LogicCommand& record)
 {
     CCoreContext* context = GetCoreContext();
@@ -602,7 +608,7 @@ void DispatchLogicEvent(LogicCommand& record)
         // on: before it, their devices cannot be named.
         if (CVelaVideoMonitorApp* app = GetVelaApp(); app != nullptr && app->loggedIn)
             app->organizationReady = true;
-        if (record.value == 2 && record.channel == 0) {
+        if (IsOrganizationNotice(record)) {
             RefreshOrganization();
             if (CDeviceState* list = DeviceStateList())
                 list->RebuildDeviceList();

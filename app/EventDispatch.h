@@ -14,6 +14,8 @@ extern std::atomic<std::uint8_t> deviceListReceived;
 extern std::int32_t initialDeviceListDone;
 
 void DispatchLogicEvent(LogicCommand& record);
+// The records the dispatcher answers with a rebuild of the organisation cache.
+bool IsOrganizationNotice(const LogicCommand& record);
 
 class CDeviceTreeDlg;
 // The device tree panel of the main window, when it has a window.

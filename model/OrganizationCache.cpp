@@ -70,6 +70,7 @@ int COrganizationCache::Rebuild()
     // The library sends more than one organisation notice for one change (at the login: the device
     // list, then the organisation); when nothing changed, the nodes stay, and with them every
     // pointer the windows hold and every tree filled from them.
+    noticesCopied = noticesQueued.load();
     auto fresh = std::make_unique<CFLOrganization>();
     if (source != nullptr)
         source->CopyOrganization(fresh.get());
@@ -89,6 +90,17 @@ int COrganizationCache::Rebuild()
     }
     SealIndexes();
     return firstKey;
+}
+
+int COrganizationCache::RebuildForNotice()
+{
+    // Notices are dispatched in the order they were queued: the n-th dispatched is among the
+    // first n queued, so it was queued before a copy taken when n or more were.
+    if (++noticesDispatched <= noticesCopied) {
+        CLockGuard guard(lock);
+        return FirstDepartmentId();
+    }
+    return Rebuild();
 }
 
 void COrganizationCache::IndexDepartment(CFLDepartment* department)

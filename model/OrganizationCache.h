@@ -7,6 +7,7 @@
 // thread: the GUI thread may use them between rebuilds. Worker threads take the Copy operations
 // (caller-owned deep copies) or ids, never node pointers.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,6 +62,16 @@ public:
     // Counts the rebuilds that changed the tree: a window that showed generation g shows the
     // current tree while the generation is still g.
     std::uint64_t Generation() const { return generation; }
+
+    // The library's organisation notices, each answered by a rebuild. A notice queued before a
+    // rebuild took its copy is answered by that copy: the login's two notices, queued together,
+    // take one copy of the library's tree instead of two (on a large site, two whole trees at
+    // once). The thread that queues a notice counts it after queuing it; the GUI thread rebuilds
+    // for each notice it dispatches, in their order.
+    void NoticeQueued() { noticesQueued.fetch_add(1); }
+    // Rebuild(), unless the tree held was copied after the notice was queued; then as Rebuild
+    // returns for an unchanged tree.
+    int RebuildForNotice();
 
     CFLDevice* FindDevice(const char* deviceId);
     CFLChannel* FindChannelById(int channelId);
@@ -150,5 +161,10 @@ private:
     CNodeIndex<int, CFLDepartment> departmentIndex;
     CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
     std::uint64_t generation = 0;
+    // Notices counted as queued, those dispatched (GUI thread), and the count queued before the
+    // last copy was taken (under lock).
+    std::atomic<std::uint64_t> noticesQueued{0};
+    std::uint64_t noticesDispatched = 0;
+    std::uint64_t noticesCopied = 0;
     CLockSection lock;
 };

@@ -551,6 +551,41 @@ TEST_F(OrganizationCacheTest, ARebuildOfTheSameTreeKeepsItsNodesAndAnyChangeRepl
     EXPECT_EQ(cache.Generation(), empty);
 }
 
+// Each notice is queued after a change of the library's tree ('q'); the GUI thread rebuilds for
+// each notice it dispatches ('r'), in their order. A copy taken after a notice was queued answers
+// it, so no copy is taken for it; every change is seen once its notice is dispatched. A notice
+// dispatched before it was counted (the queuing thread counts after queuing) is copied for.
+TEST_F(OrganizationCacheTest, ANoticeQueuedBeforeACopyWasTakenIsAnsweredByThatCopy)
+{
+    const struct {
+        const char* steps;
+        int copies;
+    } cases[] = {
+        {"qqrr", 1}, {"qqqrrr", 1}, {"qrqr", 2}, {"qqrqrr", 2}, {"rr", 2}, {"rqqr", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        FakeSource library;
+        int changes = 0;
+        library.fill = [&](CFLOrganization* root) {
+            FillSite(root);
+            std::snprintf(Main(root)->name, sizeof Main(root)->name, "Main %d", changes);
+        };
+        COrganizationCache notified(&library);
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == 'q') {
+                ++changes;
+                notified.NoticeQueued();
+            } else {
+                EXPECT_NE(notified.RebuildForNotice(), -1);
+            }
+        }
+        EXPECT_EQ(library.copies, c.copies);
+        ASSERT_NE(notified.FindDepartment(1), nullptr);
+        EXPECT_EQ(std::string(notified.FindDepartment(1)->name), "Main " + std::to_string(changes));
+    }
+}
+
 TEST_F(OrganizationCacheTest, WorkerCopiesStayValidAcrossRebuilds)
 {
     // Each rebuild brings a changed tree, so that each one replaces the nodes.
