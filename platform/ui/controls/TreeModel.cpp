@@ -7,19 +7,33 @@
 
 namespace vela::ui::controls {
 
-TreeModel::TreeModel()
-    // Handles start high so that they never look like TVI_ROOT/TVI_FIRST/TVI_LAST/TVI_SORT
-    // (which are near the top of the address range) or like small integers.
-    : nextId_(0x10000)
+namespace {
+
+// Handles start high so that they never look like small integers, and stay far below
+// TVI_ROOT/TVI_FIRST/TVI_LAST/TVI_SORT (near the top of the address range); a handle's low three
+// bits are clear.
+constexpr std::uintptr_t kFirstHandle = 0x10000;
+constexpr unsigned kSlotBits = 24;
+
+std::uintptr_t MakeHandle(std::size_t slot, std::uint64_t generation)
 {
-    root_.state = TVIS_EXPANDED;
+    return kFirstHandle + ((static_cast<std::uintptr_t>(generation) << kSlotBits | slot) << 3);
 }
+
+}  // namespace
+
+TreeModel::TreeModel() { root_.state = TVIS_EXPANDED; }
 
 TreeNode* TreeModel::Find(HTREEITEM handle) const
 {
-    auto it = nodes_.find(reinterpret_cast<std::uintptr_t>(handle));
-    // A const model still hands out its items to be changed, as when it held them by pointer.
-    return it == nodes_.end() ? nullptr : const_cast<TreeNode*>(&it->second);
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (id < kFirstHandle || (id & 7) != 0)
+        return nullptr;
+    const std::size_t slot = ((id - kFirstHandle) >> 3) & (kMostSlots - 1);
+    if (slot >= slotsUsed_)
+        return nullptr;
+    TreeNode* node = Slot(slot);
+    return node->id == id ? node : nullptr;
 }
 
 void TreeModel::AddChildRows(TreeNode* parent, int delta)
@@ -67,16 +81,40 @@ void TreeModel::Unlink(TreeNode* node)
 
 void TreeModel::Erase(TreeNode* node)
 {
-    nodes_.erase(node->id);
+    const std::size_t slot = ((node->id - kFirstHandle) >> 3) & (kMostSlots - 1);
+    *node = TreeNode{};
+    --count_;
+    if (count_ == 0) {
+        // Empty: the slots begin anew, under handles of a new generation.
+        chunks_.clear();
+        freeSlots_.clear();
+        slotsUsed_ = 0;
+        ++generation_;
+        return;
+    }
+    freeSlots_.push_back(static_cast<std::uint32_t>(slot));
 }
 
 TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text)
 {
     if (!parent)
         parent = &root_;
-    TreeNode* node = &nodes_.try_emplace(nextId_).first->second;
-    node->id = nextId_;
-    nextId_ += 8;
+    std::size_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        // A slot taken again gives a handle that its earlier items never had.
+        ++generation_;
+    } else {
+        if (slotsUsed_ == kMostSlots)
+            return nullptr;
+        slot = slotsUsed_++;
+        if (slot / kChunk == chunks_.size())
+            chunks_.push_back(std::make_unique<TreeNode[]>(kChunk));
+    }
+    TreeNode* node = Slot(slot);
+    node->id = MakeHandle(slot, generation_);
+    ++count_;
     node->text = std::move(text);
     TreeNode* prev = parent->lastChild;
     if (after == TVI_FIRST) {

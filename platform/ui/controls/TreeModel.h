@@ -2,14 +2,16 @@
 // The items of a tree view. Items are linked to their parent and siblings, so inserting at the
 // start or the end of a parent, or after a given item, takes constant time; every item knows
 // how many rows its children take when shown, so a row's item and an item's row are found by
-// walking down or up the tree without visiting the rows in between.
+// walking down or up the tree without visiting the rows in between. Items are kept in chunks
+// that never move, with no allocation of their own: a large site's tree holds over a hundred
+// thousand of them.
 
 #include "win/Controls.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace vela::ui::controls {
 
@@ -25,12 +27,12 @@ struct TreeNode {
     std::size_t childCount = 0;
 
     std::wstring text;
-    bool textCallback = false;
+    LPARAM param = 0;
     int image = 0;
     int selectedImage = 0;
     UINT state = 0;
-    LPARAM param = 0;
     int children = 0; // cChildren: 1 shows a button before children exist, I_CHILDRENCALLBACK asks
+    bool textCallback = false;
 };
 
 class TreeModel {
@@ -60,7 +62,7 @@ public:
 
     int Rows(const TreeNode* node) const { return 1 + (IsOpen(node) ? node->childRows : 0); }
     int TotalRows() const { return root_.childRows; }
-    std::size_t Count() const { return nodes_.size(); }
+    std::size_t Count() const { return count_; }
 
     TreeNode* NextShown(const TreeNode* node) const;
     TreeNode* PrevShown(const TreeNode* node) const;
@@ -77,10 +79,19 @@ private:
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
 
+    TreeNode* Slot(std::size_t slot) const { return &chunks_[slot / kChunk][slot % kChunk]; }
+
     TreeNode root_;
-    std::uintptr_t nextId_;
-    // The items themselves, one allocation each (the map's nodes do not move).
-    std::unordered_map<std::uintptr_t, TreeNode> nodes_;
+    // A handle is its item's slot and the generation the slot was taken in, so that a handle is
+    // never given out twice: a slot is taken again, or the slots begin anew once the tree is
+    // empty, only in a later generation.
+    static constexpr std::size_t kChunk = 1024;
+    static constexpr std::size_t kMostSlots = std::size_t{1} << 24;
+    std::vector<std::unique_ptr<TreeNode[]>> chunks_;
+    std::size_t slotsUsed_ = 0;             // slots taken since the slots began
+    std::vector<std::uint32_t> freeSlots_;  // slots of removed items
+    std::uint64_t generation_ = 0;
+    std::size_t count_ = 0;
 };
 
 template <class F>

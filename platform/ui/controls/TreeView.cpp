@@ -120,6 +120,8 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
     const bool callback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
     std::wstring text = (in.mask & TVIF_TEXT) && in.pszText && !callback ? in.pszText : L"";
     TreeNode* node = model_.Insert(parent, insert.hInsertAfter, std::move(text));
+    if (!node)
+        return nullptr;
     node->textCallback = callback;
     if (in.mask & TVIF_IMAGE)
         node->image = in.iImage;

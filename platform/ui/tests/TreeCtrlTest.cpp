@@ -5,6 +5,10 @@
 #include "controls/TreeModel.h"
 #include "win/System.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace controltest;
 using namespace vela::automation;
 using vela::ui::controls::TreeModel;
@@ -52,6 +56,53 @@ TEST(TreeModel, RowsFollowInsertionExpansionAndRemoval)
     const HTREEITEM stale = reinterpret_cast<HTREEITEM>(0x10000 + 8 * 6);
     EXPECT_EQ(m.Find(stale), nullptr) << "a removed item's handle is not found again";
     EXPECT_EQ(m.Find(TVI_ROOT), nullptr);
+}
+
+// Items removed leave their room to later ones, and an emptied tree starts again, but a handle
+// once given out never names another item: a window holding an old handle finds nothing.
+TEST(TreeModel, AHandleIsNeverGivenOutTwice)
+{
+    TreeModel m;
+    std::set<HTREEITEM> given;
+    std::vector<HTREEITEM> live, removed;
+    auto insert = [&](int count) {
+        TreeNode* parent = m.Insert(nullptr, TVI_LAST, L"branch");
+        ASSERT_TRUE(given.insert(TreeModel::Handle(parent)).second);
+        live.push_back(TreeModel::Handle(parent));
+        for (int i = 0; i < count; ++i) {
+            TreeNode* node = m.Insert(parent, TVI_LAST, L"item " + std::to_wstring(i));
+            ASSERT_NE(node, nullptr);
+            ASSERT_TRUE(given.insert(TreeModel::Handle(node)).second) << "handle given out again";
+            live.push_back(TreeModel::Handle(node));
+        }
+    };
+    auto removeEvery = [&](std::size_t step) {
+        std::vector<HTREEITEM> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            TreeNode* node = m.Find(live[i]);
+            if (node == nullptr)
+                continue;  // went with its branch
+            if (i % step == step - 1 || step == 1) {
+                m.Remove(node, [&](TreeNode* gone) { removed.push_back(TreeModel::Handle(gone)); });
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = kept;
+    };
+    insert(2500);
+    removeEvery(3);
+    insert(1500);
+    removeEvery(1);
+    EXPECT_EQ(m.Count(), 0u);
+    insert(10);
+    for (HTREEITEM handle : removed)
+        ASSERT_EQ(m.Find(handle), nullptr);
+    for (HTREEITEM handle : live) {
+        ASSERT_NE(m.Find(handle), nullptr);
+        EXPECT_EQ(TreeModel::Handle(m.Find(handle)), handle);
+    }
+    EXPECT_EQ(m.Count(), live.size());
 }
 
 TEST(TreeModel, SortedInsertionAndSorting)
