@@ -90,16 +90,22 @@ bool ForEachChild(const TiXmlElement* parent, const char* name, Visit visit)
     return true;
 }
 
-bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
-                  std::string* error)
+// Lists held as long as the site are made the size of what the file lists (up to one past the
+// most read): grown by doubling, a large site's device list kept room for 16,384 of 10,000, and
+// each device's channel list for sixteen of ten (7 MB in all, of a 100,000-channel site).
+std::size_t CountChildren(const TiXmlElement* parent, const char* name)
 {
-    // Counted first: a large site lists ten channels a device, and a list grown by doubling kept
-    // room for sixteen (4 MB of a 100,000-channel site, held as long as the site).
     std::size_t listed = 0;
     for (const TiXmlElement* child = parent->FirstChildElement(name); child != nullptr && listed <= kMaxItems;
          child = child->NextSiblingElement(name))
         ++listed;
-    out.reserve(out.size() + listed);
+    return listed;
+}
+
+bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
+                  std::string* error)
+{
+    out.reserve(out.size() + CountChildren(parent, name));
     std::set<int> seen;
     return ForEachChild(parent, name, [&](const TiXmlElement* e) {
         Reader r(e, error);
@@ -415,6 +421,7 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error)
              site.departments.push_back(d);
              return r.Ok();
          });
+    site.devices.reserve(CountChildren(root, "Device"));
     ok = ok && ForEachChild(root, "Device", [&](const TiXmlElement* e) { return ReadDevice(e, site, error); });
     ok = ok && ForEachChild(root, "Server", [&](const TiXmlElement* e) {
              Reader r(e, error);
