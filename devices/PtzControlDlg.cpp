@@ -264,8 +264,7 @@ BOOL CPTZControlDlg::OnInitDialog()
     const CString folder = host != nullptr ? host->ProgramFolder() : CString();
     skinA.LoadSkin(this, L"\\Interface\\Manage_Ptz_config.ini", L"\\Interface", folder, 0);
     skinB.LoadSkin(this, L"\\Interface\\Ptz_config.ini", L"\\Interface", folder, 0);
-    if (skinA.CreateMaskRegion(kKeyColour, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skinA.SetMaskRegionWhenShown(*this, kKeyColour);
     for (CPTZControlBackBmp* skin : {&skinA, &skinB})
         for (const auto& hold : skin->HoldButtons())
             hold.button->SetOwner(this, hold.code);

@@ -236,7 +236,6 @@ private:
     std::map<int, XMLCruiseConfig*> cruises;
     std::map<int, tagPresetEntry> presets;
     std::map<int, Tour> tours;
-    CRgn region;
     int currentKey = -1;
     int enabled = 0;
     int simulate = 0;

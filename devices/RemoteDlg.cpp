@@ -91,8 +91,7 @@ BOOL CRemoteDlg::OnInitDialog()
     const CString folder = host != nullptr ? host->ProgramFolder() : CString();
     skin.LoadSkin(this, L"\\Interface\\remote_config.ini", L"\\Interface", folder, 0);
     skin.GetMainWindowSize(skin.width, skin.height);
-    if (skin.CreateMaskRegion(kKeyColour, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kKeyColour);
     return TRUE;
 }
 

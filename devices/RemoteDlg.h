@@ -61,5 +61,4 @@ private:
     void ReleaseHold();
 
     IPtzHost* host = nullptr;
-    CRgn region;
 };
