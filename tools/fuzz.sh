@@ -26,6 +26,8 @@
 #
 #   tools/fuzz.sh [seconds]
 #   tools/fuzz.sh --build-only    builds the targets and stops
+# VELA_FUZZ_JOBS (default 4): build jobs, and targets that run at once. VELA_FUZZ_OPTIMIZE (default
+# -O1): the targets' optimisation; -O0 builds faster for a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -39,7 +41,8 @@ fi
 
 mkdir -p "$(dirname "$build_dir")"
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined >"$build_dir.configure.log" 2>&1 ||
+  -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined -DVELA_FUZZ_OPTIMIZE="${VELA_FUZZ_OPTIMIZE:--O1}" \
+  >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz setvane_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 [[ $seconds == --build-only ]] && exit 0
@@ -135,8 +138,8 @@ store_seed 01 users dist/admin/Users.xml
 store_seed 02 plan dist/admin/xml/RecordPlan.xml
 store_seed 03 alarmplan dist/admin/xml/AlarmRecordPlan.xml
 
-failed=0
-# fuzz <target> <folder of kept inputs> [libFuzzer options]
+# fuzz <target> <folder of kept inputs> [libFuzzer options]: one target's run; fails when the
+# target failed.
 fuzz() {
   local target=$1 kept=$2
   shift 2
@@ -161,21 +164,44 @@ fuzz() {
   done
   if [[ $status -ne 0 ]]; then
     echo "fuzz: $target failed; its kept inputs are replayed by the tests of $kept"
-    failed=1
   fi
+  return "$status"
 }
 
-fuzz model_fuzz "$PWD/model/tests/fixtures/fuzz"
-fuzz alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
-fuzz recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
-fuzz live_fuzz "$PWD/live/tests/fixtures/fuzz"
-fuzz users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
-fuzz tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
-fuzz corvex_sim_fuzz "$PWD/platform/corvex/tests/site/fixtures/fuzz" -max_len=8192
-fuzz chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
-fuzz alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
-fuzz setvane_fuzz "$PWD/platform/setvane/tests/fixtures/fuzz" -max_len=65536
+# Each target runs on one core for its seconds: as many run at once as the build had jobs, each
+# into a report of its own, shown in the order they started.
+at_once=${VELA_FUZZ_JOBS:-4}
+started=()
+start() {
+  local target=$1
+  while (($(jobs -rp | wc -l) >= at_once)); do
+    wait -n || true
+  done
+  rm -f "$build_dir/$target.status"
+  {
+    local status=0
+    fuzz "$@" || status=$?
+    echo "$status" >"$build_dir/$target.status"
+  } >"$build_dir/$target.report" 2>&1 &
+  started+=("$target")
+}
+start model_fuzz "$PWD/model/tests/fixtures/fuzz"
+start alarm_engine_fuzz "$PWD/alarm/engine/tests/fixtures/fuzz" -max_len=8192
+start recording_fuzz "$PWD/platform/recording/tests/fixtures/fuzz" -max_len=8192
+start live_fuzz "$PWD/live/tests/fixtures/fuzz"
+start users_log_fuzz "$PWD/users/tests/fixtures/fuzz" -max_len=4096
+start tvwall_fuzz "$PWD/tvwall/tests/fixtures/fuzz" -max_len=8192
+start corvex_sim_fuzz "$PWD/platform/corvex/tests/site/fixtures/fuzz" -max_len=8192
+start chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
+start alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
+start setvane_fuzz "$PWD/platform/setvane/tests/fixtures/fuzz" -max_len=65536
+wait
 
+failed=0
+for target in "${started[@]}"; do
+  cat "$build_dir/$target.report"
+  [[ $(cat "$build_dir/$target.status" 2>/dev/null) == 0 ]] || failed=1
+done
 if [[ $failed -ne 0 ]]; then
   exit 1
 fi
