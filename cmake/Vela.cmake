@@ -51,13 +51,15 @@ add_compile_options(-fno-delete-null-pointer-checks)
 
 # The fuzz build (tools/fuzz.sh, clang): only the fuzz targets and the few libraries they link are
 # built, every file instrumented for coverage, at -O1: the sanitizers' checks dominate the run, and
-# it compiles in much less time than -O2.
+# it compiles in much less time than -O2. The tests' short run takes -O0, which compiles in a third
+# less CPU again: there the targets' build and the replay of their kept inputs count, not the speed.
 option(VELA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+set(VELA_FUZZ_OPTIMIZE -O1 CACHE STRING "Optimisation of the fuzz build (-O1; -O0 for a short run)")
 if(VELA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VELA_FUZZ needs clang (configure with CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link -O1)
+  add_compile_options(-fsanitize=fuzzer-no-link ${VELA_FUZZ_OPTIMIZE})
 endif()
 
 # Precompiled headers: every file of the tree includes the standard library and every test
