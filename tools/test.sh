@@ -13,6 +13,9 @@ cmake --build build/test -j "$jobs"
 # want them.
 fuzz_log=build/fuzz-build.log
 mkdir -p build
+# The short fuzzing run at the end needs the targets built and their kept inputs replayed, not speed:
+# -O0 compiles in a third less CPU than the default.
+export VELA_FUZZ_OPTIMIZE=-O0
 VELA_FUZZ_JOBS=1 nice -n 19 tools/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
 fuzz_build=$!
 tests=0
