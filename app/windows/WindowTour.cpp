@@ -272,9 +272,8 @@ public:
                 };
                 HTREEITEM item = next(nullptr, TVGN_FIRSTVISIBLE);
                 for (int n = 0; item != nullptr && n < 12; ++n, item = next(item, TVGN_NEXTVISIBLE)) {
-                    RECT box{};
-                    *reinterpret_cast<HTREEITEM*>(&box) = item;
-                    if (SendMessageW(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box)))
+                    const RECT box = vela::automation::TreeItemRect(control, item, true);
+                    if (!IsRectEmpty(&box))
                         points.push_back(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
                 }
             } else {
@@ -502,9 +501,8 @@ public:
     }
     static bool ItemPoint(HWND tree, HTREEITEM item, POINT& at)
     {
-        RECT box{};
-        *reinterpret_cast<HTREEITEM*>(&box) = item;
-        if (item == nullptr || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&box)))
+        const RECT box = item != nullptr ? vela::automation::TreeItemRect(tree, item, true) : RECT{};
+        if (IsRectEmpty(&box))
             return false;
         at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
         ClientToScreen(tree, &at);

@@ -45,6 +45,8 @@ HWND DroppedList(HWND combo)
     return search.found;
 }
 
+}  // namespace
+
 RECT TreeItemRect(HWND tree, HTREEITEM item, bool textOnly)
 {
     RECT r{};
@@ -54,8 +56,6 @@ RECT TreeItemRect(HWND tree, HTREEITEM item, bool textOnly)
         return RECT{};
     return r;
 }
-
-} // namespace
 
 void PressButton(Session& ui, HWND button)
 {

@@ -44,6 +44,9 @@ bool ExpandTreeItem(Session& ui, HWND tree, HTREEITEM item, bool expand = true);
 bool SelectTreeItem(Session& ui, HWND tree, HTREEITEM item);
 bool ToggleTreeCheck(Session& ui, HWND tree, HTREEITEM item);
 bool IsTreeItemExpanded(HWND tree, HTREEITEM item);
+// The item's box in the tree's client coordinates (its label's alone with textOnly); empty when
+// the item is not shown.
+RECT TreeItemRect(HWND tree, HTREEITEM item, bool textOnly);
 
 // Track bars: drags the thumb to the position's place on the channel.
 bool DragSlider(Session& ui, HWND slider, int position);
