@@ -4,7 +4,9 @@
 // stand-in for the main view's grid.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +101,8 @@ public:
         for (auto& [name, bitmap] : bitmaps)
             if (bitmap != nullptr)
                 DeleteObject(bitmap);
+        if (!shots.empty())
+            std::filesystem::remove_all(shots);
     }
 
     // The docked panel of a 768-pixel screen at the main view's top left, shown.
@@ -141,14 +145,25 @@ public:
         ui.Pump();
     }
 
-    // The picture goes where the variable names, else into the temporary folder.
+    // The picture goes where the variable names, else into a folder of the test's own that goes
+    // with the host.
     std::string ScreenshotPath(const char* variable, const char* fileName)
     {
-        const char* path = std::getenv(variable);
-        return path != nullptr ? path : (std::filesystem::temp_directory_path() / fileName).string();
+        if (const char* path = std::getenv(variable))
+            return path;
+        if (shots.empty()) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name =
+                "devices-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+            std::replace(name.begin(), name.end(), '/', '-');
+            shots = std::filesystem::temp_directory_path() / name;
+            std::filesystem::create_directories(shots);
+        }
+        return (shots / fileName).string();
     }
 
     vela::automation::Session ui;
+    std::filesystem::path shots;
     RecordingLiveView view;
     CImageList icons;
     HWND frame = nullptr;

@@ -548,5 +548,6 @@ int main(int argc, char** argv)
     if (Site().dialog)
         Site().dialog->DestroyWindow();
     Site().dialog.reset();
+    std::filesystem::remove_all(Site().folder);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -439,11 +440,12 @@ TEST_F(FinchPlusTest, CapturePictureReportsTheVendorsFailure)
 {
     std::int32_t login = Login();
     std::int32_t play = P().SDK_RealPlay(login, kHostId, 0, &host::OnRealData, 0, 0, nullptr, 0, 0);
-    std::string file = testing::TempDir() + "finch_capture.bmp";
+    const std::string file = testing::TempDir() + "finch_capture.bmp";
     EXPECT_EQ(P().SDK_CapturePicture(play, file.c_str()), 0);
     Vendor().Script("CapturePicture", FALSE, FINCHDEV_ERROR_INVALID_HANDLE, 1);
     EXPECT_EQ(P().SDK_CapturePicture(play, file.c_str()), -1);
     EXPECT_EQ(P().SDK_GetLastError(), static_cast<std::int32_t>(FINCHDEV_ERROR_INVALID_HANDLE));
+    std::remove(file.c_str());
 }
 
 TEST_F(FinchPlusTest, ExportsNotOfferedGiveTheirFixedResults)

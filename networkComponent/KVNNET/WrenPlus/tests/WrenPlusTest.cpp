@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -424,13 +425,14 @@ TEST_F(WrenPlusTest, CapturePictureReportsTheVendorsFailure)
 {
     std::int32_t login = Login();
     std::int32_t play = P().SDK_RealPlay(login, kHostId, 0, &host::OnRealData, 0, 0, nullptr, 0, 0);
-    std::string file = testing::TempDir() + "wren_capture.jpg";
+    const std::string file = testing::TempDir() + "wren_capture.jpg";
     EXPECT_EQ(P().SDK_CapturePicture(play, file.c_str()), 0);
     Vendor().Script("CapturePicture", FALSE, WRENDEV_ERROR_INVALID_HANDLE, 1);
     EXPECT_EQ(P().SDK_CapturePicture(play, file.c_str()), -1);
     EXPECT_EQ(P().SDK_GetLastError(), static_cast<std::int32_t>(WRENDEV_ERROR_INVALID_HANDLE + 2000));
     EXPECT_EQ(P().SDK_CapturePicture(-1, file.c_str()), -1);
     EXPECT_EQ(P().SDK_CapturePicture(play, nullptr), -1);
+    std::remove(file.c_str());
 }
 
 TEST_F(WrenPlusTest, DeviceTimeGoesBothWaysInLocalTime)
