@@ -75,6 +75,8 @@ constexpr UINT kAlarmListButton = 1204;
 constexpr UINT kBoardOnButton = 5071;
 constexpr UINT kBoardOffButton = 5072;
 constexpr UINT kAlarmCentreHideButton = 1099;
+// The alarm list's "All" tab.
+constexpr UINT kAllAlarmsTab = 1173;
 using vela::automation::TextRecorder;
 
 std::wstring ClassOf(HWND window)
@@ -623,14 +625,24 @@ public:
         VisitControlMenus(files, L"Local Files");
     }
 
-    // The alarm centre as a person goes through it once an alarm has come: from the alarm's
-    // videos to the device information list (its menus on a row and on its blank area), then to
-    // the device alarm board and the menu of each kind of tile, then back to the list.
+    // The alarm centre as a person goes through it once an alarm has come: the alarm's row on the
+    // list's "All" tab and its menu, then from the alarm's videos to the device information list
+    // (its menus on a row and on its blank area), then to the device alarm board and the menu of
+    // each kind of tile, then back to the list.
     void VisitAlarmCentre(HWND centre)
     {
         SetWindowPos(centre, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         ui.Pump();
         auto click = [&](UINT id) { return ClickControl(centre, id); };
+        // The "Linkage" tab the alarm turned the list to drops its row once the linked cameras
+        // close, on a slow machine before the tour comes back to the list; "All" keeps every
+        // alarm not yet confirmed.
+        click(kAllAlarmsTab);
+        HWND alarms = ui.Control(centre, IDC_ALARM_LIST);
+        if (alarms == nullptr || Rows(alarms) == 0)
+            Fault(L"AlarmCenter | the \"All\" tab lists no alarm");
+        else
+            VisitControlMenus(alarms, L"AlarmCenter alarms");
         click(kAlarmListButton);
         HWND list = ui.Control(centre, IDC_ALARM_DEVICE_INFO);
         if (list == nullptr || !IsWindowVisible(list)) {
