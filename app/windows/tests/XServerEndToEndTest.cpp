@@ -512,10 +512,14 @@ TEST_P(XServerEndToEnd, TheLoginDialogShowsWholeAndTheMainWindowStaysLiveWhateve
     ASSERT_TRUE(WaitFor([&] { return !(Grab(main, kClock) == Picture{}); }, 20));
     WatchClock(main);
 
-    // Each page of the right column, with Escape and Enter pressed on it, then the tree page again.
+    // Each page of the right column, with Escape and Enter pressed on it, then the tree page again
+    // as it was before the page's button was clicked. The tree is filled some time after the main
+    // window shows, and the site's devices come online after that: on a loaded machine a picture
+    // taken once at the start may show the tree before either.
     Park();
-    const Picture treePage = SettledGrab(main, kRightColumn);
+    ASSERT_TRUE(WaitFor([&] { return Filled(Grab(main, kTree)); }, kStartSeconds)) << "the tree filled" << Describe();
     for (const Place& page : kRightColumnPages) {
+        const Picture treePage = SettledGrab(main, kRightColumn);
         clock.step = std::string("the page ") + page.name;
         ClickIn(main, page.at);
         Park();
