@@ -149,14 +149,20 @@ protected:
         return false;
     }
 
-    // Selects the row of the "All" tab and confirms it with "AlarmOK"; the line comes once the
-    // alarm has ended too. The "Linkage" tab an alarm turns the list to drops the alarm's row when
-    // its linked cameras close (the site's relations keep them 30 s), which on a slow machine may
-    // come before the test gets here.
-    void Confirm(const XTopWindow& centre, int row, const std::string& source)
+    // The list's "All" tab. The "Linkage" tab an alarm turns the list to drops the alarm's row
+    // when its linked cameras close (the site's relations keep them 30 s), which on a slow machine
+    // may come before the test reads the list.
+    void ShowAll(const XTopWindow& centre)
     {
         ClickIn(centre, kCentreAllTab);
         Park();
+    }
+
+    // Selects the row of the "All" tab and confirms it with "AlarmOK"; the line comes once the
+    // alarm has ended too.
+    void Confirm(const XTopWindow& centre, int row, const std::string& source)
+    {
+        ShowAll(centre);
         ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(row))); }, 30))
             << "row " << row << " on the \"All\" tab" << Describe();
         ClickIn(centre, Centre(CentreRow(row)));
@@ -278,7 +284,14 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     const Picture playing = Grab(centre, kCentrePane1);
     EXPECT_TRUE(WaitFor([&] { return Difference(Grab(centre, kCentrePane1), playing) > 0; }, 10))
         << "and goes on playing" << Describe();
-    // The front door's alarm comes on top of the gate camera's.
+    // The front door's alarm comes on top of the gate camera's, both on the "All" tab. It brings up
+    // the map over the centre first, then its linkage brings the centre back in front and turns
+    // the list to "Linkage": the operator works in the list once that has happened, as clicks
+    // meant for the centre before it land on the map.
+    XTopWindow map;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 60)) << "the map" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return Above(centre, map); }, 60)) << "the centre over the map" << Describe();
+    ShowAll(centre);
     ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
 
@@ -326,7 +339,9 @@ TEST_F(XServerAlarmPath, AnEndSignalLeavesTheOpenAlarmsInTheOperatorsDayFile)
     // what lay under it before it first painted, and the list is read where the map is not over it.
     XTopWindow map;
     ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 60)) << "the map" << Describe();
-    ASSERT_TRUE(WaitFor([&] { return Above(centre, map) && HoldsText(Grab(centre, CentreRow(1))); }, 60))
+    ASSERT_TRUE(WaitFor([&] { return Above(centre, map); }, 60)) << "the centre over the map" << Describe();
+    ShowAll(centre);
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
     EXPECT_TRUE(DayLines().empty()) << "nothing is written before an alarm is done with";
 
@@ -436,6 +451,7 @@ TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTa
         },
         30))
         << "the alarm centre in front" << Describe();
+    ShowAll(centre);
     ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
     Confirm(centre, 1, "Gate camera(1003)/t");
