@@ -102,15 +102,18 @@ bool OpenPlaybackModule(CCoreContext& context)
 void DestroyPlaybackModule()
 {
     PlaybackModuleParts& parts = Parts();
-    if (parts.module == nullptr)
-        return;
-    CVideoImplementation& module = *parts.module;
-    CCoreContext& context = parts.host->Context();
-    context.ClearWindow<CPlaybackDlg>(&module.PlaybackPage());
-    context.ClearWindow<CPlaybackForRoomDlg>(&module.PlaybackPage().ZoomWindow());
-    context.ClearWindow<CVideoDownloadDlg>(&module.DownloadPage());
-    context.ClearWindow<CSliceAnalyseDlg>(&module.SliceAnalysePage());
-    context.ClearWindow<CLocalFileSearchDlg>(&module.LocalFilePage());
-    module.PlaybackPage().Deactivate();
-    parts.module.reset();
+    if (parts.module != nullptr) {
+        CVideoImplementation& module = *parts.module;
+        CCoreContext& context = parts.host->Context();
+        context.ClearWindow<CPlaybackDlg>(&module.PlaybackPage());
+        context.ClearWindow<CPlaybackForRoomDlg>(&module.PlaybackPage().ZoomWindow());
+        context.ClearWindow<CVideoDownloadDlg>(&module.DownloadPage());
+        context.ClearWindow<CSliceAnalyseDlg>(&module.SliceAnalysePage());
+        context.ClearWindow<CLocalFileSearchDlg>(&module.LocalFilePage());
+        module.PlaybackPage().Deactivate();
+        parts.module.reset();
+    }
+    // The host goes with the context it serves: left to the end of the process, its tip bars
+    // would stop after the window system's own state, which their wait still looks at.
+    parts.host.reset();
 }

@@ -12,5 +12,5 @@ class CVideoImplementation;
 bool OpenPlaybackModule(CCoreContext& context);
 // The module, or null before its first opening.
 CVideoImplementation* PlaybackModule();
-// Ends the module's window before the program's context goes.
+// Ends the module's window and its host before the program's context goes.
 void DestroyPlaybackModule();
