@@ -23,6 +23,7 @@ public:
         const char* end;
     };
     std::vector<Child> children;
+    const char* rootBegin = nullptr;    // the root's '<'
     const char* rootContent = nullptr;  // past the root's start tag; null for an empty root
     const char* rootEnd = nullptr;      // past the root's end tag
     bool malformed = false;             // the parser would stop with an error
@@ -249,6 +250,7 @@ private:
             return;  // the parser reads the first root only
         if (before == 0 && depth == 1) {
             rootName = openedName;
+            rootBegin = at;
             rootContent = p;
         } else if (before == 1) {
             // A child with content ends at its end tag; an empty one here.
@@ -311,23 +313,57 @@ bool XmlNestingWithin(const char* text, std::size_t length, int limit)
     return NestingScan(text, strnlen(text, length), limit).Within();
 }
 
-std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::initializer_list<std::string_view> kept)
+namespace {
+
+// Scans the whole text noting the root's children; false when the text is malformed,
+// nested too deeply or ends inside the root. The scan's positions point into the text.
+bool ScanRoot(NestingScan& scan)
+{
+    if (!scan.Within() || scan.malformed)
+        return false;
+    if (scan.rootContent == nullptr)
+        return true;
+    if (scan.rootEnd == nullptr)
+        return false;
+    for (const NestingScan::Child& child : scan.children)
+        if (child.end == nullptr)
+            return false;
+    return true;
+}
+
+std::string_view Span(const char* begin, const char* end) { return {begin, static_cast<std::size_t>(end - begin)}; }
+
+}  // namespace
+
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text)
 {
     text = text.substr(0, strnlen(text.data(), text.size()));  // the parser stops at a zero byte
     NestingScan scan(text.data(), text.size(), XML_MAX_NESTING);
     scan.keepChildren = true;
-    if (!scan.Within() || scan.malformed)
+    if (!ScanRoot(scan) || scan.rootContent == nullptr)
+        return std::nullopt;
+    XmlRootSplit split;
+    split.before = Span(text.data(), scan.rootBegin);
+    split.startTag = Span(scan.rootBegin, scan.rootContent);
+    split.rootName = scan.rootName;
+    split.children.reserve(scan.children.size());
+    for (const NestingScan::Child& child : scan.children)
+        split.children.push_back({child.name, Span(child.begin, child.end)});
+    return split;
+}
+
+std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::initializer_list<std::string_view> kept)
+{
+    text = text.substr(0, strnlen(text.data(), text.size()));
+    NestingScan scan(text.data(), text.size(), XML_MAX_NESTING);
+    scan.keepChildren = true;
+    if (!ScanRoot(scan))
         return std::nullopt;
     if (scan.rootContent == nullptr)
         return std::string(text);
-    if (scan.rootEnd == nullptr)
-        return std::nullopt;  // the text ends inside the root
     std::string out(text.data(), static_cast<std::size_t>(scan.rootContent - text.data()));
-    for (const NestingScan::Child& child : scan.children) {
-        if (child.end == nullptr)
-            return std::nullopt;  // the text ends inside it
+    for (const NestingScan::Child& child : scan.children)
         if (std::find(kept.begin(), kept.end(), child.name) != kept.end())
             out.append(child.begin, child.end).append("\n");
-    }
     return out.append("</").append(scan.rootName).append(">");
 }

@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "StoreTestSupport.h"
 #include "setvane/AdminStore.h"
@@ -164,6 +167,11 @@ TEST(AdminStore, MalformedSiteFilesAreRefusedWithoutPartialData)
         "<Channel number='1' id='1'/><Channel number='1' id='2'/></Device></Site>",
         "<Site><System><Server index='6'/></System></Site>",
         "<Site><Department id='99999999999' name='a'/></Site>",
+        // The parser's own refusals, in the root's tag and in a child of it.
+        "<Site a='1' a='2'><Department id='1' name='a'/></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR' type='NVR'/></Site>",
+        "<Site><Department id='1' name='a'/><Device number='5' department='1' name='d' type='DVR'><Channel "
+        "number='0' id='1' name='x' name='y'/></Device></Site>",
     };
     for (const char* xml : bad) {
         SiteData site;
@@ -214,6 +222,56 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     EXPECT_EQ(ParseSite(tooMany, site), STORE_MALFORMED);
     EXPECT_TRUE(site.devices.empty());
     EXPECT_EQ(site.FindDevice(100000), nullptr);
+}
+
+// The store reads a site's file one device at a time; what it tells of a fault still names the
+// fault's line in the file, however the lines end, and a character reference is read in the
+// encoding the declaration gives.
+TEST(AdminStore, ASitesFaultIsToldAtItsLineAndItsDeclaredEncodingHolds)
+{
+    const std::vector<std::string> lines = {
+        "<?xml version=\"1.0\"?>",
+        "<Site>",
+        "  <Department id='1' name='a'/>",
+        "  <Device number='5' department='1' name='d' type='DVR'>",
+        "    <Channel number='0' id='1'/>",
+        "  </Device>",
+        "  <Device number='6' department='1' name='e' type='DVR'>",
+        "",
+        "    <Channel number='0' id='2'/>",
+        "    <Channel number='40' id='3'/>",
+        "  </Device>",
+        "</Site>",
+    };
+    for (const char* end : {"\n", "\r\n", "\r", "\n\r"}) {
+        std::string xml;
+        for (const std::string& line : lines)
+            xml += line + end;
+        SiteData site;
+        std::string error;
+        EXPECT_EQ(ParseSite(xml, site, &error), STORE_MALFORMED);
+        EXPECT_EQ(error, "Channel (line 10): channel number out of range or repeated") << testing::PrintToString(end);
+    }
+
+    const std::pair<const char*, std::string> encodings[] = {
+        {"<?xml version='1.0' encoding='UTF-8'?>", "\xC3\xA9"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>", "\xE9"},
+        {"\xEF\xBB\xBF", "\xC3\xA9"},
+    };
+    for (const auto& [head, name] : encodings) {
+        SiteData site;
+        ASSERT_EQ(ParseSite(std::string(head) +
+                                "<!-- the site --><Site><Department id='1' name='&#233;'/><Device number='5' "
+                                "department='1' name='&#233;' type='DVR'><Channel number='0' id='1' name='&#233;'/>"
+                                "</Device></Site>",
+                            site),
+                  STORE_OK)
+            << head;
+        ASSERT_EQ(site.devices.size(), 1u);
+        EXPECT_EQ(site.departments[0].name, name) << head;
+        EXPECT_EQ(site.devices[0].name, name) << head;
+        EXPECT_EQ(site.devices[0].channels[0].name, name) << head;
+    }
 }
 
 TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The documents of the system nest a few levels.
 constexpr int XML_MAX_NESTING = 256;
@@ -26,6 +27,23 @@ inline bool XmlNestingWithin(std::string_view text, int limit = XML_MAX_NESTING)
 // wants a few kinds of element of a large document parses only those. Nothing when the scan finds
 // the text malformed or nested too deeply.
 std::optional<std::string> XmlKeepingRootChildren(std::string_view text, std::initializer_list<std::string_view> kept);
+
+// A document cut at its root element's children, read as the parser reads it without building
+// anything: a reader of a large document parses one child at a time (what stands before the root
+// ahead of it, so that the parser reads it as in the whole), never the whole tree at once. Every
+// part points into the text. Nothing when the scan finds the text malformed or nested too deeply,
+// or the root is empty or missing.
+struct XmlRootChild {
+    std::string_view name;
+    std::string_view text;  // from its '<' to past its end
+};
+struct XmlRootSplit {
+    std::string_view before;    // the declaration, comments and space ahead of the root
+    std::string_view startTag;  // the root's start tag
+    std::string_view rootName;
+    std::vector<XmlRootChild> children;  // in the document's order
+};
+std::optional<XmlRootSplit> XmlSplitRoot(std::string_view text);
 
 // "&", "<", ">" and '"' as "&amp;", "&lt;", "&gt;" and "&quot;"; every other byte as it is.
 std::string EscapeXmlText(std::string_view text);

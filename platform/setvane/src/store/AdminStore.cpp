@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -25,10 +26,17 @@ constexpr std::size_t kMaxText = 255;
 // Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
 constexpr std::size_t kMaxItems = 100000;
 
+// Where a problem is told, and the rows of the document above the text the element was parsed
+// from: a site's file is parsed one child of the root at a time.
+struct Report {
+    std::string* error = nullptr;
+    int rowsAbove = 0;
+};
+
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
 public:
-    Reader(const TiXmlElement* element, std::string* error) : element(element), error(error) {}
+    Reader(const TiXmlElement* element, const Report& report) : element(element), report(report) {}
 
     bool Ok() const { return ok; }
 
@@ -67,14 +75,15 @@ public:
 
     void Fail(const std::string& what)
     {
-        if (ok && error != nullptr)
-            *error = std::string(element->Value()) + " (line " + std::to_string(element->Row()) + "): " + what;
+        if (ok && report.error != nullptr)
+            *report.error = std::string(element->Value()) + " (line " +
+                            std::to_string(element->Row() + report.rowsAbove) + "): " + what;
         ok = false;
     }
 
 private:
     const TiXmlElement* element;
-    std::string* error;
+    Report report;
     bool ok = true;
 };
 
@@ -103,12 +112,12 @@ std::size_t CountChildren(const TiXmlElement* parent, const char* name)
 }
 
 bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
-                  std::string* error)
+                  const Report& report)
 {
     out.reserve(out.size() + CountChildren(parent, name));
     std::set<int> seen;
     return ForEachChild(parent, name, [&](const TiXmlElement* e) {
-        Reader r(e, error);
+        Reader r(e, report);
         ChannelInfo channel;
         channel.number = r.Int("number", 0, true);
         channel.channelId = r.Int("id", 0, true);
@@ -121,13 +130,13 @@ bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<Chan
     });
 }
 
-bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, std::string* error)
+bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, const Report& report)
 {
     return ForEachChild(server, "Wall", [&](const TiXmlElement* w) {
-        Reader r(w, error);
+        Reader r(w, report);
         WallInfo wall{r.Int("id", 0, true), r.Text("name"), r.Text("picture"), {}};
         const bool screensOk = ForEachChild(w, "Screen", [&](const TiXmlElement* e) {
-            Reader screen(e, error);
+            Reader screen(e, report);
             wall.screens.push_back({screen.Int("output", 0, true), screen.Int("x", 0), screen.Int("y", 0),
                                     screen.Int("width", 0), screen.Int("height", 0)});
             return screen.Ok();
@@ -138,11 +147,11 @@ bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, std::stri
 }
 
 bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
-               std::string* error)
+               const Report& report)
 {
     std::set<int> seen;
     return ForEachChild(parent, name, [&](const TiXmlElement* e) {
-        Reader r(e, error);
+        Reader r(e, report);
         NamedNumber item{r.Int("number", 0, true), r.Text("name")};
         if (r.Ok() && (item.number < 0 || item.number >= maxNumber || !seen.insert(item.number).second))
             r.Fail("number out of range or repeated");
@@ -151,9 +160,9 @@ bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNu
     });
 }
 
-bool ReadDevice(const TiXmlElement* e, SiteData& site, std::string* error)
+bool ReadDevice(const TiXmlElement* e, SiteData& site, const Report& report)
 {
-    Reader r(e, error);
+    Reader r(e, report);
     DeviceInfo d;
     d.number = r.Int("number", 0, true);
     d.departmentId = r.Int("department", 0, true);
@@ -174,9 +183,9 @@ bool ReadDevice(const TiXmlElement* e, SiteData& site, std::string* error)
         r.Fail("device number not positive or repeated");
         return false;
     }
-    if (!ReadChannels(e, "Channel", d.channels, kMaxDeviceChannels, error) ||
-        !ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, error) ||
-        !ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, error))
+    if (!ReadChannels(e, "Channel", d.channels, kMaxDeviceChannels, report) ||
+        !ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, report) ||
+        !ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, report))
         return false;
     site.AddDevice(std::move(d));
     return true;
@@ -385,46 +394,138 @@ static bool ParseStoreXml(TiXmlDocument& doc, const std::string& xml, std::strin
     return true;
 }
 
-int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+namespace {
+
+// The root's children by name, each visited as an element with where its problems are told.
+using ChildVisit = std::function<bool(const TiXmlElement*, const Report&)>;
+class RootChildren {
+public:
+    virtual ~RootChildren() = default;
+    // Each child of the name in order (the first alone when firstOnly); false when a visit is,
+    // when they are more than the store takes, or when one does not parse.
+    virtual bool Each(const char* name, const ChildVisit& visit, bool firstOnly = false) = 0;
+    // Up to one past the most the store takes.
+    virtual std::size_t Count(const char* name) const = 0;
+};
+
+// The children of a parsed document's root.
+class TreeChildren final : public RootChildren {
+public:
+    TreeChildren(const TiXmlElement* root, std::string* error) : root(root), report{error} {}
+
+    bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
+    {
+        if (firstOnly) {
+            const TiXmlElement* first = root->FirstChildElement(name);
+            return first == nullptr || visit(first, report);
+        }
+        return ForEachChild(root, name, [&](const TiXmlElement* e) { return visit(e, report); });
+    }
+    std::size_t Count(const char* name) const override { return CountChildren(root, name); }
+
+private:
+    const TiXmlElement* root;
+    Report report;
+};
+
+// The children of a document cut at its root, each parsed alone when it is visited: the tree of a
+// site of 100,000 channels is ten times its text (77 MB for an 8 MB file), one device's a few
+// kilobytes. A child is parsed behind what stands before the root, so that the parser reads the
+// declaration's encoding as in the whole document, and its problems are told at its rows there.
+class PieceChildren final : public RootChildren {
+public:
+    PieceChildren(const XmlRootSplit& split, std::string* error) : split(split), error(error)
+    {
+        // Rows as the parser counts them: "\r\n", "\n\r" and a lone "\r" or "\n" each end one.
+        const char* at = split.before.data() + split.before.size();
+        int rows = 0;
+        for (const XmlRootChild& child : split.children) {
+            for (const char* end = child.text.data(); at < end; ++at) {
+                if (*at == '\n' || *at == '\r') {
+                    ++rows;
+                    if (at + 1 < end && (at[1] == '\n' || at[1] == '\r') && at[1] != *at)
+                        ++at;
+                }
+            }
+            rowsAbove.push_back(rows);
+        }
+    }
+
+    bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < split.children.size(); ++i) {
+            const XmlRootChild& child = split.children[i];
+            if (child.name != name)
+                continue;
+            if (++count > kMaxItems)
+                return false;
+            piece.assign(split.before).append(child.text);
+            TiXmlDocument doc;
+            doc.Parse(piece.c_str());
+            if (doc.Error() || doc.RootElement() == nullptr) {
+                if (error != nullptr)
+                    *error = doc.ErrorDesc();
+                return false;
+            }
+            if (!visit(doc.RootElement(), Report{error, rowsAbove[i]}))
+                return false;
+            if (firstOnly)
+                break;
+        }
+        return true;
+    }
+
+    std::size_t Count(const char* name) const override
+    {
+        std::size_t listed = 0;
+        for (const XmlRootChild& child : split.children)
+            if (child.name == name && listed++ > kMaxItems)
+                break;
+        return listed;
+    }
+
+private:
+    const XmlRootSplit& split;
+    std::string* error;
+    std::vector<int> rowsAbove;  // of each child, between the root's start and it
+    std::string piece;
+};
+
+int ReadSite(RootChildren& children, SiteData& out, std::string* error)
 {
-    out = SiteData{};
-    TiXmlDocument doc;
-    if (!ParseStoreXml(doc, xml, error))
-        return STORE_MALFORMED;
-    const TiXmlElement* root = doc.RootElement();
-    if (root == nullptr || std::strcmp(root->Value(), "Site") != 0) {
-        if (error != nullptr)
-            *error = "the root element is not Site";
-        return STORE_MALFORMED;
-    }
     SiteData site;
-    bool ok = true;
-    if (const TiXmlElement* system = root->FirstChildElement("System")) {
-        Reader r(system, error);
-        site.system.mode = r.Int("mode", 0);
-        ok = r.Ok() && ForEachChild(system, "Server", [&](const TiXmlElement* e) {
-                 Reader s(e, error);
-                 int index = s.Int("index", -1, true);
-                 if (s.Ok() && (index < 0 || index > 5))
-                     s.Fail("server index outside 0..5");
-                 if (!s.Ok())
-                     return false;
-                 site.system.servers[index] = {s.Text("address"), s.Int("first", 0), s.Int("second", 0)};
-                 return s.Ok();
-             });
-    }
-    ok = ok && ForEachChild(root, "Department", [&](const TiXmlElement* e) {
-             Reader r(e, error);
-             DepartmentInfo d{r.Int("id", 0, true), r.Int("parent", 0), r.Text("code"), r.Text("name", true)};
-             if (r.Ok() && (d.id <= 0 || site.FindDepartment(d.id) != nullptr))
-                 r.Fail("department id not positive or repeated");
-             site.departments.push_back(d);
-             return r.Ok();
-         });
-    site.devices.reserve(CountChildren(root, "Device"));
-    ok = ok && ForEachChild(root, "Device", [&](const TiXmlElement* e) { return ReadDevice(e, site, error); });
-    ok = ok && ForEachChild(root, "Server", [&](const TiXmlElement* e) {
-             Reader r(e, error);
+    bool ok = children.Each(
+        "System",
+        [&](const TiXmlElement* system, const Report& report) {
+            Reader r(system, report);
+            site.system.mode = r.Int("mode", 0);
+            return r.Ok() && ForEachChild(system, "Server", [&](const TiXmlElement* e) {
+                       Reader s(e, report);
+                       int index = s.Int("index", -1, true);
+                       if (s.Ok() && (index < 0 || index > 5))
+                           s.Fail("server index outside 0..5");
+                       if (!s.Ok())
+                           return false;
+                       site.system.servers[index] = {s.Text("address"), s.Int("first", 0), s.Int("second", 0)};
+                       return s.Ok();
+                   });
+        },
+        true);
+    ok = ok && children.Each("Department", [&](const TiXmlElement* e, const Report& report) {
+        Reader r(e, report);
+        DepartmentInfo d{r.Int("id", 0, true), r.Int("parent", 0), r.Text("code"), r.Text("name", true)};
+        if (r.Ok() && (d.id <= 0 || site.FindDepartment(d.id) != nullptr))
+            r.Fail("department id not positive or repeated");
+        site.departments.push_back(d);
+        return r.Ok();
+    });
+    site.devices.reserve(children.Count("Device"));
+    ok = ok && children.Each("Device",
+                             [&](const TiXmlElement* e, const Report& report) { return ReadDevice(e, site, report); });
+    ok = ok &&
+         children.Each("Server", [&](const TiXmlElement* e, const Report& report) {
+             Reader r(e, report);
              ServerInfo s{r.Text("id", true),
                           r.Int("department", 0, true),
                           r.Text("name", true),
@@ -433,21 +534,22 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error)
                           {},
                           {}};
              site.servers.push_back(s);
-             return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, error) &&
-                    ReadWalls(e, site.servers.back().walls, error);
+             return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, report) &&
+                    ReadWalls(e, site.servers.back().walls, report);
          });
-    ok = ok && ForEachChild(root, "AlarmHost", [&](const TiXmlElement* e) {
-             Reader r(e, error);
-             AlarmHostInfo h{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), {}, {}};
-             site.alarmHosts.push_back(h);
-             return r.Ok() && ReadChannels(e, "Zone", site.alarmHosts.back().zones, 256, error) &&
-                    ReadNamed(e, "Output", site.alarmHosts.back().outputs, 256, error);
-         });
-    ok = ok && ForEachChild(root, "IDms", [&](const TiXmlElement* e) {
-             Reader r(e, error);
+    ok = ok && children.Each("AlarmHost", [&](const TiXmlElement* e, const Report& report) {
+        Reader r(e, report);
+        AlarmHostInfo h{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), {}, {}};
+        site.alarmHosts.push_back(h);
+        return r.Ok() && ReadChannels(e, "Zone", site.alarmHosts.back().zones, 256, report) &&
+               ReadNamed(e, "Output", site.alarmHosts.back().outputs, 256, report);
+    });
+    ok = ok &&
+         children.Each("IDms", [&](const TiXmlElement* e, const Report& report) {
+             Reader r(e, report);
              IdmsInfo node{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"), {}};
              bool fine = r.Ok() && ForEachChild(e, "Channel", [&](const TiXmlElement* c) {
-                             Reader rc(c, error);
+                             Reader rc(c, report);
                              IdmsChannelInfo channel{rc.Int("number", 0, true), rc.Text("id", true), rc.Text("name"),
                                                      rc.Int("linked", 0)};
                              if (rc.Ok() && (channel.number < 0 || channel.number >= 1024))
@@ -471,12 +573,54 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error)
     return STORE_OK;
 }
 
+bool RootIsSite(const TiXmlElement* root, std::string* error)
+{
+    if (root != nullptr && std::strcmp(root->Value(), "Site") == 0)
+        return true;
+    if (error != nullptr)
+        *error = "the root element is not Site";
+    return false;
+}
+
+}  // namespace
+
+int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+{
+    out = SiteData{};
+    if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml)) {
+        // The root's start tag alone, closed, read as in the whole document.
+        TiXmlDocument head;
+        head.Parse(
+            (std::string(split->before) + std::string(split->startTag) + "</" + std::string(split->rootName) + ">")
+                .c_str());
+        if (head.Error()) {
+            if (error != nullptr)
+                *error = head.ErrorDesc();
+            return STORE_MALFORMED;
+        }
+        if (!RootIsSite(head.RootElement(), error))
+            return STORE_MALFORMED;
+        PieceChildren children(*split, error);
+        return ReadSite(children, out, error);
+    }
+    // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
+    // refused: the parser reads it whole and tells why.
+    TiXmlDocument doc;
+    if (!ParseStoreXml(doc, xml, error))
+        return STORE_MALFORMED;
+    if (!RootIsSite(doc.RootElement(), error))
+        return STORE_MALFORMED;
+    TreeChildren children(doc.RootElement(), error);
+    return ReadSite(children, out, error);
+}
+
 int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error)
 {
     out.clear();
     TiXmlDocument doc;
     if (!ParseStoreXml(doc, xml, error))
         return STORE_MALFORMED;
+    const Report report{error};
     const TiXmlElement* root = doc.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "Users") != 0) {
         if (error != nullptr)
@@ -485,7 +629,7 @@ int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* 
     }
     std::vector<UserInfo> users;
     bool ok = ForEachChild(root, "User", [&](const TiXmlElement* e) {
-        Reader r(e, error);
+        Reader r(e, report);
         UserInfo user;
         user.name = r.Text("name", true);
         user.passwordHash = r.Text("password", true);
@@ -493,7 +637,7 @@ int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* 
         user.locked = r.Int("locked", 0) != 0;
         user.allRights = r.Int("all", 0) != 0;
         bool fine = r.Ok() && ForEachChild(e, "Grant", [&](const TiXmlElement* g) {
-                        Reader rg(g, error);
+                        Reader rg(g, report);
                         Grant grant;
                         grant.kind = rg.Text("kind", true);
                         grant.id = rg.Text("id", true);
