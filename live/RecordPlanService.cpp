@@ -340,11 +340,9 @@ DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::st
     std::memset(&status, 0, sizeof status);
     if (host->QueryChannelStatus(deviceId.c_str(), channel, &status) < 0)
         return kOtherChannelPauseMs;
-    const bool offline = host->GetDeviceState(deviceId.c_str()) == 0;
-    const std::int64_t now = PlatformTime();
 
     if (status.recordType >= 3) {
-        if (status.timedStart > 0 && now - status.timedStart > std::int64_t{status.durationMinutes} * 60)
+        if (status.timedStart > 0 && PlatformTime() - status.timedStart > std::int64_t{status.durationMinutes} * 60)
             Queue(false, MakeRequest(deviceId.c_str(), channel, status.recordType, status.durationMinutes,
                                      status.fileStart));
         return kPlannedChannelPauseMs;
@@ -358,13 +356,16 @@ DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::st
             plan = &found->second;
     }
     const bool recording = status.recording > 0;
-    if (plan == nullptr || offline) {
+    // Most channels of a large site have no plan: whether their device is on line changes nothing
+    // for them, so it is asked only of a planned channel.
+    if (plan == nullptr || host->GetDeviceState(deviceId.c_str()) == 0) {
         if (recording)
             Queue(false, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, kUnplannedStopValue,
                                      status.fileStart));
         return kOtherChannelPauseMs;
     }
 
+    const std::int64_t now = PlatformTime();
     std::tm local{};
     PlatformLocalTime(static_cast<std::time_t>(now), &local);
     if (IsInRecordPeriod(*plan, local)) {

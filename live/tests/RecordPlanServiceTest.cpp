@@ -213,6 +213,8 @@ TEST_F(RecordPlanServiceTest, OneChannelsDecisionsFollowItsPlanAndState)
         {"outside every period and recording", true, outside, false, true, {"213 1001/0 t2 v7 " + earlier}},
         {"outside every period and idle", true, outside, false, false, {}},
         {"without a plan and recording", false, inside, false, true, {"213 1001/0 t2 v15 " + earlier}},
+        {"off line without a plan and recording", false, inside, true, true, {"213 1001/0 t2 v15 " + earlier}},
+        {"off line without a plan and idle", false, inside, true, false, {}},
         {"off line in a period and recording", true, inside, true, true, {"213 1001/0 t2 v15 " + earlier}},
         {"off line in a period and idle", true, inside, true, false, {}},
     };
