@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,20 +180,18 @@ ChildUse Reap(pid_t child)
             use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6};
 }
 
-// CPU seconds a running process's threads have used so far, to the nanosecond: the scheduler's
-// own count of each thread's time on a core. The clock ticks of /proc/<pid>/stat are 10 ms, a
-// tenth of a percent over ten seconds, as coarse as the difference an idle window makes.
+// CPU seconds a running process has used so far, to the nanosecond: the scheduler's own count of
+// its threads' time on a core, those that have ended included (a sum over the threads listed now
+// loses an ended thread's whole time, and an idle window in which one ends came out negative).
+// The clock ticks of /proc/<pid>/stat are 10 ms, a tenth of a percent over ten seconds, as coarse
+// as the difference an idle window makes.
 double ProcessCpu(pid_t child)
 {
-    std::error_code error;
-    unsigned long long total = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", error)) {
-        std::ifstream stat(task.path() / "schedstat");
-        unsigned long long onCpu = 0;
-        if (stat >> onCpu)
-            total += onCpu;
-    }
-    return static_cast<double>(total) / 1e9;
+    clockid_t clock{};
+    timespec used{};
+    if (::clock_getcpuclockid(child, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 void BM_FullScreenMemcpy(benchmark::State& state)
