@@ -48,6 +48,9 @@ bool CAlarmDlg::BoardShown() const
 
 void CAlarmDlg::DestroyTiles()
 {
+    if (!tilesMade)
+        return;
+    tilesMade = false;
     for (tagDeviceInfoList& entry : entries)
         for (auto& [key, cell] : entry.cells) {
             delete cell.tile;
@@ -214,25 +217,39 @@ void CAlarmDlg::RefreshBoardPage()
     const bool shown = BoardShown() && GetSafeHwnd() != nullptr;
     int handled = 0;
     bool made = false;
-    for (tagDeviceInfoList& entry : entries) {
-        int online = 0;
-        if (cache != nullptr) {
-            switch (entry.kind) {
-            case DEVINFO_HOST:
-            case DEVINFO_ZONE:
-                online = cache->GetAlarmHostState(entry.id);
-                break;
-            case DEVINFO_IDMS:
-                online = cache->GetIDmsState(entry.id, -1);
-                break;
-            case DEVINFO_IDMS_CHANNEL:
-                online = cache->GetIDmsState(entry.id, entry.channel);
-                break;
-            default:
-                online = cache->GetDeviceState(entry.id);
-                break;
-            }
+    auto caption = [&] {
+        if (CWnd* window = Item(IDC_ALARM_DEVICE_INFO_CAPTION);
+            window != nullptr && (tileBoard != 0 || kindView == 2)) {
+            CString text = host.Translate(L"DeviceInfo");
+            if (handled > 0)
+                text.AppendFormat(L"[%d]", handled);
+            window->SetWindowText(text);
         }
+    };
+    // Off, with no tile left, there is nothing to take down: the walk would only ask every source's
+    // state.
+    if (!shown && !tilesMade) {
+        caption();
+        return;
+    }
+    // The state of an entry's source, asked for the entries that have a tile on the page only.
+    auto onlineOf = [cache](const tagDeviceInfoList& entry) {
+        if (cache == nullptr)
+            return 0;
+        switch (entry.kind) {
+        case DEVINFO_HOST:
+        case DEVINFO_ZONE:
+            return cache->GetAlarmHostState(entry.id);
+        case DEVINFO_IDMS:
+            return cache->GetIDmsState(entry.id, -1);
+        case DEVINFO_IDMS_CHANNEL:
+            return cache->GetIDmsState(entry.id, entry.channel);
+        default:
+            return cache->GetDeviceState(entry.id);
+        }
+    };
+    for (tagDeviceInfoList& entry : entries) {
+        int online = -1;
         const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, sizeof entry.id) == 0;
         for (auto& [key, cell] : entry.cells) {
             if (!shown || cell.page < 1 || cell.page != boardPage) {
@@ -259,6 +276,8 @@ void CAlarmDlg::RefreshBoardPage()
                 made = true;
             }
             CAlarmShowBtn* tile = cell.tile;
+            if (online == -1)
+                online = onlineOf(entry);
             // A summary tile names its source and department, a kind tile its channel and source.
             if (summary)
                 tile->SetTileInfo(cell.alarmCode, entry.name, entry.deptName, entry.ownerName, online == 1 ? 1 : 0);
@@ -282,14 +301,10 @@ void CAlarmDlg::RefreshBoardPage()
         }
     }
     // New tiles are counted before their first paint: the timer's next count is up to a second away.
+    tilesMade = handled > 0;
     if (made)
         UpdateTileCounts();
-    if (CWnd* caption = Item(IDC_ALARM_DEVICE_INFO_CAPTION); caption != nullptr && (tileBoard != 0 || kindView == 2)) {
-        CString text = host.Translate(L"DeviceInfo");
-        if (handled > 0)
-            text.AppendFormat(L"[%d]", handled);
-        caption->SetWindowText(text);
-    }
+    caption();
 }
 
 void CAlarmDlg::ShowAlarmBoard(bool show)
@@ -348,7 +363,7 @@ void CAlarmDlg::OnBoardPageButton(UINT id)
 void CAlarmDlg::UpdateTileCounts()
 {
     COrganizationCache* cache = host.OrganizationCache();
-    if (cache == nullptr)
+    if (cache == nullptr || !tilesMade)
         return;
     for (tagDeviceInfoList& entry : entries) {
         if (entry.kind == DEVINFO_IDMS_CHANNEL) {

@@ -455,10 +455,8 @@ void CAlarmDlg::ResetView()
     shown = 1;
     alarmFilter = 0;
     FilterAlarmList(0);
-    if (ReloadTasksAndPlans() == 0) {
-        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
-        RebuildDeviceList();
-    }
+    ReloadTasksAndPlans();
+    MakeTreeAndListCurrent();
     LayoutWindow(1024, 768);
     ShowLeftPanel();
     ShowRightPanel();
@@ -684,6 +682,7 @@ LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
                               .streamMask = 256,
                               .family = kindView,
                               .armedOnly = panelMode});
+        treeMadeFrom = CurrentSources(true);
     }
     return 0;
 }

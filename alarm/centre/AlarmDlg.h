@@ -30,7 +30,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 class CFLDevice;
 class CFLAlarmHost;
@@ -142,6 +144,8 @@ public:
     void OnAlarmHostAlarm(const char* hostId, int zone, int bypass);
     void RefreshAlarmHostZones();
     void RefreshAllAlarmStates();
+    // Every source's alarm cells from the library's answers.
+    void DrawAlarmCells();
     bool HasUnarmedListedSource();
     int MarkHostZonesPending(int requestKind, int on, CFLAlarmHost* host, int zone);
 
@@ -264,6 +268,33 @@ public:
 
     // What the dispatcher hands over.
     void OnDeviceListEvent();
+
+    // What the tree and the device information list were made from: the organisation, the view
+    // and order, the shown tasks' sources and, where the view lists or orders by arming, the
+    // arming changes seen. Showing the window makes again only what no longer matches; on a site
+    // of ten thousand devices the two are most of a show's cost, and the events that come while
+    // the window is hidden keep their cells current.
+    struct tagMadeFrom {
+        const COrganizationCache* cache = nullptr;
+        std::uint64_t organisation = 0;
+        int panelMode = -1;
+        int kindView = -1;
+        int order = -1;
+        std::uint64_t armingChanges = 0;
+        std::vector<std::tuple<std::string, int, int>> taskSources;
+        std::vector<std::wstring> taskKeys;
+        bool operator==(const tagMadeFrom&) const = default;
+    };
+    tagMadeFrom CurrentSources(bool tree);
+    void MakeTreeAndListCurrent();
+    tagMadeFrom treeMadeFrom;
+    tagMadeFrom listMadeFrom;
+    std::uint64_t entriesOrganisation = 0;
+    // Arming changes reported; the cells of a hidden window are drawn again at its show.
+    std::uint64_t armingChanges = 0;
+    bool alarmCellsStale = false;
+    // Some source has a tile window (the board's current page).
+    bool tilesMade = false;
 
     // State, read by the dispatcher, the bottom tool bar and the tests.
     int shown = 0;

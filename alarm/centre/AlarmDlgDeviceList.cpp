@@ -159,6 +159,41 @@ int CAlarmDlg::IsSourceListed(const char* sourceId, int channel, int kind)
     return -1;
 }
 
+CAlarmDlg::tagMadeFrom CAlarmDlg::CurrentSources(bool tree)
+{
+    tagMadeFrom from;
+    if (COrganizationCache* cache = host.OrganizationCache()) {
+        from.cache = cache;
+        from.organisation = cache->Generation();
+    }
+    from.panelMode = panelMode;
+    from.kindView = kindView;
+    // The armed-only view lists by arming, the tree too; the order by state sorts by it.
+    if (panelMode == 1 || (!tree && order == 2))
+        from.armingChanges = armingChanges;
+    if (tree)
+        return from;
+    from.order = order;
+    for (const auto& [id, task] : shownTasks)
+        for (const tagAlarmParam& param : task.channels)
+            from.taskSources.emplace_back(std::string(param.devid, strnlen(param.devid, sizeof param.devid)),
+                                          param.chlindex, param.devtype);
+    if (panelMode == 2)
+        for (const auto& [key, listed] : shownTaskKeys)
+            from.taskKeys.emplace_back(key.GetString());
+    return from;
+}
+
+void CAlarmDlg::MakeTreeAndListCurrent()
+{
+    if (!(treeMadeFrom == CurrentSources(true)))
+        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
+    if (!(listMadeFrom == CurrentSources(false)))
+        RebuildDeviceList();
+    else if (alarmCellsStale)
+        DrawAlarmCells();
+}
+
 void CAlarmDlg::RebuildDeviceList()
 {
     CollectDeviceEntries();
@@ -190,6 +225,7 @@ void CAlarmDlg::CollectDeviceEntries()
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr)
         return;
+    entriesOrganisation = cache->Generation();
     if (deviceInfoList.GetSafeHwnd() != nullptr)
         deviceInfoList.DeleteAllItems();
     // Devices, hosts and iDms placed directly under the root are not listed.
@@ -657,6 +693,9 @@ void CAlarmDlg::FillDeviceInfoList()
     }
     deviceInfoList.SendMessage(WM_SETREDRAW, TRUE);
     deviceInfoList.Invalidate(TRUE);
+    listMadeFrom = CurrentSources(false);
+    listMadeFrom.organisation = entriesOrganisation;
+    alarmCellsStale = false;
     LayoutAlarmBoard();
 }
 

@@ -157,8 +157,12 @@ void CAlarmDlg::ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corv
 
 void CAlarmDlg::ArmedOnlyTail(bool hosts)
 {
+    ++armingChanges;
     const int changed = ReloadTasksAndPlans();
     if (panelMode != 1 || (hosts ? kindView != 1 : kindView == 1))
+        return;
+    // Hidden, the armed-only view is made again when it is shown: the arming changed since.
+    if (!IsWindowVisible())
         return;
     if (changed == 0) {
         if (hosts || HasUnarmedListedSource())
@@ -170,9 +174,19 @@ void CAlarmDlg::ArmedOnlyTail(bool hosts)
 
 void CAlarmDlg::RefreshAllAlarmStates()
 {
+    // Hidden, the cells wait for the show: the walk asks the library about every source listed.
+    if (IsWindowVisible())
+        DrawAlarmCells();
+    else
+        alarmCellsStale = true;
+    ArmedOnlyTail(false);
+}
+
+void CAlarmDlg::DrawAlarmCells()
+{
     for (tagDeviceInfoList& entry : entries)
         ApplyAlarmCellRules(entry);
-    ArmedOnlyTail(false);
+    alarmCellsStale = false;
 }
 
 bool CAlarmDlg::HasUnarmedListedSource()

@@ -123,10 +123,8 @@ int CAlarmDlg::ReloadTasksAndPlans()
                 }
             }
     }
-    if (changed) {
-        SendMessage(WM_ALARM_DEVICE_LIST_CHANGED);
-        RebuildDeviceList();
-    }
+    if (changed)
+        MakeTreeAndListCurrent();
     return changed ? 1 : 0;
 }
 

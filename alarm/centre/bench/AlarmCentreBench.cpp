@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "devices/OrganizationTreeFill.h"
 #include "res/AlarmCentreResources.h"
 #include "SiteBench.h"
+#include "SiteGenerator.h"
 #include "win/Controls.h"
 
 namespace {
@@ -148,15 +150,16 @@ void WriteLargeSite(const std::filesystem::path& folder)
     site << "</Site>\n";
 }
 
-// The site, logged in as the administrator, and the alarm centre over it; made once.
-struct LargeSite {
-    LargeSite()
+// A site folder (the demonstration's users, a still site and the Site.xml writeSite writes) logged
+// in as the administrator, and its organisation cache.
+struct LoggedInSite {
+    LoggedInSite(const std::string& name, const std::function<void(const std::filesystem::path&)>& writeSite)
     {
-        folder = std::filesystem::temp_directory_path() / ("alarmbench-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/Users.xml", folder / "Users.xml");
-        WriteLargeSite(folder);
+        writeSite(folder);
         std::ofstream(folder / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=0\n";
         corvex = CreateCorvex();
         LogInAsAdministrator(corvex, folder.string());
@@ -164,6 +167,18 @@ struct LargeSite {
         source = std::make_unique<CorvexOrganizationSource>(corvex);
         cache = std::make_unique<COrganizationCache>(source.get());
         cache->Rebuild();
+    }
+
+    std::filesystem::path folder;
+    ICorvex* corvex = nullptr;
+    std::unique_ptr<CorvexOrganizationSource> source;
+    std::unique_ptr<COrganizationCache> cache;
+};
+
+// The site, logged in as the administrator, and the alarm centre over it; made once.
+struct LargeSite : LoggedInSite {
+    LargeSite() : LoggedInSite("alarmbench", WriteLargeSite)
+    {
         SetOrgTreeEnvironment(cache.get(), corvex, 0);
         ConfigureLinkage(engine);
         host.corvex = corvex;
@@ -186,10 +201,6 @@ struct LargeSite {
 
     bool made = false;
 
-    std::filesystem::path folder;
-    ICorvex* corvex = nullptr;
-    std::unique_ptr<CorvexOrganizationSource> source;
-    std::unique_ptr<COrganizationCache> cache;
     QuietEngineHost engineHost;
     CAlarmEngine engine{&engineHost};
     BenchHost host;
@@ -534,6 +545,105 @@ void AlarmIntake(benchmark::State& state)
     state.counters["rows"] = dialog.alarmList.GetItemCount();
 }
 BENCHMARK(AlarmIntake)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Showing the alarm centre as the bottom tool bar's button does (ResetView, then the window shown
+// and its messages handled, paint included), on the demonstration site and on a generated site of
+// 10,000 devices and 100,000 channels, alternately in one run. The first show of each builds the
+// tree and lists; the figure is the median of the shows after it, each after the window was hidden,
+// and the reference is the demonstration site's show measured beside it.
+struct ShowSite : LoggedInSite {
+    ShowSite(const char* name, bool large)
+        : LoggedInSite(std::string("alarmshow-") + name, [large](const std::filesystem::path& folder) {
+              if (large)
+                  WriteGeneratedSite(folder.string(), GeneratedSite{});
+              else
+                  std::filesystem::copy_file(std::string(VELA_SOURCE_DIR) + "/dist/admin/Site.xml",
+                                             folder / "Site.xml");
+          })
+    {
+        host.corvex = corvex;
+        host.cache = cache.get();
+        host.engine = &engine;
+        SetOrgTreeEnvironment(cache.get(), corvex, 0);
+        dialog = std::make_unique<CAlarmDlg>(host, nullptr);
+        made = dialog->Create(nullptr) && dialog->GetSafeHwnd() != nullptr;
+    }
+    ~ShowSite()
+    {
+        if (dialog && dialog->GetSafeHwnd() != nullptr)
+            dialog->DestroyWindow();
+        dialog.reset();
+        SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
+        cache.reset();
+        source.reset();
+        DeleteCorvex(corvex);
+        std::filesystem::remove_all(folder);
+    }
+
+    static void Pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    // CPU seconds of one show, from the button to the painted window; hidden again afterwards.
+    double Show()
+    {
+        SetOrgTreeEnvironment(cache.get(), corvex, 0);
+        Pump();
+        const double from = ThreadCpuSeconds();
+        dialog->ResetView();
+        dialog->SetWindowPos(&CWnd::wndTop, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        dialog->UpdateWindow();
+        Pump();
+        const double seconds = ThreadCpuSeconds() - from;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1099, BN_CLICKED), 0);  // its hide button
+        Pump();
+        return seconds;
+    }
+
+    bool made = false;
+    QuietEngineHost engineHost;
+    CAlarmEngine engine{&engineHost};
+    BenchHost host;
+    std::unique_ptr<CAlarmDlg> dialog;
+};
+
+void ShowAlarmCentreAtTenThousandDevices(benchmark::State& state)
+{
+    if (!MadeSite(state))  // the program folder's resources and skins, registered once
+        return;
+    ShowSite demo("demo", false);
+    ShowSite large("large", true);
+    if (!demo.made || !large.made) {
+        state.SkipWithError("the alarm centre was not made");
+        return;
+    }
+    const double demoFirst = demo.Show();
+    const double largeFirst = large.Show();
+    std::vector<double> demoShows, largeShows;
+    for (auto _ : state)
+        for (int i = 0; i < 5; ++i) {
+            demoShows.push_back(demo.Show());
+            largeShows.push_back(large.Show());
+        }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double demoShow = median(demoShows);
+    const double largeShow = median(largeShows);
+    state.counters["demo_show_ms"] = demoShow * 1e3;
+    state.counters["large_show_ms"] = largeShow * 1e3;
+    state.counters["ratio"] = demoShow > 0 ? largeShow / demoShow : 0;
+    state.counters["demo_first_ms"] = demoFirst * 1e3;
+    state.counters["large_first_ms"] = largeFirst * 1e3;
+    state.counters["large_rows"] = large.dialog->deviceInfoList.GetItemCount();
+}
+BENCHMARK(ShowAlarmCentreAtTenThousandDevices)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include "automation/TextRecorder.h"
 #include "win/Menus.h"
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -389,17 +388,7 @@ TEST_F(AlarmBoard, ATreeClickShowsTheSourcesPageAndMarksItsTile)
     OpenBoard(180, 170);  // four cells a page: six summaries take two pages
     ASSERT_EQ(dialog->boardPageCount, 2);
     ASSERT_EQ(dialog->boardPage, 1);
-    HTREEITEM item = nullptr;
-    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM at) -> HTREEITEM {
-        for (; at != nullptr; at = dialog->tree.GetNextSiblingItem(at)) {
-            if (dialog->tree.GetItemText(at) == CString(L"Warehouse NVR"))
-                return at;
-            if (HTREEITEM inner = find(dialog->tree.GetChildItem(at)))
-                return inner;
-        }
-        return nullptr;
-    };
-    item = find(dialog->tree.GetRootItem());
+    HTREEITEM item = TreeItem(L"Warehouse NVR");
     ASSERT_NE(item, nullptr);
     dialog->tree.EnsureVisible(item);
     CRect label;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -218,6 +219,21 @@ protected:
             if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel))
                 return &entry;
         return nullptr;
+    }
+
+    // The first item of the alarm tree with the text, depth first; null when there is none.
+    HTREEITEM TreeItem(const CString& text)
+    {
+        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+            for (; item != nullptr; item = dialog->tree.GetNextSiblingItem(item)) {
+                if (dialog->tree.GetItemText(item) == text)
+                    return item;
+                if (HTREEITEM inner = find(dialog->tree.GetChildItem(item)))
+                    return inner;
+            }
+            return nullptr;
+        };
+        return find(dialog->tree.GetRootItem());
     }
 
     CRect ChildRect(UINT id)

@@ -4,8 +4,6 @@
 #include "corvex/CorvexSimulator.h"
 #include "win/Menus.h"
 
-#include <functional>
-
 namespace {
 
 class AlarmCentreArming : public AlarmCentreSite {
@@ -100,20 +98,6 @@ protected:
     {
         ui.Click(ui.Control(dialog->GetSafeHwnd(), 1198));
         ui.Pump();
-    }
-
-    HTREEITEM TreeItem(const CString& text)
-    {
-        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item != nullptr; item = dialog->tree.GetNextSiblingItem(item)) {
-                if (dialog->tree.GetItemText(item) == text)
-                    return item;
-                if (HTREEITEM inner = find(dialog->tree.GetChildItem(item)))
-                    return inner;
-            }
-            return nullptr;
-        };
-        return find(dialog->tree.GetRootItem());
     }
 
     POINT TreeItemPoint(HTREEITEM item)
