@@ -362,6 +362,84 @@ TEST_F(WindowTest, APressGoesToTheWindowTheDesktopShowsThere)
     }
 }
 
+// A press brings the window it lands on to the top, active or not: a window shown without
+// activation (a pop-up an alarm brings up) may lie over the active one. A topmost window stays
+// above it, and a press on a window nothing covers leaves the stacking, and the desktop, alone.
+TEST_F(WindowTest, AClickBringsTheActiveWindowItLandsOnToTheTop)
+{
+    auto* desktop = new StackingBackend;
+    vela::ui::SetBackend(std::unique_ptr<vela::ui::Backend>(desktop));
+    auto popup = [](const wchar_t* name, DWORD exStyle, int x, int y, int size) {
+        return CreateWindowExW(exStyle, RecordingClass(), name, WS_POPUP, x, y, size, size, nullptr, nullptr, nullptr,
+                               nullptr);
+    };
+    HWND main = popup(L"main", 0, 0, 0, 200);
+    HWND cover = popup(L"cover", 0, 100, 0, 200);
+    HWND pinned = popup(L"pinned", WS_EX_TOPMOST, 0, 150, 50);
+    const std::vector<HWND> ours{main, cover, pinned};
+    const auto top = [](HWND h) { SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // main is active
+        UINT press;
+        POINT at;
+        std::vector<HWND> stacked;  // top first, afterwards
+        HWND active;
+    };
+    const Case cases[] = {
+        {"the active window under one shown without activation",
+         [&] { top(cover); },
+         WM_LBUTTONDOWN,
+         {50, 50},
+         {pinned, main, cover},
+         main},
+        {"with the right button", [&] { top(cover); }, WM_RBUTTONDOWN, {50, 50}, {pinned, main, cover}, main},
+        {"the window shown without activation",
+         [&] { top(cover); },
+         WM_LBUTTONDOWN,
+         {250, 50},
+         {pinned, cover, main},
+         cover},
+        {"the active window under a topmost one, nothing else over it",
+         [&] { top(main); },
+         WM_LBUTTONDOWN,
+         {50, 50},
+         {pinned, main, cover},
+         main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (HWND h : ours)
+            ShowWindow(h, SW_SHOWNOACTIVATE);
+        SetActiveWindow(main);
+        c.arrange();
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), main);
+        const std::vector<HWND> before = Stacked(ours);
+        const std::vector<HWND> desktopBefore = desktop->shown;
+        Log().clear();
+        vela::ui::PostMouseInput(c.press, c.at, 0, nullptr);
+        vela::ui::PostMouseInput(c.press + 1, c.at, 0, nullptr);
+        Pump();
+        EXPECT_EQ(Stacked(ours), c.stacked);
+        EXPECT_EQ(GetActiveWindow(), c.active);
+        EXPECT_FALSE(Only(MessagesOf(c.active), {c.press}).empty()) << "the press itself still arrives";
+        // The test's desktop knows nothing of topmost windows: the two others as the window system stacks them.
+        const std::vector<HWND> two{main, cover};
+        std::vector<HWND> onDesktop;
+        for (HWND h : desktop->shown)
+            if (std::find(two.begin(), two.end(), h) != two.end())
+                onDesktop.push_back(h);
+        EXPECT_EQ(onDesktop, Stacked(two)) << "the desktop stacks them as the window system does";
+        if (before == c.stacked) {
+            EXPECT_TRUE(Only(MessagesOf(main), {WM_WINDOWPOSCHANGING}).empty()) << "nothing to restack";
+            EXPECT_EQ(desktop->shown, desktopBefore);
+        }
+    }
+    DestroyAllTopLevel();
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+}
+
 TEST_F(WindowTest, WindowRegionAndColourKeyDecideHits)
 {
     HWND back = CreateWindowExW(0, RecordingClass(), L"back", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);

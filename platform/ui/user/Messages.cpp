@@ -436,6 +436,11 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             HWND topLevel = TopLevelOfLocked(*w);
             const bool buttonDown = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
             const bool needActivate = buttonDown && s.active != topLevel && topLevel;
+            // A press on the active window still brings it to the top: a window shown without
+            // activation (an alarm's pop-up) may lie over it.
+            const Window* clickedTop = topLevel ? FindLiveWindowLocked(topLevel) : nullptr;
+            const bool needRaise =
+                buttonDown && s.active == topLevel && clickedTop && RaiseWouldUncoverLocked(*clickedTop);
             lock.unlock();
             SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, message));
             if (needActivate) {
@@ -449,6 +454,8 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
                     lock.lock();
                     continue;
                 }
+            } else if (needRaise) {
+                SetWindowPos(topLevel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             }
             lock.lock();
             if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {

@@ -291,6 +291,9 @@ std::vector<HWND>::iterator TopOfZOrderLocked(std::vector<HWND>& topLevels, cons
 // go right above it, keeping their order among themselves. Those moved are added to `moved`,
 // lowest first, the order in which a backend raises them.
 void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::vector<HWND>* moved);
+// True when bringing the top-level window w to the top would put it over a shown window or bring
+// shown windows it owns up with it.
+bool RaiseWouldUncoverLocked(const Window& w);
 // Puts the windows of topFirst that topLevels holds into the places they hold there, in the order
 // of topFirst; the others keep their places.
 void AdoptStacking(std::vector<HWND>& topLevels, const std::vector<HWND>& topFirst);

@@ -190,6 +190,26 @@ void KeepOwnedAboveLocked(std::vector<HWND>& topLevels, const Window& w, std::ve
         moved->insert(moved->end(), under.rbegin(), under.rend());
 }
 
+bool RaiseWouldUncoverLocked(const Window& w)
+{
+    const Window* desktop = FindWindowLocked(GetState().desktop);
+    if (!desktop || std::find(desktop->children.begin(), desktop->children.end(), w.handle) == desktop->children.end())
+        return false;
+    std::vector<HWND> raised = desktop->children;
+    std::erase(raised, w.handle);
+    raised.insert(TopOfZOrderLocked(raised, w), w.handle);
+    KeepOwnedAboveLocked(raised, w, nullptr);
+    // Hidden windows lie anywhere in the order and change nothing on the screen.
+    const auto shown = [](std::vector<HWND> order) {
+        std::erase_if(order, [](HWND h) {
+            const Window* o = FindLiveWindowLocked(h);
+            return !o || !(o->style & WS_VISIBLE);
+        });
+        return order;
+    };
+    return shown(raised) != shown(desktop->children);
+}
+
 void AdoptStacking(std::vector<HWND>& topLevels, const std::vector<HWND>& topFirst)
 {
     std::vector<std::size_t> places;
