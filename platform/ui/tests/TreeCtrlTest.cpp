@@ -256,9 +256,8 @@ TEST_F(TreeCtrlTest, ASelectionWithoutFocusIsDrawnInTheButtonFaceColours)
     ui.Pump();
     ASSERT_NE(GetFocus(), tree);
 
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = item;
-    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    RECT label = vela::automation::TreeItemRect(tree, item, true);
+    ASSERT_FALSE(IsRectEmpty(&label));
     MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
     HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     int face = 0, text = 0, light = 0;
@@ -281,9 +280,7 @@ TEST_F(TreeCtrlTest, PressingAnItemAndMovingAwayBeginsADragInsteadOfAClick)
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
     HTREEITEM camera = Add(tree, nullptr, L"Camera");
     Add(tree, nullptr, L"Monitor wall");
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = camera;
-    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    const RECT label = vela::automation::TreeItemRect(tree, camera, true);
     POINT from{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
     POINT to{from.x + 40, from.y + 60};
     ClientToScreen(tree, &from);
@@ -303,9 +300,8 @@ TEST_F(TreeCtrlTest, HitTestsFindTheButtonCheckBoxIconAndLabel)
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
     HTREEITEM a = Add(tree, nullptr, L"Alpha");
     Add(tree, a, L"Child");
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = a;
-    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const RECT label = vela::automation::TreeItemRect(tree, a, true);
+    ASSERT_FALSE(IsRectEmpty(&label));
     const int y = (label.top + label.bottom) / 2;
     const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
     struct Case {
@@ -407,9 +403,7 @@ TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
         }
         return 0;
     };
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = a;
-    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    const RECT label = vela::automation::TreeItemRect(tree, a, true);
     POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
     ClientToScreen(tree, &at);
     ui.MoveTo(at);
@@ -454,9 +448,7 @@ TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
             asked.push_back(reinterpret_cast<NMTVGETINFOTIPW*>(h)->hItem);
         return 0;
     };
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = items[1];
-    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    const RECT label = vela::automation::TreeItemRect(tree, items[1], true);
     POINT at{label.left + 4, (label.top + label.bottom) / 2};
     ClientToScreen(tree, &at);
     // The wheel goes to the window with the focus: the operator clicked in the tree before.
