@@ -4,10 +4,11 @@
 // on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
 // the alarm configuration goes out and comes back in; then the same once the main window was
 // minimised and given back; the centre under a modal dialog that runs while the alarms come, the
-// dialog whole above it, and the centre in front and taking clicks once the dialog has gone. An
-// end signal while alarms wait leaves them in the day file. The site's alarms come from the
-// simulator's file of the test's own program folder, so the test knows when they come. Real time
-// with generous bounds.
+// dialog whole above it, and the centre in front and taking clicks once the dialog has gone; the
+// centre an alarm brings up over the map the operator works in goes under the map at a click on
+// it, and back over it at a click on the centre. An end signal while alarms wait leaves them in
+// the day file. The site's alarms come from the simulator's file of the test's own program
+// folder, so the test knows when they come. Real time with generous bounds.
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerAlarmPath*'
 
@@ -107,9 +108,10 @@ protected:
         WriteSite(kFirstAlarm);
     }
 
-    void WriteSite(int firstAlarm)
+    void WriteSite(int firstAlarm) { WriteSite(Site(firstAlarm)); }
+    void WriteSite(const std::string& site)
     {
-        std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << Site(firstAlarm);
+        std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc) << site;
     }
 
     void Start() { ProgramOnX::Start({"--login", "admin:admin"}); }
@@ -455,6 +457,67 @@ TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTa
     ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
     Confirm(centre, 1, "Gate camera(1003)/t");
+    EXPECT_TRUE(Running()) << Describe();
+}
+
+// The gate camera's motion twice, the seconds given apart: each alarm brings up the alarm centre
+// without taking the activation from the window the operator works in.
+std::string GateTwice(int firstAlarm, int gap)
+{
+    return "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n[Device 1003]\nAlarmFirst=" +
+           std::to_string(firstAlarm) + "\nAlarmEvery=0\nAlarmBurst=2\nAlarmBurstGap=" + std::to_string(gap) +
+           "\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n";
+}
+
+// The main window's "E-Map", and a point of the map's caption row that does nothing when clicked.
+constexpr POINT kEMap{418, 747};
+constexpr POINT kMapCaption{500, 14};
+// A point of the alarm centre's alarm details, below the map once the centre is dragged down.
+constexpr POINT kCentreDetails{100, 700};
+
+// A click brings the window it lands on to the front, whether it was the active window or not:
+// the alarm centre an alarm brings up over the map the operator works in (without taking its
+// activation) goes under the map at a click on the map, and comes back over it at a click on
+// the centre.
+TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
+{
+    WriteSite(GateTwice(kFirstAlarm, 40));
+    Start();
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kEMap);
+    Park();
+    XTopWindow map;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 30)) << "the map" << Describe();
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre) && Above(centre, map); }, 90))
+        << "the first alarm brought up the alarm centre over the map" << Describe();
+    // Dragged down, it leaves the top of the map to click on, and keeps that place for the next
+    // alarm.
+    const int top = centre.rect.top;
+    drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
+               top + kCentreBody.y + kCentreDrop);
+    Park();
+    ASSERT_TRUE(WaitFor(
+        [&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top == top + kCentreDrop; }, 30))
+        << "the centre dragged down" << Describe();
+    ClickIn(map, kMapCaption);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Above(map, centre); }, 10)) << "the map, activated" << Describe();
+
+    // The second alarm brings the centre up over the map, which stays the active window.
+    ASSERT_TRUE(WaitFor([&] { return Above(centre, map); }, 90)) << "the second alarm" << Describe();
+    Pause(3);
+    ASSERT_TRUE(Above(centre, map)) << Describe();
+    ClickIn(map, kMapCaption);
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return Above(map, centre); }, 10))
+        << "a click on the active map brings it over the centre" << Describe();
+    ClickIn(centre, kCentreDetails);
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return Above(centre, map); }, 10))
+        << "a click on the centre brings it back over the map" << Describe();
     EXPECT_TRUE(Running()) << Describe();
 }
 
