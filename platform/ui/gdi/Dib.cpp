@@ -2,9 +2,14 @@
 #include "win/WholeFile.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vela::ui {
 namespace {
@@ -331,24 +336,39 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& nativePath, std::size_t limit)
 {
-    std::FILE* f = std::fopen(nativePath.c_str(), "rb");
-    if (!f)
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    // Sized once from the file's length and read straight in: grown chunk by chunk, a skin picture
+    // of a megabyte or two was copied, and fresh pages faulted in, several times over.
     std::vector<std::uint8_t> data;
-    std::uint8_t buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (data.size() + n > limit) {
-            std::fclose(f);
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        if (static_cast<std::uint64_t>(status.st_size) > limit) {
+            ::close(fd);
             return std::nullopt;
         }
-        data.insert(data.end(), buffer, buffer + n);
+        data.resize(static_cast<std::size_t>(status.st_size));
     }
-    const bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed)
-        return std::nullopt;
-    return data;
+    std::size_t used = 0;
+    std::uint8_t more[65536];
+    for (;;) {
+        // Past the measured length (a file that grew, or one without a length) in chunks.
+        const bool sized = used < data.size();
+        const ssize_t got = sized ? ::read(fd, data.data() + used, data.size() - used) : ::read(fd, more, sizeof more);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || (!sized && data.size() + static_cast<std::size_t>(got) > limit)) {
+            ::close(fd);
+            if (got != 0)
+                return std::nullopt;
+            data.resize(used);
+            return data;
+        }
+        if (!sized)
+            data.insert(data.end(), more, more + got);
+        used += static_cast<std::size_t>(got);
+    }
 }
 
 std::optional<DibImage> ReadBmpFile(const std::string& nativePath)

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vela::ui;
 
@@ -164,6 +167,49 @@ TEST(BitmapFile, MalformedFilesAreRefusedCleanly)
         EXPECT_EQ(LoadBitmapFromMemory(bytes.data(), bytes.size()), nullptr) << bytes.size();
     EXPECT_EQ(LoadBitmapFromMemory(nullptr, 10), nullptr);
     EXPECT_EQ(LoadImage(nullptr, L"/nonexistent/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+// A file comes back byte for byte whatever its length against the reading chunk, and one over the
+// limit, one that is not a file, or one that does not exist gives nothing; a stream without a length
+// (a pipe) is read to its end.
+TEST(BitmapFile, WholeFilesAreReadExactlyAndWithinTheirLimit)
+{
+    char pattern[] = "/tmp/vela-whole-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const auto path = folder / "picture.bmp";
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                     std::size_t{65537}, std::size_t{2 * 1024 * 1024 + 3}}) {
+        SCOPED_TRACE(length);
+        std::vector<std::uint8_t> bytes(length);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        WriteFile(path, bytes);
+        const auto read = ReadWholeFile(path.string());
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(*read == bytes);
+        if (length > 0) {
+            EXPECT_TRUE(ReadWholeFile(path.string(), length));
+            EXPECT_FALSE(ReadWholeFile(path.string(), length - 1));
+        }
+    }
+    EXPECT_FALSE(ReadWholeFile((folder / "missing.bmp").string()));
+    EXPECT_FALSE(ReadWholeFile(folder.string())) << "a folder";
+
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::uint8_t> streamed(150000);
+    for (std::size_t i = 0; i < streamed.size(); ++i)
+        streamed[i] = static_cast<std::uint8_t>(i % 253);
+    std::thread writer([&] { WriteFile(pipe, streamed); });
+    const auto fromPipe = ReadWholeFile(pipe.string());
+    writer.join();
+    ASSERT_TRUE(fromPipe);
+    EXPECT_TRUE(*fromPipe == streamed);
+    std::thread overLimit([&] { WriteFile(pipe, streamed); });
+    EXPECT_FALSE(ReadWholeFile(pipe.string(), streamed.size() - 1));
+    overLimit.join();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(BitmapFile, DibSectionRowsAndDibBitsAgree)
