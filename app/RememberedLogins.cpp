@@ -11,6 +11,8 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,7 +128,10 @@ RememberedLoginState LoadRememberedLogins(const CString& iniPath, VELA_SQLITE_HA
     RememberedLoginState state;
     KeepOwnerOnly(iniPath);
     state.loadFlag = static_cast<int>(GetPrivateProfileIntW(kSection, L"Load", 0, iniPath.GetString())) != 0;
-    WriteValue(iniPath, L"Load", L"0");
+    // Only a set flag is worn out: writing "0" where nothing asked for the login would cost the
+    // start a durable write of the file before the dialog shows.
+    if (state.loadFlag)
+        WriteValue(iniPath, L"Load", L"0");
 
     tagLoginData record;
     std::memset(&record, 0, sizeof(record));
@@ -182,8 +187,10 @@ std::optional<tagLoginData> SaveRememberedLogin(const CString& iniPath, VELA_SQL
     KeepOwnerOnly(iniPath);
     // The password is kept only when the operator asked for it; the automatic login reads it then.
     const CString encoded = rememberPassword != 0 ? EncodePassword(password) : CString();
-    WriteValue(iniPath, L"UserName", userName);
-    WriteValue(iniPath, L"Password", encoded);
+    // The keys go to the file together, in one durable write: one each kept the main window
+    // waiting for five.
+    std::vector<std::pair<std::wstring, std::wstring>> keys{{L"UserName", userName.GetString()},
+                                                            {L"Password", encoded.GetString()}};
 
     // The user's slot is the one whose name the file holds; the user combo may show fewer users
     // (after the one-shot automatic login it holds only the user who logged in).
@@ -197,14 +204,15 @@ std::optional<tagLoginData> SaveRememberedLogin(const CString& iniPath, VELA_SQL
     }
     if (slot == 0) {
         slot = count + 1;
-        WriteValue(iniPath, NumberedKey(L"UserName", slot), userName);
+        keys.emplace_back(NumberedKey(L"UserName", slot).GetString(), userName.GetString());
         CString number;
         number.Format(L"%d", slot);
-        WriteValue(iniPath, L"UserNum", number);
+        keys.emplace_back(L"UserNum", number.GetString());
     }
     if (rememberPassword != 0)
         CopyFixedText(record.password, WideToUtf8(encoded.GetString()));
-    WriteValue(iniPath, NumberedKey(L"Password", slot), encoded);
+    keys.emplace_back(NumberedKey(L"Password", slot).GetString(), encoded.GetString());
+    WritePrivateProfileKeysW(kSection, keys, iniPath.GetString());
     if (database != nullptr && vela_SQLite_AddLoginData(database, &record) != 0)
         return record;
     return std::nullopt;

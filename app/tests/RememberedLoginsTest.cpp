@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -180,6 +182,60 @@ TEST(RememberedLogins, LoadingFillsTheListAndTheRememberedChinesePassword)
     EXPECT_EQ(state.comboSelection, 1);
     EXPECT_EQ(DecodePassword(state.rememberedUsers.at(L"李")), CString(L"密码"));
     EXPECT_EQ(state.rememberedUsers.at(L"operator"), CString(L""));
+}
+
+std::string FileText(const TempFolder& folder)
+{
+    std::ifstream in(folder.Native("VSoft_Config.ini"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A new user's keys land in the order they always had, in the file the program already holds; a
+// known user's login changes only that user's lines.
+TEST(RememberedLogins, SavingWritesTheKeysInTheirOrderAndKeepsTheRestOfTheFile)
+{
+    TempFolder folder;
+    const CString ini = Ini(folder);
+    std::ofstream(folder.Native("VSoft_Config.ini"), std::ios::binary)
+        << "[Interface]\r\nSolution=2\r\n\r\n; kept\r\n[Ex]\r\niDms=1\r\n";
+    SaveRememberedLogin(ini, nullptr, L"admin", L"pw", 1, 0);
+    EXPECT_EQ(FileText(folder), "[Interface]\r\nSolution=2\r\n\r\n; kept\r\n[Ex]\r\niDms=1\r\n"
+                                "[Login_Info]\r\nUserName=admin\r\nPassword=7077\r\nUserName1=admin\r\n"
+                                "UserNum=1\r\nPassword1=7077\r\n");
+
+    SaveRememberedLogin(ini, nullptr, L"operator", L"op", 0, 0);
+    SaveRememberedLogin(ini, nullptr, L"admin", L"new", 1, 0);
+    EXPECT_EQ(FileText(folder), "[Interface]\r\nSolution=2\r\n\r\n; kept\r\n[Ex]\r\niDms=1\r\n"
+                                "[Login_Info]\r\nUserName=admin\r\nPassword=6e6577\r\nUserName1=admin\r\n"
+                                "UserNum=2\r\nPassword1=6e6577\r\nUserName2=operator\r\nPassword2=\r\n");
+}
+
+// A name the file cannot hold (a line break would start a line of its own) leaves the file as it
+// was: no user count raised for a user whose name was never written.
+TEST(RememberedLogins, ANameTheFileCannotHoldWritesNothing)
+{
+    TempFolder folder;
+    const CString ini = Ini(folder);
+    SaveRememberedLogin(ini, nullptr, L"admin", L"pw", 1, 0);
+    const std::string before = FileText(folder);
+    SaveRememberedLogin(ini, nullptr, L"evil\r\n[Login_Info]", L"pw", 1, 0);
+    EXPECT_EQ(FileText(folder), before);
+    EXPECT_EQ(Read(ini, L"UserNum"), CString(L"1"));
+}
+
+// Without the one-shot flag the start reads the file and leaves it alone.
+TEST(RememberedLogins, LoadingWithoutTheLoadFlagLeavesTheFileAsItIs)
+{
+    TempFolder folder;
+    const std::string shipped = "[Interface]\r\nSolution=2\r\n";
+    for (const char* login : {"", "[Login_Info]\r\nLoad=00\r\nUserNum=0\r\n"}) {
+        SCOPED_TRACE(login);
+        std::ofstream(folder.Native("VSoft_Config.ini"), std::ios::binary) << shipped << login;
+        EXPECT_FALSE(LoadRememberedLogins(Ini(folder), nullptr).loadFlag);
+        EXPECT_EQ(FileText(folder), shipped + login);
+    }
 }
 
 TEST(RememberedLogins, TheLoadFlagWorksForOneStartOnly)

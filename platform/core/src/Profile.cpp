@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits.h>
 #include <map>
 #include <memory>
@@ -430,9 +431,10 @@ bool ApplyEdit(Document& document, Edit edit, std::wstring_view section, std::ws
     return true;
 }
 
-// Runs one edit as read, change and atomic write, under the lock.
-BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::wstring_view key,
-                 std::wstring_view value, const std::vector<std::string>& sectionLines = {})
+// Runs edits as one read, change and atomic write, under the lock. apply changes the document
+// and says whether it changed anything; createsFile: a missing file is written even then, as a
+// set on Windows creates it.
+BOOL EditProfileWith(LPCWSTR fileName, bool createsFile, const std::function<bool(Document&)>& apply)
 {
     std::string path = RealTarget(ProfileNativePath(fileName));
     if (!HasFolder(fileName)) {
@@ -461,16 +463,25 @@ BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::ws
     // The document is changed in place: a copy would cost as much as the file is large on every
     // write, whatever the write changes. Readers see it only under the lock, and a failed store
     // drops it from the cache so that the next read takes the file as it is on the disk.
-    if (!ApplyEdit(*current, edit, section, key, value, sectionLines)) {
+    if (!apply(*current)) {
         // Nothing to change (a missing key or section to delete, or the same value): success
         // without touching the file, except that a set creates a missing file as Windows does.
-        if (found || edit != Edit::SetKey)
+        if (found || !createsFile)
             return TRUE;
     }
     if (Store(path, current))
         return TRUE;
     state.cache.erase(path);
     return FALSE;
+}
+
+// Runs one edit as read, change and atomic write, under the lock.
+BOOL EditProfile(LPCWSTR fileName, Edit edit, std::wstring_view section, std::wstring_view key, std::wstring_view value,
+                 const std::vector<std::string>& sectionLines = {})
+{
+    return EditProfileWith(fileName, edit == Edit::SetKey, [&](Document& document) {
+        return ApplyEdit(document, edit, section, key, value, sectionLines);
+    });
 }
 
 // What a read finds: a value (a string) or a list of names.
@@ -680,6 +691,29 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     if (value == nullptr)
         return EditProfile(fileName, Edit::DeleteKey, section, key, {});
     return EditProfile(fileName, Edit::SetKey, Trim(section), key, value);
+}
+
+BOOL WritePrivateProfileKeysW(LPCWSTR section, const std::vector<std::pair<std::wstring, std::wstring>>& keys,
+                              LPCWSTR fileName)
+{
+    if (section == nullptr || fileName == nullptr || *fileName == 0 || !ValidSectionName(section)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (const auto& [key, value] : keys)
+        if (!ValidKeyName(key) || HasLineBreak(value)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    if (keys.empty())
+        return TRUE;
+    const std::wstring_view trimmed = Trim(section);
+    return EditProfileWith(fileName, true, [&](Document& document) {
+        bool changed = false;
+        for (const auto& [key, value] : keys)
+            changed = ApplyEdit(document, Edit::SetKey, trimmed, key, value, {}) || changed;
+        return changed;
+    });
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)

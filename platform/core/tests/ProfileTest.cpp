@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,6 +314,43 @@ TEST_F(ProfileTest, BareFileNameLivesInTheProfileFolder)
         setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+// Several keys in one write give the file the successive single writes would give it; a refused
+// name or value anywhere in the list writes none of them.
+TEST_F(ProfileTest, KeysWrittenTogetherEndAsWrittenOneByOne)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> keys{
+        {L"solution", L"3"}, {L"Added", L"new value"}, {L" Spaced ", L"x"}, {L"Added", L"again"}};
+    for (const wchar_t* section : {L"interface", L"Login_Info"}) {
+        SCOPED_TRACE(WideToUtf8(section));
+        Put(kConfig);
+        for (const auto& [key, value] : keys)
+            ASSERT_TRUE(WritePrivateProfileStringW(section, key.c_str(), value.c_str(), ini.c_str()));
+        const std::string oneByOne = Get();
+        Put(kConfig);
+        ASSERT_TRUE(WritePrivateProfileKeysW(section, keys, ini.c_str()));
+        EXPECT_EQ(Get(), oneByOne);
+    }
+
+    Put(kConfig);
+    for (const auto& refused :
+         {std::pair<std::wstring, std::wstring>{L"Rect", L"1\r\n[Evil]"},
+          std::pair<std::wstring, std::wstring>{L"a=b", L"v"}, std::pair<std::wstring, std::wstring>{L";note", L"v"}}) {
+        EXPECT_FALSE(WritePrivateProfileKeysW(L"Ex", {{L"Fine", L"1"}, refused}, ini.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_FALSE(WritePrivateProfileKeysW(L"E]x", {{L"Fine", L"1"}}, ini.c_str()));
+    EXPECT_EQ(Get(), kConfig);
+
+    // Nothing new: the file is not written at all; a missing file is made, as a single set makes it.
+    ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(WritePrivateProfileKeysW(L"Ex", {{L"rect", L"10,20,30,40"}}, ini.c_str()));
+    EXPECT_TRUE(WritePrivateProfileKeysW(L"Ex", {}, ini.c_str()));
+    ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL));
+    fs::remove(root + "/VSoft_Config.ini");
+    ASSERT_TRUE(WritePrivateProfileKeysW(L"Ex", {{L"Rect", L"1,2,3,4"}}, ini.c_str()));
+    EXPECT_EQ(Get(), "[Ex]\r\nRect=1,2,3,4\r\n");
 }
 
 TEST_F(ProfileTest, SectionWriteReplacesOnlyTheSectionKeys)

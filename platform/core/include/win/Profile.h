@@ -23,6 +23,8 @@
 #include "win/Types.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName);
@@ -79,6 +81,13 @@ inline BOOL WritePrivateProfileSection(LPCWSTR section, LPCWSTR lines, LPCWSTR f
 {
     return WritePrivateProfileSectionW(section, lines, fileName);
 }
+
+// Platform only: sets each key of the section as WritePrivateProfileStringW sets one, in one write
+// of the file: a change of several keys is one atomic, durable write instead of one each, and
+// nothing of it is written when one of the names or values is refused. An empty list writes
+// nothing.
+BOOL WritePrivateProfileKeysW(LPCWSTR section, const std::vector<std::pair<std::wstring, std::wstring>>& keys,
+                              LPCWSTR fileName);
 
 // Platform only: the Linux path an INI file name stands for (the profile folder for a bare name).
 std::string ProfileNativePath(LPCWSTR fileName);
