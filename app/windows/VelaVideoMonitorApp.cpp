@@ -55,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -419,17 +420,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     if (options.exitAfterLogin)
         EndRunOnMessageBoxes();
-    if (!OpenLocalDatabase(folder)) {
-        // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
-        const CString text = L"The local database cannot be opened: " + folder + L"VSoft_Sqlite.db";
-        ReportFailure(text);
-        exitStatus = 1;
-        MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    tagLocalConfig record;
-    std::memset(&record, 0, sizeof(record));
-    const int stored = vela_SQLite_SelectLocalConfigData(database, &record);
+    // A new database's first writes wait for the disk: it is opened while the language is read
+    // and the splash is drawn, which do not use it.
+    std::future<bool> databaseOpened =
+        std::async(std::launch::async, [this, folder] { return OpenLocalDatabase(folder); });
 
     wchar_t solution[256] = {};
     GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
@@ -451,6 +445,18 @@ BOOL CVelaVideoMonitorApp::InitInstance()
 
     ShowSplashScreen(folder);
     ShowSplashStep(0);
+    if (!databaseOpened.get()) {
+        // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
+        CloseSplash();
+        const CString text = L"The local database cannot be opened: " + folder + L"VSoft_Sqlite.db";
+        ReportFailure(text);
+        exitStatus = 1;
+        MessageBoxW(nullptr, text.GetString(), L"VelaVideoMonitor", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    tagLocalConfig record;
+    std::memset(&record, 0, sizeof(record));
+    const int stored = vela_SQLite_SelectLocalConfigData(database, &record);
     LoadLocalConfig(folder, stored >= 1 ? &record : nullptr, settings);
     loginBrush = CreateSolidBrush(settings.loginColor);
     ShowSplashStep(1);
