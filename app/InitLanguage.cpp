@@ -112,10 +112,12 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
         return CString();
     CString file;
     file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
-    if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
-        LogUnreadableDisplayFile(file);
     CString value = ReadProfile(L"String", key, file, 600);
     if (value.IsEmpty()) {
+        // Only a text the file did not give can come of a missing file: a window's every text
+        // looked up the file on the disk once more.
+        if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
+            LogUnreadableDisplayFile(file);
         std::lock_guard guard(untranslatedLock);
         untranslated.insert(key);
         return CString(key);
