@@ -1,27 +1,77 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+#
+# The tests that start the program on an X server of their own (label x_server) are one chain that
+# runs one test at a time and mostly waits on the program's own clock (the site's first alarm, the
+# device-state poll, idle and video samples): it is the longest part of the run. So the program and
+# the chain's test program are built first, the chain starts, and the rest of the build, the other
+# tests and the fuzz tree (clang) go on beside it at a lower priority, so that the program under
+# test takes a core whenever it wants one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 # The lines this change touches follow .clang-format; nothing when the checkout is main itself.
 tools/check-format.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/test -j "$jobs"
-# The fuzz tree (clang) builds while the tests run, one job at the lowest priority: the X server tests
-# run one at a time and leave a core mostly idle, and the tests take the cores first whenever they
-# want them.
-fuzz_log=build/fuzz-build.log
-mkdir -p build
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+
+# The background runs get process groups of their own (job control), so that a failure on the way
+# stops them with everything they started. Not sessions of their own (setsid): the kernel schedules
+# each session as a group of its own, where this script's nice values would not count.
+chain=0 fuzz_build=0
+stop_background() {
+  local group
+  for group in "$chain" "$fuzz_build"; do
+    [[ $group -gt 0 ]] && kill -TERM -- "-$group" 2>/dev/null || true
+  done
+}
+trap stop_background EXIT
+elapsed() { printf '%d min %02d s' $((SECONDS / 60)) $((SECONDS % 60)); }
+
+cmake --build "$build" -j "$jobs" --target OVS200 app_windows_tests
+echo "test: the program and its X server tests built ($(elapsed))"
+
+# The chain runs from the test program's own folder of the build tree, so that its logs and
+# timings (Testing/ there) are not the other run's.
+chain_log=$build/x-server-tests.log
+set -m
+ctest --test-dir "$build/app" -L x_server --no-tests=error --output-on-failure --timeout 600 >"$chain_log" 2>&1 &
+chain=$!
+echo "test: the X server tests run one at a time beside the rest; their output: $chain_log"
+
 # The short fuzzing run at the end needs the targets built and their kept inputs replayed, not speed:
 # -O0 compiles in a third less CPU than the default.
 export VELA_FUZZ_OPTIMIZE=-O0
+fuzz_log=build/fuzz-build.log
 VELA_FUZZ_JOBS=1 nice -n 19 tools/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
 fuzz_build=$!
+set +m
+
+nice -n 10 cmake --build "$build" -j "$jobs"
+echo "test: the build done ($(elapsed))"
+
 tests=0
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || tests=$?
-wait "$fuzz_build" || { tail -n 60 "$fuzz_log"; echo "test: the fuzz tree's build failed; its output is in $fuzz_log"; exit 1; }
+nice -n 5 ctest --test-dir "$build" -LE x_server --output-on-failure -j "$jobs" --timeout 600 || tests=$?
+echo "test: the other tests done ($(elapsed))"
+
+x_tests=0
+wait "$chain" || x_tests=$?
+chain=0
+cat "$chain_log"
+echo "test: the X server tests done ($(elapsed))"
+
+fuzz_status=0
+wait "$fuzz_build" || fuzz_status=$?
+fuzz_build=0
+if [[ $fuzz_status -ne 0 ]]; then
+  tail -n 60 "$fuzz_log"
+  echo "test: the fuzz tree's build failed; its output is in $fuzz_log"
+  exit 1
+fi
 [[ $tests -eq 0 ]] || exit "$tests"
+[[ $x_tests -eq 0 ]] || exit "$x_tests"
 # A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed;
 # the inputs it ever kept are replayed by the tests.
 VELA_FUZZ_JOBS=$jobs tools/fuzz.sh 3
+echo "test: all done ($(elapsed))"
