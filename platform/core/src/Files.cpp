@@ -447,7 +447,7 @@ bool StatFileSystem(LPCWSTR folder, struct statvfs& info)
 {
     std::string native = (folder == nullptr || *folder == 0) ? std::string(".") : NativePath(folder);
     if (native.empty())
-        native = "/";
+        native.push_back('/');
     if (statvfs(native.c_str(), &info) != 0) {
         SetLastErrorFromErrno(errno, native);
         return false;
