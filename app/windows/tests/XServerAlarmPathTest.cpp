@@ -116,6 +116,18 @@ protected:
 
     void Start() { ProgramOnX::Start({"--login", "admin:admin"}); }
 
+    // The alarm centre dragged down by its body, and found where it was dropped.
+    void DragCentreDown(XTopWindow& centre)
+    {
+        const int top = centre.rect.top;
+        drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
+                   top + kCentreBody.y + kCentreDrop);
+        Park();
+        ASSERT_TRUE(WaitFor(
+            [&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top == top + kCentreDrop; }, 30))
+            << "the centre dragged down" << Describe();
+    }
+
     // The lines of the operator's day files, whatever day they are of.
     std::vector<std::string> DayLines()
     {
@@ -305,13 +317,8 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     // reach the main window's minimise button (its list still on the screen), goes with the main
     // window and comes back with it, on top, and takes the clicks.
     ASSERT_TRUE(FindShown("AlarmCenter", 1024, 768, centre)) << Describe();
-    const int top = centre.rect.top;
-    drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
-               top + kCentreBody.y + kCentreDrop);
-    Park();
-    ASSERT_TRUE(WaitFor(
-        [&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top == top + kCentreDrop; }, 30))
-        << "the centre dragged down" << Describe();
+    DragCentreDown(centre);
+    ASSERT_FALSE(HasFatalFailure());
     ClickIn(main, kMinimise);
     EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(main.id) && !drive.IsMapped(centre.id); }, 30))
         << "minimised with its alarm centre" << Describe();
@@ -495,13 +502,8 @@ TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
         << "the first alarm brought up the alarm centre over the map" << Describe();
     // Dragged down, it leaves the top of the map to click on, and keeps that place for the next
     // alarm.
-    const int top = centre.rect.top;
-    drive.Drag(centre.rect.left + kCentreBody.x, top + kCentreBody.y, centre.rect.left + kCentreBody.x,
-               top + kCentreBody.y + kCentreDrop);
-    Park();
-    ASSERT_TRUE(WaitFor(
-        [&] { return FindShown("AlarmCenter", 1024, 768, centre) && centre.rect.top == top + kCentreDrop; }, 30))
-        << "the centre dragged down" << Describe();
+    DragCentreDown(centre);
+    ASSERT_FALSE(HasFatalFailure());
     ClickIn(map, kMapCaption);
     Park();
     ASSERT_TRUE(WaitFor([&] { return Above(map, centre); }, 10)) << "the map, activated" << Describe();
