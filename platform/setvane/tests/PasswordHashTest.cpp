@@ -35,6 +35,33 @@ TEST(PasswordHash, Pbkdf2MatchesPublishedVector)
     EXPECT_EQ(hash, "pbkdf2-sha256$4096$73616c74$c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
 }
 
+TEST(PasswordHash, Pbkdf2MatchesReferenceForEveryKeyAndSaltLength)
+{
+    // One and two iterations (the first block alone, then one repeated step), a salt longer than a
+    // block, a key longer than a block (hashed first) and one exactly a block long.
+    struct Case {
+        std::string password;
+        const char* saltHex;
+        int iterations;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {"password", "73616c74", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "73616c74", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"passwordPASSWORDpassword", "73616c7453414c5473616c7453414c5473616c7453414c5473616c7453414c5473616c74", 4096,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1"},
+        {std::string(65, 'p'),
+         "7373737373737373737373737373737373737373737373737373737373737373737373737373737373737373737373737373737373737"
+         "3737373737373",
+         3, "314cb7f6768cba7890049baa97eef560ac3f36fe8c727e07ca83badfa4cf5845"},
+        {std::string(64, 'k'), "", 10000, "37b1c2ad07beae163aa13ce31e50a89a0dba83138222aac59df78ab8b843a862"},
+    };
+    for (const Case& c : cases) {
+        const std::string hash = HashPasswordWithSalt(c.password, c.saltHex, c.iterations);
+        EXPECT_EQ(hash.substr(hash.rfind('$') + 1), c.hash) << c.password.size() << " " << c.iterations;
+    }
+}
+
 TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndRefusesDamagedEntries)
 {
     std::string stored = HashPassword("s3cret", 100);

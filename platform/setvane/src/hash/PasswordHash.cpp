@@ -57,15 +57,34 @@ void Compress(std::uint32_t state[8], const std::uint8_t block[64])
 
 using Digest = std::array<std::uint8_t, 32>;
 
-Digest HmacSha256(std::string_view key, std::string_view message)
+constexpr std::uint32_t kInitialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+Digest StateBytes(const std::uint32_t state[8])
 {
-    std::uint8_t keyBlock[64] = {};
+    Digest digest{};
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 4; ++k)
+            digest[4 * i + k] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * k));
+    return digest;
+}
+
+// HMAC's key as one block: hashed when longer, padded with zeros.
+void KeyBlock(std::string_view key, std::uint8_t keyBlock[64])
+{
+    std::memset(keyBlock, 0, 64);
     if (key.size() > 64) {
         Digest hashed = Sha256(key);
         std::memcpy(keyBlock, hashed.data(), hashed.size());
     } else {
         std::memcpy(keyBlock, key.data(), key.size());
     }
+}
+
+Digest HmacSha256(std::string_view key, std::string_view message)
+{
+    std::uint8_t keyBlock[64];
+    KeyBlock(key, keyBlock);
     std::string inner(64, '\0'), outer(64, '\0');
     for (int i = 0; i < 64; ++i) {
         inner[i] = static_cast<char>(keyBlock[i] ^ 0x36);
@@ -77,14 +96,53 @@ Digest HmacSha256(std::string_view key, std::string_view message)
     return Sha256(outer);
 }
 
+// The states after the key's inner and outer pads: the same for every iteration, so each is
+// compressed once and an iteration costs two compressions instead of four.
+struct KeyedStates {
+    std::uint32_t inner[8];
+    std::uint32_t outer[8];
+};
+
+KeyedStates KeyStates(std::string_view key)
+{
+    std::uint8_t keyBlock[64];
+    KeyBlock(key, keyBlock);
+    KeyedStates states;
+    std::memcpy(states.inner, kInitialState, sizeof kInitialState);
+    std::memcpy(states.outer, kInitialState, sizeof kInitialState);
+    std::uint8_t pad[64];
+    for (int i = 0; i < 64; ++i)
+        pad[i] = static_cast<std::uint8_t>(keyBlock[i] ^ 0x36);
+    Compress(states.inner, pad);
+    for (int i = 0; i < 64; ++i)
+        pad[i] = static_cast<std::uint8_t>(keyBlock[i] ^ 0x5c);
+    Compress(states.outer, pad);
+    return states;
+}
+
+// A keyed state's hash of a 32-byte message: one block holding it, its padding and the length of
+// pad and message together (96 bytes).
+Digest FinishWithDigest(const std::uint32_t keyed[8], const Digest& message)
+{
+    std::uint8_t block[64] = {};
+    std::memcpy(block, message.data(), message.size());
+    block[32] = 0x80;
+    block[62] = 0x03;  // 768 bits
+    std::uint32_t state[8];
+    std::memcpy(state, keyed, sizeof state);
+    Compress(state, block);
+    return StateBytes(state);
+}
+
 Digest Pbkdf2(std::string_view password, std::string_view salt, int iterations)
 {
     std::string first(salt);
     first.append("\x00\x00\x00\x01", 4);
     Digest u = HmacSha256(password, first);
     Digest result = u;
+    const KeyedStates keyed = KeyStates(password);
     for (int i = 1; i < iterations; ++i) {
-        u = HmacSha256(password, std::string_view(reinterpret_cast<const char*>(u.data()), u.size()));
+        u = FinishWithDigest(keyed.outer, FinishWithDigest(keyed.inner, u));
         for (std::size_t k = 0; k < result.size(); ++k)
             result[k] ^= u[k];
     }
@@ -129,8 +187,8 @@ constexpr int kMaxIterations = 1000000;
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data)
 {
-    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::uint32_t state[8];
+    std::memcpy(state, kInitialState, sizeof state);
     std::size_t whole = data.size() / 64;
     for (std::size_t i = 0; i < whole; ++i)
         Compress(state, reinterpret_cast<const std::uint8_t*>(data.data()) + i * 64);
@@ -144,11 +202,7 @@ std::array<std::uint8_t, 32> Sha256(std::string_view data)
         tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
     for (std::size_t offset = 0; offset < tailSize; offset += 64)
         Compress(state, tail + offset);
-    std::array<std::uint8_t, 32> digest{};
-    for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 4; ++k)
-            digest[4 * i + k] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * k));
-    return digest;
+    return StateBytes(state);
 }
 
 std::string HashPasswordWithSalt(std::string_view password, std::string_view saltHex, int iterations)
