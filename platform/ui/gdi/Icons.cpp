@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 namespace vela::ui {
 namespace {
@@ -315,6 +319,55 @@ HBITMAP LoadBitmapFile(const std::string& path, int width, int height, UINT flag
 
 namespace {
 std::atomic<ImageResourceLoader> resourceLoader{nullptr};
+
+// Icons and cursors of the resources loaded with LR_SHARED: one handle for each, kept for the
+// whole run, as Windows gives them (a tree's image list asks for the same icon many times).
+struct SharedImageKey {
+    HINSTANCE instance;
+    std::wstring name;  // "#<number>" for a numbered resource
+    UINT type;
+    int width, height;
+    bool operator<(const SharedImageKey& o) const
+    {
+        return std::tie(instance, name, type, width, height) < std::tie(o.instance, o.name, o.type, o.width, o.height);
+    }
+};
+std::mutex sharedImagesLock;
+std::map<SharedImageKey, HANDLE> sharedImages;  // guarded by sharedImagesLock
+
+HANDLE LoadResourceImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags)
+{
+    const ImageResourceLoader loader = resourceLoader;
+    if (!loader)
+        return nullptr;
+    if (!(flags & LR_SHARED) || (type != IMAGE_ICON && type != IMAGE_CURSOR))
+        return loader(instance, name, type, width, height, flags);
+    const auto number = reinterpret_cast<ULONG_PTR>(name);
+    SharedImageKey key{instance, (number >> 16) == 0 ? L"#" + std::to_wstring(number) : name, type, width, height};
+    {
+        std::lock_guard guard(sharedImagesLock);
+        auto found = sharedImages.find(key);
+        if (found != sharedImages.end() && Find<IconObject>(found->second))
+            return found->second;
+    }
+    HANDLE loaded = loader(instance, name, type, width, height, flags);
+    auto icon = Find<IconObject>(loaded);
+    if (!icon)
+        return loaded;
+    icon->shared = true;
+    std::lock_guard guard(sharedImagesLock);
+    auto [at, added] = sharedImages.try_emplace(key, loaded);
+    if (!added && at->second != loaded) {
+        // Another thread loaded it meanwhile: its handle is the one.
+        if (Find<IconObject>(at->second)) {
+            RemoveObject(loaded);
+            return at->second;
+        }
+        at->second = loaded;
+    }
+    return loaded;
+}
+
 } // namespace
 
 void SetImageResourceLoader(ImageResourceLoader loader) { resourceLoader = loader; }
@@ -323,10 +376,8 @@ HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int hei
 {
     if (!name)
         return nullptr;
-    if (!(flags & LR_LOADFROMFILE)) {
-        const ImageResourceLoader loader = resourceLoader;
-        return loader ? loader(instance, name, type, width, height, flags) : nullptr;
-    }
+    if (!(flags & LR_LOADFROMFILE))
+        return LoadResourceImage(instance, name, type, width, height, flags);
     const std::string path = NativePath(name);
     if (type == IMAGE_BITMAP)
         return LoadBitmapFile(path, width, height, flags);

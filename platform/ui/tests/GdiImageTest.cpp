@@ -1,10 +1,13 @@
 #include "GdiTestSupport.h"
 #include "win/ImageList.h"
+#include "win/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,6 +87,44 @@ TEST(GdiImage, IconFileLoadsAtItsOwnSizeAndDrawsThroughItsMask)
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), n);
         EXPECT_EQ(LoadImage(nullptr, path.wstring().c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr) << n;
     }
+    std::filesystem::remove(path);
+}
+
+TEST(GdiImage, SharedResourceIconsAreReadOnceAndOutliveDestroyIcon)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("vela-shared-" + std::to_string(::getpid()) + ".ico");
+    const auto bytes = MakeIcon(16);
+    auto write = [&] {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    write();
+    constexpr UINT kIcon = 64001, kOther = 64002;
+    RegisterImageResource(RT_ICON, kIcon, path.wstring());
+    RegisterImageResource(RT_ICON, kOther, path.wstring());
+    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(kIcon));
+    ASSERT_NE(icon, nullptr);
+    // Asked again, by number or by "#number", after a DestroyIcon too: the same handle, without
+    // reading the file again.
+    std::filesystem::remove(path);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(kIcon)), icon);
+    EXPECT_EQ(LoadIconW(nullptr, L"#64001"), icon);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(kIcon)), icon);
+    Canvas c(16, 16, kBlueC);
+    ASSERT_TRUE(DrawIconEx(c.dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(c.At(12, 5), kRedC);
+    // Each resource has its own handle, and one that failed to load is tried again.
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(kOther)), nullptr);
+    write();
+    HICON other = LoadIconW(nullptr, MAKEINTRESOURCEW(kOther));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, icon);
+    // Without LR_SHARED each load is a handle of its own, which DestroyIcon ends.
+    HICON own = static_cast<HICON>(LoadImage(nullptr, MAKEINTRESOURCEW(kOther), IMAGE_ICON, 0, 0, 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, other);
+    EXPECT_TRUE(DestroyIcon(own));
+    EXPECT_FALSE(DestroyIcon(own));
     std::filesystem::remove(path);
 }
 
