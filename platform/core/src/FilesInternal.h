@@ -27,6 +27,10 @@ wchar_t FoldCase(wchar_t c);
 bool EqualNoCase(std::wstring_view a, std::wstring_view b);
 // '*' any run, '?' one character, without case; "*.*" matches every name.
 bool WildcardMatch(std::wstring_view pattern, std::wstring_view name);
+// A Windows path's native form settled on the text alone (separators, drive, "." and ".."), as
+// NativePath gives it for a path that exists as written; NativePath also looks for missing parts
+// without case.
+std::string NormalisePath(std::string path);
 
 // Copies text into a caller's buffer with the GetCurrentDirectory rules: the length without the
 // NUL when it fits, otherwise the size needed with the NUL and nothing copied.

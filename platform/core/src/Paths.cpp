@@ -184,6 +184,12 @@ std::string Resolve(std::string path)
 
 }  // namespace
 
+namespace vela_files {
+
+std::string NormalisePath(std::string path) { return Normalise(std::move(path)); }
+
+}  // namespace vela_files
+
 std::string NativePath(LPCWSTR path)
 {
     return path == nullptr ? std::string() : Resolve(WideToUtf8(path));

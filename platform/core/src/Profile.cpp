@@ -21,6 +21,7 @@
 
 using vela_files::FoldCase;
 using vela_files::IsReadOnly;
+using vela_files::NormalisePath;
 using vela_files::SetLastErrorFromErrno;
 
 namespace {
@@ -495,11 +496,20 @@ struct ReadResult {
 ReadResult ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR fileName)
 {
     ReadResult result;
-    std::string path = ProfileNativePath(fileName);
+    // Read at the path as written first: the look at the file that Load makes anyway then also
+    // settles the path, which is what nearly every read finds. Only a file it does not find there
+    // is looked for as any path is, without case.
+    std::string path;
+    if (fileName != nullptr && *fileName != 0)
+        path = NormalisePath(HasFolder(fileName) ? WideToUtf8(fileName) : ProfileFolder() + "/" + WideToUtf8(fileName));
     ProfileState& state = State();
     std::lock_guard guard(state.lock);
     bool fileFound = false;
     auto document = Load(path, &fileFound);
+    if (!fileFound) {
+        if (std::string resolved = ProfileNativePath(fileName); resolved != path)
+            document = Load(resolved, &fileFound);
+    }
     if (section == nullptr) {
         result.isList = true;
         for (const SectionIndex& index : document->sections) {

@@ -67,6 +67,29 @@ protected:
     std::wstring ini;
 };
 
+TEST_F(ProfileTest, FilesAreFoundWithoutCaseTheExactNameFirst)
+{
+    fs::create_directories(root + "/Interface");
+    Put("[A]\r\nK=upper\r\n", "Interface/SKIN.INI");
+    auto read = [&](const std::wstring& name) {
+        wchar_t buffer[32] = {};
+        GetPrivateProfileStringW(L"A", L"K", L"none", buffer, 32, (Utf8ToWide(root) + name).c_str());
+        return std::wstring(buffer);
+    };
+    for (const wchar_t* name : {L"\\Interface\\SKIN.INI", L"\\interface\\skin.ini", L"/INTERFACE/./x/../Skin.Ini"})
+        EXPECT_EQ(read(name), L"upper") << name;
+    EXPECT_EQ(read(L"\\Interface\\other.ini"), L"none");
+    // Two names that differ only in case: the one written exactly, else the first in byte order.
+    Put("[A]\r\nK=lower\r\n", "Interface/skin.ini");
+    EXPECT_EQ(read(L"\\Interface\\skin.ini"), L"lower");
+    EXPECT_EQ(read(L"\\Interface\\SKIN.INI"), L"upper");
+    EXPECT_EQ(read(L"\\Interface\\Skin.ini"), L"upper");
+    // The file read before is gone: its name now finds the other.
+    fs::remove(root + "/Interface/SKIN.INI");
+    EXPECT_EQ(read(L"\\Interface\\SKIN.INI"), L"lower");
+    EXPECT_EQ(read(L"\\Interface\\Skin.ini"), L"lower");
+}
+
 TEST_F(ProfileTest, ReadsValuesWithWindowsRules)
 {
     Put(kConfig);
