@@ -315,6 +315,16 @@ int CManageDlg::Height() const
     return fullScreen.Height();
 }
 
+void CManageDlg::DecodeFramePieces()
+{
+    for (const wchar_t* name : kFramePieces)
+        if (HBITMAP bitmap = FindSkinBitmap(name)) {
+            // A read of a waiting bitmap makes its pixels.
+            BYTE pixel[4];
+            GetBitmapBits(bitmap, sizeof pixel, pixel);
+        }
+}
+
 BOOL CManageDlg::OnEraseBkgnd(CDC*)
 {
     return TRUE;

@@ -157,6 +157,9 @@ public:
     explicit CManageDlg(CCoreContext& context);
     ~CManageDlg() override;
     CCoreContext& Context() const { return context; }
+    // Decodes the skin's frame pieces, the largest pictures of the dialog's first paint, which
+    // would otherwise be decoded by that paint. Safe on any thread.
+    static void DecodeFramePieces();
 
     // Screen division, pane lookup and selection (held by screenDivision).
     void OnSplitScreen(UINT commandId) { screenDivision.OnSplitScreen(commandId); }

@@ -57,6 +57,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -549,6 +550,8 @@ bool CVelaVideoMonitorApp::CompleteStart()
         break;
     }
     startStage = StartStage::Running;
+    // Decoded beside the windows' making, so that the main window's first paint finds them ready.
+    std::jthread framePieces(&CManageDlg::DecodeFramePieces);
     // Made hidden: the frame is first shown after the login. Windows made behind the login dialog
     // take its activation and focus as they are made; the operator's typing stays with it.
     const HWND active = ::GetActiveWindow();
