@@ -410,6 +410,8 @@ void RefreshDeviceList()
             const int* on = app != nullptr ? app->settings.stateSwitches : defaults.stateSwitches;
             status->ArrangeStateIcons(on[0] != 0, on[1] != 0, on[2] != 0, on[3] != 0, on[4] != 0);
         }
+        if (app != nullptr)
+            app->FirstDeviceListShown();
     }
     if (CDevStateShowDlg* status = DeviceStatusPanel())
         status->SetDevice(nullptr);

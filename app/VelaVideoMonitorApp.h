@@ -195,6 +195,9 @@ public:
     // The login dialog has been painted: its picture and the scripted login of --screenshots and
     // --login are taken here, around the rest of the start.
     void LoginDialogShown(CLoginDlg& dialog);
+    // The first device list has filled the main window: the picture --screenshots takes of it is
+    // taken now rather than at the next look of its timer.
+    void FirstDeviceListShown();
 
 private:
     DECLARE_MESSAGE_MAP()

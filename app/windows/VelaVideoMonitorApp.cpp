@@ -91,6 +91,9 @@ HBITMAP FindBitmap(SkinBitmapStore& store, const wchar_t* name)
 
 std::unique_ptr<vela::automation::Session> screenshotSession;
 int screenshotTicks = 0;
+// The timer that waits for the first device list before the main window's picture; 0 once it
+// is taken.
+UINT_PTR mainFrameShotTimer = 0;
 
 // The picture's path in the screenshot folder, which is made when it does not exist yet.
 std::string ScreenshotPath(const std::wstring& folder, const char* name)
@@ -201,6 +204,7 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
     if (initialDeviceListDone == 0 && ++screenshotTicks < kScreenshotWaitTicks)
         return;
     KillTimer(nullptr, id);
+    mainFrameShotTimer = 0;
     CWnd* frame = app->m_pMainWnd;
     if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -230,12 +234,20 @@ void ReportFailure(const CString& text)
 }
 
 constexpr UINT kEndSignalMessage = WM_APP + 0x5C1;
+// The first device list is in: the main window's picture is taken without waiting for the
+// timer's next tick.
+constexpr UINT kMainFrameShotMessage = WM_APP + 0x5C2;
 
 LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kEndSignalMessage) {
         if (CVelaVideoMonitorApp* app = GetVelaApp())
             app->EndOnSignal(static_cast<int>(wParam));
+        return 0;
+    }
+    if (message == kMainFrameShotMessage) {
+        if (mainFrameShotTimer != 0)
+            TakeMainFrameScreenshot(nullptr, WM_TIMER, mainFrameShotTimer, 0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -506,8 +518,11 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         toolbar->OpenMapAtStart();
     if (keyboardHook == nullptr)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
-    if (screenshotSession != nullptr)
-        SetTimer(nullptr, kScreenshotTimer, kScreenshotPollMs, &TakeMainFrameScreenshot);
+    if (screenshotSession != nullptr) {
+        mainFrameShotTimer = SetTimer(nullptr, kScreenshotTimer, kScreenshotPollMs, &TakeMainFrameScreenshot);
+        if (initialDeviceListDone != 0)
+            FirstDeviceListShown();
+    }
     return TRUE;
 }
 
@@ -601,6 +616,12 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
         dialog.skin.passwordEdit.SetWindowText(options.loginPassword.c_str());
         screenshotSession->Click(dialog.skin.ok.GetSafeHwnd());
     }
+}
+
+void CVelaVideoMonitorApp::FirstDeviceListShown()
+{
+    if (mainFrameShotTimer != 0 && signalWindow != nullptr)
+        ::PostMessageW(signalWindow, kMainFrameShotMessage, 0, 0);
 }
 
 void CVelaVideoMonitorApp::PostLogoutEntry()
