@@ -206,13 +206,16 @@ BENCHMARK(BM_FullScreenMemcpy)->Unit(benchmark::kMicrosecond);
 
 // range(0): 1 = the site's login latency as shipped, 0 = none; range(1): devices of a generated
 // site, 0 for the demonstration site. Each iteration also starts the sample dialog.
+// The login is timed two ways: from the painted dialog, which --login answers as soon as the
+// start's work behind it is done (that work a person's reading hides, so it is counted here), and
+// from the press of OK itself, as a person meets it.
 void BM_StartHeadless(benchmark::State& state)
 {
     if (!fs::exists(kProgram / "OVS200") || !fs::exists(kProgram / "SampleDialog")) {
         state.SkipWithError("OVS200 or SampleDialog is not built");
         return;
     }
-    std::vector<double> toLogin, toMain, sample, peak;
+    std::vector<double> toLogin, toMain, pressToMain, sample, peak;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = Install(state.range(0) != 0, static_cast<int>(state.range(1)));
@@ -225,12 +228,15 @@ void BM_StartHeadless(benchmark::State& state)
             Launch(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--exit-after-login"}, "");
         WaitFor([&] { return fs::exists(shots / "login.png"); }, 120);
         const auto login = Clock::now();
+        WaitFor([&] { return fs::exists(shots / "login-pressed"); }, 300);
+        const auto pressed = Clock::now();
         WaitFor([&] { return fs::exists(shots / "mainframe.png"); }, 300);
         const auto main = Clock::now();
         const ChildUse use = Reap(child);
         state.PauseTiming();
         toLogin.push_back(Seconds(start, login));
         toMain.push_back(Seconds(login, main));
+        pressToMain.push_back(Seconds(pressed, main));
         peak.push_back(use.peakMb);
         fs::remove_all(folder);
         state.ResumeTiming();
@@ -241,6 +247,8 @@ void BM_StartHeadless(benchmark::State& state)
     Spread(state, "login_to_main_ms", toMain, 1000);
     Spread(state, "login_ratio", Over(toLogin, reference));
     Spread(state, "main_ratio", Over(toMain, reference));
+    Spread(state, "pressed_to_main_ms", pressToMain, 1000);
+    Spread(state, "pressed_main_ratio", Over(pressToMain, reference));
     Spread(state, "peak_mb", peak);
 }
 BENCHMARK(BM_StartHeadless)

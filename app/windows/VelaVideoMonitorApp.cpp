@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -297,7 +298,8 @@ std::wstring CVelaVideoMonitorApp::HelpText() const
 {
     return L"Options:\n"
            L"  --screenshots FOLDER     write pictures of the login dialog and the main window there\n"
-           L"  --login USER:PASSWORD    log in without the operator\n"
+           L"  --login USER:PASSWORD    log in without the operator (with --screenshots, the empty file\n"
+           L"                           \"login-pressed\" there marks the moment OK is pressed)\n"
            L"  --exit-after-login       end once the main window has been shown\n"
            L"  --all-windows            with --screenshots: pictures of every window and page in its\n"
            L"                           \"windows\" folder, and the texts they cut in \"texts.txt\"\n"
@@ -614,6 +616,10 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
     if (screenshotSession != nullptr && !options.loginUser.empty()) {
         dialog.skin.userCombo.SetWindowText(options.loginUser.c_str());
         dialog.skin.passwordEdit.SetWindowText(options.loginPassword.c_str());
+        // The moment of the press, for whoever times the login: the start's work behind the dialog
+        // is done by now, as it is by the time a person has read the dialog.
+        if (!options.screenshotFolder.empty())
+            std::ofstream(ScreenshotPath(options.screenshotFolder, "login-pressed"));
         screenshotSession->Click(dialog.skin.ok.GetSafeHwnd());
     }
 }

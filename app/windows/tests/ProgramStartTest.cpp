@@ -97,6 +97,9 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     EXPECT_TRUE(fs::exists(folder.Native("VSoft_Sqlite.db")));
     EXPECT_GT(fs::file_size(shots / "login.png"), 0u);
     EXPECT_GT(fs::file_size(shots / "mainframe.png"), 0u);
+    ASSERT_TRUE(fs::exists(shots / "login-pressed")) << "the press of OK is marked";
+    EXPECT_LE(fs::last_write_time(shots / "login.png"), fs::last_write_time(shots / "login-pressed"));
+    EXPECT_LE(fs::last_write_time(shots / "login-pressed"), fs::last_write_time(shots / "mainframe.png"));
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"admin");
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserNum"), L"1");
     EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's rectangle is saved at exit";
