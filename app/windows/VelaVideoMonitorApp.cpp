@@ -414,6 +414,8 @@ bool CVelaVideoMonitorApp::CreateMainWindows()
 BOOL CVelaVideoMonitorApp::InitInstance()
 {
     options = ParseStartOptions(arguments);
+    // Ready by the splash's text, read meanwhile.
+    StartFontLibrary();
     WNDCLASSW signalClass{};
     signalClass.lpfnWndProc = &SignalWindowProc;
     signalClass.lpszClassName = L"OVS200Signals";

@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <deque>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace vela::ui {
@@ -51,6 +52,16 @@ Library& Lib()
     static Library* lib = new Library; // lives as long as the process: faces may outlive statics
     return *lib;
 }
+
+// The thread StartFontLibrary starts, joined when the program ends.
+struct FontLibraryStart {
+    std::thread thread;
+    ~FontLibraryStart()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 struct FaceFile {
     std::string path;
@@ -433,3 +444,10 @@ FontFace& FaceOf(FontObject& font)
 }
 
 } // namespace vela::ui
+
+void StartFontLibrary()
+{
+    static vela::ui::FontLibraryStart start;
+    if (!start.thread.joinable())
+        start.thread = std::thread([] { vela::ui::Lib(); });
+}

@@ -728,3 +728,8 @@ HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> mak
 // compatible bitmap gives (what lies outside source black). While source's pixels wait, so do the
 // copy's: both are made at the first use of either.
 HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part);
+
+// Platform only: starts the font libraries (fontconfig reads its configuration and cache) on a
+// thread of their own, for a program to call once at its start, so that its first text finds them
+// ready; text drawn before they are wait for them. The end of the program waits for the thread.
+void StartFontLibrary();
