@@ -14,14 +14,18 @@ int SampleCpuUsage(CpuUsageState& state)
     std::memset(&basic, 0, sizeof(basic));
     std::memset(&timeOfDay, 0, sizeof(timeOfDay));
     std::memset(&performance, 0, sizeof(performance));
-    if (state.query(SystemBasicInformation, &basic, sizeof(basic), nullptr) != STATUS_SUCCESS ||
-        state.query(SystemTimeOfDayInformation, &timeOfDay, sizeof(timeOfDay), nullptr) != STATUS_SUCCESS ||
+    if (state.processors == 0) {
+        if (state.query(SystemBasicInformation, &basic, sizeof(basic), nullptr) != STATUS_SUCCESS)
+            return -1;
+        state.processors = static_cast<unsigned char>(basic.NumberOfProcessors);
+    }
+    if (state.query(SystemTimeOfDayInformation, &timeOfDay, sizeof(timeOfDay), nullptr) != STATUS_SUCCESS ||
         state.query(SystemPerformanceInformation, &performance, sizeof(performance), nullptr) != STATUS_SUCCESS)
         return -1;
 
     const std::int64_t idleTime = performance.IdleTime;
     const std::int64_t systemTime = timeOfDay.CurrentTime;
-    const int processors = static_cast<unsigned char>(basic.NumberOfProcessors);
+    const int processors = state.processors;
     if (state.previousIdle != 0) {
         const double elapsed = static_cast<double>(systemTime - state.previousTime);
         const double idle = elapsed != 0 ? static_cast<double>(idleTime - state.previousIdle) / elapsed : 0.0;

@@ -71,12 +71,15 @@ struct Step {
 };
 const Step* currentStep = nullptr;
 
+int processorQueries = 0;
+
 NTSTATUS FakeQuery(SYSTEM_INFORMATION_CLASS infoClass, PVOID info, ULONG, PULONG)
 {
     if (currentStep->fails)
         return STATUS_UNSUCCESSFUL;
     switch (infoClass) {
     case SystemBasicInformation:
+        ++processorQueries;
         static_cast<SYSTEM_BASIC_INFORMATION*>(info)->NumberOfProcessors = static_cast<CHAR>(currentStep->processors);
         break;
     case SystemTimeOfDayInformation:
@@ -99,20 +102,24 @@ TEST(CpuSampler, UsageComesFromIdleTimeOverElapsedTimePerProcessor)
     EXPECT_EQ(SampleCpuUsage(state), -1);
 
     state.query = FakeQuery;
+    processorQueries = 0;
     const Step steps[] = {
-        {1000, 10000, 2, false},   // baseline only
-        {6000, 20000, 2, false},   // idle 5000 of 10000 on 2 processors: 75 %
-        {7000, 20000, 2, false},   // no time passed: idle 0, 100 %
+        {1000, 10000, 0, false},   // baseline only
+        {6000, 20000, 0, false},   // no processor count yet: unchanged
+        {11000, 30000, 2, false},  // idle 5000 of 10000 on 2 processors: 75 %
+        {12000, 30000, 2, false},  // no time passed: idle 0, 100 %
         {0, 0, 2, true},           // failed query keeps the value
-        {17000, 30000, 0, false},  // no processor count: unchanged
+        {32000, 40000, 4, false},  // the count once known is kept: idle 20000 of 10000 on 2, 0 %
     };
-    const int expected[] = {0, 75, 100, 100, 100};
-    const int results[] = {0, 0, 0, -1, 0};
+    const int expected[] = {0, 0, 75, 100, 100, 0};
+    const int results[] = {0, 0, 0, 0, -1, 0};
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         currentStep = &steps[i];
         EXPECT_EQ(SampleCpuUsage(state), results[i]) << i;
         EXPECT_EQ(state.latestUsage, expected[i]) << i;
     }
+    // Asked until a sample gave it, then never again.
+    EXPECT_EQ(processorQueries, 3);
 }
 
 TEST(CpuSampler, ListKeepsTheLast23SamplesOldestFirst)
