@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
+#include <string_view>
 
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
@@ -18,25 +20,16 @@ std::wstring Lowered(std::wstring text)
     return text;
 }
 
-void IndexItem(IOrgTreeTarget& tree, HTREEITEM item, std::vector<tagSearchItem>& index)
+std::wstring NameOf(CFLXmlNode* node)
 {
-    if (CFLXmlNode* node = tree.TreeNode(item); node != nullptr) {
-        switch (node->GetNodeType()) {
-        case FL_NODE_DEPARTMENT:
-            index.push_back({2, item, OrgTreeText(static_cast<CFLDepartment*>(node)->name)});
-            break;
-        case FL_NODE_DEVICE:
-            index.push_back({2, item, OrgTreeText(static_cast<CFLDevice*>(node)->name)});
-            break;
-        case FL_NODE_CHANNEL:
-            index.push_back({2, item, OrgTreeText(static_cast<CFLChannel*>(node)->name)});
-            break;
-        default:
-            break;
-        }
+    switch (node->GetNodeType()) {
+    case FL_NODE_DEPARTMENT:
+        return OrgTreeText(static_cast<CFLDepartment*>(node)->name);
+    case FL_NODE_DEVICE:
+        return OrgTreeText(static_cast<CFLDevice*>(node)->name);
+    default:
+        return OrgTreeText(static_cast<CFLChannel*>(node)->name);
     }
-    for (HTREEITEM child = tree.TreeFirstChild(item); child != nullptr; child = tree.TreeNextSibling(child))
-        IndexItem(tree, child, index);
 }
 
 // A channel whose device is off line cannot be opened, so it is not offered.
@@ -83,14 +76,28 @@ void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
     lastText.clear();
     results.clear();
     index.clear();
-    // Every top-level item is walked, so that nodes under a second top-level department are found.
-    for (HTREEITEM top = tree.TreeFirstChild(nullptr); top != nullptr; top = tree.TreeNextSibling(top))
-        IndexItem(tree, top, index);
-    channelIds.clear();
-    for (const tagSearchItem& entry : index) {
-        CFLXmlNode* node = tree.TreeNode(entry.item);
-        channelIds.push_back(node->GetNodeType() == FL_NODE_CHANNEL ? static_cast<CFLChannel*>(node)->channelId : -1);
+    names.clear();
+    // The fill's record holds the nodes under every top-level item, so that nodes under a second
+    // top-level department are found.
+    const std::vector<OrgTreeNamedItem>& named = tree.ItemMaps().named;
+    index.reserve(named.size());
+    for (const OrgTreeNamedItem& entry : named) {
+        const std::wstring name = NameOf(entry.node);
+        const std::size_t at = names.size();
+        std::transform(name.begin(), name.end(), std::back_inserter(names), [](wchar_t c) { return std::towlower(c); });
+        const int channelId =
+            entry.node->GetNodeType() == FL_NODE_CHANNEL ? static_cast<CFLChannel*>(entry.node)->channelId : -1;
+        index.push_back(
+            {entry.item, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size()), channelId});
     }
+}
+
+std::vector<HTREEITEM> CDeviceTreeSearch::IndexedItems() const
+{
+    std::vector<HTREEITEM> items;
+    for (const Entry& entry : index)
+        items.push_back(entry.item);
+    return items;
 }
 
 void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
@@ -99,12 +106,13 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
     lastText = lowered;
     cursor = 0;
     results.clear();
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        if (Lowered(index[i].text).find(lowered) == std::wstring::npos)
+    const std::wstring_view all(names);
+    for (const Entry& entry : index) {
+        if (all.substr(entry.nameAt, entry.nameLength).find(lowered) == std::wstring_view::npos)
             continue;
-        if (channelIds[i] >= 0 && ChannelOfOfflineDevice(channelIds[i]))
+        if (entry.channelId >= 0 && ChannelOfOfflineDevice(entry.channelId))
             continue;
-        results.push_back(index[i].item);
+        results.push_back(entry.item);
     }
 }
 

@@ -3,6 +3,7 @@
 // the matches of the last searched text with a cursor that each further search advances and wraps,
 // and the history of searched texts.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -25,7 +26,11 @@ HTREEITEM NextSearchResult(const std::vector<HTREEITEM>& results, int& cursor, H
 
 class CDeviceTreeSearch {
 public:
+    // Takes the index from the items the tree's last fill placed (OrgTreeItemMaps::named), whose
+    // nodes must still be the cache's.
     void RebuildIndex(IOrgTreeTarget& tree);
+    // The indexed items, in the tree's order.
+    std::vector<HTREEITEM> IndexedItems() const;
 
     // The next match of the text (compared in lower case, as a part of the item's name); null when
     // the text is empty or nothing matches. A text that differs from the last one starts over.
@@ -34,15 +39,22 @@ public:
     // Appends a text not searched before; the oldest goes beyond ten. False when it was there.
     bool RememberText(const std::wstring& text);
 
-    const std::vector<tagSearchItem>& Index() const { return index; }
     const std::deque<std::wstring>& History() const { return history; }
 
 private:
+    // A name is a place in one text rather than a string of its own: a large site's index holds
+    // 110,000 names, and one allocation each made the first search wait.
+    struct Entry {
+        HTREEITEM item;
+        std::uint32_t nameAt;
+        std::uint32_t nameLength;
+        int channelId;  // -1 for other nodes: ids, not nodes, outlive a rebuild
+    };
+
     void StartSearch(const std::wstring& lowered);
 
-    std::vector<tagSearchItem> index;
-    // Channel id of each index entry, -1 for other nodes: ids, not nodes, outlive a rebuild.
-    std::vector<int> channelIds;
+    std::vector<Entry> index;
+    std::wstring names;  // every entry's name in lower case, one after the other
     std::vector<HTREEITEM> results;
     int cursor = 0;
     HTREEITEM lastFound = nullptr;

@@ -72,6 +72,12 @@ private:
     mutable std::size_t ordered = 0;  // the leading entries in id order, one per id
 };
 
+// A department, device or channel item the fill placed, and the node it shows.
+struct OrgTreeNamedItem {
+    HTREEITEM item;
+    CFLXmlNode* node;
+};
+
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel
 // id; alarm inputs, server channels and zones by "owner id|number"; iDms channels by their id
 // text. The maps own nothing and keep entries of deleted items until they are cleared.
@@ -85,10 +91,15 @@ struct OrgTreeItemMaps {
     OrgTreeItemMap hostChannels;
     OrgTreeItemMap idms;
     OrgTreeItemMap idmsChannels;
+    // The department, device and channel items in the order the last fill placed them, which is
+    // the tree's order: the search takes its index from here, as walking a large site's tree
+    // control item by item made a person wait for the first search.
+    std::vector<OrgTreeNamedItem> named;
 
     void Clear()
     {
         channels.clear();
+        named.clear();
         for (OrgTreeItemMap* map :
              {&devices, &alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
             map->clear();

@@ -172,6 +172,9 @@ public:
                 return nullptr;
         }
         last = item;
+        if (const int type = node != nullptr ? node->GetNodeType() : -1;
+            type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
+            tree.ItemMaps().named.push_back({item, node});
         return item;
     }
 
@@ -595,6 +598,8 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         return;
     // One repaint when the fill is done, not one per item placed on the page.
     tree->TreeHoldRedraw(true);
+    // Every item left in the tree is placed again below; the rest are deleted.
+    tree->ItemMaps().named.clear();
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

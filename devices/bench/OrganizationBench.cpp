@@ -8,6 +8,7 @@
 #include "SiteGenerator.h"
 
 #include "corvex/Corvex.h"
+#include "devices/DeviceTreeSearch.h"
 #include "devices/MyTreeCtrl.h"
 #include "devices/OrganizationTreeFill.h"
 #include "model/OrganizationCache.h"
@@ -169,6 +170,36 @@ void DeviceTreeRefill(benchmark::State& state)
     state.counters["per_node_us"] = cpu.Median() * 1e6 / Nodes(devices);
 }
 BENCHMARK(DeviceTreeRefill)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The tree's search after the organisation was shown: the first search (the one that meets a new
+// index) against a later search of another text, both with a text a person types to find one
+// recorder, in the same run. The first should answer as the later ones do.
+void DeviceTreeFirstSearch(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    Site site(devices);
+    ShownTree shown(site);
+    shown.Fill();
+    const std::wstring first = L"NVR " + std::to_wstring(devices / 2);
+    const std::wstring later = L"NVR " + std::to_wstring(devices / 3);
+    CpuPerIteration firstCpu;
+    CpuPerIteration laterCpu;
+    for (auto _ : state) {
+        CDeviceTreeSearch search;
+        HTREEITEM found = nullptr;
+        firstCpu.Run([&] {
+            search.RebuildIndex(shown.tree);
+            found = search.FindNext(first);
+        });
+        if (found == nullptr)
+            state.SkipWithError("the first search found nothing");
+        laterCpu.Run([&] { found = search.FindNext(later); });
+        if (found == nullptr)
+            state.SkipWithError("the later search found nothing");
+    }
+    firstCpu.Report(state, laterCpu.Median(), "later_search");
+}
+BENCHMARK(DeviceTreeFirstSearch)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

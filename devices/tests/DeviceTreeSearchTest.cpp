@@ -3,16 +3,34 @@
 
 namespace {
 
-void SearchSite(CFLOrganization* root)
+// What a change of the organisation may make of the search site.
+struct SiteChange {
+    const char* camera1 = "Camera 1";  // renamed
+    bool cam2 = true;                  // removed when false
+    bool gate = false;                 // a recorder added
+    bool archive = false;              // a storage server added, with its channel
+};
+
+void SearchSiteAfter(CFLOrganization* root, const SiteChange& change)
 {
     CFLDepartment* site = Department(1, "Site");
-    site->AddDevice(0, Device("10", "IPC", "Camera 1", {}, 0));
-    site->AddDevice(0, Device("20", "IPC", "CAM-2", {}, 0));
+    site->AddDevice(0, Device("10", "IPC", change.camera1, {}, 0));
+    if (change.cam2)
+        site->AddDevice(0, Device("20", "IPC", "CAM-2", {}, 0));
     site->AddDevice(0, Device("30", "DVR", "Yard recorder", {0}, 300));  // its channel: "Yard recorder-0"
+    if (change.gate)
+        site->AddDevice(0, Device("50", "DVR", "Gate recorder", {0, 1}, 500));
+    if (change.archive)
+        site->AddServer(0, Server("S1", "Archive", {0}));
     root->AddDepartment(0, site);
     CFLDepartment* second = Department(3, "Annex");
     second->AddDevice(0, Device("40", "IPC", "Annex cam", {}, 0));
     root->AddDepartment(0, second);
+}
+
+void SearchSite(CFLOrganization* root)
+{
+    SearchSiteAfter(root, {});
 }
 
 class DeviceTreeSearchTest : public OrgTreeFixture {
@@ -21,7 +39,7 @@ protected:
     {
         OrgTreeFixture::SetUp();
         library.fill = SearchSite;
-        library.online = {{"10", 1}, {"20", 1}, {"30", 1}, {"40", 1}};
+        library.online = {{"10", 1}, {"20", 1}, {"30", 1}, {"40", 1}, {"50", 1}, {"S1", 1}};
         Fill();
         search.RebuildIndex(tree);
     }
@@ -32,18 +50,73 @@ protected:
         return item != nullptr ? tree.TreeText(item) : L"(none)";
     }
 
+    // The department, device and channel items, walked down the tree as it stands.
+    std::vector<HTREEITEM> NamedItemsOfTheTree(HTREEITEM parent = nullptr)
+    {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.TreeFirstChild(parent); item != nullptr; item = tree.TreeNextSibling(item)) {
+            const int type = tree.TreeNode(item)->GetNodeType();
+            if (type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
+                items.push_back(item);
+            const std::vector<HTREEITEM> below = NamedItemsOfTheTree(item);
+            items.insert(items.end(), below.begin(), below.end());
+        }
+        return items;
+    }
+
+    std::vector<std::wstring> IndexedTexts()
+    {
+        std::vector<std::wstring> texts;
+        for (HTREEITEM item : search.IndexedItems())
+            texts.push_back(tree.TreeText(item));
+        return texts;
+    }
+
     CDeviceTreeSearch search;
 };
 
 TEST_F(DeviceTreeSearchTest, IndexHoldsDepartmentsDevicesAndChannelsOfEveryTopLevelItem)
 {
-    std::vector<std::wstring> texts;
-    for (const tagSearchItem& entry : search.Index()) {
-        EXPECT_EQ(entry.searchType, 2);
-        texts.push_back(entry.text);
+    EXPECT_EQ(IndexedTexts(), (std::vector<std::wstring>{L"Site", L"CAM-2", L"Camera 1", L"Yard recorder",
+                                                         L"Yard recorder-0", L"Annex", L"Annex cam"}));
+}
+
+// Each change refills the tree, reusing its items, while an index of the tree before exists: the
+// index taken afresh holds what the tree shows now, in its order, and a search finds that.
+TEST_F(DeviceTreeSearchTest, IndexTakenAfterAChangeHoldsWhatTheTreeShowsNow)
+{
+    const struct {
+        const char* change;
+        SiteChange site;
+        const wchar_t* text;
+        const wchar_t* found;  // the first match, "(none)" when nothing matches
+        const wchar_t* gone;   // a text of the tree before that no longer matches
+    } cases[] = {
+        {"device renamed", {.camera1 = "Front door"}, L"front", L"Front door", L"camera 1"},
+        {"device removed", {.cam2 = false}, L"cam", L"Camera 1", L"cam-2"},
+        {"recorder added before another", {.gate = true}, L"recorder-", L"Gate recorder-0", L"nothing like it"},
+        {"server added with its channel", {.archive = true}, L"archive", L"Archive/0", L"nothing like it"},
+        {"all at once",
+         {.camera1 = "Front door", .cam2 = false, .gate = true, .archive = true},
+         L"r-1",
+         L"Gate recorder-1",
+         L"cam-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(Next(L"cam"), L"CAM-2");  // an index of the site as it was, under way
+        library.fill = [&c](CFLOrganization* root) { SearchSiteAfter(root, c.site); };
+        Fill(false);
+        search.RebuildIndex(tree);
+        EXPECT_EQ(search.IndexedItems(), NamedItemsOfTheTree());
+        EXPECT_EQ(Next(c.text), c.found);
+        EXPECT_EQ(Next(c.gone), L"(none)");
+
+        library.fill = SearchSite;
+        Fill();
+        search.RebuildIndex(tree);
+        EXPECT_EQ(search.IndexedItems(), NamedItemsOfTheTree());
     }
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Site", L"CAM-2", L"Camera 1", L"Yard recorder", L"Yard recorder-0",
-                                                L"Annex", L"Annex cam"}));
 }
 
 TEST_F(DeviceTreeSearchTest, EachSearchJumpsToTheNextMatchAndWraps)

@@ -13,11 +13,12 @@ protected:
     void SetUp() override { SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0); }
     void TearDown() override { SetOrgTreeEnvironment(nullptr, static_cast<IOrgTreeQueries*>(nullptr), 0); }
 
-    // The device tree panel's refill.
-    void Fill()
+    // The device tree panel's refill; some trees refill without clearing their maps first.
+    void Fill(bool clearMaps = true)
     {
         cache.Rebuild();
-        tree.ItemMaps().Clear();
+        if (clearMaps)
+            tree.ItemMaps().Clear();
         FillOrganizationTree(
             {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .showDepartment2 = 1});
     }
