@@ -40,6 +40,11 @@ TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
     const auto* login = reinterpret_cast<const AdminDeviceLogin*>(records + 4504);
     EXPECT_EQ(login->deviceNumber, 1001);
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), 0);
+    // Records given back twice, or never handed out, are refused rather than freed.
+    EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), -1);
+    BYTE own[4764] = {};
+    EXPECT_EQ(Vela_Config_FreeBuffer(handle, own, 1), -1);
+    EXPECT_EQ(Vela_Config_FreeBuffer(handle, nullptr, 0), 0);
 }
 
 TEST_F(SetvaneApi, SystemParametersFillTheServerEntries)

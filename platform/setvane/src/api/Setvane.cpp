@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <sys/mman.h>
 
 #include "../pages/AdminPageDlg.h"
 #include "../pages/RecordPlanPageDlg.h"
@@ -292,9 +293,18 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     if (user == nullptr)
         return USER_NOT_FOUND;
     std::vector<const DeviceInfo*> devices = session->store.DevicesOf(*user);
-    auto* buffer = new (std::nothrow) AdminDeviceRecord[devices.size() == 0 ? 1 : devices.size()];
-    if (buffer == nullptr)
+    // The records take 4,764 bytes a device, tens of megabytes at a large site, and each page is
+    // written once: a page faulted in at its first write cost more than the writing (half a second
+    // at 10,000 devices). The mapping asks for huge pages and has its pages put in by one call;
+    // where either is refused, the pages come as they are written.
+    const std::size_t bytes = sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices.size(), 1);
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
         return -1;
+    ::madvise(pages, bytes, MADV_HUGEPAGE);
+    ::madvise(pages, bytes, MADV_POPULATE_WRITE);
+    session->lentRecords[static_cast<BYTE*>(pages)] = bytes;
+    auto* buffer = static_cast<AdminDeviceRecord*>(pages);
     for (std::size_t i = 0; i < devices.size(); ++i)
         FillDeviceRecord(*devices[i], buffer[i]);
     *records = reinterpret_cast<BYTE*>(buffer);
@@ -308,9 +318,16 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
 int Vela_Config_FreeBuffer(VELA_CONFIG_HANDLE handle, BYTE* records, int count)
 {
     (void)count;
-    if (FindSession(handle) == nullptr)
+    SetvaneSession* session = FindSession(handle);
+    if (session == nullptr)
         return -1;
-    delete[] reinterpret_cast<AdminDeviceRecord*>(records);
+    if (records == nullptr)
+        return 0;
+    const auto lent = session->lentRecords.find(records);
+    if (lent == session->lentRecords.end())
+        return -1;
+    ::munmap(records, lent->second);
+    session->lentRecords.erase(lent);
     return 0;
 }
 

@@ -29,6 +29,8 @@ struct SetvaneSession {
     std::string iconFolder;
     std::string iconNames;
     std::map<int, int> pendingDecoderWindows;
+    // The device records handed out by the login and not given back yet, with their sizes.
+    std::map<BYTE*, std::size_t> lentRecords;
     // The open administration window; it clears this itself when it closes.
     CAdminPageDlg* page = nullptr;
     // The open record-plan or alarm-record-plan page; it clears this itself when it closes.
