@@ -700,6 +700,7 @@ BOOL CPTZControlDlg::PreTranslateMessage(MSG* msg)
 void CPTZControlDlg::SetTourCaption(bool stop)
 {
     tourButton.SetCaption(Text(stop ? L"Stop" : L"Start"));
+    tourCaptionStarts = !stop;
     if (tourButton.GetSafeHwnd() != nullptr)
         tourButton.Invalidate(FALSE);
 }
@@ -826,7 +827,7 @@ bool CPTZControlDlg::ShowsNoChannel(int key)
     for (CSkinCbx* combo : {&presetCombo, &cruiseCombo})
         if (combo->GetSafeHwnd() != nullptr && combo->GetCurSel() != -1)
             return false;
-    return tourButton.Caption() == Text(L"Start");
+    return tourCaptionStarts;
 }
 
 void CPTZControlDlg::ResetForNoChannel()

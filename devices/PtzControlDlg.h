@@ -240,6 +240,9 @@ private:
     int enabled = 0;
     int simulate = 0;
     int tourRunning = 0;
+    // The tour button says "Start": asked at every device event, where translating the word again
+    // looked up the language file each time.
+    bool tourCaptionStarts = false;
     int position = 0;
     int group = 0;
     int skinMode = 0;
