@@ -81,7 +81,16 @@ void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
     // top-level department are found.
     const std::vector<OrgTreeNamedItem>& named = tree.ItemMaps().named;
     index.reserve(named.size());
-    for (const OrgTreeNamedItem& entry : named) {
+    // Room for names of a usual length: a text grown step by step is copied at each step, into
+    // pages the system has to give first. Room not written to takes none.
+    names.reserve(named.size() * 16);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        // The nodes lie apart in memory: each is asked for ahead of its turn, so that the waits
+        // for them overlap.
+        if (i + kAhead < named.size())
+            __builtin_prefetch(named[i + kAhead].node);
+        const OrgTreeNamedItem& entry = named[i];
         const std::wstring name = NameOf(entry.node);
         const std::size_t at = names.size();
         std::transform(name.begin(), name.end(), std::back_inserter(names), [](wchar_t c) { return std::towlower(c); });
