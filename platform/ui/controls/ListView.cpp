@@ -5,6 +5,7 @@
 #include "win/Text.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <numeric>
 
 namespace vela::ui::controls {
@@ -178,6 +179,17 @@ void ListView::HitTest(LVHITTESTINFO& info, bool subItems) const
         info.iSubItem = std::max(0, column);
 }
 
+void ListView::SubItem::SetText(const wchar_t* value)
+{
+    const std::size_t length = value ? wcslen(value) : 0;
+    if (length == 0) {
+        text.reset();
+        return;
+    }
+    text = std::make_unique_for_overwrite<wchar_t[]>(length + 1);
+    std::copy_n(value, length + 1, text.get());
+}
+
 ListView::SubItem& ListView::Sub(Item& item, int subItem)
 {
     if (static_cast<int>(item.subs.size()) <= subItem)
@@ -198,7 +210,7 @@ std::wstring ListView::TextOf(int index, int subItem)
     if (!s)
         return {};
     if (!s->callback)
-        return s->text;
+        return s->Text();
     NMLVDISPINFOW info{};
     wchar_t buffer[260]{};
     info.item.mask = LVIF_TEXT;
@@ -280,7 +292,7 @@ void ListView::SetItemFields(int index, const LVITEMW& in)
     if (in.mask & LVIF_TEXT) {
         SubItem& s = Sub(item, in.iSubItem);
         s.callback = in.pszText == LPSTR_TEXTCALLBACKW;
-        s.text = (!s.callback && in.pszText) ? in.pszText : L"";
+        s.SetText(s.callback ? nullptr : in.pszText);
     }
     if (in.mask & LVIF_IMAGE)
         Sub(item, in.iSubItem).image = in.iImage;
@@ -327,7 +339,7 @@ int ListView::InsertItem(const LVITEMW& in)
         index = 0;
         while (index < Count()) {
             const SubItem* s = SubOf(items_[static_cast<std::size_t>(index)], 0);
-            const int cmp = _wcsicmp(s ? s->text.c_str() : L"", in.pszText);
+            const int cmp = _wcsicmp(s ? s->Text() : L"", in.pszText);
             if (up ? cmp > 0 : cmp < 0)
                 break;
             ++index;

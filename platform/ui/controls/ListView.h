@@ -5,6 +5,7 @@
 #include "controls/Control.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ public:
 
 private:
     struct SubItem {
-        std::wstring text;
+        // Most cells of a wide list hold an image and no text: a text takes a block of its own
+        // only when there is one, and a wide row of cells stays a small block.
+        std::unique_ptr<wchar_t[]> text;
         int image = -1;
         bool callback = false;
+
+        const wchar_t* Text() const { return text ? text.get() : L""; }
+        void SetText(const wchar_t* value);
     };
     struct Item {
         std::vector<SubItem> subs; // one per sub-item index in use

@@ -38,7 +38,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LVM_SETITEMW: {
         auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!item || !Valid(item->iItem))
+        if (!item || !Valid(item->iItem) || item->iSubItem < 0)
             return FALSE;
         SetItemFields(item->iItem, *item);
         if ((item->mask & LVIF_STATE) && item->iSubItem == 0)
@@ -249,7 +249,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (!(find->flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->psz)
                 continue;
             const SubItem* s = SubOf(it, 0);
-            const std::wstring text = s ? s->text : L"";
+            const std::wstring text = s ? s->Text() : L"";
             const std::size_t n2 = wcslen(find->psz);
             if ((find->flags & LVFI_PARTIAL) ? _wcsnicmp(text.c_str(), find->psz, n2) == 0 : _wcsicmp(text.c_str(), find->psz) == 0)
                 return index;

@@ -352,7 +352,35 @@ TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
     bad.mask = LVIF_TEXT;
     bad.iItem = -3;
     EXPECT_FALSE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&bad)));
+    bad.mask = LVIF_TEXT | LVIF_IMAGE;
+    bad.iItem = 0;
+    bad.iSubItem = -1;
+    bad.pszText = const_cast<LPWSTR>(L"nowhere");
+    EXPECT_FALSE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&bad))) << "no cell left of the first";
     EXPECT_EQ(ListCellText(list, 12, 0), L"");
+    // A cell's text replaced, emptied and set again; the image of a cell without text kept.
+    for (const wchar_t* text : {L"a text longer than a few characters", L"", L"x"}) {
+        LVITEMW cell{};
+        cell.iSubItem = 2;
+        cell.pszText = const_cast<LPWSTR>(text);
+        SendMessageW(list, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&cell));
+        EXPECT_EQ(ListCellText(list, 1, 2), text);
+    }
+    LVITEMW image{};
+    image.mask = LVIF_IMAGE;
+    image.iItem = 1;
+    image.iSubItem = 5;
+    image.iImage = 7;
+    EXPECT_TRUE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&image)));
+    image.iImage = -1;
+    image.mask = LVIF_IMAGE | LVIF_TEXT;
+    wchar_t buffer[8] = L"?";
+    image.pszText = buffer;
+    image.cchTextMax = 8;
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image)));
+    EXPECT_EQ(image.iImage, 7);
+    EXPECT_STREQ(buffer, L"");
+    EXPECT_EQ(ListCellText(list, 1, 2), L"x") << "a wider row keeps its cells";
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
