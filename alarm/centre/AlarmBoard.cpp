@@ -67,8 +67,9 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
     head.row = rowCounter;
     std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
     head.channel = -1;
-    head.name = head.ownerName = CString(idms->name);
-    head.deptName = department != nullptr ? CString(department->name) : CString();
+    head.name = CString(idms->name);
+    head.owner = std::make_shared<const tagSourceOwner>(
+        tagSourceOwner{head.name, department != nullptr ? CString(department->name) : CString()});
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -91,8 +92,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = channel->number;
         entry.name = CString(channel->name);
-        entry.ownerName = headCopy.name;
-        entry.deptName = headCopy.deptName;
+        entry.owner = headCopy.owner;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;
         entries.push_back(std::move(entry));
@@ -280,10 +280,10 @@ void CAlarmDlg::RefreshBoardPage()
                 online = onlineOf(entry);
             // A summary tile names its source and department, a kind tile its channel and source.
             if (summary)
-                tile->SetTileInfo(cell.alarmCode, entry.name, entry.deptName, entry.ownerName, online == 1 ? 1 : 0);
+                tile->SetTileInfo(cell.alarmCode, entry.name, entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
             else
-                tile->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : cell.alarmCode, entry.name, entry.ownerName,
-                                  entry.deptName, online == 1 ? 1 : 0);
+                tile->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : cell.alarmCode, entry.name, entry.OwnerName(),
+                                  entry.DeptName(), online == 1 ? 1 : 0);
             const CRect& rect = cell.tileRect;
             tile->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -5,8 +5,10 @@
 #include "mfc/CString.h"
 #include "win/Types.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,69 @@ struct tagSourceCell {
     std::int32_t armState = 0;    // 0 disarmed, 1 armed, 2 request pending
 };
 
+// The cells of one source by key, in ascending key order. A channel's three cells, and the one of a
+// device, input, host or zone, are kept in the entry itself: a large site lists a hundred thousand
+// channels, and a heap block per cell would keep the first show of the list waiting on the
+// allocator. A camera's four or five cells and an iDms channel's 25 go to the heap.
+class tagSourceCells {
+public:
+    struct value_type {
+        std::int32_t first = 0;
+        tagSourceCell second;
+    };
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    iterator begin() { return Data(); }
+    iterator end() { return Data() + count; }
+    const_iterator begin() const { return Data(); }
+    const_iterator end() const { return Data() + count; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+    iterator find(std::int32_t key)
+    {
+        const iterator at = LowerBound(key);
+        return at != end() && at->first == key ? at : end();
+    }
+    const_iterator find(std::int32_t key) const { return const_cast<tagSourceCells*>(this)->find(key); }
+
+    // The cell of the key, made empty when the source has none yet. Like a map's, except that it
+    // moves the cells after it: a reference to another cell does not outlive it.
+    tagSourceCell& operator[](std::int32_t key)
+    {
+        const iterator at = LowerBound(key);
+        if (at != end() && at->first == key)
+            return at->second;
+        const std::size_t index = static_cast<std::size_t>(at - begin());
+        if (count < kInPlace) {
+            std::move_backward(inPlace.begin() + index, inPlace.begin() + count, inPlace.begin() + count + 1);
+            inPlace[index] = value_type{key, {}};
+        } else {
+            if (count == kInPlace)
+                spilled.assign(inPlace.begin(), inPlace.end());
+            spilled.insert(spilled.begin() + static_cast<std::ptrdiff_t>(index), value_type{key, {}});
+        }
+        ++count;
+        return Data()[index].second;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 3;
+
+    value_type* Data() { return count > kInPlace ? spilled.data() : inPlace.data(); }
+    const value_type* Data() const { return count > kInPlace ? spilled.data() : inPlace.data(); }
+    iterator LowerBound(std::int32_t key)
+    {
+        return std::lower_bound(begin(), end(), key,
+                                [](const value_type& cell, std::int32_t k) { return cell.first < k; });
+    }
+
+    std::array<value_type, kInPlace> inPlace{};
+    std::vector<value_type> spilled;  // all the cells, once there are more than kInPlace
+    std::size_t count = 0;
+};
+
 // Entry kinds; 2, 3, 4, 5 and 7 are also the source kinds of alarm tasks.
 enum : int {
     DEVINFO_HOST = 0,
@@ -34,15 +99,31 @@ enum : int {
     DEVINFO_IDMS_CHANNEL = 7,
 };
 
+// The names a source's tiles show beside its own: those of its device, alarm host or iDms and of
+// its department. Made once per group and shared by the group's entries.
+struct tagSourceOwner {
+    CString name;
+    CString deptName;
+};
+
 struct tagDeviceInfoList {
     std::int32_t kind = 0;
     std::int32_t row = 0;  // first list row of the group the entry belongs to
     char id[32] = {};
     std::int32_t channel = 0;
-    std::map<std::int32_t, tagSourceCell> cells;
+    tagSourceCells cells;
     CString name;
-    CString ownerName;
-    CString deptName;
+    std::shared_ptr<const tagSourceOwner> owner;
+
+    const CString& OwnerName() const { return owner ? owner->name : NoName(); }
+    const CString& DeptName() const { return owner ? owner->deptName : NoName(); }
+
+private:
+    static const CString& NoName()
+    {
+        static const CString none;
+        return none;
+    }
 };
 
 struct tagAlarmBmp {

@@ -317,7 +317,9 @@ public:
     int deviceAlarmCount = 0;
     RECT frameRect{};
     RECT savedRect{};
-    std::list<tagDeviceInfoList> entries;
+    // In one block: a large site lists a hundred thousand sources. Pointers into it hold until
+    // the next change of the entries (EntriesChanged).
+    std::vector<tagDeviceInfoList> entries;
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however
     // many sources are listed. Rebuilt at the first look-up after entries were added, removed or

@@ -35,6 +35,28 @@ CString NameText(const char* text)
     return CString(text);
 }
 
+// The members of a source that can have entries: its first kMaxNumbered.
+int Members(int count)
+{
+    return std::clamp(count, 0, kMaxNumbered);
+}
+
+// No fewer than the entries a department's sources can take: what the entries are reserved for,
+// so that a hundred thousand of them are not moved again and again as they are collected.
+std::size_t MostEntriesUnder(CFLXmlNode* department)
+{
+    std::size_t count = 0;
+    for (CFLDepartment* sub : DepartmentsOf(department))
+        count += MostEntriesUnder(sub);
+    for (CFLDevice* device : DevicesOf(department))
+        count += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
+    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
+        count += 1 + Members(alarmHost->GetChannelCount());
+    for (CFLiDms* idms : IDmsOf(department))
+        count += 1 + Members(idms->GetChannelCount());
+    return count;
+}
+
 // Images of a cell kind: in alarm (phase on), armed, disarmed.
 struct CellImages {
     int alarm;
@@ -229,7 +251,12 @@ void CAlarmDlg::CollectDeviceEntries()
     if (deviceInfoList.GetSafeHwnd() != nullptr)
         deviceInfoList.DeleteAllItems();
     // Devices, hosts and iDms placed directly under the root are not listed.
-    for (CFLDepartment* department : DepartmentsOf(cache))
+    const std::vector<CFLDepartment*> departments = DepartmentsOf(cache);
+    std::size_t most = 0;
+    for (CFLDepartment* department : departments)
+        most += MostEntriesUnder(department);
+    entries.reserve(most);
+    for (CFLDepartment* department : departments)
         CollectDepartmentEntries(department);
 }
 
@@ -262,7 +289,8 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
     if (cache == nullptr || device == nullptr)
         return;
     const CString deviceName = NameText(device->name);
-    const CString deptName = department != nullptr ? NameText(department->name) : CString();
+    const auto owner = std::make_shared<const tagSourceOwner>(
+        tagSourceOwner{deviceName, department != nullptr ? NameText(department->name) : CString()});
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
         entry.kind = kind;
@@ -270,8 +298,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         std::memcpy(entry.id, device->deviceId, sizeof entry.id);
         entry.id[sizeof entry.id - 1] = '\0';
         entry.channel = channel;
-        entry.ownerName = deviceName;
-        entry.deptName = deptName;
+        entry.owner = owner;
         return entry;
     };
     auto cell = [](int code) {
@@ -370,8 +397,9 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.name = head.ownerName = NameText(alarmHost->name);
-    head.deptName = department != nullptr ? NameText(department->name) : CString();
+    head.name = NameText(alarmHost->name);
+    head.owner = std::make_shared<const tagSourceOwner>(
+        tagSourceOwner{head.name, department != nullptr ? NameText(department->name) : CString()});
     tagSourceCell owner;
     owner.alarmCode = 7;
     head.cells[kCellKeyOwner] = owner;
@@ -392,8 +420,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = number;
         entry.name = NameText(zone->name);
-        entry.ownerName = headCopy.name;
-        entry.deptName = headCopy.deptName;
+        entry.owner = headCopy.owner;
         tagSourceCell cell;
         cell.alarmCode = 8;
         entry.cells[kCellKeyZone] = cell;

@@ -92,8 +92,10 @@ TEST_F(AlarmBoard, TheBoardFillsTheListAreaWithWholeCellsAndPagesItsTiles)
         EXPECT_EQ(tile->kind, 7);
     // In list order: the car park's cameras (a sub-department) first.
     ASSERT_GE(dialog->entries.size(), 2u);
-    const tagSourceCell& first = dialog->entries.front().cells.at(0);
-    EXPECT_EQ(CRect(first.tileRect), CRect(area.left, area.top, area.left + 100, area.top + 100)) << "90 + 40 / 4";
+    const auto first = dialog->entries.front().cells.find(0);
+    ASSERT_NE(first, dialog->entries.front().cells.end());
+    EXPECT_EQ(CRect(first->second.tileRect), CRect(area.left, area.top, area.left + 100, area.top + 100))
+        << "90 + 40 / 4";
     tagSourceCell* second = Cell("1006", DEVINFO_IPC, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(CRect(second->tileRect), CRect(area.left + 100, area.top, area.left + 200, area.top + 100));

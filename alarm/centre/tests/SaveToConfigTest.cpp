@@ -255,7 +255,7 @@ protected:
         site.corvex->SetAlarmArming(&request, 1);
     }
 
-    CSaveToConfig& Prepare(std::list<tagDeviceInfoList> sources)
+    CSaveToConfig& Prepare(std::vector<tagDeviceInfoList> sources)
     {
         dialog->SendMessage(WM_COMMAND, ID_ALARM_SAVE_TO_CONFIG);
         // The sources are the list's as it is when Save is pressed.

@@ -1,0 +1,71 @@
+// The cells of a source: kept by key in ascending order, in the entry while few, on the heap
+// beyond, with nothing lost or reordered on the way.
+
+#include "alarm/centre/AlarmCentreRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<int> Keys(const tagSourceCells& cells)
+{
+    std::vector<int> keys;
+    for (const auto& [key, cell] : cells)
+        keys.push_back(key);
+    return keys;
+}
+
+TEST(SourceCells, KeepEveryCellByKeyInOrderAsTheyGrow)
+{
+    std::vector<int> idms;
+    for (int code : kIDmsAlarmCodes)
+        idms.push_back(code + 6);
+    std::reverse(idms.begin(), idms.end());
+    const struct {
+        const char* name;
+        std::vector<int> order;  // the keys in the order they are made
+    } cases[] = {
+        {"a channel", {kCellKeyMotion, kCellKeyCover, kCellKeyLoss}},
+        {"a camera with an input", {kCellKeyOwner, kCellKeyMotion, kCellKeyCover, kCellKeyLoss, kCellKeyExternal}},
+        {"made backwards", {kCellKeyZone, kCellKeyExternal, kCellKeyCover, kCellKeyLoss, kCellKeyMotion}},
+        {"an iDms channel, backwards", idms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tagSourceCells cells;
+        std::vector<int> made;
+        for (int key : c.order) {
+            cells[key].alarmCode = 1000 + key;
+            made.push_back(key);
+            std::vector<int> sorted = made;
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(Keys(cells), sorted) << "after key " << key;
+            for (int earlier : made) {
+                const auto found = cells.find(earlier);
+                ASSERT_NE(found, cells.end()) << earlier;
+                EXPECT_EQ(found->second.alarmCode, 1000 + earlier) << "key " << earlier << " after key " << key;
+            }
+        }
+        EXPECT_EQ(cells.size(), c.order.size());
+        EXPECT_EQ(cells.find(-1), cells.end());
+        EXPECT_EQ(cells.find(999), cells.end());
+        // Asking again for a cell it has neither adds one nor clears it.
+        cells[c.order.front()].armState = 1;
+        EXPECT_EQ(cells.size(), c.order.size());
+        EXPECT_EQ(cells.find(c.order.front())->second.alarmCode, 1000 + c.order.front());
+
+        // A copy is a source of its own.
+        tagSourceCells copy = cells;
+        copy[c.order.back()].alarmCode = 7;
+        copy[-5].alarmCode = 7;
+        EXPECT_EQ(cells.find(c.order.back())->second.alarmCode, 1000 + c.order.back());
+        EXPECT_EQ(cells.find(-5), cells.end());
+        EXPECT_EQ(copy.size(), cells.size() + 1);
+        EXPECT_EQ(copy.begin()->first, -5);
+    }
+}
+
+}  // namespace
