@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -344,6 +345,16 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
     LoadBitmapFiles(store, store.collectedFiles, programFolder, L"bmp\\", pack);
     AddPendingPack(store, pack, programFolder, L"bmp\\");
     return true;
+}
+
+void TakeSkinBitmaps(SkinBitmapStore& into, SkinBitmapStore& from)
+{
+    std::scoped_lock guard(into.lock, from.lock);
+    for (auto& [name, bitmap] : from.bitmaps)
+        Keep(into, name, std::exchange(bitmap, nullptr));
+    from.bitmaps.clear();
+    std::move(from.pendingPacks.begin(), from.pendingPacks.end(), std::back_inserter(into.pendingPacks));
+    from.pendingPacks.clear();
 }
 
 void WritePendingPacks(SkinBitmapStore& store)

@@ -66,6 +66,11 @@ bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store);
 // be built from it.
 bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store);
 
+// Moves every bitmap of `from`, and the packs it left to write, into `into`, as loading `from`'s
+// folder into `into` would have: a name `into` holds already takes `from`'s bitmap. For a folder
+// loaded on another thread into a store of its own while `into` serves the splash.
+void TakeSkinBitmaps(SkinBitmapStore& into, SkinBitmapStore& from);
+
 // Writes the packs the loads left, in their order, on a worker thread: packing the 70 MB skin
 // folder was most of the first start before the login dialog. The store waits for it when it ends.
 void WritePendingPacks(SkinBitmapStore& store);

@@ -211,3 +211,40 @@ TEST_F(SkinBitmapsTest, MissingFoldersGiveEmptyPacksAndUnreadableFilesEmptyEntri
     EXPECT_FALSE(PackBitmapFiles(temp.Path() + L"no\\such\\Some.ini", {}, temp.Path(), L"bmp\\"));
     EXPECT_FALSE(LoadBitmapPack(store, temp.Path() + L"no-such.ini"));
 }
+
+// The skin folder loaded into a store of its own and then taken leaves the map, and the packs to
+// write, as loading it after the splash's folder does: a name both folders hold keeps the skin
+// folder's bitmap and the splash folder's one is released.
+TEST_F(SkinBitmapsTest, AFolderLoadedApartAndTakenIsTheFolderLoadedAfter)
+{
+    std::filesystem::copy_file(temp.Native("bmp/button.bmp"), temp.Native("LoginWait/button.bmp"));
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), store));
+    HBITMAP splashButton = store.Find(L"button.bmp");
+    ASSERT_TRUE(IsLiveBitmap(splashButton));
+    HBITMAP skinButton = nullptr;
+    {
+        SkinBitmapStore skin;
+        ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), skin));
+        skinButton = skin.Find(L"button.bmp");
+        TakeSkinBitmaps(store, skin);
+        EXPECT_TRUE(skin.bitmaps.empty());
+    }
+    EXPECT_EQ(store.Find(L"button.bmp"), skinButton);
+    EXPECT_TRUE(IsLiveBitmap(skinButton)) << "kept although the store it was loaded into is gone";
+    EXPECT_FALSE(IsLiveBitmap(splashButton));
+    EXPECT_TRUE(IsLiveBitmap(store.Find(L"LoginWait_C.bmp")));
+
+    SkinBitmapStore sequential;
+    ASSERT_TRUE(LoadSplashBitmaps(temp.Path(), sequential));
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), sequential));
+    std::set<CString> expected;
+    for (const auto& [name, bitmap] : sequential.bitmaps)
+        expected.insert(name);
+    EXPECT_EQ(Names(), expected);
+
+    WritePendingPacks(store);
+    WaitForPendingPacks(store);
+    EXPECT_EQ(PackNames(temp.Path() + L"LoginWait.ini"),
+              (std::vector<std::string>{"", "LoginWait_C.bmp", "button.bmp"}));
+    EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
+}

@@ -432,6 +432,12 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
     const CString folder = GetModulePathInfo().folder;
+    // The skin folder's hundreds of files are looked over while the language is read and the
+    // splash is drawn, into a store of its own: the splash takes its bitmaps meanwhile. Its
+    // bitmaps join the map after the splash's, as loading them then would have left them.
+    SkinBitmapStore skinFolder;
+    std::future<bool> skinLoaded =
+        std::async(std::launch::async, [&skinFolder, folder] { return LoadSkinBitmaps(folder, skinFolder); });
 
     monitors = NumberMonitors();
 
@@ -477,7 +483,8 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     LoadLocalConfig(folder, stored >= 1 ? &record : nullptr, settings);
     loginBrush = CreateSolidBrush(settings.loginColor);
     ShowSplashStep(1);
-    LoadSkinBitmaps(folder, skinBitmaps);
+    skinLoaded.get();
+    TakeSkinBitmaps(skinBitmaps, skinFolder);
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
     InitCommonControlsEx(&controls);
