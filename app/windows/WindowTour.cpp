@@ -56,10 +56,12 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -567,13 +569,26 @@ public:
         }
         ui.Click(row);
         ui.Pump();
-        // Its first minute only, to the "To" picker: its hours one down, its minutes one up.
-        if (HWND to = ShownControl(module, IDC_DOWNLOAD_END_TIME)) {
+        // Its first minute only: the "To" picker stepped field by field to a minute after "From".
+        // A field's arrows wrap within the field, so a fixed "hours one down" taken in the first
+        // hour of the day went to 23 and asked for hours not yet recorded.
+        HWND from = ShownControl(module, IDC_DOWNLOAD_START_TIME);
+        HWND to = ShownControl(module, IDC_DOWNLOAD_END_TIME);
+        SYSTEMTIME begin{}, end{};
+        if (from != nullptr && to != nullptr &&
+            SendMessageW(from, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&begin)) == GDT_VALID &&
+            SendMessageW(to, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&end)) == GDT_VALID) {
+            const int target = std::min(begin.wHour * 3600 + begin.wMinute * 60 + begin.wSecond + 60, 24 * 3600 - 1);
+            const int steps[] = {target / 3600 - end.wHour, target / 60 % 60 - end.wMinute, target % 60 - end.wSecond};
             RECT box{};
             GetWindowRect(to, &box);
             ui.Click(POINT{box.left + 8, (box.top + box.bottom) / 2});
-            for (UINT key : {VK_DOWN, VK_RIGHT, VK_UP})
-                ui.PressKey(key);
+            for (std::size_t field = 0; field < std::size(steps); ++field) {
+                if (field > 0)
+                    ui.PressKey(VK_RIGHT);
+                for (int n = 0; n < std::abs(steps[field]); ++n)
+                    ui.PressKey(steps[field] < 0 ? VK_DOWN : VK_UP);
+            }
             ui.Pump();
         }
         ClickControl(module, IDC_DL_START);
