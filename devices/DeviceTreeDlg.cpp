@@ -439,10 +439,6 @@ void CDeviceTreeDlg::Search()
 {
     CString text;
     GetDlgItemText(IDC_DEVICE_TREE_SEARCH_BOX, text);
-    if (searchIndexStale) {
-        search.RebuildIndex(tree);
-        searchIndexStale = false;
-    }
     HTREEITEM found = search.FindNext(std::wstring(text.GetString()));
     if (found == nullptr) {
         SkinPrompt(this, L"Can't find next!", MB_ICONEXCLAMATION);
@@ -471,12 +467,10 @@ void CDeviceTreeDlg::OnSearchBoxDropDown()
 
 void CDeviceTreeDlg::RebuildSearchIndex()
 {
-    // Items unchanged since the index was taken keep it, and a search under way its place. The
-    // index itself is taken at the next search: at 100,000 channels its names are 10 MB that only
-    // a search reads.
+    // Items unchanged since the index was taken keep it, and a search under way its place.
     if (shownGeneration.has_value() && indexedGeneration == shownGeneration)
         return;
-    searchIndexStale = true;
+    search.BeginIndex(tree);
     indexedGeneration = shownGeneration;
 }
 

@@ -193,7 +193,6 @@ private:
     // none before the first fill.
     std::optional<std::uint64_t> shownGeneration;
     std::optional<std::uint64_t> indexedGeneration;
-    bool searchIndexStale = false;  // the tree changed since the search index was taken
     // The drag of a tree item onto a pane.
     int dragging = 0;
     std::unique_ptr<CImageList> dragImage;

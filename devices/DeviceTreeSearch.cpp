@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
-#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
+#include "win/Utf.h"
 
 namespace {
 
@@ -20,16 +21,14 @@ std::wstring Lowered(std::wstring text)
     return text;
 }
 
-std::wstring NameOf(CFLXmlNode* node)
+// Whether a text holds a character no name can: the names' UTF-8 stands for characters, and
+// such a character would stand as U+FFFD there.
+bool HoldsNoCharacter(std::wstring_view text)
 {
-    switch (node->GetNodeType()) {
-    case FL_NODE_DEPARTMENT:
-        return OrgTreeText(static_cast<CFLDepartment*>(node)->name);
-    case FL_NODE_DEVICE:
-        return OrgTreeText(static_cast<CFLDevice*>(node)->name);
-    default:
-        return OrgTreeText(static_cast<CFLChannel*>(node)->name);
-    }
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        const auto code = static_cast<char32_t>(c);
+        return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF);
+    });
 }
 
 // A channel whose device is off line cannot be opened, so it is not offered.
@@ -71,41 +70,51 @@ HTREEITEM NextSearchResult(const std::vector<HTREEITEM>& results, int& cursor, H
     return lastFound;
 }
 
-void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
+CDeviceTreeSearch::Index CDeviceTreeSearch::TakeIndex(std::shared_ptr<const OrgTreeFillRecord> record)
 {
-    lastText.clear();
-    results.clear();
-    index.clear();
-    names.clear();
-    // The fill's record holds the nodes under every top-level item, so that nodes under a second
-    // top-level department are found.
-    const std::vector<OrgTreeNamedItem>& named = tree.ItemMaps().named;
-    index.reserve(named.size());
-    // Room for names of a usual length: a text grown step by step is copied at each step, into
-    // pages the system has to give first. Room not written to takes none.
-    names.reserve(named.size() * 16);
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        // The nodes lie apart in memory: each is asked for ahead of its turn, so that the waits
-        // for them overlap.
-        if (i + kAhead < named.size())
-            __builtin_prefetch(named[i + kAhead].node);
-        const OrgTreeNamedItem& entry = named[i];
-        const std::wstring name = NameOf(entry.node);
-        const std::size_t at = names.size();
-        std::transform(name.begin(), name.end(), std::back_inserter(names), [](wchar_t c) { return std::towlower(c); });
-        const int channelId =
-            entry.node->GetNodeType() == FL_NODE_CHANNEL ? static_cast<CFLChannel*>(entry.node)->channelId : -1;
-        index.push_back(
-            {entry.item, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size()), channelId});
+    Index taken;
+    taken.nameEnds.reserve(record->items.size());
+    taken.names.reserve(record->names.size());
+    const std::string_view names(record->names);
+    for (const OrgTreeNamedItem& item : record->items) {
+        // In lower case as the tree shows the name: wide, a malformed byte as U+FFFD.
+        std::wstring name = Utf8ToWide(names.substr(item.nameAt, item.nameLength));
+        std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towlower(c); });
+        taken.names += WideToUtf8(name);
+        taken.nameEnds.push_back(static_cast<std::uint32_t>(taken.names.size()));
     }
+    taken.record = std::move(record);
+    return taken;
 }
 
-std::vector<HTREEITEM> CDeviceTreeSearch::IndexedItems() const
+void CDeviceTreeSearch::BeginIndex(IOrgTreeTarget& tree)
 {
+    pending = std::async(std::launch::async, &CDeviceTreeSearch::TakeIndex,
+                         std::shared_ptr<const OrgTreeFillRecord>(tree.ItemMaps().named));
+}
+
+void CDeviceTreeSearch::RebuildIndex(IOrgTreeTarget& tree)
+{
+    BeginIndex(tree);
+    pending.wait();
+}
+
+void CDeviceTreeSearch::TakeReadyIndex()
+{
+    if (!pending.valid())
+        return;
+    index = pending.get();
+    lastText.clear();
+    results.clear();
+}
+
+std::vector<HTREEITEM> CDeviceTreeSearch::IndexedItems()
+{
+    TakeReadyIndex();
     std::vector<HTREEITEM> items;
-    for (const Entry& entry : index)
-        items.push_back(entry.item);
+    if (index.record != nullptr)
+        for (const OrgTreeNamedItem& item : index.record->items)
+            items.push_back(item.item);
     return items;
 }
 
@@ -115,13 +124,20 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
     lastText = lowered;
     cursor = 0;
     results.clear();
-    const std::wstring_view all(names);
-    for (const Entry& entry : index) {
-        if (all.substr(entry.nameAt, entry.nameLength).find(lowered) == std::wstring_view::npos)
+    if (index.record == nullptr || HoldsNoCharacter(lowered))
+        return;
+    // A text's UTF-8 lies within a name's exactly where its characters lie within the name's.
+    const std::string text = WideToUtf8(lowered);
+    const std::string_view names(index.names);
+    const std::vector<OrgTreeNamedItem>& items = index.record->items;
+    std::uint32_t nameAt = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::uint32_t nameEnd = index.nameEnds[i];
+        const bool matches = names.substr(nameAt, nameEnd - nameAt).find(text) != std::string_view::npos;
+        nameAt = nameEnd;
+        if (!matches || (items[i].channelId >= 0 && ChannelOfOfflineDevice(items[i].channelId)))
             continue;
-        if (entry.channelId >= 0 && ChannelOfOfflineDevice(entry.channelId))
-            continue;
-        results.push_back(entry.item);
+        results.push_back(items[i].item);
     }
 }
 
@@ -129,6 +145,7 @@ HTREEITEM CDeviceTreeSearch::FindNext(const std::wstring& text)
 {
     if (text.empty())
         return nullptr;
+    TakeReadyIndex();
     const std::wstring lowered = Lowered(text);
     if (lowered != lastText || results.empty())
         StartSearch(lowered);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,16 @@ HTREEITEM NextSearchResult(const std::vector<HTREEITEM>& results, int& cursor, H
 
 class CDeviceTreeSearch {
 public:
-    // Takes the index from the items the tree's last fill placed (OrgTreeItemMaps::named), whose
-    // nodes must still be the cache's.
+    // Starts taking the index from the record of the tree's last fill, on a worker thread: done
+    // after the fill, it is ready before a person has typed a text, and the first search costs
+    // what a later one does. The next search (or IndexedItems) takes it, waiting for it when it
+    // is not ready; a search under way starts over then. The record is the fill's own: the
+    // worker reaches nothing else.
+    void BeginIndex(IOrgTreeTarget& tree);
+    // BeginIndex, and waits until the index is ready.
     void RebuildIndex(IOrgTreeTarget& tree);
     // The indexed items, in the tree's order.
-    std::vector<HTREEITEM> IndexedItems() const;
+    std::vector<HTREEITEM> IndexedItems();
 
     // The next match of the text (compared in lower case, as a part of the item's name); null when
     // the text is empty or nothing matches. A text that differs from the last one starts over.
@@ -42,19 +49,22 @@ public:
     const std::deque<std::wstring>& History() const { return history; }
 
 private:
-    // A name is a place in one text rather than a string of its own: a large site's index holds
-    // 110,000 names, and one allocation each made the first search wait.
-    struct Entry {
-        HTREEITEM item;
-        std::uint32_t nameAt;
-        std::uint32_t nameLength;
-        int channelId;  // -1 for other nodes: ids, not nodes, outlive a rebuild
+    // The names are in lower case and UTF-8, one after the other in one text, rather than a string
+    // each: a large site's index holds 110,000 names.
+    struct Index {
+        std::shared_ptr<const OrgTreeFillRecord> record;  // the items and their channel ids
+        std::string names;
+        std::vector<std::uint32_t> nameEnds;  // the record's item i is named names[end(i - 1), end(i))
     };
 
+    static Index TakeIndex(std::shared_ptr<const OrgTreeFillRecord> record);
+    // Takes the index the worker made, if there is one.
+    void TakeReadyIndex();
     void StartSearch(const std::wstring& lowered);
 
-    std::vector<Entry> index;
-    std::wstring names;  // every entry's name in lower case, one after the other
+    Index index;
+    // The index being taken on the worker thread; replaced or destroyed, it waits for its end.
+    std::future<Index> pending;
     std::vector<HTREEITEM> results;
     int cursor = 0;
     HTREEITEM lastFound = nullptr;

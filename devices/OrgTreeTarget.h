@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -72,10 +74,22 @@ private:
     mutable std::size_t ordered = 0;  // the leading entries in id order, one per id
 };
 
-// A department, device or channel item the fill placed, and the node it shows.
+// A department, device or channel item the fill placed, with what the search needs of its node,
+// copied while the fill has the node at hand: the search's index is taken on another thread, which
+// must not reach into the organisation's nodes.
 struct OrgTreeNamedItem {
     HTREEITEM item;
-    CFLXmlNode* node;
+    std::uint32_t nameAt;  // the node's name, as it holds it (UTF-8), in OrgTreeFillRecord::names
+    std::uint32_t nameLength;
+    int channelId;  // -1 for departments and devices
+};
+
+// The department, device and channel items in the order a fill placed them, which is the tree's
+// order. Written by that fill alone: the next one starts a record of its own, so that one being
+// read elsewhere is never changed under its reader.
+struct OrgTreeFillRecord {
+    std::vector<OrgTreeNamedItem> items;
+    std::string names;  // the items' names, one after the other
 };
 
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel
@@ -91,15 +105,14 @@ struct OrgTreeItemMaps {
     OrgTreeItemMap hostChannels;
     OrgTreeItemMap idms;
     OrgTreeItemMap idmsChannels;
-    // The department, device and channel items in the order the last fill placed them, which is
-    // the tree's order: the search takes its index from here, as walking a large site's tree
-    // control item by item made a person wait for the first search.
-    std::vector<OrgTreeNamedItem> named;
+    // The last fill's record: the search takes its index from here, as walking a large site's
+    // tree control item by item made a person wait for the first search.
+    std::shared_ptr<OrgTreeFillRecord> named = std::make_shared<OrgTreeFillRecord>();
 
     void Clear()
     {
         channels.clear();
-        named.clear();
+        named = std::make_shared<OrgTreeFillRecord>();
         for (OrgTreeItemMap* map :
              {&devices, &alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
             map->clear();

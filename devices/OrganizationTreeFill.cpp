@@ -1,6 +1,8 @@
 #include "devices/OrganizationTreeFill.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -172,9 +174,7 @@ public:
                 return nullptr;
         }
         last = item;
-        if (const int type = node != nullptr ? node->GetNodeType() : -1;
-            type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
-            tree.ItemMaps().named.push_back({item, node});
+        Record(item, node);
         return item;
     }
 
@@ -194,6 +194,30 @@ public:
     }
 
 private:
+    void Record(HTREEITEM item, CFLXmlNode* node)
+    {
+        std::string_view name;
+        int channelId = -1;
+        switch (node != nullptr ? node->GetNodeType() : -1) {
+        case FL_NODE_DEPARTMENT:
+            name = FieldText(static_cast<CFLDepartment*>(node)->name);
+            break;
+        case FL_NODE_DEVICE:
+            name = FieldText(static_cast<CFLDevice*>(node)->name);
+            break;
+        case FL_NODE_CHANNEL:
+            name = FieldText(static_cast<CFLChannel*>(node)->name);
+            channelId = static_cast<CFLChannel*>(node)->channelId;
+            break;
+        default:
+            return;
+        }
+        OrgTreeFillRecord& record = *tree.ItemMaps().named;
+        record.items.push_back({item, static_cast<std::uint32_t>(record.names.size()),
+                                static_cast<std::uint32_t>(name.size()), channelId});
+        record.names += name;
+    }
+
     IOrgTreeTarget& tree;
     HTREEITEM parent;
     HTREEITEM last = nullptr;
@@ -598,8 +622,9 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         return;
     // One repaint when the fill is done, not one per item placed on the page.
     tree->TreeHoldRedraw(true);
-    // Every item left in the tree is placed again below; the rest are deleted.
-    tree->ItemMaps().named.clear();
+    // Every item left in the tree is placed again below; the rest are deleted. The record is a new
+    // one: the search may still be taking its index from the last.
+    tree->ItemMaps().named = std::make_shared<OrgTreeFillRecord>();
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

@@ -18,11 +18,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,7 +176,9 @@ BENCHMARK(DeviceTreeRefill)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::
 
 // The tree's search after the organisation was shown: the first search (the one that meets a new
 // index) against a later search of another text, both with a text a person types to find one
-// recorder, in the same run. The first should answer as the later ones do.
+// recorder, in the same run. The index is taken on a worker thread after the fill, ready before a
+// person has typed anything: the first search should answer as the later ones do. The worker's
+// time from the fill to the ready index is given beside (wall clock).
 void DeviceTreeFirstSearch(benchmark::State& state)
 {
     const int devices = static_cast<int>(state.range(0));
@@ -184,13 +189,14 @@ void DeviceTreeFirstSearch(benchmark::State& state)
     const std::wstring later = L"NVR " + std::to_wstring(devices / 3);
     CpuPerIteration firstCpu;
     CpuPerIteration laterCpu;
+    std::vector<double> indexWall;
     for (auto _ : state) {
         CDeviceTreeSearch search;
         HTREEITEM found = nullptr;
-        firstCpu.Run([&] {
-            search.RebuildIndex(shown.tree);
-            found = search.FindNext(first);
-        });
+        const auto from = std::chrono::steady_clock::now();
+        search.RebuildIndex(shown.tree);
+        indexWall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        firstCpu.Run([&] { found = search.FindNext(first); });
         if (found == nullptr)
             state.SkipWithError("the first search found nothing");
         laterCpu.Run([&] { found = search.FindNext(later); });
@@ -198,6 +204,8 @@ void DeviceTreeFirstSearch(benchmark::State& state)
             state.SkipWithError("the later search found nothing");
     }
     firstCpu.Report(state, laterCpu.Median(), "later_search");
+    std::nth_element(indexWall.begin(), indexWall.begin() + indexWall.size() / 2, indexWall.end());
+    state.counters["index_worker_ms"] = indexWall[indexWall.size() / 2] * 1e3;
 }
 BENCHMARK(DeviceTreeFirstSearch)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 

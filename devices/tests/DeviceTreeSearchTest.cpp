@@ -81,8 +81,9 @@ TEST_F(DeviceTreeSearchTest, IndexHoldsDepartmentsDevicesAndChannelsOfEveryTopLe
                                                          L"Yard recorder-0", L"Annex", L"Annex cam"}));
 }
 
-// Each change refills the tree, reusing its items, while an index of the tree before exists: the
-// index taken afresh holds what the tree shows now, in its order, and a search finds that.
+// Each change refills the tree, reusing its items, while an index of the tree before exists and
+// another of it is being taken: the index taken afresh holds what the tree shows now, in its
+// order, and a search finds that.
 TEST_F(DeviceTreeSearchTest, IndexTakenAfterAChangeHoldsWhatTheTreeShowsNow)
 {
     const struct {
@@ -104,12 +105,13 @@ TEST_F(DeviceTreeSearchTest, IndexTakenAfterAChangeHoldsWhatTheTreeShowsNow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
-        ASSERT_EQ(Next(L"cam"), L"CAM-2");  // an index of the site as it was, under way
+        ASSERT_EQ(Next(L"cam"), L"CAM-2");  // an index of the site as it was, a search under way
+        search.BeginIndex(tree);            // and another being taken while the change comes
         library.fill = [&c](CFLOrganization* root) { SearchSiteAfter(root, c.site); };
         Fill(false);
-        search.RebuildIndex(tree);
+        search.BeginIndex(tree);
+        EXPECT_EQ(Next(c.text), c.found);  // the first search waits for the index
         EXPECT_EQ(search.IndexedItems(), NamedItemsOfTheTree());
-        EXPECT_EQ(Next(c.text), c.found);
         EXPECT_EQ(Next(c.gone), L"(none)");
 
         library.fill = SearchSite;
@@ -130,6 +132,38 @@ TEST_F(DeviceTreeSearchTest, EachSearchJumpsToTheNextMatchAndWraps)
     EXPECT_EQ(Next(L"yard recorder-"), L"Yard recorder-0");  // a single match is found again
     EXPECT_EQ(Next(L"nothing like it"), L"(none)");
     EXPECT_EQ(Next(L""), L"(none)");
+}
+
+// Names beyond ASCII, and one with a byte that is no UTF-8, which the tree shows as U+FFFD.
+TEST_F(DeviceTreeSearchTest, TextsMatchNamesCharacterByCharacter)
+{
+    library.fill = [](CFLOrganization* root) {
+        SearchSite(root);
+        CFLDepartment* more = Department(4, "Lobby");
+        more->AddDevice(0, Device("60", "IPC",
+                                  "Caf\xc3\xa9 \xc3\x91"
+                                  "and\xc3\xba",
+                                  {}, 0));
+        more->AddDevice(0, Device("70", "IPC", "Bad\xff name", {}, 0));
+        root->AddDepartment(0, more);
+    };
+    library.online["60"] = library.online["70"] = 1;
+    Fill();
+    search.RebuildIndex(tree);
+    const struct {
+        const wchar_t* text;
+        const wchar_t* found;
+    } cases[] = {
+        {L"f\u00e9 \u00d1AND\u00fa", L"Caf\u00e9 \u00d1and\u00fa"},
+        {L"\u00e9", L"Caf\u00e9 \u00d1and\u00fa"},
+        {L"\u00c3", L"(none)"},  // a character whose code is the first byte of another's
+        {L"\ufffd n", L"Bad\ufffd name"},
+        {L"\xd800", L"(none)"},  // no name holds a lone surrogate, though U+FFFD stands for it in UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        EXPECT_EQ(Next(c.text), c.found);
+    }
 }
 
 TEST_F(DeviceTreeSearchTest, ChannelsOfOfflineDevicesNeverMatch)
