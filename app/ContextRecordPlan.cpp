@@ -14,15 +14,9 @@ class ContextRecordPlanHost final : public IRecordPlanHost {
 public:
     explicit ContextRecordPlanHost(CCoreContext& context) : context(context) {}
 
-    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out) override
     {
-        std::vector<DeviceChannelCount*> entries;
-        context.OrganizationCache().ListDeviceChannelCounts(entries);
-        out.reserve(out.size() + entries.size());
-        for (DeviceChannelCount* entry : entries) {
-            out.push_back({entry->deviceId, entry->channelCount});
-            delete entry;
-        }
+        context.OrganizationCache().ListDeviceChannelCounts(out);
     }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
     {

@@ -301,7 +301,7 @@ void RecordPlanService::SchedulePass()
         std::lock_guard<std::mutex> guard(planLock);
         plans = recordPlans;
     }
-    std::vector<RecordPlanChannelCount> devices;
+    std::vector<DeviceChannelCount> devices;
     host->ListDeviceChannelCounts(devices);
     DWORD owed = 0;
     auto pace = [&](DWORD milliseconds) {
@@ -312,7 +312,7 @@ void RecordPlanService::SchedulePass()
         owed = 0;
         return Pause(scheduler, slice);
     };
-    for (const RecordPlanChannelCount& device : devices) {
+    for (const DeviceChannelCount& device : devices) {
         for (int channel = 0; channel < device.channelCount; ++channel) {
             if (scheduler.stop)
                 return;
@@ -334,23 +334,22 @@ void RecordPlanService::SchedulePass()
         reloadDue = true;
 }
 
-DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::string& deviceId, int channel)
+DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const char* deviceId, int channel)
 {
     LogicChannelStatus status;
     std::memset(&status, 0, sizeof status);
-    if (host->QueryChannelStatus(deviceId.c_str(), channel, &status) < 0)
+    if (host->QueryChannelStatus(deviceId, channel, &status) < 0)
         return kOtherChannelPauseMs;
 
     if (status.recordType >= 3) {
         if (status.timedStart > 0 && PlatformTime() - status.timedStart > std::int64_t{status.durationMinutes} * 60)
-            Queue(false, MakeRequest(deviceId.c_str(), channel, status.recordType, status.durationMinutes,
-                                     status.fileStart));
+            Queue(false, MakeRequest(deviceId, channel, status.recordType, status.durationMinutes, status.fileStart));
         return kPlannedChannelPauseMs;
     }
 
     const tagRecordPlanInfo* plan = nullptr;
     std::int64_t device = 0;
-    if (ParsePlanNumber(deviceId.c_str(), device)) {
+    if (ParsePlanNumber(deviceId, device)) {
         const auto found = plans.find(RecordPlanKey{device, std::int64_t{channel} + 1, 0});
         if (found != plans.end())
             plan = &found->second;
@@ -358,10 +357,9 @@ DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::st
     const bool recording = status.recording > 0;
     // Most channels of a large site have no plan: whether their device is on line changes nothing
     // for them, so it is asked only of a planned channel.
-    if (plan == nullptr || host->GetDeviceState(deviceId.c_str()) == 0) {
+    if (plan == nullptr || host->GetDeviceState(deviceId) == 0) {
         if (recording)
-            Queue(false, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, kUnplannedStopValue,
-                                     status.fileStart));
+            Queue(false, MakeRequest(deviceId, channel, kPlanRecordType, kUnplannedStopValue, status.fileStart));
         return kOtherChannelPauseMs;
     }
 
@@ -370,9 +368,9 @@ DWORD RecordPlanService::DecideChannel(const RecordPlanMap& plans, const std::st
     PlatformLocalTime(static_cast<std::time_t>(now), &local);
     if (IsInRecordPeriod(*plan, local)) {
         if (!recording && storageFull.load() == 0)
-            Queue(true, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, plan->schemeValue, now));
+            Queue(true, MakeRequest(deviceId, channel, kPlanRecordType, plan->schemeValue, now));
     } else if (recording) {
-        Queue(false, MakeRequest(deviceId.c_str(), channel, kPlanRecordType, plan->schemeValue, status.fileStart));
+        Queue(false, MakeRequest(deviceId, channel, kPlanRecordType, plan->schemeValue, status.fileStart));
     }
     return kPlannedChannelPauseMs;
 }

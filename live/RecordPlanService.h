@@ -17,20 +17,16 @@
 #include <vector>
 
 #include "RecordPlanFile.h"
+#include "model/DeviceChannelCount.h"
 #include "corvex/Corvex.h"
 #include "win/Types.h"
-
-struct RecordPlanChannelCount {
-    std::string deviceId;
-    int channelCount = 0;
-};
 
 // What the service needs of the program. Called on the service's threads, except
 // IsRecordPlanEditing, which IsAlarmRecordTime also calls on the alarm engine's thread.
 class IRecordPlanHost {
 public:
     // Every known device with its number of channels, in the organisation's order.
-    virtual void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) = 0;
+    virtual void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out) = 0;
     // The recording status of a channel's main stream, asked under the organisation's lock.
     virtual int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) = 0;
     // 1 online, 0 offline or unknown.
@@ -123,7 +119,7 @@ private:
     // One pass over every channel; false when it was cut short by the editing flag.
     void SchedulePass();
     // The decision for one channel; returns the pause before the next channel.
-    DWORD DecideChannel(const RecordPlanMap& plans, const std::string& deviceId, int channel);
+    DWORD DecideChannel(const RecordPlanMap& plans, const char* deviceId, int channel);
     void CheckVolumes();
     void Queue(bool start, const tagRecordRequest& request);
     void SetStorageFull(bool full);

@@ -333,16 +333,15 @@ CFLServer** COrganizationCache::GetServerList(int* count)
     return serverSlots;
 }
 
-void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount*>& out)
+void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out)
 {
     CLockGuard guard(lock);
     out.reserve(out.size() + static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
     for (auto& [key, device] : deviceIndex) {
-        auto* entry = new DeviceChannelCount{};
-        std::memcpy(entry->deviceId, device->deviceId, sizeof entry->deviceId);
-        entry->deviceId[sizeof entry->deviceId - 1] = '\0';
-        entry->channelCount = device->GetChannelCount();
-        out.push_back(entry);
+        DeviceChannelCount& entry = out.emplace_back();
+        std::memcpy(entry.deviceId, device->deviceId, sizeof entry.deviceId);
+        entry.deviceId[sizeof entry.deviceId - 1] = '\0';
+        entry.channelCount = device->GetChannelCount();
     }
 }
 

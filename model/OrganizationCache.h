@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/DeviceChannelCount.h"
 #include "model/FLAlarmHost.h"
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
@@ -42,11 +43,6 @@ struct StreamChannelKey {
     CFLDevice* device = nullptr;
     CFLChannel* channel = nullptr;
     std::uint32_t id = 0;
-};
-
-struct DeviceChannelCount {
-    char deviceId[32];
-    std::int32_t channelCount;
 };
 
 class COrganizationCache : public CFLOrganization {
@@ -93,8 +89,8 @@ public:
     int GetDecoderDevices(std::map<int, std::string>& out);
     // The 32 slots; count receives the number used (slots 0 to count-1).
     CFLServer** GetServerList(int* count);
-    // One newly allocated entry per indexed device, in id order; the caller deletes them.
-    void ListDeviceChannelCounts(std::vector<DeviceChannelCount*>& out);
+    // Appends an entry per indexed device, in id order.
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out);
     // Pairs (device id, channel) that may be opened for live view below the node, until deviceIds
     // holds limit entries.
     void CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds, std::vector<int>& channels,

@@ -35,15 +35,7 @@ constexpr int kChannels = 10;
 class PassHost final : public IRecordPlanHost {
 public:
     explicit PassHost(COrganizationCache& cache) : cache(cache) {}
-    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
-    {
-        std::vector<DeviceChannelCount*> entries;
-        cache.ListDeviceChannelCounts(entries);
-        for (DeviceChannelCount* entry : entries) {
-            out.push_back({entry->deviceId, entry->channelCount});
-            delete entry;
-        }
-    }
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out) override { cache.ListDeviceChannelCounts(out); }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
     {
         if (queried.load() == 0)
@@ -103,15 +95,15 @@ void RecordPlanPass(benchmark::State& state)
 
     // The reference: what the scheduler asks of the host for each channel, in a plain loop.
     PassHost direct(cache);
-    std::vector<RecordPlanChannelCount> devices;
+    std::vector<DeviceChannelCount> devices;
     direct.ListDeviceChannelCounts(devices);
     const double reference = MedianThreadCpuSeconds(
         [&] {
-            for (const RecordPlanChannelCount& device : devices)
+            for (const DeviceChannelCount& device : devices)
                 for (int channel = 0; channel < device.channelCount; ++channel) {
                     LogicChannelStatus status{};
-                    benchmark::DoNotOptimize(direct.QueryChannelStatus(device.deviceId.c_str(), channel, &status));
-                    benchmark::DoNotOptimize(direct.GetDeviceState(device.deviceId.c_str()));
+                    benchmark::DoNotOptimize(direct.QueryChannelStatus(device.deviceId, channel, &status));
+                    benchmark::DoNotOptimize(direct.GetDeviceState(device.deviceId));
                     std::tm local{};
                     PlatformLocalTime(std::time(nullptr), &local);
                 }

@@ -31,7 +31,7 @@ public:
         DWORD tick;
     };
 
-    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out) override
     {
         std::lock_guard<std::mutex> guard(mutex);
         ++passes;
@@ -86,7 +86,9 @@ public:
     void AddDevice(const std::string& id, int channels)
     {
         std::lock_guard<std::mutex> guard(mutex);
-        devices.push_back({id, channels});
+        DeviceChannelCount& device = devices.emplace_back();
+        CopyFixedText(device.deviceId, id);
+        device.channelCount = channels;
     }
     void SetStatus(const std::string& id, int channel, const LogicChannelStatus& status)
     {
@@ -102,7 +104,7 @@ public:
     }
 
     std::mutex mutex;
-    std::vector<RecordPlanChannelCount> devices;
+    std::vector<DeviceChannelCount> devices;
     std::map<std::pair<std::string, int>, LogicChannelStatus> statuses;
     std::map<std::string, int> offline;
     std::map<std::wstring, std::uint64_t> volumes;  // root to free clusters of 100
@@ -364,7 +366,7 @@ TEST_F(RecordPlanServiceTest, APassLastsThePausesOfItsChannelsAndDevicesAndDecid
 {
     struct Case {
         const char* what;
-        std::vector<RecordPlanChannelCount> devices;
+        std::vector<DeviceChannelCount> devices;
         int planned;  // the first channels of 1001 have a plan
         DWORD length;
     };

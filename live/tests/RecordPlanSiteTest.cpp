@@ -19,15 +19,7 @@ class SiteHost final : public IRecordPlanHost {
 public:
     SiteHost(ICorvex* corvex, COrganizationCache& cache) : corvex(corvex), cache(cache) {}
 
-    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>& out) override
-    {
-        std::vector<DeviceChannelCount*> entries;
-        cache.ListDeviceChannelCounts(entries);
-        for (DeviceChannelCount* entry : entries) {
-            out.push_back({entry->deviceId, entry->channelCount});
-            delete entry;
-        }
-    }
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out) override { cache.ListDeviceChannelCounts(out); }
     int QueryChannelStatus(const char* deviceId, int channel, LogicChannelStatus* status) override
     {
         return cache.GetChannelStreamStatus(deviceId, channel, 1, status);

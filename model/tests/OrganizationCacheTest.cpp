@@ -253,12 +253,10 @@ TEST_F(OrganizationCacheTest, ARepeatedIdFindsTheNodeListedLast)
     CFLXmlNode* node = nullptr;
     ASSERT_EQ(cache.FindNodeAndParent("700", FL_NODE_CHANNEL, &parent, &node), 1);
     EXPECT_NE(parent, found) << "the first device's channel keeps its own device";
-    std::vector<DeviceChannelCount*> counts;
+    std::vector<DeviceChannelCount> counts;
     cache.ListDeviceChannelCounts(counts);
     ASSERT_EQ(counts.size(), 1u);
-    EXPECT_EQ(counts[0]->channelCount, 1);
-    for (DeviceChannelCount* entry : counts)
-        delete entry;
+    EXPECT_EQ(counts[0].channelCount, 1);
 }
 
 TEST_F(OrganizationCacheTest, TheThirtyThirdServerIsDroppedAndLogged)
@@ -428,13 +426,11 @@ TEST_F(OrganizationCacheTest, OpenableChannelsFollowStateRightsAndLimit)
 TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDevice)
 {
     cache.Rebuild();
-    std::vector<DeviceChannelCount*> counts;
+    std::vector<DeviceChannelCount> counts;
     cache.ListDeviceChannelCounts(counts);
     std::map<std::string, int> byId;
-    for (DeviceChannelCount* entry : counts) {
-        byId[entry->deviceId] = entry->channelCount;
-        delete entry;
-    }
+    for (const DeviceChannelCount& entry : counts)
+        byId[entry.deviceId] = entry.channelCount;
     EXPECT_EQ(byId, (std::map<std::string, int>{{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"31", 0}}));
 }
 

@@ -16,7 +16,7 @@ namespace {
 // The service reads the plans only; it schedules no channel of its own here.
 class PlansOnlyHost final : public IRecordPlanHost {
 public:
-    void ListDeviceChannelCounts(std::vector<RecordPlanChannelCount>&) override {}
+    void ListDeviceChannelCounts(std::vector<DeviceChannelCount>&) override {}
     int QueryChannelStatus(const char*, int, LogicChannelStatus*) override { return -1; }
     int GetDeviceState(const char*) override { return 1; }
     void PostCommand(const LogicCommand&) override {}
