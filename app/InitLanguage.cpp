@@ -110,19 +110,30 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
 {
     if (key == nullptr)
         return CString();
+    std::lock_guard guard(textsLock);
+    // Windows translate their texts at events: the file and the disk are asked once per key. The
+    // count is taken before the reads, so that a write meanwhile makes the next call read again.
+    const unsigned long writes = ProfileWriteCount();
+    if (writes != textsWrites || basePath != textsBase || language != textsLanguage) {
+        texts.clear();
+        textsWrites = writes;
+        textsBase = basePath;
+        textsLanguage = language;
+    }
+    if (auto known = texts.find(std::wstring_view(key)); known != texts.end())
+        return known->second;
     CString file;
     file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
     CString value = ReadProfile(L"String", key, file, 600);
     if (value.IsEmpty()) {
-        // Only a text the file did not give can come of a missing file: a window's every text
-        // looked up the file on the disk once more.
         if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
             LogUnreadableDisplayFile(file);
-        std::lock_guard guard(untranslatedLock);
         untranslated.insert(key);
-        return CString(key);
+        value = key;
+    } else {
+        value.Replace(L'#', L' ');
     }
-    value.Replace(L'#', L' ');
+    texts.emplace(key, value);
     return value;
 }
 
@@ -212,7 +223,7 @@ bool KeepsItsText(HWND window)
 
 std::set<std::wstring> CInitLanguage::UntranslatedKeys() const
 {
-    std::lock_guard guard(untranslatedLock);
+    std::lock_guard guard(textsLock);
     return untranslated;
 }
 

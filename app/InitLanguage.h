@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _LANGUAGE_TYPE {
@@ -37,6 +39,8 @@ public:
     int SelectLanguage(int number);
     int GetLanguageId() const;
 
+    // The file's answers are kept, misses too, until the language or the folder changes or this
+    // program writes a profile file.
     CString TranslateText(LPCTSTR key) const;
     // The window's caption and the texts of its direct children, edit and combo boxes left alone.
     void TranslateDialog(HWND window) const;
@@ -60,8 +64,19 @@ private:
     std::vector<std::unique_ptr<_LANGUAGE_TYPE>> languages;
     std::vector<std::unique_ptr<_INTERFACE_TYPE>> interfaces;
     _INTERFACE_TYPE* currentInterface = nullptr;
-    mutable std::mutex untranslatedLock;
-    mutable std::set<std::wstring> untranslated;  // guarded by untranslatedLock
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view key) const { return std::hash<std::wstring_view>{}(key); }
+    };
+    // What the language file gave each key asked so far, and what it was read under. Guarded by
+    // textsLock, as is untranslated.
+    mutable std::mutex textsLock;
+    mutable std::unordered_map<std::wstring, CString, KeyHash, std::equal_to<>> texts;
+    mutable CString textsBase;
+    mutable CString textsLanguage;
+    mutable unsigned long textsWrites = 0;
+    mutable std::set<std::wstring> untranslated;
 };
 
 // The language names by number 1..10 ("Solution" of section "Interface").

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -42,9 +45,46 @@ TEST_F(InitLanguageTest, TranslatesWithSpacesForHashAndShowsMissingKeysThemselve
     EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Not in the file");
     EXPECT_EQ(language.TranslateText(L""), L"");
 
-    // The file is read on every call: an edit shows at once.
+    // An edit by the program shows at once.
     WritePrivateProfileStringW(L"String", L"Not in the file", L"Jetzt#da", temp.Path() + L"Language\\Klingon.ini");
     EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Jetzt da");
+}
+
+TEST_F(InitLanguageTest, AnswersAreKeptUntilTheLanguageItsFolderOrAProfileChanges)
+{
+    SetSolution(L"Klingon");
+    language.SelectLanguage(0);
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Notice");
+    EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Not in the file");
+
+    // Rewritten behind the program's back, the file is not asked again, for a missing word either.
+    const auto klingon = temp.Native("Language/Klingon.ini");
+    std::ofstream(klingon, std::ios::trunc) << "[Info]\nLanguage=Klingon\n[String]\nSystem Prompt=Neu\n"
+                                               "Not in the file=Jetzt#da\n";
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(language.TranslateText(L"Not in the file"), L"Not in the file");
+        ASSERT_EQ(language.TranslateText(L"System Prompt"), L"System Notice");
+    }
+    EXPECT_EQ(language.UntranslatedKeys(), (std::set<std::wstring>{L"Not in the file"}));
+
+    // A profile written by the program, any one, makes the file read again.
+    WritePrivateProfileStringW(L"Interface", L"Written", L"1", temp.Path() + L"VSoft_Config.ini");
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"Neu");
+    EXPECT_EQ(language.TranslateText(L"Not in the file"), L"Jetzt da");
+
+    // So does a switch of language, and back.
+    language.language = L"English";
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Prompt");
+    std::ofstream(klingon, std::ios::trunc) << "[Info]\nLanguage=Klingon\n[String]\nSystem Prompt=Wieder\n";
+    language.SelectLanguage(0);
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"Wieder");
+
+    // And another program folder.
+    TempFolder other("-other");
+    std::filesystem::copy(std::string(VELA_FIXTURES) + "/program", other.root,
+                          std::filesystem::copy_options::recursive);
+    language.Init(other.Path());
+    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Notice");
 }
 
 TEST_F(InitLanguageTest, MissingLanguageFileGivesEnglishKeys)

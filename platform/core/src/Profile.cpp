@@ -5,6 +5,7 @@
 #include "win/WholeFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,7 @@ struct CacheEntry {
 struct ProfileState {
     std::mutex lock;
     std::map<std::string, CacheEntry> cache; // guarded by lock
+    std::atomic<unsigned long> writes{0};
 };
 
 ProfileState& State()
@@ -328,11 +330,13 @@ bool Store(const std::string& path, std::shared_ptr<Document> document)
                  std::fputs(eol, file) >= 0;
         return ok;
     };
+    ProfileState& state = State();
+    // Counted before the write: a failed one may still have replaced the file.
+    state.writes.fetch_add(1, std::memory_order_release);
     if (!WriteWholeFile(path, print)) {
         SetLastErrorFromErrno(errno, path);
         return false;
     }
-    ProfileState& state = State();
     if (stat(path.c_str(), &status) == 0)
         state.cache[path] = {SignatureOf(status), std::move(document)};
     else
@@ -589,6 +593,8 @@ std::wstring Wide(LPCSTR text)
 }
 
 }  // namespace
+
+unsigned long ProfileWriteCount() { return State().writes.load(std::memory_order_acquire); }
 
 std::string ProfileNativePath(LPCWSTR fileName)
 {

@@ -89,5 +89,10 @@ inline BOOL WritePrivateProfileSection(LPCWSTR section, LPCWSTR lines, LPCWSTR f
 BOOL WritePrivateProfileKeysW(LPCWSTR section, const std::vector<std::pair<std::wstring, std::wstring>>& keys,
                               LPCWSTR fileName);
 
+// Platform only: how many times this process has written a profile file, any file. Whoever keeps
+// values read from profiles sees by a change of it that they may be stale, without asking the disk.
+// Files changed by other programs do not count.
+unsigned long ProfileWriteCount();
+
 // Platform only: the Linux path an INI file name stands for (the profile folder for a bare name).
 std::string ProfileNativePath(LPCWSTR fileName);
