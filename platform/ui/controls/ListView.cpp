@@ -122,7 +122,8 @@ RECT ListView::SubItemRect(int index, int column, int code) const
     cell.bottom = row.bottom;
     if (column != 0)
         return cell;
-    const int indent = items_.empty() || !Valid(index) ? 0 : items_[static_cast<std::size_t>(index)].indent * SmallIconWidth();
+    const int indent =
+        ownerData_ || !Valid(index) ? 0 : items_[static_cast<std::size_t>(index)].indent * SmallIconWidth();
     RECT icon{cell.left + indent + StateIconWidth(), cell.top, cell.left + indent + StateIconWidth() + SmallIconWidth(), cell.bottom};
     RECT label{icon.right, cell.top, std::max(icon.right, cell.right), cell.bottom};
     switch (code) {
@@ -206,23 +207,43 @@ const ListView::SubItem* ListView::SubOf(const Item& item, int subItem) const
 
 std::wstring ListView::TextOf(int index, int subItem)
 {
+    if (!ownerData_) {
+        const SubItem* s = SubOf(items_[static_cast<std::size_t>(index)], subItem);
+        if (!s)
+            return {};
+        if (!s->callback)
+            return s->Text();
+    }
+    return AskOwner(index, subItem, LVIF_TEXT).text;
+}
+
+int ListView::ImageOf(int index, int subItem)
+{
+    if (ownerData_)
+        return AskOwner(index, subItem, LVIF_IMAGE).image;
     const SubItem* s = SubOf(items_[static_cast<std::size_t>(index)], subItem);
-    if (!s)
-        return {};
-    if (!s->callback)
-        return s->Text();
+    return s ? s->image : -1;
+}
+
+ListView::Shown ListView::AskOwner(int index, int subItem, UINT mask)
+{
     NMLVDISPINFOW info{};
     wchar_t buffer[260]{};
-    info.item.mask = LVIF_TEXT;
+    info.item.mask = mask;
     info.item.iItem = index;
     info.item.iSubItem = subItem;
     info.item.pszText = buffer;
     info.item.cchTextMax = 260;
-    info.item.lParam = items_[static_cast<std::size_t>(index)].param;
+    info.item.iImage = -1;
+    info.item.lParam = ParamOf(index);
     Notify(info.hdr, LVN_GETDISPINFOW);
-    if (!info.item.pszText || info.item.pszText == LPSTR_TEXTCALLBACKW)
-        return {};
-    return std::wstring(info.item.pszText, wcsnlen(info.item.pszText, 260));
+    Shown shown;
+    if ((mask & LVIF_TEXT) && info.item.pszText && info.item.pszText != LPSTR_TEXTCALLBACKW)
+        shown.text.assign(info.item.pszText, wcsnlen(info.item.pszText, 260));
+    shown.image = info.item.iImage;
+    shown.param = info.item.lParam;
+    shown.indent = info.item.iIndent;
+    return shown;
 }
 
 LRESULT ListView::NotifyList(UINT code, int item, int subItem, UINT newState, UINT oldState, UINT changed, POINT at)
@@ -234,7 +255,7 @@ LRESULT ListView::NotifyList(UINT code, int item, int subItem, UINT newState, UI
     nm.uOldState = oldState;
     nm.uChanged = changed;
     nm.ptAction = at;
-    nm.lParam = Valid(item) ? items_[static_cast<std::size_t>(item)].param : 0;
+    nm.lParam = ParamOf(item);
     if (GetKeyState(VK_SHIFT) < 0)
         nm.uKeyFlags |= 0x0004;
     if (GetKeyState(VK_CONTROL) < 0)
@@ -246,8 +267,7 @@ bool ListView::SetState(int index, UINT state, UINT mask)
 {
     if (!Valid(index))
         return false;
-    Item& item = items_[static_cast<std::size_t>(index)];
-    const UINT old = item.state;
+    const UINT old = StateOf(index);
     const UINT next = (old & ~mask) | (state & mask);
     if (next == old)
         return true;
@@ -255,20 +275,19 @@ bool ListView::SetState(int index, UINT state, UINT mask)
         return false;
     if (!Valid(index))
         return false;
-    Item& again = items_[static_cast<std::size_t>(index)];
     if (next & LVIS_FOCUSED)
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (static_cast<int>(i) != index && (items_[i].state & LVIS_FOCUSED)) {
-                items_[i].state &= ~LVIS_FOCUSED;
-                NotifyList(LVN_ITEMCHANGED, static_cast<int>(i), 0, items_[i].state, items_[i].state | LVIS_FOCUSED, LVIF_STATE, POINT{});
+        for (int i = 0; i < Count(); ++i)
+            if (i != index && (StateOf(i) & LVIS_FOCUSED)) {
+                StateAt(i) &= ~LVIS_FOCUSED;
+                NotifyList(LVN_ITEMCHANGED, i, 0, StateOf(i), StateOf(i) | LVIS_FOCUSED, LVIF_STATE, POINT{});
             }
-    again.state = next;
+    StateAt(index) = next;
     if ((next & LVIS_SELECTED) && (Style() & LVS_SINGLESEL))
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (static_cast<int>(i) != index && (items_[i].state & LVIS_SELECTED)) {
-                const UINT before = items_[i].state;
-                items_[i].state &= ~LVIS_SELECTED;
-                NotifyList(LVN_ITEMCHANGED, static_cast<int>(i), 0, items_[i].state, before, LVIF_STATE, POINT{});
+        for (int i = 0; i < Count(); ++i)
+            if (i != index && (StateOf(i) & LVIS_SELECTED)) {
+                const UINT before = StateOf(i);
+                StateAt(i) &= ~LVIS_SELECTED;
+                NotifyList(LVN_ITEMCHANGED, i, 0, StateOf(i), before, LVIF_STATE, POINT{});
             }
     Redraw(false);
     NotifyList(LVN_ITEMCHANGED, index, 0, next, old, LVIF_STATE, POINT{});
@@ -278,7 +297,7 @@ bool ListView::SetState(int index, UINT state, UINT mask)
 void ListView::SelectOnly(int index, bool focus)
 {
     for (int i = 0; i < Count(); ++i)
-        if (i != index && (items_[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+        if (i != index && (StateOf(i) & LVIS_SELECTED))
             SetState(i, 0, LVIS_SELECTED);
     if (Valid(index)) {
         SetState(index, LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0u), LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0u));
@@ -288,6 +307,9 @@ void ListView::SelectOnly(int index, bool focus)
 
 void ListView::SetItemFields(int index, const LVITEMW& in)
 {
+    // An owner-data list has no fields of its own: the owner gives them when asked.
+    if (ownerData_)
+        return;
     Item& item = items_[static_cast<std::size_t>(index)];
     if (in.mask & LVIF_TEXT) {
         SubItem& s = Sub(item, in.iSubItem);
@@ -308,29 +330,40 @@ bool ListView::GetItemFields(int index, LVITEMW& out)
 {
     if (!Valid(index))
         return false;
-    const Item& item = items_[static_cast<std::size_t>(index)];
-    if ((out.mask & LVIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-        const std::wstring text = TextOf(index, out.iSubItem);
-        const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
-        std::copy_n(text.begin(), n, out.pszText);
+    const bool wantsText = (out.mask & LVIF_TEXT) && out.pszText && out.cchTextMax > 0;
+    Shown shown;
+    if (ownerData_) {
+        const UINT asked = out.mask & (LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT);
+        if (asked || wantsText)
+            shown = AskOwner(index, out.iSubItem, asked | (wantsText ? LVIF_TEXT : 0u));
+    } else {
+        const Item& item = items_[static_cast<std::size_t>(index)];
+        if (wantsText)
+            shown.text = TextOf(index, out.iSubItem);
+        shown.image = ImageOf(index, out.iSubItem);
+        shown.param = item.param;
+        shown.indent = item.indent;
+    }
+    if (wantsText) {
+        const std::size_t n = std::min<std::size_t>(shown.text.size(), static_cast<std::size_t>(out.cchTextMax - 1));
+        std::copy_n(shown.text.begin(), n, out.pszText);
         out.pszText[n] = 0;
     }
-    if (out.mask & LVIF_IMAGE) {
-        const SubItem* s = SubOf(item, out.iSubItem);
-        out.iImage = s ? s->image : -1;
-    }
+    if (out.mask & LVIF_IMAGE)
+        out.iImage = shown.image;
     if (out.mask & LVIF_PARAM)
-        out.lParam = item.param;
+        out.lParam = shown.param;
     if (out.mask & LVIF_STATE)
-        out.state = item.state & out.stateMask;
+        out.state = StateOf(index) & out.stateMask;
     if (out.mask & LVIF_INDENT)
-        out.iIndent = item.indent;
+        out.iIndent = shown.indent;
     return true;
 }
 
 int ListView::InsertItem(const LVITEMW& in)
 {
-    if (in.iSubItem != 0)
+    // The rows of an owner-data list are counted, not inserted (LVM_SETITEMCOUNT).
+    if (in.iSubItem != 0 || ownerData_)
         return -1;
     int index = std::clamp(in.iItem, 0, Count());
     if ((Style() & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && (in.mask & LVIF_TEXT) && in.pszText &&
@@ -369,7 +402,12 @@ bool ListView::DeleteItem(int index)
     NotifyList(LVN_DELETEITEM, index, 0, 0, 0, 0, POINT{});
     if (!Valid(index))
         return false;
-    items_.erase(items_.begin() + index);
+    if (ownerData_) {
+        rowStates_.erase(rowStates_.begin() + index);
+        --virtualCount_;
+    } else {
+        items_.erase(items_.begin() + index);
+    }
     if (selectionMark_ == index)
         selectionMark_ = -1;
     else if (selectionMark_ > index)
@@ -382,14 +420,29 @@ bool ListView::DeleteItem(int index)
 
 void ListView::DeleteAll()
 {
-    const bool quiet = NotifyList(LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, POINT{}) != 0;
+    // The rows of an owner-data list are the owner's: it hears of them all at once.
+    const bool quiet = NotifyList(LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, POINT{}) != 0 || ownerData_;
     if (!quiet)
         for (int i = Count() - 1; i >= 0; --i)
             NotifyList(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{});
     items_.clear();
+    rowStates_.clear();
+    virtualCount_ = 0;
     selectionMark_ = -1;
     top_ = 0;
     UpdateScrollBars();
+    Redraw();
+}
+
+void ListView::SetItemCount(int count)
+{
+    count = std::max(0, count);
+    virtualCount_ = count;
+    // The states of the rows that stay are kept, as a list that grows or shrinks at its end does.
+    rowStates_.resize(static_cast<std::size_t>(count), (exStyle_ & LVS_EX_CHECKBOXES) ? CheckedImage(false) : 0u);
+    if (selectionMark_ >= count)
+        selectionMark_ = -1;
+    SetTop(top_);
     Redraw();
 }
 
@@ -493,8 +546,7 @@ void ListView::ClickAt(POINT p, UINT message, WPARAM keys)
     HitTest(hit, true);
     const bool right = message == WM_RBUTTONDOWN;
     if (hit.iItem >= 0 && (hit.flags & LVHT_ONITEMSTATEICON) && !right && (exStyle_ & LVS_EX_CHECKBOXES)) {
-        const Item& item = items_[static_cast<std::size_t>(hit.iItem)];
-        const bool checked = (item.state & LVIS_STATEIMAGEMASK) == CheckedImage(true);
+        const bool checked = (StateOf(hit.iItem) & LVIS_STATEIMAGEMASK) == CheckedImage(true);
         SetState(hit.iItem, CheckedImage(!checked), LVIS_STATEIMAGEMASK);
         return;
     }
@@ -505,7 +557,7 @@ void ListView::ClickAt(POINT p, UINT message, WPARAM keys)
     }
     const bool multi = !(Style() & LVS_SINGLESEL);
     if (multi && (keys & MK_CONTROL) && !right) {
-        const bool selected = (items_[static_cast<std::size_t>(hit.iItem)].state & LVIS_SELECTED) != 0;
+        const bool selected = (StateOf(hit.iItem) & LVIS_SELECTED) != 0;
         SetState(hit.iItem, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         selectionMark_ = hit.iItem;
     } else if (multi && (keys & MK_SHIFT) && selectionMark_ >= 0 && !right) {
@@ -513,7 +565,7 @@ void ListView::ClickAt(POINT p, UINT message, WPARAM keys)
         for (int i = 0; i < Count(); ++i)
             SetState(i, (i >= a && i <= b) ? LVIS_SELECTED : 0, LVIS_SELECTED);
         SetState(hit.iItem, LVIS_FOCUSED, LVIS_FOCUSED);
-    } else if (!(right && (items_[static_cast<std::size_t>(hit.iItem)].state & LVIS_SELECTED))) {
+    } else if (!(right && (StateOf(hit.iItem) & LVIS_SELECTED))) {
         SelectOnly(hit.iItem, true);
     }
 }
@@ -523,11 +575,11 @@ void ListView::OnKey(WPARAM key)
     NMLVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(key);
     Notify(nm.hdr, LVN_KEYDOWN);
-    if (!IsWindow(hwnd_) || items_.empty())
+    if (!IsWindow(hwnd_) || Count() == 0)
         return;
     int focus = -1;
     for (int i = 0; i < Count(); ++i)
-        if (items_[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)
+        if (StateOf(i) & LVIS_FOCUSED)
             focus = i;
     int target = focus;
     switch (key) {
@@ -539,7 +591,7 @@ void ListView::OnKey(WPARAM key)
     case VK_NEXT: target = std::min(Count() - 1, focus + std::max(1, RowsPerPage() - 1)); break;
     case VK_SPACE:
         if (focus >= 0 && (exStyle_ & LVS_EX_CHECKBOXES)) {
-            const bool checked = (items_[static_cast<std::size_t>(focus)].state & LVIS_STATEIMAGEMASK) == CheckedImage(true);
+            const bool checked = (StateOf(focus) & LVIS_STATEIMAGEMASK) == CheckedImage(true);
             SetState(focus, CheckedImage(!checked), LVIS_STATEIMAGEMASK);
         }
         return;
@@ -551,7 +603,7 @@ void ListView::OnKey(WPARAM key)
     }
     if (target < 0)
         target = 0;
-    if (target != focus || !(items_[static_cast<std::size_t>(target)].state & LVIS_SELECTED)) {
+    if (target != focus || !(StateOf(target) & LVIS_SELECTED)) {
         SelectOnly(target, true);
         EnsureVisible(target);
     }
@@ -579,6 +631,7 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kHeaderId)), nullptr, nullptr);
         if (!header_)
             return -1;
+        ownerData_ = (Style() & LVS_OWNERDATA) != 0;
         MeasureOwnerDrawRows();
         Layout();
         UpdateScrollBars();

@@ -38,8 +38,21 @@ private:
         int subItem = 0;
     };
 
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(items_.size()); }
-    int Count() const { return static_cast<int>(items_.size()); }
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    int Count() const { return ownerData_ ? virtualCount_ : static_cast<int>(items_.size()); }
+    // A row's state, kept by the control in either mode; its data (none with owner data).
+    UINT StateOf(int index) const
+    {
+        return ownerData_ ? rowStates_[static_cast<std::size_t>(index)] : items_[static_cast<std::size_t>(index)].state;
+    }
+    UINT& StateAt(int index)
+    {
+        return ownerData_ ? rowStates_[static_cast<std::size_t>(index)] : items_[static_cast<std::size_t>(index)].state;
+    }
+    LPARAM ParamOf(int index) const
+    {
+        return ownerData_ || !Valid(index) ? 0 : items_[static_cast<std::size_t>(index)].param;
+    }
     int RowHeight() const;
     int HeaderHeight() const;
     int RowsPerPage() const;
@@ -55,6 +68,16 @@ private:
     SubItem& Sub(Item& item, int subItem);
     const SubItem* SubOf(const Item& item, int subItem) const;
     std::wstring TextOf(int index, int subItem);
+    int ImageOf(int index, int subItem);
+    // What the owner gives for a cell (LVN_GETDISPINFO) of the fields in the mask.
+    struct Shown {
+        std::wstring text;
+        int image = -1;
+        LPARAM param = 0;
+        int indent = 0;
+    };
+    Shown AskOwner(int index, int subItem, UINT mask);
+    void SetItemCount(int count);
     bool SetState(int index, UINT state, UINT mask);
     void SetItemFields(int index, const LVITEMW& item);
     bool GetItemFields(int index, LVITEMW& item);
@@ -88,6 +111,12 @@ private:
     std::vector<Column> columns_;
     // A deque: lists that show the newest row first insert at the top without moving the others.
     std::deque<Item> items_;
+    // Owner data (LVS_OWNERDATA, fixed at creation): the owner holds the rows and gives a cell's
+    // text and image when it is drawn or measured; the control keeps only their count and states,
+    // so that a list of many thousand rows costs nothing for the rows nobody sees.
+    bool ownerData_ = false;
+    int virtualCount_ = 0;
+    std::vector<UINT> rowStates_;
     DWORD exStyle_ = 0;
     COLORREF bkColor_;
     COLORREF textColor_;

@@ -31,6 +31,9 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_GETITEMCOUNT:
         return Count();
     case LVM_SETITEMCOUNT:
+        // A list with rows of its own grows as they are inserted: the count is only a hint there.
+        if (ownerData_)
+            SetItemCount(static_cast<int>(wParam));
         return TRUE;
     case LVM_INSERTITEMW: {
         auto* item = reinterpret_cast<const LVITEMW*>(lParam);
@@ -53,7 +56,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_SETITEMTEXTW: {
         auto* item = reinterpret_cast<const LVITEMW*>(lParam);
         const int index = static_cast<int>(wParam);
-        if (!item || !Valid(index) || item->iSubItem < 0)
+        if (!item || !Valid(index) || item->iSubItem < 0 || ownerData_)
             return FALSE;
         LVITEMW copy = *item;
         copy.mask = LVIF_TEXT;
@@ -87,7 +90,9 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return SetState(index, item->state, item->stateMask) ? TRUE : FALSE;
     }
     case LVM_GETITEMSTATE:
-        return Valid(static_cast<int>(wParam)) ? static_cast<LRESULT>(items_[wParam].state & static_cast<UINT>(lParam)) : 0;
+        return Valid(static_cast<int>(wParam))
+                   ? static_cast<LRESULT>(StateOf(static_cast<int>(wParam)) & static_cast<UINT>(lParam))
+                   : 0;
     case LVM_DELETEITEM:
         return DeleteItem(static_cast<int>(wParam)) ? TRUE : FALSE;
     case LVM_DELETEALLITEMS:
@@ -99,7 +104,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (flags & LVNI_ABOVE)
             return start > 0 ? start - 1 : -1;
         for (int i = start + 1; i < Count(); ++i) {
-            const UINT state = items_[static_cast<std::size_t>(i)].state;
+            const UINT state = StateOf(i);
             if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED))
                 continue;
             if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED))
@@ -108,8 +113,12 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return -1;
     }
-    case LVM_GETSELECTEDCOUNT:
-        return std::count_if(items_.begin(), items_.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
+    case LVM_GETSELECTEDCOUNT: {
+        LRESULT selected = 0;
+        for (int i = 0; i < Count(); ++i)
+            selected += (StateOf(i) & LVIS_SELECTED) ? 1 : 0;
+        return selected;
+    }
     case LVM_GETSELECTIONMARK:
         return selectionMark_;
     case LVM_SETSELECTIONMARK: {
@@ -169,7 +178,17 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
             SetTop(top_ + (dy >= 0 ? (dy + RowHeight() - 1) / RowHeight() : -((-dy + RowHeight() - 1) / RowHeight())));
         return TRUE;
     }
-    case LVM_REDRAWITEMS:
+    case LVM_REDRAWITEMS: {
+        // Only the rows in view are drawn again: a row scrolled away costs nothing.
+        const int first = std::max(static_cast<int>(wParam), top_);
+        const int last = std::min(static_cast<int>(lParam), std::min(Count() - 1, top_ + RowsPerPage()));
+        if (first <= last) {
+            const RECT client = ClientRect();
+            RECT rows{client.left, RowRect(first).top, client.right, RowRect(last).bottom};
+            InvalidateRect(hwnd_, &rows, FALSE);
+        }
+        return TRUE;
+    }
     case LVM_UPDATE:
         Redraw(false);
         return TRUE;
@@ -197,9 +216,9 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
         if ((exStyle_ & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-            for (auto& it : items_)
-                if (!(it.state & LVIS_STATEIMAGEMASK))
-                    it.state |= CheckedImage(false);
+            for (int i = 0; i < Count(); ++i)
+                if (!(StateOf(i) & LVIS_STATEIMAGEMASK))
+                    StateAt(i) |= CheckedImage(false);
         DWORD headerStyle = static_cast<DWORD>(GetWindowLongW(header_, GWL_STYLE));
         headerStyle = (exStyle_ & LVS_EX_HEADERDRAGDROP) ? (headerStyle | HDS_DRAGDROP) : (headerStyle & ~HDS_DRAGDROP);
         SetWindowLongW(header_, GWL_STYLE, static_cast<LONG>(headerStyle));
@@ -212,7 +231,8 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX: {
         auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-        if (!compare)
+        // The owner of an owner-data list sorts its own rows.
+        if (!compare || ownerData_)
             return FALSE;
         std::vector<std::pair<Item, int>> keyed;
         keyed.reserve(items_.size());
@@ -232,7 +252,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LVM_FINDITEMW: {
         auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
-        if (!find)
+        if (!find || ownerData_)
             return -1;
         const int start = static_cast<int>(wParam);
         for (int n = 0; n < Count(); ++n) {

@@ -37,10 +37,10 @@ void ListView::Paint(HDC dc, const RECT& update)
         itemDraw.nmcd.hdc = dc;
         itemDraw.nmcd.rc = row;
         itemDraw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-        const UINT state = items_[static_cast<std::size_t>(i)].state;
+        const UINT state = StateOf(i);
         itemDraw.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
             ((state & LVIS_FOCUSED) && Focused() ? CDIS_FOCUS : 0);
-        itemDraw.nmcd.lItemlParam = items_[static_cast<std::size_t>(i)].param;
+        itemDraw.nmcd.lItemlParam = ParamOf(i);
         itemDraw.clrText = textColor_;
         itemDraw.clrTextBk = textBkColor_;
         LRESULT itemResult = CDRF_DODEFAULT;
@@ -79,9 +79,9 @@ void ListView::Paint(HDC dc, const RECT& update)
 
 void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRAW& itemDraw, bool custom)
 {
-    const Item& item = items_[static_cast<std::size_t>(index)];
+    const UINT state = StateOf(index);
     const RECT row = RowRect(index);
-    const bool selected = (item.state & LVIS_SELECTED) != 0;
+    const bool selected = (state & LVIS_SELECTED) != 0;
     const bool showSelection = selected && (Focused() || (Style() & LVS_SHOWSELALWAYS));
     const bool activeSelection = selected && Focused();
     if (Style() & LVS_OWNERDRAWFIXED) {
@@ -90,12 +90,12 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
         dis.CtlID = static_cast<UINT>(Id());
         dis.itemID = static_cast<UINT>(index);
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (selected ? ODS_SELECTED : 0) | ((item.state & LVIS_FOCUSED) && Focused() ? ODS_FOCUS : 0) |
-            (Enabled() ? 0 : ODS_DISABLED);
+        dis.itemState = (selected ? ODS_SELECTED : 0) | ((state & LVIS_FOCUSED) && Focused() ? ODS_FOCUS : 0) |
+                        (Enabled() ? 0 : ODS_DISABLED);
         dis.hwndItem = hwnd_;
         dis.hDC = dc;
         dis.rcItem = row;
-        dis.itemData = static_cast<ULONG_PTR>(item.param);
+        dis.itemData = static_cast<ULONG_PTR>(ParamOf(index));
         if (Parent())
             SendMessageW(Parent(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
         return;
@@ -129,7 +129,7 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
         if (c == 0) {
             textRect = SubItemRect(index, 0, LVIR_LABEL);
             const RECT icon = SubItemRect(index, 0, LVIR_ICON);
-            const UINT stateImage = (item.state & LVIS_STATEIMAGEMASK) >> 12;
+            const UINT stateImage = (state & LVIS_STATEIMAGEMASK) >> 12;
             if (stateImages_ && stateImage > 0) {
                 int cx = 0, cy = 0;
                 ImageList_GetIconSize(stateImages_, &cx, &cy);
@@ -141,12 +141,12 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
                 box.bottom = box.top + kCheckSize;
                 DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (stateImage == 2 ? DFCS_CHECKED : 0));
             }
-            const SubItem* s = SubOf(item, 0);
-            if (smallImages_ && s && s->image >= 0) {
+            const int image = smallImages_ ? ImageOf(index, 0) : -1;
+            if (image >= 0) {
                 int cx = 0, cy = 0;
                 ImageList_GetIconSize(smallImages_, &cx, &cy);
-                ImageList_Draw(smallImages_, s->image, dc, icon.left, (row.top + row.bottom - cy) / 2,
-                    ILD_TRANSPARENT | (highlightCell ? ILD_SELECTED : 0));
+                ImageList_Draw(smallImages_, image, dc, icon.left, (row.top + row.bottom - cy) / 2,
+                               ILD_TRANSPARENT | (highlightCell ? ILD_SELECTED : 0));
             }
             if (!fullRow && showSelection) {
                 const std::wstring text = TextOf(index, subItem);
@@ -161,11 +161,12 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
             FillSolid(dc, fill, selBack);
         // A sub-item's image goes on top of its cell's background, never under it.
         if (c != 0 && (exStyle_ & LVS_EX_SUBITEMIMAGES) && smallImages_) {
-            const SubItem* s = SubOf(item, subItem);
-            if (s && s->image >= 0) {
+            const int image = ImageOf(index, subItem);
+            if (image >= 0) {
                 int cx = 0, cy = 0;
                 ImageList_GetIconSize(smallImages_, &cx, &cy);
-                ImageList_Draw(smallImages_, s->image, dc, cell.left + 2, (row.top + row.bottom - cy) / 2, ILD_TRANSPARENT);
+                ImageList_Draw(smallImages_, image, dc, cell.left + 2, (row.top + row.bottom - cy) / 2,
+                               ILD_TRANSPARENT);
                 textRect.left += cx + 2;
             }
         }
@@ -181,7 +182,7 @@ void ListView::PaintRow(HDC dc, int index, DWORD itemResult, const NMLVCUSTOMDRA
             Notify(subDraw.nmcd.hdr, NM_CUSTOMDRAW);
         }
     }
-    if ((item.state & LVIS_FOCUSED) && Focused()) {
+    if ((state & LVIS_FOCUSED) && Focused()) {
         RECT focus = fullRow ? RECT{SubItemRect(index, 0, LVIR_ICON).left, row.top, row.right, row.bottom}
                              : SubItemRect(index, 0, LVIR_LABEL);
         DrawFocusRect(dc, &focus);

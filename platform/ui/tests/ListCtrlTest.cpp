@@ -4,6 +4,8 @@
 
 #include "win/System.h"
 
+#include <set>
+
 using namespace controltest;
 using namespace vela::automation;
 
@@ -38,6 +40,26 @@ protected:
         }
         ui.Pump();
         return list;
+    }
+
+    // An image list of one green 16x16 image.
+    static HIMAGELIST GreenImage()
+    {
+        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+        HDC desktop = GetDC(nullptr);
+        HBITMAP green = CreateCompatibleBitmap(desktop, 16, 16);
+        ReleaseDC(nullptr, desktop);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, green);
+        RECT all{0, 0, 16, 16};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+        FillRect(memory, &all, brush);
+        DeleteObject(brush);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ImageList_Add(images, green, nullptr);
+        DeleteObject(green);
+        return images;
     }
 
     std::vector<NMITEMACTIVATE> clicks;
@@ -143,21 +165,7 @@ TEST_F(ListCtrlTest, CustomDrawColoursAreWhatTheCellsShow)
 TEST_F(ListCtrlTest, SubItemImagesShowOverACellBackground)
 {
     HWND list = MakeList(LVS_SINGLESEL, LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES, 2);
-    // One green 16x16 image.
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
-    HDC desktop = GetDC(nullptr);
-    HBITMAP green = CreateCompatibleBitmap(desktop, 16, 16);
-    ReleaseDC(nullptr, desktop);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, green);
-    RECT all{0, 0, 16, 16};
-    HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ImageList_Add(images, green, nullptr);
-    DeleteObject(green);
+    HIMAGELIST images = GreenImage();
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(30, 30, 30));
     LVITEMW item{};
@@ -385,6 +393,109 @@ TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// An owner-data list of ten thousand rows: the owner is asked only for the rows drawn or read,
+// while the list keeps the selection and focus itself, through scrolling and a change of count.
+TEST_F(ListCtrlTest, AnOwnerDataListAsksItsOwnerOnlyForTheRowsItShows)
+{
+    std::set<int> asked;
+    std::vector<NMITEMACTIVATE> clicked;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == NM_CLICK)
+            clicked.push_back(*reinterpret_cast<NMITEMACTIVATE*>(h));
+        if (h->code != LVN_GETDISPINFOW)
+            return 0;
+        auto& item = reinterpret_cast<NMLVDISPINFOW*>(h)->item;
+        asked.insert(item.iItem);
+        if (item.mask & LVIF_TEXT) {
+            const std::wstring text = L"Row " + std::to_wstring(item.iItem) + L"." + std::to_wstring(item.iSubItem);
+            wcsncpy(item.pszText, text.c_str(), static_cast<std::size_t>(item.cchTextMax));
+        }
+        if (item.mask & LVIF_IMAGE)
+            item.iImage = item.iSubItem == 2 && item.iItem % 2 == 1 ? 0 : -1;
+        if (item.mask & LVIF_PARAM)
+            item.lParam = 7000 + item.iItem;
+        return 0;
+    };
+    HWND list = MakeList(LVS_OWNERDATA | LVS_SHOWSELALWAYS, LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT, 0);
+    HIMAGELIST images = GreenImage();
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(list, LVM_SETITEMCOUNT, 10000, 0);
+    asked.clear();
+    ui.Pump();
+
+    const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10000);
+    ASSERT_FALSE(asked.empty()) << "the rows in view are drawn from the owner's answers";
+    EXPECT_LE(*asked.rbegin(), perPage) << "no row below the view is asked for";
+    // The owner's image is drawn in its cell.
+    HDC screen = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    RECT cell{LVIR_BOUNDS, 2, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+    POINT inImage{cell.left + 8, (cell.top + cell.bottom) / 2};
+    ClientToScreen(list, &inImage);
+    EXPECT_EQ(GetPixel(screen, inImage.x, inImage.y), RGB(0, 200, 0));
+    DeleteDC(screen);
+
+    // Reading a row far below asks for that row only, and the list takes no text of its own.
+    asked.clear();
+    EXPECT_EQ(ListCellText(list, 9876, 1), L"Row 9876.1");
+    LVITEMW read{};
+    read.mask = LVIF_IMAGE | LVIF_PARAM;
+    read.iItem = 9877;
+    read.iSubItem = 2;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.iImage, 0);
+    EXPECT_EQ(read.lParam, 7000 + 9877);
+    EXPECT_EQ(asked, (std::set<int>{9876, 9877}));
+    LVITEMW text{};
+    text.pszText = const_cast<LPWSTR>(L"mine");
+    EXPECT_FALSE(SendMessageW(list, LVM_SETITEMTEXTW, 3, reinterpret_cast<LPARAM>(&text)));
+    LVITEMW insert{};
+    insert.mask = LVIF_TEXT;
+    insert.pszText = const_cast<LPWSTR>(L"mine");
+    EXPECT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)), -1);
+    EXPECT_FALSE(
+        SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM, LPARAM, LPARAM) { return 0; })));
+
+    // A click selects the row the person sees; the state stays with the list through a scroll.
+    ASSERT_TRUE(ClickListCell(ui, list, 2, 1));
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_EQ(clicked.back().iItem, 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    asked.clear();
+    SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);
+    ui.Pump();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_GE(*asked.begin(), 10000 - perPage - 1) << "at the bottom only the last rows are asked for";
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+
+    // A row redrawn while out of view costs nothing; one in view is asked for again, alone.
+    ui.Pump();
+    asked.clear();
+    SendMessageW(list, LVM_REDRAWITEMS, 500, 500);
+    ui.Pump();
+    EXPECT_TRUE(asked.empty());
+    SendMessageW(list, LVM_REDRAWITEMS, 3, 3);
+    ui.Pump();
+    EXPECT_EQ(asked, std::set<int>{3});
+
+    // The count shrinks below the selection: the row goes, its state with it; a row that comes
+    // back is not selected.
+    SendMessageW(list, LVM_SETITEMCOUNT, 3, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, 10, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 3, LVIS_SELECTED), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0) << "the view follows the shorter list";
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(images);
 }
 
 } // namespace
