@@ -38,7 +38,7 @@ void RegisterTemplate()
         VisibleItem(WC_TREEVIEWW, 1094, L"", 12, 137, 250, 352,
                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | WS_BORDER |
                         WS_TABSTOP),
-        VisibleItem(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL),
+        VisibleItem(WC_LISTVIEWW, 1095, L"", 290, 91, 720, 513, report | LVS_SINGLESEL | LVS_OWNERDATA),
         VisibleItem(WC_LISTVIEWW, 1096, L"", 12, 164, 250, 375, report | LVS_OWNERDRAWFIXED | LVS_SINGLESEL),
         VisibleItem(L"Static", 1086, L"ListInfo", 24, 70, 171, 16, SS_LEFT),
         VisibleItem(L"Static", 1088, L"DeviceInfo", 291, 70, 371, 16, SS_LEFT),

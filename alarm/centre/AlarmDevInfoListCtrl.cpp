@@ -1,21 +1,25 @@
 #include "AlarmDevInfoListCtrl.h"
 
-BEGIN_MESSAGE_MAP(CAlarmDevInfoListCtrl, CListCtrl)
-    ON_WM_MOUSEMOVE()
-    ON_BN_CLICKED(1181, &CAlarmDevInfoListCtrl::OnArmingSwitch)
-    END_MESSAGE_MAP()
+#include <algorithm>
+#include <cwchar>
 
-    void CAlarmDevInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
-    {
-        LVHITTESTINFO hit{};
-        hit.pt = point;
-        SubItemHitTest(&hit);
-        if (hit.iItem >= 0 && hit.iSubItem >= 0 && cellTip)
-            SetTipText(cellTip(hit.iItem, hit.iSubItem));
-        else
-            SetTipText(L"");
-        RelayTipEvent(MAKELPARAM(point.x, point.y), flags);
-        CListCtrl::OnMouseMove(flags, point);
+BEGIN_MESSAGE_MAP(CAlarmDevInfoListCtrl, CListCtrl)
+ON_NOTIFY_REFLECT(LVN_GETDISPINFOW, &CAlarmDevInfoListCtrl::OnGetDisplayInfo)
+ON_WM_MOUSEMOVE()
+ON_BN_CLICKED(1181, &CAlarmDevInfoListCtrl::OnArmingSwitch)
+END_MESSAGE_MAP()
+
+void CAlarmDevInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    SubItemHitTest(&hit);
+    if (hit.iItem >= 0 && hit.iSubItem >= 0 && cellTip)
+        SetTipText(cellTip(hit.iItem, hit.iSubItem));
+    else
+        SetTipText(L"");
+    RelayTipEvent(MAKELPARAM(point.x, point.y), flags);
+    CListCtrl::OnMouseMove(flags, point);
 }
 
 void CAlarmDevInfoListCtrl::SetTipText(const CString& text)
@@ -64,4 +68,71 @@ LVHITTESTINFO CAlarmDevInfoListCtrl::CellAtCursor()
     hit.pt = point;
     SubItemHitTest(&hit);
     return hit;
+}
+
+void CAlarmDevInfoListCtrl::ClearRows()
+{
+    rows.clear();
+    texts.clear();
+    shownRows = 0;
+    if (GetSafeHwnd() != nullptr)
+        DeleteAllItems();
+}
+
+int CAlarmDevInfoListCtrl::AddText(const CString& text)
+{
+    texts.push_back(text);
+    return static_cast<int>(texts.size()) - 1;
+}
+
+void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int image, int group)
+{
+    Row row;
+    row.group = group;
+    row.name = nameText;
+    row.type = typeText;
+    row.images.fill(-1);
+    row.images[0] = static_cast<std::int8_t>(std::clamp(image, -1, 127));
+    const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(rows.size())));
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+}
+
+void CAlarmDevInfoListCtrl::ShowRows()
+{
+    shownRows = static_cast<int>(rows.size());
+    if (GetSafeHwnd() != nullptr)
+        SetItemCount(shownRows);
+}
+
+void CAlarmDevInfoListCtrl::SetCellImage(int row, int column, int image)
+{
+    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= kColumns)
+        return;
+    std::int8_t& cell = rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)];
+    const auto value = static_cast<std::int8_t>(std::clamp(image, -1, 127));
+    if (cell == value)
+        return;
+    cell = value;
+    if (row < shownRows && GetSafeHwnd() != nullptr)
+        RedrawItems(row, row);
+}
+
+void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+    if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()))
+        return;
+    const Row& row = rows[static_cast<std::size_t>(item.iItem)];
+    if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
+        const int text = item.iSubItem == 0 ? row.name : item.iSubItem == 1 ? row.type : -1;
+        const wchar_t* value = text >= 0 ? texts[static_cast<std::size_t>(text)].GetString() : L"";
+        std::wcsncpy(item.pszText, value, static_cast<std::size_t>(item.cchTextMax - 1));
+        item.pszText[item.cchTextMax - 1] = L'\0';
+    }
+    if (item.mask & LVIF_IMAGE)
+        item.iImage =
+            item.iSubItem >= 0 && item.iSubItem < kColumns ? row.images[static_cast<std::size_t>(item.iSubItem)] : -1;
+    if (item.mask & LVIF_PARAM)
+        item.lParam = row.group;
 }

@@ -2,8 +2,15 @@
 // The device information list of the alarm centre: one group of rows per device, camera or alarm
 // host, one column per channel. It shows the name of the channel, alarm input or zone under the
 // mouse as a tool tip, asking its parent for the text.
+//
+// A large site lists tens of thousands of rows: the list (owner data) keeps them here, a few bytes
+// each, and draws only the rows in view from them.
 
 #include "mfc/AfxWin.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 class CAlarmDevInfoListCtrl : public CListCtrl {
 public:
@@ -16,7 +23,21 @@ public:
     // The cell under the mouse cursor.
     LVHITTESTINFO CellAtCursor();
 
+    // The list's columns: name, type and one per channel.
+    static constexpr int kColumns = 34;
+    // Rows are made with redraw off and shown at once; a text is kept once for every row it names.
+    void ClearRows();
+    int AddText(const CString& text);
+    // A row at index (at the end when past it) with its name's and type's texts (-1 none), the
+    // image of its first cell and the first row of its group (the item's data).
+    void InsertRow(int index, int nameText, int typeText, int image, int group);
+    void ShowRows();
+    // A cell's image; a row or column the list does not have is refused. Drawn again when in view.
+    void SetCellImage(int row, int column, int image);
+
 protected:
+    afx_msg void OnGetDisplayInfo(NMHDR* header, LRESULT* result);
+
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     // The arming switch laid over the "Type" cells is the list's child: its press goes on to the
     // alarm centre.
@@ -26,4 +47,14 @@ protected:
 private:
     CToolTipCtrl toolTip;
     CString tipText;
+    struct Row {
+        std::int32_t group = 0;
+        std::int32_t name = -1;
+        std::int32_t type = -1;
+        std::array<std::int8_t, kColumns> images;
+    };
+    std::vector<Row> rows;
+    std::vector<CString> texts;
+    // The rows the list was told of (ShowRows); the rows made since are drawn when they are shown.
+    int shownRows = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -248,8 +249,7 @@ void CAlarmDlg::CollectDeviceEntries()
     if (cache == nullptr)
         return;
     entriesOrganisation = cache->Generation();
-    if (deviceInfoList.GetSafeHwnd() != nullptr)
-        deviceInfoList.DeleteAllItems();
+    deviceInfoList.ClearRows();
     // Devices, hosts and iDms placed directly under the root are not listed.
     const std::vector<CFLDepartment*> departments = DepartmentsOf(cache);
     std::size_t most = 0;
@@ -579,14 +579,7 @@ void CAlarmDlg::Renumber(std::list<tagDeviceInfoList>& sorted)
 void CAlarmDlg::SetCellImage(int row, int column, int image)
 {
     // The list itself refuses a row it does not have.
-    if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0)
-        return;
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.iImage = image;
-    deviceInfoList.SetItem(&item);
+    deviceInfoList.SetCellImage(row, column, image);
 }
 
 void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind)
@@ -642,28 +635,40 @@ void CAlarmDlg::FillDeviceInfoList()
     if (cache == nullptr || deviceInfoList.GetSafeHwnd() == nullptr)
         return;
     deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
-    deviceInfoList.DeleteAllItems();
+    deviceInfoList.ClearRows();
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
-    // of ten thousand devices has four rows to each.
-    const CString labels[4] = {host.Translate(L"Moving Detect"), host.Translate(L"Video Lose"),
-                               host.Translate(L"Video Cover"), host.Translate(L"OuterAlarm")};
-    const CString cameraCover = host.Translate(L"VideoCover");
-    const CString arm = host.Translate(L"Arm");
+    // of ten thousand devices has four rows to each. The rows keep their texts by number.
+    const wchar_t* const labelKeys[4] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
+    int labels[4] = {};
+    for (int i = 0; i < 4; ++i)
+        labels[i] = deviceInfoList.AddText(host.Translate(labelKeys[i]));
+    const int cameraCover = deviceInfoList.AddText(host.Translate(L"VideoCover"));
+    const int arm = deviceInfoList.AddText(host.Translate(L"Arm"));
     const CString bypass = host.Translate(L"ByPass");
-    auto insertRow = [&](int row, const CString& text, int image, int group) {
-        return deviceInfoList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM, row, text, 0, 0, image,
-                                         static_cast<LPARAM>(group));
+    std::map<int, int> bypassGroups;
+    auto bypassGroup = [&](int first) {
+        auto [at, added] = bypassGroups.try_emplace(first, -1);
+        if (added) {
+            CString text;
+            text.Format(L"%s(%d)", bypass.GetString(), first);
+            at->second = deviceInfoList.AddText(text);
+        }
+        return at->second;
+    };
+    auto insertRow = [&](int row, int nameText, int typeText, int image, int group) {
+        deviceInfoList.InsertRow(row, nameText, typeText, image, group);
     };
     // The members of a group follow their head, so one look-up serves the whole group.
     std::string lastId;
     bool lastHost = false;
     bool found = false;
-    CString nodeName;
+    int nodeName = -1;
     for (tagDeviceInfoList& entry : entries) {
         const bool hostEntry = entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE;
         if (lastId != entry.id || lastHost != hostEntry || !found) {
-            nodeName = EntryNodeName(entry, found);
+            const CString name = EntryNodeName(entry, found);
+            nodeName = found ? deviceInfoList.AddText(name) : -1;
             lastId = entry.id;
             lastHost = hostEntry;
         }
@@ -675,10 +680,9 @@ void CAlarmDlg::FillDeviceInfoList()
             const bool camera = entry.kind == DEVINFO_IPC;
             const bool offline = cache->GetDeviceState(entry.id) == 0;
             const int image = camera ? (offline ? 15 : 1) : (offline ? 14 : 0);
-            for (int i = 0; i < 4; ++i) {
-                insertRow(entry.row + i, i == 0 ? nodeName : CString(), i == 0 ? image : -1, entry.row);
-                deviceInfoList.SetItemText(entry.row + i, 1, camera && i == 2 ? cameraCover : labels[i]);
-            }
+            for (int i = 0; i < 4; ++i)
+                insertRow(entry.row + i, i == 0 ? nodeName : -1, camera && i == 2 ? cameraCover : labels[i],
+                          i == 0 ? image : -1, entry.row);
             if (camera)
                 ApplyAlarmCellRules(entry);
             break;
@@ -689,22 +693,16 @@ void CAlarmDlg::FillDeviceInfoList()
             break;
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;
-            insertRow(entry.row, nodeName, image, entry.row);
-            deviceInfoList.SetItemText(entry.row, 1, arm);
-            insertRow(entry.row + 1, CString(), -1, entry.row);
-            deviceInfoList.SetItemText(entry.row + 1, 1, bypass + L"(1)");
+            insertRow(entry.row, nodeName, arm, image, entry.row);
+            insertRow(entry.row + 1, -1, bypassGroup(1), -1, entry.row);
             lastGroupRow = 0;
             break;
         }
         case DEVINFO_ZONE: {
             const int pair = 2 * (entry.channel / 32);
             if (pair != lastGroupRow) {
-                insertRow(entry.row + pair, CString(), -1, entry.row);
-                deviceInfoList.SetItemText(entry.row + pair, 1, arm);
-                insertRow(entry.row + pair + 1, CString(), -1, entry.row);
-                CString bypassGroup;
-                bypassGroup.Format(L"%s(%d)", bypass.GetString(), 32 * (entry.channel / 32) + 1);
-                deviceInfoList.SetItemText(entry.row + pair + 1, 1, bypassGroup);
+                insertRow(entry.row + pair, -1, arm, -1, entry.row);
+                insertRow(entry.row + pair + 1, -1, bypassGroup(32 * (entry.channel / 32) + 1), -1, entry.row);
                 lastGroupRow = pair;
             }
             ShowZoneArmCell(entry);
@@ -718,6 +716,7 @@ void CAlarmDlg::FillDeviceInfoList()
             break;
         }
     }
+    deviceInfoList.ShowRows();
     deviceInfoList.SendMessage(WM_SETREDRAW, TRUE);
     deviceInfoList.Invalidate(TRUE);
     listMadeFrom = CurrentSources(false);
