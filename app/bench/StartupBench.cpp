@@ -12,6 +12,7 @@
 #endif
 
 #include "SiteGenerator.h"
+#include "SkinBitmaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -203,6 +204,38 @@ void BM_FullScreenMemcpy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullScreenMemcpy)->Unit(benchmark::kMicrosecond);
+
+// A first start's look over the skin folder (no pack yet), which the splash waits for: the walk
+// and the headers of its bitmaps, against the walk alone in the same run.
+void BM_SkinFolderFirstLoad(benchmark::State& state)
+{
+    const fs::path root = fs::temp_directory_path() / ("ovs200-skin-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::create_directory_symlink(fs::absolute(kProgram / "bmp"), root / "bmp");
+    const CString folder((root.wstring() + L"/").c_str());
+    std::vector<double> load, walk;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            SkinBitmapStore store;
+            FindBitmapFiles(store, folder + L"bmp");
+        }
+        walk.push_back(Seconds(start, Clock::now()));
+        start = Clock::now();
+        {
+            SkinBitmapStore store;
+            LoadSkinBitmaps(folder, store);
+            benchmark::DoNotOptimize(store.bitmaps.size());
+        }
+        load.push_back(Seconds(start, Clock::now()));
+    }
+    fs::remove_all(root);
+    Spread(state, "walk_ms", walk, 1000);
+    Spread(state, "load_ms", load, 1000);
+    Spread(state, "load_over_walk", Over(load, Median(walk)));
+}
+BENCHMARK(BM_SkinFolderFirstLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // range(0): 1 = the site's login latency as shipped, 0 = none; range(1): devices of a generated
 // site, 0 for the demonstration site. Each iteration also starts the sample dialog.
