@@ -15,7 +15,10 @@
 #include <string>
 #include <utility>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +188,28 @@ bool ReadFileHeader(const CString& path, BYTE (&header)[kFileHeader + kInfoHeade
     });
 }
 
+// The same for a name the folder's walk gave, so spelled as on the disk: a first start reads
+// hundreds of them before the login dialog, and this is an open, a stat and one read each, where
+// a file handle also looks the path up and registers itself. A name not there as spelled is
+// looked up without case as before.
+bool ReadListedFileHeader(const std::string& nativeFolder, const CString& name, const CString& path,
+                          BYTE (&header)[kFileHeader + kInfoHeader], std::size_t& headerLength, std::uint64_t& length)
+{
+    const int fd = ::open((nativeFolder + WideToUtf8(name.GetString())).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT && ReadFileHeader(path, header, headerLength, length);
+    struct stat status;
+    // An entry's length is a signed 32-bit number.
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= 0x7FFFFFFF;
+    if (ok) {
+        length = static_cast<std::uint64_t>(status.st_size);
+        headerLength = length < sizeof header ? static_cast<std::size_t>(length) : sizeof header;
+        ok = headerLength == 0 || ::pread(fd, header, headerLength, 0) == static_cast<ssize_t>(headerLength);
+    }
+    ::close(fd);
+    return ok;
+}
+
 void AddPendingPack(SkinBitmapStore& store, const CString& pack, const CString& programFolder,
                     const CString& sourceFolder)
 {
@@ -286,6 +311,9 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
 void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, const CString& programFolder,
                      const CString& sourceFolder, const CString& packPath)
 {
+    std::string nativeFolder = NativePath(programFolder + sourceFolder);
+    if (!nativeFolder.empty() && nativeFolder.back() != '/')
+        nativeFolder += '/';
     std::lock_guard guard(store.lock);
     for (const CString& name : names) {
         const CString path = programFolder + sourceFolder + name;
@@ -293,7 +321,7 @@ void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, 
         std::size_t headerLength = 0;
         std::uint64_t length = 0;
         // What the pack would hold as an empty entry.
-        if (name.IsEmpty() || !ReadFileHeader(path, header, headerLength, length)) {
+        if (name.IsEmpty() || !ReadListedFileHeader(nativeFolder, name, path, header, headerLength, length)) {
             Keep(store, CString(), nullptr);
             continue;
         }

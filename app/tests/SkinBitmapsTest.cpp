@@ -248,3 +248,21 @@ TEST_F(SkinBitmapsTest, AFolderLoadedApartAndTakenIsTheFolderLoadedAfter)
               (std::vector<std::string>{"", "LoginWait_C.bmp", "button.bmp"}));
     EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
 }
+
+// The names come from the folder's walk, but a list given in another letter case still finds
+// its files, as a pack built from the same list would.
+TEST_F(SkinBitmapsTest, ListedNamesAreFoundAsSpelledOrWithoutCase)
+{
+    const std::vector<CString> names{L"LoginWait_C.bmp", L"loginwait_c.BMP", L"gone.bmp"};
+    LoadBitmapFiles(store, names, temp.Path(), L"LoginWait\\", temp.Path() + L"LoginWait.ini");
+    EXPECT_EQ(Names(), (std::set<CString>{L"", L"LoginWait_C.bmp", L"loginwait_c.BMP"}));
+    for (const wchar_t* name : {L"LoginWait_C.bmp", L"loginwait_c.BMP"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        HBITMAP bitmap = store.Find(name);
+        ASSERT_TRUE(IsLiveBitmap(bitmap));
+        BITMAP size{};
+        ASSERT_TRUE(GetObject(bitmap, sizeof(size), &size));
+        EXPECT_EQ(std::pair(size.bmWidth, size.bmHeight), std::pair(3, 2));
+        EXPECT_EQ(Pixels(bitmap).size(), 6u);
+    }
+}
