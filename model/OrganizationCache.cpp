@@ -52,6 +52,8 @@ void COrganizationCache::ClearIndexes()
     alarmHostIndex.Clear();
     idmsIndex.Clear();
     departmentIndex.Clear();
+    channelCounts.clear();
+    channelCounts.shrink_to_fit();
 }
 
 void COrganizationCache::SealIndexes()
@@ -62,6 +64,13 @@ void COrganizationCache::SealIndexes()
     alarmHostIndex.Seal();
     idmsIndex.Seal();
     departmentIndex.Seal();
+    channelCounts.reserve(static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
+    for (const auto& [key, device] : deviceIndex) {
+        DeviceChannelCount& entry = channelCounts.emplace_back();
+        std::memcpy(entry.deviceId, device->deviceId, sizeof entry.deviceId);
+        entry.deviceId[sizeof entry.deviceId - 1] = '\0';
+        entry.channelCount = device->GetChannelCount();
+    }
 }
 
 int COrganizationCache::Rebuild()
@@ -336,13 +345,7 @@ CFLServer** COrganizationCache::GetServerList(int* count)
 void COrganizationCache::ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out)
 {
     CLockGuard guard(lock);
-    out.reserve(out.size() + static_cast<std::size_t>(std::distance(deviceIndex.begin(), deviceIndex.end())));
-    for (auto& [key, device] : deviceIndex) {
-        DeviceChannelCount& entry = out.emplace_back();
-        std::memcpy(entry.deviceId, device->deviceId, sizeof entry.deviceId);
-        entry.deviceId[sizeof entry.deviceId - 1] = '\0';
-        entry.channelCount = device->GetChannelCount();
-    }
+    out.insert(out.end(), channelCounts.begin(), channelCounts.end());
 }
 
 void COrganizationCache::CollectOpenableChannels(CFLXmlNode* node, std::vector<std::wstring>& deviceIds,

@@ -89,7 +89,7 @@ public:
     int GetDecoderDevices(std::map<int, std::string>& out);
     // The 32 slots; count receives the number used (slots 0 to count-1).
     CFLServer** GetServerList(int* count);
-    // Appends an entry per indexed device, in id order.
+    // Appends an entry per indexed device, in id order, as the last rebuild left it.
     void ListDeviceChannelCounts(std::vector<DeviceChannelCount>& out);
     // Pairs (device id, channel) that may be opened for live view below the node, until deviceIds
     // holds limit entries.
@@ -155,6 +155,10 @@ private:
     CNodeIndex<std::string_view, CFLAlarmHost> alarmHostIndex;
     CNodeIndex<std::string_view, CFLiDms> idmsIndex;
     CNodeIndex<int, CFLDepartment> departmentIndex;
+    // The devices' channel counts in id order, taken with the indexes: the record plans ask for
+    // them at every pass, and walking 10,000 devices' nodes for them each time costs a cache miss
+    // a device. A device's channels change only with a rebuild.
+    std::vector<DeviceChannelCount> channelCounts;
     CFLServer* serverSlots[ORG_SERVER_SLOTS] = {};
     std::uint64_t generation = 0;
     // Notices counted as queued, those dispatched (GUI thread), and the count queued before the

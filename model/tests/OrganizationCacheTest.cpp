@@ -423,17 +423,6 @@ TEST_F(OrganizationCacheTest, OpenableChannelsFollowStateRightsAndLimit)
     }
 }
 
-TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDevice)
-{
-    cache.Rebuild();
-    std::vector<DeviceChannelCount> counts;
-    cache.ListDeviceChannelCounts(counts);
-    std::map<std::string, int> byId;
-    for (const DeviceChannelCount& entry : counts)
-        byId[entry.deviceId] = entry.channelCount;
-    EXPECT_EQ(byId, (std::map<std::string, int>{{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"31", 0}}));
-}
-
 // Walks to one node of the tree FillSite builds, for the changes below.
 CFLDepartment* Main(CFLOrganization* root)
 {
@@ -451,6 +440,53 @@ CFLAlarmHost* Host(CFLOrganization* root)
 CFLiDms* IDms(CFLOrganization* root)
 {
     return Main(root)->GetIDms(Main(root)->FirstIDmsId());
+}
+
+// Each rebuild in turn, from the site with one change: every indexed device in id order, with the
+// channels it has now.
+TEST_F(OrganizationCacheTest, ChannelCountsListEveryIndexedDeviceAsTheLastRebuildLeftIt)
+{
+    using Counts = std::vector<std::pair<std::string, int>>;
+    const struct {
+        const char* change;
+        std::function<void(CFLOrganization*)> apply;
+        Counts counts;
+    } cases[] = {
+        {"none", [](CFLOrganization*) {}, {{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"31", 0}}},
+        {"channel added",
+         [](CFLOrganization* root) {
+             auto* extra = new CFLChannel();
+             extra->number = 7;
+             Recorder(root)->AddChannel(7, extra);
+         },
+         {{"0012", 1}, {"100", 4}, {"200", 2}, {"30", 0}, {"31", 0}}},
+        {"channel removed",
+         [](CFLOrganization* root) {
+             CFLChannel* gone = Recorder(root)->GetChannel(5);
+             Recorder(root)->RemoveChannel(5);
+             delete gone;
+         },
+         {{"0012", 1}, {"100", 2}, {"200", 2}, {"30", 0}, {"31", 0}}},
+        {"device added",
+         [](CFLOrganization* root) {
+             Main(root)->AddDevice(0, MakeDevice("300", "DVR", {0, 1}, 700));
+         },
+         {{"0012", 1}, {"100", 3}, {"200", 2}, {"30", 0}, {"300", 2}, {"31", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        source.fill = [&c](CFLOrganization* root) {
+            FillSite(root);
+            c.apply(root);
+        };
+        cache.Rebuild();
+        std::vector<DeviceChannelCount> listed;
+        cache.ListDeviceChannelCounts(listed);
+        Counts counts;
+        for (const DeviceChannelCount& entry : listed)
+            counts.emplace_back(entry.deviceId, entry.channelCount);
+        EXPECT_EQ(counts, c.counts);
+    }
 }
 
 TEST_F(OrganizationCacheTest, ARebuildOfTheSameTreeKeepsItsNodesAndAnyChangeReplacesThem)
