@@ -1,6 +1,7 @@
 #include "win/Profile.h"
 
 #include "FilesInternal.h"
+#include "win/FileSignature.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
 
@@ -204,22 +205,8 @@ std::shared_ptr<Document> ParseDocument(const std::string& bytes)
     return document;
 }
 
-struct Signature {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t mtimeNs = 0;
-    bool operator==(const Signature&) const = default;
-};
-
-Signature SignatureOf(const struct stat& status)
-{
-    return {status.st_dev, status.st_ino, status.st_size,
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
-}
-
 struct CacheEntry {
-    Signature signature;
+    FileSignature signature;
     std::shared_ptr<Document> document;
 };
 
@@ -274,7 +261,7 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
         *found = false;
         return std::make_shared<Document>();
     }
-    Signature signature = SignatureOf(status);
+    FileSignature signature = FileSignature::Of(status);
     auto cached = state.cache.find(path);
     if (cached != state.cache.end() && cached->second.signature == signature) {
         *found = true;
@@ -297,7 +284,7 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
     }
     // Signature taken from the open descriptor, so a change during the read is seen next time.
     struct stat opened;
-    bool stable = fstat(fd, &opened) == 0 && SignatureOf(opened) == signature;
+    bool stable = fstat(fd, &opened) == 0 && FileSignature::Of(opened) == signature;
     close(fd);
     auto document = ParseDocument(bytes);
     if (stable)
@@ -338,7 +325,7 @@ bool Store(const std::string& path, std::shared_ptr<Document> document)
         return false;
     }
     if (stat(path.c_str(), &status) == 0)
-        state.cache[path] = {SignatureOf(status), std::move(document)};
+        state.cache[path] = {FileSignature::Of(status), std::move(document)};
     else
         state.cache.erase(path);
     return true;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -136,6 +139,59 @@ TEST(AdminStore, StoresReadingOneSiteTextShareItsParseAndKeepTheirEditsApart)
     std::ofstream(folder.File(kSiteFileName), std::ios::binary) << text;
     ASSERT_EQ(later.Load(folder.Path()), STORE_OK);
     EXPECT_EQ(later.Site().FindDevice(1002)->decoderWindows, 8);
+}
+
+// A store that loads a site file unchanged since another store read it takes that parse without
+// reading the file; a file changed in any way the file system can tell is read again. A write keeps
+// the file's time when it falls in the same tick of the file system's clock as the last read, so
+// the time of a file written just before its read does not vouch for its text.
+TEST(AdminStore, ASiteFileChangedSinceAnotherStoreReadItIsReadAgain)
+{
+    enum class Write { None, InPlace, Renamed };
+    const struct Case {
+        const char* what;
+        bool writtenLongAgo;  // else just before the first read
+        Write write;
+        const char* name;  // device 1002's new name; the original is "Warehouse NVR"
+        bool timeKept;     // the file's time set back to what the first read saw
+        bool shared;       // the second store takes the first's parse
+    } cases[] = {
+        {"unchanged", true, Write::None, nullptr, false, true},
+        {"same length, written in place", true, Write::InPlace, "Warehouse NVX", false, false},
+        {"same length and time, a new file renamed over it", true, Write::Renamed, "Warehouse NVX", true, false},
+        {"longer, time kept", true, Write::InPlace, "Warehouse NVRs", true, false},
+        {"same length and time, written in the tick of the read", false, Write::InPlace, "Warehouse NVX", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAdminFolder folder;
+        const std::string site = folder.File(kSiteFileName);
+        // Just written: stamped a little ahead, so that the read surely falls in the write's tick.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + (c.writtenLongAgo ? -3600 : 5), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, site.c_str(), times, 0), 0);
+        AdminStore first;
+        ASSERT_EQ(first.Load(folder.Path()), STORE_OK);
+        ASSERT_EQ(first.Site().FindDevice(1002)->name, "Warehouse NVR");
+
+        if (c.write != Write::None) {
+            std::string text = ReadFile(site);
+            const auto at = text.find("Warehouse NVR");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, std::strlen("Warehouse NVR"), c.name);
+            const std::string written = c.write == Write::Renamed ? site + ".new" : site;
+            std::ofstream(written, std::ios::binary) << text;
+            if (c.timeKept) {
+                ASSERT_EQ(::utimensat(AT_FDCWD, written.c_str(), times, 0), 0);
+            }
+            if (c.write == Write::Renamed) {
+                ASSERT_EQ(std::rename(written.c_str(), site.c_str()), 0);
+            }
+        }
+        AdminStore second;
+        ASSERT_EQ(second.Load(folder.Path()), STORE_OK);
+        EXPECT_EQ(&second.Site() == &first.Site(), c.shared);
+        EXPECT_EQ(second.Site().FindDevice(1002)->name, c.name ? c.name : "Warehouse NVR");
+    }
 }
 
 TEST(AdminStore, LoadingMadeFilesOwnerOnly)

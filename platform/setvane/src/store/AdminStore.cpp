@@ -7,14 +7,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tinyxml.h>
 
 #include "setvane/PasswordHash.h"
+#include "win/FileSignature.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
 #include "win/XmlText.h"
@@ -286,12 +289,22 @@ bool ValidUserName(const std::string& name)
     return true;
 }
 
-// The site texts parsed by stores that still hold the parse, by their size and hash. A store that
-// reads a text another has parsed shares that parse: a site of ten thousand devices takes a third
-// of a second to parse, and the program's session and the simulated server both read it at the
-// start. Reading and hashing the file costs a few milliseconds.
+// The site texts parsed by stores that still hold the parse, by their size and hash, and by the
+// file they were read from. A store that reads a text another has parsed shares that parse: a site
+// of ten thousand devices takes a third of a second to parse, and the program's session and the
+// simulated server both read it, the server at the login. A file unchanged since the parse is not
+// even read again: its 8 MB cost a tenth of a second of fresh memory at the login.
 class ParsedSites {
 public:
+    std::shared_ptr<const SiteData> FindFile(const FileSignature& file)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Entry& entry : entries)
+            if (entry.file == file)
+                return entry.site.lock();
+        return nullptr;
+    }
+
     std::shared_ptr<const SiteData> Find(const std::string& text)
     {
         const Key key = KeyOf(text);
@@ -302,12 +315,15 @@ public:
         return nullptr;
     }
 
-    void Keep(const std::string& text, const std::shared_ptr<const SiteData>& site)
+    // file: the file the text was read from, when a later write cannot keep its signature.
+    void Keep(const std::string& text, const std::optional<FileSignature>& file,
+              const std::shared_ptr<const SiteData>& site)
     {
         const Key key = KeyOf(text);
         std::lock_guard<std::mutex> guard(lock);
-        std::erase_if(entries, [&](const Entry& e) { return e.site.expired() || e.key == key; });
-        entries.push_back({key, site});
+        std::erase_if(entries,
+                      [&](const Entry& e) { return e.site.expired() || e.key == key || (file && e.file == file); });
+        entries.push_back({key, file, site});
     }
 
 private:
@@ -316,11 +332,28 @@ private:
 
     struct Entry {
         Key key;
+        std::optional<FileSignature> file;
         std::weak_ptr<const SiteData> site;
     };
     std::mutex lock;
     std::vector<Entry> entries;  // guarded by lock
 };
+
+std::optional<FileSignature> SignatureOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileSignature::Of(status);
+}
+
+// The file system stamps writes with the kernel's wall clock, not the program's clock.
+std::int64_t FileSystemNowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 ParsedSites& SharedParses()
 {
@@ -781,9 +814,17 @@ int AdminStore::Load(const std::string& path)
     std::string sitePath = folder + "/" + kSiteFileName;
     std::string usersPath = folder + "/" + kUsersFileName;
     std::string siteText, usersText;
-    if (!ReadWholeFile(sitePath, siteText)) {
-        unreadableFile = sitePath;
-        return STORE_NO_FILE;
+    std::optional<FileSignature> siteFile = SignatureOf(sitePath);
+    std::shared_ptr<const SiteData> loadedSite = siteFile ? SharedParses().FindFile(*siteFile) : nullptr;
+    if (loadedSite == nullptr) {
+        if (!ReadWholeFile(sitePath, siteText)) {
+            unreadableFile = sitePath;
+            return STORE_NO_FILE;
+        }
+        // Stat before and after the read: a file written meanwhile is known only by its text.
+        const std::optional<FileSignature> after = SignatureOf(sitePath);
+        if (!after || after != siteFile || !after->Settled(FileSystemNowNs()))
+            siteFile.reset();
     }
     if (!ReadWholeFile(usersPath, usersText)) {
         unreadableFile = usersPath;
@@ -792,14 +833,18 @@ int AdminStore::Load(const std::string& path)
     MakeOwnerOnly(sitePath);
     MakeOwnerOnly(usersPath);
     std::string error;
-    std::shared_ptr<const SiteData> loadedSite = SharedParses().Find(siteText);
     if (loadedSite == nullptr) {
-        auto parsed = std::make_shared<SiteData>();
-        if (ParseSite(siteText, *parsed, &error) != STORE_OK) {
-            unreadableFile = sitePath;
-        } else {
-            loadedSite = std::move(parsed);
-            SharedParses().Keep(siteText, loadedSite);
+        loadedSite = SharedParses().Find(siteText);
+        if (loadedSite == nullptr) {
+            auto parsed = std::make_shared<SiteData>();
+            if (ParseSite(siteText, *parsed, &error) != STORE_OK) {
+                unreadableFile = sitePath;
+            } else {
+                loadedSite = std::move(parsed);
+                SharedParses().Keep(siteText, siteFile, loadedSite);
+            }
+        } else if (siteFile) {
+            SharedParses().Keep(siteText, siteFile, loadedSite);
         }
     }
     std::vector<UserInfo> loadedUsers;
