@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 #include <set>
-#include <sys/mman.h>
 
 #include "../pages/AdminPageDlg.h"
 #include "../pages/RecordPlanPageDlg.h"
@@ -18,6 +17,7 @@
 #include "win/Files.h"
 #include "win/System.h"
 #include "win/Utf.h"
+#include "win/VirtualMemory.h"
 
 namespace setvane {
 namespace {
@@ -295,14 +295,11 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     std::vector<const DeviceInfo*> devices = session->store.DevicesOf(*user);
     // The records take 4,764 bytes a device, tens of megabytes at a large site, and each page is
     // written once: a page faulted in at its first write cost more than the writing (half a second
-    // at 10,000 devices). The mapping asks for huge pages and has its pages put in by one call;
-    // where either is refused, the pages come as they are written.
+    // at 10,000 devices).
     const std::size_t bytes = sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices.size(), 1);
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED)
+    void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (pages == nullptr)
         return -1;
-    ::madvise(pages, bytes, MADV_HUGEPAGE);
-    ::madvise(pages, bytes, MADV_POPULATE_WRITE);
     session->lentRecords[static_cast<BYTE*>(pages)] = bytes;
     auto* buffer = static_cast<AdminDeviceRecord*>(pages);
     for (std::size_t i = 0; i < devices.size(); ++i)
@@ -326,7 +323,7 @@ int Vela_Config_FreeBuffer(VELA_CONFIG_HANDLE handle, BYTE* records, int count)
     const auto lent = session->lentRecords.find(records);
     if (lent == session->lentRecords.end())
         return -1;
-    ::munmap(records, lent->second);
+    VirtualFree(records, 0, MEM_RELEASE);
     session->lentRecords.erase(lent);
     return 0;
 }

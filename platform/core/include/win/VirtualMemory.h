@@ -1,0 +1,18 @@
+#pragma once
+// Pages of their own, for memory written at once in large amounts (records handed out, the nodes
+// of a large tree). Only a reservation committed in the same call (MEM_RESERVE | MEM_COMMIT,
+// PAGE_READWRITE) is taken; null otherwise or when out of memory. Committed pages are put in at
+// once, on huge pages where the system gives them: the first write to a fresh page costs more than
+// the writing, so commit only what is about to be written. The pages read as zeros.
+
+#include "win/Files.h"
+#include "win/Types.h"
+
+constexpr DWORD MEM_COMMIT = 0x00001000;
+constexpr DWORD MEM_RESERVE = 0x00002000;
+constexpr DWORD MEM_RELEASE = 0x00008000;
+
+LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect);
+// Gives back a whole reservation: address as VirtualAlloc gave it, bytes 0 and MEM_RELEASE. FALSE
+// for an address it never gave or gave back already.
+BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType);
