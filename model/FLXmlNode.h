@@ -4,12 +4,15 @@
 // counter that hands out keys. A node owns its children and deletes them directly; the tree does
 // not use the reference count. The device-logic library builds nodes of these same classes.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "model/AddRefAble.h"
 #include "model/FLChildMap.h"
+#include "model/FLNodeHeap.h"
 
 enum : int {
     FL_NODE_ORGANIZATION = 0,
@@ -36,6 +39,16 @@ public:
     CFLXmlNode();
     // Frees the five maps; the derived classes delete the children they can hold.
     ~CFLXmlNode() override;
+
+    // Every node, of whichever class, lives in the organisation's own heap.
+    static void* operator new(std::size_t bytes)
+    {
+        if (void* node = FLNodeHeap::Allocate(bytes))
+            return node;
+        throw std::bad_alloc();
+    }
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return FLNodeHeap::Allocate(bytes); }
+    static void operator delete(void* node, std::size_t bytes) noexcept { FLNodeHeap::Free(node, bytes); }
 
     // Add ignores the key it is given: keys come from the kind's counter, 0, 1, 2, ... and are never
     // reused. Remove takes the child out without deleting it. A walk is First id, Get, then Next
