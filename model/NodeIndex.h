@@ -14,14 +14,19 @@ class CNodeIndex {
 public:
     using value_type = std::pair<Key, Node*>;
 
+    // Room for the pairs to come, so that the index is made once at its size.
+    void Reserve(std::size_t count) { entries.reserve(count); }
     void Add(const Key& key, Node* node) { entries.emplace_back(key, node); }
 
     // Sorts the pairs; of equal keys the one added last stays, as an assignment to a map would
     // leave it.
     void Seal()
     {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const value_type& a, const value_type& b) { return a.first < b.first; });
+        const auto before = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+        // Pairs often come in order (channel ids as the site lists them); the sort would still
+        // take a buffer of half the index.
+        if (!std::is_sorted(entries.begin(), entries.end(), before))
+            std::stable_sort(entries.begin(), entries.end(), before);
         auto kept = entries.begin();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (std::next(it) != entries.end() && std::next(it)->first == it->first)

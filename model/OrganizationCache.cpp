@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "model/FLCursorChildren.h"
 #include "model/OrganizationCompare.h"
 #include "win/Utf.h"
 
@@ -24,6 +25,37 @@ struct StreamList {
     ~StreamList() { DeleteMemory(list); }
     int Size() const { return list != nullptr && count > 0 ? count : 0; }
 };
+
+// What the indexes will hold, counted before they are filled, so that each is made once at its
+// size: grown by doubling, then sorted and trimmed, the indexes of a large site took about three
+// times their memory, all of it fresh at the login.
+struct IndexCounts {
+    std::size_t departments = 0;
+    std::size_t devices = 0;
+    std::size_t channels = 0;
+    std::size_t alarmHosts = 0;
+    std::size_t idms = 0;
+    std::size_t otherChildren = 0;  // alarm hosts' and iDms nodes' own children
+};
+
+void CountDepartment(CFLDepartment* department, IndexCounts& counts)
+{
+    ++counts.departments;
+    for (CFLDepartment* child : DepartmentsOf(department))
+        CountDepartment(child, counts);
+    for (CFLDevice* device : DevicesOf(department)) {
+        ++counts.devices;
+        counts.channels += static_cast<std::size_t>(device->GetChannelCount());
+    }
+    for (CFLAlarmHost* host : AlarmHostsOf(department)) {
+        ++counts.alarmHosts;
+        counts.otherChildren += static_cast<std::size_t>(host->GetChannelCount());
+    }
+    for (CFLiDms* node : IDmsOf(department)) {
+        ++counts.idms;
+        counts.otherChildren += static_cast<std::size_t>(node->GetChannelCount());
+    }
+}
 
 }  // namespace
 
@@ -92,6 +124,15 @@ int COrganizationCache::Rebuild()
     int firstKey = FirstDepartmentId();
     if (firstKey == -1)
         return -1;
+    IndexCounts counts;
+    for (CFLDepartment* department : DepartmentsOf(this))
+        CountDepartment(department, counts);
+    departmentIndex.Reserve(counts.departments);
+    deviceIndex.Reserve(counts.devices);
+    channelIndex.Reserve(counts.channels);
+    alarmHostIndex.Reserve(counts.alarmHosts);
+    idmsIndex.Reserve(counts.idms);
+    parentIndex.Reserve(counts.devices + counts.channels + counts.alarmHosts + counts.idms + counts.otherChildren);
     for (CFLDepartment* department = GetDepartment(firstKey); department != nullptr && IsDepartmentCursorValid();
          department = NextDepartment()) {
         departmentIndex.Add(department->departmentId, department);
