@@ -1,8 +1,10 @@
 #include "controls/TreeModel.h"
 
 #include "win/Text.h"
+#include "win/VirtualMemory.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace vela::ui::controls {
@@ -23,6 +25,24 @@ std::uintptr_t MakeHandle(std::size_t slot, std::uint64_t generation)
 }  // namespace
 
 TreeModel::TreeModel() { root_.state = TVIS_EXPANDED; }
+
+TreeModel::Chunk::Chunk(std::size_t count)
+{
+    void* pages = VirtualAlloc(nullptr, count * sizeof(TreeNode), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (pages == nullptr)
+        return;
+    nodes = static_cast<TreeNode*>(pages);
+    std::uninitialized_value_construct_n(nodes, count);
+    this->count = count;
+}
+
+TreeModel::Chunk::~Chunk()
+{
+    if (nodes == nullptr)
+        return;
+    std::destroy_n(nodes, count);
+    VirtualFree(nodes, 0, MEM_RELEASE);
+}
 
 TreeNode* TreeModel::Find(HTREEITEM handle) const
 {
@@ -108,9 +128,13 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text
     } else {
         if (slotsUsed_ == kMostSlots)
             return nullptr;
+        if (ChunkOf(slotsUsed_) == chunks_.size()) {
+            auto chunk = std::make_unique<Chunk>(kChunk << chunks_.size());
+            if (chunk->nodes == nullptr)
+                return nullptr;
+            chunks_.push_back(std::move(chunk));
+        }
         slot = slotsUsed_++;
-        if (slot / kChunk == chunks_.size())
-            chunks_.push_back(std::make_unique<TreeNode[]>(kChunk));
     }
     TreeNode* node = Slot(slot);
     node->id = MakeHandle(slot, generation_);

@@ -8,6 +8,7 @@
 
 #include "win/Controls.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +80,26 @@ private:
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
 
-    TreeNode* Slot(std::size_t slot) const { return &chunks_[slot / kChunk][slot % kChunk]; }
+    // Chunk c holds kChunk << c slots: a large tree's items come in few blocks, each put in at once
+    // (from VirtualAlloc), and the largest on huge pages; a small tree takes one chunk.
+    static std::size_t ChunkOf(std::size_t slot) { return std::bit_width(slot / kChunk + 1) - 1; }
+    static std::size_t ChunkStart(std::size_t chunk) { return ((std::size_t{1} << chunk) - 1) * kChunk; }
+    TreeNode* Slot(std::size_t slot) const
+    {
+        const std::size_t chunk = ChunkOf(slot);
+        return &chunks_[chunk]->nodes[slot - ChunkStart(chunk)];
+    }
+
+    class Chunk {
+    public:
+        // Null nodes when the memory was refused.
+        explicit Chunk(std::size_t count);
+        ~Chunk();
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        TreeNode* nodes = nullptr;
+        std::size_t count = 0;
+    };
 
     TreeNode root_;
     // A handle is its item's slot and the generation the slot was taken in, so that a handle is
@@ -87,7 +107,7 @@ private:
     // empty, only in a later generation.
     static constexpr std::size_t kChunk = 1024;
     static constexpr std::size_t kMostSlots = std::size_t{1} << 24;
-    std::vector<std::unique_ptr<TreeNode[]>> chunks_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
     std::size_t slotsUsed_ = 0;             // slots taken since the slots began
     std::vector<std::uint32_t> freeSlots_;  // slots of removed items
     std::uint64_t generation_ = 0;
