@@ -89,7 +89,8 @@ CDeviceTreeSearch::Index CDeviceTreeSearch::TakeIndex(std::shared_ptr<const OrgT
 
 void CDeviceTreeSearch::BeginIndex(IOrgTreeTarget& tree)
 {
-    pending = std::async(std::launch::async, &CDeviceTreeSearch::TakeIndex,
+    // Deferred allowed: when no thread can be had, the index is taken at the first search instead.
+    pending = std::async(std::launch::async | std::launch::deferred, &CDeviceTreeSearch::TakeIndex,
                          std::shared_ptr<const OrgTreeFillRecord>(tree.ItemMaps().named));
 }
 
