@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace vela_files;
@@ -84,14 +86,16 @@ HANDLE StartFind(LPCWSTR pattern, FoundEntry* first)
         return INVALID_HANDLE_VALUE;
     }
     auto object = std::make_shared<FindObject>();
-    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    // Each entry is looked at from the open folder: a folder of hundreds of files would otherwise
+    // have its whole path looked up again for every one of them.
+    const int folderFd = dirfd(dir);
     while (dirent* entry = readdir(dir)) {
         std::wstring name = Utf8ToWide(entry->d_name);
         if (!WildcardMatch(namePattern, name))
             continue;
         struct stat status;
-        if (stat((prefix + entry->d_name).c_str(), &status) != 0 &&
-            lstat((prefix + entry->d_name).c_str(), &status) != 0)
+        if (fstatat(folderFd, entry->d_name, &status, 0) != 0 &&
+            fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished meanwhile
         FoundEntry found;
         found.sortKey = Folded(name);

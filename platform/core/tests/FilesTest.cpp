@@ -187,6 +187,16 @@ TEST_F(FilesTest, FindDataCarriesAttributesSizeAndTimes)
                           data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(write, 116444736000000000ULL + 12345678905000000ULL);
 
+    // A link is listed as what it points to, a dangling one as itself.
+    fs::create_symlink(root + "/data.bin", root + "/link.bin");
+    fs::create_symlink("gone", root + "/dangling.bin");
+    for (const auto& [name, size] : {std::pair{"link.bin", 70000u}, std::pair{"dangling.bin", 4u}}) {
+        handle = FindFirstFileW(Win(name).c_str(), &data);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE) << name;
+        FindClose(handle);
+        EXPECT_EQ(data.nFileSizeLow, size) << name;
+    }
+
     EXPECT_EQ(GetFileAttributesW(Win("folder").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesW(Win(".profile").c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(GetFileAttributesW(Win("nothing").c_str()), INVALID_FILE_ATTRIBUTES);
