@@ -139,6 +139,10 @@ private:
     POINT pressPoint_{};
     bool pressed_ = false;
     bool dragged_ = false;
+    // The columns' total width asks the header for every column; a paint needs it for every cell,
+    // so it is taken once while a paint lasts and forgotten at any change of the columns.
+    bool painting_ = false;
+    mutable int paintWidth_ = -1;
 };
 
 } // namespace vela::ui::controls

@@ -288,6 +288,7 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
 // Columns, kept in the header control with their formats and sub-items here.
 LRESULT ListView::HandleColumnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    paintWidth_ = -1;
     switch (message) {
     case LVM_INSERTCOLUMNW: {
         auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);

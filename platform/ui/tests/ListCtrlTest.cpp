@@ -339,6 +339,55 @@ TEST_F(ListCtrlTest, OwnerDrawnRowsComeToTheParentWithTheirState)
     EXPECT_TRUE(selectedDrawn);
 }
 
+TEST_F(ListCtrlTest, AColumnWidthChangeReachesTheRowsOfTheNextPaintAndOfThePaintUnderWay)
+{
+    // The rows' right edge (the owner-drawn row rectangle) follows the columns' total width.
+    std::vector<std::pair<UINT, LONG>> drawn;
+    std::function<void(UINT)> onRow;
+    testsupport::Handlers()[WM_DRAWITEM] = [&](HWND, WPARAM, LPARAM l) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        if (dis->CtlType == ODT_LISTVIEW) {
+            drawn.emplace_back(dis->itemID, dis->rcItem.right);
+            if (onRow)
+                onRow(dis->itemID);
+        }
+        return LRESULT{TRUE};
+    };
+    HWND list = MakeList(LVS_OWNERDRAWFIXED, 0, 3);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    auto paint = [&] {
+        drawn.clear();
+        InvalidateRect(list, nullptr, TRUE);
+        UpdateWindow(list);
+        ui.Pump();
+        return drawn;
+    };
+    using Rows = std::vector<std::pair<UINT, LONG>>;
+    EXPECT_EQ(paint(), (Rows{{0, 340}, {1, 340}, {2, 340}}));
+
+    // Widened at the header itself, as a divider drag does.
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 200;
+    SendMessageW(header, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(paint(), (Rows{{0, 380}, {1, 380}, {2, 380}}));
+
+    // Narrowed by the owner while the first row is drawn: the rows after it see it at once.
+    onRow = [&](UINT row) {
+        if (row == 0) {
+            HWND target = list;
+            onRow = nullptr;  // once: the change asks for another paint
+            SendMessageW(target, LVM_SETCOLUMNWIDTH, 0, 50);
+        }
+    };
+    const Rows during = paint();
+    ASSERT_GE(during.size(), 3u);
+    EXPECT_EQ(during[0], (std::pair<UINT, LONG>{0, 380}));
+    EXPECT_EQ(during[1], (std::pair<UINT, LONG>{1, 340}));
+    EXPECT_EQ(during[2], (std::pair<UINT, LONG>{2, 340}));
+    EXPECT_EQ(paint(), (Rows{{0, 340}, {1, 340}, {2, 340}}));
+}
+
 TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
 {
     HWND list = MakeList(LVS_SORTASCENDING, 0, 0);
