@@ -8,6 +8,7 @@
 
 #include "mfc/AfxWin.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     static constexpr int kColumns = 34;
     // Rows are made with redraw off and shown at once; a text is kept once for every row it names.
     void ClearRows();
+    // Room for the rows about to be made, so that a list of many thousand rows is not moved as it grows.
+    void ReserveRows(int count) { rows.reserve(static_cast<std::size_t>(std::max(0, count))); }
     int AddText(const CString& text);
     // A row at index (at the end when past it) with its name's and type's texts (-1 none), the
     // image of its first cell and the first row of its group (the item's data).

@@ -636,6 +636,7 @@ void CAlarmDlg::FillDeviceInfoList()
         return;
     deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
     deviceInfoList.ClearRows();
+    deviceInfoList.ReserveRows(rowCounter);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
