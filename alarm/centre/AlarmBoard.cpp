@@ -26,6 +26,17 @@ bool IsSummaryKind(int kind)
     return kind == DEVINFO_HOST || kind == DEVINFO_DEVICE || kind == DEVINFO_IPC || kind == DEVINFO_IDMS;
 }
 
+int CellCode(const tagDeviceInfoList& entry, int key)
+{
+    const auto found = entry.cells.find(key);
+    return found != entry.cells.end() ? found->second.alarmCode : 0;
+}
+
+bool Before(std::uint32_t entry, int key, const CAlarmDlg::tagBoardTile& tile)
+{
+    return entry < tile.entry || (entry == tile.entry && key < tile.key);
+}
+
 // Five lines of 15 pixels: the window's own 12-point font would not fit them.
 CFont& TileFont()
 {
@@ -48,14 +59,59 @@ bool CAlarmDlg::BoardShown() const
 
 void CAlarmDlg::DestroyTiles()
 {
-    if (!tilesMade)
-        return;
     tilesMade = false;
-    for (tagDeviceInfoList& entry : entries)
-        for (auto& [key, cell] : entry.cells) {
-            delete cell.tile;
-            cell.tile = nullptr;
+    for (tagBoardTile& tile : boardTiles)
+        delete tile.window;
+    boardTiles.clear();
+    boardTilesRebind = false;
+}
+
+CAlarmShowBtn* CAlarmDlg::TileOf(const tagDeviceInfoList& entry, int key) const
+{
+    if (boardTilesRebind || entries.empty() || &entry < entries.data() || &entry >= entries.data() + entries.size())
+        return nullptr;
+    const auto index = static_cast<std::uint32_t>(&entry - entries.data());
+    const auto at =
+        std::lower_bound(boardTiles.begin(), boardTiles.end(), std::make_pair(index, key),
+                         [](const tagBoardTile& tile, const std::pair<std::uint32_t, int>& cell) {
+                             return tile.entry < cell.first || (tile.entry == cell.first && tile.key < cell.second);
+                         });
+    return at != boardTiles.end() && at->entry == index && at->key == key ? at->window : nullptr;
+}
+
+void CAlarmDlg::RebindBoardTiles()
+{
+    if (!boardTilesRebind)
+        return;
+    boardTilesRebind = false;
+    // A tile goes with its window when its source is no longer listed.
+    std::vector<tagBoardTile> kept;
+    kept.reserve(boardTiles.size());
+    for (tagBoardTile& tile : boardTiles) {
+        const tagDeviceInfoList* owner = nullptr;
+        for (const tagDeviceInfoList* entry : EntriesOf(tile.id.c_str())) {
+            if (entry->kind != tile.kind || entry->channel != tile.channel)
+                continue;
+            const auto index = static_cast<std::uint32_t>(entry - entries.data());
+            const bool taken = std::any_of(kept.begin(), kept.end(), [&](const tagBoardTile& other) {
+                return other.entry == index && other.key == tile.key;
+            });
+            if (!taken) {
+                owner = entry;
+                break;
+            }
         }
+        if (owner == nullptr) {
+            delete tile.window;
+            continue;
+        }
+        tile.entry = static_cast<std::uint32_t>(owner - entries.data());
+        kept.push_back(std::move(tile));
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const tagBoardTile& a, const tagBoardTile& b) { return Before(a.entry, a.key, b); });
+    boardTiles = std::move(kept);
+    tilesMade = !boardTiles.empty();
 }
 
 void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
@@ -112,6 +168,7 @@ void CAlarmDlg::LayoutAlarmBoard()
     }
     if (deviceInfoList.GetSafeHwnd() == nullptr)
         return;
+    RebindBoardTiles();
     CRect area;
     deviceInfoList.GetWindowRect(&area);
     ScreenToClient(&area);
@@ -119,9 +176,7 @@ void CAlarmDlg::LayoutAlarmBoard()
     const int rows = area.Height() / kCellHeight;
     // An area smaller than one cell places nothing.
     if (columns <= 0 || rows <= 0) {
-        for (tagDeviceInfoList& entry : entries)
-            for (auto& [key, cell] : entry.cells)
-                cell.page = -1;
+        boardPlaces.clear();
         boardPageCount = boardPage = -1;
         hidePageButtons();
         RefreshBoardPage();
@@ -135,7 +190,9 @@ void CAlarmDlg::LayoutAlarmBoard()
     bool placedAny = false;
     bool expand = false;
     bool highlightFound = false;
+    std::vector<tagBoardPlace> places;
     for (tagDeviceInfoList& entry : entries) {
+        const auto index = static_cast<std::uint32_t>(&entry - entries.data());
         for (auto& [key, cell] : entry.cells) {
             const bool summary = cell.alarmCode == kSummaryCode;
             if (!summary) {
@@ -167,19 +224,18 @@ void CAlarmDlg::LayoutAlarmBoard()
             } else if (summary && IsSummaryKind(entry.kind)) {
                 placed = true;
                 placedAny = true;
-                expand = cell.tile != nullptr && cell.tile->expanded != 0;
+                const CAlarmShowBtn* tile = TileOf(entry, key);
+                expand = tile != nullptr && tile->expanded != 0;
             } else {
                 placed = expand;
             }
-            if (!placed) {
-                cell.page = -1;
+            if (!placed)
                 continue;
-            }
             const int left = area.left + column * cellWidth;
             const int top = area.top + row * cellHeight;
-            cell.tileRect = RECT{left, top, left + cellWidth, top + cellHeight};
-            cell.page = pageCount;
-            if (!highlightFound && cell.tile != nullptr && cell.tile->selected != 0) {
+            places.push_back(tagBoardPlace{index, key, RECT{left, top, left + cellWidth, top + cellHeight}, pageCount});
+            if (const CAlarmShowBtn* tile = TileOf(entry, key);
+                !highlightFound && tile != nullptr && tile->selected != 0) {
                 firstHighlight = pageCount;
                 highlightFound = true;
             }
@@ -192,6 +248,7 @@ void CAlarmDlg::LayoutAlarmBoard()
             }
         }
     }
+    boardPlaces = std::move(places);
     if (placedAny) {
         boardPage = firstHighlight;
         // The last page came out empty.
@@ -248,58 +305,81 @@ void CAlarmDlg::RefreshBoardPage()
             return cache->GetDeviceState(entry.id);
         }
     };
-    for (tagDeviceInfoList& entry : entries) {
-        int online = -1;
-        const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, sizeof entry.id) == 0;
-        for (auto& [key, cell] : entry.cells) {
-            if (!shown || cell.page < 1 || cell.page != boardPage) {
-                delete cell.tile;
-                cell.tile = nullptr;
+    RebindBoardTiles();
+    // The page's cells, in list order as the tiles are; the tiles of other cells go.
+    std::vector<tagBoardTile> previous = std::move(boardTiles);
+    boardTiles.clear();
+    auto kept = previous.begin();
+    auto drop = [](tagBoardTile& tile) {
+        delete tile.window;
+        tile.window = nullptr;
+    };
+    auto place = shown ? std::lower_bound(boardPlaces.begin(), boardPlaces.end(), boardPage,
+                                          [](const tagBoardPlace& at, int page) { return at.page < page; })
+                       : boardPlaces.end();
+    std::uint32_t onlineEntry = 0;
+    int online = -1;
+    for (; boardPage >= 1 && place != boardPlaces.end() && place->page == boardPage; ++place) {
+        const tagDeviceInfoList& entry = entries[place->entry];
+        const int key = place->key;
+        const int code = CellCode(entry, key);
+        const bool summary = code == kSummaryCode;
+        for (; kept != previous.end() && !Before(place->entry, key, *kept) &&
+               !(kept->entry == place->entry && kept->key == key);
+             ++kept)
+            drop(*kept);
+        tagBoardTile tile;
+        if (kept != previous.end() && kept->entry == place->entry && kept->key == key) {
+            tile = std::move(*kept);
+            ++kept;
+        } else {
+            auto window = std::make_unique<CAlarmShowBtn>();
+            window->translate = [this](const wchar_t* text) { return host.Translate(text); };
+            window->mayArm = [this] {
+                return host.DefendOption() != 0 && (host.HasAllRights() || host.HasRight(kRightAlarmOnOff));
+            };
+            window->onClick = [this, id = std::string(entry.id), channel = entry.channel,
+                               kind = entry.kind](CAlarmShowBtn* clicked, int x, int y, int menu) {
+                OnAlarmTileClick(id.c_str(), channel, kind, clicked, x, y, menu);
+            };
+            window->onExpand = [this](CAlarmShowBtn*) { LayoutAlarmBoard(); };
+            if (!window->CreateTile(this, place->rect))
                 continue;
-            }
-            const bool summary = cell.alarmCode == kSummaryCode;
-            if (cell.tile == nullptr) {
-                auto tile = std::make_unique<CAlarmShowBtn>();
-                tile->translate = [this](const wchar_t* text) { return host.Translate(text); };
-                tile->mayArm = [this] {
-                    return host.DefendOption() != 0 && (host.HasAllRights() || host.HasRight(kRightAlarmOnOff));
-                };
-                tile->onClick = [this, id = std::string(entry.id), channel = entry.channel,
-                                 kind = entry.kind](CAlarmShowBtn* clicked, int x, int y, int menu) {
-                    OnAlarmTileClick(id.c_str(), channel, kind, clicked, x, y, menu);
-                };
-                tile->onExpand = [this](CAlarmShowBtn*) { LayoutAlarmBoard(); };
-                if (!tile->CreateTile(this, cell.tileRect))
-                    continue;
-                tile->SetFont(&TileFont(), FALSE);
-                cell.tile = tile.release();
-                made = true;
-            }
-            CAlarmShowBtn* tile = cell.tile;
-            if (online == -1)
-                online = onlineOf(entry);
-            // A summary tile names its source and department, a kind tile its channel and source.
-            if (summary)
-                tile->SetTileInfo(cell.alarmCode, entry.name, entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
-            else
-                tile->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : cell.alarmCode, entry.name, entry.OwnerName(),
-                                  entry.DeptName(), online == 1 ? 1 : 0);
-            const CRect& rect = cell.tileRect;
-            tile->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            tile->page = boardPage;
-            tile->SetAlarmState(cell.alarmState);
-            tile->SetArmState(cell.armState);
-            if (highlighted) {
-                const bool mark = highlightChannel == -1 ? summary : (!summary && entry.channel == highlightChannel);
-                if ((tile->selected != 0) != mark) {
-                    tile->selected = mark ? 1 : 0;
-                    tile->Invalidate(FALSE);
-                }
-            }
-            ++handled;
+            window->SetFont(&TileFont(), FALSE);
+            tile = tagBoardTile{place->entry, key, window.release(), std::string(entry.id), entry.kind, entry.channel};
+            made = true;
         }
+        CAlarmShowBtn* window = tile.window;
+        boardTiles.push_back(std::move(tile));
+        if (online == -1 || onlineEntry != place->entry) {
+            online = onlineOf(entry);
+            onlineEntry = place->entry;
+        }
+        // A summary tile names its source and department, a kind tile its channel and source.
+        if (summary)
+            window->SetTileInfo(code, entry.name, entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
+        else
+            window->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : code, entry.name, entry.OwnerName(), entry.DeptName(),
+                                online == 1 ? 1 : 0);
+        const CRect rect = place->rect;
+        window->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        window->page = boardPage;
+        const auto cell = entry.cells.find(key);
+        window->SetAlarmState(cell->second.alarmState);
+        window->SetArmState(cell->second.armState);
+        const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, sizeof entry.id) == 0;
+        if (highlighted) {
+            const bool mark = highlightChannel == -1 ? summary : (!summary && entry.channel == highlightChannel);
+            if ((window->selected != 0) != mark) {
+                window->selected = mark ? 1 : 0;
+                window->Invalidate(FALSE);
+            }
+        }
+        ++handled;
     }
+    for (; kept != previous.end(); ++kept)
+        drop(*kept);
     // New tiles are counted before their first paint: the timer's next count is up to a second away.
     tilesMade = handled > 0;
     if (made)
@@ -311,10 +391,9 @@ void CAlarmDlg::ShowAlarmBoard(bool show)
 {
     for (UINT id : {5067u, 5068u, 5069u, 5070u})
         ShowControl(id, show && boardPageCount > 1);
-    for (tagDeviceInfoList& entry : entries)
-        for (auto& [key, cell] : entry.cells)
-            if (cell.tile != nullptr && cell.page == boardPage)
-                cell.tile->ShowWindow(show && BoardShown() ? SW_SHOW : SW_HIDE);
+    for (tagBoardTile& tile : boardTiles)
+        if (tile.window->page == boardPage)
+            tile.window->ShowWindow(show && BoardShown() ? SW_SHOW : SW_HIDE);
 }
 
 void CAlarmDlg::OnBoardViewOn()
@@ -365,22 +444,15 @@ void CAlarmDlg::UpdateTileCounts()
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || !tilesMade)
         return;
-    for (tagDeviceInfoList& entry : entries) {
+    RebindBoardTiles();
+    for (const tagBoardTile& board : boardTiles) {
+        const tagDeviceInfoList& entry = entries[board.entry];
+        CAlarmShowBtn* tile = board.window;
         if (entry.kind == DEVINFO_IDMS_CHANNEL) {
-            for (auto& [key, cell] : entry.cells)
-                if (cell.tile != nullptr)
-                    cell.tile->SetPendingCount(GetPendingIDmsAlarmCount(entry.id, entry.channel, key - 6));
+            tile->SetPendingCount(GetPendingIDmsAlarmCount(entry.id, entry.channel, board.key - 6));
             continue;
         }
-        if (!IsSummaryKind(entry.kind))
-            continue;
-        CAlarmShowBtn* tile = nullptr;
-        for (auto& [key, cell] : entry.cells)
-            if (cell.alarmCode == kSummaryCode && cell.tile != nullptr) {
-                tile = cell.tile;
-                break;
-            }
-        if (tile == nullptr)
+        if (!IsSummaryKind(entry.kind) || CellCode(entry, board.key) != kSummaryCode)
             continue;
         int channels = 0, alarmCount = 0, armed = 0;
         if (entry.kind == DEVINFO_HOST) {
@@ -457,22 +529,27 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
         return;
     if (tile == nullptr) {
         // Locating a source from the tree: its tiles are marked and their page shown.
-        int page = -1;
-        for (tagDeviceInfoList& entry : entries) {
-            const bool same = std::strncmp(entry.id, sourceId, sizeof entry.id) == 0;
-            for (auto& [key, cell] : entry.cells) {
-                const bool summary = cell.alarmCode == kSummaryCode;
-                const bool mark =
-                    same &&
-                    (channel == -1 ? summary : (!summary && entry.channel == channel && entry.kind == entryKind));
-                if (cell.tile != nullptr && (cell.tile->selected != 0) != mark) {
-                    cell.tile->selected = mark ? 1 : 0;
-                    cell.tile->Invalidate(FALSE);
-                }
-                if (mark && page == -1 && cell.page > 0 && (!summary || panelMode == 0))
-                    page = cell.page;
+        RebindBoardTiles();
+        auto marked = [&](std::uint32_t index, int key) {
+            const tagDeviceInfoList& entry = entries[index];
+            const bool summary = CellCode(entry, key) == kSummaryCode;
+            return std::strncmp(entry.id, sourceId, sizeof entry.id) == 0 &&
+                   (channel == -1 ? summary : (!summary && entry.channel == channel && entry.kind == entryKind));
+        };
+        for (const tagBoardTile& board : boardTiles) {
+            const bool mark = marked(board.entry, board.key);
+            if ((board.window->selected != 0) != mark) {
+                board.window->selected = mark ? 1 : 0;
+                board.window->Invalidate(FALSE);
             }
         }
+        int page = -1;
+        for (const tagBoardPlace& place : boardPlaces)
+            if (marked(place.entry, place.key) &&
+                (CellCode(entries[place.entry], place.key) != kSummaryCode || panelMode == 0)) {
+                page = place.page;
+                break;
+            }
         if (page != -1 && page != boardPage) {
             std::memset(highlightId, 0, sizeof highlightId);
             std::memcpy(highlightId, sourceId, strnlen(sourceId, sizeof highlightId - 1));
@@ -482,28 +559,26 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
         }
         return;
     }
+    RebindBoardTiles();
     tagDeviceInfoList* owner = nullptr;
-    tagSourceCell* clickedCell = nullptr;
-    for (tagDeviceInfoList& entry : entries)
-        for (auto& [key, cell] : entry.cells) {
-            if (cell.tile == nullptr)
-                continue;
-            if (cell.tile == tile) {
-                owner = &entry;
-                clickedCell = &cell;
-                if (tile->selected == 0) {
-                    tile->selected = 1;
-                    tile->Invalidate(FALSE);
-                }
-            } else if (cell.tile->selected != 0) {
-                cell.tile->selected = 0;
-                cell.tile->Invalidate(FALSE);
+    int clickedCode = 0;
+    for (const tagBoardTile& board : boardTiles) {
+        if (board.window == tile) {
+            owner = &entries[board.entry];
+            clickedCode = CellCode(*owner, board.key);
+            if (tile->selected == 0) {
+                tile->selected = 1;
+                tile->Invalidate(FALSE);
             }
+        } else if (board.window->selected != 0) {
+            board.window->selected = 0;
+            board.window->Invalidate(FALSE);
         }
-    if (x == -1 || y == -1 || owner == nullptr || clickedCell == nullptr)
+    }
+    if (x == -1 || y == -1 || owner == nullptr)
         return;
-    const int code = owner->kind == DEVINFO_ZONE ? 2 : clickedCell->alarmCode;
-    const bool summary = clickedCell->alarmCode == kSummaryCode;
+    const int code = owner->kind == DEVINFO_ZONE ? 2 : clickedCode;
+    const bool summary = clickedCode == kSummaryCode;
     const int offset = code == 1 ? 1 : code == 2 ? 3 : code == 4 ? 2 : 0;
     std::memset(selection.devid, 0, sizeof selection.devid);
     std::memcpy(selection.devid, owner->id, strnlen(owner->id, sizeof owner->id));

@@ -12,13 +12,9 @@
 #include <memory>
 #include <vector>
 
-class CAlarmShowBtn;
-
-// One alarm kind of one source. The tile belongs to the window; copies share it.
+// One alarm kind of one source. Where the board shows it is the board's (a large site lists a
+// hundred thousand cells, and only those of the board's page have a tile).
 struct tagSourceCell {
-    CAlarmShowBtn* tile = nullptr;
-    RECT tileRect{};
-    std::int32_t page = 0;
     std::int32_t alarmCode = 0;
     std::int32_t alarmState = 0;  // 0 none, 1 alarm (blink phase on), 2 alarm (phase off)
     std::int32_t armState = 0;    // 0 disarmed, 1 armed, 2 request pending

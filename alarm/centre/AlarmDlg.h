@@ -261,6 +261,30 @@ public:
     void LocateTreeNodeOnBoard(CFLXmlNode* node, CFLXmlNode* parent);
     bool BoardShown() const;
     void DestroyTiles();
+    // The tile window of an entry's cell, while the board's page shows it.
+    CAlarmShowBtn* TileOf(const tagDeviceInfoList& entry, int key) const;
+    // A cell the layout placed: its entry (index into entries), key, rectangle and page. In list
+    // order, so also by page; dropped at a change of the entries until the next layout.
+    struct tagBoardPlace {
+        std::uint32_t entry = 0;
+        std::int32_t key = 0;
+        RECT rect{};
+        std::int32_t page = 0;
+    };
+    // A tile window of the current page and the cell it shows. The source's id, kind and channel
+    // find the entry again once the entries were reordered.
+    struct tagBoardTile {
+        std::uint32_t entry = 0;
+        std::int32_t key = 0;
+        CAlarmShowBtn* window = nullptr;
+        std::string id;
+        std::int32_t kind = 0;
+        std::int32_t channel = 0;
+    };
+    void RebindBoardTiles();
+    std::vector<tagBoardPlace> boardPlaces;
+    std::vector<tagBoardTile> boardTiles;  // by entry, then key
+    bool boardTilesRebind = false;
     int boardPageCount = -1;
     int boardPage = -1;
     char highlightId[32] = {};
@@ -325,7 +349,12 @@ public:
     // many sources are listed. Rebuilt at the first look-up after entries were added, removed or
     // cleared (EntriesChanged).
     const std::vector<tagDeviceInfoList*>& EntriesOf(const char* id);
-    void EntriesChanged() { entryIndexValid = false; }
+    void EntriesChanged()
+    {
+        entryIndexValid = false;
+        boardPlaces.clear();
+        boardTilesRebind = !boardTiles.empty();
+    }
     std::unordered_map<std::string, std::vector<tagDeviceInfoList*>> entryIndex;
     std::size_t entryIndexSize = 0;
     bool entryIndexValid = false;

@@ -253,11 +253,7 @@ void FillBoard(CAlarmDlg& dialog)
 // The board's tiles that have a window: those of the current page.
 int TileWindows(const CAlarmDlg& dialog)
 {
-    int windows = 0;
-    for (const tagDeviceInfoList& entry : dialog.entries)
-        for (const auto& [key, cell] : entry.cells)
-            windows += cell.tile != nullptr ? 1 : 0;
-    return windows;
+    return static_cast<int>(dialog.boardTiles.size());
 }
 
 HWND BareList(DWORD style)
@@ -466,10 +462,9 @@ void ReferenceCountQueries(benchmark::State& state)
     LargeSite& site = *made;
     // The page's summary tiles are those of the first recorders in list order.
     std::vector<std::string> ids;
-    for (const tagDeviceInfoList& entry : site.dialog->entries)
-        for (const auto& [key, cell] : entry.cells)
-            if (cell.tile != nullptr && entry.kind == DEVINFO_DEVICE)
-                ids.push_back(entry.id);
+    for (const CAlarmDlg::tagBoardTile& tile : site.dialog->boardTiles)
+        if (tile.kind == DEVINFO_DEVICE)
+            ids.push_back(tile.id);
     BYTE flag = 0;
     for (auto _ : state)
         for (const std::string& id : ids) {

@@ -26,36 +26,47 @@ protected:
         OpenBoard(720, 513);
         PlatformClock::Advance(1000);
         ui.Pump();
-        tagSourceCell* cell = Cell(id, kind, 0);
-        return cell != nullptr ? cell->tile : nullptr;
+        return Tile(id, kind, 0);
     }
 
-    tagSourceCell* Cell(const char* id, int kind, int key, int channel = -1)
+    const tagDeviceInfoList* Entry(const char* id, int kind, int channel = -1)
     {
-        for (tagDeviceInfoList& entry : dialog->entries)
-            if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel)) {
-                auto found = entry.cells.find(key);
-                return found != entry.cells.end() ? &found->second : nullptr;
-            }
+        for (const tagDeviceInfoList& entry : dialog->entries)
+            if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel))
+                return &entry;
+        return nullptr;
+    }
+
+    // The tile window of a source's cell, while its page is shown.
+    CAlarmShowBtn* Tile(const char* id, int kind, int key, int channel = -1)
+    {
+        const tagDeviceInfoList* entry = Entry(id, kind, channel);
+        return entry != nullptr ? dialog->TileOf(*entry, key) : nullptr;
+    }
+
+    // Where the layout put a source's cell; none when it is not on the board.
+    const CAlarmDlg::tagBoardPlace* Place(const tagDeviceInfoList& entry, int key)
+    {
+        for (const CAlarmDlg::tagBoardPlace& place : dialog->boardPlaces)
+            if (&dialog->entries[place.entry] == &entry && place.key == key)
+                return &place;
         return nullptr;
     }
 
     std::vector<CAlarmShowBtn*> Tiles()
     {
         std::vector<CAlarmShowBtn*> out;
-        for (tagDeviceInfoList& entry : dialog->entries)
-            for (auto& [key, cell] : entry.cells)
-                if (cell.tile != nullptr)
-                    out.push_back(cell.tile);
+        for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles)
+            out.push_back(tile.window);
         return out;
     }
 
     void Expand(const char* id, int kind)
     {
-        tagSourceCell* summary = Cell(id, kind, 0);
-        ASSERT_TRUE(summary != nullptr && summary->tile != nullptr) << id;
+        CAlarmShowBtn* summary = Tile(id, kind, 0);
+        ASSERT_TRUE(summary != nullptr) << id;
         PlatformClock::Advance(600);
-        ui.DoubleClick(summary->tile->GetSafeHwnd());
+        ui.DoubleClick(summary->GetSafeHwnd());
         ui.Pump();
     }
 
@@ -92,14 +103,14 @@ TEST_F(AlarmBoard, TheBoardFillsTheListAreaWithWholeCellsAndPagesItsTiles)
         EXPECT_EQ(tile->kind, 7);
     // In list order: the car park's cameras (a sub-department) first.
     ASSERT_GE(dialog->entries.size(), 2u);
-    const auto first = dialog->entries.front().cells.find(0);
-    ASSERT_NE(first, dialog->entries.front().cells.end());
-    EXPECT_EQ(CRect(first->second.tileRect), CRect(area.left, area.top, area.left + 100, area.top + 100))
-        << "90 + 40 / 4";
-    tagSourceCell* second = Cell("1006", DEVINFO_IPC, 0);
+    const CAlarmDlg::tagBoardPlace* first = Place(dialog->entries.front(), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CRect(first->rect), CRect(area.left, area.top, area.left + 100, area.top + 100)) << "90 + 40 / 4";
+    const CAlarmDlg::tagBoardPlace* second = Place(*Entry("1006", DEVINFO_IPC), 0);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(CRect(second->tileRect), CRect(area.left + 100, area.top, area.left + 200, area.top + 100));
-    EXPECT_EQ(Cell("1005", DEVINFO_IPC, 1)->page, -1) << "a collapsed summary hides its kinds";
+    EXPECT_EQ(CRect(second->rect), CRect(area.left + 100, area.top, area.left + 200, area.top + 100));
+    EXPECT_EQ(second->page, 1);
+    EXPECT_EQ(Place(*Entry("1005", DEVINFO_IPC), 1), nullptr) << "a collapsed summary hides its kinds";
     EXPECT_EQ(dialog->boardPageCount, 1);
 
     // Two cameras expanded: 6 + 3 + 3 tiles fill the 4 x 3 cells exactly: still one page.
@@ -169,9 +180,9 @@ TEST_F(AlarmBoard, TileClicksSetTheMenuTargetAndOpenTheTilesMenu)
     ASSERT_NE(lobby, nullptr);
 
     // The lift hall's cover tile: the channel's "DeviceInfo" menu, ticked, for the list's cell.
-    tagSourceCell* cover = Cell("1001", DEVINFO_CHANNEL, kCellKeyCover, 2);
-    ASSERT_TRUE(cover != nullptr && cover->tile != nullptr);
-    HMENU menu = RightClickTile(cover->tile);
+    CAlarmShowBtn* cover = Tile("1001", DEVINFO_CHANNEL, kCellKeyCover, 2);
+    ASSERT_NE(cover, nullptr);
+    HMENU menu = RightClickTile(cover);
     EXPECT_EQ(menu, dialog->listsMenu.GetSubMenu(1)->GetSafeHmenu());
     EXPECT_NE(::GetMenuState(menu, 1, MF_BYPOSITION) & MF_CHECKED, 0u) << "armed by the running task";
     EXPECT_STREQ(dialog->selection.devid, "1001");
@@ -181,35 +192,35 @@ TEST_F(AlarmBoard, TileClicksSetTheMenuTargetAndOpenTheTilesMenu)
     EXPECT_EQ(dialog->selection.relateKind, 3);
     EXPECT_EQ(dialog->selection.row, lobby->row + 2);
     EXPECT_EQ(dialog->selection.column, 4);
-    EXPECT_EQ(cover->tile->selected, 1);
+    EXPECT_EQ(cover->selected, 1);
 
-    tagSourceCell* summary = Cell("1001", DEVINFO_DEVICE, 0);
-    EXPECT_EQ(RightClickTile(summary->tile), dialog->listsMenu.GetSubMenu(3)->GetSafeHmenu());
-    EXPECT_EQ(summary->tile->selected, 1);
-    EXPECT_EQ(cover->tile->selected, 0) << "one tile selected at a time";
+    CAlarmShowBtn* summary = Tile("1001", DEVINFO_DEVICE, 0);
+    EXPECT_EQ(RightClickTile(summary), dialog->listsMenu.GetSubMenu(3)->GetSafeHmenu());
+    EXPECT_EQ(summary->selected, 1);
+    EXPECT_EQ(cover->selected, 0) << "one tile selected at a time";
     EXPECT_EQ(dialog->selection.channel, -1);
     EXPECT_EQ(dialog->selection.relateKind, 1);
 
     // A left click on a kind tile arms that cell; on a summary tile it only selects.
-    tagSourceCell* loss = Cell("1001", DEVINFO_CHANNEL, kCellKeyLoss, 6);
-    ASSERT_TRUE(loss != nullptr && loss->tile != nullptr);
+    CAlarmShowBtn* loss = Tile("1001", DEVINFO_CHANNEL, kCellKeyLoss, 6);
+    ASSERT_NE(loss, nullptr);
     PlatformClock::Advance(600);
-    ui.Click(loss->tile->GetSafeHwnd());
+    ui.Click(loss->GetSafeHwnd());
     ui.Pump();
     BYTE armed = 0;
     site.corvex->GetAlarmArmed("1001", 6, 1, &armed, 1);
     EXPECT_EQ(armed, 1);
     PlatformClock::Advance(600);
-    ui.Click(summary->tile->GetSafeHwnd());
+    ui.Click(summary->GetSafeHwnd());
     ui.Pump();
-    EXPECT_EQ(summary->tile->selected, 1);
+    EXPECT_EQ(summary->selected, 1);
 
     // The host's summary tile: menu 248, "Defend" ticked while the panel is armed.
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 1198));
     ui.Pump();
-    tagSourceCell* panel = Cell("H-01", DEVINFO_HOST, 0);
-    ASSERT_TRUE(panel != nullptr && panel->tile != nullptr);
-    menu = RightClickTile(panel->tile);
+    CAlarmShowBtn* panel = Tile("H-01", DEVINFO_HOST, 0);
+    ASSERT_NE(panel, nullptr);
+    menu = RightClickTile(panel);
     EXPECT_EQ(menu, dialog->hostButtonMenu.GetSubMenu(0)->GetSafeHmenu());
     EXPECT_NE(::GetMenuState(menu, 32854, MF_BYCOMMAND) & MF_CHECKED, 0u);
     EXPECT_EQ(dialog->selection.sourceKind, 2);
@@ -232,27 +243,27 @@ TEST_F(AlarmBoard, TheIDmsViewShowsTheChannelsTilesWithTheirPendingAlarmsAndMenu
     Expand("IDMS-01", DEVINFO_IDMS);
     PlatformClock::Advance(1000);  // timer 3
     ui.Pump();
-    tagSourceCell* paste = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 106, 0);
-    ASSERT_TRUE(paste != nullptr && paste->tile != nullptr);
-    EXPECT_EQ(paste->tile->pendingCount, 3);
-    EXPECT_EQ(paste->tile->kind, 100);
-    EXPECT_EQ(Cell("IDMS-01", DEVINFO_IDMS, 0)->tile->alarmCount, 3);
-    EXPECT_EQ(Cell("IDMS-01", DEVINFO_IDMS, 0)->tile->channelCount, 4);
+    CAlarmShowBtn* paste = Tile("IDMS-01", DEVINFO_IDMS_CHANNEL, 106, 0);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->pendingCount, 3);
+    EXPECT_EQ(paste->kind, 100);
+    EXPECT_EQ(Tile("IDMS-01", DEVINFO_IDMS, 0)->alarmCount, 3);
+    EXPECT_EQ(Tile("IDMS-01", DEVINFO_IDMS, 0)->channelCount, 4);
     Shot("alarm_board_idms.png");
 
-    HMENU menu = RightClickTile(paste->tile);
+    HMENU menu = RightClickTile(paste);
     ASSERT_EQ(menu, dialog->idmsChannelMenu.GetSubMenu(0)->GetSafeHmenu());
     EXPECT_EQ(::GetMenuState(menu, 32858, MF_BYCOMMAND) & MF_GRAYED, 0u) << "three pending alarms to show";
     EXPECT_NE(::GetMenuState(menu, 32849, MF_BYCOMMAND) & MF_CHECKED, 0u) << "the running task arms code 100";
-    tagSourceCell* quiet = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0);
-    ASSERT_TRUE(quiet != nullptr && quiet->tile != nullptr);
-    menu = RightClickTile(quiet->tile);
+    CAlarmShowBtn* quiet = Tile("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0);
+    ASSERT_NE(quiet, nullptr);
+    menu = RightClickTile(quiet);
     EXPECT_NE(::GetMenuState(menu, 32858, MF_BYCOMMAND) & MF_GRAYED, 0u) << "nothing pending";
 
     // "Defend" arms a code the running task does not hold, and disarms it again.
-    tagSourceCell* other = Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 1);
-    ASSERT_TRUE(other != nullptr && other->tile != nullptr);
-    RightClickTile(other->tile);
+    CAlarmShowBtn* other = Tile("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 1);
+    ASSERT_NE(other, nullptr);
+    RightClickTile(other);
     dialog->SendMessage(WM_COMMAND, 32849, 0);
     BYTE armed = 0;
     site.corvex->GetAlarmArmed("IDMS-01", 1, 101, &armed, 3);
@@ -261,7 +272,7 @@ TEST_F(AlarmBoard, TheIDmsViewShowsTheChannelsTilesWithTheirPendingAlarmsAndMenu
     site.corvex->GetAlarmArmed("IDMS-01", 1, 101, &armed, 3);
     EXPECT_EQ(armed, 0);
     // The running task holds channel 0: its "Defend" changes nothing.
-    RightClickTile(Cell("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0)->tile);
+    RightClickTile(Tile("IDMS-01", DEVINFO_IDMS_CHANNEL, 107, 0));
     dialog->SendMessage(WM_COMMAND, 32849, 0);
     site.corvex->GetAlarmArmed("IDMS-01", 0, 101, &armed, 3);
     EXPECT_EQ(armed, 0);
@@ -273,7 +284,7 @@ TEST_F(AlarmBoard, SummaryCountsFollowTheRightsAndTheCache)
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->channelCount, 12) << "eight channels and four inputs";
     EXPECT_EQ(lobby->armedCount, 2) << "the lift hall's cover and the front door contact";
-    CAlarmShowBtn* gate = Cell("1003", DEVINFO_IPC, 0)->tile;
+    CAlarmShowBtn* gate = Tile("1003", DEVINFO_IPC, 0);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->channelCount, 1);
     CFLDevice* device = cache.FindDevice("1003");
@@ -399,10 +410,71 @@ TEST_F(AlarmBoard, ATreeClickShowsTheSourcesPageAndMarksItsTile)
     ui.Click(label.CenterPoint());
     ui.Pump();
     EXPECT_EQ(dialog->boardPage, 2);
-    tagSourceCell* nvr = Cell("1002", DEVINFO_DEVICE, 0);
-    ASSERT_TRUE(nvr != nullptr && nvr->tile != nullptr) << "its page holds its tile";
-    EXPECT_EQ(nvr->tile->selected, 1);
+    CAlarmShowBtn* nvr = Tile("1002", DEVINFO_DEVICE, 0);
+    ASSERT_NE(nvr, nullptr) << "its page holds its tile";
+    EXPECT_EQ(nvr->selected, 1);
     EXPECT_STREQ(dialog->highlightId, "1002");
+}
+
+// A new order of the list keeps each tile with its source: the expanded camera stays expanded,
+// the selected tile selected, and a tile's click still reaches its own source's cell.
+TEST_F(AlarmBoard, TilesFollowTheirSourcesThroughANewOrder)
+{
+    OpenBoard(400, 300);
+    Expand("1005", DEVINFO_IPC);
+    CAlarmShowBtn* camera = Tile("1005", DEVINFO_IPC, 0);
+    CAlarmShowBtn* loss = Tile("1005", DEVINFO_IPC, kCellKeyLoss);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(loss, nullptr);
+    ASSERT_EQ(camera->expanded, 1);
+    PlatformClock::Advance(600);
+    ui.Click(loss->GetSafeHwnd());
+    ui.Pump();
+    ASSERT_EQ(loss->selected, 1);
+    BYTE armedBefore = 0;
+    site.corvex->GetAlarmArmed("1005", 0, 1, &armedBefore, 1);
+    const std::vector<std::string> before = [&] {
+        std::vector<std::string> ids;
+        for (const tagDeviceInfoList& entry : dialog->entries)
+            ids.emplace_back(entry.id);
+        return ids;
+    }();
+
+    for (UINT command : {ID_ALARM_BY_NAME, ID_ALARM_BY_STATE}) {
+        dialog->SendMessage(WM_COMMAND, command);
+        ui.Pump();
+        EXPECT_EQ(Tile("1005", DEVINFO_IPC, 0), camera) << command << ": the same window";
+        EXPECT_EQ(camera->expanded, 1) << command;
+        EXPECT_EQ(Tile("1005", DEVINFO_IPC, kCellKeyLoss), loss) << command;
+        EXPECT_EQ(loss->selected, 1) << command;
+        ASSERT_EQ(Tiles().size(), 9u) << command << ": six summaries and the camera's three kinds";
+        // Every tile window is that of its own entry's cell, as the layout placed it.
+        for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
+            const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+            EXPECT_EQ(std::string(entry.id), tile.id) << command;
+            const CAlarmDlg::tagBoardPlace* place = Place(entry, tile.key);
+            ASSERT_NE(place, nullptr) << command << " " << tile.id;
+            CRect shown;
+            tile.window->GetWindowRect(&shown);
+            dialog->ScreenToClient(&shown);
+            EXPECT_EQ(shown, CRect(place->rect)) << command << " " << tile.id;
+        }
+    }
+    std::vector<std::string> after;
+    for (const tagDeviceInfoList& entry : dialog->entries)
+        after.emplace_back(entry.id);
+    EXPECT_NE(after, before) << "the site's order by state differs from the tree's";
+
+    // The click on the moved tile still arms its own cell.
+    PlatformClock::Advance(600);
+    ui.Click(loss->GetSafeHwnd());
+    ui.Pump();
+    EXPECT_EQ(dialog->selection.alarmCode, 1);
+    EXPECT_STREQ(dialog->selection.devid, "1005");
+    EXPECT_EQ(dialog->selection.row, Entry("1005", DEVINFO_IPC)->row + 1) << "the loss row of its new place";
+    BYTE armedAfter = 0;
+    site.corvex->GetAlarmArmed("1005", 0, 1, &armedAfter, 1);
+    EXPECT_NE(armedAfter, armedBefore) << "the click toggles the camera's loss cell";
 }
 
 TEST(AlarmShowBtn, IconsFollowTheKindTheAlarmAndTheArming)
