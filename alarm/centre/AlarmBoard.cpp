@@ -123,9 +123,10 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
     head.row = rowCounter;
     std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
     head.channel = -1;
-    head.name = CString(idms->name);
+    const CString idmsName(idms->name);
+    NameEntry(head, idmsName);
     head.owner = std::make_shared<const tagSourceOwner>(
-        tagSourceOwner{head.name, department != nullptr ? CString(department->name) : CString()});
+        tagSourceOwner{idmsName, department != nullptr ? CString(department->name) : CString()});
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -147,7 +148,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = channel->number;
-        entry.name = CString(channel->name);
+        NameEntry(entry, CString(channel->name));
         entry.owner = headCopy.owner;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;
@@ -357,10 +358,10 @@ void CAlarmDlg::RefreshBoardPage()
         }
         // A summary tile names its source and department, a kind tile its channel and source.
         if (summary)
-            window->SetTileInfo(code, entry.name, entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
+            window->SetTileInfo(code, EntryName(entry), entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
         else
-            window->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : code, entry.name, entry.OwnerName(), entry.DeptName(),
-                                online == 1 ? 1 : 0);
+            window->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : code, EntryName(entry), entry.OwnerName(),
+                                entry.DeptName(), online == 1 ? 1 : 0);
         const CRect rect = place->rect;
         window->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

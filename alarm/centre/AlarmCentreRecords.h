@@ -108,7 +108,10 @@ struct tagDeviceInfoList {
     char id[32] = {};
     std::int32_t channel = 0;
     tagSourceCells cells;
-    CString name;
+    // The source's own name, a span of the window's names (a heap block per name would keep a
+    // large site's first show waiting on the allocator).
+    std::uint32_t nameAt = 0;
+    std::uint32_t nameLength = 0;
     std::shared_ptr<const tagSourceOwner> owner;
 
     const CString& OwnerName() const { return owner ? owner->name : NoName(); }

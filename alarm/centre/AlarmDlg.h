@@ -344,6 +344,10 @@ public:
     // In one block: a large site lists a hundred thousand sources. Pointers into it hold until
     // the next change of the entries (EntriesChanged).
     std::vector<tagDeviceInfoList> entries;
+    // The entries' own names, one after the other; made again with the entries.
+    std::wstring entryNames;
+    void NameEntry(tagDeviceInfoList& entry, const CString& name);
+    CString EntryName(const tagDeviceInfoList& entry) const;
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however
     // many sources are listed. Rebuilt at the first look-up after entries were added, removed or

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -243,6 +245,7 @@ void CAlarmDlg::CollectDeviceEntries()
     // The tiles of the old entries go with them.
     DestroyTiles();
     entries.clear();
+    entryNames.clear();
     EntriesChanged();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
@@ -256,8 +259,25 @@ void CAlarmDlg::CollectDeviceEntries()
     for (CFLDepartment* department : departments)
         most += MostEntriesUnder(department);
     entries.reserve(most);
+    // An organisation name is at most 32 characters: the names are not moved as they are added,
+    // and the pages of the reserve that stay unused are never touched.
+    entryNames.reserve(most * 32);
     for (CFLDepartment* department : departments)
         CollectDepartmentEntries(department);
+}
+
+void CAlarmDlg::NameEntry(tagDeviceInfoList& entry, const CString& name)
+{
+    entry.nameAt = static_cast<std::uint32_t>(entryNames.size());
+    entry.nameLength = static_cast<std::uint32_t>(name.GetLength());
+    entryNames.append(name.GetString(), entry.nameLength);
+}
+
+CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
+{
+    if (std::size_t{entry.nameAt} + entry.nameLength > entryNames.size())
+        return {};
+    return CString(std::wstring_view(entryNames).substr(entry.nameAt, entry.nameLength));
 }
 
 void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
@@ -311,7 +331,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        entry.name = deviceName;
+        NameEntry(entry, deviceName);
         entry.cells[kCellKeyOwner] = cell(7);
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyCover] = cell(4);
@@ -323,7 +343,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         return;
     }
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
-    head.name = deviceName;
+    NameEntry(head, deviceName);
     head.cells[kCellKeyOwner] = cell(7);
     entries.push_back(std::move(head));
     bool added = false;
@@ -344,7 +364,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        entry.name = NameText(channel->name);
+        NameEntry(entry, NameText(channel->name));
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyCover] = cell(4);
         entry.cells[kCellKeyLoss] = cell(1);
@@ -364,7 +384,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        entry.name = NameText(input->name);
+        NameEntry(entry, NameText(input->name));
         entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
         added = true;
@@ -397,9 +417,10 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.name = NameText(alarmHost->name);
+    const CString hostName = NameText(alarmHost->name);
+    NameEntry(head, hostName);
     head.owner = std::make_shared<const tagSourceOwner>(
-        tagSourceOwner{head.name, department != nullptr ? NameText(department->name) : CString()});
+        tagSourceOwner{hostName, department != nullptr ? NameText(department->name) : CString()});
     tagSourceCell owner;
     owner.alarmCode = 7;
     head.cells[kCellKeyOwner] = owner;
@@ -419,7 +440,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = number;
-        entry.name = NameText(zone->name);
+        NameEntry(entry, NameText(zone->name));
         entry.owner = headCopy.owner;
         tagSourceCell cell;
         cell.alarmCode = 8;

@@ -10,7 +10,7 @@ std::vector<std::wstring> GroupNames(CAlarmDlg& dialog)
     std::vector<std::wstring> names;
     for (const tagDeviceInfoList& entry : dialog.entries)
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST)
-            names.push_back(entry.name.GetString());
+            names.push_back(dialog.EntryName(entry).GetString());
     return names;
 }
 
@@ -151,7 +151,7 @@ TEST_F(AlarmCentreSite, OrdersByNameAndByStateRenumberTheGroups)
     int row = 0;
     for (const tagDeviceInfoList& entry : dialog->entries) {
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC) {
-            EXPECT_EQ(entry.row, row) << std::wstring(entry.name.GetString());
+            EXPECT_EQ(entry.row, row) << std::wstring(dialog->EntryName(entry).GetString());
             row += 4;
         }
     }
