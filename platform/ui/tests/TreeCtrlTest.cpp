@@ -451,7 +451,6 @@ TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
     const RECT label = vela::automation::TreeItemRect(tree, items[1], true);
     POINT at{label.left + 4, (label.top + label.bottom) / 2};
     ClientToScreen(tree, &at);
-    // The wheel goes to the window with the focus: the operator clicked in the tree before.
     ui.Click(at);
     ui.MoveTo(POINT{at.x + 1, at.y});
     HWND tip = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETTOOLTIPS, 0, 0));
@@ -475,6 +474,34 @@ TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
     EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), reinterpret_cast<LRESULT>(items[4]));
     EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() == 3 && IsWindowVisible(tip) != FALSE; }, 2000));
     EXPECT_EQ(asked.back(), items[5]);
+}
+
+TEST_F(TreeCtrlTest, TheWheelScrollsTheTreeUnderThePointerWhicheverHasTheFocus)
+{
+    HWND left = MakeTree(TVS_HASBUTTONS);
+    HWND right = Create(WC_TREEVIEW, L"", TVS_HASBUTTONS | WS_BORDER, 240, 10, 220, 200, 51);
+    std::vector<HTREEITEM> leftItems, rightItems;
+    for (int i = 0; i < 40; ++i) {
+        leftItems.push_back(Add(left, nullptr, (L"Camera " + std::to_wstring(i)).c_str()));
+        rightItems.push_back(Add(right, nullptr, (L"Input " + std::to_wstring(i)).c_str()));
+    }
+    const auto firstShown = [](HWND tree) {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    };
+    // The operator works in the right tree, then turns the wheel over the left one without a click.
+    ui.Click(ui.CentreOf(right));
+    ui.Pump();
+    ASSERT_EQ(GetFocus(), right);
+    ui.Wheel(ui.CentreOf(left), -1);
+    ui.Pump();
+    EXPECT_EQ(firstShown(left), leftItems[3]) << "three rows a notch, in the tree under the pointer";
+    EXPECT_EQ(firstShown(right), rightItems[0]) << "the tree with the focus stays where it was";
+    EXPECT_EQ(GetFocus(), right) << "turning the wheel moves no focus";
+
+    ui.Wheel(ui.CentreOf(right), -2);
+    ui.Pump();
+    EXPECT_EQ(firstShown(right), rightItems[6]);
+    EXPECT_EQ(firstShown(left), leftItems[3]);
 }
 
 TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)

@@ -459,10 +459,11 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             }
             lock.lock();
             if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
-                // Wheel messages go to the focus window with screen coordinates.
-                HWND focusTarget = s.focus ? s.focus : target;
-                msg = MSG{focusTarget, message, MAKEWPARAM(keys, HIWORD(e.wParam)), MAKELPARAM(e.screen.x, e.screen.y),
-                    e.time, e.screen};
+                // Wheel messages go to the window under the pointer (or the capture), with screen
+                // coordinates, as a person on any desktop of today expects: a list scrolls when the
+                // wheel turns over it, not only after a click has given it the focus.
+                msg = MSG{target, message, MAKEWPARAM(keys, HIWORD(e.wParam)), MAKELPARAM(e.screen.x, e.screen.y),
+                          e.time, e.screen};
                 return true;
             }
             if (client) {
