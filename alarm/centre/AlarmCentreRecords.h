@@ -14,10 +14,11 @@
 
 // One alarm kind of one source. Where the board shows it is the board's (a large site lists a
 // hundred thousand cells, and only those of the board's page have a tile).
+// Small numbers all: an alarm code is at most 401, a key 407.
 struct tagSourceCell {
-    std::int32_t alarmCode = 0;
-    std::int32_t alarmState = 0;  // 0 none, 1 alarm (blink phase on), 2 alarm (phase off)
-    std::int32_t armState = 0;    // 0 disarmed, 1 armed, 2 request pending
+    std::int16_t alarmCode = 0;
+    std::int8_t alarmState = 0;  // 0 none, 1 alarm (blink phase on), 2 alarm (phase off)
+    std::int8_t armState = 0;    // 0 disarmed, 1 armed, 2 request pending
 };
 
 // The cells of one source by key, in ascending key order. A channel's three cells, and the one of a
@@ -27,7 +28,7 @@ struct tagSourceCell {
 class tagSourceCells {
 public:
     struct value_type {
-        std::int32_t first = 0;
+        std::int16_t first = 0;
         tagSourceCell second;
     };
     using iterator = value_type*;
@@ -57,11 +58,12 @@ public:
         const std::size_t index = static_cast<std::size_t>(at - begin());
         if (count < kInPlace) {
             std::move_backward(inPlace.begin() + index, inPlace.begin() + count, inPlace.begin() + count + 1);
-            inPlace[index] = value_type{key, {}};
+            inPlace[index] = value_type{static_cast<std::int16_t>(key), {}};
         } else {
             if (count == kInPlace)
                 spilled.assign(inPlace.begin(), inPlace.end());
-            spilled.insert(spilled.begin() + static_cast<std::ptrdiff_t>(index), value_type{key, {}});
+            spilled.insert(spilled.begin() + static_cast<std::ptrdiff_t>(index),
+                           value_type{static_cast<std::int16_t>(key), {}});
         }
         ++count;
         return Data()[index].second;
@@ -79,8 +81,8 @@ private:
     }
 
     std::array<value_type, kInPlace> inPlace{};
+    std::uint32_t count = 0;
     std::vector<value_type> spilled;  // all the cells, once there are more than kInPlace
-    std::size_t count = 0;
 };
 
 // Entry kinds; 2, 3, 4, 5 and 7 are also the source kinds of alarm tasks.
