@@ -175,6 +175,7 @@ protected:
     UINT templateId;
     HBRUSH whiteBrush;
     HBITMAP background = nullptr; // TV wall and TV channel only
+    bool backgroundRead = false;
 };
 
 class CMenuOutDlg : public CMenuPopup {

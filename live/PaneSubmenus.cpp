@@ -139,8 +139,6 @@ int CMenuPopup::OnCreate(LPCREATESTRUCT cs)
         return -1;
     TranslateSkinDialog(this);
     skin.LoadSkin(this, CString(L"\\Interface\\") + iniName, L"\\Interface", menu->applicationDirectory, 0);
-    if (PaintsFromFile())
-        background = LoadStateShowBackground();
     AfterSkin();
     return 0;
 }
@@ -160,7 +158,14 @@ void CMenuPopup::OnPaint()
 
 BOOL CMenuPopup::OnEraseBkgnd(CDC* dc)
 {
-    if (!PaintsFromFile() || background == nullptr)
+    if (!PaintsFromFile())
+        return TRUE;
+    // Read at the first paint: the menu is made with the main window, long before anyone opens it.
+    if (!backgroundRead) {
+        backgroundRead = true;
+        background = LoadStateShowBackground();
+    }
+    if (background == nullptr)
         return TRUE;
     CRect client;
     GetClientRect(&client);

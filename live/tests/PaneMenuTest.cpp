@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "automation/Automation.h"
@@ -475,6 +476,55 @@ TEST_F(PaneMenu, LosingActivationOutsideTheFamilyHidesTheMenu)
     ui.PressKey(VK_ESCAPE);
     ui.Pump();
     EXPECT_FALSE(Shown(menu));
+}
+
+// The TV wall list paints the program's background picture. The picture is read when the list is
+// first painted, not when the menu is made with the main window: here it is put in place only after.
+TEST(PaneMenuBackground, TheTvWallListPaintsThePictureItFindsWhenFirstShown)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("pane-menu-background-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "bmp");
+    fs::create_directory_symlink(fs::path(VELA_PROGRAM_DIR) / "Interface", folder / "Interface");
+    InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
+    vela::automation::Session ui;
+    RecordingHost host;
+    CMenuDlg menu;
+    ASSERT_TRUE(menu.Create(&host, CString((folder.string() + "/").c_str())));
+    ui.Pump();
+
+    constexpr COLORREF kPicture = RGB(12, 140, 56);
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HBITMAP picture = ::CreateBitmap(200, 700, 1, 32, nullptr);
+    HGDIOBJ old = ::SelectObject(memory, picture);
+    HBRUSH brush = ::CreateSolidBrush(kPicture);
+    const RECT all{0, 0, 200, 700};
+    ::FillRect(memory, &all, brush);
+    ::SelectObject(memory, old);
+    ASSERT_TRUE(SaveBitmapToFile(picture, (folder.wstring() + L"/bmp/StateShow_bg.bmp").c_str()));
+    ::DeleteObject(brush);
+    ::DeleteObject(picture);
+    ::DeleteDC(memory);
+
+    tagPaneMenuState state;
+    state.windowIndex = 2;
+    state.hasVideo = true;
+    state.decoders = {{7, "Decoder 7"}};
+    menu.ShowForPane(state, POINT{300, 200});
+    ui.Pump();
+    ui.MoveTo(vela::automation::Session::CentreOf(menu.skinItems.tvWall.GetSafeHwnd()));
+    ui.Pump();
+    ASSERT_TRUE((menu.tvWallMenu.GetStyle() & WS_VISIBLE) != 0);
+    HDC dc = ::GetDC(menu.tvWallMenu.GetSafeHwnd());
+    // Around the one decoder item (3, 10 to 132, 35).
+    for (const POINT at : {POINT{1, 1}, POINT{1, 30}, POINT{134, 20}})
+        EXPECT_EQ(::GetPixel(dc, at.x, at.y), kPicture) << at.x << "," << at.y;
+    ::ReleaseDC(menu.tvWallMenu.GetSafeHwnd(), dc);
+
+    menu.DestroyWindow();
+    InstallSkinServices(SkinServices{});
+    fs::remove_all(folder);
 }
 
 TEST_F(PaneMenu, Screenshots)
