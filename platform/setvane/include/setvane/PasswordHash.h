@@ -12,6 +12,10 @@ namespace setvane {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data);
 
+// Hashes use the processor's SHA-256 instructions when it has them (the default), or the portable
+// code when told not to; the answers are the same. Gives whether the processor has them.
+bool UseShaInstructions(bool use);
+
 // A new hash with a fresh random salt.
 std::string HashPassword(std::string_view password, int iterations = 10000);
 // Same salt and iterations, for the shipped demonstration data and the tests.

@@ -1,8 +1,14 @@
 #include "setvane/PasswordHash.h"
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace setvane {
 namespace {
@@ -20,7 +26,7 @@ constexpr std::uint32_t kRound[64] = {
 
 std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-void Compress(std::uint32_t state[8], const std::uint8_t block[64])
+void CompressPortable(std::uint32_t state[8], const std::uint8_t block[64])
 {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
@@ -53,6 +59,66 @@ void Compress(std::uint32_t state[8], const std::uint8_t block[64])
     state[5] += f;
     state[6] += g;
     state[7] += h;
+}
+
+#if defined(__x86_64__)
+// The same block with the processor's SHA-256 instructions: a login's check (twenty thousand
+// blocks) takes a fraction of the time. The state is held as ABEF and CDGH, as the instructions want.
+__attribute__((target("sha,sse4.1"))) void CompressSha(std::uint32_t state[8], const std::uint8_t block[64])
+{
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+    __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+    __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    __m128i words[4];  // the last sixteen words of the schedule, four to a group
+    for (int group = 0; group < 16; ++group) {
+        __m128i next;
+        if (group < 4) {
+            next = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * group)), byteOrder);
+        } else {
+            const __m128i& last = words[(group - 1) & 3];
+            next = _mm_sha256msg1_epu32(words[group & 3], words[(group - 3) & 3]);
+            next = _mm_add_epi32(next, _mm_alignr_epi8(last, words[(group - 2) & 3], 4));
+            next = _mm_sha256msg2_epu32(next, last);
+        }
+        words[group & 3] = next;
+        __m128i input = _mm_add_epi32(next, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * group)));
+        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, input);
+        abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(input, 0x0E));
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool ProcessorHasSha()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0)
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
+}
+#else
+bool ProcessorHasSha() { return false; }
+#endif
+
+std::atomic<bool> useShaInstructions{ProcessorHasSha()};
+
+void Compress(std::uint32_t state[8], const std::uint8_t block[64])
+{
+#if defined(__x86_64__)
+    if (useShaInstructions.load(std::memory_order_relaxed)) {
+        CompressSha(state, block);
+        return;
+    }
+#endif
+    CompressPortable(state, block);
 }
 
 using Digest = std::array<std::uint8_t, 32>;
@@ -184,6 +250,13 @@ constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr int kMaxIterations = 1000000;
 
 }  // namespace
+
+bool UseShaInstructions(bool use)
+{
+    const bool available = ProcessorHasSha();
+    useShaInstructions.store(use && available, std::memory_order_relaxed);
+    return available;
+}
 
 std::array<std::uint8_t, 32> Sha256(std::string_view data)
 {
