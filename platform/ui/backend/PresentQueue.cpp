@@ -311,6 +311,7 @@ void PresentQueue::Drawing(HWND hwnd, Surface& surface, const RECT& rect)
         return;
     Entry& e = it->second;
     const RECT r = Clip(rect, surface);
+    e.awaitingDrawing = false;
     if (e.drawings++ == 0) {
         e.drawArea = RECT{};
         e.drawingSince = std::chrono::steady_clock::now();
@@ -373,9 +374,15 @@ void PresentQueue::Update(const TopLevelInfo& info)
         if (info.visible && DrawsInFrameLocked(e, info.surface)) {
             AddDirtyRect(e.dirty, RECT{0, 0, info.surface->Width(), info.surface->Height()});
             MarkLocked(e);
-        } else if (info.visible && info.surface &&
-                   CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()})) {
-            MarkLocked(e);
+        } else if (info.visible && info.surface) {
+            const FrameBuffer* before = e.buffers[e.newest].frame.get();
+            if (CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()})) {
+                MarkLocked(e);
+                if (e.buffers[e.newest].frame.get() != before && e.drawings == 0) {
+                    e.awaitingDrawing = true;
+                    e.awaitingSince = std::chrono::steady_clock::now();
+                }
+            }
         }
     }
     WakeIfNeeded(wake);
@@ -513,9 +520,12 @@ std::vector<PresentWork> PresentQueue::Take(const std::function<bool(HWND)>& rea
         const bool drawnOn =
             e.drawings > 0 && now - e.drawingSince < kDrawingHold &&
             std::any_of(e.dirty.begin(), e.dirty.end(), [&](const RECT& r) { return Overlaps(r, e.drawArea); });
-        heldForDrawing_ = heldForDrawing_ || drawnOn;
+        if (e.awaitingDrawing && now - e.awaitingSince >= kDrawingHold)
+            e.awaitingDrawing = false;
+        const bool held = drawnOn || (e.awaitingDrawing && !e.dirty.empty());
+        heldForDrawing_ = heldForDrawing_ || held;
         const bool present = !e.dirty.empty() && newest.frame && e.buffers[0].loans.empty() &&
-                             e.buffers[1].loans.empty() && !drawnOn && ready(hwnd);
+                             e.buffers[1].loans.empty() && !held && ready(hwnd);
         if (present) {
             w.dirty = std::move(e.dirty);
             e.dirty.clear();

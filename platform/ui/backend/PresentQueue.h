@@ -102,7 +102,8 @@ public:
     void Reshow(HWND hwnd, const RECT& rect);
     // Takes the pending work; pixels of windows for which ready() is false stay queued (a window
     // not yet on the screen), and so do those of a window with pixels still lent (they go together
-    // once the server is done) or being drawn on where they lie (for at most kDrawingHold).
+    // once the server is done), being drawn on where they lie, or just shown or resized and not yet
+    // drawn on (each for at most kDrawingHold).
     std::vector<PresentWork> Take(const std::function<bool(HWND)>& ready,
                                   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // Whether the last Take held pixels back for a drawing: look again within kDrawingHold.
@@ -143,6 +144,12 @@ private:
         int drawings = 0;        // open Drawing calls
         RECT drawArea{};         // where they draw
         std::chrono::steady_clock::time_point drawingSince;
+        // A frame made for the window's show or new size holds the pixels it was given until the
+        // window's first drawing into it, for at most kDrawingHold: a window shown is about to be
+        // painted, and its picture from before the paint would only be on the screen for a moment
+        // and keep the frame lent while the paint wants it.
+        bool awaitingDrawing = false;
+        std::chrono::steady_clock::time_point awaitingSince;
     };
     bool CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect);
     bool DrawsInFrameLocked(const Entry& e, const Surface* surface) const;

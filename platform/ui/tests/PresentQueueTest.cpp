@@ -8,6 +8,7 @@
 #include <chrono>
 
 using vela::ui::AddDirtyRect;
+using vela::ui::Pixel;
 using vela::ui::PresentQueue;
 using vela::ui::PresentWork;
 using vela::ui::Surface;
@@ -33,6 +34,12 @@ struct ShownWindow {
 };
 
 auto Always = [](HWND) { return true; };
+
+// A moment at which a window just shown no longer waits for its first drawing.
+std::chrono::steady_clock::time_point AfterHold()
+{
+    return std::chrono::steady_clock::now() + PresentQueue::kDrawingHold * 2;
+}
 
 long long AreaOf(const std::vector<RECT>& rects)
 {
@@ -99,7 +106,7 @@ TEST(PresentQueue, PixelsAreCopiedWhenPaintedAndShownFromTheCopy)
     ShownWindow w(1, 40, 30);
     PresentQueue queue;
     queue.Update(w.info);
-    auto first = queue.Take(Always);
+    auto first = queue.Take(Always, AfterHold());
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].stateChanged);
     ASSERT_EQ(first[0].dirty.size(), 1u);
@@ -141,7 +148,7 @@ TEST(PresentQueue, LentPixelsAreNotWrittenUntilReturnedAndAPaintOverThemGoesToTh
     ShownWindow w(1, 40, 30);
     PresentQueue queue;
     queue.Update(w.info);
-    auto first = queue.Take(Always);  // the whole window lent, as for a server still reading it
+    auto first = queue.Take(Always, AfterHold());  // the whole window lent, as for a server still reading it
     ASSERT_EQ(first.size(), 1u);
     const auto frameA = first[0].frame;
 
@@ -189,7 +196,7 @@ TEST(PresentQueue, ASurfaceDrawnOnIsTheFrameAndMovesOffLentPixelsBeforeTheyAreDr
     w.surface.Fill(0xFF101010);
     PresentQueue queue;
     queue.Update(w.info);
-    auto shown = queue.Take(Always);
+    auto shown = queue.Take(Always, AfterHold());
     ASSERT_EQ(shown.size(), 1u);
     queue.Returned(w.info.hwnd, shown[0].loan);
     const auto frameA = shown[0].frame;
@@ -271,6 +278,63 @@ TEST(PresentQueue, ASurfaceKeepsItsFrameAfterTheQueueIsGone)
     EXPECT_EQ(alive, 0) << "and goes with the surface";
 }
 
+// A window shown, or given a new size, is about to be painted: its frame is shown once painted,
+// not before, so that the paint finds it not lent and needs no second frame. A window that does
+// not draw is shown as it is after a while.
+TEST(PresentQueue, AWindowShownOrResizedIsShownOnceDrawnFromOneFrame)
+{
+    struct Case {
+        const char* what;
+        bool resized;  // shown first, then given a new size
+        bool draws;
+    };
+    for (const Case& c : {Case{"shown, then drawn", false, true}, Case{"shown, never drawn", false, false},
+                          Case{"resized, then drawn", true, true}, Case{"resized, never drawn", true, false}}) {
+        SCOPED_TRACE(c.what);
+        int frames = 0;
+        ShownWindow w(1, 40, 30);
+        w.surface.Fill(0xFF101010);
+        PresentQueue queue([&](int width, int height) {
+            ++frames;
+            return vela::ui::AllocateHeapFrame(width, height);
+        });
+        queue.Update(w.info);
+        if (c.resized) {
+            auto before = queue.Take(Always, AfterHold());
+            ASSERT_EQ(before.size(), 1u);
+            queue.Returned(w.info.hwnd, before[0].loan);
+            w.surface.Resize(50, 20);
+            w.surface.Fill(0xFF202020);
+            w.info.screenRect = RECT{0, 0, 50, 20};
+            frames = 0;
+            queue.Update(w.info);
+        }
+        auto waiting = queue.Take(Always);
+        for (const PresentWork& work : waiting)
+            EXPECT_TRUE(work.dirty.empty()) << "shown before the window drew";
+        EXPECT_TRUE(queue.HeldForDrawing()) << "the server thread would not look again";
+
+        const Pixel old = w.surface.At(1, 1);
+        if (c.draws) {
+            const RECT r{0, 0, 10, 10};
+            queue.Drawing(w.info.hwnd, w.surface, r);
+            w.surface.FillRect(r, 0xFFFF0000);
+            queue.Pixels(w.info, r);
+            queue.Drawn(w.info.hwnd);
+        }
+        auto shown = queue.Take(Always, c.draws ? std::chrono::steady_clock::now() : AfterHold());
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_TRUE(shown[0].frame);
+        EXPECT_EQ(AreaOf(shown[0].dirty), (long long)w.surface.Width() * w.surface.Height()) << "shown whole";
+        EXPECT_EQ(shown[0].frame->pixels.At(5, 5), c.draws ? 0xFFFF0000u : old);
+        EXPECT_EQ(shown[0].frame->pixels.At(w.surface.Width() - 1, w.surface.Height() - 1), old);
+        if (c.draws) {
+            EXPECT_EQ(shown[0].frame->pixels.Row(0), w.surface.Row(0)) << "the surface draws in the frame shown";
+        }
+        EXPECT_EQ(frames, 1);
+    }
+}
+
 TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)
 {
     ShownWindow a(1, 10, 10), b(2, 10, 10), c(3, 10, 10);
@@ -294,7 +358,7 @@ TEST(PresentQueue, RaisesComeInTheOrderAsked)
     PresentQueue queue;
     for (ShownWindow* w : {&a, &b, &c})
         queue.Update(w->info);
-    queue.Take(Always);
+    queue.Take(Always, AfterHold());
     queue.Pixels(a.info, RECT{0, 0, 2, 2});
     queue.Raise(c.info.hwnd);
     queue.Raise(b.info.hwnd);
@@ -320,7 +384,7 @@ TEST(PresentQueue, PixelsOfAWindowNotReadyWaitAndKeepComing)
     EXPECT_EQ(wakes, 1);
     queue.Update(b.info);
     EXPECT_EQ(wakes, 1) << "one wake until the queue is next looked at";
-    auto held = queue.Take([&](HWND h) { return h != a.info.hwnd; });
+    auto held = queue.Take([&](HWND h) { return h != a.info.hwnd; }, AfterHold());
     ASSERT_EQ(held.size(), 2u);
     EXPECT_TRUE(held[0].dirty.empty()) << "a is not on the screen yet: its state goes, its pixels wait";
     EXPECT_FALSE(held[1].dirty.empty());
@@ -338,7 +402,7 @@ TEST(PresentQueue, AWindowDestroyedWithPresentsPendingDropsThem)
     ShownWindow a(1, 10, 10);
     PresentQueue queue;
     queue.Update(a.info);
-    auto shown = queue.Take(Always);  // still lent when the window goes
+    auto shown = queue.Take(Always, AfterHold());  // still lent when the window goes
     queue.Pixels(a.info, RECT{0, 0, 5, 5});
     queue.Raise(a.info.hwnd);
     queue.Destroy(a.info.hwnd);
@@ -355,7 +419,7 @@ TEST(PresentQueue, AWindowDestroyedWithPresentsPendingDropsThem)
     queue.Returned(a.info.hwnd, shown[0].loan);
     EXPECT_TRUE(queue.Take(Always).empty());
     queue.Update(a.info);
-    auto again = queue.Take(Always);
+    auto again = queue.Take(Always, AfterHold());
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE(again[0].stateChanged);
     EXPECT_NE(again[0].frame, shown[0].frame);
@@ -366,7 +430,7 @@ TEST(PresentQueue, AResizedWindowGetsANewFrameShownWhole)
     ShownWindow a(1, 10, 10);
     PresentQueue queue;
     queue.Update(a.info);
-    auto first = queue.Take(Always);
+    auto first = queue.Take(Always, AfterHold());
     a.surface.Resize(20, 15);
     a.info.screenRect = RECT{0, 0, 20, 15};
     queue.Pixels(a.info, RECT{1, 1, 2, 2});
