@@ -56,6 +56,10 @@ public:
     virtual const char* Name() const = 0;
     virtual std::vector<MonitorDesc> Monitors() const = 0;
 
+    // The surface of a top-level window of that size, cleared to 0 and costing no memory until
+    // drawn on. A backend may give memory it can show as it is, so that the window's first show
+    // copies nothing.
+    virtual Surface WindowSurface(int width, int height) { return Surface::Mapped(width, height); }
     virtual void WindowChanged(const TopLevelInfo&) {}
     virtual void WindowDestroyed(HWND) {}
     // Pixels of rect (window coordinates) of the top-level window's surface changed.

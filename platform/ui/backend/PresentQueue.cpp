@@ -146,6 +146,15 @@ PresentQueue::PresentQueue(FrameAllocator allocate, std::function<void()> wake)
 {
 }
 
+// Pixels of a frame just made or taken wait for the window's first drawing (unless one is open).
+void PresentQueue::AwaitDrawingLocked(Entry& e)
+{
+    if (e.drawings != 0)
+        return;
+    e.awaitingDrawing = true;
+    e.awaitingSince = std::chrono::steady_clock::now();
+}
+
 void PresentQueue::MarkLocked(Entry& e)
 {
     if (e.order == 0)
@@ -184,6 +193,40 @@ void PresentQueue::RetireLocked(Entry& e)
         b = Buffer{};
     }
     e.newest = 0;
+}
+
+Surface PresentQueue::NewSurface(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return Surface::Mapped(width, height);
+    auto frame = allocate_(width, height);
+    if (!frame)
+        return Surface::Mapped(width, height);
+    Surface& pixels = frame->pixels;
+    std::lock_guard guard(lock_);
+    std::erase_if(unclaimed_, [](const auto& kv) { return kv.second.expired(); });
+    unclaimed_[pixels.Row(0)] = frame;
+    return Surface(width, height, pixels.Row(0), pixels.Stride(), frame);
+}
+
+// When surface is a frame of NewSurface not yet the window's, it becomes the window's only frame,
+// to be shown whole; the frames the window had go. True when it did.
+bool PresentQueue::ClaimLocked(Entry& e, const Surface* surface)
+{
+    if (!surface || surface->IsEmpty() || unclaimed_.empty())
+        return false;
+    auto found = unclaimed_.find(surface->Row(0));
+    if (found == unclaimed_.end())
+        return false;
+    auto frame = found->second.lock();
+    unclaimed_.erase(found);
+    if (!frame || frame->pixels.Width() != surface->Width() || frame->pixels.Height() != surface->Height() ||
+        frame->pixels.Stride() != surface->Stride())
+        return false;
+    RetireLocked(e);
+    e.buffers[0].frame = std::move(frame);
+    e.dirty.assign(1, RECT{0, 0, surface->Width(), surface->Height()});
+    return true;
 }
 
 // Copies rect of the window's surface into the buffer with the newest pixels, making a new buffer
@@ -318,6 +361,8 @@ void PresentQueue::Drawing(HWND hwnd, Surface& surface, const RECT& rect)
     }
     if (!IsEmptyRect(r))
         e.drawArea = IsEmptyRect(e.drawArea) ? r : Union(e.drawArea, r);
+    if (ClaimLocked(e, &surface))
+        MarkLocked(e);
     if (!DrawsInFrameLocked(e, &surface)) {
         AdoptLocked(e, surface);
         return;
@@ -371,17 +416,18 @@ void PresentQueue::Update(const TopLevelInfo& info)
             e.stateChanged = true;
             MarkLocked(e);
         }
+        const bool claimed = info.visible && ClaimLocked(e, info.surface);
         if (info.visible && DrawsInFrameLocked(e, info.surface)) {
             AddDirtyRect(e.dirty, RECT{0, 0, info.surface->Width(), info.surface->Height()});
             MarkLocked(e);
+            if (claimed)
+                AwaitDrawingLocked(e);
         } else if (info.visible && info.surface) {
             const FrameBuffer* before = e.buffers[e.newest].frame.get();
             if (CopyInLocked(e, info, RECT{0, 0, info.surface->Width(), info.surface->Height()})) {
                 MarkLocked(e);
-                if (e.buffers[e.newest].frame.get() != before && e.drawings == 0) {
-                    e.awaitingDrawing = true;
-                    e.awaitingSince = std::chrono::steady_clock::now();
-                }
+                if (e.buffers[e.newest].frame.get() != before)
+                    AwaitDrawingLocked(e);
             }
         }
     }
@@ -399,6 +445,8 @@ void PresentQueue::Pixels(const TopLevelInfo& info, const RECT& rect)
         Entry& e = it->second;
         // While the window is drawn on, its Drawn wakes the server thread.
         wake = e.drawings == 0 && NeedsWakeLocked();
+        if (ClaimLocked(e, info.surface))
+            MarkLocked(e);
         if (DrawsInFrameLocked(e, info.surface)) {
             // Drawn in place: nothing to copy, only to show, and to bring the other buffer up to.
             const RECT r = Clip(rect, *info.surface);

@@ -89,6 +89,9 @@ public:
     explicit PresentQueue(FrameAllocator allocate = AllocateHeapFrame, std::function<void()> wake = {});
 
     // GUI thread, with the window manager's state lock held.
+    // A window's surface in a frame buffer of its own: when the window is shown, or told about with
+    // that surface, the frame is the window's newest and nothing is copied.
+    Surface NewSurface(int width, int height);
     void Update(const TopLevelInfo& info);
     void Pixels(const TopLevelInfo& info, const RECT& rect);
     void Destroy(HWND hwnd);
@@ -151,12 +154,14 @@ private:
         bool awaitingDrawing = false;
         std::chrono::steady_clock::time_point awaitingSince;
     };
+    bool ClaimLocked(Entry& e, const Surface* surface);
     bool CopyInLocked(Entry& e, const TopLevelInfo& info, const RECT& rect);
     bool DrawsInFrameLocked(const Entry& e, const Surface* surface) const;
     void AdoptLocked(Entry& e, Surface& surface);
     void SwitchLocked(Entry& e, Surface& surface);
     void RetireLocked(Entry& e);
     void MarkLocked(Entry& e);
+    void AwaitDrawingLocked(Entry& e);
     void WakeIfNeeded(bool wake);
     bool EmptyLocked() const;
     bool NeedsWakeLocked();
@@ -165,6 +170,8 @@ private:
     std::function<void()> wake_;
     mutable std::mutex lock_;
     std::map<HWND, Entry> entries_; // guarded by lock_
+    // Frames given out by NewSurface that no window's entry holds yet, by their first pixel.
+    std::map<const Pixel*, std::weak_ptr<FrameBuffer>> unclaimed_;  // guarded by lock_
     std::uint64_t nextOrder_ = 1;   // guarded by lock_
     std::uint64_t nextLoan_ = 1;    // guarded by lock_
     bool wakeSent_ = false;         // guarded by lock_; a wake is on its way and no Take since

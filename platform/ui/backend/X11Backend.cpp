@@ -185,6 +185,7 @@ public:
         return {m};
     }
 
+    Surface WindowSurface(int width, int height) override { return queue_->NewSurface(width, height); }
     void WindowChanged(const TopLevelInfo& info) override { queue_->Update(info); }
     void WindowDestroyed(HWND hwnd) override { queue_->Destroy(hwnd); }
     void WindowPixelsChanged(const TopLevelInfo& info, const RECT& rect) override { queue_->Pixels(info, rect); }

@@ -335,6 +335,61 @@ TEST(PresentQueue, AWindowShownOrResizedIsShownOnceDrawnFromOneFrame)
     }
 }
 
+// A window's surface made by the queue is the frame the window is shown from: its show, its
+// drawings and its presents make no other frame and copy nothing; a new size is a new surface,
+// which takes the place of the old frame.
+TEST(PresentQueue, AWindowSurfaceOfTheQueueIsShownFromItsOwnMemory)
+{
+    int frames = 0;
+    PresentQueue queue([&](int width, int height) {
+        ++frames;
+        return vela::ui::AllocateHeapFrame(width, height);
+    });
+    ShownWindow w(1, 1, 1);
+    w.surface = queue.NewSurface(40, 30);
+    w.info.screenRect = RECT{0, 0, 40, 30};
+    w.surface.Fill(0xFF303030);  // drawn before it is shown
+    const Pixel* memory = w.surface.Row(0);
+    queue.Update(w.info);
+    auto shown = queue.Take(Always, AfterHold());
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0].frame);
+    EXPECT_EQ(shown[0].frame->pixels.Row(0), memory) << "shown from the surface's own memory";
+    EXPECT_EQ(AreaOf(shown[0].dirty), 40 * 30);
+    queue.Returned(w.info.hwnd, shown[0].loan);
+
+    const RECT r{2, 2, 8, 8};
+    queue.Drawing(w.info.hwnd, w.surface, r);
+    EXPECT_EQ(w.surface.Row(0), memory) << "drawn where it is";
+    w.surface.FillRect(r, 0xFF00FF00);
+    queue.Pixels(w.info, r);
+    queue.Drawn(w.info.hwnd);
+    auto drawn = queue.Take(Always);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].frame, shown[0].frame);
+    EXPECT_EQ(drawn[0].frame->pixels.At(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(frames, 1);
+    queue.Returned(w.info.hwnd, drawn[0].loan);
+
+    // A new size: the window's new surface, drawn on before the window is told, is its frame.
+    w.surface = queue.NewSurface(50, 20);
+    w.info.screenRect = RECT{0, 0, 50, 20};
+    const RECT all{0, 0, 50, 20};
+    queue.Drawing(w.info.hwnd, w.surface, all);
+    w.surface.Fill(0xFF0000FF);
+    queue.Pixels(w.info, all);
+    queue.Drawn(w.info.hwnd);
+    queue.Update(w.info);
+    auto resized = queue.Take(Always);
+    ASSERT_EQ(resized.size(), 1u);
+    ASSERT_TRUE(resized[0].frame);
+    EXPECT_EQ(resized[0].frame->pixels.Row(0), w.surface.Row(0));
+    EXPECT_EQ(AreaOf(resized[0].dirty), 50 * 20) << "a new frame is shown whole";
+    ASSERT_EQ(resized[0].retired.size(), 1u);
+    EXPECT_EQ(resized[0].retired[0], shown[0].frame);
+    EXPECT_EQ(frames, 2);
+}
+
 TEST(PresentQueue, WindowsComeOutInTheOrderTheyFirstChanged)
 {
     ShownWindow a(1, 10, 10), b(2, 10, 10), c(3, 10, 10);

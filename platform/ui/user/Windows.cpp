@@ -103,9 +103,9 @@ void ResizeSurfaceLocked(Window& w)
     const int width = std::max<LONG>(0, w.rect.right - w.rect.left);
     const int height = std::max<LONG>(0, w.rect.bottom - w.rect.top);
     if (!w.surface)
-        w.surface = std::make_unique<Surface>(Surface::Mapped(width, height));
+        w.surface = std::make_unique<Surface>(GetBackend().WindowSurface(width, height));
     else if (w.surface->Width() != width || w.surface->Height() != height) {
-        *w.surface = Surface::Mapped(width, height);
+        *w.surface = GetBackend().WindowSurface(width, height);
         ForgetCaretPixelsLocked(w.handle);
     }
 }
