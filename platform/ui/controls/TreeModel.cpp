@@ -4,7 +4,10 @@
 #include "win/VirtualMemory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace vela::ui::controls {
@@ -16,6 +19,14 @@ namespace {
 // bits are clear.
 constexpr std::uintptr_t kFirstHandle = 0x10000;
 constexpr unsigned kSlotBits = 24;
+
+// Text blocks: the first is small, as most trees are; each later one doubles up to a size that a
+// large site's tree fills a few dozen of.
+constexpr std::size_t kFirstTextBlock = 1024;
+constexpr std::size_t kLargestTextBlock = std::size_t{1} << 18;
+
+// The chunks are let go without a walk of their nodes.
+static_assert(std::is_trivially_destructible_v<TreeNode>);
 
 std::uintptr_t MakeHandle(std::size_t slot, std::uint64_t generation)
 {
@@ -38,10 +49,8 @@ TreeModel::Chunk::Chunk(std::size_t count)
 
 TreeModel::Chunk::~Chunk()
 {
-    if (nodes == nullptr)
-        return;
-    std::destroy_n(nodes, count);
-    VirtualFree(nodes, 0, MEM_RELEASE);
+    if (nodes != nullptr)
+        VirtualFree(nodes, 0, MEM_RELEASE);
 }
 
 TreeNode* TreeModel::Find(HTREEITEM handle) const
@@ -102,20 +111,109 @@ void TreeModel::Unlink(TreeNode* node)
 void TreeModel::Erase(TreeNode* node)
 {
     const std::size_t slot = ((node->id - kFirstHandle) >> 3) & (kMostSlots - 1);
+    textLive_ -= node->textRoom;
+    textSpent_ += node->textRoom;
     *node = TreeNode{};
     --count_;
     if (count_ == 0) {
-        // Empty: the slots begin anew, under handles of a new generation.
+        // Empty: the slots and the texts begin anew, under handles of a new generation.
         chunks_.clear();
         freeSlots_.clear();
         slotsUsed_ = 0;
         ++generation_;
+        textBlocks_.clear();
+        textUsed_ = textLive_ = textSpent_ = 0;
         return;
     }
     freeSlots_.push_back(static_cast<std::uint32_t>(slot));
+    CompactTexts();
 }
 
-TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text)
+wchar_t* TreeModel::TextRoom(std::size_t length)
+{
+    const std::size_t room = length + 1;
+    if (textBlocks_.empty() || textBlocks_.back().size - textUsed_ < room) {
+        const std::size_t size = std::max(
+            room, textBlocks_.empty() ? kFirstTextBlock : std::min(textBlocks_.back().size * 2, kLargestTextBlock));
+        TextBlock block;
+        block.chars.reset(new (std::nothrow) wchar_t[size]);
+        if (!block.chars)
+            return nullptr;
+        block.size = size;
+        // What is left of the last block stays unused.
+        if (!textBlocks_.empty())
+            textSpent_ += textBlocks_.back().size - textUsed_;
+        textBlocks_.push_back(std::move(block));
+        textUsed_ = 0;
+    }
+    wchar_t* place = textBlocks_.back().chars.get() + textUsed_;
+    textUsed_ += room;
+    return place;
+}
+
+void TreeModel::SetText(TreeNode* node, std::wstring_view text)
+{
+    if (text.empty() && node->textRoom == 0)
+        return;
+    if (text.size() + 1 <= node->textRoom) {
+        // Written over in place; a longer text to come may use the rest of the place.
+        wchar_t* place = node->text;
+        if (!text.empty())
+            std::memmove(place, text.data(), text.size() * sizeof(wchar_t));
+        place[text.size()] = L'\0';
+        node->textLength = static_cast<std::uint32_t>(text.size());
+        return;
+    }
+    wchar_t* place = TextRoom(text.size());
+    if (place == nullptr)
+        return;  // the item keeps its text
+    std::memcpy(place, text.data(), text.size() * sizeof(wchar_t));
+    place[text.size()] = L'\0';
+    textLive_ += text.size() + 1;
+    textLive_ -= node->textRoom;
+    textSpent_ += node->textRoom;
+    node->text = place;
+    node->textLength = static_cast<std::uint32_t>(text.size());
+    node->textRoom = static_cast<std::uint32_t>(text.size() + 1);
+    CompactTexts();
+}
+
+void TreeModel::CompactTexts()
+{
+    if (textSpent_ <= textLive_ || textSpent_ < kLargestTextBlock)
+        return;
+    std::vector<TextBlock> old = std::move(textBlocks_);
+    const std::size_t oldUsed = textUsed_;
+    textBlocks_.clear();
+    textUsed_ = textLive_ = textSpent_ = 0;
+    bool refused = false;
+    for (std::size_t slot = 0; slot < slotsUsed_; ++slot) {
+        TreeNode* node = Slot(slot);
+        if (node->id == 0 || node->text == nullptr)
+            continue;
+        wchar_t* place = refused ? nullptr : TextRoom(node->textLength);
+        if (place == nullptr) {
+            // Refused: this text and the rest stay where they are.
+            refused = true;
+            textLive_ += node->textRoom;
+            continue;
+        }
+        std::memcpy(place, node->text, (node->textLength + 1) * sizeof(wchar_t));
+        node->text = place;
+        node->textRoom = node->textLength + 1;
+        textLive_ += node->textRoom;
+    }
+    if (refused && textBlocks_.empty()) {
+        textBlocks_ = std::move(old);
+        textUsed_ = oldUsed;
+    } else if (refused) {
+        // The new blocks stay last, where the next text is put.
+        textBlocks_.insert(textBlocks_.begin(), std::make_move_iterator(old.begin()),
+                           std::make_move_iterator(old.end()));
+    }
+}
+
+TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text)
 {
     if (!parent)
         parent = &root_;
@@ -139,7 +237,8 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text
     TreeNode* node = Slot(slot);
     node->id = MakeHandle(slot, generation_);
     ++count_;
-    node->text = std::move(text);
+    if (!text.empty())
+        SetText(node, text);
     TreeNode* prev = parent->lastChild;
     if (after == TVI_FIRST) {
         prev = nullptr;
@@ -147,7 +246,7 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring text
         // Before the first sibling whose text sorts after the new one.
         prev = nullptr;
         for (TreeNode* s = parent->firstChild; s; s = s->next) {
-            if (_wcsicmp(s->text.c_str(), node->text.c_str()) > 0)
+            if (_wcsicmp(TextZ(s), TextZ(node)) > 0)
                 break;
             prev = s;
         }
@@ -264,7 +363,7 @@ void TreeModel::SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM para
     std::stable_sort(children.begin(), children.end(), [&](const TreeNode* a, const TreeNode* b) {
         if (compare)
             return compare(a->param, b->param, param) < 0;
-        return _wcsicmp(a->text.c_str(), b->text.c_str()) < 0;
+        return _wcsicmp(TextZ(a), TextZ(b)) < 0;
     });
     TreeNode* prev = nullptr;
     for (TreeNode* c : children) {

@@ -4,7 +4,8 @@
 // how many rows its children take when shown, so a row's item and an item's row are found by
 // walking down or up the tree without visiting the rows in between. Items are kept in chunks
 // that never move, with no allocation of their own: a large site's tree holds over a hundred
-// thousand of them.
+// thousand of them. Their texts, likewise, are kept one after the other in the model's own
+// blocks, not each in a heap block of its own.
 
 #include "win/Controls.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vela::ui::controls {
@@ -27,7 +29,10 @@ struct TreeNode {
     int childRows = 0;   // rows the children take when this item is expanded
     std::size_t childCount = 0;
 
-    std::wstring text;
+    // The text, ended by a nul, in the model's text blocks (TreeModel::Text); null when empty.
+    wchar_t* text = nullptr;
+    std::uint32_t textLength = 0;
+    std::uint32_t textRoom = 0;  // characters the place holds, the nul included
     LPARAM param = 0;
     int image = 0;
     int selectedImage = 0;
@@ -50,11 +55,15 @@ public:
     }
 
     // after: TVI_FIRST, TVI_LAST, TVI_SORT or a child of parent (anything else appends).
-    TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring text);
+    TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text);
     // Removes the item and its subtree; calls `gone` for each removed item, children first.
     template <class F>
     void Remove(TreeNode* node, F&& gone);
     void RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), void* context);
+
+    static std::wstring_view Text(const TreeNode* node) { return {node->text ? node->text : L"", node->textLength}; }
+    static const wchar_t* TextZ(const TreeNode* node) { return node->text ? node->text : L""; }
+    void SetText(TreeNode* node, std::wstring_view text);
 
     bool IsOpen(const TreeNode* node) const { return node == &root_ || (node->state & TVIS_EXPANDED); }
     void SetExpanded(TreeNode* node, bool expanded);
@@ -79,6 +88,11 @@ private:
     void Unlink(TreeNode* node);
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
+    // Room for length characters and a nul in the text blocks; null when the memory was refused.
+    wchar_t* TextRoom(std::size_t length);
+    // Texts changed or removed leave their old places behind: once those outweigh the texts in
+    // use, the texts are copied together into new blocks.
+    void CompactTexts();
 
     // Chunk c holds kChunk << c slots: a large tree's items come in few blocks, each put in at once
     // (from VirtualAlloc), and the largest on huge pages; a small tree takes one chunk.
@@ -101,6 +115,11 @@ private:
         std::size_t count = 0;
     };
 
+    struct TextBlock {
+        std::unique_ptr<wchar_t[]> chars;
+        std::size_t size = 0;
+    };
+
     TreeNode root_;
     // A handle is its item's slot and the generation the slot was taken in, so that a handle is
     // never given out twice: a slot is taken again, or the slots begin anew once the tree is
@@ -112,6 +131,11 @@ private:
     std::vector<std::uint32_t> freeSlots_;  // slots of removed items
     std::uint64_t generation_ = 0;
     std::size_t count_ = 0;
+
+    std::vector<TextBlock> textBlocks_;
+    std::size_t textUsed_ = 0;   // characters taken in the last block
+    std::size_t textLive_ = 0;   // characters of the places items hold
+    std::size_t textSpent_ = 0;  // characters of places left behind
 };
 
 template <class F>

@@ -62,14 +62,15 @@ void TreeView::RedrawRow(const TreeNode* node)
 RECT TreeView::LabelRect(const TreeNode* node, int row) const
 {
     const int x = ItemLeft(node) + StateWidth() + ImageWidth();
-    const int width = MeasureText(Font(), node->textCallback ? std::wstring(L"WWWWWWWW") : node->text) + 4;
+    const int width =
+        MeasureText(Font(), node->textCallback ? std::wstring(L"WWWWWWWW") : std::wstring(TreeModel::Text(node))) + 4;
     return RECT{x, row * RowHeight(), x + width, (row + 1) * RowHeight()};
 }
 
 std::wstring TreeView::TextOf(TreeNode* node)
 {
     if (!node->textCallback)
-        return node->text;
+        return std::wstring(TreeModel::Text(node));
     NMTVDISPINFOW info{};
     wchar_t buffer[260]{};
     info.item.mask = TVIF_TEXT;
@@ -118,8 +119,8 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
     }
     const TVITEMW& in = insert.item;
     const bool callback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
-    std::wstring text = (in.mask & TVIF_TEXT) && in.pszText && !callback ? in.pszText : L"";
-    TreeNode* node = model_.Insert(parent, insert.hInsertAfter, std::move(text));
+    const std::wstring_view text = (in.mask & TVIF_TEXT) && in.pszText && !callback ? in.pszText : L"";
+    TreeNode* node = model_.Insert(parent, insert.hInsertAfter, text);
     if (!node)
         return nullptr;
     node->textCallback = callback;

@@ -110,7 +110,7 @@ void TreeView::EndEdit(bool cancel)
     info.item.cchTextMax = static_cast<int>(text.size() + 1);
     const LRESULT accept = Notify(info.hdr, TVN_ENDLABELEDITW);
     if (!cancel && accept && model_.Find(TreeModel::Handle(node))) {
-        node->text = text;
+        model_.SetText(node, text);
         node->textCallback = false;
         Redraw(false);
     }

@@ -103,7 +103,8 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (!node)
             return FALSE;
         if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            const std::wstring text = TextOf(node);
+            const std::wstring asked = node->textCallback ? TextOf(node) : std::wstring();
+            const std::wstring_view text = node->textCallback ? std::wstring_view(asked) : TreeModel::Text(node);
             const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
             std::copy_n(text.begin(), n, item->pszText);
             item->pszText[n] = 0;
@@ -132,9 +133,9 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (item->mask & TVIF_TEXT) {
             const bool callback = item->pszText == LPSTR_TEXTCALLBACKW;
             const wchar_t* text = item->pszText && !callback ? item->pszText : L"";
-            if (callback != node->textCallback || node->text != text) {
+            if (callback != node->textCallback || TreeModel::Text(node) != text) {
                 node->textCallback = callback;
-                node->text = text;
+                model_.SetText(node, text);
                 pageChanged = true;  // the page's width follows its labels
             }
         }

@@ -5,6 +5,7 @@
 #include "controls/TreeModel.h"
 #include "win/System.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ TEST(TreeModel, RowsFollowInsertionExpansionAndRemoval)
     EXPECT_EQ(m.TotalRows(), 7) << "a branch opens again with its own open children";
 
     std::vector<std::wstring> gone;
-    m.Remove(a2, [&](TreeNode* n) { gone.push_back(n->text); });
+    m.Remove(a2, [&](TreeNode* n) { gone.emplace_back(TreeModel::Text(n)); });
     EXPECT_EQ(gone, (std::vector<std::wstring>{L"a2x", L"a2"}));
     EXPECT_EQ(m.TotalRows(), 5);
     EXPECT_EQ(m.Find(TreeModel::Handle(a1)), a1);
@@ -105,6 +106,74 @@ TEST(TreeModel, AHandleIsNeverGivenOutTwice)
     EXPECT_EQ(m.Count(), live.size());
 }
 
+// Texts share the model's blocks: one item's text changed to a longer, shorter or empty one, or
+// items removed, must leave every other item's text as it was, also once the blocks are copied
+// together; an emptied tree starts its texts again.
+TEST(TreeModel, EveryItemKeepsItsOwnTextThroughChangesOfOthers)
+{
+    TreeModel m;
+    std::map<HTREEITEM, std::wstring> expected;
+    auto textOf = [](int i, int round) {
+        switch (i % 5) {
+        case 0:
+            return std::wstring();
+        case 1:
+            return L"NVR " + std::to_wstring(i);
+        // Longer at each round, so that a change takes a new place and leaves the old one behind.
+        case 2:
+            return std::wstring(static_cast<std::size_t>(40 + 3 * round), static_cast<wchar_t>(L'a' + i % 26));
+        case 3:
+            return std::wstring(static_cast<std::size_t>(1500 + 300 * round), L'L') + std::to_wstring(i);
+        default:
+            return std::to_wstring(i * 7919 + round);
+        }
+    };
+    TreeNode* branch = m.Insert(nullptr, TVI_LAST, L"branch");
+    expected[TreeModel::Handle(branch)] = L"branch";
+    for (int i = 0; i < 3000; ++i) {
+        const std::wstring text = textOf(i, 0);
+        expected[TreeModel::Handle(m.Insert(branch, TVI_LAST, text))] = text;
+    }
+    auto check = [&](const char* when) {
+        for (const auto& [handle, text] : expected) {
+            TreeNode* node = m.Find(handle);
+            ASSERT_NE(node, nullptr) << when;
+            ASSERT_EQ(TreeModel::Text(node), text) << when;
+            ASSERT_EQ(std::wstring(TreeModel::TextZ(node)), text) << when << ": the text ends where it should";
+        }
+    };
+    check("inserted");
+    // Each round changes the texts of most items: more text is left behind than is in use, many
+    // times over, so the blocks are copied together several times.
+    for (int round = 1; round <= 12; ++round) {
+        int i = 0;
+        for (auto& [handle, text] : expected) {
+            if (handle == TreeModel::Handle(branch) || (i++ + round) % 4 == 0)
+                continue;
+            text = textOf(i, round);
+            m.SetText(m.Find(handle), text);
+        }
+        check("changed");
+        if (round % 3 == 0) {
+            // A few removed, their places left to the texts to come.
+            std::vector<HTREEITEM> gone;
+            for (const auto& entry : expected)
+                if (entry.first != TreeModel::Handle(branch) && gone.size() < 100 &&
+                    static_cast<int>(entry.second.size() % 3) == round % 3)
+                    gone.push_back(entry.first);
+            for (HTREEITEM handle : gone) {
+                m.Remove(m.Find(handle), [](TreeNode*) {});
+                expected.erase(handle);
+            }
+            check("after removals");
+        }
+    }
+    m.Remove(branch, [](TreeNode*) {});
+    EXPECT_EQ(m.Count(), 0u);
+    TreeNode* again = m.Insert(nullptr, TVI_LAST, L"again");
+    EXPECT_EQ(TreeModel::Text(again), L"again");
+}
+
 TEST(TreeModel, SortedInsertionAndSorting)
 {
     TreeModel m;
@@ -112,16 +181,16 @@ TEST(TreeModel, SortedInsertionAndSorting)
         m.Insert(nullptr, TVI_SORT, s);
     std::vector<std::wstring> names;
     for (TreeNode* n = m.Root()->firstChild; n; n = n->next)
-        names.push_back(n->text);
+        names.emplace_back(TreeModel::Text(n));
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Alpha", L"bravo", L"charlie", L"delta"}));
 
     int param = 4;
     for (TreeNode* n = m.Root()->firstChild; n; n = n->next)
         n->param = param--;
     m.SortChildren(nullptr, [](LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : a > b ? 1 : 0; }, 0, false);
-    EXPECT_EQ(m.Root()->firstChild->text, L"delta");
-    EXPECT_EQ(m.Root()->lastChild->text, L"Alpha");
-    EXPECT_EQ(m.Root()->lastChild->prev->text, L"bravo");
+    EXPECT_EQ(TreeModel::Text(m.Root()->firstChild), L"delta");
+    EXPECT_EQ(TreeModel::Text(m.Root()->lastChild), L"Alpha");
+    EXPECT_EQ(TreeModel::Text(m.Root()->lastChild->prev), L"bravo");
 }
 
 class TreeCtrlTest : public ControlsTest {
