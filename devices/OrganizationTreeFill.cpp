@@ -1,5 +1,6 @@
 #include "devices/OrganizationTreeFill.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ CorvexTreeQueries corvexQueries;
 COrganizationCache* treeCache = nullptr;
 IOrgTreeQueries* treeQueries = nullptr;
 int treeLevel = 0;
+bool recordingNames = true;  // the fill under way keeps its record of named items
 
 constexpr std::size_t kMaxItemText = 1024;
 
@@ -74,11 +76,19 @@ std::wstring NumberKey(std::string_view owner, int number)
 template <class Node>
 void SortByName(std::vector<Node*>& nodes)
 {
-    auto name = [](Node* node) { return FieldText(node->name).substr(0, 255); };
+    std::vector<std::string_view> names;
+    names.reserve(nodes.size());
+    for (Node* node : nodes)
+        names.push_back(FieldText(node->name).substr(0, 255));
+    // Names already in order are the usual case, and the sort would swap none of them.
+    if (std::is_sorted(names.begin(), names.end()))
+        return;
     for (std::size_t p = 0; p + 1 < nodes.size(); ++p)
         for (std::size_t q = p + 1; q < nodes.size(); ++q)
-            if (name(nodes[q]) < name(nodes[p]))
+            if (names[q] < names[p]) {
                 std::swap(nodes[p], nodes[q]);
+                std::swap(names[p], names[q]);
+            }
 }
 
 bool IsAlarmSourceArmed(const char* sourceId, int channel, int alarmType, int sourceKind)
@@ -134,18 +144,18 @@ struct DeviceLook {
 
 DeviceLook LookOfDevice(CFLDevice* device, int purpose, int streamMask)
 {
+    // The alarm and log trees draw every device on line, the file and playback trees draw none
+    // playing or recording: the device logic is not asked what they do not draw.
+    if (purpose == ORG_TREE_PURPOSE_ALARM || purpose == ORG_TREE_PURPOSE_LOG)
+        return DeviceLook{1, 0, 0};
     DeviceLook look;
     const std::string id = IdOf(FieldText(device->deviceId));
     look.online = treeCache->GetDeviceState(id.c_str());
+    if (purpose == ORG_TREE_PURPOSE_LOCAL_FILES || purpose == ORG_TREE_PURPOSE_PLAYBACK)
+        return look;
     if (device->IsCamera()) {
         look.stream = treeCache->GetChannelStreamState(streamMask, 0, id.c_str());
         look.recording = treeCache->IsChannelRecording(0, id.c_str());
-    }
-    if (purpose == ORG_TREE_PURPOSE_ALARM || purpose == ORG_TREE_PURPOSE_LOG) {
-        look = DeviceLook{1, 0, 0};
-    } else if (purpose == ORG_TREE_PURPOSE_LOCAL_FILES || purpose == ORG_TREE_PURPOSE_PLAYBACK) {
-        look.stream = 0;
-        look.recording = 0;
     }
     return look;
 }
@@ -196,6 +206,8 @@ public:
 private:
     void Record(HTREEITEM item, CFLXmlNode* node)
     {
+        if (!recordingNames)
+            return;
         std::string_view name;
         int channelId = -1;
         switch (node != nullptr ? node->GetNodeType() : -1) {
@@ -624,7 +636,15 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     tree->TreeHoldRedraw(true);
     // Every item left in the tree is placed again below; the rest are deleted. The record is a new
     // one: the search may still be taking its index from the last.
-    tree->ItemMaps().named = std::make_shared<OrgTreeFillRecord>();
+    auto record = std::make_shared<OrgTreeFillRecord>();
+    recordingNames = options.searched;
+    if (recordingNames) {
+        // A refill places about what the last fill placed.
+        const OrgTreeFillRecord& last = *tree->ItemMaps().named;
+        record->items.reserve(last.items.size());
+        record->names.reserve(last.names.size());
+    }
+    tree->ItemMaps().named = std::move(record);
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

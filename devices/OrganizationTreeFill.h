@@ -38,7 +38,8 @@ enum : int {
 // channels and servers with their channels; 16 devices, alarm hosts, iDms nodes and servers without
 // any channels. family, for the alarm trees: 0 devices only, 1 alarm hosts only, 2 iDms nodes only,
 // -1 all. armedOnly 1 keeps only armed sources. showDepartment2 nonzero lists the decoder
-// department.
+// department. searched false leaves the fill's record of named items empty: only a tree with a
+// search box takes its index from it, and a large site's record is some megabytes written.
 struct OrgTreeFillOptions {
     IOrgTreeTarget* tree = nullptr;
     int purpose = ORG_TREE_PURPOSE_LIVE;
@@ -47,6 +48,7 @@ struct OrgTreeFillOptions {
     int family = -1;
     int armedOnly = -1;
     int showDepartment2 = 0;
+    bool searched = true;
 };
 
 // The two device-logic queries the fill makes beyond the cache's; the program answers them from

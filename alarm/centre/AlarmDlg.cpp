@@ -681,7 +681,8 @@ LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
                               .kinds = 2,
                               .streamMask = 256,
                               .family = kindView,
-                              .armedOnly = panelMode});
+                              .armedOnly = panelMode,
+                              .searched = false});
         treeMadeFrom = CurrentSources(true);
     }
     return 0;

@@ -685,7 +685,8 @@ LRESULT CSearchAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
                               .kinds = 2,
                               .streamMask = 256,
                               .family = treeMode,
-                              .armedOnly = 0});
+                              .armedOnly = 0,
+                              .searched = false});
     }
     return 0;
 }
