@@ -3,6 +3,7 @@
 // information list with its per-kind cells, and one blinking source.
 
 #include "mfc/CString.h"
+#include "win/PageAllocator.h"
 #include "win/Types.h"
 
 #include <algorithm>
@@ -126,6 +127,10 @@ private:
         return none;
     }
 };
+
+// The sources of the list, in list order. A large site lists a hundred thousand: their block is
+// put in at once.
+using SourceEntries = std::vector<tagDeviceInfoList, PageAllocator<tagDeviceInfoList>>;
 
 struct tagAlarmBmp {
     char devid[32] = {};

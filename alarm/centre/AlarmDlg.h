@@ -343,7 +343,7 @@ public:
     RECT savedRect{};
     // In one block: a large site lists a hundred thousand sources. Pointers into it hold until
     // the next change of the entries (EntriesChanged).
-    std::vector<tagDeviceInfoList> entries;
+    SourceEntries entries;
     // The entries' own names, one after the other; made again with the entries.
     std::wstring entryNames;
     void NameEntry(tagDeviceInfoList& entry, const CString& name);

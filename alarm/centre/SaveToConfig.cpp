@@ -188,8 +188,7 @@ ON_BN_CLICKED(IDC_SAVE_CONFIG_SAVE, &CSaveToConfig::OnSave)
 ON_BN_CLICKED(IDC_SAVE_CONFIG_CANCEL, &CSaveToConfig::OnCancelButton)
 END_MESSAGE_MAP()
 
-CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, const std::vector<tagDeviceInfoList>& sources,
-                             AlarmTaskMap& taskMap)
+CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, const SourceEntries& sources, AlarmTaskMap& taskMap)
     : host(host), sources(sources), taskMap(taskMap)
 {}
 

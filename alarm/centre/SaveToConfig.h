@@ -38,7 +38,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
 class CSaveToConfig : public CDialog {
 public:
     // sources and taskMap are the alarm centre's: the list it shows and its copy of the tasks.
-    CSaveToConfig(IAlarmCentreHost& host, const std::vector<tagDeviceInfoList>& sources, AlarmTaskMap& taskMap);
+    CSaveToConfig(IAlarmCentreHost& host, const SourceEntries& sources, AlarmTaskMap& taskMap);
     ~CSaveToConfig() override;
 
     // Modeless, from template 150, without a parent.
@@ -64,6 +64,6 @@ private:
     std::optional<std::vector<tagAlarmParam>> CollectEntries();
 
     IAlarmCentreHost& host;
-    const std::vector<tagDeviceInfoList>& sources;
+    const SourceEntries& sources;
     AlarmTaskMap& taskMap;
 };

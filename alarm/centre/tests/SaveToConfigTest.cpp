@@ -259,7 +259,7 @@ protected:
     {
         dialog->SendMessage(WM_COMMAND, ID_ALARM_SAVE_TO_CONFIG);
         // The sources are the list's as it is when Save is pressed.
-        dialog->entries = std::move(sources);
+        dialog->entries.assign(sources.begin(), sources.end());
         ui.Pump();
         return *dialog->saveToConfigDlg;
     }

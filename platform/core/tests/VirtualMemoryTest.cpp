@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
 
+#include "win/PageAllocator.h"
 #include "win/VirtualMemory.h"
 
 // A reservation committed at once reads zeros and takes writes; asked any other way it is refused,
@@ -36,4 +41,29 @@ TEST(VirtualMemory, CommittedPagesReadZeroAndOnlyTheirAddressIsReleasedOnce)
     };
     for (const auto& r : refused)
         EXPECT_EQ(VirtualAlloc(r.address, r.bytes, r.type, r.protect), nullptr);
+}
+
+// A container's large blocks are pages of their own, its small ones the heap's, and the contents
+// move whole from one to the other as it grows.
+TEST(PageAllocator, LargeBlocksArePagesOfTheirOwnAndSmallOnesTheHeaps)
+{
+    PageAllocator<std::uint64_t> allocator;
+    const std::size_t large = PageAllocator<std::uint64_t>::kOwnPages / sizeof(std::uint64_t);
+    std::uint64_t* pages = allocator.allocate(large);
+    pages[large - 1] = 7;
+    EXPECT_TRUE(VirtualFree(pages, 0, MEM_RELEASE)) << "its own pages";
+    std::uint64_t* small = allocator.allocate(large - 1);
+    EXPECT_FALSE(VirtualFree(small, 0, MEM_RELEASE)) << "the heap's";
+    allocator.deallocate(small, large - 1);
+
+    std::vector<std::uint64_t, PageAllocator<std::uint64_t>> values;
+    for (std::uint64_t i = 0; i < 3 * large; ++i)
+        values.push_back(i * 3);
+    for (std::uint64_t i = 0; i < 3 * large; ++i)
+        ASSERT_EQ(values[i], i * 3) << i;
+    values.clear();
+    values.shrink_to_fit();
+    EXPECT_EQ(values.capacity(), 0u);
+    EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max() / 4)),
+                 std::bad_array_new_length);
 }
