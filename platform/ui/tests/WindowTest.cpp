@@ -4,6 +4,7 @@
 
 #include "automation/Automation.h"
 #include "backend/Backend.h"
+#include "backend/PresentQueue.h"
 #include "user/Input.h"
 #include "user/Paint.h"
 #include "gdi/Surface.h"
@@ -235,6 +236,79 @@ public:
 private:
     std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
 };
+
+// A desktop that shows the windows through a present queue, as the X backend does; its server
+// takes the pixels as soon as a drawing is done and reads them until told otherwise, so a paint
+// over them finds them lent.
+class PresentingBackend : public vela::ui::Backend {
+public:
+    const char* Name() const override { return "presenting"; }
+    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
+    vela::ui::Surface WindowSurface(int width, int height) override { return queue.NewSurface(width, height); }
+    void WindowChanged(const vela::ui::TopLevelInfo& info) override { queue.Update(info); }
+    void WindowPixelsChanged(const vela::ui::TopLevelInfo& info, const RECT& rect) override
+    {
+        queue.Pixels(info, rect);
+    }
+    void WindowDrawing(HWND hwnd, vela::ui::Surface& surface, const RECT& rect) override
+    {
+        queue.Drawing(hwnd, surface, rect);
+    }
+    void WindowDrawn(HWND hwnd) override
+    {
+        queue.Drawn(hwnd);
+        for (auto& work : queue.Take([](HWND) { return true; }))
+            if (work.frame)
+                presents.push_back(std::move(work));
+    }
+    void WindowDestroyed(HWND hwnd) override { queue.Destroy(hwnd); }
+
+    int frames = 0;
+    vela::ui::PresentQueue queue{[this](int width, int height) {
+        ++frames;
+        return vela::ui::AllocateHeapFrame(width, height);
+    }};
+    std::vector<vela::ui::PresentWork> presents;
+
+private:
+    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
+};
+
+// A window shown and painted with its children at once is shown from the memory it was drawn in,
+// in one present of the whole window once every child has painted: no frame is made or filled
+// beside the window's own.
+TEST_F(WindowTest, AWindowShownAndPaintedIsPresentedOnceFromItsOwnSurface)
+{
+    auto* desktop = new PresentingBackend;
+    vela::ui::SetBackend(std::unique_ptr<vela::ui::Backend>(desktop));
+    HWND main = CreateWindowExW(0, RecordingClass(), L"main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 400, 300,
+                                nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        CreateWindowExW(0, RecordingClass(), L"pane", WS_CHILD | WS_VISIBLE, 10 + 120 * i, 10, 100, 100, main, nullptr,
+                        nullptr, nullptr);
+    EXPECT_EQ(desktop->frames, 1) << "the window's surface is not the backend's";
+    ShowWindow(main, SW_SHOW);
+    UpdateWindow(main);
+
+    EXPECT_EQ(desktop->frames, 1) << "a second frame was made and filled";
+    ASSERT_EQ(desktop->presents.size(), 1u);
+    const vela::ui::PresentWork shown = desktop->presents[0];
+    long long area = 0;
+    for (const RECT& r : shown.dirty)
+        area += (long long)(r.right - r.left) * (r.bottom - r.top);
+    EXPECT_EQ(area, 400LL * 300) << "the window is shown whole";
+    EXPECT_NE(shown.frame->pixels.At(200, 250), 0u) << "shown before it was painted";
+
+    // The server done, a drawing lands in the memory shown.
+    desktop->queue.Returned(main, shown.loan);
+    HDC dc = GetWindowDC(main);
+    SetPixel(dc, 5, 5, RGB(1, 2, 3));
+    ReleaseDC(main, dc);
+    EXPECT_EQ(shown.frame->pixels.At(5, 5) & 0xFFFFFFu, 0x010203u);
+    EXPECT_EQ(desktop->frames, 1);
+    DestroyAllTopLevel();
+    vela::ui::SetBackend(vela::ui::CreateHeadlessBackend());
+}
 
 // The windows of the list in the window system's stacking order, top first.
 std::vector<HWND> Stacked(const std::vector<HWND>& among)

@@ -585,7 +585,26 @@ BOOL UpdateWindow(HWND hwnd)
 {
     if (!IsWindow(hwnd))
         return FALSE;
+    // The window and its children paint one after another. Told as one drawing, they are shown
+    // together when all are done: shown after the first, the pixels would be lent to the server
+    // while the next paints over them (a window's first paint would need a second frame).
+    HWND drawn = nullptr;
+    {
+        auto lock = LockState();
+        Window* w = FindLiveWindowLocked(hwnd);
+        Window* top = w ? FindWindowLocked(TopLevelOfLocked(*w)) : nullptr;
+        if (w && top && top->surface && IsVisibleLocked(*w)) {
+            const POINT at = OffsetInTopLocked(*w);
+            const RECT area{at.x, at.y, at.x + (w->rect.right - w->rect.left), at.y + (w->rect.bottom - w->rect.top)};
+            drawn = top->handle;
+            GetBackend().WindowDrawing(drawn, *top->surface, area);
+        }
+    }
     UpdateTree(hwnd, true);
+    if (drawn) {
+        auto lock = LockState();
+        GetBackend().WindowDrawn(drawn);
+    }
     return TRUE;
 }
 
