@@ -310,9 +310,8 @@ BOOL CBottomToolDlg::OnInitDialog()
         mainHeight = 84;
     }
     SetWindowPos(nullptr, 0, 0, mainWidth, mainHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    CRgn region;
-    if (skin.CreateMaskRegion(kKeyColour, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    // Shown only in the full-screen layout: its shape is cut when it first shows.
+    skin.SetMaskRegionWhenShown(*this, kKeyColour);
     CreateAlarmCentre();
     CreateAlarmConfigDialogs();
     CreateMapWindow();

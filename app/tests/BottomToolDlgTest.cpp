@@ -253,6 +253,12 @@ TEST_F(BottomToolSite, HiddenInTheNormalLayoutAndRisesAtTheBottomInTheFullScreen
     ui.MoveTo(POINT{300, 700});
     ui.Pump();
     ASSERT_TRUE(toolbar->IsWindowVisible()) << "the mouse in the strip at the bottom";
+    // Shown in its skin's shape: the magenta of its pictures cut away.
+    CRgn shape, keyed;
+    shape.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(toolbar->GetSafeHwnd(), static_cast<HRGN>(shape.GetSafeHandle())), COMPLEXREGION);
+    ASSERT_TRUE(toolbar->skin.CreateMaskRegion(RGB(255, 0, 255), keyed));
+    EXPECT_TRUE(EqualRgn(static_cast<HRGN>(shape.GetSafeHandle()), static_cast<HRGN>(keyed.GetSafeHandle())));
     RECT placed;
     toolbar->GetWindowRect(&placed);
     RECT owner;
