@@ -115,6 +115,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDevStateShowDlg::CDevStateShowDlg() = default;
@@ -149,26 +150,44 @@ BOOL CDevStateShowDlg::OnInitDialog()
 
 void CDevStateShowDlg::CreateIcons()
 {
-    CClientDC dc(this);
     for (int i = 0; i < 3; ++i) {
-        CutImages look;
-        CutLook(kDeviceLooks[i], &dc, look);
         CxSkinButton& icon = deviceIcons[i];
         icon.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(kDeviceRects[i]), this, kDeviceIds[i]);
-        ApplyLook(icon, look);
         icon.textColor = RGB(255, 255, 255);
     }
-    for (int group = 0; group < kStateGroups; ++group) {
-        CutImages look;
-        CutLook(kChannelLooks[group], &dc, look);
+    for (int group = 0; group < kStateGroups; ++group)
         for (int j = 0; j < kStateGroupIcons; ++j) {
             CxSkinButton& icon = channelIcons[group][j];
             icon.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(StateIconRect(group, j)), this,
                         kStateGroupFirstIds[group] + static_cast<UINT>(j));
-            ApplyLook(icon, look);
             icon.textColor = RGB(255, 255, 255);
         }
+}
+
+void CDevStateShowDlg::ApplyIconLooks()
+{
+    if (looksApplied)
+        return;
+    looksApplied = true;
+    CClientDC dc(this);
+    for (int i = 0; i < 3; ++i) {
+        CutImages look;
+        CutLook(kDeviceLooks[i], &dc, look);
+        ApplyLook(deviceIcons[i], look);
     }
+    for (int group = 0; group < kStateGroups; ++group) {
+        CutImages look;
+        CutLook(kChannelLooks[group], &dc, look);
+        for (CxSkinButton& icon : channelIcons[group])
+            ApplyLook(icon, look);
+    }
+}
+
+void CDevStateShowDlg::OnShowWindow(BOOL show, UINT status)
+{
+    if (show)
+        ApplyIconLooks();
+    CDialog::OnShowWindow(show, status);
 }
 
 void CDevStateShowDlg::ArrangeStateIcons(int record, int motion, int cover, int loss, int external)

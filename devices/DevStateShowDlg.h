@@ -73,11 +73,15 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnShowWindow(BOOL show, UINT status);
 
 private:
     ICorvex* Corvex() const;
     void AskForNoDevice();
     void CreateIcons();
+    // The icons' images, cut from the skin when the panel is first shown: nothing draws them
+    // before, and their states are kept without them.
+    void ApplyIconLooks();
     // Sets one icon from its record value; repaints it only when its look changed.
     static void ShowIconState(CxSkinButton& icon, std::int32_t value);
 
@@ -86,6 +90,7 @@ private:
     std::array<CxSkinButton, 3> deviceIcons;
     std::array<std::array<CxSkinButton, kStateGroupIcons>, kStateGroups> channelIcons;
     int shownGroups = kStateGroups;
+    bool looksApplied = false;
     char deviceId[32] = {};
     int requestCounter = 0;
     std::function<ICorvex*()> deviceLogic;

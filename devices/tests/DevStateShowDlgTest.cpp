@@ -264,4 +264,56 @@ TEST_F(DevStateShowTest, ARecordSetsEveryIconAndTheCaptionAndNoDeviceDisablesThe
         }
 }
 
+// States that arrive while the panel has never been seen are drawn as soon as it shows, with the
+// same images as on a panel that was showing when they came.
+TEST_F(DevStateShowTest, StatesThatCameBeforeThePanelWasEverShownAreDrawnWhenItShows)
+{
+    StatusRecord record("Gate NVR");
+    record.Channel(STATE_GROUP_RECORD, 0, 1);
+    record.Channel(STATE_GROUP_MOTION, 5, 1);
+    record.Channel(STATE_GROUP_COVER, 9, 0);
+    record.Channel(STATE_GROUP_EXTERNAL, 2, 1);
+    record.Device(0, 1);
+    record.Device(1, 0);
+
+    CDevStateShowDlg late;
+    ASSERT_TRUE(late.Create(&parent, nullptr));
+    late.MoveWindow(200, 0, 174, 496);
+    late.ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
+    ui.Pump();
+    late.ShowWindow(SW_SHOW);
+    status.ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
+
+    auto pixels = [&](CDevStateShowDlg& panel) {
+        panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        std::vector<COLORREF> out;
+        HDC dc = GetDC(panel.GetSafeHwnd());
+        for (int y = 0; y < 496; ++y)
+            for (int x = 0; x < 174; ++x)
+                out.push_back(GetPixel(dc, x, y));
+        ReleaseDC(panel.GetSafeHwnd(), dc);
+        return out;
+    };
+    const std::vector<COLORREF> seen = pixels(status);
+    const std::vector<COLORREF> shownLate = pixels(late);
+    late.DestroyWindow();
+    ASSERT_EQ(seen.size(), shownLate.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        differing += seen[i] != shownLate[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    // The lit, released and disabled icons look different, so the comparison sees their images.
+    const auto icon = [&](int group, int j) {
+        const RECT r = StateIconRect(group, j);
+        std::vector<COLORREF> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(seen[static_cast<std::size_t>(y) * 174 + static_cast<std::size_t>(x)]);
+        return out;
+    };
+    EXPECT_NE(icon(STATE_GROUP_RECORD, 0), icon(STATE_GROUP_RECORD, 1));
+    EXPECT_NE(icon(STATE_GROUP_COVER, 8), icon(STATE_GROUP_COVER, 9));
+}
+
 }  // namespace
