@@ -1,5 +1,6 @@
 #include "devices/DevStateShowDlg.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "devices/DeviceTreeServices.h"
@@ -115,7 +116,7 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
-ON_WM_SHOWWINDOW()
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 CDevStateShowDlg::CDevStateShowDlg() = default;
@@ -144,33 +145,23 @@ BOOL CDevStateShowDlg::OnInitDialog()
         labels[group].textColor = RGB(255, 255, 255);
         labels[group].text = TranslateSkinText(kLabelKeys[group]).GetString();
     }
-    CreateIcons();
     return TRUE;
 }
 
 void CDevStateShowDlg::CreateIcons()
 {
-    for (int i = 0; i < 3; ++i) {
-        CxSkinButton& icon = deviceIcons[i];
-        icon.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(kDeviceRects[i]), this, kDeviceIds[i]);
-        icon.textColor = RGB(255, 255, 255);
-    }
-    for (int group = 0; group < kStateGroups; ++group)
-        for (int j = 0; j < kStateGroupIcons; ++j) {
-            CxSkinButton& icon = channelIcons[group][j];
-            icon.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(StateIconRect(group, j)), this,
-                        kStateGroupFirstIds[group] + static_cast<UINT>(j));
-            icon.textColor = RGB(255, 255, 255);
-        }
-}
-
-void CDevStateShowDlg::ApplyIconLooks()
-{
-    if (looksApplied)
+    if (iconsMade)
         return;
-    looksApplied = true;
+    iconsMade = true;
     CClientDC dc(this);
+    auto make = [this](CxSkinButton& icon, const IconState& state, bool shown, const RECT& place, UINT id) {
+        const DWORD style = WS_CHILD | BS_OWNERDRAW | (shown ? WS_VISIBLE : 0) | (state.enabled ? 0 : WS_DISABLED);
+        icon.Create(L"", style, CRect(place), this, id);
+        icon.textColor = RGB(255, 255, 255);
+        icon.checked = state.checked;
+    };
     for (int i = 0; i < 3; ++i) {
+        make(deviceIcons[i], deviceStates[i], true, kDeviceRects[i], kDeviceIds[i]);
         CutImages look;
         CutLook(kDeviceLooks[i], &dc, look);
         ApplyLook(deviceIcons[i], look);
@@ -178,16 +169,37 @@ void CDevStateShowDlg::ApplyIconLooks()
     for (int group = 0; group < kStateGroups; ++group) {
         CutImages look;
         CutLook(kChannelLooks[group], &dc, look);
-        for (CxSkinButton& icon : channelIcons[group])
+        for (int j = 0; j < kStateGroupIcons; ++j) {
+            CxSkinButton& icon = channelIcons[group][j];
+            make(icon, channelStates[group][j], ChannelIconShown(group, j),
+                 StateIconRect(std::max(groupPlaces[group], 0), j), kStateGroupFirstIds[group] + static_cast<UINT>(j));
             ApplyLook(icon, look);
+        }
     }
 }
 
-void CDevStateShowDlg::OnShowWindow(BOOL show, UINT status)
+void CDevStateShowDlg::OnWindowPosChanging(WINDOWPOS* pos)
 {
-    if (show)
-        ApplyIconLooks();
-    CDialog::OnShowWindow(show, status);
+    // Every way of showing the panel passes here before it can be seen.
+    if ((pos->flags & SWP_SHOWWINDOW) != 0)
+        CreateIcons();
+    CDialog::OnWindowPosChanging(pos);
+}
+
+bool CDevStateShowDlg::ChannelIconShown(int group, int j) const
+{
+    return groupPlaces[group] >= 0 && j < groupIconsShown[group];
+}
+
+void CDevStateShowDlg::PlaceChannelIcon(int group, int j)
+{
+    CxSkinButton& icon = channelIcons[group][j];
+    if (!ChannelIconShown(group, j)) {
+        icon.ShowWindow(SW_HIDE);
+        return;
+    }
+    icon.MoveWindow(CRect(StateIconRect(groupPlaces[group], j)));
+    icon.ShowWindow(SW_SHOW);
 }
 
 void CDevStateShowDlg::ArrangeStateIcons(int record, int motion, int cover, int loss, int external)
@@ -195,22 +207,19 @@ void CDevStateShowDlg::ArrangeStateIcons(int record, int motion, int cover, int 
     if (GetSafeHwnd() == nullptr)
         return;
     const int flags[kStateGroups] = {record, motion, cover, loss, external};
-    for (int group = 0; group < kStateGroups; ++group) {
-        labels[group].ShowWindow(SW_HIDE);
-        for (CxSkinButton& icon : channelIcons[group])
-            icon.ShowWindow(SW_HIDE);
-    }
+    for (CStaticEx& label : labels)
+        label.ShowWindow(SW_HIDE);
     int place = 0;
     for (int group = 0; group < kStateGroups; ++group) {
-        if (flags[group] == 0)
-            continue;
-        labels[group].MoveWindow(CRect(LabelRect(place)));
-        labels[group].ShowWindow(SW_SHOW);
-        for (int j = 0; j < kGroupIconsShown[group]; ++j) {
-            channelIcons[group][j].MoveWindow(CRect(StateIconRect(place, j)));
-            channelIcons[group][j].ShowWindow(SW_SHOW);
+        groupPlaces[group] = flags[group] != 0 ? place++ : -1;
+        groupIconsShown[group] = kGroupIconsShown[group];
+        if (groupPlaces[group] >= 0) {
+            labels[group].MoveWindow(CRect(LabelRect(groupPlaces[group])));
+            labels[group].ShowWindow(SW_SHOW);
         }
-        ++place;
+        if (iconsMade)
+            for (int j = 0; j < kStateGroupIcons; ++j)
+                PlaceChannelIcon(group, j);
     }
     shownGroups = place;
     const CRect groups(0, kGroupTop, kPanelWidth, 490);
@@ -261,14 +270,16 @@ void CDevStateShowDlg::OnTimer(UINT_PTR id)
         requestCounter = 0;
 }
 
-void CDevStateShowDlg::ShowIconState(CxSkinButton& icon, std::int32_t value)
+void CDevStateShowDlg::ShowIconState(IconState& state, CxSkinButton& icon, std::int32_t value)
 {
     // A disabled icon drawn pressed would still show the state of before: one not reported is
     // released as well.
     const bool enabled = value != 0;
     const int checked = value == 1 ? 1 : 0;
-    const bool wasEnabled = icon.IsWindowEnabled() != FALSE;
-    if (wasEnabled == enabled && checked == icon.checked)
+    if (state.enabled == enabled && state.checked == checked)
+        return;
+    state = IconState{enabled, checked};
+    if (!iconsMade)
         return;
     icon.checked = checked;
     icon.EnableWindow(enabled ? TRUE : FALSE);
@@ -290,20 +301,14 @@ void CDevStateShowDlg::ShowDeviceState(const void* record, std::size_t size, int
         caption.SetText(text);
         InvalidateRect(&kCaptionArea, FALSE);
     }
-    if (full != 0 && record != nullptr) {
-        for (int i = 0; i < 3; ++i)
-            ShowIconState(deviceIcons[i], ReadState(record, kDeviceOffsets[i]));
-        for (int group = 0; group < kStateGroups; ++group)
-            for (int j = 0; j < kStateGroupIcons; ++j)
-                ShowIconState(channelIcons[group][j], ReadState(record, kGroupOffsets[group] + 4 * j));
-        return;
-    }
     // No device: nothing of the last one stays lit.
-    for (CxSkinButton& icon : deviceIcons)
-        ShowIconState(icon, 0);
-    for (auto& group : channelIcons)
-        for (CxSkinButton& icon : group)
-            ShowIconState(icon, 0);
+    const bool fromRecord = full != 0 && record != nullptr;
+    for (int i = 0; i < 3; ++i)
+        ShowIconState(deviceStates[i], deviceIcons[i], fromRecord ? ReadState(record, kDeviceOffsets[i]) : 0);
+    for (int group = 0; group < kStateGroups; ++group)
+        for (int j = 0; j < kStateGroupIcons; ++j)
+            ShowIconState(channelStates[group][j], channelIcons[group][j],
+                          fromRecord ? ReadState(record, kGroupOffsets[group] + 4 * j) : 0);
 }
 
 void CDevStateShowDlg::OnDestroy()

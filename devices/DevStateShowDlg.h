@@ -62,6 +62,7 @@ public:
     int RequestCounter() const { return requestCounter; }
     CStaticEx& Caption() { return caption; }
     CStaticEx& GroupLabel(int group) { return labels[group]; }
+    // The icon windows, made when the panel is first shown.
     CxSkinButton& DeviceIcon(int index) { return deviceIcons[index]; }
     CxSkinButton& ChannelIcon(int group, int j) { return channelIcons[group][j]; }
 
@@ -73,24 +74,37 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg void OnShowWindow(BOOL show, UINT status);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
 
 private:
     ICorvex* Corvex() const;
     void AskForNoDevice();
+    // The 163 icons and their images, made when the panel is first shown: nothing draws them
+    // before, and the panel keeps their states and places until then.
     void CreateIcons();
-    // The icons' images, cut from the skin when the panel is first shown: nothing draws them
-    // before, and their states are kept without them.
-    void ApplyIconLooks();
-    // Sets one icon from its record value; repaints it only when its look changed.
-    static void ShowIconState(CxSkinButton& icon, std::int32_t value);
+    // Icon j of the group where the arrangement puts it, shown or hidden.
+    bool ChannelIconShown(int group, int j) const;
+    void PlaceChannelIcon(int group, int j);
+    struct IconState {
+        bool enabled = true;
+        int checked = 0;
+    };
+    // Sets one icon's state from its record value; the icon, once made, is repainted only when its
+    // look changed.
+    void ShowIconState(IconState& state, CxSkinButton& icon, std::int32_t value);
 
     CStaticEx caption;
     std::array<CStaticEx, kStateGroups> labels;
     std::array<CxSkinButton, 3> deviceIcons;
     std::array<std::array<CxSkinButton, kStateGroupIcons>, kStateGroups> channelIcons;
+    std::array<IconState, 3> deviceStates;
+    std::array<std::array<IconState, kStateGroupIcons>, kStateGroups> channelStates;
+    // The place of each group in the arrangement, -1 for a hidden group.
+    std::array<int, kStateGroups> groupPlaces{0, 1, 2, 3, 4};
+    // Icons shown of each group: all 32 until the first arrangement.
+    std::array<int, kStateGroups> groupIconsShown{32, 32, 32, 32, 32};
     int shownGroups = kStateGroups;
-    bool looksApplied = false;
+    bool iconsMade = false;
     char deviceId[32] = {};
     int requestCounter = 0;
     std::function<ICorvex*()> deviceLogic;

@@ -264,8 +264,8 @@ TEST_F(DevStateShowTest, ARecordSetsEveryIconAndTheCaptionAndNoDeviceDisablesThe
         }
 }
 
-// States that arrive while the panel has never been seen are drawn as soon as it shows, with the
-// same images as on a panel that was showing when they came.
+// States and an arrangement that arrive while the panel has never been seen are drawn as soon as it
+// shows, however it is shown, with the same images as on a panel that was showing when they came.
 TEST_F(DevStateShowTest, StatesThatCameBeforeThePanelWasEverShownAreDrawnWhenItShows)
 {
     StatusRecord record("Gate NVR");
@@ -275,14 +275,6 @@ TEST_F(DevStateShowTest, StatesThatCameBeforeThePanelWasEverShownAreDrawnWhenItS
     record.Channel(STATE_GROUP_EXTERNAL, 2, 1);
     record.Device(0, 1);
     record.Device(1, 0);
-
-    CDevStateShowDlg late;
-    ASSERT_TRUE(late.Create(&parent, nullptr));
-    late.MoveWindow(200, 0, 174, 496);
-    late.ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
-    ui.Pump();
-    late.ShowWindow(SW_SHOW);
-    status.ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
 
     auto pixels = [&](CDevStateShowDlg& panel) {
         panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -295,25 +287,55 @@ TEST_F(DevStateShowTest, StatesThatCameBeforeThePanelWasEverShownAreDrawnWhenItS
         ReleaseDC(panel.GetSafeHwnd(), dc);
         return out;
     };
-    const std::vector<COLORREF> seen = pixels(status);
-    const std::vector<COLORREF> shownLate = pixels(late);
-    late.DestroyWindow();
-    ASSERT_EQ(seen.size(), shownLate.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        differing += seen[i] != shownLate[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u);
-    // The lit, released and disabled icons look different, so the comparison sees their images.
-    const auto icon = [&](int group, int j) {
-        const RECT r = StateIconRect(group, j);
-        std::vector<COLORREF> out;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                out.push_back(seen[static_cast<std::size_t>(y) * 174 + static_cast<std::size_t>(x)]);
-        return out;
+    struct Case {
+        const char* how;
+        bool arranged;  // the groups laid out before the first show, or as made
+        bool byWindowPos;
     };
-    EXPECT_NE(icon(STATE_GROUP_RECORD, 0), icon(STATE_GROUP_RECORD, 1));
-    EXPECT_NE(icon(STATE_GROUP_COVER, 8), icon(STATE_GROUP_COVER, 9));
+    const Case cases[] = {
+        {"shown", false, false},
+        {"arranged, then shown", true, false},
+        {"arranged, then placed and shown at once", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CDevStateShowDlg late;
+        ASSERT_TRUE(late.Create(&parent, nullptr));
+        late.MoveWindow(200, 0, 174, 496);
+        for (CDevStateShowDlg* panel : {&late, &status}) {
+            if (c.arranged)
+                panel->ArrangeStateIcons(0, 1, 1, 0, 1);
+            panel->ShowDeviceState(record.bytes.data(), record.bytes.size(), 1);
+        }
+        ui.Pump();
+        if (c.byWindowPos)
+            late.SetWindowPos(nullptr, 200, 0, 174, 496, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        else
+            late.ShowWindow(SW_SHOW);
+
+        const std::vector<COLORREF> seen = pixels(status);
+        const std::vector<COLORREF> shownLate = pixels(late);
+        late.DestroyWindow();
+        ASSERT_EQ(seen.size(), shownLate.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            differing += seen[i] != shownLate[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+        // The lit, released and disabled icons look different, so the comparison sees their
+        // images.
+        const int shift = c.arranged ? -1 : 0;
+        const auto icon = [&](int place, int j) {
+            const RECT r = StateIconRect(place, j);
+            std::vector<COLORREF> out;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    out.push_back(seen[static_cast<std::size_t>(y) * 174 + static_cast<std::size_t>(x)]);
+            return out;
+        };
+        EXPECT_NE(icon(STATE_GROUP_MOTION + shift, 5), icon(STATE_GROUP_MOTION + shift, 4));
+        EXPECT_NE(icon(STATE_GROUP_COVER + shift, 8), icon(STATE_GROUP_COVER + shift, 9));
+        status.ArrangeStateIcons(1, 1, 1, 1, 1);
+    }
 }
 
 }  // namespace
