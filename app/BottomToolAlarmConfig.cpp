@@ -1,7 +1,8 @@
 // The alarm menu's configuration dialogs: the alarm task and plan dialogs, the relation editor
-// and the alarm output list, created hidden with the toolbar so that the editor's tree follows
-// the device lists and the alarm centre can show relations in it; the global alarm settings,
-// made when first chosen.
+// and the alarm output list, made together when one of them is first needed (a menu command, or
+// the alarm centre showing a relation) and only hidden afterwards; the global alarm settings,
+// made when first chosen. Nothing they show is kept while they do not exist: they read the
+// engine's tasks, plans and relations as they open, and the device list as they are made.
 #include "AppAlarmConfigHost.h"
 #include "BottomToolDlg.h"
 #include "CoreContext.h"

@@ -313,7 +313,6 @@ BOOL CBottomToolDlg::OnInitDialog()
     // Shown only in the full-screen layout: its shape is cut when it first shows.
     skin.SetMaskRegionWhenShown(*this, kKeyColour);
     CreateAlarmCentre();
-    CreateAlarmConfigDialogs();
     CreateMapWindow();
     BuildAlarmMenu();
     LoadRunMenu();

@@ -164,7 +164,8 @@ public:
     afx_msg void OnSoftUpdate();
     std::unique_ptr<CSoftUpdataDlg> updateDialog;
     afx_msg void OnAlarmStopAll();
-    // The alarm menu's configuration dialogs, created once and only hidden afterwards.
+    // The alarm menu's configuration dialogs, made when one is first needed and only hidden
+    // afterwards.
     afx_msg void OnAlarmTask();
     afx_msg void OnAlarmRelate();
     afx_msg void OnAlarmPlan();
@@ -179,7 +180,7 @@ public:
     std::unique_ptr<CAlarmPlanDlg> alarmPlanDlg;
     // Made the first time "AlarmGlobal" is chosen.
     std::unique_ptr<CGlobalAlarmDlg> globalAlarmDlg;
-    // The alarm output list, created hidden with the others; nothing shows it.
+    // The alarm output list, made hidden with the others; nothing shows it.
     std::unique_ptr<CAlarmOutDlg> alarmOutDlg;
     // Marks the alarm menu's items of that alarm task or plan id: checked when state is 1.
     void MarkAlarmMenuItems(int id, int state);

@@ -794,13 +794,11 @@ TEST_F(BottomToolSite, AlarmMenuItemsFollowTheirTaskOrPlanState)
 
 TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
 {
-    // The relation editor exists hidden from the start, so the alarm centre can show relations in it.
-    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
-    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
-    // So does the alarm output list, which nothing shows.
-    ASSERT_NE(toolbar->alarmOutDlg, nullptr);
-    EXPECT_NE(toolbar->alarmOutDlg->GetSafeHwnd(), nullptr);
-    EXPECT_FALSE(toolbar->alarmOutDlg->IsWindowVisible());
+    // None of the configuration dialogs is made before one is asked for.
+    EXPECT_EQ(context->GetWindow<CConfigAlarmDlg>(), nullptr);
+    EXPECT_EQ(context->GetWindow<CRelateAlarmDlg>(), nullptr);
+    EXPECT_EQ(context->GetWindow<CAlarmPlanDlg>(), nullptr);
+    EXPECT_EQ(toolbar->alarmOutDlg, nullptr);
 
     AlarmTaskMap tasks;
     tasks[3].id = 3;
@@ -814,6 +812,12 @@ TEST_F(BottomToolSite, AlarmMenuOpensTheTaskDialogAndTheRelationEditor)
     EXPECT_TRUE(taskDialog->IsWindowVisible());
     EXPECT_EQ(taskDialog->taskCombo.GetCount(), 1);
     ASSERT_EQ(taskDialog->Tasks().count(3), 1u);
+    // The others are made with it, hidden; the alarm output list, which nothing shows, too.
+    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
+    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
+    ASSERT_NE(toolbar->alarmOutDlg, nullptr);
+    EXPECT_NE(toolbar->alarmOutDlg->GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(toolbar->alarmOutDlg->IsWindowVisible());
 
     // The engine's report that the tasks were saved reaches the open dialog.
     LogicCommand saved = MakeLogicCommand(LOGIC_CMD_ALARM_TASKS_SAVED);
@@ -873,8 +877,10 @@ TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnables
     DispatchLogicEvent(saved);
     EXPECT_TRUE(dialog->GetDlgItem(IDC_GLOBAL_SAVE)->IsWindowEnabled());
 
-    // The download answers of wall pictures reach the picture window of their kind.
+    // The download answers of wall pictures reach the picture window of their kind, with the
+    // relation editor's picture there as well.
     ASSERT_EQ(context->GetWindow<CAlarmTvWnd>(), &dialog->tvPicture);
+    toolbar->CreateAlarmConfigDialogs();
     ASSERT_NE(context->GetWindow<CAlarmOutTvWnd>(), nullptr);
     ui.AnswerMessageBoxes(IDOK);
     const std::size_t boxes = ui.MessageBoxes().size();
@@ -900,11 +906,11 @@ TEST_F(BottomToolSite, AlarmGlobalOpensTheGlobalSettingsAndTheSavedReportEnables
 
 TEST_F(BottomToolSite, TheAlarmCentreOpensRelationsInTheToolbarsRelationEditor)
 {
-    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
-    EXPECT_FALSE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible());
+    EXPECT_EQ(context->GetWindow<CRelateAlarmDlg>(), nullptr) << "made when the alarm centre first asks";
     std::unique_ptr<IAlarmCentreHost> host = MakeAppAlarmCentreHost(*context);
     EXPECT_TRUE(host->EditIdmsRelate(7, "IDMS-01", 0));
     ui.Pump();
+    ASSERT_NE(context->GetWindow<CRelateAlarmDlg>(), nullptr);
     EXPECT_TRUE(context->GetWindow<CRelateAlarmDlg>()->IsWindowVisible()) << "the iDms channel's relation is shown";
     context->GetWindow<CRelateAlarmDlg>()->ShowWindow(SW_HIDE);
     EXPECT_FALSE(host->EditChannelRelate(nullptr, 0, 1, 7));

@@ -31,9 +31,12 @@
 #include "SearchAlarmWindow.h"
 #include "alarm/centre/SAResLinkDlg.h"
 #include "alarm/engine/AlarmCmd.h"
+#include "alarm/engine/dialogs/ConfigAlarmDlg.h"
+#include "alarm/engine/dialogs/RelateAlarmDlg.h"
 #include "corvex/EventRecords.h"
 #include "VelaVideoMonitorApp.h"
 #include "model/XMLMonitorScheme.h"
+#include "windows/AlarmCentreHost.h"
 #include "windows/LoginDlg.h"
 #include "TaskEditors.h"
 #include "live/MonitorDlg.h"
@@ -821,6 +824,39 @@ TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAsItOpensCe
     ui.Pump();
     EXPECT_EQ(ui.MessageBoxes().back().text, L"please close the project first!");
     EXPECT_FALSE(editor.IsWindowVisible());
+}
+
+// The alarm configuration dialogs are made when one is first asked for, long after the login: the
+// device list that came before them is in their trees all the same.
+TEST_F(ManageDlgSite, TheAlarmConfigurationDialogsMadeAfterTheDeviceListShowItsDevices)
+{
+    EXPECT_EQ(context->GetWindow<CConfigAlarmDlg>(), nullptr);
+    EXPECT_EQ(context->GetWindow<CRelateAlarmDlg>(), nullptr);
+    LogicCommand ready = MakeLogicCommand(103);
+    ready.value = 2;
+    DispatchLogicEvent(ready);
+    ui.Pump();
+
+    LocalSettings settings;
+    settings.allRights = true;
+    dialog->settings = &settings;
+    dialog->bottomTool->SendMessage(WM_COMMAND, ID_ALARM_TASK, 0);
+    ui.Pump();
+    CConfigAlarmDlg* tasks = context->GetWindow<CConfigAlarmDlg>();
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(tasks->IsWindowVisible());
+    EXPECT_NE(vela::automation::FindTreeItem(tasks->tree.GetSafeHwnd(), {L"Head office", L"Lobby DVR"}), nullptr);
+    tasks->ShowWindow(SW_HIDE);
+
+    // The relation editor, made hidden with it, as the alarm centre opens a relation in it.
+    std::unique_ptr<IAlarmCentreHost> centre = MakeAppAlarmCentreHost(*context);
+    EXPECT_TRUE(centre->EditChannelRelate("1001", 2, RELATE_SOURCE_INPUT, 2));
+    ui.Pump();
+    CRelateAlarmDlg* relations = context->GetWindow<CRelateAlarmDlg>();
+    ASSERT_NE(relations, nullptr);
+    ASSERT_TRUE(relations->IsWindowVisible());
+    EXPECT_NE(vela::automation::FindTreeItem(relations->tree.GetSafeHwnd(), {L"Head office", L"Lobby DVR"}), nullptr);
+    dialog->settings = nullptr;
 }
 
 TEST_F(ManageDlgSite, TheTreeMenuPlaysAChannelBackOnThePlaybackPage)
