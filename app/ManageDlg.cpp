@@ -200,7 +200,6 @@ BOOL CManageDlg::OnInitDialog()
     }
 
     CreatePanels();
-    CreateRemoteKeypad(*this);
     CreateDeviceStateWindow(*this);
     buttonBar.Create(this);
     CreateBottomTool();

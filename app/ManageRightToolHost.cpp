@@ -3,6 +3,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "ManageDlg.h"
+#include "ManagePtzHost.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
 #include "devices/DeviceState.h"
@@ -60,6 +61,10 @@ CString CManageRightToolHost::RemoteSetting()
 
 void CManageRightToolHost::ShowRemoteKeypad()
 {
+    // Made when first asked for: it keeps nothing while hidden, and takes the selected pane's keys
+    // as it shows.
+    if (dialog.remoteKeypad == nullptr)
+        CreateRemoteKeypad(dialog);
     if (dialog.remoteKeypad != nullptr)
         dialog.remoteKeypad->ShowKeypad();
 }

@@ -25,6 +25,7 @@
 #include "ManageDlg.h"
 #include "alarm/centre/AlarmDlg.h"
 #include "alarm/centre/FaceShowDlg.h"
+#include "ManageRightToolHost.h"
 #include "ManageScreenHost.h"
 #include "ModulePath.h"
 #include "PlaybackWindow.h"
@@ -715,12 +716,12 @@ TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsL
 
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
+    EXPECT_EQ(context->GetWindow<CRemoteDlg>(), nullptr) << "made when first asked for";
+    dialog->SelectWindow(1);
+    dialog->rightToolHost->ShowRemoteKeypad();
+    ui.Pump();
     CRemoteDlg* keypad = context->GetWindow<CRemoteDlg>();
     ASSERT_NE(keypad, nullptr);
-    EXPECT_FALSE(keypad->IsWindowVisible());
-    dialog->SelectWindow(1);
-    keypad->ShowKeypad();
-    ui.Pump();
     ASSERT_TRUE(keypad->IsWindowVisible());
     const HWND menuKey = ::GetDlgItem(keypad->GetSafeHwnd(), 1089);
     ASSERT_NE(menuKey, nullptr);
