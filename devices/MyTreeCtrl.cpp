@@ -1,5 +1,8 @@
 #include "devices/MyTreeCtrl.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "devices/DeviceTreeServices.h"
 #include "model/FLDevice.h"
 #include "devices/OrganizationTreeFill.h"
@@ -154,4 +157,10 @@ void CMyTreeCtrl::TreeHoldRedraw(bool hold)
     SendMessage(WM_SETREDRAW, hold ? FALSE : TRUE, 0);
     if (!hold)
         Invalidate();
+}
+
+void CMyTreeCtrl::TreeReserve(std::size_t items)
+{
+    if (GetSafeHwnd() != nullptr)
+        ReserveItems(static_cast<UINT>(std::min<std::size_t>(items, UINT_MAX)));
 }

@@ -42,6 +42,7 @@ public:
     void TreeDelete(HTREEITEM item) override;
     void TreeExpand(HTREEITEM item, bool expand) override;
     void TreeHoldRedraw(bool hold) override;
+    void TreeReserve(std::size_t items) override;
 
 protected:
     // The selection while the focus is elsewhere (every search result: the focus stays in the

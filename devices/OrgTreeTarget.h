@@ -42,6 +42,7 @@ public:
         return it != entries.end() && it->first == channelId ? it->second : nullptr;
     }
     bool empty() const { return entries.empty(); }
+    void reserve(std::size_t count) { entries.reserve(count); }
     void clear()
     {
         entries.clear();
@@ -139,6 +140,8 @@ public:
     virtual void TreeExpand(HTREEITEM item, bool expand) = 0;
     // Held, the tree takes changes without repainting; let go, it repaints once.
     virtual void TreeHoldRedraw(bool) {}
+    // Room for this many items, asked for by a fill of the empty tree before it places them.
+    virtual void TreeReserve(std::size_t) {}
 
     OrgTreeItemMaps& ItemMaps() { return itemMaps; }
 

@@ -431,6 +431,43 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
         tree.TreeExpand(item, true);
 }
 
+// No fewer than the items a fill places below a department, and the device channels among them,
+// as InsertDepartment walks it with rights and arming left aside.
+struct ItemsAtMost {
+    std::size_t items = 0;
+    std::size_t deviceChannels = 0;
+};
+
+void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, ItemsAtMost& count)
+{
+    for (CFLDepartment* child : DepartmentsOf(department)) {
+        ++count.items;
+        CountItemsBelow(child, options, count);
+    }
+    const int family = options.family;
+    const int kinds = options.kinds;
+    auto members = [](int n) { return static_cast<std::size_t>(std::max(n, 0)); };
+    if (family != 1 && family != 2) {
+        for (CFLDevice* device : DevicesOf(department)) {
+            const std::size_t channels = kinds != 16 ? members(device->GetChannelCount()) : 0;
+            const std::size_t inputs = kinds == 2 || kinds == 8 ? members(device->GetAlarmCount()) : 0;
+            count.items += 1 + channels + inputs;
+            count.deviceChannels += channels;
+        }
+    }
+    if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
+        if (family != 2)
+            for (CFLAlarmHost* host : AlarmHostsOf(department))
+                count.items += 1 + (kinds == 2 ? members(host->GetChannelCount()) : 0);
+        if (family != 1)
+            for (CFLiDms* node : IDmsOf(department))
+                count.items += 1 + (kinds == 2 || kinds == 8 ? members(node->GetChannelCount()) : 0);
+    }
+    if (kinds == 4 || kinds == 16)
+        for (CFLServer* server : ServersOf(department))
+            count.items += 1 + (kinds != 16 ? members(server->GetChannelCount()) : 0);
+}
+
 int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family, int armedOnly)
 {
     auto any = [&](auto nodes) {
@@ -645,6 +682,13 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         record->names.reserve(last.names.size());
     }
     tree->ItemMaps().named = std::move(record);
+    if (tree->TreeFirstChild(nullptr) == nullptr) {
+        // Every item is new: the tree and the channel map take their room for them at once.
+        ItemsAtMost most;
+        CountItemsBelow(treeCache, options, most);
+        tree->TreeReserve(most.items);
+        tree->ItemMaps().channels.reserve(most.deviceChannels);
+    }
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

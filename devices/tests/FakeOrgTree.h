@@ -23,6 +23,7 @@ public:
     bool hasWindow = true;
     int appendBudget = -1;  // -1: no limit; otherwise appends left before the tree refuses
     int deletes = 0;
+    std::vector<std::size_t> reserved;  // the room asked for before each fill of the empty tree
 
     bool TreeHasWindow() override { return hasWindow; }
     HTREEITEM TreeFirstChild(HTREEITEM parent) override
@@ -78,6 +79,7 @@ public:
         std::erase(siblings, item);
         Erase(item);
     }
+    void TreeReserve(std::size_t count) override { reserved.push_back(count); }
     void TreeExpand(HTREEITEM item, bool expand) override
     {
         if (Exists(item))

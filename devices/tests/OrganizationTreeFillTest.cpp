@@ -161,6 +161,7 @@ TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
         root->AddDepartment(0, site);
     };
     Fill();
+    EXPECT_EQ(tree.reserved, std::vector<std::size_t>{10}) << "room for the site, 3 devices and 6 channels";
     HTREEITEM site = tree.Find({L"Site"});
     HTREEITEM second = tree.Find({L"Site", L"Dev 1"});
     HTREEITEM channel = tree.Find({L"Site", L"Dev 1", L"Dev 1-1"});
@@ -189,6 +190,10 @@ TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
     devices = 0;
     Fill();
     EXPECT_EQ(tree.Dump(), L"");
+    EXPECT_EQ(tree.reserved, std::vector<std::size_t>{10}) << "a fill that reuses items asks no room";
+    devices = 2;
+    Fill();
+    EXPECT_EQ(tree.reserved, (std::vector<std::size_t>{10, 7})) << "the emptied tree is filled anew";
     library.fill = nullptr;
     Fill();
     EXPECT_EQ(tree.Dump(), L"");
@@ -319,6 +324,7 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
     Fill();
     EXPECT_EQ(tree.Dump(), L"Site:6\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n    In 0:36\n    In 1:36\n"
                            L"  Panel:0\n    Zone 4:36\n  Doors:0\n    Door 1:36\n");
+    EXPECT_EQ(tree.reserved, std::vector<std::size_t>{11}) << "room for what is placed, and door 0 without rights";
     EXPECT_NE(tree.ItemMaps().alarmInputs.count(L"10|1"), 0u);
     EXPECT_NE(tree.ItemMaps().hostChannels.count(L"H1|4"), 0u);
     EXPECT_NE(tree.ItemMaps().idmsChannels.count(L"I1-1"), 0u);

@@ -65,6 +65,18 @@ TreeNode* TreeModel::Find(HTREEITEM handle) const
     return node->id == id ? node : nullptr;
 }
 
+bool TreeModel::Reserve(std::size_t count)
+{
+    if (count_ != 0 || !chunks_.empty() || count <= kChunk)
+        return false;
+    auto chunk = std::make_unique<Chunk>(std::min(count, kMostSlots));
+    if (chunk->nodes == nullptr)
+        return false;
+    chunkSlots_ = chunk->count;
+    chunks_.push_back(std::move(chunk));
+    return true;
+}
+
 void TreeModel::AddChildRows(TreeNode* parent, int delta)
 {
     for (TreeNode* n = parent; n && delta; n = n->parent) {
@@ -118,6 +130,7 @@ void TreeModel::Erase(TreeNode* node)
     if (count_ == 0) {
         // Empty: the slots and the texts begin anew, under handles of a new generation.
         chunks_.clear();
+        chunkSlots_ = kChunk;
         freeSlots_.clear();
         slotsUsed_ = 0;
         ++generation_;
@@ -227,7 +240,7 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view
         if (slotsUsed_ == kMostSlots)
             return nullptr;
         if (ChunkOf(slotsUsed_) == chunks_.size()) {
-            auto chunk = std::make_unique<Chunk>(kChunk << chunks_.size());
+            auto chunk = std::make_unique<Chunk>(chunkSlots_ << chunks_.size());
             if (chunk->nodes == nullptr)
                 return nullptr;
             chunks_.push_back(std::move(chunk));

@@ -56,6 +56,12 @@ public:
 
     // after: TVI_FIRST, TVI_LAST, TVI_SORT or a child of parent (anything else appends).
     TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text);
+    // Room for count items taken at once, while the tree holds none: a fill that knows how many
+    // items it places gets one block of that size, where blocks doubling past the count could take
+    // up to twice the memory, all of it put in. False, and nothing changed, once items are in, for
+    // a count a first block holds anyway, or when the memory is refused (blocks then double as
+    // before).
+    bool Reserve(std::size_t count);
     // Removes the item and its subtree; calls `gone` for each removed item, children first.
     template <class F>
     void Remove(TreeNode* node, F&& gone);
@@ -94,10 +100,10 @@ private:
     // use, the texts are copied together into new blocks.
     void CompactTexts();
 
-    // Chunk c holds kChunk << c slots: a large tree's items come in few blocks, each put in at once
-    // (from VirtualAlloc), and the largest on huge pages; a small tree takes one chunk.
-    static std::size_t ChunkOf(std::size_t slot) { return std::bit_width(slot / kChunk + 1) - 1; }
-    static std::size_t ChunkStart(std::size_t chunk) { return ((std::size_t{1} << chunk) - 1) * kChunk; }
+    // Chunk c holds chunkSlots_ << c slots: a large tree's items come in few blocks, each put in at
+    // once (from VirtualAlloc), and the largest on huge pages; a small tree takes one chunk.
+    std::size_t ChunkOf(std::size_t slot) const { return std::bit_width(slot / chunkSlots_ + 1) - 1; }
+    std::size_t ChunkStart(std::size_t chunk) const { return ((std::size_t{1} << chunk) - 1) * chunkSlots_; }
     TreeNode* Slot(std::size_t slot) const
     {
         const std::size_t chunk = ChunkOf(slot);
@@ -127,6 +133,7 @@ private:
     static constexpr std::size_t kChunk = 1024;
     static constexpr std::size_t kMostSlots = std::size_t{1} << 24;
     std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t chunkSlots_ = kChunk;       // the first chunk's slots: kChunk, or what was reserved
     std::size_t slotsUsed_ = 0;             // slots taken since the slots began
     std::vector<std::uint32_t> freeSlots_;  // slots of removed items
     std::uint64_t generation_ = 0;

@@ -43,6 +43,8 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETCOUNT:
         return static_cast<LRESULT>(model_.Count());
+    case TVM_RESERVEITEMS:
+        return model_.Reserve(static_cast<std::size_t>(wParam)) ? TRUE : FALSE;
     case TVM_GETINDENT:
         return indent_;
     case TVM_SETINDENT:

@@ -174,6 +174,80 @@ TEST(TreeModel, EveryItemKeepsItsOwnTextThroughChangesOfOthers)
     EXPECT_EQ(TreeModel::Text(again), L"again");
 }
 
+// Room reserved before a fill takes the first block at the reserved size, and later blocks
+// double from it: whatever the room, the same inserts, removals and inserts past the room give
+// the same items under the same handles, in the same order, as a tree that grew from the start.
+TEST(TreeModel, AReservedTreeHoldsWhatATreeGrownItemByItemHolds)
+{
+    auto build = [](TreeModel& m) {
+        std::vector<HTREEITEM> handles;
+        auto fill = [&](int branches, int children) {
+            for (int b = 0; b < branches; ++b) {
+                TreeNode* branch = m.Insert(nullptr, TVI_LAST, L"branch " + std::to_wstring(handles.size()));
+                ASSERT_NE(branch, nullptr);
+                handles.push_back(TreeModel::Handle(branch));
+                for (int c = 0; c < children; ++c) {
+                    TreeNode* node = m.Insert(branch, c % 7 == 3 ? TVI_FIRST : TVI_LAST,
+                                              L"item " + std::to_wstring(handles.size()));
+                    ASSERT_NE(node, nullptr);
+                    handles.push_back(TreeModel::Handle(node));
+                }
+            }
+        };
+        fill(30, 99);  // 3,000 items
+        // Every fifth branch goes: its slots are taken again by the next items.
+        for (std::size_t i = 0; i < handles.size(); i += 500)
+            if (TreeNode* branch = m.Find(handles[i]))
+                m.Remove(branch, [](TreeNode*) {});
+        fill(150, 99);  // past any room reserved below, into the blocks after it
+        return handles;
+    };
+    TreeModel grown;
+    const std::vector<HTREEITEM> expected = build(grown);
+    auto shape = [](TreeModel& m) {
+        std::wstring out;
+        for (TreeNode* branch = m.Root()->firstChild; branch; branch = branch->next) {
+            out += std::wstring(TreeModel::Text(branch)) + L":";
+            for (TreeNode* child = branch->firstChild; child; child = child->next)
+                out += std::wstring(TreeModel::Text(child)) + L",";
+            out += L"\n";
+        }
+        return out;
+    };
+    const std::wstring expectedShape = shape(grown);
+
+    for (std::size_t room : {std::size_t{1}, std::size_t{1025}, std::size_t{3000}, std::size_t{4096},
+                             std::size_t{20000}}) {
+        SCOPED_TRACE(room);
+        TreeModel m;
+        EXPECT_EQ(m.Reserve(room), room > 1024) << "a first block holds 1,024 items anyway";
+        const std::vector<HTREEITEM> handles = build(m);
+        ASSERT_EQ(handles, expected);
+        EXPECT_FALSE(m.Reserve(100000)) << "no room is reserved once items are in";
+        std::set<const TreeNode*> places;
+        for (HTREEITEM handle : handles) {
+            TreeNode* node = m.Find(handle);
+            TreeNode* before = grown.Find(handle);
+            ASSERT_EQ(node == nullptr, before == nullptr);
+            if (node == nullptr)
+                continue;
+            ASSERT_TRUE(places.insert(node).second) << "two items in one place";
+            ASSERT_EQ(TreeModel::Handle(node), handle);
+            ASSERT_EQ(TreeModel::Text(node), TreeModel::Text(before));
+        }
+        EXPECT_EQ(m.Count(), grown.Count());
+        EXPECT_EQ(shape(m), expectedShape);
+
+        // Emptied, the tree begins again with blocks of the usual size, and may be reserved anew.
+        while (TreeNode* first = m.Root()->firstChild)
+            m.Remove(first, [](TreeNode*) {});
+        EXPECT_TRUE(m.Reserve(5000));
+        TreeNode* again = m.Insert(nullptr, TVI_LAST, L"again");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(m.Find(TreeModel::Handle(again)), again);
+    }
+}
+
 TEST(TreeModel, SortedInsertionAndSorting)
 {
     TreeModel m;

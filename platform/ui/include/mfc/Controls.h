@@ -521,6 +521,7 @@ public:
         return CWnd::Create(WC_TREEVIEW, nullptr, style, rect, parent, id);
     }
     HTREEITEM InsertItem(LPTVINSERTSTRUCT insert) { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(insert))); }
+    BOOL ReserveItems(UINT count) { return static_cast<BOOL>(SendMessage(TVM_RESERVEITEMS, count)); }
     HTREEITEM InsertItem(UINT mask, LPCWSTR text, int image, int selectedImage, UINT state, UINT stateMask, LPARAM lParam,
         HTREEITEM parent, HTREEITEM after)
     {

@@ -957,6 +957,10 @@ constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
 constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
 constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
 constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;
+// Not one of the system's messages: room for wParam items taken at once while the tree is empty,
+// before a fill that knows how many it places (a large site's tree holds over a hundred thousand).
+// Returns TRUE when the room was taken; an unanswered request changes nothing.
+constexpr UINT TVM_RESERVEITEMS = TV_FIRST + 0xF0;
 constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMW;
 constexpr UINT TVM_GETITEM = TVM_GETITEMW;
 constexpr UINT TVM_SETITEM = TVM_SETITEMW;
