@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "devices/DeviceTreeServices.h"
 #include "model/FLDevice.h"
@@ -112,6 +113,21 @@ HTREEITEM CMyTreeCtrl::TreeAppend(HTREEITEM parent, const std::wstring& text, in
 {
     return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, text.c_str(), image, image, 0, 0,
                       reinterpret_cast<LPARAM>(node), parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
+}
+
+void CMyTreeCtrl::TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* items, std::size_t count, HTREEITEM* inserted)
+{
+    std::vector<TVITEMW> tvItems(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TVITEMW& item = tvItems[i];
+        item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+        item.pszText = const_cast<wchar_t*>(items[i].text);
+        item.iImage = item.iSelectedImage = items[i].image;
+        item.lParam = reinterpret_cast<LPARAM>(items[i].node);
+    }
+    std::fill_n(inserted, count, nullptr);
+    if (count > 0 && count <= UINT_MAX)
+        AppendItems(parent != nullptr ? parent : TVI_ROOT, tvItems.data(), static_cast<UINT>(count), inserted);
 }
 
 void CMyTreeCtrl::TreeSetImage(HTREEITEM item, int image)

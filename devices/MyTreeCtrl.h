@@ -34,6 +34,7 @@ public:
     HTREEITEM TreeNextSibling(HTREEITEM item) override;
     HTREEITEM TreeParent(HTREEITEM item) override;
     HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node) override;
+    void TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* items, std::size_t count, HTREEITEM* inserted) override;
     void TreeSetImage(HTREEITEM item, int image) override;
     void TreeSetText(HTREEITEM item, const std::wstring& text) override;
     std::wstring TreeText(HTREEITEM item) override;

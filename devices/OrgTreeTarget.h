@@ -120,6 +120,13 @@ struct OrgTreeItemMaps {
     }
 };
 
+// A child a fill appends: its text, ended by a nul, its image and its node.
+struct OrgTreeNewItem {
+    const wchar_t* text;
+    int image;
+    CFLXmlNode* node;
+};
+
 class IOrgTreeTarget {
 public:
     virtual bool TreeHasWindow() = 0;
@@ -129,6 +136,14 @@ public:
     virtual HTREEITEM TreeParent(HTREEITEM item) = 0;
     // Appends a last child showing the node; null when the tree refused it.
     virtual HTREEITEM TreeAppend(HTREEITEM parent, const std::wstring& text, int image, CFLXmlNode* node) = 0;
+    // Appends the items as last children of parent, in their order, each as TreeAppend would;
+    // inserted[i] is null where the tree refused items[i]. A large site's devices have a hundred
+    // thousand channels: the tree takes a device's children at once.
+    virtual void TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* items, std::size_t count, HTREEITEM* inserted)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            inserted[i] = TreeAppend(parent, items[i].text, items[i].image, items[i].node);
+    }
     // Sets the normal and the selected image alike.
     virtual void TreeSetImage(HTREEITEM item, int image) = 0;
     virtual void TreeSetText(HTREEITEM item, const std::wstring& text) = 0;

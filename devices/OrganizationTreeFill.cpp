@@ -160,6 +160,30 @@ DeviceLook LookOfDevice(CFLDevice* device, int purpose, int streamMask)
     return look;
 }
 
+// Children gathered before they are placed, so that the tree takes them in one step; their texts
+// one after the other, each ended by a nul.
+struct ChildItems {
+    std::wstring texts;
+    std::vector<std::size_t> textAt;
+    std::vector<OrgTreeNewItem> items;  // their texts pointed at when they are placed
+    std::vector<HTREEITEM> placed;      // by Level::PlaceAll, null where the tree refused one
+
+    void Clear()
+    {
+        texts.clear();
+        textAt.clear();
+        items.clear();
+        placed.clear();
+    }
+    void Add(const std::wstring& text, int image, CFLXmlNode* node)
+    {
+        textAt.push_back(texts.size());
+        texts.append(text);
+        texts.push_back(L'\0');
+        items.push_back({nullptr, image, node});
+    }
+};
+
 // One level of the tree being placed: the parent item and the last item placed under it.
 class Level {
 public:
@@ -190,6 +214,34 @@ public:
 
     // The item last placed was appended just now: it has no children to delete.
     bool LastIsNew() const { return appending; }
+
+    // Places the children in their order, as Place would one by one: the level's own items taken
+    // again first, the rest appended at once. Returns how many of the first were taken again (they
+    // may have children of their own to delete).
+    std::size_t PlaceAll(ChildItems& children)
+    {
+        const std::size_t count = children.items.size();
+        for (std::size_t i = 0; i < count; ++i)
+            children.items[i].text = children.texts.c_str() + children.textAt[i];
+        children.placed.assign(count, nullptr);
+        std::size_t i = 0;
+        std::size_t reused = 0;
+        for (; i < count && !appending; ++i) {
+            const OrgTreeNewItem& child = children.items[i];
+            children.placed[i] = Place(child.text, child.image, child.node);
+            reused += appending ? 0 : 1;
+        }
+        if (i == count)
+            return reused;
+        tree.TreeAppendAll(parent, children.items.data() + i, count - i, children.placed.data() + i);
+        for (; i < count; ++i) {
+            if (children.placed[i] == nullptr)
+                continue;
+            last = children.placed[i];
+            Record(last, children.items[i].node);
+        }
+        return reused;
+    }
 
     void DeleteSurplus()
     {
@@ -253,6 +305,10 @@ bool DepartmentTaken(CFLDepartment* department, const OrgTreeFillOptions& option
     return Visible(department, options);
 }
 
+// A device's channels and inputs, gathered anew for each device (GUI thread, one fill at a time).
+ChildItems deviceChildren;
+std::vector<int> deviceChildKeys;
+
 void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(device->deviceId));
@@ -266,6 +322,10 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     maps.devices[Utf8ToWide(id)] = item;
 
     Level children(tree, item);
+    ChildItems& list = deviceChildren;
+    list.Clear();
+    std::vector<int>& keys = deviceChildKeys;  // channel ids, then input numbers
+    keys.clear();
     if (options.kinds != 16) {
         for (CFLChannel* channel : ChannelsOf(device)) {
             const int n = channel->number;
@@ -282,26 +342,31 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             }
             if (recording == 1)
                 tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
-            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name),
-                                                   GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);
-            if (channelItem == nullptr)
-                continue;
-            maps.channels.Set(channel->channelId, channelItem);
-            if (!children.LastIsNew())
-                DeleteChildren(tree, channelItem);
+            list.Add(OrgTreeText(channel->name), GetChannelIconIndex(recording, 1, stream, channel->channelType),
+                     channel);
+            keys.push_back(channel->channelId);
         }
     }
+    const std::size_t channels = keys.size();
     if (options.kinds == 2 || options.kinds == 8) {
         for (CFLAlarm* input : AlarmInputsOf(device)) {
             if (!AlarmInputShown(device, input, options.armedOnly))
                 continue;
-            HTREEITEM inputItem = children.Place(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
-            if (inputItem == nullptr)
-                continue;
-            maps.alarmInputs[NumberKey(id, input->number)] = inputItem;
-            if (!children.LastIsNew())
-                DeleteChildren(tree, inputItem);
+            list.Add(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
+            keys.push_back(input->number);
         }
+    }
+    const std::size_t reused = children.PlaceAll(list);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        HTREEITEM childItem = list.placed[i];
+        if (childItem == nullptr)
+            continue;
+        if (i < channels)
+            maps.channels.Set(keys[i], childItem);
+        else
+            maps.alarmInputs[NumberKey(id, keys[i])] = childItem;
+        if (i < reused)
+            DeleteChildren(tree, childItem);
     }
     children.DeleteSurplus();
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,81 @@ TEST_F(DeviceTreeDlgTest, ShowsTheSiteWithStateIconsAndCapturesAPicture)
     EXPECT_NE(vela::automation::FindTreeItem(TreeWindow(), {L"Decoders", L"Video Wall"}), nullptr);
 
     EXPECT_TRUE(ui.Screenshot(panel.GetSafeHwnd(), ScreenshotPath("VELA_DEVICE_TREE_SCREENSHOT", "device_tree.png")));
+}
+
+// The tree control takes a device's children in one step; the fake tree one at a time. Filled
+// alike from the same organisation, first empty, then again as recorders gain and lose channels
+// and inputs, both must hold the same items, images and nodes, and map the same items.
+TEST_F(DeviceTreeDlgTest, TheTreeHoldsWhatAFillPlacingItemByItemHolds)
+{
+    struct Recorder {
+        int channels;
+        int inputs;
+    };
+    std::vector<Recorder> recorders;
+    library.fill = [&](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        for (std::size_t r = 0; r < recorders.size(); ++r) {
+            const std::string id = std::to_string(100 + r);
+            std::vector<int> numbers;
+            for (int n = 0; n < recorders[r].channels; ++n)
+                numbers.push_back(n);
+            CFLDevice* recorder = Device(id.c_str(), "NVR", ("Rec " + id).c_str(), numbers, 1000 * (int(r) + 1));
+            AddAlarmInputs(recorder, recorders[r].inputs);
+            site->AddDevice(0, recorder);
+        }
+        root->AddDepartment(0, site);
+    };
+    CMyTreeCtrl& control = panel.Tree();
+    auto dump = [](IOrgTreeTarget& target, auto imageOf) {
+        std::wstring out;
+        std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM parent, int depth) {
+            for (HTREEITEM item = target.TreeFirstChild(parent); item != nullptr; item = target.TreeNextSibling(item)) {
+                CFLXmlNode* node = target.TreeNode(item);
+                out += std::wstring(depth * 2, L' ') + target.TreeText(item) + L":" + std::to_wstring(imageOf(item)) +
+                       L":" + std::to_wstring(reinterpret_cast<std::uintptr_t>(node)) + L"\n";
+                const OrgTreeItemMaps& maps = target.ItemMaps();
+                if (node != nullptr && node->GetNodeType() == FL_NODE_CHANNEL) {
+                    EXPECT_EQ(maps.channels.Find(static_cast<CFLChannel*>(node)->channelId), item);
+                }
+                if (node != nullptr && node->GetNodeType() == FL_NODE_ALARM) {
+                    auto* owner = static_cast<CFLDevice*>(target.TreeNode(target.TreeParent(item)));
+                    auto found = maps.alarmInputs.find(
+                        std::wstring(owner->deviceId, owner->deviceId + std::strlen(owner->deviceId)) + L"|" +
+                        std::to_wstring(static_cast<CFLAlarm*>(node)->number));
+                    EXPECT_TRUE(found != maps.alarmInputs.end() && found->second == item);
+                }
+                walk(item, depth + 1);
+            }
+        };
+        walk(nullptr, 0);
+        return out;
+    };
+    const std::vector<std::vector<Recorder>> rounds = {
+        {{4, 2}, {1, 0}, {3, 3}},          // the empty tree filled
+        {{6, 2}, {1, 1}, {3, 3}},          // channels and an input more: items taken again, the rest appended
+        {{2, 0}, {1, 1}, {0, 2}, {5, 1}},  // fewer, and a recorder more
+        {{2, 1}},
+    };
+    control.ClearItemMaps();
+    control.DeleteAllItems();
+    tree.ItemMaps().Clear();
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE(round);
+        recorders = rounds[round];
+        cache.Rebuild();
+        for (IOrgTreeTarget* target : {static_cast<IOrgTreeTarget*>(&control), static_cast<IOrgTreeTarget*>(&tree)}) {
+            target->ItemMaps().Clear();
+            FillOrganizationTree({.tree = target,
+                                  .purpose = ORG_TREE_PURPOSE_ALARM,
+                                  .kinds = 2,
+                                  .streamMask = ORG_STREAM_ANY,
+                                  .searched = false});
+        }
+        const std::wstring filled = dump(control, [&](HTREEITEM item) { return ItemImage(item); });
+        EXPECT_EQ(filled, dump(tree, [&](HTREEITEM item) { return tree.At(item).image; }));
+        EXPECT_NE(filled.find(L"In 0"), std::wstring::npos);
+    }
 }
 
 TEST_F(DeviceTreeDlgTest, RefillKeepsItemsAndStateMessagesUpdateIcons)

@@ -134,6 +134,18 @@ inline CFLDevice* Device(const char* id, const char* type, const char* name, std
     return device;
 }
 
+// Alarm inputs "In 0".. of a device, each granted in the alarm block.
+inline void AddAlarmInputs(CFLDevice* device, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        auto* input = new CFLAlarm();
+        input->number = n;
+        std::snprintf(input->name, sizeof input->name, "In %d", n);
+        device->AddAlarm(n, input);
+        device->rights.blocks[RIGHT_BLOCK_ALARM - 1][n] = 1;
+    }
+}
+
 inline CFLServer* Server(const char* id, const char* name, std::vector<int> numbers)
 {
     auto* server = new CFLServer();

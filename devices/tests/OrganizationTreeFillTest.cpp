@@ -287,13 +287,7 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
     library.fill = [](CFLOrganization* root) {
         CFLDepartment* site = Department(1, "Site");
         CFLDevice* recorder = Device("10", "DVR", "Rec", {0, 1}, 100);
-        for (int n : {0, 1}) {
-            auto* input = new CFLAlarm();
-            input->number = n;
-            std::snprintf(input->name, sizeof input->name, "In %d", n);
-            recorder->AddAlarm(n, input);
-            recorder->rights.blocks[RIGHT_BLOCK_ALARM - 1][n] = 1;
-        }
+        AddAlarmInputs(recorder, 2);
         site->AddDevice(0, recorder);
         auto* host = new CFLAlarmHost();
         std::strcpy(host->hostId, "H1");

@@ -117,10 +117,48 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
         if (!parent)
             return nullptr;
     }
-    const TVITEMW& in = insert.item;
+    TreeNode* node = Insert(parent, insert.hInsertAfter, insert.item, (Style() & TVS_CHECKBOXES) != 0);
+    // Only a change on or above the page needs a repaint; scroll bars follow at the next paint.
+    if (node && model_.IsShown(node) && IsWindowVisible(hwnd_))
+        Redraw(false);
+    return node;
+}
+
+UINT TreeView::Append(const TVAPPENDITEMSW& append)
+{
+    if (append.inserted)
+        std::fill_n(append.inserted, append.count, nullptr);
+    TreeNode* parent = nullptr;
+    if (append.hParent && append.hParent != TVI_ROOT) {
+        parent = model_.Find(append.hParent);
+        if (!parent)
+            return 0;
+    }
+    if (!append.items)
+        return 0;
+    const bool checkBoxes = (Style() & TVS_CHECKBOXES) != 0;
+    UINT appended = 0;
+    TreeNode* first = nullptr;
+    for (UINT i = 0; i < append.count; ++i) {
+        TreeNode* node = Insert(parent, TVI_LAST, append.items[i], checkBoxes);
+        if (!node)
+            continue;
+        if (append.inserted)
+            append.inserted[i] = TreeModel::Handle(node);
+        first = first ? first : node;
+        ++appended;
+    }
+    // Children of one parent show, or not, alike.
+    if (first && model_.IsShown(first) && IsWindowVisible(hwnd_))
+        Redraw(false);
+    return appended;
+}
+
+TreeNode* TreeView::Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in, bool checkBoxes)
+{
     const bool callback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
     const std::wstring_view text = (in.mask & TVIF_TEXT) && in.pszText && !callback ? in.pszText : L"";
-    TreeNode* node = model_.Insert(parent, insert.hInsertAfter, text);
+    TreeNode* node = model_.Insert(parent, after, text);
     if (!node)
         return nullptr;
     node->textCallback = callback;
@@ -134,7 +172,7 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
         node->children = in.cChildren;
     if (in.mask & TVIF_STATE)
         node->state = (in.state & in.stateMask & ~(TVIS_EXPANDED | TVIS_SELECTED)) | (node->state & ~in.stateMask);
-    if ((Style() & TVS_CHECKBOXES) && !(node->state & TVIS_STATEIMAGEMASK))
+    if (checkBoxes && !(node->state & TVIS_STATEIMAGEMASK))
         node->state |= INDEXTOSTATEIMAGEMASK(1);
     if (in.mask & TVIF_STATE) {
         if (in.stateMask & in.state & TVIS_EXPANDED)
@@ -143,10 +181,7 @@ TreeNode* TreeView::Insert(const TVINSERTSTRUCTW& insert)
     if (!top_)
         top_ = model_.Root()->firstChild;
     else if (node->next == top_ && node->parent == model_.Root() && node == model_.Root()->firstChild)
-        top_ = node; // inserted before the first row while the page shows the start
-    // Only a change on or above the page needs a repaint; scroll bars follow at the next paint.
-    if (model_.IsShown(node) && IsWindowVisible(hwnd_))
-        Redraw(false);
+        top_ = node;  // inserted before the first row while the page shows the start
     return node;
 }
 

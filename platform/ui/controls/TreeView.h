@@ -44,6 +44,9 @@ private:
     void FillItem(const TreeNode* node, TVITEMW& item, UINT mask);
 
     TreeNode* Insert(const TVINSERTSTRUCTW& insert);
+    UINT Append(const TVAPPENDITEMSW& append);
+    // The item put in and set up, the page not yet told.
+    TreeNode* Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in, bool checkBoxes);
     void Delete(TreeNode* node);
     bool Expand(TreeNode* node, UINT code, bool user);
     bool Select(TreeNode* node, UINT action);

@@ -43,6 +43,10 @@ LRESULT TreeView::HandleTreeMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETCOUNT:
         return static_cast<LRESULT>(model_.Count());
+    case TVM_APPENDITEMSW: {
+        auto* append = reinterpret_cast<const TVAPPENDITEMSW*>(lParam);
+        return append ? static_cast<LRESULT>(Append(*append)) : 0;
+    }
     case TVM_RESERVEITEMS:
         return model_.Reserve(static_cast<std::size_t>(wParam)) ? TRUE : FALSE;
     case TVM_GETINDENT:

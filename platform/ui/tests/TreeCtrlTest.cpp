@@ -5,7 +5,9 @@
 #include "controls/TreeModel.h"
 #include "win/System.h"
 
+#include <functional>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,8 +189,8 @@ TEST(TreeModel, AReservedTreeHoldsWhatATreeGrownItemByItemHolds)
                 ASSERT_NE(branch, nullptr);
                 handles.push_back(TreeModel::Handle(branch));
                 for (int c = 0; c < children; ++c) {
-                    TreeNode* node = m.Insert(branch, c % 7 == 3 ? TVI_FIRST : TVI_LAST,
-                                              L"item " + std::to_wstring(handles.size()));
+                    TreeNode* node =
+                        m.Insert(branch, c % 7 == 3 ? TVI_FIRST : TVI_LAST, L"item " + std::to_wstring(handles.size()));
                     ASSERT_NE(node, nullptr);
                     handles.push_back(TreeModel::Handle(node));
                 }
@@ -216,8 +218,8 @@ TEST(TreeModel, AReservedTreeHoldsWhatATreeGrownItemByItemHolds)
     };
     const std::wstring expectedShape = shape(grown);
 
-    for (std::size_t room : {std::size_t{1}, std::size_t{1025}, std::size_t{3000}, std::size_t{4096},
-                             std::size_t{20000}}) {
+    for (std::size_t room :
+         {std::size_t{1}, std::size_t{1025}, std::size_t{3000}, std::size_t{4096}, std::size_t{20000}}) {
         SCOPED_TRACE(room);
         TreeModel m;
         EXPECT_EQ(m.Reserve(room), room > 1024) << "a first block holds 1,024 items anyway";
@@ -645,6 +647,130 @@ TEST_F(TreeCtrlTest, TheWheelScrollsTheTreeUnderThePointerWhicheverHasTheFocus)
     ui.Pump();
     EXPECT_EQ(firstShown(right), rightItems[6]);
     EXPECT_EQ(firstShown(left), leftItems[3]);
+}
+
+// A fill appends a device's children in one message: the items, their handles, their order and
+// what the page shows must be those that one insert per item makes, whatever the items carry.
+TEST_F(TreeCtrlTest, ItemsAppendedInOneMessageAreThoseOneInsertPerItemMakes)
+{
+    wchar_t longText[300];
+    std::fill(std::begin(longText), std::end(longText) - 1, L'x');
+    longText[299] = L'\0';
+    auto item = [](UINT mask, const wchar_t* text, int image, LPARAM param, UINT state = 0, int children = 0) {
+        TVITEMW it{};
+        it.mask = mask;
+        it.pszText = const_cast<LPWSTR>(text);
+        it.iImage = image;
+        it.iSelectedImage = image + 1;
+        it.lParam = param;
+        it.state = state;
+        it.stateMask = state;
+        it.cChildren = children;
+        return it;
+    };
+    const UINT looks = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    const TVITEMW items[] = {
+        item(looks, L"Camera 1", 2, 101),
+        item(TVIF_TEXT, L"text only", 0, 0),
+        item(looks, L"", 3, 102),
+        item(looks, longText, 4, 103),
+        item(looks | TVIF_STATE, L"bold", 5, 104, TVIS_BOLD),
+        item(looks | TVIF_STATE, L"opened", 6, 105, TVIS_EXPANDED),
+        item(looks | TVIF_CHILDREN, L"button before children", 7, 106, 0, 1),
+        item(TVIF_TEXT | TVIF_PARAM, LPSTR_TEXTCALLBACKW, 0, 107),
+        item(looks, L"Input 2", 36, 108),
+    };
+    const UINT count = static_cast<UINT>(std::size(items));
+
+    struct Shown {
+        std::vector<std::wstring> lines;  // every item: handle, parent, text, images, data, state, children
+        std::vector<HTREEITEM> drawn;
+        LRESULT count = 0;
+    };
+    auto read = [&](HWND tree, std::vector<HTREEITEM>& drawn) {
+        Shown shown;
+        auto next = [&](UINT code, HTREEITEM from) {
+            return reinterpret_cast<HTREEITEM>(
+                SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
+        };
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM it = parent ? next(TVGN_CHILD, parent) : next(TVGN_ROOT, nullptr); it;
+                 it = next(TVGN_NEXT, it)) {
+                wchar_t text[400] = {};
+                TVITEMW get{};
+                get.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+                get.hItem = it;
+                get.stateMask = 0xFFFF;
+                get.pszText = text;
+                get.cchTextMax = 400;
+                EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+                std::wostringstream line;
+                line << it << L" under " << parent << L" '"
+                     << (get.pszText == LPSTR_TEXTCALLBACKW ? L"<asked>" : get.pszText) << L"' " << get.iImage << L"/"
+                     << get.iSelectedImage << L" data " << get.lParam << L" state " << get.state << L" children "
+                     << get.cChildren;
+                shown.lines.push_back(line.str());
+                walk(it);
+            }
+        };
+        walk(nullptr);
+        drawn.clear();
+        InvalidateRect(tree, nullptr, TRUE);
+        UpdateWindow(tree);
+        ui.Pump();
+        shown.drawn = drawn;
+        shown.count = SendMessageW(tree, TVM_GETCOUNT, 0, 0);
+        return shown;
+    };
+
+    for (DWORD style : {DWORD{TVS_HASBUTTONS | TVS_LINESATROOT}, DWORD{TVS_HASBUTTONS | TVS_CHECKBOXES}}) {
+        SCOPED_TRACE(style);
+        std::vector<HTREEITEM> drawn;
+        RecordDrawnItems(drawn);
+        // One by one: a branch, the items below it and at the top level, a closed branch with them.
+        HWND single = MakeTree(style);
+        HTREEITEM branch = Add(single, nullptr, L"Branch");
+        SendMessageW(single, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch));
+        HTREEITEM closed = Add(single, nullptr, L"Closed");
+        std::vector<HTREEITEM> expected;
+        for (HTREEITEM parent : {branch, HTREEITEM{TVI_ROOT}, closed})
+            for (const TVITEMW& it : items) {
+                TVINSERTSTRUCTW ins{};
+                ins.hParent = parent;
+                ins.hInsertAfter = TVI_LAST;
+                ins.item = it;
+                expected.push_back(reinterpret_cast<HTREEITEM>(
+                    SendMessageW(single, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins))));
+                ASSERT_NE(expected.back(), nullptr);
+            }
+        const Shown one = read(single, drawn);
+        DestroyWindow(single);  // its rows are not drawn again with the other tree's
+
+        HWND bulk = MakeTree(style);
+        ASSERT_EQ(Add(bulk, nullptr, L"Branch"), branch);
+        SendMessageW(bulk, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch));
+        ASSERT_EQ(Add(bulk, nullptr, L"Closed"), closed);
+        std::vector<HTREEITEM> inserted(3 * count, HTREEITEM{});
+        int part = 0;
+        for (HTREEITEM parent : {branch, HTREEITEM{TVI_ROOT}, closed}) {
+            TVAPPENDITEMSW append{parent, items, count, inserted.data() + part++ * count};
+            EXPECT_EQ(SendMessageW(bulk, TVM_APPENDITEMSW, 0, reinterpret_cast<LPARAM>(&append)), count);
+        }
+        EXPECT_EQ(inserted, expected) << "the same handles, in the same order";
+        const Shown all = read(bulk, drawn);
+        EXPECT_EQ(all.lines, one.lines);
+        EXPECT_EQ(all.count, one.count);
+        EXPECT_EQ(all.drawn, one.drawn);
+        EXPECT_FALSE(all.drawn.empty());
+
+        // A parent the tree does not have takes nothing, and every handle out is null.
+        std::vector<HTREEITEM> refused(count, branch);
+        TVAPPENDITEMSW stale{reinterpret_cast<HTREEITEM>(0x7777770), items, count, refused.data()};
+        EXPECT_EQ(SendMessageW(bulk, TVM_APPENDITEMSW, 0, reinterpret_cast<LPARAM>(&stale)), 0);
+        EXPECT_EQ(refused, std::vector<HTREEITEM>(count, HTREEITEM{}));
+        EXPECT_EQ(SendMessageW(bulk, TVM_GETCOUNT, 0, 0), one.count);
+        DestroyWindow(bulk);
+    }
 }
 
 TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)

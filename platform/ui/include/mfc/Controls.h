@@ -522,6 +522,11 @@ public:
     }
     HTREEITEM InsertItem(LPTVINSERTSTRUCT insert) { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(insert))); }
     BOOL ReserveItems(UINT count) { return static_cast<BOOL>(SendMessage(TVM_RESERVEITEMS, count)); }
+    UINT AppendItems(HTREEITEM parent, const TVITEMW* items, UINT count, HTREEITEM* inserted)
+    {
+        TVAPPENDITEMSW append{parent, items, count, inserted};
+        return static_cast<UINT>(SendMessage(TVM_APPENDITEMSW, 0, reinterpret_cast<LPARAM>(&append)));
+    }
     HTREEITEM InsertItem(UINT mask, LPCWSTR text, int image, int selectedImage, UINT state, UINT stateMask, LPARAM lParam,
         HTREEITEM parent, HTREEITEM after)
     {

@@ -961,6 +961,10 @@ constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;
 // before a fill that knows how many it places (a large site's tree holds over a hundred thousand).
 // Returns TRUE when the room was taken; an unanswered request changes nothing.
 constexpr UINT TVM_RESERVEITEMS = TV_FIRST + 0xF0;
+// Not one of the system's messages either: lParam a TVAPPENDITEMSW, whose items are appended as
+// last children of one parent, each as TVM_INSERTITEMW with TVI_LAST would, in one message.
+// Returns the number appended.
+constexpr UINT TVM_APPENDITEMSW = TV_FIRST + 0xF1;
 constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMW;
 constexpr UINT TVM_GETITEM = TVM_GETITEMW;
 constexpr UINT TVM_SETITEM = TVM_SETITEMW;
@@ -1105,6 +1109,13 @@ struct TVINSERTSTRUCTW {
 using TVINSERTSTRUCT = TVINSERTSTRUCTW;
 using LPTVINSERTSTRUCT = TVINSERTSTRUCTW*;
 using TV_INSERTSTRUCT = TVINSERTSTRUCTW;
+
+struct TVAPPENDITEMSW {
+    HTREEITEM hParent;  // TVI_ROOT or null for the top level
+    const TVITEMW* items;
+    UINT count;
+    HTREEITEM* inserted;  // count handles out, null where the tree refused an item; may be null
+};
 
 struct TVHITTESTINFO {
     POINT pt;
