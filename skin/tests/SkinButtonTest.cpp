@@ -1,4 +1,5 @@
 #include "SkinButton.h"
+#include "SkinDraw.h"
 #include "SkinWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,58 @@ TEST_F(SkinButtonTest, EveryStateImageIsACopyThatOutlivesTheGivenBitmaps)
     GiveImages();
     // GiveImages freed its bitmaps already; the button still draws its own copies.
     EXPECT_EQ(Face(), kNormal);
+}
+
+// Two buttons given the same part of a skin sheet: what later happens to the part they were given,
+// to the sheet, or to the other button's look does not change what a button shows.
+TEST_F(SkinButtonTest, ButtonsGivenOnePictureKeepItWhateverHappensToItOrTheOther)
+{
+    CxSkinButton other;
+    other.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(100, 30, 140, 50), &host, kId + 1);
+    // The sheet waits for its first use, as the skin's do, and is large enough that its freed pixels
+    // leave the process; the part is the buttons' size.
+    CBitmap sheet, part;
+    sheet.Attach(CreateDeferredBitmap(600, 300, [] {
+        return MakeSkinBitmap(600, 300, [](int x, int y) { return Coordinate(x & 0xFF, y & 0xFF); });
+    }));
+    {
+        CClientDC dc(&host);
+        HBITMAP cut = nullptr;
+        CutSkinBitmapRect(RECT{10, 5, 50, 25}, &dc, sheet, cut);
+        part.Attach(cut);
+    }
+    button.SetBitmaps(&part, nullptr, nullptr, nullptr);
+    other.SetBitmaps(&part, nullptr, nullptr, nullptr);
+    auto showsThePart = [&](CxSkinButton& b) {
+        b.Invalidate();
+        ScreenPixels screen;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (screen.At(host.Screen(b, x, y)) != Coordinate(x + 10, y + 5))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(showsThePart(button));
+    ASSERT_TRUE(showsThePart(other));
+
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&part);
+        dc.FillSolidRect(0, 0, 40, 20, RGB(255, 255, 255));
+        dc.SelectObject(old);
+    }
+    EXPECT_TRUE(showsThePart(button)) << "the given part drawn on";
+    EXPECT_TRUE(showsThePart(other)) << "the given part drawn on";
+
+    CBitmap red;
+    red.Attach(MakeSolidBitmap(40, 20, kNormal));
+    other.SetBitmaps(&red, nullptr, nullptr, nullptr);
+    other.Invalidate();
+    EXPECT_EQ(ScreenPixels().At(host.Screen(other, 20, 10)), kNormal);
+    EXPECT_TRUE(showsThePart(button)) << "the other button's look changed";
+
+    part.DeleteObject();
+    sheet.DeleteObject();
+    EXPECT_TRUE(showsThePart(button)) << "the part and the sheet deleted";
 }

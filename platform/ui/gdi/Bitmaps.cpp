@@ -36,6 +36,50 @@ Surface BlackSurface(int width, int height)
     return s;
 }
 
+// Whether a part of the bitmap can be looked at where it lies. Not the pixels a program writes
+// through a pointer (a DIB section's), nor a bitmap a DC may be drawing on, nor monochrome ones
+// (a colour copy is asked for); the part lies within the bitmap.
+bool CanShare(const BitmapObject& from, const RECT& part)
+{
+    return from.bitsPerPixel == 32 && !from.dibSection && !from.stock &&
+           !from.selected.load(std::memory_order_acquire) && part.left >= 0 && part.top >= 0 &&
+           part.right <= from.surface.Width() && part.bottom <= from.surface.Height();
+}
+
+// The part of from's pixels as into's, shared between them. Called under the realizing lock.
+void SharePart(BitmapObject& from, const RECT& part, BitmapObject& into)
+{
+    if (!from.sharedPixels) {
+        Surface& own = from.surface;
+        // Pixels that a DIB's memory holds move with that memory.
+        std::shared_ptr<void> memory(std::move(from.dibMemory));
+        from.sharedPixels =
+            memory ? std::make_shared<Surface>(own.Width(), own.Height(), own.Row(0), own.Stride(), std::move(memory))
+                   : std::make_shared<Surface>(std::move(own));
+        from.surface = Surface(from.sharedPixels->Width(), from.sharedPixels->Height(), from.sharedPixels->Row(0),
+                               from.sharedPixels->Stride());
+        from.shares.store(true, std::memory_order_release);
+    }
+    into.sharedPixels = from.sharedPixels;
+    into.surface = Surface(part.right - part.left, part.bottom - part.top, from.surface.Row(part.top) + part.left,
+                           from.surface.Stride());
+    into.bitsPerPixel = 32;
+    into.shares.store(true, std::memory_order_release);
+}
+
+// The part of from's pixels as into's: shared when it can be, else copied (what lies outside from
+// black; monochrome pixels kept as black and white, which is what a blit into colour makes of them).
+// Called under the realizing lock.
+void TakePart(BitmapObject& from, const RECT& part, BitmapObject& into)
+{
+    if (CanShare(from, part)) {
+        SharePart(from, part, into);
+        return;
+    }
+    into.surface = BlackSurface(part.right - part.left, part.bottom - part.top);
+    into.surface.CopyFrom(from.surface, part, 0, 0);
+}
+
 }  // namespace
 
 void RealizeBitmap(BitmapObject& b)
@@ -60,6 +104,24 @@ void RealizeBitmap(BitmapObject& b)
             RealizeBitmap(*copy);
     b.realizing = false;
     b.pending.store(false, std::memory_order_release);
+}
+
+void UnshareBitmap(BitmapObject& b)
+{
+    if (!b.shares.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(RealizingLock());
+    if (!b.shares.load(std::memory_order_relaxed))
+        return;
+    const auto pixels = std::exchange(b.sharedPixels, nullptr);
+    const bool whole = pixels->Width() == b.surface.Width() && pixels->Height() == b.surface.Height();
+    // The last one to look at them takes them as they are, unless they are a whole sheet of which it
+    // shows a part.
+    if (pixels.use_count() == 1 && whole)
+        b.surface = std::move(*pixels);
+    else
+        b.surface = Surface(b.surface);
+    b.shares.store(false, std::memory_order_release);
 }
 
 template <>
@@ -142,6 +204,8 @@ HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> mak
             if (source.bitsPerPixel == 32 && !source.selected) {
                 into.surface = std::move(source.surface);
                 into.dibMemory = std::move(source.dibMemory);
+                into.sharedPixels = std::move(source.sharedPixels);
+                into.shares.store(source.shares.exchange(false), std::memory_order_release);
             }
         }
         if (made != nullptr)
@@ -164,26 +228,23 @@ HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part)
         return NewBitmap(1, 1, 1);
     if (!BitmapSizeOk(width, height))
         return nullptr;
+    auto b = std::make_shared<BitmapObject>();
     {
         std::lock_guard lock(RealizingLock());
         if (from->pending.load(std::memory_order_relaxed) && !from->realizing) {
-            auto b = std::make_shared<BitmapObject>();
             b->pendingSize = SIZE{width, height};
-            b->make = [from, part, width, height](BitmapObject& into) {
+            b->make = [from, part](BitmapObject& into) {
                 RealizeBitmap(*from);
-                into.surface = BlackSurface(width, height);
-                into.surface.CopyFrom(from->surface, part, 0, 0);
+                TakePart(*from, part, into);
             };
             b->pending.store(true, std::memory_order_release);
             std::erase_if(from->pendingCopies, [](const auto& weak) { return weak.expired(); });
             from->pendingCopies.push_back(b);
-            return static_cast<HBITMAP>(AddObject(b));
+        } else {
+            TakePart(*from, part, *b);
         }
     }
-    // Monochrome pixels are kept as black and white, which is what a blit into colour makes of them.
-    Surface copy = BlackSurface(width, height);
-    copy.CopyFrom(from->surface, part, 0, 0);
-    return AddBitmap(std::move(copy), 32);
+    return static_cast<HBITMAP>(AddObject(b));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
@@ -212,6 +273,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits)
     auto b = Find<BitmapObject>(bitmap);
     if (!b || !bits)
         return 0;
+    UnshareBitmap(*b);
     Surface& s = b->surface;
     const auto* in = static_cast<const std::uint8_t*>(bits);
     // Device-dependent rows are padded to 16 bits.
@@ -318,6 +380,7 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
     auto image = DecodeInfo(info, bits, lines);
     if (!image)
         return 0;
+    UnshareBitmap(*b);
     Surface& s = b->surface;
     const bool topDown = info->bmiHeader.biHeight < 0;
     // Bottom-up scan lines count from the bottom of the bitmap.
@@ -468,7 +531,7 @@ BOOL GetBitmapDimensionEx(HBITMAP bitmap, LPSIZE size)
 
 COLORREF GetPixel(HDC dc, int x, int y)
 {
-    auto d = FindDc(dc);
+    auto d = FindDcToRead(dc);
     if (!d || !d->target)
         return CLR_INVALID;
     const int sx = d->X(x), sy = d->Y(y);

@@ -635,7 +635,7 @@ BOOL Blit(HDC dstDc, int x, int y, int w, int h, HDC srcDc, int sx, int sy, int 
     const bool needSource = UsesSource(rop);
     std::shared_ptr<DcObject> src;
     if (needSource) {
-        src = FindDc(srcDc);
+        src = FindDcToRead(srcDc);
         if (!src || !src->target)
             return FALSE;
     }
@@ -836,7 +836,7 @@ BOOL TransparentBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, i
                     int srcHeight, UINT transparent)
 {
     auto dst = FindDc(dstDc);
-    auto src = FindDc(srcDc);
+    auto src = FindDcToRead(srcDc);
     if (!dst || !src || !dst->target || !src->target || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return FALSE;
     bool f;
@@ -877,7 +877,7 @@ BOOL AlphaBlend(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int s
                 int srcHeight, BLENDFUNCTION blend)
 {
     auto dst = FindDc(dstDc);
-    auto src = FindDc(srcDc);
+    auto src = FindDcToRead(srcDc);
     if (!dst || !src || !dst->target || !src->target || blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 ||
         srcWidth < 0 || srcHeight < 0)
         return FALSE;
@@ -930,7 +930,7 @@ BOOL MaskBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int srcX
         return FALSE;
     const DWORD fore = rop & 0x00FFFFFF;
     const DWORD back = ((rop >> 8) & 0x00FF0000) | (fore & 0xFFFF);
-    auto src = FindDc(srcDc);
+    auto src = FindDcToRead(srcDc);
     if ((UsesSource(fore) || UsesSource(back)) && (!src || !src->target))
         return FALSE;
     const Conversion convert(*dst, src.get());

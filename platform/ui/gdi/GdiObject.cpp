@@ -62,7 +62,7 @@ std::size_t LiveObjectCount()
     return t.objects.size();
 }
 
-std::shared_ptr<DcObject> FindDc(HDC dc)
+std::shared_ptr<DcObject> FindDcToRead(HDC dc)
 {
     auto d = Find<DcObject>(dc);
     if (d && d->compose) {
@@ -71,6 +71,15 @@ std::shared_ptr<DcObject> FindDc(HDC dc)
         d->target = compose();
         d->UpdateClip();
     }
+    return d;
+}
+
+std::shared_ptr<DcObject> FindDc(HDC dc)
+{
+    auto d = FindDcToRead(dc);
+    // The target stays the bitmap's own surface object, now over pixels of its own.
+    if (d && d->state.bitmap)
+        UnshareBitmap(*d->state.bitmap);
     return d;
 }
 

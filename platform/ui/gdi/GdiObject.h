@@ -77,6 +77,13 @@ struct BitmapObject : GdiObject {
     // made, before anything can draw on it.
     std::vector<std::weak_ptr<BitmapObject>> pendingCopies;
 
+    // Pixels looked at by more than one bitmap (parts copied from one, see CopyBitmapPart): surface
+    // is then a window onto them. Whichever is written first takes pixels of its own
+    // (UnshareBitmap), so the others keep what they showed. Guarded by the realizing lock; shares is
+    // read without it.
+    std::shared_ptr<Surface> sharedPixels;
+    std::atomic<bool> shares{false};
+
     int Width() const { return pending ? pendingSize.cx : surface.Width(); }
     int Height() const { return pending ? pendingSize.cy : surface.Height(); }
 };
@@ -84,6 +91,9 @@ struct BitmapObject : GdiObject {
 // Makes a waiting bitmap's pixels now; nothing for one that has them. Every way to its pixels
 // passes here first: Find<BitmapObject> and selection into a DC.
 void RealizeBitmap(BitmapObject& bitmap);
+// Gives a bitmap that shares its pixels a copy of its own before they are written; nothing for one
+// that shares none. Every way to write a bitmap passes here first: FindDc and the bits setters.
+void UnshareBitmap(BitmapObject& bitmap);
 
 template <>
 std::shared_ptr<BitmapObject> Find<BitmapObject>(const void* handle);
@@ -197,8 +207,10 @@ struct DcObject : GdiObject {
     bool IsMono() const { return state.bitmap && state.bitmap->bitsPerPixel == 1; }
 };
 
-// The DC, ready to be drawn on or read from.
+// The DC, ready to be drawn on (its bitmap's pixels its own) or read from.
 std::shared_ptr<DcObject> FindDc(HDC dc);
+// The DC, ready to be read from only: the source of a blit, a pixel read.
+std::shared_ptr<DcObject> FindDcToRead(HDC dc);
 // The DC for its state and measures only: a screen DC's picture is not composed for them.
 std::shared_ptr<DcObject> FindDcState(HDC dc);
 std::shared_ptr<BrushObject> StockBrush(int index);

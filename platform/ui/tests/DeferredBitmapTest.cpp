@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,3 +229,121 @@ TEST(DeferredBitmap, ThreadsRacingToSelectItHoldItInOneDcAtATime)
 }
 
 }  // namespace
+
+namespace {
+
+// A colour bitmap of the gradient whose pixels are its own (not a DIB section's, which a program
+// may write through a pointer), as a skin sheet read from a file is.
+HBITMAP MakeSheet(int width, int height)
+{
+    HBITMAP dib = MakeGradient(width, height);
+    HBITMAP sheet = CopyBitmapPart(dib, RECT{0, 0, width, height});
+    DeleteObject(dib);
+    return sheet;
+}
+
+// Every pixel of the bitmap equals the gradient's, moved by (dx, dy); the first that does not, else "".
+std::string GradientFault(HBITMAP bitmap, int dx, int dy)
+{
+    const SIZE size = SizeOf(bitmap);
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.cx) * size.cy);
+    if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size() * 4), bits.data()) != static_cast<LONG>(bits.size() * 4))
+        return "unreadable";
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const std::uint32_t p = bits[static_cast<std::size_t>(y) * size.cx + x] & 0xFFFFFFu;
+            if (p != vela::ui::PixelFromColorRef(RGB((x + dx) & 0xFF, (y + dy) & 0xFF, 7)) - 0xFF000000u)
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+void WhitenWith(HBITMAP bitmap, const std::string& how)
+{
+    const SIZE size = SizeOf(bitmap);
+    if (how == "SetBitmapBits") {
+        std::vector<std::uint32_t> white(static_cast<std::size_t>(size.cx) * size.cy, 0xFFFFFFFFu);
+        SetBitmapBits(bitmap, static_cast<DWORD>(white.size() * 4), white.data());
+        return;
+    }
+    if (how == "SetDIBits") {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<std::uint32_t> white(static_cast<std::size_t>(size.cx) * size.cy, 0xFFFFFFFFu);
+        SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(size.cy), white.data(), &info, DIB_RGB_COLORS);
+        return;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    if (how == "FillRect") {
+        RECT all{0, 0, size.cx, size.cy};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    } else if (how == "BitBlt") {
+        BitBlt(dc, 0, 0, size.cx, size.cy, nullptr, 0, 0, WHITENESS);
+    } else {
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                SetPixel(dc, x, y, RGB(255, 255, 255));
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+}  // namespace
+
+// Parts of a sheet share its pixels until one of them is written: whichever is written, by any
+// way of writing a bitmap, the others keep the pixels they had.
+TEST(BitmapPart, WritingOneOfThePicturesSharingPixelsLeavesTheOthers)
+{
+    for (const std::string how : {"FillRect", "BitBlt", "SetPixel", "SetBitmapBits", "SetDIBits"})
+        for (int written = 0; written < 4; ++written) {
+            HBITMAP sheet = MakeSheet(64, 48);
+            HBITMAP part = CopyBitmapPart(sheet, RECT{10, 5, 30, 25});
+            HBITMAP again = CopyBitmapPart(sheet, RECT{10, 5, 30, 25});
+            HBITMAP ofPart = CopyBitmapPart(part, RECT{4, 2, 20, 20});
+            const HBITMAP all[] = {sheet, part, again, ofPart};
+            const POINT at[] = {{0, 0}, {10, 5}, {10, 5}, {14, 7}};
+            WhitenWith(all[written], how);
+            for (int i = 0; i < 4; ++i) {
+                const std::string what = how + ", written " + std::to_string(written) + ", read " + std::to_string(i);
+                if (i == written)
+                    EXPECT_EQ(BitsPixelOf(all[i], 3, 3), RGB(255, 255, 255)) << what;
+                else
+                    EXPECT_EQ(GradientFault(all[i], at[i].x, at[i].y), "") << what;
+            }
+            for (HBITMAP b : all)
+                DeleteObject(b);
+        }
+}
+
+// A part outlives the sheet it came from, and the parts of it outlive it; each can then be drawn on
+// without touching the others. The sheet is large enough that its freed pixels leave the process.
+TEST(BitmapPart, PartsOutliveTheirSheetAndEachOther)
+{
+    HBITMAP sheet = MakeSheet(600, 400);
+    HBITMAP part = CopyBitmapPart(sheet, RECT{300, 200, 600, 400});
+    HBITMAP ofPart = CopyBitmapPart(part, RECT{0, 0, 300, 200});
+    DeleteObject(sheet);
+    EXPECT_EQ(GradientFault(part, 300, 200), "");
+    WhitenWith(part, "FillRect");
+    EXPECT_EQ(BitsPixelOf(part, 299, 199), RGB(255, 255, 255));
+    DeleteObject(part);
+    EXPECT_EQ(GradientFault(ofPart, 300, 200), "");
+    WhitenWith(ofPart, "SetPixel");
+    EXPECT_EQ(BitsPixelOf(ofPart, 0, 0), RGB(255, 255, 255));
+    DeleteObject(ofPart);
+}
+
+// A DIB section's pixels are written through a pointer, past any DC: a part of one is its own.
+TEST(BitmapPart, APartOfADibSectionIsNotChangedThroughTheSectionsPointer)
+{
+    HBITMAP dib = MakeGradient(8, 8);
+    HBITMAP part = CopyBitmapPart(dib, RECT{2, 2, 6, 6});
+    DIBSECTION section{};
+    ASSERT_EQ(GetObject(dib, sizeof(section), &section), static_cast<int>(sizeof(section)));
+    auto* pixels = static_cast<vela::ui::Pixel*>(section.dsBm.bmBits);
+    std::fill(pixels, pixels + 64, vela::ui::PixelFromColorRef(RGB(255, 255, 255)));
+    EXPECT_EQ(GradientFault(part, 2, 2), "");
+    DeleteObject(part);
+    DeleteObject(dib);
+}

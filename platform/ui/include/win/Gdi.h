@@ -726,7 +726,8 @@ BOOL SaveBitmapToFile(HBITMAP bitmap, LPCWSTR path);
 HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> make);
 // Platform only: a colour bitmap holding part of source, as BitBlt from source into a new
 // compatible bitmap gives (what lies outside source black). While source's pixels wait, so do the
-// copy's: both are made at the first use of either.
+// copy's: both are made at the first use of either. A part of a colour bitmap's own pixels is not
+// copied but shared until either bitmap is written, so that the many parts of a skin cost little.
 HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part);
 
 // Platform only: starts the font libraries (fontconfig reads its configuration and cache) on a
