@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "StoreTestSupport.h"
+#include "setvane/AdminStore.h"
 #include "setvane/Setvane.h"
 
 namespace {
@@ -39,6 +40,16 @@ TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
     EXPECT_EQ(numbers[3], 1006);
     const auto* login = reinterpret_cast<const AdminDeviceLogin*>(records + 4504);
     EXPECT_EQ(login->deviceNumber, 1001);
+    // Every byte of each record, the unused ones included, is what a record filled over earlier
+    // contents holds.
+    setvane::AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), setvane::STORE_OK);
+    for (int i = 0; i < count; ++i) {
+        AdminDeviceRecord expected;
+        std::memset(&expected, 0xA5, sizeof expected);
+        setvane::FillDeviceRecord(*store.Site().FindDevice(numbers[i]), expected);
+        EXPECT_EQ(std::memcmp(records + i * 4764, &expected, sizeof expected), 0) << "record " << i;
+    }
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), 0);
     // Records given back twice, or never handed out, are refused rather than freed.
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), -1);

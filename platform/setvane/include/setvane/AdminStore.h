@@ -229,6 +229,9 @@ int LoadSiteServers(const std::string& folder, SiteData& out);
 
 // The device record the program receives for one device.
 void FillDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record);
+// The same into a record whose bytes are all zero already: only the fields are written, four
+// fifths of the record's 4,764 bytes are left as they are.
+void FillZeroedDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record);
 int DeviceKindNumber(const std::string& protocol);
 
 // Parsers and printers of the two files, for the store and its tests.

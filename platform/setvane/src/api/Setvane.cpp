@@ -295,7 +295,8 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     std::vector<const DeviceInfo*> devices = session->store.DevicesOf(*user);
     // The records take 4,764 bytes a device, tens of megabytes at a large site, and each page is
     // written once: a page faulted in at its first write cost more than the writing (half a second
-    // at 10,000 devices).
+    // at 10,000 devices). The pages come zeroed, so each record gets its fields and nothing more:
+    // clearing the whole block again took as long as putting its pages in.
     const std::size_t bytes = sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices.size(), 1);
     void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (pages == nullptr)
@@ -303,7 +304,7 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     session->lentRecords[static_cast<BYTE*>(pages)] = bytes;
     auto* buffer = static_cast<AdminDeviceRecord*>(pages);
     for (std::size_t i = 0; i < devices.size(); ++i)
-        FillDeviceRecord(*devices[i], buffer[i]);
+        FillZeroedDeviceRecord(*devices[i], buffer[i]);
     *records = reinterpret_cast<BYTE*>(buffer);
     *count = static_cast<int>(devices.size());
     if (level != nullptr)

@@ -972,6 +972,11 @@ int AdminStore::SetPassword(const std::string& name, const std::string& newPassw
 void FillDeviceRecord(const DeviceInfo& d, AdminDeviceRecord& r)
 {
     std::memset(&r, 0, sizeof r);
+    FillZeroedDeviceRecord(d, r);
+}
+
+void FillZeroedDeviceRecord(const DeviceInfo& d, AdminDeviceRecord& r)
+{
     r.deviceNumber = d.number;
     CopyFixedText(r.address, sizeof r.address, d.address.c_str());
     r.port = d.port;
