@@ -484,6 +484,7 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
     ptzChannels.clear();
     std::map<std::string, SiteObject> previous;
     previous.swap(objects);
+    objectIndex.clear();
     auto add = [&](const std::string& kind, const std::string& id) {
         SiteObject object;
         object.kind = kind;
@@ -523,6 +524,10 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
             object.clockOffsetSec = old->second.clockOffsetSec;
         }
     }
+    objectIndex.clear();
+    objectIndex.reserve(objects.size());
+    for (auto& [key, object] : objects)
+        objectIndex.emplace(key, &object);
 }
 
 void CorvexSimulator::HandleLogin(const LogicCommand& record)
@@ -551,6 +556,7 @@ void CorvexSimulator::HandleLogin(const LogicCommand& record)
             gone.swap(streams);
             played.swap(playbacks);
             objects.clear();
+            objectIndex.clear();
             // The new session arms from scratch; the old one's alarms and recordings end with it.
             armed.clear();
             alarms.clear();
@@ -671,13 +677,13 @@ void CorvexSimulator::SetStreamsPausedLocked(const std::string& deviceId, bool p
 
 SiteObject* CorvexSimulator::FindObjectLocked(const std::string& kind, const std::string& id)
 {
-    auto it = objects.find(Key(kind, id));
-    return it == objects.end() ? nullptr : &it->second;
+    auto it = objectIndex.find(Key(kind, id));
+    return it == objectIndex.end() ? nullptr : it->second;
 }
 
 const setvane::DeviceInfo* CorvexSimulator::FindDeviceLocked(const std::string& deviceId) const
 {
-    if (objects.count(Key("Device", deviceId)) == 0)
+    if (objectIndex.count(Key("Device", deviceId)) == 0)
         return nullptr;
     char* end = nullptr;
     long number = std::strtol(deviceId.c_str(), &end, 10);
@@ -873,19 +879,19 @@ int CorvexSimulator::CopyOrganization(CFLOrganization* root)
     for (const setvane::DeviceInfo& d : store.Site().devices) {
         std::string id = std::to_string(d.number);
         auto grant = store.GrantOf(*user, "device", id);
-        if (objects.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
+        if (objectIndex.count(Key("Device", id)) != 0 && grant && made.count(d.departmentId) != 0)
             made[d.departmentId]->AddDevice(0, MakeDeviceNode(d, *grant));
     }
     for (const setvane::ServerInfo& s : store.Site().servers) {
         auto grant = store.GrantOf(*user, "server", s.id);
-        if (objects.count(Key("Server", s.id)) != 0 && grant && made.count(s.departmentId) != 0)
+        if (objectIndex.count(Key("Server", s.id)) != 0 && grant && made.count(s.departmentId) != 0)
             made[s.departmentId]->AddServer(0, MakeServerNode(s, *grant));
     }
     for (const setvane::AlarmHostInfo& h : store.Site().alarmHosts)
-        if (objects.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
+        if (objectIndex.count(Key("AlarmHost", h.id)) != 0 && made.count(h.departmentId) != 0)
             made[h.departmentId]->AddAlarmHost(0, MakeHostNode(h));
     for (const setvane::IdmsInfo& n : store.Site().idms)
-        if (objects.count(Key("IDms", n.id)) != 0 && made.count(n.departmentId) != 0)
+        if (objectIndex.count(Key("IDms", n.id)) != 0 && made.count(n.departmentId) != 0)
             made[n.departmentId]->AddIDms(0, MakeIdmsNode(n));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "DecoderSite.h"
@@ -355,6 +356,9 @@ private:
     const setvane::UserInfo* user = nullptr;  // into store
     SiteBehaviour behaviour;
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
+    // The same objects by key, for the look-ups the trees make of every device: rebuilt with
+    // objects, never kept across a change of it.
+    std::unordered_map<std::string, SiteObject*> objectIndex;
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> playbacks;  // by window; not live streams
     // Slice windows holding the still of their slice's begin, and the zoom windows showing one.

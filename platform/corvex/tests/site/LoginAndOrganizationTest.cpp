@@ -164,3 +164,34 @@ TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)
     EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), 0) << "a grant on one output of the wall server";
     EXPECT_EQ(site.corvex->GetServerOnlineState("9001", &state), -1) << "no grant on the report centre";
 }
+
+// Each login makes the session's objects anew: the state queries and the copied organisation answer
+// for the devices of the user now logged in, with their own states, and for none of the last user's.
+TEST(CorvexLogin, ALoginAsAnotherUserAnswersForItsDevicesOnly)
+{
+    SiteFixture site("[Site]\nLively=0\nLoginDelay=100\nConnectDelay=200\n[Device 1006]\nOnline=0\n");
+    const struct {
+        const char* user;
+        std::size_t devices;
+        int nvrAnswer;  // 1002 is not granted to the operator
+    } logins[] = {{"admin", 7, 0}, {"operator", 4, -1}, {"admin", 7, 0}};
+    for (const auto& login : logins) {
+        site.ClearEvents();
+        ASSERT_TRUE(site.LoginAndConnect(login.user, login.user)) << login.user;
+        ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return site.Count(403) >= static_cast<int>(login.devices) - 1; },
+                                                10, 5000));
+        int state = -1;
+        EXPECT_EQ(site.corvex->GetDeviceOnlineState("1002", &state), login.nvrAnswer) << login.user;
+        EXPECT_EQ(state, login.nvrAnswer == 0 ? 1 : 0) << login.user;
+        EXPECT_EQ(site.corvex->GetDeviceOnlineState("1001", &state), 0) << login.user;
+        EXPECT_EQ(state, 1) << login.user;
+        EXPECT_EQ(site.corvex->GetDeviceOnlineState("1006", &state), 0) << login.user;
+        EXPECT_EQ(state, 0) << login.user << ": its own state, off line";
+        CFLOrganization root;
+        ASSERT_EQ(site.corvex->CopyOrganization(&root), 0);
+        std::map<std::string, CFLDevice*> devices;
+        std::map<std::string, int> departments;
+        CollectDevices(&root, devices, departments);
+        EXPECT_EQ(devices.size(), login.devices) << login.user;
+    }
+}
