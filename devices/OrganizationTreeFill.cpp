@@ -135,6 +135,61 @@ bool IDmsChannelShown(CFLiDms* node, const CFLiDmsChannel* channel, int armedOnl
     return node->IsChannelGrantedInAnyBlock(channel->number);
 }
 
+// The streams of every channel, asked of the device logic once for a fill instead of once for
+// each device and channel (a hundred thousand questions at a large site), kept by device and
+// channel in the library's order.
+class FillStreams {
+public:
+    // False when the library did not answer: each channel is then asked on its own.
+    bool Take(COrganizationCache& cache)
+    {
+        if (cache.GetAllStreams(streams) != 0)
+            return false;
+        std::stable_sort(streams.begin(), streams.end(), Before);
+        return true;
+    }
+
+    int State(int mask, int channel, const std::string& id) const
+    {
+        LogicStreamInfo key{};
+        std::memcpy(key.deviceId, id.data(), std::min(id.size(), sizeof key.deviceId - 1));
+        key.channel = channel;
+        const auto [first, last] = std::equal_range(streams.begin(), streams.end(), key, Before);
+        return COrganizationCache::StreamState(first == last ? nullptr : &*first, static_cast<int>(last - first), mask);
+    }
+
+private:
+    static bool Before(const LogicStreamInfo& a, const LogicStreamInfo& b)
+    {
+        const int order = std::strncmp(a.deviceId, b.deviceId, sizeof a.deviceId);
+        return order != 0 ? order < 0 : a.channel < b.channel;
+    }
+
+    std::vector<LogicStreamInfo> streams;
+};
+
+const FillStreams* fillStreams = nullptr;  // the fill's under way; null outside a fill
+
+// The streams a fill answers from for as long as it runs.
+class FillStreamsInUse {
+public:
+    explicit FillStreamsInUse(const FillStreams* streams) : outer(fillStreams) { fillStreams = streams; }
+    ~FillStreamsInUse() { fillStreams = outer; }
+    FillStreamsInUse(const FillStreamsInUse&) = delete;
+    FillStreamsInUse& operator=(const FillStreamsInUse&) = delete;
+
+private:
+    const FillStreams* outer;
+};
+
+int ChannelStreamState(int mask, int channel, const std::string& id)
+{
+    // An id the stream record cannot hold whole is asked for by itself.
+    if (fillStreams != nullptr && id.size() < sizeof(LogicStreamInfo::deviceId))
+        return fillStreams->State(mask, channel, id);
+    return treeCache->GetChannelStreamState(mask, channel, id.c_str());
+}
+
 // Online, stream and recording of a device item as the purpose draws it.
 struct DeviceLook {
     int online = 0;
@@ -154,7 +209,7 @@ DeviceLook LookOfDevice(CFLDevice* device, int purpose, int streamMask)
     if (purpose == ORG_TREE_PURPOSE_LOCAL_FILES || purpose == ORG_TREE_PURPOSE_PLAYBACK)
         return look;
     if (device->IsCamera()) {
-        look.stream = treeCache->GetChannelStreamState(streamMask, 0, id.c_str());
+        look.stream = ChannelStreamState(streamMask, 0, id);
         look.recording = treeCache->IsChannelRecording(0, id.c_str());
     }
     return look;
@@ -338,7 +393,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             if (n >= 0 && purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
                 purpose != ORG_TREE_PURPOSE_PLAYBACK) {
                 recording = treeCache->IsChannelRecording(n, id.c_str());
-                stream = treeCache->GetChannelStreamState(options.streamMask, n, id.c_str());
+                stream = ChannelStreamState(options.streamMask, n, id);
             }
             if (recording == 1)
                 tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
@@ -754,6 +809,12 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         tree->TreeReserve(most.items);
         tree->ItemMaps().channels.reserve(most.deviceChannels);
     }
+    // The trees that draw a stream state on a device or a channel.
+    const bool streamsDrawn = options.purpose != ORG_TREE_PURPOSE_ALARM &&
+                              options.purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
+                              options.purpose != ORG_TREE_PURPOSE_PLAYBACK;
+    FillStreams streams;
+    const FillStreamsInUse inUse(streamsDrawn && streams.Take(*treeCache) ? &streams : nullptr);
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

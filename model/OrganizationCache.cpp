@@ -567,14 +567,21 @@ int COrganizationCache::GetChannelStreamState(int mask, int channel, const char*
     if (source == nullptr)
         return 0;
     StreamList streams;
-    if (source->GetChannelStreams(deviceId, channel, 1, &streams.list, &streams.count) != 0 || streams.Size() == 0)
+    if (source->GetChannelStreams(deviceId, channel, 1, &streams.list, &streams.count) != 0)
+        return 0;
+    return StreamState(streams.list, streams.Size(), mask);
+}
+
+int COrganizationCache::StreamState(const LogicStreamInfo* streams, int count, int mask)
+{
+    if (streams == nullptr || count <= 0)
         return 0;
     if (mask == ORG_STREAM_ANY)
-        return streams.list[0].state;
+        return streams[0].state;
     int state = 0;
-    for (int i = 0; i < streams.Size(); ++i)
-        if ((streams.list[i].purposeMask & mask) != 0)
-            state = streams.list[i].state;
+    for (int i = 0; i < count; ++i)
+        if ((streams[i].purposeMask & mask) != 0)
+            state = streams[i].state;
     return state;
 }
 
@@ -628,6 +635,18 @@ int COrganizationCache::GetChannelStreams(const char* deviceId, int channel, int
     int result = source->GetChannelStreams(deviceId, channel, streamFlag, &streams.list, &streams.count);
     out.insert(out.end(), streams.list, streams.list + streams.Size());
     return streams.Size() > 0 ? 0 : result;
+}
+
+int COrganizationCache::GetAllStreams(std::vector<LogicStreamInfo>& out)
+{
+    CLockGuard guard(lock);
+    if (source == nullptr)
+        return -1;
+    StreamList streams;
+    if (source->GetAllStreams(&streams.list, &streams.count) < 0)
+        return -1;
+    out.assign(streams.list, streams.list + streams.Size());
+    return 0;
 }
 
 int COrganizationCache::GetWindowActiveStream(int windowId, LogicStreamInfo* out)

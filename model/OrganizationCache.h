@@ -110,6 +110,9 @@ public:
     int GetAlarmHostState(const char* hostId);
     int GetIDmsState(const char* idmsId, int channel);
     int GetChannelStreamState(int mask, int channel, const char* deviceId);
+    // What a channel's streams (count of them at streams) show under the mask, as
+    // GetChannelStreamState answers it.
+    static int StreamState(const LogicStreamInfo* streams, int count, int mask);
     int IsChannelRecording(int channel, const char* deviceId);
     int SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time);
     // The recording status of a channel stream (stream flag 1 the main stream); -1 without a source.
@@ -117,6 +120,8 @@ public:
 
     int GetWindowStreams(int windowId, std::vector<LogicStreamInfo>& out);
     int GetChannelStreams(const char* deviceId, int channel, int streamFlag, std::vector<LogicStreamInfo>& out);
+    // Every stream the library has, for a pass over many channels; -1 without a source.
+    int GetAllStreams(std::vector<LogicStreamInfo>& out);
     int GetWindowActiveStream(int windowId, LogicStreamInfo* out);
 
 private:

@@ -21,6 +21,8 @@ public:
     virtual int GetWindowStreams(int windowId, LogicStreamInfo** list, int* count) = 0;
     virtual int GetChannelStreams(const char* deviceId, int channel, int streamFlag, LogicStreamInfo** list,
                                   int* count) = 0;
+    // Every stream of every channel, in the order GetChannelStreams gives a channel's.
+    virtual int GetAllStreams(LogicStreamInfo** list, int* count) = 0;
     virtual int GetRecordState(const char* deviceId, int channel, int streamFlag) = 0;
     virtual int SetChannelMarkTime(const char* deviceId, int channel, int flag, std::int64_t time) = 0;
     // The recording status of a channel's stream; -1 when there is none.
@@ -62,6 +64,7 @@ public:
     {
         return corvex->GetChannelStreams(deviceId, channel, streamFlag, list, count);
     }
+    int GetAllStreams(LogicStreamInfo** list, int* count) override { return corvex->GetAllStreams(list, count); }
     int GetRecordState(const char* deviceId, int channel, int streamFlag) override
     {
         return corvex->GetRecordState(deviceId, channel, streamFlag);

@@ -79,6 +79,23 @@ public:
         *count = 1;
         return 0;
     }
+    // One stream for each entry of playing, in the order of its keys.
+    int GetAllStreams(LogicStreamInfo** list, int* count) override
+    {
+        *count = static_cast<int>(playing.size());
+        *list = static_cast<LogicStreamInfo*>(NewMemory(static_cast<int>(playing.size() * sizeof(LogicStreamInfo))));
+        int i = 0;
+        for (const auto& [key, mask] : playing) {
+            LogicStreamInfo& entry = (*list)[i++];
+            std::memset(&entry, 0, sizeof entry);
+            const std::size_t slash = key.rfind('/');
+            std::snprintf(entry.deviceId, sizeof entry.deviceId, "%s", key.substr(0, slash).c_str());
+            entry.channel = std::stoi(key.substr(slash + 1));
+            entry.state = 1;
+            entry.purposeMask = mask;
+        }
+        return 0;
+    }
     int GetRecordState(const char* deviceId, int channel, int) override
     {
         return recording.count(Key(deviceId, channel)) ? 1 : 0;

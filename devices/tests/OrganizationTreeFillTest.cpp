@@ -337,6 +337,40 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
     EXPECT_EQ(tree.Dump(), L"Site:6\n  Panel:0\n    Zone 4:36\n");
 }
 
+// Devices whose ids begin alike and whose channels share numbers: each device and channel shows
+// the streams of its own, under the tree's mask, in the live-view and the log trees alike.
+TEST_F(OrganizationTreeFillTest, EachChannelShowsTheStreamsOfItsOwnDevice)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        site->AddDevice(0, Device("1", "DVR", "A", {0, 1}, 100));
+        site->AddDevice(0, Device("10", "DVR", "B", {0, 1}, 200));
+        site->AddDevice(0, Device("11", "IPC", "C", {0}, 300));
+        root->AddDepartment(0, site);
+    };
+    library.online = {{"1", 1}, {"10", 1}, {"11", 1}};
+    library.playing = {{"1/0", 8}, {"10/1", 1}, {"11/0", 4}};  // alarm, operator, task
+    const struct {
+        int purpose;
+        int mask;
+        const wchar_t* dump;
+    } cases[] = {
+        {ORG_TREE_PURPOSE_LIVE, 5,
+         L"Site:6\n  A:0\n    A-0:2\n    A-1:2\n  B:0\n    B-0:2\n    B-1:3\n  C:15\n    C-0:3\n"},
+        {ORG_TREE_PURPOSE_LIVE, 8,
+         L"Site:6\n  A:0\n    A-0:3\n    A-1:2\n  B:0\n    B-0:2\n    B-1:2\n  C:14\n    C-0:2\n"},
+        {ORG_TREE_PURPOSE_LIVE, ORG_STREAM_ANY,
+         L"Site:6\n  A:0\n    A-0:3\n    A-1:2\n  B:0\n    B-0:2\n    B-1:3\n  C:15\n    C-0:3\n"},
+        {ORG_TREE_PURPOSE_LOG, 1,
+         L"Site:6\n  A:0\n    A-0:2\n    A-1:2\n  B:0\n    B-0:2\n    B-1:3\n  C:14\n    C-0:2\n"},
+    };
+    for (const auto& c : cases) {
+        Settings(c.purpose, 4, c.mask);
+        Fill();
+        EXPECT_EQ(tree.Dump(), c.dump) << "purpose " << c.purpose << " mask " << c.mask;
+    }
+}
+
 TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
 {
     library.fill = FillSite;

@@ -42,6 +42,7 @@ public:
     int GetIdmsOnlineState(const char*, int, int* state) override { return *state = 0; }
     int GetWindowStreams(int, LogicStreamInfo**, int* count) override { return *count = 0, -1; }
     int GetChannelStreams(const char*, int, int, LogicStreamInfo**, int* count) override { return *count = 0, -1; }
+    int GetAllStreams(LogicStreamInfo**, int* count) override { return *count = 0, -1; }
     int GetRecordState(const char*, int, int) override { return 0; }
     int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) override { return -1; }
     int SetChannelMarkTime(const char*, int, int, std::int64_t) override { return 0; }

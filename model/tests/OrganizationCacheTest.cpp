@@ -51,6 +51,13 @@ public:
     {
         return Hand(channelStreams[std::string(deviceId) + "/" + std::to_string(channel)], list, count);
     }
+    int GetAllStreams(LogicStreamInfo** list, int* count) override
+    {
+        std::vector<LogicStreamInfo> all;
+        for (const auto& [key, streams] : channelStreams)
+            all.insert(all.end(), streams.begin(), streams.end());
+        return Hand(all, list, count);
+    }
     int GetRecordState(const char*, int channel, int) override { return channel == 1 ? 1 : 0; }
     int GetChannelStreamStatus(const char*, int, int, LogicChannelStatus*) override { return -1; }
     int SetChannelMarkTime(const char*, int channel, int flag, std::int64_t time) override
