@@ -31,6 +31,11 @@ bool PrintPng(const Surface& surface, std::FILE* file)
     png_init_io(png, file);
     png_set_IHDR(png, info, surface.Width(), surface.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots mark when a window has painted, so writing one is on the clock of whoever waits
+    // for it: the fastest deflate with one fixed row filter writes a 1024x768 window about three
+    // times faster than the default, in a file up to twice as large.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < surface.Height(); ++y) {
         const Pixel* in = surface.Row(y);
