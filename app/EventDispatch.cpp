@@ -105,9 +105,10 @@ CDevStateShowDlg* DeviceStatusPanel()
     return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel : nullptr;
 }
 
+// A registered window may not be made yet (the task editor is made when first opened).
 void SendTo(CWnd* window, UINT message, WPARAM wParam = 0)
 {
-    if (window != nullptr)
+    if (window != nullptr && window->GetSafeHwnd() != nullptr)
         window->SendMessage(message, wParam, 0);
 }
 

@@ -203,8 +203,8 @@ BOOL CManageDlg::OnInitDialog()
     CreateDeviceStateWindow(*this);
     buttonBar.Create(this);
     CreateBottomTool();
+    // The editors' windows are made when one is first opened.
     taskEditors = std::make_unique<CTaskEditors>(context);
-    taskEditors->Create(this);
 
     int count = 4;
     if (settings != nullptr && !settings->startSplitCount.IsEmpty())

@@ -3,6 +3,7 @@
 #include "BottomToolDlg.h"
 #include "ColorSettings.h"
 #include "CoreContext.h"
+#include "devices/DeviceTreeDlg.h"
 #include "tvwall/DlgTvWall.h"
 #include "InitLanguage.h"
 #include "UserRights.h"
@@ -189,7 +190,11 @@ void ApplyMonitorPanelRights(CCoreContext& context)
 }
 
 CTaskEditors::CTaskEditors(CCoreContext& context) : host(context), saveHost(context), context(context)
-{}
+{
+    // The slot holds the editor before its window is made: the running-tasks panel reads the
+    // running task and plan the toolbar keeps on it.
+    context.SetWindow<CTaskDlg>(&taskDlg);
+}
 
 CTaskEditors::~CTaskEditors()
 {
@@ -202,7 +207,8 @@ BOOL CTaskEditors::Create(CWnd* owner)
         if (!taskDlg.Create(owner, &host))
             return FALSE;
         taskDlg.ShowWindow(SW_HIDE);
-        context.SetWindow<CTaskDlg>(&taskDlg);
+        // The organisation may have arrived before the editor existed.
+        taskDlg.SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     }
     if (planDlg.GetSafeHwnd() == nullptr) {
         if (!planDlg.Create(owner, &host))

@@ -1,7 +1,7 @@
 #pragma once
 // The application's side of the monitoring-task editors: the host through which they reach the
 // user's plan, its file, the device-logic library and the organisation, and the editors' windows,
-// which the main working dialog creates hidden once it exists. The bottom toolbar's "Task" and
+// made hidden when one of them is first opened. The bottom toolbar's "Task" and
 // "Plan" commands (and the running-tasks panel's buttons) open them through OpenTaskEditor and
 // OpenPlanEditor. The running-tasks panel (template 243) is registered here as a panel of the main
 // working dialog, with a host of its own.

@@ -787,22 +787,23 @@ TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle
 }
 
 // Hidden, the editor leaves the site's tree to be filled as it opens.
-TEST_F(ManageDlgSite, TheTaskEditorWaitsHiddenFillsItsTreeFromTheSiteAsItOpensCentred)
+TEST_F(ManageDlgSite, TheTaskEditorMadeAtItsFirstOpeningFillsItsTreeFromTheSiteAndOpensCentred)
 {
     ASSERT_NE(dialog->taskEditors, nullptr);
     CTaskDlg& editor = dialog->taskEditors->taskDlg;
     ASSERT_EQ(context->GetWindow<CTaskDlg>(), &editor);
-    EXPECT_FALSE(editor.IsWindowVisible());
+    // Made when first opened: the device list that came before is in its tree all the same.
+    EXPECT_EQ(editor.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(dialog->taskEditors->planDlg.GetSafeHwnd(), nullptr);
     LogicCommand ready = MakeLogicCommand(103);
     ready.value = 2;
     DispatchLogicEvent(ready);
     ui.Pump();
-    EXPECT_EQ(editor.tree.GetRootItem(), nullptr);
 
     dialog->taskEditors->OpenTaskEditor(dialog.get());
     ui.Pump();
     ASSERT_TRUE(editor.IsWindowVisible());
-    EXPECT_NE(editor.tree.GetRootItem(), nullptr);
+    EXPECT_NE(vela::automation::FindTreeItem(editor.tree.GetSafeHwnd(), {L"Head office", L"Lobby DVR"}), nullptr);
     CRect rect;
     editor.GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 701);
