@@ -524,7 +524,6 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
             object.clockOffsetSec = old->second.clockOffsetSec;
         }
     }
-    objectIndex.clear();
     objectIndex.reserve(objects.size());
     for (auto& [key, object] : objects)
         objectIndex.emplace(key, &object);
