@@ -11,6 +11,7 @@
 #include "win/Files.h"
 #include "win/Sync.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ public:
         auto& pane = panes[record.value];
         if (record.code == 201) {
             LogicStreamInfo info{};
-            std::strncpy(info.deviceId, record.deviceId, sizeof info.deviceId - 1);
+            CopyFixedText(info.deviceId, FieldText(record.deviceId));
             info.channel = record.channel;
             info.stream = record.wide32 == 0 ? 1 : 0;
             info.windowId = record.value;

@@ -59,8 +59,7 @@ void FormatUtc(std::time_t time, char* out, std::size_t size)
 {
     std::tm tm{};
     gmtime_r(&time, &tm);
-    std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec);
+    std::strftime(out, size, "%Y-%m-%d %H:%M:%S", &tm);
 }
 
 // Rows spread evenly over `span` seconds from `start`, cycling through the vocabulary's operations,

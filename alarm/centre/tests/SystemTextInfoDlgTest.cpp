@@ -14,6 +14,7 @@
 #include "platform/corvex/tests/site/SiteFixture.h"
 #include "res/SystemTextResources.h"
 #include "win/Menus.h"
+#include "win/Utf.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ public:
 SystemTextEntry Entry(int key, const char* device, int channel, int kind, int start, int tab, const wchar_t* time)
 {
     SystemTextEntry entry;
-    std::strncpy(entry.deviceId, device, sizeof entry.deviceId);
+    CopyFixedText(entry.deviceId, device);
     entry.channel = channel;
     entry.kind = kind;
     entry.start = start;
