@@ -266,6 +266,13 @@ function(vela_tests target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
+  # GCC 12 optimising reports out-of-bounds writes and dangling nodes inside libstdc++'s inlined
+  # string, map and atomic code of these files, where there are none. The Debug build, which fails
+  # on any warning, still checks the tests for them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+     AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-dangling-pointer)
+  endif()
   set(environment)
   if(VELA_SANITIZE MATCHES "address")
     # Leaks that outside libraries keep for the life of the process are not ours to report.
