@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CLogTreeDlg, CDialog)
 ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
+ON_WM_WINDOWPOSCHANGED()
 ON_MESSAGE(WM_DEVICE_LIST_CHANGED, &CLogTreeDlg::OnDeviceListChanged)
 ON_NOTIFY(NM_DBLCLK, IDC_LOG_PICKER_TREE, &CLogTreeDlg::OnTreeDoubleClick)
 ON_NOTIFY(TVN_GETINFOTIP, IDC_LOG_PICKER_TREE, &CLogTreeDlg::OnTreeInfoTip)
@@ -85,13 +86,24 @@ void CLogTreeDlg::HidePane()
 
 LRESULT CLogTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
-    tree.ClearItemMaps();
-    if (tree.GetSafeHwnd() != nullptr) {
-        FillOrganizationTree(
-            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LOG, .kinds = kPickerKinds, .streamMask = kPickerStreamMask});
-    }
+    if (treeFill.FillNow(*this, tree))
+        FillTree();
     logDlg.ClearDeviceFilter();
     return 0;
+}
+
+void CLogTreeDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CDialog::OnWindowPosChanged(pos);
+    if (treeFill.Shown(pos))
+        FillTree();
+}
+
+void CLogTreeDlg::FillTree()
+{
+    if (tree.GetSafeHwnd() != nullptr)
+        FillOrganizationTree(
+            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LOG, .kinds = kPickerKinds, .streamMask = kPickerStreamMask});
 }
 
 void CLogTreeDlg::OnTreeDoubleClick(NMHDR*, LRESULT* result)

@@ -6,6 +6,7 @@
 #include "BottomToolDlg.h"
 #include "CoreContext.h"
 #include "EventDispatch.h"
+#include "LogWindow.h"
 #include "ManageDlg.h"
 #include "SearchAlarmWindow.h"
 #include "VelaVideoMonitorApp.h"
@@ -20,6 +21,11 @@
 #include "automation/ControlAutomation.h"
 #include "corvex/CorvexSimulator.h"
 #include "corvex/LogicCodes.h"
+#include "corvex/LogicCommand.h"
+#include "devices/DeviceTreeDlg.h"
+#include "res/LogResources.h"
+#include "users/LogDlg.h"
+#include "users/LogTreeDlg.h"
 #include "platform/panelux/tests/RegisterGridControl.h"
 #include "res/StartupResources.h"
 #include "skin/SkinServices.h"
@@ -315,4 +321,84 @@ TEST_F(LoginOnSite, TheAlarmCentreWritesTheOperatorsDayFileAndExportsAndImportsT
     ui.RemoveWatcher(watcher);
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to import Alarm file!");
     EXPECT_EQ(Read(current), Read(chosen));
+}
+
+namespace {
+
+// Every item of a tree from the root down, as its depth, text and the organisation node it stands
+// for, so that two fills compare item for item.
+std::vector<std::string> TreeItems(CMyTreeCtrl& tree)
+{
+    std::vector<std::string> items;
+    const std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+        for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
+            std::string line = std::string(static_cast<std::size_t>(depth), ' ') +
+                               WideToUtf8(TreeItemText(tree.GetSafeHwnd(), item).c_str());
+            if (CFLXmlNode* node = tree.TreeNode(item))
+                line += " #" + std::to_string(node->GetNodeType());
+            items.push_back(line);
+            walk(tree.GetChildItem(item), depth + 1);
+        }
+    };
+    walk(tree.GetRootItem(), 0);
+    return items;
+}
+
+}  // namespace
+
+// The log window's device picker is hidden at the login: the site's organisation notice fills the
+// main device tree and leaves the picker's empty; the picker fills its tree as it opens, with the
+// current organisation's nodes, and keeps doing so while it shows; hidden again, a notice empties it
+// and it opens with the same items.
+TEST_F(LoginOnSite, TheLogsDevicePickerShowsTheOrganisationOfTheLoginAsItOpens)
+{
+    ASSERT_NE(app.logDialog, nullptr);
+    ASSERT_NE(app.logDialog->GetSafeHwnd(), nullptr);
+    CLogTreeDlg* picker = app.logDialog->Picker();
+    ASSERT_EQ(context->GetWindow<CLogTreeDlg>(), picker);
+    CMyTreeCtrl& tree = picker->Tree();
+    ASSERT_NE(DeviceTree(), nullptr);
+    auto notice = [&] {
+        LogicCommand ready = MakeLogicCommand(LOGIC_CMD_ORGANIZATION_READY);
+        ready.value = 2;
+        DispatchLogicEvent(ready);
+        ui.Pump();
+    };
+    auto open = [&] {
+        ui.Click(ui.Control(app.logDialog->GetSafeHwnd(), IDC_LOG_DEVICE_EDIT));
+        ui.Pump();
+        return picker->IsWindowVisible() != FALSE;
+    };
+    auto gateNode = [&]() -> CFLXmlNode* {
+        HTREEITEM gate = tree.FindNodeItem(FL_NODE_DEVICE, "1003");
+        return gate != nullptr ? tree.TreeNode(gate) : nullptr;
+    };
+
+    notice();
+    ASSERT_GT(DeviceTree()->Tree().GetCount(), 0u) << "the notice reached the trees";
+    ASSERT_FALSE(picker->IsWindowVisible());
+    EXPECT_EQ(tree.GetCount(), 0u) << "nothing placed for a pane nobody sees";
+
+    OpenLogWindow();
+    ui.Pump();
+    ASSERT_TRUE(app.logDialog->IsWindowVisible());
+    ASSERT_TRUE(open());
+    const std::vector<std::string> opened = TreeItems(tree);
+    ASSERT_GT(opened.size(), 1u);
+    ASSERT_NE(gateNode(), nullptr);
+    EXPECT_EQ(gateNode(), context->OrganizationCache().FindDevice("1003"));
+
+    notice();
+    ASSERT_TRUE(picker->IsWindowVisible());
+    EXPECT_EQ(TreeItems(tree), opened) << "refilled while it shows";
+    EXPECT_EQ(gateNode(), context->OrganizationCache().FindDevice("1003"));
+
+    picker->HidePane();
+    notice();
+    EXPECT_EQ(tree.GetCount(), 0u) << "no items of a replaced organisation kept hidden";
+    app.logDialog->ShowDevicePicker();
+    ui.Pump();
+    ASSERT_TRUE(picker->IsWindowVisible());
+    EXPECT_EQ(TreeItems(tree), opened);
+    EXPECT_EQ(gateNode(), context->OrganizationCache().FindDevice("1003"));
 }
