@@ -7,6 +7,7 @@
 #include "win/Text.h"
 #include "win/User.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <iterator>
 
@@ -20,6 +21,8 @@ constexpr const wchar_t* kLanguageNames[] = {
 // Names keep at most the characters their fixed fields held; [Info] values are read up to 127.
 constexpr int kShortField = 63;
 constexpr int kLongField = 127;
+// A translation keeps at most this many characters, as the buffer it was read into held.
+constexpr std::size_t kLongestText = 599;
 
 CString Cut(const CString& text, int length)
 {
@@ -116,17 +119,23 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
     const unsigned long writes = ProfileWriteCount();
     if (writes != textsWrites || basePath != textsBase || language != textsLanguage) {
         texts.clear();
+        strings.reset();
         textsWrites = writes;
         textsBase = basePath;
         textsLanguage = language;
     }
     if (auto known = texts.find(std::wstring_view(key)); known != texts.end())
         return known->second;
+    // The whole section is taken at the first key: a window asks for dozens of keys as it is made.
     CString file;
     file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
-    CString value = ReadProfile(L"String", key, file, 600);
+    if (!strings)
+        strings = std::make_unique<ProfileSectionValues>(ReadPrivateProfileSectionValuesW(L"String", file));
+    CString value;
+    if (const std::wstring* text = strings->Find(key))
+        value = CString(text->c_str(), static_cast<int>(std::min<std::size_t>(text->size(), kLongestText)));
     if (value.IsEmpty()) {
-        if (!language.IsEmpty() && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
+        if (!language.IsEmpty() && !strings->FileFound())
             LogUnreadableDisplayFile(file);
         untranslated.insert(key);
         value = key;

@@ -3,6 +3,7 @@
 // "Language\<name>.ini", section "String"; a missing key shows the key itself.
 
 #include "mfc/CString.h"
+#include "win/Profile.h"
 #include "win/Types.h"
 
 #include <memory>
@@ -77,6 +78,8 @@ private:
     mutable CString textsLanguage;
     mutable unsigned long textsWrites = 0;
     mutable std::set<std::wstring> untranslated;
+    // The language file's [String] section, taken at the first key asked after texts were cleared.
+    mutable std::unique_ptr<ProfileSectionValues> strings;
 };
 
 // The language names by number 1..10 ("Solution" of section "Interface").

@@ -87,6 +87,61 @@ TEST_F(InitLanguageTest, AnswersAreKeptUntilTheLanguageItsFolderOrAProfileChange
     EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Notice");
 }
 
+TEST_F(InitLanguageTest, EveryKeyReadsWhatTheFileGivesIt)
+{
+    const std::string longText(700, 'x');
+    temp.Write("Language/Tlh.ini", "[Info]\r\nLanguage=Tlh\r\n[String]\r\n"
+                                   "Present=Da#ist#es\r\n"
+                                   "Empty=\r\n"
+                                   "NoEquals\r\n"
+                                   "Twice=first\r\n"
+                                   "TWICE=second\r\n"
+                                   "  Padded  =   \"  quoted#text \"  \r\n"
+                                   "Long=" +
+                                       longText +
+                                       "\r\n"
+                                       "; Commented=no\r\n"
+                                       "[Other]\r\n"
+                                       "Elsewhere=other section\r\n"
+                                       "[string]\r\n"
+                                       "Later=second section of the name\r\n");
+    temp.Write("Language/Vulcan.ini", "[Info]\r\nLanguage=Vulcan\r\n[String]\r\nPresent=Vulcan#text\r\n");
+    struct Case {
+        const wchar_t* key;
+        std::wstring expected;
+    } cases[] = {
+        {L"Present", L"Da ist es"},
+        {L"present", L"Da ist es"},
+        {L"Missing", L"Missing"},
+        {L"Empty", L"Empty"},
+        {L"NoEquals", L"NoEquals"},
+        {L"Twice", L"first"},
+        {L"Padded", L"  quoted text "},
+        {L"Long", std::wstring(599, L'x')},
+        {L"; Commented", L"; Commented"},
+        {L"Elsewhere", L"Elsewhere"},
+        {L"Later", L"Later"},
+    };
+    // Twice over: the first read of each key, then the kept answers.
+    language.language = L"Tlh";
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+            EXPECT_EQ(std::wstring(language.TranslateText(c.key).GetString()), c.expected)
+                << c.key << " round " << round;
+    EXPECT_EQ(language.UntranslatedKeys(),
+              (std::set<std::wstring>{L"Missing", L"Empty", L"NoEquals", L"; Commented", L"Elsewhere", L"Later"}));
+
+    // Another language reads its own file from the first key on, a missing one gives the keys.
+    language.language = L"Vulcan";
+    EXPECT_EQ(language.TranslateText(L"Present"), L"Vulcan text");
+    EXPECT_EQ(language.TranslateText(L"Twice"), L"Twice");
+    language.language = L"Romulan";
+    EXPECT_EQ(language.TranslateText(L"Present"), L"Present");
+    language.language = L"Tlh";
+    EXPECT_EQ(language.TranslateText(L"Twice"), L"first");
+    EXPECT_EQ(language.TranslateText(L"Present"), L"Da ist es");
+}
+
 TEST_F(InitLanguageTest, MissingLanguageFileGivesEnglishKeys)
 {
     SetSolution(L"Elvish");

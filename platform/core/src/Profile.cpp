@@ -484,23 +484,30 @@ struct ReadResult {
     std::vector<std::wstring> names;
 };
 
-ReadResult ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR fileName)
+// The file a read names, parsed. Caller holds the state's lock.
+std::shared_ptr<Document> LoadForRead(LPCWSTR fileName, bool* found)
 {
-    ReadResult result;
     // Read at the path as written first: the look at the file that Load makes anyway then also
     // settles the path, which is what nearly every read finds. Only a file it does not find there
     // is looked for as any path is, without case.
     std::string path;
     if (fileName != nullptr && *fileName != 0)
         path = NormalisePath(HasFolder(fileName) ? WideToUtf8(fileName) : ProfileFolder() + "/" + WideToUtf8(fileName));
+    auto document = Load(path, found);
+    if (!*found) {
+        if (std::string resolved = ProfileNativePath(fileName); resolved != path)
+            document = Load(resolved, found);
+    }
+    return document;
+}
+
+ReadResult ReadProfile(LPCWSTR section, LPCWSTR key, LPCWSTR fileName)
+{
+    ReadResult result;
     ProfileState& state = State();
     std::lock_guard guard(state.lock);
     bool fileFound = false;
-    auto document = Load(path, &fileFound);
-    if (!fileFound) {
-        if (std::string resolved = ProfileNativePath(fileName); resolved != path)
-            document = Load(resolved, &fileFound);
-    }
+    auto document = LoadForRead(fileName, &fileFound);
     if (section == nullptr) {
         result.isList = true;
         for (const SectionIndex& index : document->sections) {
@@ -746,6 +753,28 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCW
         }
     }
     return CopyListW(entries, buffer, size);
+}
+
+const std::wstring* ProfileSectionValues::Find(std::wstring_view key) const
+{
+    auto found = values.find(Fold(key));
+    return found == values.end() ? nullptr : &found->second;
+}
+
+ProfileSectionValues ReadPrivateProfileSectionValuesW(LPCWSTR section, LPCWSTR fileName)
+{
+    ProfileSectionValues result;
+    if (section == nullptr || fileName == nullptr || *fileName == 0)
+        return result;
+    ProfileState& state = State();
+    std::lock_guard guard(state.lock);
+    auto document = LoadForRead(fileName, &result.fileFound);
+    if (const SectionIndex* index = document->FindSection(section)) {
+        result.values.reserve(index->keys.size());
+        for (const auto& [folded, line] : index->keys)
+            result.values.emplace(folded, document->lines[line].value);
+    }
+    return result;
 }
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName)

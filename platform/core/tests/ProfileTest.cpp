@@ -125,6 +125,39 @@ TEST_F(ProfileTest, ReadsValuesWithWindowsRules)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(ProfileTest, ASectionReadAtOnceGivesEachKeyWhatAReadOfTheKeyGives)
+{
+    Put(std::string(kConfig) + "[Interface]\r\nLater=second section of the name\r\n"
+                               "[Dup]\r\nKey=first\r\nKEY=second\r\n");
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"Interface", L"Solution"}, {L"interface", L"TITLE"}, {L"Interface", L"Single"}, {L"Interface", L"Half"},
+        {L"Interface", L"Empty"},    {L"Interface", L"Bare"},  {L"Interface", L"Number"}, {L"Interface", L"Missing"},
+        {L"Interface", L"Later"},    {L"Interface", L"Rect"},  {L"Dup", L"key"},          {L"Ex", L"Rect"},
+        {L"Nowhere", L"Solution"},
+    };
+    for (const auto& [section, key] : keys) {
+        const ProfileSectionValues values = ReadPrivateProfileSectionValuesW(section, ini.c_str());
+        EXPECT_TRUE(values.FileFound());
+        const std::wstring* value = values.Find(key);
+        EXPECT_EQ(value ? *value : L"<missing>", Read(section, key, L"<missing>")) << section << "/" << key;
+    }
+    EXPECT_EQ(*ReadPrivateProfileSectionValuesW(L"Dup", ini.c_str()).Find(L"Key"), L"first");
+
+    // A copy: what the file becomes later is not in it.
+    const ProfileSectionValues before = ReadPrivateProfileSectionValuesW(L"Ex", ini.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Ex", L"Rect", L"1,2,3,4", ini.c_str()));
+    EXPECT_EQ(*before.Find(L"Rect"), L"10,20,30,40");
+    EXPECT_EQ(*ReadPrivateProfileSectionValuesW(L"Ex", ini.c_str()).Find(L"Rect"), L"1,2,3,4");
+
+    const ProfileSectionValues missing =
+        ReadPrivateProfileSectionValuesW(L"Ex", (Utf8ToWide(root) + L"\\absent.ini").c_str());
+    EXPECT_FALSE(missing.FileFound());
+    EXPECT_EQ(missing.Find(L"Rect"), nullptr);
+    // Found without case, as every read finds it.
+    EXPECT_TRUE(
+        ReadPrivateProfileSectionValuesW(L"Ex", (Utf8ToWide(root) + L"\\vsoft_config.INI").c_str()).FileFound());
+}
+
 TEST_F(ProfileTest, ReadsIntegersWithWindowsRules)
 {
     Put(kConfig);

@@ -23,6 +23,8 @@
 #include "win/Types.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,23 @@ inline BOOL WritePrivateProfileSection(LPCWSTR section, LPCWSTR lines, LPCWSTR f
 // nothing.
 BOOL WritePrivateProfileKeysW(LPCWSTR section, const std::vector<std::pair<std::wstring, std::wstring>>& keys,
                               LPCWSTR fileName);
+
+// Platform only: one section's values as GetPrivateProfileStringW reads them, taken from the file
+// in one look, for a caller that asks for many keys of one section. A copy: later changes of the
+// file do not reach it.
+class ProfileSectionValues {
+public:
+    // The key's value (blanks and quotes taken off, "" for a line without '='); nullptr when the
+    // section has no such key or the file or section is missing.
+    const std::wstring* Find(std::wstring_view key) const;
+    bool FileFound() const { return fileFound; }
+
+private:
+    friend ProfileSectionValues ReadPrivateProfileSectionValuesW(LPCWSTR section, LPCWSTR fileName);
+    std::unordered_map<std::wstring, std::wstring> values;  // names folded as lookups fold them
+    bool fileFound = false;
+};
+ProfileSectionValues ReadPrivateProfileSectionValuesW(LPCWSTR section, LPCWSTR fileName);
 
 // Platform only: how many times this process has written a profile file, any file. Whoever keeps
 // values read from profiles sees by a change of it that they may be stale, without asking the disk.
