@@ -53,7 +53,7 @@ void CManageDlg::UpdateRemoteKeys()
 
 void CManageDlg::FollowSelectedPaneForPtz()
 {
-    if (ptzPanel != nullptr && ptzPanel->GetSafeHwnd() != nullptr)
+    if (ptzPanel != nullptr)
         ptzPanel->OnSelectedWindowChanged(0);
 }
 

@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "UserRights.h"
 #include "devices/DeviceTreeDlg.h"
+#include "res/PtzResources.h"
 #include "live/MonitorDlg.h"
 
 namespace {
@@ -160,6 +161,8 @@ void CManageDlg::LayoutRightColumn()
     const int w = full ? fullScreen.MonitorWidth() : 1024;
     const int h = full ? fullScreen.MonitorHeight() : 768;
     buttonBar.LayoutPages(w, h, rightPage);
+    if (rightPage == 1 && ptzPanel != nullptr)
+        ptzPanel->MakeWindow();
     for (int page = 0; page < 6; ++page) {
         const PagePanel& spec = kPagePanels[page];
         CDialog* panel = spec.templateId != 0 ? Panel(spec.templateId) : nullptr;
@@ -211,6 +214,8 @@ void CManageDlg::ShowBottomButtons(bool show)
 
 void CManageDlg::ShowSidePanel(UINT templateId)
 {
+    if (templateId == IDD_PTZ_CONTROL && ptzPanel != nullptr)
+        ptzPanel->MakeWindow();
     CDialog* panel = Panel(templateId);
     if (panel == nullptr || panel->GetSafeHwnd() == nullptr || panel->IsWindowVisible())
         return;

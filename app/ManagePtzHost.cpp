@@ -145,10 +145,10 @@ std::unique_ptr<CDialog> CreatePtzPanel(CManageDlg& dialog)
 {
     if (dialog.ptzHost == nullptr)
         dialog.ptzHost = std::make_unique<CManagePtzHost>(dialog, dialog.Context());
+    // The window is made when the panel first shows (MakeWindow): until then it follows the main
+    // view in its state.
     auto panel = std::make_unique<CPTZControlDlg>();
-    if (!panel->Create(dialog.ptzHost.get(), &dialog))
-        return nullptr;
-    panel->ShowWindow(SW_HIDE);
+    panel->Prepare(dialog.ptzHost.get(), &dialog);
     CPTZControlDlg* created = panel.get();
     dialog.Context().SetWindow<CPTZControlDlg>(created);
     dialog.ptzPanel = created;

@@ -9,6 +9,8 @@
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
 
+#include <utility>
+
 namespace {
 
 constexpr COLORREF kKeyColour = RGB(255, 0, 255);
@@ -211,7 +213,15 @@ ON_BN_CLICKED(IDC_PTZ_CRUISE_SET, &CPTZControlDlg::OnCruiseSettings)
 ON_CBN_SELCHANGE(IDC_PTZ_CRUISE_COMBO, &CPTZControlDlg::OnCruiseSelChangeCommand)
 END_MESSAGE_MAP()
 
-CPTZControlDlg::CPTZControlDlg() = default;
+CPTZControlDlg::CPTZControlDlg()
+{
+    // The speed is asked for before the skins are read.
+    for (CPTZControlBackBmp* skin : {&skinA, &skinB}) {
+        skin->speed.minimum = kSpeedMin;
+        skin->speed.maximum = kSpeedMax;
+        skin->speed.position = kSpeedDefault;
+    }
+}
 
 CPTZControlDlg::~CPTZControlDlg()
 {
@@ -238,9 +248,35 @@ CString CPTZControlDlg::Text(const wchar_t* key)
 
 BOOL CPTZControlDlg::Create(IPtzHost* panelHost, CWnd* parent)
 {
-    host = panelHost;
+    Prepare(panelHost, parent);
     RegisterPtzResources();
     return CDialog::Create(IDD_PTZ_CONTROL, parent);
+}
+
+void CPTZControlDlg::Prepare(IPtzHost* panelHost, CWnd* parent)
+{
+    host = panelHost;
+    parentWindow = parent;
+    // The channels' preset lists are kept there whether or not the panel was ever shown.
+    if (const CString folder = host != nullptr ? host->ProgramFolder() : CString(); !folder.IsEmpty())
+        CreateDirectoryW(folder + L"Ptz", nullptr);
+}
+
+bool CPTZControlDlg::MakeWindow()
+{
+    if (GetSafeHwnd() != nullptr)
+        return true;
+    if (parentWindow == nullptr || !Create(host, parentWindow))
+        return false;
+    ShowWindow(SW_HIDE);
+    // What the panel kept while it had no window and the made window does not show by itself: it
+    // starts as the docked skin with empty lists. The buttons keep their looks, and no tour runs
+    // without the window's timers.
+    const int mode = std::exchange(skinMode, 0);
+    SetSkinMode(mode);
+    FillPresetLists();
+    RefreshCruiseCombo();
+    return true;
 }
 
 int CPTZControlDlg::OnCreate(LPCREATESTRUCT cs)
@@ -275,8 +311,6 @@ BOOL CPTZControlDlg::OnInitDialog()
     if (host != nullptr)
         host->ReadMainWindowColour(L"PTZControlComboxListBK", listColour);
     comboBrush = CreateSolidBrush(listColour);
-    if (!folder.IsEmpty())
-        CreateDirectoryW(folder + L"Ptz", nullptr);
     SetTourCaption(false);
     ShowButtonGroup();
     return TRUE;

@@ -81,6 +81,12 @@ public:
 
     // Creates the hidden panel as a child of the main view.
     BOOL Create(IPtzHost* host, CWnd* parent);
+    // Takes the host and the parent without making the window: until MakeWindow, the panel follows
+    // the main view in its state alone (the selected channel, its presets and cruises, the modes,
+    // the skin) and answers for its speed.
+    void Prepare(IPtzHost* host, CWnd* parent);
+    // Makes the hidden window once, showing the state kept so far. False when it cannot be made.
+    bool MakeWindow();
     IPtzHost* Host() { return host; }
 
     // Skins and layout.
@@ -233,6 +239,7 @@ private:
     CString Text(const wchar_t* key);
 
     IPtzHost* host = nullptr;
+    CWnd* parentWindow = nullptr;
     std::map<int, XMLCruiseConfig*> cruises;
     std::map<int, tagPresetEntry> presets;
     std::map<int, Tour> tours;

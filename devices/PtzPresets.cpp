@@ -505,6 +505,9 @@ void CPTZControlDlg::OnCruiseSelChangeCommand()
 
 void CPTZControlDlg::StartStopTour(int tourNumber, int stop)
 {
+    // Tours step on the window's timers, and the tour is chosen in its cruise list.
+    if (stop == 0)
+        MakeWindow();
     {
         CLockGuard guard(cruiseLock);
         for (const auto& [key, tour] : tours)
@@ -524,7 +527,9 @@ void CPTZControlDlg::StartStopTour(int tourNumber, int stop)
 
 void DispatchPtzEvent(CPTZControlDlg* panel, const LogicCommand& record)
 {
-    if (panel == nullptr || panel->GetSafeHwnd() == nullptr)
+    // Before its window is made the panel still keeps the lists and documents; the answers to
+    // the preset and cruise dialogs have no dialog to go to.
+    if (panel == nullptr)
         return;
     const bool success = record.value == 0;
     switch (record.code) {

@@ -50,6 +50,7 @@
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
+#include "devices/PtzFiles.h"
 #include "devices/PtzRecords.h"
 #include "devices/RemoteDlg.h"
 #include "devices/SetPresetDlg.h"
@@ -571,6 +572,61 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     EXPECT_EQ(dialog->grid.IsPtzSimulateMode(1), 0);
     EXPECT_EQ(dialog->grid.IsPtzPositionMode(1), 0);
 }
+
+// The panel's window is made when it first shows. What the main view did before that shows at
+// once on the side panel that the full-screen layout's column opens, which reads nothing again:
+// the floating skin's shape, the selected channel's presets kept from an earlier session, and
+// whether the panel steers at all.
+class ManageDlgPtzFirstShow : public ManageDlgPtzSite, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ManageDlgPtzFirstShow, WhatCameBeforeThePanelFirstShowedIsShownAtOnce)
+{
+    const bool playing = GetParam();
+    CPTZControlDlg* panel = dialog->ptzPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetSafeHwnd(), nullptr) << "no window before the panel shows";
+    IPtzHost* ptz = panel->Host();
+    ASSERT_NE(ptz, nullptr);
+    const std::map<int, tagPresetEntry> kept{{3, MakePresetEntry(3, "Gate")}, {9, MakePresetEntry(9, "East")}};
+    ASSERT_TRUE(WritePresetFile(
+        PtzFilePath(ptz->ProgramFolder(), ptz->LoginUser(), ptz->LoginServer(), "1003", 0, L".Preset"), kept));
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    Run(300);
+    ui.Click(PaneWindow(playing ? 1 : 2));
+    Run(100);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SPLIT_FULL, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_TRUE(dialog->fullScreen.IsLayout());
+    RECT column{};
+    dialog->rightTool.GetWindowRect(&column);
+    ui.MoveTo(POINT{column.left + 2, (column.top + column.bottom) / 2});
+    ui.Pump();
+    ASSERT_TRUE(dialog->rightTool.IsWindowVisible());
+    ui.Click(dialog->rightTool.skin.ptz.GetSafeHwnd());
+    ui.Pump();
+    ASSERT_TRUE(panel->IsWindowVisible());
+
+    CRgn shape, floating;
+    shape.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(panel->GetSafeHwnd(), static_cast<HRGN>(shape.GetSafeHandle())), ERROR);
+    ASSERT_TRUE(panel->skinB.CreateMaskRegion(RGB(255, 0, 255), floating));
+    EXPECT_TRUE(EqualRgn(static_cast<HRGN>(shape.GetSafeHandle()), static_cast<HRGN>(floating.GetSafeHandle())));
+    EXPECT_TRUE(panel->skinB.up.IsWindowVisible());
+    EXPECT_FALSE(panel->skinA.up.IsWindowVisible());
+    EXPECT_EQ(panel->skinB.up.IsWindowEnabled() != FALSE, playing);
+    std::vector<std::wstring> listed;
+    for (int i = 0; i < panel->presetCombo.GetCount(); ++i) {
+        CString text;
+        panel->presetCombo.GetLBText(i, text);
+        listed.emplace_back(text.GetString());
+    }
+    const std::vector<std::wstring> expected =
+        playing ? std::vector<std::wstring>{L"3  Gate", L"9  East"} : std::vector<std::wstring>{};
+    EXPECT_EQ(listed, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelectedPane, ManageDlgPtzFirstShow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Playing" : "Empty"; });
 
 // The gate camera with two named presets of its own.
 class ManageDlgPtzPresetSite : public ManageDlgPtzSite {
@@ -2952,6 +3008,7 @@ TEST_F(ManageDlgStateSite, TheMonitorStateComesBackAtTheNextLogin)
     Run(300);
     EXPECT_TRUE(ShownCaptions().empty());
 }
+
 
 }  // namespace
 

@@ -126,7 +126,7 @@ void CAppBoardHost::SwitchAlarmTask(int action, int number)
 bool CAppBoardHost::IsSelectedWindowStreamActive()
 {
     CCoreContext* context = Context();
-    return context != nullptr && Exists(context->GetWindow<CPTZControlDlg>()) &&
+    return context != nullptr && context->GetWindow<CPTZControlDlg>() != nullptr &&
            context->GetWindow<CPTZControlDlg>()->IsSelectedWindowStreamActive() != FALSE;
 }
 
@@ -140,7 +140,8 @@ void CAppBoardHost::HoldTaskForTour(int number)
 void CAppBoardHost::StartStopTour(int number, int action)
 {
     CCoreContext* context = Context();
-    if (context != nullptr && Exists(context->GetWindow<CPTZControlDlg>()))
+    // The panel follows the main view before its window is made; a tour makes it.
+    if (context != nullptr && context->GetWindow<CPTZControlDlg>() != nullptr)
         context->GetWindow<CPTZControlDlg>()->StartStopTour(number, action);
 }
 

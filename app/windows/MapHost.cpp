@@ -134,18 +134,13 @@ public:
     bool PtzPanelSeesStream(long windowId) override
     {
         CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
-        return panel != nullptr && panel->GetSafeHwnd() != nullptr &&
-               panel->IsWindowStreamActive(static_cast<int>(windowId));
+        return panel != nullptr && panel->IsWindowStreamActive(static_cast<int>(windowId));
     }
-    bool PtzPanelExists() override
-    {
-        CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
-        return panel != nullptr && panel->GetSafeHwnd() != nullptr;
-    }
+    bool PtzPanelExists() override { return context.GetWindow<CPTZControlDlg>() != nullptr; }
     int PtzSpeed() override
     {
         CPTZControlDlg* panel = context.GetWindow<CPTZControlDlg>();
-        return panel != nullptr && panel->GetSafeHwnd() != nullptr ? panel->PtzSpeed() : CPTZControlDlg::kSpeedDefault;
+        return panel != nullptr ? panel->PtzSpeed() : CPTZControlDlg::kSpeedDefault;
     }
 
 private:

@@ -68,8 +68,9 @@ namespace {
 
 using vela::automation::SeenText;
 
-// The right column's page buttons: the device tree's page and the configuration panel's.
+// The right column's page buttons: the device tree's page, the PTZ page and the configuration panel's.
 constexpr UINT kChannelListPage = 5273;
+constexpr UINT kPtzPage = kChannelListPage + 1;
 constexpr UINT kSettingPage = 5276;
 // The alarm centre's buttons: the device information list in place of the alarm's videos, and
 // the device alarm board on and off.
@@ -1156,9 +1157,11 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
         tour.ClickControl(main, kChannelListPage);
     }
     // The alarm brought the map over the main window: a person brings the main window forward
-    // before reaching its buttons.
+    // before reaching its buttons. The PTZ page makes the PTZ panel, for the windows' round below,
+    // before the playback module covers the main window.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
-        for (UINT button : {IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL, IDC_BTN_DEVICE_STATE}) {
+        for (UINT button : {kPtzPage, kChannelListPage, IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL,
+                            IDC_BTN_DEVICE_STATE}) {
             SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             ui.Pump();
             tour.ClickControl(main, button);
