@@ -6,6 +6,7 @@
 #include "InitLanguage.h"
 #include "ModulePath.h"
 #include "VelaVideoMonitorApp.h"
+#include "devices/DeviceTreeDlg.h"
 #include "tvwall/DlgTvWall.h"
 #include "win/Utf.h"
 
@@ -107,6 +108,8 @@ void CTvWallWindow::Create(CWnd* newOwner)
         window.reset();
         return;
     }
+    // The organisation came before the window did.
+    window->SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
     context.SetWindow<CDlgTvWall>(window.get());
 }
 

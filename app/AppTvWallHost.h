@@ -43,7 +43,10 @@ class CTvWallWindow {
 public:
     explicit CTvWallWindow(CCoreContext& context);
     ~CTvWallWindow();
-    // Makes the window hidden, owned by owner; nothing when it exists.
+    // The window's owner; the window is made when it first shows.
+    void SetOwner(CWnd* newOwner) { owner = newOwner; }
+    // Makes the window hidden, owned by owner, with the device list as it stands; nothing when it
+    // exists.
     void Create(CWnd* owner);
     // Loads what the window needs (the VMS servers, the monitor plan), places and shows it and
     // brings the decoder plan files in line with the plan.

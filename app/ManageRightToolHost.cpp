@@ -89,7 +89,7 @@ void CreateRightTool(CManageDlg& dialog)
     dialog.rightToolHost = std::make_unique<CManageRightToolHost>(dialog, dialog.Context());
     const CString folder = dialog.programFolder.IsEmpty() ? GetModulePathInfo().folder : dialog.programFolder;
     dialog.rightTool.Create(dialog.rightToolHost.get(), &dialog, folder);
-    dialog.rightToolHost->tvWall.Create(&dialog);
+    dialog.rightToolHost->tvWall.SetOwner(&dialog);
 }
 
 void CManageRightToolHost::ShowTvWallAt(const RECT& place)

@@ -62,6 +62,7 @@
 #include "res/FavoritePageResources.h"
 #include "TempFolder.h"
 #include "tvwall/emap/PictureDlg.h"
+#include "tvwall/DlgTvWall.h"
 #include "tvwall/SendtoVMSDlg.h"
 #include "tvwall/TvWallWnd.h"
 #include "tvwall/TvWallRecords.h"
@@ -3009,6 +3010,30 @@ TEST_F(ManageDlgStateSite, TheMonitorStateComesBackAtTheNextLogin)
     EXPECT_TRUE(ShownCaptions().empty());
 }
 
+// The TV wall's window is made when it is first opened, long after the site's devices came: its
+// decoders and its device tree are the site's all the same.
+TEST_F(ManageDlgStateSite, TheTvWallOpenedForTheFirstTimeHoldsTheSitesDecoders)
+{
+    EXPECT_EQ(context->GetWindow<CDlgTvWall>(), nullptr) << "no window before it is opened";
+    context->SetApp(app.get());
+    app->loggedIn = true;
+    HWND button = ui.Control(dialog->GetSafeHwnd(), IDC_BTN_TV_WALL);
+    ASSERT_NE(button, nullptr);
+    ui.Click(button);
+    Run(100);
+    CDlgTvWall* wall = context->GetWindow<CDlgTvWall>();
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(wall->IsWindowVisible());
+    ASSERT_EQ(wall->decoderCount, 1);
+    EXPECT_EQ(wall->decoderIds[0], 1007);
+    EXPECT_EQ(wall->decoderWindows[0], 4);
+    std::vector<std::wstring> names;
+    CMyTreeCtrl& tree = wall->Tree();
+    for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextItem(item, TVGN_NEXTVISIBLE))
+        names.emplace_back(tree.GetItemText(item).GetString());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"Head office"), names.end()) << names.size();
+    context->SetApp(nullptr);
+}
 
 }  // namespace
 

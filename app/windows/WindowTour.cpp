@@ -1157,10 +1157,10 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
         tour.ClickControl(main, kChannelListPage);
     }
     // The alarm brought the map over the main window: a person brings the main window forward
-    // before reaching its buttons. The PTZ page makes the PTZ panel, for the windows' round below,
-    // before the playback module covers the main window.
+    // before reaching its buttons. The PTZ page makes the PTZ panel and the TV wall's button its
+    // window, for the rounds below; both before the playback module covers the main window.
     if (HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr)
-        for (UINT button : {kPtzPage, kChannelListPage, IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1, IDC_BTN_TV_WALL,
+        for (UINT button : {kPtzPage, kChannelListPage, IDC_BTN_TV_WALL, IDC_BTN_PLAYBACK, IDC_BTN_PLAYBACK + 1,
                             IDC_BTN_DEVICE_STATE}) {
             SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             ui.Pump();
