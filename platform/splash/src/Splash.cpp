@@ -107,6 +107,15 @@ void DrawProgress(HDC dc, const SplashState& state)
     DeleteDC(source);
 }
 
+// The band the step text is drawn in, above the progress field.
+RECT TextRect(const SplashState& state)
+{
+    const RECT field = FieldRect(state);
+    return RECT{field.left, field.top - kTextHeight, field.right, field.top - 4};
+}
+
+// Only what lies in the paint's rectangle is drawn: a step repaints its text band or its field,
+// and the picture's other pixels are left as they are.
 void Paint(HWND hwnd)
 {
     SplashState& state = State();
@@ -114,27 +123,41 @@ void Paint(HWND hwnd)
     HDC dc = BeginPaint(hwnd, &paint);
     RECT client{};
     GetClientRect(hwnd, &client);
-    HBRUSH background = CreateSolidBrush(kFieldColor);
-    FillRect(dc, &client, background);
-    DeleteObject(background);
-    if (state.picture != nullptr) {
+    RECT area{};
+    if (!IntersectRect(&area, &client, &paint.rcPaint)) {
+        EndPaint(hwnd, &paint);
+        return;
+    }
+    const RECT pictureRect{state.pictureOffset.x, state.pictureOffset.y, state.pictureOffset.x + state.pictureSize.cx,
+                           state.pictureOffset.y + state.pictureSize.cy};
+    RECT shown{};
+    // The background shows only where the picture does not cover.
+    if (state.picture == nullptr || !IntersectRect(&shown, &pictureRect, &area) || !EqualRect(&shown, &area)) {
+        HBRUSH background = CreateSolidBrush(kFieldColor);
+        FillRect(dc, &area, background);
+        DeleteObject(background);
+    }
+    if (state.picture != nullptr && IntersectRect(&shown, &pictureRect, &area)) {
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, state.picture);
-        BitBlt(dc, state.pictureOffset.x, state.pictureOffset.y, state.pictureSize.cx, state.pictureSize.cy, source, 0,
-               0, SRCCOPY);
+        BitBlt(dc, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, source,
+               shown.left - pictureRect.left, shown.top - pictureRect.top, SRCCOPY);
         SelectObject(source, old);
         DeleteDC(source);
     }
-    DrawProgress(dc, state);
     const RECT field = FieldRect(state);
-    RECT textRect{field.left, field.top - kTextHeight, field.right, field.top - 4};
-    HGDIOBJ oldFont = state.font != nullptr ? SelectObject(dc, state.font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kTextColor);
-    DrawText(dc, state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    if (oldFont != nullptr)
-        SelectObject(dc, oldFont);
+    if (IntersectRect(&shown, &field, &area))
+        DrawProgress(dc, state);
+    RECT textRect = TextRect(state);
+    if (IntersectRect(&shown, &textRect, &area)) {
+        HGDIOBJ oldFont = state.font != nullptr ? SelectObject(dc, state.font) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kTextColor);
+        DrawText(dc, state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
+                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        if (oldFont != nullptr)
+            SelectObject(dc, oldFont);
+    }
     EndPaint(hwnd, &paint);
 }
 
@@ -168,12 +191,13 @@ const wchar_t* SplashClass()
     return registered ? L"VelaSplash" : nullptr;
 }
 
-void Refresh()
+// Shown at once, as the start has no message loop yet; `changed` null repaints the whole splash.
+void Refresh(const RECT* changed = nullptr)
 {
     SplashState& state = State();
     if (state.window == nullptr)
         return;
-    InvalidateRect(state.window, nullptr, FALSE);
+    InvalidateRect(state.window, changed, FALSE);
     UpdateWindow(state.window);
     if (state.callback != nullptr)
         state.callback();
@@ -258,15 +282,18 @@ void CloseSplash()
 
 void SetSplashText(const char* text)
 {
-    State().text = text != nullptr ? Utf8ToWide(text) : std::wstring();
-    Refresh();
+    SplashState& state = State();
+    state.text = text != nullptr ? Utf8ToWide(text) : std::wstring();
+    const RECT band = TextRect(state);
+    Refresh(&band);
 }
 
 void SetSplashProgress(int percent)
 {
     SplashState& state = State();
     state.progress = std::clamp(state.progress + std::max(percent, 0), 0, 100);
-    Refresh();
+    const RECT field = FieldRect(state);
+    Refresh(&field);
 }
 
 HWND GetSplashWindow()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr COLORREF kPicture = RGB(10, 90, 40);
@@ -42,6 +44,27 @@ COLORREF PixelOf(HWND hwnd, int x, int y)
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return pixel;
+}
+
+// The window's pixels as they are shown now, read without asking the window to paint.
+std::vector<COLORREF> ShownPixels(HWND hwnd)
+{
+    RECT rect{};
+    GetClientRect(hwnd, &rect);
+    HDC window = GetDC(hwnd);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, rect.right, rect.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, rect.right, rect.bottom, window, 0, 0, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rect.bottom; ++y)
+        for (int x = 0; x < rect.right; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(hwnd, window);
+    return pixels;
 }
 
 int repaints = 0;
@@ -87,6 +110,21 @@ TEST_F(SplashTest, ShowsCaptionlessPictureCentredOnTheWorkArea)
     EXPECT_EQ(GetSplashWindow(), nullptr);
 }
 
+TEST_F(SplashTest, APictureSetOffLeavesTheBackgroundAboveAndBesideIt)
+{
+    HBITMAP picture = SolidBitmap(240, 140, kPicture);
+    ASSERT_EQ(SetSplashLogBmp(picture, 12, 8), 0);
+    DeleteObject(picture);
+    ASSERT_EQ(ShowSplash(), 0);
+    HWND window = GetSplashWindow();
+    SetSplashText("Load Config");
+    const COLORREF background = RGB(0x16, 0x1C, 0x25);
+    EXPECT_EQ(PixelOf(window, 5, 60), background);
+    EXPECT_EQ(PixelOf(window, 120, 3), background);
+    EXPECT_EQ(PixelOf(window, 14, 10), kPicture);
+    EXPECT_EQ(PixelOf(window, 12 + 239, 8 + 139), kPicture);
+}
+
 TEST_F(SplashTest, StepsAdvanceTheBarUpToFullAndShowTheirText)
 {
     HBITMAP picture = SolidBitmap(240, 140, kPicture);
@@ -129,6 +167,61 @@ TEST_F(SplashTest, DrawsTheBarFromItsPiecesWhenGiven)
     ASSERT_EQ(ShowSplash(), 0);
     SetSplashProgress(100);
     EXPECT_EQ(PixelOf(GetSplashWindow(), 240 / 2, 140 - 35 - 7), RGB(200, 20, 20));
+}
+
+// Each step repaints only what it changes; what is shown must still be what a whole paint gives,
+// with no trace of the longer text before it.
+TEST_F(SplashTest, StepsLeaveThePictureAWholePaintWouldShow)
+{
+    for (const bool pieces : {false, true}) {
+        SCOPED_TRACE(pieces ? "bar from pieces" : "plain bar");
+        HBITMAP picture = SolidBitmap(240, 140, kPicture);
+        {
+            // Stripes across the text band and the field, so that a stale pixel shows.
+            HDC screen = GetDC(nullptr);
+            HDC dc = CreateCompatibleDC(screen);
+            HGDIOBJ old = SelectObject(dc, picture);
+            HBRUSH stripe = CreateSolidBrush(RGB(220, 200, 30));
+            for (int x = 0; x < 240; x += 7) {
+                RECT line{x, 0, x + 3, 140};
+                FillRect(dc, &line, stripe);
+            }
+            DeleteObject(stripe);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            ReleaseDC(nullptr, screen);
+        }
+        ASSERT_EQ(SetSplashLogBmp(picture, 0, 0), 0);
+        DeleteObject(picture);
+        if (pieces) {
+            HBITMAP piece = SolidBitmap(6, 14, RGB(200, 20, 20));
+            ASSERT_EQ(SetSplashProgressBmp(piece, piece, piece), 0);
+            DeleteObject(piece);
+        }
+        ASSERT_EQ(ShowSplash(), 0);
+        HWND window = GetSplashWindow();
+
+        SetSplashText("Reading the configuration of every device");
+        SetSplashProgress(60);
+        SetSplashText("Ready");
+        SetSplashProgress(15);
+        const std::vector<COLORREF> shown = ShownPixels(window);
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        const std::vector<COLORREF> whole = ShownPixels(window);
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != whole[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+
+        SetSplashText("");
+        const std::vector<COLORREF> cleared = ShownPixels(window);
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        EXPECT_TRUE(cleared == ShownPixels(window)) << "an emptied text leaves nothing behind";
+        CloseSplash();
+    }
 }
 
 } // namespace
