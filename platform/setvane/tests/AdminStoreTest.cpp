@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,40 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Users whose grants cover each way a grant holds: listed for the object, given by all rights, or
+// not at all; the first of an object listed twice; a grant told apart by its kind.
+const char* const kGrantUsers = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<Users>
+  <User name="chief" password="x" all="1" >
+    <Grant kind="device" id="1005" live="1" playback="1" talk="0" />
+  </User>
+  <User name="guard" password="x" >
+    <Grant kind="device" id="1002" live="1" playback="0" />
+    <Grant kind="device" id="1006" live="0" playback="1" talk="1" />
+    <Grant kind="device" id="1002" live="0" playback="1" talk="1" />
+    <Grant kind="host" id="1001" alarms="1" />
+    <Grant kind="server" id="5001" outputs="0,2" />
+  </User>
+  <User name="idle" password="x" />
+</Users>
+)";
+
+// The answer to one question, "-" for no grant, else the live, playback and talk rights as 1 and 0.
+std::string Rights(const std::optional<Grant>& grant)
+{
+    if (!grant)
+        return "-";
+    return std::to_string(grant->live) + std::to_string(grant->playback) + std::to_string(grant->talk);
+}
+
+std::vector<int> DeviceNumbers(const AdminStore& store, const char* user)
+{
+    std::vector<int> numbers;
+    for (const DeviceInfo* d : store.DevicesOf(*store.FindUser(user)))
+        numbers.push_back(d->number);
+    return numbers;
 }
 
 }  // namespace
@@ -55,6 +90,82 @@ TEST(AdminStore, DemonstrationSiteLoadsWithItsDevicesAndUsers)
     EXPECT_EQ(store.CheckUser("operator", "operator"), USER_OK);
     EXPECT_EQ(store.DevicesOf(*store.FindUser("admin")).size(), store.Site().devices.size());
     EXPECT_EQ(store.DevicesOf(*store.FindUser("operator")).size(), 4u);
+}
+
+TEST(AdminStore, AUsersGrantIsTheFirstListedForTheObjectElseAllRightsElseNone)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    ASSERT_EQ(ParseUsers(kGrantUsers, store.users), STORE_OK);
+    // The chief's listed grant narrows all rights on 1005, and only on the device of that id; the
+    // guard's first grant of 1002 holds; the guard's 1001 is the alarm host's, not the device's.
+    const struct {
+        const char* user;
+        const char* kind;
+        const char* id;
+        const char* rights;
+    } cases[] = {
+        {"chief", "device", "1005", "110"}, {"chief", "device", "1002", "111"}, {"chief", "server", "1005", "111"},
+        {"guard", "device", "1002", "100"}, {"guard", "device", "1006", "011"}, {"guard", "device", "1001", "-"},
+        {"guard", "host", "1001", "100"},   {"guard", "device", "100", "-"},    {"guard", "device", "10021", "-"},
+        {"guard", "server", "5001", "100"}, {"idle", "device", "1001", "-"},    {"idle", "server", "5001", "-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rights(store.GrantOf(*store.FindUser(c.user), c.kind, c.id)), c.rights)
+            << c.user << " " << c.kind << " " << c.id;
+    EXPECT_EQ(store.GrantOf(*store.FindUser("guard"), "server", "5001")->outputs, "0,2");
+
+    EXPECT_EQ(DeviceNumbers(store, "chief"), (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+    EXPECT_EQ(DeviceNumbers(store, "guard"), (std::vector<int>{1002, 1006})) << "in store order, once each";
+    EXPECT_EQ(DeviceNumbers(store, "idle"), std::vector<int>{});
+}
+
+// Grants added, changed and removed while the store is open are answered at once, and the same
+// after they were saved and read again.
+TEST(AdminStore, GrantsChangedAtRunTimeAreSeenAtOnceAndAfterALoad)
+{
+    TempAdminFolder folder;
+    AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), STORE_OK);
+    ASSERT_EQ(ParseUsers(kGrantUsers, store.users), STORE_OK);
+    UserInfo& guard = *store.FindUser("guard");
+    ASSERT_EQ(Rights(store.GrantOf(guard, "device", "1003")), "-");
+
+    Grant added;
+    added.kind = "device";
+    added.id = "1003";
+    added.talk = true;
+    guard.grants.push_back(added);
+    // The first grant of 1002 removed (its second now holds), 1006 changed, the host's removed.
+    std::vector<Grant> changed;
+    for (std::size_t i = 1; i < guard.grants.size(); ++i)
+        if (guard.grants[i].kind != "host")
+            changed.push_back(guard.grants[i]);
+    changed[0].live = true;
+    changed[0].playback = false;
+    guard.grants = GrantList(changed);
+
+    const struct {
+        const char* kind;
+        const char* id;
+        const char* rights;
+    } cases[] = {
+        {"device", "1003", "101"}, {"device", "1002", "011"}, {"device", "1006", "101"},
+        {"host", "1001", "-"},     {"server", "5001", "100"},
+    };
+    AdminStore again;
+    for (AdminStore* s : {&store, &again}) {
+        if (s == &again) {
+            ASSERT_EQ(store.Save(), STORE_OK);
+            ASSERT_EQ(again.Load(folder.Path()), STORE_OK);
+        }
+        const UserInfo& user = *s->FindUser("guard");
+        for (const auto& c : cases)
+            EXPECT_EQ(Rights(s->GrantOf(user, c.kind, c.id)), c.rights)
+                << (s == &store ? "open: " : "read again: ") << c.kind << " " << c.id;
+        EXPECT_EQ(DeviceNumbers(*s, "guard"), (std::vector<int>{1002, 1003, 1006}));
+    }
 }
 
 TEST(AdminStore, UserCheckGivesEachResultCode)

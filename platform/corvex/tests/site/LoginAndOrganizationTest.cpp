@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "model/FLChannel.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
+#include "setvane/PasswordHash.h"
 
 namespace {
 
@@ -27,6 +29,17 @@ void CollectDevices(CFLXmlNode* node, std::map<std::string, CFLDevice*>& out, st
     if (int key = node->FirstDeviceId(); key != -1)
         for (CFLDevice* d = node->GetDevice(key); d != nullptr && node->IsDeviceCursorValid(); d = node->NextDevice())
             out[d->deviceId] = d;
+}
+
+// Puts a generated site of 700 devices, one channel each, in the fixture's folder and reads it.
+bool UseLargeSite(SiteFixture& site)
+{
+    GeneratedSite large;
+    large.devices = 700;
+    large.channels = 700;
+    large.departments = 10;
+    return WriteGeneratedSite(site.folder.string(), large) &&
+           site.store.Load(site.folder.string()) == setvane::STORE_OK;
 }
 
 }  // namespace
@@ -69,12 +82,7 @@ TEST(CorvexLogin, AnswerCarriesTheResultAndASuccessBringsTheOrganisation)
 TEST(CorvexLogin, ALargeSiteReportsEachDeviceOnLineOnceAtTheConnect)
 {
     SiteFixture site;
-    GeneratedSite large;
-    large.devices = 700;
-    large.channels = 700;
-    large.departments = 10;
-    ASSERT_TRUE(WriteGeneratedSite(site.folder.string(), large));
-    site.store.Load(site.folder.string());
+    ASSERT_TRUE(UseLargeSite(site));
     site.Login("admin", "admin");
     ASSERT_TRUE(site.WaitFor(403, 700));
     std::set<std::string> reported;
@@ -163,6 +171,47 @@ TEST(CorvexOrganization, OperatorSeesOnlyGrantedDevicesWithTheirOwnRights)
     int state = -1;
     EXPECT_EQ(site.corvex->GetServerOnlineState("5001", &state), 0) << "a grant on one output of the wall server";
     EXPECT_EQ(site.corvex->GetServerOnlineState("9001", &state), -1) << "no grant on the report centre";
+}
+
+// An operator granted device by device on a large site sees exactly those devices, each with the
+// rights of its first grant, and is answered for no other.
+TEST(CorvexOrganization, AnOperatorGrantedDeviceByDeviceSeesExactlyThoseDevices)
+{
+    SiteFixture site;
+    ASSERT_TRUE(UseLargeSite(site));
+    setvane::UserInfo guard;
+    guard.name = "guard";
+    guard.passwordHash = setvane::HashPassword("guard");
+    std::map<std::string, int> expectedTalk;
+    const auto grant = [&](const char* kind, int number, bool talk) {
+        setvane::Grant g;
+        g.kind = kind;
+        g.id = std::to_string(number);
+        g.talk = talk;
+        guard.grants.push_back(g);
+    };
+    for (int i = 699; i >= 0; i -= 3) {  // listed in another order than the site's
+        grant("device", 100000 + i, i % 2 == 0);
+        expectedTalk.emplace(std::to_string(100000 + i), i % 2 == 0);
+    }
+    grant("device", 100003, true);  // listed again: the first grant holds
+    grant("host", 100001, true);    // an alarm host's id, not the device's
+    site.store.users.push_back(guard);
+    ASSERT_EQ(site.store.Save(), setvane::STORE_OK);
+
+    ASSERT_TRUE(site.LoginAndConnect("guard", "guard"));
+    CFLOrganization root;
+    ASSERT_EQ(site.corvex->CopyOrganization(&root), 0);
+    std::map<std::string, CFLDevice*> devices;
+    std::map<std::string, int> departments;
+    CollectDevices(&root, devices, departments);
+    std::map<std::string, int> talk;
+    for (const auto& [id, device] : devices)
+        talk[id] = device->rights.Flag(RIGHT_FLAG_TALK);
+    EXPECT_EQ(talk, expectedTalk);
+    int state = -1;
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("100001", &state), -1);
+    EXPECT_EQ(site.corvex->GetDeviceOnlineState("100699", &state), 0);
 }
 
 // Each login makes the session's objects anew: the state queries and the copied organisation answer

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "setvane/AdminRecords.h"
@@ -156,13 +157,39 @@ struct Grant {
     std::string outputs;
 };
 
+// A user's grants in the order they are listed, each found by its object without a walk of the
+// list: an operator may hold one per device of a site of thousands, asked device by device at each
+// login and again at every stream, playback or talk request. An object listed twice keeps its first
+// grant, as the file lists them. A change is made by adding a grant or by assigning a new list,
+// which keeps the lookup right.
+class GrantList {
+public:
+    GrantList() = default;
+    explicit GrantList(std::vector<Grant> grants);
+
+    void push_back(Grant grant);
+    // The grant that holds for the object, or null.
+    const Grant* Find(const std::string& kind, const std::string& id) const;
+
+    std::vector<Grant>::const_iterator begin() const { return grants.begin(); }
+    std::vector<Grant>::const_iterator end() const { return grants.end(); }
+    std::size_t size() const { return grants.size(); }
+    bool empty() const { return grants.empty(); }
+    const Grant& operator[](std::size_t at) const { return grants[at]; }
+
+private:
+    std::vector<Grant> grants;
+    // Per kind (a handful of them), the position of the first grant of each id.
+    std::vector<std::pair<std::string, std::unordered_map<std::string, std::size_t>>> firstOf;
+};
+
 struct UserInfo {
     std::string name;
     std::string passwordHash;
     int level = 2;
     bool locked = false;
     bool allRights = false;
-    std::vector<Grant> grants;
+    GrantList grants;
     std::vector<std::int32_t> rightValues;  // the last record the program handed over
 };
 

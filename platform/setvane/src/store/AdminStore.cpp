@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -931,12 +932,37 @@ int AdminStore::CheckUser(const std::string& name, const std::string& password) 
     return USER_BAD_ID;
 }
 
+GrantList::GrantList(std::vector<Grant> list)
+{
+    grants.reserve(list.size());
+    for (Grant& g : list)
+        push_back(std::move(g));
+}
+
+void GrantList::push_back(Grant grant)
+{
+    auto kind = std::find_if(firstOf.begin(), firstOf.end(), [&](const auto& k) { return k.first == grant.kind; });
+    if (kind == firstOf.end())
+        kind = firstOf.insert(firstOf.end(), {grant.kind, {}});
+    kind->second.emplace(grant.id, grants.size());  // a later grant of the same object is not the one that holds
+    grants.push_back(std::move(grant));
+}
+
+const Grant* GrantList::Find(const std::string& kind, const std::string& id) const
+{
+    for (const auto& [name, positions] : firstOf)
+        if (name == kind) {
+            const auto at = positions.find(id);
+            return at == positions.end() ? nullptr : &grants[at->second];
+        }
+    return nullptr;
+}
+
 std::optional<Grant> AdminStore::GrantOf(const UserInfo& user, const std::string& kind, const std::string& id) const
 {
     // A grant listed for the object holds even for a user with all rights: it narrows them there.
-    for (const Grant& g : user.grants)
-        if (g.kind == kind && g.id == id)
-            return g;
+    if (const Grant* listed = user.grants.Find(kind, id))
+        return *listed;
     if (user.allRights) {
         Grant all;
         all.kind = kind;
