@@ -41,14 +41,30 @@ TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
     const auto* login = reinterpret_cast<const AdminDeviceLogin*>(records + 4504);
     EXPECT_EQ(login->deviceNumber, 1001);
     // Every byte of each record, the unused ones included, is what a record filled over earlier
-    // contents holds.
+    // contents holds: at the first login after the site was read, and at the logins after it, whose
+    // records come in other pages.
     setvane::AdminStore store;
     ASSERT_EQ(store.Load(folder.Path()), setvane::STORE_OK);
-    for (int i = 0; i < count; ++i) {
-        AdminDeviceRecord expected;
-        std::memset(&expected, 0xA5, sizeof expected);
-        setvane::FillDeviceRecord(*store.Site().FindDevice(numbers[i]), expected);
-        EXPECT_EQ(std::memcmp(records + i * 4764, &expected, sizeof expected), 0) << "record " << i;
+    auto expectRecords = [&](const char* user, BYTE* block, int blockCount) {
+        for (int i = 0; i < blockCount; ++i) {
+            std::int32_t number = 0;
+            std::memcpy(&number, block + i * 4764, 4);
+            const setvane::DeviceInfo* device = store.Site().FindDevice(number);
+            ASSERT_NE(device, nullptr) << user << " record " << i;
+            AdminDeviceRecord expected;
+            std::memset(&expected, 0xA5, sizeof expected);
+            setvane::FillDeviceRecord(*device, expected);
+            EXPECT_EQ(std::memcmp(block + i * 4764, &expected, sizeof expected), 0) << user << " record " << i;
+        }
+    };
+    expectRecords("operator", records, count);
+    for (const char* user : {"admin", "operator", "admin"}) {
+        BYTE* again = nullptr;
+        int againCount = 0;
+        ASSERT_EQ(Vela_Config_SetLoginUser(handle, user, &again, &againCount, nullptr), 0) << user;
+        EXPECT_GE(againCount, 4) << user;
+        expectRecords(user, again, againCount);
+        EXPECT_EQ(Vela_Config_FreeBuffer(handle, again, againCount), 0) << user;
     }
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), 0);
     // Records given back twice, or never handed out, are refused rather than freed.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "../pages/AdminPageDlg.h"
 #include "../pages/RecordPlanPageDlg.h"
@@ -113,7 +114,21 @@ bool OpenAdminPage(SetvaneSession& session, VELA_CONFIG_HANDLE handle, const REC
     return true;
 }
 
+// The block of a login's device records: one record at least, as the program frees what it gets.
+std::size_t RecordBlockBytes(std::size_t devices)
+{
+    return sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices, 1);
+}
+
 }  // namespace
+
+void RecordPages::Release()
+{
+    if (pages != nullptr)
+        VirtualFree(pages, 0, MEM_RELEASE);
+    pages = nullptr;
+    bytes = 0;
+}
 
 SetvaneSession* FindSession(VELA_CONFIG_HANDLE handle)
 {
@@ -192,6 +207,12 @@ int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder)
     session->loaded = result == STORE_OK;
     if (!session->loaded)
         std::fprintf(stderr, "administration store: cannot read %s (%d)\n", adminFolder, result);
+    session->spareRecords.Release();
+    if (session->loaded) {
+        const std::size_t bytes = RecordBlockBytes(session->store.Site().devices.size());
+        session->spareRecords.pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        session->spareRecords.bytes = session->spareRecords.pages != nullptr ? bytes : 0;
+    }
     return result;
 }
 
@@ -297,8 +318,17 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     // written once: a page faulted in at its first write cost more than the writing (half a second
     // at 10,000 devices). The pages come zeroed, so each record gets its fields and nothing more:
     // clearing the whole block again took as long as putting its pages in.
-    const std::size_t bytes = sizeof(AdminDeviceRecord) * std::max<std::size_t>(devices.size(), 1);
-    void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    // The pages put in as the site was read serve when they are enough (an edit may have added
+    // devices since); they are still zeroed, nothing having been written to them.
+    std::size_t bytes = RecordBlockBytes(devices.size());
+    void* pages = nullptr;
+    if (session->spareRecords.pages != nullptr && session->spareRecords.bytes >= bytes) {
+        pages = std::exchange(session->spareRecords.pages, nullptr);
+        bytes = std::exchange(session->spareRecords.bytes, 0);
+    } else {
+        session->spareRecords.Release();
+        pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    }
     if (pages == nullptr)
         return -1;
     session->lentRecords[static_cast<BYTE*>(pages)] = bytes;

@@ -15,6 +15,18 @@ namespace setvane {
 class CAdminPageDlg;
 class CRecordPlanPageDlg;
 
+// Zeroed pages put in for the device records of a login to come, given back unless taken.
+struct RecordPages {
+    RecordPages() = default;
+    RecordPages(const RecordPages&) = delete;
+    RecordPages& operator=(const RecordPages&) = delete;
+    ~RecordPages() { Release(); }
+    void Release();
+
+    void* pages = nullptr;
+    std::size_t bytes = 0;
+};
+
 struct SetvaneSession {
     AdminStore store;
     bool loaded = false;
@@ -31,6 +43,9 @@ struct SetvaneSession {
     std::map<int, int> pendingDecoderWindows;
     // The device records handed out by the login and not given back yet, with their sizes.
     std::map<BYTE*, std::size_t> lentRecords;
+    // Put in as the site is read, for every device of the site, while the login dialog waits for a
+    // person: at 10,000 devices putting in the pages was half the wait after the press of OK.
+    RecordPages spareRecords;
     // The open administration window; it clears this itself when it closes.
     CAdminPageDlg* page = nullptr;
     // The open record-plan or alarm-record-plan page; it clears this itself when it closes.
