@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "OperationLog.h"
 #include "Simulator.h"
@@ -321,11 +322,13 @@ int CorvexSimulator::GetAlarmActive(const char* sourceId, int channel, int alarm
     if (TargetOfLocked(id) != sourceKind)
         return -1;
     int code = sourceKind == kTargetAlarmHost ? kZoneAlarmCode : alarmType;
-    bool active = std::any_of(alarms.begin(), alarms.end(), [&](const auto& entry) {
-        const AlarmKey& key = entry.first;
-        return entry.second.active && SourceOf(key) == id && CodeOf(key) == code &&
-               (channel < 0 || ChannelOf(key) == channel);
-    });
+    // A source's alarms are next to one another in the map: only they are looked at, as the alarm
+    // centre asks about every cell of a large site.
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    bool active = false;
+    for (auto it = alarms.lower_bound(AlarmKey{id, kLeast, kLeast, kLeast});
+         !active && it != alarms.end() && SourceOf(it->first) == id; ++it)
+        active = it->second.active && CodeOf(it->first) == code && (channel < 0 || ChannelOf(it->first) == channel);
     *out = active ? 1 : 0;
     return 0;
 }

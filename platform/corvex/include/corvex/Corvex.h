@@ -166,7 +166,7 @@ public:
     /* 38 */ virtual int CapturePlaybackPicture(int windowId, const char* path) = 0;
     /* 39 */ virtual int ClearAlarmArming() = 0;
     /* 41 */ virtual int SetAlarmArming(const AlarmArmRequest* request, int flag) = 0;
-    // Source kind: 1 device, 2 alarm host, 3 iDms. The out byte is set when armed.
+    // Source kind: 1 device, 2 alarm host, 3 iDms. Out 1 when armed / active (active, channel < 0: on any channel).
     /* 42 */ virtual int GetAlarmArmed(const char* sourceId, int channel, int alarmType, BYTE* armed,
                                        int sourceKind) = 0;
     /* 44 */ virtual int GetAlarmActive(const char* sourceId, int channel, int alarmType, BYTE* active,

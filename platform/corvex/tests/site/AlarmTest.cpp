@@ -212,6 +212,42 @@ TEST(CorvexAlarms, ConfirmationAcknowledgesAReportedOccurrenceUntilTheNextOne)
     EXPECT_EQ(CorvexGetAlarmState(site.corvex, "1001", 0, 2, 1), kActive | kReported);
 }
 
+TEST(CorvexAlarms, AnActiveQuestionSeesTheSourcesOwnAlarmsOnOneOrAnyChannel)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    // Alarms of neighbouring sources and of other codes and channels around the ones asked about.
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 3, 5, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 2, 2, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 1, 6, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 1, 6, 0), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1002", 4, 3, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "H-01", 2, 4, 1), 0);
+    site.Settle();
+    struct Case {
+        const char* source;
+        int channel;
+        int code;
+        int target;
+        BYTE active;
+    } cases[] = {
+        {"1001", 5, 3, 1, 1},  {"1001", -1, 3, 1, 1}, {"1001", 4, 3, 1, 0},  {"1001", 5, 1, 1, 0},
+        {"1001", -1, 4, 1, 0}, {"1001", 2, 2, 1, 1},  {"1001", -1, 2, 1, 1}, {"1001", 6, 1, 1, 0},
+        {"1001", -1, 1, 1, 0}, {"1002", -1, 4, 1, 1}, {"1002", 3, 4, 1, 1},  {"1002", -1, 3, 1, 0},
+        {"1003", -1, 4, 1, 0}, {"H-01", -1, 2, 2, 1}, {"H-01", 4, 8, 2, 1},  {"H-01", 3, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        BYTE active = 2;
+        EXPECT_EQ(site.corvex->GetAlarmActive(c.source, c.channel, c.code, &active, c.target), 0);
+        EXPECT_EQ(active, c.active) << c.source << " channel " << c.channel << " code " << c.code;
+    }
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 3, 5, 0), 0);
+    site.Settle();
+    BYTE active = 1;
+    site.corvex->GetAlarmActive("1001", -1, 3, &active, 1);
+    EXPECT_EQ(active, 0) << "its end";
+}
+
 TEST(CorvexAlarms, RequestsForWhatTheSiteDoesNotHaveFail)
 {
     SiteFixture site;
