@@ -184,8 +184,9 @@ void CAlarmDlg::RefreshAllAlarmStates()
 
 void CAlarmDlg::DrawAlarmCells()
 {
+    SourceActivity activity;
     for (tagDeviceInfoList& entry : entries)
-        ApplyAlarmCellRules(entry);
+        ApplyAlarmCellRules(entry, activity);
     alarmCellsStale = false;
 }
 

@@ -35,6 +35,67 @@ TEST_F(AlarmCentreSite, OpensWithTheOrganisationAndTheArmedCellsOfTheShippedTask
     Shot("alarm-centre-1024x768.png");
 }
 
+// Each cell of the list shows its own channel's and code's state as the device logic tells it,
+// when the list is made and when the arming changes afterwards: an alarm on one channel, or of one
+// code, marks no other cell of the same source.
+TEST_F(AlarmCentreSite, EachCellShowsItsOwnChannelsAlarmAndArmingAtTheFillAndAfterAChange)
+{
+    struct Input {
+        const char* source;
+        int code;
+        int channel;
+    };
+    // Unarmed inputs: their alarms are not reported, only the device logic's answers show them.
+    auto fire = [&](std::initializer_list<Input> inputs, int started) {
+        for (const Input& input : inputs) {
+            BYTE armed = 1;
+            site.corvex->GetAlarmArmed(input.source, input.channel, input.code, &armed, 1);
+            ASSERT_EQ(armed, 0) << input.source << " " << input.channel;
+            ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, input.source, input.code, input.channel, started), 0);
+        }
+        site.Settle();
+    };
+    fire({{"1001", 3, 5}, {"1001", 2, 2}, {"1002", 3, 3}, {"1003", 4, 0}}, 1);
+    Open();
+
+    struct Cell {
+        const char* source;
+        int kind;
+        int channel;
+        int code;
+        int atFill;
+        int afterChange;
+    } cells[] = {
+        {"1001", DEVINFO_CHANNEL, 5, 3, 6, 7},   {"1001", DEVINFO_CHANNEL, 4, 3, 7, 12},
+        {"1001", DEVINFO_CHANNEL, 5, 1, 3, 3},   {"1001", DEVINFO_CHANNEL, 4, 1, 3, 2},
+        {"1001", DEVINFO_CHANNEL, 2, 4, 13, 13}, {"1001", DEVINFO_INPUT, 2, 2, 4, 4},
+        {"1001", DEVINFO_INPUT, 0, 2, 11, 11},   {"1001", DEVINFO_INPUT, 1, 2, 5, 5},
+        {"1002", DEVINFO_CHANNEL, 3, 3, 6, 6},   {"1002", DEVINFO_CHANNEL, 3, 1, 10, 10},
+        {"1002", DEVINFO_CHANNEL, 2, 3, 7, 7},   {"1003", DEVINFO_IPC, -1, 3, 12, 12},
+        {"1003", DEVINFO_IPC, -1, 4, 8, 9},      {"1003", DEVINFO_IPC, -1, 1, 3, 3},
+    };
+    auto check = [&](bool afterChange) {
+        for (const Cell& c : cells) {
+            const tagDeviceInfoList* entry = Entry(c.source, c.kind, c.channel);
+            ASSERT_NE(entry, nullptr) << c.source << " " << c.channel;
+            // A code's row within the source's rows: motion, loss, cover, external.
+            const int row = entry->row + (c.code == 3 ? 0 : c.code == 1 ? 1 : c.code == 4 ? 2 : 3);
+            const int column = c.kind == DEVINFO_IPC ? 2 : c.channel + 2;
+            EXPECT_EQ(CellImage(row, column), afterChange ? c.afterChange : c.atFill)
+                << c.source << " channel " << c.channel << " code " << c.code << (afterChange ? " after" : " at fill");
+        }
+    };
+    check(false);
+
+    fire({{"1001", 3, 5}, {"1003", 4, 0}}, 0);
+    fire({{"1001", 1, 4}}, 1);
+    ASSERT_EQ(site.Arm("1001", 4, 3, 1), 0);
+    // The engine tells the alarm centre that the arming changed, as it does after a task's step.
+    OnReport(LOGIC_CMD_ALARM_STATE_CHANGED, nullptr, 0);
+    Dispatch();
+    check(true);
+}
+
 TEST_F(AlarmCentreSite, GateCameraMotionAddsATopRowBlinksAndCalmsDown)
 {
     Open();
