@@ -555,7 +555,9 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
 // as InsertDepartment walks it with rights and arming left aside.
 struct ItemsAtMost {
     std::size_t items = 0;
+    std::size_t devices = 0;
     std::size_t deviceChannels = 0;
+    std::size_t deviceInputs = 0;
 };
 
 void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, ItemsAtMost& count)
@@ -572,7 +574,9 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
             const std::size_t channels = kinds != 16 ? members(device->GetChannelCount()) : 0;
             const std::size_t inputs = kinds == 2 || kinds == 8 ? members(device->GetAlarmCount()) : 0;
             count.items += 1 + channels + inputs;
+            ++count.devices;
             count.deviceChannels += channels;
+            count.deviceInputs += inputs;
         }
     }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
@@ -803,11 +807,15 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     }
     tree->ItemMaps().named = std::move(record);
     if (tree->TreeFirstChild(nullptr) == nullptr) {
-        // Every item is new: the tree and the channel map take their room for them at once.
+        // Every item is new: the tree and the device, channel and input maps take their room for
+        // them at once, rather than growing and rehashing along the fill.
         ItemsAtMost most;
         CountItemsBelow(treeCache, options, most);
         tree->TreeReserve(most.items);
-        tree->ItemMaps().channels.reserve(most.deviceChannels);
+        OrgTreeItemMaps& maps = tree->ItemMaps();
+        maps.devices.reserve(most.devices);
+        maps.channels.reserve(most.deviceChannels);
+        maps.alarmInputs.reserve(most.deviceInputs);
     }
     // The trees that draw a stream state on a device or a channel.
     const bool streamsDrawn = options.purpose != ORG_TREE_PURPOSE_ALARM &&

@@ -319,6 +319,12 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
     EXPECT_EQ(tree.Dump(), L"Site:6\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n    In 0:36\n    In 1:36\n"
                            L"  Panel:0\n    Zone 4:36\n  Doors:0\n    Door 1:36\n");
     EXPECT_EQ(tree.reserved, std::vector<std::size_t>{11}) << "room for what is placed, and door 0 without rights";
+    // The device and input maps took their room before the fill: never rehashed along it.
+    OrgTreeItemMap roomFor1, roomFor2;
+    roomFor1.reserve(1);
+    roomFor2.reserve(2);
+    EXPECT_EQ(tree.ItemMaps().devices.bucket_count(), roomFor1.bucket_count());
+    EXPECT_EQ(tree.ItemMaps().alarmInputs.bucket_count(), roomFor2.bucket_count());
     EXPECT_NE(tree.ItemMaps().alarmInputs.count(L"10|1"), 0u);
     EXPECT_NE(tree.ItemMaps().hostChannels.count(L"H1|4"), 0u);
     EXPECT_NE(tree.ItemMaps().idmsChannels.count(L"I1-1"), 0u);
