@@ -287,6 +287,30 @@ protected:
         return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     }
 
+    // A tree of cameras under the pointer, which rests on the second until its tip shows: the
+    // tree, its items, the tip window and the pointer's place. The tip text comes from `onNotify`.
+    struct TippedTree {
+        HWND tree;
+        std::vector<HTREEITEM> items;
+        HWND tip;
+        POINT at;
+    };
+    TippedTree HoverSecondOfCameras(int count)
+    {
+        TippedTree t{MakeTree(TVS_HASBUTTONS | TVS_INFOTIP), {}, nullptr, {}};
+        for (int i = 0; i < count; ++i)
+            t.items.push_back(Add(t.tree, nullptr, (L"Camera " + std::to_wstring(i)).c_str(), i));
+        const RECT label = vela::automation::TreeItemRect(t.tree, t.items[1], true);
+        t.at = POINT{label.left + 4, (label.top + label.bottom) / 2};
+        ClientToScreen(t.tree, &t.at);
+        ui.Click(t.at);
+        ui.MoveTo(POINT{t.at.x + 1, t.at.y});
+        t.tip = reinterpret_cast<HWND>(SendMessageW(t.tree, TVM_GETTOOLTIPS, 0, 0));
+        if (t.tip != nullptr)
+            ui.PumpUntil([&] { return IsWindowVisible(t.tip) != FALSE; }, 2000);
+        return t;
+    }
+
     struct TreeNotice {
         UINT code;
         UINT action;
@@ -583,24 +607,15 @@ TEST_F(TreeCtrlTest, InfoTipsComeFromTheParentAfterTheDelayOnTheVirtualClock)
 
 TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
 {
-    HWND tree = MakeTree(TVS_HASBUTTONS | TVS_INFOTIP);
-    std::vector<HTREEITEM> items;
-    for (int i = 0; i < 40; ++i)
-        items.push_back(Add(tree, nullptr, (L"Camera " + std::to_wstring(i)).c_str(), i));
     std::vector<HTREEITEM> asked;
     onNotify = [&](NMHDR* h) -> LRESULT {
         if (h->code == TVN_GETINFOTIPW)
             asked.push_back(reinterpret_cast<NMTVGETINFOTIPW*>(h)->hItem);
         return 0;
     };
-    const RECT label = vela::automation::TreeItemRect(tree, items[1], true);
-    POINT at{label.left + 4, (label.top + label.bottom) / 2};
-    ClientToScreen(tree, &at);
-    ui.Click(at);
-    ui.MoveTo(POINT{at.x + 1, at.y});
-    HWND tip = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETTOOLTIPS, 0, 0));
+    const auto [tree, items, tip, at] = HoverSecondOfCameras(40);
     ASSERT_TRUE(tip);
-    ASSERT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000));
+    ASSERT_TRUE(IsWindowVisible(tip));
     ASSERT_EQ(asked, std::vector<HTREEITEM>{items[1]});
 
     // Three rows a notch: "Camera 4" comes under the pointer, which does not move.
@@ -619,6 +634,61 @@ TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
     EXPECT_EQ(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0), reinterpret_cast<LRESULT>(items[4]));
     EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() == 3 && IsWindowVisible(tip) != FALSE; }, 2000));
     EXPECT_EQ(asked.back(), items[5]);
+}
+
+TEST_F(TreeCtrlTest, AKeyThatScrollsUnderAStillPointerTipsTheItemNowUnderIt)
+{
+    std::vector<HTREEITEM> asked;
+    // Odd items have a tip, even ones none.
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code != TVN_GETINFOTIPW)
+            return 0;
+        auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(h);
+        asked.push_back(tip->hItem);
+        const std::wstring text = tip->lParam % 2 == 1 ? L"Tip " + std::to_wstring(tip->lParam) : L"";
+        wcsncpy(tip->pszText, text.c_str(), static_cast<std::size_t>(tip->cchTextMax));
+        return 0;
+    };
+    const auto [tree, items, tip, at] = HoverSecondOfCameras(60);
+    ASSERT_TRUE(tip);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_EQ(asked, std::vector<HTREEITEM>{items[1]});
+
+    // A key that moves the rows under the pointer, which stays where it is, has the tip name the
+    // item now under it, or hides it where that item has none; a key that moves only the
+    // selection leaves the tip alone.
+    auto topIndex = [&] {
+        const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+        return static_cast<std::size_t>(std::find(items.begin(), items.end(), top) - items.begin());
+    };
+    int scrolls = 0;
+    for (UINT key : {VK_END, VK_HOME, VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_PRIOR, VK_PRIOR}) {
+        SCOPED_TRACE(key);
+        const std::size_t topBefore = topIndex();
+        const std::size_t before = asked.size();
+        const BOOL shownBefore = IsWindowVisible(tip);
+        ui.PressKey(key);
+        ui.Pump();
+        const std::size_t top = topIndex();
+        ASSERT_LT(top + 1, items.size());
+        if (top == topBefore) {
+            ui.Pump();
+            EXPECT_EQ(asked.size(), before);
+            EXPECT_EQ(IsWindowVisible(tip), shownBefore);
+            continue;
+        }
+        ++scrolls;
+        const std::size_t under = top + 1;
+        if (under % 2 == 1) {
+            EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() > before && IsWindowVisible(tip) != FALSE; }, 2000));
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back(), items[under]) << "the tip names the item under the pointer";
+        } else {
+            EXPECT_TRUE(ui.PumpUntil([&] { return asked.size() > before; }, 2000));
+            EXPECT_FALSE(IsWindowVisible(tip)) << "the item under the pointer has no tip";
+        }
+    }
+    EXPECT_GE(scrolls, 5);
 }
 
 TEST_F(TreeCtrlTest, TheWheelScrollsTheTreeUnderThePointerWhicheverHasTheFocus)
