@@ -100,7 +100,6 @@ void TreeModel::Link(TreeNode* parent, TreeNode* prev, TreeNode* node)
         prev->next = node;
     else
         parent->firstChild = node;
-    ++parent->childCount;
     AddChildRows(parent, Rows(node));
 }
 
@@ -116,7 +115,6 @@ void TreeModel::Unlink(TreeNode* node)
         node->next->prev = node->prev;
     else
         parent->lastChild = node->prev;
-    --parent->childCount;
     node->prev = node->next = nullptr;
 }
 
@@ -370,7 +368,6 @@ void TreeModel::SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM para
     if (!parent)
         parent = &root_;
     std::vector<TreeNode*> children;
-    children.reserve(parent->childCount);
     for (TreeNode* c = parent->firstChild; c; c = c->next)
         children.push_back(c);
     std::stable_sort(children.begin(), children.end(), [&](const TreeNode* a, const TreeNode* b) {

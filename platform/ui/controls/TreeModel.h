@@ -18,6 +18,8 @@
 
 namespace vela::ui::controls {
 
+// A large site's tree holds over a hundred thousand of these, all put in when the tree is filled:
+// the fields are ordered and sized so that none is padded.
 struct TreeNode {
     std::uintptr_t id = 0; // the HTREEITEM value: never reused
     TreeNode* parent = nullptr;
@@ -25,21 +27,20 @@ struct TreeNode {
     TreeNode* lastChild = nullptr;
     TreeNode* next = nullptr;
     TreeNode* prev = nullptr;
-    int level = -1;      // 0 for items at the root
-    int childRows = 0;   // rows the children take when this item is expanded
-    std::size_t childCount = 0;
-
     // The text, ended by a nul, in the model's text blocks (TreeModel::Text); null when empty.
     wchar_t* text = nullptr;
+    LPARAM param = 0;
+    int level : 31 = -1;  // 0 for items at the root; a tree holds fewer than 2^24 items
+    bool textCallback : 1 = false;
+    int childRows = 0;  // rows the children take when this item is expanded
     std::uint32_t textLength = 0;
     std::uint32_t textRoom = 0;  // characters the place holds, the nul included
-    LPARAM param = 0;
     int image = 0;
     int selectedImage = 0;
     UINT state = 0;
-    int children = 0; // cChildren: 1 shows a button before children exist, I_CHILDRENCALLBACK asks
-    bool textCallback = false;
+    int children = 0;  // cChildren: 1 shows a button before children exist, I_CHILDRENCALLBACK asks
 };
+static_assert(sizeof(void*) != 8 || sizeof(TreeNode) == 96, "a tree node is kept without padding");
 
 class TreeModel {
 public:
