@@ -674,9 +674,22 @@ void CorvexSimulator::SetStreamsPausedLocked(const std::string& deviceId, bool p
     }
 }
 
-SiteObject* CorvexSimulator::FindObjectLocked(const std::string& kind, const std::string& id)
+SiteObject* CorvexSimulator::FindObjectLocked(std::string_view kind, std::string_view id)
 {
-    auto it = objectIndex.find(Key(kind, id));
+    // The key put together on the stack when it fits, as every id of a site does.
+    std::array<char, 96> room;
+    std::string longer;
+    std::string_view key;
+    if (kind.size() + 1 + id.size() <= room.size()) {
+        std::memcpy(room.data(), kind.data(), kind.size());
+        room[kind.size()] = ' ';
+        std::memcpy(room.data() + kind.size() + 1, id.data(), id.size());
+        key = std::string_view(room.data(), kind.size() + 1 + id.size());
+    } else {
+        longer = Key(std::string(kind), std::string(id));
+        key = longer;
+    }
+    auto it = objectIndex.find(key);
     return it == objectIndex.end() ? nullptr : it->second;
 }
 

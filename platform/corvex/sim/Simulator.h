@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -289,7 +290,7 @@ private:
     void UpdateShownLocked(std::int32_t windowId);
     void RemoveStreamsLocked(const std::function<bool(const SimStream&)>& match,
                              std::vector<std::unique_ptr<SimStream>>& removed);
-    SiteObject* FindObjectLocked(const std::string& kind, const std::string& id);
+    SiteObject* FindObjectLocked(std::string_view kind, std::string_view id);
     const setvane::DeviceInfo* FindDeviceLocked(const std::string& deviceId) const;
     // The decoder's starting window count; online tells whether it is an on-line "NVD" device.
     int DecoderWindowsLocked(const std::string& decoderId, bool* online);
@@ -357,8 +358,13 @@ private:
     SiteBehaviour behaviour;
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
     // The same objects by key, for the look-ups the trees make of every device: rebuilt with
-    // objects, never kept across a change of it.
-    std::unordered_map<std::string, SiteObject*> objectIndex;
+    // objects, never kept across a change of it. Found by a view of the key, so that a look-up
+    // builds no string (the alarm centre asks about every cell of a large site).
+    struct ObjectKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, SiteObject*, ObjectKeyHash, std::equal_to<>> objectIndex;
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> playbacks;  // by window; not live streams
     // Slice windows holding the still of their slice's begin, and the zoom windows showing one.
