@@ -177,7 +177,6 @@ int CManageDlg::OnCreate(LPCREATESTRUCT cs)
     paneMenu.LoadMenu(IDR_PANE_MENU);
     screenMenu.LoadMenu(IDR_SCREEN_MENU);
     CreateScreenPopup(*this);
-    windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder);
     CreatePaneToolBar(*this);
     CreateRightTool(*this);
     CreateZoomWindow(*this);

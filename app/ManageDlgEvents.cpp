@@ -3,6 +3,7 @@
 #include "InitLanguage.h"
 #include "Translate.h"
 #include "ManageDlg.h"
+#include "ModulePath.h"
 #include "UserRights.h"
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
@@ -186,6 +187,10 @@ void CManageDlg::ShowWindowMenu()
     state.talkUnavailable = talk.state == kTalkOpening || (channel >= 0 && !MayTalkTo(deviceId));
     state.soundOn = channel >= 0 && context.IsSoundOpen(deviceId, channel, SOUND_LIVE);
     state.fullScreen = fullScreen.IsLayout();
+    // Made at the first right click: it keeps nothing between two, each showing is told all.
+    if (windowMenu.GetSafeHwnd() == nullptr &&
+        !windowMenu.Create(this, programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder))
+        return;
     windowMenu.ShowForPane(state, cursor);
 }
 

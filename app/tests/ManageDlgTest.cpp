@@ -2303,12 +2303,13 @@ TEST_F(ManageDlgSite, SelectWindowByNumberWidensTheLayoutToHoldThePane)
 namespace {
 
 // A right-click on a playing pane opens the skinned pane menu at the cursor, titled after the
-// pane; its close item closes the pane at once and hides the menu.
+// pane (the menu is made by the first); its close item closes the pane at once and hides the menu.
 TEST_F(ManageDlgSite, RightClickOpensThePaneMenuWhoseCloseItemClosesThePane)
 {
     Open(dialog->grid.GetWindowHandle(0), "1001", 0);
     Run(300);
     ASSERT_FALSE(Idle(0));
+    EXPECT_EQ(dialog->windowMenu.GetSafeHwnd(), nullptr);
     const POINT at = vela::automation::Session::CentreOf(PaneWindow(0));
     ui.RightClick(at);
     ui.Pump();

@@ -697,7 +697,7 @@ public:
     {
         CMenuDlg& menu = main.windowMenu;
         HWND pane = WindowFromId(main.GetWindowHandle(0));
-        if (pane == nullptr || menu.GetSafeHwnd() == nullptr)
+        if (pane == nullptr)
             return;
         ui.RightClick(pane);
         ui.Pump();
