@@ -563,24 +563,13 @@ private:
     void TranslateMenus();
     void ReadColours();
     void InsertColumns();
-    // What one walk over the listed sources has learnt of the source it is at: the alarm codes
-    // asked of the source as a whole, and those active on any of its channels. A source's rows
-    // follow one another, so one question per code spares a question per channel.
-    struct SourceActivity {
-        std::string id;
-        int sourceKind = 0;
-        unsigned asked = 0;
-        unsigned active = 0;
-    };
-    bool AnyChannelActive(const char* id, int code, int sourceKind, SourceActivity& activity);
-    void ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind,
-                       SourceActivity& activity);
+    void ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind);
     void SetCellImage(int row, int column, int image);
     void SetOnlineMark(tagDeviceInfoList& entry, int state, bool hostOnly);
     void SetOnlineMarks(const char* id, int state, bool hostOnly);
     void ShowZoneArmCell(tagDeviceInfoList& entry);
     void ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex);
-    void ApplyAlarmCellRules(tagDeviceInfoList& entry, SourceActivity& activity);
+    void ApplyAlarmCellRules(tagDeviceInfoList& entry);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
     CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);

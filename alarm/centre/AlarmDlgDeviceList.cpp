@@ -603,38 +603,18 @@ void CAlarmDlg::SetCellImage(int row, int column, int image)
     deviceInfoList.SetCellImage(row, column, image);
 }
 
-bool CAlarmDlg::AnyChannelActive(const char* id, int code, int sourceKind, SourceActivity& activity)
-{
-    if (activity.sourceKind != sourceKind || activity.id != id) {
-        activity.id = id;
-        activity.sourceKind = sourceKind;
-        activity.asked = 0;
-        activity.active = 0;
-    }
-    const unsigned bit = 1u << code;
-    if ((activity.asked & bit) == 0) {
-        activity.asked |= bit;
-        // A negative channel asks about every channel of the source at once.
-        if (Active(id, -1, code, sourceKind))
-            activity.active |= bit;
-    }
-    return (activity.active & bit) != 0;
-}
-
-void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind,
-                              SourceActivity& activity)
+void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind)
 {
     const CellImages images = ImagesOf(code);
     auto found = entry.cells.find(cellKey);
     tagSourceCell* cell = found != entry.cells.end() ? &found->second : nullptr;
-    const int channel = entry.kind == DEVINFO_IPC ? 0 : entry.channel;
-    if (AnyChannelActive(entry.id, code, sourceKind, activity) && Active(entry.id, channel, code, sourceKind)) {
+    if (Active(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, code, sourceKind)) {
         SetCellImage(row, column, images.alarm);
         if (cell != nullptr)
             cell->alarmState = 1;
         return;
     }
-    const bool armed = Armed(entry.id, channel, code, sourceKind) != 0;
+    const bool armed = Armed(entry.id, entry.kind == DEVINFO_IPC ? 0 : entry.channel, code, sourceKind) != 0;
     SetCellImage(row, column, armed ? images.armed : images.disarmed);
     if (cell != nullptr)
         cell->armState = armed ? 1 : 0;
@@ -642,23 +622,23 @@ void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int
 
 // The alarm cells of a source's row: a camera's own column, its channel's or input's, or an iDms
 // channel's arm states.
-void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry, SourceActivity& activity)
+void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
 {
     switch (entry.kind) {
     case DEVINFO_IPC:
-        ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1, activity);
-        ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1, activity);
-        ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1, activity);
+        ApplyCellRule(entry, entry.row + 1, 2, 1, kCellKeyLoss, 1);
+        ApplyCellRule(entry, entry.row + 2, 2, 4, kCellKeyCover, 1);
+        ApplyCellRule(entry, entry.row, 2, 3, kCellKeyMotion, 1);
         if (entry.channel == 1)
-            ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1, activity);
+            ApplyCellRule(entry, entry.row + 3, 2, 2, kCellKeyExternal, 1);
         break;
     case DEVINFO_CHANNEL:
-        ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1, activity);
-        ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1, activity);
-        ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1, activity);
+        ApplyCellRule(entry, entry.row + 1, entry.channel + 2, 1, kCellKeyLoss, 1);
+        ApplyCellRule(entry, entry.row + 2, entry.channel + 2, 4, kCellKeyCover, 1);
+        ApplyCellRule(entry, entry.row, entry.channel + 2, 3, kCellKeyMotion, 1);
         break;
     case DEVINFO_INPUT:
-        ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1, activity);
+        ApplyCellRule(entry, entry.row + 3, entry.channel + 2, 2, kCellKeyExternal, 1);
         break;
     case DEVINFO_IDMS_CHANNEL:
         // An iDms channel has no cells of its own in the list: only its arm states are kept.
@@ -703,7 +683,6 @@ void CAlarmDlg::FillDeviceInfoList()
     };
     // The members of a group follow their head, so one look-up serves the whole group.
     std::string lastId;
-    SourceActivity activity;
     bool lastHost = false;
     bool found = false;
     int nodeName = -1;
@@ -727,12 +706,12 @@ void CAlarmDlg::FillDeviceInfoList()
                 insertRow(entry.row + i, i == 0 ? nodeName : -1, camera && i == 2 ? cameraCover : labels[i],
                           i == 0 ? image : -1, entry.row);
             if (camera)
-                ApplyAlarmCellRules(entry, activity);
+                ApplyAlarmCellRules(entry);
             break;
         }
         case DEVINFO_CHANNEL:
         case DEVINFO_INPUT:
-            ApplyAlarmCellRules(entry, activity);
+            ApplyAlarmCellRules(entry);
             break;
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;
@@ -753,7 +732,7 @@ void CAlarmDlg::FillDeviceInfoList()
             break;
         }
         case DEVINFO_IDMS_CHANNEL:
-            ApplyAlarmCellRules(entry, activity);
+            ApplyAlarmCellRules(entry);
             break;
         default:
             break;

@@ -184,9 +184,8 @@ void CAlarmDlg::RefreshAllAlarmStates()
 
 void CAlarmDlg::DrawAlarmCells()
 {
-    SourceActivity activity;
     for (tagDeviceInfoList& entry : entries)
-        ApplyAlarmCellRules(entry, activity);
+        ApplyAlarmCellRules(entry);
     alarmCellsStale = false;
 }
 
