@@ -27,9 +27,18 @@ void SetDeviceText(LogicCommand& event, const std::string& id)
     CopyFixedText(event.deviceId, sizeof event.deviceId, id.c_str());
 }
 
+void PutKey(std::string& key, std::string_view kind, std::string_view id)
+{
+    key.assign(kind);
+    key += ' ';
+    key += id;
+}
+
 std::string Key(const std::string& kind, const std::string& id)
 {
-    return kind + " " + id;
+    std::string key;
+    PutKey(key, kind, id);
+    return key;
 }
 
 int StateEventCode(const std::string& kind)
@@ -676,20 +685,10 @@ void CorvexSimulator::SetStreamsPausedLocked(const std::string& deviceId, bool p
 
 SiteObject* CorvexSimulator::FindObjectLocked(std::string_view kind, std::string_view id)
 {
-    // The key put together on the stack when it fits, as every id of a site does.
-    std::array<char, 96> room;
-    std::string longer;
-    std::string_view key;
-    if (kind.size() + 1 + id.size() <= room.size()) {
-        std::memcpy(room.data(), kind.data(), kind.size());
-        room[kind.size()] = ' ';
-        std::memcpy(room.data() + kind.size() + 1, id.data(), id.size());
-        key = std::string_view(room.data(), kind.size() + 1 + id.size());
-    } else {
-        longer = Key(std::string(kind), std::string(id));
-        key = longer;
-    }
-    auto it = objectIndex.find(key);
+    // The key is put together in a buffer kept for it, which the lock guards: a look-up allocates
+    // nothing once the buffer has grown to the site's longest key.
+    PutKey(lookupKey, kind, id);
+    auto it = objectIndex.find(lookupKey);
     return it == objectIndex.end() ? nullptr : it->second;
 }
 

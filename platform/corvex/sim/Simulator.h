@@ -358,13 +358,10 @@ private:
     SiteBehaviour behaviour;
     std::map<std::string, SiteObject> objects;  // keyed "Kind id"
     // The same objects by key, for the look-ups the trees make of every device: rebuilt with
-    // objects, never kept across a change of it. Found by a view of the key, so that a look-up
-    // builds no string (the alarm centre asks about every cell of a large site).
-    struct ObjectKeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    std::unordered_map<std::string, SiteObject*, ObjectKeyHash, std::equal_to<>> objectIndex;
+    // objects, never kept across a change of it.
+    std::unordered_map<std::string, SiteObject*> objectIndex;
+    // Where a look-up puts its key together (the alarm centre asks about every cell of a large site).
+    std::string lookupKey;
     std::vector<std::unique_ptr<SimStream>> streams;  // in open order
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> playbacks;  // by window; not live streams
     // Slice windows holding the still of their slice's begin, and the zoom windows showing one.
