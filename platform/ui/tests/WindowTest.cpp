@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 using namespace testsupport;
@@ -239,7 +240,8 @@ private:
 
 // A desktop that shows the windows through a present queue, as the X backend does; its server
 // takes the pixels as soon as a drawing is done and reads them until told otherwise, so a paint
-// over them finds them lent.
+// over them finds them lent. It looks at the moment the test began: however long a loaded machine
+// takes over the paint, the server comes within the queue's hold for an open drawing.
 class PresentingBackend : public vela::ui::Backend {
 public:
     const char* Name() const override { return "presenting"; }
@@ -257,12 +259,13 @@ public:
     void WindowDrawn(HWND hwnd) override
     {
         queue.Drawn(hwnd);
-        for (auto& work : queue.Take([](HWND) { return true; }))
+        for (auto& work : queue.Take([](HWND) { return true; }, looksAt))
             if (work.frame)
                 presents.push_back(std::move(work));
     }
     void WindowDestroyed(HWND hwnd) override { queue.Destroy(hwnd); }
 
+    const std::chrono::steady_clock::time_point looksAt = std::chrono::steady_clock::now();
     int frames = 0;
     vela::ui::PresentQueue queue{[this](int width, int height) {
         ++frames;
