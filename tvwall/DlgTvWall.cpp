@@ -129,7 +129,8 @@ BOOL CDlgTvWall::OnInitDialog()
         ShowButton(kTvFirstPage + p, false);
     ApplyAlarmMode();
     RequestState();
-    SetTimer(kTvWallAlarmTimer, 120000, nullptr);
+    if (IsWindowVisible())
+        SetTimer(kTvWallAlarmTimer, 120000, nullptr);
     return TRUE;
 }
 
@@ -162,6 +163,15 @@ void CDlgTvWall::OnWindowPosChanged(WINDOWPOS* pos)
     CDialog::OnWindowPosChanged(pos);
     if (treeFill.Shown(pos))
         FillTree();
+    // The alarm mode and the decoder's state are looked at again only while someone can see them,
+    // and at once when the wall shows.
+    if (pos->flags & SWP_SHOWWINDOW) {
+        ApplyAlarmMode();
+        RequestState();
+        SetTimer(kTvWallAlarmTimer, 120000, nullptr);
+    } else if (pos->flags & SWP_HIDEWINDOW) {
+        KillTimer(kTvWallAlarmTimer);
+    }
 }
 
 LRESULT CDlgTvWall::OnDeviceListChanged(WPARAM, LPARAM)

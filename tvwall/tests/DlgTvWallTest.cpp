@@ -146,6 +146,33 @@ TEST_F(TvWallWindow, TheStateTimerTicksOnlyWhileAReadIsOwedAndADecoderIsSelected
     EXPECT_EQ(stateTicks.Count(), 2);
 }
 
+// Closed, the wall looks at nothing: neither the alarm mode nor the decoder's state. Shown again,
+// its buttons say at once what the engine's settings, changed meanwhile, say.
+TEST_F(TvWallWindow, ClosedTheWallRestsAndShownAgainItShowsTheAlarmModeAtOnce)
+{
+    AlarmGlobalList globals(2);
+    host.engine.SetGlobals(globals);
+    wall->ApplyAlarmMode();
+    ASSERT_TRUE(Visible(kTvStartAlarm));
+    ClickButton(kTvClose);
+    ASSERT_FALSE(wall->IsWindowVisible());
+
+    const vela::automation::TimerTicks alarmTicks(wall->GetSafeHwnd(), kTvWallAlarmTimer);
+    const vela::automation::TimerTicks stateTicks(wall->GetSafeHwnd(), kTvWallStateTimer);
+    for (tagAlarmGlobal& global : globals)
+        global.switchBits = 0x2;
+    host.engine.SetGlobals(globals);
+    ui.PumpUntil([] { return false; }, 250000, 1000);
+    EXPECT_EQ(alarmTicks.Count(), 0);
+    EXPECT_EQ(stateTicks.Count(), 0);
+
+    wall->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+    EXPECT_TRUE(Visible(kTvStopAlarm));
+    EXPECT_FALSE(Visible(kTvStartAlarm));
+    ui.PumpUntil([] { return false; }, 120100, 1000);
+    EXPECT_EQ(alarmTicks.Count(), 1) << "shown, the wall looks again every two minutes";
+}
+
 TEST_F(TvWallWindow, StartManualShowsTheTreeChannelAndTheDecoderStateTurnsTheButton)
 {
     Press(320 + 150, 75 + 10);  // window 2
