@@ -1,5 +1,6 @@
 #include "splash/Splash.h"
 
+#include "win/FontLibrary.h"
 #include "win/Gdi.h"
 #include "win/System.h"
 #include "win/User.h"
@@ -28,6 +29,9 @@ struct SplashState {
     HWND window = nullptr;
     HFONT font = nullptr;
     std::wstring text;
+    // The text waits for the fonts, which a thread of the start reads meanwhile: until they are
+    // ready the picture and the bar show without it, and the next step shows the text of then.
+    bool textWaiting = false;
     int progress = 0;
 };
 
@@ -150,13 +154,16 @@ void Paint(HWND hwnd)
         DrawProgress(dc, state);
     RECT textRect = TextRect(state);
     if (IntersectRect(&shown, &textRect, &area)) {
-        HGDIOBJ oldFont = state.font != nullptr ? SelectObject(dc, state.font) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kTextColor);
-        DrawText(dc, state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
-                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-        if (oldFont != nullptr)
-            SelectObject(dc, oldFont);
+        state.textWaiting = FontLibraryLoading();
+        if (!state.textWaiting) {
+            HGDIOBJ oldFont = state.font != nullptr ? SelectObject(dc, state.font) : nullptr;
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, kTextColor);
+            DrawText(dc, state.text.c_str(), static_cast<int>(state.text.size()), &textRect,
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            if (oldFont != nullptr)
+                SelectObject(dc, oldFont);
+        }
     }
     EndPaint(hwnd, &paint);
 }
@@ -198,6 +205,10 @@ void Refresh(const RECT* changed = nullptr)
     if (state.window == nullptr)
         return;
     InvalidateRect(state.window, changed, FALSE);
+    if (state.textWaiting && !FontLibraryLoading()) {
+        const RECT band = TextRect(state);
+        InvalidateRect(state.window, &band, FALSE);
+    }
     UpdateWindow(state.window);
     if (state.callback != nullptr)
         state.callback();
@@ -277,6 +288,7 @@ void CloseSplash()
         DeleteObject(state.font);
     state.font = nullptr;
     state.text.clear();
+    state.textWaiting = false;
     state.progress = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "splash/Splash.h"
 
+#include "win/FontLibrary.h"
 #include "win/Gdi.h"
 #include "win/System.h"
 #include "win/User.h"
@@ -222,6 +223,42 @@ TEST_F(SplashTest, StepsLeaveThePictureAWholePaintWouldShow)
         EXPECT_TRUE(cleared == ShownPixels(window)) << "an emptied text leaves nothing behind";
         CloseSplash();
     }
+}
+
+// While the start still reads the fonts the splash shows at once, without its text, which would
+// wait for them; the first step after they are ready shows the text of then.
+TEST_F(SplashTest, TheTextWaitsForTheFontsWithoutHoldingUpThePictureOrTheBar)
+{
+    HBITMAP picture = SolidBitmap(240, 140, kPicture);
+    ASSERT_EQ(SetSplashLogBmp(picture, 0, 0), 0);
+    DeleteObject(picture);
+    const int left = 240 / 12, fieldY = 140 - 35 - 7;
+    // The text band, above the bar's field.
+    auto textPixels = [](HWND window) {
+        const std::vector<COLORREF> pixels = ShownPixels(window);
+        int drawn = 0;
+        for (int y = 140 - 35 - 14 - 40; y < 140 - 35 - 14 - 4; ++y)
+            for (int x = 240 / 12; x < 240 - 240 / 12; ++x)
+                drawn += pixels[static_cast<std::size_t>(y) * 240 + x] != kPicture ? 1 : 0;
+        return drawn;
+    };
+    HWND window = nullptr;
+    {
+        FontLibraryLoadingHeld loading;
+        ASSERT_EQ(ShowSplash(), 0);
+        window = GetSplashWindow();
+        SetSplashText("Load Config");
+        SetSplashProgress(50);
+        EXPECT_EQ(textPixels(window), 0);
+        EXPECT_EQ(PixelOf(window, left + 2, fieldY), RGB(0x2F, 0x80, 0xED)) << "the bar does not wait";
+        EXPECT_STREQ(GetSplashText(), L"Load Config");
+    }
+    SetSplashProgress(10);
+    EXPECT_GT(textPixels(window), 0) << "the next step shows the text";
+    const std::vector<COLORREF> shown = ShownPixels(window);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_TRUE(shown == ShownPixels(window)) << "as a whole paint shows it";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gdi/Font.h"
 
+#include "win/FontLibrary.h"
 #include "win/Utf.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -445,9 +447,25 @@ FontFace& FaceOf(FontObject& font)
 
 } // namespace vela::ui
 
+namespace {
+// The font thread while it reads, and the tests that hold it so.
+std::atomic<int> fontLibraryReaders{0};
+}  // namespace
+
 void StartFontLibrary()
 {
     static vela::ui::FontLibraryStart start;
-    if (!start.thread.joinable())
-        start.thread = std::thread([] { vela::ui::Lib(); });
+    if (start.thread.joinable())
+        return;
+    ++fontLibraryReaders;
+    start.thread = std::thread([] {
+        vela::ui::Lib();
+        --fontLibraryReaders;
+    });
 }
+
+bool FontLibraryLoading() { return fontLibraryReaders > 0; }
+
+FontLibraryLoadingHeld::FontLibraryLoadingHeld() { ++fontLibraryReaders; }
+
+FontLibraryLoadingHeld::~FontLibraryLoadingHeld() { --fontLibraryReaders; }

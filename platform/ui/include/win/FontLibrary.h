@@ -1,0 +1,16 @@
+#pragma once
+
+// Platform only: whether the font libraries StartFontLibrary (win/Gdi.h) started are still being
+// read, so that a text drawn now would wait for them. False when they were never started (the
+// first text reads them itself) and once they are ready.
+bool FontLibraryLoading();
+
+// Platform only, for tests: while one lives, FontLibraryLoading answers true, as it does while the
+// start reads the fonts.
+class FontLibraryLoadingHeld {
+public:
+    FontLibraryLoadingHeld();
+    ~FontLibraryLoadingHeld();
+    FontLibraryLoadingHeld(const FontLibraryLoadingHeld&) = delete;
+    FontLibraryLoadingHeld& operator=(const FontLibraryLoadingHeld&) = delete;
+};
