@@ -238,6 +238,64 @@ bool InsertLogRow(Statement& statement, const tagLogData& row)
     return done;
 }
 
+// The tables of the current schema, inside the caller's transaction. An older database keeps its
+// rows: the tables are the same, only indexes were added.
+bool CreateTables(sqlite3* db, int version)
+{
+    for (const char* sql : kCreateTables)
+        if (!Execute(db, sql))
+            return false;
+    return version >= kSchemaVersion || Execute(db, "PRAGMA user_version = 2");
+}
+
+// Waits until what was written to the file is on the disk.
+bool Flush(const std::string& path)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool flushed = ::fsync(file) == 0;
+    ::close(file);
+    return flushed;
+}
+
+// A new store is made whole under a name of its own and then takes the place of the empty file:
+// made in place, SQLite waits for the disk seven times (the empty file turned into a write-ahead
+// log through a rollback journal, then the tables' commit), the longest wait of a first start;
+// made aside it is written without waiting, flushed once and renamed. A crash meanwhile leaves the
+// empty file under the store's name, made in place at the next start, and at most a partial file
+// under the other name, which that start replaces. The rename itself reaches the disk with the
+// folder's next flush, which the store's first write-ahead log makes; lost before, it leaves the
+// empty file too.
+bool MakeNewStore(const std::string& native)
+{
+    const std::size_t slash = native.find_last_of('/');
+    const std::string folder = native.substr(0, slash + 1);
+    const std::string staged = folder + "." + native.substr(slash + 1) + ".new";
+    auto removeStaged = [&staged] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlink((staged + suffix).c_str());
+    };
+    removeStaged();
+    const int created = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created < 0)
+        return false;
+    ::close(created);
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open_v2(staged.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                Execute(db, "PRAGMA synchronous = OFF") && Execute(db, "PRAGMA journal_mode = WAL");
+    if (made) {
+        Transaction transaction(db);
+        made = transaction.Open() && CreateTables(db, 0) && transaction.Commit();
+    }
+    // Closing the only connection moves the log into the file and removes it.
+    made = sqlite3_close(db) == SQLITE_OK && made;
+    made = made && Flush(staged) && ::rename(staged.c_str(), native.c_str()) == 0;
+    if (!made)
+        removeStaged();
+    return made;
+}
+
 } // namespace
 
 int vela_SQLite_Initialize()
@@ -264,8 +322,11 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
     // The store holds logins: a new file is the owner's alone, and SQLite gives its journal files
     // the database file's permissions.
     const int created = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (created >= 0)
+    if (created >= 0) {
         ::close(created);
+        // When that fails the empty file is made a store below, in place.
+        MakeNewStore(native);
+    }
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
@@ -348,11 +409,7 @@ int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
     Transaction transaction(handle->db);
     if (!transaction.Open())
         return Written(*handle, kFailed);
-    for (const char* sql : kCreateTables)
-        if (!Execute(handle->db, sql))
-            return kFailed;
-    // An older database keeps its rows: the tables are the same, only indexes were added.
-    if (version < kSchemaVersion && !Execute(handle->db, "PRAGMA user_version = 2"))
+    if (!CreateTables(handle->db, version))
         return kFailed;
     return transaction.Commit() ? 0 : kFailed;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -252,6 +253,32 @@ public:
 };
 
 }  // namespace
+
+// A new store comes whole from the connection, made under a name of its own and renamed into
+// place; what an interrupted start left under that name is replaced, and nothing stays beside it.
+TEST_F(OVSSQLiteTest, ANewStoreIsMadeWholeAsideAndTakesItsPlace)
+{
+    const std::string fresh = (folder / "fresh" / "VSoft_Sqlite.db").string();
+    std::filesystem::create_directories(folder / "fresh");
+    for (const char* leftover : {".VSoft_Sqlite.db.new", ".VSoft_Sqlite.db.new-wal"})
+        std::ofstream(folder / "fresh" / leftover) << "half a store";
+    VELA_SQLITE_HANDLE other = nullptr;
+    ASSERT_EQ(vela_SQLite_Connect(fresh.c_str(), &other), 0);
+    {
+        RawDatabase raw(fresh);
+        EXPECT_EQ(raw.Single("PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(raw.Single("PRAGMA user_version"), "2");
+        EXPECT_EQ(raw.Single("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                             "('local_config', 'last_login', 'operation_log')"),
+                  "3");
+    }
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "fresh"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".VSoft_Sqlite.db.new", 0), std::string::npos) << entry.path();
+    EXPECT_EQ(vela_SQLite_CreateTab(other), 0);
+    EXPECT_EQ(vela_SQLite_DisConnect(other), 0);
+}
 
 TEST_F(OVSSQLiteTest, BatchStoresEveryRowOrNone)
 {
