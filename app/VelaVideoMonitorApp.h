@@ -153,7 +153,8 @@ public:
     std::unique_ptr<CLogDlg> logDialog;
     // What the serial keyboard's keys reach; its commands run in the log window.
     std::unique_ptr<CAppBoardHost> boardHost;
-    HWND logWindow = nullptr;
+    // Posted to by the serial reader and the library's threads.
+    std::atomic<HWND> logWindow{nullptr};
     // The local settings dialog, made on its first showing.
     std::unique_ptr<CAppLocalSetHost> localSetHost;
     std::unique_ptr<CLocalSetDlg> localSetDialog;

@@ -101,6 +101,7 @@ ON_CBN_DROPDOWN(IDC_LOG_TYPE_COMBO, &CLogDlg::OnDropDownTypeCombo)
 ON_CBN_DROPDOWN(IDC_LOG_USER_COMBO, &CLogDlg::OnDropDownUserCombo)
 ON_MESSAGE(WM_BOARD_DATA, &CLogDlg::OnBoardData)
 ON_MESSAGE(WM_BOARD_IDLE, &CLogDlg::OnBoardIdle)
+ON_MESSAGE(WM_LOG_TEXTS_QUEUED, &CLogDlg::OnLogTextsQueued)
 END_MESSAGE_MAP()
 
 CLogDlg::CLogDlg(ILogHost& host) : host(host), parser(host), picker(std::make_unique<CLogTreeDlg>(*this, host))
@@ -167,7 +168,7 @@ BOOL CLogDlg::OnInitDialog()
         picker->ShowWindow(SW_HIDE);
     for (const Anchor& anchor : kAnchors)
         AnchorChild(GetDlgItem(anchor.id), anchor.left, anchor.top, anchor.right, anchor.bottom);
-    SetTimer(kDrainTimer, 1000, nullptr);
+    KeepDraining();
     return TRUE;
 }
 
@@ -177,10 +178,30 @@ void CLogDlg::OnSize(UINT type, int cx, int cy)
     RepositionChildren();
 }
 
+void CLogDlg::KeepDraining()
+{
+    if (draining || GetSafeHwnd() == nullptr)
+        return;
+    SetTimer(kDrainTimer, 1000, nullptr);
+    draining = true;
+}
+
+// The drain comes a second after the wake, not at once: a text seldom comes alone, and the
+// ones that follow it go into the database with it.
+LRESULT CLogDlg::OnLogTextsQueued(WPARAM, LPARAM)
+{
+    KeepDraining();
+    return 0;
+}
+
 void CLogDlg::OnTimer(UINT_PTR id)
 {
-    if (GetSafeHwnd() != nullptr && host.IsLoggedIn() && host.IsOrganizationReady())
-        ProcessLogQueue();
+    // Texts wait for the login and the organisation; then they go ten a second until none is left,
+    // and the window rests until the next one is queued.
+    if (id == kDrainTimer && host.IsLoggedIn() && host.IsOrganizationReady() && !ProcessLogQueue()) {
+        KillTimer(kDrainTimer);
+        draining = false;
+    }
     CDialog::OnTimer(id);
 }
 

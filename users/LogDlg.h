@@ -36,8 +36,10 @@ public:
     // Creates the window hidden, owned by the given window.
     BOOL Create(CWnd* owner);
 
-    // One drain step of the record queue (the timer's, and once at exit for the closing entry).
-    void ProcessLogQueue();
+    // One drain step of the record queue (the timer's, and once at exit for the closing entry);
+    // true while something is left for the next: texts beyond the step's share, or rows and
+    // records the database did not take.
+    bool ProcessLogQueue();
     // Parses one record and stores its row; false when it names an unknown object.
     bool ParseLogText(std::string_view text);
     void StoreLogData(const LogRow& row, bool final);
@@ -85,6 +87,7 @@ protected:
     afx_msg void OnDropDownUserCombo();
     afx_msg LRESULT OnBoardData(WPARAM, LPARAM);
     afx_msg LRESULT OnBoardIdle(WPARAM, LPARAM);
+    afx_msg LRESULT OnLogTextsQueued(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -97,12 +100,16 @@ private:
     void ResetPickers();
     void FitDropDownWidth(CComboBox& combo);
     void ShowDeviceFilterText();
+    void KeepDraining();
 
     ILogHost& host;
     CLogRecordParser parser;
     // Rows the database did not take, oldest first: stored before newer ones at the next drain.
     std::vector<tagLogData> unsaved;
     bool toldStoreFailing = false;
+    // The drain timer runs: from the window's making, and from a text queued or a row not taken,
+    // until a drain after the login leaves nothing.
+    bool draining = false;
     std::wstring loginServer;
     std::wstring loginUser;
 

@@ -19,7 +19,7 @@ constexpr ULONGLONG kDisconnectWaitMs = 5000;
 
 }  // namespace
 
-void CLogDlg::ProcessLogQueue()
+bool CLogDlg::ProcessLogQueue()
 {
     const bool closing = host.IsClosing();
     // At shut-down every text still queued is stored before the closing entry, not lost.
@@ -42,8 +42,11 @@ void CLogDlg::ProcessLogQueue()
     if (!closing)
         host.StoreWaitingRecords(false);
     StoreRows(rows);
-    if (closing)
+    if (closing) {
         StoreClosingEntry();
+        return false;
+    }
+    return texts.size() >= kDrainLimit || !unsaved.empty() || host.RecordsWaiting();
 }
 
 bool CLogDlg::ParseLogText(std::string_view text)
@@ -93,7 +96,9 @@ void CLogDlg::StoreLogData(const LogRow& row, bool final)
     unsaved.push_back(BuildLogData(row, loginUser, host.GetLanguageId()));
     if (vela_SQLite_AddLogDataBatch(database, unsaved.data(), static_cast<int>(unsaved.size())) >= 0) {
         unsaved.clear();
-    } else if (final) {
+    } else if (!final) {
+        KeepDraining();
+    } else {
         std::fprintf(stderr, "OVS200: %zu log entries could not be stored: the local database cannot be written\n",
                      unsaved.size());
     }

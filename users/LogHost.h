@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// WM_USER + 323: a library log text entered the empty queue; the log window drains it.
+constexpr UINT WM_LOG_TEXTS_QUEUED = 0x0400 + 323;
+
 class COrganizationCache;
 class CImageList;
 class CWnd;
@@ -63,6 +66,7 @@ public:
     // Records of the program's own that the database did not take: tried again with every drain,
     // and a last time (the argument true) before the closing entry ends the database's use.
     virtual void StoreWaitingRecords(bool) {}
+    virtual bool RecordsWaiting() { return false; }
 
     // Takes at most `limit` queued log texts from the head of the queue, oldest first.
     virtual std::vector<std::string> TakeLogTexts(std::size_t limit) = 0;

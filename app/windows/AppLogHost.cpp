@@ -137,6 +137,11 @@ void CAppLogHost::StoreWaitingRecords(bool last)
         std::fprintf(stderr, "OVS200: the last login could not be stored: the local database cannot be written\n");
 }
 
+bool CAppLogHost::RecordsWaiting()
+{
+    return app.unstoredLoginRecord.has_value();
+}
+
 std::vector<std::string> CAppLogHost::TakeLogTexts(std::size_t limit)
 {
     std::vector<std::string> texts;

@@ -31,6 +31,7 @@ public:
     bool DatabaseNoticeArrived() override;
     void TellLogStoreFailing(const std::wstring& text) override;
     void StoreWaitingRecords(bool last) override;
+    bool RecordsWaiting() override;
     std::vector<std::string> TakeLogTexts(std::size_t limit) override;
     void StartOwnProgram() override;
     CImageList* DeviceIcons() override;

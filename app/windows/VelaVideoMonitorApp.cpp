@@ -818,8 +818,12 @@ void CVelaVideoMonitorApp::OnCorvexLogText(const char* text)
         return;
     const std::string bounded(text, strnlen(text, kLogTextMax));
     EnterCriticalSection(&logLock);
+    // The window drains until the queue is empty: only the first text after that wakes it.
+    const bool first = logTexts.empty();
     logTexts.emplace_back(Utf8ToWide(bounded).c_str());
     LeaveCriticalSection(&logLock);
+    if (const HWND window = logWindow; first && window != nullptr)
+        ::PostMessageW(window, WM_LOG_TEXTS_QUEUED, 0, 0);
 }
 
 std::vector<std::vector<BYTE>> CVelaVideoMonitorApp::TakeBoardFrames()

@@ -27,14 +27,17 @@ protected:
         PlatformClock::SetVirtual(1395415800000LL);  // 2014-03-21 15:30:00
         ASSERT_TRUE(host.OpenDatabase());
         ASSERT_TRUE(dialog.Create(nullptr));
+        host.logWindow = dialog.GetSafeHwnd();
     }
     void TearDown() override
     {
         dialog.DestroyWindow();
         PlatformClock::SetReal();
     }
+    // A second: what was posted is handled at once, as on an idle GUI thread, then time moves.
     void Tick()
     {
+        ui.Pump();
         PlatformClock::Advance(1000);
         ui.Pump();
     }
@@ -61,7 +64,7 @@ protected:
 TEST_F(LogIntakeTest, EachTickStoresAtMostTenRecordsInArrivalOrder)
 {
     for (int i = 1; i <= 25; ++i)
-        host.queue.push_back(Record(i));
+        host.Queue(Record(i));
     const std::size_t expected[] = {10, 20, 25, 25};
     for (std::size_t stored : expected) {
         Tick();
@@ -80,8 +83,8 @@ TEST_F(LogIntakeTest, EachTickStoresAtMostTenRecordsInArrivalOrder)
 
 TEST_F(LogIntakeTest, NothingIsStoredBeforeLoginAndTheOrganisation)
 {
-    host.queue.push_back(Record(1));
-    host.queue.push_back(Record(2));
+    host.Queue(Record(1));
+    host.Queue(Record(2));
     host.loggedIn = false;
     Tick();
     host.loggedIn = true;
@@ -98,18 +101,18 @@ TEST_F(LogIntakeTest, NothingIsStoredBeforeLoginAndTheOrganisation)
 TEST_F(LogIntakeTest, RecordOfAnUnknownDeviceIsStoredAndKeptInTheUsersErrorFile)
 {
     const std::string text = "Time=20140321_153000\nOp=RealPlay_Start\nDevId=\xe6\x9c\xaa\xff-7\nChl=1\r\n";
-    host.queue.push_back(text);
+    host.Queue(text);
     Tick();
     ASSERT_EQ(host.StoredRows().size(), 1u);
     EXPECT_STREQ(host.StoredRows()[0].details, "Device\xef\xbc\x9aNothing Channel\xef\xbc\x9aNothing");
     EXPECT_EQ(ErrorFile(), text + "\r\n10.0.0.5admin\r\n");
-    host.queue.push_back(text);
+    host.Queue(text);
     Tick();
     EXPECT_EQ(ErrorFile(), text + "\r\n10.0.0.5admin\r\n" + text + "\r\n10.0.0.5admin\r\n");
 
     // A user name cannot send the file out of the log folder.
     host.login.userName = L"../evil";
-    host.queue.push_back(text);
+    host.Queue(text);
     Tick();
     EXPECT_TRUE(std::filesystem::exists(host.folder / "log" / ".._evil" / "error.txt"));
     EXPECT_FALSE(std::filesystem::exists(host.folder / "evil"));
@@ -117,8 +120,8 @@ TEST_F(LogIntakeTest, RecordOfAnUnknownDeviceIsStoredAndKeptInTheUsersErrorFile)
 
 TEST_F(LogIntakeTest, ClosingEntryStoresWhatIsQueuedThenClosesTheDatabaseAndRestartsOnce)
 {
-    host.queue.push_back(Record(1));
-    host.queue.push_back("Text=no operation line");
+    host.Queue(Record(1));
+    host.Queue("Text=no operation line");
     host.closing = true;
     host.restart = true;
     dialog.ProcessLogQueue();
@@ -149,7 +152,7 @@ TEST_F(LogIntakeTest, ClosingEntryStoresWhatIsQueuedThenClosesTheDatabaseAndRest
     vela_SQLite_DisConnect(host.database);
     host.ForgetDatabase();
     host.restart = true;
-    host.queue.push_back(Record(2));
+    host.Queue(Record(2));
     dialog.ProcessLogQueue();
     EXPECT_EQ(host.restarts, 1);
     EXPECT_TRUE(host.restart);
@@ -157,7 +160,7 @@ TEST_F(LogIntakeTest, ClosingEntryStoresWhatIsQueuedThenClosesTheDatabaseAndRest
 
 TEST_F(LogIntakeTest, ShutDownDropsOperationsOnceTheContextIsGone)
 {
-    host.queue.push_back(Record(1));
+    host.Queue(Record(1));
     host.contextGone = true;
     host.closing = true;
     dialog.ProcessLogQueue();
@@ -203,15 +206,15 @@ TEST_F(LogIntakeTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFr
     ASSERT_EQ(sqlite3_open((host.folder / "VSoft_Sqlite.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     for (int i = 1; i <= 3; ++i)
-        host.queue.push_back(Record(i));
+        host.Queue(Record(i));
     Tick();
-    host.queue.push_back(Record(4));
+    host.Queue(Record(4));
     Tick();
     EXPECT_EQ(host.storeFailures.size(), 1u) << "told once while it lasts";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
-    host.queue.push_back(Record(5));
+    host.Queue(Record(5));
     Tick();
     const std::vector<tagLogData> rows = host.StoredRows();
     ASSERT_EQ(rows.size(), 5u) << "nothing lost";
@@ -220,4 +223,38 @@ TEST_F(LogIntakeTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFr
                   std::string::npos)
             << i;
     EXPECT_EQ(host.storeFailures.size(), 1u);
+}
+
+// With nothing queued the log window rests; the next text wakes it, and it rests again once the
+// queue is empty. Rows the database did not take keep it going, without a new text, until stored.
+TEST_F(LogIntakeTest, TheDrainRestsWhileNothingWaitsAndWakesForTheNextText)
+{
+    Tick();
+    const vela::automation::TimerTicks drains(dialog.GetSafeHwnd(), 1);  // the drain's timer
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    EXPECT_EQ(drains.Count(), 0) << "nothing queued, nothing done";
+
+    for (int i = 1; i <= 12; ++i)
+        host.Queue(Record(i));
+    Tick();
+    EXPECT_EQ(host.StoredRows().size(), 10u);
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    EXPECT_EQ(host.StoredRows().size(), 12u);
+    EXPECT_EQ(drains.Count(), 2) << "ten a drain, then rest";
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((host.folder / "VSoft_Sqlite.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    host.Queue(Record(13));
+    Tick();
+    Tick();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    Tick();
+    EXPECT_EQ(host.StoredRows().size(), 13u) << "stored once the database is free";
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    EXPECT_EQ(drains.Count(), 5);
 }

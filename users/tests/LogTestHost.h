@@ -19,6 +19,7 @@
 #include "devices/tests/FakeOrgLibrary.h"
 #include "ovssqlite/OVSSQLite.h"
 #include "users/LogHost.h"
+#include "win/User.h"
 #include "win/Utf.h"
 
 class LogTestHost : public ILogHost {
@@ -152,6 +153,16 @@ public:
     std::map<LogVideoGrid, std::map<int, int>> grids;
     VELA_SQLITE_HANDLE database = nullptr;
     std::deque<std::string> queue;
+    // Queues a library text as the application does: the first into an empty queue wakes the
+    // log window, when there is one.
+    void Queue(std::string text)
+    {
+        const bool first = queue.empty();
+        queue.push_back(std::move(text));
+        if (first && logWindow != nullptr)
+            ::PostMessageW(logWindow, WM_LOG_TEXTS_QUEUED, 0, 0);
+    }
+    HWND logWindow = nullptr;
     LoginIdentity login{L"10.0.0.5", L"admin"};
     int language = 2;
     int logCount = 500;

@@ -9,7 +9,10 @@
 #include "../../tests/FakeCorvex.h"
 #include "../../tests/TempFolder.h"
 
+#include "automation/Automation.h"
 #include "ovssqlite/OVSSQLite.h"
+#include "users/LogDlg.h"
+#include "win/Time.h"
 #include "win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +79,51 @@ TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
     EXPECT_EQ(rows[0].type, 1);
     EXPECT_EQ(rows[0].objectKind, 0);
     vela_SQLite_DisConnect(database);
+}
+
+// The log window rests while nothing is queued: the library's next text wakes it, and the text
+// is in the database at the next drain.
+TEST(AppLog, ATextQueuedWhileTheLogWindowRestsIsStoredAtTheNextDrain)
+{
+    PlatformClock::SetTimeZone("UTC");
+    PlatformClock::SetVirtual(1395415800000LL);  // 2014-03-21 15:30:00
+    FakeCorvex corvex;
+    TempFolder folder;
+    CCoreContext context{FakeCorvexLibrary::For(&corvex)};
+    CVelaVideoMonitorApp app;
+    app.coreContext = &context;
+    ASSERT_TRUE(app.OpenLocalDatabase(folder.Path()));
+    ASSERT_TRUE(app.logDialog->Create(nullptr));
+    app.logWindow = app.logDialog->GetSafeHwnd();
+    app.loggedIn = true;
+    app.organizationReady = true;
+    vela::automation::Session ui;
+    auto second = [&] {
+        ui.Pump();
+        PlatformClock::Advance(1000);
+        ui.Pump();
+    };
+    auto stored = [&] {
+        tagLogData query;
+        std::memset(&query, 0, sizeof(query));
+        tagLogData rows[4];
+        return vela_SQLite_SelectLogData(app.database, &query, 4, rows);
+    };
+    second();
+    const vela::automation::TimerTicks drains(app.logWindow, 1);  // the drain's timer
+    for (int i = 0; i < 5; ++i)
+        second();
+    EXPECT_EQ(drains.Count(), 0) << "nothing queued, nothing done";
+
+    app.OnCorvexLogText("Time=20140321_153006\nOp=CMS_Login\nRet=0\n");
+    second();
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(drains.Count(), 1);
+
+    app.logDialog->DestroyWindow();
+    app.logWindow = nullptr;
+    app.coreContext = nullptr;
+    PlatformClock::SetReal();
 }
 
 }  // namespace
