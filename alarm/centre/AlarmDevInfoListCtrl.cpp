@@ -104,17 +104,39 @@ void CAlarmDevInfoListCtrl::ShowRows()
         SetItemCount(shownRows);
 }
 
-void CAlarmDevInfoListCtrl::SetCellImage(int row, int column, int image)
+std::int8_t* CAlarmDevInfoListCtrl::Cell(int row, int column)
 {
     if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= kColumns)
+        return nullptr;
+    return &rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)];
+}
+
+void CAlarmDevInfoListCtrl::SetCellImage(int row, int column, int image)
+{
+    std::int8_t* cell = Cell(row, column);
+    if (cell == nullptr)
         return;
-    std::int8_t& cell = rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)];
     const auto value = static_cast<std::int8_t>(std::clamp(image, -1, 127));
-    if (cell == value)
+    if (*cell == value)
         return;
-    cell = value;
-    if (row < shownRows && GetSafeHwnd() != nullptr)
+    // A cell still to ask about has not been drawn since it was marked, nor read: in view it is
+    // drawn already with what it is given now.
+    const bool drawn = *cell != kToAsk;
+    *cell = value;
+    if (drawn && row < shownRows && GetSafeHwnd() != nullptr)
         RedrawItems(row, row);
+}
+
+void CAlarmDevInfoListCtrl::MarkCellToAsk(int row, int column)
+{
+    if (std::int8_t* cell = Cell(row, column))
+        *cell = kToAsk;
+}
+
+bool CAlarmDevInfoListCtrl::IsCellToAsk(int row, int column) const
+{
+    return row >= 0 && row < static_cast<int>(rows.size()) && column >= 0 && column < kColumns &&
+           rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)] == kToAsk;
 }
 
 void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
@@ -123,7 +145,18 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
     if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()))
         return;
-    const Row& row = rows[static_cast<std::size_t>(item.iItem)];
+    const auto index = static_cast<std::size_t>(item.iItem);
+    const bool cell = item.iSubItem >= 0 && item.iSubItem < kColumns;
+    if ((item.mask & LVIF_IMAGE) && cell && rows[index].images[static_cast<std::size_t>(item.iSubItem)] == kToAsk) {
+        if (askCells)
+            askCells(rows[index].group);
+        // The owner sets images only; a cell it could not answer shows none.
+        if (std::int8_t* image = Cell(item.iItem, item.iSubItem); image != nullptr && *image == kToAsk)
+            *image = -1;
+    }
+    if (item.iItem >= static_cast<int>(rows.size()))
+        return;
+    const Row& row = rows[index];
     if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
         const int text = item.iSubItem == 0 ? row.name : item.iSubItem == 1 ? row.type : -1;
         const wchar_t* value = text >= 0 ? texts[static_cast<std::size_t>(text)].GetString() : L"";
@@ -131,8 +164,7 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
         item.pszText[item.cchTextMax - 1] = L'\0';
     }
     if (item.mask & LVIF_IMAGE)
-        item.iImage =
-            item.iSubItem >= 0 && item.iSubItem < kColumns ? row.images[static_cast<std::size_t>(item.iSubItem)] : -1;
+        item.iImage = cell ? row.images[static_cast<std::size_t>(item.iSubItem)] : -1;
     if (item.mask & LVIF_PARAM)
         item.lParam = row.group;
 }

@@ -4,13 +4,15 @@
 // mouse as a tool tip, asking its parent for the text.
 //
 // A large site lists tens of thousands of rows: the list (owner data) keeps them here, a few bytes
-// each, and draws only the rows in view from them.
+// each, and draws only the rows in view from them. An alarm cell's image may be left to be asked
+// for: the owner is asked for the cells of a group when one of them is first drawn or read.
 
 #include "mfc/AfxWin.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CAlarmDevInfoListCtrl : public CListCtrl {
@@ -37,6 +39,13 @@ public:
     void ShowRows();
     // A cell's image; a row or column the list does not have is refused. Drawn again when in view.
     void SetCellImage(int row, int column, int image);
+    // A cell whose image the owner gives when the cell is first drawn or read (askCells), unless
+    // SetCellImage gave one before. Not drawn again: the owner invalidates what it marks in view.
+    void MarkCellToAsk(int row, int column);
+    bool IsCellToAsk(int row, int column) const;
+    // Called with the first row of a group that has a cell to ask about; the owner sets the images
+    // of the group's cells still to ask. A cell it leaves so shows no image.
+    std::function<void(int group)> askCells;
 
 protected:
     afx_msg void OnGetDisplayInfo(NMHDR* header, LRESULT* result);
@@ -48,6 +57,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    static constexpr std::int8_t kToAsk = -2;
+    std::int8_t* Cell(int row, int column);
+
     CToolTipCtrl toolTip;
     CString tipText;
     struct Row {

@@ -225,6 +225,7 @@ BOOL CAlarmDlg::OnInitDialog()
     deviceInfoList.SetImageList(&deviceInfoImages, LVSIL_SMALL);
     deviceInfoList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
     deviceInfoList.cellTip = [this](int row, int column) { return GetDeviceInfoCellTip(row, column); };
+    deviceInfoList.askCells = [this](int group) { AskGroupCells(group); };
 
     listsMenu.LoadMenu(IDM_ALARM_LISTS);
     ReadColours();

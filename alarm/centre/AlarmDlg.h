@@ -570,6 +570,14 @@ private:
     void ShowZoneArmCell(tagDeviceInfoList& entry);
     void ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex);
     void ApplyAlarmCellRules(tagDeviceInfoList& entry);
+    // The device logic is asked for the alarm cells of the rows drawn, not of every row listed: a
+    // fill and a redraw of every cell mark the cells, and the list asks for a group's cells when
+    // one of them is first drawn or read.
+    enum class CellPass { Ask, Mark, AskMarked };
+    CellPass cellPass = CellPass::Ask;
+    // Whether the current pass asks the device logic for this cell (marking it when it does not).
+    bool CellWanted(int row, int column);
+    void AskGroupCells(int group);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
     CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);

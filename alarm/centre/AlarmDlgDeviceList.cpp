@@ -603,8 +603,23 @@ void CAlarmDlg::SetCellImage(int row, int column, int image)
     deviceInfoList.SetCellImage(row, column, image);
 }
 
+bool CAlarmDlg::CellWanted(int row, int column)
+{
+    switch (cellPass) {
+    case CellPass::Mark:
+        deviceInfoList.MarkCellToAsk(row, column);
+        return false;
+    case CellPass::AskMarked:
+        return deviceInfoList.IsCellToAsk(row, column);
+    default:
+        return true;
+    }
+}
+
 void CAlarmDlg::ApplyCellRule(tagDeviceInfoList& entry, int row, int column, int code, int cellKey, int sourceKind)
 {
+    if (!CellWanted(row, column))
+        return;
     const CellImages images = ImagesOf(code);
     auto found = entry.cells.find(cellKey);
     tagSourceCell* cell = found != entry.cells.end() ? &found->second : nullptr;
@@ -650,6 +665,25 @@ void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
     }
 }
 
+void CAlarmDlg::AskGroupCells(int group)
+{
+    // The entries are in row order, a group's entries together.
+    const auto first = std::lower_bound(entries.begin(), entries.end(), group,
+                                        [](const tagDeviceInfoList& entry, int row) { return entry.row < row; });
+    const auto last = std::upper_bound(first, entries.end(), group,
+                                       [](int row, const tagDeviceInfoList& entry) { return row < entry.row; });
+    cellPass = CellPass::AskMarked;
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->kind == DEVINFO_ZONE) {
+            ShowZoneArmCell(*entry);
+            ShowZoneBypassCell(*entry, host.Corvex());
+        } else if (entry->kind != DEVINFO_IDMS_CHANNEL) {
+            ApplyAlarmCellRules(*entry);
+        }
+    }
+    cellPass = CellPass::Ask;
+}
+
 void CAlarmDlg::FillDeviceInfoList()
 {
     COrganizationCache* cache = host.OrganizationCache();
@@ -686,6 +720,7 @@ void CAlarmDlg::FillDeviceInfoList()
     bool lastHost = false;
     bool found = false;
     int nodeName = -1;
+    cellPass = CellPass::Mark;
     for (tagDeviceInfoList& entry : entries) {
         const bool hostEntry = entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE;
         if (lastId != entry.id || lastHost != hostEntry || !found) {
@@ -738,6 +773,7 @@ void CAlarmDlg::FillDeviceInfoList()
             break;
         }
     }
+    cellPass = CellPass::Ask;
     deviceInfoList.ShowRows();
     deviceInfoList.SendMessage(WM_SETREDRAW, TRUE);
     deviceInfoList.Invalidate(TRUE);

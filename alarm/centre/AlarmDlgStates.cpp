@@ -135,6 +135,8 @@ void CAlarmDlg::ShowZoneArmCell(tagDeviceInfoList& entry)
     const int z = entry.channel;
     const int column = z % 32 + 2;
     const int armRow = entry.row + 2 * (z / 32);
+    if (!CellWanted(armRow, column))
+        return;
     tagSourceCell& cell = entry.cells[kCellKeyZone];
     if (Active(entry.id, z, 2, 2)) {
         SetCellImage(armRow, column, 4);
@@ -149,10 +151,14 @@ void CAlarmDlg::ShowZoneArmCell(tagDeviceInfoList& entry)
 void CAlarmDlg::ShowZoneBypassCell(const tagDeviceInfoList& entry, ICorvex* corvex)
 {
     const int z = entry.channel;
+    const int row = entry.row + 2 * (z / 32) + 1;
+    const int column = z % 32 + 2;
+    if (!CellWanted(row, column))
+        return;
     BYTE bypassed = 0;
     if (corvex != nullptr)
         corvex->GetAlarmHostArmed(entry.id, z, -1, &bypassed);
-    SetCellImage(entry.row + 2 * (z / 32) + 1, z % 32 + 2, bypassed ? 20 : 21);
+    SetCellImage(row, column, bypassed ? 20 : 21);
 }
 
 void CAlarmDlg::ArmedOnlyTail(bool hosts)
@@ -184,8 +190,13 @@ void CAlarmDlg::RefreshAllAlarmStates()
 
 void CAlarmDlg::DrawAlarmCells()
 {
+    // The cells are asked for again as they are drawn; the zones' cells follow their host's events.
+    cellPass = CellPass::Mark;
     for (tagDeviceInfoList& entry : entries)
         ApplyAlarmCellRules(entry);
+    cellPass = CellPass::Ask;
+    if (deviceInfoList.GetSafeHwnd() != nullptr)
+        deviceInfoList.Invalidate(FALSE);
     alarmCellsStale = false;
 }
 

@@ -1,5 +1,6 @@
 #include "AlarmCentreSite.h"
 
+#include "SiteGenerator.h"
 #include "corvex/CorvexSimulator.h"
 
 namespace {
@@ -138,6 +139,113 @@ TEST_F(AlarmCentreSite, GateCameraMotionAddsATopRowBlinksAndCalmsDown)
     dialog->LogAlarmEvent(2, "1003", 0, 3, PlatformTime(), 0, open[0].appearTime);
     ASSERT_TRUE(std::filesystem::exists(logFolder));
     (void)start;
+}
+
+// Twelve recorders of four channels and an input, in one department: 48 rows, more than the
+// list shows at once.
+class AlarmCentreRowsSite : public AlarmCentreSite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteGeneratedSite(
+            site.folder.string(), GeneratedSite{.devices = 12, .channels = 48, .departments = 1, .alarmInputs = 1}));
+        site.store.Load(site.folder.string());
+        AlarmCentreSite::SetUp();
+    }
+
+    void WheelOverList(int notches)
+    {
+        CRect list;
+        dialog->deviceInfoList.GetWindowRect(&list);
+        ui.Wheel(list.CenterPoint(), notches);
+        ui.Pump();
+    }
+};
+
+// The list asks the device logic for a row's cells when the row is first drawn: the rows in view
+// show their states at the show, the rows below them when they are scrolled into view, and a change
+// that comes while a row is out of view (an alarm, an arming) shows when it is scrolled back.
+TEST_F(AlarmCentreRowsSite, RowsShowTheirStatesWhenScrolledIntoViewAndTheChangesMadeWhileAway)
+{
+    // In name order "NVR 1" (100000) is the first group, "NVR 8" (100007) and "NVR 9" (100008)
+    // the last two.
+    for (auto [source, channel, code, target] : {std::tuple{"100000", 1, 3, 1},
+                                                 {"100000", 3, 1, 1},
+                                                 {"100007", 0, 3, 1},
+                                                 {"100008", 2, 3, 1},
+                                                 {"100008", 0, 2, 1}})
+        ASSERT_EQ(site.Arm(source, channel, code, target), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100008", 3, 2, 1), 0);
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_EQ(list.GetItemCount(), 48);
+    ASSERT_EQ(list.GetTopIndex(), 0);
+    ASSERT_LT(list.GetCountPerPage(), 40) << "the last groups start out of view";
+
+    struct Cell {
+        const char* source;
+        int kind;
+        int channel;
+        int code;
+        int atShow;
+        int afterChange;
+    };
+    const Cell top[] = {
+        {"100000", DEVINFO_CHANNEL, 1, 3, 12, 6},  // armed; then an alarm while scrolled away
+        {"100000", DEVINFO_CHANNEL, 0, 3, 7, 7},  {"100000", DEVINFO_CHANNEL, 3, 1, 10, 10},
+        {"100000", DEVINFO_CHANNEL, 2, 4, 9, 13},  // armed while scrolled away
+        {"100000", DEVINFO_INPUT, 0, 2, 5, 5},
+    };
+    const Cell bottom[] = {
+        {"100008", DEVINFO_CHANNEL, 2, 3, 6, 12},  // in alarm before the show; it ends while away
+        {"100008", DEVINFO_CHANNEL, 3, 3, 7, 7},  {"100008", DEVINFO_INPUT, 0, 2, 11, 11},
+        {"100007", DEVINFO_CHANNEL, 0, 3, 6, 6},  // an alarm after the show, before it was drawn
+        {"100007", DEVINFO_CHANNEL, 1, 3, 7, 7},
+    };
+    auto place = [&](const Cell& c) {
+        const tagDeviceInfoList* entry = Entry(c.source, c.kind, c.channel);
+        EXPECT_NE(entry, nullptr) << c.source << " " << c.channel;
+        const int offset = c.code == 3 ? 0 : c.code == 1 ? 1 : c.code == 4 ? 2 : 3;
+        return entry == nullptr ? std::pair{-1, -1} : std::pair{entry->row + offset, c.channel + 2};
+    };
+    auto check = [&](const auto& cells, bool afterChange, const char* when) {
+        for (const Cell& c : cells) {
+            const auto [row, column] = place(c);
+            EXPECT_TRUE(row >= list.GetTopIndex() && row < list.GetTopIndex() + list.GetCountPerPage())
+                << c.source << " row " << row << " is not in view " << when;
+            EXPECT_FALSE(list.IsCellToAsk(row, column)) << "drawn " << when;
+            // A motion alarm blinks: either phase.
+            const int image = CellImage(row, column);
+            EXPECT_EQ(image == 16 ? 6 : image, afterChange ? c.afterChange : c.atShow)
+                << c.source << " channel " << c.channel << " code " << c.code << " " << when;
+        }
+    };
+    check(top, false, "at the show");
+    for (const Cell& c : bottom) {
+        const auto [row, column] = place(c);
+        EXPECT_TRUE(list.IsCellToAsk(row, column)) << c.source << " row " << row << ": not asked before it is drawn";
+    }
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100007", 3, 0, 1), 0);
+    Dispatch();
+
+    WheelOverList(-20);
+    ASSERT_EQ(list.GetTopIndex() + list.GetCountPerPage(), 48) << "scrolled to the end";
+    check(bottom, false, "scrolled down");
+
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100000", 3, 1, 1), 0);
+    Dispatch();
+    ASSERT_EQ(site.Arm("100000", 2, 4, 1), 0);
+    OnReport(LOGIC_CMD_ALARM_STATE_CHANGED, nullptr, 0);
+    Dispatch();
+    WheelOverList(20);
+    ASSERT_EQ(list.GetTopIndex(), 0);
+    check(top, true, "scrolled back up");
+
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100008", 3, 2, 0), 0);
+    Dispatch();
+    WheelOverList(-20);
+    check(bottom, true, "scrolled down again");
 }
 
 }  // namespace
