@@ -196,7 +196,9 @@ void CAlarmDlg::LayoutAlarmBoard()
         const auto index = static_cast<std::uint32_t>(&entry - entries.data());
         for (auto& [key, cell] : entry.cells) {
             const bool summary = cell.alarmCode == kSummaryCode;
-            if (!summary) {
+            // The armed-only board places a cell by its states; the other places the cells of the
+            // expanded summaries only, and only those show their states.
+            if (!summary && (panelMode != 0 || expand)) {
                 switch (entry.kind) {
                 case DEVINFO_IPC:
                 case DEVINFO_CHANNEL:

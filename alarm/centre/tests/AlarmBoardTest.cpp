@@ -150,6 +150,46 @@ TEST_F(AlarmBoard, TheBoardFillsTheListAreaWithWholeCellsAndPagesItsTiles)
     EXPECT_TRUE(dialog->deviceInfoList.IsWindowVisible());
 }
 
+// A kind tile shows its source's arming and alarm as they are when its summary is expanded, also
+// after changes made while it was collapsed.
+TEST_F(AlarmBoard, AnExpandedSummarysKindTilesShowTheStatesOfTheirSource)
+{
+    OpenBoard(720, 513);
+    // Unarmed: the device logic knows the alarm, no event reports it.
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 4, 0, 1), 0);
+    Dispatch();
+    struct Kind {
+        int key;
+        int armed;
+        int alarm;
+        int armedLater;
+        int alarmLater;
+    };
+    const Kind kinds[] = {
+        {kCellKeyMotion, 1, 0, 1, 0},  // armed by the demonstration task
+        {kCellKeyCover, 0, 1, 0, 0},   // in alarm, then ended while collapsed
+        {kCellKeyLoss, 0, 0, 1, 0},    // armed while collapsed
+    };
+    auto check = [&](bool later) {
+        for (const Kind& kind : kinds) {
+            CAlarmShowBtn* tile = Tile("1003", DEVINFO_IPC, kind.key);
+            ASSERT_NE(tile, nullptr) << kind.key;
+            EXPECT_EQ(tile->armState, later ? kind.armedLater : kind.armed) << "key " << kind.key;
+            EXPECT_EQ(tile->alarmState != 0, (later ? kind.alarmLater : kind.alarm) != 0) << "key " << kind.key;
+        }
+    };
+    Expand("1003", DEVINFO_IPC);
+    check(false);
+
+    Expand("1003", DEVINFO_IPC);
+    ASSERT_EQ(Tile("1003", DEVINFO_IPC, kCellKeyLoss), nullptr) << "collapsed";
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 4, 0, 0), 0);
+    ASSERT_EQ(site.Arm("1003", 0, 1, 1), 0);
+    Dispatch();
+    Expand("1003", DEVINFO_IPC);
+    check(true);
+}
+
 TEST_F(AlarmBoard, AnAreaBelowOneCellOrNoEntriesPlaceNothing)
 {
     for (const CSize size : {CSize(89, 300), CSize(400, 84)}) {
