@@ -180,3 +180,14 @@ void CMyTreeCtrl::TreeReserve(std::size_t items)
     if (GetSafeHwnd() != nullptr)
         ReserveItems(static_cast<UINT>(std::min<std::size_t>(items, UINT_MAX)));
 }
+
+bool CMyTreeCtrl::TreeSetChildrenLater(HTREEITEM item, bool later)
+{
+    if (GetSafeHwnd() == nullptr || item == nullptr)
+        return false;
+    TVITEMW data{};
+    data.mask = TVIF_CHILDREN;
+    data.hItem = item;
+    data.cChildren = later ? 1 : 0;
+    return SetItem(&data) != FALSE;
+}

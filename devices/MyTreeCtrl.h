@@ -44,6 +44,7 @@ public:
     void TreeExpand(HTREEITEM item, bool expand) override;
     void TreeHoldRedraw(bool hold) override;
     void TreeReserve(std::size_t items) override;
+    bool TreeSetChildrenLater(HTREEITEM item, bool later) override;
 
 protected:
     // The selection while the focus is elsewhere (every search result: the focus stays in the

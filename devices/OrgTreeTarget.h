@@ -157,6 +157,9 @@ public:
     virtual void TreeHoldRedraw(bool) {}
     // Room for this many items, asked for by a fill of the empty tree before it places them.
     virtual void TreeReserve(std::size_t) {}
+    // Shows the item as one with children (that it does not have yet) or not, as the expand
+    // button does; false when the tree cannot, and the children are then placed at once.
+    virtual bool TreeSetChildrenLater(HTREEITEM, bool) { return false; }
 
     OrgTreeItemMaps& ItemMaps() { return itemMaps; }
 

@@ -243,6 +243,8 @@ struct ChildItems {
 class Level {
 public:
     Level(IOrgTreeTarget& tree, HTREEITEM parent) : tree(tree), parent(parent) {}
+    // A level whose next item to reuse is at, an item of parent's.
+    Level(IOrgTreeTarget& tree, HTREEITEM parent, HTREEITEM at) : tree(tree), parent(parent), at(at) {}
 
     // Reuses the next existing item of the level or appends one; null when neither worked. Once
     // the level's items are used up every later node is appended, without asking the tree again.
@@ -250,7 +252,7 @@ public:
     {
         HTREEITEM item = nullptr;
         if (!appending) {
-            item = last != nullptr ? tree.TreeNextSibling(last) : tree.TreeFirstChild(parent);
+            item = last != nullptr ? tree.TreeNextSibling(last) : at != nullptr ? at : tree.TreeFirstChild(parent);
             appending = item == nullptr;
         }
         if (item != nullptr) {
@@ -339,6 +341,7 @@ private:
 
     IOrgTreeTarget& tree;
     HTREEITEM parent;
+    HTREEITEM at = nullptr;
     HTREEITEM last = nullptr;
     bool appending = false;
 };
@@ -360,6 +363,30 @@ bool DepartmentTaken(CFLDepartment* department, const OrgTreeFillOptions& option
     return Visible(department, options);
 }
 
+bool DeviceChannelShown(CFLDevice* device, int number, const std::string& id, const OrgTreeFillOptions& options)
+{
+    if (options.armedOnly == 1 && GetNodeAlarmState(0, number, id.c_str()) == 0)
+        return false;
+    return options.purpose == ORG_TREE_PURPOSE_LOCAL_FILES ||
+           ChannelGrantedForPurpose(device->rights, options.purpose, number);
+}
+
+// Whether InsertDevice places any child under the device; the first one shown decides.
+bool HasDeviceChildren(CFLDevice* device, const std::string& id, const OrgTreeFillOptions& options)
+{
+    if (options.kinds != 16) {
+        for (CFLChannel* channel : ChannelsOf(device))
+            if (DeviceChannelShown(device, channel->number, id, options))
+                return true;
+    }
+    if (options.kinds == 2 || options.kinds == 8) {
+        for (CFLAlarm* input : AlarmInputsOf(device))
+            if (AlarmInputShown(device, input, options.armedOnly))
+                return true;
+    }
+    return false;
+}
+
 // A device's channels and inputs, gathered anew for each device (GUI thread, one fill at a time).
 ChildItems deviceChildren;
 std::vector<int> deviceChildKeys;
@@ -375,6 +402,15 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.devices[Utf8ToWide(id)] = item;
+    // An item with children placed already (expanded before a refill) has them placed again now,
+    // and shows a button by them alone.
+    if (options.deviceChildrenLater) {
+        const bool placedBefore = tree.TreeFirstChild(item) != nullptr;
+        if (!placedBefore && tree.TreeSetChildrenLater(item, HasDeviceChildren(device, id, options)))
+            return;
+        if (placedBefore)
+            tree.TreeSetChildrenLater(item, false);
+    }
 
     Level children(tree, item);
     ChildItems& list = deviceChildren;
@@ -384,9 +420,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     if (options.kinds != 16) {
         for (CFLChannel* channel : ChannelsOf(device)) {
             const int n = channel->number;
-            if (options.armedOnly == 1 && GetNodeAlarmState(0, n, id.c_str()) == 0)
-                continue;
-            if (purpose != ORG_TREE_PURPOSE_LOCAL_FILES && !ChannelGrantedForPurpose(device->rights, purpose, n))
+            if (!DeviceChannelShown(device, n, id, options))
                 continue;
             int recording = 0;
             int stream = 0;
@@ -829,6 +863,25 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
             InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();
     tree->TreeHoldRedraw(false);
+}
+
+void PlaceDeviceChildren(const OrgTreeFillOptions& options, HTREEITEM deviceItem)
+{
+    IOrgTreeTarget* tree = options.tree;
+    if (tree == nullptr || deviceItem == nullptr || treeCache == nullptr || tree->TreeFirstChild(deviceItem) != nullptr)
+        return;
+    CFLXmlNode* node = tree->TreeNode(deviceItem);
+    if (node == nullptr || node->GetNodeType() != FL_NODE_DEVICE)
+        return;
+    OrgTreeFillOptions now = options;
+    now.deviceChildrenLater = false;
+    // The device's item is placed again, as itself, and its children under it; the search's record
+    // is the whole fill's and is left as it is.
+    const bool recording = recordingNames;
+    recordingNames = false;
+    Level level(*tree, tree->TreeParent(deviceItem), deviceItem);
+    InsertDevice(*tree, level, static_cast<CFLDevice*>(node), now);
+    recordingNames = recording;
 }
 
 void RefreshDeviceTreeItem(int purpose, int streamMask, int, IOrgTreeTarget* tree, const char* deviceId)

@@ -49,6 +49,10 @@ struct OrgTreeFillOptions {
     int armedOnly = -1;
     int showDepartment2 = 0;
     bool searched = true;
+    // A device's channels and inputs are placed when its item is first expanded (or asked for by
+    // PlaceDeviceChildren), not with the fill: a tree nobody searches need not hold a large
+    // site's hundred thousand channels.
+    bool deviceChildrenLater = false;
 };
 
 // The two device-logic queries the fill makes beyond the cache's; the program answers them from
@@ -77,6 +81,10 @@ int HasVisibleContent(CFLXmlNode* node, int kinds, int purpose, int family, int 
 
 // Places the organisation into options.tree, reusing its items where it can and deleting the rest.
 void FillOrganizationTree(const OrgTreeFillOptions& options);
+// Places the channels and inputs of a device item that a fill with deviceChildrenLater left without
+// them, as that fill (the same options) would have placed them; nothing for an item that has
+// children or is not a device's.
+void PlaceDeviceChildren(const OrgTreeFillOptions& options, HTREEITEM deviceItem);
 // The state icon (and collapse) of one device item, as a tree of that purpose and stream mask
 // draws it.
 void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpose, int streamMask);

@@ -100,6 +100,7 @@ BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_COMMAND_RANGE(3000, 3032, &CAlarmDlg::OnIgnoredCommand)
     ON_NOTIFY(NM_CLICK, IDC_ALARM_TREE, &CAlarmDlg::OnTreeClick)
     ON_NOTIFY(TVN_GETINFOTIPW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeInfoTip)
+    ON_NOTIFY(TVN_ITEMEXPANDINGW, IDC_ALARM_TREE, &CAlarmDlg::OnTreeExpanding)
     ON_NOTIFY(NM_DBLCLK, IDC_ALARM_LIST, &CAlarmDlg::OnAlarmListDblClk)
     ON_MESSAGE(WM_PLIST_CHECK_QUERY, &CAlarmDlg::OnListCheckQuery)
     ON_MESSAGE(WM_PLIST_CHECK_CHANGED, &CAlarmDlg::OnListCheckChanged)
@@ -673,20 +674,45 @@ void CAlarmDlg::ApplyUserRights()
     ReloadTasksAndPlans();
 }
 
+namespace {
+
+OrgTreeFillOptions AlarmTreeFill(CMyTreeCtrl& tree, int family, int armedOnly)
+{
+    return {.tree = &tree,
+            .purpose = ORG_TREE_PURPOSE_ALARM,
+            .kinds = 2,
+            .streamMask = 256,
+            .family = family,
+            .armedOnly = armedOnly,
+            .searched = false,
+            .deviceChildrenLater = true};
+}
+
+}  // namespace
+
 LRESULT CAlarmDlg::OnDeviceListChanged(WPARAM, LPARAM)
 {
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr) {
-        FillOrganizationTree({.tree = &tree,
-                              .purpose = ORG_TREE_PURPOSE_ALARM,
-                              .kinds = 2,
-                              .streamMask = 256,
-                              .family = kindView,
-                              .armedOnly = panelMode,
-                              .searched = false});
+        treeFamily = kindView;
+        treeArmedOnly = panelMode;
+        FillOrganizationTree(AlarmTreeFill(tree, treeFamily, treeArmedOnly));
         treeMadeFrom = CurrentSources(true);
     }
     return 0;
+}
+
+void CAlarmDlg::PlaceTreeDeviceChildren(HTREEITEM item)
+{
+    PlaceDeviceChildren(AlarmTreeFill(tree, treeFamily, treeArmedOnly), item);
+}
+
+void CAlarmDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    const auto* view = reinterpret_cast<NMTREEVIEWW*>(header);
+    if (view->action == TVE_EXPAND)
+        PlaceTreeDeviceChildren(view->itemNew.hItem);
 }
 
 void CAlarmDlg::OnDeviceListEvent()

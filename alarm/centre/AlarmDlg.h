@@ -547,6 +547,7 @@ protected:
     afx_msg void OnIgnoredCommand(UINT id);
     afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeInfoTip(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeExpanding(NMHDR* header, LRESULT* result);
     afx_msg void OnAlarmListDblClk(NMHDR* header, LRESULT* result);
     afx_msg LRESULT OnListCheckQuery(WPARAM, LPARAM);
     afx_msg LRESULT OnListCheckChanged(WPARAM cell, LPARAM state);
@@ -599,6 +600,11 @@ private:
     // lists. True when the walk over the group's entries ends here.
     bool ToggleTaskSource(const char* id, int channel, int kind, int code, int column, int& newState, int& done);
     CFLXmlNode* TreeNodeOf(HTREEITEM item);
+    // A device's channels and inputs go into the tree when it is first expanded or one of them is
+    // selected, as the last fill's view (its family and armed-only filter) shows them.
+    void PlaceTreeDeviceChildren(HTREEITEM item);
+    int treeFamily = 0;
+    int treeArmedOnly = 0;
     void ArmTreeDevice(CFLDevice* device, int enable, int code);
     void ArmHostFromTree(CFLAlarmHost* alarmHost, int enable);
     bool lastToggleTaken = false;

@@ -478,13 +478,11 @@ void CAlarmDlg::OnAlarmListDblClk(NMHDR*, LRESULT* result)
         CFLDevice* device = cache->FindDevice(entry.devid);
         if (device == nullptr)
             return;
-        HTREEITEM item = nullptr;
-        if (entry.alarmtype == 7 || device->IsCamera())
-            item = tree.FindNodeItem(FL_NODE_DEVICE, entry.devid);
-        else if (entry.alarmtype == 2)
-            item = tree.FindChannelItem(device, entry.chlindex, FL_NODE_ALARM);
-        else
-            item = tree.FindChannelItem(device, entry.chlindex, FL_NODE_CHANNEL);
+        HTREEITEM item = tree.FindNodeItem(FL_NODE_DEVICE, entry.devid);
+        if (entry.alarmtype != 7 && !device->IsCamera()) {
+            PlaceTreeDeviceChildren(item);
+            item = tree.FindChannelItem(device, entry.chlindex, entry.alarmtype == 2 ? FL_NODE_ALARM : FL_NODE_CHANNEL);
+        }
         if (item != nullptr)
             tree.SelectItem(item);
         ScrollDeviceInfoTo(entry.devid, {DEVINFO_DEVICE, DEVINFO_IPC});

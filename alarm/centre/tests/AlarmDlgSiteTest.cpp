@@ -141,6 +141,110 @@ TEST_F(AlarmCentreSite, GateCameraMotionAddsATopRowBlinksAndCalmsDown)
     (void)start;
 }
 
+// The tree places a device's channels and inputs when the device is first expanded: before, each
+// item shows the expand mark a fill of all of them gives it; expanded, the tree is the one that
+// fill makes, item for item (text, icon, node), in the view of every source and in the armed-only
+// one. A double click on an alarm selects its channel in a device never expanded.
+TEST_F(AlarmCentreSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeFillPlacesThem)
+{
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1002", 1, 3, 1), 0);
+    Dispatch();
+    Open();
+    CMyTreeCtrl reference;
+    ASSERT_TRUE(reference.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 400), dialog.get(), 9999));
+    auto fillReference = [&](int armedOnly) {
+        reference.DeleteAllItems();
+        reference.ClearItemMaps();
+        FillOrganizationTree({.tree = &reference,
+                              .purpose = ORG_TREE_PURPOSE_ALARM,
+                              .kinds = 2,
+                              .streamMask = 256,
+                              .family = 0,
+                              .armedOnly = armedOnly,
+                              .searched = false});
+    };
+    CMyTreeCtrl& tree = dialog->tree;
+    // Item by item in the order of the tree; with children when the reference's items have them.
+    std::function<void(HTREEITEM, HTREEITEM, bool)> compare = [&](HTREEITEM mine, HTREEITEM theirs, bool marks) {
+        for (; mine != nullptr && theirs != nullptr;
+             mine = tree.GetNextSiblingItem(mine), theirs = reference.GetNextSiblingItem(theirs)) {
+            const std::wstring text(reference.GetItemText(theirs).GetString());
+            EXPECT_EQ(std::wstring(tree.GetItemText(mine).GetString()), text);
+            int image = -1, theirImage = -1, selected = -1;
+            tree.GetItemImage(mine, image, selected);
+            reference.GetItemImage(theirs, theirImage, selected);
+            EXPECT_EQ(image, theirImage) << text;
+            EXPECT_EQ(tree.GetItemData(mine), reference.GetItemData(theirs)) << text;
+            if (marks)
+                EXPECT_EQ(tree.ItemHasChildren(mine) != FALSE, reference.ItemHasChildren(theirs) != FALSE) << text;
+            else
+                compare(tree.GetChildItem(mine), reference.GetChildItem(theirs), false);
+        }
+        EXPECT_EQ(mine == nullptr, theirs == nullptr) << "as many items";
+    };
+    auto marksOfTheDevices = [&] {
+        std::function<void(HTREEITEM, HTREEITEM)> walk = [&](HTREEITEM mine, HTREEITEM theirs) {
+            compare(mine, theirs, true);
+            for (; mine != nullptr && theirs != nullptr;
+                 mine = tree.GetNextSiblingItem(mine), theirs = reference.GetNextSiblingItem(theirs))
+                if (dialog->tree.TreeNode(mine) != nullptr &&
+                    dialog->tree.TreeNode(mine)->GetNodeType() != FL_NODE_DEVICE)
+                    walk(tree.GetChildItem(mine), reference.GetChildItem(theirs));
+        };
+        walk(tree.GetRootItem(), reference.GetRootItem());
+    };
+    // Every item expanded from the keyboard, top to bottom, as a person would.
+    auto expandAll = [&] {
+        auto press = [&](UINT key) {
+            ui.PressKey(key);
+            ui.Pump();
+        };
+        ::SetFocus(tree.GetSafeHwnd());
+        press(VK_HOME);
+        ASSERT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
+        for (int step = 0; step < 400; ++step) {
+            HTREEITEM at = tree.GetSelectedItem();
+            if (tree.ItemHasChildren(at) && !(tree.GetItemState(at, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+                press(VK_RIGHT);
+                continue;
+            }
+            press(VK_DOWN);
+            if (tree.GetSelectedItem() == at)
+                return;
+        }
+        ADD_FAILURE() << "the walk did not reach the last item";
+    };
+
+    const tagDeviceInfoList* aisle = Entry("1002", DEVINFO_CHANNEL, 3);
+    ASSERT_NE(aisle, nullptr);
+    ASSERT_GE(dialog->alarmList.GetItemCount(), 1);
+    CRect row;
+    dialog->alarmList.GetItemRect(0, &row, LVIR_BOUNDS);
+    dialog->alarmList.ClientToScreen(&row);
+    ui.DoubleClick(row.CenterPoint());
+    ui.Pump();
+    CFLDevice* recorder = cache.FindDevice("1002");
+    ASSERT_NE(recorder, nullptr);
+    HTREEITEM selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(reinterpret_cast<CFLXmlNode*>(tree.GetItemData(selected)), cache.FindDeviceChannel(recorder, 3))
+        << "the alarm's channel selected";
+
+    for (int armedOnly : {0, 1}) {
+        SCOPED_TRACE(armedOnly);
+        if (armedOnly == 1) {
+            ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));
+            ui.Pump();
+            ASSERT_EQ(dialog->panelMode, 1);
+        }
+        fillReference(armedOnly);
+        marksOfTheDevices();
+        expandAll();
+        compare(tree.GetRootItem(), reference.GetRootItem(), false);
+    }
+    reference.DestroyWindow();
+}
+
 // Twelve recorders of four channels and an input, in one department: 48 rows, more than the
 // list shows at once.
 class AlarmCentreRowsSite : public AlarmCentreSite {
