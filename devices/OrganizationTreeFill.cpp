@@ -41,6 +41,11 @@ bool recordingNames = true;  // the fill under way keeps its record of named ite
 
 constexpr std::size_t kMaxItemText = 1024;
 
+// The longest name the fill's record takes of a department, device or channel: its field less
+// the nul.
+constexpr std::size_t kLongestRecordedName =
+    std::max({sizeof CFLDepartment::name, sizeof CFLDevice::name, sizeof CFLChannel::name}) - 1;
+
 // Icon kinds of the table: 1 camera, 2 other device, 3 channel, 4 channel type "2", 5 channel type
 // "3", 7 decoder.
 struct IconRow {
@@ -60,6 +65,17 @@ constexpr IconRow kIconRows[] = {
     {5, 13, 31, 30, 12, 12},
     {7, 17, 17, 17, 17, 18},
 };
+
+// A node's text at the end of out, as OrgTreeText gives it.
+void AppendOrgTreeText(std::wstring& out, const char* text, std::size_t fieldSize)
+{
+    if (text == nullptr)
+        return;
+    const std::size_t from = out.size();
+    AppendUtf8AsWide(out, FieldText(text, fieldSize));
+    if (out.size() - from > kMaxItemText)
+        out.resize(from + kMaxItemText);
+}
 
 std::string IdOf(std::string_view text)
 {
@@ -230,10 +246,12 @@ struct ChildItems {
         items.clear();
         placed.clear();
     }
-    void Add(const std::wstring& text, int image, CFLXmlNode* node)
+    // The name converted straight into texts: no string of its own for each child.
+    template <std::size_t N>
+    void Add(const char (&name)[N], int image, CFLXmlNode* node)
     {
         textAt.push_back(texts.size());
-        texts.append(text);
+        AppendOrgTreeText(texts, name, N);
         texts.push_back(L'\0');
         items.push_back({nullptr, image, node});
     }
@@ -431,8 +449,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             }
             if (recording == 1)
                 tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
-            list.Add(OrgTreeText(channel->name), GetChannelIconIndex(recording, 1, stream, channel->channelType),
-                     channel);
+            list.Add(channel->name, GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);
             keys.push_back(channel->channelId);
         }
     }
@@ -441,7 +458,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
         for (CFLAlarm* input : AlarmInputsOf(device)) {
             if (!AlarmInputShown(device, input, options.armedOnly))
                 continue;
-            list.Add(OrgTreeText(input->name), ORG_TREE_ICON_ALARM_SOURCE, input);
+            list.Add(input->name, ORG_TREE_ICON_ALARM_SOURCE, input);
             keys.push_back(input->number);
         }
     }
@@ -701,14 +718,8 @@ COrganizationCache* GetOrgTreeCache()
 
 std::wstring OrgTreeText(const char* text, std::size_t fieldSize)
 {
-    if (text == nullptr)
-        return {};
-    std::size_t length = 0;
-    while (length < fieldSize && text[length] != '\0')
-        ++length;
-    std::wstring wide = Utf8ToWide(std::string_view(text, length));
-    if (wide.size() > kMaxItemText)
-        wide.resize(kMaxItemText);
+    std::wstring wide;
+    AppendOrgTreeText(wide, text, fieldSize);
     return wide;
 }
 
@@ -833,16 +844,11 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     // one: the search may still be taking its index from the last.
     auto record = std::make_shared<OrgTreeFillRecord>();
     recordingNames = options.searched;
-    if (recordingNames) {
-        // A refill places about what the last fill placed.
-        const OrgTreeFillRecord& last = *tree->ItemMaps().named;
-        record->items.reserve(last.items.size());
-        record->names.reserve(last.names.size());
-    }
-    tree->ItemMaps().named = std::move(record);
     if (tree->TreeFirstChild(nullptr) == nullptr) {
-        // Every item is new: the tree and the device, channel and input maps take their room for
-        // them at once, rather than growing and rehashing along the fill.
+        // Every item is new: the tree, the device, channel and input maps and the record take
+        // their room for them at once, rather than growing and copying along the fill. A name
+        // takes at most its field, and pages of the record's names never written are never
+        // put in.
         ItemsAtMost most;
         CountItemsBelow(treeCache, options, most);
         tree->TreeReserve(most.items);
@@ -850,7 +856,17 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         maps.devices.reserve(most.devices);
         maps.channels.reserve(most.deviceChannels);
         maps.alarmInputs.reserve(most.deviceInputs);
+        if (recordingNames) {
+            record->items.reserve(most.items);
+            record->names.reserve(most.items * kLongestRecordedName);
+        }
+    } else if (recordingNames) {
+        // A refill places about what the last fill placed.
+        const OrgTreeFillRecord& last = *tree->ItemMaps().named;
+        record->items.reserve(last.items.size());
+        record->names.reserve(last.names.size());
     }
+    tree->ItemMaps().named = std::move(record);
     // The trees that draw a stream state on a device or a channel.
     const bool streamsDrawn = options.purpose != ORG_TREE_PURPOSE_ALARM &&
                               options.purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&

@@ -121,6 +121,48 @@ TEST_F(DeviceTreeSearchTest, IndexTakenAfterAChangeHoldsWhatTheTreeShowsNow)
     }
 }
 
+// The first fill into an empty tree takes the record's room at once from what it counts; at a site
+// of some hundreds of devices whose names fill their fields, the index still holds every named item
+// in the tree's order with its whole name, and finds the last one placed.
+TEST_F(DeviceTreeSearchTest, FirstFillOfHundredsOfDevicesIndexesEveryNamedItem)
+{
+    library.fill = [](CFLOrganization* root) {
+        for (int d = 1; d <= 3; ++d) {
+            CFLDepartment* department = Department(d, ("Department " + std::to_string(d)).c_str());
+            for (int n = 0; n < 120; ++n) {
+                // 29 bytes, and its channels' names 31: as long as their fields take.
+                const std::string name = "Rec " + std::to_string(d * 1000 + n) + " east hall, row seven";
+                department->AddDevice(0, Device(std::to_string(d * 1000 + n).c_str(), "DVR", name.c_str(), {0, 1, 2, 3},
+                                                (d * 1000 + n) * 10));
+            }
+            root->AddDepartment(0, department);
+        }
+    };
+    for (int d = 1; d <= 3; ++d)
+        for (int n = 0; n < 120; ++n)
+            library.online[std::to_string(d * 1000 + n)] = 1;  // their channels can be opened
+    for (HTREEITEM top = tree.TreeFirstChild(nullptr); top != nullptr; top = tree.TreeFirstChild(nullptr))
+        tree.TreeDelete(top);
+    Fill();
+    search.RebuildIndex(tree);
+
+    std::vector<std::wstring> shown;  // every department, device and channel, in the tree's order
+    for (int d = 1; d <= 3; ++d) {
+        shown.push_back(L"Department " + std::to_wstring(d));
+        for (int n = 0; n < 120; ++n) {
+            const std::wstring name = L"Rec " + std::to_wstring(d * 1000 + n) + L" east hall, row seven";
+            shown.push_back(name);
+            for (int channel = 0; channel < 4; ++channel)
+                shown.push_back(name + L"-" + std::to_wstring(channel));
+        }
+    }
+    EXPECT_EQ(search.IndexedItems(), NamedItemsOfTheTree());
+    EXPECT_EQ(IndexedTexts(), shown);
+    EXPECT_EQ(Next(L"rec 3119 east hall, row seven-3"), L"Rec 3119 east hall, row seven-3");
+    EXPECT_EQ(Next(L"department 2"), L"Department 2");
+    EXPECT_EQ(Next(L"2064 east"), L"Rec 2064 east hall, row seven");
+}
+
 TEST_F(DeviceTreeSearchTest, EachSearchJumpsToTheNextMatchAndWraps)
 {
     EXPECT_EQ(Next(L"cam"), L"CAM-2");

@@ -64,9 +64,14 @@ std::wstring Utf8ToWide(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
+    AppendUtf8AsWide(out, text);
+    return out;
+}
+
+void AppendUtf8AsWide(std::wstring& out, std::string_view text)
+{
     for (std::size_t i = 0; i < text.size();)
         out += static_cast<wchar_t>(DecodeUtf8(text, i));
-    return out;
 }
 
 std::string WideToUtf8(std::wstring_view text)

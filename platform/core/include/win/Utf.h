@@ -7,6 +7,8 @@
 #include <string_view>
 
 std::wstring Utf8ToWide(std::string_view text);
+// The same conversion added to the end of out, for texts gathered one after another.
+void AppendUtf8AsWide(std::wstring& out, std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view text);
