@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 #include "corvex/iDmsAlarmKinds.h"
 #include "win/Profile.h"
@@ -103,6 +105,58 @@ bool Describes(const std::string& path, const std::string& section)
     return GetPrivateProfileSectionW(Utf8ToWide(section).c_str(), first, 4, Utf8ToWide(path).c_str()) > 0;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string AsciiLower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The file's sections, asked for once: asking the file about each of ten thousand objects found
+// its path again each time. Names of plain ASCII are kept in lower case, as the file matches
+// them; an object whose name is not plain ASCII is asked about on its own.
+class FileSections {
+public:
+    explicit FileSections(const std::string& path) : path(path)
+    {
+        const std::wstring file = Utf8ToWide(path);
+        std::vector<wchar_t> list(4096);
+        DWORD length = 0;
+        // A list cut short comes back two characters under the buffer's size.
+        while ((length = GetPrivateProfileSectionNamesW(list.data(), static_cast<DWORD>(list.size()), file.c_str())) +
+                   2 >=
+               list.size())
+            list.resize(list.size() * 2);
+        for (std::size_t at = 0; at < length && list[at] != L'\0';) {
+            const std::wstring_view name(list.data() + at);
+            const std::string text = WideToUtf8(name);
+            if (IsAscii(text))
+                asciiNames.insert(AsciiLower(text));
+            at += name.size() + 1;
+        }
+    }
+
+    // Whether the file has the section, as Describes answers it: a section listed with no key
+    // is read as one that is not there, and gives the same behaviour.
+    bool Has(const std::string& section) const
+    {
+        if (!IsAscii(section))
+            return Describes(path, section);
+        return asciiNames.count(AsciiLower(section)) != 0;
+    }
+
+private:
+    std::string path;
+    std::unordered_set<std::string> asciiNames;
+};
+
 }  // namespace
 
 bool ObjectBehaviour::IsPtz(int channel) const
@@ -139,9 +193,10 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     // A large site names ten thousand objects and the file describes a few: the others take the
     // defaults of their kind, read once instead of some twenty keys for each.
     std::map<std::string, ObjectBehaviour> defaults;  // by the section's first word
+    const FileSections file(iniPath);
     for (const std::string& section : sections) {
         const std::string kind = section.substr(0, section.find(' '));
-        const bool described = Describes(iniPath, section);
+        const bool described = file.Has(section);
         if (!described) {
             if (auto known = defaults.find(kind); known != defaults.end()) {
                 site.objects[section] = known->second;

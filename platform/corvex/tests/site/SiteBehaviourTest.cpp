@@ -202,16 +202,19 @@ TEST(CorvexSite, OperationLogRequestsComeBackAsRecords)
 
 // Objects the file says nothing of take the defaults of their kind (a device's alarm is an alarm
 // input, an iDms node's its first code); one the file describes, in whatever case, takes its own
-// keys, and the next undescribed one is not given them.
+// keys, and the next undescribed one is not given them. A section without keys describes nothing.
 TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
 {
     const std::filesystem::path ini =
         std::filesystem::temp_directory_path() / ("site-behaviour-" + std::to_string(::getpid()) + ".ini");
     std::ofstream(ini) << "[Site]\nLively=0\n"
                           "[device 2]\nOnline=0\nPtz=all\nAlarmKind=3\n"
-                          "[IDms 2]\nAlarmKind=201\nDropEvery=40\n";
-    const corvex::SiteBehaviour site = corvex::ReadSiteBehaviour(
-        ini.string(), {"Device 1", "IDms 1", "Device 2", "IDms 2", "Device 3", "IDms 3", "Server 1"});
+                          "[IDms 2]\nAlarmKind=201\nDropEvery=40\n"
+                          "[IDms 4]\n"
+                          "[server \xC3\xA9st]\nOnline=0\n";
+    const corvex::SiteBehaviour site =
+        corvex::ReadSiteBehaviour(ini.string(), {"Device 1", "IDms 1", "Device 2", "IDms 2", "Device 3", "IDms 3",
+                                                 "Server 1", "IDms 4", "Server \xC3\x89st", "Server est"});
     std::filesystem::remove(ini);
     struct Expected {
         const char* section;
@@ -222,10 +225,11 @@ TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
         int dropEverySec;
     };
     const Expected table[] = {
-        {"Device 1", true, false, 2, 2, 0}, {"IDms 1", true, false, 100, 100, 0},
-        {"Device 2", false, true, 3, 2, 0}, {"IDms 2", true, false, 201, 100, 40},
-        {"Device 3", true, false, 2, 2, 0}, {"IDms 3", true, false, 100, 100, 0},
-        {"Server 1", true, false, 2, 2, 0},
+        {"Device 1", true, false, 2, 2, 0},           {"IDms 1", true, false, 100, 100, 0},
+        {"Device 2", false, true, 3, 2, 0},           {"IDms 2", true, false, 201, 100, 40},
+        {"Device 3", true, false, 2, 2, 0},           {"IDms 3", true, false, 100, 100, 0},
+        {"Server 1", true, false, 2, 2, 0},           {"IDms 4", true, false, 100, 100, 0},
+        {"Server \xC3\x89st", false, false, 2, 2, 0}, {"Server est", true, false, 2, 2, 0},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.section);
@@ -236,5 +240,28 @@ TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
         EXPECT_EQ(b.alarm.kind, e.alarmKind);
         EXPECT_EQ(b.second.kind, e.secondKind);
         EXPECT_EQ(b.dropEverySec, e.dropEverySec);
+    }
+}
+
+// A site file of many sections: each object still finds its own, the last as the first.
+TEST(CorvexSite, EveryObjectOfAFileOfManySectionsFindsItsOwn)
+{
+    const std::filesystem::path ini =
+        std::filesystem::temp_directory_path() / ("site-sections-" + std::to_string(::getpid()) + ".ini");
+    std::vector<std::string> sections;
+    {
+        std::ofstream file(ini);
+        file << "[Site]\nLively=0\n";
+        for (int n = 1; n <= 2000; ++n) {
+            sections.push_back("Device " + std::to_string(n));
+            if (n % 2 == 0)
+                file << "[Device " << n << "]\nDropEvery=" << n << "\n";
+        }
+    }
+    const corvex::SiteBehaviour site = corvex::ReadSiteBehaviour(ini.string(), sections);
+    std::filesystem::remove(ini);
+    for (int n : {1, 2, 3, 1000, 1999, 2000}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(site.objects.at("Device " + std::to_string(n)).dropEverySec, n % 2 == 0 ? n : 0);
     }
 }
