@@ -608,14 +608,25 @@ void CLoginDlg::OnUserEditChange()
         skin.passwordEdit.SetWindowText(L"");
 }
 
+LOGFONTW CLoginDlg::TitleFont()
+{
+    LOGFONTW font{};
+    font.lfHeight = -15;
+    font.lfWeight = FW_BOLD;
+    font.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(font.lfFaceName, L"DejaVu Sans");
+    return font;
+}
+
 void CLoginDlg::OnPaint()
 {
     CPaintDC dc(this);
     skin.DrawBackground(&dc);
     // The window has no frame: its caption goes into the skin's title band.
-    if (titleFont.GetSafeHandle() == nullptr)
-        titleFont.CreateFont(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
+    if (titleFont.GetSafeHandle() == nullptr) {
+        const LOGFONTW font = TitleFont();
+        titleFont.CreateFontIndirect(&font);
+    }
     CString caption;
     GetWindowText(caption);
     CFont* oldFont = dc.SelectObject(&titleFont);

@@ -69,6 +69,8 @@ public:
     // Posted to itself when first shown: the rest of the start follows the dialog's first paint.
     static constexpr UINT kShownMessage = WM_USER + 305;
     afx_msg LRESULT OnShown(WPARAM wParam, LPARAM lParam);
+    // The font of the caption drawn in the title band.
+    static LOGFONTW TitleFont();
     afx_msg void OnCancelButton();
     afx_msg void OnSavePassword();
     afx_msg void OnAutoLogin();

@@ -45,6 +45,7 @@
 #include "video/VideoSurface.h"
 #include "win/Controls.h"
 #include "win/Crash.h"
+#include "win/FontLibrary.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
 
@@ -414,8 +415,9 @@ bool CVelaVideoMonitorApp::CreateMainWindows()
 BOOL CVelaVideoMonitorApp::InitInstance()
 {
     options = ParseStartOptions(arguments);
-    // Ready by the splash's text, read meanwhile.
-    StartFontLibrary();
+    // Ready by the splash's text, read meanwhile, with the faces of the splash and the login
+    // dialog's caption.
+    StartFontLibrary({SplashTextFont(), CLoginDlg::TitleFont()});
     WNDCLASSW signalClass{};
     signalClass.lpfnWndProc = &SignalWindowProc;
     signalClass.lpszClassName = L"OVS200Signals";

@@ -266,9 +266,10 @@ int ShowSplash()
                                        width, height, nullptr, nullptr, nullptr, nullptr);
         if (state.window == nullptr)
             return -1;
-        if (state.font == nullptr)
-            state.font = CreateFont(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
+        if (state.font == nullptr) {
+            const LOGFONTW font = SplashTextFont();
+            state.font = CreateFontIndirect(&font);
+        }
     }
     ShowWindow(state.window, SW_SHOWNOACTIVATE);
     Refresh();
@@ -306,6 +307,16 @@ void SetSplashProgress(int percent)
     state.progress = std::clamp(state.progress + std::max(percent, 0), 0, 100);
     const RECT field = FieldRect(state);
     Refresh(&field);
+}
+
+LOGFONTW SplashTextFont()
+{
+    LOGFONTW font{};
+    font.lfHeight = -14;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(font.lfFaceName, L"MS Shell Dlg");
+    return font;
 }
 
 HWND GetSplashWindow()

@@ -452,15 +452,22 @@ namespace {
 std::atomic<int> fontLibraryReaders{0};
 }  // namespace
 
-void StartFontLibrary()
+void StartFontLibrary() { StartFontLibrary(std::vector<LOGFONTW>{}); }
+
+void StartFontLibrary(std::vector<LOGFONTW> firstFonts)
 {
     static vela::ui::FontLibraryStart start;
     if (start.thread.joinable())
         return;
     ++fontLibraryReaders;
-    start.thread = std::thread([] {
+    start.thread = std::thread([fonts = std::move(firstFonts)] {
         vela::ui::Lib();
         --fontLibraryReaders;
+        // The faces stay among the recently used ones, which the first windows' fonts then find.
+        for (const LOGFONTW& font : fonts) {
+            std::lock_guard lock(vela::ui::TextLock());
+            vela::ui::FontFace::For(font);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 // middle of the primary monitor showing the splash picture, the current step text and a progress
 // bar. Every call is made on the GUI thread.
 
+#include "win/Gdi.h"
 #include "win/Types.h"
 
 // Called whenever the splash has repainted itself, so that the program may look at its own
@@ -22,6 +23,8 @@ void CloseSplash();
 void SetSplashText(const char* text);
 // Advances the bar by percent (each start-up step adds its share); the bar stops at 100.
 void SetSplashProgress(int percent);
+// The font of the step text, for a start that has its face found meanwhile.
+LOGFONTW SplashTextFont();
 
 // Inspection for tests and screenshots: the splash window (null while closed), its text and its
 // progress in percent.
