@@ -39,7 +39,6 @@
 namespace {
 
 constexpr UINT_PTR kTimerCpu = 1;
-constexpr UINT_PTR kTimerDisk = 100;
 constexpr UINT_PTR kTimerVms = 200;
 
 // The frame pieces of the skin: corners, edges and the middle.
@@ -245,7 +244,6 @@ BOOL CManageDlg::OnInitDialog()
 
     LayoutButtons(1024, 768);
     LayoutRightColumn();
-    SetTimer(kTimerDisk, 1000, nullptr);
     CreateLogWindow(this, context);
     systemTextWindow = std::make_unique<CSystemTextWindow>(context);
     if (!systemTextWindow->Create())
@@ -429,7 +427,7 @@ void CManageDlg::OnTimer(UINT_PTR id)
             meters.bottom = meters.top + 11;
             InvalidateRect(&meters, FALSE);
         }
-    } else if (id == kTimerDisk) {
+        // The disk's notice on the same tick: the idle program wakes once a second for both.
         UpdateDiskNotice();
     } else if (id == kTimerVms) {
         RetryVmsLogins();
@@ -515,7 +513,6 @@ void CManageDlg::OnDestroy()
     msgBar.Stop();
     CDialog::OnDestroy();
     KillTimer(kTimerCpu);
-    KillTimer(kTimerDisk);
     KillTimer(kTimerVms);
     LogoutVmsServers();
     VMSNET_CleanUp();
