@@ -186,22 +186,31 @@ void CLogDlg::KeepDraining()
     draining = true;
 }
 
-// The drain comes a second after the wake, not at once: a text seldom comes alone, and the
-// ones that follow it go into the database with it.
+// A text that wakes the window is stored at once: whoever saw what it tells (an alarm, a video)
+// and opens the log finds it there. What follows it goes at the timer's pace.
 LRESULT CLogDlg::OnLogTextsQueued(WPARAM, LPARAM)
 {
-    KeepDraining();
+    if (!draining) {
+        KeepDraining();
+        DrainStep();
+    }
     return 0;
+}
+
+// Texts wait for the login and the organisation; then they go ten a second until none is left,
+// and the window rests until the next one is queued.
+void CLogDlg::DrainStep()
+{
+    if (draining && host.IsLoggedIn() && host.IsOrganizationReady() && !ProcessLogQueue()) {
+        KillTimer(kDrainTimer);
+        draining = false;
+    }
 }
 
 void CLogDlg::OnTimer(UINT_PTR id)
 {
-    // Texts wait for the login and the organisation; then they go ten a second until none is left,
-    // and the window rests until the next one is queued.
-    if (id == kDrainTimer && host.IsLoggedIn() && host.IsOrganizationReady() && !ProcessLogQueue()) {
-        KillTimer(kDrainTimer);
-        draining = false;
-    }
+    if (id == kDrainTimer)
+        DrainStep();
     CDialog::OnTimer(id);
 }
 

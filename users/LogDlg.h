@@ -101,6 +101,7 @@ private:
     void FitDropDownWidth(CComboBox& combo);
     void ShowDeviceFilterText();
     void KeepDraining();
+    void DrainStep();
 
     ILogHost& host;
     CLogRecordParser parser;

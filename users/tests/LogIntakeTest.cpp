@@ -225,8 +225,8 @@ TEST_F(LogIntakeTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFr
     EXPECT_EQ(host.storeFailures.size(), 1u);
 }
 
-// With nothing queued the log window rests; the next text wakes it, and it rests again once the
-// queue is empty. Rows the database did not take keep it going, without a new text, until stored.
+// With nothing queued the log window rests; the next text wakes it and is stored at once, and the
+// window rests again once the queue is empty. Rows the database did not take keep it going, without a new text, until stored.
 TEST_F(LogIntakeTest, TheDrainRestsWhileNothingWaitsAndWakesForTheNextText)
 {
     Tick();
@@ -237,12 +237,12 @@ TEST_F(LogIntakeTest, TheDrainRestsWhileNothingWaitsAndWakesForTheNextText)
 
     for (int i = 1; i <= 12; ++i)
         host.Queue(Record(i));
-    Tick();
-    EXPECT_EQ(host.StoredRows().size(), 10u);
+    ui.Pump();
+    EXPECT_EQ(host.StoredRows().size(), 10u) << "the first ten at once";
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_EQ(host.StoredRows().size(), 12u);
-    EXPECT_EQ(drains.Count(), 2) << "ten a drain, then rest";
+    EXPECT_EQ(drains.Count(), 1) << "the rest a second on, then rest";
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((host.folder / "VSoft_Sqlite.db").c_str(), &other), SQLITE_OK);
@@ -256,5 +256,5 @@ TEST_F(LogIntakeTest, TheDrainRestsWhileNothingWaitsAndWakesForTheNextText)
     EXPECT_EQ(host.StoredRows().size(), 13u) << "stored once the database is free";
     for (int i = 0; i < 5; ++i)
         Tick();
-    EXPECT_EQ(drains.Count(), 5);
+    EXPECT_EQ(drains.Count(), 4);
 }

@@ -82,8 +82,8 @@ TEST(AppLog, ExitWritesTheClosingEntryAfterTheContextIsGoneAndClosesTheDatabase)
 }
 
 // The log window rests while nothing is queued: the library's next text wakes it, and the text
-// is in the database at the next drain.
-TEST(AppLog, ATextQueuedWhileTheLogWindowRestsIsStoredAtTheNextDrain)
+// is in the database at once.
+TEST(AppLog, ATextQueuedWhileTheLogWindowRestsIsStoredAsItComes)
 {
     PlatformClock::SetTimeZone("UTC");
     PlatformClock::SetVirtual(1395415800000LL);  // 2014-03-21 15:30:00
@@ -116,9 +116,11 @@ TEST(AppLog, ATextQueuedWhileTheLogWindowRestsIsStoredAtTheNextDrain)
     EXPECT_EQ(drains.Count(), 0) << "nothing queued, nothing done";
 
     app.OnCorvexLogText("Time=20140321_153006\nOp=CMS_Login\nRet=0\n");
-    second();
-    EXPECT_EQ(stored(), 1);
-    EXPECT_EQ(drains.Count(), 1);
+    ui.Pump();
+    EXPECT_EQ(stored(), 1) << "stored as it comes";
+    for (int i = 0; i < 5; ++i)
+        second();
+    EXPECT_EQ(drains.Count(), 0) << "and nothing left for the timer";
 
     app.logDialog->DestroyWindow();
     app.logWindow = nullptr;
