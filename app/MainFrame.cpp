@@ -60,13 +60,15 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CFrameWnd::OnCreate(cs) == -1)
-        return -1;
-    ShowSplashStep(9);
+    // The frame takes its edges and its place before the view is made in it: each change resizes the
+    // client, and the view lays the whole main dialog out again at every size it is given.
     ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
     ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
     SetMenu(nullptr);
     PlaceAtStart();
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    ShowSplashStep(9);
     SetWindowText(L"VideoMonitor");
     return 0;
 }
