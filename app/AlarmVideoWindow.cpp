@@ -8,8 +8,9 @@
 #include "live/TaskRunner.h"
 #include "res/AlarmVideoResources.h"
 
-CAlarmVideoWindow::CAlarmVideoWindow(CCoreContext& context)
-    : context(context), window(std::make_unique<CAlarmVideoWndDlg>(*this, context.GetTaskRunner()))
+CAlarmVideoWindow::CAlarmVideoWindow(CCoreContext& context, const CString& folder)
+    : context(context), programFolder(folder),
+      window(std::make_unique<CAlarmVideoWndDlg>(*this, context.GetTaskRunner()))
 {}
 
 CAlarmVideoWindow::~CAlarmVideoWindow()
@@ -18,14 +19,17 @@ CAlarmVideoWindow::~CAlarmVideoWindow()
         window->DestroyWindow();
 }
 
-bool CAlarmVideoWindow::Create(const CString& folder)
+CAlarmVideoWndDlg* CAlarmVideoWindow::Window()
 {
-    programFolder = folder;
+    if (window->GetSafeHwnd() != nullptr)
+        return window.get();
     RegisterAlarmVideoResources();
     if (!window->Create(nullptr))
-        return false;
+        return nullptr;
+    // Made once the main window exists, the dialog would take it for its owner.
+    window->SetOwner(nullptr);
     window->ShowWindow(SW_HIDE);
-    return true;
+    return window.get();
 }
 
 ICorvex* CAlarmVideoWindow::Corvex()

@@ -1,7 +1,7 @@
 #pragma once
-// The alarm video pop-up (CAlarmVideoWndDlg), made hidden by the main working dialog and kept in
-// the context's slot: this holder owns it and is its host over the context it is given; the
-// pop-up's panes open through the context's task runner.
+// The alarm video pop-up (CAlarmVideoWndDlg), held by the main working dialog and kept in the
+// context's slot once its window is made: this holder owns it and is its host over the context it
+// is given; the pop-up's panes open through the context's task runner.
 
 #include "alarm/centre/AlarmVideoWndDlg.h"
 
@@ -11,15 +11,15 @@ class CCoreContext;
 
 class CAlarmVideoWindow : public IAlarmVideoHost {
 public:
-    explicit CAlarmVideoWindow(CCoreContext& context);
     ~CAlarmVideoWindow() override;
     CAlarmVideoWindow(const CAlarmVideoWindow&) = delete;
     CAlarmVideoWindow& operator=(const CAlarmVideoWindow&) = delete;
 
-    // Registers the template and makes the window, without parent and hidden, with the skin of the
-    // program folder given; false when the window could not be made.
-    bool Create(const CString& folder);
-    CAlarmVideoWndDlg& Window() { return *window; }
+    // The skin is the program folder's given. Nothing is shown in the pop-up until someone asks for
+    // it, so its window is made then: without parent and hidden, at the first call; nullptr when it
+    // could not be made.
+    CAlarmVideoWindow(CCoreContext& context, const CString& folder);
+    CAlarmVideoWndDlg* Window();
 
     ICorvex* Corvex() override;
     COrganizationCache* OrganizationCache() override;

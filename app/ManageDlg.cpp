@@ -248,9 +248,8 @@ BOOL CManageDlg::OnInitDialog()
     systemTextWindow = std::make_unique<CSystemTextWindow>(context);
     if (!systemTextWindow->Create())
         systemTextWindow.reset();
-    alarmVideoWindow = std::make_unique<CAlarmVideoWindow>(context);
-    if (!alarmVideoWindow->Create(programFolder.IsEmpty() ? GetModulePathInfo().folder : programFolder))
-        alarmVideoWindow.reset();
+    alarmVideoWindow = std::make_unique<CAlarmVideoWindow>(context, programFolder.IsEmpty() ? GetModulePathInfo().folder
+                                                                                            : programFolder);
     CreateFaceView();
     return TRUE;
 }

@@ -14,6 +14,7 @@
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "ManageDlg.h"
+#include "AlarmVideoWindow.h"
 #include "FakeCorvex.h"
 #include "VelaVideoMonitorView.h"
 #include "ModalAction.h"
@@ -587,10 +588,16 @@ TEST_F(BottomToolSite, TheMessageWindowWaitsHiddenAndAlarmStopAllHidesItWhileIts
     EXPECT_EQ(context->GetWindow<CSystemTextInfoDlg>(), nullptr);
 }
 
-TEST_F(BottomToolSite, TheAlarmVideoPopUpWaitsHiddenWithoutParentAndGoesWithTheMainDialog)
+TEST_F(BottomToolSite, TheAlarmVideoPopUpIsMadeWhenAskedForHiddenWithoutParentAndGoesWithTheMainDialog)
 {
-    CAlarmVideoWndDlg* popup = context->GetWindow<CAlarmVideoWndDlg>();
-    ASSERT_NE(popup, nullptr) << "made by the main dialog into the context's slot";
+    ASSERT_NE(dialog->alarmVideoWindow, nullptr);
+    EXPECT_EQ(context->GetWindow<CAlarmVideoWndDlg>(), nullptr) << "no window before anyone asks for it";
+
+    CAlarmVideoWndDlg* popup = dialog->alarmVideoWindow->Window();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(context->GetWindow<CAlarmVideoWndDlg>(), popup) << "in the context's slot once made";
+    EXPECT_EQ(dialog->alarmVideoWindow->Window(), popup) << "made once";
     EXPECT_FALSE(popup->IsWindowVisible());
     EXPECT_EQ(popup->GetParent(), nullptr);
     EXPECT_EQ(popup->eventList.GetItemCount(), 0) << "nothing feeds it";
