@@ -1,6 +1,7 @@
-// The bottom toolbar's electronic map window: made hidden with the toolbar, shown by its
-// "ElectricMapS" buttons over the main working window (or centred on the monitor the settings
-// choose), and hidden again when every alarm is stopped.
+// The bottom toolbar's electronic map window: the map is made with the toolbar and takes its
+// events from then on, its window is made when it is first shown. Shown by its "ElectricMapS"
+// buttons over the main working window (or centred on the monitor the settings choose), and hidden
+// again when every alarm is stopped.
 
 #include "BottomToolDlg.h"
 
@@ -14,11 +15,7 @@
 void CBottomToolDlg::CreateMapWindow()
 {
     RegisterMapResources();
-    auto window = std::make_unique<CAppMapWindow>(context);
-    if (!window->Create(nullptr))
-        return;
-    window->ShowWindow(SW_HIDE);
-    mapWindow = std::move(window);
+    mapWindow = std::make_unique<CAppMapWindow>(context);
     context.SetWindow<CPictureDlg>(mapWindow.get());
 }
 
@@ -40,9 +37,9 @@ bool CBottomToolDlg::ShowElectricMap()
 {
     if (!UserMay(UserSettings(context), kRightMap))
         return false;
-    if (mapWindow == nullptr || mapWindow->GetSafeHwnd() == nullptr)
-        CreateMapWindow();
     if (mapWindow == nullptr)
+        CreateMapWindow();
+    if (!mapWindow->MakeWindow())
         return false;
     context.HidePopupWindows();
     IMapHost& host = mapWindow->host;

@@ -46,15 +46,16 @@ void CManageDeviceTreeHost::PlayChannelAtTime(const std::wstring& id, int device
 bool CManageDeviceTreeHost::FindCameraOnMaps(const char* deviceId, int channel)
 {
     CPictureDlg* map = context.GetWindow<CPictureDlg>();
-    return map != nullptr && map->GetSafeHwnd() != nullptr && map->FindCameraOnMaps(deviceId, channel) != nullptr;
+    return map != nullptr && map->FindCameraOnMaps(deviceId, channel) != nullptr;
 }
 
 void CManageDeviceTreeHost::GoToCamera(const char* deviceId, int channel)
 {
     CPictureDlg* map = context.GetWindow<CPictureDlg>();
-    if (map == nullptr || map->GetSafeHwnd() == nullptr)
+    if (map == nullptr)
         return;
-    // The window shows itself as the tool bar shows it, then goes to the camera.
+    // The window shows itself (made at its first showing) as the tool bar shows it, then goes to
+    // the camera.
     if (!map->IsWindowVisible()) {
         CBottomToolDlg* toolbar = context.GetWindow<CBottomToolDlg>();
         if (toolbar == nullptr || !toolbar->ShowElectricMap())

@@ -538,7 +538,7 @@ TEST_F(BottomToolSite, TheMapButtonsShowTheMapOverTheMainDialogAndStopAllHidesIt
     ASSERT_NE(toolbar->mapWindow, nullptr);
     CPictureDlg* map = toolbar->mapWindow.get();
     EXPECT_EQ(context->GetWindow<CPictureDlg>(), map);
-    EXPECT_FALSE(map->IsWindowVisible()) << "made hidden with the toolbar";
+    EXPECT_EQ(map->GetSafeHwnd(), nullptr) << "its window is made at its first showing";
 
     dialog->SendMessage(WM_COMMAND, IDC_BTN_PLAYBACK + 1, 0);  // "ElectricMapS"
     ui.Pump();

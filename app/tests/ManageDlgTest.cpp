@@ -2709,6 +2709,7 @@ TEST_F(ManageDlgTalkSite, TheMapsPanesAreCaptionedLoggedAndFollowTheTalk)
 {
     CPictureDlg* map = context->GetWindow<CPictureDlg>();
     ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->MakeWindow());
     map->mapXmlPath = CString(Utf8ToWide(std::string(VELA_PROGRAM_DIR) + "/admin/map/map.xml").c_str());
     ASSERT_EQ(map->LoadMapDocument(), 0);
     CVideoDlg& popup = map->popupVideo;

@@ -14,8 +14,10 @@ constexpr int kDisconnectionSource = 7;
 
 bool DispatchMapEvent(CPictureDlg* window, const LogicCommand& record)
 {
-    if (window == nullptr || window->GetSafeHwnd() == nullptr)
+    if (window == nullptr)
         return false;
+    // Before the window is made the map keeps its document; a pane's answers have no pane to go to.
+    const bool made = window->GetSafeHwnd() != nullptr;
     switch (record.code) {
     case LOGIC_CMD_LOGIN:
     case LOGIC_CMD_ORGANIZATION_READY:
@@ -29,13 +31,13 @@ bool DispatchMapEvent(CPictureDlg* window, const LogicCommand& record)
         window->OnLogicMessage(record);
         return true;
     case LOGIC_CMD_OPEN_VIDEO:
-        if (record.kind != kMapWindowKind || record.part1 != 0)
+        if (!made || record.kind != kMapWindowKind || record.part1 != 0)
             return false;
         window->OnLogicMessage(record);
         return true;
     case LOGIC_CMD_CLOSE_VIDEO:
     case LOGIC_CMD_STREAM_STATUS:
-        if (record.kind != kMapWindowKind)
+        if (!made || record.kind != kMapWindowKind)
             return false;
         window->OnLogicMessage(record);
         return true;
@@ -45,7 +47,7 @@ bool DispatchMapEvent(CPictureDlg* window, const LogicCommand& record)
         window->OnLogicMessage(record);
         return true;
     case LOGIC_CMD_ALARM_EVENT:
-        if (record.channel != ALARM_EVENT_MAP)
+        if (record.channel != ALARM_EVENT_MAP || !window->MakeWindow())
             return false;
         window->ShowAlarmOnMap(record);
         return true;

@@ -39,7 +39,9 @@ const CRect kPaneRect{14, 471, 14 + 253, 471 + 194};
 
 }  // namespace
 
-CPictureDlg::CPictureDlg(IMapHost& host) : host(host), popupVideo(host)
+CPictureDlg::CPictureDlg(IMapHost& host)
+    : host(host), popupVideo(host), pictureFolder(host.ProgramFolder() + L"picture"),
+      mapXmlPath(pictureFolder + L"\\map.xml")
 {
     skin.translate = [this](const wchar_t* key) { return this->host.Translate(key); };
 }
@@ -55,6 +57,31 @@ CPictureDlg::~CPictureDlg()
 BOOL CPictureDlg::Create(CWnd* parent)
 {
     return CDialog::Create(IDD_PICTURE_DLG, parent);
+}
+
+bool CPictureDlg::MakeWindow()
+{
+    if (GetSafeHwnd() != nullptr)
+        return true;
+    // Made as it is shown, the window takes the activation and focus as it is made: an alarm shows
+    // it without them, and whoever shows it for the operator activates it himself. It has no owner
+    // (a dialog made once the main window exists would take it for its owner and stay above it).
+    const HWND active = ::GetActiveWindow();
+    const HWND focus = ::GetFocus();
+    const bool made = Create(nullptr) != FALSE;
+    if (made) {
+        SetOwner(nullptr);
+        ShowWindow(SW_HIDE);
+    }
+    if (active != nullptr && ::IsWindow(active) && ::GetActiveWindow() != active)
+        ::SetActiveWindow(active);
+    if (focus != nullptr && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
+    if (!made)
+        return false;
+    if (loaded != 0 && maps.FirstMap() != nullptr)
+        ShowDocumentInWindow();
+    return true;
 }
 
 void CPictureDlg::DoDataExchange(CDataExchange* dx)
@@ -132,10 +159,8 @@ BOOL CPictureDlg::OnInitDialog()
     SetWindowText(host.Translate(L"map"));
     GetWindowRect(&savedWindowRect);
 
-    pictureFolder = host.ProgramFolder() + L"picture";
     std::error_code error;
     std::filesystem::create_directories(NativePath(pictureFolder.GetString()), error);
-    mapXmlPath = pictureFolder + L"\\map.xml";
 
     mapControl.Create(L"", WS_CHILD | WS_VISIBLE, CRect(289, 30, 289 + 731, 30 + 682), this, IDC_MAP_CONTROL);
     mapControl.SetFolder(pictureFolder);

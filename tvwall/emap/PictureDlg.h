@@ -52,6 +52,11 @@ public:
 
     // Template 133 and menus 140, 144 and 182 are registered beforehand.
     BOOL Create(CWnd* parent);
+    // The window, hidden and without parent, made at the map's first showing. Until then the map
+    // keeps the document it is sent; when the window is made the document fills the control and
+    // the tree, whose objects take their devices' states and alarms as the library knows them
+    // then. True when the window exists.
+    bool MakeWindow();
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* message) override;
 
@@ -222,6 +227,8 @@ protected:
 
 private:
     void LayoutFixed();
+    CString HostTypeNames() const;
+    void ShowDocumentInWindow();
     void ApplyWindowRegion(bool rounded);
     void PlaceVideoPane();
     // Puts the pop-up video centred above the camera's icon on the map (centred over the map when

@@ -117,15 +117,36 @@ int CPictureDlg::LoadMapDocument()
     }
     BuildHostTypeIconMap();
     const CString iconFolder = host.ProgramFolder() + L"Icon\\";
-    CString names;
-    for (std::size_t i = 0; i < hostTypeOrder.size(); ++i)
-        names += (i == 0 ? CString() : CString(L"|")) + hostTypeOrder[i];
+    const CString names = HostTypeNames();
     mapControl.SetIconList(iconFolder, names);
     host.LoadHostTypeIcons(iconFolder, names);
     host.SetAdminMapPath(CStringA(iconFolder).GetString(), CStringA(names).GetString());
+    // Without its window the map keeps the document: the tree is filled when the window is made.
+    if (GetSafeHwnd() == nullptr)
+        return 0;
     BuildMapTree();
     RefreshObjectStates(false, "", 0, -1);
     return 0;
+}
+
+CString CPictureDlg::HostTypeNames() const
+{
+    CString names;
+    for (std::size_t i = 0; i < hostTypeOrder.size(); ++i)
+        names += (i == 0 ? CString() : CString(L"|")) + hostTypeOrder[i];
+    return names;
+}
+
+// The document loaded before the window was made, as its load would have shown it in the window.
+void CPictureDlg::ShowDocumentInWindow()
+{
+    if (mapControl.OpenMap(mapXmlPath) < 0) {
+        maps.Clear();
+        return;
+    }
+    mapControl.SetIconList(host.ProgramFolder() + L"Icon\\", HostTypeNames());
+    BuildMapTree();
+    RefreshObjectStates(false, "", 0, -1);
 }
 
 void CPictureDlg::BuildHostTypeIconMap()
@@ -154,6 +175,8 @@ void CPictureDlg::BuildHostTypeIconMap()
 
 void CPictureDlg::BuildMapTree()
 {
+    if (GetSafeHwnd() == nullptr)
+        return;
     CloseMapVideo();
     std::vector<XMLImage*> tops;
     for (XMLImage* map = maps.FirstMap(); map != nullptr; map = maps.NextMap())

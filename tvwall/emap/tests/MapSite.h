@@ -58,7 +58,9 @@ protected:
         host.cache = &cache;
         host.programFolder = CString((programFolder.wstring() + L"/").c_str());
         dialog = std::make_unique<CPictureDlg>(host);
-        ASSERT_TRUE(dialog->Create(nullptr));
+        if (windowAtStart) {
+            ASSERT_TRUE(dialog->Create(nullptr));
+        }
         Dispatch();
     }
 
@@ -138,6 +140,8 @@ protected:
     }
 
     std::string user = "admin";
+    // The program makes the map's window at its first showing; most tests look at the window alone.
+    bool windowAtStart = true;
     SiteFixture site;
     CorvexOrganizationSource source{site.corvex};
     COrganizationCache cache{&source};

@@ -174,6 +174,75 @@ TEST_F(MapSite, TheEnginesMapLinkageShowsTheWindowAndFlashesUntilTheAlarmEnds)
     Shot("map-alarm.png");
 }
 
+// What the site sent before the map was first shown shows when it is, whether the window was
+// made at start or is made then, as the program makes it.
+class MapFirstShowSite : public MapSite, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        windowAtStart = GetParam();
+        MapSite::SetUp();
+    }
+};
+
+TEST_P(MapFirstShowSite, AlarmsAndStatesFromBeforeTheFirstShowingShowAtOnce)
+{
+    ASSERT_EQ(dialog->GetSafeHwnd() != nullptr, GetParam());
+    EXPECT_EQ(host.Count(LOGIC_CMD_MAP_DOWNLOAD), 1) << "the document is asked for at login";
+    EXPECT_EQ(host.hostTypeNames, L"Panel") << "its host types are told at login";
+    // An alarm of the site, as an armed input reports it: the library knows it and says so.
+    auto alarm = [&](int code, int number, bool start) {
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", code, number, start ? 1 : 0), 0);
+        LogicCommand record = SiteFixture::Command(LOGIC_CMD_DEVICE_ALARM);
+        record.value = code;
+        record.channel = start ? 1 : 2;
+        record.wide32 = number;
+        std::strcpy(record.deviceId, "1001");
+        EXPECT_TRUE(DispatchMapEvent(dialog.get(), record));
+    };
+    // Main entrance: motion. Reception: motion that ends. Lift hall: motion that ends and video
+    // loss that goes on. Alarm input 3 of the lobby recorder; input 0 ends.
+    alarm(1, 0, true);
+    alarm(1, 1, true);
+    alarm(1, 1, false);
+    alarm(1, 2, true);
+    alarm(3, 2, true);
+    alarm(1, 2, false);
+    alarm(2, 3, true);
+    alarm(2, 0, true);
+    alarm(2, 0, false);
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", "1006", 0), 0);
+    Dispatch();
+
+    if (!GetParam()) {
+        ASSERT_TRUE(dialog->MakeWindow());
+    }
+    Show();
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    EXPECT_TRUE(HasLine("    Main entrance"));
+    EXPECT_GT(dialog->cameraFlashes["100100"], 0);
+    EXPECT_EQ(dialog->cameraFlashes.count("100101"), 0u);
+    EXPECT_GT(dialog->cameraFlashes["100102"], 0);
+    EXPECT_EQ(dialog->cameraKinds["100102"], (std::set<int>{3}));
+    EXPECT_GT(dialog->alarmDeviceFlashes["IN-1001-3"], 0);
+    EXPECT_EQ(dialog->alarmDeviceFlashes.count("IN-1001-0"), 0u);
+    int image = -1;
+    int selected = -1;
+    dialog->mapTree.GetItemImage(ItemOf("Car park west"), image, selected);
+    EXPECT_EQ(image, 60) << "its device went off line before";
+
+    // The flashes end as any other.
+    alarm(1, 0, false);
+    alarm(3, 2, false);
+    alarm(2, 3, false);
+    EXPECT_TRUE(dialog->cameraFlashes.empty());
+    EXPECT_TRUE(dialog->alarmDeviceFlashes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MapFirstShowSite, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "MadeAtStart" : "MadeAtFirstShowing";
+});
+
 TEST_F(MapSite, AnAlarmInputFlashesItsAlarmDeviceWithoutShowingTheWindow)
 {
     LogicCommand alarm = SiteFixture::Command(LOGIC_CMD_DEVICE_ALARM);
