@@ -56,8 +56,8 @@ int ListView::RowsPerPage() const
 
 int ListView::TotalWidth() const
 {
-    if (painting_ && paintWidth_ >= 0)
-        return paintWidth_;
+    if (totalWidth_ >= 0)
+        return totalWidth_;
     int width = 0;
     const int n = static_cast<int>(SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < n; ++i) {
@@ -65,8 +65,7 @@ int ListView::TotalWidth() const
         SendMessageW(header_, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
         width = std::max<int>(width, r.right);
     }
-    if (painting_)
-        paintWidth_ = width;
+    totalWidth_ = width;
     return width;
 }
 
@@ -681,14 +680,8 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_PAINT: {
         PaintScope paint(hwnd_, Font());
-        if (paint.dc()) {
-            const bool outer = !painting_;
-            painting_ = true;
-            paintWidth_ = -1;
+        if (paint.dc())
             Paint(paint.dc(), paint.paintRect());
-            if (outer)
-                painting_ = false;
-        }
         return 0;
     }
     case WM_VSCROLL:
@@ -747,7 +740,8 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (!header || header->hwndFrom != header_)
             return 0;
-        paintWidth_ = -1;
+        if (header->code == HDN_ITEMCHANGEDW || header->code == HDN_ENDDRAG)
+            totalWidth_ = -1;
         // Header notifications go on to the list's parent first, which may veto them.
         const LRESULT answer = Parent() ? SendMessageW(Parent(), WM_NOTIFY, wParam, lParam) : 0;
         if (!IsWindow(hwnd_))

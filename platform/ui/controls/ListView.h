@@ -139,10 +139,10 @@ private:
     POINT pressPoint_{};
     bool pressed_ = false;
     bool dragged_ = false;
-    // The columns' total width asks the header for every column; a paint needs it for every cell,
-    // so it is taken once while a paint lasts and forgotten at any change of the columns.
-    bool painting_ = false;
-    mutable int paintWidth_ = -1;
+    // The columns' total width, asked of the header column by column only when unknown: every row
+    // rectangle, layout and scroll bar needs it. A column inserted adds its width; a column deleted,
+    // or a width changed or column moved at the header (its notices, whoever asked) forgets it.
+    mutable int totalWidth_ = -1;
 };
 
 } // namespace vela::ui::controls

@@ -288,7 +288,6 @@ LRESULT ListView::HandleListMessage(UINT message, WPARAM wParam, LPARAM lParam)
 // Columns, kept in the header control with their formats and sub-items here.
 LRESULT ListView::HandleColumnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    paintWidth_ = -1;
     switch (message) {
     case LVM_INSERTCOLUMNW: {
         auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
@@ -305,6 +304,11 @@ LRESULT ListView::HandleColumnMessage(UINT message, WPARAM wParam, LPARAM lParam
         }
         if (SendMessageW(header_, HDM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) < 0)
             return -1;
+        if (totalWidth_ >= 0) {
+            RECT added{};
+            SendMessageW(header_, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&added));
+            totalWidth_ += added.right - added.left;
+        }
         Column c;
         c.format = (col->mask & LVCF_FMT) ? col->fmt : LVCFMT_LEFT;
         c.subItem = (col->mask & LVCF_SUBITEM) ? col->iSubItem : index;
@@ -360,6 +364,7 @@ LRESULT ListView::HandleColumnMessage(UINT message, WPARAM wParam, LPARAM lParam
         if (index < 0 || index >= static_cast<int>(columns_.size()))
             return FALSE;
         SendMessageW(header_, HDM_DELETEITEM, wParam, 0);
+        totalWidth_ = -1;
         columns_.erase(columns_.begin() + index);
         Layout();
         UpdateScrollBars();

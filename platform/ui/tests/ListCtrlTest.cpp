@@ -388,6 +388,140 @@ TEST_F(ListCtrlTest, AColumnWidthChangeReachesTheRowsOfTheNextPaintAndOfThePaint
     EXPECT_EQ(paint(), (Rows{{0, 340}, {1, 340}, {2, 340}}));
 }
 
+TEST_F(ListCtrlTest, TheRowsSpanTheColumnsThroughEveryChangeOfThem)
+{
+    // Each step starts with the total already asked for, as after any layout, and the rows' width,
+    // the horizontal scroll range and the width seen in the header's own change notice must then
+    // be the sum of the columns as the header has them.
+    HWND list = MakeList(0, LVS_EX_HEADERDRAGDROP, 2);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    auto rowWidth = [&] {
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        return static_cast<int>(row.right - row.left);
+    };
+    auto columnsSum = [&] {
+        int sum = 0;
+        const int n = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int c = 0; c < n; ++c)
+            sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+        return sum;
+    };
+    auto screenPoint = [&](int x) {
+        RECT r{};
+        GetClientRect(header, &r);
+        POINT p{x, r.bottom / 2};
+        ClientToScreen(header, &p);
+        return p;
+    };
+    auto itemRect = [&](int column) {
+        RECT r{};
+        SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    auto setWidth = [&](UINT message, int column, int width) {
+        if (message == LVM_SETCOLUMNWIDTH) {
+            SendMessageW(list, message, static_cast<WPARAM>(column), MAKELPARAM(width, 0));
+        } else if (message == LVM_SETCOLUMNW) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_WIDTH;
+            col.cx = width;
+            SendMessageW(list, message, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col));
+        } else {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            item.cxy = width;
+            SendMessageW(header, message, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        }
+    };
+    int seenInNotice = -1;
+    bool veto = false;
+    onNotify = [&](NMHDR* h) -> LRESULT {
+        if (h->code == HDN_ITEMCHANGINGW)
+            return veto ? TRUE : 0;
+        if (h->code == HDN_ITEMCHANGEDW)
+            seenInNotice = rowWidth();
+        return 0;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int total;     // the sum the columns must then have
+        bool noticed;  // a width changed at the header: its notice saw the new total
+    };
+    const Step steps[] = {
+        {"a column inserted in the middle",
+         [&] {
+             LVCOLUMNW col{};
+             col.mask = LVCF_TEXT | LVCF_WIDTH;
+             col.pszText = const_cast<LPWSTR>(L"Kind");
+             col.cx = 70;
+             SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+         },
+         410, false},
+        {"a column inserted with a negative width",
+         [&] {
+             LVCOLUMNW col{};
+             col.mask = LVCF_WIDTH;
+             col.cx = -30;
+             SendMessageW(list, LVM_INSERTCOLUMNW, 4, reinterpret_cast<LPARAM>(&col));
+         },
+         410, false},
+        {"a width set by the list's column width message", [&] { setWidth(LVM_SETCOLUMNWIDTH, 0, 40); }, 360, true},
+        {"a width set by the list's column message", [&] { setWidth(LVM_SETCOLUMNW, 4, 25); }, 385, true},
+        {"a width set at the header", [&] { setWidth(HDM_SETITEMW, 3, 100); }, 325, true},
+        {"a divider dragged",
+         [&] {
+             const RECT r = itemRect(1);
+             ui.Drag(screenPoint(r.right - 1), screenPoint(r.right + 29));
+             ui.Pump();
+         },
+         355, true},
+        {"a column dragged to the end",
+         [&] {
+             const RECT from = itemRect(0);
+             const RECT to = itemRect(3);
+             ui.Drag(screenPoint((from.left + from.right) / 2), screenPoint((to.left + to.right) / 2));
+             ui.Pump();
+         },
+         355, false},
+        {"the order set by message",
+         [&] {
+             int order[5]{4, 3, 2, 1, 0};
+             SendMessageW(list, LVM_SETCOLUMNORDERARRAY, 5, reinterpret_cast<LPARAM>(order));
+         },
+         355, false},
+        {"a width change the owner refuses",
+         [&] {
+             veto = true;
+             setWidth(LVM_SETCOLUMNWIDTH, 2, 300);
+             veto = false;
+         },
+         355, false},
+        {"a column deleted", [&] { SendMessageW(list, LVM_DELETECOLUMN, 1, 0); }, 255, false},
+        {"a width fitted to the header's text",
+         [&] { SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER); }, -1, true},
+    };
+    ASSERT_EQ(rowWidth(), 340);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(rowWidth(), columnsSum()) << "the total known before the step";
+        seenInNotice = -1;
+        step.act();
+        const int sum = columnsSum();
+        if (step.total >= 0) {
+            EXPECT_EQ(sum, step.total);
+        }
+        EXPECT_EQ(rowWidth(), sum);
+        SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+        GetScrollInfo(list, SB_HORZ, &h);
+        EXPECT_EQ(h.nMax, sum - 1) << "the horizontal scroll range";
+        if (step.noticed) {
+            EXPECT_EQ(seenInNotice, sum) << "the owner asked in the header's change notice";
+        }
+    }
+}
+
 TEST_F(ListCtrlTest, ItemMessagesKeepDataAndRejectBadIndexes)
 {
     HWND list = MakeList(LVS_SORTASCENDING, 0, 0);
