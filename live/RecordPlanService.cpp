@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <sys/stat.h>
 
 #include "corvex/LogicCodes.h"
+#include "win/FileSignature.h"
 #include "win/Files.h"
 #include "win/Profile.h"
 #include "win/Sync.h"
@@ -407,7 +410,22 @@ void RecordPlanService::SetStorageFull(bool full)
 void RecordPlanService::RunWatcher()
 {
     const std::wstring config = paths.programFolder + L"\\VSoft_Config.ini";
-    auto enabled = [&config] { return GetPrivateProfileIntW(L"Ex", L"RecordPlanEnable", 0, config.c_str()) != 0; };
+    const std::string nativeConfig = Native(config);
+    // The switch is looked at each second, the file read only when a look at its signature says
+    // it may have changed since the last read.
+    std::optional<FileSignature> lastRead;
+    bool on = false;
+    auto enabled = [&] {
+        struct stat status {};
+        std::optional<FileSignature> now;
+        if (::stat(nativeConfig.c_str(), &status) == 0)
+            now = FileSignature::Of(status);
+        if (!now || now != lastRead) {
+            on = GetPrivateProfileIntW(L"Ex", L"RecordPlanEnable", 0, config.c_str()) != 0;
+            lastRead = now && now->Settled(FileSystemNowNs()) ? now : std::nullopt;
+        }
+        return on;
+    };
     while (!watcher.stop) {
         if (!enabled()) {
             SetStorageFull(false);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -582,6 +586,54 @@ TEST_F(RecordPlanServiceTest, TheWatchRepeatsEachMinuteAndSwitchingItOffClearsTh
     // In the middle of its minute's wait the watcher still sees the switch within a second.
     PlatformClock::RunFor(1100, 50);
     EXPECT_EQ(host.storageFull.load(), 0);
+}
+
+// The watch's switch in the settings file as any program may change it: rewritten in place,
+// in the same instant and to the same length (the file's size and stamp as they were), removed,
+// made again. Each change reaches the watcher within its second.
+TEST_F(RecordPlanServiceTest, EveryChangeOfTheWatchSwitchIsSeenWithinASecond)
+{
+    Write("vssconfig.ini", "[ServiceConfig]\nStoreVolumeCount=1\nVolume[1]Path=D:\\record\n");
+    host.volumes[L"D:\\"] = 5;
+    const std::string file = (folder / "VSoft_Config.ini").string();
+    // One stamp for every rewrite, ahead of the file system's clock: to a reader each rewrite
+    // looks like one made in the same instant as its last read.
+    timespec stamp{};
+    clock_gettime(CLOCK_REALTIME, &stamp);
+    stamp.tv_sec += 60;
+    auto rewrite = [&](const char* text) {
+        Write("VSoft_Config.ini", text);
+        const timespec times[2] = {stamp, stamp};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    rewrite("[Ex]\nRecordPlanEnable=0\n");
+    StartService();
+    PlatformClock::RunFor(1100, 50);
+    ASSERT_EQ(host.storageFull.load(), 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int full;
+    };
+    const Step steps[] = {
+        {"switched on", [&] { rewrite("[Ex]\nRecordPlanEnable=1\n"); }, 1},
+        {"switched off, same size and stamp", [&] { rewrite("[Ex]\nRecordPlanEnable=0\n"); }, 0},
+        {"on again, same size and stamp", [&] { rewrite("[Ex]\nRecordPlanEnable=1\n"); }, 1},
+        {"removed", [&] { std::filesystem::remove(file); }, 0},
+        {"made again", [&] { Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=1\n"); }, 1},
+        {"switched off a while later",
+         [&] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             Write("VSoft_Config.ini", "[Ex]\nRecordPlanEnable=0\n");
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        PlatformClock::RunFor(1100, 50);
+        EXPECT_EQ(host.storageFull.load(), step.full) << step.what;
+    }
 }
 
 TEST_F(RecordPlanServiceTest, AlarmQueriesOnAnotherThreadRaceEveryReloadSafely)

@@ -282,9 +282,12 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
             break;
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    // Signature taken from the open descriptor, so a change during the read is seen next time.
+    // Signature taken from the open descriptor, so a change during the read is seen next time;
+    // and kept only once settled, since a rewrite of the same length within the granule of its
+    // last write leaves the signature as it was.
     struct stat opened;
-    bool stable = fstat(fd, &opened) == 0 && FileSignature::Of(opened) == signature;
+    bool stable =
+        fstat(fd, &opened) == 0 && FileSignature::Of(opened) == signature && signature.Settled(FileSystemNowNs());
     close(fd);
     auto document = ParseDocument(bytes);
     if (stable)

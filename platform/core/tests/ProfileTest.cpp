@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <time.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -331,6 +334,19 @@ TEST_F(ProfileTest, CacheSeesChangesMadeByAnotherWriter)
     Put("[S]\nkey=third value!\n", "other.ini");
     fs::rename(root + "/other.ini", root + "/VSoft_Config.ini");
     EXPECT_EQ(Read(L"S", L"key"), L"third value!");
+    // Rewritten in place with the same size in the same instant as the read: the file looks as
+    // it did (the stamp is put back to one the file system's clock has not yet passed).
+    timespec stamp{};
+    clock_gettime(CLOCK_REALTIME, &stamp);
+    stamp.tv_sec += 60;
+    const timespec times[2] = {stamp, stamp};
+    const std::string path = root + "/VSoft_Config.ini";
+    Put("[S]\nkey=fourth value\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(Read(L"S", L"key"), L"fourth value");
+    Put("[S]\nkey=fifth value!\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(Read(L"S", L"key"), L"fifth value!");
     fs::remove(root + "/VSoft_Config.ini");
     EXPECT_EQ(Read(L"S", L"key"), L"dflt");
 }

@@ -4,6 +4,7 @@
 // write to the nanosecond.
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdint>
 
@@ -31,3 +32,11 @@ struct FileSignature {
         return writtenNs <= nowNs - granule;
     }
 };
+
+// The file system stamps writes with the kernel's wall clock, not the program's clock.
+inline std::int64_t FileSystemNowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}

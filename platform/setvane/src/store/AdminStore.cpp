@@ -348,14 +348,6 @@ std::optional<FileSignature> SignatureOf(const std::string& path)
     return FileSignature::Of(status);
 }
 
-// The file system stamps writes with the kernel's wall clock, not the program's clock.
-std::int64_t FileSystemNowNs()
-{
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 ParsedSites& SharedParses()
 {
     static ParsedSites parses;
