@@ -19,7 +19,7 @@ namespace {
 // while it waits for the first device list: these move on the clock or on the host's state.
 constexpr DWORD kCycleMs = 5;
 // With nothing running the worker sleeps until woken (a post, a configuration change, a change to
-// save), and looks once a second for the plans' windows, which are whole seconds.
+// save), and while a plan is in use looks once a second for its windows, which are whole seconds.
 constexpr DWORD kIdleCycleMs = 1000;
 
 void LogEngine(const char* text)
@@ -126,11 +126,22 @@ DWORD CAlarmEngine::IdleWait()
 {
     if (!deviceListSeen || !jobs.empty() || !recordingRuns.empty())
         return kCycleMs;
+    // Plans set or loaded later wake the worker, which then asks again.
+    const DWORD timed = AnyPlanInUse() ? kIdleCycleMs : INFINITE;
     CLockGuard guard(changeLock);
     if (changed == 0)
-        return kIdleCycleMs;
+        return timed;
     const DWORD waited = GetTickCount() - changeTick;
-    return waited >= ALARM_SAVE_DELAY_MS ? 0 : std::min<DWORD>(ALARM_SAVE_DELAY_MS - waited, kIdleCycleMs);
+    return waited >= ALARM_SAVE_DELAY_MS ? 0 : std::min<DWORD>(ALARM_SAVE_DELAY_MS - waited, timed);
+}
+
+bool CAlarmEngine::AnyPlanInUse()
+{
+    CLockGuard guard(configLock);
+    for (const auto& [planId, plan] : plans)
+        if (plan.used == 1 && !plan.entries.empty())
+            return true;
+    return false;
 }
 
 void CAlarmEngine::RunFinalSave()

@@ -196,6 +196,7 @@ private:
     DWORD ThreadProc();
     // How long the idle worker may sleep before its next cycle, unless woken.
     DWORD IdleWait();
+    bool AnyPlanInUse();
 
     void ExecuteCommand(const tagAlarmCmd& item);
     void Report(std::int32_t code, const void* item, std::int32_t value);

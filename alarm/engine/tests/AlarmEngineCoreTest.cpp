@@ -12,6 +12,20 @@ protected:
     void RemoveTree() { std::filesystem::remove(folder.root / "Alarm" / "10.0.0.1-admin.valarm"); }
 };
 
+// Plan 1, used or not, runs task 5 from 08:00 to 18:00.
+AlarmPlanMap DayPlan(int used)
+{
+    AlarmPlanMap plans;
+    plans[1].id = 1;
+    plans[1].used = used;
+    tagAlarmTask window;
+    window.id = 5;
+    window.start = LocalSeconds(2024, 3, 1, 8, 0, 0);
+    window.end = LocalSeconds(2024, 3, 1, 18, 0, 0);
+    plans[1].entries = {window};
+    return plans;
+}
+
 TEST_F(AlarmEngineCore, CommandsPostedBeforeTheFirstDeviceListRunLaterOneByOneInOrder)
 {
     engine.SetTasks({{42, Task(42, L"gate", {})}});
@@ -92,15 +106,7 @@ TEST_F(AlarmEngineCore, ChangesMadeDuringASaveAreSavedToo)
 TEST_F(AlarmEngineCore, AnIdleWorkerSleepsUntilWorkIsDueAndDoesItOnTime)
 {
     engine.SetTasks({{5, Task(5, L"day", {})}});
-    AlarmPlanMap plans;
-    plans[1].id = 1;
-    plans[1].used = 1;
-    tagAlarmTask window;
-    window.id = 5;
-    window.start = LocalSeconds(2024, 3, 1, 8, 0, 0);  // 08:00 to 18:00; the clock starts at 07:59
-    window.end = LocalSeconds(2024, 3, 1, 18, 0, 0);
-    plans[1].entries = {window};
-    engine.SetPlans(plans);
+    engine.SetPlans(DayPlan(1));  // the clock starts at 07:59
     engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);
 
     // A post is taken without the clock moving.
@@ -127,6 +133,37 @@ TEST_F(AlarmEngineCore, AnIdleWorkerSleepsUntilWorkIsDueAndDoesItOnTime)
     EXPECT_GE(opened, 0);
     EXPECT_LE(opened, 1005);
     EXPECT_LE(host.readyAsked.load() - asked, 80) << "cycles while idle";
+    StopEngine();
+}
+
+// With no plan in use nothing is timed: the idle worker sleeps until something wakes it, and a
+// plan put to use later is followed from then on.
+TEST_F(AlarmEngineCore, WithNoPlanInUseTheIdleWorkerWakesOnlyWhenWoken)
+{
+    engine.SetTasks({{5, Task(5, L"day", {})}});
+    engine.SetPlans(DayPlan(0));
+    engine.Start(folder.Wide("Alarm/").c_str(), &ReportRecorder::Notify);
+    PlatformClock::Settle();
+
+    // 07:59 to past 08:01: the plan not in use opens no window and costs no cycle.
+    const int asked = host.readyAsked.load();
+    PlatformClock::RunFor(130000, 50);
+    EXPECT_EQ(host.readyAsked.load() - asked, 0) << "cycles while idle with no plan in use";
+    auto used = [&] {
+        AlarmTaskMap tasks;
+        engine.GetTasks(tasks);
+        return tasks.at(5).used;
+    };
+    EXPECT_EQ(used(), 0);
+
+    // A post still runs at once.
+    engine.PostCommand(ALARM_CMD_TASK_SHOW, 5, 1);
+    PlatformClock::Settle();
+    EXPECT_EQ(ReportRecorder::Codes(ReportRecorder::Take()), std::vector<int>{1549});
+
+    // Put to use inside its window, the plan runs its task within the second.
+    engine.SetPlans(DayPlan(1));
+    ASSERT_TRUE(PlatformClock::AdvanceUntil([&] { return used() == 1; }, 5, 1005));
     StopEngine();
 }
 
