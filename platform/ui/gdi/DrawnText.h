@@ -26,5 +26,6 @@ using DrawnTextHook = void (*)(const DrawnTextLine& line);
 // One hook for the process, called on the drawing thread after the text lock is released;
 // nullptr removes it.
 void SetDrawnTextHook(DrawnTextHook hook);
+bool DrawnTextHookSet();
 
 }  // namespace vela::ui

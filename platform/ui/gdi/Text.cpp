@@ -576,6 +576,8 @@ void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const s
 
 void vela::ui::SetDrawnTextHook(DrawnTextHook hook) { drawnTextHook.store(hook); }
 
+bool vela::ui::DrawnTextHookSet() { return drawnTextHook.load() != nullptr; }
+
 int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
 {
     auto d = (format & DT_CALCRECT) ? FindDcState(dc) : FindDc(dc);

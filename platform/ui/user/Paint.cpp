@@ -4,6 +4,7 @@
 #include "user/Paint.h"
 #include "user/State.h"
 
+#include "gdi/DrawnText.h"
 #include "gdi/GdiObject.h"
 
 #include "win/Gdi.h"
@@ -77,9 +78,16 @@ RECT WindowRectInTopLocked(const Window& w)
     return RECT{o.x, o.y, o.x + (w.rect.right - w.rect.left), o.y + (w.rect.bottom - w.rect.top)};
 }
 
-Region WindowShapeInTopLocked(const Window& w)
+// A child's rectangle in its top-level surface, from where its parent's client area is there.
+RECT ChildRectInTop(const Window& child, POINT parentClientInTop)
 {
-    const RECT r = WindowRectInTopLocked(w);
+    RECT r = child.rect;
+    OffsetRect(&r, parentClientInTop.x, parentClientInTop.y);
+    return r;
+}
+
+Region ShapeInTop(const Window& w, const RECT& r)
+{
     Region shape(r);
     if (w.windowRegion) {
         Region custom = *w.windowRegion;
@@ -88,6 +96,8 @@ Region WindowShapeInTopLocked(const Window& w)
     }
     return shape;
 }
+
+Region WindowShapeInTopLocked(const Window& w) { return ShapeInTop(w, WindowRectInTopLocked(w)); }
 
 void PixelsChangedLocked(HWND topLevel, const RECT& dirty)
 {
@@ -117,12 +127,14 @@ void SendNcPaintIfNeeded(HWND hwnd)
 
 namespace vela::ui {
 
-Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings)
+Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings, const RECT* within)
 {
     Window* top = FindWindowLocked(TopLevelOfLocked(w));
     if (!top || !top->surface)
         return Region();
     Region vis = wholeWindow ? WindowShapeInTopLocked(w) : Region(ClientRectInTopLocked(w));
+    if (within)
+        vis.IntersectRect(*within);
     if (!wholeWindow && w.windowRegion)
         vis.Intersect(WindowShapeInTopLocked(w));
     // Ancestors clip to their client areas and shapes; siblings above clip where asked.
@@ -133,12 +145,16 @@ Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren,
         if (!parent)
             break;
         if (siblings) {
+            const RECT parentClient = ClientRectInTopLocked(*parent);
             for (HWND h : parent->children) {
                 if (h == cur->handle)
                     break;
                 const Window* sib = FindWindowLocked(h);
-                if (sib && (sib->style & WS_VISIBLE) && !sib->destroyed)
-                    vis.Subtract(WindowShapeInTopLocked(*sib));
+                if (!sib || !(sib->style & WS_VISIBLE) || sib->destroyed)
+                    continue;
+                const RECT r = ChildRectInTop(*sib, POINT{parentClient.left, parentClient.top});
+                if (vis.Intersects(r))
+                    vis.Subtract(ShapeInTop(*sib, r));
             }
         }
         if (!IsTopLevel(*parent) || true) {
@@ -150,10 +166,16 @@ Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren,
         cur = parent;
     }
     if (clipChildren) {
+        // A dialog has many children and a paint is mostly a few small rectangles: only the
+        // children over what is left cost a subtraction.
+        const RECT client = ClientRectInTopLocked(w);
         for (HWND h : w.children) {
             const Window* c = FindWindowLocked(h);
-            if (c && (c->style & WS_VISIBLE) && !c->destroyed)
-                vis.Subtract(WindowShapeInTopLocked(*c));
+            if (!c || !(c->style & WS_VISIBLE) || c->destroyed)
+                continue;
+            const RECT r = ChildRectInTop(*c, POINT{client.left, client.top});
+            if (vis.Intersects(r))
+                vis.Subtract(ShapeInTop(*c, r));
         }
     }
     vis.IntersectRect(RECT{0, 0, top->surface->Width(), top->surface->Height()});
@@ -419,13 +441,20 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         w->internalPaint = false;
         const POINT base = OffsetInTopLocked(*w);
         const POINT origin{base.x + w->client.left, base.y + w->client.top};
-        Region clip = IsVisibleLocked(*w) ? VisibleRegionLocked(*w, false, (w->style & WS_CLIPCHILDREN) != 0, false)
-                                          : Region();
-        const RECT reach = clip.Bounds();
+        const bool visible = IsVisibleLocked(*w);
+        const bool clipChildren = (w->style & WS_CLIPCHILDREN) != 0;
         Region updateInTop = update;
         updateInTop.Offset(origin.x, origin.y);
+        const RECT updateBounds = updateInTop.Bounds();
+        Region clip = visible ? VisibleRegionLocked(*w, false, clipChildren, false, &updateBounds) : Region();
         clip.Intersect(updateInTop);
-        dc = CreateTargetDC(*top->surface, origin, clip, &reach);
+        // Only the drawn-text hook reads the reach, and it needs the whole visible area: worked
+        // out only while the hook is set, the idle program's paints stay within their updates.
+        RECT reach{0, 0, 0, 0};
+        const bool told = DrawnTextHookSet();
+        if (visible && told)
+            reach = VisibleRegionLocked(*w, false, clipChildren, false).Bounds();
+        dc = CreateTargetDC(*top->surface, origin, clip, told ? &reach : nullptr);
         if (!dc)
             return nullptr;
         DcRecord record{hwnd, top->handle, clip.Bounds(), true, nullptr, 0};

@@ -266,8 +266,9 @@ void InvalidateWindowLocked(Window& w, const Region* clientRegion, bool erase, b
 void ExposeParentAreaLocked(Window& parent, const RECT& rectInParentClient);
 void ResizeSurfaceLocked(Window& w);
 // The region of the top-level surface where the window's client (or whole window) is visible,
-// in surface coordinates.
-Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings);
+// in surface coordinates; only its part within `within` (surface coordinates) when given.
+Region VisibleRegionLocked(const Window& w, bool wholeWindow, bool clipChildren, bool clipSiblings,
+                           const RECT* within = nullptr);
 
 // Called on WM_NCDESTROY of any window (the MFC layer drops its handle map entry).
 using DestroyListener = void (*)(HWND);
