@@ -73,8 +73,7 @@ int CRightToolDlg::OnCreate(LPCREATESTRUCT cs)
     if (CDialog::OnCreate(cs) == -1)
         return -1;
     skin.LoadSkin(this, L"\\Interface\\right_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kSkinMaskColor, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
     // Nothing shows until the full-screen layout asks for it.
     ShowButtons(false);
     return 0;

@@ -90,5 +90,4 @@ private:
 
     IRightToolHost* host = nullptr;
     CString applicationDirectory;
-    CRgn region;
 };

@@ -105,8 +105,7 @@ BOOL CScreenDlg::OnInitDialog()
     CDialog::OnInitDialog();
     TranslateSkinDialog(this);
     skin.LoadSkin(this, L"\\Interface\\Screen_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kSkinMaskColor, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
     EnableLayoutButtons();
     return TRUE;
 }

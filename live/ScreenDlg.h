@@ -98,5 +98,4 @@ protected:
 private:
     IScreenHost* host = nullptr;
     CString applicationDirectory;
-    CRgn region;
 };

@@ -91,8 +91,7 @@ int CWindowToolBarDlg::OnCreate(LPCREATESTRUCT cs)
     if (CDialog::OnCreate(cs) == -1)
         return -1;
     skin.LoadSkin(this, L"\\Interface\\ToolBar_config.ini", L"\\Interface", applicationDirectory, 0);
-    if (skin.CreateMaskRegion(kSkinMaskColor, region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
     // Set, not toggled: a template that already asks for the style keeps it.
     ModifyStyleEx(0, WS_EX_LAYERED);
     if (HMODULE user = LoadLibraryW(L"User32.DLL")) {

@@ -81,5 +81,4 @@ protected:
 private:
     IWindowToolBarHost* host = nullptr;
     CString applicationDirectory;
-    CRgn region;
 };

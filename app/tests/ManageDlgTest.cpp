@@ -55,6 +55,7 @@
 #include "devices/RemoteDlg.h"
 #include "devices/SetPresetDlg.h"
 #include "res/PtzResources.h"
+#include "skin/SkinDraw.h"
 #include "devices/UserHistoryDlg.h"
 #include "devices/OrganizationTreeFill.h"
 #include "playback/VideoImplementation.h"
@@ -572,6 +573,33 @@ TEST_F(ManageDlgPtzSite, ThePtzPageSteersTheSelectedPanesCamera)
     Run(100);
     EXPECT_EQ(dialog->grid.IsPtzSimulateMode(1), 0);
     EXPECT_EQ(dialog->grid.IsPtzPositionMode(1), 0);
+}
+
+// The main view's pop-ups are made hidden with the main dialog; each takes its skin's keyed
+// shape by the time it shows.
+TEST_F(ManageDlgSite, ThePopUpsMadeHiddenAtStartShowInTheirSkinsShape)
+{
+    struct PopUp {
+        const char* name;
+        CWnd& window;
+        CLoadBmp& skin;
+    };
+    const PopUp popUps[] = {{"screen layouts", dialog->screenDlg, dialog->screenDlg.skin},
+                            {"right column", dialog->rightTool, dialog->rightTool.skin},
+                            {"pane tool bar", dialog->windowToolBar, dialog->windowToolBar.skin}};
+    for (const PopUp& popUp : popUps) {
+        SCOPED_TRACE(popUp.name);
+        ASSERT_NE(popUp.window.GetSafeHwnd(), nullptr);
+        popUp.window.ShowWindow(SW_SHOWNA);
+        ui.Pump();
+        CRgn shape, keyed;
+        shape.CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(popUp.window.GetSafeHwnd(), static_cast<HRGN>(shape.GetSafeHandle())), ERROR);
+        ASSERT_TRUE(popUp.skin.CreateMaskRegion(kSkinMaskColor, keyed));
+        EXPECT_TRUE(EqualRgn(static_cast<HRGN>(shape.GetSafeHandle()), static_cast<HRGN>(keyed.GetSafeHandle())));
+        popUp.window.ShowWindow(SW_HIDE);
+        ui.Pump();
+    }
 }
 
 // The panel's window is made when it first shows. What the main view did before that shows at
