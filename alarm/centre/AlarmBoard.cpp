@@ -8,6 +8,7 @@
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
 #include "win/Menus.h"
+#include "win/Utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,7 +125,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
     std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
     head.channel = -1;
     const CString idmsName(idms->name);
-    NameEntry(head, idmsName);
+    NameEntry(head, FieldText(idms->name));
     head.owner = std::make_shared<const tagSourceOwner>(
         tagSourceOwner{idmsName, department != nullptr ? CString(department->name) : CString()});
     head.cells[0].alarmCode = kSummaryCode;
@@ -148,7 +149,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = channel->number;
-        NameEntry(entry, CString(channel->name));
+        NameEntry(entry, FieldText(channel->name));
         entry.owner = headCopy.owner;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;

@@ -53,7 +53,8 @@ public:
     // moves the cells after it: a reference to another cell does not outlive it.
     tagSourceCell& operator[](std::int32_t key)
     {
-        const iterator at = LowerBound(key);
+        // Cells are mostly made in key order: a key past the last is added without a search.
+        const iterator at = count != 0 && Data()[count - 1].first < key ? end() : LowerBound(key);
         if (at != end() && at->first == key)
             return at->second;
         const std::size_t index = static_cast<std::size_t>(at - begin());

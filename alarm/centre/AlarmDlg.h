@@ -30,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -346,7 +347,7 @@ public:
     SourceEntries entries;
     // The entries' own names, one after the other; made again with the entries.
     std::wstring entryNames;
-    void NameEntry(tagDeviceInfoList& entry, const CString& name);
+    void NameEntry(tagDeviceInfoList& entry, std::string_view name);
     CString EntryName(const tagDeviceInfoList& entry) const;
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however

@@ -10,6 +10,7 @@
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "win/Time.h"
+#include "win/Utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,16 @@ std::vector<Node*> SortedByName(std::vector<Node*> nodes)
 {
     std::stable_sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) { return NameLess(a->name, b->name); });
     return nodes;
+}
+
+// Members in number order, equal numbers in walk order. They are stored by number and so mostly
+// walked in order already: no sort then.
+template <class Member>
+void SortByNumber(std::vector<std::pair<int, Member*>>& members)
+{
+    auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(members.begin(), members.end(), less))
+        std::stable_sort(members.begin(), members.end(), less);
 }
 
 CString NameText(const char* text)
@@ -266,11 +277,13 @@ void CAlarmDlg::CollectDeviceEntries()
         CollectDepartmentEntries(department);
 }
 
-void CAlarmDlg::NameEntry(tagDeviceInfoList& entry, const CString& name)
+void CAlarmDlg::NameEntry(tagDeviceInfoList& entry, std::string_view name)
 {
+    // Converted straight into the names: a site of ten thousand devices names a hundred thousand
+    // entries, and a text made and copied for each kept the first show waiting.
     entry.nameAt = static_cast<std::uint32_t>(entryNames.size());
-    entry.nameLength = static_cast<std::uint32_t>(name.GetLength());
-    entryNames.append(name.GetString(), entry.nameLength);
+    AppendUtf8AsWide(entryNames, name);
+    entry.nameLength = static_cast<std::uint32_t>(entryNames.size() - entry.nameAt);
 }
 
 CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
@@ -331,11 +344,11 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        NameEntry(entry, deviceName);
+        NameEntry(entry, FieldText(device->name));
         entry.cells[kCellKeyOwner] = cell(7);
         entry.cells[kCellKeyMotion] = cell(3);
-        entry.cells[kCellKeyCover] = cell(4);
         entry.cells[kCellKeyLoss] = cell(1);
+        entry.cells[kCellKeyCover] = cell(4);
         if (input)
             entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
@@ -343,7 +356,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         return;
     }
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
-    NameEntry(head, deviceName);
+    NameEntry(head, FieldText(device->name));
     head.cells[kCellKeyOwner] = cell(7);
     entries.push_back(std::move(head));
     bool added = false;
@@ -354,7 +367,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
             break;
         channels.emplace_back(channel->number, channel);
     }
-    std::stable_sort(channels.begin(), channels.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    SortByNumber(channels);
     for (const auto& [number, channel] : channels) {
         const bool granted = device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
                              device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
@@ -364,10 +377,10 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        NameEntry(entry, NameText(channel->name));
+        NameEntry(entry, FieldText(channel->name));
         entry.cells[kCellKeyMotion] = cell(3);
-        entry.cells[kCellKeyCover] = cell(4);
         entry.cells[kCellKeyLoss] = cell(1);
+        entry.cells[kCellKeyCover] = cell(4);
         entries.push_back(std::move(entry));
         added = true;
     }
@@ -377,14 +390,14 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
             break;
         inputs.emplace_back(input->number, input);
     }
-    std::stable_sort(inputs.begin(), inputs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    SortByNumber(inputs);
     for (const auto& [number, input] : inputs) {
         if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number))
             continue;
         if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        NameEntry(entry, NameText(input->name));
+        NameEntry(entry, FieldText(input->name));
         entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
         added = true;
@@ -418,7 +431,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
     const CString hostName = NameText(alarmHost->name);
-    NameEntry(head, hostName);
+    NameEntry(head, FieldText(alarmHost->name));
     head.owner = std::make_shared<const tagSourceOwner>(
         tagSourceOwner{hostName, department != nullptr ? NameText(department->name) : CString()});
     tagSourceCell owner;
@@ -431,7 +444,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     for (CFLHostChannel* zone = alarmHost->GetChannel(alarmHost->FirstChannelId());
          zone != nullptr && alarmHost->IsChannelCursorValid(); zone = alarmHost->NextChannel())
         zones.emplace_back(zone->number, zone);
-    std::stable_sort(zones.begin(), zones.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    SortByNumber(zones);
     if (zones.size() > kMaxNumbered)
         zones.resize(kMaxNumbered);
     for (const auto& [number, zone] : zones) {
@@ -440,7 +453,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = number;
-        NameEntry(entry, NameText(zone->name));
+        NameEntry(entry, FieldText(zone->name));
         entry.owner = headCopy.owner;
         tagSourceCell cell;
         cell.alarmCode = 8;

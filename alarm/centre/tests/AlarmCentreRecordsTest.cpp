@@ -23,15 +23,19 @@ TEST(SourceCells, KeepEveryCellByKeyInOrderAsTheyGrow)
     std::vector<int> idms;
     for (int code : kIDmsAlarmCodes)
         idms.push_back(code + 6);
+    const std::vector<int> idmsInOrder = idms;
     std::reverse(idms.begin(), idms.end());
     const struct {
         const char* name;
         std::vector<int> order;  // the keys in the order they are made
     } cases[] = {
         {"a channel", {kCellKeyMotion, kCellKeyCover, kCellKeyLoss}},
+        {"a channel in key order", {kCellKeyMotion, kCellKeyLoss, kCellKeyCover}},
+        {"a camera in key order", {kCellKeyOwner, kCellKeyMotion, kCellKeyLoss, kCellKeyCover, kCellKeyExternal}},
         {"a camera with an input", {kCellKeyOwner, kCellKeyMotion, kCellKeyCover, kCellKeyLoss, kCellKeyExternal}},
         {"made backwards", {kCellKeyZone, kCellKeyExternal, kCellKeyCover, kCellKeyLoss, kCellKeyMotion}},
         {"an iDms channel, backwards", idms},
+        {"an iDms channel in key order", idmsInOrder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,10 +56,12 @@ TEST(SourceCells, KeepEveryCellByKeyInOrderAsTheyGrow)
         EXPECT_EQ(cells.size(), c.order.size());
         EXPECT_EQ(cells.find(-1), cells.end());
         EXPECT_EQ(cells.find(999), cells.end());
-        // Asking again for a cell it has neither adds one nor clears it.
-        cells[c.order.front()].armState = 1;
-        EXPECT_EQ(cells.size(), c.order.size());
-        EXPECT_EQ(cells.find(c.order.front())->second.alarmCode, 1000 + c.order.front());
+        // Asking again for a cell it has, the first or the last, neither adds one nor clears it.
+        for (int key : {c.order.front(), c.order.back()}) {
+            cells[key].armState = 1;
+            EXPECT_EQ(cells.size(), c.order.size());
+            EXPECT_EQ(cells.find(key)->second.alarmCode, 1000 + key);
+        }
 
         // A copy is a source of its own.
         tagSourceCells copy = cells;

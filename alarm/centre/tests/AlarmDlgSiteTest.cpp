@@ -2,6 +2,12 @@
 
 #include "SiteGenerator.h"
 #include "corvex/CorvexSimulator.h"
+#include "win/Utf.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -265,6 +271,63 @@ protected:
         ui.Pump();
     }
 };
+
+// Each entry carries its source's name, converted from the organisation's 8-bit text whatever its
+// characters, and the cells of its kind.
+TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
+{
+    CFLDevice* recorder = cache.FindDevice("100000");
+    ASSERT_NE(recorder, nullptr);
+    CFLChannel* gate = cache.FindDeviceChannel(recorder, 1);
+    CFLChannel* yard = cache.FindDeviceChannel(recorder, 2);
+    CFLChannel* hall = cache.FindDeviceChannel(recorder, 3);
+    CFLAlarm* door = cache.FindDeviceAlarm(recorder, 0);
+    ASSERT_TRUE(gate != nullptr && yard != nullptr && hall != nullptr && door != nullptr);
+    const struct {
+        char* field;
+        const char* name;
+        int kind;
+        int channel;
+        const wchar_t* shown;
+    } renamed[] = {
+        {recorder->name, "Recorder \xc3\xa9\xe5\x8c\x97", DEVINFO_DEVICE, 0, L"Recorder \u00e9\u5317"},
+        {gate->name, "Gate \xf0\x9f\x9a\xaa", DEVINFO_CHANNEL, 1, L"Gate \U0001F6AA"},
+        {yard->name, "Yard \xff end", DEVINFO_CHANNEL, 2, L"Yard \ufffd end"},
+        {hall->name, "", DEVINFO_CHANNEL, 3, L""},
+        {door->name, "Door 01234567890123456789012345", DEVINFO_INPUT, 0, L"Door 01234567890123456789012345"},
+    };
+    for (const auto& r : renamed)
+        CopyFixedText(r.field, 32, r.name);
+    Open();
+    for (const auto& r : renamed) {
+        const tagDeviceInfoList* entry = Entry("100000", r.kind, r.channel);
+        ASSERT_NE(entry, nullptr) << r.name;
+        EXPECT_EQ(std::wstring(dialog->EntryName(*entry).GetString()), r.shown) << r.name;
+    }
+
+    // Every entry against its source; its cells by key, each with its alarm code.
+    const std::map<int, std::vector<std::pair<int, int>>> cellsOfKind = {
+        {DEVINFO_DEVICE, {{kCellKeyOwner, 7}}},
+        {DEVINFO_CHANNEL, {{kCellKeyMotion, 3}, {kCellKeyLoss, 1}, {kCellKeyCover, 4}}},
+        {DEVINFO_INPUT, {{kCellKeyExternal, 2}}},
+    };
+    std::map<int, int> kinds;
+    for (const tagDeviceInfoList& entry : dialog->entries) {
+        ++kinds[entry.kind];
+        CFLDevice* device = cache.FindDevice(entry.id);
+        ASSERT_NE(device, nullptr) << entry.id;
+        const char* name = entry.kind == DEVINFO_CHANNEL ? cache.FindDeviceChannel(device, entry.channel)->name
+                           : entry.kind == DEVINFO_INPUT ? cache.FindDeviceAlarm(device, entry.channel)->name
+                                                         : device->name;
+        EXPECT_EQ(dialog->EntryName(entry), CString(name))
+            << entry.id << " kind " << entry.kind << " " << entry.channel;
+        std::vector<std::pair<int, int>> cells;
+        for (const auto& [key, cell] : entry.cells)
+            cells.emplace_back(key, cell.alarmCode);
+        EXPECT_EQ(cells, cellsOfKind.at(entry.kind)) << entry.id << " kind " << entry.kind;
+    }
+    EXPECT_EQ(kinds, (std::map<int, int>{{DEVINFO_DEVICE, 12}, {DEVINFO_CHANNEL, 48}, {DEVINFO_INPUT, 12}}));
+}
 
 // The list asks the device logic for a row's cells when the row is first drawn: the rows in view
 // show their states at the show, the rows below them when they are scrolled into view, and a change
