@@ -85,14 +85,15 @@ int CAlarmDevInfoListCtrl::AddText(const CString& text)
     return static_cast<int>(texts.size()) - 1;
 }
 
-void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int image, int group)
+void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int image, int group, bool cellsToAsk)
 {
     Row row;
     row.group = group;
     row.name = nameText;
     row.type = typeText;
-    row.images.fill(-1);
+    row.images.fill(cellsToAsk ? kToAsk : -1);
     row.images[0] = static_cast<std::int8_t>(std::clamp(image, -1, 127));
+    row.images[1] = -1;
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(rows.size())));
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), row);
 }
@@ -148,9 +149,16 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
     const auto index = static_cast<std::size_t>(item.iItem);
     const bool cell = item.iSubItem >= 0 && item.iSubItem < kColumns;
     if ((item.mask & LVIF_IMAGE) && cell && rows[index].images[static_cast<std::size_t>(item.iSubItem)] == kToAsk) {
+        const std::int32_t group = rows[index].group;
         if (askCells)
-            askCells(rows[index].group);
-        // The owner sets images only; a cell it could not answer shows none.
+            askCells(group);
+        // The owner sets images only, and answered for the whole group: a cell of it still to ask
+        // about is no source's and shows none (not asking again for each of the group's cells).
+        for (std::size_t at = std::min(static_cast<std::size_t>(std::max(group, 0)), rows.size());
+             at < rows.size() && rows[at].group == group; ++at)
+            for (std::int8_t& image : rows[at].images)
+                if (image == kToAsk)
+                    image = -1;
         if (std::int8_t* image = Cell(item.iItem, item.iSubItem); image != nullptr && *image == kToAsk)
             *image = -1;
     }

@@ -34,8 +34,9 @@ public:
     void ReserveRows(int count) { rows.reserve(static_cast<std::size_t>(std::max(0, count))); }
     int AddText(const CString& text);
     // A row at index (at the end when past it) with its name's and type's texts (-1 none), the
-    // image of its first cell and the first row of its group (the item's data).
-    void InsertRow(int index, int nameText, int typeText, int image, int group);
+    // image of its first cell and the first row of its group (the item's data). With cellsToAsk
+    // every cell past the type is asked for as a marked one (MarkCellToAsk) is.
+    void InsertRow(int index, int nameText, int typeText, int image, int group, bool cellsToAsk = false);
     void ShowRows();
     // A cell's image; a row or column the list does not have is refused. Drawn again when in view.
     void SetCellImage(int row, int column, int image);
@@ -44,7 +45,7 @@ public:
     void MarkCellToAsk(int row, int column);
     bool IsCellToAsk(int row, int column) const;
     // Called with the first row of a group that has a cell to ask about; the owner sets the images
-    // of the group's cells still to ask. A cell it leaves so shows no image.
+    // of the group's cells still to ask. A cell of the group it leaves so shows no image.
     std::function<void(int group)> askCells;
 
 protected:

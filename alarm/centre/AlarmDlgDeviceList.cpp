@@ -725,8 +725,8 @@ void CAlarmDlg::FillDeviceInfoList()
         }
         return at->second;
     };
-    auto insertRow = [&](int row, int nameText, int typeText, int image, int group) {
-        deviceInfoList.InsertRow(row, nameText, typeText, image, group);
+    auto insertRow = [&](int row, int nameText, int typeText, int image, int group, bool cellsToAsk = false) {
+        deviceInfoList.InsertRow(row, nameText, typeText, image, group, cellsToAsk);
     };
     // The members of a group follow their head, so one look-up serves the whole group.
     std::string lastId;
@@ -750,16 +750,16 @@ void CAlarmDlg::FillDeviceInfoList()
             const bool camera = entry.kind == DEVINFO_IPC;
             const bool offline = cache->GetDeviceState(entry.id) == 0;
             const int image = camera ? (offline ? 15 : 1) : (offline ? 14 : 0);
+            // A device's or camera's cells are all asked for when first drawn, rather than marked
+            // one by one: a site of ten thousand devices has a hundred thousand channels. A cell
+            // that is no source's shows none.
             for (int i = 0; i < 4; ++i)
                 insertRow(entry.row + i, i == 0 ? nodeName : -1, camera && i == 2 ? cameraCover : labels[i],
-                          i == 0 ? image : -1, entry.row);
-            if (camera)
-                ApplyAlarmCellRules(entry);
+                          i == 0 ? image : -1, entry.row, true);
             break;
         }
         case DEVINFO_CHANNEL:
         case DEVINFO_INPUT:
-            ApplyAlarmCellRules(entry);
             break;
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;

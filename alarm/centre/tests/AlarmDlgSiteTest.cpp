@@ -5,6 +5,7 @@
 #include "win/Utf.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,6 +328,40 @@ TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
         EXPECT_EQ(cells, cellsOfKind.at(entry.kind)) << entry.id << " kind " << entry.kind;
     }
     EXPECT_EQ(kinds, (std::map<int, int>{{DEVINFO_DEVICE, 12}, {DEVINFO_CHANNEL, 48}, {DEVINFO_INPUT, 12}}));
+}
+
+// Every cell of a source shows its state and no other cell shows an image: in view at the show,
+// out of view when read, and again after a change of arming marked the sources' cells anew.
+TEST_F(AlarmCentreRowsSite, OnlyTheCellsOfSourcesShowAnImage)
+{
+    ASSERT_EQ(site.Arm("100005", 2, 3, 1), 0);
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_EQ(list.GetItemCount(), 48);
+    std::set<std::pair<int, int>> sourceCells;
+    for (const tagDeviceInfoList& entry : dialog->entries) {
+        ASSERT_TRUE(entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_CHANNEL || entry.kind == DEVINFO_INPUT);
+        for (int offset = 0; offset < 4; ++offset)
+            if ((offset == 3) == (entry.kind == DEVINFO_INPUT) && entry.kind != DEVINFO_DEVICE)
+                sourceCells.emplace(entry.row + offset, entry.channel + 2);
+    }
+    ASSERT_EQ(sourceCells.size(), 12u * (4 * 3 + 1));
+    auto check = [&](const char* when) {
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            for (int column = 2; column < CAlarmDevInfoListCtrl::kColumns; ++column) {
+                const int image = CellImage(row, column);
+                if (sourceCells.count({row, column}) != 0)
+                    EXPECT_GE(image, 2) << "row " << row << " column " << column << " " << when;
+                else
+                    EXPECT_EQ(image, -1) << "row " << row << " column " << column << " " << when;
+                EXPECT_FALSE(list.IsCellToAsk(row, column)) << "row " << row << " column " << column << " " << when;
+            }
+    };
+    check("at the show");
+    ASSERT_EQ(site.Arm("100005", 1, 3, 1), 0);
+    Dispatch();
+    check("after an arming");
 }
 
 // The list asks the device logic for a row's cells when the row is first drawn: the rows in view
