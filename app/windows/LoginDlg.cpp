@@ -18,11 +18,13 @@
 
 #include "model/SafeFileName.h"
 #include "win/Controls.h"
+#include "win/PaintPages.h"
 #include "win/Profile.h"
 #include "win/System.h"
 #include "win/Utf.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -369,6 +371,11 @@ void CLoginDlg::OnLogin()
             EndDialog(IDCANCEL);
         return;
     }
+    // The main window is drawn whole as soon as the login is answered: the memory it is drawn on
+    // is made ready meanwhile, beside the checks of the user.
+    if (app != nullptr && app->m_pMainWnd != nullptr)
+        if (std::function<void()> write = PaintPagesWriter(app->m_pMainWnd->GetSafeHwnd()))
+            mainWindowPages = std::jthread(std::move(write));
     CCoreContext* context = GetCoreContext();
     const std::string name = LibraryText(userName);
     const std::string secret = LibraryText(password);
@@ -474,6 +481,8 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         app->LoadVmsPlan();
         OpenControlKeyboard(*app);
     }
+    if (mainWindowPages.joinable())
+        mainWindowPages.join();
     EndDialog(IDOK);
     return 0;
 }

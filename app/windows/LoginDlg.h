@@ -14,6 +14,7 @@
 #include "skin/StaticEx.h"
 
 #include <map>
+#include <thread>
 #include <vector>
 
 constexpr UINT IDD_LOGIN = 108;
@@ -98,6 +99,8 @@ public:
     int recentreOnSize = 1;
     std::map<CString, CString> rememberedUsers;
     BYTE passwordFromMemory = 1;
+    // Writes the main window's memory while the user is checked; ended before that window shows.
+    std::jthread mainWindowPages;
 
 protected:
     DECLARE_MESSAGE_MAP()

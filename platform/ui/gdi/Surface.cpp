@@ -1,12 +1,14 @@
 #include "gdi/Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vela::ui {
 namespace {
@@ -20,13 +22,7 @@ RECT ClipTo(const RECT& r, int w, int h)
 
 } // namespace
 
-void FreePixels::operator()(Pixel* pixels) const
-{
-    if (mappedBytes != 0)
-        ::munmap(pixels, mappedBytes);
-    else
-        std::free(pixels);
-}
+void FreePixels::operator()(Pixel* pixels) const { std::free(pixels); }
 
 Surface::Surface(int width, int height) { Resize(width, height); }
 
@@ -60,9 +56,34 @@ Surface Surface::Mapped(int width, int height)
     void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         throw std::bad_alloc();
-    surface.owned_ = std::unique_ptr<Pixel[], FreePixels>(static_cast<Pixel*>(pages), FreePixels{bytes});
-    surface.first_ = surface.owned_.get();
+    // Kept rather than owned: a thread putting the pages in (PagesWriter) holds them too.
+    try {
+        surface.keep_ = std::shared_ptr<void>(pages, [bytes](void* p) { ::munmap(p, bytes); });
+    } catch (...) {
+        ::munmap(pages, bytes);
+        throw;
+    }
+    surface.first_ = static_cast<Pixel*>(pages);
     return surface;
+}
+
+std::function<void()> Surface::PagesWriter() const
+{
+    if (!keep_ || IsEmpty() || stride_ < width_)
+        return {};
+    const auto first = reinterpret_cast<std::uintptr_t>(first_);
+    const std::uintptr_t end = first + (static_cast<std::size_t>(height_ - 1) * stride_ + width_) * sizeof(Pixel);
+    return [keep = keep_, first, end] {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        // Each page's first pixel is written back as it is, atomically: a drawing on the surface
+        // meanwhile would not be lost. A write, not a read: where the system maps a shared zero
+        // page for a read, the first drawing would still wait for a page of its own.
+        for (std::uintptr_t at = first; at < end; at = (at / page + 1) * page) {
+            std::atomic_ref<Pixel> pixel(*reinterpret_cast<Pixel*>(at));
+            Pixel seen = pixel.load(std::memory_order_relaxed);
+            pixel.compare_exchange_strong(seen, seen, std::memory_order_relaxed);
+        }
+    };
 }
 
 void Surface::Resize(int width, int height)

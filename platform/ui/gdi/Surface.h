@@ -6,6 +6,7 @@
 #include "win/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,9 +28,8 @@ constexpr COLORREF ColorRefFromPixel(Pixel pixel)
     return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
 }
 
-// Frees pixel memory from calloc, or unmaps it when it was mapped.
+// Frees pixel memory from calloc.
 struct FreePixels {
-    std::size_t mappedBytes = 0;
     void operator()(Pixel* pixels) const;
 };
 
@@ -70,6 +70,10 @@ public:
     // cost nothing until drawn on, so a window's surface costs no memory while it is never shown.
     // For large surfaces that live long; passing ones are cheaper from the heap, which reuses memory.
     static Surface Mapped(int width, int height);
+    // For a surface over kept memory (Mapped ones, a backend's frames): what writes each of its
+    // pages once, leaving every pixel as it is, to be run on another thread while the drawing has
+    // not come yet; it keeps the memory while it runs. Nothing for other surfaces.
+    std::function<void()> PagesWriter() const;
 
     // Reallocates as an owning surface; the contents are cleared.
     void Resize(int width, int height);

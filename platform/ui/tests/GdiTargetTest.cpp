@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace vela::ui;
 
@@ -145,4 +148,30 @@ TEST(GdiTarget, SurfaceScrollAndCopyClipAtTheEdges)
     EXPECT_EQ(d.At(1, 2), s.At(0, 0));
     EXPECT_EQ(d.At(2, 2), s.At(1, 0));
     EXPECT_EQ(d.At(0, 0), 0u);
+}
+
+TEST(GdiTarget, PagesWrittenAsideKeepTheSurfacesPixelsAndOutliveIt)
+{
+    Surface surface = Surface::Mapped(700, 500);
+    const std::size_t perPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) / sizeof(Pixel);
+    const std::size_t count = 700u * 500u;
+    // The writer writes each page's first pixel: drawn ones must come back as they were.
+    for (std::size_t i = 0; i < count; i += perPage)
+        surface.Row(0)[i] = kBlack | static_cast<Pixel>(i);
+    surface.Row(0)[count - 1] = kRed;
+    std::function<void()> write = surface.PagesWriter();
+    ASSERT_TRUE(write);
+    std::thread(write).join();
+    for (std::size_t i = 0; i < count; i += perPage)
+        ASSERT_EQ(surface.Row(0)[i], kBlack | static_cast<Pixel>(i)) << "pixel " << i;
+    EXPECT_EQ(surface.Row(0)[count - 1], kRed);
+    EXPECT_EQ(surface.Row(0)[1], 0u);
+
+    // The window the surface belongs to may be resized or destroyed while the writer runs.
+    write = surface.PagesWriter();
+    surface = Surface();
+    std::thread(write).join();
+
+    EXPECT_FALSE(Surface(64, 64).PagesWriter()) << "heap memory is not the system's own";
+    EXPECT_FALSE(Surface::Mapped(0, 10).PagesWriter());
 }

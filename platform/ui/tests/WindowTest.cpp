@@ -9,12 +9,17 @@
 #include "user/Paint.h"
 #include "gdi/Surface.h"
 #include "win/ImageList.h"
+#include "win/PaintPages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -851,4 +856,45 @@ TEST_F(WindowTest, DragImagesShowOverWindowsAndLetTheMouseThrough)
     ImageList_Destroy(list);
     DeleteObject(picture);
     DestroyWindow(below);
+}
+
+namespace {
+
+long PageFaults(int who)
+{
+    rusage use{};
+    ::getrusage(who, &use);
+    return use.ru_minflt;
+}
+
+}  // namespace
+
+// A first write to a page is dear on some machines. A window about to be drawn whole (the main
+// window while the login is answered) has its memory written aside, and its first paint then meets
+// none; the same window without it is the reference, whose first paint meets one a page.
+TEST_F(WindowTest, MemoryWrittenAsideSparesTheFirstPaintItsFirstWrites)
+{
+    constexpr int kWidth = 1024, kHeight = 768;
+    const long pages = kWidth * kHeight * static_cast<long>(sizeof(vela::ui::Pixel)) / ::sysconf(_SC_PAGESIZE);
+    auto firstPaintFaults = [&](bool aside) {
+        HWND top = CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
+                                   nullptr);
+        HWND child = CreateWindowExW(0, RecordingClass(), L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, nullptr,
+                                     nullptr, nullptr);
+        if (aside) {
+            std::function<void()> write = PaintPagesWriter(child);  // the memory of its top-level window
+            EXPECT_TRUE(write);
+            if (write)
+                std::thread(write).join();
+        }
+        const long before = PageFaults(RUSAGE_THREAD);
+        ShowWindow(top, SW_SHOW);
+        UpdateWindow(top);  // the class brush fills it whole
+        const long faults = PageFaults(RUSAGE_THREAD) - before;
+        DestroyWindow(top);
+        return faults;
+    };
+    EXPECT_GE(firstPaintFaults(false), pages * 3 / 4) << "the reference";
+    EXPECT_LT(firstPaintFaults(true), pages / 8);
+    EXPECT_FALSE(PaintPagesWriter(nullptr));
 }

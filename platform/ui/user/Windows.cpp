@@ -4,6 +4,7 @@
 
 #include "win/Gdi.h"
 #include "win/LastError.h"
+#include "win/PaintPages.h"
 #include "win/Text.h"
 
 #include <algorithm>
@@ -340,6 +341,14 @@ void MakeWaitingShape(HWND hwnd)
 }
 
 } // namespace
+
+std::function<void()> PaintPagesWriter(HWND hwnd)
+{
+    auto lock = LockState();
+    const Window* w = FindLiveWindowLocked(hwnd);
+    const Window* top = w != nullptr ? FindLiveWindowLocked(TopLevelOfLocked(*w)) : nullptr;
+    return top != nullptr && top->surface ? top->surface->PagesWriter() : std::function<void()>();
+}
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
     int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param)
