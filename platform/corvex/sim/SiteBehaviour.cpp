@@ -15,28 +15,49 @@
 namespace corvex {
 namespace {
 
-int ReadInt(const std::string& path, const std::string& section, const char* key, int fallback, int low, int high)
-{
-    char buffer[64] = {};
-    GetPrivateProfileStringA(section.c_str(), key, "", buffer, sizeof buffer, path.c_str());
-    if (buffer[0] == '\0')
-        return fallback;
-    char* end = nullptr;
-    long value = std::strtol(buffer, &end, 10);
-    if (end == buffer)
-        return fallback;
-    return static_cast<int>(std::clamp<long>(value, low, high));
-}
+// One section's keys, taken from the file in one look: a login reads some twenty keys of each of
+// its objects' sections, and a key asked for on its own looked the file up again each time.
+class SectionKeys {
+public:
+    SectionKeys(const std::string& path, const std::string& section)
+        : values(ReadPrivateProfileSectionValuesW(Utf8ToWide(section).c_str(), Utf8ToWide(path).c_str()))
+    {}
 
-void ReadPtz(const std::string& path, const std::string& section, ObjectBehaviour& b)
+    // The value as GetPrivateProfileStringA gives it into a buffer of size bytes; "" when absent.
+    std::string Text(const char* key, std::size_t size) const
+    {
+        const std::wstring* value = values.Find(Utf8ToWide(key));
+        if (value == nullptr)
+            return {};
+        std::string text = WideToUtf8(*value);
+        if (text.size() >= size)
+            text.resize(Utf8PrefixLength(text, size - 1));
+        return text;
+    }
+
+    int Int(const char* key, int fallback, int low, int high) const
+    {
+        const std::string text = Text(key, 64);
+        if (text.empty())
+            return fallback;
+        char* end = nullptr;
+        long value = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str())
+            return fallback;
+        return static_cast<int>(std::clamp<long>(value, low, high));
+    }
+
+private:
+    ProfileSectionValues values;
+};
+
+void ReadPtz(const SectionKeys& keys, ObjectBehaviour& b)
 {
-    char buffer[512] = {};
-    GetPrivateProfileStringA(section.c_str(), "Ptz", "", buffer, sizeof buffer, path.c_str());
-    const std::string ptz = buffer;
+    const std::string ptz = keys.Text("Ptz", 512);
     if (ptz == "all") {
         b.ptzAll = true;
     } else {
-        const char* at = buffer;
+        const char* at = ptz.c_str();
         while (*at != '\0') {
             char* end = nullptr;
             const long channel = std::strtol(at, &end, 10);
@@ -53,11 +74,9 @@ void ReadPtz(const std::string& path, const std::string& section, ObjectBehaviou
         return;
     for (int number = 1; number <= 128; ++number) {
         const std::string key = "Preset" + std::to_string(number);
-        char value[256] = {};
-        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
-        if (value[0] == '\0')
+        const std::string text = keys.Text(key.c_str(), 256);
+        if (text.empty())
             continue;
-        std::string text = value;
         PresetSpec preset;
         const std::size_t comma = text.find(',');
         preset.name = text.substr(0, std::min<std::size_t>(comma, 31));
@@ -75,11 +94,10 @@ void ReadPtz(const std::string& path, const std::string& section, ObjectBehaviou
 constexpr int kDay = 86400;
 
 // The keys of one input, named with the prefix ("Alarm" or "Alarm2").
-AlarmSchedule ReadAlarmSchedule(const std::string& path, const std::string& section, const std::string& prefix,
-                                bool idms)
+AlarmSchedule ReadAlarmSchedule(const SectionKeys& keys, const std::string& prefix, bool idms)
 {
     auto read = [&](const char* key, int fallback, int low, int high) {
-        return ReadInt(path, section, (prefix + key).c_str(), fallback, low, high);
+        return keys.Int((prefix + key).c_str(), fallback, low, high);
     };
     AlarmSchedule a;
     a.everySec = read("Every", 0, 0, kDay);
@@ -179,17 +197,16 @@ ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
 SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections)
 {
     SiteBehaviour site;
-    const int lively = ReadInt(iniPath, "Site", "Lively", 1, 0, 2);
+    const SectionKeys siteKeys(iniPath, "Site");
+    const int lively = siteKeys.Int("Lively", 1, 0, 2);
     site.lively = lively != 0;
     site.pace = lively == 2 ? 5 : 1;
-    site.frameRate = ReadInt(iniPath, "Site", "FrameRate", 25, 1, 60);
-    site.loginDelayMs = ReadInt(iniPath, "Site", "LoginDelay", 300, 0, 60000);
-    site.connectDelayMs = ReadInt(iniPath, "Site", "ConnectDelay", 800, 0, 60000);
-    site.recordDays = ReadInt(iniPath, "Site", "RecordDays", 31, 1, 366);
-    site.downloadSpeed = ReadInt(iniPath, "Site", "DownloadSpeed", 8, 1, 1000);
-    char store[1024] = {};
-    GetPrivateProfileStringA("Site", "PlatformStore", "", store, sizeof store, iniPath.c_str());
-    site.platformStore = store;
+    site.frameRate = siteKeys.Int("FrameRate", 25, 1, 60);
+    site.loginDelayMs = siteKeys.Int("LoginDelay", 300, 0, 60000);
+    site.connectDelayMs = siteKeys.Int("ConnectDelay", 800, 0, 60000);
+    site.recordDays = siteKeys.Int("RecordDays", 31, 1, 366);
+    site.downloadSpeed = siteKeys.Int("DownloadSpeed", 8, 1, 1000);
+    site.platformStore = siteKeys.Text("PlatformStore", 1024);
     // A large site names ten thousand objects and the file describes a few: the others take the
     // defaults of their kind, read once instead of some twenty keys for each.
     std::map<std::string, ObjectBehaviour> defaults;  // by the section's first word
@@ -203,18 +220,19 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
                 continue;
             }
         }
+        const SectionKeys keys(iniPath, section);
         ObjectBehaviour b;
-        b.online = ReadInt(iniPath, section, "Online", 1, 0, 1) != 0;
-        b.dropEverySec = ReadInt(iniPath, section, "DropEvery", 0, 0, kDay);
-        b.dropForSec = ReadInt(iniPath, section, "DropFor", 20, 1, kDay);
+        b.online = keys.Int("Online", 1, 0, 1) != 0;
+        b.dropEverySec = keys.Int("DropEvery", 0, 0, kDay);
+        b.dropForSec = keys.Int("DropFor", 20, 1, kDay);
         const bool idms = section.rfind("IDms ", 0) == 0;
-        b.alarm = ReadAlarmSchedule(iniPath, section, "Alarm", idms);
-        b.second = ReadAlarmSchedule(iniPath, section, "Alarm2", idms);
-        b.diskFull = ReadInt(iniPath, section, "DiskFull", 0, 0, 1) != 0;
-        b.transport = ReadInt(iniPath, section, "Transport", 1, 0, 9);
-        b.clockOffsetSec = ReadInt(iniPath, section, "ClockOffset", 0, -kDay * 366, kDay * 366);
+        b.alarm = ReadAlarmSchedule(keys, "Alarm", idms);
+        b.second = ReadAlarmSchedule(keys, "Alarm2", idms);
+        b.diskFull = keys.Int("DiskFull", 0, 0, 1) != 0;
+        b.transport = keys.Int("Transport", 1, 0, 9);
+        b.clockOffsetSec = keys.Int("ClockOffset", 0, -kDay * 366, kDay * 366);
         if (section.rfind("Device ", 0) == 0)
-            ReadPtz(iniPath, section, b);
+            ReadPtz(keys, b);
         site.objects[section] = b;
         if (!described)
             defaults.emplace(kind, b);
