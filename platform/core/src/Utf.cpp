@@ -70,8 +70,21 @@ std::wstring Utf8ToWide(std::string_view text)
 
 void AppendUtf8AsWide(std::wstring& out, std::string_view text)
 {
-    for (std::size_t i = 0; i < text.size();)
-        out += static_cast<wchar_t>(DecodeUtf8(text, i));
+    // A character takes at least one byte: the room is taken once and what is left over cut after.
+    const std::size_t from = out.size();
+    out.resize(from + text.size());
+    wchar_t* to = out.data() + from;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            // Names are mostly ASCII: taken as they are, without the decoder.
+            *to++ = static_cast<wchar_t>(c);
+            ++i;
+        } else {
+            *to++ = static_cast<wchar_t>(DecodeUtf8(text, i));
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string WideToUtf8(std::wstring_view text)

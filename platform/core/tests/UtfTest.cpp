@@ -30,6 +30,33 @@ TEST(Utf, MalformedInputBecomesReplacement)
     EXPECT_EQ(Utf16ToWide(std::u16string(1, char16_t(0xD800))), L"\uFFFD");
 }
 
+// Texts gathered one after another: each conversion adds exactly its characters after what the
+// string held, however many bytes each character took.
+TEST(Utf, AppendedTextFollowsWhatWasThereWithOnlyItsOwnCharacters)
+{
+    struct Case {
+        std::string bytes;
+        std::wstring expected;
+    } cases[] = {
+        {"", L""},
+        {"NVR 5011", L"NVR 5011"},
+        {"\xE6\x8A\xA5\xE8\xAD\xA6 1", L"\u62A5\u8B66 1"},  // three bytes a character
+        {"caf\xC3\xA9", L"caf\u00e9"},
+        {"\xF0\x9F\x98\x80x", L"\U0001F600x"},  // four bytes, one character
+        {"a\xC3", L"a\uFFFD"},                  // cut inside the last character
+        // Long runs of ASCII broken by other characters.
+        {"Lobby camera \u00e9ast gate 12345678", L"Lobby camera \u00e9ast gate 12345678"},
+        {"ab\u00e9cdefghijklmnop\u62A5", L"ab\u00e9cdefghijklmnop\u62A5"},
+    };
+    for (const Case& c : cases) {
+        std::wstring out = L"head|";
+        AppendUtf8AsWide(out, c.bytes);
+        EXPECT_EQ(out, L"head|" + c.expected) << c.bytes;
+        AppendUtf8AsWide(out, "|tail");
+        EXPECT_EQ(out, L"head|" + c.expected + L"|tail") << c.bytes;
+    }
+}
+
 TEST(Utf, PrefixEndsOnCharacterBoundary)
 {
     std::string text = WideToUtf8(L"ab报警"); // 2 + 3 + 3 bytes
