@@ -99,6 +99,22 @@ void SortByName(std::vector<Node*>& nodes)
     // Names already in order are the usual case, and the sort would swap none of them.
     if (std::is_sorted(names.begin(), names.end()))
         return;
+    // Without two equal names every sort gives the one order the exchange sort gives, at n log n
+    // instead of its n^2 (a department of a large site lists hundreds of devices). Ties keep the
+    // exchange sort's own arrangement of them.
+    std::vector<std::size_t> order(nodes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    if (std::adjacent_find(order.begin(), order.end(),
+                           [&](std::size_t a, std::size_t b) { return names[a] == names[b]; }) == order.end()) {
+        std::vector<Node*> sorted;
+        sorted.reserve(nodes.size());
+        for (std::size_t i : order)
+            sorted.push_back(nodes[i]);
+        nodes = std::move(sorted);
+        return;
+    }
     for (std::size_t p = 0; p + 1 < nodes.size(); ++p)
         for (std::size_t q = p + 1; q < nodes.size(); ++q)
             if (names[q] < names[p]) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -221,6 +222,40 @@ TEST_F(OrganizationTreeFillTest, ExpansionFollowsTheTreeLevelSetting)
     SetOrgTreeEnvironment(&cache, static_cast<IOrgTreeQueries*>(&library), 0);
     FillOrganizationTree(options);
     EXPECT_TRUE(fresh.At(fresh.Find({L"Head office", L"Branch"})).expanded);
+}
+
+// A department lists its devices in the byte order of their names. Of equal names the tree keeps
+// the arrangement it has always shown: an exchange sort's, which is not the order they came in.
+TEST_F(OrganizationTreeFillTest, DevicesAreListedInTheByteOrderOfTheirNames)
+{
+    struct Named {
+        const char* id;
+        const char* type;  // an IPC draws icon 14 in an alarm tree, a recorder 0: equal names told apart
+        const char* name;
+    };
+    struct Case {
+        std::vector<Named> given;
+        const wchar_t* listed;
+    } cases[] = {
+        {{{"1", "DVR", "Z"}, {"2", "DVR", "a"}, {"3", "DVR", "\xC3\x84"}, {"4", "DVR", "9"}, {"5", "DVR", "10"}},
+         L"Site:6\n  10:0\n  9:0\n  Z:0\n  a:0\n  \u00c4:0\n"},
+        {{{"1", "DVR", "b"}, {"2", "IPC", "b"}, {"3", "IPC", "a"}}, L"Site:6\n  a:14\n  b:14\n  b:0\n"},
+        {{{"1", "DVR", "c"}, {"2", "IPC", "a"}, {"3", "DVR", "a"}, {"4", "IPC", "b"}},
+         L"Site:6\n  a:14\n  a:0\n  b:14\n  c:0\n"},
+        {{{"1", "IPC", "a"}, {"2", "DVR", "b"}, {"3", "IPC", "c"}}, L"Site:6\n  a:14\n  b:0\n  c:14\n"},
+    };
+    for (const Case& c : cases) {
+        library.fill = [&c](CFLOrganization* root) {
+            CFLDepartment* site = Department(1, "Site");
+            for (const Named& device : c.given)
+                site->AddDevice(0, Device(device.id, device.type, device.name, {0}, 10 * std::atoi(device.id)));
+            root->AddDepartment(0, site);
+        };
+        Settings(ORG_TREE_PURPOSE_ALARM, 16, ORG_STREAM_ANY);
+        tree = FakeOrgTree();
+        Fill();
+        EXPECT_EQ(tree.Dump(), c.listed) << c.given.size() << " devices, the first named " << c.given[0].name;
+    }
 }
 
 TEST_F(OrganizationTreeFillTest, PurposeDecidesRightsAndMarks)
