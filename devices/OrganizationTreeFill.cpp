@@ -77,6 +77,18 @@ void AppendOrgTreeText(std::wstring& out, const char* text, std::size_t fieldSiz
         out.resize(from + kMaxItemText);
 }
 
+// The text of the item being placed, converted into one string the fill keeps (GUI thread, one
+// fill at a time): a large site's ten thousand names take no string of their own.
+std::wstring placedText;
+
+template <std::size_t N>
+const std::wstring& PlacedText(const char (&field)[N])
+{
+    placedText.clear();
+    AppendOrgTreeText(placedText, field, N);
+    return placedText;
+}
+
 std::string IdOf(std::string_view text)
 {
     return std::string(text);
@@ -306,6 +318,15 @@ public:
     // The item last placed was appended just now: it has no children to delete.
     bool LastIsNew() const { return appending; }
 
+    // The level of the children of item, the item last placed: a new item's children are all
+    // appended, without asking the tree for any to take again.
+    Level Below(HTREEITEM item) const
+    {
+        Level below(tree, item);
+        below.appending = appending;
+        return below;
+    }
+
     // Places the children in their order, as Place would one by one: the level's own items taken
     // again first, the rest appended at once. Returns how many of the first were taken again (they
     // may have children of their own to delete).
@@ -405,13 +426,15 @@ bool DeviceChannelShown(CFLDevice* device, int number, const std::string& id, co
            ChannelGrantedForPurpose(device->rights, options.purpose, number);
 }
 
-// Whether InsertDevice places any child under the device; the first one shown decides.
+// Whether InsertDevice places any child under the device; the first one shown decides, and the
+// channels after it are not walked.
 bool HasDeviceChildren(CFLDevice* device, const std::string& id, const OrgTreeFillOptions& options)
 {
     if (options.kinds != 16) {
-        for (CFLChannel* channel : ChannelsOf(device))
-            if (DeviceChannelShown(device, channel->number, id, options))
-                return true;
+        auto shown = [&](CFLChannel* channel) { return DeviceChannelShown(device, channel->number, id, options); };
+        if (FirstCursorChild(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                             &CFLDevice::IsChannelCursorValid, shown) != nullptr)
+            return true;
     }
     if (options.kinds == 2 || options.kinds == 8) {
         for (CFLAlarm* input : AlarmInputsOf(device))
@@ -430,8 +453,9 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     const std::string id = IdOf(FieldText(device->deviceId));
     const int purpose = options.purpose;
     const DeviceLook look = LookOfDevice(device, purpose, options.streamMask);
-    HTREEITEM item = level.Place(OrgTreeText(device->name),
-                                 GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device);
+    HTREEITEM item =
+        level.Place(PlacedText(device->name),
+                    GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device);
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
@@ -439,14 +463,14 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     // An item with children placed already (expanded before a refill) has them placed again now,
     // and shows a button by them alone.
     if (options.deviceChildrenLater) {
-        const bool placedBefore = tree.TreeFirstChild(item) != nullptr;
+        const bool placedBefore = !level.LastIsNew() && tree.TreeFirstChild(item) != nullptr;
         if (!placedBefore && tree.TreeSetChildrenLater(item, HasDeviceChildren(device, id, options)))
             return;
         if (placedBefore)
             tree.TreeSetChildrenLater(item, false);
     }
 
-    Level children(tree, item);
+    Level children = level.Below(item);
     ChildItems& list = deviceChildren;
     list.Clear();
     std::vector<int>& keys = deviceChildKeys;  // channel ids, then input numbers
@@ -501,18 +525,18 @@ void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server, const O
         return;
     const bool shownOnline =
         options.purpose == ORG_TREE_PURPOSE_ALARM || options.purpose == ORG_TREE_PURPOSE_LOG || state == 1;
-    HTREEITEM item = level.Place(OrgTreeText(server->name),
+    HTREEITEM item = level.Place(PlacedText(server->name),
                                  shownOnline ? ORG_TREE_ICON_SERVER_ONLINE : ORG_TREE_ICON_SERVER_OFFLINE, server);
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.servers[Utf8ToWide(id)] = item;
-    Level children(tree, item);
+    Level children = level.Below(item);
     if (options.kinds != 16) {
         for (CFLChannel* channel : ChannelsOf(server)) {
             if (!server->rights.IsChannelGranted(RIGHT_BLOCK_SERVER, channel->number))
                 continue;
-            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_SERVER_CHANNEL, channel);
+            HTREEITEM channelItem = children.Place(PlacedText(channel->name), ORG_TREE_ICON_SERVER_CHANNEL, channel);
             if (channelItem != nullptr)
                 maps.serverChannels[NumberKey(id, channel->number)] = channelItem;
         }
@@ -524,15 +548,15 @@ void InsertServer(IOrgTreeTarget& tree, Level& level, CFLServer* server, const O
 void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(host->hostId));
-    HTREEITEM item = level.Place(OrgTreeText(host->name), ORG_TREE_ICON_HOST, host);
+    HTREEITEM item = level.Place(PlacedText(host->name), ORG_TREE_ICON_HOST, host);
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.alarmHosts[Utf8ToWide(id)] = item;
-    Level children(tree, item);
+    Level children = level.Below(item);
     if (options.kinds == 2 && !(options.armedOnly == 1 && !HostArmed(host))) {
         for (CFLHostChannel* zone : ChannelsOf(host)) {
-            HTREEITEM zoneItem = children.Place(OrgTreeText(zone->name), ORG_TREE_ICON_ALARM_SOURCE, zone);
+            HTREEITEM zoneItem = children.Place(PlacedText(zone->name), ORG_TREE_ICON_ALARM_SOURCE, zone);
             if (zoneItem != nullptr)
                 maps.hostChannels[NumberKey(id, zone->number)] = zoneItem;
         }
@@ -543,17 +567,17 @@ void InsertAlarmHost(IOrgTreeTarget& tree, Level& level, CFLAlarmHost* host, con
 void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(node->idmsId));
-    HTREEITEM item = level.Place(OrgTreeText(node->name), ORG_TREE_ICON_HOST, node);
+    HTREEITEM item = level.Place(PlacedText(node->name), ORG_TREE_ICON_HOST, node);
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
     maps.idms[Utf8ToWide(id)] = item;
-    Level children(tree, item);
+    Level children = level.Below(item);
     if (options.kinds == 2 || options.kinds == 8) {
         for (CFLiDmsChannel* channel : ChannelsOf(node)) {
             if (!IDmsChannelShown(node, channel, options.armedOnly))
                 continue;
-            HTREEITEM channelItem = children.Place(OrgTreeText(channel->name), ORG_TREE_ICON_ALARM_SOURCE, channel);
+            HTREEITEM channelItem = children.Place(PlacedText(channel->name), ORG_TREE_ICON_ALARM_SOURCE, channel);
             if (channelItem != nullptr)
                 maps.idmsChannels[Utf8ToWide(FieldText(channel->channelIdText))] = channelItem;
         }
@@ -580,10 +604,10 @@ bool ServerListed(CFLServer* server) { return server->rights.Flag(RIGHT_FLAG_SER
 void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* department, int depth,
                       const OrgTreeFillOptions& options)
 {
-    HTREEITEM item = level.Place(OrgTreeText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
+    HTREEITEM item = level.Place(PlacedText(department->name), ORG_TREE_ICON_DEPARTMENT, department);
     if (item == nullptr)
         return;
-    Level children(tree, item);
+    Level children = level.Below(item);
     for (CFLDepartment* child : DepartmentsOf(department))
         if (DepartmentTaken(child, options))
             InsertDepartment(tree, children, child, depth + 1, options);
