@@ -29,8 +29,9 @@ public:
     {
         entries.emplace_back(channelId, item);
         // Refills without a clear between them would grow the list for ever: once it has doubled,
-        // it is brought down to one entry per id.
-        if (entries.size() >= 2 * ordered + 4096)
+        // it is brought down to one entry per id. The entries a fill reserved room for come first
+        // without a sort along the way.
+        if (entries.size() > 2 * ordered + slack)
             Order();
     }
     // Null when the id has no item.
@@ -42,15 +43,21 @@ public:
         return it != entries.end() && it->first == channelId ? it->second : nullptr;
     }
     bool empty() const { return entries.empty(); }
-    void reserve(std::size_t count) { entries.reserve(count); }
+    void reserve(std::size_t count)
+    {
+        entries.reserve(count);
+        slack = std::max(slack, count);
+    }
     void clear()
     {
         entries.clear();
         ordered = 0;
+        slack = kSlack;
     }
 
 private:
     using Entry = std::pair<int, HTREEITEM>;
+    static constexpr std::size_t kSlack = 4096;
 
     // Const for Find's sake: the order is not seen from outside. GUI thread only, as the maps are.
     void Order() const
@@ -73,6 +80,7 @@ private:
 
     mutable std::vector<Entry> entries;
     mutable std::size_t ordered = 0;  // the leading entries in id order, one per id
+    std::size_t slack = kSlack;       // how far the list grows past twice the ordered entries unordered
 };
 
 // A department, device or channel item the fill placed, with what the search needs of its node,

@@ -79,17 +79,25 @@ TEST(OrgTreeChannelItemMap, TheLastItemSetForAnIdIsFoundWhetherSetBeforeOrAfterA
     EXPECT_EQ(map.Find(10), Item(4));
 
     // Three refills without a clear and without a look-up between them, as a hidden tree may have.
-    for (int fill = 1; fill <= 3; ++fill)
-        for (int id = 0; id < 10000; ++id)
-            map.Set(id * 7 % 10000, Item(fill * 100000 + id * 7 % 10000));
-    for (int id : {0, 1, 5, 20, 4095, 4096, 9999})
-        EXPECT_EQ(map.Find(id), Item(300000 + id)) << id;
+    auto refillThreeTimes = [&] {
+        for (int fill = 1; fill <= 3; ++fill)
+            for (int id = 0; id < 10000; ++id)
+                map.Set(id * 7 % 10000, Item(fill * 100000 + id * 7 % 10000));
+        for (int id : {0, 1, 5, 20, 4095, 4096, 9999})
+            EXPECT_EQ(map.Find(id), Item(300000 + id)) << id;
+    };
+    refillThreeTimes();
     EXPECT_EQ(map.Find(30), Item(300030));
     EXPECT_EQ(map.Find(-5), Item(5));
 
     map.clear();
     EXPECT_TRUE(map.empty());
     EXPECT_EQ(map.Find(10), nullptr);
+
+    // The same after a first fill's room was reserved for one fill's entries.
+    map.reserve(10000);
+    refillThreeTimes();
+    EXPECT_EQ(map.Find(-5), nullptr);
 }
 
 // The windows keep a channel as its id's text (history, playback's jump): only that text finds it.
