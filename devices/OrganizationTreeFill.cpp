@@ -464,8 +464,13 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     // and shows a button by them alone.
     if (options.deviceChildrenLater) {
         const bool placedBefore = !level.LastIsNew() && tree.TreeFirstChild(item) != nullptr;
-        if (!placedBefore && tree.TreeSetChildrenLater(item, HasDeviceChildren(device, id, options)))
+        if (!placedBefore && tree.TreeSetChildrenLater(item, HasDeviceChildren(device, id, options))) {
+            // An item taken again may have been open in its earlier place: left open without
+            // children, it would never ask for them.
+            if (!level.LastIsNew())
+                tree.TreeExpand(item, false);
             return;
+        }
         if (placedBefore)
             tree.TreeSetChildrenLater(item, false);
     }

@@ -148,18 +148,23 @@ TEST_F(AlarmCentreSite, GateCameraMotionAddsATopRowBlinksAndCalmsDown)
     (void)start;
 }
 
-// The tree places a device's channels and inputs when the device is first expanded: before, each
-// item shows the expand mark a fill of all of them gives it; expanded, the tree is the one that
-// fill makes, item for item (text, icon, node), in the view of every source and in the armed-only
-// one. A double click on an alarm selects its channel in a device never expanded.
-TEST_F(AlarmCentreSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeFillPlacesThem)
-{
-    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1002", 1, 3, 1), 0);
-    Dispatch();
-    Open();
-    CMyTreeCtrl reference;
-    ASSERT_TRUE(reference.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 400), dialog.get(), 9999));
-    auto fillReference = [&](int armedOnly) {
+// The alarm centre's tree beside the tree that a whole fill of the same view makes (every device's
+// children placed at once, one item at a time), compared item for item in the tree's order.
+class AlarmCentreTreeSite : public AlarmCentreSite {
+protected:
+    void TearDown() override
+    {
+        if (reference.GetSafeHwnd() != nullptr)
+            reference.DestroyWindow();
+        AlarmCentreSite::TearDown();
+    }
+
+    void FillReference(int armedOnly)
+    {
+        if (reference.GetSafeHwnd() == nullptr) {
+            const DWORD styles = WS_CHILD | (dialog->tree.GetStyle() & 0xFFFF);
+            ASSERT_TRUE(reference.Create(styles, CRect(0, 0, 200, 400), dialog.get(), 9999));
+        }
         reference.DeleteAllItems();
         reference.ClearItemMaps();
         FillOrganizationTree({.tree = &reference,
@@ -169,39 +174,51 @@ TEST_F(AlarmCentreSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeF
                               .family = 0,
                               .armedOnly = armedOnly,
                               .searched = false});
-    };
-    CMyTreeCtrl& tree = dialog->tree;
-    // Item by item in the order of the tree; with children when the reference's items have them.
-    std::function<void(HTREEITEM, HTREEITEM, bool)> compare = [&](HTREEITEM mine, HTREEITEM theirs, bool marks) {
+    }
+
+    // Text, icon, node and the states a person sees besides expansion (check, bold, overlay); with
+    // marks, each item's expand mark, else the children too.
+    void Compare(HTREEITEM mine, HTREEITEM theirs, bool marks)
+    {
+        CMyTreeCtrl& tree = dialog->tree;
+        constexpr UINT kSeen = TVIS_STATEIMAGEMASK | TVIS_OVERLAYMASK | TVIS_BOLD | TVIS_CUT;
         for (; mine != nullptr && theirs != nullptr;
              mine = tree.GetNextSiblingItem(mine), theirs = reference.GetNextSiblingItem(theirs)) {
             const std::wstring text(reference.GetItemText(theirs).GetString());
             EXPECT_EQ(std::wstring(tree.GetItemText(mine).GetString()), text);
-            int image = -1, theirImage = -1, selected = -1;
+            int image = -1, theirImage = -1, selected = -1, theirSelected = -1;
             tree.GetItemImage(mine, image, selected);
-            reference.GetItemImage(theirs, theirImage, selected);
+            reference.GetItemImage(theirs, theirImage, theirSelected);
             EXPECT_EQ(image, theirImage) << text;
+            EXPECT_EQ(selected, theirSelected) << text;
             EXPECT_EQ(tree.GetItemData(mine), reference.GetItemData(theirs)) << text;
+            EXPECT_EQ(tree.GetItemState(mine, kSeen), reference.GetItemState(theirs, kSeen)) << text;
             if (marks)
                 EXPECT_EQ(tree.ItemHasChildren(mine) != FALSE, reference.ItemHasChildren(theirs) != FALSE) << text;
             else
-                compare(tree.GetChildItem(mine), reference.GetChildItem(theirs), false);
+                Compare(tree.GetChildItem(mine), reference.GetChildItem(theirs), false);
         }
         EXPECT_EQ(mine == nullptr, theirs == nullptr) << "as many items";
-    };
-    auto marksOfTheDevices = [&] {
+    }
+
+    // Every item down to the devices, and the devices' expand marks.
+    void CompareDeviceMarks()
+    {
         std::function<void(HTREEITEM, HTREEITEM)> walk = [&](HTREEITEM mine, HTREEITEM theirs) {
-            compare(mine, theirs, true);
+            Compare(mine, theirs, true);
             for (; mine != nullptr && theirs != nullptr;
-                 mine = tree.GetNextSiblingItem(mine), theirs = reference.GetNextSiblingItem(theirs))
+                 mine = dialog->tree.GetNextSiblingItem(mine), theirs = reference.GetNextSiblingItem(theirs))
                 if (dialog->tree.TreeNode(mine) != nullptr &&
                     dialog->tree.TreeNode(mine)->GetNodeType() != FL_NODE_DEVICE)
-                    walk(tree.GetChildItem(mine), reference.GetChildItem(theirs));
+                    walk(dialog->tree.GetChildItem(mine), reference.GetChildItem(theirs));
         };
-        walk(tree.GetRootItem(), reference.GetRootItem());
-    };
+        walk(dialog->tree.GetRootItem(), reference.GetRootItem());
+    }
+
     // Every item expanded from the keyboard, top to bottom, as a person would.
-    auto expandAll = [&] {
+    void ExpandEveryItemFromTheKeyboard()
+    {
+        CMyTreeCtrl& tree = dialog->tree;
         auto press = [&](UINT key) {
             ui.PressKey(key);
             ui.Pump();
@@ -209,7 +226,7 @@ TEST_F(AlarmCentreSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeF
         ::SetFocus(tree.GetSafeHwnd());
         press(VK_HOME);
         ASSERT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 1000; ++step) {
             HTREEITEM at = tree.GetSelectedItem();
             if (tree.ItemHasChildren(at) && !(tree.GetItemState(at, TVIS_EXPANDED) & TVIS_EXPANDED)) {
                 press(VK_RIGHT);
@@ -220,36 +237,61 @@ TEST_F(AlarmCentreSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeF
                 return;
         }
         ADD_FAILURE() << "the walk did not reach the last item";
-    };
+    }
 
+    // A double click on the alarm at the top of the list selects its channel in the tree.
+    void DoubleClickTheFirstAlarmAndExpectItsChannel(const char* source, int channel)
+    {
+        ASSERT_GE(dialog->alarmList.GetItemCount(), 1);
+        CRect row;
+        dialog->alarmList.GetItemRect(0, &row, LVIR_BOUNDS);
+        dialog->alarmList.ClientToScreen(&row);
+        ui.DoubleClick(row.CenterPoint());
+        ui.Pump();
+        CFLDevice* device = cache.FindDevice(source);
+        ASSERT_NE(device, nullptr);
+        HTREEITEM selected = dialog->tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(reinterpret_cast<CFLXmlNode*>(dialog->tree.GetItemData(selected)),
+                  cache.FindDeviceChannel(device, channel))
+            << "the alarm's channel selected";
+    }
+
+    // The views in turn, each as the toggle of the armed-only view leaves it, compared with the whole
+    // fill's: first each device's mark, then every item once the keyboard has expanded them all.
+    // The tree is filled again at each toggle over the items of the view before.
+    void CompareViews(std::initializer_list<int> views)
+    {
+        for (int armedOnly : views) {
+            SCOPED_TRACE(armedOnly);
+            if (dialog->panelMode != armedOnly) {
+                ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));
+                ui.Pump();
+                ASSERT_EQ(dialog->panelMode, armedOnly);
+            }
+            FillReference(armedOnly);
+            CompareDeviceMarks();
+            ExpandEveryItemFromTheKeyboard();
+            Compare(dialog->tree.GetRootItem(), reference.GetRootItem(), false);
+        }
+    }
+
+    CMyTreeCtrl reference;
+};
+
+// The tree places a device's channels and inputs when the device is first expanded: before, each
+// item shows the expand mark a fill of all of them gives it; expanded, the tree is the one that
+// fill makes, item for item (text, icon, node), in the view of every source and in the armed-only
+// one. A double click on an alarm selects its channel in a device never expanded.
+TEST_F(AlarmCentreTreeSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWholeFillPlacesThem)
+{
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1002", 1, 3, 1), 0);
+    Dispatch();
+    Open();
     const tagDeviceInfoList* aisle = Entry("1002", DEVINFO_CHANNEL, 3);
     ASSERT_NE(aisle, nullptr);
-    ASSERT_GE(dialog->alarmList.GetItemCount(), 1);
-    CRect row;
-    dialog->alarmList.GetItemRect(0, &row, LVIR_BOUNDS);
-    dialog->alarmList.ClientToScreen(&row);
-    ui.DoubleClick(row.CenterPoint());
-    ui.Pump();
-    CFLDevice* recorder = cache.FindDevice("1002");
-    ASSERT_NE(recorder, nullptr);
-    HTREEITEM selected = tree.GetSelectedItem();
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(reinterpret_cast<CFLXmlNode*>(tree.GetItemData(selected)), cache.FindDeviceChannel(recorder, 3))
-        << "the alarm's channel selected";
-
-    for (int armedOnly : {0, 1}) {
-        SCOPED_TRACE(armedOnly);
-        if (armedOnly == 1) {
-            ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));
-            ui.Pump();
-            ASSERT_EQ(dialog->panelMode, 1);
-        }
-        fillReference(armedOnly);
-        marksOfTheDevices();
-        expandAll();
-        compare(tree.GetRootItem(), reference.GetRootItem(), false);
-    }
-    reference.DestroyWindow();
+    DoubleClickTheFirstAlarmAndExpectItsChannel("1002", 3);
+    CompareViews({0, 1, 0});
 }
 
 // Twelve recorders of four channels and an input, in one department: 48 rows, more than the
