@@ -124,6 +124,10 @@ void CMyTreeCtrl::TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* items, s
         item.pszText = const_cast<wchar_t*>(items[i].text);
         item.iImage = item.iSelectedImage = items[i].image;
         item.lParam = reinterpret_cast<LPARAM>(items[i].node);
+        if (items[i].childrenLater) {
+            item.mask |= TVIF_CHILDREN;
+            item.cChildren = 1;
+        }
     }
     std::fill_n(inserted, count, nullptr);
     if (count > 0 && count <= UINT_MAX)

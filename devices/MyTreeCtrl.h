@@ -45,6 +45,7 @@ public:
     void TreeHoldRedraw(bool hold) override;
     void TreeReserve(std::size_t items) override;
     bool TreeSetChildrenLater(HTREEITEM item, bool later) override;
+    bool TreeTakesChildrenLater() override { return GetSafeHwnd() != nullptr; }
 
 protected:
     // The selection while the focus is elsewhere (every search result: the focus stays in the

@@ -128,11 +128,14 @@ struct OrgTreeItemMaps {
     }
 };
 
-// A child a fill appends: its text, ended by a nul, its image and its node.
+// A child a fill appends: its text, ended by a nul, its image and its node; childrenLater shows
+// it with the expand mark of children to come, as TreeSetChildrenLater(item, true) does, in a
+// tree that TreeTakesChildrenLater.
 struct OrgTreeNewItem {
     const wchar_t* text;
     int image;
     CFLXmlNode* node;
+    bool childrenLater = false;
 };
 
 class IOrgTreeTarget {
@@ -168,6 +171,8 @@ public:
     // Shows the item as one with children (that it does not have yet) or not, as the expand
     // button does; false when the tree cannot, and the children are then placed at once.
     virtual bool TreeSetChildrenLater(HTREEITEM, bool) { return false; }
+    // Whether TreeSetChildrenLater and an appended item's childrenLater take in this tree.
+    virtual bool TreeTakesChildrenLater() { return false; }
 
     OrgTreeItemMaps& ItemMaps() { return itemMaps; }
 

@@ -38,6 +38,9 @@ COrganizationCache* treeCache = nullptr;
 IOrgTreeQueries* treeQueries = nullptr;
 int treeLevel = 0;
 bool recordingNames = true;  // the fill under way keeps its record of named items
+// The fill under way places device children later and its tree shows an item's expand mark before
+// the children come.
+bool childrenLaterTaken = false;
 
 constexpr std::size_t kMaxItemText = 1024;
 
@@ -276,12 +279,12 @@ struct ChildItems {
     }
     // The name converted straight into texts: no string of its own for each child.
     template <std::size_t N>
-    void Add(const char (&name)[N], int image, CFLXmlNode* node)
+    void Add(const char (&name)[N], int image, CFLXmlNode* node, bool childrenLater = false)
     {
         textAt.push_back(texts.size());
         AppendOrgTreeText(texts, name, N);
         texts.push_back(L'\0');
-        items.push_back({nullptr, image, node});
+        items.push_back({nullptr, image, node, childrenLater});
     }
 };
 
@@ -296,11 +299,8 @@ public:
     // the level's items are used up every later node is appended, without asking the tree again.
     HTREEITEM Place(const std::wstring& text, int icon, CFLXmlNode* node)
     {
-        HTREEITEM item = nullptr;
-        if (!appending) {
-            item = last != nullptr ? tree.TreeNextSibling(last) : at != nullptr ? at : tree.TreeFirstChild(parent);
-            appending = item == nullptr;
-        }
+        HTREEITEM item = NextToReuse();
+        next = nullptr;
         if (item != nullptr) {
             tree.TreeSetImage(item, icon);
             tree.TreeSetText(item, text);
@@ -325,6 +325,13 @@ public:
         Level below(tree, item);
         below.appending = appending;
         return below;
+    }
+
+    // True once the level's own items are all taken again: whatever is placed next is appended.
+    bool UsedUp()
+    {
+        NextToReuse();
+        return appending;
     }
 
     // Places the children in their order, as Place would one by one: the level's own items taken
@@ -368,6 +375,16 @@ public:
     }
 
 private:
+    // The item Place takes again next, asked of the tree once; null once the items are used up.
+    HTREEITEM NextToReuse()
+    {
+        if (!appending && next == nullptr) {
+            next = last != nullptr ? tree.TreeNextSibling(last) : at != nullptr ? at : tree.TreeFirstChild(parent);
+            appending = next == nullptr;
+        }
+        return next;
+    }
+
     void Record(HTREEITEM item, CFLXmlNode* node)
     {
         if (!recordingNames)
@@ -398,6 +415,7 @@ private:
     HTREEITEM parent;
     HTREEITEM at = nullptr;
     HTREEITEM last = nullptr;
+    HTREEITEM next = nullptr;  // asked for by UsedUp, not placed yet
     bool appending = false;
 };
 
@@ -590,6 +608,40 @@ void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node, const OrgTree
     children.DeleteSurplus();
 }
 
+// A department's devices that are new to the tree, gathered to be appended at once (GUI thread,
+// one fill at a time).
+ChildItems newDevices;
+
+// The devices of a department, in their order. Where the tree takes an item's children later, a
+// new device item needs nothing after its own placing: the devices past the level's own items
+// are appended in one go, each with its expand mark, instead of one insert and one mark each.
+void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevice*>& devices,
+                   const OrgTreeFillOptions& options)
+{
+    std::size_t d = 0;
+    for (; d < devices.size() && !(childrenLaterTaken && level.UsedUp()); ++d)
+        if (Visible(devices[d], options))
+            InsertDevice(tree, level, devices[d], options);
+    if (d == devices.size())
+        return;
+    ChildItems& list = newDevices;
+    list.Clear();
+    for (; d < devices.size(); ++d) {
+        CFLDevice* device = devices[d];
+        if (!Visible(device, options))
+            continue;
+        const std::string id = IdOf(FieldText(device->deviceId));
+        const DeviceLook look = LookOfDevice(device, options.purpose, options.streamMask);
+        list.Add(device->name, GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device,
+                 HasDeviceChildren(device, id, options));
+    }
+    level.PlaceAll(list);
+    OrgTreeItemMaps& maps = tree.ItemMaps();
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+        if (list.placed[i] != nullptr)
+            maps.devices[Utf8ToWide(FieldText(static_cast<CFLDevice*>(list.items[i].node)->deviceId))] = list.placed[i];
+}
+
 template <class Node>
 std::vector<Node*> ListedSorted(std::vector<Node*> nodes, bool (*listed)(Node*))
 {
@@ -620,9 +672,7 @@ void InsertDepartment(IOrgTreeTarget& tree, Level& level, CFLDepartment* departm
     const int family = options.family;
     const int kinds = options.kinds;
     if (family != 1 && family != 2) {
-        for (CFLDevice* device : ListedSorted(DevicesOf(department), &DeviceListed))
-            if (Visible(device, options))
-                InsertDevice(tree, children, device, options);
+        InsertDevices(tree, children, ListedSorted(DevicesOf(department), &DeviceListed), options);
     }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
         if (family != 2) {
@@ -918,11 +968,13 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
                               options.purpose != ORG_TREE_PURPOSE_PLAYBACK;
     FillStreams streams;
     const FillStreamsInUse inUse(streamsDrawn && streams.Take(*treeCache) ? &streams : nullptr);
+    childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))
             InsertDepartment(*tree, top, department, 1, options);
     top.DeleteSurplus();
+    childrenLaterTaken = false;
     tree->TreeHoldRedraw(false);
 }
 

@@ -294,6 +294,37 @@ TEST_F(AlarmCentreTreeSite, ADevicesChannelsAndInputsComeWhenItIsExpandedAsTheWh
     CompareViews({0, 1, 0});
 }
 
+// Departments of several recorders and cameras each, some of them armed: their device items are
+// new at the first show and appended together, and at each toggle the tree takes its own items
+// again before it appends the rest. An alarm's double click selects its channel in a device of
+// such a department.
+class AlarmCentreDepartmentsSite : public AlarmCentreTreeSite {
+protected:
+    void SetUp() override
+    {
+        // Ten recorders of two channels and twenty cameras, in ten departments and two below them.
+        ASSERT_TRUE(WriteGeneratedSite(
+            site.folder.string(), GeneratedSite{.devices = 30, .channels = 40, .departments = 12, .alarmInputs = 1}));
+        site.store.Load(site.folder.string());
+        AlarmCentreTreeSite::SetUp();
+    }
+};
+
+TEST_F(AlarmCentreDepartmentsSite, DeviceItemsAppendedTogetherShowWhatTheWholeFillShows)
+{
+    struct Armed {
+        const char* source;
+        int channel;
+    } armed[] = {{"100003", 1}, {"100013", 0}, {"100015", 0}, {"100025", 0}};
+    for (const Armed& a : armed)
+        ASSERT_EQ(site.Arm(a.source, a.channel, 3, 1), 0) << a.source;
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100003", 3, 1, 1), 0);
+    Dispatch();
+    Open();
+    DoubleClickTheFirstAlarmAndExpectItsChannel("100003", 1);
+    CompareViews({0, 1, 0, 1});
+}
+
 // Twelve recorders of four channels and an input, in one department: 48 rows, more than the
 // list shows at once.
 class AlarmCentreRowsSite : public AlarmCentreSite {
