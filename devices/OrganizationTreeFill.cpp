@@ -262,6 +262,11 @@ DeviceLook LookOfDevice(CFLDevice* device, int purpose, int streamMask)
     return look;
 }
 
+int DeviceItemIcon(CFLDevice* device, const DeviceLook& look)
+{
+    return GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType);
+}
+
 // Children gathered before they are placed, so that the tree takes them in one step; their texts
 // one after the other, each ended by a nul.
 struct ChildItems {
@@ -471,9 +476,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     const std::string id = IdOf(FieldText(device->deviceId));
     const int purpose = options.purpose;
     const DeviceLook look = LookOfDevice(device, purpose, options.streamMask);
-    HTREEITEM item =
-        level.Place(PlacedText(device->name),
-                    GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device);
+    HTREEITEM item = level.Place(PlacedText(device->name), DeviceItemIcon(device, look), device);
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
@@ -632,8 +635,7 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
             continue;
         const std::string id = IdOf(FieldText(device->deviceId));
         const DeviceLook look = LookOfDevice(device, options.purpose, options.streamMask);
-        list.Add(device->name, GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType), device,
-                 HasDeviceChildren(device, id, options));
+        list.Add(device->name, DeviceItemIcon(device, look), device, HasDeviceChildren(device, id, options));
     }
     level.PlaceAll(list);
     OrgTreeItemMaps& maps = tree.ItemMaps();
@@ -1017,7 +1019,7 @@ void RefreshDeviceTreeItem(IOrgTreeTarget* tree, const char* deviceId, int purpo
     if (device == nullptr)
         return;
     const DeviceLook look = LookOfDevice(device, purpose, streamMask);
-    tree->TreeSetImage(item, GetDeviceIconIndex(look.recording, look.online, look.stream, device->deviceType));
+    tree->TreeSetImage(item, DeviceItemIcon(device, look));
     if (!(look.online == 1 && device->rights.Flag(RIGHT_FLAG_LIVE) != 0))
         tree->TreeExpand(item, false);
 }
