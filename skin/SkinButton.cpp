@@ -12,6 +12,38 @@ void CopyWhole(CBitmap* source, CBitmap& destination)
     CopyBitmapRect(source, &destination, 0, 0, size.cx, size.cy);
 }
 
+// The tip window every skinned button of one top-level window shares: a tip window each would
+// make a hundred windows at the start that nobody sees before the mouse rests on a button.
+// It is owned by that top-level window and goes with it.
+class CSharedButtonTips : public CToolTipCtrl {
+public:
+    static CToolTipCtrl* Of(CWnd& button, bool make)
+    {
+        HWND root = ::GetAncestor(button.GetSafeHwnd(), GA_ROOT);
+        if (root == nullptr)
+            return nullptr;
+        const HWND shared = static_cast<HWND>(::GetPropW(root, kProperty));
+        if (auto* tips = dynamic_cast<CSharedButtonTips*>(CWnd::FromHandlePermanent(shared)))
+            return tips;
+        if (!make)
+            return nullptr;
+        auto* tips = new CSharedButtonTips;
+        if (!tips->Create(CWnd::FromHandle(root)))
+            return nullptr;  // deleted as its window never came
+        tips->Activate(TRUE);
+        // Shown at once rather than after the platform's initial delay.
+        tips->SetDelayTime(TTDT_INITIAL, 0);
+        ::SetPropW(root, kProperty, tips->GetSafeHwnd());
+        return tips;
+    }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    static constexpr wchar_t kProperty[] = L"SkinButtonTips";
+};
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
@@ -21,13 +53,19 @@ BEGIN_MESSAGE_MAP(CxSkinButton, CButton)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
     ON_WM_KILLFOCUS()
+    ON_WM_DESTROY()
     ON_WM_SETCURSOR()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CxSkinButton::CxSkinButton() : textColor(::GetSysColor(COLOR_BTNTEXT)) {}
 
-CxSkinButton::~CxSkinButton() = default;
+CxSkinButton::~CxSkinButton()
+{
+    // A button whose window outlives this object leaves no tool behind in the shared tips.
+    if (GetSafeHwnd() != nullptr)
+        ForgetToolTip();
+}
 
 void CxSkinButton::SetBitmaps(CBitmap* normal, CBitmap* pressed, CBitmap* hover, CBitmap* disabled)
 {
@@ -54,31 +92,43 @@ void CxSkinButton::SetCaption(const CString& text)
 
 void CxSkinButton::SetToolTipText(const CString& text)
 {
-    if (!toolTip.m_hWnd) {
-        if (toolTip.Create(this) && toolTip.AddTool(this, text))
-            toolTip.Activate(TRUE);
-        // Show the tip at once rather than after the platform's initial delay.
-        if (toolTip.m_hWnd)
-            toolTip.SendMessage(TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+    CToolTipCtrl* tips = CSharedButtonTips::Of(*this, true);
+    if (tips == nullptr)
         return;
-    }
-    toolTip.UpdateTipText(text, this);
+    if (!hasToolTip)
+        hasToolTip = tips->AddTool(this, text) != FALSE;
+    else
+        tips->UpdateTipText(text, this);
 }
 
 CString CxSkinButton::ToolTipText()
 {
     CString text;
-    if (toolTip.m_hWnd)
-        toolTip.GetText(text, this);
+    if (CToolTipCtrl* tips = hasToolTip ? CSharedButtonTips::Of(*this, false) : nullptr)
+        tips->GetText(text, this);
     return text;
 }
 
 void CxSkinButton::RelayToolTipEvent(UINT flags, CPoint point)
 {
-    if (!toolTip.m_hWnd)
+    CToolTipCtrl* tips = hasToolTip ? CSharedButtonTips::Of(*this, false) : nullptr;
+    if (tips == nullptr)
         return;
     MSG msg{m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y), 0, POINT{0, 0}};
-    toolTip.RelayEvent(&msg);
+    tips->RelayEvent(&msg);
+}
+
+void CxSkinButton::ForgetToolTip()
+{
+    if (CToolTipCtrl* tips = hasToolTip ? CSharedButtonTips::Of(*this, false) : nullptr)
+        tips->DelTool(this);
+    hasToolTip = false;
+}
+
+void CxSkinButton::OnDestroy()
+{
+    ForgetToolTip();
+    CButton::OnDestroy();
 }
 
 bool CxSkinButton::CursorOverButton() const

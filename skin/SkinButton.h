@@ -51,6 +51,7 @@ protected:
     afx_msg void OnKillFocus(CWnd* newWindow);
     afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
     // Whether the cursor is over this button (not another window in front of it).
@@ -59,11 +60,12 @@ protected:
     // The caption greyed the way a disabled button shows it, readable on the face already drawn.
     void DrawDisabledCaption(CDC* dc, const CRect& rect, int x, int y);
     void FillFace(CDC* dc, const CRect& rect);
+    void ForgetToolTip();
 
     std::mutex imagesLock; // held while the images are replaced
     CString caption;
     BYTE hovering = 0;     // the mouse is over the button and leave tracking is armed
     BYTE captured = 0;     // the left button went down here and is not yet released
-    CToolTipCtrl toolTip;
+    bool hasToolTip = false;  // a tool of this button is in its top-level window's shared tips
     CBitmap normalImage, pressedImage, disabledImage, hoverImage;
 };

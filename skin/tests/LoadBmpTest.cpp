@@ -13,11 +13,6 @@ namespace {
 constexpr COLORREF kOver = RGB(0, 0, 255);
 constexpr COLORREF kDown = RGB(0, 255, 0);
 
-class PeekButton : public CxSkinButton {
-public:
-    using CxSkinButton::toolTip;
-};
-
 // The controls of a small skinned window, each taking its keys from the test's INI file.
 class TestSkin : public CLoadBmp {
 public:
@@ -31,7 +26,7 @@ public:
         LoadComboBox(&kind, L"Kind", L"Combo", ini, 1003, TRUE);
         LoadSlider(&volume, L"Volume", L"PlayControl", ini, 1004);
     }
-    PeekButton play;
+    CxSkinButton play;
     CxSkinButton stop;
     CStaticEx title, plain;
     CSkinCbx kind;
@@ -158,9 +153,7 @@ TEST_F(LoadBmpTest, ButtonImagesComeFromTheMatchingBackgroundsAndItsTipIsTransla
     ScreenPixels screen;
     EXPECT_EQ(screen.At(ScreenRect(window.skin.play).CenterPoint()), kOver);
 
-    CString tip;
-    window.skin.play.toolTip.GetText(tip, &window.skin.play);
-    EXPECT_EQ(tip, CString(L"[Play video]"));
+    EXPECT_EQ(window.skin.play.ToolTipText(), CString(L"[Play video]"));
     window.skin.play.EnableWindow(FALSE);
     ScreenPixels disabled;
     EXPECT_EQ(disabled.At(ScreenRect(window.skin.play).TopLeft()), Coordinate(10, 20))

@@ -1,8 +1,13 @@
 #include "SkinButton.h"
 #include "SkinDraw.h"
 #include "SkinWindowTestSupport.h"
+#include "automation/TextRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,4 +256,74 @@ TEST_F(SkinButtonTest, ButtonsGivenOnePictureKeepItWhateverHappensToItOrTheOther
     part.DeleteObject();
     sheet.DeleteObject();
     EXPECT_TRUE(showsThePart(button)) << "the part and the sheet deleted";
+}
+
+namespace {
+
+// The tip windows owned by a top-level window.
+std::vector<HWND> TipWindowsOf(HWND owner)
+{
+    std::vector<HWND> tips;
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) == TOOLTIPS_CLASS && GetWindow(w, GW_OWNER) == owner)
+            tips.push_back(w);
+    }
+    return tips;
+}
+
+}  // namespace
+
+// Every skinned button of a window shares one tip window, and the mouse resting on a button
+// shows that button's text; a button gone leaves no tool behind to show or to be found.
+TEST_F(SkinButtonTest, ButtonsOfAWindowShowTheirOwnTipsFromOneTipWindow)
+{
+    PlatformClock::SetVirtual(std::int64_t{1700000000000}, 100000);
+    struct RealClockAfter {
+        ~RealClockAfter() { PlatformClock::SetReal(); }
+    } realClockAfter;
+    GiveImages();
+    auto other = std::make_unique<CxSkinButton>();
+    other->Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(100, 30, 140, 50), &host, kId + 1);
+    button.SetToolTipText(L"Play");
+    other->SetToolTipText(L"Stop");
+    other->SetToolTipText(L"Stop all");
+    const std::vector<HWND> tips = TipWindowsOf(host.GetSafeHwnd());
+    ASSERT_EQ(tips.size(), 1u);
+    HWND tip = tips.front();
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    EXPECT_EQ(button.ToolTipText(), CString(L"Play"));
+    EXPECT_EQ(other->ToolTipText(), CString(L"Stop all")) << "a second text replaces the first";
+
+    auto shownOver = [&](POINT at) {
+        vela::automation::TextRecorder texts;
+        ui.MoveTo(at);
+        if (!ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 2000))
+            return std::wstring(L"(no tip)");
+        std::wstring drawn;
+        for (const auto& seen : texts.Take())
+            if (seen.window == tip)
+                drawn = seen.text;
+        return drawn;
+    };
+    EXPECT_EQ(shownOver(Inside()), L"Play");
+    EXPECT_EQ(shownOver(host.Screen(*other, 20, 10)), L"Stop all");
+    EXPECT_EQ(shownOver(Inside()), L"Play");
+
+    const POINT whereOtherWas = host.Screen(*other, 20, 10);
+    other.reset();
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1) << "the destroyed button's tool is gone";
+    ui.MoveTo(whereOtherWas);
+    ui.Pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+
+    // A button of another window has that window's tips.
+    HostWindow second(100, 60);
+    CxSkinButton elsewhere;
+    elsewhere.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 20), &second, kId);
+    elsewhere.SetToolTipText(L"Record");
+    EXPECT_EQ(TipWindowsOf(second.GetSafeHwnd()).size(), 1u);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(elsewhere.ToolTipText(), CString(L"Record"));
 }

@@ -343,6 +343,11 @@ private:
         return -1;
     }
 
+    static HWND WindowOf(const Tool& tool)
+    {
+        return (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
+    }
+
     // The tool under a point of `window`, in that window's client coordinates.
     int ToolAt(HWND window, POINT p) const
     {
@@ -376,8 +381,17 @@ private:
                 SetTimer(hwnd_, kShowTimer, static_cast<UINT>(std::max(1, wasShown ? reshow_ : initial_)), nullptr);
             return;
         }
+        case WM_MOUSELEAVE:
+            // The mouse may reach the next tool's window before the last one hears it left:
+            // only the leave of the current tool's window ends its tip.
+            if (current_ >= 0 && WindowOf(tools_[static_cast<std::size_t>(current_)]) != msg.hwnd)
+                return;
+            Pop();
+            current_ = -1;
+            return;
         case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MOUSELEAVE:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
             Pop();
             current_ = -1;
             return;
