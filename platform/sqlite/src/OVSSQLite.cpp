@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct VelaSQLiteConnection {
@@ -263,8 +266,8 @@ bool Flush(const std::string& path)
 // made in place, SQLite waits for the disk seven times (the empty file turned into a write-ahead
 // log through a rollback journal, then the tables' commit), the longest wait of a first start;
 // made aside it is written without waiting, flushed once and renamed. A crash meanwhile leaves the
-// empty file under the store's name, made in place at the next start, and at most a partial file
-// under the other name, which that start replaces. The rename itself reaches the disk with the
+// empty file under the store's name, made at the next start, and at most a partial file under the
+// other name, which that start replaces. The rename itself reaches the disk with the
 // folder's next flush, which the store's first write-ahead log makes; lost before, it leaves the
 // empty file too.
 bool MakeNewStore(const std::string& native)
@@ -296,6 +299,33 @@ bool MakeNewStore(const std::string& native)
     return made;
 }
 
+// Copies of the program started together on a new folder all find the store missing or empty: one
+// makes it while the others wait on its lock of the empty file, then open whatever holds the name.
+// A copy that opened the empty file meanwhile would keep it after the rename, its writes lost
+// and its log files shared with the real store. The wait lasts only as long as the making: the
+// lock goes with the maker's descriptor, even when it dies.
+void MakeStoreOnce(const std::string& native)
+{
+    struct stat named;
+    if (::stat(native.c_str(), &named) == 0 && named.st_size > 0)
+        return;
+    // The store holds logins: a new file is the owner's alone, and SQLite gives its journal files
+    // the database file's permissions.
+    const int file = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return;
+    while (::flock(file, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat held;
+    // Still the empty file under the name: nobody made the store while this copy waited.
+    if (::fstat(file, &held) == 0 && held.st_size == 0 && ::stat(native.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        // When that fails the empty file is made a store by the connection, in place.
+        MakeNewStore(native);
+    }
+    ::close(file);
+}
+
 } // namespace
 
 int vela_SQLite_Initialize()
@@ -319,14 +349,7 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
     if (native.empty() || native.front() != '/')
         return kFailed;
 
-    // The store holds logins: a new file is the owner's alone, and SQLite gives its journal files
-    // the database file's permissions.
-    const int created = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (created >= 0) {
-        ::close(created);
-        // When that fails the empty file is made a store below, in place.
-        MakeNewStore(native);
-    }
+    MakeStoreOnce(native);
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;

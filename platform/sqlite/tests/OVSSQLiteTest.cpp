@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -278,6 +281,55 @@ TEST_F(OVSSQLiteTest, ANewStoreIsMadeWholeAsideAndTakesItsPlace)
         EXPECT_EQ(entry.path().filename().string().rfind(".VSoft_Sqlite.db.new", 0), std::string::npos) << entry.path();
     EXPECT_EQ(vela_SQLite_CreateTab(other), 0);
     EXPECT_EQ(vela_SQLite_DisConnect(other), 0);
+}
+
+// Copies of the program started together on a fresh folder (a double click twice) connect at
+// once: they share one store, every row each of them writes is in it, and the store is sound. A
+// copy left on the empty file the store replaced would write into a file nobody reads again.
+TEST_F(OVSSQLiteTest, CopiesStartedTogetherOnAFreshFolderShareOneStore)
+{
+    constexpr int kRounds = 12;
+    constexpr int kCopies = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto fresh = folder / ("together-" + std::to_string(round));
+        std::filesystem::create_directories(fresh);
+        const std::string store = (fresh / "VSoft_Sqlite.db").string();
+        // The copies wait on the pipe and go together when it closes.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(start[1]);
+                char byte;
+                while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                VELA_SQLITE_HANDLE own = nullptr;
+                const std::string id = "copy" + std::to_string(copy);
+                const tagLogData row = Row("2024-01-01 00:00:00", "admin", id.c_str(), 2);
+                const bool stored = vela_SQLite_Initialize() == 0 && vela_SQLite_Connect(store.c_str(), &own) == 0 &&
+                                    vela_SQLite_CreateTab(own) == 0 && vela_SQLite_AddLogData(own, &row) == 0 &&
+                                    vela_SQLite_DisConnect(own) == 0;
+                ::_exit(stored ? 0 : 1);
+            }
+            copies.push_back(child);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (pid_t child : copies) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy could not store its row";
+        }
+        RawDatabase raw(store);
+        EXPECT_EQ(raw.Single("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(raw.Single("SELECT group_concat(object_id, ' ') FROM (SELECT object_id FROM operation_log "
+                             "ORDER BY object_id)"),
+                  "copy0 copy1 copy2 copy3");
+    }
 }
 
 TEST_F(OVSSQLiteTest, BatchStoresEveryRowOrNone)
