@@ -115,7 +115,7 @@ void CAlarmDlg::RebindBoardTiles()
     tilesMade = !boardTiles.empty();
 }
 
-void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
+void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
 {
     if (idms == nullptr)
         return;
@@ -124,10 +124,8 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
     head.row = rowCounter;
     std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
     head.channel = -1;
-    const CString idmsName(idms->name);
-    NameEntry(head, FieldText(idms->name));
-    head.owner = std::make_shared<const tagSourceOwner>(
-        tagSourceOwner{idmsName, department != nullptr ? CString(department->name) : CString()});
+    head.name = head.ownerName = AddEntryName(FieldText(idms->name));
+    head.deptName = deptName;
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -149,8 +147,9 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, CFLDepartment* department)
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = channel->number;
-        NameEntry(entry, FieldText(channel->name));
-        entry.owner = headCopy.owner;
+        entry.name = AddEntryName(FieldText(channel->name));
+        entry.ownerName = headCopy.ownerName;
+        entry.deptName = headCopy.deptName;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;
         entries.push_back(std::move(entry));
@@ -361,10 +360,10 @@ void CAlarmDlg::RefreshBoardPage()
         }
         // A summary tile names its source and department, a kind tile its channel and source.
         if (summary)
-            window->SetTileInfo(code, EntryName(entry), entry.DeptName(), entry.OwnerName(), online == 1 ? 1 : 0);
+            window->SetTileInfo(code, EntryName(entry), DeptName(entry), OwnerName(entry), online == 1 ? 1 : 0);
         else
-            window->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : code, EntryName(entry), entry.OwnerName(),
-                                entry.DeptName(), online == 1 ? 1 : 0);
+            window->SetTileInfo(entry.kind == DEVINFO_ZONE ? 8 : code, EntryName(entry), OwnerName(entry),
+                                DeptName(entry), online == 1 ? 1 : 0);
         const CRect rect = place->rect;
         window->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);

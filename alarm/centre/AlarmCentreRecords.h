@@ -99,11 +99,10 @@ enum : int {
     DEVINFO_IDMS_CHANNEL = 7,
 };
 
-// The names a source's tiles show beside its own: those of its device, alarm host or iDms and of
-// its department. Made once per group and shared by the group's entries.
-struct tagSourceOwner {
-    CString name;
-    CString deptName;
+// A name of the window's entry names: where it starts and its length in bytes.
+struct tagNameSpan {
+    std::uint32_t at = 0;
+    std::uint32_t length = 0;
 };
 
 struct tagDeviceInfoList {
@@ -112,21 +111,13 @@ struct tagDeviceInfoList {
     char id[32] = {};
     std::int32_t channel = 0;
     tagSourceCells cells;
-    // The source's own name, a span of the window's names (a heap block per name would keep a
-    // large site's first show waiting on the allocator).
-    std::uint32_t nameAt = 0;
-    std::uint32_t nameLength = 0;
-    std::shared_ptr<const tagSourceOwner> owner;
-
-    const CString& OwnerName() const { return owner ? owner->name : NoName(); }
-    const CString& DeptName() const { return owner ? owner->deptName : NoName(); }
-
-private:
-    static const CString& NoName()
-    {
-        static const CString none;
-        return none;
-    }
+    // The source's own name and the names its tiles show beside it (its device, alarm host or iDms,
+    // and its department), as the organisation holds them (UTF-8), in the window's names: a large
+    // site lists a hundred thousand sources, and a heap block per name, or four bytes a letter, kept
+    // its first show waiting on fresh memory. A group's entries share their owner's name.
+    tagNameSpan name;
+    tagNameSpan ownerName;
+    tagNameSpan deptName;
 };
 
 // The sources of the list, in list order. A large site lists a hundred thousand: their block is

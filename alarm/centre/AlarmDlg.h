@@ -124,8 +124,8 @@ public:
     void RebuildDeviceList();
     void CollectDeviceEntries();
     void CollectDepartmentEntries(CFLDepartment* department);
-    void AddDeviceEntries(CFLDevice* device, CFLDepartment* department);
-    void AddAlarmHostEntries(CFLAlarmHost* host, CFLDepartment* department);
+    void AddDeviceEntries(CFLDevice* device, tagNameSpan deptName);
+    void AddAlarmHostEntries(CFLAlarmHost* host, tagNameSpan deptName);
     int IsSourceListed(const char* sourceId, int channel, int kind);
     void CollectShownTaskSources();
     void OnOrderByTree();
@@ -257,7 +257,7 @@ public:
     void UpdateTileCounts();
     void OnAlarmTileClick(const char* sourceId, int channel, int entryKind, CAlarmShowBtn* tile, int x, int y,
                           int menu);
-    void AddIDmsEntries(CFLiDms* idms, CFLDepartment* department);
+    void AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName);
     // A tree click on a source marks its tiles and shows their page.
     void LocateTreeNodeOnBoard(CFLXmlNode* node, CFLXmlNode* parent);
     bool BoardShown() const;
@@ -345,10 +345,14 @@ public:
     // In one block: a large site lists a hundred thousand sources. Pointers into it hold until
     // the next change of the entries (EntriesChanged).
     SourceEntries entries;
-    // The entries' own names, one after the other; made again with the entries.
-    std::wstring entryNames;
-    void NameEntry(tagDeviceInfoList& entry, std::string_view name);
-    CString EntryName(const tagDeviceInfoList& entry) const;
+    // The entries' names, one after the other; made again with the entries. Their room is put in
+    // at once (a large site's names take megabytes).
+    std::vector<char, PageAllocator<char>> entryNames;
+    tagNameSpan AddEntryName(std::string_view name);
+    CString EntryText(tagNameSpan name) const;
+    CString EntryName(const tagDeviceInfoList& entry) const { return EntryText(entry.name); }
+    CString OwnerName(const tagDeviceInfoList& entry) const { return EntryText(entry.ownerName); }
+    CString DeptName(const tagDeviceInfoList& entry) const { return EntryText(entry.deptName); }
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however
     // many sources are listed. Rebuilt at the first look-up after entries were added, removed or

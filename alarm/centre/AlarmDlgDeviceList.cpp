@@ -49,17 +49,23 @@ CString NameText(const char* text)
     return CString(text);
 }
 
+// The room put in for each entry's name: a name takes up to 32 bytes, but most are short, and the
+// room is put in whole (a large site's first show waits on each fresh megabyte). Longer names move
+// the block once or twice.
+constexpr std::size_t kNameRoom = 16;
+
 // The members of a source that can have entries: its first kMaxNumbered.
 int Members(int count)
 {
     return std::clamp(count, 0, kMaxNumbered);
 }
 
-// No fewer than the entries a department's sources can take: what the entries are reserved for,
-// so that a hundred thousand of them are not moved again and again as they are collected.
+// No fewer than the entries a department's sources can take, with a name for each and one for
+// the department itself: what the entries and their names are reserved for, so that a hundred
+// thousand of them are not moved again and again as they are collected.
 std::size_t MostEntriesUnder(CFLXmlNode* department)
 {
-    std::size_t count = 0;
+    std::size_t count = 1;
     for (CFLDepartment* sub : DepartmentsOf(department))
         count += MostEntriesUnder(sub);
     for (CFLDevice* device : DevicesOf(department))
@@ -270,60 +276,58 @@ void CAlarmDlg::CollectDeviceEntries()
     for (CFLDepartment* department : departments)
         most += MostEntriesUnder(department);
     entries.reserve(most);
-    // An organisation name is at most 32 characters: the names are not moved as they are added,
-    // and the pages of the reserve that stay unused are never touched.
-    entryNames.reserve(most * 32);
+    entryNames.reserve(most * kNameRoom);
     for (CFLDepartment* department : departments)
         CollectDepartmentEntries(department);
 }
 
-void CAlarmDlg::NameEntry(tagDeviceInfoList& entry, std::string_view name)
+tagNameSpan CAlarmDlg::AddEntryName(std::string_view name)
 {
-    // Converted straight into the names: a site of ten thousand devices names a hundred thousand
-    // entries, and a text made and copied for each kept the first show waiting.
-    entry.nameAt = static_cast<std::uint32_t>(entryNames.size());
-    AppendUtf8AsWide(entryNames, name);
-    entry.nameLength = static_cast<std::uint32_t>(entryNames.size() - entry.nameAt);
+    // Kept as the organisation holds it, and converted only for the few tiles that show it.
+    tagNameSpan span;
+    span.at = static_cast<std::uint32_t>(entryNames.size());
+    span.length = static_cast<std::uint32_t>(name.size());
+    entryNames.insert(entryNames.end(), name.begin(), name.end());
+    return span;
 }
 
-CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
+CString CAlarmDlg::EntryText(tagNameSpan name) const
 {
-    if (std::size_t{entry.nameAt} + entry.nameLength > entryNames.size())
+    if (std::size_t{name.at} + name.length > entryNames.size())
         return {};
-    return CString(std::wstring_view(entryNames).substr(entry.nameAt, entry.nameLength));
+    return CString(Utf8ToWide(std::string_view(entryNames.data() + name.at, name.length)));
 }
 
 void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
 {
     for (CFLDepartment* sub : DepartmentsOf(department))
         CollectDepartmentEntries(sub);
+    const tagNameSpan deptName = AddEntryName(FieldText(department->name));
     std::vector<CFLDevice*> devices;
     for (CFLDevice* device : DevicesOf(department))
         if (device->rights.Flag(1) != 0)
             devices.push_back(device);
     for (CFLDevice* device : SortedByName(devices))
-        AddDeviceEntries(device, department);
+        AddDeviceEntries(device, deptName);
     std::vector<CFLAlarmHost*> hosts;
     for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
         if (alarmHost->rights.Flag(1) != 0)
             hosts.push_back(alarmHost);
     for (CFLAlarmHost* alarmHost : SortedByName(hosts))
-        AddAlarmHostEntries(alarmHost, department);
+        AddAlarmHostEntries(alarmHost, deptName);
     // The iDms entries have tiles only, no list rows; the "iDmsDev" view lists them.
     if (kindView == 2)
         for (CFLiDms* idms : IDmsOf(department))
             if (idms->rights.flag != 0)
-                AddIDmsEntries(idms, department);
+                AddIDmsEntries(idms, deptName);
 }
 
-void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
+void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
 {
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || device == nullptr)
         return;
-    const CString deviceName = NameText(device->name);
-    const auto owner = std::make_shared<const tagSourceOwner>(
-        tagSourceOwner{deviceName, department != nullptr ? NameText(department->name) : CString()});
+    tagNameSpan deviceName;
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
         entry.kind = kind;
@@ -331,7 +335,8 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         std::memcpy(entry.id, device->deviceId, sizeof entry.id);
         entry.id[sizeof entry.id - 1] = '\0';
         entry.channel = channel;
-        entry.owner = owner;
+        entry.ownerName = deviceName;
+        entry.deptName = deptName;
         return entry;
     };
     auto cell = [](int code) {
@@ -344,7 +349,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        NameEntry(entry, FieldText(device->name));
+        entry.name = entry.ownerName = AddEntryName(FieldText(device->name));
         entry.cells[kCellKeyOwner] = cell(7);
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyLoss] = cell(1);
@@ -355,8 +360,9 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         rowCounter += 4;
         return;
     }
+    deviceName = AddEntryName(FieldText(device->name));
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
-    NameEntry(head, FieldText(device->name));
+    head.name = deviceName;
     head.cells[kCellKeyOwner] = cell(7);
     entries.push_back(std::move(head));
     bool added = false;
@@ -377,7 +383,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        NameEntry(entry, FieldText(channel->name));
+        entry.name = AddEntryName(FieldText(channel->name));
         entry.cells[kCellKeyMotion] = cell(3);
         entry.cells[kCellKeyLoss] = cell(1);
         entry.cells[kCellKeyCover] = cell(4);
@@ -397,7 +403,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
         if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        NameEntry(entry, FieldText(input->name));
+        entry.name = AddEntryName(FieldText(input->name));
         entry.cells[kCellKeyExternal] = cell(2);
         entries.push_back(std::move(entry));
         added = true;
@@ -418,7 +424,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, CFLDepartment* department)
     rowCounter += 4;
 }
 
-void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* department)
+void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptName)
 {
     if (host.OrganizationCache() == nullptr || alarmHost == nullptr)
         return;
@@ -430,10 +436,8 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    const CString hostName = NameText(alarmHost->name);
-    NameEntry(head, FieldText(alarmHost->name));
-    head.owner = std::make_shared<const tagSourceOwner>(
-        tagSourceOwner{hostName, department != nullptr ? NameText(department->name) : CString()});
+    head.name = head.ownerName = AddEntryName(FieldText(alarmHost->name));
+    head.deptName = deptName;
     tagSourceCell owner;
     owner.alarmCode = 7;
     head.cells[kCellKeyOwner] = owner;
@@ -453,8 +457,9 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, CFLDepartment* depa
         entry.row = rowCounter;
         std::memcpy(entry.id, headCopy.id, sizeof entry.id);
         entry.channel = number;
-        NameEntry(entry, FieldText(zone->name));
-        entry.owner = headCopy.owner;
+        entry.name = AddEntryName(FieldText(zone->name));
+        entry.ownerName = headCopy.ownerName;
+        entry.deptName = headCopy.deptName;
         tagSourceCell cell;
         cell.alarmCode = 8;
         entry.cells[kCellKeyZone] = cell;

@@ -363,6 +363,50 @@ TEST_F(AlarmBoard, ASummaryTileShortensALongNameAndSetsItsCountsApart)
     EXPECT_TRUE(counts) << "the channel count after its label and a colon";
 }
 
+// A summary tile names its source, department and device; a kind tile its source, device and
+// department: each as the organisation holds it, the camera's name and its department's in more
+// than one byte a character.
+TEST_F(AlarmBoard, TilesNameTheirSourceTheirDeviceAndTheirDepartment)
+{
+    CFLDevice* camera = cache.FindDevice("1003");
+    ASSERT_NE(camera, nullptr);
+    CopyFixedText(camera->name, 32, "Gate \xc3\xa9\xe5\x8c\x97 \xf0\x9f\x9a\xaa");
+    const std::unique_ptr<CFLDepartment> copied = cache.CopyDeviceDepartment("1003");
+    ASSERT_NE(copied, nullptr);
+    CFLDepartment* department = cache.FindDepartment(copied->departmentId);
+    ASSERT_NE(department, nullptr);
+    CopyFixedText(department->name, 32, "Car park \xc3\xb8st");
+    OpenBoard(720, 513);
+    Expand("1003", DEVINFO_IPC);
+    int summaries = 0, kinds = 0, renamed = 0;
+    for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
+        const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+        CFLDevice* device = cache.FindDevice(entry.id);
+        ASSERT_NE(device, nullptr) << entry.id;
+        const char* own = entry.kind == DEVINFO_CHANNEL ? cache.FindDeviceChannel(device, entry.channel)->name
+                          : entry.kind == DEVINFO_INPUT ? cache.FindDeviceAlarm(device, entry.channel)->name
+                                                        : device->name;
+        const std::unique_ptr<CFLDepartment> dept = cache.CopyDeviceDepartment(entry.id);
+        ASSERT_NE(dept, nullptr) << entry.id;
+        const bool summary = tile.window->kind == CAlarmShowBtn::kSummary;
+        const std::wstring name = Utf8ToWide(own), owner = Utf8ToWide(device->name), place = Utf8ToWide(dept->name);
+        const std::vector<std::wstring> expected =
+            summary ? std::vector<std::wstring>{name, place, owner} : std::vector<std::wstring>{name, owner, place};
+        const std::vector<std::wstring> shown = {tile.window->first.GetString(), tile.window->second.GetString(),
+                                                 tile.window->third.GetString()};
+        EXPECT_EQ(shown, expected) << entry.id << " kind " << entry.kind << " key " << tile.key;
+        ++(summary ? summaries : kinds);
+        renamed += std::string(entry.id) == "1003" ? 1 : 0;
+    }
+    EXPECT_GE(summaries, 6);
+    EXPECT_EQ(kinds, 4) << "the camera's kind tiles";
+    EXPECT_EQ(renamed, 5);
+    CAlarmShowBtn* gate = Tile("1003", DEVINFO_IPC, kCellKeyMotion);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(std::wstring(gate->first.GetString()), L"Gate \u00e9\u5317 \U0001F6AA");
+    EXPECT_EQ(std::wstring(gate->third.GetString()), L"Car park \u00f8st");
+}
+
 // A summary tile shows its source's counts from its first paint, not zeros until the next second's
 // count: as the board opens, and on a page whose tiles are made as a person turns to it.
 TEST_F(AlarmBoard, SummaryTilesShowTheirCountsFromTheirFirstPaint)
