@@ -73,16 +73,27 @@ LVHITTESTINFO CAlarmDevInfoListCtrl::CellAtCursor()
 void CAlarmDevInfoListCtrl::ClearRows()
 {
     rows.clear();
-    texts.clear();
+    textChars.clear();
+    textStarts.clear();
     shownRows = 0;
     if (GetSafeHwnd() != nullptr)
         DeleteAllItems();
 }
 
+void CAlarmDevInfoListCtrl::Reserve(int rowCount, int textCount)
+{
+    rows.reserve(static_cast<std::size_t>(std::max(0, rowCount)));
+    const auto texts = static_cast<std::size_t>(std::max(0, textCount));
+    textStarts.reserve(texts);
+    textChars.reserve(texts * (kNameChars + 1));
+}
+
 int CAlarmDevInfoListCtrl::AddText(const CString& text)
 {
-    texts.push_back(text);
-    return static_cast<int>(texts.size()) - 1;
+    textStarts.push_back(static_cast<std::uint32_t>(textChars.size()));
+    textChars.insert(textChars.end(), text.GetString(), text.GetString() + text.GetLength());
+    textChars.push_back(L'\0');
+    return static_cast<int>(textStarts.size()) - 1;
 }
 
 void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int image, int group, bool cellsToAsk)
@@ -167,7 +178,9 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
     const Row& row = rows[index];
     if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
         const int text = item.iSubItem == 0 ? row.name : item.iSubItem == 1 ? row.type : -1;
-        const wchar_t* value = text >= 0 ? texts[static_cast<std::size_t>(text)].GetString() : L"";
+        const wchar_t* value = text >= 0 && static_cast<std::size_t>(text) < textStarts.size()
+                                   ? textChars.data() + textStarts[static_cast<std::size_t>(text)]
+                                   : L"";
         std::wcsncpy(item.pszText, value, static_cast<std::size_t>(item.cchTextMax - 1));
         item.pszText[item.cchTextMax - 1] = L'\0';
     }

@@ -8,6 +8,7 @@
 // for: the owner is asked for the cells of a group when one of them is first drawn or read.
 
 #include "mfc/AfxWin.h"
+#include "win/PageAllocator.h"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,9 @@ public:
     static constexpr int kColumns = 34;
     // Rows are made with redraw off and shown at once; a text is kept once for every row it names.
     void ClearRows();
-    // Room for the rows about to be made, so that a list of many thousand rows is not moved as it grows.
-    void ReserveRows(int count) { rows.reserve(static_cast<std::size_t>(std::max(0, count))); }
+    // Room for the rows and the texts about to be made (texts of an organisation name's length, at
+    // most 32 characters), so that a list of many thousand rows is not moved as it grows.
+    void Reserve(int rowCount, int textCount);
     int AddText(const CString& text);
     // A row at index (at the end when past it) with its name's and type's texts (-1 none), the
     // image of its first cell and the first row of its group (the item's data). With cellsToAsk
@@ -59,6 +61,7 @@ protected:
 
 private:
     static constexpr std::int8_t kToAsk = -2;
+    static constexpr std::size_t kNameChars = 32;
     std::int8_t* Cell(int row, int column);
 
     CToolTipCtrl toolTip;
@@ -69,8 +72,12 @@ private:
         std::int32_t type = -1;
         std::array<std::int8_t, kColumns> images;
     };
-    std::vector<Row> rows;
-    std::vector<CString> texts;
+    // Put in at once: a large site's rows are some megabytes, all written as the list is filled.
+    std::vector<Row, PageAllocator<Row>> rows;
+    // The texts one after the other, each ended by a zero, and where each starts: a large site names
+    // ten thousand devices, and a heap block for each kept its first show waiting on fresh memory.
+    std::vector<wchar_t, PageAllocator<wchar_t>> textChars;
+    std::vector<std::uint32_t> textStarts;
     // The rows the list was told of (ShowRows); the rows made since are drawn when they are shown.
     int shownRows = 0;
 };

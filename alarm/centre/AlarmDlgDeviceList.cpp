@@ -709,7 +709,11 @@ void CAlarmDlg::FillDeviceInfoList()
         return;
     deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
     deviceInfoList.ClearRows();
-    deviceInfoList.ReserveRows(rowCounter);
+    // A text names each group, beside the few labels.
+    const auto groups = std::count_if(entries.begin(), entries.end(), [](const tagDeviceInfoList& entry) {
+        return entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST;
+    });
+    deviceInfoList.Reserve(rowCounter, static_cast<int>(groups) + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
