@@ -614,7 +614,9 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
 {
     HWND window = dialog.GetSafeHwnd();
     if (screenshotSession != nullptr && !options.screenshotFolder.empty()) {
-        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // The first paint is done by now; a part still waiting for its paint gets it before the
+        // picture, and nothing is painted a second time.
+        ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
     }
     // The skin packs the start read past are written behind the dialog, from now on.

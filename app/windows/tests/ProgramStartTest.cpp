@@ -5,7 +5,9 @@
 
 #include "automation/Pictures.h"
 #include "ovssqlite/OVSSQLite.h"
+#include "win/Gdi.h"
 #include "win/Profile.h"
+#include "win/User.h"
 #include "win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,24 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     EXPECT_TRUE(fs::exists(folder.Native("VSoft_Sqlite.db")));
     EXPECT_GT(fs::file_size(shots / "login.png"), 0u);
     EXPECT_GT(fs::file_size(shots / "mainframe.png"), 0u);
+    // The login picture marks the painted dialog: its skin's background shows wherever no control
+    // lies, most of the dialog.
+    int width = 0, height = 0;
+    std::vector<COLORREF> login;
+    ASSERT_TRUE(ReadPicture((shots / "login.png").string(), width, height, login));
+    HBITMAP background = static_cast<HBITMAP>(
+        LoadImageW(nullptr, folder.Native("bmp/Login_up.bmp").wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(background, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, background);
+    int same = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            same += login[static_cast<std::size_t>(y) * width + x] == GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(background);
+    EXPECT_GT(same, width * height / 2) << same << " of " << width * height << " pixels are the background's";
     ASSERT_TRUE(fs::exists(shots / "login-pressed")) << "the press of OK is marked";
     EXPECT_LE(fs::last_write_time(shots / "login.png"), fs::last_write_time(shots / "login-pressed"));
     EXPECT_LE(fs::last_write_time(shots / "login-pressed"), fs::last_write_time(shots / "mainframe.png"));
