@@ -396,6 +396,16 @@ HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int hei
 HANDLE CopyImage(HANDLE image, UINT type, int width, int height, UINT)
 {
     if (type == IMAGE_BITMAP) {
+        // A colour copy of the same size shares the pixels until either bitmap is written, and
+        // waits with a bitmap whose pixels wait: a splash or a skin handed over by copy costs
+        // nothing until it is drawn.
+        if (const auto object = FindObject(image); object && BitmapObject::Accepts(object->kind)) {
+            const auto& source = static_cast<const BitmapObject&>(*object);
+            const int w = source.Width(), h = source.Height();
+            if (source.bitsPerPixel == 32 && !source.dibSection && w > 0 && h > 0 && (width <= 0 || width == w) &&
+                (height <= 0 || height == h))
+                return CopyBitmapPart(static_cast<HBITMAP>(image), RECT{0, 0, w, h});
+        }
         auto b = Find<BitmapObject>(image);
         if (!b)
             return nullptr;

@@ -347,3 +347,52 @@ TEST(BitmapPart, APartOfADibSectionIsNotChangedThroughTheSectionsPointer)
     DeleteObject(part);
     DeleteObject(dib);
 }
+
+// A copy of the same size made by CopyImage is a whole part: each keeps its pixels whichever of the
+// two is written, and a copy of a bitmap whose pixels wait waits with it. A monochrome bitmap's
+// copy stays monochrome, and a copy of another size is scaled.
+TEST(BitmapPart, ACopyImageOfTheSameSizeSharesUntilWrittenAndWaitsWithItsSource)
+{
+    for (const std::string how : {"FillRect", "SetPixel", "SetBitmapBits", "SetDIBits"})
+        for (const SIZE asked : {SIZE{0, 0}, SIZE{64, 48}, SIZE{64, 0}})
+            for (int written = 0; written < 2; ++written) {
+                const std::string what = how + ", asked " + std::to_string(asked.cx) + "x" + std::to_string(asked.cy) +
+                                         ", written " + std::to_string(written);
+                HBITMAP sheet = MakeSheet(64, 48);
+                HBITMAP copy = static_cast<HBITMAP>(CopyImage(sheet, IMAGE_BITMAP, asked.cx, asked.cy, 0));
+                ASSERT_NE(copy, nullptr) << what;
+                EXPECT_EQ(SizeOf(copy).cx, 64) << what;
+                EXPECT_EQ(SizeOf(copy).cy, 48) << what;
+                const HBITMAP both[] = {sheet, copy};
+                WhitenWith(both[written], how);
+                EXPECT_EQ(BitsPixelOf(both[written], 3, 3), RGB(255, 255, 255)) << what;
+                EXPECT_EQ(GradientFault(both[1 - written], 0, 0), "") << what;
+                DeleteObject(copy);
+                DeleteObject(sheet);
+            }
+
+    Sheet sheet;
+    HBITMAP copy = static_cast<HBITMAP>(CopyImage(sheet.bitmap, IMAGE_BITMAP, 0, 0, 0));
+    EXPECT_EQ(sheet.made, 0) << "a copy is no use of the pixels";
+    EXPECT_EQ(SizeOf(copy).cx, 4);
+    EXPECT_EQ(GradientFault(copy, 0, 0), "");
+    EXPECT_EQ(sheet.made, 1);
+    EXPECT_EQ(GradientFault(sheet.bitmap, 0, 0), "");
+    EXPECT_EQ(sheet.made, 1);
+    DeleteObject(copy);
+
+    HBITMAP mono = CreateBitmap(4, 3, 1, 1, nullptr);
+    HBITMAP monoCopy = static_cast<HBITMAP>(CopyImage(mono, IMAGE_BITMAP, 0, 0, 0));
+    BITMAP info{};
+    ASSERT_NE(GetObject(monoCopy, sizeof(info), &info), 0);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    DeleteObject(monoCopy);
+    DeleteObject(mono);
+
+    HBITMAP large = MakeSheet(64, 48);
+    HBITMAP half = static_cast<HBITMAP>(CopyImage(large, IMAGE_BITMAP, 32, 24, 0));
+    EXPECT_EQ(SizeOf(half).cx, 32);
+    EXPECT_EQ(SizeOf(half).cy, 24);
+    DeleteObject(half);
+    DeleteObject(large);
+}
