@@ -82,31 +82,40 @@ BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, in
     return TRUE;
 }
 
-bool SkinBitmapPixels::Read(HBITMAP bitmap)
+bool SkinBitmapPixels::Read(HBITMAP bitmap, int first, int last)
 {
     size = GetSkinBitmapSize(bitmap);
     pixels.clear();
-    if (size.cx <= 0 || size.cy <= 0)
+    top = std::max(first, 0);
+    bottom = std::min<int>(last, size.cy);
+    if (size.cx <= 0 || size.cy <= 0 || top >= bottom) {
+        top = bottom = 0;
         return false;
+    }
+    // Bottom-up, where the first scan line asked for is counted from the bottom.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biHeight = size.cy;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    pixels.resize(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+    const int rows = bottom - top;
+    pixels.resize(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(rows));
     HDC screen = ::CreateCompatibleDC(nullptr);
-    const int lines = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &info, DIB_RGB_COLORS);
+    const int lines = ::GetDIBits(screen, bitmap, static_cast<UINT>(size.cy - bottom), static_cast<UINT>(rows),
+                                  pixels.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(screen);
-    return lines == size.cy;
+    return lines == rows;
 }
 
-HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx, int dy)
+namespace {
+
+void AppendKeyedRuns(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx, int dy,
+                     std::vector<RECT>& runs)
 {
-    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
-    const int right = std::min<int>(area.right, bits.size.cx), bottom = std::min<int>(area.bottom, bits.size.cy);
-    std::vector<RECT> runs;
+    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, bits.top);
+    const int right = std::min<int>(area.right, bits.size.cx), bottom = std::min<int>(area.bottom, bits.bottom);
     for (int y = top; y < bottom; ++y) {
         int x = left;
         while (x < right) {
@@ -120,7 +129,11 @@ HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF 
             runs.push_back(RECT{start + dx, y + dy, x + dx, y + dy + 1});
         }
     }
-    // The runs come by row and from the left, the order in which the region takes them in one pass.
+}
+
+// The runs come by row and from the left, the order in which the region takes them in one pass.
+HRGN RegionOfRuns(const std::vector<RECT>& runs)
+{
     std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
     const RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(runs.size()),
                                static_cast<DWORD>(runs.size() * sizeof(RECT)), RECT{}};
@@ -130,24 +143,50 @@ HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF 
     return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 
-namespace {
+// A whole bitmap's shape is read a band of rows at a time into memory the thread keeps: the main
+// window makes its windows' shapes from a dozen backgrounds as large as itself, and memory for a
+// whole one cost a page fault for each of its pages at its first use.
+constexpr int kShapeBandBytes = 64 * 1024;
 
-// Read into memory the thread keeps: the main window makes its windows' shapes from a dozen
-// backgrounds as large as itself, and fresh memory for each cost a page fault for each page.
 SkinBitmapPixels& ShapePixels()
 {
     thread_local SkinBitmapPixels bits;
     return bits;
 }
 
+// Null for no bitmap, an empty one or one that cannot be read.
+HRGN CreateWholeKeyedRegion(HBITMAP bitmap, COLORREF key)
+{
+    const SIZE size = GetSkinBitmapSize(bitmap);
+    if (size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    const int band = std::max(1, kShapeBandBytes / (static_cast<int>(size.cx) * static_cast<int>(sizeof(RGBQUAD))));
+    SkinBitmapPixels& bits = ShapePixels();
+    std::vector<RECT> runs;
+    for (int top = 0; top < size.cy; top += band) {
+        if (!bits.Read(bitmap, top, top + band))
+            return nullptr;
+        AppendKeyedRuns(bits, RECT{0, top, size.cx, bits.bottom}, key, 0, 0, runs);
+    }
+    return RegionOfRuns(runs);
+}
+
 }  // namespace
+
+HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx, int dy)
+{
+    std::vector<RECT> runs;
+    AppendKeyedRuns(bits, area, key, dx, dy, runs);
+    return RegionOfRuns(runs);
+}
 
 BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key)
 {
-    SkinBitmapPixels& bits = ShapePixels();
-    if (!region || !bits.Read(bitmap))
+    if (!region)
         return FALSE;
-    HRGN shape = CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);
+    HRGN shape = CreateWholeKeyedRegion(bitmap, key);
+    if (!shape)
+        return FALSE;
     ::CombineRgn(region, region, shape, RGN_OR);
     ::DeleteObject(shape);
     return TRUE;
@@ -155,10 +194,8 @@ BOOL AddBitmapRegion(HRGN region, HBITMAP bitmap, COLORREF key)
 
 HRGN CreateBitmapRegion(HBITMAP bitmap, COLORREF key)
 {
-    SkinBitmapPixels& bits = ShapePixels();
-    if (!bits.Read(bitmap))
-        return ::CreateRectRgn(0, 0, 0, 0);
-    return CreateKeyedRegion(bits, RECT{0, 0, bits.size.cx, bits.size.cy}, key);
+    HRGN shape = CreateWholeKeyedRegion(bitmap, key);
+    return shape ? shape : ::CreateRectRgn(0, 0, 0, 0);
 }
 
 void DrawBitmapBackground(HBITMAP bitmap, const RECT& rect, CDC* dc)

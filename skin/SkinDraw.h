@@ -5,6 +5,7 @@
 
 #include "mfc/GdiObjects.h"
 
+#include <climits>
 #include <vector>
 
 // The key colour that marks the pixels cut away from window regions and slider thumbs.
@@ -58,22 +59,25 @@ BOOL DeleteGdiObjectAndClear(Handle& handle)
 // Width and height of a bitmap; (0,0) for none.
 SIZE GetSkinBitmapSize(HBITMAP bitmap);
 
-// Every pixel of a bitmap read once, top-down and 32-bit, for the walks that look for the key
-// colour: a GetPixel per pixel would be far slower.
+// Rows of a bitmap read once, 32-bit, for the walks that look for the key colour: a GetPixel per
+// pixel would be far slower.
 struct SkinBitmapPixels {
-    SIZE size{0, 0};
-    std::vector<RGBQUAD> pixels;
-    // False for no bitmap, an empty one or one that cannot be read.
-    bool Read(HBITMAP bitmap);
+    SIZE size{0, 0};  // the whole bitmap's
+    int top = 0;      // the rows held: [top, bottom)
+    int bottom = 0;
+    std::vector<RGBQUAD> pixels;  // bottom-up, as the bitmap gives them
+    // The rows [first, last) of the bitmap, every row when not given. False for no bitmap, an empty
+    // one, no row of it asked for or one that cannot be read.
+    bool Read(HBITMAP bitmap, int first = 0, int last = INT_MAX);
     bool Is(int x, int y, COLORREF colour) const
     {
-        const RGBQUAD& p =
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) + static_cast<std::size_t>(x)];
+        const RGBQUAD& p = pixels[static_cast<std::size_t>(bottom - 1 - y) * static_cast<std::size_t>(size.cx) +
+                                  static_cast<std::size_t>(x)];
         return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == colour;
     }
 };
 
 // A new region of the pixels of the area (within the bitmap) that differ from the key, moved by
 // (dx, dy); the caller owns it. Built a row at a time, runs of a row side by side, so that it costs
-// one pass over the pixels however ragged the shape.
+// one pass over the pixels however ragged the shape. Only the rows bits holds are looked at.
 HRGN CreateKeyedRegion(const SkinBitmapPixels& bits, const RECT& area, COLORREF key, int dx = 0, int dy = 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,6 +113,38 @@ TEST(SkinDraw, RegionHoldsTheNonKeyPixelsOfEveryColumn)
     EXPECT_EQ(box.bottom, 14);
     DeleteObject(region);
     DeleteObject(bitmap);
+}
+
+// A shape is read a few rows at a time: every row counts once and in its place, whether the
+// picture is one band, many bands with a short last one, or a single column; added to a region, the
+// region keeps what it held.
+TEST(SkinDraw, RegionOfAPictureOfManyRowsHoldsEachRowsNonKeyPixels)
+{
+    const struct {
+        int width, height;
+    } cases[] = {{3000, 31}, {700, 96}, {1, 70}, {5, 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto key = [&](int x, int y) { return (x * 5 + y * 3) % 7 == 0 || (y % 9 == 4 && x < c.width / 2); };
+        HBITMAP bitmap = MakeSkinBitmap(c.width, c.height,
+                                        [&](int x, int y) { return key(x, y) ? kSkinMaskColor : RGB(x & 0xFF, y, 1); });
+        HRGN region = CreateBitmapRegion(bitmap, kSkinMaskColor);
+        ExpectRegionIs(region, c.width, c.height,
+                       [&](int x, int y) { return x >= 0 && x < c.width && y >= 0 && y < c.height && !key(x, y); });
+        DeleteObject(region);
+
+        HRGN added = CreateRectRgn(c.width + 1, 0, c.width + 2, 1);
+        EXPECT_TRUE(AddBitmapRegion(added, bitmap, kSkinMaskColor));
+        ExpectRegionIs(added, c.width + 2, c.height, [&](int x, int y) {
+            return (x == c.width + 1 && y == 0) || (x >= 0 && x < c.width && y >= 0 && y < c.height && !key(x, y));
+        });
+        DeleteObject(added);
+        DeleteObject(bitmap);
+    }
+    HRGN none = CreateRectRgn(0, 0, 2, 2);
+    EXPECT_FALSE(AddBitmapRegion(none, nullptr, kSkinMaskColor));
+    ExpectRegionIs(none, 2, 2, [](int x, int y) { return x >= 0 && x < 2 && y >= 0 && y < 2; });
+    DeleteObject(none);
 }
 
 TEST(SkinDraw, CornerRegionsHoldTheNonKeyPixelsOfTheirCornerMovedByTheOffset)
