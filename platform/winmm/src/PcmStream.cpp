@@ -8,7 +8,7 @@
 #include "win/Mmsystem.h"
 
 #ifdef VELA_HAVE_ALSA
-#include <alsa/asoundlib.h>
+#include "Alsa.h"
 #endif
 
 PlatformSoundSink PlatformSoundCurrentSink();
@@ -19,20 +19,17 @@ std::mutex recordsLock;
 std::map<int, PlatformPcmRecord> records;  // guarded by recordsLock
 int nextId = 1;                            // guarded by recordsLock
 
-#ifdef VELA_HAVE_ALSA
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-#endif
-
 }  // namespace
 
 struct PlatformPcmStream::Device {
 #ifdef VELA_HAVE_ALSA
     snd_pcm_t* pcm = nullptr;
+    // Made only with a device opened, so the library is there.
     ~Device()
     {
         if (pcm != nullptr) {
-            snd_pcm_drop(pcm);
-            snd_pcm_close(pcm);
+            Alsa()->drop(pcm);
+            Alsa()->close(pcm);
         }
     }
 #endif
@@ -56,16 +53,15 @@ PlatformPcmStream::PlatformPcmStream(int sampleRate) : rate(sampleRate)
     }
 #ifdef VELA_HAVE_ALSA
     if (PlatformSoundCurrentSink() == PlatformSoundSink::Automatic) {
-        static std::once_flag quiet;
-        std::call_once(quiet, [] { snd_lib_error_set_handler(QuietAlsa); });
+        const AlsaCalls* alsa = Alsa();
         snd_pcm_t* pcm = nullptr;
-        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
-            if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                   static_cast<unsigned>(rate), 1, 200000) == 0) {
+        if (alsa != nullptr && alsa->open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) {
+            if (alsa->setParams(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                static_cast<unsigned>(rate), 1, 200000) == 0) {
                 device = std::make_unique<Device>();
                 device->pcm = pcm;
             } else {
-                snd_pcm_close(pcm);
+                alsa->close(pcm);
             }
         }
     }
@@ -108,9 +104,9 @@ void PlatformPcmStream::Write(std::span<const std::int16_t> samples, int level)
 #ifdef VELA_HAVE_ALSA
     // A device that cannot take the block now drops it: sound never holds up a picture.
     if (device != nullptr && !scaled.empty()) {
-        snd_pcm_sframes_t wrote = snd_pcm_writei(device->pcm, scaled.data(), scaled.size());
+        snd_pcm_sframes_t wrote = Alsa()->writei(device->pcm, scaled.data(), scaled.size());
         if (wrote < 0)
-            snd_pcm_recover(device->pcm, static_cast<int>(wrote), 1);
+            Alsa()->recover(device->pcm, static_cast<int>(wrote), 1);
     }
 #endif
 }

@@ -14,7 +14,7 @@
 #include <thread>
 
 #ifdef VELA_HAVE_ALSA
-#include <alsa/asoundlib.h>
+#include "Alsa.h"
 #endif
 
 namespace {
@@ -140,18 +140,15 @@ void SayWhenSilent()
 }
 
 #ifdef VELA_HAVE_ALSA
-void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
 snd_pcm_t* OpenDevice(const WavSound& sound)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { snd_lib_error_set_handler(SilentAlsaErrors); });
+    const AlsaCalls* alsa = Alsa();
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    if (alsa == nullptr || alsa->open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return nullptr;
     const snd_pcm_format_t format = sound.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, sound.channels, sound.rate, 1, 200000) < 0) {
-        snd_pcm_close(pcm);
+    if (alsa->setParams(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, sound.channels, sound.rate, 1, 200000) < 0) {
+        alsa->close(pcm);
         return nullptr;
     }
     return pcm;
@@ -262,19 +259,21 @@ private:
     }
 
 #ifdef VELA_HAVE_ALSA
+    // Only with a device OpenDevice opened, so the library is there.
     void PlayOnDevice(snd_pcm_t* pcm, const std::shared_ptr<WavSound>& sound, bool loop)
     {
+        const AlsaCalls& alsa = *Alsa();
         const std::size_t frameBytes = sound->FrameBytes();
         const snd_pcm_uframes_t frames = sound->samples.size() / frameBytes;
         do {
             snd_pcm_uframes_t done = 0;
             while (done < frames && !stopRequested) {
                 const snd_pcm_sframes_t wrote =
-                    snd_pcm_writei(pcm, sound->samples.data() + done * frameBytes, frames - done);
+                    alsa.writei(pcm, sound->samples.data() + done * frameBytes, frames - done);
                 if (wrote == -EAGAIN) {
-                    snd_pcm_wait(pcm, 50);
+                    alsa.wait(pcm, 50);
                 } else if (wrote < 0) {
-                    if (snd_pcm_recover(pcm, static_cast<int>(wrote), 1) < 0)
+                    if (alsa.recover(pcm, static_cast<int>(wrote), 1) < 0)
                         stopRequested = true;
                 } else {
                     done += static_cast<snd_pcm_uframes_t>(wrote);
@@ -282,10 +281,10 @@ private:
             }
         } while (loop && !stopRequested && frames > 0);
         if (stopRequested)
-            snd_pcm_drop(pcm);
+            alsa.drop(pcm);
         else
-            snd_pcm_drain(pcm);
-        snd_pcm_close(pcm);
+            alsa.drain(pcm);
+        alsa.close(pcm);
     }
 #endif
 

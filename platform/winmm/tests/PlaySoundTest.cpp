@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +80,16 @@ protected:
 
     std::filesystem::path folder;
 };
+
+#ifdef VELA_HAVE_ALSA
+bool SoundLibraryLoaded()
+{
+    void* library = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (library != nullptr)
+        ::dlclose(library);
+    return library != nullptr;
+}
+#endif
 
 TEST_F(PlaySoundTest, LoopingFilePlaysUntilStoppedAndIsRecorded)
 {
@@ -183,7 +195,8 @@ TEST_F(PlaySoundTest, ARelativeNameIsFoundBesideTheProgramBeforeTheCurrentDirect
 }
 
 // Without a sound device nobody hears the alarm, so standard error says it once; a test's own
-// silent sink says nothing.
+// silent sink says nothing. The sound library is loaded when a sound first asks for the device,
+// not at the program's start nor for the silent sink (the tests before this one play only to it).
 TEST_F(PlaySoundTest, WithoutASoundDeviceStandardErrorSaysSoOnce)
 {
     const std::wstring file = Write("ding.wav", MakeWav(100));
@@ -191,6 +204,10 @@ TEST_F(PlaySoundTest, WithoutASoundDeviceStandardErrorSaysSoOnce)
     PlaySoundW(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
     const std::string chosenSilence = testing::internal::GetCapturedStderr();
     EXPECT_EQ(chosenSilence, "");
+#ifdef VELA_HAVE_ALSA
+    const auto silentStream = PlatformPcmStream::Open(8000);
+    EXPECT_FALSE(SoundLibraryLoaded()) << "loaded before a sound asked for the device";
+#endif
 
     PlatformSound::SetSink(PlatformSoundSink::Automatic);
     testing::internal::CaptureStderr();
@@ -200,6 +217,9 @@ TEST_F(PlaySoundTest, WithoutASoundDeviceStandardErrorSaysSoOnce)
     PlaySoundW(nullptr, nullptr, 0);
     const std::string said = testing::internal::GetCapturedStderr();
     PlatformSound::SetSink(PlatformSoundSink::Silent);
+#ifdef VELA_HAVE_ALSA
+    EXPECT_TRUE(SoundLibraryLoaded());
+#endif
     if (heard)
         GTEST_SKIP() << "this machine has a sound device";
     EXPECT_EQ(said, "sound: no sound device could be opened; sounds play silently\n");
