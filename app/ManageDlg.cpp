@@ -32,6 +32,7 @@
 #include "live/TaskRunner.h"
 #include "orbinet/Orbinet.h"
 #include "panelux/PaneluxGrid.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "win/Files.h"
 #include "win/Library.h"
@@ -313,11 +314,7 @@ int CManageDlg::Height() const
 void CManageDlg::DecodeFramePieces()
 {
     for (const wchar_t* name : kFramePieces)
-        if (HBITMAP bitmap = FindSkinBitmap(name)) {
-            // A read of a waiting bitmap makes its pixels.
-            BYTE pixel[4];
-            GetBitmapBits(bitmap, sizeof pixel, pixel);
-        }
+        MakeSkinBitmapPixels(FindSkinBitmap(name));
 }
 
 BOOL CManageDlg::OnEraseBkgnd(CDC*)

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr const wchar_t* kMainSettings = L"MainSettings";
+// The backgrounds of a skin: up (the window's shape and face), over, down and disabled.
+constexpr const wchar_t* kBackgroundKeys[] = {L"BackImage_Up", L"BackImage_Over", L"BackImage_Down",
+                                              L"BackImage_Disable"};
 
 // The logo strip: the top of column 398 of the background is repeated from x = 400 up to the
 // logo, which is drawn 391 pixels from the right edge.
@@ -76,18 +79,25 @@ void CLoadBmp::LoadSkin(CWnd* ownerWindow, const CString& relativeIniPath, const
 BOOL CLoadBmp::LoadBackgroundImages()
 {
     const CString ini = IniFilePath();
-    const CString upName = ReadSkinString(kMainSettings, L"BackImage_Up", ini);
+    const CString upName = ReadSkinString(kMainSettings, kBackgroundKeys[0], ini);
     if (upName.IsEmpty())
         return FALSE;
     backgroundUp = FindNamedBitmap(upName, true);
     if (!backgroundUp)
         return FALSE;
-    backgroundOver = FindSkinBitmap(ReadSkinString(kMainSettings, L"BackImage_Over", ini));
-    backgroundDown = FindSkinBitmap(ReadSkinString(kMainSettings, L"BackImage_Down", ini));
-    backgroundDisable = FindSkinBitmap(ReadSkinString(kMainSettings, L"BackImage_Disable", ini));
+    backgroundOver = FindSkinBitmap(ReadSkinString(kMainSettings, kBackgroundKeys[1], ini));
+    backgroundDown = FindSkinBitmap(ReadSkinString(kMainSettings, kBackgroundKeys[2], ini));
+    backgroundDisable = FindSkinBitmap(ReadSkinString(kMainSettings, kBackgroundKeys[3], ini));
     if (hasLogo == 1)
         logo = FindSkinBitmap(ReadSkinString(kMainSettings, L"BackImage_Log", ini));
     return TRUE;
+}
+
+void CLoadBmp::MakeBackgroundPixels(const CString& iniFile)
+{
+    for (const wchar_t* key : kBackgroundKeys)
+        if (const CString name = ReadSkinString(kMainSettings, key, iniFile); !name.IsEmpty())
+            MakeSkinBitmapPixels(FindSkinBitmap(name));
 }
 
 void CLoadBmp::ApplyMainSettings()

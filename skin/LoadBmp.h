@@ -29,6 +29,9 @@ public:
 
     // TRUE when the "BackImage_Up" background was found in the skin bitmap map.
     BOOL LoadBackgroundImages();
+    // Makes the pixels of the backgrounds a skin file names (the full path of its INI) on the calling
+    // thread: a window made later with that skin finds them ready for its shape and first paint.
+    static void MakeBackgroundPixels(const CString& iniFile);
     // Moves the owner to (0,0) with the size of "MainWindow_Size".
     void ApplyMainSettings();
     void DrawBackground(CDC* dc);

@@ -82,6 +82,15 @@ BOOL CopyBitmapRect(CBitmap* source, CBitmap* destination, int left, int top, in
     return TRUE;
 }
 
+void MakeSkinBitmapPixels(HBITMAP bitmap)
+{
+    // A read of a waiting bitmap makes its pixels.
+    if (bitmap != nullptr) {
+        BYTE pixel[4];
+        ::GetBitmapBits(bitmap, sizeof pixel, pixel);
+    }
+}
+
 bool SkinBitmapPixels::Read(HBITMAP bitmap, int first, int last)
 {
     size = GetSkinBitmapSize(bitmap);

@@ -59,6 +59,10 @@ BOOL DeleteGdiObjectAndClear(Handle& handle)
 // Width and height of a bitmap; (0,0) for none.
 SIZE GetSkinBitmapSize(HBITMAP bitmap);
 
+// Makes the pixels of a bitmap that waits for its first use now, on the calling thread, so that a
+// window drawing it later finds them made; nothing for one that has them, or none.
+void MakeSkinBitmapPixels(HBITMAP bitmap);
+
 // Rows of a bitmap read once, 32-bit, for the walks that look for the key colour: a GetPixel per
 // pixel would be far slower.
 struct SkinBitmapPixels {

@@ -252,8 +252,7 @@ BOOL CLoginDlg::OnInitDialog()
         serverAddress = hostAddress;
 
     const CString folder = ProgramFolder();
-    skin.LoadSkin(this, CString(L"\\Interface\\") + LoginSkinFileName(language->GetLanguageId()), L"\\Interface",
-                  folder, 0);
+    skin.LoadSkin(this, SkinFile(CString()), L"\\Interface", folder, 0);
     // Without a usable window size in the skin file the dialog takes the shipped skin's size.
     CRect client;
     GetClientRect(&client);
@@ -485,6 +484,11 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
         mainWindowPages.join();
     EndDialog(IDOK);
     return 0;
+}
+
+CString CLoginDlg::SkinFile(const CString& programFolder)
+{
+    return programFolder + L"\\Interface\\" + LoginSkinFileName(CInitLanguage::GetInstance()->GetLanguageId());
 }
 
 CString CLoginDlg::ProgramFolder()

@@ -72,6 +72,8 @@ public:
     afx_msg LRESULT OnShown(WPARAM wParam, LPARAM lParam);
     // The font of the caption drawn in the title band.
     static LOGFONTW TitleFont();
+    // The dialog's skin file in the program folder (ending with a backslash), for the language chosen.
+    static CString SkinFile(const CString& programFolder);
     afx_msg void OnCancelButton();
     afx_msg void OnSavePassword();
     afx_msg void OnAutoLogin();

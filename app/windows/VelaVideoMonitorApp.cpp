@@ -34,6 +34,7 @@
 #include "res/FavoritePageResources.h"
 #include "res/SkinControlResources.h"
 #include "res/StartupResources.h"
+#include "skin/LoadBmp.h"
 #include "skin/ResizableLayout.h"
 #include "skin/ScreenPlaces.h"
 #include "skin/ScrollSkin.h"
@@ -487,6 +488,9 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     ShowSplashStep(1);
     skinLoaded.get();
     TakeSkinBitmaps(skinBitmaps, skinFolder);
+    // The login dialog's backgrounds are decoded beside the making of the program's context, so
+    // that the dialog's shape and first paint find them ready.
+    std::jthread loginBackgrounds(&CLoadBmp::MakeBackgroundPixels, CLoginDlg::SkinFile(folder));
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
     InitCommonControlsEx(&controls);

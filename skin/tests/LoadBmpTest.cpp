@@ -6,7 +6,14 @@
 #include "SkinWindowTestSupport.h"
 #include "StaticEx.h"
 
+#include "win/Utf.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -250,4 +257,38 @@ TEST_F(LoadBmpTest, LogoStripRepeatsColumn398AndTheLogoSitsAt391FromTheRight)
     EXPECT_EQ(screen.At(o.x + 633, o.y + 10), RGB(250, 250, 0));
     EXPECT_EQ(screen.At(o.x + 853, o.y + 99), RGB(250, 250, 0));
     EXPECT_EQ(screen.At(o.x + 854, o.y + 99), RGB(9, 9, 9));
+}
+
+// The backgrounds a skin file names are made on another thread before its window is made (as the
+// start does for the login dialog): each once, nothing else of the map, and the window made after
+// draws them without making them again.
+TEST_F(LoadBmpTest, TheBackgroundsASkinFileNamesAreMadeOnAnotherThreadOnceEach)
+{
+    std::map<std::wstring, std::atomic<int>> made;
+    for (const wchar_t* name : {L"up.bmp", L"over.bmp", L"down.bmp", L"disable.bmp", L"unnamed.bmp"}) {
+        made[name] = 0;
+        map.Add(name, CreateDeferredBitmap(400, 300, [&made, name] {
+                    ++made[name];
+                    return MakeSkinBitmap(400, 300, Coordinate);
+                }));
+    }
+    folder.WriteIni("test_config.ini", "[MainSettings]\nBackImage_Up=up.bmp\nBackImage_Over=over.bmp\n"
+                                       "BackImage_Down=down.bmp\nBackImage_Disable=disable.bmp\n"
+                                       "MainWindow_Size=50,50\n");
+    std::thread([ini = folder.IniFile("test_config.ini")] { CLoadBmp::MakeBackgroundPixels(ini); }).join();
+    for (const wchar_t* name : {L"up.bmp", L"over.bmp", L"down.bmp", L"disable.bmp"})
+        EXPECT_EQ(made[name], 1) << WideToUtf8(name);
+    EXPECT_EQ(made[L"unnamed.bmp"], 0);
+
+    Load("[MainSettings]\nBackImage_Up=up.bmp\nBackImage_Over=over.bmp\nBackImage_Down=down.bmp\n"
+         "BackImage_Disable=disable.bmp\nMainWindow_Size=50,50\n");
+    window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(window.m_hWnd);
+    EXPECT_EQ(::GetPixel(dc, 7, 5), Coordinate(7, 5));
+    ::ReleaseDC(window.m_hWnd, dc);
+    EXPECT_EQ(made[L"up.bmp"], 1);
+
+    // A skin file without backgrounds, or none at all, makes nothing.
+    CLoadBmp::MakeBackgroundPixels(folder.IniFile("missing.ini"));
+    EXPECT_EQ(made[L"unnamed.bmp"], 0);
 }
