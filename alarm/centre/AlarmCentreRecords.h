@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One alarm kind of one source. Where the board shows it is the board's (a large site lists a
@@ -25,7 +26,8 @@ struct tagSourceCell {
 // The cells of one source by key, in ascending key order. A channel's three cells, and the one of a
 // device, input, host or zone, are kept in the entry itself: a large site lists a hundred thousand
 // channels, and a heap block per cell would keep the first show of the list waiting on the
-// allocator. A camera's four or five cells and an iDms channel's 25 go to the heap.
+// allocator. A camera's four or five cells and an iDms channel's 25 go to the heap, in a block of
+// just their number (a vector's three words would make every entry of a large site larger).
 class tagSourceCells {
 public:
     struct value_type {
@@ -34,6 +36,33 @@ public:
     };
     using iterator = value_type*;
     using const_iterator = const value_type*;
+
+    tagSourceCells() = default;
+    tagSourceCells(const tagSourceCells& other) { *this = other; }
+    tagSourceCells(tagSourceCells&& other) noexcept { *this = std::move(other); }
+    tagSourceCells& operator=(const tagSourceCells& other)
+    {
+        if (this == &other)
+            return *this;
+        inPlace = other.inPlace;
+        spilled.reset();
+        if (other.count > kInPlace) {
+            spilled = std::make_unique<value_type[]>(other.count);
+            std::copy_n(other.spilled.get(), other.count, spilled.get());
+        }
+        count = other.count;
+        return *this;
+    }
+    // What is moved from is left without cells.
+    tagSourceCells& operator=(tagSourceCells&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        inPlace = other.inPlace;
+        spilled = std::move(other.spilled);
+        count = std::exchange(other.count, 0);
+        return *this;
+    }
 
     iterator begin() { return Data(); }
     iterator end() { return Data() + count; }
@@ -58,14 +87,18 @@ public:
         if (at != end() && at->first == key)
             return at->second;
         const std::size_t index = static_cast<std::size_t>(at - begin());
+        const value_type made{static_cast<std::int16_t>(key), {}};
         if (count < kInPlace) {
             std::move_backward(inPlace.begin() + index, inPlace.begin() + count, inPlace.begin() + count + 1);
-            inPlace[index] = value_type{static_cast<std::int16_t>(key), {}};
+            inPlace[index] = made;
         } else {
-            if (count == kInPlace)
-                spilled.assign(inPlace.begin(), inPlace.end());
-            spilled.insert(spilled.begin() + static_cast<std::ptrdiff_t>(index),
-                           value_type{static_cast<std::int16_t>(key), {}});
+            // Few sources spill, and those have few cells: the block is made again for each.
+            auto grown = std::make_unique<value_type[]>(count + 1);
+            const value_type* from = Data();
+            std::copy_n(from, index, grown.get());
+            grown[index] = made;
+            std::copy(from + index, from + count, grown.get() + index + 1);
+            spilled = std::move(grown);
         }
         ++count;
         return Data()[index].second;
@@ -74,8 +107,8 @@ public:
 private:
     static constexpr std::size_t kInPlace = 3;
 
-    value_type* Data() { return count > kInPlace ? spilled.data() : inPlace.data(); }
-    const value_type* Data() const { return count > kInPlace ? spilled.data() : inPlace.data(); }
+    value_type* Data() { return count > kInPlace ? spilled.get() : inPlace.data(); }
+    const value_type* Data() const { return count > kInPlace ? spilled.get() : inPlace.data(); }
     iterator LowerBound(std::int32_t key)
     {
         return std::lower_bound(begin(), end(), key,
@@ -84,7 +117,7 @@ private:
 
     std::array<value_type, kInPlace> inPlace{};
     std::uint32_t count = 0;
-    std::vector<value_type> spilled;  // all the cells, once there are more than kInPlace
+    std::unique_ptr<value_type[]> spilled;  // all count cells, once there are more than kInPlace
 };
 
 // Entry kinds; 2, 3, 4, 5 and 7 are also the source kinds of alarm tasks.

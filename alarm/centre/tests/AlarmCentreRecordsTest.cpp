@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +72,15 @@ TEST(SourceCells, KeepEveryCellByKeyInOrderAsTheyGrow)
         EXPECT_EQ(cells.find(-5), cells.end());
         EXPECT_EQ(copy.size(), cells.size() + 1);
         EXPECT_EQ(copy.begin()->first, -5);
+
+        // A move takes the cells along; what is moved from is left without any, and takes new ones.
+        tagSourceCells moved = std::move(copy);
+        EXPECT_EQ(moved.size(), cells.size() + 1);
+        EXPECT_EQ(moved.find(c.order.back())->second.alarmCode, 7);
+        EXPECT_EQ(copy.size(), 0u);  // NOLINT(bugprone-use-after-move)
+        copy[kCellKeyMotion].alarmCode = 3;
+        EXPECT_EQ(Keys(copy), std::vector<int>{kCellKeyMotion});
+        EXPECT_EQ(Keys(moved).size(), cells.size() + 1);
     }
 }
 
