@@ -837,8 +837,13 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
     // next switch (10 s). Before that, the fourth pane goes from the dock camera to the west car
     // park's, which is off line: the dock camera's picture goes with it, and the pane shows
     // why on its background.
+    // The box is taken once the page is there: a loaded machine shows it late, and a picture that
+    // stays still meanwhile is of the tree page under it.
+    const Picture treePage = Grab(main, kFirstTaskTick);
     ClickIn(main, kMonitorPlansPage);
     Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kFirstTaskTick), treePage) > 0.05; }, 20))
+        << "the Monitor Plans page" << Describe();
     const Picture unticked = SettledGrab(main, kFirstTaskTick);
     ClickIn(main, Centre(kFirstTaskTick));
     Park();
