@@ -119,7 +119,7 @@ void CManageButtonBar::Create(CWnd* dialog)
         CutImage(dc, entry.pressed.bitmap, entry.pressed.sourceRect, pressed);
         CutImage(dc, entry.hover.bitmap, entry.hover.sourceRect, hover);
         CutImage(dc, entry.disabled.bitmap, entry.disabled.sourceRect, disabled);
-        button.SetBitmaps(&normal, &pressed, &hover, &disabled);
+        button.TakeBitmaps(normal, pressed, hover, disabled);
         for (const ButtonText& text : kTexts) {
             if (text.index != i)
                 continue;

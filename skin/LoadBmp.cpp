@@ -186,7 +186,7 @@ void CLoadBmp::LoadButton(const CString& name, const CString& section, const CSt
     CutImages images;
     CutBackgrounds(rect, images);
     button->Create(L"", kButtonStyle, rect, owner, id);
-    button->SetBitmaps(&images.up, &images.down, &images.over, &images.disable);
+    button->TakeBitmaps(images.up, images.down, images.over, images.disable);
     const CString tip = ReadSkinString(section, Key(name, L"_TipText"), iniFile);
     if (!tip.IsEmpty())
         button->SetToolTipText(TranslateSkinText(tip));

@@ -69,16 +69,33 @@ CxSkinButton::~CxSkinButton()
 
 void CxSkinButton::SetBitmaps(CBitmap* normal, CBitmap* pressed, CBitmap* hover, CBitmap* disabled)
 {
+    CBitmap copies[4];
+    CopyWhole(normal, copies[0]);
+    CopyWhole(pressed, copies[1]);
+    CopyWhole(hover, copies[2]);
+    CopyWhole(disabled, copies[3]);
+    TakeBitmaps(copies[0], copies[1], copies[2], copies[3]);
+}
+
+void CxSkinButton::TakeBitmaps(CBitmap& normal, CBitmap& pressed, CBitmap& hover, CBitmap& disabled)
+{
+    auto take = [](CBitmap& from, CBitmap& to) {
+        if (from.m_hObject)
+            to.Attach(from.Detach());
+    };
     std::lock_guard<std::mutex> lock(imagesLock);
     normalImage.DeleteObject();
     pressedImage.DeleteObject();
     disabledImage.DeleteObject();
     maskImage.DeleteObject();
     hoverImage.DeleteObject();
-    CopyWhole(normal, normalImage);
-    CopyWhole(pressed, pressedImage);
-    CopyWhole(hover, hoverImage);
-    CopyWhole(disabled && disabled->m_hObject ? disabled : normal, disabledImage);
+    take(normal, normalImage);
+    take(pressed, pressedImage);
+    take(hover, hoverImage);
+    if (disabled.m_hObject)
+        take(disabled, disabledImage);
+    else
+        CopyWhole(&normalImage, disabledImage);
     edge = FALSE;
     focusInset = 0;
     drawMode = 1;

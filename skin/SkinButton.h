@@ -15,6 +15,9 @@ public:
     // Replaces every image by a copy of the given one (each may be null); without a disabled
     // image the normal one stands in. Resets the edge, the focus inset and the draw mode.
     void SetBitmaps(CBitmap* normal, CBitmap* pressed, CBitmap* hover, CBitmap* disabled);
+    // As SetBitmaps, for images cut for this button alone: the button takes them without a copy
+    // and the given objects are left empty.
+    void TakeBitmaps(CBitmap& normal, CBitmap& pressed, CBitmap& hover, CBitmap& disabled);
     // The caller translates the text beforehand.
     void SetToolTipText(const CString& text);
     // An empty text keeps the old caption.

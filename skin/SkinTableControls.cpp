@@ -49,7 +49,7 @@ void CreateTableButton(const SkinTable& table, BitmapLookup lookup, CxSkinButton
     button->Create(L"", kButtonStyle, desc.position, parent, desc.controlId);
     EntryImages images;
     CutEntry(table, lookup, desc, dc, images);
-    button->SetBitmaps(&images.normal, &images.pressed, &images.hover, &images.disabled);
+    button->TakeBitmaps(images.normal, images.pressed, images.hover, images.disabled);
     if (caption) {
         button->SetCaption(caption);
         button->textColor = textColor;

@@ -245,7 +245,7 @@ void CreateAlarmSkinButton(int entry, CWnd* parent, CDC* dc, CxSkinButton* butto
         if (piece != nullptr)
             cut[state].Attach(piece);
     }
-    button->SetBitmaps(&cut[0], &cut[1], &cut[2], &cut[3]);
+    button->TakeBitmaps(cut[0], cut[1], cut[2], cut[3]);
     if (!caption.IsEmpty()) {
         button->SetCaption(caption);
         button->textColor = textColor;

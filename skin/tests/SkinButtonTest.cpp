@@ -100,6 +100,43 @@ TEST_F(SkinButtonTest, OnlyANormalImageServesHoverAndDisabledAndNoImageIsAFaceFi
     EXPECT_EQ(Face(), GetSysColor(COLOR_BTNFACE));
 }
 
+// Images cut for the button alone are taken, not copied: the button shows them in their states,
+// as it shows given ones when some are missing, and the given objects are left empty.
+TEST_F(SkinButtonTest, TakenImagesShowInTheirStatesAndLeaveTheGivenObjectsEmpty)
+{
+    const struct {
+        bool all;
+        COLORREF hover, pressed, disabled;
+    } cases[] = {{true, kHover, kPressed, kDisabled}, {false, kNormal, GetSysColor(COLOR_BTNFACE), kNormal}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.all ? "all four images" : "a normal image alone");
+        GiveImages();  // earlier images, replaced by the taken ones
+        button.EnableWindow(TRUE);
+        ui.MoveTo(Outside());
+        ui.Pump();
+        CBitmap n, p, h, d;
+        n.Attach(MakeSolidBitmap(20, 10, kNormal));
+        if (k.all) {
+            p.Attach(MakeSolidBitmap(20, 10, kPressed));
+            h.Attach(MakeSolidBitmap(20, 10, kHover));
+            d.Attach(MakeSolidBitmap(20, 10, kDisabled));
+        }
+        button.TakeBitmaps(n, p, h, d);
+        EXPECT_EQ(n.m_hObject, nullptr);
+        EXPECT_EQ(p.m_hObject, nullptr);
+        EXPECT_EQ(d.m_hObject, nullptr);
+        button.Invalidate();
+        EXPECT_EQ(Face(), kNormal);
+        ui.MoveTo(Inside());
+        EXPECT_EQ(Face(), k.hover);
+        SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+        EXPECT_EQ(Face(), k.pressed);
+        SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+        button.EnableWindow(FALSE);
+        EXPECT_EQ(Face(), k.disabled);
+    }
+}
+
 TEST_F(SkinButtonTest, CheckedButtonShowsThePressedImageInEveryState)
 {
     GiveImages();
