@@ -291,14 +291,17 @@ void PaneluxControl::Relayout()
         const RECT& r = rects[i];
         const int width = r.right - r.left;
         const int height = r.bottom - r.top;
-        if (width > 1 && height > 1) {
-            MoveWindow(pane, r.left, r.top, width, height, TRUE);
-            SetVideoSurfaceTarget(pane, width, height, true);
-        } else {
-            // Panes off the shown page collapse; their producers stop drawing.
-            MoveWindow(pane, 0, 0, 0, 0, FALSE);
-            SetVideoSurfaceTarget(pane, 0, 0, false);
-        }
+        const bool shown = width > 1 && height > 1;
+        // Panes off the shown page collapse; their producers stop drawing.
+        const RECT place = shown ? r : RECT{0, 0, 0, 0};
+        // Most panes keep their place at each layout (a hundred, nearly all collapsed): only
+        // those that move are moved.
+        RECT now{};
+        GetWindowRect(pane, &now);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&now), 2);
+        if (!EqualRect(&now, &place))
+            MoveWindow(pane, place.left, place.top, place.right - place.left, place.bottom - place.top, shown);
+        SetVideoSurfaceTarget(pane, shown ? width : 0, shown ? height : 0, shown);
     }
     InvalidateRect(window, nullptr, FALSE);
 }

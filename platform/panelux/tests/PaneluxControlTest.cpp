@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PaneLayout.h"
 #include "PaneluxControl.h"
 #include "automation/Automation.h"
 #include "video/VideoSurface.h"
@@ -117,6 +118,34 @@ TEST_F(PaneluxControlTest, PanesAreDistinctWindowsLaidOutByTheSplitAndFoundByThe
         EXPECT_EQ(shown, count);
     }
     EXPECT_FALSE(control->SetSplitCount(5));
+}
+
+// Split after split, back and forth, the shown panes take the split's tiling of the control in
+// their order and every other pane is collapsed at the corner: none is left where an earlier
+// split put it.
+TEST_F(PaneluxControlTest, EachSplitPlacesItsPanesWhereverTheLastOneLeftThem)
+{
+    RECT area{};
+    GetClientRect(control->Window(), &area);
+    auto key = [](const RECT& r) { return std::vector<long>{r.left, r.top, r.right, r.bottom}; };
+    for (int count : {4, 1, 4, 100, 9, 9, 16, 1, 6, 13}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(control->SetSplitCount(count));
+        std::vector<std::vector<long>> expected;
+        for (const RECT& r : panelux::PaneRects(panelux::LayoutFor(count), area.right, area.bottom))
+            expected.push_back(key(r));
+        std::vector<std::vector<long>> placed;
+        for (int i = 0; i < PaneluxControl::kPaneCount; ++i) {
+            RECT r{};
+            GetWindowRect(Pane(i), &r);
+            MapWindowPoints(HWND_DESKTOP, control->Window(), reinterpret_cast<POINT*>(&r), 2);
+            if (r.right - r.left > 1 && r.bottom - r.top > 1)
+                placed.push_back(key(r));
+            else
+                EXPECT_EQ(key(r), key(RECT{0, 0, 0, 0})) << "pane " << i;
+        }
+        EXPECT_EQ(placed, expected);
+    }
 }
 
 TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMarks)
