@@ -210,7 +210,9 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
     mainFrameShotTimer = 0;
     CWnd* frame = app->m_pMainWnd;
     if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
-        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // The main window has had its first paint; what still waits for its paint (the first
+        // device list's tree) gets it before the picture, and nothing is painted a second time.
+        frame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(frame->m_hWnd, ScreenshotPath(app->options.screenshotFolder, "mainframe.png"));
         if (app->options.allWindows) {
             const WindowTourResult tour = RunWindowTour(*screenshotSession, app->options.screenshotFolder);
