@@ -890,6 +890,7 @@ constexpr RECT kPane1Caption{14, 40, 300, 60};
 constexpr POINT kPlaybackFullScreen{314, 633};
 // On the PTZ page: the preset box's arrow, the second and third presets of its list, "Move to".
 constexpr POINT kPresetArrow{997, 487};
+constexpr RECT kPresetArrowBox{989, 479, 1005, 495};
 constexpr POINT kSecondPreset{880, 521};
 constexpr POINT kThirdPreset{880, 537};
 constexpr POINT kPresetMoveTo{884, 518};
@@ -965,7 +966,13 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     // once a minute from then on, so the first poll surely after the choice is the first minute
     // of the start that ends after it, and it has surely come once that minute has passed since
     // the main window showed (and a few seconds for a late timer).
+    // The preset box is used once the page is there: a loaded machine shows it late, and a click
+    // meanwhile falls on the tree page under it.
+    const Picture treePage = Grab(main, kPresetArrowBox);
     ClickIn(main, kPtzControlPage);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(main, kPresetArrowBox), treePage) > 0.05; }, 20))
+        << "the PTZ page" << Describe();
     Pause(1);
     auto choose = [&](POINT preset) {
         ClickIn(main, kPresetArrow);
