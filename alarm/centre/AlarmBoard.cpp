@@ -122,7 +122,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
     tagDeviceInfoList head;
     head.kind = DEVINFO_IDMS;
     head.row = rowCounter;
-    std::memcpy(head.id, idms->idmsId, strnlen(idms->idmsId, sizeof head.id - 1));
+    head.id = sourceIds.Add(idms->idmsId);
     head.channel = -1;
     head.name = head.ownerName = AddEntryName(FieldText(idms->name));
     head.deptName = deptName;
@@ -145,7 +145,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
         tagDeviceInfoList entry;
         entry.kind = DEVINFO_IDMS_CHANNEL;
         entry.row = rowCounter;
-        std::memcpy(entry.id, headCopy.id, sizeof entry.id);
+        entry.id = headCopy.id;
         entry.channel = channel->number;
         entry.name = AddEntryName(FieldText(channel->name));
         entry.ownerName = headCopy.ownerName;
@@ -371,7 +371,7 @@ void CAlarmDlg::RefreshBoardPage()
         const auto cell = entry.cells.find(key);
         window->SetAlarmState(cell->second.alarmState);
         window->SetArmState(cell->second.armState);
-        const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, sizeof entry.id) == 0;
+        const bool highlighted = highlightId[0] != '\0' && std::strncmp(highlightId, entry.id, kSourceIdSize) == 0;
         if (highlighted) {
             const bool mark = highlightChannel == -1 ? summary : (!summary && entry.channel == highlightChannel);
             if ((window->selected != 0) != mark) {
@@ -536,7 +536,7 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
         auto marked = [&](std::uint32_t index, int key) {
             const tagDeviceInfoList& entry = entries[index];
             const bool summary = CellCode(entry, key) == kSummaryCode;
-            return std::strncmp(entry.id, sourceId, sizeof entry.id) == 0 &&
+            return std::strncmp(entry.id, sourceId, kSourceIdSize) == 0 &&
                    (channel == -1 ? summary : (!summary && entry.channel == channel && entry.kind == entryKind));
         };
         for (const tagBoardTile& board : boardTiles) {
@@ -584,7 +584,7 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
     const bool summary = clickedCode == kSummaryCode;
     const int offset = code == 1 ? 1 : code == 2 ? 3 : code == 4 ? 2 : 0;
     std::memset(selection.devid, 0, sizeof selection.devid);
-    std::memcpy(selection.devid, owner->id, strnlen(owner->id, sizeof owner->id));
+    std::memcpy(selection.devid, owner->id, strnlen(owner->id, kSourceIdSize));
     selection.alarmCode = code;
     switch (owner->kind) {
     case DEVINFO_HOST:

@@ -138,10 +138,32 @@ struct tagNameSpan {
     std::uint32_t length = 0;
 };
 
+// An id kept for the list takes at most this many bytes, its ending zero included.
+constexpr std::size_t kSourceIdSize = 32;
+
+// The ids of the listed sources, each kept once for its group and ended by a zero. A large site
+// lists a hundred thousand sources of ten thousand ids: 32 bytes of id in every entry made its
+// first show wait on megabytes of fresh memory. Its blocks never move, so an id given out holds
+// until the next Clear.
+class tagSourceIds {
+public:
+    // The id cut at its first zero, and before kSourceIdSize bytes.
+    const char* Add(const char* id);
+    void Clear();
+
+private:
+    static constexpr std::size_t kBlock = 16 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t current = 0;  // the block being filled
+    std::size_t used = 0;     // its bytes taken
+};
+
 struct tagDeviceInfoList {
     std::int32_t kind = 0;
     std::int32_t row = 0;  // first list row of the group the entry belongs to
-    char id[32] = {};
+    // The id of its group's device, alarm host or iDms, in the window's ids (tagSourceIds), never
+    // null.
+    const char* id = "";
     std::int32_t channel = 0;
     tagSourceCells cells;
     // The source's own name and the names its tiles show beside it (its device, alarm host or iDms,

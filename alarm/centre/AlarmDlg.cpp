@@ -72,6 +72,30 @@ CString MakeSourceKey(const char* sourceId, int channel, int kind)
     return key;
 }
 
+const char* tagSourceIds::Add(const char* id)
+{
+    const std::size_t length = strnlen(id, kSourceIdSize - 1);
+    if (blocks.empty() || used + length + 1 > kBlock) {
+        if (!blocks.empty())
+            ++current;
+        if (current == blocks.size())
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        used = 0;
+    }
+    char* kept = blocks[current].get() + used;
+    std::memcpy(kept, id, length);
+    kept[length] = '\0';
+    used += length + 1;
+    return kept;
+}
+
+void tagSourceIds::Clear()
+{
+    // The blocks are kept for the next entries: their pages are in already.
+    current = 0;
+    used = 0;
+}
+
 BEGIN_MESSAGE_MAP(CAlarmDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()

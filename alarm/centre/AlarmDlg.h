@@ -348,6 +348,8 @@ public:
     // The entries' names, one after the other; made again with the entries. Their room is put in
     // at once (a large site's names take megabytes).
     std::vector<char, PageAllocator<char>> entryNames;
+    // The entries' ids; made again with the entries.
+    tagSourceIds sourceIds;
     tagNameSpan AddEntryName(std::string_view name);
     CString EntryText(tagNameSpan name) const;
     CString EntryName(const tagDeviceInfoList& entry) const { return EntryText(entry.name); }

@@ -298,12 +298,12 @@ const std::vector<tagDeviceInfoList*>& CAlarmDlg::EntriesOf(const char* id)
     if (!entryIndexValid || entryIndexSize != entries.size()) {
         entryIndex.clear();
         for (tagDeviceInfoList& entry : entries)
-            entryIndex[std::string(entry.id, strnlen(entry.id, sizeof entry.id))].push_back(&entry);
+            entryIndex[std::string(entry.id)].push_back(&entry);
         entryIndexSize = entries.size();
         entryIndexValid = true;
     }
     static const std::vector<tagDeviceInfoList*> none;
-    const auto found = entryIndex.find(std::string(id, strnlen(id, sizeof(tagDeviceInfoList::id))));
+    const auto found = entryIndex.find(std::string(id, strnlen(id, kSourceIdSize)));
     return found != entryIndex.end() ? found->second : none;
 }
 

@@ -345,7 +345,7 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
     enum { kNone, kCell, kTypeCell, kNameCell, kZoneCell, kBypassCell, kHostNameCell } mark = kNone;
     auto fill = [&](const tagDeviceInfoList& entry, int channel, int alarmCode, int sourceKind, int relateKind) {
         std::memset(selection.devid, 0, sizeof selection.devid);
-        std::memcpy(selection.devid, entry.id, strnlen(entry.id, sizeof entry.id));
+        std::memcpy(selection.devid, entry.id, strnlen(entry.id, kSourceIdSize));
         selection.channel = channel;
         selection.alarmCode = alarmCode;
         selection.sourceKind = sourceKind;

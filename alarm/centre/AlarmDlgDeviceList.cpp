@@ -263,6 +263,7 @@ void CAlarmDlg::CollectDeviceEntries()
     DestroyTiles();
     entries.clear();
     entryNames.clear();
+    sourceIds.Clear();
     EntriesChanged();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
@@ -328,12 +329,12 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
     if (cache == nullptr || device == nullptr)
         return;
     tagNameSpan deviceName;
+    const char* const id = sourceIds.Add(device->deviceId);
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
         entry.kind = kind;
         entry.row = rowCounter;
-        std::memcpy(entry.id, device->deviceId, sizeof entry.id);
-        entry.id[sizeof entry.id - 1] = '\0';
+        entry.id = id;
         entry.channel = channel;
         entry.ownerName = deviceName;
         entry.deptName = deptName;
@@ -431,8 +432,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
     tagDeviceInfoList head;
     head.kind = DEVINFO_HOST;
     head.row = rowCounter;
-    std::memcpy(head.id, alarmHost->hostId, sizeof head.id);
-    head.id[sizeof head.id - 1] = '\0';
+    head.id = sourceIds.Add(alarmHost->hostId);
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
@@ -455,7 +455,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         tagDeviceInfoList entry;
         entry.kind = DEVINFO_ZONE;
         entry.row = rowCounter;
-        std::memcpy(entry.id, headCopy.id, sizeof entry.id);
+        entry.id = headCopy.id;
         entry.channel = number;
         entry.name = AddEntryName(FieldText(zone->name));
         entry.ownerName = headCopy.ownerName;
@@ -530,7 +530,7 @@ void CAlarmDlg::OnOrderByState()
     int count = 0;
     bool started = false;
     for (const tagDeviceInfoList& entry : entries) {
-        const std::string id(entry.id, strnlen(entry.id, sizeof entry.id));
+        const std::string id(entry.id);
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST ||
             entry.kind == DEVINFO_IDMS) {
             if (started)
@@ -570,7 +570,7 @@ void CAlarmDlg::OnOrderByState()
     if (started)
         counts[current] = count;
     auto countOf = [&](const tagDeviceInfoList& entry) {
-        auto found = counts.find(std::string(entry.id, strnlen(entry.id, sizeof entry.id)));
+        auto found = counts.find(std::string(entry.id));
         return found == counts.end() ? 0 : found->second;
     };
     // Stable descending insertion: before the first smaller count.
@@ -866,7 +866,7 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
 void CAlarmDlg::ScrollDeviceInfoTo(const char* id, std::initializer_list<int> kinds)
 {
     for (const tagDeviceInfoList& entry : entries) {
-        if (std::strncmp(entry.id, id, sizeof entry.id) != 0 ||
+        if (std::strncmp(entry.id, id, kSourceIdSize) != 0 ||
             std::find(kinds.begin(), kinds.end(), entry.kind) == kinds.end())
             continue;
         if (entry.row == -1 || deviceInfoList.GetItemCount() == 0)

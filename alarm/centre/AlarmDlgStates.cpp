@@ -66,7 +66,7 @@ void CAlarmDlg::SetOnlineMarks(const char* id, int state, bool hostOnly)
 {
     bool matched = false;
     for (tagDeviceInfoList& entry : entries) {
-        if (std::strncmp(entry.id, id, sizeof entry.id) != 0) {
+        if (std::strncmp(entry.id, id, kSourceIdSize) != 0) {
             if (matched)
                 break;
             continue;
@@ -105,7 +105,7 @@ void CAlarmDlg::OnAlarmHostAlarm(const char* hostId, int zone, int bypass)
         return;
     ICorvex* corvex = host.Corvex();
     for (tagDeviceInfoList& entry : entries) {
-        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, hostId, sizeof entry.id) != 0)
+        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, hostId, kSourceIdSize) != 0)
             continue;
         if (zone == -1) {
             ShowZoneArmCell(entry);
@@ -291,7 +291,7 @@ int CAlarmDlg::MarkHostZonesPending(int requestKind, int on, CFLAlarmHost* alarm
         return -1;
     int result = -1;
     for (tagDeviceInfoList& entry : entries) {
-        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, alarmHost->hostId, sizeof entry.id) != 0) {
+        if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, alarmHost->hostId, kSourceIdSize) != 0) {
             if (result != -1)
                 break;
             continue;

@@ -85,8 +85,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
 {
     tagConfigSourceScan scan;
     tagAlarmParam& entry = scan.entry;
-    char id[33] = {};
-    std::memcpy(id, source.id, sizeof source.id);
+    const char* const id = source.id;
     CopyFixedText(entry.devid, id);
     const int number = source.channel;
     auto built = [&scan](bool armed) {
@@ -251,9 +250,7 @@ std::optional<std::vector<tagAlarmParam>> CSaveToConfig::CollectEntries()
         tagConfigSourceScan scan = ScanConfigSource(*cache, host.Corvex(), source);
         if (scan.result == tagConfigSourceScan::Missing) {
             // Saving the rest would store a configuration that silently lacks this source.
-            char id[33] = {};
-            std::memcpy(id, source.id, sizeof source.id);
-            Warn(host.Translate(L"Config source not found:") + L" " + CString(id));
+            Warn(host.Translate(L"Config source not found:") + L" " + CString(source.id));
             return std::nullopt;
         }
         if (scan.result != tagConfigSourceScan::Entry)

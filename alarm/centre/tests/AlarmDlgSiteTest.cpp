@@ -403,6 +403,54 @@ TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
     EXPECT_EQ(kinds, (std::map<int, int>{{DEVINFO_DEVICE, 12}, {DEVINFO_CHANNEL, 48}, {DEVINFO_INPUT, 12}}));
 }
 
+// Enough recorders that their ids fill more than one of the window's id blocks.
+class AlarmCentreManyDevicesSite : public AlarmCentreSite {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            WriteGeneratedSite(site.folder.string(),
+                               GeneratedSite{.devices = 2500, .channels = 2500, .departments = 1, .alarmInputs = 0}));
+        site.store.Load(site.folder.string());
+        AlarmCentreSite::SetUp();
+    }
+
+    // Every entry names its own device: its id finds the device whose name its group shows.
+    void ExpectEveryEntryNamesItsDevice(const char* when)
+    {
+        SCOPED_TRACE(when);
+        std::set<std::string> ids;
+        for (const tagDeviceInfoList& entry : dialog->entries) {
+            CFLDevice* device = cache.FindDevice(entry.id);
+            ASSERT_NE(device, nullptr) << entry.id;
+            ASSERT_EQ(dialog->OwnerName(entry), CString(device->name)) << entry.id << " kind " << entry.kind;
+            ids.insert(entry.id);
+        }
+        EXPECT_EQ(ids.size(), 2500u);
+    }
+};
+
+// The ids outlast a reorder, which copies the entries, and a list made again after a view that
+// listed nothing, which takes the blocks of the ids before.
+TEST_F(AlarmCentreManyDevicesSite, EntriesKeepTheirDevicesIdsThroughOrdersAndViews)
+{
+    Open();
+    ExpectEveryEntryNamesItsDevice("first show");
+    const struct {
+        UINT button;
+        const char* what;
+    } steps[] = {{1188, "by name"}, {1198, "alarm hosts"}, {1197, "devices"}, {1187, "by tree"}};
+    for (const auto& step : steps) {
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(step.button)));
+        ui.Pump();
+        if (step.button == 1198) {
+            EXPECT_TRUE(dialog->entries.empty()) << "a site without alarm hosts lists none";
+            continue;
+        }
+        ExpectEveryEntryNamesItsDevice(step.what);
+    }
+}
+
 // Every cell of a source shows its state and no other cell shows an image: in view at the show,
 // out of view when read, and again after a change of arming marked the sources' cells anew.
 TEST_F(AlarmCentreRowsSite, OnlyTheCellsOfSourcesShowAnImage)

@@ -32,7 +32,7 @@ tagDeviceInfoList Source(int kind, const char* id, int number)
 {
     tagDeviceInfoList source;
     source.kind = kind;
-    CopyFixedText(source.id, id);
+    source.id = id;
     source.channel = number;
     return source;
 }
