@@ -46,7 +46,7 @@ public:
     std::shared_ptr<vela_sync::ThreadState> state;
     bool foreign = false;  // a thread not made by CreateThread (the main thread, library threads)
     // All below guarded by KernelWaitLock().
-    DWORD id = 0;
+    DWORD id = 0;  // the system's, known once the thread runs
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
     bool terminateRequested = false;
@@ -104,6 +104,14 @@ std::shared_ptr<ThreadObject> CurrentThreadObject()
         currentThread = thread;
     }
     return currentThread;
+}
+
+DWORD ThreadIdOf(ThreadObject& thread)
+{
+    std::unique_lock lock(KernelWaitLock());
+    vela_sync::WaitLocked(
+        lock, INFINITE, [&] { return thread.id != 0; }, false);
+    return thread.id;
 }
 
 std::shared_ptr<ThreadObject> LookupThread(HANDLE handle)
@@ -288,7 +296,7 @@ HANDLE PlatformCreateThread(std::function<DWORD()> body, SIZE_T stackSize, DWORD
     }
     {
         // Settle must not find the program idle while the system has yet to run the new thread
-        // (its creator waits for it below, in a wait that counts as idle).
+        // (whoever waits for its id waits in a wait that counts as idle).
         std::lock_guard guard(KernelWaitLock());
         vela_sync::ThreadStartingLocked();
     }
@@ -305,15 +313,11 @@ HANDLE PlatformCreateThread(std::function<DWORD()> body, SIZE_T stackSize, DWORD
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    DWORD id;
-    {
-        // The id exists only once the thread runs; CreateThread hands it out, so wait for it.
-        std::unique_lock lock(KernelWaitLock());
-        vela_sync::WaitLocked(lock, INFINITE, [&] { return thread->id != 0; }, false);
-        id = thread->id;
-    }
+    // The id is the system's and exists only once the thread runs: only a caller who asks for it
+    // waits. Everything else given the handle waits in ThreadIdOf, or treats a thread not yet run
+    // as one held before its body.
     if (threadId)
-        *threadId = id;
+        *threadId = ThreadIdOf(*thread);
     HANDLE handle = RegisterKernelObject(thread);
     SetLastError(ERROR_SUCCESS);
     return handle;
@@ -337,8 +341,8 @@ std::uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*
         return 0;
     }
     DWORD id = 0;
-    HANDLE handle = PlatformCreateThread([start, parameter] { return static_cast<DWORD>(start(parameter)); },
-                                         stackSize, initFlag, &id);
+    HANDLE handle = PlatformCreateThread([start, parameter] { return static_cast<DWORD>(start(parameter)); }, stackSize,
+                                         initFlag, threadId ? &id : nullptr);
     if (threadId)
         *threadId = id;
     return reinterpret_cast<std::uintptr_t>(handle);
@@ -385,8 +389,7 @@ DWORD GetThreadId(HANDLE thread)
     auto object = LookupThread(thread);
     if (!object)
         return 0;
-    std::lock_guard guard(KernelWaitLock());
-    return object->id;
+    return ThreadIdOf(*object);
 }
 
 HANDLE OpenThread(DWORD, BOOL, DWORD threadId)
@@ -470,6 +473,7 @@ DWORD ResumeThread(HANDLE thread)
     auto object = LookupThread(thread);
     if (!object)
         return static_cast<DWORD>(-1);
+    DWORD id;
     {
         std::lock_guard guard(KernelWaitLock());
         if (object->startSuspendCount > 0) {
@@ -478,8 +482,12 @@ DWORD ResumeThread(HANDLE thread)
                 vela_sync::WakeAllLocked();
             return previous;
         }
+        id = object->id;
     }
-    HoldSlot* slot = FindHoldSlot(object->id, false);
+    // A thread not yet run holds no slot; id 0 would find a free one.
+    if (id == 0)
+        return 0;
+    HoldSlot* slot = FindHoldSlot(id, false);
     if (!slot)
         return 0;
     int previous = slot->count.load(std::memory_order_acquire);
@@ -495,7 +503,12 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode)
     auto object = LookupThread(thread);
     if (!object)
         return FALSE;
-    if (object->id == vela_sync::CurrentThreadId())
+    DWORD id;
+    {
+        std::lock_guard guard(KernelWaitLock());
+        id = object->id;
+    }
+    if (id == vela_sync::CurrentThreadId())
         ExitThread(exitCode);
     {
         std::lock_guard guard(KernelWaitLock());
@@ -508,8 +521,11 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode)
         object->state->stopRequested.store(true, std::memory_order_relaxed);
         object->state->interruptWaits.store(true, std::memory_order_relaxed);
         vela_sync::WakeAllLocked();
+        id = object->id;
     }
-    ReleaseHold(object->id);
+    // A thread not yet run (id 0) holds no slot, and once it runs it sees the request first.
+    if (id != 0)
+        ReleaseHold(id);
     if (object->foreign) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -518,9 +534,10 @@ BOOL TerminateThread(HANDLE thread, DWORD exitCode)
     auto end = vela_sync::WaitLocked(lock, terminateBoundMs.load(), [&] { return object->ended; }, false);
     if (end != vela_sync::WaitEnd::Ready) {
         object->state->interruptWaits.store(false, std::memory_order_relaxed);
+        id = object->id;
         lock.unlock();
         std::fprintf(stderr, "TerminateThread: thread %u did not stop within %u ms and keeps running\n",
-                     static_cast<unsigned>(object->id), static_cast<unsigned>(terminateBoundMs.load()));
+                     static_cast<unsigned>(id), static_cast<unsigned>(terminateBoundMs.load()));
         SetLastError(ERROR_TIMEOUT);
         return FALSE;
     }

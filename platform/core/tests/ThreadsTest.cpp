@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,59 @@ TEST_F(ThreadsTest, SuspendedThreadRunsOnlyAfterItsLastResume)
     CloseHandle(thread);
 }
 
+// A creator that does not ask for the id does not wait for the new thread to run: whatever is
+// done with the handle at once, before or after the system runs the thread, acts as on a thread
+// that runs. Each case is repeated to meet both orders; the thread then waits for its gate.
+TEST_F(ThreadsTest, AHandleUsedAtOnceActsOnTheThreadWhetherItRunsYetOrNot)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HANDLE thread)> act;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {"suspends count and resumes give them back",
+         [](HANDLE thread) {
+             EXPECT_EQ(SuspendThread(thread), 0u);
+             EXPECT_EQ(SuspendThread(thread), 1u);
+             EXPECT_EQ(ResumeThread(thread), 2u);
+             EXPECT_EQ(ResumeThread(thread), 1u);
+             EXPECT_EQ(ResumeThread(thread), 0u);
+         },
+         0},
+        {"a resume of a thread never suspended changes nothing",
+         [](HANDLE thread) { EXPECT_EQ(ResumeThread(thread), 0u); }, 0},
+        {"terminate ends it with the code given", [](HANDLE thread) { EXPECT_TRUE(TerminateThread(thread, 9)); }, 9},
+        {"its id is known", [](HANDLE thread) { EXPECT_NE(GetThreadId(thread), 0u); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 200 && !HasFailure(); ++round) {
+            HANDLE gate = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+            std::atomic<DWORD> seenId{0};
+            HANDLE thread = PlatformCreateThread(
+                [&] {
+                    seenId = GetCurrentThreadId();
+                    return WaitForSingleObject(gate, INFINITE) == WAIT_OBJECT_0 ? 0u : 1u;
+                },
+                0, 0, nullptr);
+            ASSERT_NE(thread, nullptr);
+            c.act(thread);
+            DWORD id = GetThreadId(thread);
+            SetEvent(gate);
+            EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+            DWORD code = STILL_ACTIVE;
+            GetExitCodeThread(thread, &code);
+            EXPECT_EQ(code, c.exitCode);
+            if (seenId != 0) {
+                EXPECT_EQ(id, seenId.load()) << "the handle's id is the thread's own";
+            }
+            CloseHandle(thread);
+            CloseHandle(gate);
+        }
+    }
+}
+
 TEST_F(ThreadsTest, PriorityIsRecordedForThreadHandlesAndTheCurrentThread)
 {
     HANDLE thread = PlatformCreateThread([] { return 0u; }, 0, CREATE_SUSPENDED, nullptr);
@@ -190,9 +244,11 @@ TEST_F(ThreadsTest, TerminateStopsAThreadInAnyPlatformWaitAndGivesItsExitCode)
 TEST_F(ThreadsTest, TerminateGivesUpAfterItsBoundWhenTheThreadIgnoresTheStop)
 {
     PlatformSetTerminateBound(100);
+    std::atomic<bool> started{false};
     std::atomic<bool> release{false};
     HANDLE stubborn = PlatformCreateThread(
         [&] {
+            started = true;
             while (!release)
                 std::this_thread::yield();
             // Once TerminateThread has given up, sleeps last their time again instead of spinning.
@@ -200,6 +256,9 @@ TEST_F(ThreadsTest, TerminateGivesUpAfterItsBoundWhenTheThreadIgnoresTheStop)
             return 1u;
         },
         0, 0, nullptr);
+    // Terminated before it runs, it would never run at all.
+    while (!started)
+        std::this_thread::yield();
 
     std::atomic<int> result{-1};
     std::atomic<DWORD> error{0};

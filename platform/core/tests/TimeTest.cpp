@@ -394,6 +394,7 @@ TEST_F(TimeTest, SettleWaitsForAThreadThatIsMadeButNotYetRunBySystem)
     PlatformClock::SetVirtual(0, 0);
     std::atomic<bool> helperRan{false};
     HANDLE helper = nullptr;
+    HANDLE creatorMayEnd = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     HANDLE creator = PlatformCreateThread(
         [&] {
             HoldNextThreadStart();
@@ -403,12 +404,16 @@ TEST_F(TimeTest, SettleWaitsForAThreadThatIsMadeButNotYetRunBySystem)
                     return 0u;
                 },
                 0, 0, nullptr);
+            // Its creator does not wait for it to run; kept alive, so that the gate holds the
+            // helper's start and not this thread's end.
+            WaitForSingleObject(creatorMayEnd, INFINITE);
             return 0u;
         },
         0, 0, nullptr);
     const bool held = WaitUntilAThreadIsHeld();
     const bool settledWhileHeld = held && PlatformClock::Settle(200);
     ReleaseHeldThread();
+    SetEvent(creatorMayEnd);
     ASSERT_TRUE(held);
     EXPECT_FALSE(settledWhileHeld) << "settled while a new thread had not started";
     ASSERT_TRUE(PlatformClock::Settle());
@@ -418,6 +423,7 @@ TEST_F(TimeTest, SettleWaitsForAThreadThatIsMadeButNotYetRunBySystem)
     EXPECT_TRUE(helperRan);
     CloseHandle(helper);
     CloseHandle(creator);
+    CloseHandle(creatorMayEnd);
 }
 
 TEST_F(TimeTest, SwitchingToRealModeReleasesVirtualSleepers)
