@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -75,6 +76,46 @@ std::size_t MostEntriesUnder(CFLXmlNode* department)
     for (CFLiDms* idms : IDmsOf(department))
         count += 1 + Members(idms->GetChannelCount());
     return count;
+}
+
+// The cells an entry of a kind starts with, by key with their alarm codes.
+tagSourceCells CellsWith(std::initializer_list<std::pair<int, int>> keyedCodes)
+{
+    tagSourceCells cells;
+    for (const auto& [key, code] : keyedCodes)
+        cells[key].alarmCode = static_cast<std::int16_t>(code);
+    return cells;
+}
+
+// Made once and copied: a large site lists a hundred thousand channels, and a cell put in by key
+// looks for its place each time.
+const tagSourceCells& DeviceCells()
+{
+    static const tagSourceCells cells = CellsWith({{kCellKeyOwner, 7}});
+    return cells;
+}
+const tagSourceCells& CameraCells(bool input)
+{
+    static const tagSourceCells plain =
+        CellsWith({{kCellKeyOwner, 7}, {kCellKeyMotion, 3}, {kCellKeyLoss, 1}, {kCellKeyCover, 4}});
+    static const tagSourceCells withInput = CellsWith(
+        {{kCellKeyOwner, 7}, {kCellKeyMotion, 3}, {kCellKeyLoss, 1}, {kCellKeyCover, 4}, {kCellKeyExternal, 2}});
+    return input ? withInput : plain;
+}
+const tagSourceCells& ChannelCells()
+{
+    static const tagSourceCells cells = CellsWith({{kCellKeyMotion, 3}, {kCellKeyLoss, 1}, {kCellKeyCover, 4}});
+    return cells;
+}
+const tagSourceCells& InputCells()
+{
+    static const tagSourceCells cells = CellsWith({{kCellKeyExternal, 2}});
+    return cells;
+}
+const tagSourceCells& ZoneCells()
+{
+    static const tagSourceCells cells = CellsWith({{kCellKeyZone, 8}});
+    return cells;
 }
 
 // Images of a cell kind: in alarm (phase on), armed, disarmed.
@@ -340,23 +381,13 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         entry.deptName = deptName;
         return entry;
     };
-    auto cell = [](int code) {
-        tagSourceCell c;
-        c.alarmCode = code;
-        return c;
-    };
     if (device->IsCamera()) {
         const bool input = device->GetAlarmCount() > 0 && device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, 0);
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
         entry.name = entry.ownerName = AddEntryName(FieldText(device->name));
-        entry.cells[kCellKeyOwner] = cell(7);
-        entry.cells[kCellKeyMotion] = cell(3);
-        entry.cells[kCellKeyLoss] = cell(1);
-        entry.cells[kCellKeyCover] = cell(4);
-        if (input)
-            entry.cells[kCellKeyExternal] = cell(2);
+        entry.cells = CameraCells(input);
         entries.push_back(std::move(entry));
         rowCounter += 4;
         return;
@@ -364,7 +395,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
     deviceName = AddEntryName(FieldText(device->name));
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
     head.name = deviceName;
-    head.cells[kCellKeyOwner] = cell(7);
+    head.cells = DeviceCells();
     entries.push_back(std::move(head));
     bool added = false;
 
@@ -385,9 +416,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
         entry.name = AddEntryName(FieldText(channel->name));
-        entry.cells[kCellKeyMotion] = cell(3);
-        entry.cells[kCellKeyLoss] = cell(1);
-        entry.cells[kCellKeyCover] = cell(4);
+        entry.cells = ChannelCells();
         entries.push_back(std::move(entry));
         added = true;
     }
@@ -405,7 +434,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
         entry.name = AddEntryName(FieldText(input->name));
-        entry.cells[kCellKeyExternal] = cell(2);
+        entry.cells = InputCells();
         entries.push_back(std::move(entry));
         added = true;
     }
@@ -438,9 +467,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         return;
     head.name = head.ownerName = AddEntryName(FieldText(alarmHost->name));
     head.deptName = deptName;
-    tagSourceCell owner;
-    owner.alarmCode = 7;
-    head.cells[kCellKeyOwner] = owner;
+    head.cells = DeviceCells();
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
 
@@ -460,9 +487,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         entry.name = AddEntryName(FieldText(zone->name));
         entry.ownerName = headCopy.ownerName;
         entry.deptName = headCopy.deptName;
-        tagSourceCell cell;
-        cell.alarmCode = 8;
-        entry.cells[kCellKeyZone] = cell;
+        entry.cells = ZoneCells();
         entries.push_back(std::move(entry));
     }
     const int count = static_cast<int>(zones.size());
