@@ -124,8 +124,8 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
     head.row = rowCounter;
     head.id = sourceIds.Add(idms->idmsId);
     head.channel = -1;
-    head.name = head.ownerName = AddEntryName(FieldText(idms->name));
-    head.deptName = deptName;
+    head.name = AddEntryName(FieldText(idms->name));
+    head.groupNames = AddGroupNames(head.name, deptName);
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -148,8 +148,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
         entry.id = headCopy.id;
         entry.channel = channel->number;
         entry.name = AddEntryName(FieldText(channel->name));
-        entry.ownerName = headCopy.ownerName;
-        entry.deptName = headCopy.deptName;
+        entry.groupNames = headCopy.groupNames;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;
         entries.push_back(std::move(entry));

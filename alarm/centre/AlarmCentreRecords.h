@@ -158,6 +158,13 @@ private:
     std::size_t used = 0;     // its bytes taken
 };
 
+// The names the tiles of a group's sources show beside each source's own: its device's, alarm
+// host's or iDms's, and its department's.
+struct tagGroupNames {
+    tagNameSpan owner;
+    tagNameSpan dept;
+};
+
 struct tagDeviceInfoList {
     std::int32_t kind = 0;
     std::int32_t row = 0;  // first list row of the group the entry belongs to
@@ -165,14 +172,14 @@ struct tagDeviceInfoList {
     // null.
     const char* id = "";
     std::int32_t channel = 0;
+    // Its group's names, by number in the window's group names; kept once for the group, as the id
+    // is.
+    std::uint32_t groupNames = 0;
     tagSourceCells cells;
-    // The source's own name and the names its tiles show beside it (its device, alarm host or iDms,
-    // and its department), as the organisation holds them (UTF-8), in the window's names: a large
+    // The source's own name, as the organisation holds it (UTF-8), in the window's names: a large
     // site lists a hundred thousand sources, and a heap block per name, or four bytes a letter, kept
-    // its first show waiting on fresh memory. A group's entries share their owner's name.
+    // its first show waiting on fresh memory.
     tagNameSpan name;
-    tagNameSpan ownerName;
-    tagNameSpan deptName;
 };
 
 // The sources of the list, in list order. A large site lists a hundred thousand: their block is

@@ -353,8 +353,17 @@ public:
     tagNameSpan AddEntryName(std::string_view name);
     CString EntryText(tagNameSpan name) const;
     CString EntryName(const tagDeviceInfoList& entry) const { return EntryText(entry.name); }
-    CString OwnerName(const tagDeviceInfoList& entry) const { return EntryText(entry.ownerName); }
-    CString DeptName(const tagDeviceInfoList& entry) const { return EntryText(entry.deptName); }
+    // The groups' names, made again with the entries.
+    std::vector<tagGroupNames> groupNames;
+    std::uint32_t AddGroupNames(tagNameSpan owner, tagNameSpan dept);
+    CString OwnerName(const tagDeviceInfoList& entry) const
+    {
+        return entry.groupNames < groupNames.size() ? EntryText(groupNames[entry.groupNames].owner) : CString();
+    }
+    CString DeptName(const tagDeviceInfoList& entry) const
+    {
+        return entry.groupNames < groupNames.size() ? EntryText(groupNames[entry.groupNames].dept) : CString();
+    }
     std::list<tagAlarmBmp> blinking;
     // The entries of one source id in list order, so that an alarm or a blink costs the same however
     // many sources are listed. Rebuilt at the first look-up after entries were added, removed or

@@ -62,20 +62,30 @@ int Members(int count)
 }
 
 // No fewer than the entries a department's sources can take, with a name for each and one for
-// the department itself: what the entries and their names are reserved for, so that a hundred
-// thousand of them are not moved again and again as they are collected.
-std::size_t MostEntriesUnder(CFLXmlNode* department)
+// the department itself, and than their groups: what the entries, their names and their groups'
+// names are reserved for, so that a hundred thousand of them are not moved again and again as they
+// are collected.
+struct MostUnder {
+    std::size_t entries = 0;
+    std::size_t groups = 0;
+};
+void AddMostUnder(CFLXmlNode* department, MostUnder& most)
 {
-    std::size_t count = 1;
+    most.entries += 1;
     for (CFLDepartment* sub : DepartmentsOf(department))
-        count += MostEntriesUnder(sub);
-    for (CFLDevice* device : DevicesOf(department))
-        count += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
-    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
-        count += 1 + Members(alarmHost->GetChannelCount());
-    for (CFLiDms* idms : IDmsOf(department))
-        count += 1 + Members(idms->GetChannelCount());
-    return count;
+        AddMostUnder(sub, most);
+    for (CFLDevice* device : DevicesOf(department)) {
+        most.entries += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
+        ++most.groups;
+    }
+    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department)) {
+        most.entries += 1 + Members(alarmHost->GetChannelCount());
+        ++most.groups;
+    }
+    for (CFLiDms* idms : IDmsOf(department)) {
+        most.entries += 1 + Members(idms->GetChannelCount());
+        ++most.groups;
+    }
 }
 
 // The cells an entry of a kind starts with, by key with their alarm codes.
@@ -305,6 +315,7 @@ void CAlarmDlg::CollectDeviceEntries()
     entries.clear();
     entryNames.clear();
     sourceIds.Clear();
+    groupNames.clear();
     EntriesChanged();
     rowCounter = 0;
     COrganizationCache* cache = host.OrganizationCache();
@@ -314,11 +325,12 @@ void CAlarmDlg::CollectDeviceEntries()
     deviceInfoList.ClearRows();
     // Devices, hosts and iDms placed directly under the root are not listed.
     const std::vector<CFLDepartment*> departments = DepartmentsOf(cache);
-    std::size_t most = 0;
+    MostUnder most;
     for (CFLDepartment* department : departments)
-        most += MostEntriesUnder(department);
-    entries.reserve(most);
-    entryNames.reserve(most * kNameRoom);
+        AddMostUnder(department, most);
+    entries.reserve(most.entries);
+    entryNames.reserve(most.entries * kNameRoom);
+    groupNames.reserve(most.groups);
     for (CFLDepartment* department : departments)
         CollectDepartmentEntries(department);
 }
@@ -331,6 +343,12 @@ tagNameSpan CAlarmDlg::AddEntryName(std::string_view name)
     span.length = static_cast<std::uint32_t>(name.size());
     entryNames.insert(entryNames.end(), name.begin(), name.end());
     return span;
+}
+
+std::uint32_t CAlarmDlg::AddGroupNames(tagNameSpan owner, tagNameSpan dept)
+{
+    groupNames.push_back({owner, dept});
+    return static_cast<std::uint32_t>(groupNames.size() - 1);
 }
 
 CString CAlarmDlg::EntryText(tagNameSpan name) const
@@ -369,7 +387,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr || device == nullptr)
         return;
-    tagNameSpan deviceName;
+    std::uint32_t names = 0;
     const char* const id = sourceIds.Add(device->deviceId);
     auto base = [&](int kind, int channel) {
         tagDeviceInfoList entry;
@@ -377,8 +395,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         entry.row = rowCounter;
         entry.id = id;
         entry.channel = channel;
-        entry.ownerName = deviceName;
-        entry.deptName = deptName;
+        entry.groupNames = names;
         return entry;
     };
     if (device->IsCamera()) {
@@ -386,13 +403,15 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        entry.name = entry.ownerName = AddEntryName(FieldText(device->name));
+        entry.name = AddEntryName(FieldText(device->name));
+        entry.groupNames = AddGroupNames(entry.name, deptName);
         entry.cells = CameraCells(input);
         entries.push_back(std::move(entry));
         rowCounter += 4;
         return;
     }
-    deviceName = AddEntryName(FieldText(device->name));
+    const tagNameSpan deviceName = AddEntryName(FieldText(device->name));
+    names = AddGroupNames(deviceName, deptName);
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
     head.name = deviceName;
     head.cells = DeviceCells();
@@ -465,8 +484,8 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.name = head.ownerName = AddEntryName(FieldText(alarmHost->name));
-    head.deptName = deptName;
+    head.name = AddEntryName(FieldText(alarmHost->name));
+    head.groupNames = AddGroupNames(head.name, deptName);
     head.cells = DeviceCells();
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
@@ -485,8 +504,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         entry.id = headCopy.id;
         entry.channel = number;
         entry.name = AddEntryName(FieldText(zone->name));
-        entry.ownerName = headCopy.ownerName;
-        entry.deptName = headCopy.deptName;
+        entry.groupNames = headCopy.groupNames;
         entry.cells = ZoneCells();
         entries.push_back(std::move(entry));
     }
