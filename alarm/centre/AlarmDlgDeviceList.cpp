@@ -780,15 +780,17 @@ void CAlarmDlg::FillDeviceInfoList()
     auto insertRow = [&](int row, int nameText, int typeText, int image, int group, bool cellsToAsk = false) {
         deviceInfoList.InsertRow(row, nameText, typeText, image, group, cellsToAsk);
     };
-    // The members of a group follow their head, so one look-up serves the whole group.
-    std::string lastId;
+    // The members of a group follow their head, so one look-up serves the whole group. They share
+    // its id too: the same id is mostly the same pointer.
+    const char* lastId = nullptr;
     bool lastHost = false;
     bool found = false;
     int nodeName = -1;
     cellPass = CellPass::Mark;
     for (tagDeviceInfoList& entry : entries) {
         const bool hostEntry = entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE;
-        if (lastId != entry.id || lastHost != hostEntry || !found) {
+        const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
+        if (!sameId || lastHost != hostEntry || !found) {
             const CString name = EntryNodeName(entry, found);
             nodeName = found ? deviceInfoList.AddText(name) : -1;
             lastId = entry.id;
