@@ -97,6 +97,11 @@ constexpr COLORREF kAlarmPopupBackground = 0x1B1B1B;
 
 // A text field of a record (UTF-8, ended by a zero or by its size) as a window text.
 CString FieldCString(const char* field, std::size_t size);
+template <std::size_t N>
+CString FieldCString(const char (&field)[N])
+{
+    return FieldCString(field, N);
+}
 
 // A decimal number of a text, such as a server's or a preset's id; false for anything else (empty,
 // sign, blanks, letters, overflow).

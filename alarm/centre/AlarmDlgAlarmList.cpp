@@ -102,10 +102,10 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
             CFLiDmsChannel* channel = cache->FindIDmsChannel(idms, entry.chlindex);
             if (channel == nullptr)
                 return 0;
-            channelName = CString(channel->name);
+            channelName = FieldCString(channel->name);
             haveChannel = true;
         }
-        sourceName = CString(idms->name);
+        sourceName = FieldCString(idms->name);
         source = idms;
     } else if (entry.devtype == 2) {
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.devid);
@@ -115,33 +115,33 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
             CFLHostChannel* zone = cache->FindHostChannel(alarmHost, entry.chlindex);
             if (zone == nullptr)
                 return 0;
-            channelName = CString(zone->name);
+            channelName = FieldCString(zone->name);
             haveChannel = true;
         }
-        sourceName = CString(alarmHost->name);
+        sourceName = FieldCString(alarmHost->name);
         source = alarmHost;
     } else {
         device = cache->FindDevice(entry.devid);
         if (device == nullptr)
             return 0;
         if (device->IsCamera()) {
-            channelName = CString(device->name);
+            channelName = FieldCString(device->name);
             haveChannel = true;
         } else if (entry.alarmtype != 2 && entry.alarmtype != 7) {
             CFLChannel* channel = cache->FindDeviceChannel(device, entry.chlindex);
             if (channel == nullptr)
                 return 0;
-            channelName = CString(channel->name);
+            channelName = FieldCString(channel->name);
             haveChannel = true;
         }
-        sourceName = CString(device->name);
+        sourceName = FieldCString(device->name);
         source = device;
     }
     CFLXmlNode* parent = cache->GetParentNode(source);
     if (parent == nullptr)
         return 0;
     if (parent->GetNodeType() == FL_NODE_DEPARTMENT)
-        department = CString(static_cast<CFLDepartment*>(parent)->name);
+        department = FieldCString(static_cast<CFLDepartment*>(parent)->name);
 
     const CString start = host.Translate(entry.alarmstate == 1 ? L"Alarm" : L"AlarmDis");
     auto standard = [&](const CString& kind, const CString& channel) {
@@ -171,7 +171,7 @@ int CAlarmDlg::InsertAlarmRow(tagAlarmInfo& entry)
             CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, entry.chlindex) : nullptr;
             if (input == nullptr)
                 return 0;
-            detail = standard(host.Translate(L"OuterAlarm"), CString(input->name));
+            detail = standard(host.Translate(L"OuterAlarm"), FieldCString(input->name));
             colour = RGB(231, 0, 0);
         }
         break;
@@ -263,17 +263,17 @@ void CAlarmDlg::RestoreAlarmSelection()
         CFLiDms* idms = cache->FindIDms(entry.devid);
         if (idms == nullptr)
             return;
-        detail = CString(idms->extraText);
+        detail = FieldCString(idms->extraText);
     } else if (entry.devtype == 2) {
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.devid);
         if (alarmHost == nullptr)
             return;
-        detail = CString(alarmHost->extraText);
+        detail = FieldCString(alarmHost->extraText);
     } else {
         CFLDevice* device = cache->FindDevice(entry.devid);
         if (device == nullptr)
             return;
-        detail = CString(device->description);
+        detail = FieldCString(device->description);
     }
     SetDlgItemText(IDC_ALARM_DETAIL, kind + L"\r\n" + detail);
 }

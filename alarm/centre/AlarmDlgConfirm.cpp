@@ -173,14 +173,14 @@ void CAlarmDlg::ShowSelectedAlarm(int openVideos, int force)
             CString detail;
             if (cache != nullptr && entry.devtype == 3) {
                 if (CFLiDms* idms = cache->FindIDms(entry.devid); idms != nullptr && (haveSource = true))
-                    detail = CString(idms->extraText);
+                    detail = FieldCString(idms->extraText);
             } else if (cache != nullptr && entry.devtype == 2) {
                 if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.devid);
                     alarmHost != nullptr && (haveSource = true))
-                    detail = CString(alarmHost->extraText);
+                    detail = FieldCString(alarmHost->extraText);
             } else if (cache != nullptr) {
                 if (CFLDevice* device = cache->FindDevice(entry.devid); device != nullptr && (haveSource = true))
-                    detail = CString(device->description);
+                    detail = FieldCString(device->description);
             }
             if (haveSource)
                 SetDlgItemText(IDC_ALARM_DETAIL, kind + L"\r\n" + detail);

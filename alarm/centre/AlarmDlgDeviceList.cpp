@@ -22,10 +22,11 @@
 
 namespace {
 
-// Unsigned byte order of two 8-bit names.
-bool NameLess(const char* a, const char* b)
+// Unsigned byte order of two 8-bit names (char_traits<char> compares as unsigned char).
+template <std::size_t N>
+bool NameLess(const char (&a)[N], const char (&b)[N])
 {
-    return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+    return FieldText(a) < FieldText(b);
 }
 
 template <class Node>
@@ -43,11 +44,6 @@ void SortByNumber(std::vector<std::pair<int, Member*>>& members)
     auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(members.begin(), members.end(), less))
         std::stable_sort(members.begin(), members.end(), less);
-}
-
-CString NameText(const char* text)
-{
-    return CString(text);
 }
 
 // The room put in for each entry's name: a name takes up to 32 bytes, but most are short, and the
@@ -521,16 +517,16 @@ CString CAlarmDlg::EntryNodeName(const tagDeviceInfoList& entry, bool& found)
     if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
         CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
         found = alarmHost != nullptr;
-        return found ? CString(alarmHost->name) : CString();
+        return found ? FieldCString(alarmHost->name) : CString();
     }
     if (entry.kind == DEVINFO_IDMS || entry.kind == DEVINFO_IDMS_CHANNEL) {
         CFLiDms* idms = cache->FindIDms(entry.id);
         found = idms != nullptr;
-        return found ? CString(idms->name) : CString();
+        return found ? FieldCString(idms->name) : CString();
     }
     CFLDevice* device = cache->FindDevice(entry.id);
     found = device != nullptr;
-    return found ? CString(device->name) : CString();
+    return found ? FieldCString(device->name) : CString();
 }
 
 void CAlarmDlg::OnOrderByName()
@@ -877,28 +873,28 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
         case DEVINFO_IPC:
             if (column == 2 && row - first != 3) {
                 CFLDevice* device = cache->FindDevice(entry.id);
-                return device != nullptr ? NameText(device->name) : CString();
+                return device != nullptr ? FieldCString(device->name) : CString();
             }
             break;
         case DEVINFO_CHANNEL:
             if (row - first != 3 && column == entry.channel + 2) {
                 CFLDevice* device = cache->FindDevice(entry.id);
                 CFLChannel* channel = device != nullptr ? cache->FindDeviceChannel(device, entry.channel) : nullptr;
-                return channel != nullptr ? NameText(channel->name) : CString();
+                return channel != nullptr ? FieldCString(channel->name) : CString();
             }
             break;
         case DEVINFO_INPUT:
             if (row - first == 3 && column == entry.channel + 2) {
                 CFLDevice* device = cache->FindDevice(entry.id);
                 CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, entry.channel) : nullptr;
-                return input != nullptr ? NameText(input->name) : CString();
+                return input != nullptr ? FieldCString(input->name) : CString();
             }
             break;
         case DEVINFO_ZONE:
             if (column == entry.channel % 32 + 2 && entry.channel / 32 == (row - first) / 2) {
                 CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
                 CFLHostChannel* zone = alarmHost != nullptr ? cache->FindHostChannel(alarmHost, entry.channel) : nullptr;
-                return zone != nullptr ? NameText(zone->name) : CString();
+                return zone != nullptr ? FieldCString(zone->name) : CString();
             }
             break;
         default:

@@ -308,7 +308,7 @@ void CAlarmDlg::OnShowIDmsAlarmInfo()
         if (!idmsAlarmInfoDlg.Create(this))
             return;
     }
-    idmsAlarmInfoDlg.SetWindowText(CString(channel->name) + L"-" +
+    idmsAlarmInfoDlg.SetWindowText(FieldCString(channel->name) + L"-" +
                                    host.Translate(iDmsAlarmKeyByCode(selection.alarmCode)));
     idmsAlarmInfoDlg.ResetForDevice(selection.devid, selection.channel, selection.alarmCode);
     FillIDmsAlarmInfoList(selection.devid, selection.channel, selection.alarmCode);

@@ -44,7 +44,8 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
     if (first) {
         COrganizationCache* cache = host.OrganizationCache();
         if (CFLiDms* idms = cache != nullptr ? cache->FindIDms(sourceId) : nullptr)
-            SetDlgItemText(IDC_ALARM_DETAIL, host.Translate(iDmsAlarmKeyByCode(code)) + L"\r\n" + CString(idms->name));
+            SetDlgItemText(IDC_ALARM_DETAIL,
+                           host.Translate(iDmsAlarmKeyByCode(code)) + L"\r\n" + FieldCString(idms->name));
         ClearAlarmListSelection();
         currentAlarmKey = -1;
     }
@@ -97,13 +98,13 @@ void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* s
         bool found = false;
         if (cache != nullptr && sourceKind == 3) {
             if (CFLiDms* idms = cache->FindIDms(sourceId); idms != nullptr && (found = true))
-                name = CString(idms->name);
+                name = FieldCString(idms->name);
         } else if (cache != nullptr && sourceKind == 2) {
             if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(sourceId); alarmHost != nullptr && (found = true))
-                name = CString(alarmHost->name);
+                name = FieldCString(alarmHost->name);
         } else if (cache != nullptr) {
             if (CFLDevice* device = cache->FindDevice(sourceId); device != nullptr && (found = true))
-                name = CString(device->name);
+                name = FieldCString(device->name);
         }
         if (found) {
             SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(kind, sourceKind) + L"\r\n" + name);

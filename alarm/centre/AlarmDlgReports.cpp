@@ -155,16 +155,16 @@ static CString SourceDetail(IAlarmCentreHost& host, const char* sourceId, int so
     if (sourceKind == 3) {
         if (CFLiDms* idms = cache->FindIDms(sourceId)) {
             found = true;
-            return CString(idms->extraText);
+            return FieldCString(idms->extraText);
         }
     } else if (sourceKind == 2) {
         if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(sourceId)) {
             found = true;
-            return CString(alarmHost->extraText);
+            return FieldCString(alarmHost->extraText);
         }
     } else if (CFLDevice* device = cache->FindDevice(sourceId)) {
         found = true;
-        return CString(device->description);
+        return FieldCString(device->description);
     }
     return {};
 }

@@ -73,7 +73,7 @@ std::int32_t ArmedBits(ICorvex* corvex, const char* sourceId, int channel, std::
     return bits;
 }
 
-void Name(tagAlarmParam& entry, const char* deviceName, const char* channelName)
+void Name(tagAlarmParam& entry, std::string_view deviceName, std::string_view channelName)
 {
     CopyFixedText(entry.devname, deviceName);
     CopyFixedText(entry.chlname, channelName);
@@ -104,7 +104,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
             return missing();
         entry.devtype = kEntryHost;
         entry.chlindex = host->extraNumber1;
-        Name(entry, host->name, host->name);
+        Name(entry, FieldText(host->name), FieldText(host->name));
         entry.valid = kBitExternal;
         entry.alarmtype = Armed(corvex, id, -1, kTypeExternal, kQueryHost) ? kBitExternal : 0;
         return built(entry.alarmtype != 0);
@@ -114,7 +114,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
         if (device == nullptr)
             return missing();
         entry.devtype = kEntryDevice;
-        Name(entry, device->name, device->name);
+        Name(entry, FieldText(device->name), FieldText(device->name));
         entry.valid = kBitLose | kBitCover | kBitDetect;
         entry.alarmtype = ArmedBits(corvex, id, 0, kVideoTypes, kQueryDevice);
         // A camera without an alarm input has no external alarm to ask about.
@@ -134,7 +134,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
             return scan;
         entry.devtype = kEntryChannel;
         entry.chlindex = number;
-        Name(entry, device->name, channel->name);
+        Name(entry, FieldText(device->name), FieldText(channel->name));
         entry.valid = kBitLose | kBitCover | kBitDetect;
         entry.alarmtype = ArmedBits(corvex, id, number, kVideoTypes, kQueryDevice);
         return built(entry.alarmtype != 0);
@@ -148,7 +148,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
             return scan;
         entry.devtype = kEntryInput;
         entry.chlindex = input->number;
-        Name(entry, device->name, input->name);
+        Name(entry, FieldText(device->name), FieldText(input->name));
         entry.valid = kBitExternal;
         entry.alarmtype = Armed(corvex, id, input->number, kTypeExternal, kQueryDevice) ? kBitExternal : 0;
         return built(entry.alarmtype != 0);
@@ -162,7 +162,7 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
             return scan;
         entry.devtype = kEntryIDms;
         entry.chlindex = number;
-        Name(entry, idms->name, channel->name);
+        Name(entry, FieldText(idms->name), FieldText(channel->name));
         entry.valid = kBitExternal;
         bool any = false;
         for (std::size_t k = 0; k < std::size(kIDmsTypes); ++k) {

@@ -13,6 +13,7 @@
 #include "model/OrganizationCache.h"
 #include "panelux/PaneluxGrid.h"
 #include "win/Files.h"
+#include "win/Utf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,9 +31,11 @@ constexpr int kImageAlarmInput = 50;
 constexpr int kImageHostInput = 51;
 constexpr int kFirstHostTypeImage = 61;
 
-CString Wide(const char* text)
+// A record's text field: names from the organisation may fill their field without a zero.
+template <std::size_t N>
+CString Wide(const char (&field)[N])
 {
-    return CString(text);
+    return CString(Utf8ToWide(FieldText(field)).c_str());
 }
 
 CString Folded(const CString& text)
@@ -42,7 +45,7 @@ CString Folded(const CString& text)
     return folded;
 }
 
-void AppendLine(std::string& text, const char* label, const std::string& value)
+void AppendLine(std::string& text, const char* label, std::string_view value)
 {
     text += label;
     text += value;
@@ -620,9 +623,9 @@ void CPictureDlg::GetObjectTip(const char* key, long type, long index, char* buf
     std::string text;
     auto label = [this](const wchar_t* key) { return Narrow(host.Translate(key)); };
     auto deviceLines = [&](CFLDevice* device) {
-        AppendLine(text, label(L"Device Name:").c_str(), device->name);
-        AppendLine(text, label(L"IP:").c_str(), device->address);
-        AppendLine(text, label(L"Device Type:").c_str(), device->deviceType);
+        AppendLine(text, label(L"Device Name:").c_str(), FieldText(device->name));
+        AppendLine(text, label(L"IP:").c_str(), FieldText(device->address));
+        AppendLine(text, label(L"Device Type:").c_str(), FieldText(device->deviceType));
     };
     std::size_t limit = static_cast<std::size_t>(bufferSize) - 1;
     if (type == 5) {
@@ -633,7 +636,7 @@ void CPictureDlg::GetObjectTip(const char* key, long type, long index, char* buf
             return;
         if (!device->IsCamera())
             if (CFLChannel* channel = cache->FindChannelById(std::atoi(camera->id)))
-                AppendLine(text, label(L"Device Channel:").c_str(), channel->name);
+                AppendLine(text, label(L"Device Channel:").c_str(), FieldText(channel->name));
         deviceLines(device);
     } else if (type == 6) {
         XMLAlarmDev* alarm = nullptr;
@@ -647,23 +650,25 @@ void CPictureDlg::GetObjectTip(const char* key, long type, long index, char* buf
                 alarmHost != nullptr ? cache->FindHostChannel(alarmHost, alarm->channelIndex) : nullptr;
             if (alarmHost == nullptr)
                 return;
-            AppendLine(text, label(L"Device Channel:").c_str(), zone != nullptr ? zone->name : "");
-            AppendLine(text, label(L"Device Name:").c_str(), alarmHost->name);
-            AppendLine(text, label(L"IP:").c_str(), alarmHost->extraText2);
+            AppendLine(text, label(L"Device Channel:").c_str(),
+                       zone != nullptr ? FieldText(zone->name) : std::string_view());
+            AppendLine(text, label(L"Device Name:").c_str(), FieldText(alarmHost->name));
+            AppendLine(text, label(L"IP:").c_str(), FieldText(alarmHost->extraText2));
             AppendLine(text, label(L"Device Type:").c_str(), "HOST");
         } else if (alarm->type == 3) {
             CFLiDms* idms = cache->FindIDms(alarm->deviceid);
             CFLiDmsChannel* channel = idms != nullptr ? cache->FindIDmsChannel(idms, alarm->channelIndex) : nullptr;
             if (idms == nullptr)
                 return;
-            AppendLine(text, label(L"Device Channel:").c_str(), channel != nullptr ? channel->name : "");
+            AppendLine(text, label(L"Device Channel:").c_str(),
+                       channel != nullptr ? FieldText(channel->name) : std::string_view());
             int pending = 0;
             const int ranges[][2] = {{100, 108}, {200, 211}, {300, 301}, {400, 401}};
             for (const auto& range : ranges)
                 for (int code = range[0]; code <= range[1]; ++code)
                     pending += host.PendingIDmsAlarms(alarm->deviceid, alarm->channelIndex, code);
             AppendLine(text, label(L"The Number of not deal with alarm").c_str(), std::to_string(pending));
-            AppendLine(text, label(L"Device Name:").c_str(), idms->name);
+            AppendLine(text, label(L"Device Name:").c_str(), FieldText(idms->name));
             AppendLine(text, label(L"IP:").c_str(), "");
             AppendLine(text, label(L"Device Type:").c_str(), "IDMS");
         } else {
@@ -671,32 +676,33 @@ void CPictureDlg::GetObjectTip(const char* key, long type, long index, char* buf
             CFLAlarm* input = device != nullptr ? cache->FindDeviceAlarm(device, alarm->channelIndex) : nullptr;
             if (device == nullptr)
                 return;
-            AppendLine(text, label(L"Device Channel:").c_str(), input != nullptr ? input->name : "");
+            AppendLine(text, label(L"Device Channel:").c_str(),
+                       input != nullptr ? FieldText(input->name) : std::string_view());
             deviceLines(device);
         }
     } else if (type >= 1 && type <= 4) {
         CFLDevice* device = cache->FindDevice(key);
         if (type == 1 && device != nullptr) {
             CFLChannel* channel = cache->FindChannelById(static_cast<int>(index));
-            text = device->IsCamera() ? device->name : channel != nullptr ? channel->name : "";
+            text = device->IsCamera() ? FieldText(device->name) : channel != nullptr ? FieldText(channel->name) : "";
             limit = std::min<std::size_t>(limit, 31);
         } else if (type == 2) {
             if (device != nullptr) {
                 if (CFLAlarm* input = cache->FindDeviceAlarm(device, static_cast<int>(index)))
-                    text = input->name;
+                    text = FieldText(input->name);
             } else if (CFLAlarmHost* alarmHost = cache->FindAlarmHost(key)) {
                 if (CFLHostChannel* zone = cache->FindHostChannel(alarmHost, static_cast<int>(index)))
-                    text = zone->name;
+                    text = FieldText(zone->name);
             } else if (CFLiDms* idms = cache->FindIDms(key)) {
                 if (CFLiDmsChannel* channel = cache->FindIDmsChannel(idms, static_cast<int>(index)))
-                    text = channel->name;
+                    text = FieldText(channel->name);
             }
             limit = std::min<std::size_t>(limit, 31);
         } else if (type == 3 || type == 4) {
             if (device != nullptr)
-                text = device->address;
+                text = FieldText(device->address);
             else if (CFLAlarmHost* alarmHost = type == 4 ? cache->FindAlarmHost(key) : nullptr)
-                text = alarmHost->extraText2;
+                text = FieldText(alarmHost->extraText2);
             limit = std::min<std::size_t>(limit, 63);
         }
     }

@@ -59,6 +59,33 @@ TEST_F(AlarmCentreSite, CellTipsNameTheChannelInputOrZoneUnderTheMouse)
     EXPECT_EQ(dialog->deviceInfoList.TipText(), CString(L"Lift hall"));
 }
 
+// A library's record may fill a name's 32 bytes with no zero; what follows it in the node (the
+// description here) is not part of the name.
+TEST_F(AlarmCentreSite, ANameThatFillsItsFieldIsShownWithoutWhatFollowsIt)
+{
+    Open();
+    CFLDevice* gate = cache.FindDevice("1003");
+    ASSERT_NE(gate, nullptr);
+    std::memset(gate->name, 'G', sizeof gate->name);
+    CopyFixedText(gate->description, "beyond");
+    const CString full(std::wstring(sizeof gate->name, L'G').c_str());
+
+    const tagDeviceInfoList* entry = Entry("1003", DEVINFO_IPC);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(dialog->GetDeviceInfoCellTip(entry->row + 1, 2), full) << "the camera cell's tip";
+
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 1), 0);
+    Dispatch();
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
+    int named = 0;
+    for (int column = 0; column < dialog->alarmList.GetHeaderCtrl()->GetItemCount(); ++column) {
+        const CString text = dialog->alarmList.GetItemText(0, column);
+        EXPECT_EQ(text.Find(L"Gbeyond"), -1) << "column " << column;
+        named += text.Find(full) != -1;
+    }
+    EXPECT_GT(named, 0) << "the alarm's row names its camera";
+}
+
 TEST_F(AlarmCentreSite, ArmingReportRedrawsTheCellsFromTheLibrary)
 {
     Open();

@@ -52,6 +52,26 @@ TEST_F(MapSite, ToolTipsAndDeviceKindsAnswerFromTheOrganisation)
     EXPECT_EQ(kind, 1);
 }
 
+// A library's record may fill a name's 32 bytes with no zero: the tip stops at the field's end.
+TEST_F(MapSite, ToolTipsOfNamesThatFillTheirFieldStopAtTheFieldsEnd)
+{
+    CFLDevice* gate = cache.FindDevice("1003");
+    CFLDevice* lobby = cache.FindDevice("1001");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(lobby, nullptr);
+    CFLChannel* lift = cache.FindChannelById(100102);
+    ASSERT_NE(lift, nullptr);
+    for (char* name : {gate->name, lift->name})
+        std::memset(name, 'N', 32);
+    CopyFixedText(gate->description, "beyond");
+    const std::string full(32, 'N');
+    char buffer[1024];
+    dialog->GetObjectTip("100300", 5, 100300, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), "Device Name:" + full + "\r\nIP:192.0.2.21\r\nDevice Type:IPC\r\n");
+    dialog->GetObjectTip("1001", 1, 100102, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), full.substr(0, 31)) << "a channel's tip takes 31 bytes";
+}
+
 TEST_F(MapSite, PictureNamesThatLeaveThePictureFolderAreNeverRequested)
 {
     const std::size_t before = host.posted.size();
