@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -298,11 +299,41 @@ std::shared_ptr<Document> Load(const std::string& path, bool* found)
     return document;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Another copy of the program may edit a file of the same folder at the same moment: the read,
+// change and replace of one copy must not interleave with another's, or one of the writes is lost.
+// The lock is taken on the folder, since every write replaces the file itself; the kernel drops it
+// with the descriptor, so a copy that dies holding it holds up nobody. A folder that cannot be
+// opened takes no lock (the write then fails on it anyway).
+class FolderEditLock {
+public:
+    explicit FolderEditLock(const std::string& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderEditLock()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    FolderEditLock(const FolderEditLock&) = delete;
+    FolderEditLock& operator=(const FolderEditLock&) = delete;
+
+private:
+    int fd;
+};
+
 // Writes the document through a temporary file and a rename. Caller holds the state's lock.
 bool Store(const std::string& path, std::shared_ptr<Document> document)
 {
-    std::size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder = FolderOf(path);
     struct stat status;
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -442,6 +473,7 @@ BOOL EditProfileWith(LPCWSTR fileName, bool createsFile, const std::function<boo
     }
     ProfileState& state = State();
     std::lock_guard guard(state.lock);
+    const FolderEditLock folderLock(FolderOf(path));
     // A file that exists but cannot be read must not be replaced by one holding only this edit.
     struct stat status;
     bool exists = stat(path.c_str(), &status) == 0;

@@ -1,3 +1,4 @@
+#include "CopiesTogether.h"
 #include "win/Files.h"
 #include "win/Profile.h"
 #include "win/Utf.h"
@@ -370,6 +371,33 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoKey)
             EXPECT_EQ(GetPrivateProfileIntW(L"Many", key.c_str(), -1, ini.c_str()), static_cast<UINT>(i));
         }
     }
+}
+
+// Copies of the program writing keys of one file at the same moment (each its own keys): every
+// key of every copy is in the file at the end.
+TEST_F(ProfileTest, CopiesOfTheProgramWritingOneFileTogetherLoseNoKey)
+{
+    constexpr int kCopies = 4;
+    constexpr int kKeys = 40;
+    Put("; shared\r\n[Many]\r\nkept=1\r\n");
+    const bool written = copies_together::Run(kCopies, [this](int copy) {
+        bool all = true;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::wstring key = L"c" + std::to_wstring(copy) + L"_" + std::to_wstring(i);
+            all = WritePrivateProfileStringW(L"Many", key.c_str(), std::to_wstring(i).c_str(), ini.c_str()) && all;
+        }
+        return all;
+    });
+    EXPECT_TRUE(written) << "a copy's write failed";
+    int lost = 0;
+    for (int copy = 0; copy < kCopies; ++copy)
+        for (int i = 0; i < kKeys; ++i) {
+            const std::wstring key = L"c" + std::to_wstring(copy) + L"_" + std::to_wstring(i);
+            lost += GetPrivateProfileIntW(L"Many", key.c_str(), -1, ini.c_str()) != static_cast<UINT>(i);
+        }
+    EXPECT_EQ(lost, 0) << "of " << kCopies * kKeys << " keys";
+    EXPECT_EQ(GetPrivateProfileIntW(L"Many", L"kept", -1, ini.c_str()), 1u);
+    EXPECT_EQ(Get().rfind("; shared\r\n[Many]\r\nkept=1\r\n", 0), 0u) << "the file keeps its form";
 }
 
 TEST_F(ProfileTest, BareFileNameLivesInTheProfileFolder)

@@ -1,6 +1,7 @@
 #include "ovssqlite/OVSSQLite.h"
 
 #include "../src/LogQuerySql.h"
+#include "../../core/tests/CopiesTogether.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -295,35 +296,15 @@ TEST_F(OVSSQLiteTest, CopiesStartedTogetherOnAFreshFolderShareOneStore)
         const auto fresh = folder / ("together-" + std::to_string(round));
         std::filesystem::create_directories(fresh);
         const std::string store = (fresh / "VSoft_Sqlite.db").string();
-        // The copies wait on the pipe and go together when it closes.
-        int start[2];
-        ASSERT_EQ(::pipe(start), 0);
-        std::vector<pid_t> copies;
-        for (int copy = 0; copy < kCopies; ++copy) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(start[1]);
-                char byte;
-                while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {
-                }
-                VELA_SQLITE_HANDLE own = nullptr;
-                const std::string id = "copy" + std::to_string(copy);
-                const tagLogData row = Row("2024-01-01 00:00:00", "admin", id.c_str(), 2);
-                const bool stored = vela_SQLite_Initialize() == 0 && vela_SQLite_Connect(store.c_str(), &own) == 0 &&
-                                    vela_SQLite_CreateTab(own) == 0 && vela_SQLite_AddLogData(own, &row) == 0 &&
-                                    vela_SQLite_DisConnect(own) == 0;
-                ::_exit(stored ? 0 : 1);
-            }
-            copies.push_back(child);
-        }
-        ::close(start[0]);
-        ::close(start[1]);
-        for (pid_t child : copies) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy could not store its row";
-        }
+        const bool stored = copies_together::Run(kCopies, [&store](int copy) {
+            VELA_SQLITE_HANDLE own = nullptr;
+            const std::string id = "copy" + std::to_string(copy);
+            const tagLogData row = Row("2024-01-01 00:00:00", "admin", id.c_str(), 2);
+            return vela_SQLite_Initialize() == 0 && vela_SQLite_Connect(store.c_str(), &own) == 0 &&
+                   vela_SQLite_CreateTab(own) == 0 && vela_SQLite_AddLogData(own, &row) == 0 &&
+                   vela_SQLite_DisConnect(own) == 0;
+        });
+        EXPECT_TRUE(stored) << "a copy could not store its row";
         RawDatabase raw(store);
         EXPECT_EQ(raw.Single("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(raw.Single("SELECT group_concat(object_id, ' ') FROM (SELECT object_id FROM operation_log "
