@@ -6,6 +6,7 @@
 BEGIN_MESSAGE_MAP(CAlarmDevInfoListCtrl, CListCtrl)
 ON_NOTIFY_REFLECT(LVN_GETDISPINFOW, &CAlarmDevInfoListCtrl::OnGetDisplayInfo)
 ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
 ON_BN_CLICKED(1181, &CAlarmDevInfoListCtrl::OnArmingSwitch)
 END_MESSAGE_MAP()
 
@@ -19,7 +20,22 @@ void CAlarmDevInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
     else
         SetTipText(L"");
     RelayTipEvent(MAKELPARAM(point.x, point.y), flags);
+    // The tip hears only the moves relayed to it: without the leave, a tip shown when the mouse
+    // leaves from a cell stays beside whatever the mouse reaches next.
+    TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
+    ::TrackMouseEvent(&leave);
     CListCtrl::OnMouseMove(flags, point);
+}
+
+void CAlarmDevInfoListCtrl::OnMouseLeave()
+{
+    if (toolTip.GetSafeHwnd() != nullptr) {
+        MSG message{};
+        message.hwnd = m_hWnd;
+        message.message = WM_MOUSELEAVE;
+        toolTip.RelayEvent(&message);
+    }
+    CListCtrl::OnMouseLeave();
 }
 
 void CAlarmDevInfoListCtrl::SetTipText(const CString& text)

@@ -54,6 +54,7 @@ protected:
     afx_msg void OnGetDisplayInfo(NMHDR* header, LRESULT* result);
 
     afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
     // The arming switch laid over the "Type" cells is the list's child: its press goes on to the
     // alarm centre.
     afx_msg void OnArmingSwitch();

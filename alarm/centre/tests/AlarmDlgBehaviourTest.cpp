@@ -2,6 +2,7 @@
 
 #include "corvex/CorvexSimulator.h"
 #include "win/Handles.h"
+#include "automation/TextRecorder.h"
 
 namespace {
 
@@ -57,6 +58,46 @@ TEST_F(AlarmCentreSite, CellTipsNameTheChannelInputOrZoneUnderTheMouse)
     ui.MoveTo(point);
     ui.Pump();
     EXPECT_EQ(dialog->deviceInfoList.TipText(), CString(L"Lift hall"));
+}
+
+// A cell's tip goes as soon as the mouse is over no cell with a tip, and shows again over the next
+// cell that has one: a mouse moved fast leaves the list from a cell, and the tip stayed beside the
+// tree's own.
+TEST_F(AlarmCentreSite, ACellsTipGoesWhenTheMouseLeavesForTheTreeOrACellWithout)
+{
+    Open();
+    const tagDeviceInfoList* lift = Entry("1001", DEVINFO_CHANNEL, 2);
+    ASSERT_NE(lift, nullptr);
+    auto cell = [&](int row, int column) {
+        CRect rect;
+        dialog->deviceInfoList.GetSubItemRect(row, column, LVIR_BOUNDS, rect);
+        CPoint point = rect.CenterPoint();
+        dialog->deviceInfoList.ClientToScreen(&point);
+        return point;
+    };
+    CRect label;
+    ASSERT_TRUE(dialog->tree.GetItemRect(dialog->tree.GetRootItem(), &label, TRUE));
+    dialog->tree.ClientToScreen(&label);
+    const struct {
+        const char* where;
+        CPoint to;
+    } cases[] = {{"the name column", cell(lift->row + 1, 0)}, {"the tree", label.CenterPoint()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        vela::automation::TextRecorder texts;
+        ui.MoveTo(cell(lift->row + 1, 2 + 2));
+        HWND tip = nullptr;
+        ASSERT_TRUE(ui.PumpUntil(
+            [&] {
+                for (const auto& seen : texts.Take())
+                    if (seen.text == L"Lift hall" && IsWindowVisible(seen.window))
+                        tip = seen.window;
+                return tip != nullptr;
+            },
+            1000));
+        ui.MoveTo(c.to);
+        EXPECT_TRUE(ui.PumpUntil([&] { return !IsWindowVisible(tip); }, 1000)) << "the cell's tip stayed";
+    }
 }
 
 // A library's record may fill a name's 32 bytes with no zero; what follows it in the node (the

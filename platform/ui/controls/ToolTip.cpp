@@ -162,7 +162,7 @@ public:
             } else {
                 Apply(tool, *ti, true);
             }
-            if (index == current_ && IsWindowVisible(hwnd_))
+            if (index == current_ && (IsWindowVisible(hwnd_) || emptied_))
                 Show();
             return 0;
         }
@@ -431,8 +431,18 @@ private:
             else
                 shownText_ = std::wstring(info.szText, wcsnlen(info.szText, 80));
         }
-        if (shownText_.empty())
+        if (shownText_.empty()) {
+            // A tool whose text went empty while its tip showed (a list over a cell without a
+            // tip) hides the tip, and shows it again once given a text, without the mouse
+            // leaving the tool.
+            if (IsWindowVisible(hwnd_)) {
+                KillTimer(hwnd_, kPopTimer);
+                ShowWindow(hwnd_, SW_HIDE);
+                emptied_ = true;
+            }
             return;
+        }
+        emptied_ = false;
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, Font());
         RECT measure{0, 0, maxWidth_ > 0 ? maxWidth_ : 10000, 0};
@@ -471,6 +481,7 @@ private:
 
     void Pop()
     {
+        emptied_ = false;
         KillTimer(hwnd_, kShowTimer);
         KillTimer(hwnd_, kPopTimer);
         if (IsWindowVisible(hwnd_)) {
@@ -491,6 +502,7 @@ private:
     COLORREF textColor_ = GetSysColor(COLOR_INFOTEXT);
     std::wstring shownText_;
     POINT lastCursor_{};
+    bool emptied_ = false;  // the current tool's tip hidden because its text went empty
     POINT trackPos_{};
 };
 
