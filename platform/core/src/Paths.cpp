@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -111,6 +112,23 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &status) == 0;
 }
 
+// True when no part of the path is empty (a doubled separator), "." or "..": the path is settled
+// as it is, which nearly every path the program makes is.
+bool IsSettled(std::string_view path)
+{
+    std::size_t pos = !path.empty() && path[0] == '/' ? 1 : 0;
+    while (pos < path.size()) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        pos = end + 1;
+    }
+    return true;
+}
+
 // Separators, the drive, doubled separators and "." / ".." parts are settled on the text, as
 // Windows does before it looks at the disk, so "Alarm\..\x" works even without an "Alarm" folder.
 std::string Normalise(std::string path)
@@ -118,30 +136,40 @@ std::string Normalise(std::string path)
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         path.erase(0, 2);
-    bool absolute = !path.empty() && path[0] == '/';
-    bool trailing = path.size() > 1 && path.back() == '/';
-    std::vector<std::string> parts;
+    // Every settings read settles its file's path: one that is settled already is not taken apart,
+    // and the others are settled in one pass, without a string per part.
+    if (IsSettled(path))
+        return path;
+    const bool absolute = !path.empty() && path[0] == '/';
+    const bool trailing = path.size() > 1 && path.back() == '/';
+    std::string out = absolute ? "/" : "";
+    out.reserve(path.size());
+    const std::size_t first = out.size();
+    // The parts kept so far; ".." parts can only lead, so the last one is ".." when all are.
+    std::size_t parts = 0, leadingUp = 0;
+    auto keep = [&](std::string_view part) {
+        if (parts++ > 0)
+            out += '/';
+        out += part;
+    };
+    const std::string_view text = path;
     std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t end = path.find('/', pos);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(pos, end - pos);
+    while (pos <= text.size()) {
+        std::size_t end = text.find('/', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view part = text.substr(pos, end - pos);
         if (part == "..") {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!absolute)
-                parts.push_back(part);
+            if (parts > leadingUp) {
+                out.resize(--parts == 0 ? first : out.rfind('/'));
+            } else if (!absolute) {
+                keep(part);
+                ++leadingUp;
+            }
         } else if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
+            keep(part);
         }
         pos = end + 1;
-    }
-    std::string out = absolute ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += '/';
-        out += parts[i];
     }
     if (out.empty() && !path.empty())
         out = ".";

@@ -74,6 +74,38 @@ TEST_F(FilesTest, NativePathMapsSeparatorsDrivesAndCase)
     EXPECT_EQ(NativePath(L"relative\\name.txt"), "relative/name.txt");
 }
 
+// Paths settled already come back as they are, and any "." / ".." part or doubled separator is
+// settled on the text: names that only look like them stay.
+TEST_F(FilesTest, NativePathSettlesDotsAndSeparatorsOnTheText)
+{
+    Put("Skin/Main.ini", "x");
+    struct Case {
+        std::string given;
+        std::string expected;
+    } cases[] = {
+        {"nowhere\\a\\b.ini", "nowhere/a/b.ini"},
+        {"nowhere\\a\\", "nowhere/a/"},
+        {"nowhere\\.\\b.ini", "nowhere/b.ini"},
+        {"nowhere\\a\\..\\b.ini", "nowhere/b.ini"},
+        {"nowhere\\a\\.", "nowhere/a"},
+        {"nowhere\\a\\..", "nowhere"},
+        {".\\nowhere", "nowhere"},
+        {"..\\nowhere", "../nowhere"},
+        {"nowhere\\..\\..", ".."},
+        {".", "."},
+        {"nowhere\\\\b", "nowhere/b"},
+        {"nowhere\\a\\..\\..\\..\\b\\c\\..\\", "../b/"},
+        {"C:\\..\\nowhere\\..\\..\\nowhere\\a", "/nowhere/a"},
+        {"nowhere\\...\\.b\\..c\\b.", "nowhere/.../.b/..c/b."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NativePath(Utf8ToWide(c.given).c_str()), c.expected) << c.given;
+    EXPECT_EQ(NativePath(Utf8ToWide(root + "/Skin/Main.ini").c_str()), root + "/Skin/Main.ini");
+    EXPECT_EQ(NativePath(Utf8ToWide(root + "/Skin/./../Skin//Main.ini").c_str()), root + "/Skin/Main.ini");
+    EXPECT_EQ(NativePath(Utf8ToWide("C:" + root + "\\skin\\").c_str()), root + "/Skin/");
+    EXPECT_EQ(NativePath(L"C:\\"), "/");
+}
+
 TEST_F(FilesTest, NativePathFindsNonAsciiNamesWithoutCase)
 {
     Put("Язык/Ärger.ini", "x");
