@@ -69,12 +69,15 @@ enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 // The non-magenta pixels of a 10 x 10 corner of the bitmap, with the bitmap's top-left at (x, y).
 void AddCorner(HRGN region, HBITMAP bitmap, Corner corner, int x, int y)
 {
-    SkinBitmapPixels bits;
-    if (!bits.Read(bitmap) || bits.size.cx < 10 || bits.size.cy < 10)
+    const SIZE size = GetSkinBitmapSize(bitmap);
+    if (size.cx < 10 || size.cy < 10)
         return;
-    const SIZE size = bits.size;
     const int left = (corner == kTopRight || corner == kBottomRight) ? size.cx - 10 : 0;
     const int top = (corner == kBottomLeft || corner == kBottomRight) ? size.cy - 10 : 0;
+    // Only the corner's rows: the panel's shape is made again at each layout.
+    SkinBitmapPixels bits;
+    if (!bits.Read(bitmap, top, top + 10))
+        return;
     HRGN part = CreateKeyedRegion(bits, RECT{left, top, left + 10, top + 10}, kSkinMaskColor, x, y);
     ::CombineRgn(region, region, part, RGN_OR);
     ::DeleteObject(part);

@@ -9,6 +9,7 @@
 #include "automation/ControlAutomation.h"
 #include "devices/tests/OrgTreeFixture.h"
 #include "devices/tests/PanelHost.h"
+#include "skin/SkinDraw.h"
 #include "win/Time.h"
 
 namespace {
@@ -476,6 +477,53 @@ TEST_F(DeviceTreeDlgTest, PageButtonsShowTheirPageWithItsTitleAndPressedMark)
     ui.Pump();
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_TRUE(IsWindow(dialog));
+}
+
+// The panel's rounded corners are cut where the skin's head and foot pictures hold the key colour,
+// in both layouts and at any extra height: each corner's ten by ten pixels, read from the picture.
+TEST_F(DeviceTreeDlgTest, CornersAreCutWhereTheSkinPicturesHoldTheKeyColour)
+{
+    struct Case {
+        bool floating;
+        int extra;
+        int head, foot, footTop;  // pieces, and where the foot is placed at this height
+    } cases[] = {{false, 0, 0, 2, 461}, {false, 37, 0, 2, 461 + 37}, {true, 0, 3, 4, 496}};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    int cut[2] = {}, kept[2] = {};  // head, foot
+    for (const Case& c : cases) {
+        panel.SetFloatingLayout(c.floating);
+        panel.ResizePanel(c.extra);
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(panel.GetSafeHwnd(), shape), ERROR);
+        for (const bool foot : {false, true}) {
+            HBITMAP picture = GetDeviceTreeBitmap(foot ? c.foot : c.head);
+            BITMAP size{};
+            ASSERT_NE(GetObjectW(picture, sizeof size, &size), 0);
+            HGDIOBJ old = SelectObject(memory, picture);
+            const int rowFrom = foot ? size.bmHeight - 10 : 0;
+            for (const int columnFrom : {0, size.bmWidth - 10}) {
+                for (int y = rowFrom; y < rowFrom + 10; ++y) {
+                    for (int x = columnFrom; x < columnFrom + 10; ++x) {
+                        const bool keyed = GetPixel(memory, x, y) == kSkinMaskColor;
+                        const int windowY = y + (foot ? c.footTop : 0);
+                        EXPECT_EQ(PtInRegion(shape, x, windowY) != FALSE, !keyed)
+                            << "floating " << c.floating << " extra " << c.extra << " at " << x << "," << windowY;
+                        ++(keyed ? cut : kept)[foot];
+                    }
+                }
+            }
+            SelectObject(memory, old);
+        }
+        DeleteObject(shape);
+    }
+    // The docked layout's pictures round their corners; the floating one's are square.
+    for (const bool foot : {false, true}) {
+        EXPECT_GT(cut[foot], 0);
+        EXPECT_GT(kept[foot], 0);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(DeviceTreeDlgTest, SearchDialogFindsCaseSensitiveMatchesOfTheCheckedKinds)
