@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CLoginDlg;
@@ -205,6 +206,9 @@ private:
 
     enum class StartStage { None, Pending, Running, Done, Failed };
     StartStage startStage = StartStage::None;
+    // Makes the pixels of the images the main window's buttons show first, while the operator logs
+    // in; joined before the program's windows and skin go.
+    std::jthread buttonImages;
 
     bool ShowSplashScreen(const CString& programFolder);
     // With --exit-after-login nobody answers: a message box ends the run, its text on standard error.

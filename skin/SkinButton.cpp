@@ -163,6 +163,46 @@ void CxSkinButton::DrawCaption(CDC* dc, const CRect& clip, int x, int y, COLORRE
     dc->ExtTextOut(x, y, ETO_CLIPPED, clip, caption, nullptr);
 }
 
+HBITMAP CxSkinButton::RestingImage()
+{
+    if (checked)
+        return static_cast<HBITMAP>(pressedImage.m_hObject);
+    if (!IsWindowEnabled())
+        return static_cast<HBITMAP>(disabledImage.m_hObject);
+    if ((GetState() & BST_PUSHED) && showPressedImage)
+        return static_cast<HBITMAP>(pressedImage.m_hObject);
+    return static_cast<HBITMAP>(normalImage.m_hObject);
+}
+
+namespace {
+
+bool ShownWithin(HWND child, HWND window)
+{
+    for (HWND at = child; at != nullptr && at != window; at = ::GetParent(at))
+        if ((::GetWindowLongW(at, GWL_STYLE) & WS_VISIBLE) == 0)
+            return false;
+    return true;
+}
+
+BOOL CALLBACK AddButtonImage(HWND child, LPARAM found)
+{
+    auto& images = *reinterpret_cast<std::pair<HWND, std::vector<HBITMAP>>*>(found);
+    if (auto* button = dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(child));
+        button != nullptr && ShownWithin(child, images.first))
+        if (HBITMAP image = button->RestingImage())
+            images.second.push_back(image);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HBITMAP> ButtonImagesToShow(HWND window)
+{
+    std::pair<HWND, std::vector<HBITMAP>> found{window, {}};
+    ::EnumChildWindows(window, &AddButtonImage, reinterpret_cast<LPARAM>(&found));
+    return std::move(found.second);
+}
+
 void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
 {
     // While the left button is held, the pushed state follows the cursor; changing it repaints.

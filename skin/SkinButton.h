@@ -6,6 +6,7 @@
 #include "mfc/AfxWin.h"
 
 #include <mutex>
+#include <vector>
 
 class CxSkinButton : public CButton {
 public:
@@ -26,6 +27,10 @@ public:
     // The tip shown over the button; empty without one.
     CString ToolTipText();
     void RelayToolTipEvent(UINT flags, CPoint point);
+
+    // The image the button is drawn with next as it stands, the mouse away from it; null where
+    // its face is filled without one.
+    HBITMAP RestingImage();
 
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     // Draw modes: 0 copied unscaled from the top left corner, 1 stretched, 2 tiled.
@@ -72,3 +77,7 @@ protected:
     bool hasToolTip = false;  // a tool of this button is in its top-level window's shared tips
     CBitmap normalImage, pressedImage, disabledImage, hoverImage;
 };
+
+// The images the skinned buttons within a window show at its next paint: those of the buttons shown
+// in it, the window itself shown or not. Their pixels can be made beforehand, on any thread.
+std::vector<HBITMAP> ButtonImagesToShow(HWND window);

@@ -38,6 +38,8 @@
 #include "skin/ResizableLayout.h"
 #include "skin/ScreenPlaces.h"
 #include "skin/ScrollSkin.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinServices.h"
 #include "splash/Splash.h"
 #include "users/LocalSetDlg.h"
@@ -601,6 +603,12 @@ bool CVelaVideoMonitorApp::CompleteStart()
         startStage = StartStage::Failed;
         return false;
     }
+    // The skin's pictures are decoded at their first use: those of the buttons the main window
+    // shows first are decoded now, beside the rest of the start and the login, not in its first paint.
+    buttonImages = std::jthread([images = ButtonImagesToShow(m_pMainWnd->GetSafeHwnd())] {
+        for (HBITMAP image : images)
+            MakeSkinBitmapPixels(image);
+    });
     m_pMainWnd->ShowWindow(SW_HIDE);
     coreContext->CreateMsgWnd(m_pMainWnd);
     startStage = coreContext->OpenSetvane() ? StartStage::Done : StartStage::Failed;
@@ -677,6 +685,8 @@ void CVelaVideoMonitorApp::EndOnSignal(int number)
 
 int CVelaVideoMonitorApp::ExitInstance()
 {
+    if (buttonImages.joinable())
+        buttonImages.join();
     if (loggedIn)
         PostLogoutEntry();
     if (loginBrush != nullptr)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,4 +364,69 @@ TEST_F(SkinButtonTest, ButtonsOfAWindowShowTheirOwnTipsFromOneTipWindow)
     EXPECT_EQ(TipWindowsOf(second.GetSafeHwnd()).size(), 1u);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
     EXPECT_EQ(elsewhere.ToolTipText(), CString(L"Record"));
+}
+
+// What a hidden window's buttons show when it is first painted is known before: each shown button's
+// image in its state, nothing for a hidden one, one inside a hidden child or one without an image.
+TEST_F(SkinButtonTest, ImagesToShowAreThoseTheFirstPaintOfAHiddenWindowShows)
+{
+    GiveImages();
+    host.ShowWindow(SW_HIDE);
+    CWnd hiddenChild;
+    hiddenChild.Create(nullptr, L"", WS_CHILD, CRect(0, 60, 200, 100), &host, 1);
+    struct Case {
+        const char* what;
+        CRect place;
+        CWnd* parent;
+        bool shown;
+        void (*state)(CxSkinButton&);
+        COLORREF face;  // the colour shown, or kNone: not listed
+    };
+    constexpr COLORREF kNone = CLR_INVALID;
+    const Case cases[] = {
+        {"normal", {70, 30, 110, 50}, &host, true, [](CxSkinButton&) {}, kNormal},
+        {"checked", {120, 30, 160, 50}, &host, true, [](CxSkinButton& b) { b.checked = 1; }, kPressed},
+        {"disabled", {70, 5, 110, 25}, &host, true, [](CxSkinButton& b) { b.EnableWindow(FALSE); }, kDisabled},
+        {"hidden", {120, 5, 160, 25}, &host, false, [](CxSkinButton&) {}, kNone},
+        {"in a hidden child", {0, 0, 40, 20}, &hiddenChild, true, [](CxSkinButton&) {}, kNone},
+    };
+    std::vector<std::unique_ptr<CxSkinButton>> buttons;
+    for (const Case& c : cases) {
+        auto& made = buttons.emplace_back(std::make_unique<CxSkinButton>());
+        made->Create(L"", WS_CHILD | (c.shown ? WS_VISIBLE : 0) | BS_OWNERDRAW, c.place, c.parent, 2);
+        CBitmap n, p, d;
+        n.Attach(MakeSolidBitmap(40, 20, kNormal));
+        p.Attach(MakeSolidBitmap(40, 20, kPressed));
+        d.Attach(MakeSolidBitmap(40, 20, kDisabled));
+        made->SetBitmaps(&n, &p, nullptr, &d);
+        c.state(*made);
+    }
+    CxSkinButton bare;  // no image: its face is filled
+    bare.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(170, 30, 190, 50), &host, 3);
+
+    const std::vector<HBITMAP> images = ButtonImagesToShow(host.GetSafeHwnd());
+    HDC memory = CreateCompatibleDC(nullptr);
+    std::vector<COLORREF> listed;
+    for (HBITMAP image : images) {
+        HGDIOBJ old = SelectObject(memory, image);
+        listed.push_back(GetPixel(memory, 1, 1));
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+    // The fixture's own button, then the cases' in the order they were made.
+    std::vector<COLORREF> expected{kNormal};
+    for (const Case& c : cases)
+        if (c.face != kNone)
+            expected.push_back(c.face);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+
+    host.ShowWindow(SW_SHOW);
+    ScreenPixels screen;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].face != kNone) {
+            EXPECT_EQ(screen.At(host.Screen(*buttons[i], 20, 10)), cases[i].face) << cases[i].what;
+        }
+    }
 }
