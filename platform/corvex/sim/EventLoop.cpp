@@ -12,7 +12,9 @@ namespace corvex {
 EventLoop::EventLoop()
 {
     wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    thread = PlatformCreateThread([this] { return Run(); }, 0, 0, &threadId);
+    // The id is taken by the thread itself: asking CreateThread for it would wait until the
+    // system runs the thread.
+    thread = PlatformCreateThread([this] { return Run(); }, 0, 0, nullptr);
 }
 
 EventLoop::~EventLoop()
@@ -48,13 +50,11 @@ void EventLoop::Stop()
     }
 }
 
-bool EventLoop::OnLoopThread() const
-{
-    return GetCurrentThreadId() == threadId;
-}
+bool EventLoop::OnLoopThread() const { return GetCurrentThreadId() == threadId.load(std::memory_order_relaxed); }
 
 DWORD EventLoop::Run()
 {
+    threadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
     for (;;) {
         std::vector<Job> due;
         DWORD wait = INFINITE;

@@ -2,6 +2,7 @@
 // The simulator's own thread: runs jobs at their time on the platform clock, in order of time and
 // then of posting. Every event of the library leaves from here, never from a caller's thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,7 +32,7 @@ private:
 
     HANDLE wake = nullptr;
     HANDLE thread = nullptr;
-    DWORD threadId = 0;
+    std::atomic<DWORD> threadId{0};  // set by the loop's thread as it starts
     std::mutex lock;
     std::multimap<std::pair<ULONGLONG, std::uint64_t>, Job> jobs;  // guarded by lock
     std::uint64_t nextSequence = 0;                                 // guarded by lock
