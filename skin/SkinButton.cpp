@@ -176,31 +176,27 @@ HBITMAP CxSkinButton::RestingImage()
 
 namespace {
 
-bool ShownWithin(HWND child, HWND window)
+// Hidden windows are passed over with all they hold: most of the main window's are (the video
+// grids' panes beyond the split, the pages not shown).
+void AddShownButtonImages(HWND parent, std::vector<HBITMAP>& images)
 {
-    for (HWND at = child; at != nullptr && at != window; at = ::GetParent(at))
-        if ((::GetWindowLongW(at, GWL_STYLE) & WS_VISIBLE) == 0)
-            return false;
-    return true;
-}
-
-BOOL CALLBACK AddButtonImage(HWND child, LPARAM found)
-{
-    auto& images = *reinterpret_cast<std::pair<HWND, std::vector<HBITMAP>>*>(found);
-    if (auto* button = dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(child));
-        button != nullptr && ShownWithin(child, images.first))
-        if (HBITMAP image = button->RestingImage())
-            images.second.push_back(image);
-    return TRUE;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0)
+            continue;
+        if (auto* button = dynamic_cast<CxSkinButton*>(CWnd::FromHandlePermanent(child)))
+            if (HBITMAP image = button->RestingImage())
+                images.push_back(image);
+        AddShownButtonImages(child, images);
+    }
 }
 
 }  // namespace
 
 std::vector<HBITMAP> ButtonImagesToShow(HWND window)
 {
-    std::pair<HWND, std::vector<HBITMAP>> found{window, {}};
-    ::EnumChildWindows(window, &AddButtonImage, reinterpret_cast<LPARAM>(&found));
-    return std::move(found.second);
+    std::vector<HBITMAP> images;
+    AddShownButtonImages(window, images);
+    return images;
 }
 
 void CxSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
