@@ -2,6 +2,7 @@
 #include "gdi/Paint.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,13 @@ std::recursive_mutex& RealizingLock()
 {
     static auto* lock = new std::recursive_mutex;  // outlives static destructors that free bitmaps
     return *lock;
+}
+
+// Woken when a bitmap's pixels are made, for those waiting on another thread's making.
+std::condition_variable_any& RealizedSignal()
+{
+    static auto* signal = new std::condition_variable_any;  // as the lock
+    return *signal;
 }
 
 Surface BlackSurface(int width, int height)
@@ -86,14 +94,39 @@ void RealizeBitmap(BitmapObject& b)
 {
     if (!b.pending.load(std::memory_order_acquire))
         return;
-    std::lock_guard lock(RealizingLock());
-    // Set on this thread: a copy being made asks for its source, whose making makes its copies.
-    if (!b.pending.load(std::memory_order_relaxed) || b.realizing)
-        return;
+    // A copy's source first, outside the lock: a wait below is then never made holding the lock twice.
+    std::shared_ptr<BitmapObject> source;
+    {
+        std::lock_guard lock(RealizingLock());
+        source = b.copiedFrom;
+    }
+    if (source)
+        RealizeBitmap(*source);
+    std::unique_lock lock(RealizingLock());
+    const auto self = std::this_thread::get_id();
+    for (;;) {
+        if (!b.pending.load(std::memory_order_relaxed))
+            return;
+        // Set on this thread: a copy being made asks for its source, whose making makes its copies.
+        if (!b.realizing)
+            break;
+        if (b.realizer == self)
+            return;
+        RealizedSignal().wait(lock);
+    }
     b.realizing = true;
+    b.realizer = self;
     const auto make = std::move(b.make);
     b.make = nullptr;
-    make(b);
+    if (b.makesAlone) {
+        // Others may make and copy other bitmaps meanwhile; whoever needs these pixels waits above,
+        // and a copy asked for meanwhile joins pendingCopies.
+        lock.unlock();
+        make(b);
+        lock.lock();
+    } else {
+        make(b);
+    }
     if (b.surface.Width() != b.pendingSize.cx || b.surface.Height() != b.pendingSize.cy) {
         b.dibMemory.reset();
         b.surface = BlackSurface(b.pendingSize.cx, b.pendingSize.cy);
@@ -102,8 +135,10 @@ void RealizeBitmap(BitmapObject& b)
     for (const auto& weak : std::exchange(b.pendingCopies, {}))
         if (const auto copy = weak.lock())
             RealizeBitmap(*copy);
+    b.copiedFrom.reset();
     b.realizing = false;
     b.pending.store(false, std::memory_order_release);
+    RealizedSignal().notify_all();
 }
 
 void UnshareBitmap(BitmapObject& b)
@@ -211,6 +246,7 @@ HBITMAP CreateDeferredBitmap(int width, int height, std::function<HBITMAP()> mak
         if (made != nullptr)
             DeleteObject(made);
     };
+    b->makesAlone = true;
     b->pending.store(true, std::memory_order_release);
     return static_cast<HBITMAP>(AddObject(b));
 }
@@ -231,8 +267,11 @@ HBITMAP CopyBitmapPart(HBITMAP source, const RECT& part)
     auto b = std::make_shared<BitmapObject>();
     {
         std::lock_guard lock(RealizingLock());
-        if (from->pending.load(std::memory_order_relaxed) && !from->realizing) {
+        // Made by this very thread, the copy reaches into its source's making: it takes it as it is.
+        const bool makingHere = from->realizing && from->realizer == std::this_thread::get_id();
+        if (from->pending.load(std::memory_order_relaxed) && !makingHere) {
             b->pendingSize = SIZE{width, height};
+            b->copiedFrom = from;
             b->make = [from, part](BitmapObject& into) {
                 RealizeBitmap(*from);
                 TakePart(*from, part, into);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace vela::ui {
@@ -71,8 +72,14 @@ struct BitmapObject : GdiObject {
     // empty and pendingSize is its size. Guarded by the realizing lock; pending is read without it.
     std::atomic<bool> pending{false};
     bool realizing = false;
+    std::thread::id realizer;  // the thread making it, while realizing
     SIZE pendingSize{0, 0};
     std::function<void(BitmapObject&)> make;
+    // A decode reads nothing of other bitmaps: it runs outside the realizing lock, so that threads
+    // needing other pixels meanwhile do not wait for it.
+    bool makesAlone = false;
+    // The bitmap a waiting copy is taken from: made first, before the copy's own making takes the lock.
+    std::shared_ptr<BitmapObject> copiedFrom;
     // Copies of this bitmap's pixels that wait as well: they are made with it, from its pixels as
     // made, before anything can draw on it.
     std::vector<std::weak_ptr<BitmapObject>> pendingCopies;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -226,6 +229,52 @@ TEST(DeferredBitmap, ThreadsRacingToSelectItHoldItInOneDcAtATime)
     EXPECT_GT(held, 0);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(sheet.made, 1);
+}
+
+// While one thread makes a sheet (a picture decoded on a helper thread), others make and copy other
+// bitmaps, and copy that very sheet, without waiting for it; only who needs its pixels waits, and
+// every copy holds them as made.
+TEST(DeferredBitmap, MakingOneDoesNotHoldUpThoseWhoNeedOthers)
+{
+    std::mutex lock;
+    std::condition_variable signal;
+    bool othersDone = false;
+    bool makingStarted = false;
+    bool heldUntilOthersDone = false;
+    HBITMAP slow = CreateDeferredBitmap(4, 3, [&] {
+        std::unique_lock guard(lock);
+        makingStarted = true;
+        signal.notify_all();
+        // Bounded: a platform that makes others wait for this making fails here instead of hanging.
+        heldUntilOthersDone = signal.wait_for(guard, std::chrono::seconds(10), [&] { return othersDone; });
+        return MakeGradient(4, 3);
+    });
+    std::thread maker([&] { PixelOf(slow, 0, 0); });
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(signal.wait_for(guard, std::chrono::seconds(10), [&] { return makingStarted; }));
+    }
+    // Another thread needing the slow sheet's own pixels waits for them.
+    std::atomic<COLORREF> seen{CLR_INVALID};
+    std::thread reader([&] { seen = BitsPixelOf(slow, 2, 1); });
+
+    Sheet other;
+    EXPECT_EQ(PixelOf(other.bitmap, 3, 2), RGB(3, 2, 7));
+    HBITMAP part = CopyBitmapPart(slow, RECT{1, 1, 3, 3});
+    HBITMAP ofPart = CopyBitmapPart(part, RECT{1, 0, 2, 2});
+    {
+        std::lock_guard guard(lock);
+        othersDone = true;
+    }
+    signal.notify_all();
+    maker.join();
+    reader.join();
+    EXPECT_TRUE(heldUntilOthersDone) << "another bitmap or a copy waited for this one's making";
+    EXPECT_EQ(seen.load(), RGB(2, 1, 7));
+    EXPECT_EQ(PixelOf(part, 1, 1), RGB(2, 2, 7));
+    EXPECT_EQ(PixelOf(ofPart, 0, 1), RGB(2, 2, 7));
+    for (HBITMAP b : {slow, part, ofPart})
+        DeleteObject(b);
 }
 
 }  // namespace
