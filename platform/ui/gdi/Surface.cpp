@@ -44,7 +44,7 @@ Surface& Surface::operator=(const Surface& other)
     return *this;
 }
 
-Surface Surface::Mapped(int width, int height)
+Surface Surface::Mapped(int width, int height, bool pagesAtOnce)
 {
     Surface surface;
     surface.width_ = std::max(width, 0);
@@ -53,14 +53,27 @@ Surface Surface::Mapped(int width, int height)
     const std::size_t bytes = static_cast<std::size_t>(surface.width_) * surface.height_ * sizeof(Pixel);
     if (bytes == 0)
         return surface;
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED)
+    // Put in at once, the pages are large ones where the system has them: the pixels then start on a
+    // large page's edge and end in a whole one, which takes up to two large pages more.
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    const std::size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    const std::size_t mapped = pagesAtOnce ? whole + kLargePage : bytes;
+    void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
         throw std::bad_alloc();
+    void* pages = region;
+    if (pagesAtOnce) {
+        const auto at = (reinterpret_cast<std::uintptr_t>(region) + kLargePage - 1) & ~(kLargePage - 1);
+        pages = reinterpret_cast<void*>(at);
+        // Advice an older kernel refuses: the pages then come as they are first written.
+        ::madvise(pages, whole, MADV_HUGEPAGE);
+        ::madvise(pages, whole, MADV_POPULATE_WRITE);
+    }
     // Kept rather than owned: a thread putting the pages in (PagesWriter) holds them too.
     try {
-        surface.keep_ = std::shared_ptr<void>(pages, [bytes](void* p) { ::munmap(p, bytes); });
+        surface.keep_ = std::shared_ptr<void>(pages, [region, mapped](void*) { ::munmap(region, mapped); });
     } catch (...) {
-        ::munmap(pages, bytes);
+        ::munmap(region, mapped);
         throw;
     }
     surface.first_ = static_cast<Pixel*>(pages);

@@ -69,7 +69,9 @@ public:
     // An owning surface cleared to 0 whose memory is mapped straight from the system: its pages
     // cost nothing until drawn on, so a window's surface costs no memory while it is never shown.
     // For large surfaces that live long; passing ones are cheaper from the heap, which reuses memory.
-    static Surface Mapped(int width, int height);
+    // pagesAtOnce: all pages put in now, in one call, for a surface about to be written whole (a first
+    // write to each page one by one is dear on some machines).
+    static Surface Mapped(int width, int height, bool pagesAtOnce = false);
     // For a surface over kept memory (Mapped ones, a backend's frames): what writes each of its
     // pages once, leaving every pixel as it is, to be run on another thread while the drawing has
     // not come yet; it keeps the memory while it runs. Nothing for other surfaces.

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <sys/resource.h>
@@ -897,4 +899,39 @@ TEST_F(WindowTest, MemoryWrittenAsideSparesTheFirstPaintItsFirstWrites)
     EXPECT_GE(firstPaintFaults(false), pages * 3 / 4) << "the reference";
     EXPECT_LT(firstPaintFaults(true), pages / 8);
     EXPECT_FALSE(PaintPagesWriter(nullptr));
+}
+
+// A window's picture (what marks that it has painted) is taken under the lock every window waits
+// on: its memory is put in at once, in large pages where the system has them, not met page by page
+// as the pixels are copied; and the picture is the window's pixels.
+TEST_F(WindowTest, APictureOfAWindowMeetsNoFirstWriteAPage)
+{
+    constexpr int kWidth = 1024, kHeight = 768;
+    const long pages = kWidth * kHeight * static_cast<long>(sizeof(vela::ui::Pixel)) / ::sysconf(_SC_PAGESIZE);
+    HWND top =
+        CreateWindowExW(0, RecordingClass(), L"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    HDC dc = GetDC(top);
+    SetPixel(dc, 1000, 700, RGB(10, 200, 30));
+    SetPixel(dc, 3, 2, RGB(250, 20, 40));
+    ReleaseDC(top, dc);
+    // Pages put in at once count as faults too; only large ones are fewer.
+    std::ifstream largePages("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string setting;
+    std::getline(largePages, setting);
+    const bool haveLargePages = !setting.empty() && setting.find("[never]") == std::string::npos;
+    for (int round = 0; round < 2; ++round) {
+        vela::ui::Surface shot;
+        const long before = PageFaults(RUSAGE_THREAD);
+        ASSERT_TRUE(vela::ui::CaptureWindow(top, shot));
+        if (haveLargePages) {
+            EXPECT_LT(PageFaults(RUSAGE_THREAD) - before, pages / 8) << round;
+        }
+        ASSERT_EQ(shot.Width(), kWidth);
+        ASSERT_EQ(shot.Height(), kHeight);
+        EXPECT_EQ(vela::ui::ColorRefFromPixel(shot.At(1000, 700)), RGB(10, 200, 30)) << round;
+        EXPECT_EQ(vela::ui::ColorRefFromPixel(shot.At(3, 2)), RGB(250, 20, 40)) << round;
+    }
+    DestroyWindow(top);
 }

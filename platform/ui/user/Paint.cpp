@@ -264,7 +264,8 @@ bool CaptureWindow(HWND hwnd, Surface& out)
     if (!top || !top->surface)
         return false;
     const RECT r = WindowRectInTopLocked(*w);
-    out = Surface(r.right - r.left, r.bottom - r.top);
+    // Written whole at once, under the lock every window waits on.
+    out = Surface::Mapped(r.right - r.left, r.bottom - r.top, true);
     out.CopyFrom(*top->surface, r, 0, 0);
     return true;
 }
