@@ -119,7 +119,7 @@ void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int
     row.name = nameText;
     row.type = typeText;
     row.images.fill(cellsToAsk ? kToAsk : -1);
-    row.images[0] = static_cast<std::int8_t>(std::clamp(image, -1, 127));
+    row.images[0] = image == kAsk ? kToAsk : static_cast<std::int8_t>(std::clamp(image, -1, 127));
     row.images[1] = -1;
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(rows.size())));
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), row);
@@ -155,6 +155,24 @@ void CAlarmDevInfoListCtrl::SetCellImage(int row, int column, int image)
         RedrawItems(row, row);
 }
 
+void CAlarmDevInfoListCtrl::SetRowName(int row, int nameText)
+{
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return;
+    std::int32_t& name = rows[static_cast<std::size_t>(row)].name;
+    if (name == nameText)
+        return;
+    const bool drawn = name != kAsk;
+    name = nameText;
+    if (drawn && row < shownRows && GetSafeHwnd() != nullptr)
+        RedrawItems(row, row);
+}
+
+bool CAlarmDevInfoListCtrl::IsNameToAsk(int row) const
+{
+    return row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)].name == kAsk;
+}
+
 void CAlarmDevInfoListCtrl::MarkCellToAsk(int row, int column)
 {
     if (std::int8_t* cell = Cell(row, column))
@@ -175,19 +193,27 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
         return;
     const auto index = static_cast<std::size_t>(item.iItem);
     const bool cell = item.iSubItem >= 0 && item.iSubItem < kColumns;
-    if ((item.mask & LVIF_IMAGE) && cell && rows[index].images[static_cast<std::size_t>(item.iSubItem)] == kToAsk) {
+    const bool imageToAsk =
+        (item.mask & LVIF_IMAGE) && cell && rows[index].images[static_cast<std::size_t>(item.iSubItem)] == kToAsk;
+    const bool nameToAsk = (item.mask & LVIF_TEXT) && item.iSubItem == 0 && rows[index].name == kAsk;
+    if (imageToAsk || nameToAsk) {
         const std::int32_t group = rows[index].group;
         if (askCells)
             askCells(group);
-        // The owner sets images only, and answered for the whole group: a cell of it still to ask
-        // about is no source's and shows none (not asking again for each of the group's cells).
-        for (std::size_t at = std::min(static_cast<std::size_t>(std::max(group, 0)), rows.size());
-             at < rows.size() && rows[at].group == group; ++at)
-            for (std::int8_t& image : rows[at].images)
+        // The owner answered for the whole group: what of it is still to ask about is no
+        // source's and shows none (not asking again for each of the group's cells).
+        auto settle = [](Row& row) {
+            for (std::int8_t& image : row.images)
                 if (image == kToAsk)
                     image = -1;
-        if (std::int8_t* image = Cell(item.iItem, item.iSubItem); image != nullptr && *image == kToAsk)
-            *image = -1;
+            if (row.name == kAsk)
+                row.name = -1;
+        };
+        for (std::size_t at = std::min(static_cast<std::size_t>(std::max(group, 0)), rows.size());
+             at < rows.size() && rows[at].group == group; ++at)
+            settle(rows[at]);
+        if (index < rows.size())
+            settle(rows[index]);
     }
     if (item.iItem >= static_cast<int>(rows.size()))
         return;

@@ -35,10 +35,17 @@ public:
     // most 32 characters), so that a list of many thousand rows is not moved as it grows.
     void Reserve(int rowCount, int textCount);
     int AddText(const CString& text);
+    // A row's name text or first image given as kAsk is asked of the owner with its group's cells
+    // (askCells): a large site lists ten thousand groups, and only those drawn need their name and
+    // state looked up.
+    static constexpr int kAsk = -2;
     // A row at index (at the end when past it) with its name's and type's texts (-1 none), the
     // image of its first cell and the first row of its group (the item's data). With cellsToAsk
     // every cell past the type is asked for as a marked one (MarkCellToAsk) is.
     void InsertRow(int index, int nameText, int typeText, int image, int group, bool cellsToAsk = false);
+    // The name text of a row; a row the list does not have is refused. Drawn again when in view.
+    void SetRowName(int row, int nameText);
+    bool IsNameToAsk(int row) const;
     void ShowRows();
     // A cell's image; a row or column the list does not have is refused. Drawn again when in view.
     void SetCellImage(int row, int column, int image);
@@ -46,8 +53,8 @@ public:
     // SetCellImage gave one before. Not drawn again: the owner invalidates what it marks in view.
     void MarkCellToAsk(int row, int column);
     bool IsCellToAsk(int row, int column) const;
-    // Called with the first row of a group that has a cell to ask about; the owner sets the images
-    // of the group's cells still to ask. A cell of the group it leaves so shows no image.
+    // Called with the first row of a group that has a cell or a name to ask about; the owner sets
+    // the images and names of the group's still to ask. What it leaves so shows none.
     std::function<void(int group)> askCells;
 
 protected:
@@ -61,7 +68,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr std::int8_t kToAsk = -2;
+    static constexpr std::int8_t kToAsk = kAsk;
     static constexpr std::size_t kNameChars = 32;
     std::int8_t* Cell(int row, int column);
 

@@ -595,6 +595,8 @@ private:
     // Whether the current pass asks the device logic for this cell (marking it when it does not).
     bool CellWanted(int row, int column);
     void AskGroupCells(int group);
+    // The name and state image of a device's or camera's group, when still to ask about.
+    void ShowGroupHead(const tagDeviceInfoList& head);
     void ArmedOnlyTail(bool hosts);
     void Renumber(std::list<tagDeviceInfoList>& sorted);
     CString EntryNodeName(const tagDeviceInfoList& entry, bool& found);

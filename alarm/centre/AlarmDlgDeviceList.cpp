@@ -730,6 +730,8 @@ void CAlarmDlg::AskGroupCells(int group)
     const auto last = std::upper_bound(first, entries.end(), group,
                                        [](int row, const tagDeviceInfoList& entry) { return row < entry.row; });
     cellPass = CellPass::AskMarked;
+    if (first != last && (first->kind == DEVINFO_DEVICE || first->kind == DEVINFO_IPC))
+        ShowGroupHead(*first);
     for (auto entry = first; entry != last; ++entry) {
         if (entry->kind == DEVINFO_ZONE) {
             ShowZoneArmCell(*entry);
@@ -741,6 +743,25 @@ void CAlarmDlg::AskGroupCells(int group)
     cellPass = CellPass::Ask;
 }
 
+void CAlarmDlg::ShowGroupHead(const tagDeviceInfoList& head)
+{
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return;
+    if (deviceInfoList.IsNameToAsk(head.row)) {
+        bool found = false;
+        const CString name = EntryNodeName(head, found);
+        if (found)
+            deviceInfoList.SetRowName(head.row, deviceInfoList.AddText(name));
+    }
+    // A state that changed since the fill gave its image already.
+    if (deviceInfoList.IsCellToAsk(head.row, 0)) {
+        const bool camera = head.kind == DEVINFO_IPC;
+        const bool offline = cache->GetDeviceState(head.id) == 0;
+        deviceInfoList.SetCellImage(head.row, 0, camera ? (offline ? 15 : 1) : (offline ? 14 : 0));
+    }
+}
+
 void CAlarmDlg::FillDeviceInfoList()
 {
     COrganizationCache* cache = host.OrganizationCache();
@@ -748,11 +769,11 @@ void CAlarmDlg::FillDeviceInfoList()
         return;
     deviceInfoList.SendMessage(WM_SETREDRAW, FALSE);
     deviceInfoList.ClearRows();
-    // A text names each group, beside the few labels.
-    const auto groups = std::count_if(entries.begin(), entries.end(), [](const tagDeviceInfoList& entry) {
-        return entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST;
-    });
-    deviceInfoList.Reserve(rowCounter, static_cast<int>(groups) + 16);
+    // A text names each alarm host, beside the few labels; a device's or camera's name comes when
+    // its group is drawn.
+    const auto hosts = std::count_if(entries.begin(), entries.end(),
+                                     [](const tagDeviceInfoList& entry) { return entry.kind == DEVINFO_HOST; });
+    deviceInfoList.Reserve(rowCounter, static_cast<int>(hosts) + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
@@ -776,38 +797,34 @@ void CAlarmDlg::FillDeviceInfoList()
     auto insertRow = [&](int row, int nameText, int typeText, int image, int group, bool cellsToAsk = false) {
         deviceInfoList.InsertRow(row, nameText, typeText, image, group, cellsToAsk);
     };
-    // The members of a group follow their head, so one look-up serves the whole group. They share
-    // its id too: the same id is mostly the same pointer.
+    // The zones of a host follow it, so one look-up serves them all. They share its id too: the
+    // same id is mostly the same pointer.
     const char* lastId = nullptr;
-    bool lastHost = false;
-    bool found = false;
+    bool found = true;
     int nodeName = -1;
     cellPass = CellPass::Mark;
     for (tagDeviceInfoList& entry : entries) {
-        const bool hostEntry = entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE;
-        const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
-        if (!sameId || lastHost != hostEntry || !found) {
-            const CString name = EntryNodeName(entry, found);
-            nodeName = found ? deviceInfoList.AddText(name) : -1;
-            lastId = entry.id;
-            lastHost = hostEntry;
+        if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
+            const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
+            if (!sameId || !found) {
+                const CString name = EntryNodeName(entry, found);
+                nodeName = found ? deviceInfoList.AddText(name) : -1;
+                lastId = entry.id;
+            }
+            if (!found)
+                break;
         }
-        if (!found)
-            break;
         switch (entry.kind) {
         case DEVINFO_DEVICE:
-        case DEVINFO_IPC: {
-            const bool camera = entry.kind == DEVINFO_IPC;
-            const bool offline = cache->GetDeviceState(entry.id) == 0;
-            const int image = camera ? (offline ? 15 : 1) : (offline ? 14 : 0);
-            // A device's or camera's cells are all asked for when first drawn, rather than marked
-            // one by one: a site of ten thousand devices has a hundred thousand channels. A cell
+        case DEVINFO_IPC:
+            // A device's or camera's name, state and cells are all asked for when its group is
+            // first drawn: a site of ten thousand devices has a hundred thousand channels. A cell
             // that is no source's shows none.
             for (int i = 0; i < 4; ++i)
-                insertRow(entry.row + i, i == 0 ? nodeName : -1, camera && i == 2 ? cameraCover : labels[i],
-                          i == 0 ? image : -1, entry.row, true);
+                insertRow(entry.row + i, i == 0 ? CAlarmDevInfoListCtrl::kAsk : -1,
+                          entry.kind == DEVINFO_IPC && i == 2 ? cameraCover : labels[i],
+                          i == 0 ? CAlarmDevInfoListCtrl::kAsk : -1, entry.row, true);
             break;
-        }
         case DEVINFO_CHANNEL:
         case DEVINFO_INPUT:
             break;

@@ -403,6 +403,59 @@ TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
     EXPECT_EQ(kinds, (std::map<int, int>{{DEVINFO_DEVICE, 12}, {DEVINFO_CHANNEL, 48}, {DEVINFO_INPUT, 12}}));
 }
 
+// A group's name and on-line state are looked up when one of its rows is first drawn or read: every
+// group's first row names its recorder and shows its state, in view at the show, below the view
+// once scrolled to, and after a reorder; a state that changed while the group was not drawn yet
+// shows too.
+TEST_F(AlarmCentreRowsSite, GroupsNameTheirRecordersAndShowTheirStatesWhenFirstDrawn)
+{
+    ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", "100000", 0), 0);  // the first group
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_EQ(list.GetItemCount(), 48);
+    ASSERT_LT(list.GetCountPerPage(), 40) << "the last groups start out of view";
+    const tagDeviceInfoList* last = Entry("100008", DEVINFO_DEVICE);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(list.IsNameToAsk(last->row)) << "a group out of view is not looked up at the show";
+    // While out of view: the last group's recorder goes off line, the one before it off and on again.
+    for (auto [id, online] : {std::pair{"100008", 0}, {"100007", 0}, {"100007", 1}})
+        ASSERT_EQ(CorvexSetObjectOnline(site.corvex, "Device", id, online), 0);
+    Dispatch();
+
+    const std::map<std::string, int> expectedImage = {{"100000", 14}, {"100007", 0}, {"100008", 14}};
+    auto check = [&](bool inView, const char* when) {
+        SCOPED_TRACE(when);
+        int groups = 0;
+        for (const tagDeviceInfoList& entry : dialog->entries) {
+            if (entry.kind != DEVINFO_DEVICE)
+                continue;
+            const int row = entry.row;
+            if (inView && !(row >= list.GetTopIndex() && row < list.GetTopIndex() + list.GetCountPerPage()))
+                continue;
+            ++groups;
+            CFLDevice* device = cache.FindDevice(entry.id);
+            ASSERT_NE(device, nullptr) << entry.id;
+            EXPECT_EQ(std::wstring(list.GetItemText(row, 0).GetString()), CString(device->name).GetString())
+                << entry.id;
+            for (int offset = 1; offset < 4; ++offset)
+                EXPECT_EQ(std::wstring(list.GetItemText(row + offset, 0).GetString()), L"")
+                    << entry.id << " row " << row + offset;
+            const auto fixed = expectedImage.find(entry.id);
+            EXPECT_EQ(CellImage(row, 0), fixed != expectedImage.end() ? fixed->second : 0) << entry.id;
+        }
+        EXPECT_GT(groups, inView ? 1 : 11);
+    };
+    check(true, "in view at the show");
+    WheelOverList(-20);
+    ASSERT_EQ(list.GetTopIndex() + list.GetCountPerPage(), 48) << "scrolled to the end";
+    check(true, "scrolled down");
+    check(false, "all read");
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1188));  // by name
+    ui.Pump();
+    check(false, "by name");
+}
+
 // Enough recorders that their ids fill more than one of the window's id blocks.
 class AlarmCentreManyDevicesSite : public AlarmCentreSite {
 protected:
