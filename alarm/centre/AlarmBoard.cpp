@@ -147,7 +147,6 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
         entry.row = rowCounter;
         entry.id = headCopy.id;
         entry.channel = channel->number;
-        entry.name = AddEntryName(FieldText(channel->name));
         entry.groupNames = headCopy.groupNames;
         for (int code : kIDmsAlarmCodes)
             entry.cells[code + 6].alarmCode = code;

@@ -176,9 +176,9 @@ struct tagDeviceInfoList {
     // is.
     std::uint32_t groupNames = 0;
     tagSourceCells cells;
-    // The source's own name, as the organisation holds it (UTF-8), in the window's names: a large
-    // site lists a hundred thousand sources, and a heap block per name, or four bytes a letter, kept
-    // its first show waiting on fresh memory.
+    // A group head's own name, as the organisation holds it (UTF-8), in the window's names. A
+    // channel, input or zone keeps none: a large site lists a hundred thousand, and only the few
+    // the board shows need theirs, looked up then (CAlarmDlg::EntryName).
     tagNameSpan name;
 };
 

@@ -352,7 +352,9 @@ public:
     tagSourceIds sourceIds;
     tagNameSpan AddEntryName(std::string_view name);
     CString EntryText(tagNameSpan name) const;
-    CString EntryName(const tagDeviceInfoList& entry) const { return EntryText(entry.name); }
+    // A group's head keeps its name; a channel's, input's or zone's is looked up when a tile shows
+    // it (a large site lists a hundred thousand), and is empty once its source is gone.
+    CString EntryName(const tagDeviceInfoList& entry) const;
     // The groups' names, made again with the entries.
     std::vector<tagGroupNames> groupNames;
     std::uint32_t AddGroupNames(tagNameSpan owner, tagNameSpan dept);

@@ -57,17 +57,18 @@ int Members(int count)
     return std::clamp(count, 0, kMaxNumbered);
 }
 
-// No fewer than the entries a department's sources can take, with a name for each and one for
-// the department itself, and than their groups: what the entries, their names and their groups'
-// names are reserved for, so that a hundred thousand of them are not moved again and again as they
-// are collected.
+// No fewer than the entries a department's sources can take, and than their groups, each named
+// with the department itself: what the entries, their names and their groups' names are reserved
+// for, so that a hundred thousand of them are not moved again and again as they are collected.
 struct MostUnder {
     std::size_t entries = 0;
     std::size_t groups = 0;
+    std::size_t departments = 0;
 };
 void AddMostUnder(CFLXmlNode* department, MostUnder& most)
 {
     most.entries += 1;
+    ++most.departments;
     for (CFLDepartment* sub : DepartmentsOf(department))
         AddMostUnder(sub, most);
     for (CFLDevice* device : DevicesOf(department)) {
@@ -325,7 +326,7 @@ void CAlarmDlg::CollectDeviceEntries()
     for (CFLDepartment* department : departments)
         AddMostUnder(department, most);
     entries.reserve(most.entries);
-    entryNames.reserve(most.entries * kNameRoom);
+    entryNames.reserve((most.groups + most.departments) * kNameRoom);
     groupNames.reserve(most.groups);
     for (CFLDepartment* department : departments)
         CollectDepartmentEntries(department);
@@ -352,6 +353,35 @@ CString CAlarmDlg::EntryText(tagNameSpan name) const
     if (std::size_t{name.at} + name.length > entryNames.size())
         return {};
     return CString(Utf8ToWide(std::string_view(entryNames.data() + name.at, name.length)));
+}
+
+CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
+{
+    if (entry.kind != DEVINFO_CHANNEL && entry.kind != DEVINFO_INPUT && entry.kind != DEVINFO_ZONE &&
+        entry.kind != DEVINFO_IDMS_CHANNEL)
+        return EntryText(entry.name);
+    COrganizationCache* cache = host.OrganizationCache();
+    if (cache == nullptr)
+        return {};
+    if (entry.kind == DEVINFO_ZONE) {
+        CFLAlarmHost* alarmHost = cache->FindAlarmHost(entry.id);
+        CFLHostChannel* zone = alarmHost != nullptr ? cache->FindHostChannel(alarmHost, entry.channel) : nullptr;
+        return zone != nullptr ? FieldCString(zone->name) : CString();
+    }
+    if (entry.kind == DEVINFO_IDMS_CHANNEL) {
+        CFLiDms* idms = cache->FindIDms(entry.id);
+        CFLiDmsChannel* channel = idms != nullptr ? cache->FindIDmsChannel(idms, entry.channel) : nullptr;
+        return channel != nullptr ? FieldCString(channel->name) : CString();
+    }
+    CFLDevice* device = cache->FindDevice(entry.id);
+    if (device == nullptr)
+        return {};
+    if (entry.kind == DEVINFO_CHANNEL) {
+        CFLChannel* channel = cache->FindDeviceChannel(device, entry.channel);
+        return channel != nullptr ? FieldCString(channel->name) : CString();
+    }
+    CFLAlarm* input = cache->FindDeviceAlarm(device, entry.channel);
+    return input != nullptr ? FieldCString(input->name) : CString();
 }
 
 void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
@@ -430,7 +460,6 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        entry.name = AddEntryName(FieldText(channel->name));
         entry.cells = ChannelCells();
         entries.push_back(std::move(entry));
         added = true;
@@ -448,7 +477,6 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
             continue;
         tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        entry.name = AddEntryName(FieldText(input->name));
         entry.cells = InputCells();
         entries.push_back(std::move(entry));
         added = true;
@@ -499,7 +527,6 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
         entry.row = rowCounter;
         entry.id = headCopy.id;
         entry.channel = number;
-        entry.name = AddEntryName(FieldText(zone->name));
         entry.groupNames = headCopy.groupNames;
         entry.cells = ZoneCells();
         entries.push_back(std::move(entry));

@@ -407,6 +407,57 @@ TEST_F(AlarmBoard, TilesNameTheirSourceTheirDeviceAndTheirDepartment)
     EXPECT_EQ(std::wstring(gate->third.GetString()), L"Car park \u00f8st");
 }
 
+// A zone's and an iDms channel's tiles name their own source, their alarm host or iDms, and the
+// department, each read from the organisation as it holds them.
+TEST_F(AlarmBoard, ZoneAndIDmsChannelTilesNameTheirSources)
+{
+    host.settings.idms = 1;
+    CFLAlarmHost* panel = cache.FindAlarmHost("H-01");
+    CFLiDms* idms = cache.FindIDms("IDMS-01");
+    ASSERT_TRUE(panel != nullptr && idms != nullptr);
+    CFLHostChannel* fence = cache.FindHostChannel(panel, 1);
+    CFLiDmsChannel* door = cache.FindIDmsChannel(idms, 1);
+    ASSERT_TRUE(fence != nullptr && door != nullptr);
+    CopyFixedText(fence->name, 32, "Rear fence \xc3\xa9\xf0\x9f\x9a\xaa");
+    CopyFixedText(door->name, 32, "Door \xe5\x8c\x97");
+    OpenBoard(720, 513);
+    dialog->buttons[46].EnableWindow(TRUE);  // the option is read when the window is made
+    const struct {
+        UINT view;
+        const char* id;
+        int headKind;
+        int kind;
+        const wchar_t* renamed;
+        int channel;
+    } views[] = {
+        {1198, "H-01", DEVINFO_HOST, DEVINFO_ZONE, L"Rear fence \u00e9\U0001F6AA", 1},
+        {5073, "IDMS-01", DEVINFO_IDMS, DEVINFO_IDMS_CHANNEL, L"Door \u5317", 1},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.id);
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(view.view)));
+        ui.Pump();
+        Expand(view.id, view.headKind);
+        int named = 0;
+        bool renamedShown = false;
+        for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
+            const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+            if (entry.kind != view.kind)
+                continue;
+            const char* own = view.kind == DEVINFO_ZONE ? cache.FindHostChannel(panel, entry.channel)->name
+                                                        : cache.FindIDmsChannel(idms, entry.channel)->name;
+            const std::wstring first = tile.window->first.GetString();
+            EXPECT_EQ(first, Utf8ToWide(own)) << "channel " << entry.channel << " key " << tile.key;
+            EXPECT_EQ(std::wstring(tile.window->second.GetString()),
+                      Utf8ToWide(view.kind == DEVINFO_ZONE ? panel->name : idms->name));
+            renamedShown = renamedShown || (entry.channel == view.channel && first == view.renamed);
+            ++named;
+        }
+        EXPECT_GE(named, 4);
+        EXPECT_TRUE(renamedShown);
+    }
+}
+
 // A summary tile shows its source's counts from its first paint, not zeros until the next second's
 // count: as the board opens, and on a page whose tiles are made as a person turns to it.
 TEST_F(AlarmBoard, SummaryTilesShowTheirCountsFromTheirFirstPaint)
