@@ -124,8 +124,7 @@ void CAlarmDlg::AddIDmsEntries(CFLiDms* idms, tagNameSpan deptName)
     head.row = rowCounter;
     head.id = sourceIds.Add(idms->idmsId);
     head.channel = -1;
-    head.name = AddEntryName(FieldText(idms->name));
-    head.groupNames = AddGroupNames(head.name, deptName);
+    head.groupNames = AddGroupNames(AddEntryName(FieldText(idms->name)), deptName);
     head.cells[0].alarmCode = kSummaryCode;
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));

@@ -173,13 +173,11 @@ struct tagDeviceInfoList {
     const char* id = "";
     std::int32_t channel = 0;
     // Its group's names, by number in the window's group names; kept once for the group, as the id
-    // is.
+    // is. The head's own name is its group's owner name; a channel, input or zone keeps none (a
+    // large site lists a hundred thousand, and only the few the board shows need theirs, looked up
+    // then: CAlarmDlg::EntryName).
     std::uint32_t groupNames = 0;
     tagSourceCells cells;
-    // A group head's own name, as the organisation holds it (UTF-8), in the window's names. A
-    // channel, input or zone keeps none: a large site lists a hundred thousand, and only the few
-    // the board shows need theirs, looked up then (CAlarmDlg::EntryName).
-    tagNameSpan name;
 };
 
 // The sources of the list, in list order. A large site lists a hundred thousand: their block is

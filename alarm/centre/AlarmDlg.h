@@ -352,8 +352,9 @@ public:
     tagSourceIds sourceIds;
     tagNameSpan AddEntryName(std::string_view name);
     CString EntryText(tagNameSpan name) const;
-    // A group's head keeps its name; a channel's, input's or zone's is looked up when a tile shows
-    // it (a large site lists a hundred thousand), and is empty once its source is gone.
+    // A group's head is named by its group's owner name; a channel's, input's or zone's name is
+    // looked up when a tile shows it (a large site lists a hundred thousand), and is empty once its
+    // source is gone.
     CString EntryName(const tagDeviceInfoList& entry) const;
     // The groups' names, made again with the entries.
     std::vector<tagGroupNames> groupNames;

@@ -359,7 +359,7 @@ CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
 {
     if (entry.kind != DEVINFO_CHANNEL && entry.kind != DEVINFO_INPUT && entry.kind != DEVINFO_ZONE &&
         entry.kind != DEVINFO_IDMS_CHANNEL)
-        return EntryText(entry.name);
+        return OwnerName(entry);
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr)
         return {};
@@ -429,17 +429,14 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         tagDeviceInfoList entry = base(DEVINFO_IPC, input ? 1 : 0);
         if (IsSourceListed(entry.id, 0, DEVINFO_IPC) < 0)
             return;
-        entry.name = AddEntryName(FieldText(device->name));
-        entry.groupNames = AddGroupNames(entry.name, deptName);
+        entry.groupNames = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
         entry.cells = CameraCells(input);
         entries.push_back(std::move(entry));
         rowCounter += 4;
         return;
     }
-    const tagNameSpan deviceName = AddEntryName(FieldText(device->name));
-    names = AddGroupNames(deviceName, deptName);
+    names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
-    head.name = deviceName;
     head.cells = DeviceCells();
     entries.push_back(std::move(head));
     bool added = false;
@@ -508,8 +505,7 @@ void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptNam
     head.channel = 0;
     if (IsSourceListed(head.id, -2, -1) < 0)
         return;
-    head.name = AddEntryName(FieldText(alarmHost->name));
-    head.groupNames = AddGroupNames(head.name, deptName);
+    head.groupNames = AddGroupNames(AddEntryName(FieldText(alarmHost->name)), deptName);
     head.cells = DeviceCells();
     const tagDeviceInfoList headCopy = head;
     entries.push_back(std::move(head));
