@@ -1,5 +1,7 @@
 #pragma once
 // A fresh folder per test, removed afterwards; Path() ends with a separator like the program folder.
+// A run killed before its end (a time limit, Ctrl+C) cannot remove its own: the next folder made
+// sweeps those whose process is gone.
 
 #include "mfc/CString.h"
 
@@ -7,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 class TempFolder {
 public:
@@ -19,7 +25,9 @@ public:
         std::string name = std::string(info->test_suite_name()) + "-" + info->name() + tag;
         // A parameterised test's name ("Name/0") would make a folder inside one that stays behind.
         std::replace(name.begin(), name.end(), '/', '-');
-        root = std::filesystem::temp_directory_path() / ("appcore-" + std::to_string(::getpid()) + "-" + name);
+        const auto temp = std::filesystem::temp_directory_path();
+        SweepLeftBehind(temp);
+        root = temp / (std::string(kPrefix) + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }
@@ -41,4 +49,28 @@ public:
     }
 
     std::filesystem::path root;
+
+private:
+    static constexpr std::string_view kPrefix = "appcore-";
+
+    // Folders "appcore-<pid>-..." of processes that no longer run.
+    static void SweepLeftBehind(const std::filesystem::path& temp)
+    {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+            const std::string file = it->path().filename().string();
+            if (file.rfind(kPrefix, 0) != 0)
+                continue;
+            const auto dash = file.find('-', kPrefix.size());
+            const std::string digits = file.substr(kPrefix.size(), dash - kPrefix.size());
+            if (dash == std::string::npos || digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(digits));
+            if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+                continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(it->path(), ignored);
+        }
+    }
 };

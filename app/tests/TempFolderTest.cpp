@@ -1,8 +1,11 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -25,3 +28,31 @@ TEST_P(TempFolderOfAParameterisedTest, IsOneFolderOfTheTemporaryFolderAndLeavesN
 }
 
 INSTANTIATE_TEST_SUITE_P(, TempFolderOfAParameterisedTest, ::testing::Values(0, 1));
+
+// A run killed before its end (a time limit) leaves its folder, 140 MB for an end-to-end test:
+// the next folder made sweeps those of ended processes, and keeps those of running ones and
+// whatever else only looks alike.
+TEST(TempFolder, SweepsFoldersLeftByEndedRunsAndKeepsTheRest)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::filesystem::path ended = temp / ("appcore-" + std::to_string(child) + "-AKilledRun-OfATest");
+    const std::filesystem::path running = temp / ("appcore-" + std::to_string(::getppid()) + "-ARunningTest");
+    const std::filesystem::path alike = temp / ("appcore-" + std::to_string(child) + "x-NotAFolderOfOurs");
+    for (const auto& folder : {ended, running, alike}) {
+        std::filesystem::create_directories(folder / "admin");
+        std::ofstream(folder / "admin" / "Site.xml") << "<Site />";
+    }
+
+    TempFolder{};  // the next test's folder, made and removed again
+
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(running / "admin" / "Site.xml"));
+    EXPECT_TRUE(std::filesystem::exists(alike / "admin" / "Site.xml"));
+    std::filesystem::remove_all(running);
+    std::filesystem::remove_all(alike);
+}
