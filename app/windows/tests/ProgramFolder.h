@@ -92,6 +92,8 @@ inline pid_t StartOnDisplay(const TempFolder& folder, const std::string& display
             _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("VELA_UI_BACKEND");
+        // Every click says where it went (in stderr.txt), for a failure's message.
+        setenv("VELA_TRACE_INPUT", "1", 1);
         ExecProgram(folder, arguments);
     }
     return child;

@@ -173,7 +173,13 @@ std::string ProgramOnX::Describe()
         out << "\nthe screen: " << picture;
     if (!Running())
         out << "\nthe program has ended, status " << exitStatus << " (negative: the signal)";
-    out << "\nstandard error: " << ReadFile(folder.Native("stderr.txt"));
+    // The program's standard error holds the trace of every click (where it was, the window the
+    // server gave it to, the capture, the window that took it and the windows under the point):
+    // each failure's message shows what came since the one before.
+    const std::string errors = ReadFile(folder.Native("stderr.txt"));
+    const std::size_t from = errorsShown_ <= errors.size() ? errorsShown_ : 0;
+    out << (from > 0 ? "\nstandard error since the failure before: " : "\nstandard error: ") << errors.substr(from);
+    errorsShown_ = errors.size();
     return out.str();
 }
 

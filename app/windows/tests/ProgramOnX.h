@@ -10,6 +10,7 @@
 #include "automation/XServer.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -91,6 +92,7 @@ protected:
 
 private:
     std::string screenPicture_;
+    std::size_t errorsShown_ = 0;
 };
 
 }  // namespace endtoend

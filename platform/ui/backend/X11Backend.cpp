@@ -37,6 +37,7 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -44,6 +45,14 @@
 namespace vela::ui {
 
 namespace {
+
+std::string Text(const RECT& r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ldx%ld+%ld+%ld", static_cast<long>(r.right - r.left),
+                  static_cast<long>(r.bottom - r.top), static_cast<long>(r.left), static_cast<long>(r.top));
+    return text;
+}
 
 // Errors of single requests (a window the server already dropped, a shared memory segment it may
 // not read) are the X thread's to handle; Xlib's default handler would end the program.
@@ -608,6 +617,9 @@ private:
             x.requested.push_back(s.screenRect);
             if (x.requested.size() > 8)
                 x.requested.pop_front();
+            if (InputTraceOn() && !s.popup)
+                std::fprintf(stderr, "x11: 0x%lx placed by the program at %s (was %s)\n", x.window,
+                             Text(s.screenRect).c_str(), Text(old.screenRect).c_str());
             XMoveResizeWindow(display_, x.window, s.screenRect.left, s.screenRect.top,
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
@@ -1006,6 +1018,9 @@ private:
         // A maximise or restore of the window manager's own comes with a new size: the state goes
         // to the window first, so that the size is the maximised (or restored) window's.
         StateChangedOutside(hwnd, x);
+        if (InputTraceOn())
+            std::fprintf(stderr, "x11: 0x%lx placed from outside at %s (was %s)\n", x.window, Text(placed).c_str(),
+                         Text(x.state.screenRect).c_str());
         x.state.screenRect = placed;
         PostBackendPlacement(hwnd, placed);
     }
@@ -1113,8 +1128,12 @@ private:
             return;
         XWin* x = nullptr;
         HWND hwnd = WindowOf(e.xany.window, &x);
-        if (!hwnd)
+        if (!hwnd) {
+            if (InputTraceOn() && (e.type == ButtonPress || e.type == ButtonRelease))
+                std::fprintf(stderr, "x11: button %u %s in 0x%lx, a window no longer ours: thrown away\n",
+                             e.xbutton.button, e.type == ButtonPress ? "down" : "up", e.xany.window);
             return;
+        }
         const RECT& rect = x->state.screenRect;
         switch (e.type) {
         case Expose:
@@ -1173,6 +1192,9 @@ private:
         case ButtonRelease: {
             const POINT p{rect.left + e.xbutton.x, rect.top + e.xbutton.y};
             const bool down = e.type == ButtonPress;
+            if (InputTraceOn())
+                std::fprintf(stderr, "x11: button %u %s at %d,%d in 0x%lx, placed %s\n", e.xbutton.button,
+                             down ? "down" : "up", e.xbutton.x, e.xbutton.y, e.xany.window, Text(rect).c_str());
             switch (e.xbutton.button) {
             // The window the server gave the press to is the one the person sees there.
             case Button1:

@@ -2,12 +2,14 @@
 // activation, cursors, system commands and the move and size loops.
 
 #include "controls/ScrollBars.h"
+#include "user/Input.h"
 #include "user/State.h"
 
 #include "win/Gdi.h"
 #include "win/LastError.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace vela::ui;
@@ -314,7 +316,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == vela::ui::BackendNoticeMessage()) {
         if (wParam == vela::ui::kBackendPlaced) {
             RECT r{};
-            if (vela::ui::TakeBackendPlacement(hwnd, r) && !IsIconic(hwnd))
+            const bool placed = vela::ui::TakeBackendPlacement(hwnd, r);
+            if (placed && vela::ui::InputTraceOn())
+                std::fprintf(stderr, "window: %p takes the desktop's place %ldx%ld+%ld+%ld%s\n",
+                             static_cast<void*>(hwnd), static_cast<long>(r.right - r.left),
+                             static_cast<long>(r.bottom - r.top), static_cast<long>(r.left), static_cast<long>(r.top),
+                             IsIconic(hwnd) ? " (an icon: left)" : "");
+            if (placed && !IsIconic(hwnd))
                 SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                     SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (wParam == vela::ui::kBackendFocused && IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {

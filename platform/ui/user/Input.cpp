@@ -9,6 +9,9 @@
 #include "win/Time.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 using namespace vela::ui;
 
@@ -101,6 +104,78 @@ HWND InputTargetLocked(const InputEvent& e)
     if (s.focus && FindLiveWindowLocked(s.focus))
         return s.focus;
     return s.active && FindLiveWindowLocked(s.active) ? s.active : nullptr;
+}
+
+namespace {
+
+std::string DescribeWindowLocked(HWND hwnd)
+{
+    const Window* w = FindWindowLocked(hwnd);
+    if (!w)
+        return hwnd ? "(gone)" : "-";
+    const RECT r = WindowRectOnScreenLocked(*w);
+    char text[160];
+    std::snprintf(text, sizeof text, "%p %s#%ld %ldx%ld+%ld+%ld%s", static_cast<void*>(hwnd),
+                  WideToUtf8(w->cls ? w->cls->name : std::wstring()).c_str(), static_cast<long>(w->id),
+                  static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top), static_cast<long>(r.left),
+                  static_cast<long>(r.top), (w->style & WS_VISIBLE) ? "" : " hidden");
+    return text;
+}
+
+}  // namespace
+
+bool InputTraceOn()
+{
+    static const bool on = std::getenv("VELA_TRACE_INPUT") != nullptr;
+    return on;
+}
+
+void TraceButtonLocked(const InputEvent& e, UINT message, HWND target)
+{
+    if (!InputTraceOn())
+        return;
+    const auto& s = GetState();
+    std::string chain;
+    for (const Window* w = FindWindowLocked(target); w && w->handle != s.desktop; w = FindWindowLocked(w->parent))
+        chain += (chain.empty() ? "" : " in ") + DescribeWindowLocked(w->handle);
+    std::fprintf(stderr, "input: %#x at %ld,%ld shown %s capture %s -> %s\n", message, static_cast<long>(e.screen.x),
+                 static_cast<long>(e.screen.y), DescribeWindowLocked(e.shown).c_str(),
+                 DescribeWindowLocked(s.capture).c_str(), chain.c_str());
+    if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN)
+        return;
+    // Every shown window whose rectangle holds the point, level by level from the top-level
+    // window, topmost first: one standing larger than it paints shows here.
+    const Window* level = FindWindowLocked(e.shown ? e.shown : target);
+    while (level && level->handle != s.desktop && !IsTopLevel(*level))
+        level = FindWindowLocked(level->parent);
+    for (int depth = 0; level && depth < 12; ++depth) {
+        std::string holders;
+        const Window* next = nullptr;
+        for (HWND h : level->children) {
+            const Window* c = FindWindowLocked(h);
+            if (!c || !(c->style & WS_VISIBLE))
+                continue;
+            const RECT r = WindowRectOnScreenLocked(*c);
+            if (!PtInRect(&r, e.screen))
+                continue;
+            holders += "\n    " + std::string(next ? "  " : "> ") + DescribeWindowLocked(h);
+            if (!next)
+                next = c;
+        }
+        if (!holders.empty())
+            std::fprintf(stderr, "  holding the point in %s:%s\n", DescribeWindowLocked(level->handle).c_str(),
+                         holders.c_str());
+        level = next;
+    }
+}
+
+void TraceButtonDroppedLocked(const InputEvent& e, HWND target, const char* why)
+{
+    if (!InputTraceOn() || e.kind != InputEvent::Kind::Mouse || e.message == WM_MOUSEMOVE)
+        return;
+    std::fprintf(stderr, "input: %#x at %ld,%ld shown %s capture %s thrown away (%s): %s\n", e.message,
+                 static_cast<long>(e.screen.x), static_cast<long>(e.screen.y), DescribeWindowLocked(e.shown).c_str(),
+                 DescribeWindowLocked(GetState().capture).c_str(), why, DescribeWindowLocked(target).c_str());
 }
 
 void ActivateWindowInternal(HWND hwnd, WPARAM how, bool raise)

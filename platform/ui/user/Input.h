@@ -23,5 +23,8 @@ void PostKeyInput(UINT virtualKey, bool down, std::u16string text = {});
 void PostCharInput(wchar_t ch);
 // Input events not yet taken by any thread.
 std::size_t PendingInputCount();
+// VELA_TRACE_INPUT is set: clicks and the places of top-level windows are written to standard
+// error as the window system and the backend see them.
+bool InputTraceOn();
 
 } // namespace vela::ui

@@ -333,6 +333,7 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
                     s.mouseOver = nullptr;
                 }
             }
+            TraceButtonDroppedLocked(e, target, "no window there");
             s.input.pop_front();
             continue;
         }
@@ -342,6 +343,7 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             Window* top = FindWindowLocked(TopLevelOfLocked(*tw));
             if (!s.capture && top && (top->style & WS_DISABLED)) {
                 // Input to a window disabled by a modal loop is thrown away.
+                TraceButtonDroppedLocked(e, target, "its window is disabled");
                 s.input.pop_front();
                 continue;
             }
@@ -369,6 +371,7 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             }
             lock.lock();
             if (!FindLiveWindowLocked(target)) {
+                TraceButtonDroppedLocked(e, target, "its window went during the hit test");
                 s.input.pop_front();
                 continue;
             }
@@ -399,6 +402,8 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
             }
             s.input.pop_front();
             s.cursorPos = e.screen;
+            if (message != WM_MOUSEMOVE)
+                TraceButtonLocked(e, message, target);
             if (press) {
                 if (message != pressed) {
                     s.lastClickMessage = 0; // a third press starts a new pair
@@ -452,6 +457,7 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
                 }
                 if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) {
                     lock.lock();
+                    TraceButtonDroppedLocked(e, target, "the activation ate it");
                     continue;
                 }
             } else if (needRaise) {

@@ -317,6 +317,12 @@ bool NextTimerDueLocked(const ThreadQueue& queue, ULONGLONG& due);
 
 // The window an input event goes to now (capture, focus or the window under the point).
 HWND InputTargetLocked(const InputEvent& event);
+// With VELA_TRACE_INPUT set, each button press and release taken off the input queue is written to
+// standard error: where it was, the window the desktop gave it to, the capture, and the window
+// that took it with its parents' places, so that a click that went astray says where and why.
+void TraceButtonLocked(const InputEvent& event, UINT message, HWND target);
+// And a button press or release thrown away, with the reason.
+void TraceButtonDroppedLocked(const InputEvent& event, HWND target, const char* why);
 // The deepest visible window under a screen point, passing over the windows in `skip` (and what
 // lies inside them) as if they were not there.
 HWND WindowFromPointLocked(POINT screen, const std::vector<HWND>* skip = nullptr);
