@@ -72,6 +72,26 @@ TEST_F(ButtonCtrlTest, ReleasingOutsideThePressedButtonDoesNotClick)
     EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
 }
 
+// The desktop may give a press's release to someone else (another program's grab, a window gone
+// between the two): the button that took the mouse for the press must not keep it, and with it
+// the next click the person makes on another window.
+TEST_F(ButtonCtrlTest, APressWhoseReleaseNeverCameDoesNotTakeTheNextClickOnAnotherButton)
+{
+    HWND held = Create(WC_BUTTON, L"Held", BS_PUSHBUTTON, 10, 10, 80, 24, 12);
+    HWND other = Create(WC_BUTTON, L"Other", BS_PUSHBUTTON, 120, 10, 80, 24, 13);
+    ASSERT_TRUE(held && other);
+    vela::ui::PostMouseInput(WM_LBUTTONDOWN, Session::CentreOf(held));
+    ui.Pump();
+    ASSERT_EQ(GetCapture(), held);
+
+    ui.Click(other);
+    ui.Pump();
+    EXPECT_EQ(CommandsOf(13), std::vector<WORD>{BN_CLICKED});
+    EXPECT_TRUE(CommandsOf(12).empty()) << "the held button was let go away from it";
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SendMessageW(held, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+}
+
 TEST_F(ButtonCtrlTest, CheckBoxesAndAutoRadiosFollowClicksWithinTheirGroup)
 {
     HWND check = Create(WC_BUTTON, L"Check", BS_AUTOCHECKBOX, 10, 10, 120, 20, 20);

@@ -39,12 +39,53 @@ LPARAM KeyLParam(UINT vk, bool down, bool wasDown)
     return static_cast<LPARAM>(static_cast<DWORD>(l));
 }
 
+// 0 left, 1 right, 2 middle; -1 for the messages of no button.
+int ButtonIndex(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        return 1;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 void PostMouseInput(UINT message, POINT screen, int wheelDelta, HWND shown)
 {
     EnsureStarted();
     auto lock = LockState();
+    auto& s = GetState();
+    if (const int button = ButtonIndex(message); button >= 0) {
+        const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+        // Every window's handlers count on a press being followed by its release: one that took the
+        // mouse for a press lets it go only then. A release the desktop gave elsewhere (another
+        // program's grab, a window gone between the two) would leave the mouse with that window,
+        // and with it the clicks a person makes on other windows; the next press of the button
+        // first brings the release that never came, where the pointer now is.
+        if (press && s.buttonsPosted[button]) {
+            if (InputTraceOn())
+                std::fprintf(stderr,
+                             "input: %#x at %ld,%ld came with no release since the press before: one is given first\n",
+                             message, static_cast<long>(screen.x), static_cast<long>(screen.y));
+            InputEvent release;
+            release.kind = InputEvent::Kind::Mouse;
+            release.message = message + 1;
+            release.screen = screen;
+            release.time = GetTickCount();
+            release.shown = shown;
+            PostInputLocked(release);
+        }
+        s.buttonsPosted[button] = press;
+    }
     InputEvent e;
     e.kind = InputEvent::Kind::Mouse;
     e.message = message;

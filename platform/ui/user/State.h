@@ -200,6 +200,8 @@ struct State {
     std::uint64_t timerOrder = 0;
     std::uintptr_t nextHook = 1;
     std::deque<InputEvent> input;
+    // The mouse buttons (left, right, middle) whose last event put on the input queue was a press.
+    bool buttonsPosted[3]{};
     std::vector<Hook> hooks; // most recently installed first
 
     HWND focus = nullptr;
