@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -354,6 +355,60 @@ TEST(AdminStore, MalformedSiteFilesAreRefusedWithoutPartialData)
 
 // A large site's store: 10,000 devices of ten channels each are read whole; an element with more
 // children than the store takes is refused rather than read in part.
+// A client that lists servers after the session's store has read the site takes them from that
+// read while the file is the one read; a file changed as the file system can tell is read again,
+// and so is a file no store holds a read of.
+TEST(AdminStore, ServersOfASiteFileAStoreHasReadAreTakenFromThatRead)
+{
+    TempAdminFolder folder;
+    const std::string site = folder.File(kSiteFileName);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, site.c_str(), times, 0), 0);
+    auto store = std::make_unique<AdminStore>();
+    ASSERT_EQ(store->Load(folder.Path()), STORE_OK);
+    auto serverAddress = [&](const SiteData& servers) {
+        for (const ServerInfo& server : servers.servers)
+            if (server.id == "5001")
+                return server.address;
+        return std::string("(none)");
+    };
+    SiteData servers;
+    ASSERT_EQ(LoadSiteServers(folder.Path(), servers), STORE_OK);
+    EXPECT_TRUE(servers.devices.empty());
+    SiteData expected;
+    expected.system = store->Site().system;
+    expected.servers = store->Site().servers;
+    EXPECT_EQ(PrintSite(servers), PrintSite(expected));
+    ASSERT_EQ(serverAddress(servers), "192.0.2.50");
+
+    // The server's address changed in place, the file's length and time kept: to the file system
+    // the file is the one read, and the servers are the read's.
+    std::string text = ReadFile(site);
+    const auto at = text.find("address=\"192.0.2.50\" >");
+    ASSERT_NE(at, std::string::npos);
+    text[at + std::strlen("address=\"192.0.2.5")] = '1';
+    std::ofstream(site, std::ios::binary) << text;
+    ASSERT_EQ(::utimensat(AT_FDCWD, site.c_str(), times, 0), 0);
+    ASSERT_EQ(LoadSiteServers(folder.Path(), servers), STORE_OK);
+    EXPECT_EQ(serverAddress(servers), "192.0.2.50");
+
+    // The same text as a new file renamed over the old one is another file: it is read.
+    std::ofstream(site + ".new", std::ios::binary) << text;
+    ASSERT_EQ(::utimensat(AT_FDCWD, (site + ".new").c_str(), times, 0), 0);
+    ASSERT_EQ(std::rename((site + ".new").c_str(), site.c_str()), 0);
+    ASSERT_EQ(LoadSiteServers(folder.Path(), servers), STORE_OK);
+    EXPECT_EQ(serverAddress(servers), "192.0.2.51");
+
+    // With no store holding a read of it, the file itself is read.
+    ASSERT_EQ(store->Load(folder.Path()), STORE_OK);
+    text[at + std::strlen("address=\"192.0.2.5")] = '2';
+    std::ofstream(site, std::ios::binary) << text;
+    ASSERT_EQ(::utimensat(AT_FDCWD, site.c_str(), times, 0), 0);
+    store.reset();
+    ASSERT_EQ(LoadSiteServers(folder.Path(), servers), STORE_OK);
+    EXPECT_EQ(serverAddress(servers), "192.0.2.52");
+}
+
 TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
 {
     std::string xml = "<Site><Department id='1' name='a'/>";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -251,7 +252,8 @@ private:
 };
 
 // Reads only the system parameters and the servers of the site file in the folder (a native
-// path), for a client that lists servers: the devices of a large site are skipped unparsed.
+// path), for a client that lists servers: the devices of a large site are skipped unparsed, and a
+// file a store has read unchanged since is not read again.
 int LoadSiteServers(const std::string& folder, SiteData& out);
 
 // The device record the program receives for one device.
@@ -262,7 +264,7 @@ void FillZeroedDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record)
 int DeviceKindNumber(const std::string& protocol);
 
 // Parsers and printers of the two files, for the store and its tests.
-int ParseSite(const std::string& xml, SiteData& out, std::string* error = nullptr);
+int ParseSite(std::string_view xml, SiteData& out, std::string* error = nullptr);
 int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error = nullptr);
 std::string PrintSite(const SiteData& site);
 std::string PrintUsers(const std::vector<UserInfo>& users);

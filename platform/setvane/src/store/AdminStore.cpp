@@ -14,11 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 #include <tinyxml.h>
 
 #include "setvane/PasswordHash.h"
 #include "win/FileSignature.h"
+#include "win/PageAllocator.h"
 #include "win/Utf.h"
 #include "win/WholeFile.h"
 #include "win/XmlText.h"
@@ -252,7 +253,11 @@ std::string Print(TiXmlDocument& doc)
     return printer.Str();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+// A file's whole text. A site's file is megabytes: its buffer gets pages put in at once, where
+// pages faulted in one by one as the read first wrote them cost more than the read.
+using FileText = std::basic_string<char, std::char_traits<char>, PageAllocator<char>>;
+
+bool ReadWholeFile(const std::string& path, FileText& out)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
@@ -267,9 +272,10 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     }
     in.clear();
     in.seekg(0);
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
+    out.clear();
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+        out.append(piece, static_cast<std::size_t>(in.gcount()));
     return true;
 }
 
@@ -306,7 +312,7 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<const SiteData> Find(const std::string& text)
+    std::shared_ptr<const SiteData> Find(std::string_view text)
     {
         const Key key = KeyOf(text);
         std::lock_guard<std::mutex> guard(lock);
@@ -317,7 +323,7 @@ public:
     }
 
     // file: the file the text was read from, when a later write cannot keep its signature.
-    void Keep(const std::string& text, const std::optional<FileSignature>& file,
+    void Keep(std::string_view text, const std::optional<FileSignature>& file,
               const std::shared_ptr<const SiteData>& site)
     {
         const Key key = KeyOf(text);
@@ -329,7 +335,7 @@ public:
 
 private:
     using Key = std::pair<std::size_t, std::size_t>;
-    static Key KeyOf(const std::string& text) { return {text.size(), std::hash<std::string>{}(text)}; }
+    static Key KeyOf(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
 
     struct Entry {
         Key key;
@@ -610,7 +616,7 @@ bool RootIsSite(const TiXmlElement* root, std::string* error)
 
 }  // namespace
 
-int ParseSite(const std::string& xml, SiteData& out, std::string* error)
+int ParseSite(std::string_view xml, SiteData& out, std::string* error)
 {
     out = SiteData{};
     if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml)) {
@@ -632,7 +638,7 @@ int ParseSite(const std::string& xml, SiteData& out, std::string* error)
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
     TiXmlDocument doc;
-    if (!ParseStoreXml(doc, xml, error))
+    if (!ParseStoreXml(doc, std::string(xml), error))
         return STORE_MALFORMED;
     if (!RootIsSite(doc.RootElement(), error))
         return STORE_MALFORMED;
@@ -806,7 +812,7 @@ int AdminStore::Load(const std::string& path)
     damaged = false;
     std::string sitePath = folder + "/" + kSiteFileName;
     std::string usersPath = folder + "/" + kUsersFileName;
-    std::string siteText, usersText;
+    FileText siteText, usersText;
     std::optional<FileSignature> siteFile = SignatureOf(sitePath);
     std::shared_ptr<const SiteData> loadedSite = siteFile ? SharedParses().FindFile(*siteFile) : nullptr;
     if (loadedSite == nullptr) {
@@ -830,7 +836,7 @@ int AdminStore::Load(const std::string& path)
         loadedSite = SharedParses().Find(siteText);
         if (loadedSite == nullptr) {
             auto parsed = std::make_shared<SiteData>();
-            if (ParseSite(siteText, *parsed, &error) != STORE_OK) {
+            if (ParseSite(std::string_view(siteText), *parsed, &error) != STORE_OK) {
                 unreadableFile = sitePath;
             } else {
                 loadedSite = std::move(parsed);
@@ -841,7 +847,7 @@ int AdminStore::Load(const std::string& path)
         }
     }
     std::vector<UserInfo> loadedUsers;
-    if (unreadableFile.empty() && ParseUsers(usersText, loadedUsers, &error) != STORE_OK)
+    if (unreadableFile.empty() && ParseUsers(std::string(usersText), loadedUsers, &error) != STORE_OK)
         unreadableFile = usersPath;
     if (!unreadableFile.empty()) {
         damaged = true;
@@ -865,8 +871,17 @@ SiteData& AdminStore::EditSite()
 int LoadSiteServers(const std::string& folder, SiteData& out)
 {
     out = SiteData{};
-    std::string text;
-    if (!ReadWholeFile(folder + "/" + kSiteFileName, text))
+    const std::string path = folder + "/" + kSiteFileName;
+    // A file a store has read and that has not changed since is not read again: its servers are
+    // the parse's.
+    if (const std::optional<FileSignature> file = SignatureOf(path))
+        if (const std::shared_ptr<const SiteData> parsed = SharedParses().FindFile(*file)) {
+            out.system = parsed->system;
+            out.servers = parsed->servers;
+            return STORE_OK;
+        }
+    FileText text;
+    if (!ReadWholeFile(path, text))
         return STORE_NO_FILE;
     std::optional<std::string> servers = XmlKeepingRootChildren(text, {"System", "Server"});
     if (!servers)
