@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -444,6 +445,120 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     EXPECT_EQ(ParseSite(tooMany, site), STORE_MALFORMED);
     EXPECT_TRUE(site.devices.empty());
     EXPECT_EQ(site.FindDevice(100000), nullptr);
+}
+
+// A site of many devices has them read on several threads: each device keeps its place and all it
+// holds, and of faults anywhere in the file the first is told, as one reader going down it would.
+TEST(AdminStore, AManyDeviceSiteKeepsItsOrderAndTellsItsFirstFault)
+{
+    SiteData made;
+    made.departments.push_back({1, 0, "D1", "root"});
+    constexpr int kDevices = 1500;
+    for (int d = 0; d < kDevices; ++d) {
+        DeviceInfo device;
+        device.number = 1 + (d * 7919) % 100003;  // unsorted, all different
+        device.departmentId = 1;
+        device.name = "Device " + std::to_string(d);
+        device.deviceType = d % 2 != 0 ? "NVR" : "IPC";
+        device.protocol = d % 3 != 0 ? "hik" : "dahua";
+        device.address = "10.0." + std::to_string(d / 250) + "." + std::to_string(d % 250);
+        device.port = 8000 + d;
+        device.userName = "user" + std::to_string(d);
+        device.password = "secret" + std::to_string(d % 7);
+        for (int c = 0; c < d % 6; ++c)  // a channel 1 where d % 6 >= 2
+            device.channels.push_back({c, d * 10 + c, "camera " + std::to_string(c), c % 2 != 0 ? "ptz" : ""});
+        for (int a = 0; a < d % 3; ++a)
+            device.alarmInputs.push_back({a, "input " + std::to_string(a)});
+        made.AddDevice(device);
+    }
+    const std::string text = PrintSite(made);
+    SiteData read;
+    ASSERT_EQ(ParseSite(text, read), STORE_OK);
+    EXPECT_EQ(PrintSite(read), text);
+    ASSERT_EQ(read.devices.size(), made.devices.size());
+    for (int d = 0; d < kDevices; ++d)
+        ASSERT_EQ(read.FindDevice(made.devices[d].number), &read.devices[d]) << d;
+
+    // The line of a text in the file, counted from 1.
+    auto lineOf = [](const std::string& xml, std::size_t at) {
+        return std::to_string(1 + std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    auto deviceAt = [&](const std::string& xml, int d) {
+        const std::size_t at = xml.find("<Device number=\"" + std::to_string(made.devices[d].number) + "\"");
+        EXPECT_NE(at, std::string::npos) << d;
+        return at;
+    };
+    // Faults written into the text, last first so that the places found stay where they were.
+    struct Fault {
+        int device;
+        enum { NumberOf, NumberZero, BadChannel, Unclosed } kind;
+        int other = 0;  // NumberOf: the earlier device whose number it takes
+    };
+    auto withFaults = [&](std::vector<Fault> faults) {
+        std::string xml = text;
+        std::sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.device > b.device; });
+        for (const Fault& f : faults) {
+            const std::size_t at = deviceAt(xml, f.device);
+            const std::string number = "number=\"" + std::to_string(made.devices[f.device].number) + "\"";
+            switch (f.kind) {
+            case Fault::NumberOf:
+                xml.replace(at + 8, number.size(), "number=\"" + std::to_string(made.devices[f.other].number) + "\"");
+                break;
+            case Fault::NumberZero:
+                xml.replace(at + 8, number.size(), "number=\"0\"");
+                break;
+            case Fault::BadChannel:
+                xml.replace(xml.find("<Channel number=\"1\"", at), 20, "<Channel number=\"40\"");
+                break;
+            case Fault::Unclosed:
+                xml.replace(xml.find("name=\"Device", at), 5, "name\"");
+                break;
+            }
+        }
+        return xml;
+    };
+    auto deviceLine = [&](int d) { return lineOf(text, deviceAt(text, d)); };
+    auto channelLine = [&](int d) { return lineOf(text, text.find("<Channel number=\"1\"", deviceAt(text, d))); };
+    const std::string repeated = "): device number not positive or repeated";
+    const std::string badChannel = "): channel number out of range or repeated";
+    const struct Case {
+        const char* what;
+        std::vector<Fault> faults;
+        std::string told;  // empty: the parser's own text
+    } cases[] = {
+        {"a number taken", {{1000, Fault::NumberOf, 400}}, "Device (line " + deviceLine(1000) + repeated},
+        {"a number not positive", {{20, Fault::NumberZero}}, "Device (line " + deviceLine(20) + repeated},
+        {"a bad channel", {{1202, Fault::BadChannel}}, "Channel (line " + channelLine(1202) + badChannel},
+        {"a taken number before a bad channel",
+         {{1208, Fault::BadChannel}, {302, Fault::NumberOf, 100}},
+         "Device (line " + deviceLine(302) + repeated},
+        {"a bad channel before a taken number",
+         {{302, Fault::BadChannel}, {1208, Fault::NumberOf, 2}},
+         "Channel (line " + channelLine(302) + badChannel},
+        {"a taken number and a bad channel in one device",
+         {{1208, Fault::BadChannel}, {1208, Fault::NumberOf, 1}},
+         "Device (line " + deviceLine(1208) + repeated},
+        {"a device that does not parse before a taken number",
+         {{700, Fault::Unclosed}, {1100, Fault::NumberOf, 5}},
+         ""},
+        {"the last device's number taken from the first",
+         {{kDevices - 1, Fault::NumberOf, 0}},
+         "Device (line " + deviceLine(kDevices - 1) + repeated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = withFaults(c.faults);
+        ASSERT_NE(xml, text);
+        std::string error;
+        EXPECT_EQ(ParseSite(xml, read, &error), STORE_MALFORMED);
+        EXPECT_TRUE(read.devices.empty());
+        if (!c.told.empty()) {
+            EXPECT_EQ(error, c.told);
+        } else {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find("repeated"), std::string::npos) << error;
+        }
+    }
 }
 
 // The store reads a site's file one device at a time; what it tells of a fault still names the

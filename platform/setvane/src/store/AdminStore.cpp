@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tinyxml.h>
 
 #include "setvane/PasswordHash.h"
@@ -28,6 +31,7 @@ namespace setvane {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
+constexpr const char* kNumberTaken = "device number not positive or repeated";
 // Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
 constexpr std::size_t kMaxItems = 100000;
 
@@ -165,10 +169,12 @@ bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNu
     });
 }
 
-bool ReadDevice(const TiXmlElement* e, SiteData& site, const Report& report)
+// One device's fields and lists; whether its number is another's is the site's to tell.
+// numberRead: the number was read and is positive.
+bool ReadDeviceAlone(const TiXmlElement* e, DeviceInfo& d, bool& numberRead, const Report& report)
 {
     Reader r(e, report);
-    DeviceInfo d;
+    numberRead = false;
     d.number = r.Int("number", 0, true);
     d.departmentId = r.Int("department", 0, true);
     d.name = r.Text("name", true);
@@ -184,13 +190,26 @@ bool ReadDevice(const TiXmlElement* e, SiteData& site, const Report& report)
     d.decoderWindows = r.Int("windows", 0);
     if (!r.Ok())
         return false;
-    if (d.number <= 0 || site.FindDevice(d.number) != nullptr) {
-        r.Fail("device number not positive or repeated");
+    if (d.number <= 0) {
+        r.Fail(kNumberTaken);
         return false;
     }
-    if (!ReadChannels(e, "Channel", d.channels, kMaxDeviceChannels, report) ||
-        !ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, report) ||
-        !ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, report))
+    numberRead = true;
+    return ReadChannels(e, "Channel", d.channels, kMaxDeviceChannels, report) &&
+           ReadNamed(e, "AlarmIn", d.alarmInputs, kMaxDeviceChannels, report) &&
+           ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, report);
+}
+
+bool ReadDevice(const TiXmlElement* e, SiteData& site, const Report& report)
+{
+    DeviceInfo d;
+    bool numberRead = false;
+    const bool read = ReadDeviceAlone(e, d, numberRead, report);
+    if (numberRead && site.FindDevice(d.number) != nullptr) {
+        Reader(e, report).Fail(kNumberTaken);
+        return false;
+    }
+    if (!read)
         return false;
     site.AddDevice(std::move(d));
     return true;
@@ -430,12 +449,18 @@ namespace {
 
 // The root's children by name, each visited as an element with where its problems are told.
 using ChildVisit = std::function<bool(const TiXmlElement*, const Report&)>;
+// The index-th child of a name, with the rows of the document above its text; a child that does not
+// parse comes as null with the parser's reason.
+using IndexedChildVisit =
+    std::function<void(std::size_t index, const TiXmlElement*, int rowsAbove, const char* parseError)>;
 class RootChildren {
 public:
     virtual ~RootChildren() = default;
     // Each child of the name in order (the first alone when firstOnly); false when a visit is,
     // when they are more than the store takes, or when one does not parse.
     virtual bool Each(const char* name, const ChildVisit& visit, bool firstOnly = false) = 0;
+    // Every child of the name, in no order and maybe several on threads at once.
+    virtual void EachAtOnce(const char* name, const IndexedChildVisit& visit) = 0;
     // Up to one past the most the store takes.
     virtual std::size_t Count(const char* name) const = 0;
 };
@@ -452,6 +477,13 @@ public:
             return first == nullptr || visit(first, report);
         }
         return ForEachChild(root, name, [&](const TiXmlElement* e) { return visit(e, report); });
+    }
+    void EachAtOnce(const char* name, const IndexedChildVisit& visit) override
+    {
+        std::size_t index = 0;
+        for (const TiXmlElement* child = root->FirstChildElement(name); child != nullptr;
+             child = child->NextSiblingElement(name))
+            visit(index++, child, 0, nullptr);
     }
     std::size_t Count(const char* name) const override { return CountChildren(root, name); }
 
@@ -508,6 +540,44 @@ public:
         return true;
     }
 
+    // Parsing is most of reading a large site, and its children parse apart: a few threads share
+    // them, a batch at a time.
+    void EachAtOnce(const char* name, const IndexedChildVisit& visit) override
+    {
+        std::vector<std::size_t> at;  // of each child of the name, its place among all children
+        for (std::size_t i = 0; i < split.children.size(); ++i)
+            if (split.children[i].name == name)
+                at.push_back(i);
+        constexpr std::size_t kBatch = 64;
+        std::atomic<std::size_t> next{0};
+        auto parse = [&] {
+            std::string text;
+            for (std::size_t from; (from = next.fetch_add(kBatch)) < at.size();) {
+                for (std::size_t k = from; k < std::min(from + kBatch, at.size()); ++k) {
+                    const std::size_t i = at[k];
+                    text.assign(split.before).append(split.children[i].text);
+                    TiXmlDocument doc;
+                    doc.Parse(text.c_str());
+                    if (doc.Error() || doc.RootElement() == nullptr)
+                        visit(k, nullptr, rowsAbove[i], doc.ErrorDesc());
+                    else
+                        visit(k, doc.RootElement(), rowsAbove[i], nullptr);
+                }
+            }
+        };
+        constexpr unsigned kMostThreads = 4;
+        const std::size_t wanted = std::min<std::size_t>(
+            {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), (at.size() + kBatch - 1) / kBatch});
+        std::vector<std::jthread> helpers;
+        try {
+            while (helpers.size() + 1 < wanted)
+                helpers.emplace_back(parse);
+        } catch (const std::system_error&) {
+            // No thread to be had: those started and this one parse it all.
+        }
+        parse();
+    }
+
     std::size_t Count(const char* name) const override
     {
         std::size_t listed = 0;
@@ -523,6 +593,52 @@ private:
     std::vector<int> rowsAbove;  // of each child, between the root's start and it
     std::string piece;
 };
+
+// The devices, as one thread reading them in order would: a site of thousands has them read on
+// several threads at once, each into its place, and then checked in order, so that what is told of
+// a fault is the first fault in the file.
+bool ReadDevices(RootChildren& children, SiteData& site, std::string* error)
+{
+    constexpr std::size_t kApartFrom = 256;
+    const std::size_t listed = children.Count("Device");
+    if (listed < kApartFrom || listed > kMaxItems) {
+        site.devices.reserve(listed);
+        return children.Each("Device",
+                             [&](const TiXmlElement* e, const Report& report) { return ReadDevice(e, site, report); });
+    }
+    struct Outcome {
+        bool read = false;
+        bool numberRead = false;
+        int row = 0;
+        std::string error;
+    };
+    std::vector<Outcome> outcomes(listed);
+    site.devices.resize(listed);
+    children.EachAtOnce("Device", [&](std::size_t index, const TiXmlElement* e, int rowsAbove, const char* parseError) {
+        Outcome& outcome = outcomes[index];
+        if (e == nullptr) {
+            outcome.error = parseError;
+            return;
+        }
+        outcome.row = e->Row() + rowsAbove;
+        outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, Report{&outcome.error, rowsAbove});
+    });
+    site.deviceAt.reserve(listed);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const Outcome& outcome = outcomes[i];
+        if (outcome.numberRead && !site.deviceAt.emplace(site.devices[i].number, i).second) {
+            if (error != nullptr)
+                *error = "Device (line " + std::to_string(outcome.row) + "): " + kNumberTaken;
+            return false;
+        }
+        if (!outcome.read) {
+            if (error != nullptr)
+                *error = outcome.error;
+            return false;
+        }
+    }
+    return true;
+}
 
 int ReadSite(RootChildren& children, SiteData& out, std::string* error)
 {
@@ -552,9 +668,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
         site.departments.push_back(d);
         return r.Ok();
     });
-    site.devices.reserve(children.Count("Device"));
-    ok = ok && children.Each("Device",
-                             [&](const TiXmlElement* e, const Report& report) { return ReadDevice(e, site, report); });
+    ok = ok && ReadDevices(children, site, error);
     ok = ok &&
          children.Each("Server", [&](const TiXmlElement* e, const Report& report) {
              Reader r(e, report);
