@@ -113,17 +113,26 @@ private:
     // Moves past the next occurrence of the tag; to the end when there is none.
     void SkipPast(const char* tag)
     {
-        std::size_t n = std::strlen(tag);
-        while (!AtEnd() && !Starts(tag))
-            ++p;
+        SkipTo(tag);
         if (!AtEnd())
-            p += n;
+            p += std::strlen(tag);
     }
 
+    // Moves to the next occurrence of the tag. A large document is mostly attribute values and
+    // text skipped this way: the tag's first character is looked for a block at a time.
     void SkipTo(const char* tag)
     {
-        while (!AtEnd() && !Starts(tag))
+        while (!AtEnd()) {
+            const void* first = std::memchr(p, tag[0], static_cast<std::size_t>(end - p));
+            if (first == nullptr) {
+                p = end;
+                return;
+            }
+            p = static_cast<const char*>(first);
+            if (Starts(tag))
+                return;
             ++p;
+        }
     }
 
     bool ReadName()

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -370,6 +372,37 @@ TEST(XmlText, EscapesWhatWouldBreakTheMarkupAndKeepsTheRest)
     };
     for (const auto& [text, escaped] : cases)
         EXPECT_EQ(EscapeXmlText(text), escaped) << text;
+}
+
+// A document is cut at its root's children where the parser would end each: a comment, a CDATA
+// section or an attribute value ends at the first whole end mark, however often the mark's first
+// character comes before it, and a mark that never comes leaves the document uncut.
+TEST(XmlText, ARootIsCutWhereTheParserEndsEachChild)
+{
+    const struct Case {
+        const char* text;
+        std::vector<std::string> children;  // empty: not cut
+    } cases[] = {
+        {"<S><a x='it\"s' y=\"say 'hi'\"/><b>-</b></S>", {"<a x='it\"s' y=\"say 'hi'\"/>", "<b>-</b>"}},
+        {"<S><!-- a - b -- c ---><a/><!----><b/></S>", {"<a/>", "<b/>"}},
+        {"<S><![CDATA[ ] ]] <c/> ]]]><a/></S>", {"<a/>"}},
+        {"<S><a>x > y ]] -- </a><b q='>'></b></S>", {"<a>x > y ]] -- </a>", "<b q='>'></b>"}},
+        {"<S><a x='unended/></S>", {}},
+        {"<S><!-- unended <a/></S>", {}},
+        {"<S><a/><b", {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<XmlRootSplit> split = XmlSplitRoot(c.text);
+        if (c.children.empty()) {
+            EXPECT_FALSE(split.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(split.has_value()) << c.text;
+        std::vector<std::string> children;
+        for (const XmlRootChild& child : split->children)
+            children.emplace_back(child.text);
+        EXPECT_EQ(children, c.children) << c.text;
+    }
 }
 
 } // namespace
