@@ -503,8 +503,20 @@ public:
         // Rows as the parser counts them: "\r\n", "\n\r" and a lone "\r" or "\n" each end one.
         const char* at = split.before.data() + split.before.size();
         int rows = 0;
+        // A file whose lines end in "\n" alone, as the store writes it, has its rows counted a
+        // line at a time rather than a character at a time: megabytes of them at a large site.
+        const char* last = split.children.empty() ? at : split.children.back().text.data();
+        const bool newlinesOnly = std::memchr(at, '\r', static_cast<std::size_t>(last - at)) == nullptr;
         for (const XmlRootChild& child : split.children) {
-            for (const char* end = child.text.data(); at < end; ++at) {
+            const char* end = child.text.data();
+            if (newlinesOnly) {
+                while (const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+                    ++rows;
+                    at = static_cast<const char*>(newline) + 1;
+                }
+                at = end;
+            }
+            for (; at < end; ++at) {
                 if (*at == '\n' || *at == '\r') {
                     ++rows;
                     if (at + 1 < end && (at[1] == '\n' || at[1] == '\r') && at[1] != *at)
