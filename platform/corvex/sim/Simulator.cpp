@@ -501,7 +501,7 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
         objects[Key(kind, id)] = object;
     };
     if (user != nullptr) {
-        for (const auto& [number, entry] : deviceEntries) {
+        for (const int number : deviceEntries) {
             const setvane::DeviceInfo* device = store.Site().FindDevice(number);
             if (device != nullptr && store.GrantOf(*user, "device", std::to_string(number)))
                 add("Device", std::to_string(number));

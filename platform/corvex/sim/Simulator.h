@@ -341,8 +341,10 @@ private:
     void* callbackUser = nullptr;
     bool shutDown = false;
     std::string adminFolder;
-    std::map<int, AdminDeviceLogin> deviceEntries;
-    std::map<int, AdminDeviceLogin> pendingEntries;
+    // The numbers of the devices the program's login handed over (SetDeviceEntry), and of those
+    // of a list still arriving: the session is built from the site's own records of them.
+    std::vector<int> deviceEntries;
+    std::vector<int> pendingEntries;
     struct ServerEntry {
         std::string address;
         int first = 0;

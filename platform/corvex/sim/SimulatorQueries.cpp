@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "Simulator.h"
@@ -217,18 +219,14 @@ int CorvexSimulator::SetDeviceEntry(const void* loginPart, int index, int lastIn
         } else {
             if (index < 0 || lastIndex < index || lastIndex >= 100000)
                 return -1;
-            AdminDeviceLogin entry;
-            std::memcpy(&entry, loginPart, sizeof entry);
-            // The record came through the program: every text must end inside its field.
-            entry.address[sizeof entry.address - 1] = '\0';
-            entry.userName[sizeof entry.userName - 1] = '\0';
-            entry.password[sizeof entry.password - 1] = '\0';
-            entry.deviceType[sizeof entry.deviceType - 1] = '\0';
-            entry.protocol[sizeof entry.protocol - 1] = '\0';
-            entry.name[sizeof entry.name - 1] = '\0';
-            if (index == 0)
+            std::int32_t number = 0;
+            std::memcpy(&number, static_cast<const char*>(loginPart) + offsetof(AdminDeviceLogin, deviceNumber),
+                        sizeof number);
+            if (index == 0) {
                 pendingEntries.clear();
-            pendingEntries[entry.deviceNumber] = entry;
+                pendingEntries.reserve(static_cast<std::size_t>(lastIndex) + 1);
+            }
+            pendingEntries.push_back(number);
             if (index == lastIndex) {
                 deviceEntries.swap(pendingEntries);
                 pendingEntries.clear();
