@@ -89,14 +89,17 @@ private:
         return true;
     }
 
-    static bool IsSpace(unsigned char c) { return std::isspace(c) || c == '\n' || c == '\r'; }
-    static bool IsAlpha(unsigned char c) { return c >= 127 || std::isalpha(c); }
-    static bool IsAlnum(unsigned char c) { return c >= 127 || std::isalnum(c); }
+    // The classes the parser asks the C library for, in the "C" locale the program runs in,
+    // written out: a call into the library for each character was a third of the scan.
+    static bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool IsAlpha(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool IsAlnum(unsigned char c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
 
     void SkipSpace()
     {
         while (!AtEnd()) {
-            if (end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xef) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c == 0xef && end - p >= 3) {
                 unsigned char b1 = static_cast<unsigned char>(p[1]);
                 unsigned char b2 = static_cast<unsigned char>(p[2]);
                 if ((b1 == 0xbb && b2 == 0xbf) || (b1 == 0xbf && (b2 == 0xbe || b2 == 0xbf))) {
@@ -104,7 +107,7 @@ private:
                     continue;
                 }
             }
-            if (!IsSpace(static_cast<unsigned char>(*p)))
+            if (!IsSpace(c))
                 break;
             ++p;
         }
