@@ -48,7 +48,6 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         if (initialised)
             return VMSNET_OK;
-        LoadServersLocked();
         wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         stopping = false;
         thread = PlatformCreateThread([this] { return Deliver(); }, 0, 0, nullptr);
@@ -77,6 +76,7 @@ public:
         wake = nullptr;
         calls.clear();
         servers.clear();
+        serversRead = false;
         return VMSNET_OK;
     }
 
@@ -176,6 +176,7 @@ public:
     void NotifyServer(const std::string& serverId, const std::string& text)
     {
         std::lock_guard<std::mutex> guard(mutex);
+        ReadServersLocked();
         for (const SimServer& server : servers) {
             if (server.id != serverId)
                 continue;
@@ -192,8 +193,14 @@ public:
     }
 
 private:
-    void LoadServersLocked()
+    // The servers are read from the site's file when first asked for, not at Init: the program
+    // starts the library with its main window, before the store has read the file, and the
+    // file of a large site is megabytes to scan for its few servers.
+    void ReadServersLocked()
     {
+        if (serversRead || !initialised)
+            return;
+        serversRead = true;
         servers.clear();
         std::string folder = siteFolder;
         if (folder.empty()) {
@@ -222,6 +229,7 @@ private:
 
     SimServer* FindServerLocked(const char* address)
     {
+        ReadServersLocked();
         for (SimServer& server : servers)
             if (server.address == address)
                 return &server;
@@ -267,6 +275,7 @@ private:
     bool stopping = false;
     std::string siteFolder;
     std::vector<SimServer> servers;
+    bool serversRead = false;  // servers holds the file's, as read since the last Init
     std::map<int, Login> logins;
     int nextLoginId = 1;
     std::deque<std::function<void()>> calls;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -102,6 +104,22 @@ TEST_F(OrbinetTest, LoginReachesOnlyTheSiteVmsServerOnItsPort)
     EXPECT_EQ(VMSNET_Logout(first), VMSNET_OK);
     EXPECT_EQ(VMSNET_Logout(first), VMSNET_ERR_NO_LOGIN);
     EXPECT_EQ(OrbinetLoginCount(), 2);
+}
+
+// The program starts the library before its store has read the site: the servers are those of the
+// site's file as it is when a server is first asked for.
+TEST_F(OrbinetTest, TheServersAreTheSiteFilesAtTheFirstLogin)
+{
+    const std::filesystem::path site = folder / "Site.xml";
+    std::ifstream in(site, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (std::size_t at; (at = text.find("192.0.2.50")) != std::string::npos;)
+        text.replace(at, 10, "192.0.2.77");
+    std::ofstream(site, std::ios::binary | std::ios::trunc) << text;
+
+    EXPECT_LT(VMSNET_Login("192.0.2.50", 9000, nullptr), 0);
+    EXPECT_GE(VMSNET_Login("192.0.2.77", 9000, nullptr), 1);
 }
 
 TEST_F(OrbinetTest, ServerGoingDownCallsBackOnTheLibraryThreadAndRefusesLoginsUntilUp)
