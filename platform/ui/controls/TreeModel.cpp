@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vela::ui::controls {
@@ -24,6 +25,11 @@ constexpr unsigned kSlotBits = 24;
 // large site's tree fills a few dozen of.
 constexpr std::size_t kFirstTextBlock = 1024;
 constexpr std::size_t kLargestTextBlock = std::size_t{1} << 18;
+// A text block from this size on has pages of its own, put in at once.
+constexpr std::size_t kTextBlockOwnPages = std::size_t{1} << 14;
+// Characters a reserved item's text takes, its nul included, for the first text block's size: a
+// site's names are mostly a word and a number.
+constexpr std::size_t kReservedTextChars = 12;
 
 // The chunks are let go without a walk of their nodes.
 static_assert(std::is_trivially_destructible_v<TreeNode>);
@@ -35,7 +41,41 @@ std::uintptr_t MakeHandle(std::size_t slot, std::uint64_t generation)
 
 }  // namespace
 
-TreeModel::TreeModel() { root_.state = TVIS_EXPANDED; }
+TreeModel::TreeModel() : textFirstBlock_(kFirstTextBlock) { root_.state = TVIS_EXPANDED; }
+
+TreeModel::TextBlock::TextBlock(std::size_t size)
+{
+    if (size >= kTextBlockOwnPages) {
+        chars = static_cast<wchar_t*>(
+            VirtualAlloc(nullptr, size * sizeof(wchar_t), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ownPages = chars != nullptr;
+    }
+    if (chars == nullptr)
+        chars = new (std::nothrow) wchar_t[size];
+    this->size = chars != nullptr ? size : 0;
+}
+
+TreeModel::TextBlock::~TextBlock()
+{
+    if (ownPages)
+        VirtualFree(chars, 0, MEM_RELEASE);
+    else
+        delete[] chars;
+}
+
+TreeModel::TextBlock::TextBlock(TextBlock&& other) noexcept
+    : chars(std::exchange(other.chars, nullptr)), size(std::exchange(other.size, 0)),
+      ownPages(std::exchange(other.ownPages, false))
+{}
+
+TreeModel::TextBlock& TreeModel::TextBlock::operator=(TextBlock&& other) noexcept
+{
+    TextBlock gone(std::move(*this));
+    chars = std::exchange(other.chars, nullptr);
+    size = std::exchange(other.size, 0);
+    ownPages = std::exchange(other.ownPages, false);
+    return *this;
+}
 
 TreeModel::Chunk::Chunk(std::size_t count)
 {
@@ -74,6 +114,8 @@ bool TreeModel::Reserve(std::size_t count)
         return false;
     chunkSlots_ = chunk->count;
     chunks_.push_back(std::move(chunk));
+    if (textBlocks_.empty())
+        textFirstBlock_ = std::clamp(count * kReservedTextChars, kFirstTextBlock, kLargestTextBlock);
     return true;
 }
 
@@ -129,6 +171,7 @@ void TreeModel::Erase(TreeNode* node)
         // Empty: the slots and the texts begin anew, under handles of a new generation.
         chunks_.clear();
         chunkSlots_ = kChunk;
+        textFirstBlock_ = kFirstTextBlock;
         freeSlots_.clear();
         slotsUsed_ = 0;
         ++generation_;
@@ -145,19 +188,17 @@ wchar_t* TreeModel::TextRoom(std::size_t length)
     const std::size_t room = length + 1;
     if (textBlocks_.empty() || textBlocks_.back().size - textUsed_ < room) {
         const std::size_t size = std::max(
-            room, textBlocks_.empty() ? kFirstTextBlock : std::min(textBlocks_.back().size * 2, kLargestTextBlock));
-        TextBlock block;
-        block.chars.reset(new (std::nothrow) wchar_t[size]);
-        if (!block.chars)
+            room, textBlocks_.empty() ? textFirstBlock_ : std::min(textBlocks_.back().size * 2, kLargestTextBlock));
+        TextBlock block(size);
+        if (block.chars == nullptr)
             return nullptr;
-        block.size = size;
         // What is left of the last block stays unused.
         if (!textBlocks_.empty())
             textSpent_ += textBlocks_.back().size - textUsed_;
         textBlocks_.push_back(std::move(block));
         textUsed_ = 0;
     }
-    wchar_t* place = textBlocks_.back().chars.get() + textUsed_;
+    wchar_t* place = textBlocks_.back().chars + textUsed_;
     textUsed_ += room;
     return place;
 }

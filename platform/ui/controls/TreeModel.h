@@ -59,9 +59,9 @@ public:
     TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text);
     // Room for count items taken at once, while the tree holds none: a fill that knows how many
     // items it places gets one block of that size, where blocks doubling past the count could take
-    // up to twice the memory, all of it put in. False, and nothing changed, once items are in, for
-    // a count a first block holds anyway, or when the memory is refused (blocks then double as
-    // before).
+    // up to twice the memory, all of it put in. Their texts' first block is sized for them too.
+    // False, and nothing changed, once items are in, for a count a first block holds anyway, or
+    // when the memory is refused (blocks then double as before).
     bool Reserve(std::size_t count);
     // Removes the item and its subtree; calls `gone` for each removed item, children first.
     template <class F>
@@ -122,9 +122,22 @@ private:
         std::size_t count = 0;
     };
 
-    struct TextBlock {
-        std::unique_ptr<wchar_t[]> chars;
+    // A large block has pages of its own, put in at once: a large site's texts are megabytes,
+    // written as the tree is filled.
+    class TextBlock {
+    public:
+        // Null chars when the memory was refused.
+        explicit TextBlock(std::size_t size);
+        ~TextBlock();
+        TextBlock(TextBlock&& other) noexcept;
+        TextBlock& operator=(TextBlock&& other) noexcept;
+        TextBlock(const TextBlock&) = delete;
+        TextBlock& operator=(const TextBlock&) = delete;
+        wchar_t* chars = nullptr;
         std::size_t size = 0;
+
+    private:
+        bool ownPages = false;
     };
 
     TreeNode root_;
@@ -141,6 +154,7 @@ private:
     std::size_t count_ = 0;
 
     std::vector<TextBlock> textBlocks_;
+    std::size_t textFirstBlock_;  // characters: the usual first block, or one sized by Reserve
     std::size_t textUsed_ = 0;   // characters taken in the last block
     std::size_t textLive_ = 0;   // characters of the places items hold
     std::size_t textSpent_ = 0;  // characters of places left behind
