@@ -130,7 +130,7 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
     // A text's UTF-8 lies within a name's exactly where its characters lie within the name's.
     const std::string text = WideToUtf8(lowered);
     const std::string_view names(index.names);
-    const std::vector<OrgTreeNamedItem>& items = index.record->items;
+    const auto& items = index.record->items;
     std::uint32_t nameAt = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::uint32_t nameEnd = index.nameEnds[i];

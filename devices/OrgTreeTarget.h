@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "win/PageAllocator.h"
 #include "win/Types.h"
 
 class CFLXmlNode;
@@ -78,7 +79,7 @@ private:
         ordered = kept;
     }
 
-    mutable std::vector<Entry> entries;
+    mutable std::vector<Entry, PageAllocator<Entry>> entries;
     mutable std::size_t ordered = 0;  // the leading entries in id order, one per id
     std::size_t slack = kSlack;       // how far the list grows past twice the ordered entries unordered
 };
@@ -96,9 +97,11 @@ struct OrgTreeNamedItem {
 // The department, device and channel items in the order a fill placed them, which is the tree's
 // order. Written by that fill alone: the next one starts a record of its own, so that one being
 // read elsewhere is never changed under its reader.
+// Its blocks are put in at once: a large site's record is megabytes, all of it written as the
+// tree is filled.
 struct OrgTreeFillRecord {
-    std::vector<OrgTreeNamedItem> items;
-    std::string names;  // the items' names, one after the other
+    std::vector<OrgTreeNamedItem, PageAllocator<OrgTreeNamedItem>> items;
+    std::basic_string<char, std::char_traits<char>, PageAllocator<char>> names;  // the items' names, one after the other
 };
 
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel

@@ -44,10 +44,9 @@ bool childrenLaterTaken = false;
 
 constexpr std::size_t kMaxItemText = 1024;
 
-// The longest name the fill's record takes of a department, device or channel: its field less
-// the nul.
-constexpr std::size_t kLongestRecordedName =
-    std::max({sizeof CFLDepartment::name, sizeof CFLDevice::name, sizeof CFLChannel::name}) - 1;
+// Bytes the fill's record reserves for a name: a site's names are mostly a word and a number,
+// and every page reserved is put in; a longer name makes the block grow.
+constexpr std::size_t kRecordedNameBytes = 12;
 
 // Icon kinds of the table: 1 camera, 2 other device, 3 channel, 4 channel type "2", 5 channel type
 // "3", 7 decoder.
@@ -943,9 +942,7 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     recordingNames = options.searched;
     if (tree->TreeFirstChild(nullptr) == nullptr) {
         // Every item is new: the tree, the device, channel and input maps and the record take
-        // their room for them at once, rather than growing and copying along the fill. A name
-        // takes at most its field, and pages of the record's names never written are never
-        // put in.
+        // their room for them at once, rather than growing and copying along the fill.
         ItemsAtMost most;
         CountItemsBelow(treeCache, options, most);
         tree->TreeReserve(most.items);
@@ -955,7 +952,7 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
         maps.alarmInputs.reserve(most.deviceInputs);
         if (recordingNames) {
             record->items.reserve(most.items);
-            record->names.reserve(most.items * kLongestRecordedName);
+            record->names.reserve(most.items * kRecordedNameBytes);
         }
     } else if (recordingNames) {
         // A refill places about what the last fill placed.
