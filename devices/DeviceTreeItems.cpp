@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/FLAlarmHost.h"
@@ -54,6 +58,11 @@ HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key)
     return it == map.end() ? nullptr : it->second;
 }
 
+HTREEITEM FindItemByKey(const OrgTreeIdItemMap& map, const std::wstring& key)
+{
+    return map.Find(WideToUtf8(key));
+}
+
 HTREEITEM FindItemByKey(const OrgTreeChannelItemMap& map, const std::wstring& key)
 {
     const std::string text = WideToUtf8(key);
@@ -96,9 +105,11 @@ void RefreshAllDeviceTreeItems(IOrgTreeTarget* tree, int purpose, int streamMask
     if (tree == nullptr || cache == nullptr)
         return;
     // A copy: the single-item refresh leaves the maps alone, but the loop must not depend on it.
-    const OrgTreeItemMap devices = tree->ItemMaps().devices;
-    for (const auto& [key, item] : devices) {
-        const std::string id = WideToUtf8(key);
+    std::vector<std::pair<std::string, HTREEITEM>> devices;
+    devices.reserve(tree->ItemMaps().devices.size());
+    tree->ItemMaps().devices.ForEach(
+        [&](std::string_view id, HTREEITEM item) { devices.emplace_back(std::string(id), item); });
+    for (const auto& [id, item] : devices) {
         CFLDevice* device = cache->FindDevice(id.c_str());
         if (device == nullptr)
             continue;
@@ -279,4 +290,72 @@ void ShowVideoClosed(IOrgTreeTarget& tree, const LogicCommand& record)
     if (record.deviceId[0] == '\0' || record.channel < 0)
         return;
     ShowChannelStream(tree, record, 0);
+}
+
+std::size_t OrgTreeIdItemMap::SlotOf(std::string_view id) const
+{
+    const std::size_t mask = slots.size() - 1;
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = slots[slot];
+        if (number == 0)
+            return slot;
+        const Entry& entry = entries[number - 1];
+        if (std::string_view(ids).substr(entry.idAt, entry.idLength) == id)
+            return slot;
+    }
+}
+
+void OrgTreeIdItemMap::Grow(std::size_t count)
+{
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    if (size <= slots.size())
+        return;
+    slots.assign(size, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        slots[SlotOf(std::string_view(ids).substr(entry.idAt, entry.idLength))] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+void OrgTreeIdItemMap::Set(std::string_view id, HTREEITEM item)
+{
+    // Entry numbers and id places are 32 bits: a site holds far fewer ids than that.
+    if (entries.size() >= std::numeric_limits<std::uint32_t>::max() - 1 ||
+        ids.size() + id.size() > std::numeric_limits<std::uint32_t>::max())
+        return;
+    Grow(entries.size() + 1);
+    const std::size_t slot = SlotOf(id);
+    if (slots[slot] != 0) {
+        entries[slots[slot] - 1].item = item;
+        return;
+    }
+    entries.push_back({static_cast<std::uint32_t>(ids.size()), static_cast<std::uint32_t>(id.size()), item});
+    ids += id;
+    slots[slot] = static_cast<std::uint32_t>(entries.size());
+}
+
+HTREEITEM OrgTreeIdItemMap::Find(std::string_view id) const
+{
+    if (slots.empty())
+        return nullptr;
+    const std::uint32_t number = slots[SlotOf(id)];
+    return number != 0 ? entries[number - 1].item : nullptr;
+}
+
+void OrgTreeIdItemMap::reserve(std::size_t count)
+{
+    entries.reserve(count);
+    // A device id is mostly a number of a few digits.
+    ids.reserve(count * 8);
+    Grow(count);
+}
+
+void OrgTreeIdItemMap::clear()
+{
+    entries.clear();
+    ids.clear();
+    slots.clear();
 }

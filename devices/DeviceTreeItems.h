@@ -20,6 +20,7 @@ class CFLAlarmHost;
 HTREEITEM FindChannelItem(IOrgTreeTarget& tree, CFLDevice* device, int number, int kind);
 HTREEITEM FindHostChannelItem(IOrgTreeTarget& tree, CFLAlarmHost* host, int number);
 HTREEITEM FindItemByKey(const OrgTreeItemMap& map, const std::wstring& key);
+HTREEITEM FindItemByKey(const OrgTreeIdItemMap& map, const std::wstring& key);
 // A channel's item by its id's decimal text, as the windows keep it (any other spelling of the
 // number finds nothing); null when the tree shows no such channel.
 HTREEITEM FindItemByKey(const OrgTreeChannelItemMap& map, const std::wstring& key);

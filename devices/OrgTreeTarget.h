@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,6 +85,44 @@ private:
     std::size_t slack = kSlack;       // how far the list grows past twice the ordered entries unordered
 };
 
+// Items by an id text, as the organisation holds it (UTF-8). A large site places 10,000 devices
+// at every fill: the ids are kept one after the other in one text and the entries in one list,
+// found through a table of entry numbers, without a heap block or a converted text per entry. A
+// later item of an id replaces the earlier one.
+class OrgTreeIdItemMap {
+public:
+    void Set(std::string_view id, HTREEITEM item);
+    // Null when the id has no item.
+    HTREEITEM Find(std::string_view id) const;
+    bool empty() const { return entries.empty(); }
+    std::size_t size() const { return entries.size(); }
+    // Room for count ids, taken at once: no growth along a fill that knows its count.
+    void reserve(std::size_t count);
+    void clear();
+    // Every id with its item, in the order they were first set.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const Entry& entry : entries)
+            f(std::string_view(ids).substr(entry.idAt, entry.idLength), entry.item);
+    }
+
+private:
+    struct Entry {
+        std::uint32_t idAt;
+        std::uint32_t idLength;
+        HTREEITEM item;
+    };
+
+    // The slot of the id in the table: its entry's, or the empty one it would take.
+    std::size_t SlotOf(std::string_view id) const;
+    void Grow(std::size_t count);
+
+    std::vector<Entry> entries;
+    std::string ids;
+    std::vector<std::uint32_t> slots;  // entry number + 1, 0 empty; twice the entries at least
+};
+
 // A department, device or channel item the fill placed, with what the search needs of its node,
 // copied while the fill has the node at hand: the search's index is taken on another thread, which
 // must not reach into the organisation's nodes.
@@ -101,14 +140,15 @@ struct OrgTreeNamedItem {
 // tree is filled.
 struct OrgTreeFillRecord {
     std::vector<OrgTreeNamedItem, PageAllocator<OrgTreeNamedItem>> items;
-    std::basic_string<char, std::char_traits<char>, PageAllocator<char>> names;  // the items' names, one after the other
+    // The items' names, one after the other.
+    std::basic_string<char, std::char_traits<char>, PageAllocator<char>> names;
 };
 
 // Keys: devices, servers, alarm hosts and iDms nodes by their id; device channels by their channel
 // id; alarm inputs, server channels and zones by "owner id|number"; iDms channels by their id
 // text. The maps own nothing and keep entries of deleted items until they are cleared.
 struct OrgTreeItemMaps {
-    OrgTreeItemMap devices;
+    OrgTreeIdItemMap devices;
     OrgTreeChannelItemMap channels;
     OrgTreeItemMap alarmInputs;
     OrgTreeItemMap servers;
@@ -124,9 +164,10 @@ struct OrgTreeItemMaps {
     void Clear()
     {
         channels.clear();
+        devices.clear();
         named = std::make_shared<OrgTreeFillRecord>();
         for (OrgTreeItemMap* map :
-             {&devices, &alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
+             {&alarmInputs, &servers, &serverChannels, &alarmHosts, &hostChannels, &idms, &idmsChannels})
             map->clear();
     }
 };

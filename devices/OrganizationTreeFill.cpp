@@ -479,7 +479,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     if (item == nullptr)
         return;
     OrgTreeItemMaps& maps = tree.ItemMaps();
-    maps.devices[Utf8ToWide(id)] = item;
+    maps.devices.Set(id, item);
     // An item with children placed already (expanded before a refill) has them placed again now,
     // and shows a button by them alone.
     if (options.deviceChildrenLater) {
@@ -640,7 +640,7 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
     OrgTreeItemMaps& maps = tree.ItemMaps();
     for (std::size_t i = 0; i < list.items.size(); ++i)
         if (list.placed[i] != nullptr)
-            maps.devices[Utf8ToWide(FieldText(static_cast<CFLDevice*>(list.items[i].node)->deviceId))] = list.placed[i];
+            maps.devices.Set(FieldText(static_cast<CFLDevice*>(list.items[i].node)->deviceId), list.placed[i]);
 }
 
 template <class Node>
@@ -1046,8 +1046,7 @@ HTREEITEM FindOrgTreeNodeItem(const OrgTreeItemMaps& maps, int nodeType, const c
     const OrgTreeItemMap* map = nullptr;
     switch (nodeType) {
     case FL_NODE_DEVICE:
-        map = &maps.devices;
-        break;
+        return maps.devices.Find(std::string_view(id, ::strnlen(id, 4096)));
     case FL_NODE_SERVER:
         map = &maps.servers;
         break;

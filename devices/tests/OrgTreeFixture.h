@@ -37,6 +37,12 @@ protected:
     FakeOrgTree tree;
 
 private:
+    static HTREEITEM FindOrCrash(const OrgTreeIdItemMap& map, const std::wstring& key)
+    {
+        HTREEITEM item = map.Find(std::string(key.begin(), key.end()));
+        EXPECT_NE(item, nullptr) << "no item for " << std::string(key.begin(), key.end());
+        return item;
+    }
     static HTREEITEM FindOrCrash(const OrgTreeItemMap& map, const std::wstring& key)
     {
         auto it = map.find(key);

@@ -130,13 +130,14 @@ TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirSta
                            L"    Wall decoder-0:2\n");
 
     const OrgTreeItemMaps& maps = tree.ItemMaps();
-    EXPECT_EQ(maps.devices.at(L"10"), tree.Find({L"Head office", L"Lobby DVR"}));
+    EXPECT_EQ(maps.devices.Find("10"), tree.Find({L"Head office", L"Lobby DVR"}));
     EXPECT_EQ(maps.channels.Find(101), tree.Find({L"Head office", L"Lobby DVR", L"Lobby DVR-1"}));
     EXPECT_EQ(maps.channels.Find(102), nullptr);
     EXPECT_EQ(maps.servers.at(L"S1"), tree.Find({L"Head office", L"Storage"}));
     EXPECT_EQ(maps.serverChannels.at(L"S1|3"), tree.Find({L"Head office", L"Storage", L"Storage/3"}));
-    EXPECT_EQ(tree.TreeNode(maps.devices.at(L"20")), cache.FindDevice("20"));
-    EXPECT_EQ(FindOrgTreeNodeItem(maps, FL_NODE_DEVICE, "30"), maps.devices.at(L"30"));
+    EXPECT_EQ(tree.TreeNode(maps.devices.Find("20")), cache.FindDevice("20"));
+    EXPECT_EQ(maps.devices.Find("2"), nullptr);
+    EXPECT_EQ(FindOrgTreeNodeItem(maps, FL_NODE_DEVICE, "30"), tree.Find({L"Decoders", L"Wall decoder"}));
     EXPECT_EQ(FindOrgTreeNodeItem(maps, FL_NODE_CHANNEL, "100"), nullptr);
     // Servers are collapsed after every fill; departments follow the expansion level.
     EXPECT_FALSE(tree.At(maps.servers.at(L"S1")).expanded);
@@ -354,12 +355,11 @@ TEST_F(OrganizationTreeFillTest, AlarmTreesShowInputsHostsAndIDmsFilteredByArmin
     EXPECT_EQ(tree.Dump(), L"Site:6\n  Rec:0\n    Rec-0:2\n    Rec-1:2\n    In 0:36\n    In 1:36\n"
                            L"  Panel:0\n    Zone 4:36\n  Doors:0\n    Door 1:36\n");
     EXPECT_EQ(tree.reserved, std::vector<std::size_t>{11}) << "room for what is placed, and door 0 without rights";
-    // The device and input maps took their room before the fill: never rehashed along it.
-    OrgTreeItemMap roomFor1, roomFor2;
-    roomFor1.reserve(1);
+    // The input map took its room before the fill: never rehashed along it.
+    OrgTreeItemMap roomFor2;
     roomFor2.reserve(2);
-    EXPECT_EQ(tree.ItemMaps().devices.bucket_count(), roomFor1.bucket_count());
     EXPECT_EQ(tree.ItemMaps().alarmInputs.bucket_count(), roomFor2.bucket_count());
+    EXPECT_EQ(tree.ItemMaps().devices.Find("10"), tree.Find({L"Site", L"Rec"}));
     EXPECT_NE(tree.ItemMaps().alarmInputs.count(L"10|1"), 0u);
     EXPECT_NE(tree.ItemMaps().hostChannels.count(L"H1|4"), 0u);
     EXPECT_NE(tree.ItemMaps().idmsChannels.count(L"I1-1"), 0u);
@@ -417,7 +417,8 @@ TEST_F(OrganizationTreeFillTest, ItemRefreshFollowsStateAndCollapses)
     library.fill = FillSite;
     library.online = {{"10", 1}, {"20", 1}, {"S1", 1}};
     Fill();
-    HTREEITEM camera = tree.ItemMaps().devices.at(L"20");
+    HTREEITEM camera = tree.ItemMaps().devices.Find("20");
+    ASSERT_NE(camera, nullptr);
     HTREEITEM server = tree.ItemMaps().servers.at(L"S1");
     tree.TreeExpand(camera, true);
     tree.TreeExpand(server, true);
@@ -470,7 +471,8 @@ TEST_F(OrganizationTreeFillTest, LongAndMalformedNamesAreShownSafely)
     };
     library.online = {{"10", 1}};
     Fill();
-    HTREEITEM item = tree.ItemMaps().devices.at(L"10");
+    HTREEITEM item = tree.ItemMaps().devices.Find("10");
+    ASSERT_NE(item, nullptr);
     const std::wstring text = tree.TreeText(item);
     EXPECT_EQ(text.size(), 32u);
     EXPECT_EQ(text.substr(1), std::wstring(31, L'A'));
