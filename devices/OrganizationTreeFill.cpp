@@ -717,9 +717,13 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
     const int kinds = options.kinds;
     auto members = [](int n) { return static_cast<std::size_t>(std::max(n, 0)); };
     if (family != 1 && family != 2) {
+        // Children placed when their device is first expanded take no room now: at a large site
+        // they are ten times the devices, and every page of the room is put in.
+        const bool withChildren = !childrenLaterTaken;
         for (CFLDevice* device : DevicesOf(department)) {
-            const std::size_t channels = kinds != 16 ? members(device->GetChannelCount()) : 0;
-            const std::size_t inputs = kinds == 2 || kinds == 8 ? members(device->GetAlarmCount()) : 0;
+            const std::size_t channels = withChildren && kinds != 16 ? members(device->GetChannelCount()) : 0;
+            const std::size_t inputs =
+                withChildren && (kinds == 2 || kinds == 8) ? members(device->GetAlarmCount()) : 0;
             count.items += 1 + channels + inputs;
             ++count.devices;
             count.deviceChannels += channels;
@@ -940,6 +944,7 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
     // one: the search may still be taking its index from the last.
     auto record = std::make_shared<OrgTreeFillRecord>();
     recordingNames = options.searched;
+    childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
     if (tree->TreeFirstChild(nullptr) == nullptr) {
         // Every item is new: the tree, the device, channel and input maps and the record take
         // their room for them at once, rather than growing and copying along the fill.
@@ -967,7 +972,6 @@ void FillOrganizationTree(const OrgTreeFillOptions& options)
                               options.purpose != ORG_TREE_PURPOSE_PLAYBACK;
     FillStreams streams;
     const FillStreamsInUse inUse(streamsDrawn && streams.Take(*treeCache) ? &streams : nullptr);
-    childrenLaterTaken = options.deviceChildrenLater && tree->TreeTakesChildrenLater();
     Level top(*tree, nullptr);
     for (CFLDepartment* department : DepartmentsOf(treeCache))
         if (DepartmentTaken(department, options))

@@ -24,6 +24,10 @@ public:
     int appendBudget = -1;  // -1: no limit; otherwise appends left before the tree refuses
     int deletes = 0;
     std::vector<std::size_t> reserved;  // the room asked for before each fill of the empty tree
+    // Whether it shows an expand mark before children come, as a tree control with a window does;
+    // the items shown with one.
+    bool takesChildrenLater = false;
+    std::map<HTREEITEM, bool> childrenLater;
 
     bool TreeHasWindow() override { return hasWindow; }
     HTREEITEM TreeFirstChild(HTREEITEM parent) override
@@ -80,6 +84,22 @@ public:
         Erase(item);
     }
     void TreeReserve(std::size_t count) override { reserved.push_back(count); }
+    bool TreeTakesChildrenLater() override { return takesChildrenLater; }
+    bool TreeSetChildrenLater(HTREEITEM item, bool later) override
+    {
+        if (!takesChildrenLater || !Exists(item))
+            return false;
+        childrenLater[item] = later;
+        return true;
+    }
+    void TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* news, std::size_t count, HTREEITEM* inserted) override
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            inserted[i] = TreeAppend(parent, news[i].text, news[i].image, news[i].node);
+            if (inserted[i] != nullptr && takesChildrenLater)
+                childrenLater[inserted[i]] = news[i].childrenLater;
+        }
+    }
     void TreeExpand(HTREEITEM item, bool expand) override
     {
         if (Exists(item))

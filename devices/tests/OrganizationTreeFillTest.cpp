@@ -151,6 +151,49 @@ TEST_F(OrganizationTreeFillTest, LiveViewTreeShowsGrantedNodesSortedWithTheirSta
     EXPECT_NE(tree.Find({L"Head office", L"Lobby DVR"}), nullptr);
 }
 
+// A fill that leaves the devices' children to their first expansion takes room for what it
+// places, not for the children too (a large site's are ten times its devices); the children
+// come when asked for. A tree that cannot show the mark gets the children, and their room, at once.
+TEST_F(OrganizationTreeFillTest, ChildrenLeftForLaterTakeNoRoomUntilTheyArePlaced)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = std::to_string(i);
+            site->AddDevice(0, Device(id.c_str(), "DVR", ("Dev " + id).c_str(), {0, 1}, 10 * i));
+        }
+        root->AddDepartment(0, site);
+    };
+    const std::wstring allPlaced = L"Site:6\n"
+                                   L"  Dev 0:1\n    Dev 0-0:2\n    Dev 0-1:2\n"
+                                   L"  Dev 1:1\n    Dev 1-0:2\n    Dev 1-1:2\n"
+                                   L"  Dev 2:1\n    Dev 2-0:2\n    Dev 2-1:2\n";
+    for (bool takesLater : {true, false}) {
+        SCOPED_TRACE(takesLater);
+        FakeOrgTree later;
+        later.takesChildrenLater = takesLater;
+        cache.Rebuild();
+        const OrgTreeFillOptions options{
+            .tree = &later, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .deviceChildrenLater = true};
+        FillOrganizationTree(options);
+        if (!takesLater) {
+            EXPECT_EQ(later.reserved, std::vector<std::size_t>{10});
+            EXPECT_EQ(later.Dump(), allPlaced);
+            continue;
+        }
+        EXPECT_EQ(later.reserved, std::vector<std::size_t>{4}) << "room for the site and its 3 devices";
+        EXPECT_EQ(later.Dump(), L"Site:6\n  Dev 0:1\n  Dev 1:1\n  Dev 2:1\n");
+        for (const wchar_t* device : {L"Dev 0", L"Dev 1", L"Dev 2"})
+            EXPECT_TRUE(later.childrenLater[later.Find({L"Site", device})]) << "its expand mark shows";
+        EXPECT_EQ(later.ItemMaps().channels.Find(11), nullptr);
+        for (const wchar_t* device : {L"Dev 0", L"Dev 1", L"Dev 2"})
+            PlaceDeviceChildren(options, later.Find({L"Site", device}));
+        EXPECT_EQ(later.Dump(), allPlaced);
+        EXPECT_EQ(later.ItemMaps().channels.Find(11), later.Find({L"Site", L"Dev 1", L"Dev 1-1"}));
+        EXPECT_EQ(later.reserved.size(), 1u) << "placing children asks no room";
+    }
+}
+
 TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
 {
     int devices = 3;
