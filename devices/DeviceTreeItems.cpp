@@ -308,11 +308,11 @@ std::size_t OrgTreeIdItemMap::SlotOf(std::string_view id) const
 
 void OrgTreeIdItemMap::Grow(std::size_t count)
 {
-    std::size_t size = 16;
-    while (size < 2 * count)
-        size *= 2;
-    if (size <= slots.size())
+    if (slots.size() * 7 >= count * 10)
         return;
+    std::size_t size = 16;
+    while (size * 7 < count * 10)
+        size *= 2;
     slots.assign(size, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];

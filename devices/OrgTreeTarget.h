@@ -120,7 +120,7 @@ private:
 
     std::vector<Entry> entries;
     std::string ids;
-    std::vector<std::uint32_t> slots;  // entry number + 1, 0 empty; twice the entries at least
+    std::vector<std::uint32_t> slots;  // entry number + 1, 0 empty; at most 70% taken
 };
 
 // A department, device or channel item the fill placed, with what the search needs of its node,
