@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "StoreTestSupport.h"
 #include "setvane/AdminStore.h"
@@ -72,6 +73,50 @@ TEST_F(SetvaneApi, LoginGivesTheUsersDeviceRecordsAndLevel)
     BYTE own[4764] = {};
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, own, 1), -1);
     EXPECT_EQ(Vela_Config_FreeBuffer(handle, nullptr, 0), 0);
+}
+
+// The records' pages are put in beside the rest of the start, from the moment the site is read:
+// a login at once after the read, a read again before the pages are in, and a close before the
+// login each leave every record of a large site whole.
+TEST_F(SetvaneApi, ALargeSitesRecordsAreWholeHoweverSoonTheLoginComes)
+{
+    setvane::AdminStore store;
+    ASSERT_EQ(store.Load(folder.Path()), setvane::STORE_OK);
+    setvane::SiteData& site = store.EditSite();
+    const setvane::DeviceInfo model = site.devices.front();
+    for (int d = 0; d < 2000; ++d) {
+        setvane::DeviceInfo device = model;
+        device.number = 20000 + d;
+        device.name = "Device " + std::to_string(d);
+        device.address = "10.1." + std::to_string(d / 200) + "." + std::to_string(d % 200);
+        site.AddDevice(device);
+    }
+    ASSERT_EQ(store.Save(), setvane::STORE_OK);
+    ASSERT_EQ(store.Load(folder.Path()), setvane::STORE_OK);
+    const std::size_t devices = store.Site().devices.size();
+
+    VELA_CONFIG_HANDLE closed = nullptr;
+    ASSERT_EQ(Vela_Config_Open(&closed), 0);
+    ASSERT_EQ(Vela_Config_SetPath(closed, folder.Path().c_str()), 0);
+    Vela_Config_Close(closed);
+
+    for (int reads : {1, 2}) {
+        for (int read = 0; read < reads; ++read)
+            ASSERT_EQ(Vela_Config_SetPath(handle, folder.Path().c_str()), 0);
+        BYTE* records = nullptr;
+        int count = 0;
+        ASSERT_EQ(Vela_Config_SetLoginUser(handle, "admin", &records, &count, nullptr), 0);
+        ASSERT_EQ(static_cast<std::size_t>(count), devices);
+        for (int i = 0; i < count; ++i) {
+            AdminDeviceRecord expected;
+            std::memset(&expected, 0xA5, sizeof expected);
+            setvane::FillDeviceRecord(store.Site().devices[static_cast<std::size_t>(i)], expected);
+            ASSERT_EQ(std::memcmp(records + static_cast<std::size_t>(i) * sizeof expected, &expected, sizeof expected),
+                      0)
+                << reads << " reads, record " << i;
+        }
+        EXPECT_EQ(Vela_Config_FreeBuffer(handle, records, count), 0);
+    }
 }
 
 TEST_F(SetvaneApi, SystemParametersFillTheServerEntries)

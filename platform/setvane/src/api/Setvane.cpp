@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "../pages/AdminPageDlg.h"
@@ -122,12 +123,32 @@ std::size_t RecordBlockBytes(std::size_t devices)
 
 }  // namespace
 
+void RecordPages::Fill(std::size_t size)
+{
+    Release();
+    bytes = size;
+    auto putIn = [this] { pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); };
+    try {
+        filling = std::jthread(putIn);
+    } catch (const std::system_error&) {
+        putIn();  // no thread to be had: the pages are put in now
+    }
+}
+
+std::pair<void*, std::size_t> RecordPages::Take()
+{
+    if (filling.joinable())
+        filling.join();
+    if (pages == nullptr)
+        bytes = 0;
+    return {std::exchange(pages, nullptr), std::exchange(bytes, 0)};
+}
+
 void RecordPages::Release()
 {
-    if (pages != nullptr)
-        VirtualFree(pages, 0, MEM_RELEASE);
-    pages = nullptr;
-    bytes = 0;
+    const auto [taken, size] = Take();
+    if (taken != nullptr)
+        VirtualFree(taken, 0, MEM_RELEASE);
 }
 
 SetvaneSession* FindSession(VELA_CONFIG_HANDLE handle)
@@ -208,11 +229,8 @@ int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder)
     if (!session->loaded)
         std::fprintf(stderr, "administration store: cannot read %s (%d)\n", adminFolder, result);
     session->spareRecords.Release();
-    if (session->loaded) {
-        const std::size_t bytes = RecordBlockBytes(session->store.Site().devices.size());
-        session->spareRecords.pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        session->spareRecords.bytes = session->spareRecords.pages != nullptr ? bytes : 0;
-    }
+    if (session->loaded)
+        session->spareRecords.Fill(RecordBlockBytes(session->store.Site().devices.size()));
     return result;
 }
 
@@ -321,12 +339,12 @@ int Vela_Config_SetLoginUser(VELA_CONFIG_HANDLE handle, const char* userName, BY
     // The pages put in as the site was read serve when they are enough (an edit may have added
     // devices since); they are still zeroed, nothing having been written to them.
     std::size_t bytes = RecordBlockBytes(devices.size());
-    void* pages = nullptr;
-    if (session->spareRecords.pages != nullptr && session->spareRecords.bytes >= bytes) {
-        pages = std::exchange(session->spareRecords.pages, nullptr);
-        bytes = std::exchange(session->spareRecords.bytes, 0);
+    auto [pages, spareBytes] = session->spareRecords.Take();
+    if (pages != nullptr && spareBytes >= bytes) {
+        bytes = spareBytes;
     } else {
-        session->spareRecords.Release();
+        if (pages != nullptr)
+            VirtualFree(pages, 0, MEM_RELEASE);
         pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     }
     if (pages == nullptr)

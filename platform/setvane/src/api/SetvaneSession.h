@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "setvane/AdminStore.h"
@@ -15,15 +17,25 @@ namespace setvane {
 class CAdminPageDlg;
 class CRecordPlanPageDlg;
 
-// Zeroed pages put in for the device records of a login to come, given back unless taken.
-struct RecordPages {
+// Zeroed pages put in for the device records of a login to come, given back unless taken. They
+// are put in on a thread of their own, beside what the program does until its login: tens of
+// megabytes at a large site, which took from a few to tens of milliseconds.
+class RecordPages {
+public:
     RecordPages() = default;
     RecordPages(const RecordPages&) = delete;
     RecordPages& operator=(const RecordPages&) = delete;
     ~RecordPages() { Release(); }
+
+    // Starts putting in that many bytes; what was put in before is given back.
+    void Fill(std::size_t bytes);
+    // The pages and their size once put in, for the caller to give back; null when there are none.
+    std::pair<void*, std::size_t> Take();
     void Release();
 
-    void* pages = nullptr;
+private:
+    std::jthread filling;
+    void* pages = nullptr;  // written by filling until it is joined
     std::size_t bytes = 0;
 };
 
