@@ -46,14 +46,6 @@ namespace vela::ui {
 
 namespace {
 
-std::string Text(const RECT& r)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%ldx%ld+%ld+%ld", static_cast<long>(r.right - r.left),
-                  static_cast<long>(r.bottom - r.top), static_cast<long>(r.left), static_cast<long>(r.top));
-    return text;
-}
-
 // Errors of single requests (a window the server already dropped, a shared memory segment it may
 // not read) are the X thread's to handle; Xlib's default handler would end the program.
 std::atomic<int> g_lastXError{0};
@@ -619,7 +611,7 @@ private:
                 x.requested.pop_front();
             if (InputTraceOn() && !s.popup)
                 std::fprintf(stderr, "x11: 0x%lx placed by the program at %s (was %s)\n", x.window,
-                             Text(s.screenRect).c_str(), Text(old.screenRect).c_str());
+                             PlaceText(s.screenRect).c_str(), PlaceText(old.screenRect).c_str());
             XMoveResizeWindow(display_, x.window, s.screenRect.left, s.screenRect.top,
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.right - s.screenRect.left)),
                 static_cast<unsigned>(std::max<int>(1, s.screenRect.bottom - s.screenRect.top)));
@@ -1019,8 +1011,8 @@ private:
         // to the window first, so that the size is the maximised (or restored) window's.
         StateChangedOutside(hwnd, x);
         if (InputTraceOn())
-            std::fprintf(stderr, "x11: 0x%lx placed from outside at %s (was %s)\n", x.window, Text(placed).c_str(),
-                         Text(x.state.screenRect).c_str());
+            std::fprintf(stderr, "x11: 0x%lx placed from outside at %s (was %s)\n", x.window, PlaceText(placed).c_str(),
+                         PlaceText(x.state.screenRect).c_str());
         x.state.screenRect = placed;
         PostBackendPlacement(hwnd, placed);
     }
@@ -1194,7 +1186,7 @@ private:
             const bool down = e.type == ButtonPress;
             if (InputTraceOn())
                 std::fprintf(stderr, "x11: button %u %s at %d,%d in 0x%lx, placed %s\n", e.xbutton.button,
-                             down ? "down" : "up", e.xbutton.x, e.xbutton.y, e.xany.window, Text(rect).c_str());
+                             down ? "down" : "up", e.xbutton.x, e.xbutton.y, e.xany.window, PlaceText(rect).c_str());
             switch (e.xbutton.button) {
             // The window the server gave the press to is the one the person sees there.
             case Button1:

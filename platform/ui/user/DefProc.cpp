@@ -318,10 +318,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             RECT r{};
             const bool placed = vela::ui::TakeBackendPlacement(hwnd, r);
             if (placed && vela::ui::InputTraceOn())
-                std::fprintf(stderr, "window: %p takes the desktop's place %ldx%ld+%ld+%ld%s\n",
-                             static_cast<void*>(hwnd), static_cast<long>(r.right - r.left),
-                             static_cast<long>(r.bottom - r.top), static_cast<long>(r.left), static_cast<long>(r.top),
-                             IsIconic(hwnd) ? " (an icon: left)" : "");
+                std::fprintf(stderr, "window: %p takes the desktop's place %s%s\n", static_cast<void*>(hwnd),
+                             vela::ui::PlaceText(r).c_str(), IsIconic(hwnd) ? " (an icon: left)" : "");
             if (placed && !IsIconic(hwnd))
                 SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                     SWP_NOZORDER | SWP_NOACTIVATE);

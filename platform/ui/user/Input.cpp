@@ -156,14 +156,21 @@ std::string DescribeWindowLocked(HWND hwnd)
         return hwnd ? "(gone)" : "-";
     const RECT r = WindowRectOnScreenLocked(*w);
     char text[160];
-    std::snprintf(text, sizeof text, "%p %s#%ld %ldx%ld+%ld+%ld%s", static_cast<void*>(hwnd),
+    std::snprintf(text, sizeof text, "%p %s#%ld %s%s", static_cast<void*>(hwnd),
                   WideToUtf8(w->cls ? w->cls->name : std::wstring()).c_str(), static_cast<long>(w->id),
-                  static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top), static_cast<long>(r.left),
-                  static_cast<long>(r.top), (w->style & WS_VISIBLE) ? "" : " hidden");
+                  PlaceText(r).c_str(), (w->style & WS_VISIBLE) ? "" : " hidden");
     return text;
 }
 
 }  // namespace
+
+std::string PlaceText(const RECT& r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%ldx%ld+%ld+%ld", static_cast<long>(r.right - r.left),
+                  static_cast<long>(r.bottom - r.top), static_cast<long>(r.left), static_cast<long>(r.top));
+    return text;
+}
 
 bool InputTraceOn()
 {

@@ -26,5 +26,7 @@ std::size_t PendingInputCount();
 // VELA_TRACE_INPUT is set: clicks and the places of top-level windows are written to standard
 // error as the window system and the backend see them.
 bool InputTraceOn();
+// A rectangle as the trace writes it: width x height + left + top.
+std::string PlaceText(const RECT& r);
 
 } // namespace vela::ui
