@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/FLAlarmHost.h"
@@ -106,35 +107,33 @@ std::wstring NumberKey(std::string_view owner, int number)
 template <class Node>
 void SortByName(std::vector<Node*>& nodes)
 {
-    std::vector<std::string_view> names;
-    names.reserve(nodes.size());
+    // Each name beside its node, so that the sort compares and moves them together instead of
+    // reaching through an index (a large site sorts ten thousand devices at every fill).
+    std::vector<std::pair<std::string_view, Node*>> named;
+    named.reserve(nodes.size());
     for (Node* node : nodes)
-        names.push_back(FieldText(node->name).substr(0, 255));
+        named.emplace_back(FieldText(node->name).substr(0, 255), node);
+    auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
     // Names already in order are the usual case, and the sort would swap none of them.
-    if (std::is_sorted(names.begin(), names.end()))
+    if (std::is_sorted(named.begin(), named.end(), byName))
         return;
     // Without two equal names every sort gives the one order the exchange sort gives, at n log n
     // instead of its n^2 (a department of a large site lists hundreds of devices). Ties keep the
     // exchange sort's own arrangement of them.
-    std::vector<std::size_t> order(nodes.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-    if (std::adjacent_find(order.begin(), order.end(),
-                           [&](std::size_t a, std::size_t b) { return names[a] == names[b]; }) == order.end()) {
-        std::vector<Node*> sorted;
-        sorted.reserve(nodes.size());
-        for (std::size_t i : order)
-            sorted.push_back(nodes[i]);
-        nodes = std::move(sorted);
+    auto sorted = named;
+    std::sort(sorted.begin(), sorted.end(), byName);
+    if (std::adjacent_find(sorted.begin(), sorted.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }) == sorted.end()) {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            nodes[i] = sorted[i].second;
         return;
     }
-    for (std::size_t p = 0; p + 1 < nodes.size(); ++p)
-        for (std::size_t q = p + 1; q < nodes.size(); ++q)
-            if (names[q] < names[p]) {
-                std::swap(nodes[p], nodes[q]);
-                std::swap(names[p], names[q]);
-            }
+    for (std::size_t p = 0; p + 1 < named.size(); ++p)
+        for (std::size_t q = p + 1; q < named.size(); ++q)
+            if (named[q].first < named[p].first)
+                std::swap(named[p], named[q]);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i] = named[i].second;
 }
 
 bool IsAlarmSourceArmed(const char* sourceId, int channel, int alarmType, int sourceKind)
@@ -632,9 +631,12 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
         CFLDevice* device = devices[d];
         if (!Visible(device, options))
             continue;
-        const std::string id = IdOf(FieldText(device->deviceId));
+        // A device other than a camera is visible by a channel or input that its expansion places
+        // too (every tree but kinds 16 places channels): its mark needs no second walk.
+        const bool childrenKnown = !device->IsCamera() && options.kinds != 16;
+        const bool hasChildren = childrenKnown || HasDeviceChildren(device, IdOf(FieldText(device->deviceId)), options);
         const DeviceLook look = LookOfDevice(device, options.purpose, options.streamMask);
-        list.Add(device->name, DeviceItemIcon(device, look), device, HasDeviceChildren(device, id, options));
+        list.Add(device->name, DeviceItemIcon(device, look), device, hasChildren);
     }
     level.PlaceAll(list);
     OrgTreeItemMaps& maps = tree.ItemMaps();
@@ -720,14 +722,20 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
         // Children placed when their device is first expanded take no room now: at a large site
         // they are ten times the devices, and every page of the room is put in.
         const bool withChildren = !childrenLaterTaken;
-        for (CFLDevice* device : DevicesOf(department)) {
-            const std::size_t channels = withChildren && kinds != 16 ? members(device->GetChannelCount()) : 0;
-            const std::size_t inputs =
-                withChildren && (kinds == 2 || kinds == 8) ? members(device->GetAlarmCount()) : 0;
-            count.items += 1 + channels + inputs;
-            ++count.devices;
-            count.deviceChannels += channels;
-            count.deviceInputs += inputs;
+        if (!withChildren || kinds == 16) {
+            // Devices alone: counted without a walk.
+            const std::size_t devices = members(department->GetDeviceCount());
+            count.items += devices;
+            count.devices += devices;
+        } else {
+            for (CFLDevice* device : DevicesOf(department)) {
+                const std::size_t channels = members(device->GetChannelCount());
+                const std::size_t inputs = kinds == 2 || kinds == 8 ? members(device->GetAlarmCount()) : 0;
+                count.items += 1 + channels + inputs;
+                ++count.devices;
+                count.deviceChannels += channels;
+                count.deviceInputs += inputs;
+            }
         }
     }
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
@@ -745,23 +753,24 @@ void CountItemsBelow(CFLXmlNode* department, const OrgTreeFillOptions& options, 
 
 int DepartmentVisible(CFLXmlNode* department, int kinds, int purpose, int family, int armedOnly)
 {
-    auto any = [&](auto nodes) {
-        for (CFLXmlNode* node : nodes)
-            if (HasVisibleContent(node, kinds, purpose, family, armedOnly) != 0)
-                return true;
-        return false;
+    // The first child with something to show decides: the rest are neither walked nor gathered (a
+    // department of a large site holds hundreds of devices, and every department is asked).
+    auto shown = [&](CFLXmlNode* node) { return HasVisibleContent(node, kinds, purpose, family, armedOnly) != 0; };
+    auto any = [&](auto first, auto get, auto next, auto valid) {
+        return FirstCursorChild(department, first, get, next, valid, shown) != nullptr;
     };
-    if (family != 1 && family != 2 && any(DevicesOf(department)))
+    using N = CFLXmlNode;
+    if (family != 1 && family != 2 && any(&N::FirstDeviceId, &N::GetDevice, &N::NextDevice, &N::IsDeviceCursorValid))
         return 1;
     if ((kinds == 2 || kinds == 8 || kinds == 16) && family != 0) {
-        if (family != 2 && any(AlarmHostsOf(department)))
+        if (family != 2 && any(&N::FirstAlarmHostId, &N::GetAlarmHost, &N::NextAlarmHost, &N::IsAlarmHostCursorValid))
             return 1;
-        if (family != 1 && any(IDmsOf(department)))
+        if (family != 1 && any(&N::FirstIDmsId, &N::GetIDms, &N::NextIDms, &N::IsIDmsCursorValid))
             return 1;
-    } else if (kinds == 4 && any(ServersOf(department))) {
+    } else if (kinds == 4 && any(&N::FirstServerId, &N::GetServer, &N::NextServer, &N::IsServerCursorValid)) {
         return 1;
     }
-    return any(DepartmentsOf(department)) ? 1 : 0;
+    return any(&N::FirstDepartmentId, &N::GetDepartment, &N::NextDepartment, &N::IsDepartmentCursorValid) ? 1 : 0;
 }
 
 int DeviceVisible(CFLDevice* device, int kinds, int purpose, int armedOnly)

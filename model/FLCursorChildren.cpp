@@ -15,8 +15,9 @@ std::vector<CFLDepartment*> DepartmentsOf(CFLXmlNode* node)
 
 std::vector<CFLDevice*> DevicesOf(CFLXmlNode* node)
 {
+    // Reserved: a department of a large site lists hundreds of devices.
     return CursorChildren(node, &CFLXmlNode::FirstDeviceId, &CFLXmlNode::GetDevice, &CFLXmlNode::NextDevice,
-                          &CFLXmlNode::IsDeviceCursorValid);
+                          &CFLXmlNode::IsDeviceCursorValid, static_cast<std::size_t>(node->GetDeviceCount()));
 }
 
 std::vector<CFLServer*> ServersOf(CFLXmlNode* node)

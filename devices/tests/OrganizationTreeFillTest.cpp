@@ -194,6 +194,70 @@ TEST_F(OrganizationTreeFillTest, ChildrenLeftForLaterTakeNoRoomUntilTheyArePlace
     }
 }
 
+// Whatever the tree's purpose and kinds, a device shows its expand mark exactly where its first
+// expansion places children, and the tree expanded everywhere is the tree filled at once.
+TEST_F(OrganizationTreeFillTest, ExpandMarksShowWhereExpansionPlacesChildren)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        site->AddDevice(0, Device("1", "IPC", "Bare cam", {}, 0));
+        site->AddDevice(0, Device("2", "IPC", "Cam", {0}, 10));
+        CFLDevice* recorder = Device("3", "DVR", "Rec", {0, 1}, 20);
+        AddAlarmInputs(recorder, 2);
+        site->AddDevice(0, recorder);
+        CFLDevice* inputsOnly = Device("4", "DVR", "Inputs only", {0}, 30);
+        inputsOnly->rights.blocks[RIGHT_BLOCK_LIVE - 1][0] = 0;
+        AddAlarmInputs(inputsOnly, 1);
+        site->AddDevice(0, inputsOnly);
+        CFLDevice* playback = Device("5", "DVR", "Playback rec", {0, 1}, 40);
+        playback->rights.blocks[RIGHT_BLOCK_LIVE - 1][1] = 0;
+        playback->rights.blocks[RIGHT_BLOCK_PLAYBACK - 1][1] = 1;
+        site->AddDevice(0, playback);
+        root->AddDepartment(0, site);
+    };
+    library.armedSources = {"2/0/3/1", "3/1/4/1", "4/0/2/1"};
+    const struct {
+        int purpose;
+        int kinds;
+        int armedOnly;
+    } cases[] = {
+        {ORG_TREE_PURPOSE_LIVE, 4, -1},        {ORG_TREE_PURPOSE_LIVE, 1, 1},      {ORG_TREE_PURPOSE_ALARM, 2, -1},
+        {ORG_TREE_PURPOSE_ALARM, 2, 1},        {ORG_TREE_PURPOSE_ALARM, 8, -1},    {ORG_TREE_PURPOSE_ALARM, 1, -1},
+        {ORG_TREE_PURPOSE_LOCAL_FILES, 4, -1}, {ORG_TREE_PURPOSE_PLAYBACK, 1, -1}, {ORG_TREE_PURPOSE_LOG, 16, -1},
+    };
+    const std::vector<std::wstring> devices = {L"Bare cam", L"Cam", L"Inputs only", L"Playback rec", L"Rec"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "purpose " << c.purpose << ", kinds " << c.kinds << ", armed only "
+                                        << c.armedOnly);
+        cache.Rebuild();
+        FakeOrgTree atOnce;
+        FillOrganizationTree(
+            {.tree = &atOnce, .purpose = c.purpose, .kinds = c.kinds, .armedOnly = c.armedOnly, .showDepartment2 = 1});
+        FakeOrgTree later;
+        later.takesChildrenLater = true;
+        const OrgTreeFillOptions laterOptions{.tree = &later,
+                                              .purpose = c.purpose,
+                                              .kinds = c.kinds,
+                                              .armedOnly = c.armedOnly,
+                                              .showDepartment2 = 1,
+                                              .deviceChildrenLater = true};
+        FillOrganizationTree(laterOptions);
+        int shown = 0;
+        for (const std::wstring& device : devices) {
+            HTREEITEM item = later.Find({L"Site", device});
+            if (item == nullptr)
+                continue;
+            ++shown;
+            EXPECT_EQ(later.TreeFirstChild(item), nullptr) << "nothing below " << device << " before it opens";
+            const bool marked = later.childrenLater[item];
+            PlaceDeviceChildren(laterOptions, item);
+            EXPECT_EQ(marked, later.TreeFirstChild(item) != nullptr) << device;
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(later.Dump(), atOnce.Dump());
+    }
+}
+
 TEST_F(OrganizationTreeFillTest, RefillReusesItemsAndDeletesWhatIsGone)
 {
     int devices = 3;
