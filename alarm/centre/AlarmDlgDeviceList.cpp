@@ -821,21 +821,20 @@ void CAlarmDlg::FillDeviceInfoList()
         deviceInfoList.InsertRow(row, nameText, typeText, image, group, cellsToAsk);
     };
     // The zones of a host follow it, so one look-up serves them all. They share its id too: the
-    // same id is mostly the same pointer.
+    // same id is mostly the same pointer. A host gone from the organisation shows no name; the
+    // groups after it keep their rows.
     const char* lastId = nullptr;
-    bool found = true;
     int nodeName = -1;
     cellPass = CellPass::Mark;
     for (tagDeviceInfoList& entry : entries) {
         if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
             const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
-            if (!sameId || !found) {
+            if (!sameId) {
+                bool found = false;
                 const CString name = EntryNodeName(entry, found);
                 nodeName = found ? deviceInfoList.AddText(name) : -1;
                 lastId = entry.id;
             }
-            if (!found)
-                break;
         }
         switch (entry.kind) {
         case DEVINFO_DEVICE:
