@@ -166,6 +166,8 @@ void CAlarmDlg::LayoutAlarmBoard()
     }
     if (deviceInfoList.GetSafeHwnd() == nullptr)
         return;
+    // Every source has its place on the board's pages.
+    AllEntries();
     RebindBoardTiles();
     CRect area;
     deviceInfoList.GetWindowRect(&area);

@@ -130,6 +130,10 @@ enum : int {
     DEVINFO_ZONE = 5,
     DEVINFO_IDMS = 6,
     DEVINFO_IDMS_CHANNEL = 7,
+    // The room of a device's channels and inputs not made yet (CAlarmDlg::MakeGroupMembers), and
+    // room its group did not take once made. No source's: every walk of the entries passes them.
+    DEVINFO_TO_MAKE = -1,
+    DEVINFO_UNUSED = -2,
 };
 
 // A name of the window's entry names: where it starts and its length in bytes.

@@ -615,6 +615,7 @@ void CAlarmDlg::ShowSwitchOverCell(const MSG& message)
     deviceInfoList.GetSubItemRect(0, 1, LVIR_LABEL, target);
     target.OffsetRect(0, hit.iItem * target.Height());
     const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
+    MakeGroupAt(first);
     const int offset = hit.iItem - first;
     const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
     CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();

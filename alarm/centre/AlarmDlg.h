@@ -125,6 +125,17 @@ public:
     void CollectDeviceEntries();
     void CollectDepartmentEntries(CFLDepartment* department);
     void AddDeviceEntries(CFLDevice* device, tagNameSpan deptName);
+    // A device's channels and inputs (a large site lists a hundred thousand) are made when its
+    // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,
+    // tiles), or when something needs every source: the board, the order by state, a task saved.
+    // Until then their room follows the head as entries of kind DEVINFO_TO_MAKE.
+    bool MembersMadeLater() const;
+    void ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>>& members);
+    void MakeGroupMembers(tagDeviceInfoList& head);
+    // The group whose first row is row.
+    void MakeGroupAt(int row);
+    // The entries with every group made.
+    const SourceEntries& AllEntries();
     void AddAlarmHostEntries(CFLAlarmHost* host, tagNameSpan deptName);
     int IsSourceListed(const char* sourceId, int channel, int kind);
     void CollectShownTaskSources();

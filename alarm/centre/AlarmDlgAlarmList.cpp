@@ -304,7 +304,12 @@ const std::vector<tagDeviceInfoList*>& CAlarmDlg::EntriesOf(const char* id)
     }
     static const std::vector<tagDeviceInfoList*> none;
     const auto found = entryIndex.find(std::string(id, strnlen(id, kSourceIdSize)));
-    return found != entryIndex.end() ? found->second : none;
+    if (found == entryIndex.end())
+        return none;
+    // Made in place: the list's pointers hold.
+    for (tagDeviceInfoList* entry : found->second)
+        MakeGroupMembers(*entry);
+    return found->second;
 }
 
 void CAlarmDlg::OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTime)

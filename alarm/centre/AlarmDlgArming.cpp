@@ -203,6 +203,7 @@ void CAlarmDlg::ToggleCellArming(int row, int column)
     if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0 || row >= deviceInfoList.GetItemCount() || column < 1)
         return;
     const int group = static_cast<int>(deviceInfoList.GetItemData(row));
+    MakeGroupAt(group);
     const int offset = row - group;
     const int code = RowCode(offset);
     ICorvex* corvex = host.Corvex();
@@ -339,6 +340,7 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
     selection.column = column;
     selection.row = row;
     const int group = static_cast<int>(deviceInfoList.GetItemData(row));
+    MakeGroupAt(group);
     const int offset = row - group;
     const int code = RowCode(offset);
     const int expectedKind = offset == 3 ? DEVINFO_INPUT : DEVINFO_CHANNEL;

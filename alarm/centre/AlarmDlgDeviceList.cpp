@@ -408,6 +408,73 @@ void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
                 AddIDmsEntries(idms, deptName);
 }
 
+namespace {
+
+bool ChannelGranted(const CFLDevice& device, int number)
+{
+    return device.rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
+           device.rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
+           device.rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
+}
+
+// Whether one of the device's first kMaxNumbered channels or inputs is granted: a walk that mostly
+// stops at the first.
+bool HasGrantedMember(CFLDevice* device)
+{
+    int seen = 0;
+    auto granted = [&](int block, int number) {
+        if (seen++ >= kMaxNumbered)
+            return true;
+        return block == RIGHT_BLOCK_ALARM ? device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number)
+                                          : ChannelGranted(*device, number);
+    };
+    const CFLChannel* channel =
+        FirstCursorChild(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                         &CFLDevice::IsChannelCursorValid, [&](CFLChannel* c) { return granted(0, c->number); });
+    if (channel != nullptr && seen <= kMaxNumbered)
+        return true;
+    seen = 0;
+    const CFLAlarm* input = FirstCursorChild(device, &CFLDevice::FirstAlarmId, &CFLDevice::GetAlarm,
+                                             &CFLDevice::NextAlarm, &CFLDevice::IsAlarmCursorValid,
+                                             [&](CFLAlarm* a) { return granted(RIGHT_BLOCK_ALARM, a->number); });
+    return input != nullptr && seen <= kMaxNumbered;
+}
+
+}  // namespace
+
+bool CAlarmDlg::MembersMadeLater() const
+{
+    // Only where a channel or input is listed by its rights alone does the group know at its
+    // collection that it takes rows.
+    return panelMode == 0 && kindView == 0 && shownTasks.empty();
+}
+
+void CAlarmDlg::ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>>& members)
+{
+    members.clear();
+    std::vector<std::pair<int, CFLChannel*>> channels;
+    for (CFLChannel* channel : ChannelsOf(device)) {
+        if (static_cast<int>(channels.size()) >= kMaxNumbered)
+            break;
+        channels.emplace_back(channel->number, channel);
+    }
+    SortByNumber(channels);
+    for (const auto& [number, channel] : channels)
+        if (ChannelGranted(*device, number) && IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) >= 0)
+            members.emplace_back(DEVINFO_CHANNEL, number);
+    std::vector<std::pair<int, CFLAlarm*>> inputs;
+    for (CFLAlarm* input : AlarmInputsOf(device)) {
+        if (static_cast<int>(inputs.size()) >= kMaxNumbered)
+            break;
+        inputs.emplace_back(input->number, input);
+    }
+    SortByNumber(inputs);
+    for (const auto& [number, input] : inputs)
+        if (device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number) &&
+            IsSourceListed(device->deviceId, number, DEVINFO_INPUT) >= 0)
+            members.emplace_back(DEVINFO_INPUT, number);
+}
+
 void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
 {
     COrganizationCache* cache = host.OrganizationCache();
@@ -435,63 +502,78 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         rowCounter += 4;
         return;
     }
+    // A device none of whose channels or inputs is listed takes no rows.
+    if (MembersMadeLater()) {
+        if (!HasGrantedMember(device))
+            return;
+        names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
+        tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
+        head.cells = DeviceCells();
+        entries.push_back(std::move(head));
+        const int room = Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
+        for (int i = 0; i < room; ++i)
+            entries.push_back(base(DEVINFO_TO_MAKE, 0));
+        rowCounter += 4;
+        return;
+    }
+    std::vector<std::pair<int, int>> members;
+    ListedMembers(device, members);
+    if (members.empty())
+        return;
     names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
     tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
     head.cells = DeviceCells();
     entries.push_back(std::move(head));
-    bool added = false;
-
-    std::vector<std::pair<int, CFLChannel*>> channels;
-    for (CFLChannel* channel : ChannelsOf(device)) {
-        if (static_cast<int>(channels.size()) >= kMaxNumbered)
-            break;
-        channels.emplace_back(channel->number, channel);
-    }
-    SortByNumber(channels);
-    for (const auto& [number, channel] : channels) {
-        const bool granted = device->rights.IsChannelGranted(RIGHT_BLOCK_LIVE, number) ||
-                             device->rights.IsChannelGranted(RIGHT_BLOCK_PLAYBACK, number) ||
-                             device->rights.IsChannelGranted(RIGHT_BLOCK_OTHER, number);
-        if (!granted)
-            continue;
-        if (IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) < 0)
-            continue;
-        tagDeviceInfoList entry = base(DEVINFO_CHANNEL, number);
-        entry.cells = ChannelCells();
+    for (const auto& [kind, number] : members) {
+        tagDeviceInfoList entry = base(kind, number);
+        entry.cells = kind == DEVINFO_CHANNEL ? ChannelCells() : InputCells();
         entries.push_back(std::move(entry));
-        added = true;
-    }
-    std::vector<std::pair<int, CFLAlarm*>> inputs;
-    for (CFLAlarm* input : AlarmInputsOf(device)) {
-        if (static_cast<int>(inputs.size()) >= kMaxNumbered)
-            break;
-        inputs.emplace_back(input->number, input);
-    }
-    SortByNumber(inputs);
-    for (const auto& [number, input] : inputs) {
-        if (!device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number))
-            continue;
-        if (IsSourceListed(device->deviceId, number, DEVINFO_INPUT) < 0)
-            continue;
-        tagDeviceInfoList entry = base(DEVINFO_INPUT, number);
-        entry.cells = InputCells();
-        entries.push_back(std::move(entry));
-        added = true;
-    }
-    if (!added) {
-        // A device none of whose channels or inputs is listed takes no rows. Its head is among the
-        // last entries: looked for from the end.
-        for (auto it = entries.end(); it != entries.begin();) {
-            --it;
-            if (it->kind == DEVINFO_DEVICE && it->row == rowCounter && std::strcmp(it->id, device->deviceId) == 0) {
-                entries.erase(it);
-                EntriesChanged();
-                break;
-            }
-        }
-        return;
     }
     rowCounter += 4;
+}
+
+void CAlarmDlg::MakeGroupMembers(tagDeviceInfoList& head)
+{
+    tagDeviceInfoList* const end = entries.data() + entries.size();
+    if (head.kind != DEVINFO_DEVICE || &head < entries.data() || &head + 1 >= end ||
+        (&head + 1)->kind != DEVINFO_TO_MAKE)
+        return;
+    tagDeviceInfoList* const first = &head + 1;
+    tagDeviceInfoList* last = first;
+    while (last != end && last->kind == DEVINFO_TO_MAKE)
+        ++last;
+    // Made in place: pointers and indices into the entries hold. A device gone from the
+    // organisation since leaves its group without members, as its name is left empty.
+    std::vector<std::pair<int, int>> members;
+    COrganizationCache* cache = host.OrganizationCache();
+    if (CFLDevice* device = cache != nullptr ? cache->FindDevice(head.id) : nullptr)
+        ListedMembers(device, members);
+    tagDeviceInfoList* slot = first;
+    for (const auto& [kind, number] : members) {
+        if (slot == last)
+            break;
+        slot->kind = kind;
+        slot->channel = number;
+        slot->cells = kind == DEVINFO_CHANNEL ? ChannelCells() : InputCells();
+        ++slot;
+    }
+    for (; slot != last; ++slot)
+        slot->kind = DEVINFO_UNUSED;
+}
+
+void CAlarmDlg::MakeGroupAt(int row)
+{
+    const auto at = std::lower_bound(entries.begin(), entries.end(), row,
+                                     [](const tagDeviceInfoList& entry, int r) { return entry.row < r; });
+    if (at != entries.end() && at->row == row)
+        MakeGroupMembers(*at);
+}
+
+const SourceEntries& CAlarmDlg::AllEntries()
+{
+    for (tagDeviceInfoList& entry : entries)
+        MakeGroupMembers(entry);
+    return entries;
 }
 
 void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptName)
@@ -587,6 +669,8 @@ void CAlarmDlg::OnOrderByName()
 
 void CAlarmDlg::OnOrderByState()
 {
+    // The counts are of every member's arming.
+    AllEntries();
     std::map<std::string, int> counts;
     std::string current;
     int count = 0;
@@ -747,6 +831,7 @@ void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
 
 void CAlarmDlg::AskGroupCells(int group)
 {
+    MakeGroupAt(group);
     // The entries are in row order, a group's entries together.
     const auto first = std::lower_bound(entries.begin(), entries.end(), group,
                                         [](const tagDeviceInfoList& entry, int row) { return entry.row < row; });
@@ -905,6 +990,7 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
     if (cache == nullptr)
         return {};
     const int first = static_cast<int>(deviceInfoList.GetItemData(row));
+    MakeGroupAt(first);
     for (const tagDeviceInfoList& entry : entries) {
         if (entry.row != first)
             continue;
@@ -1016,6 +1102,7 @@ void CAlarmDlg::OnWheelTimer()
     if (hit.iSubItem != 1)
         return;
     const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
+    MakeGroupAt(first);
     const int offset = hit.iItem - first;
     const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
     CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();

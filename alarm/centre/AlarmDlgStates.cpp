@@ -202,7 +202,7 @@ void CAlarmDlg::DrawAlarmCells()
 
 bool CAlarmDlg::HasUnarmedListedSource()
 {
-    for (const tagDeviceInfoList& entry : entries) {
+    for (const tagDeviceInfoList& entry : AllEntries()) {
         bool armed = true;
         switch (entry.kind) {
         case DEVINFO_IPC:

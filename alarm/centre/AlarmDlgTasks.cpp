@@ -302,7 +302,8 @@ void CAlarmDlg::OnSaveToConfig()
     task.show = 0;
     proposedTask = task;
     if (saveToConfigDlg == nullptr) {
-        auto dialog = std::make_unique<CSaveToConfig>(host, entries, taskCopy);
+        auto dialog = std::make_unique<CSaveToConfig>(
+            host, [this]() -> const SourceEntries& { return AllEntries(); }, taskCopy);
         if (!dialog->Create())
             return;
         saveToConfigDlg = std::move(dialog);

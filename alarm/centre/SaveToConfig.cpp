@@ -187,8 +187,9 @@ ON_BN_CLICKED(IDC_SAVE_CONFIG_SAVE, &CSaveToConfig::OnSave)
 ON_BN_CLICKED(IDC_SAVE_CONFIG_CANCEL, &CSaveToConfig::OnCancelButton)
 END_MESSAGE_MAP()
 
-CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, const SourceEntries& sources, AlarmTaskMap& taskMap)
-    : host(host), sources(sources), taskMap(taskMap)
+CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, std::function<const SourceEntries&()> sources,
+                             AlarmTaskMap& taskMap)
+    : host(host), sources(std::move(sources)), taskMap(taskMap)
 {}
 
 CSaveToConfig::~CSaveToConfig()
@@ -246,7 +247,7 @@ std::optional<std::vector<tagAlarmParam>> CSaveToConfig::CollectEntries()
     COrganizationCache* cache = host.OrganizationCache();
     if (cache == nullptr)
         return collected;
-    for (const tagDeviceInfoList& source : sources) {
+    for (const tagDeviceInfoList& source : sources()) {
         tagConfigSourceScan scan = ScanConfigSource(*cache, host.Corvex(), source);
         if (scan.result == tagConfigSourceScan::Missing) {
             // Saving the rest would store a configuration that silently lacks this source.

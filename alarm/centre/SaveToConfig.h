@@ -11,8 +11,9 @@
 #include "mfc/AfxWin.h"
 #include "mfc/Dialog.h"
 
-#include <vector>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class COrganizationCache;
 
@@ -37,8 +38,9 @@ tagConfigSourceScan ScanConfigSource(COrganizationCache& cache, ICorvex* corvex,
 
 class CSaveToConfig : public CDialog {
 public:
-    // sources and taskMap are the alarm centre's: the list it shows and its copy of the tasks.
-    CSaveToConfig(IAlarmCentreHost& host, const SourceEntries& sources, AlarmTaskMap& taskMap);
+    // sources and taskMap are the alarm centre's: the list it shows, every source of it made, as
+    // it is when Save is pressed, and its copy of the tasks.
+    CSaveToConfig(IAlarmCentreHost& host, std::function<const SourceEntries&()> sources, AlarmTaskMap& taskMap);
     ~CSaveToConfig() override;
 
     // Modeless, from template 150, without a parent.
@@ -64,6 +66,6 @@ private:
     std::optional<std::vector<tagAlarmParam>> CollectEntries();
 
     IAlarmCentreHost& host;
-    const SourceEntries& sources;
+    std::function<const SourceEntries&()> sources;
     AlarmTaskMap& taskMap;
 };

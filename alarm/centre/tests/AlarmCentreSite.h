@@ -215,9 +215,10 @@ protected:
 
     const tagDeviceInfoList* Entry(const char* id, int kind, int channel = -1)
     {
-        for (const tagDeviceInfoList& entry : dialog->entries)
-            if (std::string(entry.id) == id && entry.kind == kind && (channel < 0 || entry.channel == channel))
-                return &entry;
+        // As an event about the source looks it up: its group made.
+        for (const tagDeviceInfoList* entry : dialog->EntriesOf(id))
+            if (entry->kind == kind && (channel < 0 || entry->channel == channel))
+                return entry;
         return nullptr;
     }
 

@@ -1,12 +1,14 @@
 #include "AlarmCentreSite.h"
 
 #include "SiteGenerator.h"
+#include "alarm/centre/SaveToConfig.h"
 #include "corvex/CorvexSimulator.h"
 #include "win/Utf.h"
 
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -386,7 +388,7 @@ TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
         {DEVINFO_INPUT, {{kCellKeyExternal, 2}}},
     };
     std::map<int, int> kinds;
-    for (const tagDeviceInfoList& entry : dialog->entries) {
+    for (const tagDeviceInfoList& entry : dialog->AllEntries()) {
         ++kinds[entry.kind];
         CFLDevice* device = cache.FindDevice(entry.id);
         ASSERT_NE(device, nullptr) << entry.id;
@@ -456,6 +458,132 @@ TEST_F(AlarmCentreRowsSite, GroupsNameTheirRecordersAndShowTheirStatesWhenFirstD
     check(false, "by name");
 }
 
+// The first row of the group that names the recorder (read: the group is drawn then).
+int GroupRowOf(CAlarmDevInfoListCtrl& list, COrganizationCache& cache, const char* id)
+{
+    CFLDevice* device = cache.FindDevice(id);
+    if (device == nullptr)
+        return -1;
+    for (int row = 0; row < list.GetItemCount(); row += 4)
+        if (list.GetItemText(row, 0) == CString(device->name))
+            return row;
+    return -1;
+}
+
+// A recorder's channels and inputs are made when its group is needed: an alarm that comes before
+// the show or while the group was never drawn blinks its cell once the group is scrolled to.
+TEST_F(AlarmCentreRowsSite, AlarmsOfGroupsNeverDrawnBlinkWhenScrolledTo)
+{
+    for (auto [source, channel] : {std::pair{"100007", 1}, {"100008", 2}})
+        ASSERT_EQ(site.Arm(source, channel, 3, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100007", 3, 1, 1), 0);  // before the first show
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_EQ(list.GetItemCount(), 48);
+    ASSERT_LT(list.GetCountPerPage(), 40);
+    ASSERT_TRUE(list.IsNameToAsk(44)) << "the last group is not drawn at the show";
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100008", 3, 2, 1), 0);  // shown, the group not drawn
+    Dispatch();
+    WheelOverList(-20);
+    ASSERT_EQ(list.GetTopIndex() + list.GetCountPerPage(), 48) << "scrolled to the end";
+    const struct {
+        const char* id;
+        int channel;
+    } alarmed[] = {{"100007", 1}, {"100008", 2}};
+    for (const auto& a : alarmed) {
+        SCOPED_TRACE(a.id);
+        const int row = GroupRowOf(list, cache, a.id);
+        ASSERT_GE(row, list.GetTopIndex());
+        std::vector<int> phases;
+        for (int i = 0; i < 3; ++i) {
+            PlatformClock::Advance(500);
+            ui.Pump();
+            phases.push_back(CellImage(row, a.channel + 2));
+        }
+        EXPECT_EQ(std::set<int>(phases.begin(), phases.end()), (std::set<int>{6, 16})) << "the motion cell blinks";
+        EXPECT_EQ(phases[0], phases[2]);
+    }
+}
+
+// The order by state counts the armed kinds of every group, also of those not drawn yet.
+TEST_F(AlarmCentreRowsSite, TheOrderByStateCountsGroupsNotDrawnYet)
+{
+    for (auto [source, channel, code] :
+         {std::tuple{"100008", 0, 3}, {"100008", 1, 3}, {"100008", 2, 1}, {"100007", 3, 4}})
+        ASSERT_EQ(site.Arm(source, channel, code, 1), 0);
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_TRUE(list.IsNameToAsk(40) && list.IsNameToAsk(44)) << "the armed groups are not drawn at the show";
+    dialog->SendMessage(WM_COMMAND, ID_ALARM_BY_STATE);
+    ui.Pump();
+    EXPECT_EQ(GroupRowOf(list, cache, "100008"), 0) << "three armed kinds first";
+    EXPECT_EQ(GroupRowOf(list, cache, "100007"), 4) << "one armed kind next";
+    EXPECT_EQ(GroupRowOf(list, cache, "100000"), 8) << "the others keep their order";
+}
+
+// A recorder lists the channels and inputs its login may see, whichever right grants them; one
+// that may see none takes no rows.
+TEST_F(AlarmCentreRowsSite, RecordersListOnlyTheirGrantedChannelsAndInputs)
+{
+    const struct {
+        const char* id;
+        int block;  // the one right left, on one channel or input; 0 none
+        int channel;
+        std::vector<std::pair<int, int>> members;  // kind, channel
+    } cases[] = {
+        {"100001", 0, 0, {}},
+        {"100002", RIGHT_BLOCK_PLAYBACK, 3, {{DEVINFO_CHANNEL, 3}}},
+        {"100003", RIGHT_BLOCK_ALARM, 0, {{DEVINFO_INPUT, 0}}},
+        {"100004", RIGHT_BLOCK_OTHER, 2, {{DEVINFO_CHANNEL, 2}}},
+    };
+    for (const auto& c : cases) {
+        CFLDevice* device = cache.FindDevice(c.id);
+        ASSERT_NE(device, nullptr) << c.id;
+        std::memset(device->rights.blocks, 0, sizeof device->rights.blocks);
+        if (c.block != 0)
+            device->rights.blocks[c.block - 1][c.channel] = 1;
+    }
+    Open();
+    EXPECT_EQ(dialog->deviceInfoList.GetItemCount(), 44) << "one recorder fewer";
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> members;
+        for (const tagDeviceInfoList* entry : dialog->EntriesOf(c.id))
+            if (entry->kind == DEVINFO_CHANNEL || entry->kind == DEVINFO_INPUT)
+                members.emplace_back(entry->kind, entry->channel);
+        EXPECT_EQ(members, c.members) << c.id;
+        EXPECT_EQ(Entry(c.id, DEVINFO_DEVICE) != nullptr, !c.members.empty()) << c.id;
+    }
+}
+
+// A task saved from the list holds the armed sources of every group, also of those not drawn.
+TEST_F(AlarmCentreRowsSite, ASavedTaskHoldsTheArmedSourcesOfGroupsNotDrawn)
+{
+    ASSERT_EQ(site.Arm("100008", 2, 3, 1), 0);
+    ASSERT_EQ(site.Arm("100000", 1, 3, 1), 0);
+    Dispatch();
+    Open();
+    ASSERT_TRUE(dialog->deviceInfoList.IsNameToAsk(44)) << "the last group is not drawn at the show";
+    ui.AnswerMessageBoxes(IDOK);
+    dialog->SendMessage(WM_COMMAND, ID_ALARM_SAVE_TO_CONFIG);
+    ui.Pump();
+    ASSERT_NE(dialog->saveToConfigDlg, nullptr);
+    CSaveToConfig& save = *dialog->saveToConfigDlg;
+    save.SetDlgItemText(IDC_SAVE_CONFIG_NAME, L"Far recorders");
+    ui.Click(ui.Control(save.GetSafeHwnd(), IDC_SAVE_CONFIG_SAVE));
+    ui.Pump();
+    AlarmTaskMap tasks;
+    engine.GetTasks(tasks);
+    std::set<std::pair<std::string, int>> saved;
+    for (const auto& [id, task] : tasks)
+        if (std::wstring(task.name) == L"Far recorders")
+            for (const tagAlarmParam& param : task.channels)
+                if (param.devtype == DEVINFO_CHANNEL)
+                    saved.emplace(param.devid, param.chlindex);
+    EXPECT_EQ(saved, (std::set<std::pair<std::string, int>>{{"100000", 1}, {"100008", 2}}));
+}
+
 // Enough recorders that their ids fill more than one of the window's id blocks.
 class AlarmCentreManyDevicesSite : public AlarmCentreSite {
 protected:
@@ -514,7 +642,7 @@ TEST_F(AlarmCentreRowsSite, OnlyTheCellsOfSourcesShowAnImage)
     CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
     ASSERT_EQ(list.GetItemCount(), 48);
     std::set<std::pair<int, int>> sourceCells;
-    for (const tagDeviceInfoList& entry : dialog->entries) {
+    for (const tagDeviceInfoList& entry : dialog->AllEntries()) {
         ASSERT_TRUE(entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_CHANNEL || entry.kind == DEVINFO_INPUT);
         for (int offset = 0; offset < 4; ++offset)
             if ((offset == 3) == (entry.kind == DEVINFO_INPUT) && entry.kind != DEVINFO_DEVICE)
