@@ -468,6 +468,9 @@ bool HasDeviceChildren(CFLDevice* device, const std::string& id, const OrgTreeFi
 // A device's channels and inputs, gathered anew for each device (GUI thread, one fill at a time).
 ChildItems deviceChildren;
 std::vector<int> deviceChildKeys;
+std::vector<CFLChannel*> shownChannels;
+std::vector<int> shownNumbers;
+std::vector<int> shownRecording;
 
 void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const OrgTreeFillOptions& options)
 {
@@ -500,17 +503,31 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
     std::vector<int>& keys = deviceChildKeys;  // channel ids, then input numbers
     keys.clear();
     if (options.kinds != 16) {
+        const bool statesDrawn = purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
+                                 purpose != ORG_TREE_PURPOSE_PLAYBACK;
+        shownChannels.clear();
+        shownNumbers.clear();
         for (CFLChannel* channel : ChannelsOf(device)) {
-            const int n = channel->number;
-            if (!DeviceChannelShown(device, n, id, options))
+            if (!DeviceChannelShown(device, channel->number, id, options))
                 continue;
+            shownChannels.push_back(channel);
+            if (channel->number >= 0)
+                shownNumbers.push_back(channel->number);
+        }
+        // The device's numbered channels asked in one question of the cache, not one each.
+        shownRecording.assign(shownNumbers.size(), 0);
+        if (statesDrawn)
+            treeCache->AreChannelsRecording(id.c_str(), shownNumbers, shownRecording);
+        std::size_t numbered = 0;
+        for (CFLChannel* channel : shownChannels) {
+            const int n = channel->number;
             int recording = 0;
             int stream = 0;
-            if (n >= 0 && purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
-                purpose != ORG_TREE_PURPOSE_PLAYBACK) {
-                recording = treeCache->IsChannelRecording(n, id.c_str());
+            if (n >= 0 && statesDrawn) {
+                recording = shownRecording[numbered];
                 stream = ChannelStreamState(options.streamMask, n, id);
             }
+            numbered += n >= 0 ? 1 : 0;
             if (recording == 1)
                 tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
             list.Add(channel->name, GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);

@@ -1,5 +1,6 @@
 #include "model/OrganizationCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -591,6 +592,15 @@ int COrganizationCache::IsChannelRecording(int channel, const char* deviceId)
     if (source == nullptr)
         return 0;
     return source->GetRecordState(deviceId, channel, 1) > 0 ? 1 : 0;
+}
+
+void COrganizationCache::AreChannelsRecording(const char* deviceId, std::span<const int> channels,
+                                              std::span<int> recording)
+{
+    const std::size_t count = std::min(channels.size(), recording.size());
+    CLockGuard guard(lock);
+    for (std::size_t i = 0; i < count; ++i)
+        recording[i] = source != nullptr && source->GetRecordState(deviceId, channels[i], 1) > 0 ? 1 : 0;
 }
 
 int COrganizationCache::SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ public:
     // GetChannelStreamState answers it.
     static int StreamState(const LogicStreamInfo* streams, int count, int mask);
     int IsChannelRecording(int channel, const char* deviceId);
+    // IsChannelRecording of each channel of one device into recording (as many entries as channels),
+    // with the lock taken once: a tree asks it for every channel of a large site.
+    void AreChannelsRecording(const char* deviceId, std::span<const int> channels, std::span<int> recording);
     int SetChannelMarkTime(int channel, const char* deviceId, int flag, std::int64_t time);
     // The recording status of a channel stream (stream flag 1 the main stream); -1 without a source.
     int GetChannelStreamStatus(const char* deviceId, int channel, int streamFlag, LogicChannelStatus* status);

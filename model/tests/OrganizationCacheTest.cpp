@@ -377,6 +377,14 @@ TEST_F(OrganizationCacheTest, StreamQueriesPickTheRightEntryAndFreeTheLists)
 
     EXPECT_EQ(cache.IsChannelRecording(1, "100"), 1);
     EXPECT_EQ(cache.IsChannelRecording(2, "100"), 0);
+    // Many channels in one question: each answered as alone, never past the shorter of the two.
+    const int asked[] = {2, 1, 0, 1};
+    std::vector<int> recording(5, 7);
+    cache.AreChannelsRecording("100", asked, recording);
+    EXPECT_EQ(recording, (std::vector<int>{0, 1, 0, 1, 7}));
+    std::vector<int> two(2, 7);
+    cache.AreChannelsRecording("100", std::span(asked).subspan(1), two);
+    EXPECT_EQ(two, (std::vector<int>{1, 0}));
     EXPECT_EQ(cache.SetChannelMarkTime(-1, "100", 1, 5), -1);
     EXPECT_EQ(cache.SetChannelMarkTime(2, "100", 1, 1'700'000'000), 0);
     EXPECT_EQ(source.lastMark, std::make_tuple(2, 1, std::int64_t{1'700'000'000}));
