@@ -2,8 +2,9 @@
 // The skin bitmap map: every skinned window takes its bitmaps by file name from here. The map is
 // filled at start from the bitmap packs "LoginWait.ini" (rebuilt every start from the folder
 // "LoginWait") and "Bmp.ini" (built from the folder "bmp" only when missing). A pack that is to be
-// built is written once the login dialog is on screen (WritePendingPacks); until then the map
-// reads the folder's files themselves.
+// built is written once the main window is on screen with its first device list, or at the end of
+// a run that never got there (WritePendingPacks); until then the map reads the folder's files
+// themselves.
 
 #include "mfc/CString.h"
 #include "win/Types.h"

@@ -198,7 +198,7 @@ public:
     // --login are taken here, around the rest of the start.
     void LoginDialogShown(CLoginDlg& dialog);
     // The first device list has filled the main window: the picture --screenshots takes of it is
-    // taken now rather than at the next look of its timer.
+    // taken now rather than at the next look of its timer, and the skin packs are written after it.
     void FirstDeviceListShown();
 
 private:

@@ -244,6 +244,8 @@ constexpr UINT kEndSignalMessage = WM_APP + 0x5C1;
 // The first device list is in: the main window's picture is taken without waiting for the
 // timer's next tick.
 constexpr UINT kMainFrameShotMessage = WM_APP + 0x5C2;
+// Posted behind the picture's message, so that the packs' writing does not delay the picture.
+constexpr UINT kWritePacksMessage = WM_APP + 0x5C3;
 
 LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -255,6 +257,13 @@ LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (message == kMainFrameShotMessage) {
         if (mainFrameShotTimer != 0)
             TakeMainFrameScreenshot(nullptr, WM_TIMER, mainFrameShotTimer, 0);
+        return 0;
+    }
+    if (message == kWritePacksMessage) {
+        CVelaVideoMonitorApp* app = GetVelaApp();
+        // A device list that came in before the main window was shown asks again once it is.
+        if (app != nullptr && app->m_pMainWnd != nullptr && ::IsWindowVisible(app->m_pMainWnd->GetSafeHwnd()))
+            WritePendingPacks(app->skinBitmaps);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -539,11 +548,10 @@ BOOL CVelaVideoMonitorApp::InitInstance()
         toolbar->OpenMapAtStart();
     if (keyboardHook == nullptr)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &KeyboardHookProc, nullptr, GetCurrentThreadId());
-    if (screenshotSession != nullptr) {
+    if (screenshotSession != nullptr)
         mainFrameShotTimer = SetTimer(nullptr, kScreenshotTimer, kScreenshotPollMs, &TakeMainFrameScreenshot);
-        if (initialDeviceListDone != 0)
-            FirstDeviceListShown();
-    }
+    if (initialDeviceListDone != 0)
+        FirstDeviceListShown();
     return TRUE;
 }
 
@@ -633,8 +641,6 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
         ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(window, ScreenshotPath(options.screenshotFolder, "login.png"));
     }
-    // The skin packs the start read past are written behind the dialog, from now on.
-    WritePendingPacks(skinBitmaps);
     if (!CompleteStart()) {
         if (startStage == StartStage::Failed)
             dialog.EndDialog(IDCANCEL);
@@ -653,8 +659,15 @@ void CVelaVideoMonitorApp::LoginDialogShown(CLoginDlg& dialog)
 
 void CVelaVideoMonitorApp::FirstDeviceListShown()
 {
-    if (mainFrameShotTimer != 0 && signalWindow != nullptr)
+    if (signalWindow == nullptr)
+        return;
+    if (mainFrameShotTimer != 0)
         ::PostMessageW(signalWindow, kMainFrameShotMessage, 0, 0);
+    // The skin packs the start read past serve only the next start. Written behind the login
+    // dialog, their sync (the whole skin, tens of MB, at a first start) held up the login's own
+    // durable writes and the main window whenever the login came at once (the automatic login):
+    // a sync waits for the disk to take everything written before it.
+    ::PostMessageW(signalWindow, kWritePacksMessage, 0, 0);
 }
 
 void CVelaVideoMonitorApp::PostLogoutEntry()
@@ -722,7 +735,7 @@ int CVelaVideoMonitorApp::ExitInstance()
     vms.servers.clear();
     LeaveCriticalSection(&vms.lock);
     InstallSkinServices(SkinServices{});
-    // A start that ended before the login dialog showed still leaves its packs.
+    // A run that ended before the main window showed its first device list still leaves its packs.
     WritePendingPacks(skinBitmaps);
     WaitForPendingPacks(skinBitmaps);
     ReleaseSkinBitmaps(skinBitmaps);

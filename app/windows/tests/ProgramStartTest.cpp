@@ -120,6 +120,13 @@ TEST_F(ProgramStart, FreshFolderLogsInShowsTheMainFrameAndExitsCleanly)
     ASSERT_TRUE(fs::exists(shots / "login-pressed")) << "the press of OK is marked";
     EXPECT_LE(fs::last_write_time(shots / "login.png"), fs::last_write_time(shots / "login-pressed"));
     EXPECT_LE(fs::last_write_time(shots / "login-pressed"), fs::last_write_time(shots / "mainframe.png"));
+    // The skin packs serve only the next start: they are written once the main window is up, not
+    // beside the login (the site answers it 300 ms after the press), whose own durable writes would
+    // wait for the packs' sync.
+    for (const char* pack : {"Bmp.ini", "LoginWait.ini"}) {
+        ASSERT_TRUE(fs::exists(folder.Native(pack))) << pack;
+        EXPECT_GE(fs::last_write_time(folder.Native(pack)), fs::last_write_time(shots / "mainframe.png")) << pack;
+    }
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"admin");
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserNum"), L"1");
     EXPECT_NE(ReadIni(folder, L"Ex", L"Rect"), L"<missing>") << "the frame's rectangle is saved at exit";
