@@ -123,7 +123,6 @@ public:
     // Device information list.
     void RebuildDeviceList();
     void CollectDeviceEntries();
-    void CollectDepartmentEntries(CFLDepartment* department);
     void AddDeviceEntries(CFLDevice* device, tagNameSpan deptName);
     // A device's channels and inputs (a large site lists a hundred thousand) are made when its
     // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,

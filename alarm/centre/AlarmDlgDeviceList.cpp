@@ -65,23 +65,42 @@ struct MostUnder {
     std::size_t groups = 0;
     std::size_t departments = 0;
 };
-void AddMostUnder(CFLXmlNode* department, MostUnder& most)
+
+// A department's listed sources, in the order their groups are made. Gathered once for the room
+// and the entries both: a large site's walk of ten thousand devices is not made twice.
+struct DepartmentSources {
+    CFLDepartment* department = nullptr;
+    std::vector<CFLDevice*> devices;
+    std::vector<CFLAlarmHost*> hosts;
+    std::vector<CFLiDms*> idms;
+};
+
+// The departments under the node, each after its sub-departments.
+void GatherSources(CFLXmlNode* node, bool withIDms, std::vector<DepartmentSources>& out, MostUnder& most)
 {
-    most.entries += 1;
-    ++most.departments;
-    for (CFLDepartment* sub : DepartmentsOf(department))
-        AddMostUnder(sub, most);
-    for (CFLDevice* device : DevicesOf(department)) {
-        most.entries += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
-        ++most.groups;
-    }
-    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department)) {
-        most.entries += 1 + Members(alarmHost->GetChannelCount());
-        ++most.groups;
-    }
-    for (CFLiDms* idms : IDmsOf(department)) {
-        most.entries += 1 + Members(idms->GetChannelCount());
-        ++most.groups;
+    for (CFLDepartment* department : DepartmentsOf(node)) {
+        GatherSources(department, withIDms, out, most);
+        DepartmentSources sources;
+        sources.department = department;
+        ++most.departments;
+        for (CFLDevice* device : DevicesOf(department))
+            if (device->rights.Flag(1) != 0) {
+                sources.devices.push_back(device);
+                most.entries += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
+            }
+        for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
+            if (alarmHost->rights.Flag(1) != 0) {
+                sources.hosts.push_back(alarmHost);
+                most.entries += 1 + Members(alarmHost->GetChannelCount());
+            }
+        if (withIDms)
+            for (CFLiDms* idms : IDmsOf(department))
+                if (idms->rights.flag != 0) {
+                    sources.idms.push_back(idms);
+                    most.entries += 1 + Members(idms->GetChannelCount());
+                }
+        most.groups += sources.devices.size() + sources.hosts.size() + sources.idms.size();
+        out.push_back(std::move(sources));
     }
 }
 
@@ -320,16 +339,23 @@ void CAlarmDlg::CollectDeviceEntries()
         return;
     entriesOrganisation = cache->Generation();
     deviceInfoList.ClearRows();
-    // Devices, hosts and iDms placed directly under the root are not listed.
-    const std::vector<CFLDepartment*> departments = DepartmentsOf(cache);
+    // Devices, hosts and iDms placed directly under the root are not listed. The iDms entries have
+    // tiles only, no list rows; the "iDmsDev" view lists them.
+    std::vector<DepartmentSources> departments;
     MostUnder most;
-    for (CFLDepartment* department : departments)
-        AddMostUnder(department, most);
+    GatherSources(cache, kindView == 2, departments, most);
     entries.reserve(most.entries);
     entryNames.reserve((most.groups + most.departments) * kNameRoom);
     groupNames.reserve(most.groups);
-    for (CFLDepartment* department : departments)
-        CollectDepartmentEntries(department);
+    for (const DepartmentSources& sources : departments) {
+        const tagNameSpan deptName = AddEntryName(FieldText(sources.department->name));
+        for (CFLDevice* device : SortedByName(sources.devices))
+            AddDeviceEntries(device, deptName);
+        for (CFLAlarmHost* alarmHost : SortedByName(sources.hosts))
+            AddAlarmHostEntries(alarmHost, deptName);
+        for (CFLiDms* idms : sources.idms)
+            AddIDmsEntries(idms, deptName);
+    }
 }
 
 tagNameSpan CAlarmDlg::AddEntryName(std::string_view name)
@@ -382,30 +408,6 @@ CString CAlarmDlg::EntryName(const tagDeviceInfoList& entry) const
     }
     CFLAlarm* input = cache->FindDeviceAlarm(device, entry.channel);
     return input != nullptr ? FieldCString(input->name) : CString();
-}
-
-void CAlarmDlg::CollectDepartmentEntries(CFLDepartment* department)
-{
-    for (CFLDepartment* sub : DepartmentsOf(department))
-        CollectDepartmentEntries(sub);
-    const tagNameSpan deptName = AddEntryName(FieldText(department->name));
-    std::vector<CFLDevice*> devices;
-    for (CFLDevice* device : DevicesOf(department))
-        if (device->rights.Flag(1) != 0)
-            devices.push_back(device);
-    for (CFLDevice* device : SortedByName(devices))
-        AddDeviceEntries(device, deptName);
-    std::vector<CFLAlarmHost*> hosts;
-    for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
-        if (alarmHost->rights.Flag(1) != 0)
-            hosts.push_back(alarmHost);
-    for (CFLAlarmHost* alarmHost : SortedByName(hosts))
-        AddAlarmHostEntries(alarmHost, deptName);
-    // The iDms entries have tiles only, no list rows; the "iDmsDev" view lists them.
-    if (kindView == 2)
-        for (CFLiDms* idms : IDmsOf(department))
-            if (idms->rights.flag != 0)
-                AddIDmsEntries(idms, deptName);
 }
 
 namespace {
@@ -511,8 +513,7 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         head.cells = DeviceCells();
         entries.push_back(std::move(head));
         const int room = Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
-        for (int i = 0; i < room; ++i)
-            entries.push_back(base(DEVINFO_TO_MAKE, 0));
+        entries.resize(entries.size() + static_cast<std::size_t>(room), base(DEVINFO_TO_MAKE, 0));
         rowCounter += 4;
         return;
     }
