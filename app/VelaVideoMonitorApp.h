@@ -198,8 +198,11 @@ public:
     // --login are taken here, around the rest of the start.
     void LoginDialogShown(CLoginDlg& dialog);
     // The first device list has filled the main window: the picture --screenshots takes of it is
-    // taken now rather than at the next look of its timer, and the skin packs are written after it.
+    // taken now rather than at the next look of its timer, and MainWindowUp follows it.
     void FirstDeviceListShown();
+    // The main window is shown with its first device list: the login is remembered and the skin
+    // packs are written now, not while the operator waits for the window.
+    void MainWindowUp();
 
 private:
     DECLARE_MESSAGE_MAP()

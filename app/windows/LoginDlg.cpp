@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -457,7 +458,7 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     if (CVelaVideoMonitorApp* app = GetVelaApp())
         app->SetLogin(serverAddress, userName);
     ApplyUserSettings();
-    SaveRememberedUsers();
+    loginToRemember = true;
     CCoreContext* context = GetCoreContext();
     // The alarm centre's import and export build the same name from the same safe parts.
     context->AlarmEngine().SetConfigName(
@@ -531,6 +532,8 @@ void CLoginDlg::ApplyUserSettings()
 
 void CLoginDlg::SaveRememberedUsers()
 {
+    if (!std::exchange(loginToRemember, false))
+        return;
     CVelaVideoMonitorApp* app = GetVelaApp();
     std::optional<tagLoginData> unstored = SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr,
                                                                userName, password, rememberPassword, autoLogin);

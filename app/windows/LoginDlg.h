@@ -83,6 +83,9 @@ public:
     afx_msg void OnUserEditChange();
 
     bool FillRememberedPassword(const CString& name);
+    // Remembers the user of an answered login, in the file and the database, once. The program
+    // calls it when the main window is up: the writes are durable, and a sync or a database that
+    // another program holds would keep the main window waiting.
     void SaveRememberedUsers();
 
     int rememberPassword = 0;
@@ -95,6 +98,7 @@ public:
     CRgn windowRegion;
     CFont titleFont;
     int loginPending = 0;
+    bool loginToRemember = false;
     int port = 9000;
     int monitorState = 0;
     int expanded = 0;

@@ -216,6 +216,7 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
         // device list's tree) gets it before the picture, and nothing is painted a second time.
         frame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         screenshotSession->Screenshot(frame->m_hWnd, ScreenshotPath(app->options.screenshotFolder, "mainframe.png"));
+        app->MainWindowUp();
         if (app->options.allWindows) {
             const WindowTourResult tour = RunWindowTour(*screenshotSession, app->options.screenshotFolder);
             std::fprintf(stdout, "OVS200: %d windows and pages, %d texts, %zu faults\n", tour.windows, tour.texts,
@@ -244,8 +245,8 @@ constexpr UINT kEndSignalMessage = WM_APP + 0x5C1;
 // The first device list is in: the main window's picture is taken without waiting for the
 // timer's next tick.
 constexpr UINT kMainFrameShotMessage = WM_APP + 0x5C2;
-// Posted behind the picture's message, so that the packs' writing does not delay the picture.
-constexpr UINT kWritePacksMessage = WM_APP + 0x5C3;
+// Posted behind the picture's message: what waits for the main window does not delay its picture.
+constexpr UINT kMainWindowUpMessage = WM_APP + 0x5C3;
 
 LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -259,11 +260,9 @@ LRESULT CALLBACK SignalWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             TakeMainFrameScreenshot(nullptr, WM_TIMER, mainFrameShotTimer, 0);
         return 0;
     }
-    if (message == kWritePacksMessage) {
-        CVelaVideoMonitorApp* app = GetVelaApp();
-        // A device list that came in before the main window was shown asks again once it is.
-        if (app != nullptr && app->m_pMainWnd != nullptr && ::IsWindowVisible(app->m_pMainWnd->GetSafeHwnd()))
-            WritePendingPacks(app->skinBitmaps);
+    if (message == kMainWindowUpMessage) {
+        if (CVelaVideoMonitorApp* app = GetVelaApp())
+            app->MainWindowUp();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -663,11 +662,22 @@ void CVelaVideoMonitorApp::FirstDeviceListShown()
         return;
     if (mainFrameShotTimer != 0)
         ::PostMessageW(signalWindow, kMainFrameShotMessage, 0, 0);
+    ::PostMessageW(signalWindow, kMainWindowUpMessage, 0, 0);
+}
+
+void CVelaVideoMonitorApp::MainWindowUp()
+{
+    // A device list that came in before the main window was shown asks again once it is; a
+    // picture still to be taken calls again once it is taken.
+    if (m_pMainWnd == nullptr || !::IsWindowVisible(m_pMainWnd->GetSafeHwnd()) || mainFrameShotTimer != 0)
+        return;
+    if (loginDlg != nullptr)
+        loginDlg->SaveRememberedUsers();
     // The skin packs the start read past serve only the next start. Written behind the login
     // dialog, their sync (the whole skin, tens of MB, at a first start) held up the login's own
     // durable writes and the main window whenever the login came at once (the automatic login):
     // a sync waits for the disk to take everything written before it.
-    ::PostMessageW(signalWindow, kWritePacksMessage, 0, 0);
+    WritePendingPacks(skinBitmaps);
 }
 
 void CVelaVideoMonitorApp::PostLogoutEntry()
@@ -700,6 +710,9 @@ int CVelaVideoMonitorApp::ExitInstance()
 {
     if (buttonImages.joinable())
         buttonImages.join();
+    // A run that ended before its main window was up still remembers its login.
+    if (loginDlg != nullptr)
+        loginDlg->SaveRememberedUsers();
     if (loggedIn)
         PostLogoutEntry();
     if (loginBrush != nullptr)
