@@ -340,7 +340,7 @@ public:
     // Places the children in their order, as Place would one by one: the level's own items taken
     // again first, the rest appended at once. Returns how many of the first were taken again (they
     // may have children of their own to delete).
-    std::size_t PlaceAll(ChildItems& children)
+    std::size_t PlaceAll(ChildItems& children, bool recorded = true)
     {
         const std::size_t count = children.items.size();
         for (std::size_t i = 0; i < count; ++i)
@@ -360,10 +360,14 @@ public:
             if (children.placed[i] == nullptr)
                 continue;
             last = children.placed[i];
-            Record(last, children.items[i].node);
+            if (recorded)
+                Record(last, children.items[i].node);
         }
         return reused;
     }
+
+    // Records an item that PlaceAll placed without recording it.
+    void RecordPlaced(HTREEITEM item, CFLXmlNode* node) { Record(item, node); }
 
     void DeleteSurplus()
     {
@@ -472,6 +476,9 @@ std::vector<CFLChannel*> shownChannels;
 std::vector<int> shownNumbers;
 std::vector<int> shownRecording;
 
+void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, CFLDevice* device, const std::string& id,
+                           const OrgTreeFillOptions& options);
+
 void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const OrgTreeFillOptions& options)
 {
     const std::string id = IdOf(FieldText(device->deviceId));
@@ -496,7 +503,15 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
         if (placedBefore)
             tree.TreeSetChildrenLater(item, false);
     }
+    PlaceChildrenOfDevice(tree, level, item, device, id, options);
+}
 
+// The channels and inputs of a device whose item was just placed on level, item.
+void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, CFLDevice* device, const std::string& id,
+                           const OrgTreeFillOptions& options)
+{
+    const int purpose = options.purpose;
+    OrgTreeItemMaps& maps = tree.ItemMaps();
     Level children = level.Below(item);
     ChildItems& list = deviceChildren;
     list.Clear();
@@ -630,14 +645,14 @@ void InsertIDms(IOrgTreeTarget& tree, Level& level, CFLiDms* node, const OrgTree
 // one fill at a time).
 ChildItems newDevices;
 
-// The devices of a department, in their order. Where the tree takes an item's children later, a
-// new device item needs nothing after its own placing: the devices past the level's own items
-// are appended in one go, each with its expand mark, instead of one insert and one mark each.
+// The devices of a department, in their order. The devices past the level's own items are
+// appended in one go instead of one insert each (a large site's department lists hundreds), each
+// with its expand mark where the tree takes children later, else with its children after it.
 void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevice*>& devices,
                    const OrgTreeFillOptions& options)
 {
     std::size_t d = 0;
-    for (; d < devices.size() && !(childrenLaterTaken && level.UsedUp()); ++d)
+    for (; d < devices.size() && !level.UsedUp(); ++d)
         if (Visible(devices[d], options))
             InsertDevice(tree, level, devices[d], options);
     if (d == devices.size())
@@ -648,18 +663,30 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
         CFLDevice* device = devices[d];
         if (!Visible(device, options))
             continue;
-        // A device other than a camera is visible by a channel or input that its expansion places
-        // too (every tree but kinds 16 places channels): its mark needs no second walk.
-        const bool childrenKnown = !device->IsCamera() && options.kinds != 16;
-        const bool hasChildren = childrenKnown || HasDeviceChildren(device, IdOf(FieldText(device->deviceId)), options);
+        bool hasChildren = false;
+        if (childrenLaterTaken) {
+            // A device other than a camera is visible by a channel or input that its expansion
+            // places too (every tree but kinds 16 places channels): its mark needs no second walk.
+            const bool childrenKnown = !device->IsCamera() && options.kinds != 16;
+            hasChildren = childrenKnown || HasDeviceChildren(device, IdOf(FieldText(device->deviceId)), options);
+        }
         const DeviceLook look = LookOfDevice(device, options.purpose, options.streamMask);
         list.Add(device->name, DeviceItemIcon(device, look), device, hasChildren);
     }
-    level.PlaceAll(list);
+    // The search's record lists each device before its children, as a device placed by itself.
+    level.PlaceAll(list, childrenLaterTaken);
     OrgTreeItemMaps& maps = tree.ItemMaps();
-    for (std::size_t i = 0; i < list.items.size(); ++i)
-        if (list.placed[i] != nullptr)
-            maps.devices.Set(FieldText(static_cast<CFLDevice*>(list.items[i].node)->deviceId), list.placed[i]);
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        HTREEITEM item = list.placed[i];
+        if (item == nullptr)
+            continue;
+        auto* device = static_cast<CFLDevice*>(list.items[i].node);
+        maps.devices.Set(FieldText(device->deviceId), item);
+        if (childrenLaterTaken)
+            continue;
+        level.RecordPlaced(item, device);
+        PlaceChildrenOfDevice(tree, level, item, device, IdOf(FieldText(device->deviceId)), options);
+    }
 }
 
 template <class Node>

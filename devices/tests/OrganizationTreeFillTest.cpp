@@ -194,6 +194,49 @@ TEST_F(OrganizationTreeFillTest, ChildrenLeftForLaterTakeNoRoomUntilTheyArePlace
     }
 }
 
+// The search's record holds the department, device and channel items in the tree's order, each
+// device before its channels, whether the fill appends every item or takes some again.
+TEST_F(OrganizationTreeFillTest, TheSearchRecordFollowsTheTreeOrder)
+{
+    int devices = 3;
+    library.fill = [&](CFLOrganization* root) {
+        FillSite(root);
+        CFLDepartment* more = Department(3, "More");
+        for (int i = 0; i < devices; ++i) {
+            const std::string id = std::to_string(50 + i);
+            more->AddDevice(0, Device(id.c_str(), "DVR", ("Rec " + id).c_str(), {0, 1}, 500 + 10 * i));
+        }
+        root->AddDepartment(0, more);
+    };
+    auto treeOrder = [&] {
+        std::vector<HTREEITEM> order;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM item = tree.TreeFirstChild(parent); item != nullptr; item = tree.TreeNextSibling(item)) {
+                const int type = tree.TreeNode(item)->GetNodeType();
+                if (type == FL_NODE_DEPARTMENT || type == FL_NODE_DEVICE || type == FL_NODE_CHANNEL)
+                    order.push_back(item);
+                walk(item);
+            }
+        };
+        walk(nullptr);
+        return order;
+    };
+    auto recordOrder = [&] {
+        std::vector<HTREEITEM> order;
+        for (const OrgTreeNamedItem& named : tree.ItemMaps().named->items)
+            order.push_back(named.item);
+        return order;
+    };
+    for (int count : {3, 5, 2}) {  // a new tree, then a refill that adds devices, then one that drops some
+        SCOPED_TRACE(count);
+        devices = count;
+        Fill();
+        const std::vector<HTREEITEM> shown = treeOrder();
+        EXPECT_EQ(shown.size(), 15u + 3u * count);
+        EXPECT_EQ(recordOrder(), shown);
+    }
+}
+
 // Whatever the tree's purpose and kinds, a device shows its expand mark exactly where its first
 // expansion places children, and the tree expanded everywhere is the tree filled at once.
 TEST_F(OrganizationTreeFillTest, ExpandMarksShowWhereExpansionPlacesChildren)
