@@ -166,8 +166,6 @@ void CAlarmDlg::LayoutAlarmBoard()
     }
     if (deviceInfoList.GetSafeHwnd() == nullptr)
         return;
-    // Every source has its place on the board's pages.
-    AllEntries();
     RebindBoardTiles();
     CRect area;
     deviceInfoList.GetWindowRect(&area);
@@ -228,6 +226,9 @@ void CAlarmDlg::LayoutAlarmBoard()
                 placedAny = true;
                 const CAlarmShowBtn* tile = TileOf(entry, key);
                 expand = tile != nullptr && tile->expanded != 0;
+                // An expanded recorder's kinds are placed after it: its members made now, in place.
+                if (expand)
+                    MakeGroupMembers(entry);
             } else {
                 placed = expand;
             }
