@@ -22,18 +22,24 @@
 
 namespace {
 
-// Unsigned byte order of two 8-bit names (char_traits<char> compares as unsigned char).
-template <std::size_t N>
-bool NameLess(const char (&a)[N], const char (&b)[N])
-{
-    return FieldText(a) < FieldText(b);
-}
-
+// Sorted by name in unsigned byte order (char_traits<char> compares as unsigned char), equal names
+// in walk order. Each name is measured once: a department of a large site holds thousands of
+// devices, and measuring both names in every comparison was most of the sort.
 template <class Node>
-std::vector<Node*> SortedByName(std::vector<Node*> nodes)
+std::vector<Node*> SortedByName(const std::vector<Node*>& nodes)
 {
-    std::stable_sort(nodes.begin(), nodes.end(), [](Node* a, Node* b) { return NameLess(a->name, b->name); });
-    return nodes;
+    std::vector<std::pair<std::string_view, Node*>> named;
+    named.reserve(nodes.size());
+    for (Node* node : nodes)
+        named.emplace_back(FieldText(node->name), node);
+    auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(named.begin(), named.end(), less))
+        std::stable_sort(named.begin(), named.end(), less);
+    std::vector<Node*> sorted;
+    sorted.reserve(named.size());
+    for (const auto& [name, node] : named)
+        sorted.push_back(node);
+    return sorted;
 }
 
 // Members in number order, equal numbers in walk order. They are stored by number and so mostly

@@ -3,8 +3,10 @@
 #include "SiteGenerator.h"
 #include "alarm/centre/SaveToConfig.h"
 #include "corvex/CorvexSimulator.h"
+#include "model/FLCursorChildren.h"
 #include "win/Utf.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -347,6 +349,49 @@ protected:
         ui.Pump();
     }
 };
+
+// A department's recorders are listed in the byte order of their names (a name beginning with a
+// byte above 0x7f after every plain one, capitals before small letters); equal names keep the
+// organisation's order.
+TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirNames)
+{
+    std::vector<std::string> walked;
+    for (int i = 0; i < 12; ++i) {
+        CFLDevice* recorder = cache.FindDevice(std::to_string(100000 + i).c_str());
+        ASSERT_NE(recorder, nullptr);
+        static const char* const names[12] = {"NVR",   "\xc3\x84rea", "alpha", "Alpha", "Zed",   "NVR",
+                                              "Alpha", "\xc3\x84",    "NVR B", "NVR",   "NVR A", "Alpha"};
+        CopyFixedText(recorder->name, 32, names[i]);
+    }
+    // The organisation's own order of the department's recorders, which equal names keep.
+    std::function<void(CFLXmlNode*)> walk = [&](CFLXmlNode* node) {
+        for (CFLDepartment* dept : DepartmentsOf(node)) {
+            walk(dept);
+            for (CFLDevice* device : DevicesOf(dept))
+                if (FieldText(device->name) == "Alpha" || FieldText(device->name) == "NVR")
+                    walked.push_back(device->deviceId);
+        }
+    };
+    walk(&cache);
+    ASSERT_EQ(walked.size(), 6u);
+    Open();
+    std::vector<std::string> listed;
+    int row = 0;
+    for (const tagDeviceInfoList& entry : dialog->AllEntries())
+        if (entry.kind == DEVINFO_DEVICE) {
+            EXPECT_EQ(entry.row, row);
+            row += 4;
+            listed.push_back(std::string(FieldText(cache.FindDevice(entry.id)->name)) + "/" + entry.id);
+        }
+    std::vector<std::string> alpha, nvr;
+    for (const std::string& id : walked)
+        (FieldText(cache.FindDevice(id.c_str())->name) == "Alpha" ? alpha : nvr).push_back(id);
+    const std::vector<std::string> expected = {"Alpha/" + alpha[0], "Alpha/" + alpha[1], "Alpha/" + alpha[2],
+                                               "NVR/" + nvr[0],     "NVR/" + nvr[1],     "NVR/" + nvr[2],
+                                               "NVR A/100010",      "NVR B/100008",      "Zed/100004",
+                                               "alpha/100002",      "\xc3\x84/100007",   "\xc3\x84rea/100001"};
+    EXPECT_EQ(listed, expected);
+}
 
 // Each entry carries its source's name, converted from the organisation's 8-bit text whatever its
 // characters, and the cells of its kind.
