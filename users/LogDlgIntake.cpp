@@ -39,13 +39,18 @@ bool CLogDlg::ProcessLogQueue()
             AppendLogErrorFile(host.ProgramFolder(), user, server, text);
         }
     }
-    if (!closing)
-        host.StoreWaitingRecords(false);
-    StoreRows(rows);
     if (closing) {
+        StoreRows(rows);
         StoreClosingEntry();
         return false;
     }
+    // What fails here is tried again at the next drain, and a last time at the end with the whole
+    // wait: a database another program holds must not freeze the windows for the whole wait now.
+    VELA_SQLITE_HANDLE database = host.Database();
+    vela_SQLite_SetRetriedWrites(database, 1);
+    host.StoreWaitingRecords(false);
+    StoreRows(rows);
+    vela_SQLite_SetRetriedWrites(database, 0);
     return texts.size() >= kDrainLimit || !unsaved.empty() || host.RecordsWaiting();
 }
 

@@ -15,6 +15,7 @@
 #include "devices/BoardControl.h"
 #include "devices/UserFavoriteDlg.h"
 #include "devices/UserHistoryDlg.h"
+#include "users/LogHost.h"
 
 #include "model/SafeFileName.h"
 #include "win/Controls.h"
@@ -535,11 +536,20 @@ void CLoginDlg::SaveRememberedUsers()
     if (!std::exchange(loginToRemember, false))
         return;
     CVelaVideoMonitorApp* app = GetVelaApp();
-    std::optional<tagLoginData> unstored = SaveRememberedLogin(loginIniPath, app != nullptr ? app->database : nullptr,
-                                                               userName, password, rememberPassword, autoLogin);
+    VELA_SQLITE_HANDLE database = app != nullptr ? app->database : nullptr;
+    // The main window is up: a database another program holds must not freeze it for the whole
+    // busy wait. A record it does not take now goes to the log's drain, which tries it again with
+    // every drain and a last time before the closing entry.
+    vela_SQLite_SetRetriedWrites(database, 1);
+    std::optional<tagLoginData> unstored =
+        SaveRememberedLogin(loginIniPath, database, userName, password, rememberPassword, autoLogin);
+    vela_SQLite_SetRetriedWrites(database, 0);
+    if (app == nullptr)
+        return;
     // A newer login's record replaces one still waiting.
-    if (app != nullptr)
-        app->unstoredLoginRecord = unstored;
+    app->unstoredLoginRecord = unstored;
+    if (const HWND window = app->logWindow; unstored && window != nullptr)
+        ::PostMessageW(window, WM_LOG_TEXTS_QUEUED, 0, 0);
 }
 
 void CLoginDlg::OnCancelButton()

@@ -1,6 +1,7 @@
 #include "users/LogDlg.h"
 
 #include "LogTestHost.h"
+#include "platform/sqlite/tests/CountedSleeps.h"
 
 #include "automation/Automation.h"
 #include "win/Time.h"
@@ -57,6 +58,13 @@ protected:
     LogTestHost host;
     vela::automation::Session ui;
     CLogDlg dialog{host};
+};
+
+// The same, with the busy wait's sleeps counted instead of slept: the database is opened in SetUp,
+// after the counting layer is in place.
+class LogIntakeHeldTest : public LogIntakeTest {
+protected:
+    CountedSleeps sleeps;
 };
 
 }  // namespace
@@ -198,19 +206,22 @@ TEST_F(LogIntakeTest, DisconnectNoticeThatNeverComesHoldsTheExitFiveSecondsAtMos
 }
 
 // Another program holding the database (an exclusive transaction of its own) makes every store
-// fail after the busy wait: the entries wait, the operator is told once, and everything is stored,
-// in order, once the database is free again.
-TEST_F(LogIntakeTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFree)
+// fail: the entries wait, the operator is told once, and everything is stored, in order, once the
+// database is free again. The drain tries again each second, so it does not hold the windows for
+// the whole busy wait meanwhile.
+TEST_F(LogIntakeHeldTest, ALockedDatabaseKeepsTheEntriesTellsOnceAndStoresThemWhenFree)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((host.folder / "VSoft_Sqlite.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CountedSleeps::Take();
     for (int i = 1; i <= 3; ++i)
         host.Queue(Record(i));
     Tick();
     host.Queue(Record(4));
     Tick();
     EXPECT_EQ(host.storeFailures.size(), 1u) << "told once while it lasts";
+    EXPECT_LE(CountedSleeps::Take(), 2 * 100) << "the drain waited out the busy wait";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 

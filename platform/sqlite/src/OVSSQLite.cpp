@@ -29,6 +29,9 @@ struct VelaSQLiteConnection {
     // write gets through again, writes wait only briefly, so that a caller retrying them is not
     // held for the whole wait each time.
     bool heldElsewhere = false;
+    // Set while the caller's writes are ones it tries again when they fail (the log's drain): they
+    // wait only briefly, and their failing does not shorten the wait of anyone else's writes.
+    bool retried = false;
 };
 
 namespace {
@@ -146,6 +149,12 @@ bool Usable(VELA_SQLITE_HANDLE handle)
     return handle != nullptr && handle->db != nullptr;
 }
 
+void SetBusyWait(VelaSQLiteConnection& connection)
+{
+    sqlite3_busy_timeout(connection.db,
+                         connection.heldElsewhere || connection.retried ? kBusyRetryWaitMs : kBusyWaitMs);
+}
+
 // The outcome of a write: a database another program holds shortens the next writes' wait, one
 // that takes a write again gets the whole wait back.
 int Written(VelaSQLiteConnection& connection, int result)
@@ -153,11 +162,12 @@ int Written(VelaSQLiteConnection& connection, int result)
     if (result >= 0) {
         if (connection.heldElsewhere) {
             connection.heldElsewhere = false;
-            sqlite3_busy_timeout(connection.db, kBusyWaitMs);
+            SetBusyWait(connection);
         }
-    } else if ((sqlite3_extended_errcode(connection.db) & 0xff) == SQLITE_BUSY && !connection.heldElsewhere) {
+    } else if ((sqlite3_extended_errcode(connection.db) & 0xff) == SQLITE_BUSY && !connection.heldElsewhere &&
+               !connection.retried) {
         connection.heldElsewhere = true;
-        sqlite3_busy_timeout(connection.db, kBusyRetryWaitMs);
+        SetBusyWait(connection);
     }
     return result;
 }
@@ -517,6 +527,15 @@ int vela_SQLite_SelectLoginData(VELA_SQLITE_HANDLE handle, tagLoginData* record)
     statement.ColumnText(2, record->userName, sizeof(record->userName));
     statement.ColumnText(3, record->password, sizeof(record->password));
     return 1;
+}
+
+int vela_SQLite_SetRetriedWrites(VELA_SQLITE_HANDLE handle, int retried)
+{
+    if (!Usable(handle))
+        return kFailed;
+    handle->retried = retried != 0;
+    SetBusyWait(*handle);
+    return 0;
 }
 
 int vela_SQLite_AddLoginData(VELA_SQLITE_HANDLE handle, const tagLoginData* record)

@@ -2,6 +2,7 @@
 
 #include "../src/LogQuerySql.h"
 #include "../../core/tests/CopiesTogether.h"
+#include "CountedSleeps.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -405,34 +406,21 @@ TEST_F(OVSSQLiteTest, LogQueriesOfTheWindowUseTheIndexes)
 
 namespace {
 
-// SQLite's busy wait sleeps through its file system layer: one that counts the sleeps instead of
-// sleeping tells how long a write would have waited, at once.
-class CountedSleeps {
-public:
-    CountedSleeps()
+// A log row and a login to write while another program holds the database, with the busy wait's
+// sleeps counted instead of slept (the connection is opened again once the counting is in place).
+class OVSSQLiteHeldTest : public OVSSQLiteTest {
+protected:
+    void SetUp() override
     {
-        real = sqlite3_vfs_find(nullptr);
-        counting = *real;
-        counting.zName = "counted-sleeps";
-        counting.xSleep = [](sqlite3_vfs*, int microseconds) {
-            slept += microseconds;
-            return microseconds;
-        };
-        sqlite3_vfs_register(&counting, 1);
+        OVSSQLiteTest::SetUp();
+        Reopen();
+        std::memset(&login, 0, sizeof(login));
+        std::strcpy(login.userName, "admin");
     }
-    ~CountedSleeps()
-    {
-        sqlite3_vfs_unregister(&counting);
-        sqlite3_vfs_register(real, 1);
-    }
-    // Milliseconds slept since the last call.
-    static long long Take() { return slept.exchange(0) / 1000; }
 
-private:
-    // Connections keep a pointer to the layer they were opened with, so it outlives the test.
-    static inline sqlite3_vfs counting{};
-    static inline std::atomic<long long> slept{0};
-    sqlite3_vfs* real = nullptr;
+    CountedSleeps sleeps;
+    const tagLogData row = Row("2024-01-01 00:00:00", "admin", "a", 2);
+    tagLoginData login;
 };
 
 }  // namespace
@@ -440,15 +428,9 @@ private:
 // Another program holding the database: the first write waits the whole busy wait and fails; a
 // caller retrying while it lasts is not held that long again; once a write gets through the whole
 // wait is back.
-TEST_F(OVSSQLiteTest, WritesToADatabaseHeldElsewhereWaitInFullOnceThenBriefly)
+TEST_F(OVSSQLiteHeldTest, WritesToADatabaseHeldElsewhereWaitInFullOnceThenBriefly)
 {
-    CountedSleeps sleeps;
-    Reopen();
     RawDatabase other(path);
-    const tagLogData row = Row("2024-01-01 00:00:00", "admin", "a", 2);
-    tagLoginData login;
-    std::memset(&login, 0, sizeof(login));
-    std::strcpy(login.userName, "admin");
 
     ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
     sleeps.Take();
@@ -467,4 +449,32 @@ TEST_F(OVSSQLiteTest, WritesToADatabaseHeldElsewhereWaitInFullOnceThenBriefly)
     EXPECT_GE(sleeps.Take(), 4900);
     ASSERT_TRUE(other.Exec("ROLLBACK"));
     EXPECT_EQ(other.Single("SELECT COUNT(*) FROM operation_log"), "0");
+}
+
+// Writes their caller tries again (the log's drain, the login's record once the main window is up)
+// wait only briefly for a database another program holds; their failing leaves the whole wait to
+// the writes that follow them, and the whole wait comes back to the caller when it asks.
+TEST_F(OVSSQLiteHeldTest, WritesTriedAgainByTheirCallerWaitBrieflyAndLeaveOthersTheWholeWait)
+{
+    RawDatabase other(path);
+
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+    ASSERT_EQ(vela_SQLite_SetRetriedWrites(handle, 1), 0);
+    sleeps.Take();
+    EXPECT_LT(vela_SQLite_AddLoginData(handle, &login), 0);
+    EXPECT_LT(vela_SQLite_AddLogDataBatch(handle, &row, 1), 0);
+    EXPECT_LE(sleeps.Take(), 2 * 100);
+    ASSERT_EQ(vela_SQLite_SetRetriedWrites(handle, 0), 0);
+    EXPECT_LT(vela_SQLite_AddLogData(handle, &row), 0);
+    EXPECT_GE(sleeps.Take(), 4900);
+    ASSERT_TRUE(other.Exec("COMMIT"));
+
+    // Once the database is free the retried write gets through, whole.
+    ASSERT_EQ(vela_SQLite_SetRetriedWrites(handle, 1), 0);
+    EXPECT_EQ(vela_SQLite_AddLoginData(handle, &login), 0);
+    EXPECT_EQ(vela_SQLite_AddLogDataBatch(handle, &row, 1), 1);
+    ASSERT_EQ(vela_SQLite_SetRetriedWrites(handle, 0), 0);
+    EXPECT_EQ(other.Single("SELECT user_name FROM last_login"), "admin");
+    EXPECT_EQ(other.Single("SELECT COUNT(*) FROM operation_log"), "1");
+    EXPECT_LT(vela_SQLite_SetRetriedWrites(nullptr, 1), 0);
 }

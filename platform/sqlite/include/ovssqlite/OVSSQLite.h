@@ -127,6 +127,10 @@ int vela_SQLite_AddLocalConfigData(VELA_SQLITE_HANDLE handle, const tagLocalConf
 // 1 with the stored record, 0 when none is stored.
 int vela_SQLite_SelectLoginData(VELA_SQLITE_HANDLE handle, tagLoginData* record);
 int vela_SQLite_AddLoginData(VELA_SQLITE_HANDLE handle, const tagLoginData* record);
+// With retried non-zero, the writes that follow are ones the caller tries again when they fail:
+// a database held by another program makes them wait only briefly, so the GUI thread is not held
+// for the whole busy wait. 0 gives the writes that follow the whole wait again.
+int vela_SQLite_SetRetriedWrites(VELA_SQLITE_HANDLE handle, int retried);
 
 int vela_SQLite_AddLogData(VELA_SQLITE_HANDLE handle, const tagLogData* row);
 // Stores count rows in one transaction: all of them (the result is count) or none (negative).
