@@ -132,6 +132,7 @@ enum : int {
     DEVINFO_IDMS_CHANNEL = 7,
     // The room of a device's channels and inputs not made yet (CAlarmDlg::MakeGroupMembers), and
     // room its group did not take once made. No source's: every walk of the entries passes them.
+    // The first entry of a room not made keeps the room's length in its channel.
     DEVINFO_TO_MAKE = -1,
     DEVINFO_UNUSED = -2,
 };

@@ -63,6 +63,17 @@ int Members(int count)
     return std::clamp(count, 0, kMaxNumbered);
 }
 
+// The entry a walk of the list's sources goes to after the one at: a room of members not made yet
+// is passed in one step (its length is kept in its first entry's channel), so that a walk does not
+// read the hundred thousand a large site leaves unmade.
+std::size_t NextSource(const SourceEntries& entries, std::size_t at)
+{
+    const tagDeviceInfoList& entry = entries[at];
+    if (entry.kind != DEVINFO_TO_MAKE || entry.channel < 1)
+        return at + 1;
+    return std::min(entries.size(), at + static_cast<std::size_t>(entry.channel));
+}
+
 // No fewer than the entries a department's sources can take, and than their groups, each named
 // with the department itself: what the entries, their names and their groups' names are reserved
 // for, so that a hundred thousand of them are not moved again and again as they are collected.
@@ -519,7 +530,10 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         head.cells = DeviceCells();
         entries.push_back(std::move(head));
         const int room = Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
-        entries.resize(entries.size() + static_cast<std::size_t>(room), base(DEVINFO_TO_MAKE, 0));
+        const std::size_t first = entries.size();
+        entries.resize(first + static_cast<std::size_t>(room), base(DEVINFO_TO_MAKE, 0));
+        if (room > 0)
+            entries[first].channel = room;
         rowCounter += 4;
         return;
     }
@@ -886,9 +900,10 @@ void CAlarmDlg::FillDeviceInfoList()
     deviceInfoList.ClearRows();
     // A text names each alarm host, beside the few labels; a device's or camera's name comes when
     // its group is drawn.
-    const auto hosts = std::count_if(entries.begin(), entries.end(),
-                                     [](const tagDeviceInfoList& entry) { return entry.kind == DEVINFO_HOST; });
-    deviceInfoList.Reserve(rowCounter, static_cast<int>(hosts) + 16);
+    int hosts = 0;
+    for (std::size_t at = 0; at < entries.size(); at = NextSource(entries, at))
+        hosts += entries[at].kind == DEVINFO_HOST ? 1 : 0;
+    deviceInfoList.Reserve(rowCounter, hosts + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
@@ -918,7 +933,8 @@ void CAlarmDlg::FillDeviceInfoList()
     const char* lastId = nullptr;
     int nodeName = -1;
     cellPass = CellPass::Mark;
-    for (tagDeviceInfoList& entry : entries) {
+    for (std::size_t at = 0; at < entries.size(); at = NextSource(entries, at)) {
+        tagDeviceInfoList& entry = entries[at];
         if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
             const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
             if (!sameId) {
