@@ -63,6 +63,20 @@ int Members(int count)
     return std::clamp(count, 0, kMaxNumbered);
 }
 
+// A device's first kMaxNumbered channels or inputs as it holds them, in number order.
+template <class Member>
+std::vector<std::pair<int, Member*>> FirstByNumber(const std::vector<Member*>& held)
+{
+    std::vector<std::pair<int, Member*>> members;
+    for (Member* member : held) {
+        if (static_cast<int>(members.size()) >= kMaxNumbered)
+            break;
+        members.emplace_back(member->number, member);
+    }
+    SortByNumber(members);
+    return members;
+}
+
 // The entry a walk of the list's sources goes to after the one at: a room of members not made yet
 // is passed in one step (its length is kept in its first entry's channel), so that a walk does not
 // read the hundred thousand a large site leaves unmade.
@@ -471,24 +485,10 @@ bool CAlarmDlg::MembersMadeLater() const
 void CAlarmDlg::ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>>& members)
 {
     members.clear();
-    std::vector<std::pair<int, CFLChannel*>> channels;
-    for (CFLChannel* channel : ChannelsOf(device)) {
-        if (static_cast<int>(channels.size()) >= kMaxNumbered)
-            break;
-        channels.emplace_back(channel->number, channel);
-    }
-    SortByNumber(channels);
-    for (const auto& [number, channel] : channels)
+    for (const auto& [number, channel] : FirstByNumber(ChannelsOf(device)))
         if (ChannelGranted(*device, number) && IsSourceListed(device->deviceId, number, DEVINFO_CHANNEL) >= 0)
             members.emplace_back(DEVINFO_CHANNEL, number);
-    std::vector<std::pair<int, CFLAlarm*>> inputs;
-    for (CFLAlarm* input : AlarmInputsOf(device)) {
-        if (static_cast<int>(inputs.size()) >= kMaxNumbered)
-            break;
-        inputs.emplace_back(input->number, input);
-    }
-    SortByNumber(inputs);
-    for (const auto& [number, input] : inputs)
+    for (const auto& [number, input] : FirstByNumber(AlarmInputsOf(device)))
         if (device->rights.IsChannelGranted(RIGHT_BLOCK_ALARM, number) &&
             IsSourceListed(device->deviceId, number, DEVINFO_INPUT) >= 0)
             members.emplace_back(DEVINFO_INPUT, number);
