@@ -33,9 +33,9 @@ int CellCode(const tagDeviceInfoList& entry, int key)
     return found != entry.cells.end() ? found->second.alarmCode : 0;
 }
 
-bool Before(std::uint32_t entry, int key, const CAlarmDlg::tagBoardTile& tile)
+bool Before(tagSourceAt at, int key, const CAlarmDlg::tagBoardTile& tile)
 {
-    return entry < tile.entry || (entry == tile.entry && key < tile.key);
+    return at < tile.at || (at == tile.at && key < tile.key);
 }
 
 // Five lines of 15 pixels: the window's own 12-point font would not fit them.
@@ -67,17 +67,16 @@ void CAlarmDlg::DestroyTiles()
     boardTilesRebind = false;
 }
 
-CAlarmShowBtn* CAlarmDlg::TileOf(const tagDeviceInfoList& entry, int key) const
+CAlarmShowBtn* CAlarmDlg::TileOf(tagSourceAt at, int key) const
 {
-    if (boardTilesRebind || entries.empty() || &entry < entries.data() || &entry >= entries.data() + entries.size())
+    if (boardTilesRebind)
         return nullptr;
-    const auto index = static_cast<std::uint32_t>(&entry - entries.data());
-    const auto at =
-        std::lower_bound(boardTiles.begin(), boardTiles.end(), std::make_pair(index, key),
-                         [](const tagBoardTile& tile, const std::pair<std::uint32_t, int>& cell) {
-                             return tile.entry < cell.first || (tile.entry == cell.first && tile.key < cell.second);
+    const auto found =
+        std::lower_bound(boardTiles.begin(), boardTiles.end(), std::make_pair(at, key),
+                         [](const tagBoardTile& tile, const std::pair<tagSourceAt, int>& cell) {
+                             return tile.at < cell.first || (tile.at == cell.first && tile.key < cell.second);
                          });
-    return at != boardTiles.end() && at->entry == index && at->key == key ? at->window : nullptr;
+    return found != boardTiles.end() && found->at == at && found->key == key ? found->window : nullptr;
 }
 
 void CAlarmDlg::RebindBoardTiles()
@@ -93,9 +92,9 @@ void CAlarmDlg::RebindBoardTiles()
         for (const tagDeviceInfoList* entry : EntriesOf(tile.id.c_str())) {
             if (entry->kind != tile.kind || entry->channel != tile.channel)
                 continue;
-            const auto index = static_cast<std::uint32_t>(entry - entries.data());
+            const tagSourceAt at = PositionOf(*entry);
             const bool taken = std::any_of(kept.begin(), kept.end(), [&](const tagBoardTile& other) {
-                return other.entry == index && other.key == tile.key;
+                return other.at == at && other.key == tile.key;
             });
             if (!taken) {
                 owner = entry;
@@ -106,11 +105,11 @@ void CAlarmDlg::RebindBoardTiles()
             delete tile.window;
             continue;
         }
-        tile.entry = static_cast<std::uint32_t>(owner - entries.data());
+        tile.at = PositionOf(*owner);
         kept.push_back(std::move(tile));
     }
     std::sort(kept.begin(), kept.end(),
-              [](const tagBoardTile& a, const tagBoardTile& b) { return Before(a.entry, a.key, b); });
+              [](const tagBoardTile& a, const tagBoardTile& b) { return Before(a.at, a.key, b); });
     boardTiles = std::move(kept);
     tilesMade = !boardTiles.empty();
 }
@@ -189,8 +188,10 @@ void CAlarmDlg::LayoutAlarmBoard()
     bool expand = false;
     bool highlightFound = false;
     std::vector<tagBoardPlace> places;
-    for (tagDeviceInfoList& entry : entries) {
-        const auto index = static_cast<std::uint32_t>(&entry - entries.data());
+    const SourceWalk sources = Sources();
+    for (auto source = sources.begin(); source != sources.end(); ++source) {
+        tagDeviceInfoList& entry = *source;
+        const tagSourceAt at = source.At();
         for (auto& [key, cell] : entry.cells) {
             const bool summary = cell.alarmCode == kSummaryCode;
             // The armed-only board places a cell by its states; the other places the cells of the
@@ -224,7 +225,7 @@ void CAlarmDlg::LayoutAlarmBoard()
             } else if (summary && IsSummaryKind(entry.kind)) {
                 placed = true;
                 placedAny = true;
-                const CAlarmShowBtn* tile = TileOf(entry, key);
+                const CAlarmShowBtn* tile = TileOf(at, key);
                 expand = tile != nullptr && tile->expanded != 0;
                 // An expanded recorder's kinds are placed after it: its members made now, in place.
                 if (expand)
@@ -236,8 +237,8 @@ void CAlarmDlg::LayoutAlarmBoard()
                 continue;
             const int left = area.left + column * cellWidth;
             const int top = area.top + row * cellHeight;
-            places.push_back(tagBoardPlace{index, key, RECT{left, top, left + cellWidth, top + cellHeight}, pageCount});
-            if (const CAlarmShowBtn* tile = TileOf(entry, key);
+            places.push_back(tagBoardPlace{at, key, RECT{left, top, left + cellWidth, top + cellHeight}, pageCount});
+            if (const CAlarmShowBtn* tile = TileOf(at, key);
                 !highlightFound && tile != nullptr && tile->selected != 0) {
                 firstHighlight = pageCount;
                 highlightFound = true;
@@ -320,19 +321,18 @@ void CAlarmDlg::RefreshBoardPage()
     auto place = shown ? std::lower_bound(boardPlaces.begin(), boardPlaces.end(), boardPage,
                                           [](const tagBoardPlace& at, int page) { return at.page < page; })
                        : boardPlaces.end();
-    std::uint32_t onlineEntry = 0;
+    tagSourceAt onlineSource;
     int online = -1;
     for (; boardPage >= 1 && place != boardPlaces.end() && place->page == boardPage; ++place) {
-        const tagDeviceInfoList& entry = entries[place->entry];
+        const tagDeviceInfoList& entry = SourceAt(place->at);
         const int key = place->key;
         const int code = CellCode(entry, key);
         const bool summary = code == kSummaryCode;
-        for (; kept != previous.end() && !Before(place->entry, key, *kept) &&
-               !(kept->entry == place->entry && kept->key == key);
+        for (; kept != previous.end() && !Before(place->at, key, *kept) && !(kept->at == place->at && kept->key == key);
              ++kept)
             drop(*kept);
         tagBoardTile tile;
-        if (kept != previous.end() && kept->entry == place->entry && kept->key == key) {
+        if (kept != previous.end() && kept->at == place->at && kept->key == key) {
             tile = std::move(*kept);
             ++kept;
         } else {
@@ -349,14 +349,14 @@ void CAlarmDlg::RefreshBoardPage()
             if (!window->CreateTile(this, place->rect))
                 continue;
             window->SetFont(&TileFont(), FALSE);
-            tile = tagBoardTile{place->entry, key, window.release(), std::string(entry.id), entry.kind, entry.channel};
+            tile = tagBoardTile{place->at, key, window.release(), std::string(entry.id), entry.kind, entry.channel};
             made = true;
         }
         CAlarmShowBtn* window = tile.window;
         boardTiles.push_back(std::move(tile));
-        if (online == -1 || onlineEntry != place->entry) {
+        if (online == -1 || onlineSource != place->at) {
             online = onlineOf(entry);
-            onlineEntry = place->entry;
+            onlineSource = place->at;
         }
         // A summary tile names its source and department, a kind tile its channel and source.
         if (summary)
@@ -449,7 +449,7 @@ void CAlarmDlg::UpdateTileCounts()
         return;
     RebindBoardTiles();
     for (const tagBoardTile& board : boardTiles) {
-        const tagDeviceInfoList& entry = entries[board.entry];
+        const tagDeviceInfoList& entry = SourceAt(board.at);
         CAlarmShowBtn* tile = board.window;
         if (entry.kind == DEVINFO_IDMS_CHANNEL) {
             tile->SetPendingCount(GetPendingIDmsAlarmCount(entry.id, entry.channel, board.key - 6));
@@ -533,14 +533,14 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
     if (tile == nullptr) {
         // Locating a source from the tree: its tiles are marked and their page shown.
         RebindBoardTiles();
-        auto marked = [&](std::uint32_t index, int key) {
-            const tagDeviceInfoList& entry = entries[index];
+        auto marked = [&](tagSourceAt at, int key) {
+            const tagDeviceInfoList& entry = SourceAt(at);
             const bool summary = CellCode(entry, key) == kSummaryCode;
             return std::strncmp(entry.id, sourceId, kSourceIdSize) == 0 &&
                    (channel == -1 ? summary : (!summary && entry.channel == channel && entry.kind == entryKind));
         };
         for (const tagBoardTile& board : boardTiles) {
-            const bool mark = marked(board.entry, board.key);
+            const bool mark = marked(board.at, board.key);
             if ((board.window->selected != 0) != mark) {
                 board.window->selected = mark ? 1 : 0;
                 board.window->Invalidate(FALSE);
@@ -548,8 +548,8 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
         }
         int page = -1;
         for (const tagBoardPlace& place : boardPlaces)
-            if (marked(place.entry, place.key) &&
-                (CellCode(entries[place.entry], place.key) != kSummaryCode || panelMode == 0)) {
+            if (marked(place.at, place.key) &&
+                (CellCode(SourceAt(place.at), place.key) != kSummaryCode || panelMode == 0)) {
                 page = place.page;
                 break;
             }
@@ -567,7 +567,7 @@ void CAlarmDlg::OnAlarmTileClick(const char* sourceId, int channel, int entryKin
     int clickedCode = 0;
     for (const tagBoardTile& board : boardTiles) {
         if (board.window == tile) {
-            owner = &entries[board.entry];
+            owner = &SourceAt(board.at);
             clickedCode = CellCode(*owner, board.key);
             if (tile->selected == 0) {
                 tile->selected = 1;

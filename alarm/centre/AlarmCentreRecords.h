@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -188,6 +189,63 @@ struct tagDeviceInfoList {
 // The sources of the list, in list order. A large site lists a hundred thousand: their block is
 // put in at once.
 using SourceEntries = std::vector<tagDeviceInfoList, PageAllocator<tagDeviceInfoList>>;
+
+// Where a source is in the list: its entry, and for a member kept in its group's own block, its
+// place there plus one. Ordered as the list is; kept by the board's places and tiles.
+struct tagSourceAt {
+    std::uint32_t entry = 0;
+    std::uint32_t member = 0;
+    auto operator<=>(const tagSourceAt&) const = default;
+};
+
+// The sources of the list, or of one group, in list order: each group's head, then its members.
+// Every walk of the list that reaches members goes through it.
+class SourceWalk {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = tagDeviceInfoList;
+        using difference_type = std::ptrdiff_t;
+        using pointer = tagDeviceInfoList*;
+        using reference = tagDeviceInfoList&;
+
+        iterator() = default;
+        iterator(SourceEntries* entries, tagSourceAt at) : entries(entries), at(at) {}
+        reference operator*() const { return (*entries)[at.entry]; }
+        pointer operator->() const { return &**this; }
+        iterator& operator++()
+        {
+            ++at.entry;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return at == other.at; }
+        tagSourceAt At() const { return at; }
+
+    private:
+        SourceEntries* entries = nullptr;
+        tagSourceAt at;
+    };
+
+    // The sources of the entries first to last (a whole number of groups).
+    SourceWalk(SourceEntries& entries, std::size_t first, std::size_t last)
+        : entries(&entries), first(static_cast<std::uint32_t>(first)), last(static_cast<std::uint32_t>(last))
+    {}
+    iterator begin() const { return {entries, {first, 0}}; }
+    iterator end() const { return {entries, {last, 0}}; }
+    bool empty() const { return first == last; }
+
+private:
+    SourceEntries* entries;
+    std::uint32_t first;
+    std::uint32_t last;
+};
 
 struct tagAlarmBmp {
     char devid[32] = {};

@@ -615,19 +615,11 @@ void CAlarmDlg::ShowSwitchOverCell(const MSG& message)
     deviceInfoList.GetSubItemRect(0, 1, LVIR_LABEL, target);
     target.OffsetRect(0, hit.iItem * target.Height());
     const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
-    MakeGroupAt(first);
     const int offset = hit.iItem - first;
     const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
     CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();
     bool show = false;
-    bool matched = false;
-    for (const tagDeviceInfoList& entry : entries) {
-        if (entry.row != first) {
-            if (matched)
-                break;
-            continue;
-        }
-        matched = true;
+    for (const tagDeviceInfoList& entry : GroupAt(first)) {
         if (entry.kind == DEVINFO_ZONE || entry.kind == DEVINFO_HOST) {
             if (hit.iItem % 2 == 0) {
                 caption = host.Translate(L"Arm");

@@ -131,10 +131,15 @@ public:
     bool MembersMadeLater() const;
     void ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>>& members);
     void MakeGroupMembers(tagDeviceInfoList& head);
-    // The group whose first row is row.
-    void MakeGroupAt(int row);
-    // The entries with every group made.
-    const SourceEntries& AllEntries();
+    // The sources in list order; a group not made shows its head only.
+    SourceWalk Sources();
+    // The sources of the group whose first row is row, made first; none when no group starts there.
+    SourceWalk GroupAt(int row);
+    // The sources with every group made.
+    SourceWalk AllSources();
+    tagDeviceInfoList& SourceAt(tagSourceAt at);
+    // Where a listed source is; an entry not in the list is at the end.
+    tagSourceAt PositionOf(const tagDeviceInfoList& entry);
     void AddAlarmHostEntries(CFLAlarmHost* host, tagNameSpan deptName);
     int IsSourceListed(const char* sourceId, int channel, int kind);
     void CollectShownTaskSources();
@@ -273,11 +278,11 @@ public:
     bool BoardShown() const;
     void DestroyTiles();
     // The tile window of an entry's cell, while the board's page shows it.
-    CAlarmShowBtn* TileOf(const tagDeviceInfoList& entry, int key) const;
-    // A cell the layout placed: its entry (index into entries), key, rectangle and page. In list
-    // order, so also by page; dropped at a change of the entries until the next layout.
+    CAlarmShowBtn* TileOf(tagSourceAt at, int key) const;
+    // A cell the layout placed: its source, key, rectangle and page. In list order, so also by
+    // page; dropped at a change of the entries until the next layout.
     struct tagBoardPlace {
-        std::uint32_t entry = 0;
+        tagSourceAt at;
         std::int32_t key = 0;
         RECT rect{};
         std::int32_t page = 0;
@@ -285,7 +290,7 @@ public:
     // A tile window of the current page and the cell it shows. The source's id, kind and channel
     // find the entry again once the entries were reordered.
     struct tagBoardTile {
-        std::uint32_t entry = 0;
+        tagSourceAt at;
         std::int32_t key = 0;
         CAlarmShowBtn* window = nullptr;
         std::string id;
@@ -294,7 +299,7 @@ public:
     };
     void RebindBoardTiles();
     std::vector<tagBoardPlace> boardPlaces;
-    std::vector<tagBoardTile> boardTiles;  // by entry, then key
+    std::vector<tagBoardTile> boardTiles;  // by source, then key
     bool boardTilesRebind = false;
     int boardPageCount = -1;
     int boardPage = -1;

@@ -297,7 +297,7 @@ const std::vector<tagDeviceInfoList*>& CAlarmDlg::EntriesOf(const char* id)
 {
     if (!entryIndexValid || entryIndexSize != entries.size()) {
         entryIndex.clear();
-        for (tagDeviceInfoList& entry : entries)
+        for (tagDeviceInfoList& entry : Sources())
             entryIndex[std::string(entry.id)].push_back(&entry);
         entryIndexSize = entries.size();
         entryIndexValid = true;

@@ -203,7 +203,6 @@ void CAlarmDlg::ToggleCellArming(int row, int column)
     if (deviceInfoList.GetSafeHwnd() == nullptr || row < 0 || row >= deviceInfoList.GetItemCount() || column < 1)
         return;
     const int group = static_cast<int>(deviceInfoList.GetItemData(row));
-    MakeGroupAt(group);
     const int offset = row - group;
     const int code = RowCode(offset);
     ICorvex* corvex = host.Corvex();
@@ -211,9 +210,7 @@ void CAlarmDlg::ToggleCellArming(int row, int column)
     int done = 0;
     bool hostRequest = false;
     std::vector<const tagDeviceInfoList*> collected;
-    for (const tagDeviceInfoList& entry : entries) {
-        if (entry.row != group)
-            continue;
+    for (const tagDeviceInfoList& entry : GroupAt(group)) {
         if (entry.kind == DEVINFO_IPC && code != 2 && (column == 1 || column == 2)) {
             if (ToggleTaskSource(entry.id, 0, DEVINFO_IPC, code, column, newState, done))
                 break;
@@ -340,7 +337,6 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
     selection.column = column;
     selection.row = row;
     const int group = static_cast<int>(deviceInfoList.GetItemData(row));
-    MakeGroupAt(group);
     const int offset = row - group;
     const int code = RowCode(offset);
     const int expectedKind = offset == 3 ? DEVINFO_INPUT : DEVINFO_CHANNEL;
@@ -353,9 +349,7 @@ void CAlarmDlg::OnDeviceListRightClick(NMHDR*, LRESULT* result)
         selection.sourceKind = sourceKind;
         selection.relateKind = relateKind;
     };
-    for (const tagDeviceInfoList& entry : entries) {
-        if (entry.row != group)
-            continue;
+    for (const tagDeviceInfoList& entry : GroupAt(group)) {
         const bool zoneCell =
             entry.kind == DEVINFO_ZONE && column == entry.channel % 32 + 2 && entry.channel / 32 == offset / 2;
         if (entry.kind == DEVINFO_IPC) {

@@ -582,19 +582,41 @@ void CAlarmDlg::MakeGroupMembers(tagDeviceInfoList& head)
         slot->kind = DEVINFO_UNUSED;
 }
 
-void CAlarmDlg::MakeGroupAt(int row)
+SourceWalk CAlarmDlg::Sources()
 {
-    const auto at = std::lower_bound(entries.begin(), entries.end(), row,
-                                     [](const tagDeviceInfoList& entry, int r) { return entry.row < r; });
-    if (at != entries.end() && at->row == row)
-        MakeGroupMembers(*at);
+    return SourceWalk(entries, 0, entries.size());
 }
 
-const SourceEntries& CAlarmDlg::AllEntries()
+SourceWalk CAlarmDlg::GroupAt(int row)
+{
+    // The entries are in row order, a group's entries together.
+    const auto first = std::lower_bound(entries.begin(), entries.end(), row,
+                                        [](const tagDeviceInfoList& entry, int r) { return entry.row < r; });
+    const auto last = std::upper_bound(first, entries.end(), row,
+                                       [](int r, const tagDeviceInfoList& entry) { return r < entry.row; });
+    if (first != last)
+        MakeGroupMembers(*first);
+    return SourceWalk(entries, static_cast<std::size_t>(first - entries.begin()),
+                      static_cast<std::size_t>(last - entries.begin()));
+}
+
+SourceWalk CAlarmDlg::AllSources()
 {
     for (tagDeviceInfoList& entry : entries)
         MakeGroupMembers(entry);
-    return entries;
+    return Sources();
+}
+
+tagDeviceInfoList& CAlarmDlg::SourceAt(tagSourceAt at)
+{
+    return *SourceWalk::iterator(&entries, at);
+}
+
+tagSourceAt CAlarmDlg::PositionOf(const tagDeviceInfoList& entry)
+{
+    if (&entry >= entries.data() && &entry < entries.data() + entries.size())
+        return {static_cast<std::uint32_t>(&entry - entries.data()), 0};
+    return {static_cast<std::uint32_t>(entries.size()), 0};
 }
 
 void CAlarmDlg::AddAlarmHostEntries(CFLAlarmHost* alarmHost, tagNameSpan deptName)
@@ -691,12 +713,11 @@ void CAlarmDlg::OnOrderByName()
 void CAlarmDlg::OnOrderByState()
 {
     // The counts are of every member's arming.
-    AllEntries();
     std::map<std::string, int> counts;
     std::string current;
     int count = 0;
     bool started = false;
-    for (const tagDeviceInfoList& entry : entries) {
+    for (const tagDeviceInfoList& entry : AllSources()) {
         const std::string id(entry.id);
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST ||
             entry.kind == DEVINFO_IDMS) {
@@ -852,21 +873,16 @@ void CAlarmDlg::ApplyAlarmCellRules(tagDeviceInfoList& entry)
 
 void CAlarmDlg::AskGroupCells(int group)
 {
-    MakeGroupAt(group);
-    // The entries are in row order, a group's entries together.
-    const auto first = std::lower_bound(entries.begin(), entries.end(), group,
-                                        [](const tagDeviceInfoList& entry, int row) { return entry.row < row; });
-    const auto last = std::upper_bound(first, entries.end(), group,
-                                       [](int row, const tagDeviceInfoList& entry) { return row < entry.row; });
+    const SourceWalk sources = GroupAt(group);
     cellPass = CellPass::AskMarked;
-    if (first != last && (first->kind == DEVINFO_DEVICE || first->kind == DEVINFO_IPC))
-        ShowGroupHead(*first);
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->kind == DEVINFO_ZONE) {
-            ShowZoneArmCell(*entry);
-            ShowZoneBypassCell(*entry, host.Corvex());
-        } else if (entry->kind != DEVINFO_IDMS_CHANNEL) {
-            ApplyAlarmCellRules(*entry);
+    if (!sources.empty() && (sources.begin()->kind == DEVINFO_DEVICE || sources.begin()->kind == DEVINFO_IPC))
+        ShowGroupHead(*sources.begin());
+    for (tagDeviceInfoList& entry : sources) {
+        if (entry.kind == DEVINFO_ZONE) {
+            ShowZoneArmCell(entry);
+            ShowZoneBypassCell(entry, host.Corvex());
+        } else if (entry.kind != DEVINFO_IDMS_CHANNEL) {
+            ApplyAlarmCellRules(entry);
         }
     }
     cellPass = CellPass::Ask;
@@ -1013,10 +1029,7 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
     if (cache == nullptr)
         return {};
     const int first = static_cast<int>(deviceInfoList.GetItemData(row));
-    MakeGroupAt(first);
-    for (const tagDeviceInfoList& entry : entries) {
-        if (entry.row != first)
-            continue;
+    for (const tagDeviceInfoList& entry : GroupAt(first)) {
         switch (entry.kind) {
         case DEVINFO_IPC:
             if (column == 2 && row - first != 3) {
@@ -1054,7 +1067,7 @@ CString CAlarmDlg::GetDeviceInfoCellTip(int row, int column)
 
 void CAlarmDlg::ScrollDeviceInfoTo(const char* id, std::initializer_list<int> kinds)
 {
-    for (const tagDeviceInfoList& entry : entries) {
+    for (const tagDeviceInfoList& entry : Sources()) {
         if (std::strncmp(entry.id, id, kSourceIdSize) != 0 ||
             std::find(kinds.begin(), kinds.end(), entry.kind) == kinds.end())
             continue;
@@ -1125,19 +1138,11 @@ void CAlarmDlg::OnWheelTimer()
     if (hit.iSubItem != 1)
         return;
     const int first = static_cast<int>(deviceInfoList.GetItemData(hit.iItem));
-    MakeGroupAt(first);
     const int offset = hit.iItem - first;
     const wchar_t* keys[] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
     CString caption = offset >= 0 && offset < 4 ? host.Translate(keys[offset]) : CString();
     bool show = false;
-    bool inGroup = false;
-    for (const tagDeviceInfoList& entry : entries) {
-        if (entry.row != first) {
-            if (inGroup)
-                break;
-            continue;
-        }
-        inGroup = true;
+    for (const tagDeviceInfoList& entry : GroupAt(first)) {
         if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
             show = hit.iItem % 2 == 0;
             caption = show ? host.Translate(L"Arm") : CString();

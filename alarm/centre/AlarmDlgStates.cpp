@@ -40,7 +40,7 @@ void CAlarmDlg::RefreshAllDeviceStates()
     if (cache == nullptr)
         return;
     int carried = -1;
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC)
             carried = cache->GetDeviceState(entry.id);
         else if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_IDMS)
@@ -65,7 +65,7 @@ void CAlarmDlg::OnAlarmHostStateChanged(const char* hostId)
 void CAlarmDlg::SetOnlineMarks(const char* id, int state, bool hostOnly)
 {
     bool matched = false;
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (std::strncmp(entry.id, id, kSourceIdSize) != 0) {
             if (matched)
                 break;
@@ -82,7 +82,7 @@ void CAlarmDlg::RefreshAllAlarmHostStates()
     if (cache == nullptr)
         return;
     int carried = -1;
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind == DEVINFO_HOST)
             carried = cache->GetAlarmHostState(entry.id);
         else if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_IDMS)
@@ -104,7 +104,7 @@ void CAlarmDlg::OnAlarmHostAlarm(const char* hostId, int zone, int bypass)
     if (hostId == nullptr)
         return;
     ICorvex* corvex = host.Corvex();
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, hostId, kSourceIdSize) != 0)
             continue;
         if (zone == -1) {
@@ -120,7 +120,7 @@ void CAlarmDlg::OnAlarmHostAlarm(const char* hostId, int zone, int bypass)
 void CAlarmDlg::RefreshAlarmHostZones()
 {
     ICorvex* corvex = host.Corvex();
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind != DEVINFO_ZONE)
             continue;
         ShowZoneArmCell(entry);
@@ -192,7 +192,7 @@ void CAlarmDlg::DrawAlarmCells()
 {
     // The cells are asked for again as they are drawn; the zones' cells follow their host's events.
     cellPass = CellPass::Mark;
-    for (tagDeviceInfoList& entry : entries)
+    for (tagDeviceInfoList& entry : Sources())
         ApplyAlarmCellRules(entry);
     cellPass = CellPass::Ask;
     if (deviceInfoList.GetSafeHwnd() != nullptr)
@@ -202,7 +202,7 @@ void CAlarmDlg::DrawAlarmCells()
 
 bool CAlarmDlg::HasUnarmedListedSource()
 {
-    for (const tagDeviceInfoList& entry : AllEntries()) {
+    for (const tagDeviceInfoList& entry : AllSources()) {
         bool armed = true;
         switch (entry.kind) {
         case DEVINFO_IPC:
@@ -290,7 +290,7 @@ int CAlarmDlg::MarkHostZonesPending(int requestKind, int on, CFLAlarmHost* alarm
     if (alarmHost == nullptr)
         return -1;
     int result = -1;
-    for (tagDeviceInfoList& entry : entries) {
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind != DEVINFO_ZONE || std::strncmp(entry.id, alarmHost->hostId, kSourceIdSize) != 0) {
             if (result != -1)
                 break;

@@ -303,7 +303,12 @@ void CAlarmDlg::OnSaveToConfig()
     proposedTask = task;
     if (saveToConfigDlg == nullptr) {
         auto dialog = std::make_unique<CSaveToConfig>(
-            host, [this]() -> const SourceEntries& { return AllEntries(); }, taskCopy);
+            host,
+            [this] {
+                const SourceWalk sources = AllSources();
+                return SourceEntries(sources.begin(), sources.end());
+            },
+            taskCopy);
         if (!dialog->Create())
             return;
         saveToConfigDlg = std::move(dialog);

@@ -187,8 +187,7 @@ ON_BN_CLICKED(IDC_SAVE_CONFIG_SAVE, &CSaveToConfig::OnSave)
 ON_BN_CLICKED(IDC_SAVE_CONFIG_CANCEL, &CSaveToConfig::OnCancelButton)
 END_MESSAGE_MAP()
 
-CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, std::function<const SourceEntries&()> sources,
-                             AlarmTaskMap& taskMap)
+CSaveToConfig::CSaveToConfig(IAlarmCentreHost& host, std::function<SourceEntries()> sources, AlarmTaskMap& taskMap)
     : host(host), sources(std::move(sources)), taskMap(taskMap)
 {}
 

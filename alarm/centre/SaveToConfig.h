@@ -40,7 +40,7 @@ class CSaveToConfig : public CDialog {
 public:
     // sources and taskMap are the alarm centre's: the list it shows, every source of it made, as
     // it is when Save is pressed, and its copy of the tasks.
-    CSaveToConfig(IAlarmCentreHost& host, std::function<const SourceEntries&()> sources, AlarmTaskMap& taskMap);
+    CSaveToConfig(IAlarmCentreHost& host, std::function<SourceEntries()> sources, AlarmTaskMap& taskMap);
     ~CSaveToConfig() override;
 
     // Modeless, from template 150, without a parent.
@@ -66,6 +66,6 @@ private:
     std::optional<std::vector<tagAlarmParam>> CollectEntries();
 
     IAlarmCentreHost& host;
-    std::function<const SourceEntries&()> sources;
+    std::function<SourceEntries()> sources;
     AlarmTaskMap& taskMap;
 };

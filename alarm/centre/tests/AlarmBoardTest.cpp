@@ -42,14 +42,14 @@ protected:
     CAlarmShowBtn* Tile(const char* id, int kind, int key, int channel = -1)
     {
         const tagDeviceInfoList* entry = Entry(id, kind, channel);
-        return entry != nullptr ? dialog->TileOf(*entry, key) : nullptr;
+        return entry != nullptr ? dialog->TileOf(dialog->PositionOf(*entry), key) : nullptr;
     }
 
     // Where the layout put a source's cell; none when it is not on the board.
     const CAlarmDlg::tagBoardPlace* Place(const tagDeviceInfoList& entry, int key)
     {
         for (const CAlarmDlg::tagBoardPlace& place : dialog->boardPlaces)
-            if (&dialog->entries[place.entry] == &entry && place.key == key)
+            if (&dialog->SourceAt(place.at) == &entry && place.key == key)
                 return &place;
         return nullptr;
     }
@@ -381,7 +381,7 @@ TEST_F(AlarmBoard, TilesNameTheirSourceTheirDeviceAndTheirDepartment)
     Expand("1003", DEVINFO_IPC);
     int summaries = 0, kinds = 0, renamed = 0;
     for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
-        const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+        const tagDeviceInfoList& entry = dialog->SourceAt(tile.at);
         CFLDevice* device = cache.FindDevice(entry.id);
         ASSERT_NE(device, nullptr) << entry.id;
         const char* own = entry.kind == DEVINFO_CHANNEL ? cache.FindDeviceChannel(device, entry.channel)->name
@@ -442,7 +442,7 @@ TEST_F(AlarmBoard, ZoneAndIDmsChannelTilesNameTheirSources)
         int named = 0;
         bool renamedShown = false;
         for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
-            const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+            const tagDeviceInfoList& entry = dialog->SourceAt(tile.at);
             if (entry.kind != view.kind)
                 continue;
             const char* own = view.kind == DEVINFO_ZONE ? cache.FindHostChannel(panel, entry.channel)->name
@@ -571,7 +571,7 @@ TEST_F(AlarmBoard, TilesFollowTheirSourcesThroughANewOrder)
     site.corvex->GetAlarmArmed("1005", 0, 1, &armedBefore, 1);
     const std::vector<std::string> before = [&] {
         std::vector<std::string> ids;
-        for (const tagDeviceInfoList& entry : dialog->entries)
+        for (const tagDeviceInfoList& entry : dialog->Sources())
             ids.emplace_back(entry.id);
         return ids;
     }();
@@ -586,7 +586,7 @@ TEST_F(AlarmBoard, TilesFollowTheirSourcesThroughANewOrder)
         ASSERT_EQ(Tiles().size(), 9u) << command << ": six summaries and the camera's three kinds";
         // Every tile window is that of its own entry's cell, as the layout placed it.
         for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
-            const tagDeviceInfoList& entry = dialog->entries[tile.entry];
+            const tagDeviceInfoList& entry = dialog->SourceAt(tile.at);
             EXPECT_EQ(std::string(entry.id), tile.id) << command;
             const CAlarmDlg::tagBoardPlace* place = Place(entry, tile.key);
             ASSERT_NE(place, nullptr) << command << " " << tile.id;
@@ -597,7 +597,7 @@ TEST_F(AlarmBoard, TilesFollowTheirSourcesThroughANewOrder)
         }
     }
     std::vector<std::string> after;
-    for (const tagDeviceInfoList& entry : dialog->entries)
+    for (const tagDeviceInfoList& entry : dialog->Sources())
         after.emplace_back(entry.id);
     EXPECT_NE(after, before) << "the site's order by state differs from the tree's";
 

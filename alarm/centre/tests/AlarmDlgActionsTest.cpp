@@ -51,17 +51,21 @@ TEST_F(AlarmCentreSite, TheShownAlarmKeepsItsSelectionAndDetailTextAcrossAFilter
 TEST_F(AlarmCentreSite, TheShowSwitchListsOnlyArmedSourcesInTheTreeView)
 {
     Open();
-    const std::size_t all = dialog->entries.size();
+    auto listed = [&] {
+        const SourceWalk sources = dialog->AllSources();
+        return std::distance(sources.begin(), sources.end());
+    };
+    const auto all = listed();
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));
     ui.Pump();
     EXPECT_EQ(dialog->panelMode, 1);
-    EXPECT_LT(dialog->entries.size(), all);
+    EXPECT_LT(listed(), all);
     EXPECT_NE(Entry("1003", DEVINFO_IPC), nullptr) << "the armed gate camera stays";
     EXPECT_EQ(Entry("1005", DEVINFO_IPC), nullptr) << "the idle car park camera goes";
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));
     ui.Pump();
     EXPECT_EQ(dialog->panelMode, 0);
-    EXPECT_EQ(dialog->entries.size(), all);
+    EXPECT_EQ(listed(), all);
 
     ui.Click(ui.Control(dialog->GetSafeHwnd(), 1202));  // the plan list: only the switch flips
     ui.Pump();

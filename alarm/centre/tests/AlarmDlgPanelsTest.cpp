@@ -8,7 +8,7 @@ namespace {
 std::vector<std::wstring> GroupNames(CAlarmDlg& dialog)
 {
     std::vector<std::wstring> names;
-    for (const tagDeviceInfoList& entry : dialog.entries)
+    for (const tagDeviceInfoList& entry : dialog.Sources())
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST)
             names.push_back(dialog.EntryName(entry).GetString());
     return names;
@@ -149,7 +149,7 @@ TEST_F(AlarmCentreSite, OrdersByNameAndByStateRenumberTheGroups)
                                                               L"Gate camera", L"Lobby DVR", L"Warehouse NVR"}));
     // Groups of four rows, numbered again from 0; the members of a group keep their head's row.
     int row = 0;
-    for (const tagDeviceInfoList& entry : dialog->entries) {
+    for (const tagDeviceInfoList& entry : dialog->Sources()) {
         if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC) {
             EXPECT_EQ(entry.row, row) << std::wstring(dialog->EntryName(entry).GetString());
             row += 4;

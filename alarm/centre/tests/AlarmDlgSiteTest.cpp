@@ -377,7 +377,7 @@ TEST_F(AlarmCentreRowsSite, RecordersAreListedInTheByteOrderOfTheirNames)
     Open();
     std::vector<std::string> listed;
     int row = 0;
-    for (const tagDeviceInfoList& entry : dialog->AllEntries())
+    for (const tagDeviceInfoList& entry : dialog->AllSources())
         if (entry.kind == DEVINFO_DEVICE) {
             EXPECT_EQ(entry.row, row);
             row += 4;
@@ -433,7 +433,7 @@ TEST_F(AlarmCentreRowsSite, EntriesCarryTheNamesAndCellsOfTheirSources)
         {DEVINFO_INPUT, {{kCellKeyExternal, 2}}},
     };
     std::map<int, int> kinds;
-    for (const tagDeviceInfoList& entry : dialog->AllEntries()) {
+    for (const tagDeviceInfoList& entry : dialog->AllSources()) {
         ++kinds[entry.kind];
         CFLDevice* device = cache.FindDevice(entry.id);
         ASSERT_NE(device, nullptr) << entry.id;
@@ -474,7 +474,7 @@ TEST_F(AlarmCentreRowsSite, GroupsNameTheirRecordersAndShowTheirStatesWhenFirstD
     auto check = [&](bool inView, const char* when) {
         SCOPED_TRACE(when);
         int groups = 0;
-        for (const tagDeviceInfoList& entry : dialog->entries) {
+        for (const tagDeviceInfoList& entry : dialog->Sources()) {
             if (entry.kind != DEVINFO_DEVICE)
                 continue;
             const int row = entry.row;
@@ -646,7 +646,7 @@ protected:
     {
         SCOPED_TRACE(when);
         std::set<std::string> ids;
-        for (const tagDeviceInfoList& entry : dialog->entries) {
+        for (const tagDeviceInfoList& entry : dialog->Sources()) {
             CFLDevice* device = cache.FindDevice(entry.id);
             ASSERT_NE(device, nullptr) << entry.id;
             ASSERT_EQ(dialog->OwnerName(entry), CString(device->name)) << entry.id << " kind " << entry.kind;
@@ -687,7 +687,7 @@ TEST_F(AlarmCentreRowsSite, OnlyTheCellsOfSourcesShowAnImage)
     CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
     ASSERT_EQ(list.GetItemCount(), 48);
     std::set<std::pair<int, int>> sourceCells;
-    for (const tagDeviceInfoList& entry : dialog->AllEntries()) {
+    for (const tagDeviceInfoList& entry : dialog->AllSources()) {
         ASSERT_TRUE(entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_CHANNEL || entry.kind == DEVINFO_INPUT);
         for (int offset = 0; offset < 4; ++offset)
             if ((offset == 3) == (entry.kind == DEVINFO_INPUT) && entry.kind != DEVINFO_DEVICE)
