@@ -180,35 +180,45 @@ int SchemaVersion(sqlite3* db)
     return statement.ColumnInt(0);
 }
 
-constexpr const char* kCreateTables[] = {
-    "CREATE TABLE IF NOT EXISTS local_config ("
-    " id INTEGER PRIMARY KEY CHECK (id = 1),"
-    " record BLOB NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS last_login ("
-    " id INTEGER PRIMARY KEY CHECK (id = 1),"
-    " remember_password INTEGER NOT NULL,"
-    " auto_login INTEGER NOT NULL,"
-    " user_name TEXT NOT NULL,"
-    " password TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS operation_log ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " time TEXT NOT NULL,"
-    " details TEXT NOT NULL,"
-    " operation TEXT NOT NULL,"
-    " result TEXT NOT NULL,"
-    " category INTEGER NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " object_id TEXT NOT NULL,"
-    " object_kind INTEGER NOT NULL,"
-    " user_name TEXT NOT NULL,"
-    " language INTEGER NOT NULL)",
+// The schema's tables and indexes by name, so that a start can see whether the store has them
+// all before it asks for the write lock.
+struct SchemaObject {
+    const char* name;
+    const char* sql;
+};
+
+constexpr SchemaObject kCreateTables[] = {
+    {"local_config", "CREATE TABLE IF NOT EXISTS local_config ("
+                     " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                     " record BLOB NOT NULL)"},
+    {"last_login", "CREATE TABLE IF NOT EXISTS last_login ("
+                   " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                   " remember_password INTEGER NOT NULL,"
+                   " auto_login INTEGER NOT NULL,"
+                   " user_name TEXT NOT NULL,"
+                   " password TEXT NOT NULL)"},
+    {"operation_log", "CREATE TABLE IF NOT EXISTS operation_log ("
+                      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                      " time TEXT NOT NULL,"
+                      " details TEXT NOT NULL,"
+                      " operation TEXT NOT NULL,"
+                      " result TEXT NOT NULL,"
+                      " category INTEGER NOT NULL,"
+                      " type INTEGER NOT NULL,"
+                      " object_id TEXT NOT NULL,"
+                      " object_kind INTEGER NOT NULL,"
+                      " user_name TEXT NOT NULL,"
+                      " language INTEGER NOT NULL)"},
     // Version 2: the log window asks by time, and mostly by one user's time.
-    "CREATE INDEX IF NOT EXISTS operation_log_time ON operation_log (time)",
-    "CREATE INDEX IF NOT EXISTS operation_log_user_time ON operation_log (user_name, time)",
+    {"operation_log_time", "CREATE INDEX IF NOT EXISTS operation_log_time ON operation_log (time)"},
+    {"operation_log_user_time",
+     "CREATE INDEX IF NOT EXISTS operation_log_user_time ON operation_log (user_name, time)"},
     // The other columns a filter names, each with the time, so that the newest matching rows are read
     // from the end of an index. Indexes only: the version stays, so older programs still open the file.
-    "CREATE INDEX IF NOT EXISTS operation_log_object_time ON operation_log (object_id, time)",
-    "CREATE INDEX IF NOT EXISTS operation_log_kind_time ON operation_log (object_kind, time)",
+    {"operation_log_object_time",
+     "CREATE INDEX IF NOT EXISTS operation_log_object_time ON operation_log (object_id, time)"},
+    {"operation_log_kind_time",
+     "CREATE INDEX IF NOT EXISTS operation_log_kind_time ON operation_log (object_kind, time)"},
 };
 
 constexpr const char* kInsertLog =
@@ -255,10 +265,29 @@ bool InsertLogRow(Statement& statement, const tagLogData& row)
 // rows: the tables are the same, only indexes were added.
 bool CreateTables(sqlite3* db, int version)
 {
-    for (const char* sql : kCreateTables)
-        if (!Execute(db, sql))
+    for (const SchemaObject& object : kCreateTables)
+        if (!Execute(db, object.sql))
             return false;
     return version >= kSchemaVersion || Execute(db, "PRAGMA user_version = 2");
+}
+
+// Whether the store is at the current version with every table and index of the schema: read
+// without the write lock, which another program may be holding.
+bool SchemaComplete(sqlite3* db, int version)
+{
+    if (version != kSchemaVersion)
+        return false;
+    Statement present(db, "SELECT count(*) FROM sqlite_master WHERE name = ?1");
+    if (!present.Ok())
+        return false;
+    for (const SchemaObject& object : kCreateTables) {
+        sqlite3_bind_text(present.Get(), 1, object.name, -1, SQLITE_STATIC);
+        const bool found = present.Step() == SQLITE_ROW && present.ColumnInt(0) == 1;
+        present.Reset();
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 // Waits until what was written to the file is on the disk.
@@ -439,12 +468,15 @@ int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle)
     // A database written by a newer program is left alone rather than misread.
     if (version < 0 || version > kSchemaVersion)
         return kFailed;
+    // Every start checks the store; only one that lacks something waits for the write lock.
+    if (SchemaComplete(handle->db, version))
+        return 0;
     Transaction transaction(handle->db);
     if (!transaction.Open())
         return Written(*handle, kFailed);
     if (!CreateTables(handle->db, version))
         return kFailed;
-    return transaction.Commit() ? 0 : kFailed;
+    return Written(*handle, transaction.Commit() ? 0 : kFailed);
 }
 
 int vela_SQLite_SetMsgCallback(VELA_SQLITE_HANDLE handle, VelaSQLiteMsgCallback callback, void* user)

@@ -478,3 +478,42 @@ TEST_F(OVSSQLiteHeldTest, WritesTriedAgainByTheirCallerWaitBrieflyAndLeaveOthers
     EXPECT_EQ(other.Single("SELECT COUNT(*) FROM operation_log"), "1");
     EXPECT_LT(vela_SQLite_SetRetriedWrites(nullptr, 1), 0);
 }
+
+// Every start checks the store: one another program holds is not waited for when it already has
+// all it needs; one that lacks a table, an index or its version still gets them, waiting for the
+// lock as any write does, and gets them once the other program lets go.
+TEST_F(OVSSQLiteHeldTest, TheStoresCheckWaitsForAHeldDatabaseOnlyWhenSomethingIsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* change;  // made to the store before it is held
+        bool missing;
+    } const cases[] = {
+        {"current", "", false},
+        {"an older version", "DROP INDEX operation_log_user_time; PRAGMA user_version = 1", true},
+        {"an index added without a version step", "DROP INDEX operation_log_kind_time", true},
+        {"a table", "DROP TABLE last_login", true},
+        {"current again", "", false},
+    };
+    const std::string schema = "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('local_config', 'last_login',"
+                               " 'operation_log', 'operation_log_time', 'operation_log_user_time',"
+                               " 'operation_log_object_time', 'operation_log_kind_time')";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawDatabase other(path);
+        ASSERT_TRUE(other.Exec(c.change));
+        ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+        sleeps.Take();
+        if (c.missing) {
+            EXPECT_LT(vela_SQLite_CreateTab(handle), 0);
+            EXPECT_GE(sleeps.Take(), 4900) << "a store missing something waits for the lock as any write";
+        } else {
+            EXPECT_EQ(vela_SQLite_CreateTab(handle), 0);
+            EXPECT_EQ(sleeps.Take(), 0) << "a current store was waited for";
+        }
+        ASSERT_TRUE(other.Exec("COMMIT"));
+        EXPECT_EQ(vela_SQLite_CreateTab(handle), 0);
+        EXPECT_EQ(other.Single(schema), "7");
+        EXPECT_EQ(other.Single("PRAGMA user_version"), "2");
+    }
+}
