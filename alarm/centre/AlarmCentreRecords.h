@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -131,11 +132,6 @@ enum : int {
     DEVINFO_ZONE = 5,
     DEVINFO_IDMS = 6,
     DEVINFO_IDMS_CHANNEL = 7,
-    // The room of a device's channels and inputs not made yet (CAlarmDlg::MakeGroupMembers), and
-    // room its group did not take once made. No source's: every walk of the entries passes them.
-    // The first entry of a room not made keeps the room's length in its channel.
-    DEVINFO_TO_MAKE = -1,
-    DEVINFO_UNUSED = -2,
 };
 
 // A name of the window's entry names: where it starts and its length in bytes.
@@ -184,11 +180,30 @@ struct tagDeviceInfoList {
     // then: CAlarmDlg::EntryName).
     std::uint32_t groupNames = 0;
     tagSourceCells cells;
+    // Where a device's channels and inputs are kept when they are made with its group
+    // (CAlarmDlg::MakeGroupMembers): kMembersToMake until then, then their block's number plus one.
+    // 0 where a group's members follow its head in the entries, as every eager group's do.
+    std::uint32_t memberBlock = 0;
 };
+
+constexpr std::uint32_t kMembersToMake = 0xffffffffu;
 
 // The sources of the list, in list order. A large site lists a hundred thousand: their block is
 // put in at once.
 using SourceEntries = std::vector<tagDeviceInfoList, PageAllocator<tagDeviceInfoList>>;
+
+// The members of the groups made when needed, a block each. A block is never resized, so its
+// members stay where they are until the list is collected again.
+using MemberBlocks = std::vector<std::vector<tagDeviceInfoList>>;
+
+// The members a head keeps in its own block: none while they are still to make, or when they
+// follow it in the entries.
+inline std::span<tagDeviceInfoList> BlockMembers(MemberBlocks& blocks, const tagDeviceInfoList& head)
+{
+    if (head.memberBlock == 0 || head.memberBlock == kMembersToMake || head.memberBlock > blocks.size())
+        return {};
+    return blocks[head.memberBlock - 1];
+}
 
 // Where a source is in the list: its entry, and for a member kept in its group's own block, its
 // place there plus one. Ordered as the list is; kept by the board's places and tiles.
@@ -211,12 +226,23 @@ public:
         using reference = tagDeviceInfoList&;
 
         iterator() = default;
-        iterator(SourceEntries* entries, tagSourceAt at) : entries(entries), at(at) {}
-        reference operator*() const { return (*entries)[at.entry]; }
+        iterator(SourceEntries* entries, MemberBlocks* blocks, tagSourceAt at)
+            : entries(entries), blocks(blocks), at(at)
+        {}
+        reference operator*() const
+        {
+            tagDeviceInfoList& entry = (*entries)[at.entry];
+            return at.member == 0 ? entry : BlockMembers(*blocks, entry)[at.member - 1];
+        }
         pointer operator->() const { return &**this; }
         iterator& operator++()
         {
-            ++at.entry;
+            if (at.member < BlockMembers(*blocks, (*entries)[at.entry]).size()) {
+                ++at.member;
+            } else {
+                at.member = 0;
+                ++at.entry;
+            }
             return *this;
         }
         iterator operator++(int)
@@ -230,19 +256,22 @@ public:
 
     private:
         SourceEntries* entries = nullptr;
+        MemberBlocks* blocks = nullptr;
         tagSourceAt at;
     };
 
     // The sources of the entries first to last (a whole number of groups).
-    SourceWalk(SourceEntries& entries, std::size_t first, std::size_t last)
-        : entries(&entries), first(static_cast<std::uint32_t>(first)), last(static_cast<std::uint32_t>(last))
+    SourceWalk(SourceEntries& entries, MemberBlocks& blocks, std::size_t first, std::size_t last)
+        : entries(&entries), blocks(&blocks), first(static_cast<std::uint32_t>(first)),
+          last(static_cast<std::uint32_t>(last))
     {}
-    iterator begin() const { return {entries, {first, 0}}; }
-    iterator end() const { return {entries, {last, 0}}; }
+    iterator begin() const { return {entries, blocks, {first, 0}}; }
+    iterator end() const { return {entries, blocks, {last, 0}}; }
     bool empty() const { return first == last; }
 
 private:
     SourceEntries* entries;
+    MemberBlocks* blocks;
     std::uint32_t first;
     std::uint32_t last;
 };

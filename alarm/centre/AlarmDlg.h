@@ -127,7 +127,7 @@ public:
     // A device's channels and inputs (a large site lists a hundred thousand) are made when its
     // group is first drawn or read, when a look-up by its id reaches it (EntriesOf: alarms, blinks,
     // tiles), or when something needs every source: the board, the order by state, a task saved.
-    // Until then their room follows the head as entries of kind DEVINFO_TO_MAKE.
+    // Until then the head stands for its group alone; made, they are kept in a block of their own.
     bool MembersMadeLater() const;
     void ListedMembers(CFLDevice* device, std::vector<std::pair<int, int>>& members);
     void MakeGroupMembers(tagDeviceInfoList& head);
@@ -360,6 +360,8 @@ public:
     // In one block: a large site lists a hundred thousand sources. Pointers into it hold until
     // the next change of the entries (EntriesChanged).
     SourceEntries entries;
+    // The members of the groups made after their collection; freed with the entries.
+    MemberBlocks memberBlocks;
     // The entries' names, one after the other; made again with the entries. Their room is put in
     // at once (a large site's names take megabytes).
     std::vector<char, PageAllocator<char>> entryNames;

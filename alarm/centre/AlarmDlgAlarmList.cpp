@@ -306,10 +306,11 @@ const std::vector<tagDeviceInfoList*>& CAlarmDlg::EntriesOf(const char* id)
     const auto found = entryIndex.find(std::string(id, strnlen(id, kSourceIdSize)));
     if (found == entryIndex.end())
         return none;
-    // Made in place: the list's pointers hold.
-    for (tagDeviceInfoList* entry : found->second)
-        MakeGroupMembers(*entry);
-    return found->second;
+    // A group made now puts its members into the list after its head.
+    std::vector<tagDeviceInfoList*>& listed = found->second;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        MakeGroupMembers(*listed[i]);
+    return listed;
 }
 
 void CAlarmDlg::OnDeviceAlarm(const LogicCommand* event, std::int64_t receiveTime)

@@ -77,17 +77,6 @@ std::vector<std::pair<int, Member*>> FirstByNumber(const std::vector<Member*>& h
     return members;
 }
 
-// The entry a walk of the list's sources goes to after the one at: a room of members not made yet
-// is passed in one step (its length is kept in its first entry's channel), so that a walk does not
-// read the hundred thousand a large site leaves unmade.
-std::size_t NextSource(const SourceEntries& entries, std::size_t at)
-{
-    const tagDeviceInfoList& entry = entries[at];
-    if (entry.kind != DEVINFO_TO_MAKE || entry.channel < 1)
-        return at + 1;
-    return std::min(entries.size(), at + static_cast<std::size_t>(entry.channel));
-}
-
 // No fewer than the entries a department's sources can take, and than their groups, each named
 // with the department itself: what the entries, their names and their groups' names are reserved
 // for, so that a hundred thousand of them are not moved again and again as they are collected.
@@ -106,18 +95,21 @@ struct DepartmentSources {
     std::vector<CFLiDms*> idms;
 };
 
-// The departments under the node, each after its sub-departments.
-void GatherSources(CFLXmlNode* node, bool withIDms, std::vector<DepartmentSources>& out, MostUnder& most)
+// The departments under the node, each after its sub-departments. A device whose members are made
+// later takes one entry: they go into a block of their own.
+void GatherSources(CFLXmlNode* node, bool withIDms, bool membersLater, std::vector<DepartmentSources>& out,
+                   MostUnder& most)
 {
     for (CFLDepartment* department : DepartmentsOf(node)) {
-        GatherSources(department, withIDms, out, most);
+        GatherSources(department, withIDms, membersLater, out, most);
         DepartmentSources sources;
         sources.department = department;
         ++most.departments;
         for (CFLDevice* device : DevicesOf(department))
             if (device->rights.Flag(1) != 0) {
                 sources.devices.push_back(device);
-                most.entries += 1 + Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
+                most.entries +=
+                    1 + (membersLater ? 0 : Members(device->GetChannelCount()) + Members(device->GetAlarmCount()));
             }
         for (CFLAlarmHost* alarmHost : AlarmHostsOf(department))
             if (alarmHost->rights.Flag(1) != 0) {
@@ -360,6 +352,7 @@ void CAlarmDlg::CollectDeviceEntries()
     // The tiles of the old entries go with them.
     DestroyTiles();
     entries.clear();
+    memberBlocks.clear();
     entryNames.clear();
     sourceIds.Clear();
     groupNames.clear();
@@ -374,7 +367,7 @@ void CAlarmDlg::CollectDeviceEntries()
     // tiles only, no list rows; the "iDmsDev" view lists them.
     std::vector<DepartmentSources> departments;
     MostUnder most;
-    GatherSources(cache, kindView == 2, departments, most);
+    GatherSources(cache, kindView == 2, MembersMadeLater(), departments, most);
     entries.reserve(most.entries);
     entryNames.reserve((most.groups + most.departments) * kNameRoom);
     groupNames.reserve(most.groups);
@@ -528,12 +521,8 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
         names = AddGroupNames(AddEntryName(FieldText(device->name)), deptName);
         tagDeviceInfoList head = base(DEVINFO_DEVICE, 0);
         head.cells = DeviceCells();
+        head.memberBlock = kMembersToMake;
         entries.push_back(std::move(head));
-        const int room = Members(device->GetChannelCount()) + Members(device->GetAlarmCount());
-        const std::size_t first = entries.size();
-        entries.resize(first + static_cast<std::size_t>(room), base(DEVINFO_TO_MAKE, 0));
-        if (room > 0)
-            entries[first].channel = room;
         rowCounter += 4;
         return;
     }
@@ -555,36 +544,46 @@ void CAlarmDlg::AddDeviceEntries(CFLDevice* device, tagNameSpan deptName)
 
 void CAlarmDlg::MakeGroupMembers(tagDeviceInfoList& head)
 {
-    tagDeviceInfoList* const end = entries.data() + entries.size();
-    if (head.kind != DEVINFO_DEVICE || &head < entries.data() || &head + 1 >= end ||
-        (&head + 1)->kind != DEVINFO_TO_MAKE)
+    if (head.kind != DEVINFO_DEVICE || head.memberBlock != kMembersToMake)
         return;
-    tagDeviceInfoList* const first = &head + 1;
-    tagDeviceInfoList* last = first;
-    while (last != end && last->kind == DEVINFO_TO_MAKE)
-        ++last;
-    // Made in place: pointers and indices into the entries hold. A device gone from the
-    // organisation since leaves its group without members, as its name is left empty.
+    // A device gone from the organisation since leaves its group without members, as its name is
+    // left empty.
     std::vector<std::pair<int, int>> members;
     COrganizationCache* cache = host.OrganizationCache();
     if (CFLDevice* device = cache != nullptr ? cache->FindDevice(head.id) : nullptr)
         ListedMembers(device, members);
-    tagDeviceInfoList* slot = first;
+    // A block of their own, never resized: the entries, and pointers and places held into them
+    // and into the blocks made before, stay where they are.
+    std::vector<tagDeviceInfoList> block;
+    block.reserve(members.size());
     for (const auto& [kind, number] : members) {
-        if (slot == last)
-            break;
-        slot->kind = kind;
-        slot->channel = number;
-        slot->cells = kind == DEVINFO_CHANNEL ? ChannelCells() : InputCells();
-        ++slot;
+        tagDeviceInfoList entry;
+        entry.kind = kind;
+        entry.row = head.row;
+        entry.id = head.id;
+        entry.channel = number;
+        entry.groupNames = head.groupNames;
+        entry.cells = kind == DEVINFO_CHANNEL ? ChannelCells() : InputCells();
+        block.push_back(std::move(entry));
     }
-    for (; slot != last; ++slot)
-        slot->kind = DEVINFO_UNUSED;
+    memberBlocks.push_back(std::move(block));
+    head.memberBlock = static_cast<std::uint32_t>(memberBlocks.size());
+    // The look-up by id lists them after their head, in list order.
+    if (!entryIndexValid)
+        return;
+    std::vector<tagDeviceInfoList*>& listed = entryIndex[std::string(head.id)];
+    const auto at = std::find(listed.begin(), listed.end(), &head);
+    if (at == listed.end())
+        return;
+    std::vector<tagDeviceInfoList*> made;
+    for (tagDeviceInfoList& member : memberBlocks.back())
+        made.push_back(&member);
+    listed.insert(at + 1, made.begin(), made.end());
 }
 
 SourceWalk CAlarmDlg::Sources()
 {
-    return SourceWalk(entries, 0, entries.size());
+    return SourceWalk(entries, memberBlocks, 0, entries.size());
 }
 
 SourceWalk CAlarmDlg::GroupAt(int row)
@@ -596,7 +595,7 @@ SourceWalk CAlarmDlg::GroupAt(int row)
                                        [](int r, const tagDeviceInfoList& entry) { return r < entry.row; });
     if (first != last)
         MakeGroupMembers(*first);
-    return SourceWalk(entries, static_cast<std::size_t>(first - entries.begin()),
+    return SourceWalk(entries, memberBlocks, static_cast<std::size_t>(first - entries.begin()),
                       static_cast<std::size_t>(last - entries.begin()));
 }
 
@@ -609,13 +608,25 @@ SourceWalk CAlarmDlg::AllSources()
 
 tagDeviceInfoList& CAlarmDlg::SourceAt(tagSourceAt at)
 {
-    return *SourceWalk::iterator(&entries, at);
+    return *SourceWalk::iterator(&entries, &memberBlocks, at);
 }
 
 tagSourceAt CAlarmDlg::PositionOf(const tagDeviceInfoList& entry)
 {
-    if (&entry >= entries.data() && &entry < entries.data() + entries.size())
+    auto listed = [&](const tagDeviceInfoList& e) {
+        return &e >= entries.data() && &e < entries.data() + entries.size();
+    };
+    if (listed(entry))
         return {static_cast<std::uint32_t>(&entry - entries.data()), 0};
+    // A member kept in its group's block: found through its head, which shares its id.
+    for (const tagDeviceInfoList* head : EntriesOf(entry.id)) {
+        if (!listed(*head))
+            continue;
+        const std::span<tagDeviceInfoList> members = BlockMembers(memberBlocks, *head);
+        if (!members.empty() && &entry >= members.data() && &entry < members.data() + members.size())
+            return {static_cast<std::uint32_t>(head - entries.data()),
+                    static_cast<std::uint32_t>(&entry - members.data()) + 1};
+    }
     return {static_cast<std::uint32_t>(entries.size()), 0};
 }
 
@@ -681,7 +692,8 @@ void CAlarmDlg::OnOrderByName()
 {
     if (host.OrganizationCache() == nullptr)
         return;
-    // Names are compared as the organisation's 8-bit texts: byte by byte, unsigned.
+    // Names are compared as the organisation's 8-bit texts: byte by byte, unsigned. The entries
+    // are sorted, not the sources: a block of members goes with its head.
     std::vector<std::pair<std::string, tagDeviceInfoList*>> named;
     for (tagDeviceInfoList& entry : entries) {
         COrganizationCache* cache = host.OrganizationCache();
@@ -761,7 +773,8 @@ void CAlarmDlg::OnOrderByState()
         auto found = counts.find(std::string(entry.id));
         return found == counts.end() ? 0 : found->second;
     };
-    // Stable descending insertion: before the first smaller count.
+    // Stable descending insertion: before the first smaller count. A block of members goes with
+    // its head.
     std::list<tagDeviceInfoList> sorted;
     std::vector<int> sortedCounts;
     for (const tagDeviceInfoList& entry : entries) {
@@ -800,6 +813,8 @@ void CAlarmDlg::Renumber(std::list<tagDeviceInfoList>& sorted)
         }
         entry.row = accumulator;
         entries.push_back(entry);
+        for (tagDeviceInfoList& member : BlockMembers(memberBlocks, entry))
+            member.row = accumulator;
     }
 }
 
@@ -917,8 +932,8 @@ void CAlarmDlg::FillDeviceInfoList()
     // A text names each alarm host, beside the few labels; a device's or camera's name comes when
     // its group is drawn.
     int hosts = 0;
-    for (std::size_t at = 0; at < entries.size(); at = NextSource(entries, at))
-        hosts += entries[at].kind == DEVINFO_HOST ? 1 : 0;
+    for (const tagDeviceInfoList& entry : entries)
+        hosts += entry.kind == DEVINFO_HOST ? 1 : 0;
     deviceInfoList.Reserve(rowCounter, hosts + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
@@ -949,8 +964,7 @@ void CAlarmDlg::FillDeviceInfoList()
     const char* lastId = nullptr;
     int nodeName = -1;
     cellPass = CellPass::Mark;
-    for (std::size_t at = 0; at < entries.size(); at = NextSource(entries, at)) {
-        tagDeviceInfoList& entry = entries[at];
+    for (tagDeviceInfoList& entry : Sources()) {
         if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
             const bool sameId = entry.id == lastId || (lastId != nullptr && std::strcmp(entry.id, lastId) == 0);
             if (!sameId) {

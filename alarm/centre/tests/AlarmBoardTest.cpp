@@ -613,6 +613,78 @@ TEST_F(AlarmBoard, TilesFollowTheirSourcesThroughANewOrder)
     EXPECT_NE(armedAfter, armedBefore) << "the click toggles the camera's loss cell";
 }
 
+// Tiles are kept by where their sources are. A recorder expanded, another recorder's channels made
+// by an alarm after it, then the list ordered again: on every page of the board each tile shows its
+// own source's cell where the layout placed it, and a kind tile's click arms its own channel.
+TEST_F(AlarmBoard, KindTilesStayWithTheirChannelsAcrossPagesAsOtherGroupsAreMade)
+{
+    OpenBoard(400, 300);  // twelve cells a page
+    Expand("1002", DEVINFO_DEVICE);
+    ASSERT_NE(Entry("1002", DEVINFO_CHANNEL, 0), nullptr);
+    ASSERT_NE(dialog->PositionOf(*Entry("1002", DEVINFO_CHANNEL, 0)).member, 0u)
+        << "the recorder's channels are made with its group, after the collection";
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 3, 5, 1), 0);  // the Lobby DVR's channels made now
+    Dispatch();
+    CFLDevice* warehouse = cache.FindDevice("1002");
+    ASSERT_NE(warehouse, nullptr);
+    auto expectEveryPage = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_GE(dialog->boardPageCount, 5) << "the recorder's 48 kind tiles take pages";
+        std::map<int, int> kindTiles;  // by the warehouse's channel
+        for (UINT button = 5067;; button = 5069) {
+            ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(button)));
+            ui.Pump();
+            for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles) {
+                const tagDeviceInfoList& entry = dialog->SourceAt(tile.at);
+                ASSERT_EQ(std::string(entry.id), tile.id) << "page " << dialog->boardPage;
+                ASSERT_EQ(entry.kind, tile.kind) << tile.id;
+                ASSERT_EQ(entry.channel, tile.channel) << tile.id;
+                const CAlarmDlg::tagBoardPlace* place = Place(entry, tile.key);
+                ASSERT_NE(place, nullptr) << tile.id;
+                CRect shown;
+                tile.window->GetWindowRect(&shown);
+                dialog->ScreenToClient(&shown);
+                EXPECT_EQ(shown, CRect(place->rect)) << tile.id << " " << tile.channel;
+                if (entry.kind != DEVINFO_CHANNEL)
+                    continue;
+                EXPECT_EQ(std::wstring(tile.window->first.GetString()),
+                          Utf8ToWide(cache.FindDeviceChannel(warehouse, entry.channel)->name));
+                ++kindTiles[entry.channel];
+            }
+            if (dialog->boardPage == dialog->boardPageCount)
+                break;
+        }
+        ASSERT_EQ(kindTiles.size(), 16u);
+        for (const auto& [channel, count] : kindTiles)
+            EXPECT_EQ(count, 3) << "channel " << channel << ": motion, loss and cover";
+    };
+    dialog->SendMessage(WM_COMMAND, ID_ALARM_BY_NAME);
+    ui.Pump();
+    expectEveryPage("ordered by name");
+
+    // The last page's last channel tile: a click arms that channel's kind, on its group's new rows.
+    const CAlarmDlg::tagBoardTile* last = nullptr;
+    for (const CAlarmDlg::tagBoardTile& tile : dialog->boardTiles)
+        if (tile.kind == DEVINFO_CHANNEL)
+            last = &tile;
+    ASSERT_NE(last, nullptr);
+    const int channel = last->channel;
+    const int code = dialog->SourceAt(last->at).cells.find(last->key)->second.alarmCode;
+    CAlarmShowBtn* window = last->window;
+    BYTE before = 0;
+    site.corvex->GetAlarmArmed("1002", channel, code, &before, 1);
+    PlatformClock::Advance(600);
+    ui.Click(window->GetSafeHwnd());
+    ui.Pump();
+    EXPECT_STREQ(dialog->selection.devid, "1002");
+    EXPECT_EQ(dialog->selection.channel, channel);
+    EXPECT_EQ(dialog->selection.column, channel + 2);
+    EXPECT_EQ(dialog->selection.row - Entry("1002", DEVINFO_DEVICE)->row, code == 1 ? 1 : code == 4 ? 2 : 0);
+    BYTE after = 0;
+    site.corvex->GetAlarmArmed("1002", channel, code, &after, 1);
+    EXPECT_NE(after, before) << "the click toggles channel " << channel << "'s kind " << code;
+}
+
 TEST(AlarmShowBtn, IconsFollowTheKindTheAlarmAndTheArming)
 {
     const struct {

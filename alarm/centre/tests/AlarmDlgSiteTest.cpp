@@ -568,6 +568,47 @@ TEST_F(AlarmCentreRowsSite, TheOrderByStateCountsGroupsNotDrawnYet)
     EXPECT_EQ(GroupRowOf(list, cache, "100000"), 8) << "the others keep their order";
 }
 
+// A group made on its own (by an alarm, before it was ever drawn) and the groups made after it
+// move with their heads when the list is ordered again: each channel's cells are drawn on its
+// group's new rows. Listed again from the organisation (another view and back), the groups are
+// made anew and the cells still follow.
+TEST_F(AlarmCentreRowsSite, GroupsMadeBeforeANewOrderDrawTheirCellsOnTheirNewRows)
+{
+    for (auto [source, channel] : {std::pair{"100008", 2}, {"100007", 1}, {"100007", 3}})
+        ASSERT_EQ(site.Arm(source, channel, 3, 1), 0);
+    Dispatch();
+    Open();
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    ASSERT_TRUE(list.IsNameToAsk(40) && list.IsNameToAsk(44)) << "the armed groups are not drawn at the show";
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "100008", 3, 2, 1), 0);
+    Dispatch();
+    auto expectCells = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(GroupRowOf(list, cache, "100007"), 0) << "two armed kinds first";
+        ASSERT_EQ(GroupRowOf(list, cache, "100008"), 4) << "one armed kind next";
+        // The recorder at 0: motion armed on channels 1 and 3 only.
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(CellImage(0, channel + 2), channel == 1 || channel == 3 ? 12 : 7) << "channel " << channel;
+        std::vector<int> phases;
+        for (int i = 0; i < 3; ++i) {
+            PlatformClock::Advance(500);
+            ui.Pump();
+            phases.push_back(CellImage(4, 2 + 2));
+        }
+        EXPECT_EQ(std::set<int>(phases.begin(), phases.end()), (std::set<int>{6, 16})) << "channel 2's motion blinks";
+        EXPECT_EQ(CellImage(4, 1 + 2), 7) << "channel 1 of the alarmed recorder is disarmed";
+    };
+    dialog->SendMessage(WM_COMMAND, ID_ALARM_BY_STATE);
+    ui.Pump();
+    expectCells("ordered by state");
+    for (UINT button : {1198u, 1197u}) {  // alarm hosts, then devices again
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), static_cast<int>(button)));
+        ui.Pump();
+    }
+    ASSERT_EQ(dialog->order, 2);
+    expectCells("listed again");
+}
+
 // A recorder lists the channels and inputs its login may see, whichever right grants them; one
 // that may see none takes no rows.
 TEST_F(AlarmCentreRowsSite, RecordersListOnlyTheirGrantedChannelsAndInputs)
