@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CMsgWnd, CWnd)
 
@@ -302,11 +303,17 @@ bool CMsgWnd::Drain()
     bool any = false;
     // A packed record is dispatched from here: a nested drain unpacks into its own.
     LogicCommand unpacked;
+    ++drainDepth;
     while (LogicCommand* record = NextRecord(unpacked)) {
         any = true;
         Dispatch(*record);
         if (destroyed)
             break;
+        if (std::exchange(turnEnded, false)) {
+            // Posted rather than left to the timer: the rest goes on as soon as the thread is free.
+            ::PostMessageW(m_hWnd, WM_LOGIC_EVENTS_WAKE, 0, 0);
+            break;
+        }
         if (++sinceLook < recordsBetweenLooks)
             continue;
         sinceLook = 0;
@@ -316,7 +323,14 @@ bool CMsgWnd::Drain()
         recordsBetweenLooks = now == lastLook ? std::min(recordsBetweenLooks * 2, kMostRecordsBetweenLooks) : 1;
         lastLook = now;
     }
+    --drainDepth;
     return any;
+}
+
+void CMsgWnd::EndTurn()
+{
+    if (drainDepth > 0)
+        turnEnded = true;
 }
 
 LRESULT CMsgWnd::OnWake(WPARAM, LPARAM)

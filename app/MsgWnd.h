@@ -66,6 +66,11 @@ public:
 
     INT_PTR GetQueuedCount();
 
+    // GUI thread, from a handler: the drain that runs it stops after its record, and the records
+    // behind it follow at the next message, still in order. A handler that ends a modal loop calls
+    // it, so that what the code after the loop shows comes before them.
+    void EndTurn();
+
 protected:
     DECLARE_MESSAGE_MAP()
 
@@ -145,6 +150,8 @@ private:
     std::mutex roomLock;  // guards nothing but the wait on roomFreed
     std::condition_variable roomFreed;
     int dispatchDepth = 0;
+    int drainDepth = 0;      // GUI thread only
+    bool turnEnded = false;  // GUI thread only
     LogicEventHandler handler;
     bool destroyed = false;  // GUI thread only
     // Records queued while the drain was stalled, and those after them until the drain has taken

@@ -198,6 +198,48 @@ TEST_F(MsgWndTest, AnIdleWindowHasNoTicksAndARecordWakesItAtOnce)
     DestroyWindow(owner.Detach());
 }
 
+// A handler that ends its turn (the login's answer, whose dialog loop then returns) leaves the
+// records behind it to the next message, which the drain posts itself: they follow in order without
+// waiting for a tick. Asked outside a drain, nothing is cut short.
+TEST_F(MsgWndTest, AHandlerThatEndsItsTurnLeavesTheRestToTheNextMessageInOrder)
+{
+    CWnd owner;
+    owner.Attach(OwnerWindow());
+    vela::automation::Session ui;
+    {
+        static CountingMsgWnd* current = nullptr;
+        static std::vector<int> wakeOfRecord;
+        wakeOfRecord.clear();
+        CountingMsgWnd window([](LogicCommand& record) {
+            seen.push_back(record);
+            wakeOfRecord.push_back(current->wakes);
+            if (record.value == 2)
+                current->EndTurn();
+        });
+        current = &window;
+        const RECT empty{0, 0, 0, 0};
+        ASSERT_TRUE(window.Create(nullptr, nullptr, WS_OVERLAPPEDWINDOW, empty, &owner, 77));
+        ui.PumpUntil([] { return false; }, 100);
+        const int ticks = window.ticks;
+        const int wakes = window.wakes;
+
+        window.EndTurn();
+        std::thread([&window] {
+            for (int i = 1; i <= 4; ++i)
+                window.PushMessage(Event(LOGIC_CMD_DEVICE_STATE, i));
+        }).join();
+        ui.Pump();  // the clock does not move: no tick
+        ASSERT_EQ(seen.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(seen[static_cast<std::size_t>(i)].value, i + 1);
+        EXPECT_EQ(wakeOfRecord, (std::vector<int>{wakes + 1, wakes + 1, wakes + 2, wakes + 2}));
+        EXPECT_EQ(window.ticks, ticks);
+        window.DestroyWindow();
+        current = nullptr;
+    }
+    DestroyWindow(owner.Detach());
+}
+
 TEST_F(MsgWndTest, DispatchMessageTakesOneRecordAndNegativeWParamNone)
 {
     CMsgWnd window(Record);

@@ -485,6 +485,10 @@ LRESULT CLoginDlg::OnLoginResult(WPARAM wParam, LPARAM)
     if (mainWindowPages.joinable())
         mainWindowPages.join();
     EndDialog(IDOK);
+    // The main window is shown and painted as soon as the dialog's loop returns: the records the
+    // site sent behind this answer wait until then. At a large site the first of them fills every
+    // device tree, which takes longer than the main window's whole first paint.
+    context->MessageWindow().EndTurn();
     return 0;
 }
 

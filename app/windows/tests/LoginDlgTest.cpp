@@ -19,6 +19,7 @@
 #include "win/Controls.h"
 #include "win/Dialogs.h"
 #include "win/Profile.h"
+#include "win/Time.h"
 #include "win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -273,6 +275,42 @@ TEST_F(LoginDlgTest, GoodLoginPostsTheCommandEndsWithOkAndTheDeviceListArrivesTh
     online.value = 1;
     DispatchLogicEvent(online);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// The site sends the organisation and the device list right behind its answer to the login; at a
+// large site filling the trees from them takes longer than the main window's whole first paint,
+// which the program does once the dialog's loop has returned. So they wait until then, and follow
+// at the next message.
+TEST_F(LoginDlgTest, TheRecordsBehindTheLoginsAnswerWaitUntilTheDialogsLoopHasReturned)
+{
+    CWnd frame;
+    frame.Attach(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(context.CreateMsgWnd(&frame));
+    CLoginDlg dialog;
+    const INT_PTR result = Run(dialog, [&](CLoginDlg& d) {
+        // A drain's turn then ends by its handlers alone, never because the clock moved.
+        PlatformClock::SetVirtual(1'700'000'000'000LL);
+        Fill(d, L"admin", L"admin");
+        ui.Click(d.skin.ok.GetSafeHwnd());
+        ui.Pump();
+        // As the library answers: from its own thread, through its callback, all at once.
+        std::thread([] {
+            LogicCommand answer = MakeLogicCommand(LOGIC_CMD_LOGIN);
+            CorvexEventCallback(&answer, nullptr);
+            LogicCommand list = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
+            CorvexEventCallback(&list, nullptr);
+        }).join();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(app.loggedIn);
+    EXPECT_EQ(deviceListReceived, 0) << "the device list waits for the code after the dialog";
+    EXPECT_EQ(context.MessageWindow().GetQueuedCount(), 1);
+    ui.Pump();  // the clock does not move: the drain's timer does not tick
+    EXPECT_EQ(deviceListReceived, 1);
+    EXPECT_EQ(initialDeviceListDone, 1);
+    context.MessageWindow().DestroyWindow();
+    DestroyWindow(frame.Detach());
+    PlatformClock::SetReal();
 }
 
 TEST_F(LoginDlgTest, WithTheControlKeyboardOnTheLoginOpensItsPortOrLeavesTheNotice)
