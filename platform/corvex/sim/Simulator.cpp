@@ -228,7 +228,7 @@ void CorvexSimulator::Shutdown()
 {
     std::vector<std::unique_ptr<SimStream>> gone;
     std::map<std::int32_t, std::unique_ptr<PlaybackStream>> played;
-    std::map<ChannelKey, std::unique_ptr<LocalRecording>> localGone;
+    decltype(localRecordings) localGone;
     std::unique_ptr<SiteTalk> talkGone;
     {
         std::lock_guard<std::mutex> guard(lock);

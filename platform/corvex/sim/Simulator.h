@@ -199,6 +199,18 @@ private:
     using Events = std::vector<LogicCommand>;
     using AlarmKey = std::tuple<std::string, int, int, int>;  // source, channel, alarm code, target
     using ChannelKey = std::pair<std::string, int>;
+    // Orders channel keys and finds them by a device id held as a view: the program asks of every
+    // channel of its tree whether it records, and a string built per question was most of the cost.
+    struct ChannelKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            const int order = std::string_view(a.first).compare(std::string_view(b.first));
+            return order < 0 || (order == 0 && a.second < b.second);
+        }
+    };
+    using ChannelKeyView = std::pair<std::string_view, int>;
 
     // Everything below runs on the loop thread unless it says otherwise.
     void Deliver(const Events& events, const std::vector<std::string>& logTexts);
@@ -380,7 +392,7 @@ private:
     std::set<ChannelKey> bypassedZones;
     // iDms alarms reported so far: each one's access-control content follows from its number.
     int idmsAlarmSerial = 0;
-    std::map<ChannelKey, ChannelRecording> recordings;
+    std::map<ChannelKey, ChannelRecording, ChannelKeyLess> recordings;
     // Record downloads, one per device channel.
     struct RecordDownload {
         std::uint64_t serial = 0;
@@ -407,7 +419,7 @@ private:
     // Null unless the device is the session's and on line and the channel pans and tilts.
     std::shared_ptr<PtzChannel> PtzChannelLocked(const std::string& deviceId, int channel);
     // The operator's own recordings (206 to 207), apart from the device's plan recordings.
-    std::map<ChannelKey, std::unique_ptr<LocalRecording>> localRecordings;
+    std::map<ChannelKey, std::unique_ptr<LocalRecording>, ChannelKeyLess> localRecordings;
     // The voice talk (701 to 702) and the talk recording it may carry (210 to 703).
     struct SiteTalk {
         std::string deviceId;

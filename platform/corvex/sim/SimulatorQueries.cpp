@@ -29,7 +29,7 @@ int CorvexSimulator::GetDeviceOnlineState(const char* deviceId, int* state)
     if (state == nullptr)
         return -1;
     std::lock_guard<std::mutex> guard(lock);
-    const SiteObject* object = FindObjectLocked("Device", Text(deviceId));
+    const SiteObject* object = FindObjectLocked("Device", FieldText(deviceId, 256));
     *state = object != nullptr && object->Online() ? 1 : 0;
     return object != nullptr ? 0 : -1;
 }

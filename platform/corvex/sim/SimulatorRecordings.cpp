@@ -80,11 +80,12 @@ int CorvexSimulator::RecordStartRefusalLocked(const std::string& deviceId, int c
 
 int CorvexSimulator::GetRecordState(const char* deviceId, int channel, int)
 {
+    const ChannelKeyView key{FieldText(deviceId, 256), channel};
     std::lock_guard<std::mutex> guard(lock);
     // The operator's own recording shows as 2, which the pane's record button reads as "recording".
-    if (localRecordings.count({Text(deviceId), channel}) != 0)
+    if (localRecordings.find(key) != localRecordings.end())
         return 2;
-    return recordings.count({Text(deviceId), channel}) != 0 ? 1 : 0;
+    return recordings.find(key) != recordings.end() ? 1 : 0;
 }
 
 int CorvexSimulator::GetChannelStreamStatus(const char* deviceId, int channel, int, LogicChannelStatus* status)

@@ -178,6 +178,52 @@ TEST(CorvexRecordings, ALocalRecordingGrowsItsFileApartFromThePlanRecordingsUnti
     std::filesystem::remove_all(folder);
 }
 
+// The program asks this of every channel of its tree: each channel answers its own state, never a
+// neighbour's channel nor a device whose id begins or ends like its own.
+TEST(CorvexRecordings, RecordStateAnswersEachChannelOfEachDeviceApart)
+{
+    SiteFixture site;
+    ASSERT_TRUE(site.LoginAndConnect());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("corvex-state-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const LogicCommand requests[] = {
+        RecordRequest(212, "1001", 2, 2, 15, "manual\\1001\\2\\a.dav"),
+        RecordRequest(212, "1002", 0, 2, 15, "manual\\1002\\0\\a.dav"),
+        RecordRequest(212, "1002", 5, 2, 15, "manual\\1002\\5\\a.dav"),
+        LocalRequest(206, "1001", 1, (folder / "local.dav").string()),
+        LocalRequest(206, "1002", 5, (folder / "both.dav").string()),
+    };
+    for (const LogicCommand& request : requests) {
+        site.ClearEvents();
+        site.corvex->PostCommand(&request);
+        ASSERT_TRUE(site.WaitFor(request.code));
+        ASSERT_EQ(site.Last(request.code).value, 0) << request.deviceId << " " << request.value;
+    }
+    const struct Case {
+        const char* device;
+        int channel;
+        int state;  // 2 the operator's own recording, 1 a plan recording, 0 none
+    } cases[] = {
+        {"1001", 1, 2}, {"1001", 2, 1},  {"1001", 0, 0},  {"1001", 3, 0}, {"1002", 0, 1},
+        {"1002", 5, 2}, {"1002", 1, 0},  {"1002", 4, 0},  {"1002", 6, 0}, {"1003", 0, 0},
+        {"100", 2, 0},  {"10012", 2, 0}, {"1001 ", 2, 0}, {"", 2, 0},     {"1001", -1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(site.corvex->GetRecordState(c.device, c.channel, 1), c.state) << c.device << " " << c.channel;
+    EXPECT_EQ(site.corvex->GetRecordState(nullptr, 2, 1), 0);
+
+    for (const LogicCommand& request : requests) {
+        LogicCommand stop = request;
+        stop.code = request.code == 212 ? 213 : 207;
+        site.corvex->PostCommand(&stop);
+    }
+    PlatformClock::RunFor(500, 10);
+    for (const Case& c : cases)
+        EXPECT_EQ(site.corvex->GetRecordState(c.device, c.channel, 1), 0) << c.device << " " << c.channel;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CorvexRecordings, StorageFullNoticesAreCounted)
 {
     SiteFixture site;
