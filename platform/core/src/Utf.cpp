@@ -1,5 +1,6 @@
 #include "win/Utf.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -58,6 +59,23 @@ void EncodeUtf8(char32_t c, std::string& out)
     }
 }
 
+// Widens the leading 8-byte words of text that hold only ASCII into to; returns the bytes taken.
+std::size_t WidenAsciiWords(std::string_view text, wchar_t* to)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; text.size() - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & kHighBits)
+            break;
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < 8; ++k)
+            to[i + k] = static_cast<wchar_t>(static_cast<unsigned char>(text[i + k]));
+    }
+    return i;
+}
+
 } // namespace
 
 std::wstring Utf8ToWide(std::string_view text)
@@ -74,14 +92,21 @@ void AppendUtf8AsWide(std::wstring& out, std::string_view text)
     const std::size_t from = out.size();
     out.resize(from + text.size());
     wchar_t* to = out.data() + from;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            // Names are mostly ASCII: taken as they are, without the decoder.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Names are mostly ASCII: eight bytes at a time while none of them is part of a longer
+        // character, then byte by byte up to and through the next such character.
+        const std::size_t words = WidenAsciiWords(text.substr(i), to);
+        i += words;
+        to += words;
+        while (i < text.size()) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                *to++ = static_cast<wchar_t>(DecodeUtf8(text, i));
+                break;
+            }
             *to++ = static_cast<wchar_t>(c);
             ++i;
-        } else {
-            *to++ = static_cast<wchar_t>(DecodeUtf8(text, i));
         }
     }
     out.resize(static_cast<std::size_t>(to - out.data()));

@@ -57,6 +57,48 @@ TEST(Utf, AppendedTextFollowsWhatWasThereWithOnlyItsOwnCharacters)
     }
 }
 
+// ASCII is widened several bytes at a time: whatever the length of the ASCII around it, a
+// character of another length, a stray or cut byte converts as it does on its own, and every
+// ASCII byte (the nul and 0x7F included) stays itself.
+TEST(Utf, AsciiOfAnyLengthAroundAnyCharacterConvertsAsEachPartAlone)
+{
+    const struct Piece {
+        std::string bytes;
+        std::wstring expected;
+    } pieces[] = {
+        {"", L""},
+        {"\xC3\xA9", L"\u00e9"},
+        {"\xE6\x8A\xA5\xC3\xA9", L"\u62A5\u00e9"},
+        {"\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"\x80", L"\uFFFD"},                // stray continuation byte
+        {"\xE6\x8A", L"\uFFFD"},            // cut: what follows is read again
+        {"\xFF\xC0\xAF", L"\uFFFD\uFFFD"},  // not a lead byte, then an overlong form
+    };
+    auto ascii = [](std::size_t length, std::size_t seed) {
+        std::string bytes;
+        for (std::size_t k = 0; k < length; ++k)
+            bytes += static_cast<char>((seed + k * 9) % 128);
+        return bytes;
+    };
+    auto widened = [](const std::string& bytes) {
+        std::wstring wide;
+        for (char c : bytes)
+            wide += static_cast<wchar_t>(c);
+        return wide;
+    };
+    for (const Piece& piece : pieces) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after = 0; after <= 17; ++after) {
+                const std::string head = ascii(before, 0), tail = ascii(after, 127);
+                std::wstring out = L"x";
+                AppendUtf8AsWide(out, head + piece.bytes + tail);
+                ASSERT_EQ(out, L"x" + widened(head) + piece.expected + widened(tail))
+                    << piece.bytes.size() << " bytes after " << before << ", before " << after;
+            }
+        }
+    }
+}
+
 TEST(Utf, PrefixEndsOnCharacterBoundary)
 {
     std::string text = WideToUtf8(L"ab报警"); // 2 + 3 + 3 bytes
