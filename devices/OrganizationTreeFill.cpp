@@ -472,6 +472,7 @@ bool HasDeviceChildren(CFLDevice* device, const std::string& id, const OrgTreeFi
 // A device's channels and inputs, gathered anew for each device (GUI thread, one fill at a time).
 ChildItems deviceChildren;
 std::vector<int> deviceChildKeys;
+std::vector<CFLChannel*> deviceChannels;
 std::vector<CFLChannel*> shownChannels;
 std::vector<int> shownNumbers;
 std::vector<int> shownRecording;
@@ -522,7 +523,8 @@ void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, C
                                  purpose != ORG_TREE_PURPOSE_PLAYBACK;
         shownChannels.clear();
         shownNumbers.clear();
-        for (CFLChannel* channel : ChannelsOf(device)) {
+        ChannelsOf(device, deviceChannels);
+        for (CFLChannel* channel : deviceChannels) {
             if (!DeviceChannelShown(device, channel->number, id, options))
                 continue;
             shownChannels.push_back(channel);

@@ -40,10 +40,17 @@ std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node)
 
 std::vector<CFLChannel*> ChannelsOf(CFLDevice* device)
 {
-    // Reserved: a fill asks for every device's channels, and a list grown one by one allocates five
-    // times for ten channels.
-    return CursorChildren(device, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
-                          &CFLDevice::IsChannelCursorValid, static_cast<std::size_t>(device->GetChannelCount()));
+    std::vector<CFLChannel*> channels;
+    ChannelsOf(device, channels);
+    return channels;
+}
+
+void ChannelsOf(CFLDevice* device, std::vector<CFLChannel*>& channels)
+{
+    channels.clear();
+    // Reserved: a list grown one by one allocates five times for ten channels.
+    channels.reserve(static_cast<std::size_t>(device->GetChannelCount()));
+    device->AppendChannels(channels);
 }
 
 std::vector<CFLAlarm*> AlarmInputsOf(CFLDevice* device)

@@ -53,6 +53,8 @@ std::vector<CFLServer*> ServersOf(CFLXmlNode* node);
 std::vector<CFLAlarmHost*> AlarmHostsOf(CFLXmlNode* node);
 std::vector<CFLiDms*> IDmsOf(CFLXmlNode* node);
 std::vector<CFLChannel*> ChannelsOf(CFLDevice* device);
+// The same into a list the caller keeps, so that a fill of many devices reuses one.
+void ChannelsOf(CFLDevice* device, std::vector<CFLChannel*>& channels);
 std::vector<CFLAlarm*> AlarmInputsOf(CFLDevice* device);
 std::vector<CFLChannel*> ChannelsOf(CFLServer* server);
 std::vector<CFLHostChannel*> ChannelsOf(CFLAlarmHost* host);

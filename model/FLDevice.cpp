@@ -36,6 +36,10 @@ CFLChannel* CFLDevice::NextChannel() { return fl_maps::Next(channels, curChannel
 CFLChannel* CFLDevice::GetChannel(int key) { return fl_maps::GetKeyed(channels, curChannel, key); }
 void CFLDevice::SetChannelCursor(int key) { curChannel = key; }
 int CFLDevice::IsChannelCursorValid() { return fl_maps::CursorValid(channels, curChannel); }
+void CFLDevice::AppendChannels(std::vector<CFLChannel*>& out)
+{
+    fl_maps::AppendWalked(channels, curChannel, out);
+}
 
 int CFLDevice::AddAlarm(int key, CFLAlarm* child) { return fl_maps::AddKeyed(alarms, key, child, this); }
 int CFLDevice::RemoveAlarm(int key, int) { return fl_maps::RemoveKeyed(alarms, key); }

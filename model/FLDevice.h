@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "model/FLXmlNode.h"
 #include "win/Types.h"
@@ -57,6 +58,9 @@ public:
     virtual CFLChannel* GetChannel(int key);
     virtual void SetChannelCursor(int key);
     virtual int IsChannelCursorValid();
+    // Appends every channel in key order, as a walk from FirstChannelId gathers them, and leaves
+    // the cursor where that walk does; a tree's fill lists a large site's hundred thousand.
+    void AppendChannels(std::vector<CFLChannel*>& out);
     virtual int AddAlarm(int key, CFLAlarm* child);
     virtual int RemoveAlarm(int key, int unused = 0);
     virtual int GetAlarmCount();

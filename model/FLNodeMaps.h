@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "model/FLXmlNode.h"
 #include "win/Types.h"
@@ -102,6 +103,28 @@ T* Next(const CFLChildMap<T>& map, std::int32_t& cursor)
     }
     cursor = it->first;
     return it->second;
+}
+
+// What a cursor walk of the whole map gathers (First, Get at it, then Next while the cursor stays
+// valid), appended to out from the entries at once instead of a look-up per step; the cursor is
+// left where that walk leaves it.
+template <class T>
+void AppendWalked(const CFLChildMap<T>& map, std::int32_t& cursor, std::vector<T*>& out)
+{
+    if (map.empty())
+        return;
+    if (map.begin()->first == -1) {
+        cursor = -1;  // First answers -1: the walk takes it for no children
+        return;
+    }
+    for (const auto& [key, child] : map) {
+        if (child == nullptr) {
+            cursor = key;
+            return;
+        }
+        out.push_back(child);
+    }
+    cursor = -1;
 }
 
 template <class T>

@@ -7,6 +7,7 @@
 
 #include "model/FLAlarmHost.h"
 #include "model/FLChannel.h"
+#include "model/FLCursorChildren.h"
 #include "model/FLDevice.h"
 #include "model/FLOrganization.h"
 #include "model/FLServer.h"
@@ -380,6 +381,48 @@ TEST(FLDevice, ChannelGroupTakesCallerKeysAndLeavesTheCursorAlone)
     EXPECT_EQ(device.NextChannel(), nullptr);  // cursor still on 3, the last key
     EXPECT_EQ(device.FirstChannelId(), 0);
     EXPECT_EQ(device.NextChannel(), first);
+}
+
+// The fill reads a device's channels from its map at once: the same channels in the same order as
+// the cursor walk every other reader makes, and the cursor left where that walk leaves it.
+TEST(FLDevice, ChannelsOfListsWhatTheCursorWalkListsAndLeavesItsCursor)
+{
+    const std::vector<int> keySets[] = {
+        {}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 7, 100}, {-1, 2, 5}, {-5, -1, 3}, {-7, -2},
+    };
+    auto numbers = [](const std::vector<CFLChannel*>& channels) {
+        std::vector<int> out;
+        for (CFLChannel* channel : channels)
+            out.push_back(channel->number);
+        return out;
+    };
+    // What a reader sees of the cursor afterwards.
+    auto cursor = [](CFLDevice& device) {
+        CFLChannel* next = device.NextChannel();
+        return std::vector<int>{device.IsChannelCursorValid(), next != nullptr ? next->number : -100};
+    };
+    for (const std::vector<int>& keys : keySets) {
+        CFLDevice walked;
+        CFLDevice listed;
+        for (CFLDevice* device : {&walked, &listed}) {
+            for (int key : keys) {
+                auto* channel = new CFLChannel();
+                channel->number = key;
+                device->AddChannel(key, channel);
+            }
+            device->GetChannel(keys.empty() ? 0 : keys.front());  // a cursor somewhere before the walk
+        }
+        const std::vector<CFLChannel*> byWalk =
+            CursorChildren(&walked, &CFLDevice::FirstChannelId, &CFLDevice::GetChannel, &CFLDevice::NextChannel,
+                           &CFLDevice::IsChannelCursorValid);
+        std::vector<CFLChannel*> byList{nullptr};  // what the list held before is not kept
+        ChannelsOf(&listed, byList);
+        const std::string what =
+            std::to_string(keys.size()) + " keys from " + (keys.empty() ? "-" : std::to_string(keys[0]));
+        EXPECT_EQ(numbers(byList), numbers(byWalk)) << what;
+        EXPECT_EQ(cursor(listed), cursor(walked)) << what;
+        EXPECT_EQ(numbers(ChannelsOf(&listed)), numbers(byWalk)) << what;
+    }
 }
 
 TEST(FLAlarmHost, AlarmOutputsGoToTheirOwnMap)
