@@ -117,7 +117,8 @@ HTREEITEM CMyTreeCtrl::TreeAppend(HTREEITEM parent, const std::wstring& text, in
 
 void CMyTreeCtrl::TreeAppendAll(HTREEITEM parent, const OrgTreeNewItem* items, std::size_t count, HTREEITEM* inserted)
 {
-    std::vector<TVITEMW> tvItems(count);
+    std::vector<TVITEMW>& tvItems = appendItems;
+    tvItems.assign(count, TVITEMW{});
     for (std::size_t i = 0; i < count; ++i) {
         TVITEMW& item = tvItems[i];
         item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;

@@ -4,6 +4,7 @@
 // organisation fill writes, lookups by id and the device info tip.
 
 #include <memory>
+#include <vector>
 
 #include "devices/DeviceTreeItems.h"
 #include "mfc/AfxWin.h"
@@ -52,4 +53,8 @@ protected:
     // search box) in the tree's own colours swapped, as readable as the focused one.
     afx_msg void OnCustomDraw(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The items of the last TreeAppendAll, kept for the next: a fill appends a batch per device.
+    std::vector<TVITEMW> appendItems;
 };

@@ -265,10 +265,8 @@ void TreeModel::CompactTexts()
     }
 }
 
-TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text)
+TreeNode* TreeModel::NewNode(std::wstring_view text)
 {
-    if (!parent)
-        parent = &root_;
     std::size_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -291,6 +289,16 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view
     ++count_;
     if (!text.empty())
         SetText(node, text);
+    return node;
+}
+
+TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text)
+{
+    if (!parent)
+        parent = &root_;
+    TreeNode* node = NewNode(text);
+    if (!node)
+        return nullptr;
     TreeNode* prev = parent->lastChild;
     if (after == TVI_FIRST) {
         prev = nullptr;
@@ -309,6 +317,31 @@ TreeNode* TreeModel::Insert(TreeNode* parent, HTREEITEM after, std::wstring_view
     }
     Link(parent, prev, node);
     return node;
+}
+
+void TreeModel::AppendAll(TreeNode* parent, std::span<const std::wstring_view> texts, TreeNode** out)
+{
+    if (!parent)
+        parent = &root_;
+    int rows = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TreeNode* node = NewNode(texts[i]);
+        out[i] = node;
+        if (!node)
+            continue;
+        // Linked as Link does, a new item having no children: one row each, counted below.
+        node->parent = parent;
+        node->level = parent->level + 1;
+        node->prev = parent->lastChild;
+        node->next = nullptr;
+        if (parent->lastChild)
+            parent->lastChild->next = node;
+        else
+            parent->firstChild = node;
+        parent->lastChild = node;
+        ++rows;
+    }
+    AddChildRows(parent, rows);
 }
 
 void TreeModel::RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), void* context)

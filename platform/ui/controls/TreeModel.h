@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ public:
 
     // after: TVI_FIRST, TVI_LAST, TVI_SORT or a child of parent (anything else appends).
     TreeNode* Insert(TreeNode* parent, HTREEITEM after, std::wstring_view text);
+    // New last children of parent, as one Insert after another with TVI_LAST would make them, the
+    // rows counted up the tree once: out[i] is texts[i]'s item, null where none could be made.
+    void AppendAll(TreeNode* parent, std::span<const std::wstring_view> texts, TreeNode** out);
     // Room for count items taken at once, while the tree holds none: a fill that knows how many
     // items it places gets one block of that size, where blocks doubling past the count could take
     // up to twice the memory, all of it put in. Their texts' first block is sized for them too.
@@ -91,6 +95,9 @@ public:
     void SortChildren(TreeNode* parent, PFNTVCOMPARE compare, LPARAM param, bool recurse);
 
 private:
+    // An item in a slot of its own, with its text, linked nowhere yet; null when no slot is left
+    // or the memory was refused.
+    TreeNode* NewNode(std::wstring_view text);
     void Link(TreeNode* parent, TreeNode* prev, TreeNode* node);
     void Unlink(TreeNode* node);
     void AddChildRows(TreeNode* parent, int delta);

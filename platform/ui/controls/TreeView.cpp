@@ -9,6 +9,17 @@
 
 namespace vela::ui::controls {
 
+namespace {
+
+// The text an item brings: none for a text asked for later (a callback) or an item without one.
+std::wstring_view ItemText(const TVITEMW& in)
+{
+    const bool callback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
+    return (in.mask & TVIF_TEXT) && in.pszText && !callback ? std::wstring_view(in.pszText) : std::wstring_view();
+}
+
+}  // namespace
+
 int TreeView::RowHeight() const
 {
     if (itemHeight_ > 0)
@@ -137,12 +148,18 @@ UINT TreeView::Append(const TVAPPENDITEMSW& append)
     if (!append.items)
         return 0;
     const bool checkBoxes = (Style() & TVS_CHECKBOXES) != 0;
+    appendTexts_.clear();
+    for (UINT i = 0; i < append.count; ++i)
+        appendTexts_.push_back(ItemText(append.items[i]));
+    appendNodes_.resize(append.count);
+    model_.AppendAll(parent, appendTexts_, appendNodes_.data());
     UINT appended = 0;
     TreeNode* first = nullptr;
     for (UINT i = 0; i < append.count; ++i) {
-        TreeNode* node = Insert(parent, TVI_LAST, append.items[i], checkBoxes);
+        TreeNode* node = appendNodes_[i];
         if (!node)
             continue;
+        TakeItem(node, append.items[i], checkBoxes);
         if (append.inserted)
             append.inserted[i] = TreeModel::Handle(node);
         first = first ? first : node;
@@ -156,12 +173,16 @@ UINT TreeView::Append(const TVAPPENDITEMSW& append)
 
 TreeNode* TreeView::Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in, bool checkBoxes)
 {
-    const bool callback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
-    const std::wstring_view text = (in.mask & TVIF_TEXT) && in.pszText && !callback ? in.pszText : L"";
-    TreeNode* node = model_.Insert(parent, after, text);
+    TreeNode* node = model_.Insert(parent, after, ItemText(in));
     if (!node)
         return nullptr;
-    node->textCallback = callback;
+    TakeItem(node, in, checkBoxes);
+    return node;
+}
+
+void TreeView::TakeItem(TreeNode* node, const TVITEMW& in, bool checkBoxes)
+{
+    node->textCallback = (in.mask & TVIF_TEXT) && in.pszText == LPSTR_TEXTCALLBACKW;
     if (in.mask & TVIF_IMAGE)
         node->image = in.iImage;
     if (in.mask & TVIF_SELECTEDIMAGE)
@@ -182,7 +203,6 @@ TreeNode* TreeView::Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in,
         top_ = model_.Root()->firstChild;
     else if (node->next == top_ && node->parent == model_.Root() && node == model_.Root()->firstChild)
         top_ = node;  // inserted before the first row while the page shows the start
-    return node;
 }
 
 void TreeView::Delete(TreeNode* node)

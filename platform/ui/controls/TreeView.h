@@ -47,6 +47,8 @@ private:
     UINT Append(const TVAPPENDITEMSW& append);
     // The item put in and set up, the page not yet told.
     TreeNode* Insert(TreeNode* parent, HTREEITEM after, const TVITEMW& in, bool checkBoxes);
+    // What an item given to Insert or Append sets beside its text and place.
+    void TakeItem(TreeNode* node, const TVITEMW& in, bool checkBoxes);
     void Delete(TreeNode* node);
     bool Expand(TreeNode* node, UINT code, bool user);
     bool Select(TreeNode* node, UINT action);
@@ -90,6 +92,9 @@ private:
     // A press on a check box: the box toggles at the release, unless the parent handles NM_CLICK.
     HTREEITEM checkPending_ = nullptr;
     std::wstring tipText_;
+    // An Append's texts and items, kept for the next one: a fill appends ten thousand batches.
+    std::vector<std::wstring_view> appendTexts_;
+    std::vector<TreeNode*> appendNodes_;
     HFONT boldFont_ = nullptr;
 };
 

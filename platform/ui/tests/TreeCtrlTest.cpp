@@ -779,6 +779,11 @@ TEST_F(TreeCtrlTest, ItemsAppendedInOneMessageAreThoseOneInsertPerItemMakes)
                      << (get.pszText == LPSTR_TEXTCALLBACKW ? L"<asked>" : get.pszText) << L"' " << get.iImage << L"/"
                      << get.iSelectedImage << L" data " << get.lParam << L" state " << get.state << L" children "
                      << get.cChildren;
+                // Where its label is drawn: its row among the rows above it, its indent by its depth.
+                RECT label{};
+                *reinterpret_cast<HTREEITEM*>(&label) = it;
+                if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+                    line << L" at " << label.left << L"," << label.top;
                 shown.lines.push_back(line.str());
                 walk(it);
             }
@@ -800,8 +805,12 @@ TEST_F(TreeCtrlTest, ItemsAppendedInOneMessageAreThoseOneInsertPerItemMakes)
         // One by one: a branch, the items below it and at the top level, a closed branch with them.
         HWND single = MakeTree(style);
         HTREEITEM branch = Add(single, nullptr, L"Branch");
-        SendMessageW(single, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch));
+        const HTREEITEM opening = Add(single, branch, L"First");  // a branch opens with a child
+        ASSERT_TRUE(SendMessageW(single, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch)));
         HTREEITEM closed = Add(single, nullptr, L"Closed");
+        // Slots of deleted items are taken again, under handles they never had.
+        for (const wchar_t* gone : {L"Gone 1", L"Gone 2"})
+            SendMessageW(single, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(Add(single, branch, gone)));
         std::vector<HTREEITEM> expected;
         for (HTREEITEM parent : {branch, HTREEITEM{TVI_ROOT}, closed})
             for (const TVITEMW& it : items) {
@@ -818,8 +827,11 @@ TEST_F(TreeCtrlTest, ItemsAppendedInOneMessageAreThoseOneInsertPerItemMakes)
 
         HWND bulk = MakeTree(style);
         ASSERT_EQ(Add(bulk, nullptr, L"Branch"), branch);
-        SendMessageW(bulk, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch));
+        ASSERT_EQ(Add(bulk, branch, L"First"), opening);
+        ASSERT_TRUE(SendMessageW(bulk, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(branch)));
         ASSERT_EQ(Add(bulk, nullptr, L"Closed"), closed);
+        for (const wchar_t* gone : {L"Gone 1", L"Gone 2"})
+            SendMessageW(bulk, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(Add(bulk, branch, gone)));
         std::vector<HTREEITEM> inserted(3 * count, HTREEITEM{});
         int part = 0;
         for (HTREEITEM parent : {branch, HTREEITEM{TVI_ROOT}, closed}) {
