@@ -12,6 +12,7 @@
 #include "../../tests/FakeCorvex.h"
 #include "../../tests/TempFolder.h"
 #include "automation/Automation.h"
+#include "automation/ControlAutomation.h"
 #include "devices/BoardControl.h"
 #include "serivo/PtyPair.h"
 #include "res/StartupResources.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -40,29 +42,73 @@ std::string Field(const char* text, std::size_t size)
     return std::string(text, strnlen(text, size));
 }
 
+// Runs the dialog modally; the action runs once it is on screen, from the dialog's own message
+// loop (not from inside a watcher), so that the message boxes it causes are answered.
+INT_PTR RunLoginDialog(vela::automation::Session& ui, CLoginDlg& dialog, const std::function<void(CLoginDlg&)>& action)
+{
+    static std::function<void()> pending;
+    constexpr UINT kRunAction = WM_APP + 77;
+    WNDCLASSW actionClass{};
+    actionClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == kRunAction && pending) {
+            std::exchange(pending, nullptr)();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    actionClass.lpszClassName = L"LoginTestActions";
+    RegisterClassW(&actionClass);
+    HWND actions =
+        CreateWindowExW(0, L"LoginTestActions", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    pending = [&] { action(dialog); };
+    const int watcher = ui.WhenWindowOpens(L"VideoMonitor", [&](HWND window) {
+        if (window == dialog.GetSafeHwnd())
+            ::PostMessageW(actions, kRunAction, 0, 0);
+    });
+    const INT_PTR result = dialog.DoModal();
+    ui.RemoveWatcher(watcher);
+    pending = nullptr;
+    DestroyWindow(actions);
+    return result;
+}
+
+// Each test has a program folder of its own (the context's), staged with the login skin of the
+// built program folder; so tests run side by side never share "VSoft_Config.ini".
+void StageLoginTestApp(TempFolder& folder, CVelaVideoMonitorApp& app)
+{
+    RegisterStartupResources();
+    const fs::path interface = folder.Native("Interface");
+    fs::create_directories(interface);
+    for (const char* name : {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"})
+        fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, interface / name,
+                      fs::copy_options::overwrite_existing);
+    LoadSkinBitmaps(CString((std::string(VELA_PROGRAM_DIR) + "/").c_str()), app.skinBitmaps);
+    InstallSkinServices(SkinServices{[&app](const CString& name) -> HBITMAP { return app.skinBitmaps.Find(name); },
+                                     [](const CString& key) { return key; }});
+    deviceListReceived = 0;
+    initialDeviceListDone = 0;
+}
+
+// What a test's login leaves behind for the whole program: the skin, the local database and the
+// first device list's marks.
+void ReleaseLoginTestApp(CVelaVideoMonitorApp& app)
+{
+    InstallSkinServices(SkinServices{});
+    ReleaseSkinBitmaps(app.skinBitmaps);
+    if (app.database != nullptr) {
+        vela_SQLite_DisConnect(app.database);
+        vela_SQLite_UnInitialize();
+        app.database = nullptr;
+    }
+    deviceListReceived = 0;
+    initialDeviceListDone = 0;
+}
+
 class LoginDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterStartupResources();
-        current = this;
-        WNDCLASSW actionClass{};
-        actionClass.lpfnWndProc = &ActionProc;
-        actionClass.lpszClassName = L"LoginTestActions";
-        RegisterClassW(&actionClass);
-        actions = CreateWindowExW(0, L"LoginTestActions", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        // Each test has a program folder of its own (the context's), staged with the login skin of
-        // the built program folder; so tests run side by side never share "VSoft_Config.ini".
-        const fs::path interface = folder.Native("Interface");
-        fs::create_directories(interface);
-        for (const char* name : {"Login_config_C.ini", "Login_config_E.ini", "Login_config_I.ini"})
-            fs::copy_file(fs::path(VELA_PROGRAM_DIR) / "Interface" / name, interface / name,
-                          fs::copy_options::overwrite_existing);
-        LoadSkinBitmaps(CString((std::string(VELA_PROGRAM_DIR) + "/").c_str()), app.skinBitmaps);
-        InstallSkinServices(SkinServices{[this](const CString& name) -> HBITMAP { return app.skinBitmaps.Find(name); },
-                                         [](const CString& key) { return key; }});
-        deviceListReceived = 0;
-        initialDeviceListDone = 0;
+        StageLoginTestApp(folder, app);
         // The administration store of the demonstration site.
         fs::create_directories(folder.Native("admin"));
         fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin/Users.xml", folder.Native("admin/Users.xml"));
@@ -73,48 +119,12 @@ protected:
         ASSERT_TRUE(context.OpenSetvane());
         ui.AnswerMessageBoxes(IDOK);
     }
-    void TearDown() override
-    {
-        DestroyWindow(actions);
-        current = nullptr;
-        InstallSkinServices(SkinServices{});
-        ReleaseSkinBitmaps(app.skinBitmaps);
-        if (app.database != nullptr) {
-            vela_SQLite_DisConnect(app.database);
-            vela_SQLite_UnInitialize();
-            app.database = nullptr;
-        }
-        deviceListReceived = 0;
-        initialDeviceListDone = 0;
-    }
+    void TearDown() override { ReleaseLoginTestApp(app); }
 
-    // Runs the dialog modally; the action runs once it is on screen, from the dialog's own message
-    // loop (not from inside a watcher), so that the message boxes it causes are answered.
     INT_PTR Run(CLoginDlg& dialog, const std::function<void(CLoginDlg&)>& action)
     {
-        pending = [&] { action(dialog); };
-        const int watcher = ui.WhenWindowOpens(L"VideoMonitor", [&](HWND window) {
-            if (window == dialog.GetSafeHwnd())
-                ::PostMessageW(actions, kRunAction, 0, 0);
-        });
-        const INT_PTR result = dialog.DoModal();
-        ui.RemoveWatcher(watcher);
-        return result;
+        return RunLoginDialog(ui, dialog, action);
     }
-    static constexpr UINT kRunAction = WM_APP + 77;
-    static LRESULT CALLBACK ActionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kRunAction && current != nullptr && current->pending) {
-            auto action = std::move(current->pending);
-            current->pending = nullptr;
-            action();
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND actions = nullptr;
-    std::function<void()> pending;
-    static inline LoginDlgTest* current = nullptr;
 
     void Fill(CLoginDlg& dialog, const wchar_t* user, const wchar_t* password)
     {
@@ -275,42 +285,6 @@ TEST_F(LoginDlgTest, GoodLoginPostsTheCommandEndsWithOkAndTheDeviceListArrivesTh
     online.value = 1;
     DispatchLogicEvent(online);
     EXPECT_TRUE(ui.MessageBoxes().empty());
-}
-
-// The site sends the organisation and the device list right behind its answer to the login; at a
-// large site filling the trees from them takes longer than the main window's whole first paint,
-// which the program does once the dialog's loop has returned. So they wait until then, and follow
-// at the next message.
-TEST_F(LoginDlgTest, TheRecordsBehindTheLoginsAnswerWaitUntilTheDialogsLoopHasReturned)
-{
-    CWnd frame;
-    frame.Attach(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(context.CreateMsgWnd(&frame));
-    CLoginDlg dialog;
-    const INT_PTR result = Run(dialog, [&](CLoginDlg& d) {
-        // A drain's turn then ends by its handlers alone, never because the clock moved.
-        PlatformClock::SetVirtual(1'700'000'000'000LL);
-        Fill(d, L"admin", L"admin");
-        ui.Click(d.skin.ok.GetSafeHwnd());
-        ui.Pump();
-        // As the library answers: from its own thread, through its callback, all at once.
-        std::thread([] {
-            LogicCommand answer = MakeLogicCommand(LOGIC_CMD_LOGIN);
-            CorvexEventCallback(&answer, nullptr);
-            LogicCommand list = MakeLogicCommand(LOGIC_CMD_DEVICE_LIST_CHANGED);
-            CorvexEventCallback(&list, nullptr);
-        }).join();
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(app.loggedIn);
-    EXPECT_EQ(deviceListReceived, 0) << "the device list waits for the code after the dialog";
-    EXPECT_EQ(context.MessageWindow().GetQueuedCount(), 1);
-    ui.Pump();  // the clock does not move: the drain's timer does not tick
-    EXPECT_EQ(deviceListReceived, 1);
-    EXPECT_EQ(initialDeviceListDone, 1);
-    context.MessageWindow().DestroyWindow();
-    DestroyWindow(frame.Detach());
-    PlatformClock::SetReal();
 }
 
 TEST_F(LoginDlgTest, WithTheControlKeyboardOnTheLoginOpensItsPortOrLeavesTheNotice)
@@ -480,3 +454,83 @@ TEST_F(LoginDlgTest, AGarbledSkinFileStillGivesEveryFieldAndTheOkButton)
 }
 
 } // namespace
+
+namespace {
+
+// The login dialog on the simulated demonstration site, its answers reaching the program as they
+// do in the program: through the library's callback into the event window, drained by the dialog's
+// own message loop.
+class LoginDlgSite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StageLoginTestApp(folder, app);
+        const fs::path admin = folder.Native("admin");
+        fs::create_directories(admin);
+        for (const char* name : {"Site.xml", "Users.xml"})
+            fs::copy_file(fs::path(VELA_SOURCE_DIR) / "dist/admin" / name, admin / name);
+        std::ofstream(admin / "Simulator.ini") << "[Site]\nLively=0\nLoginDelay=0\nConnectDelay=200\n";
+
+        context = std::make_unique<CCoreContext>();
+        ASSERT_NE(context->Corvex(), nullptr);
+        app.coreContext = context.get();
+        context->Corvex()->SetAdminDataPath(admin.string().c_str());
+        context->SetProgramFolder(folder.Path());
+        ASSERT_TRUE(app.OpenLocalDatabase(folder.Path()));
+        context->SetLocalDatabase(app.database);
+        ASSERT_TRUE(context->OpenSetvane());
+        // The event window as the program makes it: a child of the main frame, made hidden.
+        frame.Attach(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(context->CreateMsgWnd(&frame));
+        ui.AnswerMessageBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        PlatformClock::SetReal();
+        if (context != nullptr && context->MessageWindow().GetSafeHwnd() != nullptr)
+            context->MessageWindow().DestroyWindow();
+        if (frame.GetSafeHwnd() != nullptr)
+            DestroyWindow(frame.Detach());
+        app.coreContext = nullptr;
+        context.reset();
+        ReleaseLoginTestApp(app);
+    }
+
+    INT_PTR Run(CLoginDlg& dialog, const std::function<void(CLoginDlg&)>& action)
+    {
+        return RunLoginDialog(ui, dialog, action);
+    }
+
+    TempFolder folder;
+    CVelaVideoMonitorApp app;
+    std::unique_ptr<CCoreContext> context;
+    CWnd frame;
+    vela::automation::Session ui;
+};
+
+// The site sends its organisation and device list right behind its answer to the login. At a large
+// site filling the trees from them takes longer than the main window's whole first paint, which the
+// program does once the dialog's loop has returned: so they wait until then, and follow at the
+// next message.
+TEST_F(LoginDlgSite, TheSitesRecordsBehindTheLoginsAnswerWaitUntilTheDialogsLoopHasReturned)
+{
+    CLoginDlg dialog;
+    const INT_PTR result = Run(dialog, [&](CLoginDlg& d) {
+        // From here a drain's turn ends by its handlers alone, never because the clock moved.
+        PlatformClock::SetVirtual(1'700'000'000'000LL);
+        vela::automation::SetEditText(ui, d.skin.userCombo.GetSafeHwnd(), L"admin");
+        vela::automation::SetEditText(ui, d.skin.passwordEdit.GetSafeHwnd(), L"admin");
+        vela::automation::PressButton(ui, d.skin.ok.GetSafeHwnd());
+        // The site answers on its own thread: all it sends at once is queued before the loop drains.
+        ASSERT_TRUE(PlatformClock::Settle());
+        EXPECT_GE(context->MessageWindow().GetQueuedCount(), 5) << "answer, maps, organisation, device list, walls";
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(app.loggedIn);
+    EXPECT_EQ(deviceListReceived, 0) << "the site's device list waits for the code after the dialog";
+    ui.Pump();  // the clock does not move: the drain's timer does not tick
+    EXPECT_EQ(deviceListReceived, 1);
+    EXPECT_EQ(initialDeviceListDone, 1);
+}
+
+}  // namespace
