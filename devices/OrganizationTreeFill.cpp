@@ -196,6 +196,9 @@ public:
 
     int State(int mask, int channel, const std::string& id) const
     {
+        // No stream open anywhere, as at the start: nothing to look up for any channel.
+        if (streams.empty())
+            return COrganizationCache::StreamState(nullptr, 0, mask);
         LogicStreamInfo key{};
         std::memcpy(key.deviceId, id.data(), std::min(id.size(), sizeof key.deviceId - 1));
         key.channel = channel;
