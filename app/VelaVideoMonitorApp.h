@@ -213,7 +213,7 @@ private:
     // in; joined before the program's windows and skin go.
     std::jthread buttonImages;
 
-    bool ShowSplashScreen(const CString& programFolder);
+    bool ShowSplashScreen();
     // With --exit-after-login nobody answers: a message box ends the run, its text on standard error.
     void EndRunOnMessageBoxes();
     bool CreateMainWindows();

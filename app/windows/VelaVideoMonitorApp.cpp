@@ -94,6 +94,23 @@ HBITMAP FindBitmap(SkinBitmapStore& store, const wchar_t* name)
     return store.Find(CString(name));
 }
 
+const SplashRow& SplashRowOf(int language)
+{
+    return kSplashRows[language >= 1 && language <= 10 ? language - 1 : 0];
+}
+
+constexpr const wchar_t* kSplashProgressPieces[] = {L"Progress_Left.bmp", L"Progress_Mid.bmp", L"Progress_Right.bmp"};
+
+// The folder of the splash's pictures, with those the splash shows in the language decoded: the
+// splash draws them at once, and a first write to fresh memory is dear on some machines.
+void LoadSplashPictures(const CString& programFolder, int language, SkinBitmapStore& store)
+{
+    LoadSplashBitmaps(programFolder, store);
+    MakeSkinBitmapPixels(FindBitmap(store, SplashRowOf(language).bitmap));
+    for (const wchar_t* piece : kSplashProgressPieces)
+        MakeSkinBitmapPixels(FindBitmap(store, piece));
+}
+
 std::unique_ptr<vela::automation::Session> screenshotSession;
 int screenshotTicks = 0;
 // The timer that waits for the first device list before the main window's picture; 0 once it
@@ -395,23 +412,22 @@ bool CVelaVideoMonitorApp::OpenLocalDatabase(const CString& programFolder)
     return true;
 }
 
-bool CVelaVideoMonitorApp::ShowSplashScreen(const CString& programFolder)
+bool CVelaVideoMonitorApp::ShowSplashScreen()
 {
-    LoadSplashBitmaps(programFolder, skinBitmaps);
-    static constexpr const wchar_t* needed[] = {L"LoginWait_C.bmp", L"Progress_Left.bmp", L"Progress_Right.bmp",
-                                                L"Progress_Mid.bmp", L"LoginWait_E.bmp"};
+    static constexpr const wchar_t* needed[] = {L"LoginWait_C.bmp", L"LoginWait_E.bmp"};
     for (const wchar_t* name : needed)
         if (FindBitmap(skinBitmaps, name) == nullptr)
             return false;
-    int language = CInitLanguage::GetInstance()->GetLanguageId();
-    if (language < 1 || language > 10)
-        language = 1;
-    const SplashRow& row = kSplashRows[language - 1];
+    for (const wchar_t* piece : kSplashProgressPieces)
+        if (FindBitmap(skinBitmaps, piece) == nullptr)
+            return false;
+    const SplashRow& row = SplashRowOf(CInitLanguage::GetInstance()->GetLanguageId());
     Vela_Config_Initialize(row.administrationCode);
     if (SetSplashLogBmp(FindBitmap(skinBitmaps, row.bitmap), 0, 0) != 0)
         return false;
-    SetSplashProgressBmp(FindBitmap(skinBitmaps, L"Progress_Left.bmp"), FindBitmap(skinBitmaps, L"Progress_Mid.bmp"),
-                         FindBitmap(skinBitmaps, L"Progress_Right.bmp"));
+    SetSplashProgressBmp(FindBitmap(skinBitmaps, kSplashProgressPieces[0]),
+                         FindBitmap(skinBitmaps, kSplashProgressPieces[1]),
+                         FindBitmap(skinBitmaps, kSplashProgressPieces[2]));
     return ShowSplash() == 0;
 }
 
@@ -431,20 +447,6 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     // Ready by the splash's text, read meanwhile, with the faces of the splash and the login
     // dialog's caption.
     StartFontLibrary({SplashTextFont(), CLoginDlg::TitleFont()});
-    WNDCLASSW signalClass{};
-    signalClass.lpfnWndProc = &SignalWindowProc;
-    signalClass.lpszClassName = L"OVS200Signals";
-    RegisterClassW(&signalClass);
-    signalWindow = CreateWindowExW(0, L"OVS200Signals", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    if (signalWindow != nullptr)
-        StartEndSignals(signalWindow, kEndSignalMessage);
-    RegisterStartupResources();
-    RegisterSkinControlResources();
-    RegisterFavoritePageResources();
-    RegisterResizeSupportMessage();
-    RegisterLogResources();
-    // From here on windows can be shown, so a crash is told in a message box.
-    SetCrashNoticeFunction(&ShowCrashNotice);
     CInitLanguage* language = CInitLanguage::GetInstance();
     const CString folder = GetModulePathInfo().folder;
     // The skin folder's hundreds of files are looked over while the language is read and the
@@ -469,6 +471,27 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     language->interfaceRoot = L"Interface";
     language->Init(folder);
     language->SelectLanguage(_wtoi(solution));
+    // The language names the splash's picture, read and decoded while the resources are registered.
+    SkinBitmapStore splashFolder;
+    std::future<void> splashPictures =
+        std::async(std::launch::async, [&splashFolder, folder, id = language->GetLanguageId()] {
+            LoadSplashPictures(folder, id, splashFolder);
+        });
+
+    WNDCLASSW signalClass{};
+    signalClass.lpfnWndProc = &SignalWindowProc;
+    signalClass.lpszClassName = L"OVS200Signals";
+    RegisterClassW(&signalClass);
+    signalWindow = CreateWindowExW(0, L"OVS200Signals", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (signalWindow != nullptr)
+        StartEndSignals(signalWindow, kEndSignalMessage);
+    RegisterStartupResources();
+    RegisterSkinControlResources();
+    RegisterFavoritePageResources();
+    RegisterResizeSupportMessage();
+    RegisterLogResources();
+    // From here on windows can be shown, so a crash is told in a message box.
+    SetCrashNoticeFunction(&ShowCrashNotice);
 
     // Nothing of the program looks the colour dialog up, so no hook keeps it.
     InstallSkinServices(SkinServices{
@@ -481,7 +504,9 @@ BOOL CVelaVideoMonitorApp::InitInstance()
             return page != nullptr ? &page->Document() : nullptr;
         }});
 
-    ShowSplashScreen(folder);
+    splashPictures.get();
+    TakeSkinBitmaps(skinBitmaps, splashFolder);
+    ShowSplashScreen();
     ShowSplashStep(0);
     if (!databaseOpened.get()) {
         // Nothing is stored without it; a damaged file is left as it is for the operator to look at.
