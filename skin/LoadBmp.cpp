@@ -95,8 +95,11 @@ BOOL CLoadBmp::LoadBackgroundImages()
 
 void CLoadBmp::MakeBackgroundPixels(const CString& iniFile)
 {
-    for (const wchar_t* key : kBackgroundKeys)
-        if (const CString name = ReadSkinString(kMainSettings, key, iniFile); !name.IsEmpty())
+    // In the order a window's first paint meets them: its face, its disabled controls (the login's
+    // server field), then what a pointer brings. One the window meets before it is made here is
+    // made by the window's own thread, so the first ones come first.
+    for (const int index : {0, 3, 1, 2})
+        if (const CString name = ReadSkinString(kMainSettings, kBackgroundKeys[index], iniFile); !name.IsEmpty())
             MakeSkinBitmapPixels(FindSkinBitmap(name));
 }
 
