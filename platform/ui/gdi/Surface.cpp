@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -18,6 +19,53 @@ RECT ClipTo(const RECT& r, int w, int h)
 {
     return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w),
                 std::min<LONG>(r.bottom, h)};
+}
+
+// The memory of the last mapped surface let go of, kept for the next one that fits it: a window
+// made as another goes (the login dialog after the splash) then draws on pages the system has
+// already put in, instead of meeting a first write to each, which is dear on some machines. One
+// region of bounded size, so that little is held for nothing.
+class SpareRegion {
+public:
+    static constexpr std::size_t kLimit = std::size_t(4) << 20;
+
+    // The region when it holds at least bytes and no more than twice that, cleared to 0 over bytes.
+    void* Take(std::size_t bytes, std::size_t& size)
+    {
+        void* taken = nullptr;
+        {
+            std::lock_guard guard(lock_);
+            if (region_ == nullptr || bytes > size_ || bytes * 2 < size_)
+                return nullptr;
+            taken = std::exchange(region_, nullptr);
+            size = std::exchange(size_, 0);
+        }
+        std::memset(taken, 0, bytes);
+        return taken;
+    }
+    // Keeps the region in place of the one kept before, or gives it back to the system.
+    void Give(void* region, std::size_t size)
+    {
+        if (size <= kLimit) {
+            std::lock_guard guard(lock_);
+            std::swap(region, region_);
+            std::swap(size, size_);
+        }
+        if (region != nullptr)
+            ::munmap(region, size);
+    }
+
+private:
+    std::mutex lock_;
+    void* region_ = nullptr;  // guarded by lock_
+    std::size_t size_ = 0;    // guarded by lock_
+};
+
+// Never destroyed: surfaces may be let go of while the program's statics are.
+SpareRegion& Spare()
+{
+    static auto* spare = new SpareRegion;
+    return *spare;
 }
 
 } // namespace
@@ -57,10 +105,13 @@ Surface Surface::Mapped(int width, int height, bool pagesAtOnce)
     // large page's edge and end in a whole one, which takes up to two large pages more.
     constexpr std::size_t kLargePage = std::size_t(2) << 20;
     const std::size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    const std::size_t mapped = pagesAtOnce ? whole + kLargePage : bytes;
-    void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED)
-        throw std::bad_alloc();
+    std::size_t mapped = pagesAtOnce ? whole + kLargePage : bytes;
+    void* region = pagesAtOnce ? nullptr : Spare().Take(bytes, mapped);
+    if (region == nullptr) {
+        region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED)
+            throw std::bad_alloc();
+    }
     void* pages = region;
     if (pagesAtOnce) {
         const auto at = (reinterpret_cast<std::uintptr_t>(region) + kLargePage - 1) & ~(kLargePage - 1);
@@ -70,10 +121,17 @@ Surface Surface::Mapped(int width, int height, bool pagesAtOnce)
         ::madvise(pages, whole, MADV_POPULATE_WRITE);
     }
     // Kept rather than owned: a thread putting the pages in (PagesWriter) holds them too.
+    // Large pages are mapped for one surface's layout; other regions may serve the next surface.
+    auto release = [region, mapped, pagesAtOnce] {
+        if (pagesAtOnce)
+            ::munmap(region, mapped);
+        else
+            Spare().Give(region, mapped);
+    };
     try {
-        surface.keep_ = std::shared_ptr<void>(pages, [region, mapped](void*) { ::munmap(region, mapped); });
+        surface.keep_ = std::shared_ptr<void>(pages, [release](void*) { release(); });
     } catch (...) {
-        ::munmap(region, mapped);
+        release();
         throw;
     }
     surface.first_ = static_cast<Pixel*>(pages);

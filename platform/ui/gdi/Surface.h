@@ -69,6 +69,7 @@ public:
     // An owning surface cleared to 0 whose memory is mapped straight from the system: its pages
     // cost nothing until drawn on, so a window's surface costs no memory while it is never shown.
     // For large surfaces that live long; passing ones are cheaper from the heap, which reuses memory.
+    // The memory of the last one let go of (up to a few megabytes) serves the next one it fits.
     // pagesAtOnce: all pages put in now, in one call, for a surface about to be written whole (a first
     // write to each page one by one is dear on some machines).
     static Surface Mapped(int width, int height, bool pagesAtOnce = false);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -148,6 +149,35 @@ TEST(GdiTarget, SurfaceScrollAndCopyClipAtTheEdges)
     EXPECT_EQ(d.At(1, 2), s.At(0, 0));
     EXPECT_EQ(d.At(2, 2), s.At(1, 0));
     EXPECT_EQ(d.At(0, 0), 0u);
+}
+
+// A window made as another goes draws on the memory the other let go of, if it fits without
+// wasting half of it; it starts cleared all the same, as fresh memory does.
+TEST(GdiTarget, AMappedSurfaceTakesTheMemoryOfTheLastOneLetGoOfClearedWhenItFits)
+{
+    struct Case {
+        int width, height;
+        bool reused;
+    } const cases[] = {
+        {700, 500, true},
+        {500, 400, true},   // smaller, more than half
+        {300, 200, false},  // would leave most of it unused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const Pixel* before = nullptr;
+        {
+            Surface gone = Surface::Mapped(700, 500);
+            gone.Fill(kRed);
+            before = gone.Row(0);
+        }
+        Surface next = Surface::Mapped(c.width, c.height);
+        EXPECT_EQ(next.Row(0) == before, c.reused);
+        for (int y = 0; y < next.Height(); ++y)
+            for (int x = 0; x < next.Width(); ++x)
+                ASSERT_EQ(next.At(x, y), 0u) << x << "," << y;
+        next.Fill(kRed);
+    }
 }
 
 TEST(GdiTarget, PagesWrittenAsideKeepTheSurfacesPixelsAndOutliveIt)
