@@ -469,14 +469,17 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     GetPrivateProfileStringW(L"Interface", L"Solution", L"", solution, 256,
                              (folder + L"VSoft_Config.ini").GetString());
     language->interfaceRoot = L"Interface";
-    language->Init(folder);
+    // The language names the splash's picture: it is chosen first (it needs only the folder), so
+    // that the picture is read and decoded while the language files are looked over and the
+    // resources registered.
+    language->basePath = folder;
     language->SelectLanguage(_wtoi(solution));
-    // The language names the splash's picture, read and decoded while the resources are registered.
     SkinBitmapStore splashFolder;
     std::future<void> splashPictures =
         std::async(std::launch::async, [&splashFolder, folder, id = language->GetLanguageId()] {
             LoadSplashPictures(folder, id, splashFolder);
         });
+    language->Init(folder);
 
     WNDCLASSW signalClass{};
     signalClass.lpfnWndProc = &SignalWindowProc;
