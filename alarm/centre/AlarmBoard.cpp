@@ -22,11 +22,6 @@ constexpr int kCellWidth = 90;
 constexpr int kCellHeight = 85;
 constexpr int kSummaryCode = 7;
 
-bool IsSummaryKind(int kind)
-{
-    return kind == DEVINFO_HOST || kind == DEVINFO_DEVICE || kind == DEVINFO_IPC || kind == DEVINFO_IDMS;
-}
-
 int CellCode(const tagDeviceInfoList& entry, int key)
 {
     const auto found = entry.cells.find(key);
@@ -222,7 +217,7 @@ void CAlarmDlg::LayoutAlarmBoard()
                     entry.kind != DEVINFO_IDMS)
                     placed = cell.armState != 0 || cell.alarmState != 0;
                 placedAny = placedAny || placed;
-            } else if (summary && IsSummaryKind(entry.kind)) {
+            } else if (summary && IsGroupHead(entry.kind)) {
                 placed = true;
                 placedAny = true;
                 const CAlarmShowBtn* tile = TileOf(at, key);
@@ -455,7 +450,7 @@ void CAlarmDlg::UpdateTileCounts()
             tile->SetPendingCount(GetPendingIDmsAlarmCount(entry.id, entry.channel, board.key - 6));
             continue;
         }
-        if (!IsSummaryKind(entry.kind) || CellCode(entry, board.key) != kSummaryCode)
+        if (!IsGroupHead(entry.kind) || CellCode(entry, board.key) != kSummaryCode)
             continue;
         int channels = 0, alarmCount = 0, armed = 0;
         if (entry.kind == DEVINFO_HOST) {

@@ -134,6 +134,12 @@ enum : int {
     DEVINFO_IDMS_CHANNEL = 7,
 };
 
+// A group's head: a device, camera, alarm host or iDms; its channels, inputs or zones follow it.
+inline bool IsGroupHead(int kind)
+{
+    return kind == DEVINFO_HOST || kind == DEVINFO_DEVICE || kind == DEVINFO_IPC || kind == DEVINFO_IDMS;
+}
+
 // A name of the window's entry names: where it starts and its length in bytes.
 struct tagNameSpan {
     std::uint32_t at = 0;

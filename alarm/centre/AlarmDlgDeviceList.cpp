@@ -692,30 +692,43 @@ void CAlarmDlg::OnOrderByName()
 {
     if (host.OrganizationCache() == nullptr)
         return;
-    // Names are compared as the organisation's 8-bit texts: byte by byte, unsigned. The entries
-    // are sorted, not the sources: a block of members goes with its head.
-    std::vector<std::pair<std::string, tagDeviceInfoList*>> named;
-    for (tagDeviceInfoList& entry : entries) {
-        COrganizationCache* cache = host.OrganizationCache();
+    COrganizationCache* cache = host.OrganizationCache();
+    // A group's entries share its head's id, and so its name: the heads alone are looked up and
+    // sorted, each taking its group along (a block of members goes with its head). Names are
+    // compared as the organisation's 8-bit texts: byte by byte, unsigned. A group ends at the next
+    // head, not at a new row: the iDms groups, which take no rows, share one.
+    struct NamedGroup {
+        std::string_view name;
+        std::size_t first = 0;
+        std::size_t last = 0;
+    };
+    std::vector<NamedGroup> named;
+    for (std::size_t first = 0; first < entries.size();) {
+        const tagDeviceInfoList& head = entries[first];
+        std::size_t end = first + 1;
+        while (end < entries.size() && !IsGroupHead(entries[end].kind))
+            ++end;
         const char* name = nullptr;
-        if (entry.kind == DEVINFO_HOST || entry.kind == DEVINFO_ZONE) {
-            if (CFLAlarmHost* node = cache->FindAlarmHost(entry.id))
+        if (head.kind == DEVINFO_HOST || head.kind == DEVINFO_ZONE) {
+            if (CFLAlarmHost* node = cache->FindAlarmHost(head.id))
                 name = node->name;
-        } else if (entry.kind == DEVINFO_IDMS || entry.kind == DEVINFO_IDMS_CHANNEL) {
-            if (CFLiDms* node = cache->FindIDms(entry.id))
+        } else if (head.kind == DEVINFO_IDMS || head.kind == DEVINFO_IDMS_CHANNEL) {
+            if (CFLiDms* node = cache->FindIDms(head.id))
                 name = node->name;
-        } else if (CFLDevice* node = cache->FindDevice(entry.id)) {
+        } else if (CFLDevice* node = cache->FindDevice(head.id)) {
             name = node->name;
         }
         if (name == nullptr)
             return;  // a node is gone: the sort is abandoned
-        named.emplace_back(std::string(name, strnlen(name, 32)), &entry);
+        named.push_back({std::string_view(name, strnlen(name, 32)), first, end});
+        first = end;
     }
     // Equal names keep their order.
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     std::list<tagDeviceInfoList> sorted;
-    for (auto& [name, entry] : named)
-        sorted.push_back(*entry);
+    for (const NamedGroup& group : named)
+        sorted.insert(sorted.end(), entries.begin() + static_cast<std::ptrdiff_t>(group.first),
+                      entries.begin() + static_cast<std::ptrdiff_t>(group.last));
     Renumber(sorted);
     order = 1;
     UpdateBlinkRows();
@@ -731,8 +744,7 @@ void CAlarmDlg::OnOrderByState()
     bool started = false;
     for (const tagDeviceInfoList& entry : AllSources()) {
         const std::string id(entry.id);
-        if (entry.kind == DEVINFO_DEVICE || entry.kind == DEVINFO_IPC || entry.kind == DEVINFO_HOST ||
-            entry.kind == DEVINFO_IDMS) {
+        if (IsGroupHead(entry.kind)) {
             if (started)
                 counts[current] = count;
             started = true;

@@ -609,6 +609,42 @@ TEST_F(AlarmCentreRowsSite, GroupsMadeBeforeANewOrderDrawTheirCellsOnTheirNewRow
     expectCells("listed again");
 }
 
+// The order by name in a view that lists a recorder's members with it (the armed sources only):
+// each group moves whole, its members drawn on its new rows.
+TEST_F(AlarmCentreSite, TheOrderByNameMovesEachGroupWithItsMembers)
+{
+    for (auto [source, channel] : {std::pair{"1004", 0}, {"1001", 5}})
+        ASSERT_EQ(site.Arm(source, channel, 3, 1), 0);
+    Dispatch();
+    Open();
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 5676));  // the armed sources only
+    ui.Pump();
+    ASSERT_EQ(dialog->panelMode, 1);
+    CAlarmDevInfoListCtrl& list = dialog->deviceInfoList;
+    const int lobbyBefore = GroupRowOf(list, cache, "1001");
+    ASSERT_LT(lobbyBefore, GroupRowOf(list, cache, "1004")) << "by tree the lobby's department comes first";
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1188));  // by name
+    ui.Pump();
+    ASSERT_EQ(dialog->order, 1);
+    const int dock = GroupRowOf(list, cache, "1004");
+    const int lobby = GroupRowOf(list, cache, "1001");
+    ASSERT_GE(dock, 0);
+    ASSERT_GT(lobby, dock) << "Dock camera before Lobby DVR";
+    ASSERT_NE(lobby, lobbyBefore);
+    EXPECT_EQ(CellImage(dock, 2), 12) << "the camera's motion, armed";
+    EXPECT_EQ(CellImage(lobby, 5 + 2), 12) << "the recorder's channel 5 motion, armed, on its new rows";
+    const tagDeviceInfoList* head = nullptr;
+    for (const tagDeviceInfoList& entry : dialog->AllSources()) {
+        if (IsGroupHead(entry.kind)) {
+            head = &entry;
+            continue;
+        }
+        ASSERT_NE(head, nullptr);
+        EXPECT_STREQ(entry.id, head->id) << "a member follows its own head";
+        EXPECT_EQ(entry.row, head->row) << entry.id << " " << entry.channel;
+    }
+}
+
 // A recorder lists the channels and inputs its login may see, whichever right grants them; one
 // that may see none takes no rows.
 TEST_F(AlarmCentreRowsSite, RecordersListOnlyTheirGrantedChannelsAndInputs)
