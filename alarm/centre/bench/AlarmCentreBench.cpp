@@ -611,14 +611,21 @@ void ShowAlarmCentreAtTenThousandDevices(benchmark::State& state)
 {
     if (!MadeSite(state))  // the program folder's resources and skins, registered once
         return;
+    // The window system keeps the memory of the last window let go of for the next that fits it:
+    // an earlier repetition's alarm centre would serve one first show and not the other. This
+    // window holds it, so that both first shows draw on fresh memory, as the program's one does.
+    HWND holder = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                                  nullptr);
     ShowSite demo("demo", false);
     ShowSite large("large", true);
     if (!demo.made || !large.made) {
+        DestroyWindow(holder);
         state.SkipWithError("the alarm centre was not made");
         return;
     }
     const double demoFirst = demo.Show();
     const double largeFirst = large.Show();
+    DestroyWindow(holder);
     std::vector<double> demoShows, largeShows;
     for (auto _ : state)
         for (int i = 0; i < 5; ++i) {
