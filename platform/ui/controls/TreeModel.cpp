@@ -130,6 +130,12 @@ void TreeModel::AddChildRows(TreeNode* parent, int delta)
 
 void TreeModel::Link(TreeNode* parent, TreeNode* prev, TreeNode* node)
 {
+    Splice(parent, prev, node);
+    AddChildRows(parent, Rows(node));
+}
+
+void TreeModel::Splice(TreeNode* parent, TreeNode* prev, TreeNode* node)
+{
     node->parent = parent;
     node->level = parent->level + 1;
     node->prev = prev;
@@ -142,7 +148,6 @@ void TreeModel::Link(TreeNode* parent, TreeNode* prev, TreeNode* node)
         prev->next = node;
     else
         parent->firstChild = node;
-    AddChildRows(parent, Rows(node));
 }
 
 void TreeModel::Unlink(TreeNode* node)
@@ -329,16 +334,8 @@ void TreeModel::AppendAll(TreeNode* parent, std::span<const std::wstring_view> t
         out[i] = node;
         if (!node)
             continue;
-        // Linked as Link does, a new item having no children: one row each, counted below.
-        node->parent = parent;
-        node->level = parent->level + 1;
-        node->prev = parent->lastChild;
-        node->next = nullptr;
-        if (parent->lastChild)
-            parent->lastChild->next = node;
-        else
-            parent->firstChild = node;
-        parent->lastChild = node;
+        // A new item has no children: one row each, counted up the tree once below.
+        Splice(parent, parent->lastChild, node);
         ++rows;
     }
     AddChildRows(parent, rows);

@@ -99,6 +99,8 @@ private:
     // or the memory was refused.
     TreeNode* NewNode(std::wstring_view text);
     void Link(TreeNode* parent, TreeNode* prev, TreeNode* node);
+    // Link without counting the rows: a caller linking many counts them once.
+    void Splice(TreeNode* parent, TreeNode* prev, TreeNode* node);
     void Unlink(TreeNode* node);
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
