@@ -943,10 +943,9 @@ void CAlarmDlg::FillDeviceInfoList()
     deviceInfoList.ClearRows();
     // A text names each alarm host, beside the few labels; a device's or camera's name comes when
     // its group is drawn.
-    int hosts = 0;
-    for (const tagDeviceInfoList& entry : entries)
-        hosts += entry.kind == DEVINFO_HOST ? 1 : 0;
-    deviceInfoList.Reserve(rowCounter, hosts + 16);
+    const auto hosts = std::count_if(entries.begin(), entries.end(),
+                                     [](const tagDeviceInfoList& entry) { return entry.kind == DEVINFO_HOST; });
+    deviceInfoList.Reserve(rowCounter, static_cast<int>(hosts) + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
