@@ -50,7 +50,7 @@ CFont& TileFont()
 
 bool CAlarmDlg::BoardShown() const
 {
-    return largeInfo == 0 && videoPanel == 0 && (tileBoard != 0 || kindView == 2);
+    return largeInfo == 0 && !ShowsAlarmVideos() && (tileBoard != 0 || kindView == 2);
 }
 
 void CAlarmDlg::DestroyTiles()

@@ -101,6 +101,13 @@ public:
     void ShowLeftPanel();
     void LayoutAlarmArea();
     void ShowRightPanel();
+    // The right panel is decided here from the alarms that wait and the operator's choice: the
+    // videos show only while an alarm has its videos queued or playing, so the end of the last
+    // one brings the information view back.
+    bool AlarmsWaiting() const;
+    bool ShowsAlarmVideos() const;
+    // Lays the panel out again when what it would show has changed.
+    void RefreshRightPanel();
     void OnEnlargeButton();
 
     // Task and plan lists.
@@ -343,7 +350,13 @@ public:
     int panelMode = 0;
     int kindView = 0;
     int order = 0;
-    int videoPanel = 0;
+    // The operator's choice while alarms wait: their videos (an alarm's arrival and button 1203
+    // choose them) or the information view (button 1204).
+    bool videosChosen = false;
+    // What the right panel last showed: the videos, and the button between them and the
+    // information view.
+    bool panelShowsVideos = false;
+    bool panelShowsSwitch = false;
     int tileBoard = 0;
     int largeInfo = 0;
     int alarmFilter = 0;
@@ -495,6 +508,12 @@ public:
     // TV-wall linkage run; or that linkage run again for a listed alarm.
     void ClearAlarmListSelection();
     bool SelectAlarmRow(int key);
+    // The entry of an engine report: same source, channel, alarm type, source kind and time.
+    tagAlarmInfo* EntryOfReport(const char* deviceId, int channel, int alarmCode, int sourceKind, const char* timeText);
+    // The alarm that raised the window, on a tab that lists it.
+    void ShowRaisingAlarm(const tagAlarmInfo& entry);
+    // Deletes a row of the alarm list; the alarm details go with the last one.
+    void DeleteAlarmRow(int row);
     void HoldPreviewAlarm(const char* sourceId, int channel, int sourceKind, int alarmCode, const char* timeText);
     void RunPreviewLinkage(const char* sourceId, int channel, int sourceKind, int alarmCode, const char* timeText);
     void RunEntryLinkage(tagAlarmInfo& entry, const char* sourceId, int channel, int sourceKind, int alarmCode,

@@ -230,7 +230,16 @@ void CAlarmDlg::FilterAlarmList(int filter)
     }
     alarmList.SendMessage(WM_SETREDRAW, TRUE);
     alarmList.Invalidate(TRUE);
+    if (alarmList.GetItemCount() == 0)
+        SetDlgItemText(IDC_ALARM_DETAIL, L"");
     RestoreAlarmSelection();
+}
+
+void CAlarmDlg::DeleteAlarmRow(int row)
+{
+    alarmList.DeleteRow(row);
+    if (alarmList.GetItemCount() == 0)
+        SetDlgItemText(IDC_ALARM_DETAIL, L"");
 }
 
 void CAlarmDlg::RestoreAlarmSelection()
@@ -238,10 +247,12 @@ void CAlarmDlg::RestoreAlarmSelection()
     auto found = alarms.find(currentAlarmKey);
     if (found == alarms.end() || found->second.relate == 0)
         return;
+    bool listed = false;
     for (int row = alarmList.GetItemCount() - 1; row >= 0; --row) {
         const int key = static_cast<int>(alarmList.GetItemData(row));
         auto entry = alarms.find(key);
         if (key == currentAlarmKey) {
+            listed = true;
             found->second.select = 1;
             alarmList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             alarmList.EnsureVisible(row, FALSE);
@@ -253,6 +264,9 @@ void CAlarmDlg::RestoreAlarmSelection()
                 alarmList.SetItemState(row, 0, LVIS_SELECTED);
         }
     }
+    // The details follow the selected row.
+    if (!listed)
+        return;
     const tagAlarmInfo& entry = found->second;
     const CString kind = EntryKindText(entry);
     COrganizationCache* cache = host.OrganizationCache();

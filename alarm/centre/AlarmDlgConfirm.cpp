@@ -303,7 +303,7 @@ void CAlarmDlg::ConfirmCurrentAlarm()
         const int key = entry.key;
         for (int row = alarmList.GetItemCount() - 1; row >= 0; --row)
             if (static_cast<int>(alarmList.GetItemData(row)) == key)
-                alarmList.DeleteRow(row);
+                DeleteAlarmRow(row);
         if (currentAlarmKey == key) {
             currentAlarmKey = -1;
             SetDlgItemText(IDC_ALARM_DETAIL, L"");
@@ -326,20 +326,14 @@ void CAlarmDlg::OnVideoOpenResult(const LogicCommand& reply)
 
 void CAlarmDlg::ShowAlarmVideoPanel()
 {
-    if (videoPanel != 0)
-        return;
-    videoPanel = 1;
-    LayoutAlarmArea();
-    ShowRightPanel();
+    videosChosen = true;
+    RefreshRightPanel();
 }
 
 void CAlarmDlg::HideAlarmVideoPanel()
 {
-    if (videoPanel != 1)
-        return;
-    videoPanel = 0;
-    LayoutAlarmArea();
-    ShowRightPanel();
+    videosChosen = false;
+    RefreshRightPanel();
 }
 
 // The end of what was done for an entry, then its confirmation: the engine's item, the log line
@@ -379,7 +373,7 @@ void CAlarmDlg::OnAlarmOk()
             continue;
         if (found != alarms.end()) {
             ConfirmEntry(*this, host, found->second, true);
-            alarmList.DeleteRow(row);
+            DeleteAlarmRow(row);
             alarms.erase(found);
         }
         if (key == currentAlarmKey) {
@@ -400,7 +394,7 @@ void CAlarmDlg::OnAllAlarmOk()
             ConfirmEntry(*this, host, found->second, alarmFilter == 7);
             alarms.erase(found);
         }
-        alarmList.DeleteRow(row);
+        DeleteAlarmRow(row);
         if (key == currentAlarmKey) {
             SetDlgItemText(IDC_ALARM_DETAIL, L"");
             currentAlarmKey = -1;
@@ -544,7 +538,7 @@ void CAlarmDlg::ConfirmMatchingAlarm(const char* sourceId, int channel, int alar
     ConfirmEntry(*this, host, found->second, false);
     for (int row = 0; row < alarmList.GetItemCount(); ++row)
         if (static_cast<int>(alarmList.GetItemData(row)) == found->second.key) {
-            alarmList.DeleteRow(row);
+            DeleteAlarmRow(row);
             break;
         }
     alarms.erase(found);

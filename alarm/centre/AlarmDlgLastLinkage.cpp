@@ -74,7 +74,7 @@ void CAlarmDlg::OnIDmsAlarmEvent(const char* timeText, const char* sourceId, int
         }
     }
     displayQueue.push_back(std::move(item));
-    videoPanel = 1;
+    videosChosen = true;
     LayoutAlarmArea();
     ShowRightPanel();
 }
@@ -114,7 +114,7 @@ void CAlarmDlg::OnLastLinkageReport(const tagRelateChannel* items, const char* s
     }
     HoldPreviewAlarm(sourceId, channel, sourceKind, alarmType, timeText);
     displayQueue.push_back(std::move(item));
-    videoPanel = 1;
+    videosChosen = true;
     LayoutAlarmArea();
     ShowRightPanel();
 }
@@ -168,11 +168,8 @@ int CAlarmDlg::RepeatLastLinkage()
     }
     if (!IsWindowVisible())
         PopUpOnAlarm();
-    if (videoPanel != 1) {
-        videoPanel = 1;
-        LayoutAlarmArea();
-        ShowRightPanel();
-    }
+    videosChosen = true;
+    RefreshRightPanel();
     if (alarmFilter != 7)
         FilterAlarmList(7);
     return 7;

@@ -6,6 +6,8 @@
 #include "alarm/centre/AlarmSkin.h"
 #include "alarm/centre/RelateWndToolDlg.h"
 
+#include <algorithm>
+
 namespace {
 
 // Filter tabs: id, filter value, x of the tab.
@@ -173,8 +175,30 @@ void CAlarmDlg::LayoutAlarmArea()
     }
 }
 
+bool CAlarmDlg::AlarmsWaiting() const
+{
+    return !displayQueue.empty() || std::any_of(linkedVideos.begin(), linkedVideos.end(),
+                                                [](const tagLinkedVideo& video) { return video.finished == 0; });
+}
+
+bool CAlarmDlg::ShowsAlarmVideos() const
+{
+    return videosChosen && AlarmsWaiting();
+}
+
+void CAlarmDlg::RefreshRightPanel()
+{
+    if (GetSafeHwnd() == nullptr || (ShowsAlarmVideos() == panelShowsVideos && AlarmsWaiting() == panelShowsSwitch))
+        return;
+    LayoutAlarmArea();
+    ShowRightPanel();
+}
+
 void CAlarmDlg::ShowRightPanel()
 {
+    const bool videos = ShowsAlarmVideos();
+    panelShowsVideos = videos;
+    panelShowsSwitch = AlarmsWaiting();
     if (largeInfo != 0)
         return;
     for (UINT id : {static_cast<UINT>(IDC_ALARM_VIDEO_GRID), static_cast<UINT>(IDC_ALARM_DEVICE_INFO), 5071u, 5072u,
@@ -185,9 +209,9 @@ void CAlarmDlg::ShowRightPanel()
         ShowControl(id, tileBoard != 0);
     // While alarms wait with their videos, one button goes from the videos to the information view
     // and the other back.
-    if (!displayQueue.empty())
-        ShowControl(videoPanel != 0 ? 1204u : 1203u, true);
-    if (videoPanel != 0) {
+    if (panelShowsSwitch)
+        ShowControl(videos ? 1204u : 1203u, true);
+    if (videos) {
         ShowControl(IDC_ALARM_VIDEO_GRID, true);
         LayoutAlarmBoard();
         return;

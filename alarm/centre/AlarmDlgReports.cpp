@@ -70,6 +70,7 @@ void CAlarmDlg::OpenLinkedVideo(const LogicCommand& event)
     step.preset = event.part1;
     PostPaneStep(taskSteps, step);
     linkedVideos.push_back(video);
+    RefreshRightPanel();
 }
 
 void CAlarmDlg::OpenQueueItemCameras(const tagAlarmQueueItem& item)
@@ -216,14 +217,7 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
         if (preview == 1) {
             RunPreviewLinkage(deviceId, channel, sourceKind, alarmCode, timeText);
         } else {
-            tagAlarmInfo* entry = nullptr;
-            for (auto& [key, candidate] : alarms)
-                if (SameId(candidate.devid, deviceId) && candidate.chlindex == channel &&
-                    candidate.alarmtype == alarmCode && candidate.devtype == sourceKind &&
-                    SameText(candidate.timeansi, sizeof candidate.timeansi, timeText)) {
-                    entry = &candidate;
-                    break;
-                }
+            tagAlarmInfo* entry = EntryOfReport(deviceId, channel, alarmCode, sourceKind, timeText);
             if (entry != nullptr && entry->relate != 1) {
                 RunEntryLinkage(*entry, deviceId, channel, sourceKind, alarmCode, timeText);
                 item.key = entry->key;
@@ -252,12 +246,47 @@ void CAlarmDlg::OnAlarmEvent(const LogicCommand& event, int queued, int preview)
         displayQueue.push_back(std::move(item));
     }
     if (!displayQueue.empty() || queued == 0) {
-        videoPanel = 1;
+        videosChosen = true;
         if (GetSafeHwnd() != nullptr) {
             LayoutAlarmArea();
             ShowRightPanel();
         }
     }
+    if (preview != 1)
+        if (tagAlarmInfo* entry = EntryOfReport(deviceId, channel, alarmCode, sourceKind, timeText))
+            ShowRaisingAlarm(*entry);
+}
+
+tagAlarmInfo* CAlarmDlg::EntryOfReport(const char* deviceId, int channel, int alarmCode, int sourceKind,
+                                       const char* timeText)
+{
+    for (auto& [key, candidate] : alarms)
+        if (SameId(candidate.devid, deviceId) && candidate.chlindex == channel && candidate.alarmtype == alarmCode &&
+            candidate.devtype == sourceKind && SameText(candidate.timeansi, sizeof candidate.timeansi, timeText))
+            return &candidate;
+    return nullptr;
+}
+
+void CAlarmDlg::ShowRaisingAlarm(const tagAlarmInfo& entry)
+{
+    // A linked alarm is on the "Linkage" tab with the alarm of the panes selected. Another one (the
+    // centre found no relation for it, or its source's alarm already waits) is shown selected on
+    // the tab of its kind, or "All".
+    if (alarmList.GetSafeHwnd() == nullptr)
+        return;
+    // The refill may drop entries whose sources are gone.
+    const int key = entry.key;
+    const int kind = entry.kind;
+    bool listed = false;
+    for (int row = 0; row < alarmList.GetItemCount() && !listed; ++row)
+        listed = static_cast<int>(alarmList.GetItemData(row)) == key;
+    if (listed && entry.relate == 1)
+        return;
+    if (!listed)
+        FilterAlarmList(kind >= 1 && kind <= 6 ? kind : 0);
+    ClearAlarmListSelection();
+    if (SelectAlarmRow(key))
+        ShowSelectedAlarm(0, 1);
 }
 
 void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
@@ -309,7 +338,7 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
     auto deleteRow = [&](int key) {
         for (int row = alarmList.GetItemCount() - 1; row >= 0; --row)
             if (static_cast<int>(alarmList.GetItemData(row)) == key)
-                alarmList.DeleteRow(row);
+                DeleteAlarmRow(row);
     };
 
     for (auto it = displayQueue.begin(); it != displayQueue.end();) {
@@ -356,8 +385,10 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
 
     auto next = std::find_if(displayQueue.begin(), displayQueue.end(),
                              [](const tagAlarmQueueItem& item) { return item.done == 0; });
-    if (next == displayQueue.end() || !linkedVideos.empty())
+    if (next == displayQueue.end() || !linkedVideos.empty()) {
+        RefreshRightPanel();
         return;
+    }
     if (alarmFilter != 7)
         FilterAlarmList(7);
     if (SelectAlarmRow(next->key)) {
@@ -370,6 +401,7 @@ void CAlarmDlg::OnLinkageAction(const LogicCommand& event, int ended)
     if (found)
         SetDlgItemText(IDC_ALARM_DETAIL, AlarmKindText(next->kind, next->devtype) + L"\r\n" + detail);
     OpenQueueItemCameras(*next);
+    RefreshRightPanel();
 }
 
 void CAlarmDlg::ClosePanesOfLinkedVideos()
@@ -390,7 +422,6 @@ void CAlarmDlg::CloseLinkedVideos()
     ClosePanesOfLinkedVideos();
     displayQueue.clear();
     currentAlarmKey = -1;
-    videoPanel = 0;
     if (GetSafeHwnd() == nullptr)
         return;
     SetDlgItemText(IDC_ALARM_DETAIL, L"");

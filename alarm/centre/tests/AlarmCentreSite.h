@@ -202,6 +202,14 @@ protected:
         ui.Pump();
     }
 
+    // The alarm videos in the right panel, as while an alarm without linked cameras waits.
+    void ShowAlarmVideos()
+    {
+        dialog->displayQueue.emplace_back();
+        dialog->ShowAlarmVideoPanel();
+        ui.Pump();
+    }
+
     int CellImage(int row, int column)
     {
         LVITEMW item{};

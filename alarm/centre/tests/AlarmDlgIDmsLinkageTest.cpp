@@ -49,7 +49,7 @@ TEST_F(IDmsLinkage, TheReadersAlarmTakesThePanesUnderRelateInfoWithItsLinkedCame
     EXPECT_EQ(FieldText(item.channels[0].devid), "1001");
 
     EXPECT_EQ(dialog->alarmFilter, 7);
-    EXPECT_EQ(dialog->videoPanel, 1);
+    EXPECT_TRUE(dialog->ShowsAlarmVideos());
     EXPECT_EQ(dialog->currentAlarmKey, entry->key);
     ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
     EXPECT_EQ(static_cast<int>(dialog->alarmList.GetItemData(0)), entry->key);

@@ -86,7 +86,7 @@ TEST_F(LastLinkage, AfterTheAlarmIsConfirmedTheEngineRepeatsItsLinkageIntoThePan
     EXPECT_EQ(dialog->displayQueue.front().channels.size(), 2u);
     EXPECT_STREQ(dialog->previewAlarm.devid, "1003");
     EXPECT_EQ(dialog->alarmFilter, 7);
-    EXPECT_EQ(dialog->videoPanel, 1);
+    EXPECT_TRUE(dialog->ShowsAlarmVideos());
     EXPECT_EQ(OpensSent(), opensBefore + 2);
     EXPECT_TRUE(dialog->alarms.empty()) << "a repeat lists no new alarm";
 }
@@ -113,12 +113,12 @@ TEST_F(LastLinkage, ACurrentAlarmIsBroughtBackToTheFront)
                 dialog->alarmList.SetItemState(row, 0, LVIS_SELECTED);
         if (c.filter != 7)
             dialog->FilterAlarmList(c.filter);
-        dialog->videoPanel = 0;
+        dialog->videosChosen = false;
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1099, BN_CLICKED), 0);  // the hide button
 
         EXPECT_EQ(dialog->RepeatLastLinkage(), 7) << c.what;
         EXPECT_TRUE(dialog->IsWindowVisible()) << c.what;
-        EXPECT_EQ(dialog->videoPanel, 1) << c.what;
+        EXPECT_TRUE(dialog->ShowsAlarmVideos()) << c.what;
         EXPECT_EQ(dialog->alarmFilter, 7) << c.what;
         EXPECT_EQ(dialog->currentAlarmKey, current) << c.what;
         EXPECT_EQ(SelectedKey(), current) << c.what;
@@ -150,7 +150,7 @@ TEST_F(LastLinkage, LastReportsQueueTheirCamerasOnceByKind)
         ++channel;
     }
     EXPECT_EQ(dialog->alarmFilter, 7);
-    EXPECT_EQ(dialog->videoPanel, 1);
+    EXPECT_TRUE(dialog->ShowsAlarmVideos());
     CString detail;
     dialog->GetDlgItemText(IDC_ALARM_DETAIL, detail);
     EXPECT_NE(detail.Find(L"Lobby DVR"), -1) << "the first report names its device";

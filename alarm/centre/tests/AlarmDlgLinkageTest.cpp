@@ -1,6 +1,7 @@
 #include "AlarmCentreSite.h"
 
 #include "corvex/CorvexSimulator.h"
+#include "alarm/centre/RelateWndToolDlg.h"
 #include "model/TNLAlarm.h"
 
 #include <functional>
@@ -67,7 +68,7 @@ TEST_F(AlarmCentreLinkage, GateMotionOpensItsCamerasReportsToTheCdsAndAlarmOkEnd
     ASSERT_EQ(dialog->displayQueue.size(), 1u);
     EXPECT_EQ(dialog->displayQueue.front().key, entry.key);
     EXPECT_EQ(dialog->currentAlarmKey, entry.key);
-    EXPECT_EQ(dialog->videoPanel, 1);
+    EXPECT_TRUE(dialog->ShowsAlarmVideos());
     EXPECT_EQ(dialog->alarmFilter, 7);
 
     // Cameras 1 and 2 of the relation play in panes 0 and 1.
@@ -125,7 +126,7 @@ TEST_F(AlarmCentreLinkage, TheVideosAndTheInformationListTakeTurnsByTheirButtons
     EXPECT_FALSE(shown(1203));
     EXPECT_FALSE(shown(1204));
     FireGateMotion();
-    ASSERT_EQ(dialog->videoPanel, 1);
+    ASSERT_TRUE(dialog->ShowsAlarmVideos());
     EXPECT_TRUE(shown(1204));
     EXPECT_FALSE(shown(1203));
     EXPECT_TRUE(shown(IDC_ALARM_VIDEO_GRID));
@@ -143,6 +144,78 @@ TEST_F(AlarmCentreLinkage, TheVideosAndTheInformationListTakeTurnsByTheirButtons
     EXPECT_FALSE(shown(IDC_ALARM_DEVICE_INFO));
     EXPECT_TRUE(shown(1204));
     EXPECT_FALSE(shown(1203));
+}
+
+// When the last linked video of the last waiting alarm ends, by its time running out or by the
+// tool bar's "Confirm", the information list comes back and its cells answer a click; the second
+// and third time as the first, and after the centre is closed and opened again.
+TEST_F(AlarmCentreLinkage, TheInformationListComesBackWhenTheLastWaitingAlarmsVideosEnd)
+{
+    const HWND window = dialog->GetSafeHwnd();
+    auto shown = [&](int id) { return IsWindowVisible(ui.Control(window, id)) != FALSE; };
+    auto armed = [&](const char* id, int channel, int code) {
+        BYTE flag = 0;
+        site.corvex->GetAlarmArmed(id, channel, code, &flag, 1);
+        return flag != 0;
+    };
+    auto clickLobbyLossCell = [&] {
+        const tagDeviceInfoList* lobby = Entry("1001", DEVINFO_DEVICE);
+        ASSERT_NE(lobby, nullptr);
+        dialog->deviceInfoList.EnsureVisible(lobby->row + 1, FALSE);
+        CRect cell;
+        dialog->deviceInfoList.GetSubItemRect(lobby->row + 1, 7, LVIR_BOUNDS, cell);
+        dialog->deviceInfoList.ClientToScreen(&cell);
+        PlatformClock::Advance(600);
+        ui.Click(cell.CenterPoint());
+        ui.Pump();
+    };
+    auto confirmOnToolBar = [&] {
+        CRect grid;
+        dialog->videoGrid.GetWindowRect(&grid);
+        ui.MoveTo(CPoint(grid.CenterPoint().x, grid.bottom - 5));
+        ui.Pump();
+        ASSERT_TRUE(dialog->relateToolBar->IsWindowVisible());
+        ui.Click(ui.Control(dialog->relateToolBar->GetSafeHwnd(), 1195));
+        ui.Pump();
+        Dispatch();
+    };
+    const struct {
+        const char* how;
+        bool confirm;
+        bool reopen;
+    } rounds[] = {
+        {"the videos' time ran out", false, false},
+        {"Confirm on the tool bar", true, false},
+        {"the time ran out again, the centre closed and opened", false, true},
+    };
+    for (const auto& round : rounds) {
+        FireGateMotion();
+        ASSERT_TRUE(shown(IDC_ALARM_VIDEO_GRID)) << round.how;
+        ASSERT_FALSE(dialog->linkedVideos.empty()) << round.how;
+        if (round.confirm) {
+            confirmOnToolBar();
+        } else {
+            PlatformClock::Advance(31000);
+            Dispatch();
+        }
+        EXPECT_TRUE(dialog->linkedVideos.empty()) << round.how;
+        EXPECT_TRUE(dialog->displayQueue.empty()) << round.how;
+        if (round.reopen) {
+            ui.Click(ui.Control(window, 1098));
+            ui.Pump();
+            ASSERT_FALSE(dialog->IsWindowVisible()) << round.how;
+            Open();
+        }
+        EXPECT_TRUE(shown(IDC_ALARM_DEVICE_INFO)) << round.how;
+        EXPECT_FALSE(shown(IDC_ALARM_VIDEO_GRID)) << round.how;
+        EXPECT_FALSE(shown(1203)) << round.how << ": nothing waits to go back to";
+        EXPECT_FALSE(shown(1204)) << round.how;
+        const bool before = armed("1001", 5, 1);
+        clickLobbyLossCell();
+        EXPECT_NE(armed("1001", 5, 1), before) << round.how << ": the cell answered";
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 0), 0);
+        Dispatch();
+    }
 }
 
 }  // namespace
@@ -414,7 +487,7 @@ TEST_F(AlarmPanes, CamerasOneAndThreeTakePanesZeroAndTwoAndFiveTakesNone)
     EXPECT_EQ(taskSteps.steps.size(), 4u);
     EXPECT_EQ(taskSteps.steps[3].action, 0);
     EXPECT_TRUE(dialog->linkedVideos.empty());
-    EXPECT_EQ(dialog->videoPanel, 0);
+    EXPECT_FALSE(dialog->ShowsAlarmVideos());
 }
 
 TEST_F(AlarmPanes, ASecondAlarmWaitsAndTakesThePanesWhenTheFirstIsConfirmed)
@@ -452,6 +525,61 @@ TEST_F(AlarmPanes, ASecondAlarmWaitsAndTakesThePanesWhenTheFirstIsConfirmed)
     EXPECT_EQ(dialog->currentAlarmKey, door);
     EXPECT_EQ(dialog->linkedVideos.size(), 2u);
     EXPECT_EQ(std::string(dialog->linkedVideos.front().devid), "1001");
+}
+
+// The alarm that brings the centre up is on the tab it shows, its row selected, and the alarm
+// details follow the list. The gate camera's alarm holds the panes on the "Linkage" tab when the
+// engine reports an alarm of the lobby that the centre cannot link (its relation went from the
+// centre's copy meanwhile): the "Detect" tab lists it, selected. The details go with the last row
+// of the tab shown, by a tab's click or by the end of an alarm's videos.
+TEST_F(AlarmPanes, TheCentreShowsTheAlarmThatRaisedItAndItsDetailsFollowTheList)
+{
+    const HWND window = dialog->GetSafeHwnd();
+    auto selectedKey = [&] {
+        const int row = dialog->alarmList.GetNextItem(-1, LVNI_SELECTED);
+        return row < 0 ? -1 : static_cast<int>(dialog->alarmList.GetItemData(row));
+    };
+    auto details = [&] {
+        CString text;
+        dialog->GetDlgItemText(IDC_ALARM_DETAIL, text);
+        return std::wstring(text.GetString());
+    };
+    auto click = [&](UINT id) {
+        ui.Click(ui.Control(window, id));
+        ui.Pump();
+    };
+    FireGateMotion();
+    const int gate = KeyOf("1003");
+    ASSERT_EQ(dialog->alarmFilter, 7);
+    ASSERT_EQ(selectedKey(), gate);
+    ASSERT_EQ(site.Arm("1001", 5, 3, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1001", 3, 5, 1), 0);
+    Dispatch();
+    const int lobby = KeyOf("1001");
+    ASSERT_NE(lobby, -1);
+    EXPECT_EQ(dialog->alarmFilter, 7) << "an alarm that raises nothing leaves the list alone";
+    const std::string when(dialog->alarms.at(lobby).timeansi);
+    Send(EngineRecord(LOGIC_CMD_ALARM_LINKAGE_REPORT, "1001", 3, 5, 1, when.c_str(), 0));
+    EXPECT_EQ(dialog->alarmFilter, 3) << "the \"Detect\" tab";
+    EXPECT_EQ(selectedKey(), lobby);
+    EXPECT_EQ(details().rfind(L"Moving Detect\r\n", 0), 0u) << details();
+    EXPECT_EQ(dialog->currentAlarmKey, gate) << "the panes stay the gate's";
+
+    click(1180);
+    EXPECT_EQ(dialog->alarmFilter, 7);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1) << "the gate's alarm, its cameras playing";
+    PlatformClock::Advance(31000);
+    Dispatch();
+    EXPECT_EQ(dialog->alarmList.GetItemCount(), 0) << "its cameras closed";
+    EXPECT_EQ(details(), L"");
+
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 0), 0);
+    Dispatch();
+    FireGateMotion();
+    EXPECT_EQ(details().rfind(L"Moving Detect\r\n", 0), 0u) << details();
+    click(1176);  // "External": no alarm of that kind
+    EXPECT_EQ(dialog->alarmList.GetItemCount(), 0);
+    EXPECT_EQ(details(), L"");
 }
 
 TEST_F(AlarmPanes, AQueuedReportBlocksCamerasUntilAJobEnds)

@@ -283,8 +283,7 @@ protected:
     {
         AlarmCentreSite::SetUp();
         Open();
-        dialog->ShowAlarmVideoPanel();
-        ui.Pump();
+        ShowAlarmVideos();
         for (auto [pane, device, channel] : {std::tuple{1, "1003", 0}, std::tuple{2, "1001", 2}}) {
             LogicCommand open = SiteFixture::VideoCommand(201, static_cast<int>(PaneWindow(pane)), device, channel);
             site.corvex->PostCommand(&open);

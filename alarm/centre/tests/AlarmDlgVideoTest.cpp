@@ -7,12 +7,10 @@ namespace {
 class AlarmCentreVideo : public AlarmCentreSite {
 protected:
     long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
-    // The grid is shown in place of the information view and its first pane clicked.
+    // The grid is shown in place of the information view and a pane clicked.
     void ClickPane(int pane)
     {
-        dialog->videoPanel = 1;
-        dialog->ShowRightPanel();
-        ui.Pump();
+        ShowAlarmVideos();
         CRect grid;
         dialog->videoGrid.GetWindowRect(&grid);
         const CPoint point(pane % 2 == 0 ? grid.left + grid.Width() / 4 : grid.right - grid.Width() / 4,

@@ -71,11 +71,7 @@ TEST(RelateWndTool, FiveButtonsGoToTheParentAndVmsToTheMainViewWhateverTheParent
 class AlarmCentreToolBar : public AlarmCentreSite {
 protected:
     CRelateWndToolDlg& Bar() { return *dialog->relateToolBar; }
-    void ShowPanes()
-    {
-        dialog->ShowAlarmVideoPanel();
-        ui.Pump();
-    }
+    void ShowPanes() { ShowAlarmVideos(); }
     long PaneWindow(long pane) { return panelux::GridPaneWindow(dialog->videoGrid, pane); }
 };
 
