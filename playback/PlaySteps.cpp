@@ -66,6 +66,21 @@ void EnterFrameStep(tagWindowPlayState& state, int& savedSpeed)
     state.speedStep = kSpeedFrameStep;
 }
 
+void NotePlayedTime(tagWindowPlayState& state, int fileId, std::int64_t time)
+{
+    if ((fileId & 0xFFFF) == (state.currentFileId & 0xFFFF))
+        state.playedTime = time;
+}
+
+std::int64_t PausedResumeTime(const tagWindowPlayState& state)
+{
+    tagWindowRecordFile entry;
+    if (FindWindowRecordFile(state, state.currentFileId, entry) == 1 &&
+        state.playedTime > RecordBegin(entry.recordFile) && state.playedTime < RecordEnd(entry.recordFile))
+        return state.playedTime;
+    return 0;
+}
+
 void PostPlaybackLog(IPlaybackHost& host, int code, const tagWindowPlayState& state, const std::wstring& fileName,
                      int result)
 {

@@ -37,6 +37,13 @@ bool PrepareSpeedChange(tagWindowPlayState& state, int savedSpeed, int direction
 // A frame step keeps the speed it interrupts, once.
 void EnterFrameStep(tagWindowPlayState& state, int& savedSpeed);
 
+// Where the picture of the window's current file stands, from a progress report or a seek; a
+// report of another file says nothing about it.
+void NotePlayedTime(tagWindowPlayState& state, int fileId, std::int64_t time);
+// Where a paused device record goes on when it is played again: where its picture stood, since
+// a new play request starts the file over; 0 (the file's beginning) when that is not known.
+std::int64_t PausedResumeTime(const tagWindowPlayState& state);
+
 // The operation-log record of a start (LOGIC_CMD_LOG_START_PLAYBACK) or a stop of the window's
 // channel: the device and channel by name, the result and the record file's name; posted.
 void PostPlaybackLog(IPlaybackHost& host, int code, const tagWindowPlayState& state, const std::wstring& fileName,

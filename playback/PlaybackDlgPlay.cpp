@@ -173,6 +173,7 @@ void CPlaybackDlg::SeekPlayback(int window, int fileId, std::int64_t time, std::
         PlayerSeek(window, entry.recordFile, time);
         return;
     }
+    NotePlayedTime(windows[static_cast<std::size_t>(window)], fileId, time);
     LogicCommand record = WindowCommand(LOGIC_CMD_SEEK_PLAYBACK, fileId, PaneHandle(window));
     record.channel = static_cast<std::int32_t>(time);
     host.PostLogicCommand(record);
@@ -212,12 +213,7 @@ int CPlaybackDlg::ResumePaused(int window)
     tagWindowPlayState& state = windows[static_cast<std::size_t>(window)];
     if (state.speedStep != kSpeedNormal)
         ResumeNormalSpeed(window);
-    std::int64_t start = 0;
-    tagWindowRecordFile entry;
-    if (!IsPlatformRecord(window) && FindWindowRecordFile(state, state.currentFileId, entry) == 1 &&
-        state.playedTime > RecordBegin(entry.recordFile) && state.playedTime < RecordEnd(entry.recordFile))
-        start = state.playedTime;
-    return PlayRecordFile(window, state.currentFileId, start);
+    return PlayRecordFile(window, state.currentFileId, IsPlatformRecord(window) ? 0 : PausedResumeTime(state));
 }
 
 // A stream started anew plays at normal speed: it is brought to the speed its window shows.
@@ -560,9 +556,7 @@ void CPlaybackDlg::OnPlayProgressReply(const LogicCommand& record)
     const std::int64_t time = static_cast<std::uint32_t>(GetRecordInt32(record, 12));
     if (kind == 0) {
         if (const int reported = FindPaneByHandle(eventHandle); reported >= 0 && eventHandle != 0) {
-            tagWindowPlayState& state = windows[static_cast<std::size_t>(reported)];
-            if (fileId == (state.currentFileId & 0xFFFF))
-                state.playedTime = time;
+            NotePlayedTime(windows[static_cast<std::size_t>(reported)], fileId, time);
         }
         if (eventHandle != selectedHandle || eventHandle == 0)
             return;

@@ -74,6 +74,8 @@ int CSliceAnalyseDlg::PlayNextRecord(int oldFileId, int newFileId, std::int64_t 
 
 void CSliceAnalyseDlg::SeekPlayback(int windowHandle, int fileId, std::int64_t time)
 {
+    if (windowHandle == skin.playWindow.WindowId())
+        NotePlayedTime(state, fileId, time);
     LogicCommand record = MakeLogicCommand(LOGIC_CMD_SEEK_PLAYBACK);
     record.kind = static_cast<std::int32_t>(0x30000u | (static_cast<std::uint32_t>(fileId) & 0xFFFFu));
     record.value = windowHandle;
@@ -109,13 +111,10 @@ void CSliceAnalyseDlg::OnPlay()
         if (started == 1)
             playedSlice = selected;
     } else if (state.playState == kPlayPaused && playedSlice >= 0 && playedSlice < count) {
-        const tagSliceSpan& span = slices[static_cast<std::size_t>(playedSlice)];
-        const auto begin = static_cast<std::uint32_t>(span.begin);
-        const auto length = static_cast<std::uint32_t>(span.end) - begin;
-        const std::int64_t t = begin + length * static_cast<std::uint32_t>(skin.playSlider.position) / 100u;
-        tagWindowRecordFile entry;
-        const int fileId = state.FindFileAt(t, entry, true) == 1 ? entry.fileId : 0;
-        started = PlayRecord(fileId, 0);
+        // The paused file goes on where its picture stood, at normal speed as Play always plays.
+        if (state.speedStep != kSpeedNormal)
+            NormalSpeed();
+        started = PlayRecord(state.currentFileId, PausedResumeTime(state));
     }
     if (started == 1)
         UpdateButtons(2);
@@ -333,9 +332,10 @@ void CSliceAnalyseDlg::OnPlayProgressReply(const LogicCommand& record)
     const int fileId = ReplyFileId(record);
     const std::int64_t time = static_cast<std::uint32_t>(record.channel);
     if (window == skin.playWindow.WindowId()) {
-        if (record.value == 0)
+        if (record.value == 0) {
+            NotePlayedTime(state, fileId, time);
             OnLargeWindowProgress(time);
-        else if (record.value == 1)
+        } else if (record.value == 1)
             OnLargeWindowEnd(fileId);
         return;
     }

@@ -201,6 +201,39 @@ TEST_F(SliceAnalyseSiteTest, SelectingFillsTheZoomWindowsAndDoubleClickPlaysInTh
     EXPECT_EQ(host.CountPosted(LOGIC_CMD_LOG_STOP_PLAYBACK) >= 1, true);
 }
 
+// Pause and Play with the window's own buttons in a slice in the middle of a record file: the
+// picture goes on where it stood, inside the slice, not at the beginning of the file.
+TEST_F(SliceAnalyseSiteTest, PlayAfterPauseGoesOnWhereThePictureStood)
+{
+    PlaceSlices(kNoon + 1800, 2, 2, 1);
+    ASSERT_EQ(dialog->SliceCount(), 4);
+    ui.Click(SlotPoint(2));
+    ui.DoubleClick(SlotPoint(2));
+    ui.Pump();
+    ASSERT_TRUE(RunUntil([&] { return PlayTimeMs() >= 0; }));
+    const tagSliceSpan slice = dialog->Slices()[2];
+    RunFor(3000);
+    auto press = [&](CxSkinButton& button) {
+        ASSERT_TRUE(button.IsWindowEnabled());
+        ui.Click(button.GetSafeHwnd());
+        RunFor(300);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        press(dialog->Skin().pauseButton);
+        ASSERT_EQ(dialog->PlayState().playState, kPlayPaused);
+        const std::int64_t paused = PlayTimeMs();
+        ASSERT_GT(paused, slice.begin * 1000);
+        press(dialog->Skin().playButton);
+        ASSERT_TRUE(RunUntil([&] { return PlayTimeMs() >= 0; }));
+        EXPECT_EQ(dialog->PlayState().playState, kPlayPlaying);
+        EXPECT_NEAR(static_cast<double>(PlayTimeMs()), static_cast<double>(paused), 1500.0)
+            << "paused at " << paused / 1000 << ", the slice begins at " << slice.begin;
+        EXPECT_EQ(dialog->PlayedSlice(), 2);
+        RunFor(2000);
+    }
+}
+
 TEST_F(SliceAnalyseSiteTest, PlaybackRunsOnFromSliceToSliceAndStopsAfterTheLast)
 {
     PlaceSlices(kNoon + 1800, 1, 1, 1);
