@@ -141,6 +141,8 @@ public:
     void EnableButtons(int mode);
     void UpdateButtonsForWindow(int window);
     void ShowWindowStatus(int window, bool querying);
+    // Every change of a window's play state shows in its status line, whether a reply follows or not.
+    void SetPlayState(int window, int playState);
     void SelectPane(int pane);
     int FindPaneByHandle(int windowHandle);
     int GetSelectedWindowHandle();

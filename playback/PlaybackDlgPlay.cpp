@@ -60,11 +60,11 @@ int CPlaybackDlg::PlayRecordFile(int window, int fileId, std::int64_t start)
         PostPlayRequest(requestId, entry, handle, state, start);
     }
     state.windowHandle = static_cast<std::int32_t>(handle);
-    state.playState = kPlayPlaying;
     state.currentFileId = entry.fileId;
     state.playRequestId = requestId;
     if (start >= RecordBegin(entry.recordFile) && start <= RecordEnd(entry.recordFile))
         state.pendingSeekTime = start;
+    SetPlayState(window, kPlayPlaying);
     return 1;
 }
 
@@ -78,7 +78,7 @@ int CPlaybackDlg::PlayRecordFileDirect(int window, int fileId, std::int64_t star
         ShowNumberedTip(10);
         return -1;
     }
-    state.playState = kPlayPlaying;
+    SetPlayState(window, kPlayPlaying);
     const long handle = PaneHandle(window);
     const int requestId = NextRequestId();
     if (entry.recordFile.source == kSourcePlatform) {
@@ -106,7 +106,7 @@ void CPlaybackDlg::PausePlayback(int window)
         ShowNumberedTip(10);
         return;
     }
-    state.playState = kPlayPaused;
+    SetPlayState(window, kPlayPaused);
     if (IsPlatformRecord(window))
         CVelaMPlayer::Instance(true)->Pause(state.playerChannel, 1);
     else
@@ -126,7 +126,7 @@ int CPlaybackDlg::StopPlayback(int window, int fileId)
         ShowNumberedTip(10);
         return -1;
     }
-    state.playState = kPlayStopped;
+    SetPlayState(window, kPlayStopped);
     if (entry.recordFile.source == kSourcePlatform) {
         ClosePlayer(window);
         state.playerKind = -1;
@@ -152,6 +152,12 @@ void CPlaybackDlg::StopWindowPlayback(int window)
             EnableButtons(1);
         windows[static_cast<std::size_t>(window)].clipRequested = 0;
     }
+}
+
+void CPlaybackDlg::SetPlayState(int window, int playState)
+{
+    windows[static_cast<std::size_t>(window)].playState = playState;
+    ShowWindowStatus(window, false);
 }
 
 void CPlaybackDlg::ResumeNormalSpeed(int window)
@@ -262,7 +268,6 @@ void CPlaybackDlg::OnPause()
 {
     PausePlayback(selectedWindow);
     EnableButtons(4);
-    ShowWindowStatus(selectedWindow, false);
 }
 
 void CPlaybackDlg::OnFaster()
@@ -456,8 +461,8 @@ void CPlaybackDlg::OnPlayRecordReply(const LogicCommand& record)
             const std::wstring text = host.ResultTipText(LOGIC_CMD_START_PLAYBACK, result);
             if (!text.empty())
                 ShowTip(255, text);
-            state.playState = kPlayStopped;
             state.currentFileId = 0;
+            SetPlayState(pane, kPlayStopped);
         } else {
             if (state.pendingSeekTime > 0) {
                 SeekPlayback(pane, fileId, state.pendingSeekTime, 0, 0);

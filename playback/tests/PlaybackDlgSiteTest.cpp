@@ -1,6 +1,7 @@
 // The playback page on the simulated site: searching a channel's day and playing its records.
 #include "PlaybackSite.h"
 
+#include "automation/ControlAutomation.h"
 #include "model/LocalDays.h"
 #include "playback/TimeBarScale.h"
 #include "res/IconFiles.h"
@@ -156,6 +157,19 @@ protected:
         RunFor(1000);
         return RecordTimeMs(window) - before;
     }
+    // A click on the hour-minute bar at the minute of the time.
+    void ClickTimeBarAt(std::int64_t time)
+    {
+        std::tm local{};
+        ASSERT_TRUE(PlatformLocalTime(static_cast<std::time_t>(time), &local));
+        int x = kTimeBarLeft;
+        for (int hour = 0, minute = 0; x < page->TimeBar().dayBarRight; ++x)
+            if (DayBarTime(page->TimeBar().dayBarRight, x, hour, minute) &&
+                hour * 60 + minute >= local.tm_hour * 60 + local.tm_min)
+                break;
+        ui.Click(ScreenPoint(page->TimeBar().GetSafeHwnd(), x, 59));
+        Dispatch();
+    }
     bool StartFirstFile(int& window)
     {
         if (!SearchChannel("1001", 0))
@@ -240,6 +254,72 @@ TEST_F(PlaybackSpeedSite, ATimeBarClickIntoAnotherFileKeepsTheSpeedShown)
     EXPECT_NE(page->StatusText().find(L"3X"), std::wstring::npos) << page->StatusText().c_str();
     EXPECT_EQ(LibraryRate(window), 2);
     EXPECT_NEAR(static_cast<double>(MovedInASecond(window)), 3000.0, 500.0);
+}
+
+// The status line says what the selected window does after each change of its play state,
+// whether the device plays the record (and answers) or the page's player does (and does not).
+TEST_F(PlaybackSpeedSite, TheStatusLineFollowsEveryChangeOfThePlayState)
+{
+    struct Source {
+        const wchar_t* row;
+        const char* deviceId;
+        int channel;  // -1: the camera itself
+        int recordSource;
+    };
+    const Source sources[] = {{L"device", "1001", 0, 2}, {L"platform", "1003", -1, 3}};
+    struct Step {
+        const char* action;  // a button of the page, or a click on the time bar
+        const wchar_t* status;
+    };
+    const Step steps[] = {
+        {"time bar", L"Window3 Play Speed single"},
+        {"pause", L"Window3 Pause"},
+        {"play", L"Window3 Play Speed single"},
+        {"faster", L"Window3 Play Speed 2X"},
+        {"pause", L"Window3 Pause"},
+        {"play", L"Window3 Play Speed single"},
+        {"stop", L"Window3 Wait play"},
+        {"play", L"Window3 Play Speed single"},
+        {"stop all", L"Window3 Wait play"},
+    };
+    ui.Click(PanePoint(2));
+    ui.Pump();
+    ASSERT_EQ(page->SelectedWindow(), 2);
+    const tagWindowPlayState& state = page->Window(2);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(testing::Message() << "source " << CString(source.row).GetString());
+        ASSERT_TRUE(ChooseComboItem(ui, page->GetDlgItem(IDC_PB_SOURCE)->GetSafeHwnd(), source.row));
+        HTREEITEM item = source.channel < 0 ? page->Tree().FindDeviceItemByKey(CString(source.deviceId))
+                                            : page->Tree().FindChannelItemByKey(CString(
+                                                  std::to_wstring(ChannelId(source.deviceId, source.channel)).c_str()));
+        ASSERT_NE(item, nullptr);
+        page->Tree().SelectItem(item);
+        ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+        ASSERT_FALSE(state.recordFiles.empty());
+        ASSERT_EQ(state.recordFiles.front().recordFile.source, source.recordSource);
+        const tagRecordFile& first = state.recordFiles.front().recordFile;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.action);
+            const std::string action = step.action;
+            if (action == "time bar")
+                ClickTimeBarAt((RecordBegin(first) + RecordEnd(first)) / 2);
+            else if (action == "pause")
+                Press(IDC_PB_PAUSE);
+            else if (action == "play")
+                Press(IDC_PB_PLAY);
+            else if (action == "faster")
+                Press(IDC_PB_FASTER);
+            else if (action == "stop")
+                Press(IDC_PB_STOP);
+            else
+                Press(IDC_PB_STOP_ALL);
+            EXPECT_TRUE(RunUntil([&] { return page->StatusText() == step.status; }, 2000))
+                << "shows \"" << CString(page->StatusText().c_str()).GetString() << "\" in play state "
+                << state.playState;
+            RunFor(500);
+            EXPECT_EQ(page->StatusText(), step.status) << "and stays";
+        }
+    }
 }
 
 TEST_F(PlaybackSite, PlayRefusalsShowTheirTips)
