@@ -153,15 +153,27 @@ void CMsgBar::Close()
         ::PostMessage(dialog, WM_MSG_BAR_CLOSE, 0, 0);
 }
 
+void CMsgBar::SetPlace(const RECT& clientPlace)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    place = clientPlace;
+}
+
 RECT CMsgBar::GetBarRect() const
 {
     RECT client{};
     ::GetClientRect(owner, &client);
-    POINT topLeft{client.left, client.top};
-    POINT bottomRight{client.right, client.bottom};
+    std::optional<RECT> own;
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        own = place;
+    }
+    const RECT inside = own ? *own : RECT{client.left + 5, client.bottom - 75, client.left + 210, client.bottom};
+    POINT topLeft{inside.left, inside.top};
+    POINT bottomRight{inside.right, inside.bottom};
     ::ClientToScreen(owner, &topLeft);
     ::ClientToScreen(owner, &bottomRight);
-    return RECT{topLeft.x + 5, bottomRight.y - 75, topLeft.x + 210, bottomRight.y};
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 bool CMsgBar::IsOwnerVisibleAt(int x, int y) const

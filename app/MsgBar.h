@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 constexpr UINT IDD_MSG_BAR = 117;
@@ -56,6 +57,9 @@ public:
     bool IsRunning() const { return threadCount.load() != 0; }
     HWND BarDialog() const { return barDialog.load(); }
 
+    // Where in the owner the bar stands, in its client coordinates: by default the bottom-left
+    // 205 x 75 pixels; an owner whose controls fill that corner gives a place of its own.
+    void SetPlace(const RECT& clientPlace);
     RECT GetBarRect() const;
     bool IsOwnerVisibleAt(int x, int y) const;
 
@@ -85,6 +89,7 @@ private:
     HANDLE stopEvent = nullptr;
     std::atomic<int> threadCount{0};
     std::atomic<DWORD> lastTextTime{0};
-    std::mutex queueLock;
+    mutable std::mutex queueLock;
     std::deque<Notice> notices;  // guarded by queueLock
+    std::optional<RECT> place;   // guarded by queueLock
 };

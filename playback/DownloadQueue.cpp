@@ -252,6 +252,7 @@ void MergeSearchRecords(tagDownloadQueue& queue, int channel, const char* device
             if (Pending(item.state) && same->state == kDownloadIdle) {
                 same->state = item.state;
                 same->key = item.key;
+                same->receivedKb = item.receivedKb;
                 std::wmemcpy(same->savePath, item.savePath, kSavePathChars);
             }
             continue;
@@ -264,11 +265,25 @@ void MergeSearchRecords(tagDownloadQueue& queue, int channel, const char* device
     queue.items = std::move(placed);
 }
 
+void SetDownloadItemReceived(tagDownloadQueue& queue, std::uint32_t key, std::int64_t kilobytes)
+{
+    if (tagDownloadItem* item = FindByKey(queue, key))
+        item->receivedKb = kilobytes;
+}
+
 std::int64_t PendingDownloadKilobytes(const tagDownloadQueue& queue)
 {
     std::int64_t total = 0;
-    for (const tagDownloadItem& item : queue.items)
-        if (Pending(item.state))
+    for (const tagDownloadItem& item : queue.items) {
+        if (item.state == kDownloadQueued)
             total += item.recordFile.fileLength;
+        else if (item.state == kDownloadRunning)
+            total += std::max<std::int64_t>(item.recordFile.fileLength - item.receivedKb, 0);
+    }
     return total;
+}
+
+bool HasFootageBetween(const tagRecordFile& record, std::int64_t begin, std::int64_t end)
+{
+    return std::max<std::int64_t>(RecordBegin(record), begin) < std::min<std::int64_t>(RecordEnd(record), end);
 }

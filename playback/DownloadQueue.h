@@ -34,6 +34,8 @@ struct tagDownloadItem {
     std::int32_t state = kDownloadIdle;
     wchar_t savePath[kSavePathChars] = {};
     tagRecordFile recordFile{};
+    // KB of the file that arrived since its download started.
+    std::int64_t receivedKb = 0;
 };
 
 struct tagDownloadQueue {
@@ -67,5 +69,11 @@ void EmptyDownloadQueue(tagDownloadQueue& queue);
 void MergeSearchRecords(tagDownloadQueue& queue, int channel, const char* deviceId,
                         const std::vector<tagRecordFile>& records, std::uint32_t lowerBound,
                         const std::function<std::uint32_t()>& nextKey);
-// KB of the record files queued or downloading.
+// Nothing when no item has the key.
+void SetDownloadItemReceived(tagDownloadQueue& queue, std::uint32_t key, std::int64_t kilobytes);
+// KB still to come of the record files queued or downloading: what a download received is no
+// longer pending.
 std::int64_t PendingDownloadKilobytes(const tagDownloadQueue& queue);
+// Whether a record has footage between the two times (seconds since 1970): one that only touches
+// the span at its begin or end has none.
+bool HasFootageBetween(const tagRecordFile& record, std::int64_t begin, std::int64_t end);

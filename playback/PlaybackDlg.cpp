@@ -221,6 +221,7 @@ BOOL CPlaybackDlg::OnInitDialog()
           std::pair{IDC_PLAYBACK_CARD_LABEL, L"ReCardId"}})
         if (CWnd* label = GetDlgItem(id))
             label->SetWindowText(T(key).c_str());
+    host.PlacePageTips(this, kLeftColumnTipPlace);
     InitGrid();
     calendar.Create(this);
     for (const wchar_t* row : {L"device", L"platform"})

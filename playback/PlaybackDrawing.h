@@ -6,5 +6,9 @@
 
 #include <string>
 
+// The place of the message bar on the playback and download pages: the one free band of their
+// left column, between the search row and the record source, so no control is covered.
+constexpr RECT kLeftColumnTipPlace{25, 416, 275, 452};
+
 void DrawBoxText(HDC dc, const std::wstring& text, const RECT& box, COLORREF textColor, COLORREF backColor,
                  bool centre = true);

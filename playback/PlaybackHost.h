@@ -38,8 +38,10 @@ public:
     // the bar ended when the page is left.
     virtual void ShowPageTip(CWnd* page, int colour, const std::wstring& text) = 0;
     virtual void StopPageTips(CWnd* page) = 0;
-    // The page moved or changed size: its running bar goes to its new bottom-left corner.
+    // The page moved or changed size: its running bar goes with it.
     virtual void RepositionPageTips(CWnd* page) = 0;
+    // Where the page's bar stands, in the page's client coordinates, clear of its controls.
+    virtual void PlacePageTips(CWnd* page, const RECT& place) = 0;
     // A numbered tip's text, translated; empty for a number without a tip.
     virtual std::wstring TipText(int number) = 0;
     // The translated text of a failed reply of this page (the request's code and its result); empty

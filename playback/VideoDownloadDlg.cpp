@@ -5,6 +5,7 @@
 #include "VideoDownloadDlg.h"
 
 #include "PlaybackDlg.h"
+#include "PlaybackDrawing.h"
 #include "PlaybackMessages.h"
 #include "PlaybackTree.h"
 #include "RecordSearch.h"
@@ -40,12 +41,13 @@ struct ColumnPlace {
     const wchar_t* header;
     int width;
 };
-// The status wider than laid out for "In download" whole; the progress bar gives the pixels up
-// and ends within the list's 706 pixels, its scroll bar shown, so that a download's progress shows
-// without scrolling.
+// The status wider than laid out for "In download" whole; the times narrower, as wide as
+// "23:59:59" needs, for the progress to show its percentage and a four-figure speed whole; the
+// progress bar ends within the list's 706 pixels, its scroll bar shown, so that a download's
+// progress shows without scrolling.
 constexpr ColumnPlace kColumns[] = {
-    {L"NO.", 40},    {L"devicename", 80}, {L"channel", 40},    {L"begintime", 80}, {L"endtime", 80},
-    {L"source", 60}, {L"type", 60},       {L"filelength", 70}, {L"Status", 80},    {L"Degree", 95},
+    {L"NO.", 40},    {L"devicename", 80}, {L"channel", 40},    {L"begintime", 66}, {L"endtime", 66},
+    {L"source", 60}, {L"type", 60},       {L"filelength", 70}, {L"Status", 80},    {L"Degree", 123},
 };
 constexpr int kStatusColumn = 8;
 constexpr int kProgressColumn = 9;
@@ -187,6 +189,7 @@ BOOL CVideoDownloadDlg::OnInitDialog()
           std::pair{IDC_DOWNLOAD_START_RADIO, L"DownStartTime"}, std::pair{IDC_DOWNLOAD_END_RADIO, L"DownEndTime"}})
         if (CWnd* control = GetDlgItem(id))
             control->SetWindowText(T(key).c_str());
+    host.PlacePageTips(this, kLeftColumnTipPlace);
     timeBar.Create(this);
     calendar.Create(this);
     if (CImageList* icons = host.DeviceTreeIcons())
@@ -726,7 +729,7 @@ void CVideoDownloadDlg::SelectRowsInRange(std::int64_t start, std::int64_t end)
                                              begin.tm_hour, begin.tm_min, begin.tm_sec);
         const std::int64_t e = LocalDateTime(endDay.tm_year + 1900, endDay.tm_mon + 1, endDay.tm_mday, finish.tm_hour,
                                              finish.tm_min, finish.tm_sec);
-        if (e >= start && b <= end) {
+        if (e > start && b < end) {
             const int row = RowOfKey(item.key);
             if (row >= 0)
                 fileList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -892,8 +895,14 @@ void CVideoDownloadDlg::OnStartDownload()
     }
     for (int row = fileList.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = fileList.GetNextItem(row, LVNI_SELECTED)) {
         const auto key = static_cast<std::uint32_t>(fileList.GetItemData(row));
-        if (GetDownloadItemState(queue, key) == -1)
+        tagDownloadItem item;
+        if (FindDownloadItem(queue, key, item) != 1)
             continue;
+        // A file that only touches the window has nothing in it to download.
+        if (!HasFootageBetween(item.recordFile, startTime, endTime)) {
+            fileList.SetItemState(row, 0, LVIS_SELECTED);
+            continue;
+        }
         NarrowDownloadItemTimes(queue, key, startTime, endTime);
         fileList.SetItemText(row, 3, ClockText(startTime).c_str());
         fileList.SetItemText(row, 4, ClockText(endTime).c_str());

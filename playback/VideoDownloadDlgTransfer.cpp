@@ -158,6 +158,7 @@ int CVideoDownloadDlg::StartNextDownload(int queueIndex)
             host.PostLogicCommand(record);
         }
         SetDownloadItemState(nullptr, queue, item.key, kDownloadRunning);
+        SetDownloadItemReceived(queue, item.key, 0);
         if (const int row = RowOfKey(item.key); row >= 0)
             fileList.AddProgressCell(row, static_cast<int>(std::clamp<std::int64_t>(sizeKb, 1, INT32_MAX)));
         result = 1;
@@ -248,6 +249,8 @@ void CVideoDownloadDlg::OnDownloadProgressReply(const LogicCommand& record)
         SetRowStatus(key, kDownloadRunning);
         if (const int row = RowOfKey(key); row >= 0)
             fileList.UpdateProgressCell(row, record.channel);
+        SetDownloadItemReceived(queue, key, record.channel);
+        RepaintPending();
     } else if (record.value == 1) {
         StopDownload(0, key);
         FinishItem(key);
@@ -296,6 +299,8 @@ void CVideoDownloadDlg::OnTimer(UINT_PTR id)
     case CPlatformFileCopy::kProgress:
         if (const int row = RowOfKey(key); row >= 0)
             fileList.UpdateProgressCell(row, static_cast<int>(copy.CopiedKb()));
+        SetDownloadItemReceived(queue, key, copy.CopiedKb());
+        RepaintPending();
         break;
     case CPlatformFileCopy::kFinished:
         if (const int row = RowOfKey(key); row >= 0)

@@ -128,6 +128,29 @@ TEST_F(MsgBarTest, NoticesShowInOrderAndColourAndTheBarClosesTwoSecondsAfterTheL
     ASSERT_TRUE(RunUntil([&] { return bar->BarDialog() != nullptr && Text().find(L"later") == 0; }));
 }
 
+// An owner whose corner is taken by its controls gives the bar a place of its own; the bar keeps
+// it when the owner moves.
+TEST_F(MsgBarTest, ABarStandsWhereItsOwnerPlacesIt)
+{
+    bar->SetPlace(RECT{25, 116, 275, 152});
+    bar->AddText(RGB(255, 0, 0), L"placed");
+    bar->Start(owner);
+    bar->Reposition();
+    ASSERT_TRUE(RunUntil([&] { return bar->BarDialog() != nullptr && Text().find(L"placed") == 0; }));
+    RECT rect{};
+    GetWindowRect(bar->BarDialog(), &rect);
+    EXPECT_EQ(rect.left, 125);
+    EXPECT_EQ(rect.top, 216);
+    EXPECT_EQ(rect.right, 375);
+    EXPECT_EQ(rect.bottom, 252);
+    EXPECT_TRUE(IsWindowVisible(bar->BarDialog()));
+    SetWindowPos(owner, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    bar->Reposition();
+    GetWindowRect(bar->BarDialog(), &rect);
+    EXPECT_EQ(rect.left, 175);
+    EXPECT_EQ(rect.top, 236);
+}
+
 TEST_F(MsgBarTest, ABarOverACoveredCornerStaysHiddenWhileNoticesArrive)
 {
     HWND cover = MakeWindow(90, 300, 100, 100);

@@ -87,6 +87,16 @@ void CAppPlaybackHost::RepositionPageTips(CWnd* page)
         found->second->Reposition();
 }
 
+void CAppPlaybackHost::PlacePageTips(CWnd* page, const RECT& place)
+{
+    std::unique_ptr<CMsgBar>& bar = bars[page];
+    if (bar == nullptr)
+        bar = std::make_unique<CMsgBar>();
+    bar->SetPlace(place);
+    if (bar->IsRunning())
+        bar->Reposition();
+}
+
 std::wstring CAppPlaybackHost::TipText(int number)
 {
     const wchar_t* key = FindTipText(number);

@@ -29,6 +29,7 @@ public:
     void ShowPageTip(CWnd* page, int colour, const std::wstring& text) override;
     void StopPageTips(CWnd* page) override;
     void RepositionPageTips(CWnd* page) override;
+    void PlacePageTips(CWnd* page, const RECT& place) override;
     std::wstring TipText(int number) override;
     std::wstring ResultTipText(int requestCode, int result) override;
     std::wstring DownloadResultTipText(int requestCode, int result) override;

@@ -8,6 +8,7 @@
 #include "model/OrganizationCache.h"
 #include "users/LocalConfig.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
     void ShowPageTip(CWnd*, int colour, const std::wstring& text) override { tips.push_back({colour, text}); }
     void StopPageTips(CWnd*) override { ++tipStops; }
     void RepositionPageTips(CWnd*) override { ++tipMoves; }
+    void PlacePageTips(CWnd* page, const RECT& place) override { tipPlaces[page] = place; }
     std::wstring TipText(int number) override { return L"tip " + std::to_wstring(number); }
     std::wstring ResultTipText(int requestCode, int result) override
     {
@@ -120,6 +122,7 @@ public:
     std::vector<std::string> sounds;
     int tipStops = 0;
     int tipMoves = 0;
+    std::map<CWnd*, RECT> tipPlaces;
     bool soundOpen = false;
     int beforeMinutes = 30;
     RECT mainScreen{0, 0, 1280, 1024};

@@ -786,7 +786,28 @@ TEST_F(PlaybackSite, ZoomModeShowsTheMagnifierOverTheSelectedPane)
     EXPECT_FALSE(isMagnifier(cursorAt(PanePoint(0))));
 }
 
-// The page's message bar follows the page's bottom-left corner when the page moves or changes size.
+// The page's message bar stands where no control of the page is: the tree's and the record list's
+// left panel, the search row, the record source and type, the calendar.
+TEST_F(PlaybackSite, TheMessageBarCoversNoControlOfThePage)
+{
+    ASSERT_EQ(host.tipPlaces.count(page.get()), 1u);
+    const RECT place = host.tipPlaces[page.get()];
+    EXPECT_GE(place.right - place.left, 200);
+    EXPECT_GE(place.bottom - place.top, 30) << "two lines of text";
+    for (UINT panel : {IDC_PB_ORGANIZE, IDC_PB_RECORD_LIST}) {
+        ui.Click(page->GetDlgItem(panel)->GetSafeHwnd());
+        ui.Pump();
+        for (int row : {0, 4}) {  // "All", and "Card" which shows the card number
+            static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_TYPE))->SetCurSel(row);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PB_TYPE, CBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_PB_TYPE)->GetSafeHwnd()));
+            EXPECT_EQ(ShownControlsOver(page->GetSafeHwnd(), place), std::vector<int>{})
+                << "panel " << panel << ", type row " << row;
+        }
+    }
+}
+
+// The page's message bar follows the page when the page moves or changes size.
 TEST_F(PlaybackSite, TheMessageBarFollowsThePage)
 {
     const int before = host.tipMoves;

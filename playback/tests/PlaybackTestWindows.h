@@ -63,6 +63,23 @@ inline POINT ScreenPoint(HWND hwnd, int x, int y)
     return point;
 }
 
+// The ids of the shown child windows of a page that overlap a place of its client area.
+inline std::vector<int> ShownControlsOver(HWND page, const RECT& place)
+{
+    std::vector<int> ids;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+        RECT common{};
+        if (IntersectRect(&common, &rect, &place))
+            ids.push_back(GetDlgCtrlID(child));
+    }
+    return ids;
+}
+
 // A window printed into a bitmap of its own (a fresh paint of it), read pixel by pixel.
 class PrintedWindow {
 public:

@@ -9,9 +9,12 @@
 #include "recording/RecordingFile.h"
 #include "res/DownloadResources.h"
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -339,10 +342,138 @@ TEST_F(DownloadSite, ADeviceDownloadOnTheSiteReachesFinishAndWritesTheRecording)
     EXPECT_EQ(reader.LengthMs(), 120000);
 }
 
+// The site's records end on the second the next one begins. A window that starts there holds
+// footage of the later file only: the earlier one is neither selected nor queued.
+TEST_F(DownloadSite, TheMessageBarCoversNoControlOfThePage)
+{
+    ASSERT_EQ(host.tipPlaces.count(&Download()), 1u);
+    const RECT place = host.tipPlaces[&Download()];
+    EXPECT_GE(place.right - place.left, 200);
+    EXPECT_GE(place.bottom - place.top, 30) << "two lines of text";
+    EXPECT_EQ(ShownControlsOver(Download().GetSafeHwnd(), place), std::vector<int>{});
+}
+
+TEST_F(DownloadSite, AFileThatOnlyTouchesTheWindowIsNotQueued)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    const CProcessListCtrl& list = Download().FileList();
+    int touching = -1;
+    for (int row = 0; row + 1 < list.GetItemCount() && touching < 0; ++row)
+        if (RecordEnd(Item(KeyOfRow(row)).recordFile) == RecordBegin(Item(KeyOfRow(row + 1)).recordFile))
+            touching = row;
+    ASSERT_GE(touching, 0) << "two records that meet";
+    const std::uint32_t before = KeyOfRow(touching);
+    const std::uint32_t after = KeyOfRow(touching + 1);
+    const std::int64_t meet = RecordBegin(Item(after).recordFile);
+    // The bar sets the start, then the end two minutes later.
+    for (const auto& [radio, time] :
+         {std::pair{IDC_DOWNLOAD_START_RADIO, meet}, std::pair{IDC_DOWNLOAD_END_RADIO, meet + 120}}) {
+        std::tm local{};
+        PlatformLocalTime(time, &local);
+        CheckRadioButton(Download().GetSafeHwnd(), IDC_DOWNLOAD_START_RADIO, IDC_DOWNLOAD_END_RADIO, radio);
+        Download().TimeBar().ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+        Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    }
+    ASSERT_EQ(Download().StartTime(), meet);
+    ASSERT_EQ(Download().EndTime(), meet + 120);
+    EXPECT_EQ(list.GetItemState(touching, LVIS_SELECTED), 0u) << "only the file with footage is selected";
+    EXPECT_NE(list.GetItemState(touching + 1, LVIS_SELECTED), 0u);
+
+    // Chosen by hand too, it stays out of the queue.
+    Download().FileList().SetItemState(touching, LVIS_SELECTED, LVIS_SELECTED);
+    ui.Click(Download().GetDlgItem(IDC_DL_START)->GetSafeHwnd());
+    RunEvents(100);
+    EXPECT_EQ(Item(before).state, kDownloadIdle);
+    EXPECT_EQ(Cell(touching, 8), L"");
+    EXPECT_EQ(list.GetItemState(touching, LVIS_SELECTED), 0u) << "the page shows it is not part of the download";
+    EXPECT_EQ(Item(after).state, kDownloadRunning);
+    EXPECT_EQ(Item(after).recordFile.beginTime, meet);
+    EXPECT_EQ(host.CountPosted(LOGIC_CMD_START_DOWNLOAD), 1);
+}
+
+// While the site sends a file, the size still to come falls with each report, and the progress
+// cell, which runs past the list's right edge, shows its percentage and speed whole.
+TEST_F(DownloadSite, TheRemainingSizeFallsAndTheProgressReadsWhole)
+{
+    ASSERT_TRUE(SearchDevice("1003", -1));
+    const std::uint32_t key = KeyOfRow(0);
+    const std::int64_t begin = RecordBegin(Item(key).recordFile);
+    std::tm local{};
+    PlatformLocalTime(begin + 600, &local);
+    CheckRadioButton(Download().GetSafeHwnd(), IDC_DOWNLOAD_START_RADIO, IDC_DOWNLOAD_END_RADIO,
+                     IDC_DOWNLOAD_END_RADIO);
+    Download().TimeBar().ShowTime(local.tm_hour, local.tm_min, local.tm_sec);
+    Download().SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
+    SelectRows({0});
+    ui.Click(Download().GetDlgItem(IDC_DL_START)->GetSafeHwnd());
+    ASSERT_TRUE(RunEventsUntil([&] { return Cell(0, 8) == L"In download"; }));
+    // "Not Finish num:  780.000KB" in KB.
+    auto pending = [&] {
+        const std::wstring text = Download().PendingText();
+        const std::size_t at = text.find(L"  ");
+        if (at == std::wstring::npos)
+            return -1.0;
+        const double value = std::stod(text.substr(at + 2));
+        const double unit = text.find(L"GB") != std::wstring::npos   ? 1048576.0
+                            : text.find(L"MB") != std::wstring::npos ? 1024.0
+                                                                     : 1.0;
+        return value * unit;
+    };
+    const double whole = pending();
+    ASSERT_GT(whole, 0.0);
+    std::vector<double> seen{whole};
+    while (seen.size() < 4 && Item(key).state == kDownloadRunning) {
+        const double last = seen.back();
+        if (!RunEventsUntil([&] { return Item(key).state != kDownloadRunning || pending() < last; }, 20000))
+            break;
+        if (Item(key).state == kDownloadRunning)
+            seen.push_back(pending());
+    }
+    ASSERT_GE(seen.size(), 3u) << "the size to come fell with the reports, from " << whole;
+
+    ASSERT_EQ(Item(key).state, kDownloadRunning);
+    // The progress cell as drawn: a green frame, the green part done, and the text centred. Its
+    // pixels, neither green nor the cell's ground, lie at equal distances from the frame, with room
+    // on both sides: cut or ended with an ellipsis, the text would reach the frame.
+    CProcessListCtrl& list = Download().FileList();
+    ::RedrawWindow(list.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    CRect inner;
+    ASSERT_TRUE(list.GetSubItemRect(0, 9, LVIR_BOUNDS, inner));
+    inner.DeflateRect(1, 1);
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_LE(inner.right, client.right) << "the progress shows without scrolling";
+    const PrintedWindow printed(list.GetSafeHwnd());
+    POINT origin{0, 0};
+    ::ClientToScreen(list.GetSafeHwnd(), &origin);
+    RECT frame{};
+    ::GetWindowRect(list.GetSafeHwnd(), &frame);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    const COLORREF green = RGB(0, 255, 0);
+    const COLORREF ground = printed.Pixel(dx + inner.right - 2, dy + inner.top + 1);
+    ASSERT_NE(ground, green) << "the part not done yet";
+    int left = INT_MAX, right = -1;
+    for (int y = inner.top + 1; y < inner.bottom - 1; ++y)
+        for (int x = inner.left + 1; x < inner.right - 1; ++x)
+            if (const COLORREF pixel = printed.Pixel(dx + x, dy + y); pixel != green && pixel != ground) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "the cell shows a text";
+    const int before = left - inner.left, after = inner.right - 1 - right;
+    EXPECT_GE(before, 3);
+    EXPECT_GE(after, 3);
+    EXPECT_LE(std::abs(before - after), 3) << "centred whole: " << before << " and " << after << " pixels aside";
+    if (const char* folder = std::getenv("VELA_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(ui.Screenshot(module->GetSafeHwnd(), std::string(folder) + "/download-progress.png"));
+    }
+}
+
 TEST_F(DownloadSite, EndDownloadStopsARunningAndAQueuedFile)
 {
     ASSERT_TRUE(SearchDevice("1003", -1));
     SelectRows({0, 1});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
     Download().OnStartDownload();
     const std::uint32_t key0 = KeyOfRow(0);
     const std::uint32_t key1 = KeyOfRow(1);
@@ -405,6 +536,7 @@ TEST_F(DownloadSite, ThePlaybackPagesChannelIsTakenOnlyWhileNothingIsDownloading
 
     // While a file downloads, switching over again changes nothing.
     SelectRows({0});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
     Download().OnStartDownload();
     ASSERT_EQ(GetDownloadQueueState(Download().Queue()), kQueueDownloading);
     module->ShowPlaybackPage();
@@ -427,6 +559,7 @@ TEST_F(DownloadSite, ClosingAsksOnlyWithFilesQueuedOrRunning)
     module->ShowDownloadPage();
     ASSERT_TRUE(SearchDevice("1003", -1));
     SelectRows({0});
+    Download().SendMessage(WM_PLIST_CLICK_DONE, 0, 0);
     Download().OnStartDownload();
     const int no = ui.AnswerMessageBoxes(IDNO);
     module->OnExit();
