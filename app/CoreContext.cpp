@@ -199,6 +199,16 @@ void CCoreContext::RegisterPopupWindow(HWND window)
     }
 }
 
+void CCoreContext::ForgetPopupWindow(HWND window)
+{
+    for (int i = 0; i < kPopupTableSize; ++i) {
+        if ((popupMask & (1u << i)) != 0 && popupWindows[i] == window) {
+            popupWindows[i] = nullptr;
+            popupMask &= ~(1u << i);
+        }
+    }
+}
+
 void CCoreContext::HidePopupWindows()
 {
     for (int i = 0; i < kPopupTableSize; ++i) {

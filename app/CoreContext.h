@@ -116,6 +116,8 @@ public:
     // The windows the main window hides together; a full table takes no more.
     void RegisterPopupWindow(HWND window);
     void HidePopupWindows();
+    // A window that stops being a pop-up (a side panel docked again) leaves the table.
+    void ForgetPopupWindow(HWND window);
     std::span<const HWND, kPopupTableSize> PopupWindows() const { return popupWindows; }
     // Bit i set while slot i holds a window.
     std::uint32_t PopupMask() const { return popupMask; }

@@ -187,6 +187,8 @@ void CManageDlg::LayoutRightColumn()
             monitor->LayoutPanel(h - 768);
         if (auto* config = dynamic_cast<CConfigDlg*>(panel))
             config->Layout(h - 768);
+        // The same panel floats as a pop-up beside the full-screen column; docked it is not one.
+        context.ForgetPopupWindow(panel->GetSafeHwnd());
         panel->ShowWindow(SW_SHOW);
     }
     // The "UserDefined" page has no panel: it shows the 66x67 last-relate button instead.

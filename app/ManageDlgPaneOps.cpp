@@ -41,9 +41,14 @@ void CManageDlg::ToggleZoomMode()
         regionZoom = false;
         SetButtonPressed(IDC_BTN_MULTI, false);
         grid.SetZoomMode(0);
-        // The zoom may run on a pane other than the selected one: end it where it runs.
-        const int source = zoomWindow.SourceWindow();
-        zoomWindow.StopZoom(source != 0 ? source : grid.GetWindowHandle(GetSelectedWindow()));
+        // Hiding the zoom window ends its zoom where it runs, which may be a pane other than the
+        // selected one.
+        if (zoomWindow.GetSafeHwnd() != nullptr && zoomWindow.IsWindowVisible()) {
+            zoomWindow.ShowWindow(SW_HIDE);
+        } else {
+            const int source = zoomWindow.SourceWindow();
+            zoomWindow.StopZoom(source != 0 ? source : grid.GetWindowHandle(GetSelectedWindow()));
+        }
     } else {
         regionZoom = true;
         SetButtonPressed(IDC_BTN_MULTI, true);

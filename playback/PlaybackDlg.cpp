@@ -839,8 +839,10 @@ void CPlaybackDlg::OnZoomMode()
     toolBar->SetZoomPressed(zoomMode != 0);
     if (grid.GetSafeHwnd() != nullptr)
         grid.InvokeHelper(panelux::kGridSetZoomMode, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, zoomMode ? 2L : 0L);
-    if (!zoomMode)
+    if (!zoomMode) {
         CloseZoomView(selectedWindow);
+        HideZoomWindows();
+    }
     SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 

@@ -3322,7 +3322,7 @@ TEST_F(ManageDlgSite, TheZoomButtonThenADraggedRectangleOpensTheZoomWindowOnThat
     EXPECT_FALSE(dialog->regionZoom);
     EXPECT_GT(CorvexRequestCount(context->Corvex(), 217), offBefore) << "the zoom-off request went out";
     EXPECT_NE(cursorOver(inside), zoomCursor);
-    dialog->zoomWindow.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(dialog->zoomWindow.IsWindowVisible()) << "the zoom window goes with its mode";
     Run(300);
     EXPECT_FALSE(Idle(0)) << "the source plays on";
 }

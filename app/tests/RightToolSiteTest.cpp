@@ -241,4 +241,46 @@ TEST_F(RightToolSite, ThePtzAndMonitorPanelsHideTheColumnThatOpenedThem)
     }
 }
 
+// The monitor panel floats beside the full-screen column as a pop-up and docks again in the
+// normal layout's "Monitor Plans" page: there, the windows that hide the pop-ups leave it alone.
+TEST_F(RightToolSite, ADockedPanelIsNotHiddenWithThePopUps)
+{
+    CDialog* monitor = dialog->Panel(IDD_MONITOR_DIALOG);
+    ASSERT_NE(monitor, nullptr);
+    PressFull();
+    const RECT column = ColumnRect();
+    MoveTo(column.left + 2, 700);
+    ASSERT_TRUE(ColumnShown());
+    ClickButton(dialog->rightTool.skin.task);
+    ASSERT_TRUE(monitor->IsWindowVisible()) << "floating";
+    PressFull();
+    ASSERT_FALSE(dialog->fullScreen.IsLayout());
+
+    const HWND plans = ::GetDlgItem(dialog->GetSafeHwnd(), IDC_PAGE_CHANNELS + 2);
+    ASSERT_NE(plans, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(plans));
+    ui.Click(plans);
+    ui.Pump();
+    ASSERT_TRUE(monitor->IsWindowVisible()) << "docked in its page";
+    RECT docked{};
+    monitor->GetWindowRect(&docked);
+
+    const HWND deviceState = ::GetDlgItem(dialog->GetSafeHwnd(), IDC_BTN_DEVICE_STATE);
+    ASSERT_NE(deviceState, nullptr);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        // A view of its own hides the pop-ups first.
+        ui.Click(deviceState);
+        ui.Pump();
+        ASSERT_TRUE(dialog->deviceStateWindow->IsWindowVisible());
+        EXPECT_TRUE(monitor->IsWindowVisible()) << "the docked panel stays filled";
+        RECT now{};
+        monitor->GetWindowRect(&now);
+        EXPECT_EQ(now.left, docked.left);
+        EXPECT_EQ(now.top, docked.top);
+        dialog->deviceStateWindow->ShowWindow(SW_HIDE);
+        ui.Pump();
+    }
+}
+
 }  // namespace

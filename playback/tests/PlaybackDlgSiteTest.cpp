@@ -692,9 +692,11 @@ TEST_F(PlaybackSite, RegionZoomOfADeviceRecordDrawsTheRegionAndLeavesNoBlockBehi
     EXPECT_TRUE(HasPicture(zoom.HostPaneId()));
     ScreenshotIfAsked(ui, "playback-zoom.png");
 
-    page->OnZoomMode();
+    ui.Click(page->GetDlgItem(IDC_PB_ZOOM)->GetSafeHwnd());
     RunFor(300);
+    ASSERT_FALSE(page->IsZoomMode());
     EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "leaving zoom mode switched the zoom off";
+    EXPECT_FALSE(zoom.IsWindowVisible()) << "and hid its window";
     EXPECT_EQ(CorvexLiveMemoryBlocks(), baseline) << "every rectangle block was freed";
 
     // Leaving the page takes the zoom window (which has no owner) with it.
@@ -749,8 +751,9 @@ TEST_F(PlaybackSite, RegionZoomOfAPlatformRecordGoesThroughThePlayer)
     EXPECT_EQ(zoom.LastRegion()->left, 200);
     ScreenshotIfAsked(ui, "playback-player-zoom.png");
 
-    page->OnZoomMode();
+    ui.Click(page->GetDlgItem(IDC_PB_ZOOM)->GetSafeHwnd());
     RunFor(100);
+    ASSERT_FALSE(page->IsZoomMode());
     EXPECT_FALSE(zoom.IsWindowVisible());
     EXPECT_FALSE(HasPicture(zoom.HostPaneId())) << "the region display ended";
     page->OnStop();
