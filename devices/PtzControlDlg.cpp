@@ -819,6 +819,25 @@ void CPTZControlDlg::RefreshForWindow(int pane, int key)
     LoadCruiseFile();
 }
 
+CString CPTZControlDlg::ChosenText(CSkinCbx& combo)
+{
+    CString text;
+    if (combo.GetSafeHwnd() != nullptr)
+        combo.GetWindowText(text);
+    return text;
+}
+
+// A choice the refilled list no longer holds is not made up; nor does it replace the running
+// cruise the list shows.
+void CPTZControlDlg::ChooseAgain(CSkinCbx& combo, const CString& text)
+{
+    if (text.IsEmpty() || combo.GetSafeHwnd() == nullptr || combo.GetCurSel() != -1)
+        return;
+    const int row = combo.FindStringExact(-1, text);
+    if (row >= 0)
+        combo.SetCurSel(row);
+}
+
 void CPTZControlDlg::RefreshForSelectedWindow()
 {
     if (host == nullptr || host->GetSelectedWindow() == -1)
@@ -833,6 +852,11 @@ void CPTZControlDlg::RefreshForSelectedWindow()
         const int key = ChannelKeyOfSelectedPane();
         ShowTourStateOfKey(key);
         RedrawModeButtons();
+        // The lists are read again, but the preset and cruise the operator chose for this channel
+        // stay chosen (a full-screen round trip comes here without a change of channel).
+        const bool sameChannel = key == currentKey;
+        const CString preset = sameChannel ? ChosenText(presetCombo) : CString();
+        const CString cruise = sameChannel ? ChosenText(cruiseCombo) : CString();
         currentKey = key;
         LoadPresetFile();
         CLockGuard guard(cruiseLock);
@@ -840,6 +864,8 @@ void CPTZControlDlg::RefreshForSelectedWindow()
             LoadCruiseFile();
         else
             RefreshCruiseCombo();
+        ChooseAgain(presetCombo, preset);
+        ChooseAgain(cruiseCombo, cruise);
         return;
     }
     if (SelectedPaneHasStream())

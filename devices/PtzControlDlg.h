@@ -230,6 +230,8 @@ private:
     // Whether every look the reset for no channel sets is already so, the key being the selected pane's.
     bool ShowsNoChannel(int key);
     void ApplyEnabledFlag();
+    static CString ChosenText(CSkinCbx& combo);
+    static void ChooseAgain(CSkinCbx& combo, const CString& text);
     void ClearPresetRows();
     void HidePresetDialog();
     CString PtzPath(const std::string& deviceId, int channel, const wchar_t* extension);

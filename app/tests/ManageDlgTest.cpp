@@ -743,6 +743,51 @@ TEST_F(ManageDlgPtzPresetSite, TheCamerasPresetsShowByNameAndStateEventsKeepTheO
     EXPECT_EQ(vela::automation::ComboSelection(combo), L"2  Barrier") << "the chosen preset stays chosen";
 }
 
+// A full-screen round trip lays the docked panel out again and reads the channel's lists again;
+// the preset the operator chose stays chosen, and "Move to" goes there, the first time and the
+// second.
+TEST_F(ManageDlgPtzPresetSite, TheChosenPresetOutlivesAFullScreenRoundTrip)
+{
+    CPTZControlDlg* panel = context->GetWindow<CPTZControlDlg>();
+    ASSERT_NE(panel, nullptr);
+    dialog->OnRightPage(IDC_PAGE_CHANNELS + 1);  // "PTZ Control"
+    ui.Click(PaneWindow(1));
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    RunAll(600);
+    ASSERT_TRUE(RunAllUntil([&] { return ComboTexts(panel->presetCombo).size() == 2; }, 5000));
+    HWND combo = Visible(*panel, IDC_PTZ_PRESET_COMBO);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"2  Barrier"));
+    ui.AnswerMessageBoxes(IDOK);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SPLIT_FULL, BN_CLICKED), 0);
+        RunAll(100);
+        ASSERT_TRUE(dialog->fullScreen.IsLayout());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SPLIT_FULL, BN_CLICKED), 0);
+        RunAll(100);
+        ASSERT_FALSE(dialog->fullScreen.IsLayout());
+        ASSERT_TRUE(panel->IsWindowVisible());
+        combo = Visible(*panel, IDC_PTZ_PRESET_COMBO);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(vela::automation::ComboSelection(combo), L"2  Barrier") << "the chosen preset stays chosen";
+        const std::size_t boxes = ui.MessageBoxes().size();
+        HWND moveTo = Visible(*panel, IDC_PTZ_MOVE_TO);
+        ASSERT_NE(moveTo, nullptr);
+        ui.Click(moveTo);
+        RunAll(1500);
+        EXPECT_EQ(ui.MessageBoxes().size(), boxes) << "no \"please select an item!\"";
+        CorvexPtzState at{};
+        ASSERT_EQ(CorvexGetPtzState(context->Corvex(), "1003", 0, &at), 0);
+        EXPECT_NEAR(at.pan, 45.0, 0.5) << "the camera went to \"Barrier\"";
+        // The camera turns away before the next round.
+        ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"1  Gate"));
+        ui.Click(moveTo);
+        RunAll(1500);
+        ASSERT_TRUE(vela::automation::ChooseComboItem(ui, combo, L"2  Barrier"));
+    }
+}
+
 // An empty pane clears the panel each time the operator moves to it from the camera's pane; the
 // device state events that come while no pane shows a channel leave the cleared panel unpainted.
 TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsLeaveItUnpainted)
