@@ -432,6 +432,12 @@ TEST_F(DownloadSite, TheRemainingSizeFallsAndTheProgressReadsWhole)
     ASSERT_GE(seen.size(), 3u) << "the size to come fell with the reports, from " << whole;
 
     ASSERT_EQ(Item(key).state, kDownloadRunning);
+    // A fast link: the library reports 1000 KB more a second later, "1000.00KB/s".
+    const int total = Item(key).recordFile.fileLength;
+    ASSERT_GT(total, 1200);
+    Download().OnDownloadProgressReply(DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key, 0, 200));
+    PlatformClock::RunFor(1000, 10);
+    Download().OnDownloadProgressReply(DownloadEvent(LOGIC_CMD_DOWNLOAD_PROGRESS, key, 0, 1200));
     // The progress cell as drawn: a green frame, the green part done, and the text centred. Its
     // pixels, neither green nor the cell's ground, lie at equal distances from the frame, with room
     // on both sides: cut or ended with an ellipsis, the text would reach the frame.
