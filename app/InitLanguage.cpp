@@ -24,6 +24,8 @@ constexpr int kLongField = 127;
 // A translation keeps at most this many characters, as the buffer it was read into held.
 constexpr std::size_t kLongestText = 599;
 
+constexpr const wchar_t* kEnglish = L"English";
+
 CString Cut(const CString& text, int length)
 {
     return text.GetLength() > length ? text.Left(length) : text;
@@ -44,6 +46,18 @@ bool AllDigits(const CString& text)
         if (!std::iswdigit(text[i]))
             return false;
     return true;
+}
+
+// A file's names lose their outer blanks, so a key's words are found without them ("Chrominance ").
+CString TextOf(const ProfileSectionValues& strings, LPCTSTR key)
+{
+    std::wstring_view name(key);
+    name.remove_prefix(std::min(name.find_first_not_of(L' '), name.size()));
+    name.remove_suffix(name.size() - std::min(name.find_last_not_of(L' ') + 1, name.size()));
+    const std::wstring* text = strings.Find(name);
+    if (text == nullptr)
+        return CString();
+    return CString(text->c_str(), static_cast<int>(std::min<std::size_t>(text->size(), kLongestText)));
 }
 
 CInitLanguage* instance = nullptr;
@@ -120,6 +134,7 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
     if (writes != textsWrites || basePath != textsBase || language != textsLanguage) {
         texts.clear();
         strings.reset();
+        englishStrings.reset();
         textsWrites = writes;
         textsBase = basePath;
         textsLanguage = language;
@@ -127,16 +142,26 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
     if (auto known = texts.find(std::wstring_view(key)); known != texts.end())
         return known->second;
     // The whole section is taken at the first key: a window asks for dozens of keys as it is made.
-    CString file;
-    file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), language.GetString());
-    if (!strings)
+    const CString file = LanguageFile(language);
+    if (!strings) {
         strings = std::make_unique<ProfileSectionValues>(ReadPrivateProfileSectionValuesW(L"String", file));
-    CString value;
-    if (const std::wstring* text = strings->Find(key))
-        value = CString(text->c_str(), static_cast<int>(std::min<std::size_t>(text->size(), kLongestText)));
-    if (value.IsEmpty()) {
         if (!language.IsEmpty() && !strings->FileFound())
             LogUnreadableDisplayFile(file);
+    }
+    CString value = TextOf(*strings, key);
+    // A language without a text for the key, or without its file, shows the English words: a key
+    // is no word to anybody.
+    if (value.IsEmpty() && language.CompareNoCase(kEnglish) != 0) {
+        if (!englishStrings) {
+            const CString english = LanguageFile(kEnglish);
+            englishStrings =
+                std::make_unique<ProfileSectionValues>(ReadPrivateProfileSectionValuesW(L"String", english));
+            if (!englishStrings->FileFound())
+                LogUnreadableDisplayFile(english);
+        }
+        value = TextOf(*englishStrings, key);
+    }
+    if (value.IsEmpty()) {
         untranslated.insert(key);
         value = key;
     } else {
@@ -144,6 +169,19 @@ CString CInitLanguage::TranslateText(LPCTSTR key) const
     }
     texts.emplace(key, value);
     return value;
+}
+
+CString CInitLanguage::WordsFile() const
+{
+    const CString own = LanguageFile(language);
+    return GetFileAttributesW(own) != INVALID_FILE_ATTRIBUTES ? own : LanguageFile(kEnglish);
+}
+
+CString CInitLanguage::LanguageFile(const CString& name) const
+{
+    CString file;
+    file.Format(L"%sLanguage\\%s.ini", basePath.GetString(), name.GetString());
+    return file;
 }
 
 void CInitLanguage::ScanLanguages()

@@ -1,6 +1,7 @@
 #pragma once
-// The one translator of the program: English keys are looked up in the current language's file
-// "Language\<name>.ini", section "String"; a missing key shows the key itself.
+// The one translator of the program: keys are looked up in the current language's file
+// "Language\<name>.ini", section "String", then in the English file; a key neither file gives a
+// text shows as it is.
 
 #include "mfc/CString.h"
 #include "win/Profile.h"
@@ -45,8 +46,12 @@ public:
     CString TranslateText(LPCTSTR key) const;
     // The window's caption and the texts of its direct children, edit and combo boxes left alone.
     void TranslateDialog(HWND window) const;
-    // The keys asked for so far that the language's file gives no text, shown as they are.
+    // The keys asked for so far that neither the language's file nor the English one gives a text,
+    // shown as they are.
     std::set<std::wstring> UntranslatedKeys() const;
+
+    // The file the words come from: the language's own, or the English one when it has none.
+    CString WordsFile() const;
 
     const CString& GetLanguage() const { return language; }
     const std::vector<std::unique_ptr<_LANGUAGE_TYPE>>& GetLanguages() const { return languages; }
@@ -61,6 +66,7 @@ private:
     void AddLanguage(const CString& fileName);
     void ScanInterfaces();
     void AddInterface(_LANGUAGE_TYPE* entry, const CString& folderName);
+    CString LanguageFile(const CString& name) const;
 
     std::vector<std::unique_ptr<_LANGUAGE_TYPE>> languages;
     std::vector<std::unique_ptr<_INTERFACE_TYPE>> interfaces;
@@ -80,6 +86,8 @@ private:
     mutable std::set<std::wstring> untranslated;
     // The language file's [String] section, taken at the first key asked after texts were cleared.
     mutable std::unique_ptr<ProfileSectionValues> strings;
+    // The English file's, taken at the first key the language's file leaves without a text.
+    mutable std::unique_ptr<ProfileSectionValues> englishStrings;
 };
 
 // The language names by number 1..10 ("Solution" of section "Interface").

@@ -3,5 +3,6 @@
 
 #include "mfc/CString.h"
 
-// The translation of an English key: the key itself when the language file has none.
+// The words of a key in the program's language, else in English; the key itself when neither
+// language file has them.
 CString Translate(const wchar_t* key);

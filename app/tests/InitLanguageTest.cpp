@@ -142,12 +142,42 @@ TEST_F(InitLanguageTest, EveryKeyReadsWhatTheFileGivesIt)
     EXPECT_EQ(language.TranslateText(L"Present"), L"Da ist es");
 }
 
-TEST_F(InitLanguageTest, MissingLanguageFileGivesEnglishKeys)
+// A key is no word to anybody: what the chosen language leaves without a text, or all of it when
+// its file is missing, shows in English; only a key neither file gives shows as it is.
+TEST_F(InitLanguageTest, WhatTheLanguageLacksShowsInEnglishAndOnlyAKeyWithoutEnglishAsItIs)
 {
-    SetSolution(L"Elvish");
-    language.SelectLanguage(0);
-    EXPECT_EQ(language.GetLanguage(), L"Elvish");
-    EXPECT_EQ(language.TranslateText(L"System Prompt"), L"System Prompt");
+    temp.Write("Language/English.ini", "[Info]\nLanguage=English\n[String]\nPar=OK\nSystem Prompt=System#Prompt\n"
+                                       "CreatFolder=New#Folder\nPassword error=Wrong#password\n");
+    SetSolution(L"Klingon");
+    const struct Case {
+        int number;  // 0: the language named by the settings, Klingon
+        const wchar_t* key;
+        const wchar_t* shown;
+    } cases[] = {
+        // Klingon gives its own words, and English where it has none or an empty entry.
+        {0, L"System Prompt", L"System Notice"},
+        {0, L"Par", L"OK"},
+        {0, L"Password error", L"Wrong password"},
+        {0, L"Not in either", L"Not in either"},
+        // A language without its file (Italian, Chinese) runs in English.
+        {3, L"Par", L"OK"},
+        {3, L"CreatFolder", L"New Folder"},
+        {1, L"System Prompt", L"System Prompt"},
+        {3, L"Not in either", L"Not in either"},
+        {2, L"Par", L"OK"},
+        // A key with outer blanks finds the words of its name, as a file's names have none.
+        {2, L"Password error ", L"Wrong password"},
+    };
+    for (const Case& c : cases) {
+        language.SelectLanguage(c.number);
+        EXPECT_EQ(std::wstring(language.TranslateText(c.key).GetString()), c.shown) << c.number << " " << c.key;
+    }
+    EXPECT_EQ(language.UntranslatedKeys(), (std::set<std::wstring>{L"Not in either"}));
+
+    // The language stays the one chosen: its number is what the settings show and store.
+    language.SelectLanguage(3);
+    EXPECT_EQ(language.GetLanguage(), L"Italian");
+    EXPECT_EQ(language.GetLanguageId(), 3);
 }
 
 TEST_F(InitLanguageTest, SolutionNumbersAndNamesChooseTheLanguage)
