@@ -249,7 +249,7 @@ void CBottomToolDlg::OnLoginCompleted()
     if (context.Corvex() != nullptr) {
         LogicCommand record = MakeLogicCommand(LOGIC_CMD_LOG_LOGIN);
         // The user name is a file name here: it is made safe as the rights file's name is.
-        const CString path = logFolder + L"\\" + SafeFileNamePart(user) + L".lts";
+        const CString path = ShownPath(logFolder + L"\\" + SafeFileNamePart(user) + L".lts");
         char narrow[sizeof record.secondText] = {};
         WideCharToMultiByte(CP_ACP, 0, path.GetString(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
         CopyFixedText(record.secondText, narrow);

@@ -24,6 +24,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
 #include "live/TaskDlg.h"
+#include "model/SafeFileName.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
 #include "playback/PlaybackDlg.h"
@@ -498,7 +499,7 @@ LogicCommand BuildRecordLogEntry(const LogicCommand& event, int logCode)
     std::memcpy(entry.deviceId, event.deviceId, sizeof(entry.deviceId));
     const CString text = Translate(logCode == LOGIC_CMD_LOG_START_RECORD ? L"Start Record" : L"End Record") +
                          Translate(ResultKey(event)) + L" " + Translate(L"Path") + L":" +
-                         CString(Utf8ToWide(FieldText(event.secondText, sizeof(event.secondText))).c_str());
+                         ShownPath(Utf8ToWide(FieldText(event.secondText, sizeof(event.secondText))).c_str());
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     return entry;
 }

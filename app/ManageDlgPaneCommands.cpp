@@ -113,7 +113,7 @@ void CManageDlg::OnCatchPicture()
     entry.wide32 = channel;
     std::memcpy(entry.deviceId, device->deviceId, strnlen(device->deviceId, sizeof device->deviceId - 1));
     const CString text = Translate(L"CatchPIC") + Translate(taken ? L"Success" : L"Fail") + L" " + Translate(L"Path") +
-                         L":" + path;
+                         L":" + ShownPath(path);
     SetOperationLogText(entry, WideToUtf8(text.GetString()));
     context.PostLogicCommand(entry);
 }

@@ -14,3 +14,14 @@ CString SafeFileNamePart(const CString& text)
         safe.Replace(L'.', L'_');
     return safe;
 }
+
+CString ShownPath(const CString& path)
+{
+    const int first = path.FindOneOf(L"\\/");
+    if (first < 0)
+        return path;
+    const wchar_t separator = path[first];
+    CString shown = path;
+    shown.Replace(separator == L'/' ? L'\\' : L'/', separator);
+    return shown;
+}

@@ -6,6 +6,7 @@
 #include "PlaybackFiles.h"
 #include "corvex/LogicCommand.h"
 #include "model/LocalDays.h"
+#include "model/SafeFileName.h"
 #include "velamplayer/VelaMPlayer.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -22,7 +23,7 @@ void CPlaybackDlg::WriteFileLog(int code, int window, int failed, const wchar_t*
     record.wide40 = CalendarDayAt(timeBar.current);
     std::memcpy(record.deviceId, state.deviceId, strnlen(state.deviceId, sizeof state.deviceId));
     const std::wstring text =
-        T(action) + T(failed ? L"Fail" : L"Success") + L" " + T(L"Path") + L":" + path.GetString();
+        T(action) + T(failed ? L"Fail" : L"Success") + L" " + T(L"Path") + L":" + ShownPath(path).GetString();
     SetOperationLogText(record, WideToUtf8(text));
     host.PostLogicCommand(record);
 }
@@ -125,5 +126,5 @@ void CPlaybackDlg::OnCapturePicture()
     const bool taken =
         corvex != nullptr && corvex->CapturePlaybackPicture(static_cast<int>(PaneHandle(window)), bytes.c_str()) == 0;
     WriteFileLog(LOGIC_CMD_LOG_CAPTURE_PICTURE, window, taken ? 0 : 1, L"CatchPIC", path);
-    ShowTip(0, T(taken ? L"Success to Snap shot!" : L"Fail to Snap shot!") + path.GetString());
+    ShowTip(0, T(taken ? L"Success to Snap shot!" : L"Fail to Snap shot!") + ShownPath(path).GetString());
 }

@@ -935,7 +935,9 @@ TEST_F(BottomToolSite, LoginCompletionLogsTheLoginWithASafeFileName)
     const std::string file = path.substr(path.find_last_of("\\/") + 1);
     EXPECT_EQ(file.find_first_of("/\\"), std::string::npos);
     EXPECT_NE(file.find(".lts"), std::string::npos);
-    EXPECT_EQ(path.find("log\\"), path.size() - file.size() - 4) << path;
+    // Shown in the log's row: one kind of separator, the program folder's.
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+    EXPECT_EQ(path.find("log/"), path.size() - file.size() - 4) << path;
     const std::string text(logs[0].thirdText, strnlen(logs[0].thirdText, sizeof logs[0].thirdText));
     EXPECT_EQ(text, WideToUtf8(L"Login in the system UserName:ops/..\\\u00e9ve ServerIP:192.0.2.5"));
 }
