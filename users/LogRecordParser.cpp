@@ -5,6 +5,8 @@
 #include "model/OrganizationCache.h"
 #include "win/Utf.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -135,8 +137,9 @@ CLogRecordParser::LineEffect CLogRecordParser::ApplyLine(const std::wstring& key
     } else if (key == L"Wnd") {
         ApplyWindow(value, state);
     } else if (key == L"FileLen") {
+        // The label says KB, as the record lists' column does; the record counts bytes.
         state.label = T(L"filelength");
-        state.value = value + T(L"Bite");
+        state.value = std::to_wstring((std::max<std::int64_t>(ReadLogInteger(value), 0) + 1023) / 1024);
     } else if (key == L"TimeRange") {
         state.label = T(L"time");
         const std::size_t dash = value.find(L'-');

@@ -183,13 +183,16 @@ TEST_F(LogRecordParserTest, ObjectsOfEveryKindAndTheirChannels)
 
 TEST_F(LogRecordParserTest, ParameterKeysShowTheirLabelsAndValues)
 {
-    host.translations = {{L"Bite", L"Byte"}, {L"VMS", L"Server"}, {L"Goto", L" to "}};
+    host.translations = {{L"VMS", L"Server"}, {L"Goto", L" to "}};
     struct Case {
         const char* text;
         const wchar_t* details;
     };
     const Case cases[] = {
-        {"FileLen=1024", L"filelength：1024Byte"},
+        // A size in bytes shows in KB, as its label says.
+        {"FileLen=1024", L"filelength：1"},
+        {"FileLen=6475776", L"filelength：6324"},
+        {"FileLen=0", L"filelength：0"},
         {"ProjectName=Night", L"LinkProjectName：Night"},
         {"File=a.mp4\nIp=10.1.1.1\nPort=37777", L"FileName：a.mp4 IPAddress：10.1.1.1 Port：37777"},
         {"User=op\nNum=7\nUrl=rtsp://x\nCard=42", L"UserName：op Number：7 Url：rtsp://x cardNo：42"},
