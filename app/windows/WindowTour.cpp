@@ -17,6 +17,7 @@
 #include "automation/ControlAutomation.h"
 #include "automation/TextRecorder.h"
 #include "res/AlarmConfigResources.h"
+#include "res/AllResources.h"
 #include "res/AlarmSearchResources.h"
 #include "res/AlarmVideoResources.h"
 #include "res/BottomToolResources.h"
@@ -1038,8 +1039,7 @@ private:
 
     vela::automation::Session& ui;
     std::string folder;
-    std::wstring languageFile = CInitLanguage::GetInstance()->basePath.GetString() + std::wstring(L"Language\\") +
-                                CInitLanguage::GetInstance()->language.GetString() + L".ini";
+    std::wstring languageFile = CInitLanguage::GetInstance()->WordsFile().GetString();
     TextRecorder texts;
     std::set<std::wstring> menusSeen;
     std::set<std::wstring> programWords;
@@ -1080,19 +1080,8 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(WideToUtf8(folder)) / "windows", ignored);
-    // Templates registered only when their dialog is first made: a second registration replaces
-    // the first with the same.
-    for (void (*registerTemplates)() :
-         {&RegisterAlarmConfigResources,  &RegisterAlarmSearchResources,  &RegisterAlarmVideoResources,
-          &RegisterBottomToolResources,   &RegisterConfigMenuResources,   &RegisterDownloadResources,
-          &RegisterFaceShowResources,     &RegisterFavoritePageResources, &RegisterLicensedToResources,
-          &RegisterLivePopupResources,    &RegisterLocalFileResources,    &RegisterLocalSetResources,
-          &RegisterLockResources,         &RegisterLogResources,          &RegisterMapResources,
-          &RegisterMsgBarResources,       &RegisterPaneMenuResources,     &RegisterPlaybackResources,
-          &RegisterPtzResources,          &RegisterQuitResources,         &RegisterSkinControlResources,
-          &RegisterSliceAnalyseResources, &RegisterSoftUpdataResources,   &RegisterStartupResources,
-          &RegisterSystemTextResources,   &RegisterTaskEditorResources,   &RegisterTvWallResources})
-        registerTemplates();
+    // Templates registered only when their dialog is first made.
+    RegisterEveryResource();
     Tour tour(ui, folder);
     CVelaVideoMonitorApp* app = GetVelaApp();
     // The modal dialogs, before the windows opened below cover the main window.

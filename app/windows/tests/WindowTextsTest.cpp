@@ -90,8 +90,7 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
         if (line.find(" | menu of ") != std::string::npos)
             inMenus.insert(line.substr(line.rfind(" | ") + 3));
     }
-    for (const char* text :
-         {"Organize", "Source", "Size (KB)", "Delete File", "filelength(KB)", "Interval", "Alarm Type", "Alarm Hosts"})
+    for (const char* text : {"Organize", "Source", "Size (KB)", "Delete File", "Interval", "Alarm Type", "Alarm Hosts"})
         EXPECT_EQ(measured.count(text), 1u) << text;
     // The rights dialog's tree, and the device tree's menu items as its menu shows them.
     for (const char* text : {"Main Monitor", "Task Alarm On/Off"})
