@@ -79,8 +79,10 @@ if(VELA_PCH)
   list(APPEND VELA_WARNINGS -Winvalid-pch)
 endif()
 
-# vela_precompiled(<target> LIBRARY|TEST): <target> uses the shared precompiled header of its kind.
-# The first user of a kind makes it, from an empty source built with the same flags.
+# vela_precompiled(<target> LIBRARY|HIDDEN|TEST): <target> uses the shared precompiled header of its
+# kind. The first user of a kind makes it, from an empty source built with the same flags. HIDDEN is
+# the library kind for targets that hide their symbols (the plug-ins and the vendor stand-ins):
+# clang refuses a header precompiled with another visibility.
 function(vela_precompiled target kind)
   if(NOT VELA_PCH)
     return()
@@ -102,6 +104,9 @@ function(vela_precompiled target kind)
     target_compile_options(${name} PRIVATE ${VELA_WARNINGS})
     target_link_libraries(${name} PRIVATE ${links})
     target_precompile_headers(${name} PRIVATE ${headers})
+    if(kind STREQUAL "HIDDEN")
+      set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${name})
 endfunction()

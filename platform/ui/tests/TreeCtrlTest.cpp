@@ -613,7 +613,11 @@ TEST_F(TreeCtrlTest, AWheelUnderAStillPointerTipsTheItemNowUnderIt)
             asked.push_back(reinterpret_cast<NMTVGETINFOTIPW*>(h)->hItem);
         return 0;
     };
-    const auto [tree, items, tip, at] = HoverSecondOfCameras(40);
+    // Named one by one: the lambdas below capture them, and clang before 16 captures no structured binding.
+    const TippedTree hovered = HoverSecondOfCameras(40);
+    const HWND tree = hovered.tree, tip = hovered.tip;
+    const std::vector<HTREEITEM>& items = hovered.items;
+    const POINT at = hovered.at;
     ASSERT_TRUE(tip);
     ASSERT_TRUE(IsWindowVisible(tip));
     ASSERT_EQ(asked, std::vector<HTREEITEM>{items[1]});
@@ -649,7 +653,10 @@ TEST_F(TreeCtrlTest, AKeyThatScrollsUnderAStillPointerTipsTheItemNowUnderIt)
         wcsncpy(tip->pszText, text.c_str(), static_cast<std::size_t>(tip->cchTextMax));
         return 0;
     };
-    const auto [tree, items, tip, at] = HoverSecondOfCameras(60);
+    // Named one by one: the lambdas below capture them, and clang before 16 captures no structured binding.
+    const TippedTree hovered = HoverSecondOfCameras(60);
+    const HWND tree = hovered.tree, tip = hovered.tip;
+    const std::vector<HTREEITEM>& items = hovered.items;
     ASSERT_TRUE(tip);
     ASSERT_TRUE(IsWindowVisible(tip));
     ASSERT_EQ(asked, std::vector<HTREEITEM>{items[1]});
