@@ -4,6 +4,8 @@ option(VELA_SANITIZE "Build with a sanitizer: address, thread or undefined" "")
 if(VELA_SANITIZE)
   add_compile_options(-fsanitize=${VELA_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${VELA_SANITIZE})
+  # For the few tests that measure what a sanitizer changes (page faults, memory limits).
+  add_compile_definitions(VELA_SANITIZED=1)
   if(VELA_SANITIZE MATCHES "undefined")
     # A report must fail the test or stop the fuzzer, not scroll past.
     add_compile_options(-fno-sanitize-recover=undefined)

@@ -125,6 +125,8 @@ TEST(AppLog, ATextQueuedWhileTheLogWindowRestsIsStoredAsItComes)
     app.logDialog->DestroyWindow();
     app.logWindow = nullptr;
     app.coreContext = nullptr;
+    vela_SQLite_DisConnect(app.database);
+    app.database = nullptr;
     PlatformClock::SetReal();
 }
 

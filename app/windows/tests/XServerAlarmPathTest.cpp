@@ -467,12 +467,13 @@ TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTa
     EXPECT_TRUE(Running()) << Describe();
 }
 
-// The gate camera's motion twice, the seconds given apart: each alarm brings up the alarm centre
-// without taking the activation from the window the operator works in.
-std::string GateTwice(int firstAlarm, int gap)
+// The gate camera's motion again and again, the seconds given apart: each alarm brings up the alarm
+// centre without taking the activation from the window the operator works in. A test takes the
+// next alarm whenever it comes: a slow build may open the map after the first one.
+std::string GateAgainAndAgain(int firstAlarm, int gap)
 {
     return "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n[Device 1003]\nAlarmFirst=" +
-           std::to_string(firstAlarm) + "\nAlarmEvery=0\nAlarmBurst=2\nAlarmBurstGap=" + std::to_string(gap) +
+           std::to_string(firstAlarm) + "\nAlarmEvery=0\nAlarmBurst=20\nAlarmBurstGap=" + std::to_string(gap) +
            "\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n";
 }
 
@@ -488,7 +489,7 @@ constexpr POINT kCentreDetails{100, 700};
 // the centre.
 TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
 {
-    WriteSite(GateTwice(kFirstAlarm, 40));
+    WriteSite(GateAgainAndAgain(kFirstAlarm, 40));
     Start();
     XTopWindow main;
     ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
@@ -499,7 +500,7 @@ TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
     ASSERT_TRUE(WaitFor([&] { return FindShown("Electronic map", 1024, 715, map); }, 30)) << "the map" << Describe();
     XTopWindow centre;
     ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre) && Above(centre, map); }, 90))
-        << "the first alarm brought up the alarm centre over the map" << Describe();
+        << "an alarm brought up the alarm centre over the map" << Describe();
     // Dragged down, it leaves the top of the map to click on, and keeps that place for the next
     // alarm.
     DragCentreDown(centre);
@@ -508,8 +509,8 @@ TEST_P(XServerAlarmPathOnDesktops, AClickBringsTheWindowItLandsOnToTheFront)
     Park();
     ASSERT_TRUE(WaitFor([&] { return Above(map, centre); }, 10)) << "the map, activated" << Describe();
 
-    // The second alarm brings the centre up over the map, which stays the active window.
-    ASSERT_TRUE(WaitFor([&] { return Above(centre, map); }, 90)) << "the second alarm" << Describe();
+    // The next alarm brings the centre up over the map, which stays the active window.
+    ASSERT_TRUE(WaitFor([&] { return Above(centre, map); }, 90)) << "the next alarm" << Describe();
     Pause(3);
     ASSERT_TRUE(Above(centre, map)) << Describe();
     ClickIn(map, kMapCaption);

@@ -916,16 +916,21 @@ TEST_F(WindowTest, APictureOfAWindowMeetsNoFirstWriteAPage)
     SetPixel(dc, 1000, 700, RGB(10, 200, 30));
     SetPixel(dc, 3, 2, RGB(250, 20, 40));
     ReleaseDC(top, dc);
-    // Pages put in at once count as faults too; only large ones are fewer.
+    // Pages put in at once count as faults too; only large ones are fewer. A sanitizer's shadow
+    // memory faults pages of its own on every first write: there only the picture is checked.
     std::ifstream largePages("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string setting;
     std::getline(largePages, setting);
-    const bool haveLargePages = !setting.empty() && setting.find("[never]") == std::string::npos;
+#ifdef VELA_SANITIZED
+    const bool countFaults = false;
+#else
+    const bool countFaults = !setting.empty() && setting.find("[never]") == std::string::npos;
+#endif
     for (int round = 0; round < 2; ++round) {
         vela::ui::Surface shot;
         const long before = PageFaults(RUSAGE_THREAD);
         ASSERT_TRUE(vela::ui::CaptureWindow(top, shot));
-        if (haveLargePages) {
+        if (countFaults) {
             EXPECT_LT(PageFaults(RUSAGE_THREAD) - before, pages / 8) << round;
         }
         ASSERT_EQ(shot.Width(), kWidth);
