@@ -243,6 +243,19 @@ TEST_F(ChartixControlTest, ShowMapDrawsThePictureOrAsksForItOrShowsTheFailure)
     control->ShowMap(3, 0);
     EXPECT_EQ(control->CurrentPictureState(), ChartixControl::PictureState::Failed);
     EXPECT_TRUE(events.seen.empty());
+
+    // A picture whose header claims 8000x8000 over the bytes of 64x64 is refused as a damaged one
+    // is: the map opens without it and says so.
+    control->OpenMap(Folder() + L"/map.xml");
+    std::string claim = Bmp(64, 64, 10, 20, 200);
+    for (const std::size_t at : {18u, 22u}) {
+        claim[at] = static_cast<char>(8000 & 0xFF);
+        claim[at + 1] = static_cast<char>(8000 >> 8);
+    }
+    Write("hall.bmp", claim);
+    EXPECT_EQ(control->ShowMap(2, 0), 1);
+    EXPECT_EQ(control->CurrentMap(), 2);
+    EXPECT_EQ(control->CurrentPictureState(), ChartixControl::PictureState::Failed);
 }
 
 TEST_F(ChartixControlTest, MouseActionsRaiseTheirEventsAtBothFullShowSettings)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,6 +27,8 @@ void Write32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 // The platform's reader decodes every bitmap form the drawing layer loads (run-length coded ones,
 // bit fields, alpha masks), so a picture reads the same through either.
+static_assert(kMaxImagePixels == vela::ui::kMaxPicturePixels, "one largest picture for every reader");
+
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& image, std::string& error)
 {
     if (data == nullptr || size < kFileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M') {
@@ -44,9 +47,14 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& image, 
         error = "bitmap size out of range";
         return false;
     }
+    try {
+        image.bgra.resize(static_cast<std::size_t>(width) * height * 4);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        return false;
+    }
     image.width = width;
     image.height = height;
-    image.bgra.resize(static_cast<std::size_t>(width) * height * 4);
     for (std::uint32_t y = 0; y < height; ++y) {
         const vela::ui::Pixel* row = pixels.Row(static_cast<int>(y));
         std::uint8_t* target = image.bgra.data() + static_cast<std::size_t>(y) * width * 4;

@@ -12,7 +12,9 @@ struct DecodedImage {
     std::vector<std::uint8_t> bgra;
 };
 
-// The largest image accepted, so that a lying header cannot ask for absurd amounts of memory.
+// The largest image accepted, so that a lying header cannot ask for absurd amounts of memory: the
+// drawing layer's largest picture (its header is kept out of the JPEG reader, whose libjpeg clashes
+// with the window system's types).
 constexpr std::size_t kMaxImagePixels = 64u * 1024u * 1024u;
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& image, std::string& error);

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -14,7 +15,6 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool endedEarly;  // the data stopped before the picture was whole; the rest came out grey
 };
 
 void OnError(j_common_ptr info)
@@ -24,11 +24,30 @@ void OnError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
+// Data that ends before the picture does is refused: stop at once rather than decode the rest of
+// a picture that may claim to be huge.
 void OnMessage(j_common_ptr info, int level)
 {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        manager->endedEarly = true;
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        std::snprintf(manager->message, sizeof manager->message, "the JPEG data ends before the picture does");
+        std::longjmp(manager->jump, 1);
+    }
+}
+
+// Every 8x8 block of the first component holds a coded DC value, at least one bit of Huffman code
+// (arithmetic coding has no such floor): a picture with more blocks than its data has bits is not
+// what the data describes.
+bool DataCanHold(const jpeg_decompress_struct& info, std::size_t size)
+{
+    if (info.arith_code)
+        return true;
+    const std::uint64_t blocks = ((static_cast<std::uint64_t>(info.image_width) + 7) / 8) *
+                                 ((static_cast<std::uint64_t>(info.image_height) + 7) / 8);
+    const jpeg_component_info& first = info.comp_info[0];
+    const std::uint64_t sampled = blocks * first.h_samp_factor * first.v_samp_factor /
+                                  (static_cast<std::uint64_t>(info.max_h_samp_factor) * info.max_v_samp_factor);
+    return sampled <= static_cast<std::uint64_t>(size) * 8;
 }
 
 // A CMYK sample pair to one RGB channel. Adobe's writers store CMYK inverted.
@@ -54,7 +73,6 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     manager.base.error_exit = OnError;
     manager.base.emit_message = OnMessage;
     manager.message[0] = '\0';
-    manager.endedEarly = false;
     std::vector<std::uint8_t>& pixels = image.bgra;
     std::uint8_t* rowBuffer = nullptr;
     if (setjmp(manager.jump) != 0) {
@@ -67,6 +85,15 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxImagePixels ||
+        !DataCanHold(info, size)) {
+        jpeg_destroy_decompress(&info);
+        error = "JPEG size out of range";
+        return false;
+    }
+    // libjpeg's own buffers (a progressive picture keeps all its coefficients) stay within what the
+    // picture itself may take.
+    info.mem->max_memory_to_use = static_cast<long>(kMaxImagePixels * 4);
     // Print files come in CMYK or YCCK: libjpeg gives CMYK and the conversion is ours.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool inverted = cmyk && info.saw_Adobe_marker;
@@ -82,9 +109,14 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     }
     image.width = info.output_width;
     image.height = info.output_height;
-    pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
+    try {
+        pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
+    } catch (const std::bad_alloc&) {
+        pixels.clear();
+    }
     rowBuffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(image.width) * components));
-    if (rowBuffer == nullptr) {
+    if (pixels.empty() || rowBuffer == nullptr) {
+        std::free(rowBuffer);
         jpeg_destroy_decompress(&info);
         error = "out of memory";
         return false;
@@ -111,11 +143,6 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& image,
     jpeg_finish_decompress(&info);
     std::free(rowBuffer);
     jpeg_destroy_decompress(&info);
-    if (manager.endedEarly) {
-        error = "the JPEG data ends before the picture does";
-        pixels.clear();
-        return false;
-    }
     return true;
 }
 
@@ -131,7 +158,6 @@ bool EncodeJpeg(const DecodedImage& image, int quality, std::vector<std::uint8_t
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = OnError;
     manager.base.emit_message = OnMessage;
-    manager.endedEarly = false;
     unsigned char* buffer = nullptr;
     unsigned long bufferSize = 0;
     std::uint8_t* rowBuffer = nullptr;

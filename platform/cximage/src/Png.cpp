@@ -1,6 +1,9 @@
 #include "Codecs.h"
 
+#include "gdi/Dib.h"
+
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
@@ -14,7 +17,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& image, 
         png_image_free(&png);
         return false;
     }
-    if (png.width == 0 || png.height == 0 || static_cast<std::uint64_t>(png.width) * png.height > kMaxImagePixels) {
+    if (png.width == 0 || png.height == 0 || static_cast<std::uint64_t>(png.width) * png.height > kMaxImagePixels ||
+        !vela::ui::PngDataCanHold({data, size})) {
         png_image_free(&png);
         error = "PNG size out of range";
         return false;
@@ -23,7 +27,14 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& image, 
     // field; read as linear they would come out too light.
     png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     png.format = PNG_FORMAT_BGRA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(PNG_IMAGE_SIZE(png));
+    } catch (const std::bad_alloc&) {
+        png_image_free(&png);
+        error = "out of memory";
+        return false;
+    }
     if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
         error = png.message;
         png_image_free(&png);

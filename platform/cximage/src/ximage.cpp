@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace {
@@ -80,7 +81,13 @@ bool CxImage::Load(const wchar_t* fileName, DWORD imageType)
         lastError_ = "cannot open the file";
         return false;
     }
-    const std::vector<BYTE> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<BYTE> data;
+    try {
+        data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        lastError_ = "out of memory";
+        return false;
+    }
     if (data.size() > 0xFFFFFFFFu) {
         lastError_ = "file too large";
         return false;

@@ -14,12 +14,17 @@
 #include <cstdlib>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +140,35 @@ std::vector<BYTE> CmykJpeg(const BYTE stored[4], J_COLOR_SPACE space)
     return out;
 }
 
+// A grey baseline JPEG whose tables make every 8x8 block two bits (a DC difference of 0, the end
+// of the block): scanBytes bytes of zeros hold 4 * scanBytes blocks.
+std::vector<BYTE> GreyJpeg(unsigned width, unsigned height, std::size_t scanBytes)
+{
+    std::vector<BYTE> out = {0xFF, 0xD8};
+    auto segment = [&](BYTE marker, std::vector<BYTE> body) {
+        out.insert(out.end(),
+                   {0xFF, marker, static_cast<BYTE>((body.size() + 2) >> 8), static_cast<BYTE>(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    std::vector<BYTE> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC0, {8, static_cast<BYTE>(height >> 8), static_cast<BYTE>(height), static_cast<BYTE>(width >> 8),
+                   static_cast<BYTE>(width), 1, 1, 0x11, 0});
+    std::vector<BYTE> tables;
+    for (BYTE table : {0x00, 0x10}) {
+        tables.push_back(table);
+        tables.push_back(1);  // one code of one bit ...
+        tables.insert(tables.end(), 15, 0);
+        tables.push_back(0);  // ... for symbol 0
+    }
+    segment(0xC4, tables);
+    segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
+    out.insert(out.end(), scanBytes, 0);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 // A 1x1 16-bit greyscale PNG with no colour chunks.
 std::vector<BYTE> Grey16Png(std::uint16_t value)
 {
@@ -166,6 +200,42 @@ bool Near(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 3 && std::abs(GetGValue(a) - GetGValue(b)) <= 3 &&
            std::abs(GetBValue(a) - GetBValue(b)) <= 3;
+}
+
+// The picture as a PNG, written through libpng.
+std::vector<BYTE> PngOf(const CxImage& image)
+{
+    std::vector<BYTE> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<BYTE> row(static_cast<std::size_t>(image.GetWidth()) * 3);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* target = static_cast<std::vector<BYTE>*>(png_get_io_ptr(p));
+            target->insert(target->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (DWORD y = 0; y < image.GetHeight(); ++y) {
+        const BYTE* source = image.Pixels().data() + static_cast<std::size_t>(y) * image.GetWidth() * 4;
+        for (DWORD x = 0; x < image.GetWidth(); ++x) {
+            row[x * 3] = source[x * 4 + 2];
+            row[x * 3 + 1] = source[x * 4 + 1];
+            row[x * 3 + 2] = source[x * 4];
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 } // namespace
@@ -372,6 +442,91 @@ TEST(CxImage, MalformedBitmapsAreRefused)
     const BYTE garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
     CxImage png(garbage, sizeof(garbage), CXIMAGE_FORMAT_PNG);
     EXPECT_FALSE(png.IsValid());
+}
+
+// The map's and the skin's pictures are refused for what their header claims beyond what their data
+// can hold, before the claimed memory is taken: a JPEG with fewer bits than blocks, a PNG whose data
+// inflates to a fraction of its rows, a run-length bitmap that paints a fraction of its area.
+TEST(CxImage, PicturesThatClaimMoreThanTheirDataHoldAreRefused)
+{
+    const std::vector<BYTE> runs = [] {
+        std::vector<BYTE> stream;
+        for (int i = 0; i < 3000; ++i)
+            stream.insert(stream.end(), {255, 1});
+        stream.insert(stream.end(), {0, 1});
+        return stream;
+    }();
+    const struct {
+        const char* what;
+        std::vector<BYTE> data;
+    } claims[] = {
+        {"jpeg-claims-8000x8000.jpg", ReadFixture("jpeg-claims-8000x8000.jpg")},
+        {"png-claims-8000x8000.png", ReadFixture("png-claims-8000x8000.png")},
+        {"run-length 8000x8000", BmpFile(8000, 8000, 8, BI_RLE8, 2, {0x000000, 0xFF0000}, runs)},
+    };
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(claim.what);
+        ASSERT_GT(claim.data.size(), 1000u);
+        CxImage image = Decoded(claim.data, CXIMAGE_FORMAT_UNKNOWN);
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_FALSE(image.GetLastError().empty());
+    }
+    // Pictures that hold what they claim still read: the same tables over every block.
+    CxImage grey = Decoded(GreyJpeg(64, 48, 12), CXIMAGE_FORMAT_JPG);
+    ASSERT_TRUE(grey.IsValid()) << grey.GetLastError();
+    EXPECT_EQ(grey.GetWidth(), 64u);
+    EXPECT_EQ(grey.GetPixelColor(63, 47), RGB(128, 128, 128));
+    // A JPEG whose data ends before its blocks do is refused.
+    std::vector<BYTE> cut = GreyJpeg(640, 480, 1000);
+    cut.resize(cut.size() - 2);
+    EXPECT_FALSE(Decoded(cut, CXIMAGE_FORMAT_JPG).IsValid());
+}
+
+// Under a memory limit, a picture whose memory cannot be had is refused instead of aborting the
+// program: a JPEG and a PNG that hold every row they claim.
+TEST(CxImage, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
+{
+#ifdef VELA_SANITIZED
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
+#else
+    // 4096x4096: 64 MB of pixels each.
+    const std::vector<BYTE> jpeg = GreyJpeg(4096, 4096, 4096 / 8 * 4096 / 8 / 4);
+    std::vector<BYTE> png;
+    {
+        CxImage grey = Decoded(GreyJpeg(4096, 4096, 4096 / 8 * 4096 / 8 / 4), CXIMAGE_FORMAT_JPG);
+        ASSERT_TRUE(grey.IsValid()) << grey.GetLastError();
+        png = PngOf(grey);
+        ASSERT_FALSE(png.empty());
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The limit leaves 48 MB above what the process holds now.
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            ::_exit(3);
+        std::fclose(statm);
+        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (48u << 20);
+        const rlimit memory{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &memory) != 0)
+            ::_exit(4);
+        const std::vector<BYTE>* pictures[] = {&jpeg, &png};
+        try {
+            for (const std::vector<BYTE>* data : pictures)
+                if (Decoded(*data, CXIMAGE_FORMAT_UNKNOWN).IsValid())
+                    ::_exit(1);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
+#endif
 }
 
 TEST(CxImage, TypeIdsFollowTheExtension)

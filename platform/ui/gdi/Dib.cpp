@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,15 +57,24 @@ struct Channel {
     }
 };
 
-// Expands RLE-compressed bits into an 8-bit index image (bottom-up rows as in the file).
-bool DecodeRle(std::span<const std::uint8_t> in, int width, int height, bool rle4, std::vector<std::uint8_t>& out)
+// Each two bytes of a run-length stream paint at most 255 pixels: a picture larger than its stream
+// can paint is not what the stream describes (a reference decoder refuses it too), and is refused
+// before its memory is taken.
+bool RleCanPaint(std::size_t streamBytes, std::int64_t width, std::int64_t height)
 {
-    out.assign(static_cast<std::size_t>(width) * height, 0);
+    return width * height <= static_cast<std::int64_t>(streamBytes / 2) * 255;
+}
+
+// Paints RLE-compressed bits (bottom-up rows, as in the file) into a surface already filled with
+// the background; put(x, row, index) paints one pixel of a row counted from the bottom.
+template <typename Put>
+bool DecodeRle(std::span<const std::uint8_t> in, int width, int height, bool rle4, Put put)
+{
     std::size_t i = 0;
     int x = 0, y = 0;
-    auto put = [&](int index) {
+    auto paint = [&](int index) {
         if (x < width && y < height)
-            out[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(index);
+            put(x, y, index);
         ++x;
     };
     while (i + 1 < in.size()) {
@@ -72,7 +82,7 @@ bool DecodeRle(std::span<const std::uint8_t> in, int width, int height, bool rle
         i += 2;
         if (count) {
             for (int k = 0; k < count; ++k)
-                put(rle4 ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+                paint(rle4 ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) { // end of line
@@ -91,7 +101,7 @@ bool DecodeRle(std::span<const std::uint8_t> in, int width, int height, bool rle
             if (i + bytes > in.size())
                 return false;
             for (int k = 0; k < value; ++k)
-                put(rle4 ? ((k & 1) ? (in[i + k / 2] & 0x0F) : (in[i + k / 2] >> 4)) : in[i + k]);
+                paint(rle4 ? ((k & 1) ? (in[i + k / 2] & 0x0F) : (in[i + k / 2] >> 4)) : in[i + k]);
             i += (bytes + 1) & ~std::size_t(1);
         }
         if (y > height)
@@ -114,7 +124,7 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
     const std::int64_t width = h.biWidth;
     const bool topDown = h.biHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
-    if (!BitmapSizeOk(width, height) || h.biPlanes > 1)
+    if (!PictureSizeOk(width, height) || h.biPlanes > 1)
         return std::nullopt;
     const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
     if (rle && (topDown || (h.biCompression == BI_RLE8 ? bpp != 8 : bpp != 4)))
@@ -126,33 +136,37 @@ std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& h, std::span<const RGB
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return std::nullopt;
     const int w = static_cast<int>(width), hgt = static_cast<int>(height);
+    const std::size_t stride = DibStride(w, bpp);
+    // The last row need not be padded; only the bytes it uses must exist.
+    const std::size_t lastRow = (static_cast<std::size_t>(w) * bpp + 7) / 8;
+    if (rle ? !RleCanPaint(bits.size(), width, height) : bits.size() < stride * (hgt - 1) + lastRow)
+        return std::nullopt;
+    if (!rle && bpp <= 8 && colors.empty())
+        return std::nullopt;
 
     DibImage image;
     image.bitsPerPixel = bpp;
-    image.pixels.Resize(w, hgt);
+    // Checked against the data above; memory that is not to be had all the same (a process under a
+    // limit) refuses the picture as a damaged one is refused.
+    try {
+        image.pixels.Resize(w, hgt);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     auto paletteColour = [&](unsigned index) -> Pixel {
         return index < colors.size() ? FromQuad(colors[index]) : 0xFF000000u;
     };
 
     if (rle) {
-        std::vector<std::uint8_t> indexes;
-        if (!DecodeRle(bits, w, hgt, h.biCompression == BI_RLE4, indexes))
+        // What the stream skips (deltas, ends of lines and of the bitmap) is the table's first colour.
+        image.pixels.Fill(paletteColour(0));
+        const auto put = [&](int x, int fromBottom, int index) {
+            image.pixels.Row(hgt - 1 - fromBottom)[x] = paletteColour(static_cast<unsigned>(index));
+        };
+        if (!DecodeRle(bits, w, hgt, h.biCompression == BI_RLE4, put))
             return std::nullopt;
-        for (int y = 0; y < hgt; ++y) {
-            Pixel* row = image.pixels.Row(hgt - 1 - y);
-            for (int x = 0; x < w; ++x)
-                row[x] = paletteColour(indexes[static_cast<std::size_t>(y) * w + x]);
-        }
         return image;
     }
-
-    const std::size_t stride = DibStride(w, bpp);
-    // The last row need not be padded; only the bytes it uses must exist.
-    const std::size_t lastRow = (static_cast<std::size_t>(w) * bpp + 7) / 8;
-    if (bits.size() < stride * (hgt - 1) + lastRow)
-        return std::nullopt;
-    if (bpp <= 8 && colors.empty())
-        return std::nullopt;
 
     std::uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
     if (bpp == 16)
@@ -287,13 +301,21 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
     // Decode with the pixel data where the file header says it starts.
     if (offBits < 14 + headerSize || offBits > data.size())
         return std::nullopt;
+    // The old OS/2 core header: 16-bit sides, three-byte colour entries; its pixels too lie where
+    // the file header says, which need not be right after the table.
+    const bool core = headerSize == 12;
     BITMAPINFOHEADER h{};
-    if (headerSize == 12) {
-        return DecodePackedDib(info);
-    }
-    if (headerSize < 40)
+    if (core) {
+        h.biWidth = Read16(info.data() + 4);
+        h.biHeight = Read16(info.data() + 6);
+        h.biPlanes = Read16(info.data() + 8);
+        h.biBitCount = Read16(info.data() + 10);
+        h.biCompression = BI_RGB;
+    } else if (headerSize < 40) {
         return std::nullopt;
-    std::memcpy(&h, info.data(), sizeof h);
+    } else {
+        std::memcpy(&h, info.data(), sizeof h);
+    }
     DWORD bitfields[3] = {};
     // The later headers carry an alpha mask; in a plain 32-bit file the fourth byte is unused and
     // may hold anything.
@@ -315,10 +337,13 @@ std::optional<DibImage> ReadBmp(std::span<const std::uint8_t> data)
     if (colorCount > 256)
         return std::nullopt;
     // Some writers leave less room for the table than they claim; take what lies before the bits.
-    colorCount = std::min(colorCount, (offBits - tableAt) / 4);
+    const std::size_t entry = core ? 3 : 4;
+    colorCount = std::min(colorCount, (offBits - tableAt) / entry);
     std::vector<RGBQUAD> colors(colorCount);
-    if (colorCount > 0)
-        std::memcpy(colors.data(), data.data() + tableAt, colorCount * 4);
+    for (std::size_t i = 0; i < colorCount; ++i) {
+        const std::uint8_t* p = data.data() + tableAt + i * entry;
+        colors[i] = RGBQUAD{p[0], p[1], p[2], 0};
+    }
     auto bits = data.subspan(offBits);
     if (h.biSizeImage && (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4))
         bits = bits.first(std::min<std::size_t>(bits.size(), h.biSizeImage));
@@ -373,7 +398,12 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& native
 
 std::optional<DibImage> ReadBmpFile(const std::string& nativePath)
 {
-    auto data = ReadWholeFile(nativePath);
+    std::optional<std::vector<std::uint8_t>> data;
+    try {
+        data = ReadWholeFile(nativePath);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     if (!data)
         return std::nullopt;
     return ReadBmp(*data);

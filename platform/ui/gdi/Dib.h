@@ -33,7 +33,9 @@ std::size_t DibStride(int width, int bitsPerPixel);
 // Decodes bits described by header (and its colour table, colorCount entries at colors) into a
 // top-down surface. Supports 1, 4, 8, 16, 24 and 32 bits per pixel, BI_RGB and BI_BITFIELDS,
 // and RLE4/RLE8; 16- and 32-bit pixels take their alpha from alphaMask when it is given. Returns
-// nothing when the header is unsupported or the bits are too short.
+// nothing when the header is unsupported, the picture larger than a picture may be, the bits too
+// short for it (a run-length stream paints at most 255 pixels per two bytes), or its memory is
+// not to be had.
 std::optional<DibImage> DecodeDib(const BITMAPINFOHEADER& header, std::span<const RGBQUAD> colors,
                                   std::span<const std::uint8_t> bits, const DWORD* bitfields = nullptr,
                                   DWORD alphaMask = 0);
@@ -58,5 +60,13 @@ inline bool BitmapSizeOk(std::int64_t w, std::int64_t h)
 {
     return w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide && w * h <= kMaxBitmapPixels;
 }
+// Largest picture a reader decodes from a file or from memory (a skin, a splash, a map): 64 M
+// pixels, 256 MB, eight 4K screens; a header that claims more is refused before anything is
+// allocated.
+constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 26;
+inline bool PictureSizeOk(std::int64_t w, std::int64_t h) { return BitmapSizeOk(w, h) && w * h <= kMaxPicturePixels; }
+// Whether a PNG's compressed data (its IDAT chunks) can hold the rows its header claims: deflate
+// expands at most 1032-fold. False for anything that is not a PNG's header and chunks.
+bool PngDataCanHold(std::span<const std::uint8_t> png);
 
 } // namespace vela::ui

@@ -1,3 +1,4 @@
+#include "gdi/Dib.h"
 #include "gdi/Surface.h"
 #include "win/WholeFile.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vela::ui {
@@ -76,11 +78,42 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     reader->at += length;
 }
 
+std::uint32_t ReadBig32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
 } // namespace
+
+bool PngDataCanHold(std::span<const std::uint8_t> png)
+{
+    // The signature, then IHDR: width, height, bit depth, colour type, ..., interlace.
+    constexpr std::size_t kHeaderEnd = 8 + 8 + 13;
+    if (png.size() < kHeaderEnd + 4 || png_sig_cmp(png.data(), 0, 8) != 0 || ReadBig32(png.data() + 8) != 13 ||
+        std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint64_t width = ReadBig32(png.data() + 16), height = ReadBig32(png.data() + 20);
+    const unsigned depth = png[24], colourType = png[25];
+    const unsigned samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    // The samples alone, without the rows' filter bytes: interlaced or not, the data holds more.
+    const std::uint64_t needed = height * ((width * samples * depth + 7) / 8);
+    std::uint64_t compressed = 0;
+    for (std::size_t at = kHeaderEnd + 4; png.size() - at >= 12;) {
+        const std::uint64_t length = ReadBig32(png.data() + at);
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0)
+            compressed += length;
+        if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0 || length > png.size() - at - 12)
+            break;
+        at += 12 + length;
+    }
+    // A chunk cut short by the end of the data counts with what the data still holds of it.
+    compressed = std::min<std::uint64_t>(compressed, png.size());
+    return needed <= compressed * 1032 + 1024;
+}
 
 bool DecodePng(std::span<const std::uint8_t> bytes, Surface& out)
 {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !PngDataCanHold(bytes))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
@@ -104,14 +137,20 @@ bool DecodePng(std::span<const std::uint8_t> bytes, Surface& out)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 32768 || h > 32768 || std::uint64_t(w) * h > (1u << 28) ||
-        png_get_rowbytes(png, info) != w * 4) {
+    if (!PictureSizeOk(w, h) || png_get_rowbytes(png, info) != w * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    s.Resize(static_cast<int>(w), static_cast<int>(h));
-    rows.resize(h);
-    data.resize(static_cast<std::size_t>(w) * h * 4);
+    // The checks come before the picture's memory is taken; memory that is not to be had all the
+    // same refuses the picture as a damaged one is refused.
+    try {
+        s.Resize(static_cast<int>(w), static_cast<int>(h));
+        rows.resize(h);
+        data.resize(static_cast<std::size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = data.data() + static_cast<std::size_t>(y) * w * 4;
     png_read_image(png, rows.data());

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vela::ui;
 
@@ -62,6 +67,26 @@ std::vector<std::uint8_t> MakeBmp(int bpp, int width = 5, int height = 3)
         v.insert(v.end(), line.begin(), line.end());
     }
     return v;
+}
+
+std::vector<std::uint8_t> Fixture(const std::string& name)
+{
+    auto bytes = ReadWholeFile(std::string(VELA_FIXTURES) + "/" + name);
+    EXPECT_TRUE(bytes) << name;
+    return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+// The files that claim a picture far larger than their data: a 6 KB run-length file, an
+// uncompressed one cut after a few rows, a PNG whose data inflates to a fraction of its rows.
+constexpr const char* kHugeClaims[] = {"rle8-claims-16000x16000.bmp", "rle8-claims-8000x8000.bmp",
+                                       "rgb24-claims-8000x8000.bmp", "png-claims-8000x8000.png"};
+
+bool DecodesAsPicture(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == 'B')
+        return ReadBmp(bytes).has_value();
+    Surface picture;
+    return DecodePng(bytes, picture);
 }
 
 std::filesystem::path Temp(const char* name) { return std::filesystem::temp_directory_path() / name; }
@@ -167,6 +192,100 @@ TEST(BitmapFile, MalformedFilesAreRefusedCleanly)
         EXPECT_EQ(LoadBitmapFromMemory(bytes.data(), bytes.size()), nullptr) << bytes.size();
     EXPECT_EQ(LoadBitmapFromMemory(nullptr, 10), nullptr);
     EXPECT_EQ(LoadImage(nullptr, L"/nonexistent/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+// An OS/2 bitmap's pixels lie where its file header says, also after a gap behind the colour table.
+TEST(BitmapFile, CoreHeaderPixelsAreReadWhereTheFileSaysTheyStart)
+{
+    const auto truecolour = ReadBmp(Fixture("os2-gap-24.bmp"));
+    const auto palette = ReadBmp(Fixture("os2-gap-8.bmp"));
+    ASSERT_TRUE(truecolour);
+    ASSERT_TRUE(palette);
+    for (const Surface* s : {&truecolour->pixels, &palette->pixels}) {
+        ASSERT_EQ(s->Width(), 8);
+        ASSERT_EQ(s->Height(), 6);
+    }
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(ColorRefFromPixel(truecolour->pixels.At(x, y)), RGB(x * 30, y * 40, 200 - x * 10 - y * 5))
+                << x << "," << y;
+            const int index = x * 6 + y * 16;
+            EXPECT_EQ(ColorRefFromPixel(palette->pixels.At(x, y)), RGB(index, 255 - index, (index * 7) & 255))
+                << x << "," << y;
+        }
+}
+
+// A picture is refused for what its header claims beyond what its data can hold, at once and
+// without taking the claimed memory; pictures that hold what they claim still read.
+TEST(BitmapFile, APictureLargerThanItsDataCanHoldIsRefused)
+{
+    for (const char* name : kHugeClaims) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(DecodesAsPicture(Fixture(name)));
+    }
+    // The same run-length stream read as a picture it can fill: 8000x95 (its runs paint the
+    // bottom row; what no run paints is the table's first colour).
+    auto runs = Fixture("rle8-claims-8000x8000.bmp");
+    ASSERT_GT(runs.size(), 26u);
+    runs[22] = 95;
+    runs[23] = 0;
+    const auto painted = ReadBmp(runs);
+    ASSERT_TRUE(painted);
+    ASSERT_EQ(painted->pixels.Height(), 95);
+    EXPECT_EQ(ColorRefFromPixel(painted->pixels.At(0, 94)), RGB(255, 0, 0));
+    EXPECT_EQ(ColorRefFromPixel(painted->pixels.At(7999, 94)), RGB(255, 0, 0));
+    EXPECT_EQ(ColorRefFromPixel(painted->pixels.At(0, 93)), RGB(0, 0, 0));
+    // A PNG of one colour compresses as far as deflate goes, and is read whole.
+    Surface plain(2000, 1500);
+    plain.Fill(0xFF204060u);
+    const auto path = Temp("vela-plain.png");
+    ASSERT_TRUE(WritePng(plain, path.string()));
+    Surface back;
+    EXPECT_TRUE(ReadPng(path.string(), back));
+    EXPECT_EQ(back.Width(), 2000);
+    std::filesystem::remove(path);
+}
+
+// A process under a memory limit refuses what it cannot hold, the huge claims and an honest
+// picture larger than the memory left, instead of aborting on the failed allocation.
+TEST(BitmapFile, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
+{
+#ifdef VELA_SANITIZED
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
+#else
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const char* name : kHugeClaims)
+        files.push_back(Fixture(name));
+    // 4096x4096 in 8 bits: 16 MB of pixels in the file, 64 MB as a picture.
+    files.push_back(MakeBmp(8, 4096, 4096));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The limit leaves 48 MB above what the process holds now.
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            ::_exit(3);
+        std::fclose(statm);
+        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (48u << 20);
+        const rlimit memory{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &memory) != 0)
+            ::_exit(4);
+        try {
+            for (const auto& bytes : files)
+                if (DecodesAsPicture(bytes))
+                    ::_exit(1);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
+#endif
 }
 
 // A file comes back byte for byte whatever its length against the reading chunk, and one over the
