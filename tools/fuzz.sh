@@ -21,6 +21,11 @@
 #                      are kept in alarm/centre/tests/fixtures/fuzz/
 #   setvane_fuzz       the administration store's site and user files and its record plans; failures
 #                      are kept in platform/setvane/tests/fixtures/fuzz/
+#   profile_fuzz       the INI reader and writer; failures are kept in platform/core/tests/fixtures/fuzz/
+#   dib_fuzz           the drawing layer's picture readers (.bmp files, packed DIBs, PNG); failures are
+#                      kept in platform/ui/tests/fixtures/fuzz/
+#   bitmap_pack_fuzz   the reader of bitmap packs ("Bmp.ini"); failures are kept in
+#                      skin/tests/fixtures/fuzz/
 # The normal tests replay every kept input; the script exits non-zero when it kept one. Needs clang
 # and its runtime (Debian: clang, libclang-rt-14-dev); without clang it skips and exits 0.
 #
@@ -44,7 +49,7 @@ CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUI
   -DVELA_FUZZ=ON -DVELA_SANITIZE=address,undefined -DVELA_FUZZ_OPTIMIZE="${VELA_FUZZ_OPTIMIZE:--O1}" \
   >"$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz setvane_fuzz -j "${VELA_FUZZ_JOBS:-4}"
+cmake --build "$build_dir" --target model_fuzz alarm_engine_fuzz recording_fuzz live_fuzz users_log_fuzz tvwall_fuzz corvex_sim_fuzz chartix_fuzz alarm_centre_fuzz setvane_fuzz profile_fuzz dib_fuzz bitmap_pack_fuzz -j "${VELA_FUZZ_JOBS:-4}"
 [[ $seconds == --build-only ]] && exit 0
 
 # Seeds of the model target: the test fixtures, each behind the byte that picks its reader.
@@ -138,6 +143,13 @@ store_seed 01 users dist/admin/Users.xml
 store_seed 02 plan dist/admin/xml/RecordPlan.xml
 store_seed 03 alarmplan dist/admin/xml/AlarmRecordPlan.xml
 
+# Seeds of the INI, picture and pack targets: their kept inputs (the pictures carry the byte that
+# picks their reader).
+for target in profile_fuzz:platform/core dib_fuzz:platform/ui bitmap_pack_fuzz:skin; do
+  mkdir -p "$build_dir/corpus/${target%%:*}"
+  cp "${target#*:}"/tests/fixtures/fuzz/* "$build_dir/corpus/${target%%:*}/"
+done
+
 # fuzz <target> <folder of kept inputs> [libFuzzer options]: one target's run; fails when the
 # target failed.
 fuzz() {
@@ -195,6 +207,9 @@ start corvex_sim_fuzz "$PWD/platform/corvex/tests/site/fixtures/fuzz" -max_len=8
 start chartix_fuzz "$PWD/platform/chartix/tests/fixtures/fuzz" -max_len=65536
 start alarm_centre_fuzz "$PWD/alarm/centre/tests/fixtures/fuzz" -max_len=65536
 start setvane_fuzz "$PWD/platform/setvane/tests/fixtures/fuzz" -max_len=65536
+start profile_fuzz "$PWD/platform/core/tests/fixtures/fuzz" -max_len=8192
+start dib_fuzz "$PWD/platform/ui/tests/fixtures/fuzz" -max_len=16384
+start bitmap_pack_fuzz "$PWD/skin/tests/fixtures/fuzz" -max_len=8192
 wait
 
 failed=0
