@@ -5,8 +5,8 @@
 # runs one test at a time and mostly waits on the program's own clock (the site's first alarm, the
 # device-state poll, idle and video samples): it is the longest part of the run. So the program and
 # the chain's test program are built first, the chain starts, and the rest of the build, the other
-# tests and the fuzz tree (clang) go on beside it at a lower priority, so that the program under
-# test takes a core whenever it wants one.
+# tests, the fuzz tree and the clang compile go on beside it at a lower priority, so that the
+# program under test takes a core whenever it wants one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -19,10 +19,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 # The background runs get process groups of their own (job control), so that a failure on the way
 # stops them with everything they started. Not sessions of their own (setsid): the kernel schedules
 # each session as a group of its own, where this script's nice values would not count.
-chain=0 fuzz_build=0
+chain=0 fuzz_build=0 clang_build=0
 stop_background() {
   local group
-  for group in "$chain" "$fuzz_build"; do
+  for group in "$chain" "$fuzz_build" "$clang_build"; do
     [[ $group -gt 0 ]] && kill -TERM -- "-$group" 2>/dev/null || true
   done
 }
@@ -46,6 +46,26 @@ export VELA_FUZZ_OPTIMIZE=-O0
 fuzz_log=build/fuzz-build.log
 VELA_FUZZ_JOBS=1 nice -n 19 tools/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
 fuzz_build=$!
+
+# The tree must build with clang too: each compiler refuses code the other takes (a structured
+# binding captured by a lambda, a header precompiled with another visibility). Every source is
+# compiled once more with clang, at -O0 and without debug information, the cheapest compile that
+# still instantiates and generates every function; the objects are not linked (the link is the
+# same for both compilers, and GCC's build links everything). At the lowest priority it takes only
+# what the rest leaves of the cores. The fuzz tree does not replace it: it builds a few libraries.
+clang_log=build/clang-build.log
+clang_tree=build/clang
+if command -v clang++ >/dev/null 2>&1; then
+  {
+    CC=clang CXX=clang++ cmake -S . -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
+      -DCMAKE_CXX_FLAGS_DEBUG=-O0 &&
+      nice -n 19 ninja -C "$clang_tree" -j "$jobs" \
+        $(ninja -C "$clang_tree" -t targets all | sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p')
+  } >"$clang_log" 2>&1 </dev/null &
+  clang_build=$!
+else
+  echo "test: clang is not installed; the clang compile is skipped (install clang)"
+fi
 set +m
 
 nice -n 10 cmake --build "$build" -j "$jobs"
@@ -69,6 +89,17 @@ if [[ $fuzz_status -ne 0 ]]; then
   echo "test: the fuzz tree's build failed; its output is in $fuzz_log"
   exit 1
 fi
+clang_status=0
+if [[ $clang_build -gt 0 ]]; then
+  wait "$clang_build" || clang_status=$?
+  clang_build=0
+fi
+if [[ $clang_status -ne 0 ]]; then
+  grep -E -A12 '^FAILED|error:' "$clang_log" | head -n 80
+  echo "test: the tree does not compile with clang; the output is in $clang_log"
+  exit 1
+fi
+echo "test: the clang compile done ($(elapsed))"
 [[ $tests -eq 0 ]] || exit "$tests"
 [[ $x_tests -eq 0 ]] || exit "$x_tests"
 # A short fuzzing run of the document, Tunnel, alarm-file and recording parsers when clang is installed;
