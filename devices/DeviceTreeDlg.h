@@ -73,6 +73,8 @@ class IDeviceTreeHost;
 
 // The panel's template (dialog 104), registered once before the first panel is created.
 void RegisterDeviceTreeTemplate();
+// The tree's context menu (148), registered when the panel loads its menus.
+void RegisterDeviceTreeMenu();
 
 class CDeviceTreeDlg : public CDialog {
 public:

@@ -36,6 +36,8 @@ MenuItemTemplate Popup(const wchar_t* text, std::vector<MenuItemTemplate> childr
     return MenuItemTemplate{text, 0, MF_POPUP, std::move(children)};
 }
 
+}  // namespace
+
 void RegisterDeviceTreeMenu()
 {
     RegisterMenuTemplate(MenuTemplate{
@@ -57,6 +59,8 @@ void RegisterDeviceTreeMenu()
                 Command(L"Stop Manual", ID_TREE_STOP_ALL_MANUAL), Command(L"Stop Channel", ID_TREE_STOP_CHANNEL),
                 Command(L"Single window", ID_TREE_SINGLE_WINDOW), Command(L"Multi window", ID_TREE_MULTI_WINDOW)})}});
 }
+
+namespace {
 
 // Changing an item's text enables it again: the graying comes after the text.
 void SetItem(CMenu* popup, int position, const wchar_t* key, bool enabled = true)

@@ -8,8 +8,6 @@
 #include "win/Resources.h"
 #include "skin/SkinServices.h"
 
-namespace {
-
 void RegisterSearchTemplate()
 {
     DialogTemplate t;
@@ -37,6 +35,8 @@ void RegisterSearchTemplate()
     };
     RegisterDialogTemplate(t);
 }
+
+namespace {
 
 // The bit of a search type in a set of types.
 int TypeBit(int searchType)

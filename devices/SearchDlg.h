@@ -19,6 +19,9 @@ enum : UINT {
     IDC_SEARCH_CANCEL = 1212,
 };
 
+// The dialog's template, registered when the first one is made.
+void RegisterSearchTemplate();
+
 // Widens a combo box's drop-down list to its longest item, as the search boxes want it.
 void SizeSearchDropDown(CComboBox& box);
 

@@ -9,6 +9,10 @@
 #include "TempFolder.h"
 
 #include "corvex/iDmsAlarmKinds.h"
+#include "devices/DevStateShowDlg.h"
+#include "devices/DeviceState.h"
+#include "devices/DeviceTreeDlg.h"
+#include "devices/SearchDlg.h"
 #include "res/AllResources.h"
 #include "users/LogVocabulary.h"
 #include "win/Controls.h"
@@ -418,7 +422,13 @@ void AddItemKeys(Keys& keys, const std::vector<MenuItemTemplate>& items, const s
 void AddTemplateKeys(Keys& keys)
 {
     RegisterEveryResource();
+    // And those the windows register in code when they are first made.
     RegisterManageDlgMenus();
+    RegisterDeviceTreeTemplate();
+    RegisterDeviceTreeMenu();
+    RegisterSearchTemplate();
+    RegisterDeviceStateTemplate();
+    RegisterDevStateShowTemplate();
     for (int id : DialogTemplateIds()) {
         const DialogTemplate* dialog = FindDialogTemplate(MAKEINTRESOURCEW(id));
         const std::string origin = "dialog template " + std::to_string(id);
