@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtinyxml-dev libjsoncpp-dev libsqlite3-dev
+  libtinyxml-dev libpugixml-dev libjsoncpp-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-wine fonts-liberation fonts-liberation2 fonts-wqy-microhei
   libpng-dev libjpeg62-turbo-dev

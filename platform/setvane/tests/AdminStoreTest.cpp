@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "SiteGenerator.h"
 #include "StoreTestSupport.h"
 #include "setvane/AdminStore.h"
 #include "setvane/RecordPlans.h"
@@ -508,7 +510,7 @@ TEST(AdminStore, AManyDeviceSiteKeepsItsOrderAndTellsItsFirstFault)
                 xml.replace(at + 8, number.size(), "number=\"0\"");
                 break;
             case Fault::BadChannel:
-                xml.replace(xml.find("<Channel number=\"1\"", at), 20, "<Channel number=\"40\"");
+                xml.replace(xml.find("<Channel number=\"1\"", at), 19, "<Channel number=\"40\"");
                 break;
             case Fault::Unclosed:
                 xml.replace(xml.find("name=\"Device", at), 5, "name\"");
@@ -609,6 +611,88 @@ TEST(AdminStore, ASitesFaultIsToldAtItsLineAndItsDeclaredEncodingHolds)
         EXPECT_EQ(site.devices[0].name, name) << head;
         EXPECT_EQ(site.devices[0].channels[0].name, name) << head;
     }
+}
+
+// An attribute's text is what the files' writer reads back: entities by name and by number (as
+// UTF-8, or as one byte where the declaration names another encoding or there is none), spaces,
+// tabs and line ends kept as they stand; a reference by number that is not one refuses the file.
+// Each case's answer is what the store gave before its parser changed, but for an '&' that begins
+// no entity, kept where the old parser dropped it from the text, and a number that is no character,
+// read as U+FFFD where the old parser wrote bytes that are no UTF-8.
+TEST(AdminStore, AnAttributesTextIsReadAsItsWriterReadsIt)
+{
+    const char* const utf8 = "<?xml version='1.0' encoding='UTF-8'?>";
+    const char* const latin = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const struct {
+        const char* head;
+        std::string raw;  // between the quotes, as the file has it
+        std::string read;
+    } cases[] = {
+        {utf8, "a &amp; b", "a & b"},
+        {utf8, "&lt;&gt;&quot;&apos;", "<>\"'"},
+        {utf8, "&#65;&#x42;&#x6a;", "ABj"},
+        {utf8, "&#233;&#x20AC;&#x1F600;", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {utf8, "&#xD800;&#x110000;", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {latin, "&#233;&#x20AC;", "\xE9\xAC"},
+        {"", "&#233;", "\xE9"},
+        {"<?xml version='1.0'?>", "&#233;", "\xC3\xA9"},
+        {"<?xml version='1.0' encoding='utf8'?>", "&#233;", "\xC3\xA9"},
+        {"<!-- the site --><?xml version='1.0' encoding='ISO-8859-1'?>", "&#233;", "\xE9"},
+        {utf8, "AT&T &nbsp; &", "AT&T &nbsp; &"},
+        {utf8, "  tab\there  ", "  tab\there  "},
+        {utf8, "two\nlines\r\nand\rmore", "two\nlines\r\nand\rmore"},
+        {utf8, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {utf8, "a > b < c", "a > b < c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head + std::string(" ") + c.raw);
+        const std::string xml = std::string(c.head) + "<Site><Department id='1' name=\"" + c.raw +
+                                "\"/><Device number='5' department='1' name=\"" + c.raw + "\" type='DVR'/></Site>";
+        SiteData site;
+        ASSERT_EQ(ParseSite(xml, site), STORE_OK);
+        EXPECT_EQ(site.departments.at(0).name, c.read);
+        EXPECT_EQ(site.devices.at(0).name, c.read);
+        std::vector<UserInfo> users;
+        ASSERT_EQ(ParseUsers(std::string(c.head) + "<Users><User name='u' password=\"" + c.raw + "\"/></Users>", users),
+                  STORE_OK);
+        EXPECT_EQ(users.at(0).passwordHash, c.read);
+    }
+    for (const char* bad : {"&#xZZ;", "&#12", "&#1a;"}) {
+        SiteData site;
+        EXPECT_EQ(ParseSite(std::string(utf8) + "<Site><Department id='1' name='" + bad + "'/></Site>", site),
+                  STORE_MALFORMED)
+            << bad;
+    }
+}
+
+// The demonstration site and a generated site of 10,000 devices give the store they always gave:
+// what it prints of them is, to the byte, what it printed before its parser changed (a digest).
+TEST(AdminStore, TheDemonstrationAndALargeSiteReadAsBefore)
+{
+    auto digest = [](const std::string& text) {
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (unsigned char c : text)
+            hash = (hash ^ c) * 1099511628211ull;
+        return hash;
+    };
+    TempAdminFolder demo;
+    AdminStore store;
+    ASSERT_EQ(store.Load(demo.Path()), STORE_OK);
+    EXPECT_EQ(store.Site().devices.size(), 7u);
+    EXPECT_EQ(digest(PrintSite(store.Site())), 16139744275031126088ull);
+
+    TempAdminFolder large;
+    GeneratedSite made;
+    made.devices = 10000;
+    made.channels = 100000;
+    ASSERT_TRUE(WriteGeneratedSite(large.Path(), made));
+    ASSERT_EQ(store.Load(large.Path()), STORE_OK);
+    std::size_t channels = 0;
+    for (const DeviceInfo& device : store.Site().devices)
+        channels += device.channels.size();
+    EXPECT_EQ(store.Site().devices.size(), 10000u);
+    EXPECT_EQ(channels, 100000u);
+    EXPECT_EQ(digest(PrintSite(store.Site())), 5493101704719467153ull);
 }
 
 TEST(AdminStore, DeviceRecordCarriesTheFieldsAtTheirOffsets)

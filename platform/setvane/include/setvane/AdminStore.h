@@ -265,7 +265,7 @@ int DeviceKindNumber(const std::string& protocol);
 
 // Parsers and printers of the two files, for the store and its tests.
 int ParseSite(std::string_view xml, SiteData& out, std::string* error = nullptr);
-int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error = nullptr);
+int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error = nullptr);
 std::string PrintSite(const SiteData& site);
 std::string PrintUsers(const std::vector<UserInfo>& users);
 

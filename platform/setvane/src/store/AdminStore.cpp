@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +16,10 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <pugixml.hpp>
 #include <tinyxml.h>
 
 #include "setvane/PasswordHash.h"
@@ -35,23 +37,195 @@ constexpr const char* kNumberTaken = "device number not positive or repeated";
 // Children of one element: a site of 10,000 devices and 100,000 channels, with room to spare.
 constexpr std::size_t kMaxItems = 100000;
 
-// Where a problem is told, and the rows of the document above the text the element was parsed
-// from: a site's file is parsed one child of the root at a time.
+// The store's files are read with a parser made for speed (a large site's file is megabytes, read
+// at every start) and written as before. What it leaves to the store, it reads as the files'
+// writer reads them: the lines a problem is told at, and the entities of an attribute.
+constexpr unsigned kParseFlags = pugi::parse_minimal;
+
+// False when an element of the tree names an attribute twice: the parser takes the first, the
+// files' writer refuses the file, and so does the store.
+bool AttributesOnce(pugi::xml_node tree)
+{
+    for (pugi::xml_node node = tree; node;) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+                if (a.name()[0] == b.name()[0] && std::strcmp(a.name(), b.name()) == 0)
+                    return false;
+        // The next element in document order, within the tree.
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node && node != tree && !node.next_sibling())
+            node = node.parent();
+        node = node == tree ? pugi::xml_node() : node.next_sibling();
+    }
+    return true;
+}
+
+// The parser's reason a parse is refused, or null: the document parsed, has a root element and
+// names no attribute twice.
+const char* ParseRefusal(const pugi::xml_parse_result& parsed, const pugi::xml_document& doc)
+{
+    if (!parsed)
+        return parsed.description();
+    if (!doc.document_element())
+        return "no root element";
+    return AttributesOnce(doc) ? nullptr : "an attribute named twice";
+}
+
+// Rows as the writer's library counts them: "\r\n", "\n\r" and a lone "\r" or "\n" each end one.
+int RowsIn(const char* at, const char* end)
+{
+    int rows = 0;
+    // A file whose lines end in "\n" alone, as the store writes it, has its rows counted a line at
+    // a time rather than a character at a time: megabytes of them at a large site.
+    if (std::memchr(at, '\r', static_cast<std::size_t>(end - at)) == nullptr) {
+        while (const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++rows;
+            at = static_cast<const char*>(newline) + 1;
+        }
+        return rows;
+    }
+    for (; at < end; ++at) {
+        if (*at == '\n' || *at == '\r') {
+            ++rows;
+            if (at + 1 < end && (at[1] == '\n' || at[1] == '\r') && at[1] != *at)
+                ++at;
+        }
+    }
+    return rows;
+}
+
+// Whether a character reference is read as UTF-8, as the writer's library decides it: a document
+// that begins with the UTF-8 mark or whose declaration names UTF-8 (or no encoding) is; any other,
+// or one without a declaration, takes the reference's low eight bits as one byte.
+bool DeclaredUtf8(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return true;
+    std::size_t at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && std::strchr(" \t\r\n", text[at]) != nullptr && text[at] != '\0')
+            ++at;
+    };
+    for (;;) {
+        skipSpace();
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            const std::size_t close = text.find("-->", at + 4);
+            if (close == std::string_view::npos)
+                return false;
+            at = close + 3;
+        } else if (rest.starts_with("<?xml") && rest.size() > 5 && std::strchr(" \t\r\n?", rest[5]) != nullptr &&
+                   rest[5] != '\0') {
+            const std::string_view declaration = rest.substr(0, rest.find("?>"));
+            const std::size_t name = declaration.find("encoding");
+            if (name == std::string_view::npos)
+                return true;
+            std::size_t v = name + 8;
+            while (v < declaration.size() && (declaration[v] == ' ' || declaration[v] == '='))
+                ++v;
+            if (v >= declaration.size() || (declaration[v] != '"' && declaration[v] != '\''))
+                return true;
+            const std::size_t close = declaration.find(declaration[v], v + 1);
+            std::string encoding(declaration.substr(v + 1, close == std::string_view::npos ? 0 : close - v - 1));
+            for (char& c : encoding)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return encoding.empty() || encoding == "UTF-8" || encoding == "UTF8";
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            const std::size_t close = text.find('>', at);
+            if (close == std::string_view::npos)
+                return false;
+            at = close + 1;
+        } else {
+            return false;
+        }
+    }
+}
+
+// An attribute's text with its entities read: the five named ones, and a character by its number
+// as UTF-8 (one that is none as U+FFFD) or as one byte (DeclaredUtf8); a text read on to a
+// character 0 ends there. An '&' that
+// begins none stays as it is. False for a reference by number that is not one.
+bool ReadEntities(std::string_view raw, bool utf8, std::string& out)
+{
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    out.clear();
+    for (std::size_t at = 0; at < raw.size();) {
+        const std::size_t amp = raw.find('&', at);
+        out.append(raw.substr(at, amp - at));
+        if (amp == std::string_view::npos)
+            break;
+        const std::string_view rest = raw.substr(amp);
+        if (rest.starts_with("&#")) {
+            const bool hex = rest.starts_with("&#x");
+            const std::size_t digitsFrom = hex ? 3 : 2;
+            const std::size_t semicolon = rest.find(';');
+            if (semicolon == std::string_view::npos)
+                return false;
+            std::uint64_t code = 0;
+            for (char c : rest.substr(digitsFrom, semicolon - digitsFrom)) {
+                int digit = -1;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    digit = c - 'A' + 10;
+                if (digit < 0)
+                    return false;
+                code = std::min<std::uint64_t>(code * (hex ? 16 : 10) + static_cast<unsigned>(digit), 0xFFFFFFFF);
+            }
+            if (utf8)
+                out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
+            else
+                out += static_cast<char>(code);
+            at = amp + semicolon + 1;
+            continue;
+        }
+        const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                        [&](const auto& entity) { return rest.starts_with(entity.first); });
+        if (named != std::end(kNamed)) {
+            out += named->second;
+            at = amp + named->first.size();
+        } else {
+            out += '&';
+            at = amp + 1;
+        }
+    }
+    return true;
+}
+
+// Where a problem is told: the text the element was parsed from (its offsets are the element's),
+// the rows of the document above that text (a site's file is parsed one child of the root at a
+// time), and how its character references are read.
 struct Report {
     std::string* error = nullptr;
     int rowsAbove = 0;
+    const char* source = nullptr;
+    bool utf8 = true;
+
+    // The line in the document, counted from 1, of the element whose name is at the offset.
+    int RowAt(std::ptrdiff_t name) const
+    {
+        if (source == nullptr || name <= 0)
+            return rowsAbove + 1;
+        return rowsAbove + 1 + RowsIn(source, source + name - 1);
+    }
 };
 
 // Reads the attributes of one element, remembering the first problem met.
 class Reader {
 public:
-    Reader(const TiXmlElement* element, const Report& report) : element(element), report(report) {}
+    Reader(pugi::xml_node element, const Report& report) : element(element), report(report) {}
 
     bool Ok() const { return ok; }
 
     int Int(const char* name, int fallback, bool required = false)
     {
-        const char* text = element->Attribute(name);
+        const char* text = Value(name);
         if (text == nullptr) {
             if (required)
                 Fail(std::string("missing attribute ") + name);
@@ -69,7 +243,7 @@ public:
 
     std::string Text(const char* name, bool required = false)
     {
-        const char* text = element->Attribute(name);
+        const char* text = Value(name);
         if (text == nullptr) {
             if (required)
                 Fail(std::string("missing attribute ") + name);
@@ -85,23 +259,40 @@ public:
     void Fail(const std::string& what)
     {
         if (ok && report.error != nullptr)
-            *report.error = std::string(element->Value()) + " (line " +
-                            std::to_string(element->Row() + report.rowsAbove) + "): " + what;
+            *report.error = std::string(element.name()) + " (line " +
+                            std::to_string(report.RowAt(element.offset_debug())) + "): " + what;
         ok = false;
     }
 
 private:
-    const TiXmlElement* element;
+    // The attribute's text as the document means it; null when it is missing or its entities are
+    // not ones (a fault told).
+    const char* Value(const char* name)
+    {
+        const pugi::xml_attribute attribute = element.attribute(name);
+        if (!attribute)
+            return nullptr;
+        const char* raw = attribute.value();
+        if (std::strchr(raw, '&') == nullptr)
+            return raw;
+        if (!ReadEntities(raw, report.utf8, decoded)) {
+            Fail(std::string("bad character reference in ") + name);
+            return nullptr;
+        }
+        return decoded.c_str();
+    }
+
+    pugi::xml_node element;
     Report report;
+    std::string decoded;
     bool ok = true;
 };
 
 template <typename Visit>
-bool ForEachChild(const TiXmlElement* parent, const char* name, Visit visit)
+bool ForEachChild(pugi::xml_node parent, const char* name, Visit visit)
 {
     std::size_t count = 0;
-    for (const TiXmlElement* child = parent->FirstChildElement(name); child != nullptr;
-         child = child->NextSiblingElement(name)) {
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
         if (++count > kMaxItems || !visit(child))
             return false;
     }
@@ -111,40 +302,55 @@ bool ForEachChild(const TiXmlElement* parent, const char* name, Visit visit)
 // Lists held as long as the site are made the size of what the file lists (up to one past the
 // most read): grown by doubling, a large site's device list kept room for 16,384 of 10,000, and
 // each device's channel list for sixteen of ten (7 MB in all, of a 100,000-channel site).
-std::size_t CountChildren(const TiXmlElement* parent, const char* name)
+std::size_t CountChildren(pugi::xml_node parent, const char* name)
 {
     std::size_t listed = 0;
-    for (const TiXmlElement* child = parent->FirstChildElement(name); child != nullptr && listed <= kMaxItems;
-         child = child->NextSiblingElement(name))
+    for (pugi::xml_node child = parent.child(name); child && listed <= kMaxItems; child = child.next_sibling(name))
         ++listed;
     return listed;
 }
 
-bool ReadChannels(const TiXmlElement* parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
+// The numbers met in one list, all below 256: a site reads one such list per device.
+class NumbersSeen {
+public:
+    // False when the number was met before; the number is below 256.
+    bool Insert(int number)
+    {
+        const bool met = seen.test(static_cast<std::size_t>(number));
+        seen.set(static_cast<std::size_t>(number));
+        return !met;
+    }
+
+private:
+    std::bitset<256> seen;
+};
+static_assert(kMaxDeviceChannels <= 256);
+
+bool ReadChannels(pugi::xml_node parent, const char* name, std::vector<ChannelInfo>& out, int maxNumber,
                   const Report& report)
 {
     out.reserve(out.size() + CountChildren(parent, name));
-    std::set<int> seen;
-    return ForEachChild(parent, name, [&](const TiXmlElement* e) {
+    NumbersSeen seen;
+    return ForEachChild(parent, name, [&](pugi::xml_node e) {
         Reader r(e, report);
         ChannelInfo channel;
         channel.number = r.Int("number", 0, true);
         channel.channelId = r.Int("id", 0, true);
         channel.name = r.Text("name");
         channel.channelType = r.Text("type");
-        if (r.Ok() && (channel.number < 0 || channel.number >= maxNumber || !seen.insert(channel.number).second))
+        if (r.Ok() && (channel.number < 0 || channel.number >= maxNumber || !seen.Insert(channel.number)))
             r.Fail("channel number out of range or repeated");
         out.push_back(channel);
         return r.Ok();
     });
 }
 
-bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, const Report& report)
+bool ReadWalls(pugi::xml_node server, std::vector<WallInfo>& out, const Report& report)
 {
-    return ForEachChild(server, "Wall", [&](const TiXmlElement* w) {
+    return ForEachChild(server, "Wall", [&](pugi::xml_node w) {
         Reader r(w, report);
         WallInfo wall{r.Int("id", 0, true), r.Text("name"), r.Text("picture"), {}};
-        const bool screensOk = ForEachChild(w, "Screen", [&](const TiXmlElement* e) {
+        const bool screensOk = ForEachChild(w, "Screen", [&](pugi::xml_node e) {
             Reader screen(e, report);
             wall.screens.push_back({screen.Int("output", 0, true), screen.Int("x", 0), screen.Int("y", 0),
                                     screen.Int("width", 0), screen.Int("height", 0)});
@@ -155,14 +361,14 @@ bool ReadWalls(const TiXmlElement* server, std::vector<WallInfo>& out, const Rep
     });
 }
 
-bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
+bool ReadNamed(pugi::xml_node parent, const char* name, std::vector<NamedNumber>& out, int maxNumber,
                const Report& report)
 {
-    std::set<int> seen;
-    return ForEachChild(parent, name, [&](const TiXmlElement* e) {
+    NumbersSeen seen;
+    return ForEachChild(parent, name, [&](pugi::xml_node e) {
         Reader r(e, report);
         NamedNumber item{r.Int("number", 0, true), r.Text("name")};
-        if (r.Ok() && (item.number < 0 || item.number >= maxNumber || !seen.insert(item.number).second))
+        if (r.Ok() && (item.number < 0 || item.number >= maxNumber || !seen.Insert(item.number)))
             r.Fail("number out of range or repeated");
         out.push_back(item);
         return r.Ok();
@@ -171,7 +377,7 @@ bool ReadNamed(const TiXmlElement* parent, const char* name, std::vector<NamedNu
 
 // One device's fields and lists; whether its number is another's is the site's to tell.
 // numberRead: the number was read and is positive.
-bool ReadDeviceAlone(const TiXmlElement* e, DeviceInfo& d, bool& numberRead, const Report& report)
+bool ReadDeviceAlone(pugi::xml_node e, DeviceInfo& d, bool& numberRead, const Report& report)
 {
     Reader r(e, report);
     numberRead = false;
@@ -200,7 +406,7 @@ bool ReadDeviceAlone(const TiXmlElement* e, DeviceInfo& d, bool& numberRead, con
            ReadNamed(e, "AlarmOut", d.alarmOutputs, kMaxDeviceChannels, report);
 }
 
-bool ReadDevice(const TiXmlElement* e, SiteData& site, const Report& report)
+bool ReadDevice(pugi::xml_node e, SiteData& site, const Report& report)
 {
     DeviceInfo d;
     bool numberRead = false;
@@ -427,32 +633,29 @@ int DeviceKindNumber(const std::string& protocol)
     return 0;
 }
 
-// False, with the reason, for a text the XML library would not read or would recurse through too
-// deeply: a file nested thousands deep costs the library minutes and then its stack.
-static bool ParseStoreXml(TiXmlDocument& doc, const std::string& xml, std::string* error)
+namespace {
+
+// False, with the reason, for a text the parser would not read, or nested deeper than any of the
+// store's files (refused before it is read, as every reader of the program's XML refuses it). The
+// text ends at its first zero byte, as for the files' writer's library.
+bool ParseStoreXml(pugi::xml_document& doc, std::string_view xml, std::string* error)
 {
+    xml = xml.substr(0, strnlen(xml.data(), xml.size()));
     if (!XmlNestingWithin(xml)) {
         if (error != nullptr)
             *error = "nested deeper than " + std::to_string(XML_MAX_NESTING) + " levels";
         return false;
     }
-    doc.Parse(xml.c_str());
-    if (doc.Error()) {
-        if (error != nullptr)
-            *error = doc.ErrorDesc();
-        return false;
-    }
-    return true;
+    const char* refusal = ParseRefusal(doc.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_utf8), doc);
+    if (refusal != nullptr && error != nullptr)
+        *error = refusal;
+    return refusal == nullptr;
 }
 
-namespace {
-
 // The root's children by name, each visited as an element with where its problems are told.
-using ChildVisit = std::function<bool(const TiXmlElement*, const Report&)>;
-// The index-th child of a name, with the rows of the document above its text; a child that does not
-// parse comes as null with the parser's reason.
-using IndexedChildVisit =
-    std::function<void(std::size_t index, const TiXmlElement*, int rowsAbove, const char* parseError)>;
+using ChildVisit = std::function<bool(pugi::xml_node, const Report&)>;
+// The index-th child of a name; a child that does not parse comes as null with the parser's reason.
+using IndexedChildVisit = std::function<void(std::size_t index, pugi::xml_node, const Report&, const char* parseError)>;
 class RootChildren {
 public:
     virtual ~RootChildren() = default;
@@ -468,62 +671,44 @@ public:
 // The children of a parsed document's root.
 class TreeChildren final : public RootChildren {
 public:
-    TreeChildren(const TiXmlElement* root, std::string* error) : root(root), report{error} {}
+    TreeChildren(pugi::xml_node root, const Report& report) : root(root), report(report) {}
 
     bool Each(const char* name, const ChildVisit& visit, bool firstOnly) override
     {
         if (firstOnly) {
-            const TiXmlElement* first = root->FirstChildElement(name);
-            return first == nullptr || visit(first, report);
+            const pugi::xml_node first = root.child(name);
+            return !first || visit(first, report);
         }
-        return ForEachChild(root, name, [&](const TiXmlElement* e) { return visit(e, report); });
+        return ForEachChild(root, name, [&](pugi::xml_node e) { return visit(e, report); });
     }
     void EachAtOnce(const char* name, const IndexedChildVisit& visit) override
     {
         std::size_t index = 0;
-        for (const TiXmlElement* child = root->FirstChildElement(name); child != nullptr;
-             child = child->NextSiblingElement(name))
-            visit(index++, child, 0, nullptr);
+        for (pugi::xml_node child = root.child(name); child; child = child.next_sibling(name))
+            visit(index++, child, report, nullptr);
     }
     std::size_t Count(const char* name) const override { return CountChildren(root, name); }
 
 private:
-    const TiXmlElement* root;
+    pugi::xml_node root;
     Report report;
 };
 
-// The children of a document cut at its root, each parsed alone when it is visited: the tree of a
-// site of 100,000 channels is ten times its text (77 MB for an 8 MB file), one device's a few
-// kilobytes. A child is parsed behind what stands before the root, so that the parser reads the
-// declaration's encoding as in the whole document, and its problems are told at its rows there.
+// The children of a document cut at its root, each parsed alone when it is visited: one device's
+// tree is a few kilobytes and stays in the cache, the whole site's is megabytes of fresh memory.
+// A child's problems are told at its rows in the document.
 class PieceChildren final : public RootChildren {
 public:
     PieceChildren(const XmlRootSplit& split, std::string* error) : split(split), error(error)
     {
-        // Rows as the parser counts them: "\r\n", "\n\r" and a lone "\r" or "\n" each end one.
+        const bool utf8 = DeclaredUtf8(split.before);
+        const int rowsBefore = RowsIn(split.before.data(), split.before.data() + split.before.size());
         const char* at = split.before.data() + split.before.size();
-        int rows = 0;
-        // A file whose lines end in "\n" alone, as the store writes it, has its rows counted a
-        // line at a time rather than a character at a time: megabytes of them at a large site.
-        const char* last = split.children.empty() ? at : split.children.back().text.data();
-        const bool newlinesOnly = std::memchr(at, '\r', static_cast<std::size_t>(last - at)) == nullptr;
+        int rows = rowsBefore;
         for (const XmlRootChild& child : split.children) {
-            const char* end = child.text.data();
-            if (newlinesOnly) {
-                while (const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-                    ++rows;
-                    at = static_cast<const char*>(newline) + 1;
-                }
-                at = end;
-            }
-            for (; at < end; ++at) {
-                if (*at == '\n' || *at == '\r') {
-                    ++rows;
-                    if (at + 1 < end && (at[1] == '\n' || at[1] == '\r') && at[1] != *at)
-                        ++at;
-                }
-            }
-            rowsAbove.push_back(rows);
+            rows += RowsIn(at, child.text.data());
+            at = child.text.data();
+            reports.push_back({error, rows, child.text.data(), utf8});
         }
     }
 
@@ -536,15 +721,13 @@ public:
                 continue;
             if (++count > kMaxItems)
                 return false;
-            piece.assign(split.before).append(child.text);
-            TiXmlDocument doc;
-            doc.Parse(piece.c_str());
-            if (doc.Error() || doc.RootElement() == nullptr) {
+            const char* parseError = Parse(child, piece, doc);
+            if (parseError != nullptr) {
                 if (error != nullptr)
-                    *error = doc.ErrorDesc();
+                    *error = parseError;
                 return false;
             }
-            if (!visit(doc.RootElement(), Report{error, rowsAbove[i]}))
+            if (!visit(doc.document_element(), reports[i]))
                 return false;
             if (firstOnly)
                 break;
@@ -564,16 +747,12 @@ public:
         std::atomic<std::size_t> next{0};
         auto parse = [&] {
             std::string text;
+            pugi::xml_document parsed;
             for (std::size_t from; (from = next.fetch_add(kBatch)) < at.size();) {
                 for (std::size_t k = from; k < std::min(from + kBatch, at.size()); ++k) {
                     const std::size_t i = at[k];
-                    text.assign(split.before).append(split.children[i].text);
-                    TiXmlDocument doc;
-                    doc.Parse(text.c_str());
-                    if (doc.Error() || doc.RootElement() == nullptr)
-                        visit(k, nullptr, rowsAbove[i], doc.ErrorDesc());
-                    else
-                        visit(k, doc.RootElement(), rowsAbove[i], nullptr);
+                    const char* parseError = Parse(split.children[i], text, parsed);
+                    visit(k, parseError ? pugi::xml_node() : parsed.document_element(), reports[i], parseError);
                 }
             }
         };
@@ -600,10 +779,20 @@ public:
     }
 
 private:
+    // Parses the child into the document, its text copied into the buffer the parse is made in;
+    // the parser's reason when it does not parse.
+    static const char* Parse(const XmlRootChild& child, std::string& buffer, pugi::xml_document& into)
+    {
+        buffer.assign(child.text);
+        return ParseRefusal(into.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags, pugi::encoding_utf8),
+                            into);
+    }
+
     const XmlRootSplit& split;
     std::string* error;
-    std::vector<int> rowsAbove;  // of each child, between the root's start and it
+    std::vector<Report> reports;  // of each child
     std::string piece;
+    pugi::xml_document doc;
 };
 
 // The devices, as one thread reading them in order would: a site of thousands has them read on
@@ -616,31 +805,36 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error)
     if (listed < kApartFrom || listed > kMaxItems) {
         site.devices.reserve(listed);
         return children.Each("Device",
-                             [&](const TiXmlElement* e, const Report& report) { return ReadDevice(e, site, report); });
+                             [&](pugi::xml_node e, const Report& report) { return ReadDevice(e, site, report); });
     }
     struct Outcome {
         bool read = false;
         bool numberRead = false;
-        int row = 0;
+        Report where;             // of the device's text
+        std::ptrdiff_t name = 0;  // the device's name in that text
         std::string error;
     };
     std::vector<Outcome> outcomes(listed);
     site.devices.resize(listed);
-    children.EachAtOnce("Device", [&](std::size_t index, const TiXmlElement* e, int rowsAbove, const char* parseError) {
-        Outcome& outcome = outcomes[index];
-        if (e == nullptr) {
-            outcome.error = parseError;
-            return;
-        }
-        outcome.row = e->Row() + rowsAbove;
-        outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, Report{&outcome.error, rowsAbove});
-    });
+    children.EachAtOnce("Device",
+                        [&](std::size_t index, pugi::xml_node e, const Report& report, const char* parseError) {
+                            Outcome& outcome = outcomes[index];
+                            if (!e) {
+                                outcome.error = parseError;
+                                return;
+                            }
+                            outcome.where = report;
+                            outcome.name = e.offset_debug();
+                            Report own = report;
+                            own.error = &outcome.error;
+                            outcome.read = ReadDeviceAlone(e, site.devices[index], outcome.numberRead, own);
+                        });
     site.deviceAt.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i) {
         const Outcome& outcome = outcomes[i];
         if (outcome.numberRead && !site.deviceAt.emplace(site.devices[i].number, i).second) {
             if (error != nullptr)
-                *error = "Device (line " + std::to_string(outcome.row) + "): " + kNumberTaken;
+                *error = "Device (line " + std::to_string(outcome.where.RowAt(outcome.name)) + "): " + kNumberTaken;
             return false;
         }
         if (!outcome.read) {
@@ -657,10 +851,10 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
     SiteData site;
     bool ok = children.Each(
         "System",
-        [&](const TiXmlElement* system, const Report& report) {
+        [&](pugi::xml_node system, const Report& report) {
             Reader r(system, report);
             site.system.mode = r.Int("mode", 0);
-            return r.Ok() && ForEachChild(system, "Server", [&](const TiXmlElement* e) {
+            return r.Ok() && ForEachChild(system, "Server", [&](pugi::xml_node e) {
                        Reader s(e, report);
                        int index = s.Int("index", -1, true);
                        if (s.Ok() && (index < 0 || index > 5))
@@ -672,7 +866,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
                    });
         },
         true);
-    ok = ok && children.Each("Department", [&](const TiXmlElement* e, const Report& report) {
+    ok = ok && children.Each("Department", [&](pugi::xml_node e, const Report& report) {
         Reader r(e, report);
         DepartmentInfo d{r.Int("id", 0, true), r.Int("parent", 0), r.Text("code"), r.Text("name", true)};
         if (r.Ok() && (d.id <= 0 || site.FindDepartment(d.id) != nullptr))
@@ -682,7 +876,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
     });
     ok = ok && ReadDevices(children, site, error);
     ok = ok &&
-         children.Each("Server", [&](const TiXmlElement* e, const Report& report) {
+         children.Each("Server", [&](pugi::xml_node e, const Report& report) {
              Reader r(e, report);
              ServerInfo s{r.Text("id", true),
                           r.Int("department", 0, true),
@@ -695,7 +889,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
              return r.Ok() && ReadChannels(e, "Channel", site.servers.back().channels, kMaxDeviceChannels, report) &&
                     ReadWalls(e, site.servers.back().walls, report);
          });
-    ok = ok && children.Each("AlarmHost", [&](const TiXmlElement* e, const Report& report) {
+    ok = ok && children.Each("AlarmHost", [&](pugi::xml_node e, const Report& report) {
         Reader r(e, report);
         AlarmHostInfo h{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), {}, {}};
         site.alarmHosts.push_back(h);
@@ -703,10 +897,10 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
                ReadNamed(e, "Output", site.alarmHosts.back().outputs, 256, report);
     });
     ok = ok &&
-         children.Each("IDms", [&](const TiXmlElement* e, const Report& report) {
+         children.Each("IDms", [&](pugi::xml_node e, const Report& report) {
              Reader r(e, report);
              IdmsInfo node{r.Text("id", true), r.Int("department", 0, true), r.Text("name", true), r.Text("type"), {}};
-             bool fine = r.Ok() && ForEachChild(e, "Channel", [&](const TiXmlElement* c) {
+             bool fine = r.Ok() && ForEachChild(e, "Channel", [&](pugi::xml_node c) {
                              Reader rc(c, report);
                              IdmsChannelInfo channel{rc.Int("number", 0, true), rc.Text("id", true), rc.Text("name"),
                                                      rc.Int("linked", 0)};
@@ -731,12 +925,12 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
     return STORE_OK;
 }
 
-bool RootIsSite(const TiXmlElement* root, std::string* error)
+bool RootIs(pugi::xml_node root, const char* name, std::string* error)
 {
-    if (root != nullptr && std::strcmp(root->Value(), "Site") == 0)
+    if (root && std::strcmp(root.name(), name) == 0)
         return true;
     if (error != nullptr)
-        *error = "the root element is not Site";
+        *error = std::string("the root element is not ") + name;
     return false;
 }
 
@@ -746,47 +940,38 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error)
 {
     out = SiteData{};
     if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml)) {
-        // The root's start tag alone, closed, read as in the whole document.
-        TiXmlDocument head;
-        head.Parse(
-            (std::string(split->before) + std::string(split->startTag) + "</" + std::string(split->rootName) + ">")
-                .c_str());
-        if (head.Error()) {
+        // The root's start tag alone, closed.
+        const std::string head = std::string(split->startTag) + "</" + std::string(split->rootName) + ">";
+        pugi::xml_document doc;
+        if (const char* refusal =
+                ParseRefusal(doc.load_buffer(head.data(), head.size(), kParseFlags, pugi::encoding_utf8), doc)) {
             if (error != nullptr)
-                *error = head.ErrorDesc();
+                *error = refusal;
             return STORE_MALFORMED;
         }
-        if (!RootIsSite(head.RootElement(), error))
+        if (!RootIs(doc.document_element(), "Site", error))
             return STORE_MALFORMED;
         PieceChildren children(*split, error);
         return ReadSite(children, out, error);
     }
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
-    TiXmlDocument doc;
-    if (!ParseStoreXml(doc, std::string(xml), error))
+    pugi::xml_document doc;
+    if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Site", error))
         return STORE_MALFORMED;
-    if (!RootIsSite(doc.RootElement(), error))
-        return STORE_MALFORMED;
-    TreeChildren children(doc.RootElement(), error);
+    TreeChildren children(doc.document_element(), Report{error, 0, xml.data(), DeclaredUtf8(xml)});
     return ReadSite(children, out, error);
 }
 
-int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* error)
+int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error)
 {
     out.clear();
-    TiXmlDocument doc;
-    if (!ParseStoreXml(doc, xml, error))
+    pugi::xml_document doc;
+    if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Users", error))
         return STORE_MALFORMED;
-    const Report report{error};
-    const TiXmlElement* root = doc.RootElement();
-    if (root == nullptr || std::strcmp(root->Value(), "Users") != 0) {
-        if (error != nullptr)
-            *error = "the root element is not Users";
-        return STORE_MALFORMED;
-    }
+    const Report report{error, 0, xml.data(), DeclaredUtf8(xml)};
     std::vector<UserInfo> users;
-    bool ok = ForEachChild(root, "User", [&](const TiXmlElement* e) {
+    bool ok = ForEachChild(doc.document_element(), "User", [&](pugi::xml_node e) {
         Reader r(e, report);
         UserInfo user;
         user.name = r.Text("name", true);
@@ -794,7 +979,7 @@ int ParseUsers(const std::string& xml, std::vector<UserInfo>& out, std::string* 
         user.level = r.Int("level", 2);
         user.locked = r.Int("locked", 0) != 0;
         user.allRights = r.Int("all", 0) != 0;
-        bool fine = r.Ok() && ForEachChild(e, "Grant", [&](const TiXmlElement* g) {
+        bool fine = r.Ok() && ForEachChild(e, "Grant", [&](pugi::xml_node g) {
                         Reader rg(g, report);
                         Grant grant;
                         grant.kind = rg.Text("kind", true);
@@ -973,7 +1158,7 @@ int AdminStore::Load(const std::string& path)
         }
     }
     std::vector<UserInfo> loadedUsers;
-    if (unreadableFile.empty() && ParseUsers(std::string(usersText), loadedUsers, &error) != STORE_OK)
+    if (unreadableFile.empty() && ParseUsers(std::string_view(usersText), loadedUsers, &error) != STORE_OK)
         unreadableFile = usersPath;
     if (!unreadableFile.empty()) {
         damaged = true;
