@@ -173,19 +173,31 @@ void TreeModel::Erase(TreeNode* node)
     *node = TreeNode{};
     --count_;
     if (count_ == 0) {
-        // Empty: the slots and the texts begin anew, under handles of a new generation.
-        chunks_.clear();
-        chunkSlots_ = kChunk;
-        textFirstBlock_ = kFirstTextBlock;
-        freeSlots_.clear();
-        slotsUsed_ = 0;
-        ++generation_;
-        textBlocks_.clear();
-        textUsed_ = textLive_ = textSpent_ = 0;
+        BeginAnew();
         return;
     }
     freeSlots_.push_back(static_cast<std::uint32_t>(slot));
     CompactTexts();
+}
+
+void TreeModel::BeginAnew()
+{
+    chunks_.clear();
+    chunkSlots_ = kChunk;
+    textFirstBlock_ = kFirstTextBlock;
+    freeSlots_.clear();
+    slotsUsed_ = 0;
+    ++generation_;
+    textBlocks_.clear();
+    textUsed_ = textLive_ = textSpent_ = 0;
+}
+
+void TreeModel::Clear()
+{
+    root_.firstChild = root_.lastChild = nullptr;
+    root_.childRows = 0;
+    count_ = 0;
+    BeginAnew();
 }
 
 wchar_t* TreeModel::TextRoom(std::size_t length)

@@ -71,6 +71,9 @@ public:
     template <class F>
     void Remove(TreeNode* node, F&& gone);
     void RemoveChildren(TreeNode* node, void (*gone)(TreeNode*, void*), void* context);
+    // Lets every item go at once, without a walk of them: a large site's tree holds over a hundred
+    // thousand. Their handles are never given out again.
+    void Clear();
 
     static std::wstring_view Text(const TreeNode* node) { return {node->text ? node->text : L"", node->textLength}; }
     static const wchar_t* TextZ(const TreeNode* node) { return node->text ? node->text : L""; }
@@ -104,6 +107,8 @@ private:
     void Unlink(TreeNode* node);
     void AddChildRows(TreeNode* parent, int delta);
     void Erase(TreeNode* node);
+    // With no item left: the slots and the texts begin anew, under handles of a new generation.
+    void BeginAnew();
     // Room for length characters and a nul in the text blocks; null when the memory was refused.
     wchar_t* TextRoom(std::size_t length);
     // Texts changed or removed leave their old places behind: once those outweigh the texts in

@@ -543,7 +543,10 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (tip_)
             DestroyWindow(tip_);
         tip_ = nullptr;
-        Delete(nullptr);
+        // Its items go with the window, at once and untold: a large site's trees hold a hundred
+        // thousand items, a notice for each was most of the program's exit.
+        caret_ = dropHilite_ = pressedNode_ = tipNode_ = editing_ = editPending_ = top_ = nullptr;
+        model_.Clear();
         if (boldFont_)
             DeleteObject(boldFont_);
         boldFont_ = nullptr;

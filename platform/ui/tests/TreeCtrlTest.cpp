@@ -862,6 +862,49 @@ TEST_F(TreeCtrlTest, ItemsAppendedInOneMessageAreThoseOneInsertPerItemMakes)
     }
 }
 
+// A tree still in use tells its parent of each item it deletes, all of them included; a tree
+// destroyed lets its items go with it at once, untold (a large site's trees hold a hundred thousand
+// items), whatever was selected, opened or on the page.
+TEST_F(TreeCtrlTest, ADestroyedTreeLetsItsItemsGoUntold)
+{
+    Record();
+    auto fill = [&](HWND tree) {
+        HTREEITEM last = nullptr;
+        for (int i = 0; i < 50; ++i) {
+            const HTREEITEM top = Add(tree, nullptr, (L"Site " + std::to_wstring(i)).c_str(), i);
+            for (int j = 0; j < 3; ++j) {
+                const HTREEITEM device = Add(tree, top, L"device", j);
+                for (int k = 0; k < 2; ++k)
+                    last = Add(tree, device, L"camera", k);
+            }
+            if (i % 2 == 0)
+                SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
+        }
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
+        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));
+        EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 500);
+    };
+    auto deleted = [&] {
+        return std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.code == TVN_DELETEITEMW; });
+    };
+    HWND used = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    fill(used);
+    seen.clear();
+    SendMessageW(used, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    EXPECT_EQ(deleted(), 500);
+    EXPECT_EQ(SendMessageW(used, TVM_GETCOUNT, 0, 0), 0);
+    fill(used);  // filled again after the items went
+    DestroyWindow(used);
+
+    HWND gone = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT);
+    fill(gone);
+    UpdateWindow(gone);
+    seen.clear();
+    DestroyWindow(gone);
+    EXPECT_FALSE(IsWindow(gone));
+    EXPECT_EQ(deleted(), 0);
+}
+
 TEST_F(TreeCtrlTest, DeletingItemsNotifiesEachAndKeepsThePageOnALiveItem)
 {
     Record();
