@@ -77,13 +77,14 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state)
     for (auto _ : state)
         cpu.Run([&] { StretchBlt(dst.dc, 0, 0, kWidth / 2, kHeight / 2, src.dc, 0, 0, kWidth, kHeight, SRCCOPY); });
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
-    // Against a memcpy of the destination's pixels (2 MB, which stay in the cache from one copy to
-    // the next), and beside it a memcpy of the source's pixels (8 MB), which the shrink has to read.
-    const double destination = MemcpySeconds(std::size_t(kWidth / 2) * (kHeight / 2) * 4);
-    cpu.Report(state, destination);
+    // Against a memcpy of the source's pixels (8 MB), which the shrink has to read from memory as
+    // the copy does; beside it a memcpy of the destination's (2 MB), which stay in the cache from
+    // one copy to the next.
     const double source = MemcpySeconds(std::size_t(kWidth) * kHeight * 4);
-    state.counters["source_memcpy_ms"] = source * 1e3;
-    state.counters["ratio_to_source_memcpy"] = source > 0 ? cpu.Median() / source : 0;
+    cpu.Report(state, source, "source_memcpy");
+    const double destination = MemcpySeconds(std::size_t(kWidth / 2) * (kHeight / 2) * 4);
+    state.counters["destination_memcpy_ms"] = destination * 1e3;
+    state.counters["ratio_to_destination_memcpy"] = destination > 0 ? cpu.Median() / destination : 0;
 }
 BENCHMARK(BM_StretchBltHalftoneShrink);
 
