@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,9 +118,12 @@ CCoreContext::~CCoreContext()
     StopContextRecordPlans(*this);
     SetDeviceTreeImageList(nullptr);
     SetOrgTreeEnvironment(nullptr, static_cast<ICorvex*>(nullptr), 0);
-    if (setvaneHandle != nullptr)
-        Vela_Config_Close(setvaneHandle);
-    setvaneHandle = nullptr;
+    if (setvaneRead.valid())
+        setvaneRead.wait();
+    for (VELA_CONFIG_HANDLE handle : {setvaneHandle, setvaneOpening})
+        if (handle != nullptr)
+            Vela_Config_Close(handle);
+    setvaneHandle = setvaneOpening = nullptr;
     alarmEngine.Stop();
 
     for (HFONT& font : fonts) {
@@ -396,23 +400,38 @@ void CCoreContext::LoadHostTypeIcons(const CString& folder, const CString& typeL
     }
 }
 
-bool CCoreContext::OpenSetvane()
+void CCoreContext::BeginSetvane()
 {
+    if (setvaneOpening != nullptr || setvaneHandle != nullptr)
+        return;
     const CString admin = programFolder + L"admin";
     EnsureFolder(admin);
     EnsureFolder(admin + L"\\Pic");
     EnsureFolder(admin + L"\\xml");
-    const std::string adminPath = LibraryText(admin);
+    if (Vela_Config_Open(&setvaneOpening) < 0) {
+        setvaneOpening = nullptr;
+        return;
+    }
+    // Nothing else calls the library on this handle until OpenSetvane has taken the read.
+    setvaneRead = std::async(std::launch::async, [handle = setvaneOpening, path = LibraryText(admin)] {
+        return Vela_Config_SetPath(handle, path.c_str());
+    });
+}
 
-    if (corvex != nullptr)
-        corvex->SetAdminDataPath(adminPath.c_str());
-    if (Vela_Config_Open(&setvaneHandle) < 0)
+bool CCoreContext::OpenSetvane()
+{
+    BeginSetvane();
+    if (setvaneOpening == nullptr)
         return false;
+    const int read = setvaneRead.get();
+    setvaneHandle = std::exchange(setvaneOpening, nullptr);
+    if (corvex != nullptr)
+        corvex->SetAdminDataPath(LibraryText(programFolder + L"admin").c_str());
     if (Vela_Config_SetSQLite(setvaneHandle, localDatabase) < 0)
         return false;
     // A file that is there but cannot be read (damaged, or nested too deep to parse) ends the
     // start: logging in over an empty store would lose it. A missing store is told at the login.
-    if (Vela_Config_SetPath(setvaneHandle, adminPath.c_str()) == VELA_CONFIG_STORE_DAMAGED)
+    if (read == VELA_CONFIG_STORE_DAMAGED)
         return false;
     Vela_Config_SetMsgCallback(setvaneHandle, &SetvaneMessageCallback, nullptr);
     Vela_Config_SetCSCharCallback(setvaneHandle, &SetvaneTranslateText, &SetvaneTranslateDialog);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -126,7 +127,11 @@ public:
     BOOL CreateMsgWnd(CWnd* owner);
     CMsgWnd& MessageWindow() { return msgWnd; }
 
-    // Opens the administration library (folders, paths, callbacks, system parameters).
+    // Opens the administration library and has it read its store on a thread of its own: a large
+    // site's file is megabytes, read while the start goes on. OpenSetvane takes what it read.
+    void BeginSetvane();
+    // Opens the administration library (folders, paths, callbacks, system parameters), the store
+    // read by BeginSetvane, begun here when it was not.
     bool OpenSetvane();
     void OnSetvaneMessage(VELA_CONFIG_HANDLE handle, int size, const void* data, int type);
     // The administration library's handle; null until it opened. The context closes it.
@@ -218,6 +223,10 @@ private:
     void HandLanDevices(const char* kindText);
 
     VELA_CONFIG_HANDLE setvaneHandle = nullptr;
+    // Between BeginSetvane and OpenSetvane: the library's handle, given out by OpenSetvane, and its
+    // store's read.
+    VELA_CONFIG_HANDLE setvaneOpening = nullptr;
+    std::future<int> setvaneRead;
     // Read by the alarm engine's worker.
     std::atomic<bool> recordPlanEditing{false};
     std::uint32_t popupMask = 0;

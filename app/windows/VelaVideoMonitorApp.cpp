@@ -544,6 +544,8 @@ BOOL CVelaVideoMonitorApp::InitInstance()
                     MB_ICONEXCLAMATION);
         return FALSE;
     }
+    // The site's store is read meanwhile, before the login needs it.
+    context->BeginSetvane();
     context->HidePopupWindows();
     context->SetLocalDatabase(database);
     const CString& mode = settings.transportMode;
