@@ -339,59 +339,59 @@ BENCHMARK(BM_LargeSiteAgainstDemonstration)
     ->UseRealTime();
 
 #ifdef VELA_HAVE_XDRIVE
-// On Xvfb, as a person meets it: from the start to the login dialog shown with its labels drawn;
-// then, the site answering at once, a person's user name and password typed a moment after the
-// dialog shows, and from their Enter to the main window shown with its clock drawn.
-void BM_StartOnXvfb(benchmark::State& state)
-{
-    if (!fs::exists(kProgram / "OVS200") || !vela::automation::XvfbServer::Available()) {
-        state.SkipWithError("OVS200 is not built or Xvfb is not installed");
-        return;
+// The program's windows on an Xvfb server, looked at and clicked as a person does.
+class OnXvfb {
+public:
+    bool Start()
+    {
+        return vela::automation::XvfbServer::Available() && server.Start(1920, 1080) && drive.Open(server.Display());
     }
-    vela::automation::XvfbServer server;
-    vela::automation::XDrive drive;
-    if (!server.Start(1920, 1080) || !drive.Open(server.Display())) {
-        state.SkipWithError("Xvfb did not start");
-        return;
-    }
-    auto shown = [&](int width, int height, RECT& rect) {
+    const std::string& Display() const { return server.Display(); }
+
+    // A window of the program of that size is shown; rect: its place on the screen.
+    bool Shown(int width, int height, RECT& rect)
+    {
         for (const auto& w : drive.Windows("OVS200"))
             if (w.viewable && w.rect.right - w.rect.left == width && w.rect.bottom - w.rect.top == height) {
                 rect = w.rect;
                 return true;
             }
         return false;
-    };
+    }
     // The area holds more than one colour: something is drawn in it.
-    auto drawn = [&](const RECT& area) {
+    bool Drawn(const RECT& area)
+    {
         const auto picture = drive.Grab(area);
         for (std::uint32_t p : picture.pixels)
             if (p != picture.pixels.front())
                 return true;
         return false;
-    };
+    }
     // Waits for a window of that size shown with something drawn in the area (window
     // coordinates), and gives its place on the screen.
-    auto shownDrawn = [&](int width, int height, const RECT& area) {
+    RECT ShownDrawn(int width, int height, const RECT& area)
+    {
         RECT at{};
         WaitFor(
             [&] {
-                return shown(width, height, at) &&
-                       drawn(RECT{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom});
+                return Shown(width, height, at) &&
+                       Drawn(RECT{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom});
             },
             60);
         return at;
-    };
-    auto click = [&](const RECT& window, int x, int y) { drive.Click(window.left + x, window.top + y); };
+    }
+    void Click(const RECT& window, int x, int y) { drive.Click(window.left + x, window.top + y); }
+
     // The reference: the sample dialog shown with its text drawn.
-    auto sampleShown = [&] {
+    double SampleShown()
+    {
         const auto start = Clock::now();
         const pid_t child = Launch(kProgram, {}, server.Display(), "SampleDialog");
         WaitFor(
             [&] {
                 for (const auto& w : drive.Windows("SampleDialog"))
                     if (w.viewable &&
-                        drawn(RECT{w.rect.left + 16, w.rect.top + 16, w.rect.left + 200, w.rect.top + 40}))
+                        Drawn(RECT{w.rect.left + 16, w.rect.top + 16, w.rect.left + 200, w.rect.top + 40}))
                         return true;
                 return false;
             },
@@ -400,33 +400,59 @@ void BM_StartOnXvfb(benchmark::State& state)
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         return seconds;
-    };
-    std::vector<double> toLogin, toMain, sample;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = Install(false, static_cast<int>(state.range(0)));
-        sample.push_back(sampleShown());
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const pid_t child = Launch(folder, {}, server.Display());
-        // Shown, and "ServerIP:" drawn.
-        const RECT login = shownDrawn(356, 233, RECT{12, 88, 80, 106});
-        toLogin.push_back(Seconds(start, Clock::now()));
-        state.PauseTiming();
-        // A person reads the dialog before typing; by then the start has gone on behind it.
+    }
+
+    // The login dialog shown with "ServerIP:" drawn.
+    RECT LoginShown() { return ShownDrawn(356, 233, RECT{12, 88, 80, 106}); }
+    // A person's user name and password typed into the dialog, a moment after it showed; the
+    // Enter that logs in is the caller's.
+    void TypeLogin(const RECT& login)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        click(login, 150, 125);
+        Click(login, 150, 125);
         drive.Key("End");
         for (int i = 0; i < 12; ++i)
             drive.Key("BackSpace");
         drive.Type("admin");
-        click(login, 166, 152);
+        Click(login, 166, 152);
         drive.Type("admin");
+    }
+    void Key(const char* key) { drive.Key(key); }
+    // The main window shown with its clock drawn.
+    RECT MainShown() { return ShownDrawn(1024, 768, RECT{870, 736, 1005, 756}); }
+
+private:
+    vela::automation::XvfbServer server;
+    vela::automation::XDrive drive;
+};
+
+// On Xvfb, as a person meets it: from the start to the login dialog shown with its labels drawn;
+// then, the site answering at once, a person's user name and password typed a moment after the
+// dialog shows, and from their Enter to the main window shown with its clock drawn.
+void BM_StartOnXvfb(benchmark::State& state)
+{
+    OnXvfb x;
+    if (!fs::exists(kProgram / "OVS200") || !x.Start()) {
+        state.SkipWithError("OVS200 is not built, or Xvfb is not installed or did not start");
+        return;
+    }
+    std::vector<double> toLogin, toMain, sample;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = Install(false, static_cast<int>(state.range(0)));
+        sample.push_back(x.SampleShown());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const pid_t child = Launch(folder, {}, x.Display());
+        const RECT login = x.LoginShown();
+        toLogin.push_back(Seconds(start, Clock::now()));
+        state.PauseTiming();
+        // A person reads the dialog before typing; by then the start has gone on behind it.
+        x.TypeLogin(login);
         state.ResumeTiming();
         const auto enter = Clock::now();
-        drive.Key("Return");
-        // Shown, and its clock drawn.
-        shownDrawn(1024, 768, RECT{870, 736, 1005, 756});
+        x.Key("Return");
+        x.MainShown();
         toMain.push_back(Seconds(enter, Clock::now()));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -443,6 +469,53 @@ void BM_StartOnXvfb(benchmark::State& state)
 }
 // range(0): devices of a generated site, 0 for the demonstration site.
 BENCHMARK(BM_StartOnXvfb)->Arg(0)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The exit on Xvfb at 10,000 devices against the demonstration site's, the two started one after
+// the other in each iteration: logged in as a person does, a few seconds left for the main window
+// to settle, its close button clicked, and from the quit dialog's Exit to the end of the process.
+void BM_ExitOnXvfb(benchmark::State& state)
+{
+    OnXvfb x;
+    if (!fs::exists(kProgram / "OVS200") || !x.Start()) {
+        state.SkipWithError("OVS200 is not built, or Xvfb is not installed or did not start");
+        return;
+    }
+    constexpr int kDevices = 10000;
+    std::vector<double> exit[2];
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int large = 0; large < 2; ++large) {
+            const fs::path folder = Install(false, large ? kDevices : 0);
+            const pid_t child = Launch(folder, {}, x.Display());
+            x.TypeLogin(x.LoginShown());
+            x.Key("Return");
+            const RECT main = x.MainShown();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            x.Click(main, 980, 13);  // the main window's close button
+            RECT quit{};
+            WaitFor(
+                [&] {
+                    return x.Shown(320, 280, quit) &&
+                           x.Drawn(RECT{quit.left + 34, quit.top + 190, quit.left + 64, quit.top + 220});
+                },
+                60);
+            const auto from = Clock::now();
+            x.Click(quit, 49, 205);  // its Exit
+            int status = 0;
+            WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 120);
+            exit[large].push_back(Seconds(from, Clock::now()));
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            fs::remove_all(folder);
+        }
+        ratios.push_back(exit[0].back() > 0 ? exit[1].back() / exit[0].back() : 0);
+    }
+    Spread(state, "demo_exit_ms", exit[0], 1000);
+    Spread(state, "large_exit_ms", exit[1], 1000);
+    Spread(state, "exit_ratio", Over(exit[1], Median(exit[0])));
+    Spread(state, "pair_ratio", ratios);
+}
+BENCHMARK(BM_ExitOnXvfb)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace
