@@ -26,6 +26,8 @@
 #include "TaskEditorResources.h"
 #include "TvWallResources.h"
 
+#include <initializer_list>
+
 void RegisterEveryResource()
 {
     // A second registration replaces the first with the same.
