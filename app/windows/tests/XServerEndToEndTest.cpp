@@ -991,6 +991,21 @@ TEST_P(XServerEndToEnd, PaneToolBarPlaybackAndPtzPresetsDoWhatTheySay)
     };
     choose(kSecondPreset);
     turns("the second preset");
+    // A chosen preset stays chosen past a full-screen round trip, which reads the panel's lists
+    // again.
+    choose(kThirdPreset);
+    ClickIn(main, kFullScreen);
+    XTopWindow mainFull;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(1920, 1080, mainFull); }, 20)) << "full screen" << Describe();
+    Pause(1);
+    drive.Key("Escape");
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, 20))
+        << "full screen left" << Describe();
+    Park();
+    Pause(1);
+    turns("the third preset, chosen before full screen");
+    choose(kSecondPreset);
+    turns("the second preset again");
     choose(kThirdPreset);
     const double minutes = std::floor(SecondsSince(started) / 60) + 1;
     Pause(minutes * 60 + 5 - SecondsSince(mainShown));
