@@ -50,7 +50,8 @@ void Add(Keys& keys, const std::wstring& key, const std::string& origin)
 }
 
 // The calls that hand an argument to the translator, and which argument: the translator's own
-// entries, the windows' short forms of them, and the helpers that translate the text they warn with.
+// entries, the windows' short forms of them, and the helpers that translate the text they show or
+// log.
 constexpr struct {
     std::string_view name;
     int argument;
@@ -58,6 +59,7 @@ constexpr struct {
     {"Translate", 0},
     {"TranslateText", 0},
     {"TranslateSkinText", 0},
+    {"TranslateKey", 0},
     {"Tr", 0},
     {"T", 0},
     {"tr", 0},
@@ -67,6 +69,9 @@ constexpr struct {
     {"Prompt", 0},
     {"SkinPrompt", 1},
     {"SetItem", 2},
+    {"FormatLine", 1},
+    {"SetSearchCaption", 0},
+    {"PostNamedOperationLog", 2},
 };
 
 bool IdentifierChar(char c)
@@ -533,7 +538,7 @@ TEST(LanguageKeys, EveryKeyTheProgramCanShowHasEnglishWords)
     const Keys& keys = EveryKey();
     // Each source of keys was read: a key of each.
     for (const wchar_t* key : {L"CreatFolder", L"Imput&Output", L"VideoLose", L"AlarmDis", L"Lose", L"StaticMonitor1",
-                               L"About VelaVideoMonitor", L"PasteAlarm", L"Open video", L"Par", L"Pb"})
+                               L"About VelaVideoMonitor", L"PasteAlarm", L"Open video", L"Par", L"Pb", L"ManuFac:%s"})
         EXPECT_EQ(keys.count(key), 1u) << WideToUtf8(key);
     const std::vector<std::string> missing = WithoutEnglish(keys, kEnglishFile);
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << keys.size() << " keys have no English words in "
