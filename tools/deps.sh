@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev xvfb xauth
   openbox xclip
   libasound2-dev
-  clang-format
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -55,17 +55,14 @@ fuzz_build=$!
 # what the rest leaves of the cores. The fuzz tree does not replace it: it builds a few libraries.
 clang_log=build/clang-build.log
 clang_tree=build/clang
-if command -v clang++ >/dev/null 2>&1; then
-  {
-    CC=clang CXX=clang++ cmake -S . -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-      -DCMAKE_CXX_FLAGS_DEBUG=-O0 &&
-      nice -n 19 ninja -C "$clang_tree" -j "$jobs" \
-        $(ninja -C "$clang_tree" -t targets all | sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p')
-  } >"$clang_log" 2>&1 </dev/null &
-  clang_build=$!
-else
-  echo "test: clang is not installed; the clang compile is skipped (install clang)"
-fi
+# tools/deps.sh installs clang, so a missing one fails the run instead of skipping the compile.
+{
+  CC=clang CXX=clang++ cmake -S . -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 &&
+    nice -n 19 ninja -C "$clang_tree" -j "$jobs" \
+      $(ninja -C "$clang_tree" -t targets all | sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p')
+} >"$clang_log" 2>&1 </dev/null &
+clang_build=$!
 set +m
 
 nice -n 10 cmake --build "$build" -j "$jobs"
