@@ -212,9 +212,9 @@ void CQuitDlg::ApplyRights()
         // Level 0 has every right by itself: there is nothing to give back.
         enable(skin.loginOut, settings->userLevel != 0);
     } else {
-        const bool exit = settings == nullptr || settings->rights.flags[kRightExit] != 0;
-        enable(skin.change, exit);
-        enable(skin.quit, exit);
+        auto may = [&](int right) { return settings == nullptr || settings->rights.flags[right] != 0; };
+        enable(skin.change, may(kRightUser));
+        enable(skin.quit, may(kRightExit));
     }
 }
 

@@ -24,8 +24,9 @@ constexpr UINT IDC_QUIT_LOGIN_IN = 4946;
 constexpr UINT IDC_QUIT_LOGIN_OUT = 4947;
 // The menu command of the quit paths beside the toolbar's Quit button.
 constexpr UINT ID_MENU_QUIT = 32804;
-// The rights byte ("Exit") that lets a user without all rights change the user and quit. The byte
-// after it is no right at all: the rights dialog always writes it as 0.
+// The rights bytes that let a user without all rights change the user ("User") and quit
+// ("Exit"). The byte after them is no right at all: the rights dialog always writes it as 0.
+constexpr int kRightUser = 25;
 constexpr int kRightExit = 26;
 
 class CQuitDlgBMP : public CLoadBmp {

@@ -64,6 +64,7 @@ protected:
         InstallSkinServices(SkinServices{&ProgramSkinBitmap, [](const CString& key) { return key; }});
         app.settings.userLevel = 1;
         app.settings.allRights = false;
+        app.settings.rights.flags[kRightUser] = 1;
         app.settings.rights.flags[kRightExit] = 1;
         AlarmConfigPromptCount = 0;
     }
@@ -215,26 +216,32 @@ TEST_F(QuitDlgTest, AnOpenAlarmConfigurationPromptBlocksQuitAndChange)
     EXPECT_EQ(AlarmConfigPromptCount, 1);
 }
 
+// "Change" follows the "User" right and "Quit" the "Exit" right, each by its own byte.
 TEST_F(QuitDlgTest, RightsChooseTheButtons)
 {
     const struct {
         bool all;
         int level;
+        BYTE user;
         BYTE exit;
         BYTE spare;  // the byte after "Exit", which no right uses
         bool loginOutShown;
         bool loginOutEnabled;
-        bool leaveEnabled;  // Change and Quit
+        bool changeEnabled;
+        bool quitEnabled;
     } cases[] = {
-        {true, 0, 0, 0, true, false, true},  // the administrator: nothing to give back
-        {true, 1, 0, 0, true, true, true},   // all rights given: Change and Quit whatever the bytes
-        {false, 1, 1, 0, false, false, true},  {false, 1, 0, 1, false, false, false},
-        {false, 1, 0, 0, false, false, false},
+        {true, 0, 0, 0, 0, true, false, true, true},  // the administrator: nothing to give back
+        {true, 1, 0, 0, 0, true, true, true, true},   // all rights given: Change and Quit whatever the bytes
+        {false, 1, 1, 1, 0, false, false, true, true},   {false, 1, 0, 1, 0, false, false, false, true},
+        {false, 1, 1, 0, 0, false, false, true, false},  {false, 1, 0, 0, 1, false, false, false, false},
+        {false, 1, 0, 0, 0, false, false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.all << " level " << c.level << " " << int(c.exit) << int(c.spare));
+        SCOPED_TRACE(testing::Message() << c.all << " level " << c.level << " " << int(c.user) << int(c.exit)
+                                        << int(c.spare));
         app.settings.allRights = c.all;
         app.settings.userLevel = c.level;
+        app.settings.rights.flags[kRightUser] = c.user;
         app.settings.rights.flags[kRightExit] = c.exit;
         app.settings.rights.flags[kRightExit + 1] = c.spare;
         CQuitDlg dialog;
@@ -244,8 +251,8 @@ TEST_F(QuitDlgTest, RightsChooseTheButtons)
             if (c.loginOutShown) {
                 EXPECT_EQ(Enabled(d.skin.loginOut), c.loginOutEnabled);
             }
-            EXPECT_EQ(Enabled(d.skin.change), c.leaveEnabled);
-            EXPECT_EQ(Enabled(d.skin.quit), c.leaveEnabled);
+            EXPECT_EQ(Enabled(d.skin.change), c.changeEnabled);
+            EXPECT_EQ(Enabled(d.skin.quit), c.quitEnabled);
             EXPECT_TRUE(Shown(d.skin.licenseText));
             d.EndDialog(IDOK);
         });
@@ -253,13 +260,14 @@ TEST_F(QuitDlgTest, RightsChooseTheButtons)
 }
 
 // Rights as they come from files: the operator's shipped file, and a record the rights dialog
-// saved with "Exit" granted. Either way the operator may quit, and quitting asks the main window
-// to close.
-TEST_F(QuitDlgTest, AUserWithTheExitRightFromAFileMayQuit)
+// saved with "User" and "Exit" granted. Either way the operator may change the user and quit,
+// and quitting asks the main window to close.
+TEST_F(QuitDlgTest, AUserWithTheUserAndExitRightsFromAFileMayChangeTheUserAndQuit)
 {
     const CString programFolder = VELA_PROGRAM_DIR L"/";
     tagUserRights saved{};
     saved.flags[0] = 1;
+    saved.flags[kRightUser] = 1;
     saved.flags[kRightExit] = 1;
     ASSERT_TRUE(SaveUserRights(folder.Path(), L"10.0.0.9", L"night", saved));
     const struct {
