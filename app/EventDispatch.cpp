@@ -823,11 +823,13 @@ void DispatchLogicEvent(LogicCommand& record)
     case LOGIC_CMD_TUNNEL_MESSAGE:
         ParseTunnelMessage(record);
         break;
-    // The engine saved the tasks: the task dialog marks its copies saved.
+    // The engine saved the tasks: the task dialog marks its copies saved, the alarm centre lists
+    // them.
     case LOGIC_CMD_ALARM_TASKS_SAVED:
         if (CConfigAlarmDlg* tasks = context->GetWindow<CConfigAlarmDlg>();
             tasks != nullptr && tasks->GetSafeHwnd() != nullptr)
             tasks->ReloadTaskCombo();
+        DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     // The engine loaded or saved the plans: the plan dialog shows them again or marks its copies saved.
     case LOGIC_CMD_ALARM_PLANS_LOADED:
@@ -839,6 +841,8 @@ void DispatchLogicEvent(LogicCommand& record)
             else
                 plans->ReloadPlanCombo();
         }
+        if (record.code == LOGIC_CMD_ALARM_PLANS_SAVED)
+            DispatchAlarmCentreEvent(context->GetWindow<CAlarmDlg>(), record, PlatformTime());
         break;
     // The engine saved the global settings: their dialog's Save and OK work again.
     case LOGIC_CMD_ALARM_GLOBAL_SAVED:

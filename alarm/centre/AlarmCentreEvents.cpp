@@ -140,6 +140,8 @@ bool DispatchAlarmCentreEvent(CAlarmDlg* dialog, const LogicCommand& record, std
         dialog->RefreshAllAlarmStates();
         return true;
     case LOGIC_CMD_ALARM_RELATION_EVENT:
+    case LOGIC_CMD_ALARM_TASKS_SAVED:
+    case LOGIC_CMD_ALARM_PLANS_SAVED:
         dialog->ReloadTasksAndPlans();
         return true;
     case LOGIC_CMD_ALARM_CENTRE_NOTICE: {

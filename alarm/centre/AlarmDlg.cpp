@@ -1,5 +1,7 @@
 #include "AlarmDlg.h"
 
+#include "alarm/engine/dialogs/AlarmDialogCommon.h"
+
 #include "alarm/centre/AlarmSkin.h"
 #include "alarm/centre/RelateWndToolDlg.h"
 #include "alarm/centre/SaveToConfig.h"
@@ -443,12 +445,26 @@ void CAlarmDlg::OnLButtonDblClk(UINT flags, CPoint point)
     CDialog::OnLButtonDblClk(flags, point);
 }
 
+void CAlarmDlg::KeepOperatorDialogsAbove()
+{
+    // The dialogs the operator has open go back over the window, in their order, so that his edits
+    // and the clicks he aims at them stay his.
+    const HWND self = GetSafeHwnd();
+    std::vector<HWND> dialogs;
+    for (HWND window = ::GetWindow(self, GW_HWNDFIRST); window != nullptr; window = ::GetWindow(window, GW_HWNDNEXT))
+        if (window != self && IsOperatorDialog(window))
+            dialogs.push_back(window);
+    for (auto dialog = dialogs.rbegin(); dialog != dialogs.rend(); ++dialog)
+        ::SetWindowPos(*dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CAlarmDlg::PopUpOnAlarm()
 {
-    // Already shown, it keeps its place, size and view; only what covers it gives way. The focus
-    // stays where the operator works.
+    // Already shown, it keeps its place, size and view; only what covers it gives way, but for the
+    // operator's dialogs. The focus stays where the operator works.
     if (shown != 0) {
         SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        KeepOperatorDialogsAbove();
         return;
     }
     RECT monitor{};
@@ -471,6 +487,7 @@ void CAlarmDlg::PopUpOnAlarm()
         }
     }
     SetWindowPos(&CWnd::wndTop, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    KeepOperatorDialogsAbove();
     shown = 1;
     poppedUp = 1;
     ResetView();

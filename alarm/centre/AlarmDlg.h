@@ -90,6 +90,7 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
 
     // Showing.
+    void KeepOperatorDialogsAbove();
     void PopUpOnAlarm();
     void ResetView();
     void ApplyUserRights();

@@ -192,6 +192,17 @@ protected:
     }
 
     HWND Button(UINT id) { return GetDlgItem(toolbar->GetSafeHwnd(), static_cast<int>(id)); }
+    // The window is what a click at its centre, or at the point of its own, lands on.
+    static bool OnTop(HWND window, POINT at = {-1, -1})
+    {
+        POINT point = vela::automation::Session::CentreOf(window);
+        if (at.x >= 0) {
+            point = at;
+            ClientToScreen(window, &point);
+        }
+        const HWND hit = WindowFromPoint(point);
+        return hit != nullptr && GetAncestor(hit, GA_ROOT) == window;
+    }
     bool Visible(UINT id) { return Button(id) != nullptr && IsWindowVisible(Button(id)); }
 
     RECT ClientRectOf(HWND window)
@@ -489,6 +500,8 @@ TEST_F(BottomToolSite, TheAlarmCentreStaysOverTheMainWindowAndComesBackFromItsBu
     EXPECT_TRUE(onTop()) << "the button brings it back";
     EXPECT_EQ(GetActiveWindow(), centre->GetSafeHwnd());
 
+    // An alarm brings it up where it was, under the configuration dialog the operator has open,
+    // which keeps the keyboard.
     coverWithATaskDialog();
     const HWND active = GetActiveWindow();
     RECT before;
@@ -497,11 +510,79 @@ TEST_F(BottomToolSite, TheAlarmCentreStaysOverTheMainWindowAndComesBackFromItsBu
     LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
     DispatchLogicEvent(page);
     ui.Pump();
-    EXPECT_TRUE(onTop()) << "an alarm brings it back";
+    EXPECT_FALSE(onTop()) << "the configuration dialog stays over it";
+    EXPECT_TRUE(OnTop(task->GetSafeHwnd()));
     EXPECT_EQ(GetActiveWindow(), active) << "without taking the keyboard";
     RECT after;
     centre->GetWindowRect(&after);
     EXPECT_TRUE(EqualRect(&before, &after) != FALSE) << "where it was";
+    vela::automation::PressButton(ui, ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_EXIT));
+    EXPECT_TRUE(onTop()) << "over the main window";
+}
+
+// An alarm takes no work away: the alarm centre it brings up comes under the Alarm Task dialog
+// the operator is making a task in, which keeps the keyboard and the clicks aimed at it; opening
+// the dialog again brings it to the front with the task still being made, and the task saved is
+// in the centre's task list at once. The second and third alarm as the first.
+TEST_F(BottomToolSite, AnAlarmLeavesTheTaskBeingMadeAboveTheCentreAndTheSavedTaskIsListedThere)
+{
+    CAlarmDlg* centre = toolbar->alarmCentre.get();
+    ASSERT_NE(centre, nullptr);
+    CVelaVideoMonitorApp app;
+    app.settings.allRights = settings.allRights = true;
+    toolbar->ApplyUserRights();
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
+    ui.Pump();
+    ASSERT_TRUE(centre->IsWindowVisible());
+    ui.Click(ui.Control(centre->GetSafeHwnd(), 1201));  // "AlarmConfigList"
+    ui.Pump();
+    ASSERT_TRUE(centre->taskList.IsWindowVisible());
+    const int listed = centre->taskList.GetItemCount();
+    vela::automation::PressButton(ui, ui.Control(centre->GetSafeHwnd(), 1101));  // "AlarmTask"
+    ui.Pump();
+    CConfigAlarmDlg* task = context->GetWindow<CConfigAlarmDlg>();
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(task->IsWindowVisible());
+    ui.Click(ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_NEW));
+    ui.Pump();
+    ASSERT_EQ(task->EditMode(), ALARMTASK_EDIT_NEW);
+    ui.Click(task->nameEdit.GetSafeHwnd());
+    ui.Chord({VK_CONTROL}, 'A');
+    ui.Type(L"Night round");
+    ui.Pump();
+
+    for (int alarm = 1; alarm <= 3; ++alarm) {
+        SCOPED_TRACE(alarm);
+        tagAlarmCmd item;
+        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
+        DispatchLogicEvent(page);
+        ui.Pump();
+        EXPECT_TRUE(OnTop(task->GetSafeHwnd())) << "the dialog stays over the centre";
+        EXPECT_FALSE(OnTop(centre->GetSafeHwnd()));
+        EXPECT_TRUE(OnTop(centre->GetSafeHwnd(), POINT{8, 8})) << "the centre is over the main window";
+        EXPECT_EQ(GetFocus(), task->nameEdit.GetSafeHwnd()) << "the keyboard stays in the name";
+        // Opened again from the alarm menu: in front, as it was.
+        toolbar->SendMessage(WM_COMMAND, ID_ALARM_TASK, 0);
+        ui.Pump();
+        EXPECT_TRUE(OnTop(task->GetSafeHwnd()));
+        EXPECT_EQ(task->EditMode(), ALARMTASK_EDIT_NEW) << "the task is still being made";
+        CString name;
+        task->nameEdit.GetWindowText(name);
+        EXPECT_EQ(name, CString(L"Night round"));
+    }
+
+    ui.Click(ui.Control(task->GetSafeHwnd(), IDC_ALARMTASK_SAVE));
+    ui.Pump();
+    EXPECT_EQ(task->EditMode(), ALARMTASK_EDIT_NONE);
+    // The engine's report that it saved them.
+    LogicCommand saved = MakeLogicCommand(LOGIC_CMD_ALARM_TASKS_SAVED);
+    DispatchLogicEvent(saved);
+    ui.Pump();
+    ASSERT_EQ(centre->taskList.GetItemCount(), listed + 1) << "listed in the centre at once";
+    bool found = false;
+    for (int row = 0; row < centre->taskList.GetItemCount(); ++row)
+        found = found || centre->taskList.GetItemText(row, 0).Find(L"Night round") >= 0;
+    EXPECT_TRUE(found);
 }
 
 // "LastRelate" (4984) reaches the alarm centre: with no alarm since start nothing is asked, after
@@ -671,6 +752,42 @@ TEST_F(BottomToolSite, RightsEnableTheButtonsAndMenuItems)
     settings.board = 1;
     toolbar->ApplyUserRights();
     EXPECT_EQ(ItemEnabled(toolbar->systemMenu, ID_SYS_BOARD_OUT), 1);
+}
+
+// The demonstration site's operator, as his shipped rights file makes him: he opens the alarm
+// centre and arms and disarms there, and the alarm configuration is not his: the centre's buttons
+// of the global settings, the linkage, tasks, plans and the alarm inputs and outputs are greyed,
+// and the alarm menu's items open nothing.
+TEST_F(BottomToolSite, TheShippedOperatorWorksTheAlarmCentreButConfiguresNoAlarms)
+{
+    CVelaVideoMonitorApp app;
+    app.settings.allRights = false;
+    app.settings.userLevel = 1;
+    LoadUserRights(VELA_PROGRAM_DIR L"/", L"127.0.0.1", L"operator", app.settings);
+    settings.allRights = false;
+    settings.rights = app.settings.rights;
+    toolbar->ApplyUserRights();
+    ASSERT_TRUE(IsWindowEnabled(Button(IDC_TOOL_ALARM)));
+    CAlarmDlg* centre = toolbar->alarmCentre.get();
+    ASSERT_NE(centre, nullptr);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), IDC_BTN_ALARM_CONFIG));
+    ui.Pump();
+    ASSERT_TRUE(centre->IsWindowVisible());
+    const struct {
+        UINT id;
+        bool enabled;
+    } buttons[] = {{1104, false}, {1103, false}, {1101, false}, {1102, false}, {1106, false}, {1107, false}};
+    for (const auto& button : buttons)
+        EXPECT_EQ(IsWindowEnabled(ui.Control(centre->GetSafeHwnd(), button.id)) != FALSE, button.enabled) << button.id;
+    EXPECT_TRUE(IsWindowEnabled(centre->buttons[28].GetSafeHwnd())) << "the arming switch";
+    for (UINT command : {ID_ALARM_TASK, ID_ALARM_PLAN, ID_ALARM_GLOBAL, ID_ALARM_RELATE})
+        toolbar->SendMessage(WM_COMMAND, command, 0);
+    ui.Pump();
+    auto shown = [](CWnd* window) { return window != nullptr && window->IsWindowVisible(); };
+    EXPECT_FALSE(shown(context->GetWindow<CConfigAlarmDlg>()));
+    EXPECT_FALSE(shown(context->GetWindow<CAlarmPlanDlg>()));
+    EXPECT_FALSE(shown(context->GetWindow<CGlobalAlarmDlg>()));
+    EXPECT_FALSE(shown(context->GetWindow<CRelateAlarmDlg>()));
 }
 
 TEST_F(BottomToolSite, TheSystemMenuShowsItsItemsAndOpensTheAboutBox)

@@ -130,13 +130,15 @@ void CAlarmPlanDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    taskMap.clear();
-    planMap.clear();
-    host->AlarmEngine()->GetTasks(taskMap);
-    host->AlarmEngine()->GetPlans(planMap);
-    PlaceDialogOver(this, host->CentreWindow(), 515, 397);
-    ShowWindow(SW_SHOW);
-    RefreshLists();
+    OpenOrRaise(this, [this] {
+        taskMap.clear();
+        planMap.clear();
+        host->AlarmEngine()->GetTasks(taskMap);
+        host->AlarmEngine()->GetPlans(planMap);
+        PlaceDialogOver(this, host->CentreWindow(), 515, 397);
+        ShowWindow(SW_SHOW);
+        RefreshLists();
+    });
 }
 
 void CAlarmPlanDlg::ClearLists()

@@ -244,11 +244,13 @@ void CConfigAlarmDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    taskMap.clear();
-    host->AlarmEngine()->GetTasks(taskMap);
-    PlaceDialogOver(this, host->CentreWindow(), 837, 551);
-    ShowWindow(SW_SHOW);
-    RefreshLists();
+    OpenOrRaise(this, [this] {
+        taskMap.clear();
+        host->AlarmEngine()->GetTasks(taskMap);
+        PlaceDialogOver(this, host->CentreWindow(), 837, 551);
+        ShowWindow(SW_SHOW);
+        RefreshLists();
+    });
 }
 
 void CConfigAlarmDlg::ClearLists()

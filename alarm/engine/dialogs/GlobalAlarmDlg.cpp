@@ -239,13 +239,15 @@ void CGlobalAlarmDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    settings.clear();
-    host->AlarmEngine()->GetGlobals(settings);
-    changed = 0;
-    PlaceDialogOver(this, host->CentreWindow(), 522, 653);
-    ShowWindow(SW_SHOW);
-    ShowAlarmTypeSettings();
-    UpdateControlStates();
+    OpenOrRaise(this, [this] {
+        settings.clear();
+        host->AlarmEngine()->GetGlobals(settings);
+        changed = 0;
+        PlaceDialogOver(this, host->CentreWindow(), 522, 653);
+        ShowWindow(SW_SHOW);
+        ShowAlarmTypeSettings();
+        UpdateControlStates();
+    });
 }
 
 tagAlarmGlobal* CGlobalAlarmDlg::StoredRecord(int type)

@@ -231,14 +231,16 @@ void CRelateAlarmDlg::MarkChanged()
 
 void CRelateAlarmDlg::OpenEditor()
 {
-    if (host != nullptr)
-        host->HidePopupWindows();
-    LoadRelates();
-    FillRelateList();
-    PlaceDialogOver(this, host != nullptr ? host->CentreWindow() : nullptr, 994, 460);
-    ShowWindow(SW_SHOW);
-    if (host != nullptr)
-        host->RegisterPopupWindow(GetSafeHwnd());
+    OpenOrRaise(this, [this] {
+        if (host != nullptr)
+            host->HidePopupWindows();
+        LoadRelates();
+        FillRelateList();
+        PlaceDialogOver(this, host != nullptr ? host->CentreWindow() : nullptr, 994, 460);
+        ShowWindow(SW_SHOW);
+        if (host != nullptr)
+            host->RegisterPopupWindow(GetSafeHwnd());
+    });
 }
 
 void CRelateAlarmDlg::LoadRelates()

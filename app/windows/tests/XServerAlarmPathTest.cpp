@@ -1,6 +1,7 @@
 // The alarm path of the built OVS200 on a private X server, driven only through the server as an
 // operator drives it (XTEST input, pictures of the screen): the site's alarms bring the alarm
-// centre over the main window and over a configuration dialog, their linked cameras play, a click
+// centre over the main window and under the configuration dialog the operator has open, which
+// keeps what he typed and the clicks he aims at it, their linked cameras play, a click
 // on "AlarmOK" writes the alarm into the operator's own day file, the alarm search finds it, and
 // the alarm configuration goes out and comes back in; then the same once the main window was
 // minimised and given back; the centre under a modal dialog that runs while the alarms come, the
@@ -52,9 +53,13 @@ constexpr RECT kCentrePane1{292, 90, 645, 334};
 constexpr int kCentreRowTop = 684;
 constexpr int kCentreRowPitch = 20;
 
-// The alarm configuration dialog "Alarm Task" (key "AlarmTask") and its Exit.
+// The alarm configuration dialog "Alarm Task" (key "AlarmTask"): its New, the name box New shows,
+// Save and Exit.
 constexpr int kTaskWidth = 837;
 constexpr int kTaskHeight = 551;
+constexpr POINT kTaskNew{312, 46};
+constexpr POINT kTaskName{149, 46};
+constexpr POINT kTaskSave{627, 496};
 constexpr POINT kTaskExit{787, 496};
 
 // The playback module and its alarm search page.
@@ -288,10 +293,15 @@ TEST_F(XServerAlarmPath, AnAlarmComesToTheFrontIsConfirmedFoundAndItsConfigurati
     Park();
     ASSERT_TRUE(Above(task, centre)) << "the site's first alarm came before the task dialog opened" << Describe();
 
-    // The gate camera's motion: the centre comes over the dialog and the main window, and the
-    // alarm's linked cameras play in its panes.
-    EXPECT_TRUE(WaitFor([&] { return Above(centre, task) && Above(centre, main); }, 90))
-        << "the alarm brought the centre to the front" << Describe();
+    // The gate camera's motion: its row comes into the centre's list below the dialog, which stays
+    // over the centre, the centre over the main window; the dialog's Exit clicked at once closes
+    // the dialog. The alarm's linked cameras play in the centre's panes.
+    EXPECT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(0))); }, 90)) << "the alarm" << Describe();
+    EXPECT_TRUE(Above(task, centre) && Above(centre, main)) << Describe();
+    ClickIn(task, kTaskExit);
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(task.id); }, 30))
+        << "the dialog's Exit took the click" << Describe();
     const Picture still = Grab(centre, kCentrePane1);
     EXPECT_TRUE(WaitFor([&] { return Difference(Grab(centre, kCentrePane1), still) > 0.2; }, 30))
         << "a linked camera plays" << Describe();
@@ -464,6 +474,56 @@ TEST_P(XServerAlarmPathOnDesktops, AfterAModalDialogTheAlarmCentreIsInFrontAndTa
     ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
         << "both alarms listed" << Describe();
     Confirm(centre, 1, "Gate camera(1003)/t");
+    EXPECT_TRUE(Running()) << Describe();
+}
+
+// The operator makes an alarm task while the site's alarms come: the alarm centre comes up under
+// the task dialog, over the main window, and the keyboard stays in the name he is typing; what
+// he typed before and after the alarms is saved into the alarm file by the Save he clicks.
+TEST_P(XServerAlarmPathOnDesktops, AnAlarmLeavesTheTaskBeingMadeAboveTheCentreAndItSaves)
+{
+    Start();
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kAlarmConfig);
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 30))
+        << "the alarm centre" << Describe();
+    ClickIn(centre, kCentreAlarmTask);
+    XTopWindow task;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Alarm Task", kTaskWidth, kTaskHeight, task); }, 30))
+        << "the alarm task dialog" << Describe();
+    Pause(0.5);
+    ClickIn(task, kTaskNew);
+    Pause(0.5);
+    ClickIn(task, kTaskName);
+    drive.KeyChord("Control_L", "a");
+    drive.Type("Night");
+    // The pointer stays on the name: a bare server gives the keys to the window under it.
+    ASSERT_FALSE(HoldsText(Grab(centre, CentreRow(0)))) << "the alarm came before the task was begun" << Describe();
+
+    // Both alarms of the site: each row comes into the centre's list below the dialog.
+    EXPECT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 90)) << "the alarms" << Describe();
+    int agreeing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            agreeing = Above(task, centre) && Above(centre, main) ? agreeing + 1 : 0;
+            return agreeing >= 20;
+        },
+        30))
+        << "the dialog over the centre, the centre over the main window" << Describe();
+    drive.Type(" round");
+    ClickIn(task, kTaskSave);
+    Park();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return ReadFile(folder.Native("Alarm/127.0.0.1-admin.valarm")).find("Night round") != std::string::npos;
+        },
+        30))
+        << "the task saved under the name typed" << Describe();
+    ClickIn(task, kTaskExit);
+    EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(task.id); }, 30)) << Describe();
     EXPECT_TRUE(Running()) << Describe();
 }
 
