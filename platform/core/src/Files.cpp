@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -109,6 +110,24 @@ bool IsReadOnly(const struct stat& status)
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+mode_t ProcessUmask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr)
+        return 022;
+    mode_t mask = 022;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value & 0777);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
 DWORD AttributesOf(std::string_view name, const struct stat& status)
 {
     DWORD attributes = 0;
@@ -203,9 +222,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     } else if (IsReadOnly(status)) {
         // Give back the write bits the process would give a new file.
-        mode_t mask = umask(0);
-        umask(mask);
-        mode |= (S_IWUSR | S_IWGRP | S_IWOTH) & ~mask;
+        mode |= (S_IWUSR | S_IWGRP | S_IWOTH) & ~ProcessUmask();
         mode |= S_IWUSR;
     }
     if (chmod(native.c_str(), mode) != 0) {

@@ -22,6 +22,10 @@ struct timespec TimespecFromFileTime(const FILETIME& time);
 DWORD AttributesOf(std::string_view name, const struct stat& status);
 bool IsReadOnly(const struct stat& status);
 
+// The process's umask, read without setting it: setting it even for an instant would give a file
+// another thread creates meanwhile the wrong mode.
+mode_t ProcessUmask();
+
 // Name comparison without case: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters.
 wchar_t FoldCase(wchar_t c);
 bool EqualNoCase(std::wstring_view a, std::wstring_view b);

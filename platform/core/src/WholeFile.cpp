@@ -1,5 +1,6 @@
 #include "win/WholeFile.h"
 
+#include "FilesInternal.h"
 #include "win/Files.h"
 
 #include <cerrno>
@@ -83,9 +84,7 @@ bool WholeFileWriter::Open(const std::string& path, WholeFileMode mode)
         }
         modeBits = status.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        modeBits = 0666 & ~mask;
+        modeBits = 0666 & ~vela_files::ProcessUmask();
     }
     if (mode == WholeFileMode::OwnerOnly)
         modeBits = 0600;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -178,6 +181,39 @@ TEST_F(WholeFileTest, PermissionsAreKeptOrOwnerOnlyAndAReadOnlyTargetIsRefused)
     EXPECT_FALSE(WriteWholeFile(path, [](std::FILE* file) { return std::fputs("half", file) < 0; }));
     EXPECT_EQ(ReadAll(path), "three");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 1);
+}
+
+// A new file's mode comes from the umask, which the writer must read without setting it: set to 0
+// even for an instant, a file another thread creates meanwhile is open to everyone.
+TEST_F(WholeFileTest, NewFilesFollowTheUmaskWhichSavesNeverChange)
+{
+    const mode_t old = ::umask(027);
+    std::atomic<bool> saving{true};
+    std::atomic<int> opened{0};
+    std::thread creator([&] {
+        const std::string path = root + "/created";
+        while (saving.load()) {
+            const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            struct stat status {};
+            if (fd >= 0 && ::fstat(fd, &status) == 0 && (status.st_mode & 0777) != 0640)
+                opened.fetch_add(1);
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    bool modesRight = true;
+    for (int save = 0; save < 1000 && modesRight; ++save) {
+        const std::string path = root + "/new" + std::to_string(save % 4);
+        struct stat status {};
+        modesRight = WriteWholeFile(path, "new") && ::stat(path.c_str(), &status) == 0 &&
+                     (status.st_mode & 0777) == 0640 && ::unlink(path.c_str()) == 0;
+    }
+    saving = false;
+    creator.join();
+    EXPECT_EQ(::umask(old), 027u);
+    EXPECT_TRUE(modesRight) << "a new file is 0666 less the umask";
+    EXPECT_EQ(opened.load(), 0) << "files created by another thread while saves ran got another mode";
 }
 
 }  // namespace
