@@ -5,7 +5,7 @@
 namespace {
 
 struct Registry {
-    std::mutex lock;
+    vela_sync::PlatformLock lock;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects; // guarded by lock
     // Multiples of four like Windows handles; 64 bits never wrap, so values are never reused.
     std::uintptr_t next = 0x1000; // guarded by lock
@@ -116,9 +116,9 @@ std::size_t LiveKernelHandleCount()
     return registry.objects.size();
 }
 
-std::mutex& KernelWaitLock()
+vela_sync::PlatformLock& KernelWaitLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static auto* lock = new vela_sync::PlatformLock;
     return *lock;
 }
 

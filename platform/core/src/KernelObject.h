@@ -15,6 +15,7 @@
 //    lock, so no wake-up is lost between the check and the sleep.
 //  - Handles are never reused, so a stale handle fails instead of reaching a newer object.
 
+#include "PlatformLock.h"
 #include "win/Types.h"
 
 #include <condition_variable>
@@ -64,6 +65,6 @@ bool UnregisterKernelHandle(HANDLE handle, bool* closeFailed = nullptr);
 
 std::size_t LiveKernelHandleCount();
 
-std::mutex& KernelWaitLock();
+vela_sync::PlatformLock& KernelWaitLock();
 std::condition_variable& KernelWaitCondition();
 void NotifyKernelWaiters();

@@ -30,9 +30,9 @@ void WakeSleeperLocked(ThreadState& state)
 // Threads made by CreateThread that have not yet registered; guarded by KernelWaitLock().
 std::size_t threadsStarting = 0;
 
-std::mutex& RegistryLock()
+PlatformLock& RegistryLock()
 {
-    static std::mutex lock;
+    static PlatformLock lock;
     return lock;
 }
 
@@ -211,18 +211,20 @@ bool WaitClock::Expired()
     return ClockTick() >= deadlineTick;
 }
 
-void WaitClock::Block(std::unique_lock<std::mutex>& lock, ThreadState& self)
+void WaitClock::Block(std::unique_lock<PlatformLock>& lock, ThreadState& self)
 {
     self.blocked = true;
     self.woken = false;
     Sleepers().push_back(&self);
+    std::unique_lock<std::mutex> held(lock.mutex()->native(), std::adopt_lock);
     if (infinite || ClockIsVirtual()) {
         // Virtual time-outs are ended by PlatformClock::Advance, which wakes every waiter.
-        self.wake.wait(lock);
+        self.wake.wait(held);
     } else {
         auto deadline = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineTick));
-        self.wake.wait_until(lock, deadline);
+        self.wake.wait_until(held, deadline);
     }
+    held.release();
     std::erase(Sleepers(), &self);
     self.blocked = false;
 }

@@ -63,7 +63,7 @@ enum class WaitEnd { Ready, TimedOut, Stopped };
 // to stop. ready() is called with the lock held, first before any blocking. INFINITE waits do not
 // time out. With stopEndsWait false a stop request does not end the wait.
 template <class Ready>
-WaitEnd WaitLocked(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready&& ready, bool stopEndsWait = true);
+WaitEnd WaitLocked(std::unique_lock<PlatformLock>& lock, DWORD timeoutMs, Ready&& ready, bool stopEndsWait = true);
 
 // Non-template core of WaitLocked.
 class WaitClock {
@@ -71,7 +71,7 @@ public:
     explicit WaitClock(DWORD timeoutMs);
     bool Expired();
     // Sleeps once on the condition; returns after a wake-up, the deadline or a spurious wake.
-    void Block(std::unique_lock<std::mutex>& lock, ThreadState& self);
+    void Block(std::unique_lock<PlatformLock>& lock, ThreadState& self);
 
 private:
     bool infinite;
@@ -81,7 +81,7 @@ private:
 };
 
 template <class Ready>
-WaitEnd WaitLocked(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, Ready&& ready, bool stopEndsWait)
+WaitEnd WaitLocked(std::unique_lock<PlatformLock>& lock, DWORD timeoutMs, Ready&& ready, bool stopEndsWait)
 {
     ThreadState& self = CurrentThreadState();
     WaitClock clock(timeoutMs);

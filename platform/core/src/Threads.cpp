@@ -56,7 +56,7 @@ public:
 };
 
 struct ThreadTable {
-    std::mutex lock;
+    vela_sync::PlatformLock lock;
     std::unordered_map<DWORD, std::weak_ptr<ThreadObject>> byId;  // guarded by lock
 };
 
@@ -201,7 +201,8 @@ int HoldSignal()
     return SIGRTMIN + 4;
 }
 
-void HoldHandler(int)
+// Holds the calling thread while its hold count is above zero.
+void Hold()
 {
     int savedErrno = errno;
     HoldSlot* slot = FindHoldSlot(static_cast<DWORD>(::syscall(SYS_gettid)), false);
@@ -211,6 +212,13 @@ void HoldHandler(int)
             ::nanosleep(&pause, nullptr);
     }
     errno = savedErrno;
+}
+
+// A thread holding a platform lock is held only once it lets the lock go.
+void HoldHandler(int)
+{
+    if (!vela_sync::KeepStopWhileLocked(&Hold))
+        Hold();
 }
 
 void InstallHoldHandler()

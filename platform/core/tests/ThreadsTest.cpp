@@ -5,6 +5,7 @@
 #include "win/Time.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -368,6 +369,44 @@ TEST_F(ThreadsTest, SuspendHoldsARunningThreadUntilResumed)
     quit = true;
     EXPECT_EQ(WaitForSingleObject(spinner, INFINITE), WAIT_OBJECT_0);
     CloseHandle(spinner);
+}
+
+// A thread stopped while it held the platform's wait lock would stop every wait, suspend and resume
+// of the process with it, the resume that was to free it first. Here a thread does nothing but
+// take that lock, and is stopped and resumed again and again; a frozen process is ended by the
+// alarm, which fails the test instead of hanging it.
+TEST(ThreadsDeathTest, StoppingAThreadBusyWithWaitsNeverFreezesTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto stopAgainAndAgain = [] {
+        ::alarm(30);
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> quit{false};
+        std::atomic<long> rounds{0};
+        HANDLE busy = PlatformCreateThread(
+            [&] {
+                while (!quit) {
+                    SetEvent(event);
+                    ResetEvent(event);
+                    rounds.fetch_add(1, std::memory_order_relaxed);
+                }
+                return 0u;
+            },
+            0, 0, nullptr);
+        while (rounds.load() == 0)
+            std::this_thread::yield();
+        for (int stop = 0; stop < 5000; ++stop) {
+            SuspendThread(busy);
+            // The stop arrives by a signal: let it land before the resume, which takes the lock.
+            for (int yield = 0; yield < 10; ++yield)
+                std::this_thread::yield();
+            ResumeThread(busy);
+        }
+        quit = true;
+        WaitForSingleObject(busy, INFINITE);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(stopAgainAndAgain(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
