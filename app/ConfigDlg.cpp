@@ -14,6 +14,7 @@
 #include "res/ConfigMenuResources.h"
 #include "setvane/Setvane.h"
 #include "VelaVideoMonitorApp.h"
+#include "model/SafeFileName.h"
 #include "skin/SkinCorner.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
@@ -347,14 +348,28 @@ void CConfigDlg::Prompt(const wchar_t* text)
     SkinPrompt(this, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CConfigDlg::PromptFailure(const wchar_t* text, const CString& failedFile)
+{
+    // The file that could not be copied follows the failure on a line of its own.
+    CString shown = TranslateSkinText(text);
+    if (!failedFile.IsEmpty())
+        shown += L"\n" + ShownPath(failedFile);
+    ::MessageBoxW(GetSafeHwnd(), shown.GetString(), TranslateSkinText(L"System Prompt").GetString(),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CConfigDlg::OnExportConfig()
 {
     CString folder;
     if (!ChooseFolder(folder))
         return;
-    const bool done =
-        ExportConfiguration(ProgramFolder(), folder, context.LocalDatabase()) == ConfigTransferResult::Done;
-    Prompt(done ? L"Success to export config file!" : L"Failed to export config file!");
+    CString failedFile;
+    if (ExportConfiguration(ProgramFolder(), folder, context.LocalDatabase(), &failedFile) !=
+        ConfigTransferResult::Done) {
+        PromptFailure(L"Failed to export config file!", failedFile);
+        return;
+    }
+    Prompt(L"Success to export config file!");
 }
 
 void CConfigDlg::OnImportConfig()
@@ -362,19 +377,24 @@ void CConfigDlg::OnImportConfig()
     CString folder;
     if (!ChooseFolder(folder))
         return;
-    if (ImportConfiguration(folder, ProgramFolder()) != ConfigTransferResult::Done) {
-        Prompt(L"Failed to import config file!");
+    CString failedFile;
+    if (ImportConfiguration(folder, ProgramFolder(), &failedFile) != ConfigTransferResult::Done) {
+        PromptFailure(L"Failed to import config file!", failedFile);
         return;
     }
     Prompt(L"Success to import config file!");
-    // The imported settings hold the login to use: the next start logs in with it at once.
+    // The imported settings hold the login to use: the next start logs in with it at once. They
+    // wait for that start beside the program's own, which this run still writes as it exits.
     const CString configPath =
         !context.ConfigPath().IsEmpty() ? context.ConfigPath() : ProgramFolder() + L"VSoft_Config.ini";
+    const CString staged = ImportedSettingsPath(ProgramFolder());
+    const CString nextStart = GetFileAttributesW(staged.GetString()) != INVALID_FILE_ATTRIBUTES ? staged : configPath;
     CString state;
     const CVelaVideoMonitorApp* app = GetVelaApp();
     state.Format(L"%d", app != nullptr ? app->MonitorStateChoice() : 0);
-    WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", configPath.GetString());
-    WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), configPath.GetString());
+    WritePrivateProfileStringW(L"Login_Info", L"Load", L"1", nextStart.GetString());
+    WritePrivateProfileStringW(L"Login_Info", L"State", state.GetString(), nextStart.GetString());
+    WritePrivateProfileStringW(L"Login_Info", L"AutoLogin", L"0", nextStart.GetString());
     CWnd* main = AfxGetMainWnd();
     ChangeUserAndRestart(configPath, main != nullptr ? main->GetSafeHwnd() : nullptr);
 }

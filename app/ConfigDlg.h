@@ -84,5 +84,7 @@ private:
     void Enable(UINT id, bool on);
     bool ChooseFolder(CString& folder);  // false when the operator cancels
     void Prompt(const wchar_t* text);
+    // The failure's text, and the file that could not be copied when one is named.
+    void PromptFailure(const wchar_t* text, const CString& failedFile);
     CString ProgramFolder() const;
 };

@@ -1,8 +1,11 @@
 #include "ConfigTransfer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
+#include <vector>
 
 #include "ovssqlite/OVSSQLite.h"
 #include "win/Files.h"
@@ -44,6 +47,11 @@ bool SameFile(const CString& a, const CString& b)
     return std::filesystem::equivalent(NativePath(a.GetString()), NativePath(b.GetString()), error);
 }
 
+bool Exists(const CString& path)
+{
+    return GetFileAttributesW(path.GetString()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ReadBytes(const CString& path, std::string& bytes)
 {
     std::FILE* file = _wfopen(path.GetString(), L"rb");
@@ -59,32 +67,70 @@ bool ReadBytes(const CString& path, std::string& bytes)
     return read;
 }
 
-// A file copied onto itself would be emptied on the way: where the two folders overlap the copy is
-// left out. The copy is written whole: a fault leaves the old file.
-bool CopyOne(const CString& from, const CString& to)
-{
-    if (SameFile(from, to))
-        return true;
-    std::string bytes;
-    return ReadBytes(from, bytes) && WriteWholeFile(to.GetString(), bytes);
-}
-
-void CopyPlainFiles(const CString& fromFolder, const CString& toFolder)
-{
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(Join(fromFolder, L"*").GetString(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            CopyOne(Join(fromFolder, found.cFileName), Join(toFolder, found.cFileName));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
 std::string Narrow(const CString& path)
 {
     return WideToUtf8(path.GetString());
+}
+
+// Sets the file a failed transfer names.
+bool Failed(CString* failedFile, const CString& path)
+{
+    if (failedFile != nullptr)
+        *failedFile = path;
+    return false;
+}
+
+// The copy is written whole and owner-only: the settings hold remembered passwords and the lock
+// code's hash, the databases the operation log. A fault leaves the old file. "written" is where
+// the bytes go, "target" the file they are for.
+bool CopyOne(const CString& from, const CString& written, const CString& target, CString* failedFile)
+{
+    std::string bytes;
+    if (!ReadBytes(from, bytes))
+        return Failed(failedFile, from);
+    if (!WriteWholeFile(written.GetString(), bytes, WholeFileMode::OwnerOnly))
+        return Failed(failedFile, target);
+    return true;
+}
+
+// A file copied onto itself would be emptied on the way: where the two folders overlap the copy is
+// left out, as is a file missing at the source.
+bool Skipped(const CString& from, const CString& to)
+{
+    return !Exists(from) || SameFile(from, to);
+}
+
+// The plain files of a folder, by name; sub-folders stay behind.
+std::vector<CString> PlainFiles(const CString& folder)
+{
+    std::vector<CString> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(Join(folder, L"*").GetString(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.emplace_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The administration files, from one layout to the other: "xml" and "Pic" of the export folder are
+// "admin\xml" and "admin\Pic" of the program folder.
+template <typename Copy>
+bool CopyAdministrationFiles(const CString& fromRoot, const CString& toRoot, Copy&& copy)
+{
+    for (const wchar_t* part : {L"xml", L"Pic"}) {
+        const CString from = Join(fromRoot, part);
+        const CString to = Join(toRoot, part);
+        if (!IsFolder(from) || !EnsureFolder(to))
+            continue;
+        for (const CString& name : PlainFiles(from))
+            if (!copy(Join(from, name), Join(to, name)))
+                return false;
+    }
+    return true;
 }
 
 bool OpenMarker(const CString& folder, const wchar_t* mode)
@@ -96,10 +142,61 @@ bool OpenMarker(const CString& folder, const wchar_t* mode)
     return true;
 }
 
+// The files an import has written beside their targets. Those not handed on are removed when it
+// ends: an import that failed leaves nothing behind.
+class ImportStaging {
+public:
+    explicit ImportStaging(CString* failedFile) : failedFile(failedFile) {}
+    ~ImportStaging()
+    {
+        for (const Staged& file : files)
+            DeleteFileW(file.staged.GetString());
+    }
+    ImportStaging(const ImportStaging&) = delete;
+    ImportStaging& operator=(const ImportStaging&) = delete;
+
+    bool Stage(const CString& from, const CString& target)
+    {
+        if (Skipped(from, target))
+            return true;
+        const CString staged = target + kStagedSuffix;
+        files.push_back({staged, target});
+        return CopyOne(from, staged, target, failedFile);
+    }
+    // The log database is taken through SQLite, which reads what its write-ahead log still holds.
+    bool StageDatabase(const CString& from, const CString& target)
+    {
+        const CString staged = target + kStagedSuffix;
+        files.push_back({staged, target});
+        return vela_SQLite_SnapshotFile(Narrow(from).c_str(), Narrow(staged).c_str()) == 0 ||
+               Failed(failedFile, target);
+    }
+    // Every staged file but those left for the next start takes its target's place.
+    bool Commit(std::initializer_list<CString> keptForTheStart)
+    {
+        for (const Staged& file : files) {
+            if (std::find(keptForTheStart.begin(), keptForTheStart.end(), file.target) != keptForTheStart.end())
+                continue;
+            if (!MoveFileExW(file.staged.GetString(), file.target.GetString(), MOVEFILE_REPLACE_EXISTING))
+                return Failed(failedFile, file.target);
+        }
+        files.clear();
+        return true;
+    }
+
+private:
+    struct Staged {
+        CString staged;
+        CString target;
+    };
+    std::vector<Staged> files;
+    CString* failedFile;
+};
+
 }  // namespace
 
 ConfigTransferResult ExportConfiguration(const CString& programFolder, const CString& exportFolder,
-                                         VelaSQLiteConnection* logDatabase)
+                                         VelaSQLiteConnection* logDatabase, CString* failedFile)
 {
     if (exportFolder.IsEmpty())
         return ConfigTransferResult::NoFolder;
@@ -109,30 +206,31 @@ ConfigTransferResult ExportConfiguration(const CString& programFolder, const CSt
         return ConfigTransferResult::NoMarker;
     SetFileAttributesW(Join(exportFolder, kMarker).GetString(), FILE_ATTRIBUTE_HIDDEN);
 
+    const auto copy = [failedFile](const CString& from, const CString& to) {
+        return Skipped(from, to) || CopyOne(from, to, to, failedFile);
+    };
     for (const wchar_t* name : {kSettingsFile, kLocalDatabase})
-        CopyOne(Join(programFolder, name), Join(exportFolder, name));
+        if (!copy(Join(programFolder, name), Join(exportFolder, name)))
+            return ConfigTransferResult::CopyFailed;
     // The open database's file lacks what its write-ahead log still holds: the copy is taken
     // through the connection.
+    const CString exportedLog = Join(exportFolder, kLogDatabase);
     if (logDatabase != nullptr) {
-        if (vela_SQLite_SnapshotTo(logDatabase, Narrow(Join(exportFolder, kLogDatabase)).c_str()) != 0)
-            return ConfigTransferResult::DatabaseFailed;
-    } else {
-        CopyOne(Join(programFolder, kLogDatabase), Join(exportFolder, kLogDatabase));
+        if (vela_SQLite_SnapshotTo(logDatabase, Narrow(exportedLog).c_str()) != 0) {
+            Failed(failedFile, exportedLog);
+            return ConfigTransferResult::CopyFailed;
+        }
+    } else if (!copy(Join(programFolder, kLogDatabase), exportedLog)) {
+        return ConfigTransferResult::CopyFailed;
     }
 
     const CString admin = Join(programFolder, L"admin");
-    if (IsFolder(admin)) {
-        for (const wchar_t* part : {L"xml", L"Pic"}) {
-            const CString from = Join(admin, part);
-            const CString to = Join(exportFolder, part);
-            if (IsFolder(from) && EnsureFolder(to))
-                CopyPlainFiles(from, to);
-        }
-    }
+    if (IsFolder(admin) && !CopyAdministrationFiles(admin, exportFolder, copy))
+        return ConfigTransferResult::CopyFailed;
     return ConfigTransferResult::Done;
 }
 
-ConfigTransferResult ImportConfiguration(const CString& importFolder, const CString& programFolder)
+ConfigTransferResult ImportConfiguration(const CString& importFolder, const CString& programFolder, CString* failedFile)
 {
     if (importFolder.IsEmpty())
         return ConfigTransferResult::NoFolder;
@@ -143,35 +241,48 @@ ConfigTransferResult ImportConfiguration(const CString& importFolder, const CStr
         return ConfigTransferResult::NoMarker;
 
     // The log database is checked before anything changes: a damaged or foreign one refuses the
-    // whole import. It is staged, not copied over the open one: this run's connection would write
-    // its closing entry and its log pages over the imported file.
+    // whole import. Its staged copy is checked again: it is the file the next start takes.
+    ImportStaging staging(failedFile);
     const CString importedLog = Join(importFolder, kLogDatabase);
-    const bool hasLog = GetFileAttributesW(importedLog.GetString()) != INVALID_FILE_ATTRIBUTES;
-    if (hasLog && vela_SQLite_CheckFile(Narrow(importedLog).c_str()) != 0)
-        return ConfigTransferResult::BadDatabase;
-
-    CopyOne(Join(importFolder, kSettingsFile), Join(programFolder, kSettingsFile));
-    CopyOne(Join(importFolder, kLocalDatabase), Join(programFolder, kLocalDatabase));
-    if (hasLog && !SameFile(importedLog, Join(programFolder, kLogDatabase)))
-        CopyOne(importedLog, Join(programFolder, kLogDatabase) + kStagedSuffix);
-
-    const CString admin = Join(programFolder, L"admin");
-    if (EnsureFolder(admin)) {
-        for (const wchar_t* part : {L"xml", L"Pic"}) {
-            const CString from = Join(importFolder, part);
-            const CString to = Join(admin, part);
-            if (IsFolder(from) && EnsureFolder(to))
-                CopyPlainFiles(from, to);
-        }
+    const CString log = Join(programFolder, kLogDatabase);
+    if (!Skipped(importedLog, log)) {
+        if (vela_SQLite_CheckFile(Narrow(importedLog).c_str()) != 0)
+            return ConfigTransferResult::BadDatabase;
+        if (!staging.StageDatabase(importedLog, log))
+            return ConfigTransferResult::CopyFailed;
+        if (vela_SQLite_CheckFile(Narrow(log + kStagedSuffix).c_str()) != 0)
+            return ConfigTransferResult::BadDatabase;
     }
-    return ConfigTransferResult::Done;
+    const CString settings = Join(programFolder, kSettingsFile);
+    if (!staging.Stage(Join(importFolder, kSettingsFile), settings) ||
+        !staging.Stage(Join(importFolder, kLocalDatabase), Join(programFolder, kLocalDatabase)))
+        return ConfigTransferResult::CopyFailed;
+    const CString admin = Join(programFolder, L"admin");
+    if (EnsureFolder(admin) &&
+        !CopyAdministrationFiles(importFolder, admin, [&staging](const CString& from, const CString& to) {
+            return staging.Stage(from, to);
+        }))
+        return ConfigTransferResult::CopyFailed;
+    return staging.Commit({settings, log}) ? ConfigTransferResult::Done : ConfigTransferResult::CopyFailed;
+}
+
+CString ImportedSettingsPath(const CString& programFolder)
+{
+    return Join(programFolder, kSettingsFile) + kStagedSuffix;
+}
+
+bool TakeImportedSettings(const CString& programFolder)
+{
+    const CString staged = ImportedSettingsPath(programFolder);
+    return Exists(staged) &&
+           MoveFileExW(staged.GetString(), Join(programFolder, kSettingsFile).GetString(), MOVEFILE_REPLACE_EXISTING);
 }
 
 bool TakeImportedDatabase(const CString& programFolder)
 {
     const CString target = Join(programFolder, kLogDatabase);
     const CString staged = target + kStagedSuffix;
-    if (GetFileAttributesW(staged.GetString()) == INVALID_FILE_ATTRIBUTES)
+    if (!Exists(staged))
         return false;
     if (vela_SQLite_CheckFile(Narrow(staged).c_str()) != 0) {
         std::fprintf(stderr, "OVS200: the imported database %s is damaged and was not taken\n",

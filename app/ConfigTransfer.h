@@ -6,9 +6,10 @@
 
 //
 // The log database is open while the program runs: the export copies it through its connection,
-// with what is still in its write-ahead log; the import checks the chosen one, stages it beside
-// the program's own and leaves the swap to the next start, when no connection of this run can
-// write to either any more. Every file is written whole (win/WholeFile.h).
+// with what is still in its write-ahead log. The import writes nothing over a live file before every
+// file has been staged whole beside its target; the log database and the settings file then wait
+// for the next start, when nothing of this run (its closing entry, the frame's rectangle, the lock
+// code written at exit) can write over them any more. Every file is written whole and owner-only.
 
 #include "mfc/CString.h"
 
@@ -16,19 +17,29 @@ struct VelaSQLiteConnection;
 
 enum class ConfigTransferResult {
     Done,
-    NoFolder,        // the chosen path is empty
-    NoMarker,        // the marker could not be made (export) or opened for writing (import)
-    SameFolder,      // the chosen folder is the program folder itself
-    BadDatabase,     // import: the folder's log database is damaged or none of ours; nothing changed
-    DatabaseFailed,  // export: the open log database could not be copied
+    NoFolder,     // the chosen path is empty
+    NoMarker,     // the marker could not be made (export) or opened for writing (import)
+    SameFolder,   // the chosen folder is the program folder itself
+    BadDatabase,  // import: the folder's log database is damaged or none of ours; nothing changed
+    CopyFailed,   // a file could not be written (a full disk, a read-only folder); the import changed nothing
 };
 
-// Both folders are full paths with or without a trailing separator. A file that cannot be copied
-// and a folder that cannot be made are skipped: what could be moved is moved. The log database is
-// the open connection's when one is given, else the file's.
+// Both folders are full paths with or without a trailing separator. A file missing at the source is
+// skipped, as is a folder that cannot be made. On CopyFailed, failedFile (when given) names the file
+// that could not be read or written. The log database is the open connection's when one is given,
+// else the file's.
 ConfigTransferResult ExportConfiguration(const CString& programFolder, const CString& exportFolder,
-                                         VelaSQLiteConnection* logDatabase = nullptr);
-ConfigTransferResult ImportConfiguration(const CString& importFolder, const CString& programFolder);
+                                         VelaSQLiteConnection* logDatabase = nullptr, CString* failedFile = nullptr);
+ConfigTransferResult ImportConfiguration(const CString& importFolder, const CString& programFolder,
+                                         CString* failedFile = nullptr);
+
+// The imported settings file as it waits for the next start: what the import adds to the settings
+// (the login to make at that start) is written to this file.
+CString ImportedSettingsPath(const CString& programFolder);
+
+// At the start, before the settings are read: imported settings staged by the last run take the
+// place of the program's own. True when they were taken.
+bool TakeImportedSettings(const CString& programFolder);
 
 // At the start, before the log database is opened: an imported database staged by the last run
 // takes the place of the program's own (its write-ahead files dropped with it). A staged file that

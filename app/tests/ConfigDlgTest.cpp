@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ConfigDlg.h"
+#include "ConfigTransfer.h"
+#include "FileSizeLimit.h"
 #include "CoreContext.h"
 #include "FakeCorvex.h"
 #include "TempFolder.h"
@@ -19,6 +21,8 @@
 #include "skin/SkinServices.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
 #include "win/Time.h"
+#include "users/LocalConfig.h"
+#include "users/LockCode.h"
 
 namespace {
 
@@ -360,16 +364,73 @@ TEST_F(ConfigDlgTest, SystemExportsAndImportsThroughTheFolderBrowser)
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Failed to import config file!");
 
+    // The other installation's lock code comes with its settings.
     ui.Click(menu.exportButton.GetSafeHwnd());
     ui.Pump();
+    const std::wstring ini = context.ConfigPath().GetString();
+    ASSERT_TRUE(WriteLockCode(ini.c_str(), HashLockCode(L"old code")));
+    ASSERT_TRUE(WriteLockCode((chosen.Native("VSoft_Config.ini").wstring()).c_str(), HashLockCode(L"imported code")));
     ui.Click(menu.importButton.GetSafeHwnd());
     ui.Pump();
     ASSERT_EQ(ui.MessageBoxes().size(), 4u);
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to import config file!");
-    const std::wstring ini = context.ConfigPath().GetString();
+
+    // The exiting run writes its frame's place and its own lock code to its settings, as every exit
+    // does; the next start takes the imported settings over them.
+    WritePrivateProfileStringW(L"Ex", L"Rect", L"0&400&0&300", ini.c_str());
+    ASSERT_TRUE(WriteLockCode(ini.c_str(), HashLockCode(L"old code")));
+    ASSERT_TRUE(TakeImportedSettings(program.Path()));
+    LocalSettings restarted;
+    LoadLocalConfig(program.Path(), nullptr, restarted);
+    EXPECT_TRUE(LockCodeMatches(restarted.lockCode, L"imported code"));
+    EXPECT_FALSE(LockCodeMatches(restarted.lockCode, L"old code"));
     EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"Load", 0, ini.c_str()), 1u) << "the next start logs in";
-    EXPECT_EQ(GetPrivateProfileIntW(L"Login_Info", L"AutoLogin", 9, ini.c_str()), 0u);
+    EXPECT_EQ(restarted.autoLogin, 0);
     ui.RemoveWatcher(browser);
+}
+
+// A file that cannot be written (the disk is full) fails the import with the file named, and
+// nothing is imported.
+TEST_F(ConfigDlgTest, AnImportThatCannotWriteAFileNamesItAndChangesNothing)
+{
+    TempFolder program{"-program"};
+    TempFolder chosen{"-chosen"};
+    program.Write("VSoft_Config.ini", "[Login_Info]\r\nUserName=system\r\n");
+    program.Write("admin/xml/Site.xml", "<Site/>");
+    chosen.Write("VelaSoft.ini", "");
+    chosen.Write("VSoft_Config.ini", "[Login_Info]\r\nUserName=imported\r\n");
+    chosen.Write("xml/Site.xml", "<Imported/>");
+    context.SetConfigPath(program.Path() + L"VSoft_Config.ini");
+    OpenEmbedded();
+    menu.programFolder = program.Path();
+    LocalSettings settings;
+    settings.userName = L"system";
+    settings.allRights = true;
+    menu.ApplyUserRights(settings);
+    const std::wstring folder = chosen.Native().wstring();
+    const int browser = ui.WhenWindowOpens(L"Browse For Folder", [&](HWND dialog) {
+        vela::automation::SetEditText(ui, ui.Control(dialog, kFileDialogName), folder);
+        ui.Click(ui.Control(dialog, IDOK));
+    });
+    ui.AnswerMessageBoxes(IDOK);
+
+    {
+        const FileSizeLimit full(1);
+        ASSERT_TRUE(full.Set());
+        ui.Click(menu.importButton.GetSafeHwnd());
+        ui.Pump();
+    }
+    ui.RemoveWatcher(browser);
+
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::wstring text = ui.MessageBoxes().back().text;
+    EXPECT_EQ(text.substr(0, text.find(L'\n')), L"Failed to import config file!");
+    EXPECT_NE(text.find(L"VSoft_Config.ini"), std::wstring::npos) << "the file is named: " << text;
+    EXPECT_EQ(text.find(L'\\'), std::wstring::npos) << "its path reads with one kind of separator";
+    EXPECT_EQ(program.Read("VSoft_Config.ini"), "[Login_Info]\r\nUserName=system\r\n");
+    EXPECT_FALSE(std::filesystem::exists(program.Native("VSoft_Config.ini.import")));
+    EXPECT_EQ(program.Read("admin/xml/Site.xml"), "<Site/>");
+    EXPECT_FALSE(std::filesystem::exists(program.Native("admin/xml/Site.xml.import")));
 }
 
 }  // namespace

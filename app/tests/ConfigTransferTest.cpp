@@ -9,8 +9,15 @@
 #include "ConfigTransfer.h"
 #include "TempFolder.h"
 #include "ovssqlite/OVSSQLite.h"
+#include "platform/core/tests/SaveFaults.h"
+#include "win/Utf.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -59,6 +66,22 @@ int LogRows(const std::string& path)
     const int count = vela_SQLite_SelectLogData(database, &query, static_cast<int>(rows.size()), rows.data());
     vela_SQLite_DisConnect(database);
     return count;
+}
+
+unsigned ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// Every file below root by its path from there, with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = save_faults::ReadAll(entry.path().string());
+    return files;
 }
 
 class ConfigTransferTest : public ::testing::Test {
@@ -134,11 +157,14 @@ TEST_F(ConfigTransferTest, ImportPutsEverythingBackAndMakesTheAdministrationFold
     const tagLogData closing = NumberedLogRecord(9999);
     vela_SQLite_AddLogData(running, &closing);
     vela_SQLite_DisConnect(running);
-    EXPECT_EQ(program.Read("VSoft_Config.ini"), "imported settings");
     EXPECT_EQ(program.Read("OSqlLite.db"), "imported local");
     EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 131) << "the swap waits for the next start";
+    EXPECT_EQ(program.Read("VSoft_Config.ini"), "") << "so do the settings";
 
-    // The next start takes the imported database, whole.
+    // The next start takes the imported settings and database, whole.
+    EXPECT_TRUE(TakeImportedSettings(program.Path()));
+    EXPECT_EQ(program.Read("VSoft_Config.ini"), "imported settings");
+    EXPECT_FALSE(TakeImportedSettings(program.Path())) << "taken once";
     EXPECT_TRUE(TakeImportedDatabase(program.Path()));
     EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 3000);
     EXPECT_FALSE(TakeImportedDatabase(program.Path())) << "taken once";
@@ -194,6 +220,7 @@ TEST_F(ConfigTransferTest, ADamagedOrForeignDatabaseRefusesTheImport)
         EXPECT_EQ(program.Read("VSoft_Config.ini"), "[Login_Info]\nUserName=system\n");
         EXPECT_EQ(program.Read("VSoft_Sqlite.db"), "log db");
         EXPECT_FALSE(fs::exists(program.Native("VSoft_Sqlite.db.import")));
+        EXPECT_FALSE(fs::exists(program.Native("VSoft_Config.ini.import")));
     }
 }
 
@@ -205,7 +232,7 @@ TEST_F(ConfigTransferTest, ImportKeepsTheProgramsDatabaseWhenTheFolderHasNone)
     program.Write("OSqlLite.db", "old local");
     ASSERT_EQ(ImportConfiguration(target.Path(), program.Path()), ConfigTransferResult::Done);
     EXPECT_EQ(program.Read("OSqlLite.db"), "old local");
-    EXPECT_EQ(program.Read("VSoft_Config.ini"), "imported settings");
+    EXPECT_EQ(program.Read("VSoft_Config.ini.import"), "imported settings");
 }
 
 TEST_F(ConfigTransferTest, RefusedFoldersChangeNothing)
@@ -248,6 +275,110 @@ TEST_F(ConfigTransferTest, OverlappingFoldersCopyNoFileOntoItself)
     EXPECT_EQ(program.Read("admin/xml/Site.xml"), "<Site/>");
     EXPECT_EQ(program.Read("OSqlLite.db"), "local db");
     EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 3);
+}
+
+// The chosen folder's database may still have its newest rows in its write-ahead log: its program
+// is still running, or was killed. The import takes them through SQLite, not the main file's bytes.
+TEST_F(ConfigTransferTest, ImportTakesTheRowsStillInTheFoldersWriteAheadLog)
+{
+    const std::string imported = target.Native("VSoft_Sqlite.db").string();
+    struct Case {
+        const char* what;
+        bool killed;
+    };
+    for (const Case c : {Case{"its program still running", false}, Case{"its program killed", true}}) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(imported + suffix);
+        target.Write("VelaSoft.ini", "");
+        VELA_SQLITE_HANDLE running = nullptr;
+        if (c.killed) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(OpenLogDatabase(imported, 3000) != nullptr ? 0 : 1);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            running = OpenLogDatabase(imported, 3000);
+            ASSERT_NE(running, nullptr);
+        }
+        ASSERT_GT(fs::file_size(imported + "-wal"), fs::file_size(imported)) << "the rows are in the log";
+
+        ASSERT_EQ(ImportConfiguration(target.Path(), program.Path()), ConfigTransferResult::Done);
+        if (running != nullptr)
+            vela_SQLite_DisConnect(running);
+        ASSERT_TRUE(TakeImportedDatabase(program.Path()));
+        EXPECT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 3000);
+    }
+}
+
+// A full disk fails the import at whichever file it meets: the failure names that file, and the
+// program's files stay as they were, byte for byte, with nothing staged left beside them.
+TEST_F(ConfigTransferTest, AnImportOntoAFullDiskNamesTheFileAndChangesNothing)
+{
+    target.Write("VelaSoft.ini", "");
+    target.Write("VSoft_Config.ini", "[Ex]\r\nLicense=imported\r\n");
+    target.Write("OSqlLite.db", std::string(100000, 'i'));
+    target.Write("xml/Site.xml", "<Imported/>");
+    VELA_SQLITE_HANDLE imported = OpenLogDatabase(target.Native("VSoft_Sqlite.db").string(), 3000);
+    ASSERT_NE(imported, nullptr);
+    vela_SQLite_DisConnect(imported);
+    const CString from = target.Path();
+
+    const int outcome = save_faults::OnFullDisk([&](const std::string& folder, const std::function<bool()>& fill) {
+        const fs::path root = fs::path(folder) / "program";
+        auto write = [&root](const std::string& name, const std::string& bytes) {
+            fs::create_directories((root / name).parent_path());
+            std::ofstream(root / name, std::ios::binary) << bytes;
+        };
+        write("VSoft_Config.ini", "[Ex]\r\nLicense=own\r\n");
+        write("OSqlLite.db", "own local");
+        write("admin/xml/Site.xml", "<Own/>");
+        VELA_SQLITE_HANDLE own = OpenLogDatabase((root / "VSoft_Sqlite.db").string(), 5);
+        if (own == nullptr)
+            return 10;
+        vela_SQLite_DisConnect(own);
+        const auto before = FilesBelow(root);
+        if (!fill())
+            return save_faults::kFullDiskNoRoom;
+        CString failed;
+        const CString programFolder = CString(Utf8ToWide(root.string() + "/").c_str());
+        if (ImportConfiguration(from, programFolder, &failed) != ConfigTransferResult::CopyFailed)
+            return 1;
+        if (failed.IsEmpty() || WideToUtf8(failed.GetString()).find("VSoft_Sqlite.db") == std::string::npos)
+            return 2;
+        return FilesBelow(root) == before ? save_faults::kFullDiskPassed : 3;
+    });
+    EXPECT_EQ(outcome, save_faults::kFullDiskPassed)
+        << "1 reported no copy failure, 2 named no file or another, 3 changed or left files in the program folder";
+}
+
+// The settings hold remembered passwords and the lock code's hash, the databases the operation log:
+// whatever the umask, every copy is the owner's alone, as are the files the log database makes.
+TEST_F(ConfigTransferTest, ExportedAndImportedFilesAreOwnerOnly)
+{
+    const mode_t umaskBefore = ::umask(022);
+    program.Write("VSoft_Config.ini", "[Login_Info]\nUserName=system\n");
+    program.Write("OSqlLite.db", "local db");
+    program.Write("admin/xml/Site.xml", "<Site/>");
+    VELA_SQLITE_HANDLE running = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 10);
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(ExportConfiguration(program.Path(), target.Path(), running), ConfigTransferResult::Done);
+    vela_SQLite_DisConnect(running);
+    for (const char* name : {"VSoft_Config.ini", "OSqlLite.db", "VSoft_Sqlite.db", "xml/Site.xml"})
+        EXPECT_EQ(ModeOf(target.Native(name)), 0600u) << "exported " << name;
+
+    ASSERT_EQ(ImportConfiguration(target.Path(), program.Path()), ConfigTransferResult::Done);
+    ASSERT_TRUE(TakeImportedSettings(program.Path()));
+    ASSERT_TRUE(TakeImportedDatabase(program.Path()));
+    running = OpenLogDatabase(program.Native("VSoft_Sqlite.db").string(), 1);
+    ASSERT_NE(running, nullptr);
+    for (const char* name :
+         {"VSoft_Config.ini", "OSqlLite.db", "VSoft_Sqlite.db", "VSoft_Sqlite.db-wal", "VSoft_Sqlite.db-shm"})
+        EXPECT_EQ(ModeOf(program.Native(name)), 0600u) << "imported " << name;
+    vela_SQLite_DisConnect(running);
+    ::umask(umaskBefore);
 }
 
 }  // namespace

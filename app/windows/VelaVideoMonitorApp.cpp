@@ -449,6 +449,8 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     StartFontLibrary({SplashTextFont(), CLoginDlg::TitleFont()});
     CInitLanguage* language = CInitLanguage::GetInstance();
     const CString folder = GetModulePathInfo().folder;
+    // Settings the last run imported take the old ones' place before anything reads them.
+    TakeImportedSettings(folder);
     // The skin folder's hundreds of files are looked over while the language is read and the
     // splash is drawn, into a store of its own: the splash takes its bitmaps meanwhile. Its
     // bitmaps join the map after the splash's, as loading them then would have left them.

@@ -408,26 +408,29 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle)
     return 0;
 }
 
-int vela_SQLite_SnapshotTo(VELA_SQLITE_HANDLE handle, const char* path)
+namespace {
+
+// VACUUM INTO reads through the connection, so the pages still in the write-ahead log are in the
+// copy; it writes a file of its own, which is made owner-only (the log holds every operation) and
+// takes the target's name only once complete.
+int SnapshotInto(sqlite3* db, const char* path)
 {
-    if (!Usable(handle) || path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0')
         return kFailed;
     const std::string native = NativePath(path);
     const std::size_t slash = native.find_last_of('/');
     if (slash == std::string::npos)
         return kFailed;
-    // VACUUM INTO reads through the connection, so the pages still in its write-ahead log are in
-    // the copy; it writes a file of its own, which takes the target's name only once complete.
     const std::string staged = native.substr(0, slash + 1) + "." + native.substr(slash + 1) + ".snapshot";
     ::unlink(staged.c_str());
-    Statement vacuum(handle->db, "VACUUM INTO ?");
+    Statement vacuum(db, "VACUUM INTO ?");
     if (!vacuum.Ok() || sqlite3_bind_text(vacuum.Get(), 1, staged.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
         vacuum.Step() != SQLITE_DONE) {
         ::unlink(staged.c_str());
         return kFailed;
     }
     const int fd = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
     if (fd >= 0)
         ::close(fd);
     if (!synced || ::rename(staged.c_str(), native.c_str()) != 0) {
@@ -435,6 +438,31 @@ int vela_SQLite_SnapshotTo(VELA_SQLITE_HANDLE handle, const char* path)
         return kFailed;
     }
     return 0;
+}
+
+}  // namespace
+
+int vela_SQLite_SnapshotTo(VELA_SQLITE_HANDLE handle, const char* path)
+{
+    if (!Usable(handle))
+        return kFailed;
+    return SnapshotInto(handle->db, path);
+}
+
+int vela_SQLite_SnapshotFile(const char* from, const char* to)
+{
+    if (from == nullptr || *from == '\0')
+        return kFailed;
+    const std::string native = NativePath(from);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return kFailed;
+    }
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    const int result = SnapshotInto(db, to);
+    sqlite3_close(db);
+    return result;
 }
 
 int vela_SQLite_CheckFile(const char* path)

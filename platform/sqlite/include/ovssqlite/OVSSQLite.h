@@ -113,10 +113,13 @@ int vela_SQLite_Connect(const char* path, VELA_SQLITE_HANDLE* handle);
 int vela_SQLite_CreateTab(VELA_SQLITE_HANDLE handle);
 int vela_SQLite_SetMsgCallback(VELA_SQLITE_HANDLE handle, VelaSQLiteMsgCallback callback, void* user);
 int vela_SQLite_DisConnect(VELA_SQLITE_HANDLE handle);
-// A consistent copy of the open database written to path as a whole file (what is still in the
-// write-ahead log included), for the configuration export. 0 on success; on failure the file at
-// path is left as it was.
+// A consistent copy of the open database written to path as a whole, owner-only file (what is still
+// in the write-ahead log included), for the configuration export. 0 on success; on failure the file
+// at path is left as it was.
 int vela_SQLite_SnapshotTo(VELA_SQLITE_HANDLE handle, const char* path);
+// The same copy of the database file at from, read through a read-only connection: rows another
+// program still keeps in its write-ahead log are in it. Nothing is written to from.
+int vela_SQLite_SnapshotFile(const char* from, const char* to);
 // Whether the file at path is an SQLite database whose integrity check answers "ok": 0 when it is,
 // negative for a missing, damaged or foreign file. Opened read-only; nothing is written to it.
 int vela_SQLite_CheckFile(const char* path);
