@@ -197,6 +197,14 @@ bool PanesPlaying(int count)
     return true;
 }
 
+// Pictures are taken only into a folder named for them: a login from the command line alone
+// leaves none of the live screen behind.
+void TakeScreenshot(const CVelaVideoMonitorApp& app, HWND window, const char* name)
+{
+    if (!app.options.screenshotFolder.empty())
+        screenshotSession->Screenshot(window, ScreenshotPath(app.options.screenshotFolder, name));
+}
+
 void TakePlayingScreenshot(HWND, UINT, UINT_PTR id, DWORD)
 {
     CVelaVideoMonitorApp* app = GetVelaApp();
@@ -211,8 +219,7 @@ void TakePlayingScreenshot(HWND, UINT, UINT_PTR id, DWORD)
     CWnd* frame = app->m_pMainWnd;
     if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        screenshotSession->Screenshot(frame->m_hWnd,
-                                      ScreenshotPath(app->options.screenshotFolder, "mainframe-playing.png"));
+        TakeScreenshot(*app, frame->m_hWnd, "mainframe-playing.png");
         if (app->options.exitAfterLogin)
             frame->PostMessage(WM_APP_EXIT);
     }
@@ -232,9 +239,9 @@ void TakeMainFrameScreenshot(HWND, UINT, UINT_PTR id, DWORD)
         // The main window has had its first paint; what still waits for its paint (the first
         // device list's tree) gets it before the picture, and nothing is painted a second time.
         frame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        screenshotSession->Screenshot(frame->m_hWnd, ScreenshotPath(app->options.screenshotFolder, "mainframe.png"));
+        TakeScreenshot(*app, frame->m_hWnd, "mainframe.png");
         app->MainWindowUp();
-        if (app->options.allWindows) {
+        if (app->options.allWindows && !app->options.screenshotFolder.empty()) {
             const WindowTourResult tour = RunWindowTour(*screenshotSession, app->options.screenshotFolder);
             std::fprintf(stdout, "OVS200: %d windows and pages, %d texts, %zu faults\n", tour.windows, tour.texts,
                          tour.faults.size());

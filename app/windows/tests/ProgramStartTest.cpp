@@ -15,6 +15,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +181,28 @@ TEST_F(ProgramStart, WithoutSplashBitmapsThereIsNoSplashAndTheLoginStillWorks)
     ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "operator:operator", "--exit-after-login"}), 0);
     EXPECT_TRUE(fs::exists(shots / "mainframe.png"));
     EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"operator");
+}
+
+// A login from the command line alone takes no picture of the live screen into the current folder,
+// and the files holding the remembered passwords and the log are the owner's alone, whatever the
+// umask.
+TEST_F(ProgramStart, ALoginWithoutScreenshotsLeavesNoPictureAndOwnerOnlyFiles)
+{
+    TempFolder folder;
+    Install(folder, false);
+    const mode_t umaskBefore = ::umask(022);
+    const int status = RunProgram(folder, {"--login", "admin:admin", "--exit-after-login"});
+    ::umask(umaskBefore);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadIni(folder, L"Login_Info", L"UserName"), L"admin") << "the login was made";
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Native())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name != "mainframe.png" && name != "login.png") << entry.path();
+    }
+    for (const char* name : {"VSoft_Config.ini", "VSoft_Sqlite.db"})
+        EXPECT_EQ(fs::status(folder.Native(name)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
 }
 
 TEST_F(ProgramStart, HelpPrintsTheOptionsAndExitsWithoutStarting)
