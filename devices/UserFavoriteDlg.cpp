@@ -175,6 +175,7 @@ void CUserFavoriteDlg::OnNewFolder()
     HTREEITEM parent = folder != nullptr ? ItemOf(folder) : rootItem;
     InsertDocumentItem(added, parent, TVI_LAST, false);
     tree.Expand(parent, TVE_EXPAND);
+    file.Save(document);
 }
 
 void CUserFavoriteDlg::OnRename()
@@ -205,6 +206,7 @@ void CUserFavoriteDlg::OnTreeEndLabelEdit(NMHDR* header, LRESULT* result)
     }
     CopyFixedText(item->name, name);
     tree.SetItemText(notice->item.hItem, FavoriteLabel(item->name).GetString());
+    file.Save(document);
 }
 
 void CUserFavoriteDlg::ForgetSubtree(HTREEITEM item)
@@ -226,6 +228,7 @@ void CUserFavoriteDlg::OnDelete()
     tree.DeleteItem(selected);
     const std::string name(FieldText(item->name));
     ListOf(item->parent).RemoveItem(name.c_str());
+    file.Save(document);
 }
 
 void CUserFavoriteDlg::AddEntry(CFLXmlNode* node, const CString& givenName, XMLDirectory* folder, HTREEITEM target)
@@ -332,8 +335,9 @@ int CUserFavoriteDlg::AddToFavorites(CFLXmlNode* node, XMLDirectory* folder, con
         AddEntry(node, name, folder, target);
         break;
     default:
-        break;
+        return 0;
     }
+    file.Save(document);
     return 0;
 }
 
@@ -476,6 +480,7 @@ void CUserFavoriteDlg::MoveItem(HTREEITEM draggedItem, HTREEITEM targetItem)
     if (!dragged->IsFavorite() && moved != nullptr)
         InsertFolderContent(static_cast<XMLDirectory*>(dragged), moved);
     tree.Expand(parentItem, TVE_EXPAND);
+    file.Save(document);
 }
 
 void CUserFavoriteDlg::ArrangeControls(int heightChange, BOOL framed)

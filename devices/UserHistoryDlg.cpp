@@ -201,6 +201,7 @@ int CUserHistoryDlg::AddNodeEntry(CFLXmlNode* node)
             entry->favtype = favtype;
             if (favtype == FAV_CHANNEL)
                 entry->chlnum = chlnum;
+            file.Save(document);
         }
         return -1;
     }
@@ -209,6 +210,7 @@ int CUserHistoryDlg::AddNodeEntry(CFLXmlNode* node)
         return -1;
     AppendEntry(entry, folderItem, favtype);
     tree.Expand(folderItem, TVE_EXPAND);
+    file.Save(document);
     return 0;
 }
 
@@ -226,6 +228,7 @@ int CUserHistoryDlg::AddNamedEntry(const CString& name, int favtype, int id)
         return -1;
     AppendEntry(entry, folderItem, EntryIcon(favtype));
     tree.Expand(folderItem, TVE_EXPAND);
+    file.Save(document);
     return 0;
 }
 
@@ -264,6 +267,7 @@ void CUserHistoryDlg::OnDelete()
         item->parent->RemoveItem(name.c_str());
     else
         document.RemoveItem(name.c_str());
+    file.Save(document);
 }
 
 void CUserHistoryDlg::OnClearAll()
@@ -273,6 +277,7 @@ void CUserHistoryDlg::OnClearAll()
     while (HTREEITEM child = tree.GetChildItem(rootItem))
         tree.DeleteItem(child);
     document.Clear();
+    file.Save(document);
 }
 
 void CUserHistoryDlg::OpenEntry(XMLFavorite* entry)

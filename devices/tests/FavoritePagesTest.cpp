@@ -388,6 +388,55 @@ TEST_F(FavoritePagesTest, DocumentsSurviveTheSessionAndUnreadableFilesAreLeftAlo
     EXPECT_EQ(ReadFile(historyFile), garbage);
 }
 
+// A program killed at any moment (kill -9, a power cut) runs no destructor: every change is on the
+// disk as it is made. The pages are left alive here, as a killed program leaves them; what a new
+// session reads is what the files hold.
+TEST_F(FavoritePagesTest, EveryChangeIsOnTheDiskWithoutThePagesGoing)
+{
+    Load();
+    auto nextSession = [&](const std::function<void(CUserFavoriteDlg&, CUserHistoryDlg&)>& check) {
+        CUserFavoriteDlg favourites;
+        CUserHistoryDlg history;
+        ASSERT_TRUE(favourites.Create(&parent));
+        ASSERT_TRUE(history.Create(&parent));
+        favourites.LoadFavorites(Folder(), L"admin", L"10.0.0.5");
+        history.LoadHistory(Folder(), L"admin", L"10.0.0.5");
+        check(favourites, history);
+        // Its own end would write the same documents again; the running session's must stand.
+        favourites.DestroyWindow();
+        history.DestroyWindow();
+    };
+    CUserFavoriteDlg& favourites = Favorites();
+    CUserHistoryDlg& history = History();
+    favourites.AddToFavorites(DeviceNode("1001"), nullptr, L"");
+    history.AddNodeEntry(DeviceNode("1002"));
+    nextSession([&](CUserFavoriteDlg& next, CUserHistoryDlg& nextHistory) {
+        EXPECT_EQ(Children(next.Tree(), next.RootItem()), (std::vector<std::wstring>{L"Lobby Entrance"}));
+        const HTREEITEM day = nextHistory.Tree().GetChildItem(nextHistory.RootItem());
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(Children(nextHistory.Tree(), day).size(), 1u);
+    });
+
+    // A new folder, then the favourite dragged into it, and the day's history cleared.
+    vela::automation::PressButton(ui, FavoriteButton(IDC_FAVORITE_NEW_FOLDER));
+    ui.Pump();
+    const std::vector<std::wstring> top = Children(favourites.Tree(), favourites.RootItem());
+    ASSERT_EQ(top.size(), 2u);
+    HTREEITEM entry = favourites.Tree().GetChildItem(favourites.RootItem());
+    HTREEITEM newFolder = favourites.Tree().GetNextSiblingItem(entry);
+    Drag(favourites.Tree(), entry, RowCentre(favourites.Tree(), newFolder));
+    panel.ShowTabPage(2);
+    ui.Pump();
+    vela::automation::PressButton(ui, ::GetDlgItem(history.GetSafeHwnd(), IDC_HISTORY_CLEAR_ALL));
+    ui.Pump();
+    nextSession([&](CUserFavoriteDlg& next, CUserHistoryDlg& nextHistory) {
+        EXPECT_EQ(Children(next.Tree(), next.RootItem()), (std::vector<std::wstring>{top[1]}));
+        const HTREEITEM folderItem = next.Tree().GetChildItem(next.RootItem());
+        EXPECT_EQ(Children(next.Tree(), folderItem), (std::vector<std::wstring>{L"Lobby Entrance"}));
+        EXPECT_EQ(nextHistory.Tree().GetChildItem(nextHistory.RootItem()), nullptr);
+    });
+}
+
 TEST_F(FavoritePagesTest, FileNamesKeepOrdinaryNamesAndDefuseHostileOnes)
 {
     EXPECT_EQ(FavoritePagePath(Folder(), L"Favorite", L"admin", L"10.0.0.5"),
