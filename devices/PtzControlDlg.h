@@ -118,9 +118,10 @@ public:
 
     // Presets.
     void SetPresetList(const tagPresetEntry* records, unsigned char count);
-    // A camera's own preset list (event 604) for the channel it names: kept in that channel's
-    // preset file, which the panel reads whenever the channel is selected, and shown at once when
-    // the channel is the selected one. A failed list changes no file.
+    // A camera's own preset list (event 604) for the channel it names: merged into that channel's
+    // preset file (the camera's names win, presets it does not list stay), which the panel reads
+    // whenever the channel is selected, and shown at once when the channel is the selected one. A
+    // failed list changes no file and shows an empty list.
     void TakeCameraPresets(const std::string& deviceId, int channel, const tagPresetEntry* records, unsigned char count,
                            bool success);
     void StorePresetEntry(tagPresetEntry entry);

@@ -35,16 +35,26 @@ void CPTZControlDlg::TakeCameraPresets(const std::string& deviceId, int channel,
 {
     if (host == nullptr)
         return;
+    std::map<int, tagPresetEntry> kept;
     if (success) {
-        const std::map<int, tagPresetEntry> listed =
-            records != nullptr ? ReadPresetRecords(records, static_cast<std::size_t>(count) * sizeof(tagPresetEntry))
-                               : std::map<int, tagPresetEntry>{};
-        WritePresetFile(PtzPath(deviceId.c_str(), channel, L".Preset"), listed);
+        // The camera's list gives the names of the numbers it lists. A preset of the file that it
+        // does not list is kept: a camera that has lost a preset set here does not contradict it.
+        const CString path = PtzPath(deviceId.c_str(), channel, L".Preset");
+        if (!ReadPresetFile(path, kept))
+            kept.clear();
+        if (records != nullptr)
+            for (const auto& [number, entry] :
+                 ReadPresetRecords(records, static_cast<std::size_t>(count) * sizeof(tagPresetEntry)))
+                kept[number] = entry;
+        WritePresetFile(path, kept);
     }
     std::string selected;
     int selectedChannel = 0;
-    if (GetSelectedChannel(selected, selectedChannel) && selected == deviceId && selectedChannel == channel)
-        SetPresetList(success ? records : nullptr, success ? count : 0);
+    if (GetSelectedChannel(selected, selectedChannel) && selected == deviceId && selectedChannel == channel) {
+        const std::string bytes = PresetRecordsBytes(kept);
+        SetPresetList(reinterpret_cast<const tagPresetEntry*>(bytes.data()),
+                      static_cast<unsigned char>(bytes.size() / sizeof(tagPresetEntry)));
+    }
 }
 
 void CPTZControlDlg::FillPresetLists()

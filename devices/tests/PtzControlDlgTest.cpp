@@ -94,6 +94,19 @@ protected:
                 out.push_back(record);
         return out;
     }
+    // The camera's preset list for the channel, as event 604 brings it.
+    void DispatchPresetList(const char* deviceId, int channel, const tagPresetEntry* entries, int count)
+    {
+        LogicCommand event = MakeLogicCommand(LOGIC_CMD_PRESET_LIST);
+        event.channel = count;
+        auto* block = static_cast<tagPresetEntry*>(NewMemory(static_cast<int>(count * sizeof(tagPresetEntry))));
+        std::memcpy(block, entries, count * sizeof(tagPresetEntry));
+        AttachHeapPart(event.part1, block);
+        event.wide32 = channel;
+        CopyFixedText(event.deviceId, deviceId);
+        DispatchPtzEvent(&panel, event);
+        DeleteMemory(TakeHeapPart(event.part1));
+    }
     fs::path PresetFile(const char* deviceId, int channel)
     {
         return folder / "Ptz" /
@@ -349,15 +362,7 @@ TEST_F(PtzPanel, PresetListsKeepValidEntriesAndMoveToCallsThePreset)
                               MakePresetEntry(12, "Yard")};
     list[0].number = 0;
     list[2].number = 5;
-    LogicCommand event = MakeLogicCommand(LOGIC_CMD_PRESET_LIST);
-    event.channel = 4;
-    auto* block = static_cast<tagPresetEntry*>(NewMemory(sizeof list));
-    std::memcpy(block, list, sizeof list);
-    AttachHeapPart(event.part1, block);
-    event.wide32 = 2;
-    CopyFixedText(event.deviceId, "1005");
-    DispatchPtzEvent(&panel, event);
-    DeleteMemory(TakeHeapPart(event.part1));
+    DispatchPresetList("1005", 2, list, 4);
     ASSERT_EQ(panel.Presets().size(), 2u);
     EXPECT_EQ(PresetName(panel.Presets().at(5)), "Door") << "a later record with the same number wins";
     ASSERT_EQ(panel.presetCombo.GetCount(), 2);
@@ -685,6 +690,25 @@ TEST_F(PresetList, AddedPresetsAreSentStoredAndListedInOrder)
     dialog->OnSet();
     EXPECT_EQ(ui.MessageBoxes().size(), boxes);
     EXPECT_EQ(Sent(LOGIC_CMD_PTZ_EXTENDED).size(), 4u);
+}
+
+// The camera's list after the next start may lack presets set here (a camera that lost them, a list
+// made before they were set): they stay listed and in the channel's file; the camera's names win
+// for the numbers it lists.
+TEST_F(PresetList, ACamerasListNeverDropsAPresetSetHereThatItDoesNotList)
+{
+    Type(L"5", L"Yellow");
+    dialog->OnSet();
+    Type(L"7", L"Seven");
+    dialog->OnSet();
+    const tagPresetEntry listed[2] = {MakePresetEntry(1, "Gate"), MakePresetEntry(7, "Gate two")};
+    DispatchPresetList("1005", 2, listed, 2);
+
+    EXPECT_EQ(ComboTexts(), (std::vector<std::wstring>{L"1  Gate", L"5  Yellow", L"7  Gate two"}));
+    std::vector<std::pair<int, std::string>> file;
+    for (const auto& [number, entry] : FilePresets())
+        file.emplace_back(number, std::string(PresetName(entry)));
+    EXPECT_EQ(file, (std::vector<std::pair<int, std::string>>{{1, "Gate"}, {5, "Yellow"}, {7, "Gate two"}}));
 }
 
 TEST_F(PresetList, AListedNumberAsksBeforeItIsOverwritten)

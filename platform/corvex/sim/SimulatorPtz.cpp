@@ -1,9 +1,14 @@
 // PTZ channels of the simulated site: the cameras that 601..608 steer and that 603 and 604 report on.
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "Simulator.h"
 #include "win/Handles.h"
 #include "win/Time.h"
+#include "win/WholeFile.h"
 
 namespace corvex {
 namespace {
@@ -17,6 +22,44 @@ static_assert(sizeof(PresetListEntry) == 36);
 
 constexpr int kRemoteKeyPreset = 1;  // a remote key travels as a preset call named "111"
 
+// A camera keeps the presets it is given: each camera's whole list, once 603 has changed it, is
+// kept in "Presets/<device>-<channel>.txt" of the site's folder, one preset a line
+// ("<number> <pan> <tilt> <zoom> <name>"), and taken in place of the site file's at the next run.
+std::string PresetFilePath(const std::string& siteFolder, const std::string& deviceId, int channel)
+{
+    std::string device;
+    for (const char c : deviceId)
+        device += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return siteFolder + "/Presets/" + device + "-" + std::to_string(channel) + ".txt";
+}
+
+bool ReadPresetFile(const std::string& path, PtzChannel& camera)
+{
+    std::ifstream file(path);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        int number = 0;
+        double pan = 0, tilt = 0, zoom = 1;
+        int nameAt = 0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf %n", &number, &pan, &tilt, &zoom, &nameAt) == 4 && nameAt > 0)
+            camera.SetPresetAt(number, line.substr(static_cast<std::size_t>(nameAt)), pan, tilt, zoom);
+    }
+    return true;
+}
+
+void WritePresetFile(const std::string& path, const std::map<int, PtzPreset>& presets)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::ostringstream text;
+    for (const auto& [number, preset] : presets)
+        text << number << ' ' << preset.pan << ' ' << preset.tilt << ' ' << preset.zoom << ' ' << preset.name << '\n';
+    if (!WriteWholeFile(path, text.str()))
+        std::fprintf(stderr, "corvex: the presets of the camera cannot be kept in %s\n", path.c_str());
+}
+
 }  // namespace
 
 std::shared_ptr<PtzChannel> CorvexSimulator::PtzChannelLocked(const std::string& deviceId, int channel)
@@ -29,8 +72,9 @@ std::shared_ptr<PtzChannel> CorvexSimulator::PtzChannelLocked(const std::string&
     auto& slot = ptzChannels[{deviceId, channel}];
     if (!slot) {
         slot = std::make_shared<PtzChannel>();
-        for (const auto& [number, spec] : object->behaviour.presets)
-            slot->SetPresetAt(number, spec.name, spec.pan, spec.tilt, spec.zoom);
+        if (adminFolder.empty() || !ReadPresetFile(PresetFilePath(adminFolder, deviceId, channel), *slot))
+            for (const auto& [number, spec] : object->behaviour.presets)
+                slot->SetPresetAt(number, spec.name, spec.pan, spec.tilt, spec.zoom);
     }
     return slot;
 }
@@ -46,11 +90,13 @@ void CorvexSimulator::HandlePtz(const LogicCommand& record)
     const std::string deviceId = Text(record.deviceId, sizeof record.deviceId);
     std::shared_ptr<PtzChannel> camera;
     bool online = false;
+    std::string siteFolder;
     {
         std::lock_guard<std::mutex> guard(lock);
         camera = PtzChannelLocked(deviceId, record.channel);
         SiteObject* object = FindObjectLocked("Device", deviceId);
         online = object != nullptr && object->Online();
+        siteFolder = adminFolder;
     }
     if (!online)
         camera = nullptr;
@@ -90,6 +136,8 @@ void CorvexSimulator::HandlePtz(const LogicCommand& record)
         } else if (record.value == 3) {
             done = camera->DeletePreset(number);
         }
+        if (done && (record.value == 2 || record.value == 3) && !siteFolder.empty())
+            WritePresetFile(PresetFilePath(siteFolder, deviceId, record.channel), camera->Presets());
     }
     LogicCommand answer = MakeLogicCommand(LOGIC_CMD_PTZ_EXTENDED);
     answer.value = done ? 0 : -1;

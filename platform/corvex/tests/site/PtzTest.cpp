@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SiteFixture.h"
 #include "video/VideoSurface.h"
@@ -165,6 +167,35 @@ TEST_F(PtzSite, PresetsAreStoredCalledWithAGlideAndDeleted)
     EXPECT_EQ(Preset(1, 1, "111"), 0) << "a remote key";
     EXPECT_STREQ(State().label, "KEY 1");
     EXPECT_EQ(Preset(1, 1, "", "1002", 0), -1) << "a fixed channel";
+}
+
+// A camera keeps its presets when the program (and with it the library) starts again: those set and
+// deleted by 603 are listed as they were left, and the site file's are back only where untouched.
+TEST_F(PtzSite, PresetsSetAndDeletedOutliveTheRun)
+{
+    EXPECT_EQ(Preset(2, 5, "Yellow"), 0);
+    EXPECT_EQ(Preset(2, 7, "Seven"), 0);
+    EXPECT_EQ(Preset(3, 2), 0);
+    EXPECT_EQ(Preset(2, 5, "Yellow", "1002", 12), 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        site.Restart();
+        ASSERT_TRUE(site.LoginAndConnect());
+        LogicCommand open = SiteFixture::VideoCommand(201, kPtzWindow, "1003", 0);
+        site.corvex->PostCommand(&open);
+        ASSERT_TRUE(site.WaitFor(604));
+        const LogicCommand list = site.Last(604);
+        ASSERT_EQ(list.channel, 3);
+        auto* entries = static_cast<PresetEntry*>(ReleaseHandle32(static_cast<std::uint32_t>(list.part1)));
+        ASSERT_NE(entries, nullptr);
+        std::vector<std::pair<int, std::string>> listed;
+        for (int i = 0; i < list.channel; ++i)
+            listed.emplace_back(entries[i].number, entries[i].name);
+        DeleteMemory(entries);
+        EXPECT_EQ(listed, (std::vector<std::pair<int, std::string>>{{1, "Gate"}, {5, "Yellow"}, {7, "Seven"}}));
+        EXPECT_EQ(Preset(1, 7), 0) << "called where it was set";
+    }
+    EXPECT_EQ(State("1002", 12).presetCount, 1) << "each camera keeps its own";
 }
 
 TEST_F(PtzSite, RectanglesLensAndOutputs)

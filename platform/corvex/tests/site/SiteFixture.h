@@ -125,6 +125,17 @@ public:
         taken.swap(events);
         return taken;
     }
+    // The library ended and made anew on the same site folder, as at the program's next start.
+    void Restart()
+    {
+        DeleteCorvex(corvex);
+        FreeUntakenParts();
+        ClearEvents();
+        corvex = CreateCorvex();
+        corvex->SetEventCallback(&SiteFixture::OnEvent, this);
+        corvex->SetAdminDataPath(folder.string().c_str());
+    }
+
     void ClearEvents()
     {
         std::lock_guard<std::mutex> guard(lock);
