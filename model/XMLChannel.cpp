@@ -1,5 +1,6 @@
 #include "model/XMLChannel.h"
 
+#include <cstring>
 #include <new>
 
 #include "win/Utf.h"
@@ -10,7 +11,13 @@ XMLChannel* XMLChannel::CopyToWindow(XMLWindow* window) const
 {
     if (window == nullptr)
         return nullptr;
-    return window->AddChannel(id, subStream, timeSpan, presetPos, devType);
+    XMLChannel* copy = window->AddChannel(id, subStream, timeSpan, presetPos, devType);
+    if (copy != nullptr) {
+        std::memcpy(copy->deviceId, deviceId, sizeof deviceId);
+        copy->no = no;
+        std::memcpy(copy->chlTitle, chlTitle, sizeof chlTitle);
+    }
+    return copy;
 }
 
 XMLWindow::~XMLWindow()

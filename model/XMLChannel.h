@@ -16,7 +16,7 @@ class XMLChannel : public KV_IAddRefAble {
 public:
     XMLChannel() = default;
 
-    // Appends to the window a new channel with id, subStream, timeSpan, presetPos and devType.
+    // Appends to the window a new channel with every value of this one.
     XMLChannel* CopyToWindow(XMLWindow* window) const;
 
     std::uint32_t id = 0;         // id of the channel node in the organisation

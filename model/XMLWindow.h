@@ -20,7 +20,7 @@ public:
     void ClearChannels();
     XMLChannel* FirstChannel() { return channels.First(); }
     XMLChannel* NextChannel() { return channels.Next(); }
-    // A new window of the same index whose channels carry the five values of these channels.
+    // A new window of the same index whose channels carry every value of these channels.
     XMLWindow* Clone() const;
 
     const XmlCursorList<XMLChannel>& Channels() const { return channels; }

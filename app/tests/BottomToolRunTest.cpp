@@ -700,10 +700,30 @@ void TickAndConfirm(vela::automation::Session& ui, CSelectTaskDlg& picker, const
     ui.Pump();
 }
 
+// Every channel of every task's windows, with every value it carries.
+std::vector<std::string> TaskChannels(XMLMonitorScheme& scheme)
+{
+    std::vector<std::string> channels;
+    for (XMLTask* task = scheme.FirstTask(); task != nullptr; task = scheme.NextTask())
+        for (int window = 0; window < task->windowCount && window < XML_MAX_WINDOWS; ++window) {
+            if (task->windows[window] == nullptr)
+                continue;
+            for (const XMLChannel* channel : task->windows[window]->Channels())
+                channels.push_back(std::string(task->name) + " " + std::to_string(window) + ": " +
+                                   std::to_string(channel->id) + " " + std::to_string(channel->subStream) + " " +
+                                   std::to_string(channel->timeSpan) + " " + std::to_string(channel->presetPos) + " " +
+                                   channel->deviceId + " " + std::to_string(channel->no) + " " +
+                                   std::to_string(channel->devType) + " " + channel->chlTitle);
+        }
+    return channels;
+}
+
 TEST_F(RunOnSite, AnExportedPlanComesBackWholeWhenEverythingIsTicked)
 {
     StartAt(kMidnight + 12 * 60 * kMinute);
     app.planFolder = CString((folder.wstring() + L"/").c_str());
+    const std::vector<std::string> original = TaskChannels(app.userPlan);
+    ASSERT_FALSE(original.empty());
     const CString exported = CString((folder / "exported.vplan").wstring().c_str());
     ASSERT_TRUE(toolbar->ExportPlanFile(exported));
     EXPECT_EQ(ui.MessageBoxes().back().text, L"Success to export file!");
@@ -729,6 +749,7 @@ TEST_F(RunOnSite, AnExportedPlanComesBackWholeWhenEverythingIsTicked)
         entries.push_back(entry->taskId);
     EXPECT_EQ(entries, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_NE(MenuCommand(L"1 Day and night"), 0u) << "the run menu lists the merged plan";
+    EXPECT_EQ(TaskChannels(app.userPlan), original) << "every channel keeps every value it had";
 }
 
 TEST_F(RunOnSite, APlanImportedWithOnlySomeOfItsTasksKeepsOnlyTheirEntries)
