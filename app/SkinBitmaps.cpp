@@ -8,6 +8,7 @@
 #include "win/Utf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -247,11 +248,18 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
     std::string bytes;
     for (const CString& name : names) {
         const std::string narrow = WideToUtf8(name.GetString());
-        if (name.IsEmpty() || !ReadWholeFile(programFolder + sourceFolder + name, bytes)) {
-            pack.WriteEntry(nullptr, 0, nullptr, 0);
-            continue;
+        const bool read = !name.IsEmpty() && ReadWholeFile(programFolder + sourceFolder + name, bytes);
+        // A pack without one of its entries would give the next start fewer bitmaps than the folder
+        // holds: an entry that cannot be written fails the whole pack, and the old one stays.
+        const BOOL written = read ? pack.WriteEntry(narrow.c_str(), static_cast<int>(narrow.size() + 1), bytes.data(),
+                                                    static_cast<int>(bytes.size()))
+                                  : pack.WriteEntry(nullptr, 0, nullptr, 0);
+        if (!written) {
+            pack.Abandon();
+            std::fprintf(stderr, "OVS200: the bitmap pack %s cannot be written\n",
+                         NativePath(packPath.GetString()).c_str());
+            return false;
         }
-        pack.WriteEntry(narrow.c_str(), static_cast<int>(narrow.size() + 1), bytes.data(), static_cast<int>(bytes.size()));
     }
     return pack.Close() != FALSE;
 }
@@ -303,8 +311,10 @@ bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath)
         }
         Keep(store, key, bitmap);
     }
-    if (!pack.AtEnd())
+    if (!pack.AtEnd()) {
         LogUnreadableDisplayFile(packPath);
+        return false;
+    }
     return true;
 }
 
@@ -366,7 +376,14 @@ bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store)
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing != INVALID_HANDLE_VALUE) {
         CloseHandle(existing);
-        return LoadBitmapPack(store, pack);
+        // A damaged pack is rebuilt from the folder, as the splash's is at every start; what was
+        // read of it before the damage is dropped with it.
+        SkinBitmapStore packed;
+        if (LoadBitmapPack(packed, pack)) {
+            TakeSkinBitmaps(store, packed);
+            return true;
+        }
+        DeleteFileW(pack);
     }
     store.collectedFiles.clear();
     FindBitmapFiles(store, programFolder + L"bmp");

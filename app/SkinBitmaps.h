@@ -43,7 +43,8 @@ struct SkinBitmapStore {
 void FindBitmapFiles(SkinBitmapStore& store, const CString& folder);
 
 // Writes a pack of the listed files of "<program folder><source folder><name>"; a name that is
-// empty or cannot be read gives an empty entry. False when the pack cannot be created.
+// empty or cannot be read gives an empty entry. False, with the old pack kept, when the pack or one
+// of its entries cannot be written.
 bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names, const CString& programFolder,
                      const CString& sourceFolder);
 
@@ -51,7 +52,7 @@ bool PackBitmapFiles(const CString& packPath, const std::vector<CString>& names,
 // bitmap. An entry that is an uncompressed 24- or 32-bit bitmap with all its rows, as the skin
 // tools write them, is read from the pack file (kept open) and decoded at the first use of its
 // pixels; any other is decoded at once, so that one that does not decode is named in the log while
-// the pack loads. False when the pack cannot be opened.
+// the pack loads. False when the pack cannot be opened or is damaged part way.
 bool LoadBitmapPack(SkinBitmapStore& store, const CString& packPath);
 
 // Takes the listed files of "<program folder><source folder>" into the map as a pack of them
@@ -63,8 +64,8 @@ void LoadBitmapFiles(SkinBitmapStore& store, const std::vector<CString>& names, 
 
 // Takes the folder "LoginWait" into the map and leaves "LoginWait.ini" to be rebuilt from it.
 bool LoadSplashBitmaps(const CString& programFolder, SkinBitmapStore& store);
-// Loads "Bmp.ini"; when it is missing, takes the folder "bmp" into the map and leaves the pack to
-// be built from it.
+// Loads "Bmp.ini"; when it is missing or damaged, takes the folder "bmp" into the map and leaves
+// the pack to be built from it.
 bool LoadSkinBitmaps(const CString& programFolder, SkinBitmapStore& store);
 
 // Moves every bitmap of `from`, and the packs it left to write, into `into`, as loading `from`'s

@@ -36,6 +36,8 @@ public:
     // A pack open for writing goes in place here; FALSE when it could not be written whole (the old
     // pack is kept).
     BOOL Close();
+    // Drops a pack open for writing: the old pack is kept, and Close puts nothing in its place.
+    void Abandon() { writer.Abandon(); }
 
 private:
     HANDLE file = nullptr;

@@ -1,4 +1,5 @@
 #include "SkinBitmaps.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include "BitmapPackFile.h"
@@ -141,6 +142,57 @@ TEST_F(SkinBitmapsTest, SkinPackIsBuiltOnlyWhenMissingAndHoldsOnlyItsOwnFolder)
     WritePendingPacks(rebuilt);
     WaitForPendingPacks(rebuilt);
     EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"x.bmp.bak"}));
+}
+
+// A pack damaged on the disk (a crash of an older version, a copy cut short) is rebuilt from its
+// folder as the splash's is, instead of failing every start until someone deletes it.
+TEST_F(SkinBitmapsTest, ADamagedSkinPackIsRebuiltFromItsFolder)
+{
+    const std::string magic = "sd..";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a pack", "garbage"},
+        {"an entry running past the end", magic + std::string("\x06\0\0\0a.bmp\0\xA0\x0F\0\0BM", 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.Write("Bmp.ini", c.bytes);
+        SkinBitmapStore loaded;
+        ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), loaded));
+        EXPECT_TRUE(IsLiveBitmap(loaded.Find(L"button.bmp"))) << "taken from the folder";
+        EXPECT_EQ(loaded.bitmaps.count(L"a.bmp"), 0u) << "nothing of the damaged pack";
+        WritePendingPacks(loaded);
+        WaitForPendingPacks(loaded);
+        EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "x.bmp.bak"}));
+    }
+}
+
+// A pack missing an entry would give the next start fewer bitmaps than its folder holds: one that
+// cannot be written whole (the disk is full) keeps the old pack, byte for byte.
+TEST_F(SkinBitmapsTest, APackWhoseEntryCannotBeWrittenKeepsTheOldOne)
+{
+    ASSERT_TRUE(LoadSkinBitmaps(temp.Path(), store));
+    WritePendingPacks(store);
+    WaitForPendingPacks(store);
+    const std::string old = temp.Read("Bmp.ini");
+    ASSERT_FALSE(old.empty());
+    // A bitmap larger than what the disk has left.
+    temp.Write("bmp/large.bmp", std::string(200000, 'B'));
+    const std::vector<CString> names{L"button.bmp", L"large.bmp", L"x.bmp.bak"};
+
+    bool packed = true;
+    {
+        const FileSizeLimit full(100000);
+        ASSERT_TRUE(full.Set());
+        packed = PackBitmapFiles(temp.Path() + L"Bmp.ini", names, temp.Path(), L"bmp\\");
+    }
+
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(temp.Read("Bmp.ini"), old);
+    ASSERT_TRUE(PackBitmapFiles(temp.Path() + L"Bmp.ini", names, temp.Path(), L"bmp\\"));
+    EXPECT_EQ(PackNames(temp.Path() + L"Bmp.ini"), (std::vector<std::string>{"button.bmp", "large.bmp", "x.bmp.bak"}));
 }
 
 TEST_F(SkinBitmapsTest, NameLoadedAgainReleasesTheEarlierBitmap)
