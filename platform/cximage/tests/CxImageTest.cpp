@@ -28,6 +28,12 @@
 
 namespace {
 
+#ifdef VELA_SANITIZED
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 std::vector<BYTE> ReadFixture(const char* name)
 {
     std::ifstream file(std::string(VELA_FIXTURES) + "/" + name, std::ios::binary);
@@ -202,13 +208,13 @@ bool Near(COLORREF a, COLORREF b)
            std::abs(GetBValue(a) - GetBValue(b)) <= 3;
 }
 
-// The picture as a PNG, written through libpng.
-std::vector<BYTE> PngOf(const CxImage& image)
+// A grey PNG of zeros, written through libpng.
+std::vector<BYTE> GreyPng(std::uint32_t width, std::uint32_t height)
 {
     std::vector<BYTE> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::vector<BYTE> row(static_cast<std::size_t>(image.GetWidth()) * 3);
+    const std::vector<BYTE> row(width, 0);
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         return {};
@@ -220,19 +226,12 @@ std::vector<BYTE> PngOf(const CxImage& image)
             target->insert(target->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    for (DWORD y = 0; y < image.GetHeight(); ++y) {
-        const BYTE* source = image.Pixels().data() + static_cast<std::size_t>(y) * image.GetWidth() * 4;
-        for (DWORD x = 0; x < image.GetWidth(); ++x) {
-            row[x * 3] = source[x * 4 + 2];
-            row[x * 3 + 1] = source[x * 4 + 1];
-            row[x * 3 + 2] = source[x * 4];
-        }
+    for (std::uint32_t y = 0; y < height; ++y)
         png_write_row(png, row.data());
-    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -486,18 +485,13 @@ TEST(CxImage, PicturesThatClaimMoreThanTheirDataHoldAreRefused)
 // program: a JPEG and a PNG that hold every row they claim.
 TEST(CxImage, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
 {
-#ifdef VELA_SANITIZED
-    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
-#else
-    // 4096x4096: 64 MB of pixels each.
-    const std::vector<BYTE> jpeg = GreyJpeg(4096, 4096, 4096 / 8 * 4096 / 8 / 4);
-    std::vector<BYTE> png;
-    {
-        CxImage grey = Decoded(GreyJpeg(4096, 4096, 4096 / 8 * 4096 / 8 / 4), CXIMAGE_FORMAT_JPG);
-        ASSERT_TRUE(grey.IsValid()) << grey.GetLastError();
-        png = PngOf(grey);
-        ASSERT_FALSE(png.empty());
-    }
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
+    // 8192x8192: 256 MB of pixels each, far more than the limit and than any memory the process
+    // freed before and keeps for reuse.
+    const std::vector<BYTE> jpeg = GreyJpeg(8192, 8192, 8192 / 8 * 8192 / 8 / 4);
+    const std::vector<BYTE> png = GreyPng(8192, 8192);
+    ASSERT_FALSE(png.empty());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -526,7 +520,6 @@ TEST(CxImage, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
-#endif
 }
 
 TEST(CxImage, TypeIdsFollowTheExtension)

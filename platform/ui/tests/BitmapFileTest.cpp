@@ -19,6 +19,12 @@ using namespace vela::ui;
 
 namespace {
 
+#ifdef VELA_SANITIZED
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 // A bottom-up .bmp of the given depth showing a 5x3 picture whose pixel (x,y) has palette index
 // (x + y) % colours; palette entry i is RGB(40*i, 255-40*i, 7).
 std::vector<std::uint8_t> MakeBmp(int bpp, int width = 5, int height = 3)
@@ -250,14 +256,14 @@ TEST(BitmapFile, APictureLargerThanItsDataCanHoldIsRefused)
 // picture larger than the memory left, instead of aborting on the failed allocation.
 TEST(BitmapFile, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
 {
-#ifdef VELA_SANITIZED
-    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
-#else
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves";
     std::vector<std::vector<std::uint8_t>> files;
     for (const char* name : kHugeClaims)
         files.push_back(Fixture(name));
-    // 4096x4096 in 8 bits: 16 MB of pixels in the file, 64 MB as a picture.
-    files.push_back(MakeBmp(8, 4096, 4096));
+    // 8192x8192 in 8 bits: 64 MB of pixels in the file, 256 MB as a picture, far more than the
+    // limit and than any memory the process freed before and keeps for reuse.
+    files.push_back(MakeBmp(8, 8192, 8192));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -285,7 +291,6 @@ TEST(BitmapFile, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
-#endif
 }
 
 // A file comes back byte for byte whatever its length against the reading chunk, and one over the
