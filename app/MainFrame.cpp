@@ -55,6 +55,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     cs.style &= static_cast<LONG>(kKeptStyleBits);
+    // Its skin's maximise button spreads the layout over the screen: the desktop may maximise it too.
+    cs.style |= WS_MAXIMIZEBOX;
     return TRUE;
 }
 

@@ -135,7 +135,9 @@ BOOL CFadeWnd::StartFade()
 
     const CString windowClass = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS, nullptr,
                                                     nullptr, nullptr);
-    if (!CreateEx(0, windowClass, L"", WS_POPUP | WS_VISIBLE, screen, nullptr, 0)) {
+    // A picture behind the dialog that asked for it: it never takes the keyboard from that
+    // dialog, and the desktop does not list it as a window of its own.
+    if (!CreateEx(WS_EX_NOACTIVATE, windowClass, L"", WS_POPUP | WS_VISIBLE, screen, nullptr, 0)) {
         if (taken)
             ::DeleteObject(taken);
         return FALSE;

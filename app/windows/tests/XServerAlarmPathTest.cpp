@@ -238,7 +238,7 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(centre.id); }, 30)) << "the centre hidden" << Describe();
         ClickIn(main, kPlayback);
         XTopWindow playback;
-        EXPECT_TRUE(WaitFor([&] { return FindShown("", 1024, 768, playback); }, 30))
+        EXPECT_TRUE(WaitFor([&] { return FindShown("OVS200", 1024, 768, playback); }, 30))
             << "the playback module" << Describe();
         ClickIn(playback, kAlarmSearchTab);
         Pause(1);

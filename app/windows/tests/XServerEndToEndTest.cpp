@@ -94,7 +94,8 @@ constexpr Place kRightColumnPages[] = {
 };
 
 // The bottom row's buttons and the window each opens (found by its title and size; the playback
-// module has no title), closed again by its own close button (in that window's coordinates).
+// module, whose skin draws no caption text, by the program's name), closed again by its own close
+// button (in that window's coordinates).
 struct Opener {
     const char* button;
     POINT at;
@@ -107,7 +108,7 @@ struct Opener {
 };
 constexpr Opener kBottomRow[] = {
     {"Alarm Config", {197, 749}, "AlarmCenter", 1024, 768, {983, 12}, false},
-    {"Playback", {312, 749}, "", 1024, 768, {985, 12}, false},
+    {"Playback", {312, 749}, "OVS200", 1024, 768, {985, 12}, false},
     {"E-Map", {420, 749}, "Electronic map", 1024, 715, {1004, 14}, true},
     {"Device State", {528, 749}, "Device State", 646, 449, {626, 13}, false},
     {"TV Wall", {641, 749}, "TV Wall", 1024, 716, {983, 13}, false},

@@ -46,8 +46,17 @@ public:
     }
     const char* Name() const override { return "headless"; }
     std::vector<MonitorDesc> Monitors() const override { return monitors_; }
+    // Nothing is shown: the window system's own windows and cursor are all there is.
+    void WindowChanged(const TopLevelInfo&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowPixelsChanged(const TopLevelInfo&, const RECT&) override {}
+    void RaiseWindow(HWND) override {}
+    void SetCursorPos(POINT) override {}
     void Beep() override { ++beeps_; }
     unsigned BeepCount() const override { return beeps_.load(); }
+    // No desktop clipboard: the program's own is the only one.
+    void ClipboardSet(const std::wstring&) override {}
+    std::optional<std::wstring> ClipboardOfOthers() override { return std::nullopt; }
 
 private:
     std::vector<MonitorDesc> monitors_;

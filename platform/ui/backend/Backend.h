@@ -40,6 +40,10 @@ struct TopLevelInfo {
     bool popup = false;      // menus, tool tips, drop-downs: no decoration, not managed
     bool modal = false;      // a dialog a modal loop runs: kept above the windows it blocks
     bool noActivate = false;  // shown without activation: not to be given the focus when shown
+    bool takesFocus = true;   // false: never given the focus (a part of another window's picture)
+    bool listed = true;       // on the desktop's task bar, as an application's own window
+    bool fixedSize = false;   // the person cannot resize it: the desktop keeps it at its size
+    bool maximizable = false;  // a fixed window the desktop may still maximise
     bool captionless = false;
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;
@@ -60,29 +64,32 @@ public:
     // drawn on. A backend may give memory it can show as it is, so that the window's first show
     // copies nothing.
     virtual Surface WindowSurface(int width, int height) { return Surface::Mapped(width, height); }
-    virtual void WindowChanged(const TopLevelInfo&) {}
-    virtual void WindowDestroyed(HWND) {}
+    // What the window system does to its windows and the pointer, told to the desktop. Pure
+    // virtual: a backend that does not carry one of them out does not build.
+    virtual void WindowChanged(const TopLevelInfo&) = 0;
+    virtual void WindowDestroyed(HWND) = 0;
     // Pixels of rect (window coordinates) of the top-level window's surface changed.
-    virtual void WindowPixelsChanged(const TopLevelInfo&, const RECT&) {}
+    virtual void WindowPixelsChanged(const TopLevelInfo&, const RECT&) = 0;
     // The GUI thread is about to draw on rect (window coordinates) of the top-level window's
     // surface, and has done so (each WindowDrawing is followed by one WindowDrawn, after the
     // pixels changed are told). A backend that shows the surface's own memory may move the
     // surface to memory of its own holding the same pixels, here and only here.
     virtual void WindowDrawing(HWND, Surface&, const RECT&) {}
     virtual void WindowDrawn(HWND) {}
-    virtual void RaiseWindow(HWND) {}
-    virtual void SetCursorPos(POINT) {}
-    virtual void Beep() {}
+    virtual void RaiseWindow(HWND) = 0;
+    // The pointer goes to the screen point, as if the person had moved it there.
+    virtual void SetCursorPos(POINT) = 0;
+    virtual void Beep() = 0;
     // How many beeps the backend has given; the headless backend counts them so that tests can
     // see a control refuse input.
     virtual unsigned BeepCount() const { return 0; }
 
     // The program put text on the clipboard: the desktop's clipboard offers it to other programs.
-    virtual void ClipboardSet(const std::wstring& text) { (void)text; }
+    virtual void ClipboardSet(const std::wstring& text) = 0;
     // The text another program holds on the desktop's clipboard (empty when none holds any); no
     // value when the program's own clipboard is the current one (it set the last text, or the
     // backend has no desktop clipboard).
-    virtual std::optional<std::wstring> ClipboardOfOthers() { return std::nullopt; }
+    virtual std::optional<std::wstring> ClipboardOfOthers() = 0;
 
     // The bounding rectangle of every monitor.
     RECT VirtualScreen() const;

@@ -51,6 +51,10 @@ WindowState StateOf(const TopLevelInfo& info)
     s.popup = info.popup;
     s.modal = info.modal;
     s.noActivate = info.noActivate;
+    s.takesFocus = info.takesFocus;
+    s.listed = info.listed;
+    s.fixedSize = info.fixedSize;
+    s.maximizable = info.maximizable;
     s.captionless = info.captionless;
     s.kind = info.kind;
     s.owner = info.owner;
@@ -67,8 +71,9 @@ bool SameState(const WindowState& a, const WindowState& b)
            a.screenRect.right == b.screenRect.right && a.screenRect.bottom == b.screenRect.bottom &&
            a.visible == b.visible && a.minimized == b.minimized && a.fullScreen == b.fullScreen && a.popup == b.popup &&
            a.maximized == b.maximized && a.modal == b.modal && a.noActivate == b.noActivate &&
-           a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner && a.title == b.title &&
-           a.icon == b.icon && a.layeredKey == b.layeredKey && a.colorKey == b.colorKey;
+           a.takesFocus == b.takesFocus && a.listed == b.listed && a.fixedSize == b.fixedSize &&
+           a.maximizable == b.maximizable && a.captionless == b.captionless && a.kind == b.kind && a.owner == b.owner &&
+           a.title == b.title && a.icon == b.icon && a.layeredKey == b.layeredKey && a.colorKey == b.colorKey;
 }
 
 } // namespace

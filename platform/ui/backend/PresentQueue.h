@@ -49,6 +49,10 @@ struct WindowState {
     bool popup = false;
     bool modal = false;
     bool noActivate = false;
+    bool takesFocus = true;
+    bool listed = true;
+    bool fixedSize = false;
+    bool maximizable = false;
     bool captionless = false;
     WindowKind kind = WindowKind::Normal;
     HWND owner = nullptr;

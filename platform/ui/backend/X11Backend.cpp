@@ -217,6 +217,14 @@ public:
         Post([this] { XBell(display_, 0); });
     }
 
+    void SetCursorPos(POINT p) override
+    {
+        Post([this, p] {
+            XWarpPointer(display_, None, root_, 0, 0, 0, 0, p.x, p.y);
+            XFlush(display_);
+        });
+    }
+
     bool UsesSharedMemory() const { return useShm_; }
 
     // Runs fn on the X thread with the connection, and waits for it (tests, the smoke click).
@@ -313,15 +321,17 @@ private:
                                       "_NET_WM_STATE_MODAL",
                                       "_NET_WM_USER_TIME",
                                       "_NET_WM_STATE_MAXIMIZED_VERT",
-                                      "_NET_WM_STATE_MAXIMIZED_HORZ"};
+                                      "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_STATE_SKIP_PAGER"};
         Atom atoms[std::size(names)];
         XInternAtoms(display_, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
         int i = 0;
-        for (Atom* a :
-             {&deleteAtom_, &motifHints_,      &protocols_,     &netWmName_,     &utf8_,        &netWmPid_,
-              &windowType_, &typeNormal_,      &typeDialog_,    &typeMenu_,      &typeTip_,     &typeCombo_,
-              &netWmState_, &stateFullScreen_, &wmState_,       &wmChangeState_, &wmS0_,        &netWmIconName_,
-              &netWmIcon_,  &stateModal_,      &netWmUserTime_, &stateMaxVert_,  &stateMaxHorz_})
+        for (Atom* a : {&deleteAtom_,    &motifHints_,   &protocols_,     &netWmName_,        &utf8_,
+                        &netWmPid_,      &windowType_,   &typeNormal_,    &typeDialog_,       &typeMenu_,
+                        &typeTip_,       &typeCombo_,    &netWmState_,    &stateFullScreen_,  &wmState_,
+                        &wmChangeState_, &wmS0_,         &netWmIconName_, &netWmIcon_,        &stateModal_,
+                        &netWmUserTime_, &stateMaxVert_, &stateMaxHorz_,  &stateSkipTaskbar_, &stateSkipPager_})
             *a = atoms[i++];
     }
 
@@ -373,13 +383,7 @@ private:
     {
         if (!x.mapRequested || x.state.popup || !WindowManagerRunning())
             return;
-        bool vertical = false;
-        bool horizontal = false;
-        for (long atom : Property32(x.window, netWmState_, XA_ATOM, 64)) {
-            vertical = vertical || static_cast<Atom>(atom) == stateMaxVert_;
-            horizontal = horizontal || static_cast<Atom>(atom) == stateMaxHorz_;
-        }
-        const bool maximized = vertical && horizontal;
+        const bool maximized = MaximizedByWindowManager(x);
         if (x.maximizeAsked) {
             if (*x.maximizeAsked != maximized)
                 return;
@@ -387,6 +391,17 @@ private:
         }
         if (maximized != x.state.maximized && !x.state.minimized)
             PostMessageW(hwnd, BackendNoticeMessage(), maximized ? kBackendMaximized : kBackendRestored, 0);
+    }
+
+    bool MaximizedByWindowManager(const XWin& x)
+    {
+        bool vertical = false;
+        bool horizontal = false;
+        for (long atom : Property32(x.window, netWmState_, XA_ATOM, 64)) {
+            vertical = vertical || static_cast<Atom>(atom) == stateMaxVert_;
+            horizontal = horizontal || static_cast<Atom>(atom) == stateMaxHorz_;
+        }
+        return vertical && horizontal;
     }
 
     // The root's child that holds w: w itself, or the frame a window manager put it in.
@@ -591,7 +606,9 @@ private:
         const WindowState old = x.state;
         x.state = s;
         if (old.title != s.title || x.mapRequested == false)
-            SetTitle(x.window, s.title);
+            SetTitle(x.window, s);
+        if (SizeHintsChange(old, s) || !x.mapRequested)
+            SetSizeHints(x.window, s);
         // A window manager sizes a window it maximises or makes full screen itself, and gives a
         // window leaving such a state the size it had before entering it: the state goes first,
         // and the window's own size only where it is not the window manager's to give.
@@ -688,18 +705,11 @@ private:
             XChangeProperty(display_, w, motifHints_, motifHints_, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(hints), 5);
         }
-        // Static gravity: the position asked is the window's own, not that of the frame a window
-        // manager puts around it, so a window placed at a point stays there.
-        XSizeHints size{};
-        size.flags = PPosition | USPosition | PWinGravity;
-        size.win_gravity = StaticGravity;
-        size.x = s.screenRect.left;
-        size.y = s.screenRect.top;
-        XSetWMNormalHints(display_, w, &size);
-
         XWMHints wmHints{};
         wmHints.flags = InputHint | StateHint;
-        wmHints.input = True; // passive: the window takes the focus the window manager gives it
+        // Passive: the window takes the focus the window manager gives it; one that never takes
+        // the focus asks for none.
+        wmHints.input = s.takesFocus ? True : False;
         wmHints.initial_state = NormalState;
         XSetWMHints(display_, w, &wmHints);
 
@@ -756,6 +766,11 @@ private:
             atoms.push_back(stateFullScreen_);
         if (s.modal)
             atoms.push_back(stateModal_);
+        // A part of another window's picture (a dimming, a pop-up) is not listed on its own.
+        if (!s.listed && !s.popup) {
+            atoms.push_back(stateSkipTaskbar_);
+            atoms.push_back(stateSkipPager_);
+        }
         return atoms;
     }
 
@@ -799,8 +814,41 @@ private:
         ask(missingFrom(before, after), true);
     }
 
-    void SetTitle(::Window w, const std::wstring& title)
+    static bool SizeHintsChange(const WindowState& a, const WindowState& b)
     {
+        return a.fixedSize != b.fixedSize || a.maximizable != b.maximizable || a.maximized != b.maximized ||
+               a.fullScreen != b.fullScreen || a.screenRect.left != b.screenRect.left ||
+               a.screenRect.top != b.screenRect.top ||
+               a.screenRect.right - a.screenRect.left != b.screenRect.right - b.screenRect.left ||
+               a.screenRect.bottom - a.screenRect.top != b.screenRect.bottom - b.screenRect.top;
+    }
+
+    // ICCCM: static gravity, so that the position asked is the window's own, not that of the frame
+    // a window manager puts around it, and a window placed at a point stays there. A window of
+    // fixed layout asks for its own size as its smallest and, unless the desktop may maximise it,
+    // its largest: the desktop offers no resize that would leave the layout in a black band.
+    // Maximised or full screen, the window manager sizes it.
+    void SetSizeHints(::Window w, const WindowState& s)
+    {
+        XSizeHints size{};
+        size.flags = PPosition | USPosition | PWinGravity;
+        size.win_gravity = StaticGravity;
+        size.x = s.screenRect.left;
+        size.y = s.screenRect.top;
+        if (s.fixedSize && !s.popup && !s.maximized && !s.fullScreen) {
+            size.min_width = size.max_width = std::max<int>(1, s.screenRect.right - s.screenRect.left);
+            size.min_height = size.max_height = std::max<int>(1, s.screenRect.bottom - s.screenRect.top);
+            size.flags |= PMinSize | (s.maximizable ? 0 : PMaxSize);
+        }
+        XSetWMNormalHints(display_, w, &size);
+    }
+
+    // The desktop names a window by its caption's text, or by the program's name where the
+    // window draws a caption of its own without one.
+    void SetTitle(::Window w, const WindowState& s)
+    {
+        static const std::wstring program = Utf8ToWide(ProgramName());
+        const std::wstring& title = s.title.empty() && !s.popup ? program : s.title;
         const std::string latin = Latin1(title);
         XChangeProperty(display_, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
@@ -1007,6 +1055,22 @@ private:
             }
         if (std::memcmp(&placed, &x.state.screenRect, sizeof(RECT)) == 0 || x.state.popup)
             return;
+        const int width = x.state.screenRect.right - x.state.screenRect.left;
+        const int height = x.state.screenRect.bottom - x.state.screenRect.top;
+        if (x.state.fixedSize && !x.state.maximized && !x.state.fullScreen && !x.state.minimized &&
+            (c.width != width || c.height != height) && !MaximizedByWindowManager(x)) {
+            // A window of fixed layout keeps its size whoever resizes it (a desktop without size
+            // hints, a resize key): the move is taken, the size given back.
+            const RECT kept{left, top, left + width, top + height};
+            x.requested.push_back(kept);
+            XResizeWindow(display_, x.window, static_cast<unsigned>(std::max(1, width)),
+                          static_cast<unsigned>(std::max(1, height)));
+            if (kept.left == x.state.screenRect.left && kept.top == x.state.screenRect.top)
+                return;
+            x.state.screenRect = kept;
+            PostBackendPlacement(hwnd, kept);
+            return;
+        }
         // A maximise or restore of the window manager's own comes with a new size: the state goes
         // to the window first, so that the size is the maximised (or restored) window's.
         StateChangedOutside(hwnd, x);
@@ -1235,7 +1299,8 @@ private:
     Atom deleteAtom_ = 0, motifHints_ = 0, protocols_ = 0, netWmName_ = 0, utf8_ = 0, netWmPid_ = 0, windowType_ = 0,
          typeNormal_ = 0, typeDialog_ = 0, typeMenu_ = 0, typeTip_ = 0, typeCombo_ = 0, netWmState_ = 0,
          stateFullScreen_ = 0, wmState_ = 0, wmChangeState_ = 0, wmS0_ = 0, netWmIconName_ = 0, netWmIcon_ = 0,
-         stateModal_ = 0, netWmUserTime_ = 0, stateMaxVert_ = 0, stateMaxHorz_ = 0;
+         stateModal_ = 0, netWmUserTime_ = 0, stateMaxVert_ = 0, stateMaxHorz_ = 0, stateSkipTaskbar_ = 0,
+         stateSkipPager_ = 0;
     Time lastInputTime_ = CurrentTime;  // X thread's: the timestamp the clipboard is taken with
     std::unique_ptr<X11Keyboard> keyboard_;
     std::unique_ptr<X11Clipboard> clipboard_;

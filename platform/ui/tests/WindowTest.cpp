@@ -229,30 +229,42 @@ TEST_F(WindowTest, AMinimisedWindowTakesNoPointAndTakesItsOwnedWindowsAlong)
     EXPECT_FALSE(IsWindowVisible(hidden));
 }
 
+// A desktop that shows nothing, as the headless one: what a test's desktop adds is its own.
+class QuietBackend : public vela::ui::Backend {
+public:
+    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
+    void WindowChanged(const vela::ui::TopLevelInfo&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowPixelsChanged(const vela::ui::TopLevelInfo&, const RECT&) override {}
+    void RaiseWindow(HWND) override {}
+    void SetCursorPos(POINT) override {}
+    void Beep() override {}
+    void ClipboardSet(const std::wstring&) override {}
+    std::optional<std::wstring> ClipboardOfOthers() override { return std::nullopt; }
+
+private:
+    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
+};
+
 // A desktop that stacks the windows as the window system asks: each raise puts one on top.
-class StackingBackend : public vela::ui::Backend {
+class StackingBackend : public QuietBackend {
 public:
     const char* Name() const override { return "stacking"; }
-    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
     void RaiseWindow(HWND h) override
     {
         std::erase(shown, h);
         shown.insert(shown.begin(), h);
     }
     std::vector<HWND> shown;  // top first
-
-private:
-    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
 };
 
 // A desktop that shows the windows through a present queue, as the X backend does; its server
 // takes the pixels as soon as a drawing is done and reads them until told otherwise, so a paint
 // over them finds them lent. It looks at the moment the test began: however long a loaded machine
 // takes over the paint, the server comes within the queue's hold for an open drawing.
-class PresentingBackend : public vela::ui::Backend {
+class PresentingBackend : public QuietBackend {
 public:
     const char* Name() const override { return "presenting"; }
-    std::vector<vela::ui::MonitorDesc> Monitors() const override { return headless_->Monitors(); }
     vela::ui::Surface WindowSurface(int width, int height) override { return queue.NewSurface(width, height); }
     void WindowChanged(const vela::ui::TopLevelInfo& info) override { queue.Update(info); }
     void WindowPixelsChanged(const vela::ui::TopLevelInfo& info, const RECT& rect) override
@@ -279,9 +291,6 @@ public:
         return vela::ui::AllocateHeapFrame(width, height);
     }};
     std::vector<vela::ui::PresentWork> presents;
-
-private:
-    std::unique_ptr<vela::ui::Backend> headless_ = vela::ui::CreateHeadlessBackend();
 };
 
 // A window shown and painted with its children at once is shown from the memory it was drawn in,

@@ -853,7 +853,9 @@ TEST_F(X11UnderWindowManagerTest, TheWindowManagersMaximiseAndRestoreReachTheWin
         const char* what;
         DWORD style;
     };
-    for (const Kind& kind : {Kind{"captioned", WS_OVERLAPPEDWINDOW}, Kind{"captionless", WS_POPUP}}) {
+    // Each may be maximised (a maximise box): a window of fixed size without one asks the desktop
+    // to keep its size, which a window manager does by offering no maximise.
+    for (const Kind& kind : {Kind{"captioned", WS_OVERLAPPEDWINDOW}, Kind{"captionless", WS_POPUP | WS_MAXIMIZEBOX}}) {
         HWND w = Keep(CreateWindowExW(0, testsupport::RecordingClass(), L"Window", kind.style | WS_VISIBLE, 100, 80,
                                       400, 300, nullptr, nullptr, nullptr, nullptr));
         ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(w); })) << kind.what;

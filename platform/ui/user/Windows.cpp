@@ -75,6 +75,12 @@ TopLevelInfo TopLevelInfoLocked(const Window& w)
                  ((w.style & WS_POPUP) && info.captionless && (w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)));
     info.modal = w.props.count(kPropModal) != 0;
     info.noActivate = w.shownInactive || (w.exStyle & WS_EX_NOACTIVATE);
+    info.takesFocus = !(w.exStyle & WS_EX_NOACTIVATE);
+    // As a task bar lists windows: tool windows and windows that never take the focus go with the
+    // window they serve, unless they ask to be listed.
+    info.listed = (w.exStyle & WS_EX_APPWINDOW) || !(w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+    info.fixedSize = !(w.style & WS_THICKFRAME);
+    info.maximizable = (w.style & WS_MAXIMIZEBOX) != 0;
     info.maximized = (w.style & WS_MAXIMIZE) != 0;
     if (info.captionless && !info.popup && !info.maximized) {
         for (const auto& m : GetBackend().Monitors())

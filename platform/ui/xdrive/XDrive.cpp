@@ -246,6 +246,18 @@ std::vector<XTopWindow> XDrive::Windows(const std::string& wmClass)
         ::Window owner = 0;
         if (XGetTransientForHint(d, client, &owner))
             w.transientFor = owner;
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(d, client, &hints, &supplied)) {
+            if (hints.flags & PMinSize)
+                w.minSize = SIZE{hints.min_width, hints.min_height};
+            if (hints.flags & PMaxSize)
+                w.maxSize = SIZE{hints.max_width, hints.max_height};
+        }
+        if (XWMHints* wmHints = XGetWMHints(d, client)) {
+            w.takesFocus = !(wmHints->flags & InputHint) || wmHints->input;
+            XFree(wmHints);
+        }
         out.push_back(w);
     }
     if (children)
@@ -312,6 +324,23 @@ Picture XDrive::Grab(const RECT& screen)
 void XDrive::Pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void XDrive::Resize(unsigned long window, int width, int height)
+{
+    Display* d = D(display_);
+    XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(d, False);
+}
+
+POINT XDrive::Pointer()
+{
+    Display* d = D(display_);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return POINT{x, y};
 }
 
 void XDrive::MoveTo(int x, int y)

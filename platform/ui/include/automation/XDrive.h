@@ -36,6 +36,10 @@ struct XTopWindow {
     std::string type;                 // _NET_WM_WINDOW_TYPE without its prefix: "NORMAL", "DIALOG", "POPUP_MENU", ...
     std::vector<std::string> states;  // _NET_WM_STATE without the prefix: "MODAL", "FULLSCREEN", ...
     unsigned long transientFor = 0;   // WM_TRANSIENT_FOR
+    // WM_NORMAL_HINTS: the smallest and largest sizes asked (0 where not asked).
+    SIZE minSize{};
+    SIZE maxSize{};
+    bool takesFocus = true;  // WM_HINTS: the input hint (true when the window sets none)
 };
 
 class XDrive {
@@ -55,6 +59,8 @@ public:
     bool WaitForWindowManager(int timeoutMs);
     Picture Grab(const RECT& screen);
 
+    // Where the pointer is on the screen.
+    POINT Pointer();
     void MoveTo(int x, int y);
     void Click(int x, int y, int button = 1);
     void DoubleClick(int x, int y, int gapMs = 60);
@@ -76,6 +82,9 @@ public:
     // What a pager or the window manager's own key does: asks the window manager to maximise or
     // restore the window (nothing happens without one).
     void Maximise(unsigned long window, bool on);
+    // What a desktop's resize command does (xdotool windowsize): asks for the window's new size,
+    // which a window manager grants within the window's size hints.
+    void Resize(unsigned long window, int width, int height);
     // What a task bar does to give back a window.
     void Map(unsigned long window);
     bool IsMapped(unsigned long window);
