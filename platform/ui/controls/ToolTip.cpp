@@ -414,6 +414,13 @@ private:
         if (current_ < 0 || current_ >= static_cast<int>(tools_.size()))
             return;
         Tool& tool = tools_[static_cast<std::size_t>(current_)];
+        // A window a modal dialog has disabled (the dialog its button opened) shows no tip: the
+        // pointer's leaving it is not told while the dialog runs.
+        const HWND toolWindow = (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd;
+        if (const HWND root = toolWindow ? GetAncestor(toolWindow, GA_ROOT) : nullptr; root && !IsWindowEnabled(root)) {
+            Pop();
+            return;
+        }
         shownText_ = tool.text;
         if (tool.callback) {
             NMTTDISPINFOW info{};
@@ -465,11 +472,30 @@ private:
             ClientToScreen(window, &bottomCentre);
             at = POINT{bottomCentre.x - width / 2, bottomCentre.y + 2};
         }
+        at = KeptOnMonitor(at, SIZE{width, height}, !(tool.flags & (TTF_TRACK | TTF_CENTERTIP)));
         SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         Redraw(false);
         NotifyTool(tool, TTN_SHOW);
         if (autoPop_ > 0 && !(tool.flags & TTF_TRACK))
             SetTimer(hwnd_, kPopTimer, static_cast<UINT>(autoPop_), nullptr);
+    }
+
+    // The tip wholly on the monitor it shows on: one placed by the pointer goes to the pointer's
+    // left, or above it, where it would cross the monitor's edge; any other is pushed inside.
+    POINT KeptOnMonitor(POINT at, SIZE size, bool byPointer) const
+    {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromPoint(byPointer ? lastCursor_ : at, MONITOR_DEFAULTTONEAREST), &monitor))
+            return at;
+        const RECT& m = monitor.rcMonitor;
+        if (byPointer && at.x + size.cx > m.right)
+            at.x = lastCursor_.x - size.cx;
+        if (byPointer && at.y + size.cy > m.bottom)
+            at.y = lastCursor_.y - size.cy - 2;
+        at.x = std::max<LONG>(m.left, std::min<LONG>(at.x, m.right - size.cx));
+        at.y = std::max<LONG>(m.top, std::min<LONG>(at.y, m.bottom - size.cy));
+        return at;
     }
 
     void NotifyTool(const Tool& tool, UINT code)

@@ -57,6 +57,64 @@ TEST_F(TabCtrlTest, MultiLineFixedWidthTabsWrapIntoRows)
     EXPECT_EQ(b.left, a.right);
 }
 
+// A tip by the pointer near the monitor's edges (the right tool column of a full-screen window,
+// the bottom row) is shown wholly on the monitor, left of or above the pointer where it would
+// cross an edge, and never over the pointer.
+TEST_F(TabCtrlTest, ToolTipsNearTheMonitorsEdgesStayWhollyOnItLeftOfOrAboveThePointer)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(parent, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT screen = monitor.rcMonitor;
+    SetWindowPos(parent, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                 SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(parent, &client);
+    struct Case {
+        const char* where;
+        POINT at;  // the button's top left corner in the parent's client area
+        bool flipLeft;
+        bool flipUp;
+    };
+    const Case cases[] = {
+        {"the middle", {client.right / 2, client.bottom / 2}, false, false},
+        {"the right edge", {client.right - 30, client.bottom / 2}, true, false},
+        {"the bottom edge", {client.right / 2, client.bottom - 24}, false, true},
+        {"the bottom right corner", {client.right - 30, client.bottom - 24}, true, true},
+    };
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent,
+                               nullptr, nullptr, nullptr);
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+    for (const Case& c : cases) {
+        HWND button = Create(WC_BUTTON, L"Set", BS_PUSHBUTTON, c.at.x, c.at.y, 30, 24, 73);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = parent;
+        ti.uId = reinterpret_cast<UINT_PTR>(button);
+        ti.lpszText = const_cast<LPWSTR>(L"Settings of the local client");
+        ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+        const POINT pointer = Session::CentreOf(button);
+        ui.MoveTo(pointer);
+        PlatformClock::Advance(200);
+        ASSERT_TRUE(ui.PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 200)) << c.where;
+        RECT shown{};
+        GetWindowRect(tip, &shown);
+        EXPECT_TRUE(shown.left >= screen.left && shown.top >= screen.top && shown.right <= screen.right &&
+                    shown.bottom <= screen.bottom)
+            << "the tip at " << c.where << " is wholly on the monitor: " << shown.left << "," << shown.top << " "
+            << shown.right << "," << shown.bottom;
+        EXPECT_FALSE(PtInRect(&shown, pointer)) << "the tip at " << c.where << " is not under the pointer";
+        EXPECT_EQ(shown.right <= pointer.x, c.flipLeft) << "the tip at " << c.where << " left of the pointer";
+        EXPECT_EQ(shown.bottom <= pointer.y, c.flipUp) << "the tip at " << c.where << " above the pointer";
+        SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        DestroyWindow(button);
+        ui.MoveTo(POINT{screen.left + 5, screen.top + 5});
+        ui.Pump();
+    }
+    DestroyWindow(tip);
+}
+
 TEST_F(TabCtrlTest, ToolTipShowsAfterTheInitialDelayAndHidesOnAPress)
 {
     HWND button = Create(WC_BUTTON, L"Hover", BS_PUSHBUTTON, 10, 10, 80, 24, 72);
@@ -89,6 +147,18 @@ TEST_F(TabCtrlTest, ToolTipShowsAfterTheInitialDelayAndHidesOnAPress)
     ui.Click(button);
     ui.Pump();
     EXPECT_FALSE(IsWindowVisible(tip));
+
+    // The click opens a modal dialog, which disables the window: the tip the pointer resting on
+    // the button asks for again does not come over the dialog's time.
+    ui.MoveTo(POINT{Session::CentreOf(button).x, Session::CentreOf(button).y + 60});
+    ui.Pump();
+    ui.MoveTo(Session::CentreOf(button));
+    ui.Pump();
+    EnableWindow(parent, FALSE);
+    PlatformClock::Advance(1000);
+    ui.Pump();
+    EXPECT_FALSE(IsWindowVisible(tip)) << "a tip over the window a modal dialog disabled";
+    EnableWindow(parent, TRUE);
 
     ti.lpszText = const_cast<LPWSTR>(L"Stop");
     SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
