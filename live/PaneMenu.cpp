@@ -250,6 +250,11 @@ void CMenuDlg::OpenSubmenu(CMenuButton& item, CWnd& submenu, int height)
 {
     if (!item.IsWindowEnabled())
         return;
+    // One submenu at a time: a sibling's left open under it reads as its items.
+    for (CMenuPopup* other :
+         std::initializer_list<CMenuPopup*>{&locateMenu, &outMenu, &saveMenu, &tvWallMenu, &tvChanMenu})
+        if (other != &submenu)
+            other->HideSelf();
     CRect rect;
     item.GetWindowRect(&rect);
     submenu.SetWindowPos(&CWnd::wndTop, rect.right, rect.top, kSubmenuWidth, height, SWP_SHOWWINDOW);

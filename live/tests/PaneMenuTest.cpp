@@ -245,12 +245,26 @@ TEST_F(PaneMenu, SubmenusOpenBesideTheirItemsAndCloseWhenTheMouseLeaves)
                           {menu.skinItems.save, menu.saveMenu, 68},
                           {menu.skinItems.locate, menu.locateMenu, 100},
                           {menu.skinItems.tvWall, menu.tvWallMenu, 3 * 32 + 6}};
-    for (const Case& c : cases) {
-        Rest(c.item);
-        ASSERT_TRUE(Shown(c.submenu));
-        const CRect item = ScreenRect(c.item);
-        EXPECT_EQ(ScreenRect(c.submenu), CRect(item.right, item.top, item.right + 136, item.top + c.height));
-    }
+    // Gone through twice, the second time from the last: each opens alone, its sibling's closed.
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[round == 0 ? i : std::size(cases) - 1 - i];
+            Rest(c.item);
+            ASSERT_TRUE(Shown(c.submenu));
+            const CRect item = ScreenRect(c.item);
+            EXPECT_EQ(ScreenRect(c.submenu), CRect(item.right, item.top, item.right + 136, item.top + c.height));
+            for (const Case& other : cases)
+                EXPECT_TRUE(&other.submenu == &c.submenu || !Shown(other.submenu))
+                    << "a sibling's submenu stays open under the one opened";
+        }
+    // The wall list with a decoder's outputs open, then "Output": both lists close.
+    Rest(menu.skinItems.tvWall);
+    Rest(menu.tvWallMenu.skinItems.decoders[0]);
+    ASSERT_TRUE(Shown(menu.tvChanMenu));
+    Rest(menu.skinItems.output);
+    EXPECT_TRUE(Shown(menu.outMenu));
+    EXPECT_FALSE(Shown(menu.tvWallMenu)) << "the wall list under the Output submenu";
+    EXPECT_FALSE(Shown(menu.tvChanMenu)) << "the decoder's outputs under the Output submenu";
     Rest(menu.skinItems.save);
     ASSERT_TRUE(Shown(menu.saveMenu));
     Rest(menu.skinItems.close);
