@@ -411,8 +411,20 @@ BOOL CDeviceTreeDlg::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+bool IsTreeLabelEditor(HWND window)
+{
+    HWND tree = window != nullptr ? ::GetParent(window) : nullptr;
+    return tree != nullptr && reinterpret_cast<HWND>(::SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0)) == window;
+}
+
 BOOL CDeviceTreeDlg::PreTranslateMessage(MSG* msg)
 {
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) &&
+        IsTreeLabelEditor(msg->hwnd)) {
+        ::TranslateMessage(msg);
+        ::DispatchMessageW(msg);
+        return TRUE;
+    }
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         if (::GetFocus() != tree.GetSafeHwnd() && IsWindowVisible())
             Search();

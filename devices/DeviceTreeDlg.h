@@ -76,6 +76,10 @@ void RegisterDeviceTreeTemplate();
 // The tree's context menu (148), registered when the panel loads its menus.
 void RegisterDeviceTreeMenu();
 
+// The edit box of a tree's label being edited (a favourite's rename): Enter commits it and Escape
+// cancels it there, whatever rule a panel or the frame has for those keys.
+bool IsTreeLabelEditor(HWND window);
+
 class CDeviceTreeDlg : public CDialog {
 public:
     CDeviceTreeDlg();

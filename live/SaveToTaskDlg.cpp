@@ -206,8 +206,14 @@ BOOL CSaveToVmsDlg::OnInitDialog()
 
 BOOL CSaveToVmsDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+    // Return saves as OK does; Escape leaves the model unsaved, as closing the dialog does.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+        if (msg->wParam == VK_RETURN)
+            OnConfirm();
+        else
+            ShowWindow(SW_HIDE);
         return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -842,6 +842,13 @@ BOOL CVelaVideoMonitorApp::PreTranslateMessage(MSG* msg)
     // otherwise take them as IDCANCEL/IDOK and hide itself. The dialogs over the frame (its own
     // windows, modal or not) keep their keys, each doing with them what it does. Enter in the
     // device tree panel and in the playback page searches: their own pre-translation runs it.
+    // A label being edited (a favourite's rename) takes its own: Enter commits it, Escape cancels it.
+    if (message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN) &&
+        IsTreeLabelEditor(msg->hwnd)) {
+        ::TranslateMessage(msg);
+        ::DispatchMessageW(msg);
+        return TRUE;
+    }
     if (message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) {
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         if (frame != nullptr && frame->GetSafeHwnd() != nullptr && ::IsWindowEnabled(frame->m_hWnd) &&

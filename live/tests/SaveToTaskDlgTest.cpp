@@ -212,6 +212,30 @@ TEST_F(SaveToTaskTest, TheModelDialogChecksTheNameAndHandsItToTheWall)
     ui.Pump();
     EXPECT_EQ(stored, std::vector<std::wstring>{L"Model2"});
     EXPECT_FALSE(dlg.IsWindowVisible());
+
+    // Typed and Return: saved as by OK, a name refused keeps the dialog; Escape saves nothing.
+    const struct {
+        const wchar_t* typed;
+        UINT key;
+        std::vector<std::wstring> stored;
+        bool shown;
+    } keys[] = {
+        {L"Model1", VK_RETURN, {}, true},
+        {L"Model3", VK_RETURN, {L"Model3"}, false},
+        {L"Model4", VK_ESCAPE, {}, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.typed);
+        stored.clear();
+        dlg.ShowWindow(SW_SHOW);
+        HWND name = ui.Control(dlg.GetSafeHwnd(), IDC_SAVE_VMS_NAME);
+        ui.Click(name);
+        SetEditText(ui, name, k.typed);
+        ui.PressKey(k.key);
+        ui.Pump();
+        EXPECT_EQ(stored, k.stored);
+        EXPECT_EQ(dlg.IsWindowVisible() != FALSE, k.shown);
+    }
 }
 
 }  // namespace

@@ -403,8 +403,8 @@ void CPictureDlg::ToggleFullScreen()
         }
         if (popupVideo.GetSafeHwnd() != nullptr)
             popupVideo.ShowWindow(SW_HIDE);
+        // Back where it was before: centred anew it covered the main window's bottom tool bar.
         LayoutFixed();
-        CenterWindow();
         return;
     }
     GetWindowRect(&savedWindowRect);

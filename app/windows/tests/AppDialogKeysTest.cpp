@@ -75,6 +75,85 @@ TEST_F(AppDialogKeys, APanelInsideTheFrameKeepsItsPlaceOnEscapeAndEnter)
     }
 }
 
+// What a favourites page does with its tree's label: a rename ended with a text is taken.
+struct LabelEnds {
+    std::vector<std::wstring> texts;  // "(cancelled)" for an end without a text
+};
+LabelEnds* labelEnds = nullptr;
+
+LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TVN_ENDLABELEDITW) {
+        const auto* info = reinterpret_cast<NMTVDISPINFOW*>(lParam);
+        labelEnds->texts.push_back(info->item.pszText != nullptr ? info->item.pszText : L"(cancelled)");
+        return info->item.pszText != nullptr;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(AppDialogKeys, ALabelEditedInsideTheFrameTakesItsOwnEnterAndEscape)
+{
+    LabelEnds ends;
+    labelEnds = &ends;
+    WNDCLASSW page{};
+    page.lpfnWndProc = &PageProc;
+    page.lpszClassName = L"FavouritesPageStandIn";
+    RegisterClassW(&page);
+    HWND pageWindow = CreateWindowExW(0, L"FavouritesPageStandIn", L"", WS_CHILD | WS_VISIBLE, 10, 40, 300, 200,
+                                      frame->GetSafeHwnd(), nullptr, nullptr, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, 0, 0, 300, 200, pageWindow,
+                                nullptr, nullptr, nullptr);
+    TVINSERTSTRUCTW insert{};
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<LPWSTR>(L"Car park east");
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    ui.Pump();
+    auto label = [&] {
+        wchar_t text[64]{};
+        TVITEMW query{};
+        query.mask = TVIF_TEXT;
+        query.hItem = item;
+        query.pszText = text;
+        query.cchTextMax = 64;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+        return std::wstring(text);
+    };
+    const struct {
+        UINT key;
+        const wchar_t* typed;
+        const wchar_t* ended;
+        const wchar_t* label;
+    } cases[] = {
+        {VK_ESCAPE, L"XYZ", L"(cancelled)", L"Car park east"},
+        {VK_RETURN, L"Car park west", L"Car park west", L"Car park west"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ends.texts.clear();
+        // The page's Rename: the label's editor opens with the focus.
+        SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item));
+        ui.Pump();
+        HWND editor = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0));
+        ASSERT_TRUE(editor);
+        ui.Chord({VK_CONTROL}, 'A');
+        ui.Type(c.typed);
+        ui.PressKey(c.key);
+        ui.Pump();
+        EXPECT_EQ(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0), 0) << "the key ended the edit";
+        EXPECT_EQ(ends.texts, std::vector<std::wstring>{c.ended});
+        EXPECT_EQ(label(), c.label);
+        // A click elsewhere afterwards commits nothing.
+        ui.Click(panel);
+        ui.Pump();
+        EXPECT_EQ(ends.texts.size(), 1u);
+        EXPECT_EQ(label(), c.label);
+    }
+    DestroyWindow(pageWindow);
+    labelEnds = nullptr;
+}
+
 TEST_F(AppDialogKeys, EscapeHidesTheLocalSettingsAndThePasswordDialogOverTheFrame)
 {
     struct Case {

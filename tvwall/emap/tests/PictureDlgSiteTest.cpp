@@ -341,6 +341,10 @@ TEST_F(MapSite, QuitReloadsAtTheNextShowAndHideKeepsTheDocument)
 TEST_F(MapSite, MapFullScreenCoversTheMonitorAndEscapeLeavesIt)
 {
     Show();
+    // Placed as the main window places it (along its top), not centred.
+    dialog->SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect placed;
+    dialog->GetWindowRect(&placed);
     dialog->ToggleFullScreen();
     ui.Pump();
     EXPECT_EQ(dialog->mapFullScreen, 1);
@@ -353,6 +357,9 @@ TEST_F(MapSite, MapFullScreenCoversTheMonitorAndEscapeLeavesIt)
     dialog->mapControl.GetWindowRect(&map);
     dialog->ScreenToClient(&map);
     EXPECT_EQ(map, CRect(289, 30, 289 + 731, 30 + 682));
+    CRect back;
+    dialog->GetWindowRect(&back);
+    EXPECT_EQ(back, placed) << "the map comes back where it was";
 }
 
 }  // namespace
