@@ -730,10 +730,52 @@ void CVelaVideoMonitorApp::PostLogoutEntry()
         context->Corvex()->PostCommand(&entry);
 }
 
+namespace {
+
+// The windows whose modal loops run on this thread, innermost first: each is shown over an
+// owner it disabled, and a loop deeper in the stack has more owners above it.
+std::vector<HWND> ModalWindowsInnermostFirst()
+{
+    std::vector<std::pair<int, HWND>> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            const HWND owner = GetWindow(window, GW_OWNER);
+            if (IsWindowVisible(window) && owner != nullptr && !IsWindowEnabled(owner)) {
+                int depth = 0;
+                for (HWND above = owner; above != nullptr && depth < 64; above = GetWindow(above, GW_OWNER))
+                    ++depth;
+                reinterpret_cast<std::vector<std::pair<int, HWND>>*>(param)->emplace_back(depth, window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<HWND> windows;
+    for (const auto& [depth, window] : found)
+        windows.push_back(window);
+    return windows;
+}
+
+// A loop runs until its own window ends, so each loop between the signal's handler and the one to
+// end (a message box over the login dialog) is ended too, innermost first.
+void EndModalLoops()
+{
+    for (HWND window : ModalWindowsInnermostFirst()) {
+        if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(window)))
+            dialog->EndDialog(IDCANCEL);
+        else
+            ::EndDialog(window, IDCANCEL);
+    }
+}
+
+}  // namespace
+
 void CVelaVideoMonitorApp::EndOnSignal(int number)
 {
     std::fprintf(stderr, "OVS200: signal %d: closing\n", number);
     std::fflush(stderr);
+    EndModalLoops();
     if (loginDlg != nullptr && loginDlg->GetSafeHwnd() != nullptr) {
         loginDlg->EndDialog(IDCANCEL);
         return;

@@ -1,0 +1,265 @@
+// The built OVS200 as a desktop sees it, on a bare X server and under openbox, driven only through
+// the server (XTEST input, pictures of the screen, the windows' properties): every window a person
+// switches to has a name, the windows of a fixed layout keep their size whoever resizes them, the
+// quit dialog has the keys while the dimming behind it never takes them and is not listed, the
+// electronic zoom shows the box the operator drew, and an end signal while a message box stands
+// over the login dialog ends the program.
+//
+// Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerDesktop.*'
+
+#ifdef VELA_HAVE_XDRIVE
+#include "ProgramOnX.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#ifdef VELA_HAVE_XDRIVE
+
+// Named, not anonymous: the unity build puts the other end-to-end suites in the same unit.
+namespace desktopview {
+
+using namespace endtoend;
+using vela::automation::Difference;
+
+constexpr int kMainWidth = 1024;
+constexpr int kMainHeight = 768;
+constexpr int kLoginWidth = 356;
+constexpr int kLoginHeight = 233;
+// The main window's places (window coordinates of its fixed layout).
+constexpr POINT kPlaybackButton{312, 749};
+constexpr POINT kQuit{980, 13};
+constexpr POINT kZoomButton{517, 705};
+constexpr RECT kPane1{14, 40, 419, 362};
+constexpr RECT kTree{842, 100, 1010, 530};
+constexpr POINT kGateCameraBox{853, 184};
+constexpr POINT kGateCameraChannel{940, 202};
+constexpr RECT kGateCameraChannelRow{882, 190, 1005, 203};
+// The login dialog's user box and password box.
+constexpr POINT kUserEdit{150, 125};
+constexpr POINT kPassword{166, 152};
+
+enum class Desktop { Bare, Openbox };
+
+class XServerDesktop : public ::testing::TestWithParam<Desktop>, protected ProgramOnX {
+protected:
+    XServerDesktop() : ProgramOnX("OVS200-desktop-screen.png") {}
+
+    void SetUp() override
+    {
+        SetUpDesktop(GetParam() == Desktop::Openbox, false);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // No scheduled alarm brings the alarm centre over what the test looks at.
+        const fs::path simulator = folder.Native("admin/Simulator.ini");
+        std::string text = ReadFile(simulator);
+        const auto lively = text.find("\nLively=1");
+        ASSERT_NE(lively, std::string::npos) << "the demonstration site says whether it is lively";
+        text.replace(lively, 9, "\nLively=0");
+        std::ofstream(simulator, std::ios::trunc) << text;
+    }
+
+    static bool Listed(const XTopWindow& w) { return !HasState(w, "SKIP_TASKBAR"); }
+
+    // What the desktop knows of the window, for the closing note.
+    static void Report(const char* what, const XTopWindow& w)
+    {
+        std::printf("[ figures  ] %s: _NET_WM_NAME \"%s\", _NET_WM_WINDOW_TYPE %s, min %dx%d, max %dx%d, %s, %s\n",
+                    what, w.title.c_str(), w.type.c_str(), static_cast<int>(w.minSize.cx),
+                    static_cast<int>(w.minSize.cy), static_cast<int>(w.maxSize.cx), static_cast<int>(w.maxSize.cy),
+                    Listed(w) ? "listed" : "not listed", w.takesFocus ? "takes the focus" : "never takes the focus");
+    }
+
+    bool FindShownBesides(const XTopWindow& other, int width, int height, XTopWindow& out)
+    {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.id != other.id && w.rect.right - w.rect.left == width &&
+                w.rect.bottom - w.rect.top == height) {
+                out = w;
+                return true;
+            }
+        return false;
+    }
+
+    // The part once it has stopped changing (two looks 300 ms apart agree).
+    Picture SettledGrab(const XTopWindow& w, const RECT& part)
+    {
+        Picture last = Grab(w, part);
+        for (int i = 0; i < 30; ++i) {
+            Pause(0.3);
+            Picture now = Grab(w, part);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // The gate camera's channel opened in the first pane by a double click in the tree.
+    bool PlayGateCamera(const XTopWindow& main)
+    {
+        Park();
+        const Picture idle = SettledGrab(main, kPane1);
+        if (!WaitFor([&] { return HoldsText(Grab(main, kTree)); }, kStartSeconds))
+            return false;
+        SettledGrab(main, kTree);
+        const Picture collapsed = Grab(main, kGateCameraChannelRow);
+        bool expanded = false;
+        for (int click = 0; click < 5 && !expanded; ++click) {
+            ClickIn(main, kGateCameraBox);
+            Park();
+            expanded = WaitFor([&] { return Difference(Grab(main, kGateCameraChannelRow), collapsed) > 0.03; }, 10);
+        }
+        if (!expanded)
+            return false;
+        drive.DoubleClick(main.rect.left + kGateCameraChannel.x, main.rect.top + kGateCameraChannel.y, 60);
+        Park();
+        return WaitFor([&] { return Difference(Grab(main, kPane1), idle) > 0.2; }, 20);
+    }
+};
+
+// Picture of half the size, each pixel the top-left one of its 2x2 block.
+Picture Halved(const Picture& p)
+{
+    Picture out;
+    out.width = p.width / 2;
+    out.height = p.height / 2;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(p.At(2 * x, 2 * y));
+    return out;
+}
+
+TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesTheKeysOverItsDimming)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    Report("main window", main);
+    EXPECT_FALSE(main.title.empty()) << "the main window has a name the desktop lists";
+    EXPECT_TRUE(Listed(main));
+    EXPECT_EQ(main.minSize.cx, kMainWidth);
+    EXPECT_EQ(main.minSize.cy, kMainHeight);
+    EXPECT_EQ(main.maxSize.cx, 0) << "the desktop may still maximise the main window";
+
+    // A desktop's resize command leaves the fixed layout as it is, not inside a black band.
+    drive.Resize(main.id, 1400, 900);
+    Pause(1);
+    XTopWindow resized;
+    EXPECT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, resized) && resized.id == main.id; }, 20))
+        << "the main window keeps its size" << Describe();
+    EXPECT_FALSE(FindShown(1400, 900, resized)) << Describe();
+
+    // The playback module: named by the program, its size fixed for the desktop.
+    ClickIn(main, kPlaybackButton);
+    XTopWindow playback;
+    ASSERT_TRUE(WaitFor([&] { return FindShownBesides(main, kMainWidth, kMainHeight, playback); }, 30))
+        << "the playback module" << Describe();
+    Report("playback module", playback);
+    EXPECT_EQ(playback.title, "OVS200") << "a skinned caption without a text: the program's name";
+    EXPECT_TRUE(Listed(playback));
+    EXPECT_EQ(playback.minSize.cx, kMainWidth);
+    EXPECT_EQ(playback.maxSize.cx, kMainWidth);
+    EXPECT_EQ(playback.minSize.cy, kMainHeight);
+    EXPECT_EQ(playback.maxSize.cy, kMainHeight);
+    ClickIn(playback, kPlaybackClose);
+    ASSERT_TRUE(WaitFor([&] { return !drive.IsMapped(playback.id); }, 30)) << "the playback module closed";
+
+    // The quit dialog, twice: once the screen behind it has dimmed (a second after it opens),
+    // Escape closes it; the dimming window was never listed nor given the focus.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickIn(main, kQuit);
+        XTopWindow quit;
+        ASSERT_TRUE(WaitFor([&] { return FindShown("Quit", 320, 280, quit); }, 20)) << "the quit dialog" << Describe();
+        XTopWindow dimming;
+        ASSERT_TRUE(WaitFor([&] { return FindShown(1920, 1080, dimming); }, 20)) << "the dimming" << Describe();
+        if (round == 0) {
+            Report("quit dialog", quit);
+            Report("dimming behind the quit dialog", dimming);
+        }
+        EXPECT_FALSE(Listed(dimming)) << "the dimming has no task bar entry" << Describe();
+        EXPECT_FALSE(dimming.takesFocus) << Describe();
+        EXPECT_TRUE(Above(quit, dimming)) << Describe();
+        drive.Key("Escape");
+        EXPECT_TRUE(WaitFor([&] { return !AnyShownTitled("Quit") && !FindShown(1920, 1080, dimming); }, 20))
+            << "Escape closed the quit dialog and its dimming" << Describe();
+    }
+    EXPECT_TRUE(Running());
+
+    // The electronic zoom: a box drawn on the playing pane opens the zoom window over it at twice
+    // its size, the pointer at its centre, and the window shows the box magnified: its picture
+    // halved is the box's as it was, not that of where the drag ended.
+    ASSERT_TRUE(PlayGateCamera(main)) << "the gate camera plays in the first pane" << Describe();
+    const RECT box{60, 110, 220, 230};
+    const RECT dragEnd{box.right - 80, box.bottom - 60, box.right + 80, box.bottom + 60};
+    const Picture boxBefore = SettledGrab(main, box);
+    const Picture endBefore = Grab(main, dragEnd);
+    ClickIn(main, kZoomButton);
+    Park();
+    drive.Drag(main.rect.left + box.left, main.rect.top + box.top, main.rect.left + box.right,
+               main.rect.top + box.bottom);
+    // A person's hand is never quite still.
+    const POINT pointer = drive.Pointer();
+    drive.MoveTo(pointer.x + 1, pointer.y);
+    const int zoomWidth = 2 * (box.right - box.left);
+    const int zoomHeight = 2 * (box.bottom - box.top);
+    XTopWindow zoom;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(zoomWidth, zoomHeight, zoom); }, 20)) << "the zoom window" << Describe();
+    const POINT centre = Centre(Offset(box, main.rect));
+    const POINT at = drive.Pointer();
+    EXPECT_LE(std::abs(at.x - centre.x), 2) << "the pointer at the box's centre, not where the drag ended";
+    EXPECT_LE(std::abs(at.y - centre.y), 2) << "the pointer at the box's centre, not where the drag ended";
+    Picture shown;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            XTopWindow now;
+            if (!FindShown(zoomWidth, zoomHeight, now))
+                return false;
+            shown = Halved(Grab(now, RECT{0, 0, zoomWidth, zoomHeight}));
+            return Difference(shown, boxBefore, 48) < Difference(shown, endBefore, 48) &&
+                   Difference(shown, boxBefore, 48) < 0.25;
+        },
+        20))
+        << "the zoom window shows the box: differing share " << Difference(shown, boxBefore, 48)
+        << ", from where the drag ended " << Difference(shown, endBefore, 48) << Describe();
+    std::printf("[ figures  ] zoom window halved against the box drawn: %.3f of the pixels differ; against where "
+                "the drag ended: %.3f\n",
+                Difference(shown, boxBefore, 48), Difference(shown, endBefore, 48));
+}
+
+TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTheProgram)
+{
+    Start({});
+    XTopWindow login;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kLoginWidth, kLoginHeight, login); }, kStartSeconds))
+        << "the login dialog" << Describe();
+    Report("login dialog", login);
+    ClickIn(login, kUserEdit);
+    drive.Key("End");
+    for (int i = 0; i < 12; ++i)
+        drive.Key("BackSpace");
+    drive.Type("admin");
+    ClickIn(login, kPassword);
+    drive.Type("not the password");
+    drive.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 60)) << "the password error" << Describe();
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return !Running(); }, 30)) << "the program ended on SIGTERM" << Describe();
+    EXPECT_EQ(exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, XServerDesktop, ::testing::Values(Desktop::Bare, Desktop::Openbox),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return info.param == Desktop::Bare ? "WithoutWindowManager" : "UnderOpenbox";
+                         });
+
+}  // namespace desktopview
+
+#endif
