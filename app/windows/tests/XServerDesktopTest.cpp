@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #ifdef VELA_HAVE_XDRIVE
 
