@@ -2,6 +2,7 @@
 
 #include "gdi/DrawnText.h"
 #include "user/Paint.h"
+#include "win/Contrast.h"
 
 #include <algorithm>
 #include <mutex>
@@ -27,12 +28,22 @@ void Record(const ui::DrawnTextLine& line)
     one.byEdge = line.byEdge;
     one.inkRows = line.inkRows;
     one.shownRows = line.shownRows;
+    one.color = line.color;
+    one.background = line.background;
+    one.backgroundSeen = line.backgroundSeen;
     std::lock_guard guard(seenLock);
     if (seen)
         seen->push_back(std::move(one));
 }
 
 }  // namespace
+
+double SeenText::Contrast() const
+{
+    if (!backgroundSeen)
+        return 21.0;
+    return ui::ContrastRatio(color, background);
+}
 
 TextRecorder::TextRecorder()
 {

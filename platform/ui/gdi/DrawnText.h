@@ -19,6 +19,9 @@ struct DrawnTextLine {
     bool byEdge = false;     // only the window's edge cuts it, not the rectangle it was drawn in
     int inkRows = 0;         // rows its glyphs cover
     int shownRows = 0;       // rows of them inside the rectangle it was drawn in (all when not clipped by it)
+    COLORREF color = 0;      // the text's colour
+    COLORREF background = 0;      // the colour most of its cell had just before its letters were drawn
+    bool backgroundSeen = false;  // false on a monochrome target or a cell wholly clipped
 };
 
 using DrawnTextHook = void (*)(const DrawnTextLine& line);

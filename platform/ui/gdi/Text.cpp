@@ -21,6 +21,8 @@ struct ToldLine {
     int needed = 0, shown = 0;
     bool below = false, shortened = false, byEdge = false;
     int inkRows = 0, shownRows = 0;
+    COLORREF color = 0, background = 0;
+    bool backgroundSeen = false;
 };
 
 // The part of [left, right) inside the box's columns.
@@ -51,10 +53,48 @@ void Tell(HDC dc, const std::vector<ToldLine>& lines)
         return;
     for (const ToldLine& line : lines)
         hook(DrawnTextLine{dc, line.text, line.needed, line.shown, line.below, line.shortened, line.byEdge,
-                           line.inkRows, line.shownRows});
+                           line.inkRows, line.shownRows, line.color, line.background, line.backgroundSeen});
 }
 
 std::shared_ptr<FontObject> DcFont(const DcObject& d) { return d.state.font ? d.state.font : DefaultGuiFont(); }
+
+// What a text's letters are read against: the colour most of its cell (surface coordinates) has
+// inside the DC's clip, looked at before the letters are drawn. Only while someone listens.
+struct Backdrop {
+    COLORREF color = 0;
+    bool seen = false;
+};
+Backdrop BackdropOf(const DcObject& d, RECT cell, const RECT* clipTo)
+{
+    if (!d.target || d.IsMono())
+        return {};
+    if (clipTo)
+        IntersectRect(&cell, &cell, clipTo);
+    std::vector<Pixel> pixels;
+    d.clip.ForEachRectIn(cell, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const Pixel* row = d.target->Row(y);
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(row[x] & 0xFFFFFFu);
+        }
+    });
+    if (pixels.empty())
+        return {};
+    std::sort(pixels.begin(), pixels.end());
+    Pixel most = pixels.front();
+    std::size_t mostCount = 0;
+    for (std::size_t i = 0; i < pixels.size();) {
+        std::size_t j = i;
+        while (j < pixels.size() && pixels[j] == pixels[i])
+            ++j;
+        if (j - i > mostCount) {
+            mostCount = j - i;
+            most = pixels[i];
+        }
+        i = j;
+    }
+    return {ColorRefFromPixel(most), true};
+}
 
 // Blends one glyph with its baseline pen at (x, y) in surface coordinates. A monochrome target or
 // a font that asks for no antialiasing takes whole pixels only, so no pixel mixes the text colour
@@ -205,8 +245,10 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
                         std::min(cell.right, clipTo->right), std::min(cell.bottom, clipTo->bottom)};
         FillSolid(*d, cell, DcPixel(*d, d->state.bkColor));
     }
+    const bool told = drawnTextHook.load() != nullptr;
+    const Backdrop backdrop = told ? BackdropOf(*d, RECT{sx, sy, sx + width, sy + m.height}, clipTo) : Backdrop{};
     DrawRun(*d, face, text, sx, sy + m.ascent, dx, clipTo);
-    if (drawnTextHook.load()) {
+    if (told) {
         const RECT window = DrawableBox(*d);
         RECT box = window;
         if (clipTo)
@@ -214,9 +256,13 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
         // A text wholly outside its box is scrolled away, not cut.
         const bool seen = sx < box.right && sx + width > box.left && sy < box.bottom && sy + m.height > box.top;
         const bool byEdge = !clipTo || ShownWidth(sx, sx + width, *clipTo) >= width;
+        ToldLine line{std::wstring(text), width, ShownWidth(sx, sx + width, box), false, false, byEdge};
+        line.color = ColorRefFromPixel(DcPixel(*d, d->state.textColor));
+        line.background = backdrop.color;
+        line.backgroundSeen = backdrop.seen;
         lock.unlock();
         if (seen && !text.empty())
-            Tell(dc, {ToldLine{std::wstring(text), width, ShownWidth(sx, sx + width, box), false, false, byEdge}});
+            Tell(dc, {line});
     }
     return TRUE;
 }
@@ -520,8 +566,9 @@ std::vector<Line> Layout(std::wstring_view text, UINT format, FontFace& face, in
 
 // The lines of a DrawText as they show in its rectangle (or only the DC's clip with DT_NOCLIP):
 // a wrapped text whose first line shows is cut when a later line falls below the box.
-void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const std::vector<Line>& lines, int top,
-               int lineHeight, FontFace& face, std::unique_lock<std::mutex>& lock)
+void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const std::vector<Line>& lines,
+               const std::vector<Backdrop>& backdrops, int top, int lineHeight, FontFace& face,
+               std::unique_lock<std::mutex>& lock)
 {
     const FontMetrics& m = face.Metrics();
     RECT box = DrawableBox(d);
@@ -548,6 +595,11 @@ void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const s
         one.byEdge = (format & DT_NOCLIP) || ShownWidth(sx, sx + width, own) >= width;
         if (shortened)
             one.shown = std::min(one.shown, maxWidth);
+        one.color = ColorRefFromPixel(DcPixel(d, d.state.textColor));
+        if (i < backdrops.size()) {
+            one.background = backdrops[i].color;
+            one.backgroundSeen = backdrops[i].seen;
+        }
         // The first line's place is the list's or the caller's to scroll; a later one was wrapped there.
         one.below = i > 0 && sy + m.ascent > box.bottom + 1;
         // The rows its glyphs cover, and those the rectangle keeps: a face taller than its box
@@ -613,6 +665,8 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
     const RECT clip = d->ToSurface(*rect);
     const RECT* clipTo = (format & DT_NOCLIP) ? nullptr : &clip;
     const Pixel back = DcPixel(*d, d->state.bkColor);
+    const bool told = drawnTextHook.load() != nullptr;
+    std::vector<Backdrop> backdrops;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         int left = rect->left;
@@ -629,10 +683,12 @@ int DrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
                             std::min(cell.bottom, clip.bottom)};
             FillSolid(*d, cell, back);
         }
+        if (told)
+            backdrops.push_back(BackdropOf(*d, RECT{sx, sy, sx + line.width, sy + lineHeight}, clipTo));
         DrawRun(*d, face, line.text, sx, sy + m.ascent, nullptr, clipTo, (format & DT_HIDEPREFIX) ? -1 : line.underline);
     }
-    if (drawnTextHook.load())
-        TellLines(dc, *d, *rect, format, lines, top, lineHeight, face, lock);
+    if (told)
+        TellLines(dc, *d, *rect, format, lines, backdrops, top, lineHeight, face, lock);
     if (format & DT_VCENTER && format & DT_SINGLELINE)
         return top - rect->top + textHeight;
     if (format & DT_BOTTOM && format & DT_SINGLELINE)

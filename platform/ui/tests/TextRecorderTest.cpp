@@ -155,4 +155,47 @@ TEST_F(TextRecorderTest, LettersTallerThanTheirBoxAreFound)
     DeleteObject(dialogFont);
 }
 
+// A text is read against what lies under its letters: the box it was filled with, or whatever
+// was painted there before (a cell's colour, a picture), not the DC's background colour.
+TEST_F(TextRecorderTest, ContrastIsMeasuredAgainstWhatLiesUnderTheLetters)
+{
+    const struct Case {
+        COLORREF text, under;
+        bool opaque;  // the text's own background fills its cell
+        double low, high;
+    } cases[] = {
+        {RGB(0, 0, 0), RGB(255, 255, 255), false, 20.9, 21.0},
+        {RGB(200, 200, 200), RGB(0, 255, 0), false, 1.1, 1.3},
+        {RGB(255, 0, 0), RGB(0, 0, 128), false, 3.9, 4.1},
+        {RGB(0, 255, 0), RGB(255, 255, 255), false, 1.3, 1.5},
+        // An opaque text over green: its own white cell is what it is read against.
+        {RGB(0, 0, 0), RGB(0, 255, 0), true, 20.9, 21.0},
+    };
+    HWND label = Create(WC_STATIC, L"", SS_LEFT, 10, 10, 300, 60, 7);
+    Repaint(parent);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.text << " on " << k.under);
+        HDC dc = GetDC(label);
+        HBRUSH brush = CreateSolidBrush(k.under);
+        RECT box{0, 0, 300, 60};
+        FillRect(dc, &box, brush);
+        DeleteObject(brush);
+        SetTextColor(dc, k.text);
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, k.opaque ? OPAQUE : TRANSPARENT);
+        RECT line{4, 4, 296, 24};
+        DrawTextW(dc, L"Finish", -1, &line, DT_LEFT | DT_SINGLELINE);
+        TextOutW(dc, 4, 30, L"Alarm: 3", 8);
+        ReleaseDC(label, dc);
+        const std::vector<SeenText> seen = texts.Take();
+        for (const wchar_t* text : {L"Finish", L"Alarm: 3"}) {
+            const SeenText* drawn = Find(seen, text);
+            ASSERT_NE(drawn, nullptr) << text;
+            EXPECT_TRUE(drawn->backgroundSeen);
+            EXPECT_GE(drawn->Contrast(), k.low) << text;
+            EXPECT_LE(drawn->Contrast(), k.high) << text;
+        }
+    }
+}
+
 }  // namespace

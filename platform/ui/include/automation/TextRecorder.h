@@ -24,10 +24,16 @@ struct SeenText {
     bool byEdge = false;     // cut by the window's edge, not by the rectangle it was drawn in
     int inkRows = 0;         // rows its letters cover
     int shownRows = 0;       // rows of them inside the rectangle it was drawn in
+    COLORREF color = 0;      // its letters' colour
+    COLORREF background = 0;  // the colour most of its cell had under the letters
+    bool backgroundSeen = false;
     // Cut without an ellipsis telling so; a pixel of slack for the last glyph's bearing.
     bool Cut() const { return !shortened && (below || shown + 1 < needed); }
     // The tops or feet of its letters cut by the rectangle it was drawn in.
     bool CutInHeight() const { return !below && shownRows < inkRows; }
+    // The contrast ratio of its letters against their background, 1 (none) to 21 (black on
+    // white); 21 when the background is not known.
+    double Contrast() const;
 };
 
 // One recorder at a time listens, to texts drawn on any thread.
