@@ -175,6 +175,46 @@ TEST_F(DialogTest, MessageBoxIsAnsweredAndRecorded)
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+// The box draws the icon its type asks for, each kind in its own colours with its sign.
+TEST_F(DialogTest, MessageBoxDrawsTheIconOfItsKind)
+{
+    const struct Case {
+        UINT type;
+        COLORREF shape, sign;
+    } cases[] = {{MB_ICONQUESTION, RGB(0, 103, 192), RGB(255, 255, 255)},
+                 {MB_ICONEXCLAMATION, RGB(255, 185, 0), RGB(0, 0, 0)},
+                 {MB_ICONINFORMATION, RGB(0, 103, 192), RGB(255, 255, 255)},
+                 {MB_ICONHAND, RGB(232, 17, 35), RGB(255, 255, 255)}};
+    Session ui;
+    const Case* showing = nullptr;
+    int shape = 0, sign = 0;
+    ui.WhenWindowOpens(L"System Prompt", [&](HWND box) {
+        const Case& k = *showing;
+        ui.Pump();
+        HWND icon = GetDlgItem(box, 0x14);
+        ASSERT_NE(icon, nullptr);
+        RECT client{};
+        GetClientRect(icon, &client);
+        HDC dc = GetDC(icon);
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                const COLORREF pixel = GetPixel(dc, x, y);
+                shape += pixel == k.shape;
+                sign += pixel == k.sign;
+            }
+        ReleaseDC(icon, dc);
+        ui.PressKey(VK_RETURN);
+    });
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        showing = &k;
+        shape = sign = 0;
+        MessageBoxW(owner, L"Delete the plan?", L"System Prompt", MB_OK | k.type);
+        EXPECT_GT(shape, 300) << "the circle or triangle";
+        EXPECT_GT(sign, 20) << "the sign on it";
+    }
+}
+
 TEST_F(DialogTest, MessageBoxWatcherSeesEveryBoxWithItsText)
 {
     Session ui;

@@ -1,5 +1,6 @@
 // The resource tables the program registers at start, and the Load* functions that read them.
 
+#include "gdi/Icons.h"
 #include "win/Dialogs.h"
 #include "win/Gdi.h"
 #include "win/LastError.h"
@@ -197,7 +198,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
     if (!instance && IS_INTRESOURCE(name)) {
         const auto id = reinterpret_cast<ULONG_PTR>(name);
         if (id >= 32512 && id <= 32518)
-            return reinterpret_cast<HICON>(id); // the system's icons: drawn by MessageBox itself
+            return vela::ui::SystemIcon(id);
     }
     return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_SHARED));
 }
