@@ -14,7 +14,7 @@ constexpr wchar_t kPaneClass[] = L"PaneluxPane";
 
 constexpr COLORREF kBorder = RGB(58, 62, 70);
 constexpr COLORREF kSelectedBorder = RGB(64, 170, 255);
-constexpr COLORREF kIdleText = RGB(92, 98, 108);
+constexpr COLORREF kIdleText = RGB(120, 126, 136);
 constexpr COLORREF kPaneText = RGB(255, 214, 90);
 // The pane timer that repeats a held on-picture gesture.
 constexpr UINT_PTR kGestureTimer = 0x7A01;

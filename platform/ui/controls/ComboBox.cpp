@@ -114,7 +114,11 @@ void ComboBox::ShowDropDown(bool show)
     GetWindowRect(hwnd_, &window);
     const int itemHeight = static_cast<int>(SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0));
     const int rows = std::max(1, Count());
-    int height = std::min(rows * itemHeight, std::max(itemHeight, dropHeight_)) + 2;
+    int room = std::max(itemHeight, dropHeight_);
+    // Whole rows only, unless the combo asks for its height as it was given.
+    if (!(Style() & CBS_NOINTEGRALHEIGHT) && itemHeight > 0)
+        room -= room % itemHeight;
+    int height = std::min(rows * itemHeight, room) + 2;
     const int width = std::max<int>(window.right - window.left, droppedWidth_);
     const bool scroll = rows * itemHeight + 2 > height;
     DWORD style = static_cast<DWORD>(GetWindowLongW(list_, GWL_STYLE));
