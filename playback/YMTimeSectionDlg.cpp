@@ -7,6 +7,7 @@
 #include "res/PlaybackResources.h"
 #include "skin/SkinTableControls.h"
 #include "skin/SkinTables.h"
+#include "win/Contrast.h"
 #include "win/Time.h"
 
 #include <algorithm>
@@ -169,8 +170,10 @@ void CYMTimeSectionDlg::OnPaint()
     const RECT yearBox{kYearMonthRect.left, kYearMonthRect.top, kYearMonthRect.right,
                        (kYearMonthRect.top + kYearMonthRect.bottom) / 2};
     const RECT monthBox{kYearMonthRect.left, yearBox.bottom, kYearMonthRect.right, kYearMonthRect.bottom};
-    DrawBoxText(dc, std::to_wstring(shownYear), yearBox, kGrey, RGB(255, 255, 255));
-    DrawBoxText(dc, std::to_wstring(shownMonth), monthBox, kGrey, RGB(255, 255, 255));
+    // The calendar's grey, made dark enough to read on the white of this box.
+    const COLORREF yearText = vela::ui::ReadableShade(RGB(255, 255, 255), kGrey);
+    DrawBoxText(dc, std::to_wstring(shownYear), yearBox, yearText, RGB(255, 255, 255));
+    DrawBoxText(dc, std::to_wstring(shownMonth), monthBox, yearText, RGB(255, 255, 255));
 
     const int length = MonthLength(shownYear, shownMonth);
     for (int day = 1; day <= length; ++day)

@@ -2,6 +2,7 @@
 
 #include "SkinServices.h"
 #include "corvex/Corvex.h"
+#include "win/Contrast.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,8 +131,10 @@ void CColorListCtrl::OnCustomDraw(NMHDR* notify, LRESULT* result)
         const int column = draw->iSubItem;
         const bool inTable = row >= 0 && row < kRows && column >= 0 && column < kColumns;
         if (inTable && colorTable[row][column] != 0) {
+            // The cell's colour says something (a rate's red, yellow or green): it stays, and
+            // the cell takes a background it reads on.
             draw->clrText = colorTable[row][column];
-            draw->clrTextBk = cellBackground;
+            draw->clrTextBk = vela::ui::ReadableShade(draw->clrText, cellBackground);
         } else {
             draw->clrText = RGB(0, 0, 0);
             draw->clrTextBk = RGB(255, 255, 255);

@@ -1,6 +1,7 @@
 #include "ProcessListCtrl.h"
 
 #include "ListCellControls.h"
+#include "win/Contrast.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,8 @@ constexpr int kComboId = 1;
 constexpr int kCellEditId = 3;
 // A cell's text longer than its column ends in an ellipsis rather than losing both ends.
 constexpr UINT kCellTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+// A progress bar's done part and a button cell's value.
+constexpr COLORREF kFilledGreen = RGB(0, 255, 0);
 
 std::uint32_t ColumnBit(int column) { return std::uint32_t{1} << column; }
 
@@ -116,19 +119,21 @@ BEGIN_MESSAGE_MAP(CProcessListCtrl, CListCtrl)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_NOTIFY_REFLECT(NM_CLICK, &CProcessListCtrl::OnClick)
-END_MESSAGE_MAP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    END_MESSAGE_MAP()
 
-CProcessListCtrl::CProcessListCtrl() : textColor(::GetSysColor(COLOR_WINDOWTEXT))
-{
-    // The header member is made after these colours: they are taken from it once it exists.
-    headerBackColor = header.backColor;
-    headerTextColor = header.textColor;
-    controlFont.CreateFont(15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"MS Shell Dlg");
-    images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-    for (const UINT icon : {208u, 209u})
-        if (HICON handle = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(icon)))
-            images.Add(handle);
-}
+    CProcessListCtrl::CProcessListCtrl() : textColor(::GetSysColor(COLOR_WINDOWTEXT))
+    {
+        // The header member is made after these colours: they are taken from it once it exists.
+        headerBackColor = header.backColor;
+        headerTextColor = header.textColor;
+        controlFont.CreateFont(15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"MS Shell Dlg");
+        images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+        for (const UINT icon : {208u, 209u})
+            if (HICON handle = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(icon)))
+                images.Add(handle);
+    }
 
 CProcessListCtrl::~CProcessListCtrl() { ClearCellData(); }
 
@@ -164,6 +169,69 @@ int CProcessListCtrl::OnCreate(LPCREATESTRUCT create)
         return -1;
     SubclassHeader();
     return 0;
+}
+
+void CProcessListCtrl::ShowCutTextsInTips()
+{
+    cutTextTips = true;
+}
+
+CString CProcessListCtrl::CutTextAt(CPoint point)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    SubItemHitTest(&hit);
+    CRect label;
+    if (hit.iItem < 0 || hit.iSubItem < 0 || !GetSubItemRect(hit.iItem, hit.iSubItem, LVIR_LABEL, label))
+        return CString();
+    const CString text = GetItemText(hit.iItem, hit.iSubItem);
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetFont());
+    // The room DrawCells gives a cell's text.
+    const bool cut = dc.GetTextExtent(text).cx > label.Width() - 6;
+    dc.SelectObject(old);
+    return cut ? text : CString();
+}
+
+void CProcessListCtrl::RelayToTip(UINT message, CPoint point, UINT flags)
+{
+    MSG relayed{};
+    relayed.hwnd = m_hWnd;
+    relayed.message = message;
+    relayed.wParam = flags;
+    relayed.lParam = MAKELPARAM(point.x, point.y);
+    relayed.pt = point;
+    ClientToScreen(&relayed.pt);
+    cutTextTip.RelayEvent(&relayed);
+}
+
+void CProcessListCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    if (cutTextTips) {
+        const CString text = CutTextAt(point);
+        if (cutTextTip.GetSafeHwnd() == nullptr && cutTextTip.Create(this)) {
+            CRect client;
+            GetClientRect(&client);
+            cutTextTip.AddTool(this, text, client, 1);
+            cutTextTip.Activate(TRUE);
+        } else if (text != cutTextShown) {
+            cutTextTip.UpdateTipText(text, this, 1);
+        }
+        cutTextShown = text;
+        if (cutTextTip.GetSafeHwnd() != nullptr)
+            RelayToTip(WM_MOUSEMOVE, point, flags);
+        // Without the leave, a tip shown as the mouse leaves stays beside whatever it reaches next.
+        TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
+        ::TrackMouseEvent(&leave);
+    }
+    CListCtrl::OnMouseMove(flags, point);
+}
+
+void CProcessListCtrl::OnMouseLeave()
+{
+    if (cutTextTip.GetSafeHwnd() != nullptr)
+        RelayToTip(WM_MOUSELEAVE, CPoint(), 0);
+    CListCtrl::OnMouseLeave();
 }
 
 void CProcessListCtrl::OnDestroy()
@@ -715,7 +783,12 @@ void CProcessListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const CRect rowRect(drawItem->rcItem);
     const int saved = dc->SaveDC();
 
-    dc->FillSolidRect(rowRect, (drawItem->itemState & ODS_SELECTED) ? ::GetSysColor(COLOR_HIGHLIGHT) : backColor);
+    const tagRowStyle* style = FindStyle(row);
+    const COLORREF rowText = style ? style->firstColour[0] : textColor;
+    // A row's colour may tell its state: it stays, on a shade of the row's background it reads on.
+    dc->FillSolidRect(rowRect, vela::ui::ReadableShade(rowText, (drawItem->itemState & ODS_SELECTED)
+                                                                    ? ::GetSysColor(COLOR_HIGHLIGHT)
+                                                                    : backColor));
     CBrush grid(gridColor);
     dc->FrameRect(rowRect, &grid);
     if (drawItem->itemState & ODS_FOCUS) {
@@ -723,7 +796,6 @@ void CProcessListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
         dc->FrameRect(rowRect, &red);
     }
 
-    const tagRowStyle* style = FindStyle(row);
     // Both weights are made once: every progress update repaints a row.
     CFont& rowFont = style && style->bold == 1 ? heavyFont : normalFont;
     if (!rowFont.m_hObject)
@@ -732,7 +804,7 @@ void CProcessListCtrl::DrawItem(LPDRAWITEMSTRUCT drawItem)
     dc->SelectObject(&rowFont);
     dc->SetBkMode(TRANSPARENT);
     if (drawItem->itemAction & ODA_DRAWENTIRE) {
-        dc->SetTextColor(style ? style->firstColour[0] : textColor);
+        dc->SetTextColor(rowText);
         DrawCells(*dc, row, rowRect);
     }
     dc->SetTextColor(textColor);
@@ -784,11 +856,16 @@ void CProcessListCtrl::DrawProgress(CDC& dc, int row)
     CRect inner = bounds;
     inner.DeflateRect(1, 1);
     const double fraction = static_cast<double>(cell->done) / cell->total;
-    CBrush green(RGB(0, 255, 0));
+    // The figure lies over the green and the trough alike: its colour reads on the green, and the
+    // trough is a shade of the list's background it reads on, also on a selected row.
+    const COLORREF figure = vela::ui::ReadableOn(kFilledGreen, textColor);
+    dc.FillSolidRect(inner, vela::ui::ReadableShade(figure, backColor));
+    CBrush green(kFilledGreen);
     dc.FrameRect(inner, &green);
     const int width = inner.right - inner.left;
     dc.FillSolidRect(CRect(inner.left, inner.top, inner.left + static_cast<int>(width * fraction), inner.bottom),
-                     RGB(0, 255, 0));
+                     kFilledGreen);
+    dc.SetTextColor(figure);
     dc.DrawText(ProgressCellText(*cell), inner, DT_CENTER | kCellTextFormat);
 }
 
@@ -864,7 +941,8 @@ void CProcessListCtrl::DrawControlCells(CDC& dc, int row)
             CRect valueBox = listStyle == 8 ? CRect(mid + 5, t + 2, mid + 20, b - 2) : CRect(split, t + 2, r, b - 2);
             dc.SetTextColor(textColor);
             dc.DrawText(AnsiCellText(cell->label[i], sizeof(cell->label[i])), labelRect, DT_CENTER | kCellTextFormat);
-            dc.FillSolidRect(valueBox, RGB(0, 255, 0));
+            dc.FillSolidRect(valueBox, kFilledGreen);
+            dc.SetTextColor(vela::ui::ReadableOn(kFilledGreen, textColor));
             dc.DrawText(AnsiCellText(cell->value[i], sizeof(cell->value[i])), valueBox, DT_CENTER | kCellTextFormat);
         }
     }

@@ -137,6 +137,8 @@ public:
     COLORREF headerTextColor;
     // The colour readers set the header colours here and on the header together.
     void SetHeaderColors(COLORREF back, COLORREF text);
+    // A cell whose text its column cuts shows the whole text in a tip under the mouse.
+    void ShowCutTextsInTips();
 
     CProcessHeaderCtrl header;
 
@@ -148,6 +150,8 @@ protected:
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnDestroy();
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 
@@ -172,6 +176,9 @@ private:
     void DrawControlCells(CDC& dc, int row);
 
     void SendToOwner(UINT message, WPARAM wParam, LPARAM lParam);
+    // The whole text of the cell at a point when its column cuts it, else empty.
+    CString CutTextAt(CPoint point);
+    void RelayToTip(UINT message, CPoint point, UINT flags);
 
 protected:
     std::vector<tagProgressCell> progressCells;
@@ -182,4 +189,7 @@ protected:
     CFont normalFont;
     CFont heavyFont;
     CImageList images;
+    CToolTipCtrl cutTextTip;
+    CString cutTextShown;
+    bool cutTextTips = false;
 };

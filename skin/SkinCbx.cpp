@@ -2,6 +2,7 @@
 
 #include "SkinDraw.h"
 #include "SkinValues.h"
+#include "win/Contrast.h"
 
 #include "win/System.h"
 
@@ -61,10 +62,12 @@ void CSkinCbx::PaintFace(CDC* dc, const CRect& client)
     CString text;
     GetLBText(selected, text);
     CFont* oldFont = font.m_hObject ? dc->SelectObject(&font) : nullptr;
-    dc->SetTextColor(textColor);
-    dc->SetBkMode(TRANSPARENT);
     CRect area = client;
     area.DeflateRect(5, 0, 14, 0);
+    // The text's colour when it reads on the face's image, else black or white, whichever reads.
+    const COLORREF face = dc->GetPixel(area.left + 1, area.CenterPoint().y);
+    dc->SetTextColor(face == CLR_INVALID ? textColor : vela::ui::ReadableOn(face, textColor));
+    dc->SetBkMode(TRANSPARENT);
     dc->DrawText(text, area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (oldFont)
         dc->SelectObject(oldFont);

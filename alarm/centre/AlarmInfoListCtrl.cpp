@@ -1,5 +1,6 @@
 #include "AlarmInfoListCtrl.h"
 
+#include "win/Contrast.h"
 #include "win/Resources.h"
 
 #include <cstring>
@@ -163,7 +164,15 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
     HDC dc = item->hDC;
     const int row = static_cast<int>(item->itemID);
     RECT rect = item->rcItem;
-    HBRUSH fill = ::CreateSolidBrush((item->itemState & ODS_SELECTED) ? ::GetSysColor(COLOR_HIGHLIGHT) : backColor);
+    COLORREF color = defaultTextColor;
+    bool marked = false;
+    if (const AlarmRowStyle* style = FindStyle(RowKey(row))) {
+        color = style->textColor[0];
+        marked = style->marked != 0;
+    }
+    // The row's colour tells the alarm's state: it stays, on a shade of the row's background it reads on.
+    HBRUSH fill = ::CreateSolidBrush(
+        vela::ui::ReadableShade(color, (item->itemState & ODS_SELECTED) ? ::GetSysColor(COLOR_HIGHLIGHT) : backColor));
     ::FillRect(dc, &rect, fill);
     ::DeleteObject(fill);
     HBRUSH grid = ::CreateSolidBrush(gridColor);
@@ -176,12 +185,6 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
     }
     HPEN pen = ::CreatePen(PS_SOLID, 1, gridColor);
     if (item->itemAction & ODA_DRAWENTIRE) {
-        COLORREF color = defaultTextColor;
-        bool marked = false;
-        if (const AlarmRowStyle* style = FindStyle(RowKey(row))) {
-            color = style->textColor[0];
-            marked = style->marked != 0;
-        }
         LOGFONTW face{};
         face.lfHeight = 12;
         face.lfWeight = 700;

@@ -1,6 +1,7 @@
 #include "AlarmShowBtn.h"
 
 #include "corvex/iDmsAlarmKinds.h"
+#include "win/Contrast.h"
 #include "win/Resources.h"
 
 namespace {
@@ -249,9 +250,13 @@ void CAlarmShowBtn::DrawTileContent(CDC* dc, const CRect& rect)
         StateIcons().Draw(dc, icon, CPoint(6, 3), ILD_TRANSPARENT);
     dc->SetBkMode(TRANSPARENT);
     const int right = rect.Width() - 6;
-    // A name longer than the tile ends in an ellipsis; the tile's tip has it whole.
+    const COLORREF interior = kFrameColours[ColourSet(kind, selected)][8];
+    // A name longer than the tile ends in an ellipsis; the tile's tip has it whole. A line whose
+    // colour does not read on the tile's interior lies on a band of a shade it reads on.
     auto line = [&](const CString& text, int top, int bottom, COLORREF colour) {
         CRect box(6, top, right, bottom);
+        if (!vela::ui::Readable(colour, interior))
+            dc->FillSolidRect(CRect(3, top, rect.Width() - 3, bottom), vela::ui::ReadableShade(colour, interior));
         dc->SetTextColor(colour);
         dc->DrawText(text, box, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     };
@@ -277,6 +282,8 @@ void CAlarmShowBtn::DrawTileContent(CDC* dc, const CRect& rect)
         CString number;
         number.Format(L"%d", pendingCount);
         CRect box(30, 3, right, 19);
+        if (!vela::ui::Readable(red, interior))
+            dc->FillSolidRect(box, vela::ui::ReadableShade(red, interior));
         dc->SetTextColor(red);
         dc->DrawText(number, box, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
     }
