@@ -19,6 +19,9 @@ constexpr int kFloatingWidth = 182;
 constexpr int kFloatingHeight = 509;
 constexpr int kDockedWidth = 167;
 constexpr int kCollectLimit = 256;
+// The "running" column: room for its tick, and for its title with the header's margins.
+constexpr int kRunningColumnWidth = 50;
+constexpr int kHeaderTextMargin = 14;
 
 // Rights of the rights record the panel asks for.
 constexpr int kRightMonitorProject = 1;
@@ -96,11 +99,13 @@ BOOL CMonitorDlg::OnInitDialog()
     ReleaseDC(dc);
 
     taskList.InsertColumn(0, TranslateSkinText(L"Mission"), LVCFMT_CENTER, 100);
-    taskList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, 50);
+    taskList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, kRunningColumnWidth);
     taskList.listStyle = 6;
     planList.InsertColumn(0, TranslateSkinText(L"Project"), LVCFMT_CENTER, 100);
-    planList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, 50);
+    planList.InsertColumn(1, TranslateSkinText(L"running"), LVCFMT_CENTER, kRunningColumnWidth);
     planList.listStyle = 7;
+    taskList.ShowCutTextsInTips();
+    planList.ShowCutTextsInTips();
     host->ColourLists(taskList, planList);
     return TRUE;
 }
@@ -154,6 +159,32 @@ void CMonitorDlg::LayoutPanel(int extraHeight)
         taskList.MoveWindow(0, 201, 167, half + 146);
         planList.MoveWindow(0, half + 351, 167, half + 146);
     }
+    FitColumns(taskList);
+    FitColumns(planList);
+}
+
+// The tick column as wide as its title, the names in all the room left; a name still too long
+// shows whole in the tip under the mouse.
+void CMonitorDlg::FitColumns(CProcessListCtrl& list)
+{
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    if (header == nullptr || header->GetItemCount() < 2)
+        return;
+    wchar_t title[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 64;
+    header->GetItem(1, &item);
+    CClientDC dc(header);
+    CFont* old = dc.SelectObject(header->GetFont());
+    const int titleWidth = dc.GetTextExtent(title).cx;
+    dc.SelectObject(old);
+    CRect client;
+    list.GetClientRect(&client);
+    const int tick = std::max(kRunningColumnWidth, titleWidth + kHeaderTextMargin);
+    list.SetColumnWidth(1, tick);
+    list.SetColumnWidth(0, std::max(0, client.Width() - tick));
 }
 
 BOOL CMonitorDlg::OnEraseBkgnd(CDC*)
@@ -243,6 +274,9 @@ void CMonitorDlg::RefreshLists()
     planList.DeleteAllRows();
     FillList(taskList, true);
     FillList(planList, false);
+    // A scroll bar that came or went with the rows changed the room.
+    FitColumns(taskList);
+    FitColumns(planList);
 }
 
 void CMonitorDlg::SetPauseButton(int paused, int disable)

@@ -93,6 +93,7 @@ protected:
 private:
     void SetPanelRegion(int extraHeight);
     void FillList(CProcessListCtrl& list, bool tasks);
+    static void FitColumns(CProcessListCtrl& list);
 
     IMonitorPanelHost* host = nullptr;
 };

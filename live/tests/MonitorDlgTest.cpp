@@ -2,6 +2,8 @@
 
 #include "TaskEditorFixture.h"
 #include "skin/tests/ProgramSkinBitmaps.h"
+#include "automation/TextRecorder.h"
+#include "win/Utf.h"
 
 #include <string>
 #include <vector>
@@ -158,6 +160,62 @@ TEST_F(MonitorDlgTest, TheRunningRowIsScrolledToTheTop)
     toolbar.runningTask = L"T12";
     Open();
     EXPECT_EQ(panel.taskList.GetTopIndex(), 11);
+}
+
+// A name takes the room the tick column leaves, the header's titles show whole, and a name
+// longer still shows whole in a tip under the mouse; one that fits has no tip.
+TEST_F(MonitorDlgTest, NamesUseTheListsWidthAndACutNameShowsWholeInATip)
+{
+    AddPlanTask("Car park", 1);
+    AddPlanTask("Warehouse loading bays, north and south", 1);
+    host.plan.AddProject("Nights");
+    vela::automation::TextRecorder texts;
+    Open();
+    for (CProcessListCtrl* list : {&panel.taskList, &panel.planList}) {
+        CRect client;
+        list->GetClientRect(&client);
+        EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), client.Width()) << "no room left unused";
+    }
+    RedrawWindow(panel.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui.Pump();
+    bool fitted = false;
+    for (const SeenText& seen : texts.Take()) {
+        if (seen.text == L"running") {
+            EXPECT_FALSE(seen.shortened || seen.Cut()) << "the tick column's title";
+        }
+        if (seen.text == L"1 Car park" || seen.text == L"1 Nights") {
+            fitted = true;
+            EXPECT_FALSE(seen.shortened || seen.Cut()) << WideToUtf8(seen.text);
+        }
+    }
+    EXPECT_TRUE(fitted);
+
+    // What a tip shows while the mouse rests on the name of a row.
+    auto tipAt = [&](int row) {
+        CRect cell;
+        panel.taskList.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+        CPoint point(cell.CenterPoint());
+        panel.taskList.ClientToScreen(&point);
+        texts.Take();
+        ui.MoveTo(point);
+        auto shownTip = [] {
+            for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+                wchar_t name[64] = {};
+                GetClassNameW(w, name, 64);
+                if (std::wstring(name) == TOOLTIPS_CLASS && IsWindowVisible(w))
+                    return w;
+            }
+            return HWND{};
+        };
+        if (!ui.PumpUntil([&] { return shownTip() != nullptr; }, 2000))
+            return std::wstring();
+        for (const SeenText& seen : texts.Take())
+            if (seen.window == shownTip())
+                return seen.text;
+        return std::wstring();
+    };
+    EXPECT_EQ(tipAt(1), L"2 Warehouse loading bays, north and south");
+    EXPECT_EQ(tipAt(0), L"") << "a name that fits";
 }
 
 TEST_F(MonitorDlgTest, TicksWithoutTheRightAreInertUntilUnlocked)

@@ -795,7 +795,7 @@ TEST_P(XServerEndToEnd, WithLoginGivenPopupsMinimiseAndSplitButtonsKeepTheWindow
 // The operator's controls as a person uses them, on one start of the program.
 constexpr POINT kMonitorPlansPage{925, 618};
 // The running box of the first task ("Car park and gate") on the Monitor Plans page.
-constexpr RECT kFirstTaskTick{966, 355, 983, 372};
+constexpr RECT kFirstTaskTick{980, 353, 997, 370};
 constexpr POINT kCloseAll{485, 705};
 constexpr POINT kQuit{980, 13};
 // In the quit dialog (320 x 280): LoginIn; in the unlock dialog (244 x 124): Cancel.
