@@ -234,6 +234,11 @@ void CLocalSetDlg::ShowPage(int page)
     constexpr int kFirstControlX = 150;
     constexpr int kFirstRowY = 61;
     constexpr int kRaised = 3;
+    // A row of choices wider than the page goes on below its first line, within the row.
+    constexpr int kWrappedLine = 25;
+    RECT client{};
+    ::GetClientRect(self, &client);
+    const int right = client.right - kLabelX;
     const Page& shown = kPages[page];
     int y = kFirstRowY;
     for (const PageRow& row : shown.rows) {
@@ -244,14 +249,20 @@ void CLocalSetDlg::ShowPage(int page)
             ::ShowWindow(label, SW_SHOW);
         }
         int x = kFirstControlX;
+        int line = y;
         for (int id : row.controls) {
             HWND control = id == kNone ? nullptr : ::GetDlgItem(self, id);
             if (control == nullptr)
                 continue;
-            ::SetWindowPos(control, nullptr, x, y - kRaised, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            ::ShowWindow(control, SW_SHOW);
+            FitChoiceToText(control);
             RECT rect{};
             ::GetWindowRect(control, &rect);
+            if (x > kFirstControlX && x + (rect.right - rect.left) > right) {
+                x = kFirstControlX;
+                line += kWrappedLine;
+            }
+            ::SetWindowPos(control, nullptr, x, line - kRaised, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            ::ShowWindow(control, SW_SHOW);
             wchar_t className[16] = {};
             ::GetClassNameW(control, className, static_cast<int>(std::size(className)));
             // A label names the control after it, so it stands close to it.
@@ -259,6 +270,29 @@ void CLocalSetDlg::ShowPage(int page)
         }
         y += shown.rowHeight;
     }
+}
+
+// A radio button or check box as wide as its box and its words, in whatever language, and never
+// narrower than its template made it.
+void CLocalSetDlg::FitChoiceToText(HWND control)
+{
+    const LONG type = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (type != BS_AUTORADIOBUTTON && type != BS_RADIOBUTTON && type != BS_AUTOCHECKBOX && type != BS_CHECKBOX)
+        return;
+    constexpr int kBoxAndGap = 22;
+    wchar_t text[128] = {};
+    ::GetWindowTextW(control, text, static_cast<int>(std::size(text)));
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    const int width = extent.cx + kBoxAndGap;
+    if (width > rect.right - rect.left)
+        ::SetWindowPos(control, nullptr, 0, 0, width, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CLocalSetDlg::OnTabChange(NMHDR*, LRESULT* result)

@@ -31,6 +31,7 @@ public:
     COLORREF OsdTextColor() const { return textColor; }
 
 protected:
+    static void FitChoiceToText(HWND control);
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;

@@ -254,7 +254,18 @@ TEST_F(LocalSetDlgTest, PagesPlaceTheirRowsAndHideTheOthers)
     EXPECT_FALSE(IsWindowVisible(Control(IDC_LOCAL_RECORD_PATH)));
     EXPECT_TRUE(IsWindowVisible(Control(IDC_LOCAL_OSD_BACK)));
     EXPECT_EQ(Place(IDC_LOCAL_OSD_TEXT_LABEL).y, 111);
-    EXPECT_EQ(Place(IDC_LOCAL_OSD_POSITION + 4).y, 161 + 50 - 3);
+    // The caption positions as wide as their words: the last goes on below the first four, within
+    // the dialog, instead of past its edge.
+    EXPECT_EQ(Place(IDC_LOCAL_OSD_POSITION + 3).y, 161 + 50 - 3);
+    EXPECT_EQ(Place(IDC_LOCAL_OSD_POSITION + 4).y, 161 + 50 - 3 + 25);
+    EXPECT_EQ(Place(IDC_LOCAL_OSD_POSITION + 4).x, 150);
+    RECT client{};
+    GetClientRect(dialog.GetSafeHwnd(), &client);
+    for (int id = IDC_LOCAL_OSD_POSITION; id <= IDC_LOCAL_OSD_POSITION + 4; ++id) {
+        RECT box{};
+        GetWindowRect(Control(id), &box);
+        EXPECT_LE(Place(id).x + (box.right - box.left), client.right) << id;
+    }
     EXPECT_TRUE(IsWindowVisible(Control(IDC_LOCAL_SAVE)));
     Page(2);
     Screenshot(dialog.GetSafeHwnd(), "local-set-system.png");
