@@ -51,7 +51,7 @@ constexpr const wchar_t* kTableCaptions[13] = {L"Move to",    L"Set",      L"Sta
                                                L"CloseLight", L"AUX1",     L"CloseAUX1", L"AUX2", L"CloseAUX2",
                                                L"AutoTour",   L"LineScan", L"DesignScan"};
 constexpr DWORD kTableComboStyle = 0x54310242;
-constexpr int kComboDropHeight = 50;
+constexpr int kComboDropRows = 8;
 
 HBITMAP PtzSkinBitmap(int index)
 {
@@ -345,8 +345,10 @@ void CPTZControlDlg::CreateTableControls()
         for (CBitmap* held : {&normal, &down, &over, &disabled})
             held->Detach();
         RECT rect = entry.rect;
-        rect.bottom += kComboDropHeight;
         combos[i]->Create(kTableComboStyle, rect, this, static_cast<UINT>(entry.id));
+        // Room for whole rows: a list of a few presets or cruises drops at its own length.
+        rect.bottom += kComboDropRows * combos[i]->GetItemHeight(0) + 2;
+        combos[i]->MoveWindow(&rect, FALSE);
     }
 }
 

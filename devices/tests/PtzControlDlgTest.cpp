@@ -392,6 +392,47 @@ TEST_F(PtzPanel, PresetListsKeepValidEntriesAndMoveToCallsThePreset)
     EXPECT_EQ(panel.Presets().size(), 2u);
 }
 
+// The preset list drops at its own length in whole rows: four presets show four rows and no
+// scroll bar, one shows one whole row.
+TEST_F(PtzPanel, ThePresetListDropsWithWholeRows)
+{
+    SelectPlaying("1005", 2);
+    for (int count : {1, 4}) {
+        SCOPED_TRACE(count);
+        std::vector<tagPresetEntry> list;
+        for (int number = 1; number <= count; ++number)
+            list.push_back(MakePresetEntry(number, "Gate"));
+        LogicCommand event = MakeLogicCommand(LOGIC_CMD_PRESET_LIST);
+        event.channel = count;
+        auto* block = static_cast<tagPresetEntry*>(NewMemory(sizeof(tagPresetEntry) * list.size()));
+        std::memcpy(block, list.data(), sizeof(tagPresetEntry) * list.size());
+        AttachHeapPart(event.part1, block);
+        event.wide32 = 2;
+        CopyFixedText(event.deviceId, "1005");
+        DispatchPtzEvent(&panel, event);
+        DeleteMemory(TakeHeapPart(event.part1));
+        ASSERT_EQ(panel.presetCombo.GetCount(), count);
+
+        panel.presetCombo.ShowDropDown(TRUE);
+        ui.Pump();
+        HWND dropped = nullptr;
+        for (HWND w = GetTopWindow(nullptr); w != nullptr && dropped == nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (IsWindowVisible(w) && std::wstring(name) == L"ComboLBox")
+                dropped = w;
+        }
+        ASSERT_NE(dropped, nullptr) << "dropped";
+        RECT shown{};
+        GetClientRect(dropped, &shown);
+        const int row = static_cast<int>(SendMessageW(dropped, LB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(shown.bottom - shown.top, count * row) << "every row whole, none more";
+        EXPECT_FALSE(GetWindowLongW(dropped, GWL_STYLE) & WS_VSCROLL);
+        panel.presetCombo.ShowDropDown(FALSE);
+        ui.Pump();
+    }
+}
+
 TEST_F(PtzPanel, APresetFileGivesWholeRecordsOnlyWhenTheChannelIsShown)
 {
     fs::create_directories(folder / "Ptz");
