@@ -93,9 +93,16 @@ void CutImage(CDC* dc, const wchar_t* name, const RECT& source, CBitmap& out)
         out.Attach(cut);
 }
 
+// The load meters' row: the labels, the NET bars, the CPU trace (one point every 2 px) and its
+// figure, which ends before the NET label of the same row.
+constexpr int kMeterHeight = 11;
+constexpr int kCpuTraceStep = 2;
+constexpr int kCpuFigureLeft = 29 + kCpuTraceStep * 22 + 3;
+constexpr int kCpuFigureRight = kCpuFigureLeft + 26;
+
 void DrawLabel(HDC dc, const wchar_t* text, int left, int top, int right)
 {
-    RECT rect{left, top, right, top + 11};
+    RECT rect{left, top, right, top + kMeterHeight};
     SetTextColor(dc, RGB(255, 255, 255));
     DrawTextW(dc, text, -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
@@ -172,6 +179,14 @@ void DrawLoadMeters(HDC dc, CWnd* window, int x1, int y1, int x2, int y2, double
     DrawLabel(dc, L":", x1 + 23, y1, x1 + 26);
     DrawLabel(dc, L"NET", x2, y2, x2 + 22);
     DrawLabel(dc, L":", x2 + 23, y2, x2 + 26);
+    // The latest figure after the trace.
+    const int count = std::clamp(sampleCount, 0, 23);
+    if (samples != nullptr && count >= 1) {
+        wchar_t figure[8];
+        swprintf(figure, 8, L"%d%%", std::clamp(samples[count - 1], 0, 100));
+        RECT box{x1 + kCpuFigureLeft, y1, x1 + kCpuFigureRight, y1 + kMeterHeight};
+        DrawTextW(dc, figure, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    }
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
@@ -181,11 +196,13 @@ void DrawLoadMeters(HDC dc, CWnd* window, int x1, int y1, int x2, int y2, double
     for (int i = 0; i < 9; ++i)
         FillBox(dc, x2 + 29 + 8 * i, y2, 5, 11, i < lit ? kCyan : kGrey);
 
-    const int count = std::clamp(sampleCount, 0, 23);
+    // The trace keeps to the meter's row, the height of the NET bars: drawn higher it lay on
+    // whatever is above the row, and nothing repainted it there.
     if (samples != nullptr && count >= 2) {
         POINT points[23];
         for (int i = 0; i < count; ++i)
-            points[i] = POINT{x1 + 29 + 3 * i, (y1 + 8) - 20 * std::clamp(samples[i], 0, 100) / 100};
+            points[i] = POINT{x1 + 29 + kCpuTraceStep * i,
+                              (y1 + kMeterHeight - 1) - (kMeterHeight - 1) * std::clamp(samples[i], 0, 100) / 100};
         HPEN pen = CreatePen(PS_SOLID, 1, kCyan);
         HGDIOBJ oldPen = SelectObject(dc, pen);
         Polyline(dc, points, count);
@@ -198,7 +215,7 @@ void InvalidateToolbarIndicators(CWnd* window)
 {
     if (window == nullptr || window->GetSafeHwnd() == nullptr)
         return;
-    const RECT rects[] = {{839, 41, 908, 81}, {569, 51, 592, 79}, kToolCountRect, kToolClockRect};
+    const RECT rects[] = {{839, 41, 810 + kCpuFigureRight, 81}, {569, 51, 592, 79}, kToolCountRect, kToolClockRect};
     for (const RECT& rect : rects)
         window->InvalidateRect(&rect, FALSE);
 }

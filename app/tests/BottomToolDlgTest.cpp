@@ -1,3 +1,5 @@
+#include "automation/TextRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -107,18 +109,26 @@ TEST(BottomToolPainters, NetBarsFollowTheLoadFraction)
     }
 }
 
-TEST(BottomToolPainters, CpuGraphDrawsTheSamplesAsALine)
+// The trace keeps to the meter's row (the NET bars' 11 px), and the latest figure follows it.
+TEST(BottomToolPainters, CpuGraphDrawsTheSamplesInItsRowAndTheLatestFigure)
 {
     int samples[23];
     for (int i = 0; i < 23; ++i)
         samples[i] = i < 12 ? 0 : 100;
     Canvas canvas;
-    DrawLoadMeters(canvas.dc, nullptr, 810, 53, 810, 66, 0.5, samples, 23);
-    // 0 % lies on y1 + 8, 100 % twenty pixels higher; one point every 3 px from x1 + 29.
-    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 3 * 5, 53 + 8), kCyan);
-    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 3 * 20, 53 + 8 - 20), kCyan);
-    EXPECT_NE(GetPixel(canvas.dc, 810 + 29 + 3 * 20, 53 + 8), kCyan);
-    EXPECT_EQ(canvas.CountColour(RECT{810 + 29 + 3 * 23, 30, 1024, 66}, kCyan), 0) << "nothing beyond 23 samples";
+    vela::automation::TextRecorder texts;
+    DrawLoadMeters(canvas.dc, nullptr, 810, 40, 810, 66, 0.5, samples, 23);
+    // 0 % lies on the row's last line, 100 % on its first; one point every 2 px from x1 + 29.
+    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 2 * 5, 40 + 10), kCyan);
+    EXPECT_EQ(GetPixel(canvas.dc, 810 + 29 + 2 * 20, 40), kCyan);
+    EXPECT_NE(GetPixel(canvas.dc, 810 + 29 + 2 * 20, 40 + 10), kCyan);
+    EXPECT_EQ(canvas.CountColour(RECT{0, 0, 1024, 40}, kCyan), 0) << "nothing above the row";
+    EXPECT_EQ(canvas.CountColour(RECT{0, 40 + 11, 1024, 66}, kCyan), 0) << "nothing below the row";
+    EXPECT_EQ(canvas.CountColour(RECT{810 + 29 + 2 * 23, 30, 1024, 66}, kCyan), 0) << "nothing beyond 23 samples";
+    bool figure = false;
+    for (const auto& seen : texts.Take())
+        figure = figure || (seen.text == L"100%" && !seen.Cut());
+    EXPECT_TRUE(figure) << "the latest sample's figure, whole";
 }
 
 TEST(BottomToolPainters, CountIsEmptyAtZeroAndOrangeAboveAndTheClockIsCyan)
