@@ -35,8 +35,10 @@ enum RelationColumn {
     kRelationColumnCount
 };
 
+// The alarm kind is a word of the program, shown whole ("Something pasted on"); the device and
+// channel names are the site's, which a narrower column ends in an ellipsis.
 constexpr DialogListColumn kRelationColumns[kRelationColumnCount] = {
-    {L"Device", 95, LVCFMT_LEFT},           {L"Channel", 95, LVCFMT_LEFT},        {L"AlarmType", 70, LVCFMT_CENTER},
+    {L"Device", 75, LVCFMT_LEFT},           {L"Channel", 75, LVCFMT_LEFT},        {L"AlarmType", 126, LVCFMT_CENTER},
     {L"SoundForPrompt", 60, LVCFMT_CENTER}, {L"TvWall", 60, LVCFMT_CENTER},       {L"AlarmPage", 70, LVCFMT_CENTER},
     {L"ElectricMap", 70, LVCFMT_CENTER},    {L"RelateCamera", 80, LVCFMT_CENTER}, {L"AlarmOutput", 70, LVCFMT_CENTER}};
 

@@ -28,12 +28,13 @@ enum CameraColumn {
     kCameraColumnCount
 };
 
-// The three name columns are narrower than 110 so that "Oper" fits the 704-pixel list unscrolled.
+// The three name columns are narrower than 110 so that "Oper" fits the 704-pixel list unscrolled,
+// with room for its title; an id needs less than its 70.
 constexpr DialogListColumn kCameraColumns[kCameraColumnCount] = {
-    {L"ID", 70, LVCFMT_CENTER},      {L"Histology", 94, LVCFMT_LEFT}, {L"Device", 94, LVCFMT_LEFT},
+    {L"ID", 62, LVCFMT_CENTER},      {L"Histology", 94, LVCFMT_LEFT}, {L"Device", 94, LVCFMT_LEFT},
     {L"Channel", 94, LVCFMT_LEFT},   {L"Preset", 70, LVCFMT_CENTER},  {L"light", 50, LVCFMT_CENTER},
     {L"Assist1", 60, LVCFMT_CENTER}, {L"Assist2", 60, LVCFMT_CENTER}, {L"Record", 60, LVCFMT_CENTER},
-    {L"Oper", 50, LVCFMT_CENTER}};
+    {L"Oper", 58, LVCFMT_CENTER}};
 
 struct CameraActionColumn {
     int column;
