@@ -122,6 +122,8 @@ public:
     CDeviceTreeSearch& SearchState() { return search; }
     CSearchDLg& SearchDialog() { return searchDialog; }
     int CurrentPage() const { return currentPage; }
+    // The button that shows a page (0 devices, 1 favourites, 2 history) in the layout of now.
+    CWnd* PageButtonOf(int page) { return PageButton(floatingLayout != 0 ? 1 : 0, page); }
     int FillGeneration() const { return fillGeneration; }
 
     // The video-colour dialog of the main grid's panes; its window is made when first asked for.

@@ -1,8 +1,10 @@
 #include "WindowTour.h"
 
+#include "BottomToolDlg.h"
 #include "ConfigDlg.h"
 #include "users/LogDlg.h"
 #include "CoreContext.h"
+#include "devices/DeviceTreeDlg.h"
 #include "InitLanguage.h"
 #include "ManageDlg.h"
 #include "QuitDlg.h"
@@ -45,6 +47,7 @@
 #include "mfc/Wnd.h"
 #include "model/FLDevice.h"
 #include "video/VideoSurface.h"
+#include "win/Contrast.h"
 #include "win/Controls.h"
 #include "win/ToolTipTools.h"
 #include "win/Dialogs.h"
@@ -73,12 +76,18 @@ using vela::automation::SeenText;
 constexpr UINT kChannelListPage = 5273;
 constexpr UINT kPtzPage = kChannelListPage + 1;
 constexpr UINT kSettingPage = 5276;
+constexpr UINT kLastPage = 5278;
+// The panels the device and Settings pages show.
+constexpr UINT kDevicePanel = 104;
+constexpr UINT kSettingsPanel = 244;
 // The alarm centre's buttons: the device information list in place of the alarm's videos, and
 // the device alarm board on and off.
 constexpr UINT kAlarmListButton = 1204;
 constexpr UINT kBoardOnButton = 5071;
 constexpr UINT kBoardOffButton = 5072;
 constexpr UINT kAlarmCentreHideButton = 1099;
+// Its buttons of the alarm task, plan, relation and global settings dialogs.
+constexpr UINT kAlarmConfigButtons[] = {1101, 1102, 1103, 1104};
 // The alarm list's "All" tab.
 constexpr UINT kAllAlarmsTab = 1173;
 using vela::automation::TextRecorder;
@@ -310,7 +319,7 @@ public:
 
     // The menu a right click at a point opens, and each of its sub-menus, opened by a click on
     // its item as a person opens it (the menu is opened again for each).
-    void VisitContextMenu(POINT at, const std::wstring& name)
+    void VisitContextMenu(POINT at, const std::wstring& name, bool leftClick = false)
     {
         std::vector<std::vector<int>> paths{{}};
         for (std::size_t next = 0; next < paths.size() && next < 32; ++next) {
@@ -369,7 +378,11 @@ public:
                     ui.PressKey(VK_ESCAPE);
             });
             // Each opening a few pixels aside from the last: two clicks in one place are a double click.
-            ui.RightClick(POINT{at.x + (next % 2 == 0 ? 0 : 6), at.y});
+            const POINT click{at.x + (next % 2 == 0 ? 0 : 6), at.y};
+            if (leftClick)
+                ui.Click(click);
+            else
+                ui.RightClick(click);
             ui.Pump();
             ui.RemoveWatcher(watcher);
             if (!shown)
@@ -378,6 +391,182 @@ public:
     }
 
     void Fault(const std::wstring& line) { result.faults.push_back(line); }
+
+    // What a click on a shown control opens, as a person sees it: a dialog run modal (answered
+    // with a cancel once looked at), a window shown (looked at with its pages, tips and menus,
+    // then put away) or a menu (each of its sub-menus). False when the control is not there to click.
+    bool VisitWhatOpens(HWND parent, UINT id, const std::wstring& what)
+    {
+        HWND control = ShownControl(parent, id);
+        if (control == nullptr || !IsWindowEnabled(control))
+            return false;
+        bool opened = false;
+        std::set<HWND> before;
+        for (HWND window : TopLevelWindows())
+            if (IsWindowVisible(window))
+                before.insert(window);
+        bool menu = false;
+        const int watcher = ui.WhenAnyWindowOpens([&](HWND window) {
+            const std::wstring cls = ClassOf(window);
+            if (cls == L"#32768") {
+                menu = true;
+                ui.PressKey(VK_ESCAPE);
+                return;
+            }
+            if (cls != L"#32770" || !IsModal(window))
+                return;
+            const std::wstring name = what + L" - " + Name(window);
+            opened = true;
+            Look(window, name);
+            Picture(window, name);
+            VisitPages(window, name);
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            before.insert(window);
+        });
+        ui.Click(control);
+        ui.Pump();
+        ui.RemoveWatcher(watcher);
+        if (menu) {
+            VisitContextMenu(ui.CentreOf(control), what + L" | menu", true);
+            return true;
+        }
+        for (HWND window : TopLevelWindows()) {
+            const std::wstring cls = ClassOf(window);
+            if (before.count(window) != 0 || !IsWindowVisible(window) || cls == TOOLTIPS_CLASS || cls == L"#32768")
+                continue;
+            const std::wstring name = what + L" - " + Name(window);
+            opened = true;
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ui.Pump();
+            Look(window, name);
+            Picture(window, name);
+            HoverTips(window, name);
+            VisitContextMenus(window, name);
+            VisitPages(window, name);
+            if (IsWindow(window))
+                ShowWindow(window, SW_HIDE);
+        }
+        if (!opened)
+            Fault(what + L" | nothing opened" + (IsWindow(control) ? Covering(control) : L""));
+        return true;
+    }
+
+    // What lies over a control's middle where a person would click it, when not the control.
+    static std::wstring Covering(HWND control)
+    {
+        HWND under = WindowFromPoint(vela::automation::Session::CentreOf(control));
+        if (under == nullptr || under == control || IsChild(control, under))
+            return L"";
+        HWND top = GetAncestor(under, GA_ROOT);
+        return L", under " + Name(top) + L" (" + Where(under) + L")";
+    }
+
+    // A dialog that runs its own loop: its owner is disabled meanwhile.
+    static bool IsModal(HWND dialog)
+    {
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        return owner == nullptr || !IsWindowEnabled(owner);
+    }
+
+    // Each page of the main window's right column as its button shows it, with what the
+    // configuration page's buttons open; the device tree's page again at the end.
+    void VisitMainPages(CManageDlg& panes)
+    {
+        HWND main = GetAncestor(panes.GetSafeHwnd(), GA_ROOT);
+        for (UINT page = kChannelListPage; page <= kLastPage; ++page) {
+            const int index = static_cast<int>(page - kChannelListPage);
+            // The page buttons are the dialog's own: the device panel's buttons take ids of theirs.
+            HWND button = GetDlgItem(panes.GetSafeHwnd(), static_cast<int>(page));
+            if (panes.rightPage != index && button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button)) {
+                SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                ui.Click(button);
+                WaitFor([&] { return panes.rightPage == index; }, 2);
+            }
+            const std::wstring name = L"VideoMonitor page " + std::to_wstring(index + 1);
+            if (panes.rightPage != index) {
+                Fault(name + L" | its button did not show the page" + (button ? Covering(button) : L""));
+                continue;
+            }
+            Look(main, name);
+            Picture(main, name);
+            HoverTips(main, name);
+            VisitContextMenus(main, name);
+            if (page == kChannelListPage)
+                VisitDevicePanelPages(panes, main, name);
+            if (CDialog* settings = panes.Panel(kSettingsPanel); page == kSettingPage && settings != nullptr)
+                for (UINT config : {IDC_CONFIG_LOCAL_SETTING, IDC_CONFIG_PASSWORD}) {
+                    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                    if (!VisitWhatOpens(settings->GetSafeHwnd(), config, name + L" button " + std::to_wstring(config)))
+                        Fault(name + L" | button " + std::to_wstring(config) + L" did not show");
+                }
+        }
+        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (HWND channels = GetDlgItem(panes.GetSafeHwnd(), static_cast<int>(kChannelListPage)))
+            ui.Click(channels);
+        ui.Pump();
+    }
+
+    // The device panel's favourites and history pages, as its buttons show them, with the menus
+    // of their lists; the devices page again after.
+    void VisitDevicePanelPages(CManageDlg& panes, HWND main, const std::wstring& name)
+    {
+        auto* devices = dynamic_cast<CDeviceTreeDlg*>(panes.Panel(kDevicePanel));
+        if (devices == nullptr || devices->GetSafeHwnd() == nullptr) {
+            Fault(name + L" | the device panel is not there");
+            return;
+        }
+        for (int page : {1, 2, 0}) {
+            CWnd* button = devices->PageButtonOf(page);
+            if (button == nullptr || !button->IsWindowVisible()) {
+                Fault(name + L" | the device panel's page button " + std::to_wstring(page + 1) + L" did not show");
+                continue;
+            }
+            ui.Click(button->GetSafeHwnd());
+            WaitFor([&] { return devices->CurrentPage() == page; }, 2);
+            const std::wstring shown = name + (page == 1 ? L" favourites" : page == 2 ? L" history" : L" devices");
+            if (devices->CurrentPage() != page) {
+                Fault(shown + L" | its button did not show the page" + Covering(button->GetSafeHwnd()));
+                continue;
+            }
+            if (page == 0)
+                break;
+            Look(main, shown);
+            Picture(main, shown);
+            HoverTips(main, shown);
+            VisitContextMenus(devices->GetSafeHwnd(), shown);
+        }
+    }
+
+    // The main window full screen, as its button makes it, with the tool bar the mouse shows at
+    // the bottom; Esc brings the window back.
+    void VisitFullScreen(HWND main)
+    {
+        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!ClickControl(main, IDC_SPLIT_FULL)) {
+            Fault(L"Full screen | its button did not show");
+            return;
+        }
+        Look(main, L"Full screen");
+        Picture(main, L"Full screen");
+        CVelaVideoMonitorApp* app = GetVelaApp();
+        CBottomToolDlg* toolbar =
+            app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CBottomToolDlg>() : nullptr;
+        HWND bar = toolbar != nullptr ? toolbar->GetSafeHwnd() : nullptr;
+        // The bar shows while the mouse rests on the screen's bottom edge.
+        RECT screen{};
+        GetWindowRect(main, &screen);
+        ui.MoveTo(POINT{(screen.left + screen.right) / 2, screen.bottom - 2});
+        WaitFor([&] { return bar != nullptr && IsWindowVisible(bar); }, 3);
+        if (bar == nullptr || !IsWindowVisible(bar)) {
+            Fault(L"Full screen | the tool bar did not show");
+        } else {
+            Look(bar, L"Full screen tool bar");
+            Picture(bar, L"Full screen tool bar");
+            HoverTips(bar, L"Full screen tool bar");
+        }
+        ui.PressKey(VK_ESCAPE);
+        ui.Pump();
+    }
 
     // The About box as the system menu's item makes it (no control on screen opens that menu).
     void VisitAboutBox()
@@ -688,6 +877,13 @@ public:
             Fault(L"AlarmCenter | the board shows no tile");
         VisitChannelTiles(centre);
         click(kBoardOffButton);
+        // The alarm configuration dialogs its buttons open, with the site's tasks, plans and relations.
+        for (UINT button : kAlarmConfigButtons) {
+            SetWindowPos(centre, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ui.Pump();
+            if (!VisitWhatOpens(centre, button, L"AlarmCenter button " + std::to_wstring(button)))
+                Fault(L"AlarmCenter | button " + std::to_wstring(button) + L" did not show");
+        }
         // Put away, as a person does to reach the main window it stands over.
         click(kAlarmCentreHideButton);
     }
@@ -941,7 +1137,10 @@ private:
                 ((seen.window != nullptr && ClassOf(seen.window) == WC_HEADERW) ||
                  ProgramWords().count(seen.text) != 0 || untranslated.count(seen.text) != 0 || Numeric(seen.text)) &&
                 !(seen.byEdge && Scrolls(seen.window));
-            if (!cut && !raw && !low && !shortTitle)
+            // A control that cannot be used now is greyed to say so; its text need not stand out.
+            const double contrast = seen.Contrast();
+            const bool unreadable = contrast < vela::ui::kLeastReadableContrast && !Inactive(seen);
+            if (!cut && !raw && !low && !shortTitle && !unreadable)
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
             if (raw)
@@ -951,6 +1150,9 @@ private:
             else if (shortTitle)
                 line += L"ends in an ellipsis: needs " + std::to_wstring(seen.needed) + L" px, has " +
                         std::to_wstring(seen.shown);
+            else if (!cut && !low)
+                line += L"contrast " + Ratio(contrast) + L":1, " + ColourName(seen.color) + L" on " +
+                        ColourName(seen.background);
             else if (!cut)
                 line += L"letters " + std::to_wstring(seen.inkRows) + L" px high, " + std::to_wstring(seen.shownRows) +
                         L" shown";
@@ -980,6 +1182,20 @@ private:
             result.faults.push_back(name + L" | " + where + L" | \"" + text + L"\" | raw language key");
     }
 
+    static std::wstring Ratio(double value)
+    {
+        wchar_t text[16];
+        swprintf(text, 16, L"%.1f", value);
+        return text;
+    }
+
+    static std::wstring ColourName(COLORREF colour)
+    {
+        wchar_t text[24];
+        swprintf(text, 24, L"RGB(%d,%d,%d)", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        return text;
+    }
+
     // Digits and their separators only: a time, a date, a count.
     static bool Numeric(const std::wstring& text)
     {
@@ -1002,10 +1218,16 @@ private:
         return programWords;
     }
 
+    static bool Inactive(const SeenText& seen)
+    {
+        return seen.color == GetSysColor(COLOR_GRAYTEXT) || (seen.window != nullptr && !IsWindowEnabled(seen.window));
+    }
+
     static bool Scrolls(HWND window)
     {
         const std::wstring cls = window ? ClassOf(window) : L"";
-        return cls == WC_LISTVIEWW || cls == WC_HEADERW;
+        return cls == WC_LISTVIEWW || cls == WC_HEADERW ||
+               (cls == WC_EDIT && (GetWindowLongW(window, GWL_STYLE) & (ES_AUTOHSCROLL | ES_MULTILINE)) != 0);
     }
 
     static std::wstring Name(HWND window)
@@ -1129,6 +1351,12 @@ WindowTourResult RunWindowTour(vela::automation::Session& ui, const std::wstring
             tour.Fault(L"AlarmCenter | the site's first alarm did not come");
         else
             tour.VisitAlarmCentre(centre->GetSafeHwnd());
+    }
+    // The main window's pages and its full screen, before the windows opened below stand over it.
+    if (CManageDlg* panes =
+            app != nullptr && app->coreContext != nullptr ? app->coreContext->GetWindow<CManageDlg>() : nullptr) {
+        tour.VisitMainPages(*panes);
+        tour.VisitFullScreen(GetAncestor(panes->GetSafeHwnd(), GA_ROOT));
     }
     // The windows made when a person first asks for them, opened as a person does: the main
     // window's buttons (skinned: their captions are drawn, not window texts).

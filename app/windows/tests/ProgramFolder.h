@@ -40,7 +40,7 @@ inline void Install(const TempFolder& folder, bool withSplash)
     for (const auto& entry : fs::directory_iterator(kBuiltProgram))
         if (entry.path().extension() == ".so")
             fs::copy_file(entry.path(), root / entry.path().filename());
-    for (const char* generated : {"Interface", "bmp", "res", "Icon", "ocx"})
+    for (const char* generated : {"Interface", "bmp", "res", "Icon", "ocx", "admin/vms", "admin/map"})
         CopyTree(kBuiltProgram / generated, root / generated);
     if (withSplash)
         CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");

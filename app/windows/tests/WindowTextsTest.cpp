@@ -1,11 +1,13 @@
 // Every window of the program on the demonstration site, logged in as admin, once the site's first
-// alarm has come: each window made at start, each of its pages and tabs, and each dialog template
-// opened bare, with every text drawn measured against the box it shows in. A text cut by its
-// control or shown as a raw language key fails, one line per text.
+// alarm has come: each window made at start, each of its pages and tabs, what their buttons and
+// menus open, and each dialog template opened bare, with every text drawn measured against the
+// box it shows in and the colour under it. A text cut by its control, its letters cut at the top
+// or bottom, unreadable on its background or shown as a raw language key fails, one line per text.
 
 #include "ProgramFolder.h"
 
 #include "WindowTour.h"
+#include "win/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +19,23 @@
 
 namespace {
 
-TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
+// The tour under a language number of the local configuration: English, and one whose file
+// the program does not ship.
+class WindowTextsIn : public testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowTextsIn, testing::Values(2, 3), [](const testing::TestParamInfo<int>& info) {
+    return info.param == 2 ? std::string("English") : "Number" + std::to_string(info.param);
+});
+
+TEST_P(WindowTextsIn, EveryWindowShowsItsTextsWholeReadableAndTranslated)
 {
     if (!fs::exists(kBuiltProgram / "OVS200"))
         GTEST_SKIP() << "OVS200 is not built";
     TempFolder folder;
     Install(folder, false);
+    const std::wstring config = (folder.Native() / "VSoft_Config.ini").wstring();
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(L"Interface", L"Solution", std::to_wstring(GetParam()).c_str(), config.c_str()));
     const fs::path shots = folder.Native("shots");
     ASSERT_EQ(RunProgram(folder, {"--screenshots", shots.string(), "--login", "admin:admin", "--all-windows",
                                   "--exit-after-login"}),
@@ -71,6 +84,15 @@ TEST(WindowTexts, EveryWindowShowsItsTextsWholeAndTranslated)
                               "AlarmCenter_board___menu_of_a_channel_tile"})
         EXPECT_TRUE(pictured(shown)) << shown;
     EXPECT_GT(pictures, 100) << summary;
+    // The main window's pages (the device panel's favourites and history, the PTZ page, the
+    // monitor plans, the configuration page and what its buttons open: the local settings with
+    // each of its tabs), the window full screen with its tool bar, and the alarm configuration
+    // dialogs the alarm centre's buttons open with the site's data.
+    for (const char* shown :
+         {"VideoMonitor_page_1_favourites", "VideoMonitor_page_1_history", "VideoMonitor_page_2", "VideoMonitor_page_3",
+          "VideoMonitor_page_4", "VideoMonitor_page_4_button_5044___Local_Settings_tab_5", "Full_screen_tool_bar.png",
+          "AlarmCenter_button_1101", "AlarmCenter_button_1103", "AlarmCenter_button_1104"})
+        EXPECT_TRUE(pictured(shown)) << shown;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows
     // in the module (not as a bare template): the playback page, the download and local-file
