@@ -24,6 +24,7 @@
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
 #include "live/TaskDlg.h"
+#include "live/TaskRunner.h"
 #include "model/SafeFileName.h"
 #include "model/TNLAlarm.h"
 #include "model/TNLVMSOperate.h"
@@ -223,6 +224,9 @@ void DeviceOnline(LogicCommand& record)
     CheckTalkAndSound();
     if (CManageDlg* dialog = MainDialog())
         dialog->RestoreDeviceMonitorState(deviceId.c_str());
+    // A running task's panes whose camera was not reachable yet show it now, not at their next switch.
+    if (TaskRunner* runner = GetCoreContext()->GetTaskRunner())
+        runner->ReopenFailed(deviceId.c_str());
 }
 
 void DeviceOffline()

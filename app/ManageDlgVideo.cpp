@@ -100,6 +100,8 @@ void CManageDlg::OnVideoEvent(const LogicCommand& record)
             if (!success) {
                 grid.SetWindowIdle(index, TRUE);
                 ShowOpenFailure(record);
+                if (TaskRunner* runner = context.GetTaskRunner())
+                    runner->OpenFailed(windowId, deviceId.c_str(), record.channel);
             }
         }
         // The alarm centre takes its own open results from the dispatcher.

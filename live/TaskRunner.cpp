@@ -352,6 +352,7 @@ void TaskRunner::AdvanceGroup(const TaskPaneCycle& pane, std::uint32_t now)
         requests.push_back(copy);
         steps[next].active = 1;
         steps[next].pending = 1;
+        std::erase(failedPanes, steps[next].windowHandle);
         tagTaskStep& following = steps[pane.After(next)];
         following.switchTime = now + static_cast<std::uint32_t>(steps[next].dwell);
         following.prepared = 0;
@@ -377,6 +378,7 @@ void TaskRunner::StopTask(const wchar_t* name)
     EnterCriticalSection(&lock);
     closes.insert(closes.end(), steps.begin(), steps.end());
     steps.clear();
+    failedPanes.clear();
     std::erase_if(requests, [](const tagTaskStep& request) {
         return request.kind == TASK_STEP_SINGLE && request.source == TASK_SOURCE_TASK;
     });
@@ -421,6 +423,39 @@ void TaskRunner::ClearWindowPending(int windowHandle)
             step.pending = 0;
             break;
         }
+    LeaveCriticalSection(&lock);
+    Wake();
+}
+
+void TaskRunner::OpenFailed(int windowHandle, const char* deviceId, int channel)
+{
+    EnterCriticalSection(&lock);
+    for (const tagTaskStep& step : steps)
+        if (step.windowHandle == windowHandle && step.active != 0) {
+            if (step.channel == channel && SameDevice(step.deviceId, deviceId) &&
+                std::find(failedPanes.begin(), failedPanes.end(), windowHandle) == failedPanes.end())
+                failedPanes.push_back(windowHandle);
+            break;
+        }
+    LeaveCriticalSection(&lock);
+}
+
+void TaskRunner::ReopenFailed(const char* deviceId)
+{
+    EnterCriticalSection(&lock);
+    for (tagTaskStep& step : steps) {
+        if (step.active == 0 || !SameDevice(step.deviceId, deviceId))
+            continue;
+        const auto failed = std::find(failedPanes.begin(), failedPanes.end(), step.windowHandle);
+        if (failed == failedPanes.end())
+            continue;
+        failedPanes.erase(failed);
+        tagTaskStep copy = step;
+        copy.kind = TASK_STEP_SINGLE;
+        copy.preOpen = 0;
+        requests.push_back(copy);
+        step.pending = 1;
+    }
     LeaveCriticalSection(&lock);
     Wake();
 }

@@ -94,6 +94,10 @@ public:
     void PauseTask(const wchar_t* name);
     void ResumeTask(const wchar_t* name);
     void ClearWindowPending(int windowHandle);
+    // The open of the step a pane shows failed (its device not reachable yet): when that device
+    // comes on line, ReopenFailed opens it again, once, within the step's dwell.
+    void OpenFailed(int windowHandle, const char* deviceId, int channel);
+    void ReopenFailed(const char* deviceId);
 
     void LogOpenTask(const wchar_t* name);
     void LogStartPlan(const wchar_t* name);
@@ -137,6 +141,7 @@ private:
     std::vector<tagTaskStep> closes;
     std::vector<tagTaskStep> opens;
     std::vector<tagTaskStep> steps;
+    std::vector<int> failedPanes;  // window handles whose shown step failed to open
 };
 
 // The command records the runner sends, zero-filled with their fields set.

@@ -522,6 +522,86 @@ TEST_F(RunOnSite, TheStartUpTaskOfTheLocalSettingsRunsOnceTheLoginIsComplete)
     EXPECT_EQ(toolbar->idle, 1);
 }
 
+// The start-up task opens its cameras a moment after the login: a camera whose device is not
+// reachable yet fails and shows nothing; once the device comes on line the pane shows it, within
+// the same dwell, not at its next switch. The west car park's camera shares panes 2 and 4 with
+// the dock camera in steps of 10 s.
+TEST_F(RunOnSite, TheStartUpTaskShowsACameraOnceItsDeviceComesOnLine)
+{
+    StartAt(kMidnight + 10 * 60 * kMinute, "[Device 1006]\nOnline=0\n");
+    // The open results and the on-line notices reach the program as the event window hands them on.
+    std::size_t handed = 0;
+    auto run = [&](std::int64_t ms) {
+        for (std::int64_t done = 0; done < ms; done += 10) {
+            PlatformClock::RunFor(10, 5);
+            std::vector<LogicCommand> fresh;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                fresh.assign(events.begin() + static_cast<std::ptrdiff_t>(handed), events.end());
+                handed = events.size();
+            }
+            for (LogicCommand& record : fresh)
+                if (record.code == 201 || record.code == 202 || record.code == 403)
+                    DispatchLogicEvent(record);
+            ui.Pump();
+        }
+    };
+    auto shownStep = [&](int pane) {
+        const int window = static_cast<int>(dialog->grid.GetWindowHandle(pane));
+        for (const tagTaskStep& step : context->GetTaskRunner()->StepsSnapshot())
+            if (step.windowHandle == window && step.active != 0)
+                return step;
+        return tagTaskStep{};
+    };
+    auto frames = [&](int pane) {
+        std::uint64_t sequence = 0;
+        ReadVideoFrame(WindowFromId(static_cast<int>(dialog->grid.GetWindowHandle(pane))),
+                       [&](const VideoFrame& frame) { sequence = frame.sequence; });
+        return sequence;
+    };
+    auto plays = [&](int pane) {
+        const std::uint64_t before = frames(pane);
+        run(500);
+        return frames(pane) != before;
+    };
+
+    settings.autoTaskIndex = 1;
+    settings.autoTaskName = L"Car park and gate";
+    toolbar->OnLoginCompleted();
+    ASSERT_EQ(toolbar->directTaskName, L"Car park and gate");
+    run(1000);
+    int pane = -1;
+    for (int candidate : {1, 3})
+        if (std::string(shownStep(candidate).deviceId) == "1006")
+            pane = candidate;
+    ASSERT_NE(pane, -1) << "one of the two panes starts on the west car park";
+    std::uint32_t switchedAt = shownStep(pane).switchTime;
+    EXPECT_FALSE(plays(pane)) << "the camera is not reachable yet";
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_EQ(CorvexSetObjectOnline(context->Corvex(), "Device", "1006", 1), 0);
+        run(1000);
+        EXPECT_TRUE(plays(pane)) << "the pane shows the camera once its device is on line";
+        EXPECT_EQ(std::string(shownStep(pane).deviceId), "1006");
+        EXPECT_EQ(shownStep(pane).switchTime, switchedAt) << "within the same dwell";
+        if (round == 2)
+            break;
+        // Off line again, the camera fails at the pane's next turn and comes back the same way.
+        ASSERT_EQ(CorvexSetObjectOnline(context->Corvex(), "Device", "1006", 0), 0);
+        auto itsNextTurn = [&] {
+            const tagTaskStep step = shownStep(pane);
+            return std::string(step.deviceId) == "1006" && step.switchTime != switchedAt;
+        };
+        for (int i = 0; i < 400 && !itsNextTurn(); ++i)
+            run(100);
+        ASSERT_TRUE(itsNextTurn());
+        switchedAt = shownStep(pane).switchTime;
+        run(1000);
+        EXPECT_FALSE(plays(pane));
+    }
+}
+
 // With a saved monitor state chosen at login, what ran then starts again, not the start-up task.
 TEST_F(RunOnSite, TheTaskOrPlanOfTheChosenMonitorStateStartsAgainAtLogin)
 {
