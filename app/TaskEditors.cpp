@@ -11,6 +11,7 @@
 #include "VelaVideoMonitorApp.h"
 
 #include "live/MonitorDlg.h"
+#include "skin/OperatorDialogs.h"
 
 namespace {
 
@@ -225,8 +226,10 @@ void CTaskEditors::OpenTaskEditor(CWnd* mainWindow)
     if (!Create(mainWindow))
         return;
     context.HidePopupWindows();
-    CentreOver(taskDlg, mainWindow, 701, 454);
-    taskDlg.ReloadTasks();
+    OpenOrRaise(taskDlg.GetSafeHwnd(), [this, mainWindow] {
+        CentreOver(taskDlg, mainWindow, 701, 454);
+        taskDlg.ReloadTasks();
+    });
 }
 
 void CTaskEditors::OpenSaveToTask(CWnd* mainView)
@@ -297,8 +300,10 @@ void CTaskEditors::OpenPlanEditor(CWnd* mainWindow)
         return;
     if (!Create(mainWindow))
         return;
-    CentreOver(planDlg, mainWindow, 515, 391);
-    planDlg.ReloadProjects();
+    OpenOrRaise(planDlg.GetSafeHwnd(), [this, mainWindow] {
+        CentreOver(planDlg, mainWindow, 515, 391);
+        planDlg.ReloadProjects();
+    });
 }
 
 XMLMonitorScheme& CAppTaskEditorHost::MonitorPlan()

@@ -9,6 +9,7 @@
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Utf.h"
+#include "skin/OperatorDialogs.h"
 #include "skin/SkinServices.h"
 
 #include <cstring>
@@ -351,18 +352,20 @@ void CPTZControlDlg::OnCruiseSettings()
 {
     if (cruiseDlg == nullptr || cruiseDlg->EditorWindow() == nullptr || host == nullptr)
         return;
-    HWND editor = cruiseDlg->EditorWindow();
-    RECT own{};
-    ::GetWindowRect(editor, &own);
-    const int width = own.right - own.left;
-    const int height = own.bottom - own.top;
-    const CRect view = host->MainViewRect();
-    ::SetWindowPos(editor, nullptr, view.left + (view.Width() - width) / 2, view.top + (view.Height() - height) / 2,
-                   width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
-    cruiseDlg->FillCruiseNames();
-    cruiseDlg->FillPresetChoices();
-    cruiseDlg->SelectFirstCruise();
-    cruiseDlg->RegisterStayEditor();
+    const HWND editor = cruiseDlg->EditorWindow();
+    OpenOrRaise(editor, [this, editor] {
+        RECT own{};
+        ::GetWindowRect(editor, &own);
+        const int width = own.right - own.left;
+        const int height = own.bottom - own.top;
+        const CRect view = host->MainViewRect();
+        ::SetWindowPos(editor, nullptr, view.left + (view.Width() - width) / 2, view.top + (view.Height() - height) / 2,
+                       width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+        cruiseDlg->FillCruiseNames();
+        cruiseDlg->FillPresetChoices();
+        cruiseDlg->SelectFirstCruise();
+        cruiseDlg->RegisterStayEditor();
+    });
 }
 
 // ---- tours ----

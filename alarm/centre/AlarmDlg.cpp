@@ -8,6 +8,7 @@
 #include "alarm/centre/SendCDSDlg.h"
 #include "alarm/engine/AlarmEngine.h"
 #include "model/OrganizationCache.h"
+#include "skin/OperatorDialogs.h"
 #include "devices/OrganizationTreeFill.h"
 #include "win/Controls.h"
 #include "win/Handles.h"

@@ -50,6 +50,7 @@
 #include "devices/DeviceState.h"
 #include "devices/DeviceTreeDlg.h"
 #include "devices/PtzControlDlg.h"
+#include "devices/CuriseDlg.h"
 #include "devices/PtzFiles.h"
 #include "devices/PtzRecords.h"
 #include "devices/RemoteDlg.h"
@@ -844,6 +845,81 @@ TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsL
     EXPECT_EQ(panel->EnabledFlag(), 0);
 }
 
+// A cruise being made stays the operator's when alarms come: the alarm centre each one brings up
+// comes under the cruise editor, the name typed stays, and the editor's "Exit" clicked right after
+// is the editor's, which asks before dropping the edit. The second and third alarm as the first.
+TEST_F(ManageDlgPtzSite, AnAlarmLeavesTheCruiseBeingMadeAboveTheCentreAndItsExitIsTheEditors)
+{
+    CPTZControlDlg* panel = dialog->ptzPanel;
+    ASSERT_NE(panel, nullptr);
+    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+    ui.Click(PaneWindow(1));
+    Run(300);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), IDC_PAGE_CHANNELS + 1));  // "PTZ Control"
+    ui.Pump();
+    ASSERT_TRUE(panel->IsWindowVisible());
+    // The shown control of the panel with the id, in whichever of its skins is up.
+    const auto shownControl = [panel](int id) {
+        std::pair<int, HWND> found{id, nullptr};
+        ::EnumChildWindows(
+            panel->GetSafeHwnd(),
+            [](HWND child, LPARAM wanted) {
+                auto* match = reinterpret_cast<std::pair<int, HWND>*>(wanted);
+                if (::GetDlgCtrlID(child) == match->first && ::IsWindowVisible(child))
+                    match->second = child;
+                return match->second == nullptr ? TRUE : FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.second;
+    };
+    ui.Click(shownControl(IDC_PTZ_GROUP_TOUR));  // "Auto-Tour"
+    ui.Pump();
+    const HWND cruiseSet = shownControl(IDC_PTZ_CRUISE_SET);
+    ASSERT_NE(cruiseSet, nullptr);
+    ui.Click(cruiseSet);
+    ui.Pump();
+    const HWND editor = panel->cruiseEditor->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(editor));
+    ui.Click(ui.Control(editor, IDC_CRUISE_NEW));
+    ui.Pump();
+    const HWND name = ui.Control(editor, IDC_CRUISE_NAME_EDIT);
+    ASSERT_TRUE(::IsWindowVisible(name));
+    ui.Click(name);
+    ui.Chord({VK_CONTROL}, 'A');
+    ui.Type(L"Gate round");
+    ui.Pump();
+
+    const auto onTop = [](HWND window) {
+        const HWND hit = ::WindowFromPoint(vela::automation::Session::CentreOf(window));
+        return hit != nullptr && ::GetAncestor(hit, GA_ROOT) == window;
+    };
+    ui.AnswerMessageBoxes(IDNO);
+    for (int alarm = 1; alarm <= 3; ++alarm) {
+        SCOPED_TRACE(alarm);
+        const HWND focus = GetFocus();
+        ASSERT_EQ(::GetAncestor(focus, GA_ROOT), editor);
+        tagAlarmCmd item{};
+        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
+        DispatchLogicEvent(page);
+        ui.Pump();
+        CAlarmDlg* centre = dialog->bottomTool->alarmCentre.get();
+        ASSERT_NE(centre, nullptr);
+        ASSERT_TRUE(centre->IsWindowVisible()) << "the alarm brought the centre up";
+        EXPECT_TRUE(onTop(editor)) << "the cruise editor stays over the centre";
+        EXPECT_EQ(GetFocus(), focus) << "the keyboard stays where it was";
+        wchar_t typed[64] = {};
+        ::GetWindowTextW(name, typed, 64);
+        EXPECT_STREQ(typed, L"Gate round");
+
+        const std::size_t boxes = ui.MessageBoxes().size();
+        ui.Click(ui.Control(editor, IDC_CRUISE_EXIT));
+        ui.Pump();
+        ASSERT_EQ(ui.MessageBoxes().size(), boxes + 1) << "Exit reached the editor";
+        EXPECT_NE(ui.MessageBoxes().back().text.find(L"cancel this cruise edit"), std::wstring::npos);
+        EXPECT_TRUE(::IsWindowVisible(editor)) << "kept: the operator said no";
+    }
+}
+
 TEST_F(ManageDlgPtzSite, TheRemoteKeypadSendsItsKeysToTheSelectedPanesCamera)
 {
     EXPECT_EQ(context->GetWindow<CRemoteDlg>(), nullptr) << "made when first asked for";
@@ -914,6 +990,49 @@ TEST_F(ManageDlgSite, OpenedChannelPlaysInItsPaneWithCaptionAndLogThenClosesIdle
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NE(closed[0].find("StopRealPlaySuccess"), std::string::npos);
     EXPECT_EQ(dialog->CountWindowsShowingChannel("1001", 0), 0);
+}
+
+// A plan being made stays the operator's when alarms come: the plan editor stays over the alarm
+// centre each one brings up, and opened again from the toolbar's menu it comes to the front with
+// the plan still being made and its name as typed. The second and third alarm as the first.
+TEST_F(ManageDlgSite, AnAlarmLeavesThePlanBeingMadeAboveTheCentreAndOpeningItAgainKeepsIt)
+{
+    ASSERT_NE(dialog->taskEditors, nullptr);
+    CPlanDlg& editor = dialog->taskEditors->planDlg;
+    CBottomToolDlg* toolbar = dialog->bottomTool.get();
+    toolbar->SendMessage(WM_COMMAND, ID_RUN_PLAN_EDITOR, 0);
+    ui.Pump();
+    ASSERT_TRUE(editor.IsWindowVisible());
+    ui.Click(ui.Control(editor.GetSafeHwnd(), IDC_TASK_NEW));
+    ui.Pump();
+    ASSERT_EQ(editor.Mode(), PLAN_EDIT_NEW);
+    ui.Click(editor.nameEdit.GetSafeHwnd());
+    ui.Chord({VK_CONTROL}, 'A');
+    ui.Type(L"Weekend");
+    ui.Pump();
+
+    const auto onTop = [](HWND window) {
+        const HWND hit = ::WindowFromPoint(vela::automation::Session::CentreOf(window));
+        return hit != nullptr && ::GetAncestor(hit, GA_ROOT) == window;
+    };
+    for (int alarm = 1; alarm <= 3; ++alarm) {
+        SCOPED_TRACE(alarm);
+        tagAlarmCmd item{};
+        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
+        DispatchLogicEvent(page);
+        ui.Pump();
+        ASSERT_NE(toolbar->alarmCentre, nullptr);
+        ASSERT_TRUE(toolbar->alarmCentre->IsWindowVisible()) << "the alarm brought the centre up";
+        EXPECT_TRUE(onTop(editor.GetSafeHwnd())) << "the plan editor stays over the centre";
+        EXPECT_EQ(GetFocus(), editor.nameEdit.GetSafeHwnd()) << "the keyboard stays in the name";
+        toolbar->SendMessage(WM_COMMAND, ID_RUN_PLAN_EDITOR, 0);
+        ui.Pump();
+        EXPECT_TRUE(onTop(editor.GetSafeHwnd()));
+        EXPECT_EQ(editor.Mode(), PLAN_EDIT_NEW) << "the plan is still being made";
+        CString name;
+        editor.nameEdit.GetWindowText(name);
+        EXPECT_EQ(name, CString(L"Weekend"));
+    }
 }
 
 // Hidden, the editor leaves the site's tree to be filled as it opens.

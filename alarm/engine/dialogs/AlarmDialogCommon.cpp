@@ -21,20 +21,6 @@ void PlaceDialogOver(CWnd* dialog, HWND over, int width, int height)
     dialog->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void OpenOrRaise(CWnd* dialog, const std::function<void()>& open)
-{
-    const HWND window = dialog->GetSafeHwnd();
-    if (window == nullptr)
-        return;
-    ::SetProp(window, kOperatorDialogMark, reinterpret_cast<HANDLE>(1));
-    if (!::IsWindowVisible(window)) {
-        open();
-        return;
-    }
-    dialog->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dialog->SetActiveWindow();
-}
-
 CString AnsiText(const char* field, std::size_t size)
 {
     return CString(Utf8ToWide(FieldText(field, size)).c_str());

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "mfc/AfxWin.h"
@@ -23,18 +22,6 @@ constexpr COLORREF kDialogListHeaderColour = RGB(173, 171, 166);
 
 // Sizes the dialog to width x height and centres it over the window (the screen when null).
 void PlaceDialogOver(CWnd* dialog, HWND over, int width, int height);
-
-// Opens a dialog the operator asked for or, when it is already shown, brings it to the front with
-// what he typed in it: `open` reads the working copy and shows the dialog only when it is hidden.
-// A dialog opened here stays above the alarm centre that an alarm brings up.
-void OpenOrRaise(CWnd* dialog, const std::function<void()>& open);
-// The mark OpenOrRaise gives its dialogs.
-inline constexpr wchar_t kOperatorDialogMark[] = L"OperatorDialog";
-// A shown dialog the operator opened through OpenOrRaise.
-inline bool IsOperatorDialog(HWND window)
-{
-    return ::IsWindowVisible(window) && ::GetProp(window, kOperatorDialogMark) != nullptr;
-}
 
 // An 8-bit (UTF-8) name of a fixed field as shown text.
 CString AnsiText(const char* field, std::size_t size);

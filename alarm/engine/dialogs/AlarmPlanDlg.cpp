@@ -10,6 +10,7 @@
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "res/AlarmConfigResources.h"
+#include "skin/OperatorDialogs.h"
 #include "skin/SkinServices.h"
 #include "win/Time.h"
 #include "win/Utf.h"
@@ -130,7 +131,7 @@ void CAlarmPlanDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    OpenOrRaise(this, [this] {
+    OpenOrRaise(GetSafeHwnd(), [this] {
         taskMap.clear();
         planMap.clear();
         host->AlarmEngine()->GetTasks(taskMap);

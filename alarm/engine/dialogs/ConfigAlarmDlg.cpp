@@ -20,6 +20,7 @@
 #include "model/OrganizationCache.h"
 #include "devices/OrganizationTreeFill.h"
 #include "res/AlarmConfigResources.h"
+#include "skin/OperatorDialogs.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
 
@@ -244,7 +245,7 @@ void CConfigAlarmDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    OpenOrRaise(this, [this] {
+    OpenOrRaise(GetSafeHwnd(), [this] {
         taskMap.clear();
         host->AlarmEngine()->GetTasks(taskMap);
         PlaceDialogOver(this, host->CentreWindow(), 837, 551);

@@ -13,6 +13,7 @@
 #include "corvex/LogicCommand.h"
 #include "mfc/FileDialog.h"
 #include "res/AlarmConfigResources.h"
+#include "skin/OperatorDialogs.h"
 #include "skin/SkinServices.h"
 #include "skin/SkinTableControls.h"
 #include "tvwall/TvWallRecords.h"
@@ -239,7 +240,7 @@ void CGlobalAlarmDlg::Open()
 {
     if (host == nullptr || host->AlarmEngine() == nullptr)
         return;
-    OpenOrRaise(this, [this] {
+    OpenOrRaise(GetSafeHwnd(), [this] {
         settings.clear();
         host->AlarmEngine()->GetGlobals(settings);
         changed = 0;

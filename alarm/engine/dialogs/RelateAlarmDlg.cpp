@@ -17,6 +17,7 @@
 #include "model/FLiDms.h"
 #include "model/OrganizationCache.h"
 #include "res/AlarmConfigResources.h"
+#include "skin/OperatorDialogs.h"
 #include "skin/SkinServices.h"
 #include "win/Utf.h"
 
@@ -233,7 +234,7 @@ void CRelateAlarmDlg::MarkChanged()
 
 void CRelateAlarmDlg::OpenEditor()
 {
-    OpenOrRaise(this, [this] {
+    OpenOrRaise(GetSafeHwnd(), [this] {
         if (host != nullptr)
             host->HidePopupWindows();
         LoadRelates();
