@@ -66,6 +66,7 @@ constexpr struct {
     {"translate", 0},
     {"Text", 0},
     {"Warn", 0},
+    {"Ask", 0},
     {"Prompt", 0},
     {"SkinPrompt", 1},
     {"SetItem", 2},
