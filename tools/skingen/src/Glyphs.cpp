@@ -73,7 +73,9 @@ const char* const kPlainGlyphs[] = {
     // The playback strip.
     "play", "pause", "stop", "faster", "slower", "step", "record", "stopAll", "sync", "slice", "speaker",
     // The device status panel: disks, and the four kinds of channel alarm.
-    "disk", "diskFull", "motion", "cover", "videoLoss", "alarmIn", "recording"};
+    "disk", "diskFull", "motion", "cover", "videoLoss", "alarmIn", "recording",
+    // The commands on a pane's picture.
+    "snapshot", "colour", "microphone", "playback", "face"};
 
 // Cells on whole pixels with 1-pixel gaps: the pitch shrinks as the grid gets denser, so the
 // denser layouts read as finer meshes instead of blurring.
@@ -345,10 +347,67 @@ void DrawGlyph(Painter& p, const std::string& name, const Box& box, Color color,
         const double dir = tip > tail ? 1 : -1;
         p.Line(tail, cy, tip - dir * 2 * u, cy, 1.8 * u, color);
         p.FillPolygon({{tip, cy}, {tip - dir * 4.5 * u, cy - 4 * u}, {tip - dir * 4.5 * u, cy + 4 * u}}, color);
+    } else if (name == "snapshot") {
+        // A still camera: body, finder hump, lens, flash.
+        const double u = s / 20.0;
+        p.FillRoundRect(Box{int(cx - 8 * u), int(cy - 4 * u), int(cx + 8 * u) + 1, int(cy + 6 * u) + 1}, 1.5 * u,
+                        color);
+        p.FillPolygon({{cx - 4 * u, cy - 4 * u},
+                       {cx - 2.5 * u, cy - 7 * u},
+                       {cx + 2.5 * u, cy - 7 * u},
+                       {cx + 4 * u, cy - 4 * u}},
+                      color);
+        p.FillCircle(cx, cy + 1.5 * u, 3.6 * u, accent);
+        p.FillCircle(cx, cy + 1.5 * u, 2 * u, color);
+        p.Fill(Box{int(cx - 6.5 * u), int(cy - 2.5 * u), int(cx - 4 * u), int(cy - 1 * u)}, accent);
+    } else if (name == "colour") {
+        // Three overlapping discs of the primaries: the picture's colours.
+        const double u = s / 20.0, r = 4.2 * u;
+        p.FillCircle(cx, cy - 2.4 * u, r, Color{0xE0, 0x4A, 0x44});
+        p.FillCircle(cx - 3 * u, cy + 2.6 * u, r, Color{0x44, 0xC0, 0x5E});
+        p.FillCircle(cx + 3 * u, cy + 2.6 * u, r, Color{0x4A, 0x9C, 0xF8});
+    } else if (name == "microphone") {
+        // A microphone on its stand: the operator speaks to the device.
+        const double u = s / 20.0;
+        p.FillRoundRect(Box{int(cx - 2.5 * u), int(cy - 8 * u), int(cx + 3.5 * u), int(cy + 2.5 * u)}, 3 * u, color);
+        Arc(p, cx, cy - 1 * u, 5 * u, 1.4 * u, 0, std::numbers::pi, color);
+        p.Line(cx, cy + 4 * u, cx, cy + 7 * u, 1.4 * u, color);
+        p.Line(cx - 3 * u, cy + 7.5 * u, cx + 4 * u, cy + 7.5 * u, 1.4 * u, color);
+    } else if (name == "playback") {
+        // A play mark inside an arrow turning back: what was recorded, played again.
+        const double u = s / 20.0, r = 6.6 * u, w = 1.5 * u, head = 3 * std::numbers::pi / 2 - 0.2;
+        const double ox = cx, oy = cy;
+        Arc(p, ox, oy, r, w, head, 2 * std::numbers::pi, color);
+        Arc(p, ox, oy, r, w, 0, std::numbers::pi + 0.45, color);
+        const double hx = ox + r * std::cos(head), hy = oy + r * std::sin(head);
+        const double tx = std::sin(head), ty = -std::cos(head), nx = std::cos(head), ny = std::sin(head);
+        const double k = 2.6 * u;
+        p.FillPolygon({{hx + tx * k * 1.1, hy + ty * k * 1.1}, {hx + nx * k, hy + ny * k}, {hx - nx * k, hy - ny * k}},
+                      color);
+        p.FillPolygon({{ox - 2 * u, oy - 3 * u}, {ox - 2 * u, oy + 3 * u}, {ox + 3 * u, oy}}, color);
+    } else if (name == "face") {
+        // A face in the corners of a detection frame.
+        const double u = s / 20.0, h = 8 * u, k = 3 * u;
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) {
+                const double x = cx + sx * h, y = cy + sy * h;
+                p.Line(x, y, x - sx * k, y, 1.3 * u, color);
+                p.Line(x, y, x, y - sy * k, 1.3 * u, color);
+            }
+        p.FillShape(
+            Box{int(cx - 5 * u) - 1, int(cy - 6 * u) - 1, int(cx + 6 * u) + 2, int(cy + 7 * u) + 2},
+            [=](double x, double y) {
+                const double dx = (x - cx) / (4.3 * u), dy = (y - cy) / (5.4 * u);
+                return dx * dx + dy * dy <= 1.0;
+            },
+            color);
+        p.FillCircle(cx - 1.7 * u, cy - 0.5 * u, 0.9 * u, accent);
+        p.FillCircle(cx + 1.7 * u, cy - 0.5 * u, 0.9 * u, accent);
+        p.Line(cx - 1.6 * u, cy + 2.8 * u, cx + 1.6 * u, cy + 2.8 * u, 1.0 * u, accent);
     } else if (name == "lampOn" || name == "lampOff") {
-        const double w = box.Width() * 0.62;
         const double base = box.bottom - 4;
-        const double r = w / 2;
+        // As wide as the box allows, as long as the dome stays below the box's top.
+        const double r = std::min(box.Width() * 0.31, (base - 4 - (box.top + 3)) / 2.2);
         const double domeTop = base - 4 - r * 2.2;
         // A dome: a half circle on a short body, on a plinth.
         p.FillShape(Box{int(cx - r) - 1, int(domeTop) - 1, int(cx + r) + 2, int(base) + 1},

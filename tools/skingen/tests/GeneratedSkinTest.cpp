@@ -4,11 +4,13 @@
 
 #include "ContactSheet.h"
 #include "Contract.h"
+#include "Glyphs.h"
 #include "SkinTestSupport.h"
 
 #include "win/Profile.h"
 #include "win/Utf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -409,6 +411,120 @@ TEST_F(GeneratedSkin, SliceAnalyseSkinPlacesEveryControlClearOfTheWindowsOwnPlac
         EXPECT_TRUE(Bitmap("bmp", std::string(thumb.begin(), thumb.end()))) << key;
     }
     EXPECT_EQ(Ini(ini, "MainSettings", "MainWindow_Size"), L"1010,712");
+}
+
+// A command's picture tells that command: the buttons that run one command show one picture, in
+// every window that offers it, and no button of anything else shows it. The floating tool bar on a
+// pane once showed a lamp for record, a star for colour, a reload arrow for talk and a magnifier
+// for face detection, each the picture of another button elsewhere.
+TEST_F(GeneratedSkin, EachPaneCommandHasAPictureOfItsOwnWhereverItIsOffered)
+{
+    struct Offer {
+        const char* canvas;
+        const char* control;
+    };
+    const std::map<std::string, std::vector<Offer>> commands = {
+        {"record", {{"paneToolBar", "Record"}, {"playbackStrip", "Record"}}},
+        {"snapshot",
+         {{"paneToolBar", "Pic"},
+          {"playbackStrip", "Snap"},
+          {"localSearch", "Snapshot"},
+          {"sliceAnalyse", "Snapshot"}}},
+        {"colour", {{"paneToolBar", "Color"}}},
+        {"talk", {{"paneToolBar", "Talk"}, {"alarmVideo", "Talk"}, {"devTalkState", "Face"}}},
+        {"playback", {{"paneToolBar", "Pb"}}},
+        {"face", {{"paneToolBar", "Face"}}},
+    };
+    auto glyphOf = [&](const Offer& offer) -> std::string {
+        for (const Canvas& canvas : description_->canvases)
+            if (canvas.name == offer.canvas)
+                for (const Control& control : canvas.controls)
+                    if (control.name == offer.control)
+                        return control.glyph;
+        ADD_FAILURE() << "no " << offer.canvas << " " << offer.control;
+        return {};
+    };
+    std::map<std::string, std::string> commandOfGlyph;
+    for (const auto& [command, offers] : commands) {
+        const std::string glyph = glyphOf(offers.front());
+        ASSERT_FALSE(glyph.empty()) << command;
+        EXPECT_TRUE(commandOfGlyph.emplace(glyph, command).second)
+            << command << " shows the picture of " << commandOfGlyph[glyph];
+        for (const Offer& offer : offers)
+            EXPECT_EQ(glyphOf(offer), glyph) << command << " on " << offer.canvas << " " << offer.control;
+    }
+    for (const Canvas& canvas : description_->canvases)
+        for (const Control& control : canvas.controls) {
+            const auto shown = commandOfGlyph.find(control.glyph);
+            if (shown == commandOfGlyph.end())
+                continue;
+            const std::vector<Offer>& offers = commands.at(shown->second);
+            const bool offered = std::any_of(offers.begin(), offers.end(), [&](const Offer& o) {
+                return canvas.name == o.canvas && control.name == o.control;
+            });
+            EXPECT_TRUE(offered) << canvas.name << " " << control.name << " shows the picture of " << shown->second;
+        }
+
+    // Drawn, the six buttons of the pane's tool bar differ from each other and from an empty button.
+    const auto bar = Bitmap("bmp", "ToolBar_normal.bmp");
+    ASSERT_TRUE(bar);
+    std::vector<vela::ui::Surface> faces;
+    for (const char* name : {"Record", "Pic", "Color", "Talk", "Pb", "Face"})
+        faces.push_back(Cut(bar->pixels, IniRect("ToolBar_config.ini", "MainButtons", name)));
+    auto same = [](const vela::ui::Surface& a, const vela::ui::Surface& b) {
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.At(x, y) != b.At(x, y))
+                    return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        ASSERT_EQ(faces[i].Width(), 20);
+        int marked = 0;
+        for (int y = 4; y < 16; ++y)
+            for (int x = 4; x < 16; ++x)
+                marked += faces[i].At(x, y) != faces[i].At(10, 1);
+        EXPECT_GT(marked, 20) << "button " << i << " shows a picture";
+        for (std::size_t j = i + 1; j < faces.size(); ++j)
+            EXPECT_FALSE(same(faces[i], faces[j])) << "buttons " << i << " and " << j;
+    }
+}
+
+// A picture lies whole on its button or place: none is cut by the edge of what it stands on.
+TEST_F(GeneratedSkin, EveryPictureLiesWithinItsButton)
+{
+    const Color ground{1, 2, 3};
+    for (const Canvas& canvas : description_->canvases) {
+        struct Picture {
+            std::string name;
+            std::string glyph;
+            Box box;
+        };
+        std::vector<Picture> pictures;
+        for (const Control& control : canvas.controls)
+            if (!control.glyph.empty())
+                pictures.push_back({control.name, control.glyph, control.rect});
+        for (const Decor& decor : canvas.decor)
+            if (decor.type == "glyph")
+                pictures.push_back({"decor", decor.glyph, decor.rect});
+        for (const auto& [name, glyph, box] : pictures) {
+            // Drawn alone, with a margin round its box as wide as the box itself.
+            const int mx = box.Width(), my = box.Height();
+            vela::ui::Surface surface(box.Width() + 2 * mx, box.Height() + 2 * my);
+            Painter painter(surface);
+            painter.Fill(Box{0, 0, surface.Width(), surface.Height()}, ground);
+            DrawGlyph(painter, glyph, Box{mx, my, mx + box.Width(), my + box.Height()}, Color{255, 255, 255},
+                      Color{128, 128, 128});
+            int outside = 0;
+            for (int y = 0; y < surface.Height(); ++y)
+                for (int x = 0; x < surface.Width(); ++x)
+                    if ((x < mx || x >= mx + box.Width() || y < my || y >= my + box.Height()) &&
+                        FromPixel(surface.At(x, y)) != ground)
+                        ++outside;
+            EXPECT_EQ(outside, 0) << canvas.name << " " << name << " (" << glyph << "): pixels beyond its "
+                                  << box.Width() << " x " << box.Height() << " box";
+        }
+    }
 }
 
 } // namespace
