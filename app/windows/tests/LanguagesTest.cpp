@@ -61,6 +61,7 @@ TEST_P(Languages, RunInEnglishWhereTheirFileLacksWordsAndShowAndLogNoKey)
     const int number = GetParam();
     TempFolder folder;
     Install(folder, false);
+    SiteAtTourPace(folder);
     const std::wstring config = (folder.Native() / "VSoft_Config.ini").wstring();
     WritePrivateProfileStringW(L"Interface", L"Solution", std::to_wstring(number).c_str(), config.c_str());
     const fs::path shots = folder.Native("shots");

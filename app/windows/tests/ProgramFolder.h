@@ -3,6 +3,7 @@
 // of the program in it.
 
 #include "../../tests/TempFolder.h"
+#include "win/Profile.h"
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -44,6 +45,18 @@ inline void Install(const TempFolder& folder, bool withSplash)
         CopyTree(kBuiltProgram / generated, root / generated);
     if (withSplash)
         CopyTree(kBuiltProgram / "LoginWait", root / "LoginWait");
+}
+
+// The demonstration site at the pace of a window tour, which waits for each of these: the front
+// door's alarm 10 s after connecting instead of 40 (the tour's visits before it take about a
+// second), recordings downloaded at 20 times real time instead of 8 (a minute still takes three
+// of the site's ticks, so the tour sees the row running), the program update in 2 s instead of 10.
+inline void SiteAtTourPace(const TempFolder& folder)
+{
+    const std::string site = (folder.Native() / "admin" / "Simulator.ini").string();
+    WritePrivateProfileStringA("Device 1001", "AlarmFirst", "10", site.c_str());
+    WritePrivateProfileStringA("Site", "DownloadSpeed", "20", site.c_str());
+    WritePrivateProfileStringA("Update", "Seconds", "2", site.c_str());
 }
 
 // In the forked child: becomes the program of the folder with the arguments; 127 when it cannot.

@@ -33,6 +33,7 @@ TEST_P(WindowTextsIn, EveryWindowShowsItsTextsWholeReadableAndTranslated)
         GTEST_SKIP() << "OVS200 is not built";
     TempFolder folder;
     Install(folder, false);
+    SiteAtTourPace(folder);
     const std::wstring config = (folder.Native() / "VSoft_Config.ini").wstring();
     ASSERT_TRUE(
         WritePrivateProfileStringW(L"Interface", L"Solution", std::to_wstring(GetParam()).c_str(), config.c_str()));
