@@ -25,6 +25,29 @@ constexpr const wchar_t* kPaneMenuKeys[] = {L"Window:", nullptr,       L"CloseCu
                                             L"Color",   L"StartVoiceTalk", nullptr,        L"SaveToTask",
                                             L"MapToVMS"};
 
+// The grid tells a rectangle drawn on a pane in its picture's pixels; the picture lies below a
+// caption band at the pane's top and above one at its bottom (the settings' places 0 and 3, 1 and
+// 4), under one in the middle. How far down the picture starts, and how high it is.
+struct PicturePlace {
+    long top = 0;
+    long height = 0;
+};
+
+PicturePlace PictureOfPane(CPaneluxctrl1& grid, const LocalSettings* settings, int windowId)
+{
+    RECT client{};
+    ::GetClientRect(WindowFromId(windowId), &client);
+    PicturePlace place{0, client.bottom};
+    const long band = grid.GetCaptionHeight(windowId);
+    const int position = settings == nullptr ? 0 : settings->osdPosition;
+    if (band <= 0 || position == 2)
+        return place;
+    place.height = std::max(0L, place.height - band);
+    if (position == 0 || position == 3)
+        place.top = band;
+    return place;
+}
+
 }  // namespace
 
 bool ComputePtzPosition(const RECT& pane, long x1, long y1, long x2, long y2, short flag, int& x, int& y, int& z)
@@ -268,6 +291,7 @@ void CManageDlg::OnGridRegionSelected(long pane, long x1, long y1, long x2, long
         return;
     RECT rect{};
     ::GetClientRect(WindowFromId(grid.GetWindowHandle(pane)), &rect);
+    rect.bottom = static_cast<LONG>(PictureOfPane(grid, settings, grid.GetWindowHandle(pane)).height);
     int x = 0, y = 0, z = 0;
     if (ComputePtzPosition(rect, x1, y1, x2, y2, flag, x, y, z))
         onPtzPosition(x, y, z);
@@ -286,7 +310,8 @@ void CManageDlg::ZoomRegion(long pane, long x1, long y1, long x2, long y2)
         return;
     RECT rect{static_cast<LONG>(std::min(x1, x2)), static_cast<LONG>(std::min(y1, y2)),
               static_cast<LONG>(std::max(x1, x2)), static_cast<LONG>(std::max(y1, y2))};
-    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    POINT centre{(rect.left + rect.right) / 2,
+                 (rect.top + rect.bottom) / 2 + static_cast<LONG>(PictureOfPane(grid, settings, windowId).top)};
     ::ClientToScreen(WindowFromId(windowId), &centre);
     ::SetCursorPos(centre.x, centre.y);
     SetButtonPressed(IDC_BTN_MULTI, true);

@@ -2534,6 +2534,59 @@ TEST_F(ManageDlgSite, RightClickOpensThePaneMenuWhoseCloseItemClosesThePane)
     EXPECT_TRUE(IsWindowEnabled(menu.skinItems.close.GetSafeHwnd()));
 }
 
+// At nine and sixteen panes the test picture's first lines (the device's name, the channel) fall
+// where a caption band at the top is drawn: the picture lies below the band, and shows whole.
+TEST_F(ManageDlgSite, ThePicturesFirstLinesShowBelowTheCaptionBandAtNineAndSixteenPanes)
+{
+    // Captions "Enable"d, "Middle" size, "LeftU": the band at the top.
+    dialog->ApplyOsdStyle(RGB(255, 255, 255), RGB(50, 50, 50), 1, 0, 0);
+    // The split buttons of nine and sixteen panes, the fifth and eighth.
+    for (const int position : {4, 7}) {
+        SCOPED_TRACE(kLayoutCounts[position]);
+        HWND button = ui.Control(dialog->GetSafeHwnd(), static_cast<int>(IDC_SPLIT_1) + position);
+        ASSERT_NE(button, nullptr);
+        ui.Click(button);
+        ui.Pump();
+        ASSERT_EQ(dialog->GetWindowCount(), kLayoutCounts[position]);
+        if (Idle(0))
+            Open(dialog->grid.GetWindowHandle(0), "1001", 0);
+        Run(800);
+        ASSERT_FALSE(Idle(0));
+        const long band = dialog->grid.GetCaptionHeight(dialog->grid.GetWindowHandle(0));
+        ASSERT_EQ(band, 22);
+        RECT client;
+        GetClientRect(PaneWindow(0), &client);
+        // The picture's top left corner as the stream made it: its caption box's first two lines.
+        std::vector<COLORREF> made;
+        int width = 0, rows = 0;
+        ASSERT_TRUE(ReadVideoFrame(PaneWindow(0), [&](const VideoFrame& frame) {
+            EXPECT_EQ(frame.width, client.right);
+            EXPECT_EQ(frame.height, client.bottom - band) << "the picture is made for the room below the band";
+            width = std::min(frame.width, 120);
+            rows = std::min(frame.height, 20);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = frame.pixels[static_cast<std::size_t>(y) * frame.stride + x];
+                    made.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+                }
+        }));
+        ASSERT_EQ(rows, 20);
+        int letters = 0;
+        for (COLORREF c : made)
+            letters += c == RGB(255, 255, 255);
+        ASSERT_GT(letters, 20) << "the device's name is in the picture's first lines";
+        // What the pane shows under its band: those lines, whole, the first one right below it.
+        ui.Pump();
+        HDC dc = GetDC(PaneWindow(0));
+        int differ = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 1; x < width; ++x)
+                differ += GetPixel(dc, x, band + y) != made[static_cast<std::size_t>(y) * width + x];
+        ReleaseDC(PaneWindow(0), dc);
+        EXPECT_EQ(differ, 0) << "of " << rows * (width - 1) << " pixels of the picture's first lines";
+    }
+}
+
 TEST_F(ManageDlgSite, OsdStyleColoursThePaneCaptionBand)
 {
     Open(dialog->grid.GetWindowHandle(0), "1001", 1);

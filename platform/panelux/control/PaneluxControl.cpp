@@ -301,9 +301,36 @@ void PaneluxControl::Relayout()
         MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&now), 2);
         if (!EqualRect(&now, &place))
             MoveWindow(pane, place.left, place.top, place.right - place.left, place.bottom - place.top, shown);
-        SetVideoSurfaceTarget(pane, shown ? width : 0, shown ? height : 0, shown);
+        TargetPicture(model->WindowHandle(i));
     }
     InvalidateRect(window, nullptr, FALSE);
+}
+
+RECT PaneluxControl::PictureRect(long windowId, int width, int height) const
+{
+    RECT picture{0, 0, width, height};
+    // A band in the middle can leave no part of the picture whole: it lies over it.
+    if (CaptionBandTop(windowId) < 0 || osd.position == 2)
+        return picture;
+    const int band = std::min(osd.BandHeight(), height);
+    if (osd.position == 0 || osd.position == 3)
+        picture.top = band;
+    else
+        picture.bottom = height - band;
+    return picture;
+}
+
+void PaneluxControl::TargetPicture(long windowId) const
+{
+    HWND pane = WindowFromId(static_cast<std::int32_t>(windowId));
+    RECT client{};
+    GetClientRect(pane, &client);
+    const RECT picture = PictureRect(windowId, client.right, client.bottom);
+    const int width = picture.right - picture.left;
+    const int height = picture.bottom - picture.top;
+    // A pane off the shown page has no size: its producer stops drawing.
+    const bool shown = width > 1 && height > 1;
+    SetVideoSurfaceTarget(pane, shown ? width : 0, shown ? height : 0, shown);
 }
 
 void PaneluxControl::RepaintAll()
@@ -324,9 +351,9 @@ void PaneluxControl::DrawPane(HDC dc, int index, int width, int height) const
 
     bool drewVideo = false;
     ReadVideoFrame(pane, [&](const VideoFrame& frame) {
-        RECT target = all;
+        RECT target = PictureRect(state->windowId, width, height);
         if (state->nativeRatio)
-            target = FitNativeRatio(all, state->ratioWidth > 0 ? state->ratioWidth : frame.sourceWidth,
+            target = FitNativeRatio(target, state->ratioWidth > 0 ? state->ratioWidth : frame.sourceWidth,
                                     state->ratioHeight > 0 ? state->ratioHeight : frame.sourceHeight);
         const int w = target.right - target.left;
         const int h = target.bottom - target.top;
@@ -528,6 +555,9 @@ void PaneluxControl::SetWindowCaption(long windowId, const std::wstring& caption
     // The pane window's own text is its caption, for whoever reads windows by their texts.
     if (GetWindowIndex(windowId) >= 0)
         SetWindowTextW(WindowFromId(static_cast<std::int32_t>(windowId)), caption.c_str());
+    // A caption that comes or goes brings or takes away the band the picture lies beside.
+    if (GetWindowIndex(windowId) >= 0)
+        TargetPicture(windowId);
     RefreshWindow(GetWindowIndex(windowId));
 }
 
@@ -545,6 +575,8 @@ void PaneluxControl::SetOsdStyle(long textColor, long bandColor, long size, long
     osd.size = size >= 0 && size <= 2 ? static_cast<int>(size) : 1;
     osd.position = position >= 0 && position <= 4 ? static_cast<int>(position) : 0;
     osd.shown = enabled == 0;
+    for (int i = 0; i < kPaneCount; ++i)
+        TargetPicture(model->WindowHandle(i));
     RepaintAll();
 }
 
@@ -639,8 +671,18 @@ void PaneluxControl::OnPanesSwapped(long first, long second)
 
 void PaneluxControl::OnZoomRect(long pane, long left, long top, long right, long bottom, short flag)
 {
-    if (events != nullptr)
-        events->OnZoomRect(pane, left, top, right, bottom, flag);
+    if (events == nullptr)
+        return;
+    // The rectangle is a part of the picture: in its pixels, which start below a band at the top.
+    if (const PaneState* state = model->Pane(static_cast<int>(pane))) {
+        RECT client{};
+        GetClientRect(WindowFromId(state->windowId), &client);
+        const RECT picture = PictureRect(state->windowId, client.right, client.bottom);
+        const long last = std::max<long>(picture.bottom - picture.top - 1, 0);
+        top = std::clamp<long>(top - picture.top, 0, last);
+        bottom = std::clamp<long>(bottom - picture.top, 0, last);
+    }
+    events->OnZoomRect(pane, left, top, right, bottom, flag);
 }
 
 void PaneluxControl::OnPtzGesture(long pane, short operation, short speed)

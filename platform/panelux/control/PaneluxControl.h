@@ -1,9 +1,10 @@
 #pragma once
 // The video-grid control in windows: one container window with 100 pane windows whose handles are
-// the window ids of every video command. Each pane draws its video surface scaled to the pane (or
-// its idle look), its caption band, its text and its status marks; mouse input over the panes
-// becomes the control's events, raised on the GUI thread through the host's event sink. The
-// operations are those of the control's dispatch interface, named as the hosts call them.
+// the window ids of every video command. Each pane draws its video surface scaled to the picture's
+// place beside its caption band (or its idle look), the band, its text and its status marks; mouse
+// input over the panes becomes the control's events, raised on the GUI thread through the host's
+// event sink. The operations are those of the control's dispatch interface, named as the hosts
+// call them.
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,9 @@ public:
     // Pane index (-1 outside every pane), the point in the control's coordinates.
     virtual void OnRightClick(long pane, long x, long y) = 0;
     virtual void OnPanesExchanged(long first, long second) = 0;
-    // Pane index and the rectangle's corners in the pane's coordinates, in drawing order; the
-    // flag is 1 when it was drawn from right to left.
+    // Pane index and the rectangle's corners in the coordinates of the pane's picture (which lies
+    // below a caption band at the top), in drawing order; the flag is 1 when it was drawn from
+    // right to left.
     virtual void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short flag) = 0;
     virtual void OnKey(long* keyCode, long pane) = 0;
     virtual void OnPtzGesture(long pane, short operation, short speed) = 0;
@@ -121,6 +123,11 @@ private:
     int PaneIndexOfWindow(HWND pane) const;
     // Where the caption band starts, down from the pane's top; -1 when the pane shows none.
     long CaptionBandTop(long windowId) const;
+    // Where a pane of that size shows its picture: beside a band at its top or bottom, which
+    // would otherwise hide the picture's first or last lines; the whole pane without a band.
+    RECT PictureRect(long windowId, int width, int height) const;
+    // Asks the pane's producer for pictures of that size; none for a pane off the shown page.
+    void TargetPicture(long windowId) const;
     POINT ToContainer(HWND pane, LPARAM lParam) const;
 
     // IGridEvents: the model's events, turned into the control's.

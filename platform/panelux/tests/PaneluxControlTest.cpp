@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@ struct EventLog final : panelux::IPaneluxEvents {
     {
         seen.push_back("exchange " + std::to_string(a) + " " + std::to_string(b));
     }
-    void OnZoomRect(long pane, long, long, long, long, short) override
+    void OnZoomRect(long pane, long x1, long y1, long x2, long y2, short) override
     {
         seen.push_back("rect " + std::to_string(pane));
+        rect = RECT{static_cast<LONG>(x1), static_cast<LONG>(y1), static_cast<LONG>(x2), static_cast<LONG>(y2)};
     }
+    RECT rect{};
     void OnKey(long*, long) override {}
     void OnPtzGesture(long pane, short operation, short) override
     {
@@ -181,6 +184,81 @@ TEST_F(PaneluxControlTest, PaneShowsItsVideoScaledOrItsIdleLookWithCaptionAndMar
     // Off the shown page a pane asks its producer for nothing.
     control->SetSplitCount(1);
     EXPECT_EQ(WriteVideoFrame(Pane(1), 1920, 1080, [](VideoFrame&) {}), VideoWriteResult::Skipped);
+}
+
+// A band at the pane's top or bottom would hide the picture's first or last lines: the picture is
+// made for the room beside it and drawn there. A band in the middle lies over the picture.
+TEST_F(PaneluxControlTest, ThePictureLiesBesideABandAtTheTopOrBottomAndUnderOneInTheMiddle)
+{
+    control->SetSplitCount(4);
+    ui.Pump();
+    const long window = control->GetWindowHandle(0);
+    control->SetWindowIdle(0, FALSE);
+    RECT client;
+    GetClientRect(Pane(0), &client);
+    const COLORREF first = RGB(255, 0, 0), last = RGB(0, 0, 255), band = RGB(50, 50, 50);
+    auto play = [&](int expectedHeight) {
+        int height = -1;
+        ASSERT_EQ(WriteVideoFrame(Pane(0), 1920, 1080,
+                                  [&](VideoFrame& frame) {
+                                      height = frame.height;
+                                      for (int y = 0; y < frame.height; ++y)
+                                          for (int x = 0; x < frame.width; ++x)
+                                              frame.pixels[y * frame.stride + x] = y < 2                   ? 0xFFFF0000
+                                                                                   : y >= frame.height - 2 ? 0xFF0000FF
+                                                                                                           : 0xFF00C000;
+                                  }),
+                  VideoWriteResult::Written);
+        EXPECT_EQ(height, expectedHeight) << "the picture is made at the room it is shown in";
+    };
+    struct Case {
+        long position;
+        long enabled;
+        const char* caption;
+        int firstRow;  // where the picture's first and last rows are shown
+        int lastRow;
+    };
+    const int h = client.bottom;
+    const Case cases[] = {
+        {0, 0, "01-Gate", 22, h - 1},  // top left
+        {3, 0, "01-Gate", 22, h - 1},  // top right
+        {1, 0, "01-Gate", 0, h - 23},  // bottom left
+        {4, 0, "01-Gate", 0, h - 23},  // bottom right
+        {2, 0, "01-Gate", 0, h - 1},   // middle: over the picture
+        {0, 1, "01-Gate", 0, h - 1},   // captions off
+        {0, 0, "", 0, h - 1},          // a pane without a caption has no band
+        {0, 0, "01-Gate", 22, h - 1},  // and back, the second time
+    };
+    const int probe = client.right / 2 + 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "position " << c.position << " enabled " << c.enabled << " caption '"
+                                        << c.caption << "'");
+        control->SetOsdStyle(static_cast<long>(RGB(255, 255, 255)), static_cast<long>(band), 1, c.position, c.enabled);
+        control->SetWindowCaption(window, std::wstring(c.caption, c.caption + std::strlen(c.caption)), TRUE);
+        play(c.lastRow - c.firstRow + 1);
+        // The picture's first and last two rows (the pane's frame is drawn over its outer row).
+        EXPECT_EQ(PixelOf(0, probe, c.firstRow + 1), first);
+        EXPECT_EQ(PixelOf(0, probe, c.lastRow - 1), last);
+        if (c.firstRow > 0) {
+            EXPECT_EQ(PixelOf(0, probe, c.firstRow - 2), band);
+        }
+        if (c.lastRow < h - 1) {
+            EXPECT_EQ(PixelOf(0, probe, c.lastRow + 2), band);
+        }
+    }
+    // A rectangle drawn on the picture is told in the picture's pixels, not the pane's.
+    control->SetZoomMode(1);
+    POINT from{100, 40}, to{140, 70};
+    ClientToScreen(Pane(0), &from);
+    ClientToScreen(Pane(0), &to);
+    ui.Drag(from, to);
+    ui.Pump();
+    ASSERT_FALSE(events.seen.empty());
+    EXPECT_EQ(events.seen.back(), "rect 0");
+    EXPECT_EQ(events.rect.left, 100);
+    EXPECT_EQ(events.rect.top, 40 - 22);
+    EXPECT_EQ(events.rect.right, 140);
+    EXPECT_EQ(events.rect.bottom, 70 - 22);
 }
 
 TEST_F(PaneluxControlTest, TheCaptionBandFollowsTheStylesPlaceSizeColoursAndSwitch)
