@@ -1,5 +1,6 @@
 #include "SendtoVMSDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +262,20 @@ void CSendtoVMSDlg::FillModelCombo()
     }
 }
 
+int CSendtoVMSDlg::TextWidthOf(int id)
+{
+    CWnd* control = GetDlgItem(id);
+    if (control == nullptr)
+        return 0;
+    CString text;
+    control->GetWindowText(text);
+    CClientDC dc(control);
+    CFont* old = dc.SelectObject(control->GetFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return width;
+}
+
 void CSendtoVMSDlg::PlaceControls()
 {
     auto place = [this](int id, int x, int y, int width = -1, int height = -1) {
@@ -279,8 +294,16 @@ void CSendtoVMSDlg::PlaceControls()
             control->GetWindowRect(&rect);
         return rect;
     };
-    place(IDC_VMS_WALL_LABEL, 10, 9);
-    place(IDC_VMS_WALL, 60, 8, 90);
+    // A label as wide as its words in any language, its combo box after it up to a right edge:
+    // laid over the label, the box hid its last letters ("Mode" for "Model").
+    auto labelledCombo = [&](int label, int labelTop, int combo, int comboTop, int left, int right) {
+        const int labelWidth = std::max(30, TextWidthOf(label));
+        place(label, 10, labelTop, labelWidth, 20);
+        const int comboLeft = std::max(left, 10 + labelWidth + 4);
+        place(combo, comboLeft, comboTop, right - comboLeft);
+    };
+    // The wall's name has the room up to the groups' right edge.
+    labelledCombo(IDC_VMS_WALL_LABEL, 9, IDC_VMS_WALL, 8, 60, 180);
     place(IDC_VMS_TYPE_GROUP, 10, 69, 170, 129);
     const CRect typeSize = sizeOf(IDC_VMS_CURRENT_WND);
     place(IDC_VMS_CURRENT_WND, 20, 99, typeSize.Width(), typeSize.Height());
@@ -296,8 +319,7 @@ void CSendtoVMSDlg::PlaceControls()
     if (picture && picture->GetSafeHwnd() != nullptr)
         picture->SetWindowPos(nullptr, 186, 9, 610, 448, SWP_NOZORDER | SWP_NOACTIVATE);
     place(IDC_VMS_LINE, 0, 470, 816, 1);
-    place(IDC_VMS_MODEL_LABEL, 10, 484);
-    place(IDC_VMS_MODEL, 40, 480, 335);
+    labelledCombo(IDC_VMS_MODEL_LABEL, 484, IDC_VMS_MODEL, 480, 40, 375);
     const CRect buttonSize = sizeOf(IDC_VMS_OK);
     for (auto [id, x] : {std::pair{IDC_VMS_SAVE, 380}, {IDC_VMS_DELETE, 448}, {IDC_VMS_OK, 668}, {IDC_VMS_CANCEL, 736}})
         place(id, x, 479, buttonSize.Width(), buttonSize.Height());

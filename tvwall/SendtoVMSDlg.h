@@ -86,6 +86,8 @@ private:
     void SelectWallOrModel(int id, int wallFlag);
     void FillModelCombo();
     void PlaceControls();
+    // The width of a control's text in its font.
+    int TextWidthOf(int id);
     bool CheckInterval();
     int Warn(const wchar_t* key);
     void SetInterval(bool enabled, const wchar_t* text);

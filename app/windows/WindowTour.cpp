@@ -86,6 +86,8 @@ constexpr UINT kAlarmListButton = 1204;
 constexpr UINT kBoardOnButton = 5071;
 constexpr UINT kBoardOffButton = 5072;
 constexpr UINT kAlarmCentreHideButton = 1099;
+// The tool bar over the alarm's videos: its button of the send-to-VMS dialog.
+constexpr UINT kSendToVmsButton = 1194;
 // Its buttons of the alarm task, plan, relation and global settings dialogs.
 constexpr UINT kAlarmConfigButtons[] = {1101, 1102, 1103, 1104};
 // The alarm list's "All" tab.
@@ -167,7 +169,7 @@ public:
             ShowWindow(host, SW_SHOWNOACTIVATE);
         ShowWindow(dialog, SW_SHOWNOACTIVATE);
         const std::wstring name = L"template " + std::to_wstring(id);
-        Look(dialog, name);
+        Look(dialog, name, false);
         Picture(child ? host : dialog, name);
         DestroyWindow(dialog);
         if (child)
@@ -849,6 +851,7 @@ public:
             Fault(L"AlarmCenter | the \"All\" tab lists no alarm");
         else
             VisitControlMenus(alarms, L"AlarmCenter alarms");
+        VisitAlarmVideos(centre);
         click(kAlarmListButton);
         HWND list = ui.Control(centre, IDC_ALARM_DEVICE_INFO);
         if (list == nullptr || !IsWindowVisible(list)) {
@@ -886,6 +889,32 @@ public:
         }
         // Put away, as a person does to reach the main window it stands over.
         click(kAlarmCentreHideButton);
+    }
+
+    // The alarm's videos as the alarm centre shows them, with the tool bar the mouse shows at
+    // their foot and the send-to-VMS dialog its button opens.
+    void VisitAlarmVideos(HWND centre)
+    {
+        HWND grid = ShownControl(centre, IDC_ALARM_VIDEO_GRID);
+        if (grid == nullptr) {
+            Fault(L"AlarmCenter | the alarm's videos did not show");
+            return;
+        }
+        Look(centre, L"AlarmCenter videos");
+        Picture(centre, L"AlarmCenter videos");
+        RECT box{};
+        GetWindowRect(grid, &box);
+        ui.MoveTo(POINT{(box.left + box.right) / 2, box.bottom - 6});
+        if (!WaitFor([&] { return ShownControl(centre, kSendToVmsButton) != nullptr; }, 3)) {
+            Fault(L"AlarmCenter | the tool bar at the foot of the alarm's videos did not show");
+            return;
+        }
+        Look(centre, L"AlarmCenter videos tool bar");
+        Picture(centre, L"AlarmCenter videos tool bar");
+        VisitWhatOpens(centre, kSendToVmsButton,
+                       L"AlarmCenter videos tool bar button " + std::to_wstring(kSendToVmsButton));
+        SetWindowPos(centre, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ui.Pump();
     }
 
     // The pane menu as a right click on the first pane opens it, and each sub-menu as the mouse
@@ -1075,11 +1104,15 @@ private:
                 }
             }
             ShowWindow(child, SW_SHOWNA);
+            // Shown by the tour, not by the window's own switch (which may hide or move more
+            // than the pages): what stands over its texts meanwhile is no layout of the program's.
+            ++forcedPages;
             Look(child, name);
             Picture(GetAncestor(window, GA_ROOT), name + L" page " + std::to_wstring(GetDlgCtrlID(child)));
             HoverTips(GetAncestor(window, GA_ROOT), name);
             VisitContextMenus(child, name);
             VisitPages(child, name);
+            --forcedPages;
             if (IsWindow(child))
                 ShowWindow(child, SW_HIDE);
             for (HWND sibling : covering)
@@ -1114,7 +1147,9 @@ private:
         }
     }
 
-    void Look(HWND window, const std::wstring& name)
+    // laidOut: as the program lays it out; a bare template's controls stand where the template
+    // puts them, before the window's own layout moves them, and their places are not checked.
+    void Look(HWND window, const std::wstring& name, bool laidOut = true)
     {
         ++result.windows;
         texts.Take();
@@ -1140,7 +1175,12 @@ private:
             // A control that cannot be used now is greyed to say so; its text need not stand out.
             const double contrast = seen.Contrast();
             const bool unreadable = contrast < vela::ui::kLeastReadableContrast && !Inactive(seen);
-            if (!cut && !raw && !low && !shortTitle && !unreadable)
+            // What a person sees of it where it lies: a list scrolls its rows under its edges.
+            const bool placed =
+                laidOut && forcedPages == 0 && seen.placed && IsWindow(seen.window) && !ScrollsItems(seen.window);
+            const std::wstring covered = placed ? CoveredBy(seen) : L"";
+            const std::wstring outside = placed && !cut ? OutsideOf(seen) : L"";
+            if (!cut && !raw && !low && !shortTitle && !unreadable && covered.empty() && outside.empty())
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
             if (raw)
@@ -1150,6 +1190,10 @@ private:
             else if (shortTitle)
                 line += L"ends in an ellipsis: needs " + std::to_wstring(seen.needed) + L" px, has " +
                         std::to_wstring(seen.shown);
+            else if (!covered.empty())
+                line += covered;
+            else if (!outside.empty())
+                line += outside;
             else if (!cut && !low)
                 line += L"contrast " + Ratio(contrast) + L":1, " + ColourName(seen.color) + L" on " +
                         ColourName(seen.background);
@@ -1160,6 +1204,71 @@ private:
                 line += L"needs " + std::to_wstring(seen.needed) + L" px, has " + std::to_wstring(seen.shown);
             result.faults.push_back(line);
         }
+    }
+
+    // A sibling window over the text's letters, at any level between its window and its
+    // top-level window, or a child of its window: drawn over it, or under letters that spill onto
+    // its face. A group box's frame and a window the text's window lies on (a background, a
+    // panel holding it) are no cover.
+    static std::wstring CoveredBy(const SeenText& seen)
+    {
+        auto over = [&](HWND other, HWND level) {
+            RECT box{}, common{};
+            GetWindowRect(other, &box);
+            if (!IsWindowVisible(other) || !IntersectRect(&common, &box, &seen.box))
+                return false;
+            if (ClassOf(other) == WC_BUTTON && (GetWindowLongW(other, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+                return false;
+            // A window that holds the whole of it: one it lies on (a background, a panel), or
+            // one that hides it whole (the full-screen panes over the right column).
+            RECT own{}, both{};
+            GetWindowRect(level, &own);
+            UnionRect(&both, &box, &own);
+            return EqualRect(&both, &box) == FALSE;
+        };
+        // A combo box's own edit shows the combo's text.
+        const bool combo = ClassOf(seen.window) == WC_COMBOBOX;
+        for (HWND child : Children(seen.window))
+            if (!(combo && ClassOf(child) == WC_EDIT) && over(child, seen.window))
+                return L"covered by its " + Where(child);
+        for (HWND level = seen.window; level != nullptr && (GetWindowLongW(level, GWL_STYLE) & WS_CHILD) != 0;
+             level = GetParent(level))
+            for (HWND sibling : Children(GetParent(level)))
+                if (sibling != level && over(sibling, level))
+                    return L"covered by " + Where(sibling) + (level != seen.window ? L" over " + Where(level) : L"");
+        return L"";
+    }
+
+    // The part of a text's letters outside its window, or outside the client area of a window
+    // it lies in (the innermost that leaves them out is named).
+    static std::wstring OutsideOf(const SeenText& seen)
+    {
+        auto beyond = [&](const RECT& area, const std::wstring& what) -> std::wstring {
+            const std::pair<long, const wchar_t*> edges[] = {{area.left - seen.box.left, L"left"},
+                                                             {seen.box.right - area.right, L"right"},
+                                                             {area.top - seen.box.top, L"top"},
+                                                             {seen.box.bottom - area.bottom, L"bottom"}};
+            for (const auto& [pixels, edge] : edges)
+                if (pixels > 0)
+                    return L"outside " + what + L": " + std::to_wstring(pixels) + L" px beyond its " + edge + L" edge";
+            return L"";
+        };
+        RECT own{};
+        GetWindowRect(seen.window, &own);
+        if (std::wstring out = beyond(own, L"its window"); !out.empty())
+            return out;
+        for (HWND level = seen.window; (GetWindowLongW(level, GWL_STYLE) & WS_CHILD) != 0;) {
+            HWND parent = GetParent(level);
+            if (parent == nullptr)
+                break;
+            RECT client{};
+            GetClientRect(parent, &client);
+            MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            if (std::wstring out = beyond(client, Where(parent)); !out.empty())
+                return out;
+            level = parent;
+        }
+        return L"";
     }
 
     void CheckMenuItems(const std::wstring& name, const std::vector<MenuItemTemplate>& items)
@@ -1223,6 +1332,14 @@ private:
         return seen.color == GetSysColor(COLOR_GRAYTEXT) || (seen.window != nullptr && !IsWindowEnabled(seen.window));
     }
 
+    // A window that scrolls its items past its edges: its last row shows in part.
+    static bool ScrollsItems(HWND window)
+    {
+        const std::wstring cls = ClassOf(window);
+        return Scrolls(window) || cls == WC_TREEVIEWW || cls == WC_LISTBOX ||
+               (GetWindowLongW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
+    }
+
     static bool Scrolls(HWND window)
     {
         const std::wstring cls = window ? ClassOf(window) : L"";
@@ -1265,6 +1382,7 @@ private:
     TextRecorder texts;
     std::set<std::wstring> menusSeen;
     std::set<std::wstring> programWords;
+    int forcedPages = 0;  // pages the tour shows by hand now
     WindowTourResult result;
     int pictures = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // A tour of every window of the program for pictures and a check of its texts: each window made
 // so far is shown once with each of its pages and tabs, each dialog template is opened bare with
-// its texts translated, and every text drawn meanwhile is measured against the box it shows in.
+// its texts translated, and every text drawn meanwhile is measured against the box it shows in
+// and the windows around it (one standing over its letters, the edges of the windows it lies in).
 
 #include "automation/Automation.h"
 
@@ -12,7 +13,7 @@
 struct WindowTourResult {
     int windows = 0;                   // windows and pages shown
     int texts = 0;                     // texts drawn and measured
-    std::vector<std::wstring> faults;  // one line per text cut or shown as a raw language key
+    std::vector<std::wstring> faults;  // one line per text cut, covered, unreadable or shown as a raw key
     std::vector<std::wstring> seen;    // every text measured: window | control | text
 };
 

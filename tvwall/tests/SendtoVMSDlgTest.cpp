@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "automation/ControlAutomation.h"
+#include "automation/TextRecorder.h"
 #include "corvex/LogicCodes.h"
 #include "corvex/LogicCommand.h"
 #include "win/Files.h"
@@ -672,6 +673,46 @@ TEST(SendToVmsRights, TheOperatorMayUseOneOutputOfTheWallServerAndTheAdministrat
 // With the program's skin pictures the dialog wears its skin: its push buttons become skinned
 // buttons with their ids and texts (the other tests press them), and its texts take the
 // background's colour under them. Without the pictures it keeps its plain buttons.
+// Each label shows whole beside its combo box, in short words and long: the model's combo box
+// once lay over the last letters of "Model". Beside short words the wall's name has the room up
+// to the groups' edge.
+TEST_F(SendToVms, EachLabelShowsWholeBesideItsComboBox)
+{
+    for (auto [words, wholeWallName] : {std::pair{L"Model", true}, {L"Modello da inviare", false}}) {
+        SCOPED_TRACE(WideToUtf8(words));
+        dlg->SetDlgItemText(IDC_VMS_MODEL_LABEL, words);
+        dlg->SetDlgItemText(IDC_VMS_WALL_LABEL, words);
+        OpenWithPicture();
+        TextRecorder texts;
+        RedrawWindow(dlg->GetSafeHwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ui.Pump();
+        const std::vector<SeenText> seen = texts.Take();
+        auto drawnOn = [&](int id, const std::wstring& text) -> const SeenText* {
+            HWND control = ui.Control(dlg->GetSafeHwnd(), id);
+            for (const SeenText& one : seen)
+                if (one.window == control && one.text == text)
+                    return &one;
+            return nullptr;
+        };
+        for (auto [label, combo] :
+             {std::pair{IDC_VMS_MODEL_LABEL, IDC_VMS_MODEL}, {IDC_VMS_WALL_LABEL, IDC_VMS_WALL}}) {
+            const SeenText* text = drawnOn(label, words);
+            ASSERT_NE(text, nullptr) << label;
+            ASSERT_TRUE(text->placed);
+            EXPECT_FALSE(text->Cut()) << label;
+            RECT box{};
+            GetWindowRect(ui.Control(dlg->GetSafeHwnd(), combo), &box);
+            EXPECT_LE(text->box.right, box.left) << "label " << label << " under combo box " << combo;
+        }
+        const SeenText* wall = drawnOn(IDC_VMS_WALL, L"Control room wall");
+        ASSERT_NE(wall, nullptr);
+        if (wholeWallName) {
+            EXPECT_FALSE(wall->shortened);
+        }
+    }
+}
+
 TEST_F(SendToVms, TheDialogWearsItsSkinWhenThePicturesAreThere)
 {
     ASSERT_TRUE(dlg->Skinned());

@@ -1,8 +1,10 @@
 // Every window of the program on the demonstration site, logged in as admin, once the site's first
 // alarm has come: each window made at start, each of its pages and tabs, what their buttons and
 // menus open, and each dialog template opened bare, with every text drawn measured against the
-// box it shows in and the colour under it. A text cut by its control, its letters cut at the top
-// or bottom, unreadable on its background or shown as a raw language key fails, one line per text.
+// box it shows in, the windows around it and the colour under it. A text cut by its control, its
+// letters cut at the top or bottom, a window standing over its letters, letters outside the
+// windows it lies in, a text unreadable on its background or shown as a raw language key fails,
+// one line per text.
 
 #include "ProgramFolder.h"
 
@@ -88,11 +90,13 @@ TEST_P(WindowTextsIn, EveryWindowShowsItsTextsWholeReadableAndTranslated)
     // The main window's pages (the device panel's favourites and history, the PTZ page, the
     // monitor plans, the configuration page and what its buttons open: the local settings with
     // each of its tabs), the window full screen with its tool bar, and the alarm configuration
-    // dialogs the alarm centre's buttons open with the site's data.
+    // dialogs the alarm centre's buttons open with the site's data, and the send-to-VMS dialog the
+    // tool bar at the foot of the alarm's videos opens.
     for (const char* shown :
          {"VideoMonitor_page_1_favourites", "VideoMonitor_page_1_history", "VideoMonitor_page_2", "VideoMonitor_page_3",
           "VideoMonitor_page_4", "VideoMonitor_page_4_button_5044___Local_Settings_tab_5", "Full_screen_tool_bar.png",
-          "AlarmCenter_button_1101", "AlarmCenter_button_1103", "AlarmCenter_button_1104"})
+          "AlarmCenter_button_1101", "AlarmCenter_button_1103", "AlarmCenter_button_1104",
+          "AlarmCenter_videos_tool_bar_button_1194___Send_to_TV_Wall"})
         EXPECT_TRUE(pictured(shown)) << shown;
 
     // Each page of the playback module, which the main window's button opens, measured as it shows

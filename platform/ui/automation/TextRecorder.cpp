@@ -31,6 +31,14 @@ void Record(const ui::DrawnTextLine& line)
     one.color = line.color;
     one.background = line.background;
     one.backgroundSeen = line.backgroundSeen;
+    // A window's drawing lands on its top-level window's picture, whose origin is that window's corner.
+    RECT top{};
+    if (line.onWindow && WindowFromDC(line.dc) != nullptr && !IsRectEmpty(&line.box) &&
+        GetWindowRect(GetAncestor(one.window, GA_ROOT), &top)) {
+        one.box = line.box;
+        OffsetRect(&one.box, top.left, top.top);
+        one.placed = true;
+    }
     std::lock_guard guard(seenLock);
     if (seen)
         seen->push_back(std::move(one));

@@ -22,6 +22,11 @@ struct DrawnTextLine {
     COLORREF color = 0;      // the text's colour
     COLORREF background = 0;      // the colour most of its cell had just before its letters were drawn
     bool backgroundSeen = false;  // false on a monochrome target or a cell wholly clipped
+    // Where its letters lie: across the line's advance, down the rows its glyphs cover, within
+    // the rectangle it was drawn in; in the target's coordinates (a window's: from the top-level
+    // window's top-left corner). Empty for a line without ink.
+    RECT box{0, 0, 0, 0};
+    bool onWindow = false;  // drawn on a window, not into a bitmap
 };
 
 using DrawnTextHook = void (*)(const DrawnTextLine& line);

@@ -23,6 +23,8 @@ struct ToldLine {
     int inkRows = 0, shownRows = 0;
     COLORREF color = 0, background = 0;
     bool backgroundSeen = false;
+    RECT box{0, 0, 0, 0};
+    bool onWindow = false;
 };
 
 // The part of [left, right) inside the box's columns.
@@ -53,7 +55,8 @@ void Tell(HDC dc, const std::vector<ToldLine>& lines)
         return;
     for (const ToldLine& line : lines)
         hook(DrawnTextLine{dc, line.text, line.needed, line.shown, line.below, line.shortened, line.byEdge,
-                           line.inkRows, line.shownRows, line.color, line.background, line.backgroundSeen});
+                           line.inkRows, line.shownRows, line.color, line.background, line.backgroundSeen, line.box,
+                           line.onWindow});
 }
 
 std::shared_ptr<FontObject> DcFont(const DcObject& d) { return d.state.font ? d.state.font : DefaultGuiFont(); }
@@ -148,6 +151,21 @@ int RunWidth(FontFace& face, std::wstring_view text, int extra)
     for (wchar_t c : text)
         width += face.Advance(static_cast<char32_t>(c));
     return ((width + 32) >> 6) + extra * static_cast<int>(text.size());
+}
+
+// The surface box a drawn run's letters cover: its advance across, the rows of its glyphs down.
+// Empty for a run without ink.
+RECT InkBox(FontFace& face, std::wstring_view text, int x, int width, int baseline)
+{
+    int top = INT_MAX, bottom = INT_MIN;
+    for (wchar_t c : text) {
+        const Glyph& g = face.GlyphFor(static_cast<char32_t>(c));
+        if (g.rows > 0) {
+            top = std::min(top, baseline - g.top);
+            bottom = std::max(bottom, baseline - g.top + g.rows);
+        }
+    }
+    return top < bottom && width > 0 ? RECT{x, top, x + width, bottom} : RECT{0, 0, 0, 0};
 }
 
 // Draws a run with its pen at (x, baseline) in surface coordinates; returns the advance.
@@ -260,6 +278,10 @@ BOOL TextOutImpl(HDC dc, int x, int y, UINT options, const RECT* rect, std::wstr
         line.color = ColorRefFromPixel(DcPixel(*d, d->state.textColor));
         line.background = backdrop.color;
         line.backgroundSeen = backdrop.seen;
+        line.box = InkBox(face, text, sx, width, sy + m.ascent);
+        if (clipTo)
+            IntersectRect(&line.box, &line.box, clipTo);
+        line.onWindow = !d->IsMemory();
         lock.unlock();
         if (seen && !text.empty())
             Tell(dc, {line});
@@ -604,20 +626,20 @@ void TellLines(HDC dc, const DcObject& d, const RECT& rect, UINT format, const s
         one.below = i > 0 && sy + m.ascent > box.bottom + 1;
         // The rows its glyphs cover, and those the rectangle keeps: a face taller than its box
         // loses the tops or the feet of its letters.
-        int inkTop = INT_MAX, inkBottom = INT_MIN;
-        for (wchar_t c : line.text) {
-            const Glyph& g = face.GlyphFor(static_cast<char32_t>(c));
-            if (g.rows > 0) {
-                inkTop = std::min(inkTop, sy + m.ascent - g.top);
-                inkBottom = std::max(inkBottom, sy + m.ascent - g.top + g.rows);
-            }
-        }
-        if (inkTop < inkBottom) {
-            one.inkRows = inkBottom - inkTop;
+        const int drawnLeft = (format & DT_CENTER)  ? rect.left + (maxWidth - line.width) / 2
+                              : (format & DT_RIGHT) ? rect.right - line.width
+                                                    : rect.left;
+        const RECT ink = InkBox(face, line.text, d.X(drawnLeft), line.width, sy + m.ascent);
+        if (!IsRectEmpty(&ink)) {
+            one.inkRows = ink.bottom - ink.top;
             one.shownRows = (format & DT_NOCLIP)
                                 ? one.inkRows
-                                : std::max(0, std::min<int>(inkBottom, own.bottom) - std::max<int>(inkTop, own.top));
+                                : std::max(0, std::min<int>(ink.bottom, own.bottom) - std::max<int>(ink.top, own.top));
+            one.box = ink;
+            if (!(format & DT_NOCLIP))
+                IntersectRect(&one.box, &one.box, &own);
         }
+        one.onWindow = !d.IsMemory();
         told.push_back(std::move(one));
     }
     lock.unlock();

@@ -198,4 +198,48 @@ TEST_F(TextRecorderTest, ContrastIsMeasuredAgainstWhatLiesUnderTheLetters)
     }
 }
 
+// Where a text lies on the screen, so that a check can tell what stands over it: the box of its
+// letters, within the rectangle it was drawn in; unknown for a text drawn into a bitmap first.
+TEST_F(TextRecorderTest, ATextIsPlacedWhereItsLettersLieOnTheScreen)
+{
+    HWND label = Create(WC_STATIC, L"Model", SS_LEFT, 30, 40, 120, 20, 7);
+    const std::vector<SeenText> seen = Repaint(parent);
+    const SeenText* model = Find(seen, L"Model");
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->placed);
+    RECT screen{};
+    GetWindowRect(label, &screen);
+    EXPECT_EQ(model->box.left, screen.left) << "a left-aligned label starts at its control's edge";
+    EXPECT_EQ(model->box.right - model->box.left, model->needed);
+    EXPECT_GE(model->box.top, screen.top);
+    EXPECT_LE(model->box.bottom, screen.bottom);
+    EXPECT_GE(model->box.bottom - model->box.top, model->inkRows);
+
+    // Cut by the rectangle it was drawn in: only what shows of it.
+    HDC dc = GetDC(label);
+    const RECT clip{50, 2, 70, 18};
+    ExtTextOutW(dc, 40, 4, ETO_CLIPPED, &clip, L"Clipped text", 12, nullptr);
+    ReleaseDC(label, dc);
+    const std::vector<SeenText> clipped = texts.Take();
+    const SeenText* text = Find(clipped, L"Clipped text");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->placed);
+    EXPECT_EQ(text->box.left, screen.left + 50);
+    EXPECT_EQ(text->box.right, screen.left + 70);
+
+    // Drawn into a bitmap, it lands wherever the bitmap is copied: not placed.
+    HDC screenDc = GetDC(label);
+    HDC memory = CreateCompatibleDC(screenDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(screenDc, 100, 20);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    TextOutW(memory, 0, 0, L"In a bitmap", 11);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(label, screenDc);
+    const std::vector<SeenText> offscreen = texts.Take();
+    ASSERT_NE(Find(offscreen, L"In a bitmap"), nullptr);
+    EXPECT_FALSE(Find(offscreen, L"In a bitmap")->placed);
+}
+
 }  // namespace

@@ -27,6 +27,8 @@ struct SeenText {
     COLORREF color = 0;      // its letters' colour
     COLORREF background = 0;  // the colour most of its cell had under the letters
     bool backgroundSeen = false;
+    RECT box{0, 0, 0, 0};  // where its letters lie on the screen, within the rectangle it was drawn in
+    bool placed = false;   // box known: drawn on its window, not into a bitmap copied there later
     // Cut without an ellipsis telling so; a pixel of slack for the last glyph's bearing.
     bool Cut() const { return !shortened && (below || shown + 1 < needed); }
     // The tops or feet of its letters cut by the rectangle it was drawn in.
