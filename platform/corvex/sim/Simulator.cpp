@@ -494,11 +494,11 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
     std::map<std::string, SiteObject> previous;
     previous.swap(objects);
     objectIndex.clear();
+    // Objects of a kind come mostly in key order: each is placed after the last without a search.
     auto add = [&](const std::string& kind, const std::string& id) {
-        SiteObject object;
+        SiteObject& object = objects.try_emplace(objects.end(), Key(kind, id))->second;
         object.kind = kind;
         object.id = id;
-        objects[Key(kind, id)] = object;
     };
     if (user != nullptr) {
         for (const int number : deviceEntries) {
@@ -517,6 +517,7 @@ void CorvexSimulator::BuildSessionLocked(const std::string& name)
                 add("IDms", n.id);
     }
     std::vector<std::string> sections;
+    sections.reserve(objects.size());
     for (const auto& [key, object] : objects)
         sections.push_back(key);
     behaviour = ReadSiteBehaviour(adminFolder + "/" + kSimulatorIniName, sections);

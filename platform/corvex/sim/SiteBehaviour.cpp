@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "corvex/iDmsAlarmKinds.h"
 #include "win/Profile.h"
@@ -190,8 +191,10 @@ bool IsIdmsAlarmCode(int code)
 
 ObjectBehaviour SiteBehaviour::Of(const std::string& section) const
 {
-    auto it = objects.find(section);
-    return it == objects.end() ? ObjectBehaviour{} : it->second;
+    if (auto it = objects.find(section); it != objects.end())
+        return it->second;
+    auto kind = kinds.find(section.substr(0, section.find(' ')));
+    return kind == kinds.end() ? ObjectBehaviour{} : kind->second;
 }
 
 SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<std::string>& sections)
@@ -208,18 +211,13 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
     site.downloadSpeed = siteKeys.Int("DownloadSpeed", 8, 1, 1000);
     site.platformStore = siteKeys.Text("PlatformStore", 1024);
     // A large site names ten thousand objects and the file describes a few: the others take the
-    // defaults of their kind, read once instead of some twenty keys for each.
-    std::map<std::string, ObjectBehaviour> defaults;  // by the section's first word
+    // defaults of their kind, read once instead of some twenty keys for each, and kept once.
     const FileSections file(iniPath);
     for (const std::string& section : sections) {
         const std::string kind = section.substr(0, section.find(' '));
         const bool described = file.Has(section);
-        if (!described) {
-            if (auto known = defaults.find(kind); known != defaults.end()) {
-                site.objects[section] = known->second;
-                continue;
-            }
-        }
+        if (!described && site.kinds.count(kind) != 0)
+            continue;
         const SectionKeys keys(iniPath, section);
         ObjectBehaviour b;
         b.online = keys.Int("Online", 1, 0, 1) != 0;
@@ -233,9 +231,10 @@ SiteBehaviour ReadSiteBehaviour(const std::string& iniPath, const std::vector<st
         b.clockOffsetSec = keys.Int("ClockOffset", 0, -kDay * 366, kDay * 366);
         if (section.rfind("Device ", 0) == 0)
             ReadPtz(keys, b);
-        site.objects[section] = b;
-        if (!described)
-            defaults.emplace(kind, b);
+        if (described)
+            site.objects[section] = std::move(b);
+        else
+            site.kinds.emplace(kind, std::move(b));
     }
     return site;
 }

@@ -92,10 +92,12 @@ struct SiteBehaviour {
     int recordDays = 31;
     int downloadSpeed = 8;      // record downloads run this many times faster than real time
     std::string platformStore;  // as the file says it
-    // Keyed by section name ("Device 1006", "AlarmHost H-01", ...).
+    // The objects the file describes, keyed by section name ("Device 1006", "AlarmHost H-01", ...).
     std::map<std::string, ObjectBehaviour> objects;
+    // What an object the file does not describe takes, by the section name's first word ("Device").
+    std::map<std::string, ObjectBehaviour> kinds;
 
-    // The behaviour of one object; the defaults when its section is missing.
+    // The behaviour of one of the objects it was read for: its own section's, else its kind's.
     ObjectBehaviour Of(const std::string& section) const;
 };
 

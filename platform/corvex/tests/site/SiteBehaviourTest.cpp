@@ -233,8 +233,7 @@ TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.section);
-        ASSERT_EQ(site.objects.count(e.section), 1u);
-        const corvex::ObjectBehaviour& b = site.objects.at(e.section);
+        const corvex::ObjectBehaviour b = site.Of(e.section);
         EXPECT_EQ(b.online, e.online);
         EXPECT_EQ(b.ptzAll, e.ptzAll);
         EXPECT_EQ(b.alarm.kind, e.alarmKind);
@@ -243,7 +242,8 @@ TEST(CorvexSite, EachObjectTakesItsOwnSectionOrTheDefaultsOfItsKind)
     }
 }
 
-// A site file of many sections: each object still finds its own, the last as the first.
+// A site file of many sections: each object still finds its own, the last as the first, and the
+// objects it says nothing of take no room of their own.
 TEST(CorvexSite, EveryObjectOfAFileOfManySectionsFindsItsOwn)
 {
     const std::filesystem::path ini =
@@ -262,6 +262,8 @@ TEST(CorvexSite, EveryObjectOfAFileOfManySectionsFindsItsOwn)
     std::filesystem::remove(ini);
     for (int n : {1, 2, 3, 1000, 1999, 2000}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(site.objects.at("Device " + std::to_string(n)).dropEverySec, n % 2 == 0 ? n : 0);
+        EXPECT_EQ(site.Of("Device " + std::to_string(n)).dropEverySec, n % 2 == 0 ? n : 0);
     }
+    // Only the described are held one by one; the rest share their kind's defaults.
+    EXPECT_EQ(site.objects.size(), 1000u);
 }
