@@ -826,8 +826,9 @@ private:
     // ICCCM: static gravity, so that the position asked is the window's own, not that of the frame
     // a window manager puts around it, and a window placed at a point stays there. A window of
     // fixed layout asks for its own size as its smallest and, unless the desktop may maximise it,
-    // its largest: the desktop offers no resize that would leave the layout in a black band.
-    // Maximised or full screen, the window manager sizes it.
+    // its largest: the desktop offers no resize that would leave the layout in a black band. So
+    // does a window the program stacks itself (the quit dialog over its dimming): what the desktop
+    // reads of it is the same. Maximised or full screen, the window manager sizes it.
     void SetSizeHints(::Window w, const WindowState& s)
     {
         XSizeHints size{};
@@ -835,7 +836,7 @@ private:
         size.win_gravity = StaticGravity;
         size.x = s.screenRect.left;
         size.y = s.screenRect.top;
-        if (s.fixedSize && !s.popup && !s.maximized && !s.fullScreen) {
+        if (s.fixedSize && !s.maximized && !s.fullScreen) {
             size.min_width = size.max_width = std::max<int>(1, s.screenRect.right - s.screenRect.left);
             size.min_height = size.max_height = std::max<int>(1, s.screenRect.bottom - s.screenRect.top);
             size.flags |= PMinSize | (s.maximizable ? 0 : PMaxSize);

@@ -217,6 +217,18 @@ void TraceButtonLocked(const InputEvent& e, UINT message, HWND target)
     }
 }
 
+void TraceKeyLocked(const InputEvent& e, HWND target)
+{
+    if (!InputTraceOn() || e.message != WM_KEYDOWN)
+        return;
+    const auto& s = GetState();
+    std::string chain;
+    for (const Window* w = FindWindowLocked(target); w && w->handle != s.desktop; w = FindWindowLocked(w->parent))
+        chain += (chain.empty() ? "" : " in ") + DescribeWindowLocked(w->handle);
+    std::fprintf(stderr, "input: key %#lx down, active %s -> %s\n", static_cast<unsigned long>(e.wParam),
+                 DescribeWindowLocked(s.active).c_str(), chain.empty() ? "-" : chain.c_str());
+}
+
 void TraceButtonDroppedLocked(const InputEvent& e, HWND target, const char* why)
 {
     if (!InputTraceOn() || e.kind != InputEvent::Kind::Mouse || e.message == WM_MOUSEMOVE)

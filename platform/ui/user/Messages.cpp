@@ -334,6 +334,8 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
                 }
             }
             TraceButtonDroppedLocked(e, target, "no window there");
+            if (e.kind == InputEvent::Kind::Key)
+                TraceKeyLocked(e, nullptr);
             s.input.pop_front();
             continue;
         }
@@ -507,6 +509,8 @@ bool TakeInputLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& q, MSG& ms
         if (remove) {
             if (!s.input.empty())
                 s.input.pop_front();
+            if (e.kind == InputEvent::Kind::Key)
+                TraceKeyLocked(e, target);
             if (e.kind == InputEvent::Kind::Key && e.message == WM_KEYDOWN) {
                 q.keyTextFor = msg;
                 q.keyText = std::move(e.text);

@@ -323,6 +323,7 @@ HWND InputTargetLocked(const InputEvent& event);
 // standard error: where it was, the window the desktop gave it to, the capture, and the window
 // that took it with its parents' places, so that a click that went astray says where and why.
 void TraceButtonLocked(const InputEvent& event, UINT message, HWND target);
+void TraceKeyLocked(const InputEvent& event, HWND target);
 // And a button press or release thrown away, with the reason.
 void TraceButtonDroppedLocked(const InputEvent& event, HWND target, const char* why);
 // The deepest visible window under a screen point, passing over the windows in `skip` (and what
