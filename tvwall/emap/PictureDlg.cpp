@@ -376,17 +376,20 @@ void CPictureDlg::ToggleFullScreen()
     mapControl.SetFullScreen(mapFullScreen == 0);
     if (mapFullScreen != 0) {
         mapFullScreen = 0;
+        // The pane takes the pop-up's channel back. The pop-up goes before the window moves back,
+        // which it would follow: it stays where it stood, for the next full screen.
+        if (popupVideo.HasChannel()) {
+            SetPaneChannel(popupVideo.Stream(), popupVideo.DeviceId(), popupVideo.Channel());
+            popupVideo.CloseVideo();
+        }
+        if (popupVideo.GetSafeHwnd() != nullptr)
+            popupVideo.ShowWindow(SW_HIDE);
         MoveWindow(&savedWindowRect);
         ApplyWindowRegion(paneFullScreen == 0);
         skin.ShowControls(TRUE);
         mapTree.ShowWindow(SW_SHOW);
         if (videoPane.GetSafeHwnd() != nullptr)
             videoPane.ShowWindow(SW_SHOW);
-        // The pane takes the pop-up's channel back.
-        if (popupVideo.HasChannel()) {
-            SetPaneChannel(popupVideo.Stream(), popupVideo.DeviceId(), popupVideo.Channel());
-            popupVideo.CloseVideo();
-        }
         if (paneChannel.open != 0) {
             skin.EnableControls(TRUE);
             if (videoPane.GetSafeHwnd() != nullptr) {
@@ -401,8 +404,6 @@ void CPictureDlg::ToggleFullScreen()
             skin.hide.EnableWindow(TRUE);
             skin.quit.EnableWindow(TRUE);
         }
-        if (popupVideo.GetSafeHwnd() != nullptr)
-            popupVideo.ShowWindow(SW_HIDE);
         // Back where it was before: centred anew it covered the main window's bottom tool bar.
         LayoutFixed();
         return;
@@ -445,7 +446,12 @@ void CPictureDlg::PlacePopupOverCamera(const CString& cameraId)
     if (mapControl.GetObjectPos(cameraId, &x, &y, 0) == 1) {
         left = map.left + x - popup.Width() / 2;
         top = map.top + y - popup.Height();
+    } else if (popupPlaced) {
+        // The icon is on another map than the one shown: back where the pop-up stood last.
+        left = popup.left;
+        top = popup.top;
     }
+    popupPlaced = true;
     popupVideo.KeepOnScreen(left, top);
     popupVideo.SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     popupVideo.SaveWindowRect();
@@ -515,7 +521,9 @@ BOOL CPictureDlg::PreTranslateMessage(MSG* message)
             const bool forPane =
                 videoPane.GetSafeHwnd() != nullptr &&
                 (message->hwnd == videoPane.GetSafeHwnd() || ::IsChild(videoPane.GetSafeHwnd(), message->hwnd));
-            const bool forMap = message->hwnd == mapControl.GetSafeHwnd();
+            const HWND popup = popupVideo.GetSafeHwnd();
+            const bool forPopup = popup != nullptr && (message->hwnd == popup || ::IsChild(popup, message->hwnd));
+            const bool forMap = message->hwnd == mapControl.GetSafeHwnd() || forPopup;
             if (paneFullScreen != 0 && forPane)
                 ToggleVideoFullScreen();
             else if (mapFullScreen != 0 && forMap)

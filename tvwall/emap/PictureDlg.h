@@ -147,6 +147,8 @@ public:
     CVideoDlg popupVideo;
     // The window's rectangle at its last move, which the pop-up follows.
     CRect lastMoveRect;
+    // The pop-up has stood over the map once: its place is there to come back to.
+    bool popupPlaced = false;
     std::list<int> otherMapDownloads;    // list A
     std::list<int> openingMapDownloads;  // list B
     struct PictureRequest {
@@ -231,8 +233,9 @@ private:
     void ShowDocumentInWindow();
     void ApplyWindowRegion(bool rounded);
     void PlaceVideoPane();
-    // Puts the pop-up video centred above the camera's icon on the map (centred over the map when
-    // the icon is not on the map shown), kept on the screen.
+    // Puts the pop-up video centred above the camera's icon on the map, kept on the screen. When the
+    // icon is not on the map shown, the pop-up goes back where it stood last (centred over the map
+    // the first time).
     void PlacePopupOverCamera(const CString& cameraId);
     void ClearTree();
     void TranslateMenu(CMenu& menu, std::initializer_list<const wchar_t*> keys);

@@ -433,6 +433,11 @@ void CVideoDlg::OnGridDblClick()
 BOOL CVideoDlg::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
+        // Shown above a camera of the full-screen map, the pop-up is a part of the map: Escape on it
+        // is the map's when the pop-up is not full screen itself.
+        if (message->wParam == VK_ESCAPE && fullScreen == 0)
+            if (CWnd* owner = GetOwner())
+                return owner->PreTranslateMessage(message);
         if (message->wParam == VK_ESCAPE && fullScreen != 0)
             ToggleFullScreen();
         return TRUE;

@@ -25,10 +25,13 @@ using vela::automation::XTopWindow;
 // A Debug build started beside a loaded test run took up to half a minute to its first window.
 inline constexpr double kStartSeconds = 120;
 
-// Buttons both suites press (window coordinates of the fixed 1024x768 layouts): the main window's
-// minimise button and the playback module's close button.
+// Buttons the suites press (window coordinates of the fixed layouts): the main window's minimise
+// button, the playback module's close button and its page's full-screen button, and "Pb" on the
+// pane tool bar (180 x 24).
 inline constexpr POINT kMinimise{867, 13};
 inline constexpr POINT kPlaybackClose{985, 12};
+inline constexpr POINT kPlaybackFullScreen{314, 633};
+inline constexpr POINT kToolBarPlayback{101, 12};
 
 RECT Offset(const RECT& r, const RECT& window);
 POINT Centre(const RECT& r);

@@ -2,8 +2,9 @@
 // the server (XTEST input, pictures of the screen, the windows' properties): every window a person
 // switches to has a name, the windows of a fixed layout keep their size whoever resizes them, the
 // quit dialog has the keys while the dimming behind it never takes them and is not listed, the
-// electronic zoom shows the box the operator drew, and an end signal while a message box stands
-// over the login dialog ends the program.
+// electronic zoom shows the box the operator drew, Escape leaves playback's and the map's full
+// screen whatever was clicked in them, the map's pop-up video comes back where it stood, and an
+// end signal while a message box stands over the login dialog ends the program.
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerDesktop.*'
 
@@ -45,6 +46,21 @@ constexpr RECT kGateCameraChannelRow{882, 190, 1005, 203};
 // The login dialog's user box and password box.
 constexpr POINT kUserEdit{150, 125};
 constexpr POINT kPassword{166, 152};
+// The playback module's first pane.
+constexpr RECT kPlaybackPane1{300, 38, 650, 326};
+// The main window's map button; on the map (1024 x 715): its full-screen button, its video pane,
+// the campus map's "Car park east" camera, the tree's "Head office" map and the map's area; the
+// pop-up video's size.
+constexpr POINT kMapButton{419, 748};
+constexpr int kMapWidth = 1024;
+constexpr int kMapHeight = 715;
+constexpr POINT kMapFullScreen{948, 15};
+constexpr RECT kMapPane{14, 471, 267, 665};
+constexpr POINT kCarParkEastIcon{808, 630};
+constexpr POINT kHeadOfficeTreeItem{106, 223};
+constexpr RECT kMapArea{300, 40, 1010, 700};
+constexpr int kPopupWidth = 362;
+constexpr int kPopupHeight = 341;
 
 enum class Desktop { Bare, Openbox };
 
@@ -186,6 +202,11 @@ TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesT
             Report("quit dialog", quit);
             Report("dimming behind the quit dialog", dimming);
         }
+        EXPECT_EQ(quit.minSize.cx, 320) << "the quit dialog's layout is fixed";
+        EXPECT_EQ(quit.maxSize.cx, 320);
+        EXPECT_EQ(quit.minSize.cy, 280);
+        EXPECT_EQ(quit.maxSize.cy, 280);
+        EXPECT_TRUE(HasState(quit, "MODAL"));
         EXPECT_FALSE(Listed(dimming)) << "the dimming has no task bar entry" << Describe();
         EXPECT_FALSE(dimming.takesFocus) << Describe();
         EXPECT_TRUE(Above(quit, dimming)) << Describe();
@@ -234,6 +255,133 @@ TEST_P(XServerDesktop, WindowsAreNamedKeepTheirLayoutsSizeAndTheQuitDialogTakesT
     std::printf("[ figures  ] zoom window halved against the box drawn: %.3f of the pixels differ; against where "
                 "the drag ended: %.3f\n",
                 Difference(shown, boxBefore, 48), Difference(shown, endBefore, 48));
+}
+
+// Playback's full screen as an operator uses it: the floating tool bar shows while the pointer is
+// in its strip at the top, a button of it is clicked, the pointer goes back over the picture (the
+// bar hides), sometimes with a click on the picture: Escape still leaves full screen, each time.
+TEST_P(XServerDesktop, EscapeLeavesPlaybackFullScreenAfterItsToolBarWasUsed)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ASSERT_TRUE(PlayGateCamera(main)) << "the gate camera plays in the first pane" << Describe();
+
+    // The pane tool bar's "Pb" plays the pane's camera back in the playback module.
+    ClickIn(main, Centre(kPane1));
+    drive.MoveTo(main.rect.left + 60, main.rect.top + 70);
+    Pause(0.3);
+    drive.MoveTo(main.rect.left + 80, main.rect.top + 72);
+    XTopWindow strip;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(180, 24, strip); }, 20)) << "the pane tool bar" << Describe();
+    ClickIn(strip, kToolBarPlayback);
+    XTopWindow playback;
+    ASSERT_TRUE(WaitFor([&] { return FindShownBesides(main, kMainWidth, kMainHeight, playback); }, 30))
+        << "the playback module" << Describe();
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return HoldsText(Grab(playback, kPlaybackPane1)); }, 30))
+        << "the record plays in the first pane" << Describe();
+
+    struct Round {
+        const char* button;
+        POINT place;  // on the 706x32 tool bar
+        bool clickPicture;
+    };
+    const Round rounds[] = {
+        {"pause", {97, 16}, false},
+        {"play", {125, 16}, true},
+        {"snapshot", {41, 16}, true},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.button);
+        Pause(0.5);
+        ClickIn(playback, kPlaybackFullScreen);
+        XTopWindow full;
+        ASSERT_TRUE(WaitFor([&] { return FindShown(1920, 1080, full); }, 20)) << "playback full screen" << Describe();
+        const POINT picture = Centre(full.rect);
+        drive.MoveTo(picture.x, picture.y);
+        Pause(0.3);
+        XTopWindow bar;
+        drive.MoveTo(picture.x, full.rect.top + 12);
+        drive.MoveTo(picture.x + 1, full.rect.top + 12);
+        ASSERT_TRUE(WaitFor([&] { return FindShown(706, 32, bar); }, 20)) << "the full-screen tool bar" << Describe();
+        Pause(0.3);
+        ClickIn(bar, round.place);
+        Pause(0.5);
+        drive.MoveTo(picture.x, picture.y);
+        drive.MoveTo(picture.x + 1, picture.y);
+        EXPECT_TRUE(WaitFor([&] { return !FindShown(706, 32, bar); }, 20))
+            << "the bar hides once the pointer left it" << Describe();
+        if (round.clickPicture)
+            drive.Click(picture.x, picture.y);
+        Pause(0.5);
+        drive.Key("Escape");
+        ASSERT_TRUE(WaitFor(
+            [&] { return !FindShown(1920, 1080, full) && FindShownBesides(main, kMainWidth, kMainHeight, playback); },
+            20))
+            << "Escape left full screen" << Describe();
+        Park();
+    }
+}
+
+// The map full screen with a camera playing in its pop-up video: the pop-up is a part of the map,
+// so Escape on it leaves the map's full screen, once; and after a full screen on another map than
+// the camera's, the pop-up comes back where it stood, not over the middle of that map.
+TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComesBackWhereItStood)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kMapButton);
+    XTopWindow map;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMapWidth, kMapHeight, map); }, 30)) << "the map" << Describe();
+    Park();
+    const Picture idlePane = SettledGrab(map, kMapPane);
+    drive.DoubleClick(map.rect.left + kCarParkEastIcon.x, map.rect.top + kCarParkEastIcon.y, 60);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(map, kMapPane), idlePane) > 0.2; }, 20))
+        << "the camera plays in the map's pane" << Describe();
+
+    auto fullScreen = [&](XTopWindow& popup) {
+        ClickIn(map, kMapFullScreen);
+        XTopWindow full;
+        return WaitFor([&] { return FindShown(1920, 1080, full) && FindShown(kPopupWidth, kPopupHeight, popup); }, 20);
+    };
+    auto leftOnce = [&] {
+        if (!WaitFor([&] { return FindShown(kMapWidth, kMapHeight, map); }, 20))
+            return false;
+        // Not straight back into full screen.
+        Pause(1.5);
+        XTopWindow full;
+        return FindShown(kMapWidth, kMapHeight, map) && !FindShown(1920, 1080, full);
+    };
+
+    // The operator clicks the pop-up's picture (it has the keys) and presses Escape, twice over.
+    XTopWindow popup;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(fullScreen(popup)) << "the map full screen, the camera in its pop-up" << Describe();
+        Report("the map's pop-up video", popup);
+        ClickIn(popup, POINT{kPopupWidth / 2, 120});
+        Pause(0.5);
+        drive.Key("Escape");
+        ASSERT_TRUE(leftOnce()) << "Escape on the pop-up left the map's full screen" << Describe();
+    }
+    const RECT stood = popup.rect;
+
+    // Another map, whose objects the camera is not among: the pop-up stands where it stood.
+    const Picture campus = SettledGrab(map, kMapArea);
+    ClickIn(map, kHeadOfficeTreeItem);
+    Park();
+    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(map, kMapArea), campus) > 0.2; }, 20))
+        << "the head office's map" << Describe();
+    ASSERT_TRUE(fullScreen(popup)) << "the map full screen, the camera in its pop-up" << Describe();
+    EXPECT_EQ(popup.rect.left, stood.left) << Describe();
+    EXPECT_EQ(popup.rect.top, stood.top) << Describe();
+    drive.Key("Escape");
+    EXPECT_TRUE(leftOnce()) << "Escape on the map left its full screen" << Describe();
 }
 
 TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTheProgram)

@@ -882,13 +882,10 @@ TEST_P(XServerEndToEnd, OperatorControlsDoWhatTheySayOnTheScreen)
 
 // The pane tool bar, playback's full screen and the PTZ presets as an operator uses them.
 constexpr POINT kPtzControlPage{925, 588};
-// On the pane tool bar (180 x 24): "Pb"; its bit-rate area.
-constexpr POINT kToolBarPlayback{101, 12};
+// On the pane tool bar (180 x 24): its bit-rate area.
 constexpr RECT kToolBarRate{135, 1, 179, 23};
 // The caption band along the top of the first pane.
 constexpr RECT kPane1Caption{14, 40, 300, 60};
-// On the playback module (1024 x 768): its page's full-screen button.
-constexpr POINT kPlaybackFullScreen{314, 633};
 // On the PTZ page: the preset box's arrow, the second and third presets of its list, "Move to".
 constexpr POINT kPresetArrow{997, 487};
 constexpr RECT kPresetArrowBox{989, 479, 1005, 495};

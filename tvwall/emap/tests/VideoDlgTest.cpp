@@ -443,7 +443,6 @@ TEST_F(PopupVideo, FullScreenNeedsAChannelEnterAndEscapeNeverCloseAndACloseResto
     Popup().GetWindowRect(&now);
     EXPECT_EQ(now, normal);
     EXPECT_TRUE(Popup().skin.send.IsWindowVisible());
-    ui.PressKey(VK_ESCAPE);
     ui.PressKey(VK_RETURN);
     ui.Pump();
     EXPECT_TRUE(Popup().IsWindowVisible());
@@ -462,6 +461,17 @@ TEST_F(PopupVideo, FullScreenNeedsAChannelEnterAndEscapeNeverCloseAndACloseResto
     ASSERT_EQ(PostedCode(LOGIC_CMD_CLOSE_VIDEO).size(), 1u);
     EXPECT_EQ(PostedCode(LOGIC_CMD_CLOSE_VIDEO)[0].value, window);
     EXPECT_FALSE(PaneStreams(window));
+
+    // Not full screen itself, the pop-up is a part of the full-screen map: Escape on it leaves the
+    // map's full screen, once, and the map's pane plays the camera again.
+    DoubleClickCamera(L"100300");
+    ASSERT_TRUE(Popup().IsWindowVisible());
+    ui.Click(ui.CentreOf(Popup().grid.GetSafeHwnd()));
+    ui.PressKey(VK_ESCAPE);
+    Dispatch();
+    EXPECT_EQ(dialog->mapFullScreen, 0);
+    EXPECT_FALSE(Popup().IsWindowVisible());
+    EXPECT_EQ(dialog->paneChannel.open, 1);
 }
 
 TEST_F(PopupVideo, StreamEventsActOnlyForTheAssignedChannel)
