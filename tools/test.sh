@@ -49,18 +49,23 @@ fuzz_build=$!
 
 # The tree must build with clang too: each compiler refuses code the other takes (a structured
 # binding captured by a lambda, a header precompiled with another visibility). Every source is
-# compiled once more with clang, at -O0 and without debug information, the cheapest compile that
-# still instantiates and generates every function; the objects are not linked (the link is the
-# same for both compilers, and GCC's build links everything). At the lowest priority it takes only
-# what the rest leaves of the cores. The fuzz tree does not replace it: it builds a few libraries.
+# compiled once more with clang, at -O0, as far as every error it can give and no further
+# (-fsyntax-only: parsed, every template and virtual function it uses instantiated, the shared
+# precompiled header it includes checked), which takes a good third less than making its object;
+# nothing is linked (the link is the same for both compilers, and GCC's build links everything).
+# The precompiled headers are made first, by the build itself. At the lowest priority it takes
+# only what the rest leaves of the cores. The fuzz tree does not replace it: it builds a few
+# libraries.
 clang_log=build/clang-build.log
 clang_tree=build/clang
 # tools/deps.sh installs clang, so a missing one fails the run instead of skipping the compile.
 {
   CC=clang CXX=clang++ cmake -S . -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
     -DCMAKE_CXX_FLAGS_DEBUG=-O0 &&
-    nice -n 19 ninja -C "$clang_tree" -j "$jobs" \
-      $(ninja -C "$clang_tree" -t targets all | sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p')
+    targets=$(ninja -C "$clang_tree" -t targets all) &&
+    nice -n 19 ninja -C "$clang_tree" -j "$jobs" $(sed -n 's/^\(.*\.pch\): .*/\1/p' <<<"$targets") &&
+    ninja -C "$clang_tree" -t commands -s $(sed -n 's/^\(.*\.o\): C\(XX\)\{0,1\}_COMPILER_.*/\1/p' <<<"$targets") |
+    sed -n 's/ -o [^ ]*\.o / -fsyntax-only /p' | (cd "$clang_tree" && nice -n 19 xargs -d '\n' -P "$jobs" -I{} sh -c '{}')
 } >"$clang_log" 2>&1 </dev/null &
 clang_build=$!
 set +m
