@@ -2,6 +2,8 @@
 
 #include "win/Gdi.h"
 
+#include "../../core/tests/MemoryLimit.h"
+
 #include <gtest/gtest.h>
 
 // The platform's INT32 is the one in force here; libjpeg's own is for its insides.
@@ -22,17 +24,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-#ifdef VELA_SANITIZED
-constexpr bool kUnderSanitizer = true;
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
 
 std::vector<BYTE> ReadFixture(const char* name)
 {
@@ -492,34 +484,12 @@ TEST(CxImage, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
     const std::vector<BYTE> jpeg = GreyJpeg(8192, 8192, 8192 / 8 * 8192 / 8 / 4);
     const std::vector<BYTE> png = GreyPng(8192, 8192);
     ASSERT_FALSE(png.empty());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The limit leaves 48 MB above what the process holds now.
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-            ::_exit(3);
-        std::fclose(statm);
-        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (48u << 20);
-        const rlimit memory{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &memory) != 0)
-            ::_exit(4);
-        const std::vector<BYTE>* pictures[] = {&jpeg, &png};
-        try {
-            for (const std::vector<BYTE>* data : pictures)
-                if (Decoded(*data, CXIMAGE_FORMAT_UNKNOWN).IsValid())
-                    ::_exit(1);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
+    ExpectRefusedUnderMemoryLimit([&] {
+        for (const std::vector<BYTE>* data : {&jpeg, &png})
+            if (Decoded(*data, CXIMAGE_FORMAT_UNKNOWN).IsValid())
+                return true;
+        return false;
+    });
 }
 
 TEST(CxImage, TypeIdsFollowTheExtension)

@@ -1,29 +1,21 @@
 #include "GdiTestSupport.h"
 #include "gdi/Dib.h"
 
+#include "../../core/tests/MemoryLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vela::ui;
 
 namespace {
-
-#ifdef VELA_SANITIZED
-constexpr bool kUnderSanitizer = true;
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
 
 // A bottom-up .bmp of the given depth showing a 5x3 picture whose pixel (x,y) has palette index
 // (x + y) % colours; palette entry i is RGB(40*i, 255-40*i, 7).
@@ -264,33 +256,12 @@ TEST(BitmapFile, UnderAMemoryLimitAPictureIsRefusedNotAnAbort)
     // 8192x8192 in 8 bits: 64 MB of pixels in the file, 256 MB as a picture, far more than the
     // limit and than any memory the process freed before and keeps for reuse.
     files.push_back(MakeBmp(8, 8192, 8192));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The limit leaves 48 MB above what the process holds now.
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-            ::_exit(3);
-        std::fclose(statm);
-        const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (48u << 20);
-        const rlimit memory{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &memory) != 0)
-            ::_exit(4);
-        try {
-            for (const auto& bytes : files)
-                if (DecodesAsPicture(bytes))
-                    ::_exit(1);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: a picture was read that the memory could not hold, 2: its failed allocation left the reader";
+    ExpectRefusedUnderMemoryLimit([&] {
+        for (const auto& bytes : files)
+            if (DecodesAsPicture(bytes))
+                return true;
+        return false;
+    });
 }
 
 // A file comes back byte for byte whatever its length against the reading chunk, and one over the
