@@ -1236,18 +1236,21 @@ private:
                 XUnsetICFocus(x->ic);
             break;
         case MotionNotify:
-            PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xmotion.x, rect.top + e.xmotion.y}, 0, hwnd);
+            PostMouseInput(WM_MOUSEMOVE,
+                           PointerOnScreen(e, rect, e.xmotion.x, e.xmotion.y, e.xmotion.x_root, e.xmotion.y_root), 0,
+                           hwnd);
             break;
         case LeaveNotify:
             // The pointer went off the window, where no more motion reaches it: the window
             // system hears where it went, so that the window under it before gets its mouse-leave
             // (a tip shown by it hides at once). A grab starting moves no pointer.
             if (e.xcrossing.mode != NotifyGrab)
-                PostMouseInput(WM_MOUSEMOVE, POINT{rect.left + e.xcrossing.x, rect.top + e.xcrossing.y});
+                PostMouseInput(WM_MOUSEMOVE, PointerOnScreen(e, rect, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root,
+                                                             e.xcrossing.y_root));
             break;
         case ButtonPress:
         case ButtonRelease: {
-            const POINT p{rect.left + e.xbutton.x, rect.top + e.xbutton.y};
+            const POINT p = PointerOnScreen(e, rect, e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root);
             const bool down = e.type == ButtonPress;
             if (InputTraceOn())
                 std::fprintf(stderr, "x11: button %u %s at %d,%d in 0x%lx, placed %s\n", e.xbutton.button,
@@ -1286,6 +1289,17 @@ private:
         default:
             break;
         }
+    }
+
+    // The server gives the pointer on the screen, and relative to the window where the server had
+    // the window at that moment: a window the program has moved since (a drag on a slow machine) is
+    // not there any more, so the screen point is the one to trust. An event another client sent
+    // carries what its sender wrote, which may be only the window point.
+    static POINT PointerOnScreen(const XEvent& e, const RECT& placed, int x, int y, int xRoot, int yRoot)
+    {
+        if (e.xany.send_event)
+            return POINT{placed.left + x, placed.top + y};
+        return POINT{xRoot, yRoot};
     }
 
     Display* display_;

@@ -1126,6 +1126,53 @@ TEST_F(X11Test, ThePointerLeavingAWindowGivesItsMouseLeave)
     testsupport::Reset();
 }
 
+// The server reports the pointer relative to a window where the server has the window at that
+// moment. A window the program has just moved may still stand at its old place there (a drag, on a
+// slow machine): the pointer is where the server saw it on the screen, not that distance from the
+// window's new place, else a window dragged runs ahead of the pointer.
+TEST_F(X11Test, ThePointerIsWhereTheServerSawItThoughTheWindowMovedSince)
+{
+    testsupport::Reset();
+    static std::vector<POINT> moves;
+    moves.clear();
+    testsupport::Handlers()[WM_MOUSEMOVE] = [](HWND hwnd, WPARAM, LPARAM lParam) -> LRESULT {
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(hwnd, &at);
+        moves.push_back(at);
+        return 0;
+    };
+    HWND moving = Keep(CreateWindowExW(WS_EX_TOPMOST, testsupport::RecordingClass(), L"Moving", WS_POPUP | WS_VISIBLE,
+                                       100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return ServerShowsWindow(moving); }));
+    const ::Window root = DefaultRootWindow(probe_);
+    XWarpPointer(probe_, None, root, 0, 0, 0, 0, 10, 10);
+    XSync(probe_, False);
+    Pump();
+    moves.clear();
+
+    // The server grabbed, it keeps the window at its old place while the program has it moved.
+    XGrabServer(probe_);
+    XSync(probe_, False);
+    SetWindowPos(moving, nullptr, 160, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The X thread runs what is handed to it before it sends the windows' changes: once the second
+    // of these has run, the move has gone out.
+    vela::ui::X11WindowOf(moving);
+    vela::ui::X11WindowOf(moving);
+    XWarpPointer(probe_, None, root, 0, 0, 0, 0, 200, 150);
+    XSync(probe_, False);
+    XUngrabServer(probe_);
+    XSync(probe_, False);
+
+    ASSERT_TRUE(PumpUntil([] { return !moves.empty(); })) << "the pointer's move reached the window";
+    EXPECT_EQ(moves.front().x, 200);
+    EXPECT_EQ(moves.front().y, 150);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 200);
+    EXPECT_EQ(cursor.y, 150);
+    testsupport::Reset();
+}
+
 // Frames painted faster than the server shows them, some over pixels it may still be reading, with
 // a resize in the middle: the last frame reaches the server whole, with MIT-SHM and without.
 int g_frame = 0;
