@@ -35,10 +35,12 @@ void RegisterMapResources()
                                            MenuCommand(L"Start Talk", 32813)})}});
     RegisterMenuTemplate(MenuTemplate{182, L"", {MenuPopup(L"PIC", {MenuCommand(L"PlayVideo", 32800)})}});
 
-    // The pop-up video: its initialisation gives it and its grid their pixel sizes.
+    // The pop-up video: its initialisation gives it and its grid their pixel sizes. A part of the
+    // map's picture, it has no entry of its own in the desktop's window list.
     DialogTemplate popup;
     popup.id = 134;
     popup.style = WS_POPUP | WS_SYSMENU | DS_SETFONT;
+    popup.exStyle = WS_EX_TOOLWINDOW;
     popup.cx = 170;
     popup.cy = 148;
     popup.fontName = L"MS Shell Dlg";

@@ -61,6 +61,16 @@ constexpr POINT kHeadOfficeTreeItem{106, 223};
 constexpr RECT kMapArea{300, 40, 1010, 700};
 constexpr int kPopupWidth = 362;
 constexpr int kPopupHeight = 341;
+// The right column's favourites page: its tab, "New folder", "Rename", the first folder under
+// "Favourite" and an empty place below the items.
+constexpr POINT kFavouritesPage{963, 83};
+constexpr POINT kNewFavouriteFolder{867, 556};
+constexpr POINT kRenameFavourite{924, 556};
+constexpr POINT kFirstFavourite{910, 128};
+constexpr POINT kFavouritesBelowItems{924, 444};
+// The main window's alarm lamp; on the alarm centre, its "Alarm Task" button.
+constexpr POINT kAlarmLamp{798, 745};
+constexpr POINT kAlarmTask{136, 44};
 
 enum class Desktop { Bare, Openbox };
 
@@ -82,15 +92,23 @@ protected:
         std::ofstream(simulator, std::ios::trunc) << text;
     }
 
-    static bool Listed(const XTopWindow& w) { return !HasState(w, "SKIP_TASKBAR"); }
+    // A task bar lists the managed windows that do not ask to be skipped.
+    static bool Listed(const XTopWindow& w) { return !w.overrideRedirect && !HasState(w, "SKIP_TASKBAR"); }
 
     // What the desktop knows of the window, for the closing note.
     static void Report(const char* what, const XTopWindow& w)
     {
-        std::printf("[ figures  ] %s: _NET_WM_NAME \"%s\", _NET_WM_WINDOW_TYPE %s, min %dx%d, max %dx%d, %s, %s\n",
-                    what, w.title.c_str(), w.type.c_str(), static_cast<int>(w.minSize.cx),
-                    static_cast<int>(w.minSize.cy), static_cast<int>(w.maxSize.cx), static_cast<int>(w.maxSize.cy),
-                    Listed(w) ? "listed" : "not listed", w.takesFocus ? "takes the focus" : "never takes the focus");
+        std::string states;
+        for (const std::string& state : w.states)
+            states += (states.empty() ? "" : " ") + state;
+        std::printf(
+            "[ figures  ] %s: %dx%d, _NET_WM_NAME \"%s\", _NET_WM_WINDOW_TYPE %s, _NET_WM_STATE [%s], min %dx%d, "
+            "max %dx%d, %s, %s, %s\n",
+            what, static_cast<int>(w.rect.right - w.rect.left), static_cast<int>(w.rect.bottom - w.rect.top),
+            w.title.c_str(), w.type.c_str(), states.c_str(), static_cast<int>(w.minSize.cx),
+            static_cast<int>(w.minSize.cy), static_cast<int>(w.maxSize.cx), static_cast<int>(w.maxSize.cy),
+            w.overrideRedirect ? "override-redirect" : "managed", Listed(w) ? "listed" : "not listed",
+            w.takesFocus ? "takes the focus" : "never takes the focus");
     }
 
     bool FindShownBesides(const XTopWindow& other, int width, int height, XTopWindow& out)
@@ -337,6 +355,7 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
     ClickIn(main, kMapButton);
     XTopWindow map;
     ASSERT_TRUE(WaitFor([&] { return FindShown(kMapWidth, kMapHeight, map); }, 30)) << "the map" << Describe();
+    Report("electronic map", map);
     Park();
     const Picture idlePane = SettledGrab(map, kMapPane);
     drive.DoubleClick(map.rect.left + kCarParkEastIcon.x, map.rect.top + kCarParkEastIcon.y, 60);
@@ -364,6 +383,7 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
         SCOPED_TRACE(round);
         ASSERT_TRUE(fullScreen(popup)) << "the map full screen, the camera in its pop-up" << Describe();
         Report("the map's pop-up video", popup);
+        EXPECT_FALSE(Listed(popup)) << "a part of the map: no entry of its own";
         ClickIn(popup, POINT{kPopupWidth / 2, 120});
         Pause(0.5);
         drive.Key("Escape");
@@ -384,6 +404,82 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
     EXPECT_TRUE(leftOnce()) << "Escape on the map left its full screen" << Describe();
 }
 
+// A favourite's rename: the label editor takes its own Escape (the text typed is dropped, also by
+// the next click) and its own Enter (the name is kept, and saved).
+TEST_P(XServerDesktop, AFavouritesLabelEditorTakesItsOwnEnterAndEscape)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    const fs::path saved = folder.Native("Favorite/admin_127.0.0.1.xml");
+    auto savedName = [&](const std::string& name) {
+        return ReadFile(saved).find("name=\"" + name + "\"") != std::string::npos;
+    };
+    ClickIn(main, kFavouritesPage);
+    Pause(1);
+    ClickIn(main, kNewFavouriteFolder);
+    ASSERT_TRUE(WaitFor([&] { return savedName("New folder"); }, 20)) << "a new folder" << Describe();
+    ClickIn(main, kFirstFavourite);
+    Pause(0.5);
+
+    ClickIn(main, kRenameFavourite);
+    Pause(1);
+    drive.Type("XYZ");
+    drive.Key("Escape");
+    Pause(0.5);
+    // The click that used to commit what Escape dropped.
+    ClickIn(main, kFavouritesBelowItems);
+    Pause(1);
+    EXPECT_TRUE(savedName("New folder")) << ReadFile(saved) << Describe();
+    EXPECT_FALSE(savedName("XYZ")) << ReadFile(saved) << Describe();
+
+    ClickIn(main, kFirstFavourite);
+    Pause(0.5);
+    ClickIn(main, kRenameFavourite);
+    Pause(1);
+    drive.Type("Car park east");
+    drive.Key("Return");
+    EXPECT_TRUE(WaitFor([&] { return savedName("Car park east"); }, 20))
+        << "Enter kept the name: " << ReadFile(saved) << Describe();
+    EXPECT_FALSE(savedName("New folder"));
+}
+
+// The alarm centre's "Alarm Task": its tip, shown while the pointer rested on the button, does not
+// come back over the dialog the button opens.
+TEST_P(XServerDesktop, TheAlarmTaskTipStaysOffTheDialogItsButtonOpens)
+{
+    Start({"--login", "admin:admin"});
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown(kMainWidth, kMainHeight, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    ClickIn(main, kAlarmLamp);
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", kMainWidth, kMainHeight, centre); }, 30))
+        << "the alarm centre" << Describe();
+    Report("alarm centre", centre);
+    auto tipShown = [&] {
+        for (const XTopWindow& w : drive.Windows("OVS200"))
+            if (w.viewable && w.type == "TOOLTIP")
+                return true;
+        return false;
+    };
+    Pause(1);
+    drive.MoveTo(centre.rect.left + kAlarmTask.x, centre.rect.top + kAlarmTask.y);
+    drive.MoveTo(centre.rect.left + kAlarmTask.x + 1, centre.rect.top + kAlarmTask.y + 1);
+    ASSERT_TRUE(WaitFor(tipShown, 20)) << "the button's tip" << Describe();
+    ClickIn(centre, POINT{kAlarmTask.x + 1, kAlarmTask.y + 1});
+    ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("Alarm Task"); }, 30)) << "the alarm task dialog" << Describe();
+    // The pointer stays where it was, as a person's hand does; the tip's reshow would come within
+    // a second or two.
+    bool tipOverDialog = false;
+    for (int look = 0; look < 20 && !tipOverDialog; ++look) {
+        Pause(0.2);
+        tipOverDialog = tipShown();
+    }
+    EXPECT_FALSE(tipOverDialog) << Describe();
+}
+
 TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTheProgram)
 {
     Start({});
@@ -400,6 +496,17 @@ TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTh
     drive.Type("not the password");
     drive.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 60)) << "the password error" << Describe();
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return !Running(); }, 30)) << "the program ended on SIGTERM" << Describe();
+    EXPECT_EQ(exitStatus, 0);
+
+    // As after an import's restart: the login remembered for the next start is tried while the
+    // login dialog is being made, and the message box comes up before the dialog's own loop runs.
+    std::ofstream(folder.Native("VSoft_Config.ini"), std::ios::app)
+        << "\r\n[Login_Info]\r\nLoad=1\r\nUserName=admin\r\n";
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, kStartSeconds))
+        << "the remembered login's password error" << Describe();
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(WaitFor([&] { return !Running(); }, 30)) << "the program ended on SIGTERM" << Describe();
     EXPECT_EQ(exitStatus, 0);
