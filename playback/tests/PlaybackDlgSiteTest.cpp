@@ -438,18 +438,9 @@ TEST_F(PlaybackSite, FourPanesPlayFourChannelsAndStopAllEndsThem)
 // media player into the pane, and the end of one starts the next on the GUI thread.
 TEST_F(PlaybackSite, PlatformRecordsPlayThroughThePlayerOneAfterAnother)
 {
-    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
-    ASSERT_NE(source, nullptr);
-    source->SetCurSel(1);
-    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
-    ASSERT_NE(item, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SearchPlatformRecords(L"1003"));
     // A span of the bars, 10:00 to 10:50 of the day: two half-hour files.
-    page->Tree().SelectItem(item);
-    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
-    page->TimeBar().ShowTime(10, 50, 0);
-    page->TimeBar().committed = TimeOfDay{10, 0, 0};
-    page->SendMessage(WM_TIMESECTION_JUMP, 0, 0);
-    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(PlayTenToTenFifty());
     const int window = page->SelectedWindow();
     const tagWindowPlayState& state = page->Window(window);
     ASSERT_GE(state.recordFiles.size(), 2u);
@@ -715,13 +706,7 @@ TEST_F(PlaybackSite, RegionZoomOfADeviceRecordDrawsTheRegionAndLeavesNoBlockBehi
 // player zoom window; leaving zoom mode hides the window and ends the region display.
 TEST_F(PlaybackSite, RegionZoomOfAPlatformRecordGoesThroughThePlayer)
 {
-    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
-    ASSERT_NE(source, nullptr);
-    source->SetCurSel(1);
-    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
-    ASSERT_NE(item, nullptr);
-    page->Tree().SelectItem(item);
-    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(SearchPlatformRecords(L"1003"));
     page->TimeBar().ShowTime(10, 5, 0);
     page->SendMessage(WM_TIMESECTION_CHANGED, 0, 0);
     const int window = page->SelectedWindow();
@@ -980,17 +965,8 @@ TEST_F(PlaybackSite, SynchronousPlayStartsEveryWindowAtTheBarsTime)
 // nothing.
 TEST_F(PlaybackSite, OutsideNoticesPlayTheNextPlatformFileOfTheirWindow)
 {
-    CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
-    ASSERT_NE(source, nullptr);
-    source->SetCurSel(1);
-    HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(L"1003"));
-    ASSERT_NE(item, nullptr);
-    page->Tree().SelectItem(item);
-    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
-    page->TimeBar().ShowTime(10, 50, 0);
-    page->TimeBar().committed = TimeOfDay{10, 0, 0};
-    page->SendMessage(WM_TIMESECTION_JUMP, 0, 0);
-    ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(SearchPlatformRecords(L"1003"));
+    ASSERT_NO_FATAL_FAILURE(PlayTenToTenFifty());
     const int window = page->SelectedWindow();
     const tagWindowPlayState& state = page->Window(window);
     ASSERT_GE(state.recordFiles.size(), 2u);

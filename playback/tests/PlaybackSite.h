@@ -12,6 +12,7 @@
 
 #include "FakePlaybackHost.h"
 #include "PlaybackTestWindows.h"
+#include "SiteSteps.h"
 #include "automation/Automation.h"
 #include "corvex/CorvexSimulator.h"
 #include "devices/DeviceTreeDlg.h"
@@ -96,17 +97,11 @@ protected:
     // Runs the site and the page until the condition holds, at most budgetMs of virtual time.
     bool RunUntil(const std::function<bool()>& condition, int budgetMs = 5000)
     {
-        for (int spent = 0; spent <= budgetMs; spent += 20) {
-            Dispatch();
-            if (condition())
-                return true;
-        }
-        return false;
+        return StepUntil([this] { Dispatch(); }, condition, budgetMs);
     }
     void RunFor(int ms)
     {
-        for (int spent = 0; spent < ms; spent += 20)
-            Dispatch();
+        StepFor([this] { Dispatch(); }, ms);
     }
 
     int ChannelId(const char* deviceId, int number)
@@ -124,6 +119,25 @@ protected:
             return false;
         page->Tree().SelectItem(item);
         return RunUntil([&] { return page->IsReady(); });
+    }
+    // Searches a camera's platform records (the source's second row) and waits for the search's end.
+    void SearchPlatformRecords(const wchar_t* deviceKey)
+    {
+        CComboBox* source = static_cast<CComboBox*>(page->GetDlgItem(IDC_PB_SOURCE));
+        ASSERT_NE(source, nullptr);
+        source->SetCurSel(1);
+        HTREEITEM item = page->Tree().FindDeviceItemByKey(CString(deviceKey));
+        ASSERT_NE(item, nullptr);
+        page->Tree().SelectItem(item);
+        ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
+    }
+    // Plays the span of the bars from 10:00 to 10:50 of the day and waits for its search's end.
+    void PlayTenToTenFifty()
+    {
+        page->TimeBar().ShowTime(10, 50, 0);
+        page->TimeBar().committed = TimeOfDay{10, 0, 0};
+        page->SendMessage(WM_TIMESECTION_JUMP, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return page->IsReady(); }, 20000));
     }
     std::vector<CorvexPlannedRecord> Planned(const char* deviceId, int channel)
     {

@@ -11,6 +11,7 @@
 
 #include "FakePlaybackHost.h"
 #include "PlaybackTestWindows.h"
+#include "SiteSteps.h"
 #include "automation/Automation.h"
 #include "corvex/CorvexSimulator.h"
 #include "corvex/LogicCodes.h"
@@ -96,17 +97,11 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& condition, int budgetMs = 5000)
     {
-        for (int spent = 0; spent <= budgetMs; spent += 20) {
-            Dispatch();
-            if (condition())
-                return true;
-        }
-        return false;
+        return StepUntil([this] { Dispatch(); }, condition, budgetMs);
     }
     void RunFor(int ms)
     {
-        for (int spent = 0; spent < ms; spent += 20)
-            Dispatch();
+        StepFor([this] { Dispatch(); }, ms);
     }
 
     std::vector<CorvexPlannedRecord> Planned(const char* deviceId, int channel)

@@ -77,17 +77,11 @@ protected:
     }
     bool RunModuleUntil(const std::function<bool()>& condition, int budgetMs = 5000)
     {
-        for (int spent = 0; spent <= budgetMs; spent += 20) {
-            DispatchModule();
-            if (condition())
-                return true;
-        }
-        return false;
+        return StepUntil([this] { DispatchModule(); }, condition, budgetMs);
     }
     void RunModule(int ms)
     {
-        for (int spent = 0; spent < ms; spent += 20)
-            DispatchModule();
+        StepFor([this] { DispatchModule(); }, ms);
     }
     bool SearchModuleChannel(const char* deviceId, int number)
     {

@@ -57,12 +57,14 @@ protected:
     // The program's dispatcher for the module's pages.
     void RunEvents(int ms)
     {
-        for (int spent = 0; spent < ms; spent += 20) {
-            site.Settle();
-            for (LogicCommand& event : site.TakeEvents())
-                Deliver(event);
-            ui.Pump();
-        }
+        StepFor([this] { DeliverStep(); }, ms);
+    }
+    void DeliverStep()
+    {
+        site.Settle();
+        for (LogicCommand& event : site.TakeEvents())
+            Deliver(event);
+        ui.Pump();
     }
     void Deliver(LogicCommand& event)
     {
@@ -86,12 +88,7 @@ protected:
     }
     bool RunEventsUntil(const std::function<bool()>& condition, int budgetMs = 10000)
     {
-        for (int spent = 0; spent <= budgetMs; spent += 20) {
-            RunEvents(20);
-            if (condition())
-                return true;
-        }
-        return false;
+        return StepUntil([this] { DeliverStep(); }, condition, budgetMs);
     }
 
     // Double-clicks a channel (or a camera) in the page's tree, as a user would, and waits for
