@@ -180,11 +180,8 @@ void CMonitorDlg::FitColumns(CProcessListCtrl& list)
     CFont* old = dc.SelectObject(header->GetFont());
     const int titleWidth = dc.GetTextExtent(title).cx;
     dc.SelectObject(old);
-    CRect client;
-    list.GetClientRect(&client);
-    const int tick = std::max(kRunningColumnWidth, titleWidth + kHeaderTextMargin);
-    list.SetColumnWidth(1, tick);
-    list.SetColumnWidth(0, std::max(0, client.Width() - tick));
+    list.SetColumnWidth(1, std::max(kRunningColumnWidth, titleWidth + kHeaderTextMargin));
+    list.GiveRoomTo(0);
 }
 
 BOOL CMonitorDlg::OnEraseBkgnd(CDC*)

@@ -121,6 +121,7 @@ BEGIN_MESSAGE_MAP(CProcessListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, &CProcessListCtrl::OnClick)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
+    ON_WM_SIZE()
     END_MESSAGE_MAP()
 
     CProcessListCtrl::CProcessListCtrl() : textColor(::GetSysColor(COLOR_WINDOWTEXT))
@@ -173,64 +174,30 @@ int CProcessListCtrl::OnCreate(LPCREATESTRUCT create)
 
 void CProcessListCtrl::ShowCutTextsInTips()
 {
-    cutTextTips = true;
-}
-
-CString CProcessListCtrl::CutTextAt(CPoint point)
-{
-    LVHITTESTINFO hit{};
-    hit.pt = point;
-    SubItemHitTest(&hit);
-    CRect label;
-    if (hit.iItem < 0 || hit.iSubItem < 0 || !GetSubItemRect(hit.iItem, hit.iSubItem, LVIR_LABEL, label))
-        return CString();
-    const CString text = GetItemText(hit.iItem, hit.iSubItem);
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(GetFont());
     // The room DrawCells gives a cell's text.
-    const bool cut = dc.GetTextExtent(text).cx > label.Width() - 6;
-    dc.SelectObject(old);
-    return cut ? text : CString();
+    room.ShowCutTextsInTips(6);
 }
 
-void CProcessListCtrl::RelayToTip(UINT message, CPoint point, UINT flags)
+void CProcessListCtrl::GiveRoomTo(int column)
 {
-    MSG relayed{};
-    relayed.hwnd = m_hWnd;
-    relayed.message = message;
-    relayed.wParam = flags;
-    relayed.lParam = MAKELPARAM(point.x, point.y);
-    relayed.pt = point;
-    ClientToScreen(&relayed.pt);
-    cutTextTip.RelayEvent(&relayed);
+    room.GiveRoomTo(*this, column);
+}
+
+void CProcessListCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CListCtrl::OnSize(type, cx, cy);
+    room.Resized(*this);
 }
 
 void CProcessListCtrl::OnMouseMove(UINT flags, CPoint point)
 {
-    if (cutTextTips) {
-        const CString text = CutTextAt(point);
-        if (cutTextTip.GetSafeHwnd() == nullptr && cutTextTip.Create(this)) {
-            CRect client;
-            GetClientRect(&client);
-            cutTextTip.AddTool(this, text, client, 1);
-            cutTextTip.Activate(TRUE);
-        } else if (text != cutTextShown) {
-            cutTextTip.UpdateTipText(text, this, 1);
-        }
-        cutTextShown = text;
-        if (cutTextTip.GetSafeHwnd() != nullptr)
-            RelayToTip(WM_MOUSEMOVE, point, flags);
-        // Without the leave, a tip shown as the mouse leaves stays beside whatever it reaches next.
-        TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&leave);
-    }
+    room.MouseMoved(*this, flags, point);
     CListCtrl::OnMouseMove(flags, point);
 }
 
 void CProcessListCtrl::OnMouseLeave()
 {
-    if (cutTextTip.GetSafeHwnd() != nullptr)
-        RelayToTip(WM_MOUSELEAVE, CPoint(), 0);
+    room.MouseLeft(*this);
     CListCtrl::OnMouseLeave();
 }
 

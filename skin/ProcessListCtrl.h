@@ -4,6 +4,7 @@
 // own text colour and weight. Every click is reported to the owning dialog (the list's parent)
 // as WM_PLIST_* messages; the dialog never subclasses the embedded controls itself.
 
+#include "ListRoom.h"
 #include "SkinMessages.h"
 #include "mfc/AfxWin.h"
 
@@ -139,6 +140,8 @@ public:
     void SetHeaderColors(COLORREF back, COLORREF text);
     // A cell whose text its column cuts shows the whole text in a tip under the mouse.
     void ShowCutTextsInTips();
+    // The column takes the room the other columns leave, now and whenever the list is resized.
+    void GiveRoomTo(int column);
 
     CProcessHeaderCtrl header;
 
@@ -152,6 +155,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnMouseLeave();
+    afx_msg void OnSize(UINT type, int cx, int cy);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     DECLARE_MESSAGE_MAP()
 
@@ -176,9 +180,6 @@ private:
     void DrawControlCells(CDC& dc, int row);
 
     void SendToOwner(UINT message, WPARAM wParam, LPARAM lParam);
-    // The whole text of the cell at a point when its column cuts it, else empty.
-    CString CutTextAt(CPoint point);
-    void RelayToTip(UINT message, CPoint point, UINT flags);
 
 protected:
     std::vector<tagProgressCell> progressCells;
@@ -189,7 +190,5 @@ protected:
     CFont normalFont;
     CFont heavyFont;
     CImageList images;
-    CToolTipCtrl cutTextTip;
-    CString cutTextShown;
-    bool cutTextTips = false;
+    CListRoom room;
 };

@@ -279,6 +279,8 @@ void CAlarmDlg::InsertColumns()
     } alarmColumns[] = {{L"NO.", 40}, {L"flag", 40}, {L"time", 150}, {L"Status", 84}, {L"Event Description", 386}};
     for (int i = 0; i < 5; ++i)
         alarmList.InsertColumn(i, host.Translate(alarmColumns[i].key), LVCFMT_CENTER, alarmColumns[i].width);
+    // The description takes the list's whole width left; a longer one shows whole in a tip.
+    alarmList.GiveRoomTo(4);
     taskList.InsertColumn(0, host.Translate(L"AlarmArea"), LVCFMT_CENTER, 140);
     taskList.InsertColumn(1, host.Translate(L"Show"), LVCFMT_CENTER, 50);
     taskList.InsertColumn(2, host.Translate(L"AlarmArm"), LVCFMT_CENTER, 50);

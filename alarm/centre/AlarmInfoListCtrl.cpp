@@ -33,11 +33,47 @@ void CAlarmInfoHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT item)
     ::DrawTextW(dc, text, -1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
+BEGIN_MESSAGE_MAP(CAlarmInfoListCtrl, CListCtrl)
+ON_WM_SIZE()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+END_MESSAGE_MAP()
+
 CAlarmInfoListCtrl::CAlarmInfoListCtrl() : defaultTextColor(::GetSysColor(COLOR_WINDOWTEXT))
 {
     markImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
     if (HICON icon = ::LoadIconW(GetModuleHandleForResources(), MAKEINTRESOURCEW(kMarkIconId)))
         markImages.Add(icon);
+    LOGFONTW face{};
+    face.lfHeight = 12;
+    face.lfWeight = 700;
+    std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
+    rowFont.CreateFontIndirect(&face);
+    // The description's text starts 5 px into its cell and ends 2 px before its edge.
+    room.ShowCutTextsInTips(kDescriptionMargin, static_cast<HFONT>(rowFont.GetSafeHandle()));
+}
+
+void CAlarmInfoListCtrl::GiveRoomTo(int column)
+{
+    room.GiveRoomTo(*this, column);
+}
+
+void CAlarmInfoListCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CListCtrl::OnSize(type, cx, cy);
+    room.Resized(*this);
+}
+
+void CAlarmInfoListCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    room.MouseMoved(*this, flags, point);
+    CListCtrl::OnMouseMove(flags, point);
+}
+
+void CAlarmInfoListCtrl::OnMouseLeave()
+{
+    room.MouseLeft(*this);
+    CListCtrl::OnMouseLeave();
 }
 
 CAlarmInfoListCtrl::~CAlarmInfoListCtrl() = default;
@@ -185,12 +221,7 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
     }
     HPEN pen = ::CreatePen(PS_SOLID, 1, gridColor);
     if (item->itemAction & ODA_DRAWENTIRE) {
-        LOGFONTW face{};
-        face.lfHeight = 12;
-        face.lfWeight = 700;
-        std::wcscpy(face.lfFaceName, L"MS Shell Dlg");
-        HFONT font = ::CreateFontIndirectW(&face);
-        HGDIOBJ oldFont = ::SelectObject(dc, font);
+        HGDIOBJ oldFont = ::SelectObject(dc, rowFont.GetSafeHandle());
         HGDIOBJ oldPen = ::SelectObject(dc, pen);
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, color);
@@ -200,7 +231,8 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
             if (!GetSubItemRect(row, column, LVIR_LABEL, cell))
                 continue;
             // The description starts a little in; the other columns centre between equal margins.
-            RECT textRect{cell.left + (column == 4 ? 5 : 2), cell.top, cell.right - 2, cell.bottom};
+            RECT textRect{cell.left + (column == 4 ? kDescriptionMargin - 2 : 2), cell.top, cell.right - 2,
+                          cell.bottom};
             if (column == 1) {
                 if (marked)
                     markImages.Draw(CDC::FromHandle(dc), 0, CPoint(cell.left + 12, cell.top + 2), ILD_TRANSPARENT);
@@ -219,7 +251,6 @@ void CAlarmInfoListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
         }
         ::SelectObject(dc, oldPen);
         ::SelectObject(dc, oldFont);
-        ::DeleteObject(font);
     }
     ::DeleteObject(pen);
 }

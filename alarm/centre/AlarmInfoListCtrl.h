@@ -5,6 +5,7 @@
 // the mark icon.
 
 #include "mfc/AfxWin.h"
+#include "skin/ListRoom.h"
 
 #include <map>
 
@@ -49,6 +50,10 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     BOOL PreTranslateMessage(MSG* message) override;
 
+    // The column takes the room the other columns leave, now and whenever the list is resized;
+    // a cell its column still cuts shows whole in a tip under the mouse.
+    void GiveRoomTo(int column);
+
     // Called with the list's parent on a double click inside the list, before the list's own
     // handling. Set by the owner.
     void (*onDoubleClick)(CWnd* parent) = nullptr;
@@ -69,9 +74,17 @@ public:
 protected:
     void PreSubclassWindow() override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
+    DECLARE_MESSAGE_MAP()
 
 private:
     std::map<int, AlarmRowStyle> styles;
     int markedKey = -1;
     CImageList markImages;
+    CFont rowFont;  // bold, for every row
+    // The room beside the description's text: 5 px before it, 2 after.
+    static constexpr int kDescriptionMargin = 7;
+    CListRoom room;
 };

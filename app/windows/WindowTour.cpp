@@ -92,6 +92,8 @@ constexpr UINT kSendToVmsButton = 1194;
 constexpr UINT kAlarmConfigButtons[] = {1101, 1102, 1103, 1104};
 // The alarm list's "All" tab.
 constexpr UINT kAllAlarmsTab = 1173;
+// Room a list may leave to no column (a border's rounding) while a cell ends in an ellipsis.
+constexpr int kUnusedListSlack = 8;
 using vela::automation::TextRecorder;
 
 std::wstring ClassOf(HWND window)
@@ -1175,12 +1177,15 @@ private:
             // A control that cannot be used now is greyed to say so; its text need not stand out.
             const double contrast = seen.Contrast();
             const bool unreadable = contrast < vela::ui::kLeastReadableContrast && !Inactive(seen);
+            // A name cut short while its list has room it gives to no column.
+            const int unused = seen.shortened ? UnusedListWidth(seen.window) : 0;
+            const bool cramped = unused > kUnusedListSlack;
             // What a person sees of it where it lies: a list scrolls its rows under its edges.
             const bool placed =
                 laidOut && forcedPages == 0 && seen.placed && IsWindow(seen.window) && !ScrollsItems(seen.window);
             const std::wstring covered = placed ? CoveredBy(seen) : L"";
             const std::wstring outside = placed && !cut ? OutsideOf(seen) : L"";
-            if (!cut && !raw && !low && !shortTitle && !unreadable && covered.empty() && outside.empty())
+            if (!cut && !raw && !low && !shortTitle && !unreadable && !cramped && covered.empty() && outside.empty())
                 continue;
             std::wstring line = name + L" | " + Where(seen.window) + L" | \"" + seen.text + L"\" | ";
             if (raw)
@@ -1190,6 +1195,8 @@ private:
             else if (shortTitle)
                 line += L"ends in an ellipsis: needs " + std::to_wstring(seen.needed) + L" px, has " +
                         std::to_wstring(seen.shown);
+            else if (cramped)
+                line += L"ends in an ellipsis while its list leaves " + std::to_wstring(unused) + L" px unused";
             else if (!covered.empty())
                 line += covered;
             else if (!outside.empty())
@@ -1204,6 +1211,23 @@ private:
                 line += L"needs " + std::to_wstring(seen.needed) + L" px, has " + std::to_wstring(seen.shown);
             result.faults.push_back(line);
         }
+    }
+
+    // The width a report list (or the list of a column header) gives to no column; 0 for others.
+    static int UnusedListWidth(HWND window)
+    {
+        HWND list = window != nullptr && ClassOf(window) == WC_HEADERW ? GetParent(window) : window;
+        if (list == nullptr || ClassOf(list) != WC_LISTVIEWW ||
+            (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_REPORT)
+            return 0;
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const int columns = header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        int used = 0;
+        for (int column = 0; column < columns; ++column)
+            used += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        RECT client{};
+        GetClientRect(list, &client);
+        return std::max(0, static_cast<int>(client.right - client.left) - used);
     }
 
     // A sibling window over the text's letters, at any level between its window and its

@@ -216,6 +216,7 @@ TEST_F(MonitorDlgTest, NamesUseTheListsWidthAndACutNameShowsWholeInATip)
     };
     EXPECT_EQ(tipAt(1), L"2 Warehouse loading bays, north and south");
     EXPECT_EQ(tipAt(0), L"") << "a name that fits";
+    EXPECT_EQ(tipAt(1), L"2 Warehouse loading bays, north and south") << "from a name that fits";
 }
 
 TEST_F(MonitorDlgTest, TicksWithoutTheRightAreInertUntilUnlocked)

@@ -98,4 +98,25 @@ TEST_F(AlarmInfoList, CellTextBeyondTheColourSlotsIsIgnored)
     EXPECT_EQ(list.FindStyle(0)->textColor[31], RGB(8, 8, 8));
 }
 
+// The description takes the width the other columns leave, also once the rows bring a scroll bar.
+TEST_F(AlarmInfoList, TheDescriptionTakesTheRoomLeft)
+{
+    list.GiveRoomTo(4);
+    auto unused = [&] {
+        CRect client;
+        list.GetClientRect(&client);
+        int used = 0;
+        for (int column = 0; column < 5; ++column)
+            used += list.GetColumnWidth(column);
+        return client.Width() - used;
+    };
+    EXPECT_EQ(unused(), 0);
+    for (int key = 0; key < 20; ++key)
+        Add(key, RGB(255, 0, 0));
+    ui.Pump();
+    ASSERT_NE(list.GetStyle() & WS_VSCROLL, 0u) << "rows enough for a scroll bar";
+    EXPECT_EQ(unused(), 0);
+    EXPECT_EQ(list.GetStyle() & WS_HSCROLL, 0u) << "nothing to scroll sideways";
+}
+
 }  // namespace

@@ -217,6 +217,9 @@ BOOL CConfigAlarmDlg::OnInitDialog()
     PrepareTreeAndList(this, host, tree, list);
     list.SetHeaderColors(kDialogListHeaderColour, list.headerTextColor);
     InsertDialogListColumns(list, kTaskColumns, kTaskColumnCount, 8);
+    // The channel's name takes the list's whole width left; a longer one shows whole in a tip.
+    list.GiveRoomTo(kTaskColChannel);
+    list.ShowCutTextsInTips();
     nameEdit.ShowWindow(SW_HIDE);
     return TRUE;
 }

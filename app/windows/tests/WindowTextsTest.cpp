@@ -2,9 +2,9 @@
 // alarm has come: each window made at start, each of its pages and tabs, what their buttons and
 // menus open, and each dialog template opened bare, with every text drawn measured against the
 // box it shows in, the windows around it and the colour under it. A text cut by its control, its
-// letters cut at the top or bottom, a window standing over its letters, letters outside the
-// windows it lies in, a text unreadable on its background or shown as a raw language key fails,
-// one line per text.
+// letters cut at the top or bottom, a name ending in an ellipsis while its list leaves room to no
+// column, a window standing over its letters, letters outside the windows it lies in, a text
+// unreadable on its background or shown as a raw language key fails, one line per text.
 
 #include "ProgramFolder.h"
 

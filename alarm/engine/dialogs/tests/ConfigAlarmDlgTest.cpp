@@ -78,6 +78,27 @@ TEST_F(ConfigAlarmDlgTest, NewTaskIsNamedAfterItsIdAndSavedIntoTheEngine)
     EXPECT_TRUE(Enabled(IDC_ALARMTASK_MODIFY));
 }
 
+// The channel's name takes the width the other columns leave, before and after the sources come.
+TEST_F(ConfigAlarmDlgTest, TheChannelsNameTakesTheListsRoomLeft)
+{
+    Open();
+    auto unused = [&] {
+        CRect client;
+        dlg.list.GetClientRect(&client);
+        int used = 0;
+        for (int column = 0; column < dlg.list.GetHeaderCtrl()->GetItemCount(); ++column)
+            used += dlg.list.GetColumnWidth(column);
+        return client.Width() - used;
+    };
+    EXPECT_EQ(unused(), 0);
+    Press(IDC_ALARMTASK_NEW);
+    SelectInTree({L"HQ", L"Gate"});
+    Press(IDC_ALARMTASK_ADD);
+    ASSERT_EQ(dlg.list.GetItemCount(), 5);
+    EXPECT_EQ(unused(), 0);
+    EXPECT_GT(dlg.list.GetColumnWidth(2), 100) << "wider than laid out";
+}
+
 TEST(ConfigAlarmDlgNaming, NewTaskTakesTheLowestFreeIdAndTheFirstFreeSubzoneNumber)
 {
     SkinServices services;
