@@ -46,6 +46,19 @@ protected:
         });
     }
 
+    // Starts threads that each wait for the handle without end and count themselves in `woken` when
+    // it lets them through.
+    void StartWaiters(int count, HANDLE handle, std::atomic<int>& woken)
+    {
+        for (int i = 0; i < count; ++i) {
+            Start([handle, &woken] {
+                if (WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0)
+                    ++woken;
+                return 0u;
+            });
+        }
+    }
+
     std::vector<HANDLE> threads;
 };
 
@@ -113,13 +126,7 @@ TEST_F(SyncTest, AutoResetEventReleasesExactlyOneWaiterPerSet)
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     ASSERT_NE(event, nullptr);
     std::atomic<int> woken{0};
-    for (int i = 0; i < 2; ++i) {
-        Start([&] {
-            if (WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0)
-                ++woken;
-            return 0u;
-        });
-    }
+    StartWaiters(2, event, woken);
     ASSERT_TRUE(PlatformClock::Settle());
     EXPECT_EQ(woken, 0);
 
@@ -142,13 +149,7 @@ TEST_F(SyncTest, ManualResetEventReleasesAllWaitersAndStaysSet)
 {
     HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> woken{0};
-    for (int i = 0; i < 3; ++i) {
-        Start([&] {
-            if (WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0)
-                ++woken;
-            return 0u;
-        });
-    }
+    StartWaiters(3, event, woken);
     ASSERT_TRUE(PlatformClock::Settle());
     EXPECT_EQ(woken, 0);
     SetEvent(event);
@@ -361,13 +362,7 @@ TEST_F(SyncTest, PulseEventReleasesOnlyTheThreadsWaitingAtThatMoment)
         EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "no waiter, nothing kept";
 
         std::atomic<int> woken{0};
-        for (int i = 0; i < 2; ++i) {
-            Start([&] {
-                if (WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0)
-                    ++woken;
-                return 0u;
-            });
-        }
+        StartWaiters(2, event, woken);
         ASSERT_TRUE(PlatformClock::Settle());
         PulseEvent(event);
         ASSERT_TRUE(PlatformClock::Settle());

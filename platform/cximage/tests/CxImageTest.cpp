@@ -167,46 +167,19 @@ std::vector<BYTE> GreyJpeg(unsigned width, unsigned height, std::size_t scanByte
     return out;
 }
 
-// A 1x1 16-bit greyscale PNG with no colour chunks.
-std::vector<BYTE> Grey16Png(std::uint16_t value)
-{
-    std::vector<BYTE> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            auto* target = static_cast<std::vector<BYTE>*>(png_get_io_ptr(p));
-            target->insert(target->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, 1, 1, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    BYTE row[2] = {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value)};
-    png_write_row(png, row);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 bool Near(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 3 && std::abs(GetGValue(a) - GetGValue(b)) <= 3 &&
            std::abs(GetBValue(a) - GetBValue(b)) <= 3;
 }
 
-// A grey PNG of zeros, written through libpng.
-std::vector<BYTE> GreyPng(std::uint32_t width, std::uint32_t height)
+// A greyscale PNG of the given depth with no colour chunks, written through libpng: every row is
+// `row`.
+std::vector<BYTE> GreyPngOfRows(std::uint32_t width, std::uint32_t height, int depth, const std::vector<BYTE>& row)
 {
     std::vector<BYTE> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const std::vector<BYTE> row(width, 0);
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         return {};
@@ -218,7 +191,7 @@ std::vector<BYTE> GreyPng(std::uint32_t width, std::uint32_t height)
             target->insert(target->end(), data, data + length);
         },
         nullptr);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -227,6 +200,18 @@ std::vector<BYTE> GreyPng(std::uint32_t width, std::uint32_t height)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// A 1x1 16-bit greyscale PNG.
+std::vector<BYTE> Grey16Png(std::uint16_t value)
+{
+    return GreyPngOfRows(1, 1, 16, {static_cast<BYTE>(value >> 8), static_cast<BYTE>(value)});
+}
+
+// A grey PNG of zeros.
+std::vector<BYTE> GreyPng(std::uint32_t width, std::uint32_t height)
+{
+    return GreyPngOfRows(width, height, 8, std::vector<BYTE>(width, 0));
 }
 
 } // namespace

@@ -51,16 +51,8 @@ protected:
         const std::pair<const wchar_t*, COLORREF> lines[] = {
             {L"Device 3 online\r\n", RGB(0, 128, 0)}, {L"Motion on channel 2 of the car park recorder\r\n", RGB(200, 0, 0)},
             {L"Recording started", RGB(0, 0, 160)}};
-        for (const auto& [text, colour] : lines) {
-            const LRESULT length = SendMessageW(log, WM_GETTEXTLENGTH, 0, 0);
-            SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(length), length);
-            CHARFORMATW cf{};
-            cf.cbSize = sizeof cf;
-            cf.dwMask = CFM_COLOR;
-            cf.crTextColor = colour;
-            SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-            SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-        }
+        for (const auto& [text, colour] : lines)
+            AppendColoured(log, text, colour);
 
         HWND combo = Add(WC_COMBOBOX, L"", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 362, 230, 200, 116);
         HWND dropdown = Add(WC_COMBOBOX, L"", CBS_DROPDOWN | WS_VSCROLL, 10, 392, 230, 200, 117);

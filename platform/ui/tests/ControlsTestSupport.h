@@ -94,4 +94,17 @@ protected:
     std::function<LRESULT(NMHDR*)> onNotify;
 };
 
+// Adds a run of text in its colour at the end of a rich edit, as a log window does.
+inline void AppendColoured(HWND richEdit, const wchar_t* text, COLORREF colour)
+{
+    const LRESULT length = SendMessageW(richEdit, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(richEdit, EM_SETSEL, static_cast<WPARAM>(length), length);
+    CHARFORMATW cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_COLOR;
+    cf.crTextColor = colour;
+    SendMessageW(richEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    SendMessageW(richEdit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+}
+
 } // namespace controltest

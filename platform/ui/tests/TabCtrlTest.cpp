@@ -252,19 +252,9 @@ TEST_F(TabCtrlTest, RichEditKeepsColouredRunsAndScrollsToTheEnd)
 {
     HWND log = Create(RICHEDIT_CLASS, L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL, 10, 10, 300, 60, 76);
     Clear();
-    auto append = [&](const wchar_t* text, COLORREF colour) {
-        const LRESULT length = SendMessageW(log, WM_GETTEXTLENGTH, 0, 0);
-        SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(length), length);
-        CHARFORMATW cf{};
-        cf.cbSize = sizeof cf;
-        cf.dwMask = CFM_COLOR;
-        cf.crTextColor = colour;
-        SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-        SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-    };
     SendMessageW(log, EM_SETBKGNDCOLOR, 0, RGB(0, 0, 0));
     for (int i = 0; i < 10; ++i)
-        append(i == 9 ? L"ALARM\r\n" : L"line\r\n", i == 9 ? RGB(255, 0, 0) : RGB(0, 255, 0));
+        AppendColoured(log, i == 9 ? L"ALARM\r\n" : L"line\r\n", i == 9 ? RGB(255, 0, 0) : RGB(0, 255, 0));
     SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
     ui.Pump();
     EXPECT_TRUE(CommandsOf(76).empty()) << "a rich edit reports changes only when asked to";
