@@ -2,9 +2,7 @@
 // The local-recording page inside the playback module on the simulated site, with its own
 // folders for the four file types under a temporary root.
 
-#include "playback/VideoImplementation.h"
-
-#include "PlaybackSite.h"
+#include "PlaybackModuleSite.h"
 #include "model/FLOrganization.h"
 
 #include <filesystem>
@@ -12,15 +10,11 @@
 #include <fstream>
 #include <set>
 
-class LocalFileSite : public PlaybackSite {
+class LocalFileSite : public PlaybackModuleSite {
 protected:
     void SetUp() override
     {
-        PlaybackSite::SetUp();
-        if (page) {
-            page->DestroyWindow();
-            page.reset();
-        }
+        PlaybackModuleSite::SetUp();
         root = std::filesystem::temp_directory_path() /
                ("local-page-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -31,9 +25,7 @@ protected:
         host.pictureFolder = CString((root / "PIC").wstring().c_str());
         host.downloadFolder = CString((root / "Download").wstring().c_str());
         host.GrantOnly({});
-        module = std::make_unique<CVideoImplementation>(host);
-        ASSERT_TRUE(module->Create(nullptr));
-        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        ASSERT_NO_FATAL_FAILURE(OpenModule());
         Local().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ShowAllowedPage();
         module->ShowLocalFilePage();
@@ -48,7 +40,7 @@ protected:
         }
         module.reset();
         std::filesystem::remove_all(root);
-        PlaybackSite::TearDown();
+        PlaybackModuleSite::TearDown();
     }
 
     CLocalFileSearchDlg& Local() { return module->LocalFilePage(); }
@@ -126,5 +118,4 @@ protected:
     }
 
     std::filesystem::path root;
-    std::unique_ptr<CVideoImplementation> module;
 };

@@ -1,26 +1,18 @@
 // The playback module hands a channel over to slice analysis: the playback page's slice button,
 // the module's page button while the page is marked, and Exit back to the playback page.
-#include "playback/VideoImplementation.h"
-
-#include "PlaybackSite.h"
+#include "PlaybackModuleSite.h"
 #include "PlaybackTestTime.h"
 #include "model/LocalDays.h"
 #include "playback/SliceAnalyseDlg.h"
 
 namespace {
 
-class SliceHandOver : public PlaybackSite {
+class SliceHandOver : public PlaybackModuleSite {
 protected:
     void SetUp() override
     {
-        PlaybackSite::SetUp();
-        if (page) {
-            page->DestroyWindow();
-            page.reset();
-        }
-        module = std::make_unique<CVideoImplementation>(host);
-        ASSERT_TRUE(module->Create(nullptr));
-        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        PlaybackModuleSite::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenModule());
         module->ShowAllowedPage();
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         ui.Pump();
@@ -36,7 +28,7 @@ protected:
             module->DestroyWindow();
         }
         module.reset();
-        PlaybackSite::TearDown();
+        PlaybackModuleSite::TearDown();
     }
     CPlaybackDlg& Page() { return module->PlaybackPage(); }
     CSliceAnalyseDlg& Slice() { return module->SliceAnalysePage(); }
@@ -92,8 +84,6 @@ protected:
         Page().Tree().SelectItem(item);
         return RunModuleUntil([&] { return Page().IsReady(); });
     }
-
-    std::unique_ptr<CVideoImplementation> module;
 };
 
 TEST_F(SliceHandOver, TheSliceButtonOpensTheChannelAtTheBarsMomentAndExitComesBack)

@@ -1,9 +1,7 @@
 // The download page on the simulated site, inside the playback module: searching a channel's
 // records, the download window's times, queuing, device downloads followed through their events,
 // platform copies, activation and closing.
-#include "playback/VideoImplementation.h"
-
-#include "PlaybackSite.h"
+#include "PlaybackModuleSite.h"
 #include "PlaybackTestTime.h"
 #include "model/LocalDays.h"
 #include "recording/RecordingFile.h"
@@ -20,20 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DownloadSite : public PlaybackSite {
+class DownloadSite : public PlaybackModuleSite {
 protected:
     void SetUp() override
     {
-        PlaybackSite::SetUp();
-        if (page) {
-            page->DestroyWindow();
-            page.reset();
-        }
+        PlaybackModuleSite::SetUp();
         downloads = site.folder / "Download";
         host.downloadFolder = CString(downloads.wstring().c_str());
-        module = std::make_unique<CVideoImplementation>(host);
-        ASSERT_TRUE(module->Create(nullptr));
-        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        ASSERT_NO_FATAL_FAILURE(OpenModule());
         Download().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->PlaybackPage().SendMessage(WM_DEVICE_LIST_CHANGED, 0, 0);
         module->ShowAllowedPage();
@@ -49,7 +41,7 @@ protected:
             module->DestroyWindow();
         }
         module.reset();
-        PlaybackSite::TearDown();
+        PlaybackModuleSite::TearDown();
     }
 
     CVideoDownloadDlg& Download() { return module->DownloadPage(); }
@@ -145,7 +137,6 @@ protected:
     }
 
     fs::path downloads;
-    std::unique_ptr<CVideoImplementation> module;
 };
 
 TEST_F(DownloadSite, ASearchSendsRequesterTwoAndListsTheDaysFiles)

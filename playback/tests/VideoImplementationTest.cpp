@@ -1,25 +1,17 @@
 // The playback module's window: which page the rights show, hide and exit, full screen.
 #include "playback/PbToolDlg.h"
-#include "playback/VideoImplementation.h"
-
-#include "PlaybackSite.h"
+#include "PlaybackModuleSite.h"
 
 #include <cstdlib>
 
 namespace {
 
-class VideoModule : public PlaybackSite {
+class VideoModule : public PlaybackModuleSite {
 protected:
     void SetUp() override
     {
-        PlaybackSite::SetUp();
-        if (page) {
-            page->DestroyWindow();
-            page.reset();
-        }
-        module = std::make_unique<CVideoImplementation>(host);
-        ASSERT_TRUE(module->Create(nullptr));
-        module->SetWindowPos(nullptr, 0, 0, 1024, 768, SWP_SHOWWINDOW | SWP_NOZORDER);
+        PlaybackModuleSite::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenModule());
         ui.Pump();
     }
     void TearDown() override
@@ -31,7 +23,7 @@ protected:
         }
         module.reset();
         vela::automation::Session::UseHeadlessMonitors({});
-        PlaybackSite::TearDown();
+        PlaybackModuleSite::TearDown();
     }
     int MarkedButton()
     {
@@ -41,8 +33,6 @@ protected:
         return -1;
     }
     bool PlaybackVisible() { return module->PlaybackPage().IsWindowVisible() != FALSE; }
-
-    std::unique_ptr<CVideoImplementation> module;
 };
 
 TEST_F(VideoModule, TheFirstOpeningShowsTheFirstPermittedPage)
