@@ -3,6 +3,7 @@
 #include "gdi/DrawnText.h"
 #include "user/Paint.h"
 #include "win/Contrast.h"
+#include "win/Gdi.h"
 
 #include <algorithm>
 #include <mutex>
