@@ -239,14 +239,7 @@ TEST_F(PlaybackSpeedSite, ATimeBarClickIntoAnotherFileKeepsTheSpeedShown)
             later = &entry;
     ASSERT_NE(later->fileId, first);
     const std::int64_t middle = (RecordBegin(later->recordFile) + RecordEnd(later->recordFile)) / 2;
-    std::tm local{};
-    ASSERT_TRUE(PlatformLocalTime(static_cast<std::time_t>(middle), &local));
-    int x = kTimeBarLeft;
-    for (int hour = 0, minute = 0; x < page->TimeBar().dayBarRight; ++x)
-        if (DayBarTime(page->TimeBar().dayBarRight, x, hour, minute) &&
-            hour * 60 + minute >= local.tm_hour * 60 + local.tm_min)
-            break;
-    ui.Click(ScreenPoint(page->TimeBar().GetSafeHwnd(), x, 59));
+    ASSERT_NO_FATAL_FAILURE(ClickTimeBarAt(middle));
     const int target = later->fileId;
     ASSERT_TRUE(RunUntil([&] { return state.currentFileId == target && RecordTimeMs(window) >= 0; }));
     RunFor(300);
