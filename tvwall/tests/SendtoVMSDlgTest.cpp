@@ -18,6 +18,7 @@
 #include "res/TaskEditorResources.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinServices.h"
+#include "skin/tests/SkinTestSupport.h"
 #include "tvwall/SendToVmsHost.h"
 #include "tvwall/SendtoVMSDlg.h"
 #include "tvwall/TvWallWnd.h"
@@ -26,33 +27,12 @@ using namespace vela::automation;
 
 namespace {
 
-// A plain 24-bit bitmap file of one colour.
+// A bitmap file of one colour.
 void WriteBitmap(const std::string& path, int width, int height)
 {
-    const int row = (width * 3 + 3) & ~3;
-    const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * height);
-    std::vector<unsigned char> bytes(size, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* pixel = &bytes[54 + y * row + x * 3];
-            pixel[0] = 160;
-            pixel[1] = 120;
-            pixel[2] = 80;
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), size);
+    HBITMAP bitmap = MakeSkinBitmap(width, height, [](int, int) { return RGB(80, 120, 160); });
+    ASSERT_TRUE(SaveBitmapToFile(bitmap, Utf8ToWide(path).c_str()));
+    DeleteObject(bitmap);
 }
 
 tagTvWallScreen Screen(const char* server, int number, int x, int y, int width, int height)
