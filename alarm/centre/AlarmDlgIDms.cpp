@@ -79,7 +79,7 @@ CString CAlarmDlg::OnIDmsAlarm(const char* idmsId, int channel, int code, std::i
     idmsRecords[key] = record;
     AddPendingIDmsAlarm(record.idmsId, channel, code, CString(record.timeText), index);
     PostIDmsAlarmLog(record);
-    host.HidePopupWindows();
+    // The windows the operator has open stay: an alarm takes no work from him.
     return key;
 }
 

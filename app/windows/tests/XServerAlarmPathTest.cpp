@@ -527,6 +527,97 @@ TEST_P(XServerAlarmPathOnDesktops, AnAlarmLeavesTheTaskBeingMadeAboveTheCentreAn
     EXPECT_TRUE(Running()) << Describe();
 }
 
+// The centre's "AlarmRelate" and the relation editor it opens over the centre: the "E-Map" check of
+// the editor's first row (the lobby's front door contact, ticked in the shipped alarm tree), Save
+// and Exit.
+constexpr POINT kCentreAlarmRelate{391, 45};
+constexpr int kRelateWidth = 994;
+constexpr int kRelateHeight = 460;
+constexpr POINT kRelateFirstMap{797, 66};
+constexpr POINT kRelateSave{776, 434};
+constexpr POINT kRelateExit{936, 434};
+
+// The gate camera's motion the seconds given after the login, then the access control's "Something
+// pasted on" at its main entrance reader the seconds given after that, each once and for 4 s. Both
+// have relations with linked cameras in the shipped alarm tree.
+std::string GateThenAccessControl(int firstAlarm, int gap)
+{
+    return "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n[Device 1003]\nAlarmFirst=" +
+           std::to_string(firstAlarm) +
+           "\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n[IDms IDMS-01]\nAlarmFirst=" +
+           std::to_string(firstAlarm + gap) + "\nAlarmEvery=0\nAlarmInput=0\nAlarmKind=100\nAlarmFor=4\n";
+}
+
+// The operator opens the relation editor from the alarm centre an alarm brought up, its linked
+// cameras playing, and unticks a relation's "E-Map". The access control's alarm that comes
+// meanwhile, and the end of both alarms' videos, leave the editor shown above the centre with his
+// change, which the Save he clicks writes into the alarm file; Exit then asks nothing.
+TEST_P(XServerAlarmPathOnDesktops, AnAccessControlAlarmLeavesTheRelationBeingEditedAboveTheCentreAndItSaves)
+{
+    WriteSite(GateThenAccessControl(kFirstAlarm, 25));
+    Start();
+    XTopWindow main;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("VideoMonitor", 1024, 768, main); }, kStartSeconds))
+        << "the main window" << Describe();
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", 1024, 768, centre); }, 90))
+        << "the gate camera's alarm brought up the alarm centre" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(0))); }, 30))
+        << "the gate camera's alarm listed" << Describe();
+    ClickIn(centre, kCentreAlarmRelate);
+    XTopWindow relate;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("Alarm Linkage", kRelateWidth, kRelateHeight, relate); }, 30))
+        << "the relation editor" << Describe();
+    Pause(0.5);
+    ClickIn(relate, kRelateFirstMap);
+    Park();
+    const fs::path alarmFile = folder.Native("Alarm/127.0.0.1-admin.valarm");
+    const auto firstRelation = [&] {
+        const std::string text = ReadFile(alarmFile);
+        const std::size_t at = text.find("<Relate id=\"1\"");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
+    };
+    ASSERT_NE(firstRelation().find("nparam2=\"7\""), std::string::npos) << "sound, page and map, as shipped";
+    ASSERT_FALSE(HoldsText(Grab(centre, CentreRow(1))))
+        << "the access control's alarm came before the change was made" << Describe();
+
+    // The access control's alarm: its row comes above the gate camera's in the centre's list.
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, CentreRow(1))); }, 60))
+        << "the access control's alarm" << Describe();
+    // A window manager may restack a little after the centre is raised: a second of looks that agree.
+    const auto staysAbove = [&](const char* when) {
+        int agreeing = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                agreeing = drive.IsMapped(relate.id) && Above(relate, centre) ? agreeing + 1 : 0;
+                return agreeing >= 20;
+            },
+            30))
+            << "the relation editor above the centre " << when << Describe();
+    };
+    staysAbove("after the access control's alarm");
+    // Both alarms' videos end, one after the other: their rows leave the centre's "Linkage" list.
+    bool hidden = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            hidden = hidden || !drive.IsMapped(relate.id);
+            return !HoldsText(Grab(centre, CentreRow(0)));
+        },
+        150))
+        << "the alarms' videos ended" << Describe();
+    EXPECT_FALSE(hidden) << "the relation editor was hidden" << Describe();
+    staysAbove("after the alarms' videos ended");
+
+    ClickIn(relate, kRelateSave);
+    Park();
+    EXPECT_TRUE(WaitFor([&] { return firstRelation().find("nparam2=\"3\"") != std::string::npos; }, 30))
+        << "the relation saved without its map: " << firstRelation() << Describe();
+    ClickIn(relate, kRelateExit);
+    EXPECT_TRUE(WaitFor([&] { return !drive.IsMapped(relate.id); }, 30)) << "Exit closed the editor" << Describe();
+    EXPECT_FALSE(AnyShownTitled("System Prompt")) << "nothing left to save" << Describe();
+    EXPECT_TRUE(Running()) << Describe();
+}
+
 // The gate camera's motion again and again, the seconds given apart: each alarm brings up the alarm
 // centre without taking the activation from the window the operator works in. A test takes the
 // next alarm whenever it comes: a slow build may open the map after the first one.
