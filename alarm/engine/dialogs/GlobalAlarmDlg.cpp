@@ -626,6 +626,8 @@ void CGlobalAlarmDlg::OnSave()
     ShowAlarmTypeSettings();
     GetDlgItem(IDC_GLOBAL_SAVE)->EnableWindow(FALSE);
     SaveToEngine();
+    // What was saved is nothing to ask about on leaving.
+    changed = 0;
 }
 
 void CGlobalAlarmDlg::OnOkButton()
@@ -634,6 +636,7 @@ void CGlobalAlarmDlg::OnOkButton()
     ShowAlarmTypeSettings();
     GetDlgItem(IDC_GLOBAL_OK)->EnableWindow(FALSE);
     SaveToEngine();
+    changed = 0;
     ShowWindow(SW_HIDE);
 }
 

@@ -233,7 +233,6 @@ TEST_F(GlobalAlarmDlgTest, SaveKeepsTheHiddenBitsAndLogsTheChange)
     ASSERT_TRUE(ChooseComboItem(ui, Item(IDC_GLOBAL_VIDEO_SPAN), L"Fix Second"));
     SetEditText(ui, Item(IDC_GLOBAL_VIDEO_SECONDS), L"45");
     Press(IDC_GLOBAL_SAVE);
-    EXPECT_TRUE(dlg.Changed());
     EXPECT_FALSE(Enabled(IDC_GLOBAL_SAVE)) << "until the engine reports the save";
 
     const AlarmGlobalList stored = EngineGlobals();
@@ -261,6 +260,51 @@ TEST_F(GlobalAlarmDlgTest, SaveKeepsTheHiddenBitsAndLogsTheChange)
     EXPECT_EQ(ComboSelection(Item(IDC_GLOBAL_VIDEO_SPAN)), L"Fix Second");
     dlg.OnSettingsSaved();
     EXPECT_TRUE(Enabled(IDC_GLOBAL_SAVE));
+}
+
+// The operator types the sound's seconds and saves: Exit then asks nothing, the value saved; a change
+// made after the Save is asked about, and "No" leaves the saved value. Each round as the one before.
+TEST_F(GlobalAlarmDlgTest, ExitAfterSaveAsksOnlyAboutWhatChangedSince)
+{
+    SeedDetect();
+    ASSERT_TRUE(dlg.Create(nullptr, &host));
+    const int answering = ui.AnswerMessageBoxes(IDNO);
+    const auto type = [&](int id, const wchar_t* text) {
+        ui.Click(Item(id));
+        ui.Chord({VK_CONTROL}, 'A');
+        ui.Type(text);
+        ui.Pump();
+    };
+    struct Round {
+        const wchar_t* saved;
+        const wchar_t* afterwards;  // typed after the Save, or nothing
+    };
+    for (const Round& round : {Round{L"9", nullptr}, Round{L"6", L"7"}, Round{L"9", nullptr}}) {
+        SCOPED_TRACE(testing::Message() << "saved " << _wtoi(round.saved));
+        dlg.Open();
+        ui.Pump();
+        ASSERT_TRUE(ChooseComboItem(ui, Item(IDC_GLOBAL_AUDIO_SPAN), L"Fix Second"));
+        ui.Pump();
+        type(IDC_GLOBAL_AUDIO_SECONDS, round.saved);
+        Press(IDC_GLOBAL_SAVE);
+        // The engine's report that it saved them.
+        dlg.OnSettingsSaved();
+        if (round.afterwards != nullptr)
+            type(IDC_GLOBAL_AUDIO_SECONDS, round.afterwards);
+        const std::size_t boxes = ui.MessageBoxes().size();
+        Press(IDC_GLOBAL_EXIT);
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        ASSERT_EQ(ui.MessageBoxes().size(), boxes + (round.afterwards != nullptr ? 1 : 0));
+        if (round.afterwards != nullptr) {
+            EXPECT_EQ(ui.MessageBoxes().back().text, L"Do you save the contents?");
+        }
+        const AlarmGlobalList stored = EngineGlobals();
+        const tagAlarmGlobal* detect = Find(stored, 3);
+        ASSERT_NE(detect, nullptr);
+        EXPECT_EQ(detect->Autio.nparam1, _wtoi(round.saved));
+        EXPECT_EQ(detect->Autio.nparam2, 0x2) << "a fixed span";
+    }
+    ui.RemoveWatcher(answering);
 }
 
 TEST_F(GlobalAlarmDlgTest, TheIdmsTypeKeepsItsTimeControlsDisabled)
