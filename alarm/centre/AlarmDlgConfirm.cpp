@@ -260,82 +260,6 @@ void CAlarmDlg::SendLinkedVideosToMainView()
     mainSender.Start(std::move(videos), host);
 }
 
-void CAlarmDlg::ConfirmCurrentAlarm()
-{
-    CAlarmEngine* engine = host.AlarmEngine();
-    for (const tagAlarmQueueItem& item : displayQueue) {
-        auto found = alarms.find(item.key);
-        if (found == alarms.end()) {
-            if (previewAlarm.state == -1)
-                continue;
-            if (!previewAlarm.tvwnds.empty())
-                EndTvWallLinkage(std::exchange(previewAlarm.tvwnds, {}));
-            if (!previewAlarm.cds.empty())
-                SendAlarmVerification(previewAlarm.devid, previewAlarm.channel, previewAlarm.sourceKind,
-                                      previewAlarm.alarmType, previewAlarm.time, previewAlarm.cds);
-            if (engine != nullptr)
-                engine->PostAlarmItem(ConfirmationItem(previewAlarm.devid, previewAlarm.alarmType,
-                                                       previewAlarm.timeText, previewAlarm.channel,
-                                                       previewAlarm.sourceKind));
-            previewAlarm.state = -1;
-            currentAlarmKey = -1;
-            SetDlgItemText(IDC_ALARM_DETAIL, L"");
-            return;
-        }
-        tagAlarmInfo& entry = found->second;
-        if (entry.select != 1)
-            continue;
-        if (entry.kind == 7)
-            return;
-        if (!entry.tvwnds.empty())
-            EndTvWallLinkage(std::exchange(entry.tvwnds, {}));
-        if (!entry.cds.empty())
-            SendAlarmVerification(entry.devid, entry.chlindex, entry.devtype, entry.alarmtype, entry.time, entry.cds);
-        if (engine != nullptr)
-            engine->PostAlarmItem(
-                ConfirmationItem(entry.devid, entry.alarmtype, entry.timeansi, entry.chlindex, entry.devtype));
-        entry.confirm = 1;
-        const int logType = AlarmLogType(entry.alarmtype, entry.devtype);
-        const int logChannel = AlarmLogChannel(logType, entry.chlindex, entry.devtype);
-        LogAlarmEvent(2, entry.devid, logChannel, logType, PlatformTime(), 0, entry.time);
-        if (ICorvex* corvex = host.Corvex())
-            corvex->ConfirmAlarm(entry.devid, logChannel, logType);
-        const int key = entry.key;
-        for (int row = alarmList.GetItemCount() - 1; row >= 0; --row)
-            if (static_cast<int>(alarmList.GetItemData(row)) == key)
-                DeleteAlarmRow(row);
-        if (currentAlarmKey == key) {
-            currentAlarmKey = -1;
-            SetDlgItemText(IDC_ALARM_DETAIL, L"");
-        }
-        if (lastLinkedKey == key)
-            lastLinkedKey = -1;
-        if (entry.alarmtype < 100)
-            --deviceAlarmCount;
-        alarms.erase(found);
-        return;
-    }
-}
-
-void CAlarmDlg::OnVideoOpenResult(const LogicCommand& reply)
-{
-    if (reply.value != 0)
-        host.ShowOpenResultTip(reply);
-    UpdateVideoMenu();
-}
-
-void CAlarmDlg::ShowAlarmVideoPanel()
-{
-    videosChosen = true;
-    RefreshRightPanel();
-}
-
-void CAlarmDlg::HideAlarmVideoPanel()
-{
-    videosChosen = false;
-    RefreshRightPanel();
-}
-
 // The end of what was done for an entry, then its confirmation: the engine's item, the log line
 // and the library. The caller erases the entry.
 static void ConfirmEntry(CAlarmDlg& dialog, IAlarmCentreHost& host, tagAlarmInfo& entry, bool endLinkage)
@@ -362,6 +286,64 @@ static void ConfirmEntry(CAlarmDlg& dialog, IAlarmCentreHost& host, tagAlarmInfo
         --dialog.deviceAlarmCount;
 }
 
+void CAlarmDlg::ConfirmCurrentAlarm()
+{
+    CAlarmEngine* engine = host.AlarmEngine();
+    for (const tagAlarmQueueItem& item : displayQueue) {
+        auto found = alarms.find(item.key);
+        if (found == alarms.end()) {
+            if (previewAlarm.state == -1)
+                continue;
+            if (!previewAlarm.tvwnds.empty())
+                EndTvWallLinkage(std::exchange(previewAlarm.tvwnds, {}));
+            if (!previewAlarm.cds.empty())
+                SendAlarmVerification(previewAlarm.devid, previewAlarm.channel, previewAlarm.sourceKind,
+                                      previewAlarm.alarmType, previewAlarm.time, previewAlarm.cds);
+            if (engine != nullptr)
+                engine->PostAlarmItem(ConfirmationItem(previewAlarm.devid, previewAlarm.alarmType,
+                                                       previewAlarm.timeText, previewAlarm.channel,
+                                                       previewAlarm.sourceKind));
+            previewAlarm.state = -1;
+            currentAlarmKey = -1;
+            SetDlgItemText(IDC_ALARM_DETAIL, L"");
+            return;
+        }
+        tagAlarmInfo& entry = found->second;
+        if (entry.select != 1)
+            continue;
+        ConfirmEntry(*this, host, entry, true);
+        const int key = entry.key;
+        for (int row = alarmList.GetItemCount() - 1; row >= 0; --row)
+            if (static_cast<int>(alarmList.GetItemData(row)) == key)
+                DeleteAlarmRow(row);
+        if (currentAlarmKey == key) {
+            currentAlarmKey = -1;
+            SetDlgItemText(IDC_ALARM_DETAIL, L"");
+        }
+        alarms.erase(found);
+        return;
+    }
+}
+
+void CAlarmDlg::OnVideoOpenResult(const LogicCommand& reply)
+{
+    if (reply.value != 0)
+        host.ShowOpenResultTip(reply);
+    UpdateVideoMenu();
+}
+
+void CAlarmDlg::ShowAlarmVideoPanel()
+{
+    videosChosen = true;
+    RefreshRightPanel();
+}
+
+void CAlarmDlg::HideAlarmVideoPanel()
+{
+    videosChosen = false;
+    RefreshRightPanel();
+}
+
 void CAlarmDlg::OnAlarmOk()
 {
     for (int row = alarmList.GetItemCount() - 1; row >= 0; --row) {
@@ -369,8 +351,6 @@ void CAlarmDlg::OnAlarmOk()
             continue;
         const int key = static_cast<int>(alarmList.GetItemData(row));
         auto found = alarms.find(key);
-        if (found != alarms.end() && found->second.kind == 7)
-            continue;
         if (found != alarms.end()) {
             ConfirmEntry(*this, host, found->second, true);
             DeleteAlarmRow(row);
@@ -388,10 +368,10 @@ void CAlarmDlg::OnAllAlarmOk()
     for (int row = alarmList.GetItemCount() - 1; row >= 0; --row) {
         const int key = static_cast<int>(alarmList.GetItemData(row));
         auto found = alarms.find(key);
-        if (found != alarms.end() && found->second.kind == 7)
-            continue;
         if (found != alarms.end()) {
-            ConfirmEntry(*this, host, found->second, alarmFilter == 7);
+            // The engine's ending of every alarm of a kind (below) leaves iDms alarms to their own
+            // confirmation.
+            ConfirmEntry(*this, host, found->second, alarmFilter == 7 || found->second.kind == 7);
             alarms.erase(found);
         }
         DeleteAlarmRow(row);

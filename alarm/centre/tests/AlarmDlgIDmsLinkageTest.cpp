@@ -81,6 +81,64 @@ TEST_F(IDmsLinkage, TheReadersRowNamesTheKindTheDepartmentTheDeviceAndTheChannel
         << std::wstring(Detail().GetString());
 }
 
+// The reader's alarms are confirmed as any other: "AllAlarmOK" on "All", beside the gate camera's
+// motion, takes both of the reader's rows away and ends what the engine does for them; "AlarmOK"
+// on the row of the next one takes it too. The library hears of each, and nothing is left
+// "Unconfirmed".
+TEST_F(IDmsLinkage, ConfirmAndConfirmAllTakeTheReadersAlarmsToo)
+{
+    const auto readerJobs = [&] {
+        int count = 0;
+        for (const tagAlarmJob& job : engine.Jobs())
+            count += FieldText(job.sourceId) == "IDMS-01" ? 1 : 0;
+        return count;
+    };
+    const auto fireReader = [&] {
+        PlatformClock::Advance(2000);
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "IDMS-01", 100, 0, 0), 0);
+        ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "IDMS-01", 100, 0, 1), 0);
+        Dispatch();
+    };
+    ASSERT_EQ(site.Arm("1003", 0, 3, 1), 0);
+    ASSERT_EQ(CorvexFireDeviceAlarm(site.corvex, "1003", 3, 0, 1), 0);
+    Dispatch();
+    fireReader();
+    fireReader();
+    ASSERT_EQ(dialog->alarms.size(), 3u);
+    ASSERT_GT(readerJobs(), 0);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1173));  // "All"
+    ui.Pump();
+    ASSERT_EQ(dialog->alarmFilter, 0);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 3);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1166));  // "AllAlarmOK"
+    ui.Pump();
+    Dispatch();
+    EXPECT_EQ(dialog->alarmList.GetItemCount(), 0);
+    EXPECT_TRUE(dialog->alarms.empty());
+    EXPECT_EQ(readerJobs(), 0);
+    EXPECT_EQ(CorvexGetAlarmState(site.corvex, "IDMS-01", 0, 100, 3) & 4, 4) << "the library was told";
+
+    // The next one, selected as it comes on "Linkage".
+    fireReader();
+    ASSERT_EQ(dialog->alarmFilter, 7);
+    ASSERT_EQ(dialog->alarmList.GetItemCount(), 1);
+    ASSERT_NE(dialog->alarmList.GetItemState(0, LVIS_SELECTED), 0u);
+    ui.Click(ui.Control(dialog->GetSafeHwnd(), 1108));  // "AlarmOK"
+    ui.Pump();
+    const std::vector<tagAlarmCmd> items = engine.PendingAlarmItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_STREQ(items.back().firstText, "IDMS-01");
+    EXPECT_EQ(items.back().b, 3) << "confirmed by the operator";
+    Dispatch();
+    EXPECT_EQ(dialog->alarmList.GetItemCount(), 0);
+    EXPECT_TRUE(dialog->alarms.empty());
+    EXPECT_EQ(readerJobs(), 0);
+    bool logged = false;
+    for (const LogicCommand& record : host.posted)
+        logged = logged || (record.code == LOGIC_CMD_LOG_ALARM_CONFIRM && FieldText(record.deviceId) == "IDMS-01");
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(IDmsLinkage, ReportsThatLinkNothingAreLeftAlone)
 {
     const char* when = "2024-03-01 10:00:00";

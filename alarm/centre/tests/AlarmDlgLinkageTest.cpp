@@ -625,15 +625,10 @@ TEST_F(AlarmPanes, ARehearsalLinksNoEntryAndConfirmEndsThePreview)
     EXPECT_EQ(Journal().back().code, 805);
 }
 
-TEST_F(AlarmPanes, ConfirmEndsTheShownAlarmAndLeavesAnIDmsAlarm)
+TEST_F(AlarmPanes, ConfirmEndsTheShownAlarm)
 {
     FireGateMotion();
     const int gate = KeyOf("1003");
-    tagAlarmInfo& entry = dialog->alarms[gate];
-    entry.kind = 7;
-    dialog->SendMessage(WM_COMMAND, 1195);
-    EXPECT_EQ(dialog->alarms.count(gate), 1u) << "an iDms alarm stays";
-    entry.kind = 3;
     dialog->SendMessage(WM_COMMAND, 1195);
     EXPECT_EQ(dialog->alarms.count(gate), 0u);
     EXPECT_EQ(dialog->currentAlarmKey, -1);
