@@ -12,6 +12,7 @@
 #include "model/FLDevice.h"
 #include "model/OrganizationCache.h"
 #include "model/XMLMonitorScheme.h"
+#include "skin/OperatorDialogs.h"
 #include "tvwall/DecoderJson.h"
 #include "tvwall/SendtoVMSDlg.h"
 #include "tvwall/TvWallWnd.h"
@@ -85,9 +86,15 @@ void CManageDlg::ShowSendToVmsDlg(int sendMode)
         sendToVmsDlg = std::make_unique<CSendtoVMSDlg>(*sendToVmsHost);
     if (sendToVmsDlg->GetSafeHwnd() == nullptr && !sendToVmsDlg->Create(this))
         return;
-    context.HidePopupWindows();
-    sendToVmsDlg->Open(sendMode);
-    context.RegisterPopupWindow(sendToVmsDlg->GetSafeHwnd());
+    // Asked again for the same sending it comes to the front with the operator's choices; asked
+    // for the other one, it starts afresh.
+    if (sendToVmsDlg->IsWindowVisible() && sendToVmsDlg->SendMode() != sendMode)
+        sendToVmsDlg->ShowWindow(SW_HIDE);
+    OpenOrRaise(sendToVmsDlg->GetSafeHwnd(), [this, sendMode] {
+        context.HidePopupWindows();
+        sendToVmsDlg->Open(sendMode);
+        context.RegisterPopupWindow(sendToVmsDlg->GetSafeHwnd());
+    });
 }
 
 void CManageDlg::OnMapToVms()

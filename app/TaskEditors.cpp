@@ -243,12 +243,14 @@ void CTaskEditors::OpenSaveToTask(CWnd* mainView)
     }
     if (saveToTaskDlg.GetSafeHwnd() == nullptr && !saveToTaskDlg.Create(mainView, &saveHost))
         return;
-    context.HidePopupWindows();
-    saveToTaskDlg.SuggestTaskName();
-    CRect size;
-    saveToTaskDlg.GetWindowRect(&size);
-    CentreOver(saveToTaskDlg, mainView, size.Width(), size.Height());
-    context.RegisterPopupWindow(saveToTaskDlg.GetSafeHwnd());
+    OpenOrRaise(saveToTaskDlg.GetSafeHwnd(), [this, mainView] {
+        context.HidePopupWindows();
+        saveToTaskDlg.SuggestTaskName();
+        CRect size;
+        saveToTaskDlg.GetWindowRect(&size);
+        CentreOver(saveToTaskDlg, mainView, size.Width(), size.Height());
+        context.RegisterPopupWindow(saveToTaskDlg.GetSafeHwnd());
+    });
 }
 
 int CAppSaveToTaskHost::FirstVisibleWindow()

@@ -222,14 +222,16 @@ void CPTZControlDlg::OnPresetSettings()
 {
     if (presetDlg == nullptr || presetDlg->GetSafeHwnd() == nullptr || host == nullptr)
         return;
-    presetDlg->ResetForShow();
-    CRect own;
-    presetDlg->GetWindowRect(&own);
-    const CRect view = host->MainViewRect();
-    const int x = view.left + (view.Width() - own.Width()) / 2;
-    const int y = view.top + (view.Height() - own.Height()) / 2;
-    presetDlg->SetWindowPos(nullptr, x, y, own.Width(), own.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
-    presetDlg->SetFocus();
+    OpenOrRaise(presetDlg->GetSafeHwnd(), [this] {
+        presetDlg->ResetForShow();
+        CRect own;
+        presetDlg->GetWindowRect(&own);
+        const CRect view = host->MainViewRect();
+        const int x = view.left + (view.Width() - own.Width()) / 2;
+        const int y = view.top + (view.Height() - own.Height()) / 2;
+        presetDlg->SetWindowPos(nullptr, x, y, own.Width(), own.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
+        presetDlg->SetFocus();
+    });
 }
 
 // ---- cruises ----

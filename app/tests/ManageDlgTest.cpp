@@ -301,6 +301,22 @@ protected:
 
     HWND PaneWindow(int index) { return WindowFromId(dialog->grid.GetWindowHandle(index)); }
 
+    // The alarm engine's page, which brings the alarm centre up.
+    void AlarmPage()
+    {
+        tagAlarmCmd item{};
+        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
+        DispatchLogicEvent(page);
+        ui.Pump();
+    }
+
+    // The window is what a click at its centre lands on.
+    static bool OnTop(HWND window)
+    {
+        const HWND hit = ::WindowFromPoint(vela::automation::Session::CentreOf(window));
+        return hit != nullptr && ::GetAncestor(hit, GA_ROOT) == window;
+    }
+
     // The pane window's text is its caption.
     std::wstring Caption(int index)
     {
@@ -466,6 +482,36 @@ public:
                                        std::filesystem::copy_options::overwrite_existing);
             std::filesystem::rename(staged, interface / name);
         }
+    }
+
+    // The gate camera playing in the second pane, selected, and the PTZ page shown.
+    CPTZControlDlg* ShowGatePtzPage()
+    {
+        CPTZControlDlg* panel = dialog->ptzPanel;
+        if (panel == nullptr)
+            return nullptr;
+        Open(dialog->grid.GetWindowHandle(1), "1003", 0);
+        ui.Click(PaneWindow(1));
+        Run(300);
+        ui.Click(ui.Control(dialog->GetSafeHwnd(), IDC_PAGE_CHANNELS + 1));  // "PTZ Control"
+        ui.Pump();
+        return panel->IsWindowVisible() ? panel : nullptr;
+    }
+
+    // The shown control of the PTZ panel with the id, in whichever of its skins is up.
+    HWND ShownPanelControl(int id)
+    {
+        std::pair<int, HWND> found{id, nullptr};
+        ::EnumChildWindows(
+            dialog->ptzPanel->GetSafeHwnd(),
+            [](HWND child, LPARAM wanted) {
+                auto* match = reinterpret_cast<std::pair<int, HWND>*>(wanted);
+                if (::GetDlgCtrlID(child) == match->first && ::IsWindowVisible(child))
+                    match->second = child;
+                return match->second == nullptr ? TRUE : FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.second;
     }
 };
 
@@ -850,31 +896,11 @@ TEST_F(ManageDlgPtzPresetSite, AnEmptyPaneClearsThePanelEachTimeAndDeviceEventsL
 // is the editor's, which asks before dropping the edit. The second and third alarm as the first.
 TEST_F(ManageDlgPtzSite, AnAlarmLeavesTheCruiseBeingMadeAboveTheCentreAndItsExitIsTheEditors)
 {
-    CPTZControlDlg* panel = dialog->ptzPanel;
+    CPTZControlDlg* panel = ShowGatePtzPage();
     ASSERT_NE(panel, nullptr);
-    Open(dialog->grid.GetWindowHandle(1), "1003", 0);
-    ui.Click(PaneWindow(1));
-    Run(300);
-    ui.Click(ui.Control(dialog->GetSafeHwnd(), IDC_PAGE_CHANNELS + 1));  // "PTZ Control"
+    ui.Click(ShownPanelControl(IDC_PTZ_GROUP_TOUR));  // "Auto-Tour"
     ui.Pump();
-    ASSERT_TRUE(panel->IsWindowVisible());
-    // The shown control of the panel with the id, in whichever of its skins is up.
-    const auto shownControl = [panel](int id) {
-        std::pair<int, HWND> found{id, nullptr};
-        ::EnumChildWindows(
-            panel->GetSafeHwnd(),
-            [](HWND child, LPARAM wanted) {
-                auto* match = reinterpret_cast<std::pair<int, HWND>*>(wanted);
-                if (::GetDlgCtrlID(child) == match->first && ::IsWindowVisible(child))
-                    match->second = child;
-                return match->second == nullptr ? TRUE : FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found.second;
-    };
-    ui.Click(shownControl(IDC_PTZ_GROUP_TOUR));  // "Auto-Tour"
-    ui.Pump();
-    const HWND cruiseSet = shownControl(IDC_PTZ_CRUISE_SET);
+    const HWND cruiseSet = ShownPanelControl(IDC_PTZ_CRUISE_SET);
     ASSERT_NE(cruiseSet, nullptr);
     ui.Click(cruiseSet);
     ui.Pump();
@@ -889,23 +915,16 @@ TEST_F(ManageDlgPtzSite, AnAlarmLeavesTheCruiseBeingMadeAboveTheCentreAndItsExit
     ui.Type(L"Gate round");
     ui.Pump();
 
-    const auto onTop = [](HWND window) {
-        const HWND hit = ::WindowFromPoint(vela::automation::Session::CentreOf(window));
-        return hit != nullptr && ::GetAncestor(hit, GA_ROOT) == window;
-    };
     ui.AnswerMessageBoxes(IDNO);
     for (int alarm = 1; alarm <= 3; ++alarm) {
         SCOPED_TRACE(alarm);
         const HWND focus = GetFocus();
         ASSERT_EQ(::GetAncestor(focus, GA_ROOT), editor);
-        tagAlarmCmd item{};
-        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
-        DispatchLogicEvent(page);
-        ui.Pump();
+        AlarmPage();
         CAlarmDlg* centre = dialog->bottomTool->alarmCentre.get();
         ASSERT_NE(centre, nullptr);
         ASSERT_TRUE(centre->IsWindowVisible()) << "the alarm brought the centre up";
-        EXPECT_TRUE(onTop(editor)) << "the cruise editor stays over the centre";
+        EXPECT_TRUE(OnTop(editor)) << "the cruise editor stays over the centre";
         EXPECT_EQ(GetFocus(), focus) << "the keyboard stays where it was";
         wchar_t typed[64] = {};
         ::GetWindowTextW(name, typed, 64);
@@ -917,6 +936,72 @@ TEST_F(ManageDlgPtzSite, AnAlarmLeavesTheCruiseBeingMadeAboveTheCentreAndItsExit
         ASSERT_EQ(ui.MessageBoxes().size(), boxes + 1) << "Exit reached the editor";
         EXPECT_NE(ui.MessageBoxes().back().text.find(L"cancel this cruise edit"), std::wstring::npos);
         EXPECT_TRUE(::IsWindowVisible(editor)) << "kept: the operator said no";
+    }
+}
+
+// The preset list the PTZ page's "Set" opens and the save-to-task dialog of the pane menu, each
+// with a name typed: every alarm brings the centre up under it, the keyboard and the name stay;
+// once the centre is put away, opening it again as the operator opened it brings it to the front
+// with his name.
+TEST_F(ManageDlgPtzSite, AnAlarmLeavesThePresetListAndTheTaskBeingSavedAboveTheCentreWithTheirNames)
+{
+    CPTZControlDlg* panel = ShowGatePtzPage();
+    ASSERT_NE(panel, nullptr);
+    const auto presetList = [&]() -> HWND {
+        const HWND set = ShownPanelControl(IDC_PTZ_PRESET_SET);
+        if (set == nullptr)
+            return nullptr;
+        ui.Click(set);
+        ui.Pump();
+        return panel->presetDlg->GetSafeHwnd();
+    };
+    const auto saveToTask = [&]() -> HWND {
+        // A user with the right to save tasks.
+        LocalSettings local;
+        local.userLevel = 2;
+        local.rights.flags[2] = 1;
+        dialog->settings = &local;
+        const bool chosen = ChoosePaneMenuItem(ui, dialog->windowMenu, PaneWindow(1), IDC_MENU_TASK);
+        dialog->settings = nullptr;
+        return chosen ? dialog->taskEditors->saveToTaskDlg.GetSafeHwnd() : nullptr;
+    };
+    struct Opening {
+        const char* name;
+        std::function<HWND()> open;
+        int nameEdit;
+        const wchar_t* typed;
+    };
+    for (const Opening& opening : {Opening{"preset list", presetList, IDC_PRESET_NAME, L"East gate"},
+                                   Opening{"save to task", saveToTask, IDC_SAVE_TASK_NAME, L"Gate watch"}}) {
+        SCOPED_TRACE(opening.name);
+        const HWND window = opening.open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(::IsWindowVisible(window));
+        const HWND name = ui.Control(window, opening.nameEdit);
+        ui.Click(name);
+        ui.Chord({VK_CONTROL}, 'A');
+        ui.Type(opening.typed);
+        ui.Pump();
+        for (int alarm = 1; alarm <= 3; ++alarm) {
+            SCOPED_TRACE(alarm);
+            AlarmPage();
+            CAlarmDlg* centre = dialog->bottomTool->alarmCentre.get();
+            ASSERT_NE(centre, nullptr);
+            ASSERT_TRUE(centre->IsWindowVisible()) << "the alarm brought the centre up";
+            EXPECT_TRUE(OnTop(window)) << "it stays over the centre";
+            EXPECT_EQ(GetFocus(), name) << "the keyboard stays in the name";
+            EXPECT_EQ(ui.Text(name), opening.typed);
+        }
+        // The centre put away, what opened the dialog is in reach again.
+        CAlarmDlg* centre = dialog->bottomTool->alarmCentre.get();
+        ui.Click(ui.Control(centre->GetSafeHwnd(), 1099));  // its "Hide"
+        ui.Pump();
+        ASSERT_FALSE(centre->IsWindowVisible());
+        EXPECT_EQ(opening.open(), window);
+        EXPECT_TRUE(OnTop(window)) << "opened again, in front";
+        EXPECT_EQ(ui.Text(name), opening.typed) << "opened again, with the name typed";
+        ::ShowWindow(window, SW_HIDE);
+        ui.Pump();
     }
 }
 
@@ -1011,23 +1096,16 @@ TEST_F(ManageDlgSite, AnAlarmLeavesThePlanBeingMadeAboveTheCentreAndOpeningItAga
     ui.Type(L"Weekend");
     ui.Pump();
 
-    const auto onTop = [](HWND window) {
-        const HWND hit = ::WindowFromPoint(vela::automation::Session::CentreOf(window));
-        return hit != nullptr && ::GetAncestor(hit, GA_ROOT) == window;
-    };
     for (int alarm = 1; alarm <= 3; ++alarm) {
         SCOPED_TRACE(alarm);
-        tagAlarmCmd item{};
-        LogicCommand page = BuildAlarmEngineRecord(LOGIC_CMD_ALARM_EVENT, &item, ALARM_EVENT_PAGE);
-        DispatchLogicEvent(page);
-        ui.Pump();
+        AlarmPage();
         ASSERT_NE(toolbar->alarmCentre, nullptr);
         ASSERT_TRUE(toolbar->alarmCentre->IsWindowVisible()) << "the alarm brought the centre up";
-        EXPECT_TRUE(onTop(editor.GetSafeHwnd())) << "the plan editor stays over the centre";
+        EXPECT_TRUE(OnTop(editor.GetSafeHwnd())) << "the plan editor stays over the centre";
         EXPECT_EQ(GetFocus(), editor.nameEdit.GetSafeHwnd()) << "the keyboard stays in the name";
         toolbar->SendMessage(WM_COMMAND, ID_RUN_PLAN_EDITOR, 0);
         ui.Pump();
-        EXPECT_TRUE(onTop(editor.GetSafeHwnd()));
+        EXPECT_TRUE(OnTop(editor.GetSafeHwnd()));
         EXPECT_EQ(editor.Mode(), PLAN_EDIT_NEW) << "the plan is still being made";
         CString name;
         editor.nameEdit.GetWindowText(name);
@@ -3669,6 +3747,43 @@ TEST_F(ManageDlgSite, MapToVmsOpensTheSendDialogOverTheDialogWithItsWallPicture)
 
     dialog->DestroyWindow();
     EXPECT_EQ(context->GetWindow<CTvWallWnd>(), nullptr);
+}
+
+// The send dialog of "map to VMS" with a round of 15 s chosen: every alarm brings the centre up
+// under it, the keyboard and the choice stay, and asked for again it comes to the front with them.
+TEST_F(ManageDlgSite, AnAlarmLeavesTheSendDialogAboveTheCentreWithTheOperatorsChoice)
+{
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(ID_PANE_MAP_TO_VMS, 0), 0);
+    ui.Pump();
+    ASSERT_NE(dialog->sendToVmsDlg, nullptr);
+    CSendtoVMSDlg& send = *dialog->sendToVmsDlg;
+    ASSERT_TRUE(send.IsWindowVisible());
+    const HWND round = ui.Control(send.GetSafeHwnd(), IDC_VMS_ROUND);
+    const HWND interval = ui.Control(send.GetSafeHwnd(), IDC_VMS_INTERVAL);
+    ui.Click(round);
+    ui.Pump();
+    ASSERT_TRUE(::IsWindowEnabled(interval));
+    ui.Click(interval);
+    ui.Chord({VK_CONTROL}, 'A');
+    ui.Type(L"15");
+    ui.Pump();
+    for (int alarm = 1; alarm <= 3; ++alarm) {
+        SCOPED_TRACE(alarm);
+        AlarmPage();
+        CAlarmDlg* centre = context->GetWindow<CAlarmDlg>();
+        ASSERT_NE(centre, nullptr);
+        ASSERT_TRUE(centre->IsWindowVisible()) << "the alarm brought the centre up";
+        EXPECT_TRUE(OnTop(send.GetSafeHwnd())) << "the send dialog stays over the centre";
+        EXPECT_EQ(GetFocus(), interval) << "the keyboard stays in the interval";
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(ID_PANE_MAP_TO_VMS, 0), 0);
+        ui.Pump();
+        EXPECT_TRUE(OnTop(send.GetSafeHwnd())) << "asked for again, in front";
+        EXPECT_EQ(::SendMessageW(round, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(ui.Text(interval), L"15");
+    }
+    PressButton(ui, ui.Control(send.GetSafeHwnd(), IDC_VMS_CANCEL));
+    ui.Pump();
+    EXPECT_FALSE(send.IsWindowVisible());
 }
 
 TEST_F(ManageDlgSite, TheSendToVmsDialogTakesTheAlarmCentresPanesAsItsTask)
