@@ -3,8 +3,9 @@
 // switches to has a name, the windows of a fixed layout keep their size whoever resizes them, the
 // quit dialog has the keys while the dimming behind it never takes them and is not listed, the
 // electronic zoom shows the box the operator drew, Escape leaves playback's and the map's full
-// screen whatever was clicked in them, the map's pop-up video comes back where it stood, and an
-// end signal while a message box stands over the login dialog ends the program.
+// screen whatever was clicked in them, the map's pop-up video comes back where it stood, the wall
+// model's name takes Return and Escape, and an end signal while a message box stands over the
+// login dialog ends the program.
 //
 // Run alone: build/test/tests/app_windows_tests --gtest_filter='XServerDesktop.*'
 
@@ -71,6 +72,17 @@ constexpr POINT kFavouritesBelowItems{924, 444};
 // The main window's alarm lamp; on the alarm centre, its "Alarm Task" button.
 constexpr POINT kAlarmLamp{798, 745};
 constexpr POINT kAlarmTask{136, 44};
+// On the alarm centre: the alarm list's newest row; the first pane of the alarm's videos; the band at the foot of the alarm's videos
+// where the pointer shows their tool bar, the bar and its "Vms" button. On the send-to-wall dialog
+// (816 x 544): its "Save" of the wall model.
+constexpr RECT kCentreNewestAlarm{300, 684, 1000, 700};
+constexpr RECT kCentrePane1{292, 90, 645, 334};
+constexpr POINT kAlarmVideosFoot{700, 600};
+constexpr RECT kAlarmVideosToolBar{471, 563, 829, 611};
+constexpr POINT kAlarmVideosVms{620, 587};
+constexpr int kSendWidth = 816;
+constexpr int kSendHeight = 544;
+constexpr POINT kSaveWallModel{413, 517};
 
 enum class Desktop { Bare, Openbox };
 
@@ -478,6 +490,88 @@ TEST_P(XServerDesktop, TheAlarmTaskTipStaysOffTheDialogItsButtonOpens)
         tipOverDialog = tipShown();
     }
     EXPECT_FALSE(tipOverDialog) << Describe();
+}
+
+// "Save Wall Model" as an operator reaches it: an alarm's videos in the alarm centre, their tool
+// bar's "Vms", the send dialog's "Save". Return saves the name typed; Escape leaves with nothing
+// saved, and the dialog saves again after it.
+TEST_P(XServerDesktop, TheWallModelNameTakesReturnToSaveAndEscapeToLeave)
+{
+    // The gate camera's motion, whose relation plays linked cameras in the alarm centre.
+    std::ofstream(folder.Native("admin/Simulator.ini"), std::ios::trunc)
+        << "[Site]\nLively=1\nFrameRate=10\nLoginDelay=300\nConnectDelay=800\n[Device 1003]\nAlarmFirst=8\n"
+           "AlarmEvery=0\nAlarmInput=0\nAlarmKind=3\nAlarmFor=4\n";
+    Start({"--login", "admin:admin"});
+    XTopWindow centre;
+    ASSERT_TRUE(WaitFor([&] { return FindShown("AlarmCenter", kMainWidth, kMainHeight, centre); }, kStartSeconds))
+        << "the alarm brought the alarm centre" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return HoldsText(Grab(centre, kCentreNewestAlarm)); }, 90)) << "the alarm" << Describe();
+    // Its linked cameras play in the centre's panes, which took the place of the device list.
+    Park();
+    Picture frame = Grab(centre, kCentrePane1);
+    int changes = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Picture next = Grab(centre, kCentrePane1);
+            changes += Difference(next, frame) > 0 ? 1 : 0;
+            frame = std::move(next);
+            return changes >= 5;
+        },
+        60))
+        << "the alarm's videos" << Describe();
+    // The pointer rests on the foot of the videos until their tool bar shows, then clicks "Vms".
+    XTopWindow send;
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        Park();
+        const Picture withoutBar = Grab(centre, kAlarmVideosToolBar);
+        int step = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                // A hand resting there still moves a little.
+                ++step;
+                drive.MoveTo(centre.rect.left + kAlarmVideosFoot.x + step % 2, centre.rect.top + kAlarmVideosFoot.y);
+                return Difference(Grab(centre, kAlarmVideosToolBar), withoutBar) > 0.2;
+            },
+            30))
+            << "the tool bar of the alarm's videos" << Describe();
+        ClickIn(centre, kAlarmVideosVms);
+        opened = WaitFor([&] { return FindShown("Send to TV Wall", kSendWidth, kSendHeight, send); }, 10);
+    }
+    ASSERT_TRUE(opened) << Describe();
+
+    const fs::path plan = folder.Native("127.0.0.1_admin.velaVms");
+    auto saved = [&](const std::string& name) {
+        return ReadFile(plan).find("name=\"" + name + "\"") != std::string::npos;
+    };
+    auto nameModel = [&](const std::string& name, const char* key) {
+        ClickIn(send, kSaveWallModel);
+        if (!WaitFor([&] { return AnyShownTitled("Save Wall Model"); }, 20))
+            return false;
+        drive.Type(name);
+        drive.Key(key);
+        return true;
+    };
+    auto saveOnReturn = [&](const std::string& name) {
+        ASSERT_TRUE(nameModel(name, "Return")) << "the name dialog" << Describe();
+        EXPECT_TRUE(WaitFor([&] { return saved(name); }, 20)) << "Return saved it: " << ReadFile(plan) << Describe();
+        ASSERT_TRUE(WaitFor([&] { return AnyShownTitled("System Prompt"); }, 20)) << "the saved notice" << Describe();
+        EXPECT_FALSE(AnyShownTitled("Save Wall Model")) << Describe();
+        drive.Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return !AnyShownTitled("System Prompt"); }, 20)) << Describe();
+    };
+    saveOnReturn("Night shift");
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(nameModel("Day shift", "Escape")) << "the name dialog, again" << Describe();
+    ASSERT_TRUE(WaitFor([&] { return !AnyShownTitled("Save Wall Model"); }, 20)) << "Escape left it" << Describe();
+    EXPECT_FALSE(saved("Day shift")) << ReadFile(plan);
+    EXPECT_FALSE(AnyShownTitled("System Prompt")) << Describe();
+    EXPECT_TRUE(FindShown("Send to TV Wall", kSendWidth, kSendHeight, send)) << Describe();
+
+    saveOnReturn("Day shift");
+    EXPECT_TRUE(saved("Night shift")) << ReadFile(plan);
 }
 
 TEST_P(XServerDesktop, AnEndSignalWhileAMessageBoxStandsOverTheLoginDialogEndsTheProgram)
