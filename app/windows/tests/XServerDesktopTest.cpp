@@ -370,10 +370,15 @@ TEST_P(XServerDesktop, EscapeOnTheMapsPopupVideoLeavesFullScreenAndThePopupComes
     Report("electronic map", map);
     Park();
     const Picture idlePane = SettledGrab(map, kMapPane);
-    drive.DoubleClick(map.rect.left + kCarParkEastIcon.x, map.rect.top + kCarParkEastIcon.y, 60);
-    Park();
-    ASSERT_TRUE(WaitFor([&] { return Difference(Grab(map, kMapPane), idlePane) > 0.2; }, 20))
-        << "the camera plays in the map's pane" << Describe();
+    // Right after the login the camera may not be on line yet ("Failed to open video!"): the
+    // operator double-clicks it again, as he would.
+    bool playing = false;
+    for (int attempt = 0; attempt < 3 && !playing; ++attempt) {
+        drive.DoubleClick(map.rect.left + kCarParkEastIcon.x, map.rect.top + kCarParkEastIcon.y, 60);
+        Park();
+        playing = WaitFor([&] { return Difference(Grab(map, kMapPane), idlePane) > 0.2; }, 15);
+    }
+    ASSERT_TRUE(playing) << "the camera plays in the map's pane" << Describe();
 
     auto fullScreen = [&](XTopWindow& popup) {
         ClickIn(map, kMapFullScreen);
