@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ovssqlite/OVSSQLite.h"
@@ -19,6 +20,16 @@ constexpr const wchar_t* kSettingsFile = L"VSoft_Config.ini";
 constexpr const wchar_t* kLocalDatabase = L"OSqlLite.db";
 constexpr const wchar_t* kLogDatabase = L"VSoft_Sqlite.db";
 constexpr const wchar_t* kStagedSuffix = L".import";
+// Written in the program folder once every file of an import is staged: only a set it marks is taken.
+constexpr const wchar_t* kImportReady = L"VSoft_Import.ready";
+
+std::function<void()> importStepObserver;
+
+void ImportStep()
+{
+    if (importStepObserver)
+        importStepObserver();
+}
 
 CString Join(const CString& folder, const wchar_t* name)
 {
@@ -146,9 +157,17 @@ bool OpenMarker(const CString& folder, const wchar_t* mode)
 // ends: an import that failed leaves nothing behind.
 class ImportStaging {
 public:
-    explicit ImportStaging(CString* failedFile) : failedFile(failedFile) {}
+    ImportStaging(const CString& programFolder, CString* failedFile)
+        : ready(Join(programFolder, kImportReady)), failedFile(failedFile)
+    {
+        // A set an earlier import left is not this one's.
+        DeleteFileW(ready.GetString());
+    }
     ~ImportStaging()
     {
+        if (files.empty())
+            return;
+        DeleteFileW(ready.GetString());
         for (const Staged& file : files)
             DeleteFileW(file.staged.GetString());
     }
@@ -161,24 +180,34 @@ public:
             return true;
         const CString staged = target + kStagedSuffix;
         files.push_back({staged, target});
-        return CopyOne(from, staged, target, failedFile);
+        if (!CopyOne(from, staged, target, failedFile))
+            return false;
+        ImportStep();
+        return true;
     }
     // The log database is taken through SQLite, which reads what its write-ahead log still holds.
     bool StageDatabase(const CString& from, const CString& target)
     {
         const CString staged = target + kStagedSuffix;
         files.push_back({staged, target});
-        return vela_SQLite_SnapshotFile(Narrow(from).c_str(), Narrow(staged).c_str()) == 0 ||
-               Failed(failedFile, target);
+        if (vela_SQLite_SnapshotFile(Narrow(from).c_str(), Narrow(staged).c_str()) != 0)
+            return Failed(failedFile, target);
+        ImportStep();
+        return true;
     }
-    // Every staged file but those left for the next start takes its target's place.
+    // The set is marked whole, then every staged file but those left for the next start takes its
+    // target's place. A kill from here on leaves a set the next start finishes.
     bool Commit(std::initializer_list<CString> keptForTheStart)
     {
+        if (!WriteWholeFile(ready.GetString(), "", WholeFileMode::OwnerOnly))
+            return Failed(failedFile, ready);
+        ImportStep();
         for (const Staged& file : files) {
             if (std::find(keptForTheStart.begin(), keptForTheStart.end(), file.target) != keptForTheStart.end())
                 continue;
             if (!MoveFileExW(file.staged.GetString(), file.target.GetString(), MOVEFILE_REPLACE_EXISTING))
                 return Failed(failedFile, file.target);
+            ImportStep();
         }
         files.clear();
         return true;
@@ -190,8 +219,56 @@ private:
         CString target;
     };
     std::vector<Staged> files;
+    CString ready;
     CString* failedFile;
 };
+
+bool EndsWith(const CString& text, const wchar_t* end)
+{
+    const int length = static_cast<int>(wcslen(end));
+    return text.GetLength() >= length && text.Right(length) == end;
+}
+
+// What the last run left of an import, staged file by target, the log database last: the program
+// folder's three files and whatever the administration folders hold staged.
+std::vector<std::pair<CString, CString>> StagedImport(const CString& programFolder)
+{
+    std::vector<std::pair<CString, CString>> staged;
+    const CString admin = Join(programFolder, L"admin");
+    for (const wchar_t* part : {L"xml", L"Pic"}) {
+        const CString folder = Join(admin, part);
+        for (const CString& name : PlainFiles(folder))
+            if (EndsWith(name, kStagedSuffix))
+                staged.emplace_back(
+                    Join(folder, name),
+                    Join(folder, name.Left(name.GetLength() - static_cast<int>(wcslen(kStagedSuffix)))));
+    }
+    for (const wchar_t* name : {kLocalDatabase, kSettingsFile, kLogDatabase}) {
+        const CString target = Join(programFolder, name);
+        if (Exists(target + kStagedSuffix))
+            staged.emplace_back(target + kStagedSuffix, target);
+    }
+    return staged;
+}
+
+// An import is taken whole or not at all. A set marked whole is finished: every staged file but the
+// log database (taken when it is opened) takes its target's place. A set without the mark, left by a
+// run killed while staging, is removed. True when the set held settings that were taken.
+bool SettleStagedImport(const CString& programFolder)
+{
+    const CString ready = Join(programFolder, kImportReady);
+    const CString settings = Join(programFolder, kSettingsFile);
+    const bool whole = Exists(ready);
+    bool settingsTaken = false;
+    for (const auto& [staged, target] : StagedImport(programFolder)) {
+        if (!whole)
+            DeleteFileW(staged.GetString());
+        else if (target != Join(programFolder, kLogDatabase) &&
+                 MoveFileExW(staged.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING) && target == settings)
+            settingsTaken = true;
+    }
+    return settingsTaken;
+}
 
 }  // namespace
 
@@ -242,7 +319,7 @@ ConfigTransferResult ImportConfiguration(const CString& importFolder, const CStr
 
     // The log database is checked before anything changes: a damaged or foreign one refuses the
     // whole import. Its staged copy is checked again: it is the file the next start takes.
-    ImportStaging staging(failedFile);
+    ImportStaging staging(programFolder, failedFile);
     const CString importedLog = Join(importFolder, kLogDatabase);
     const CString log = Join(programFolder, kLogDatabase);
     if (!Skipped(importedLog, log)) {
@@ -273,25 +350,33 @@ CString ImportedSettingsPath(const CString& programFolder)
 
 bool TakeImportedSettings(const CString& programFolder)
 {
-    const CString staged = ImportedSettingsPath(programFolder);
-    return Exists(staged) &&
-           MoveFileExW(staged.GetString(), Join(programFolder, kSettingsFile).GetString(), MOVEFILE_REPLACE_EXISTING);
+    return SettleStagedImport(programFolder);
 }
 
 bool TakeImportedDatabase(const CString& programFolder)
 {
+    SettleStagedImport(programFolder);
     const CString target = Join(programFolder, kLogDatabase);
     const CString staged = target + kStagedSuffix;
-    if (!Exists(staged))
-        return false;
-    if (vela_SQLite_CheckFile(Narrow(staged).c_str()) != 0) {
+    bool taken = false;
+    if (!Exists(staged)) {
+        // Nothing to take.
+    } else if (vela_SQLite_CheckFile(Narrow(staged).c_str()) != 0) {
         std::fprintf(stderr, "OVS200: the imported database %s is damaged and was not taken\n",
                      NativePath(staged.GetString()).c_str());
         DeleteFileW(staged.GetString());
-        return false;
+    } else {
+        // The old database's write-ahead files belong to it, not to the one taking its place.
+        for (const wchar_t* suffix : {L"-wal", L"-shm"})
+            DeleteFileW((target + suffix).GetString());
+        taken = MoveFileExW(staged.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     }
-    // The old database's write-ahead files belong to it, not to the one taking its place.
-    for (const wchar_t* suffix : {L"-wal", L"-shm"})
-        DeleteFileW((target + suffix).GetString());
-    return MoveFileExW(staged.GetString(), target.GetString(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    // The log database is the set's last file: the mark goes with it.
+    DeleteFileW(Join(programFolder, kImportReady).GetString());
+    return taken;
+}
+
+void ObserveImportSteps(std::function<void()> observer)
+{
+    importStepObserver = std::move(observer);
 }

@@ -13,6 +13,8 @@
 
 #include "mfc/CString.h"
 
+#include <functional>
+
 struct VelaSQLiteConnection;
 
 enum class ConfigTransferResult {
@@ -37,11 +39,19 @@ ConfigTransferResult ImportConfiguration(const CString& importFolder, const CStr
 // (the login to make at that start) is written to this file.
 CString ImportedSettingsPath(const CString& programFolder);
 
+// An import is taken whole or not at all: a run killed while it staged the files leaves a set the
+// next start removes, one killed while it moved them into place a set the next start finishes.
+//
 // At the start, before the settings are read: imported settings staged by the last run take the
-// place of the program's own. True when they were taken.
+// place of the program's own, with the rest of the import but the log database. True when they were
+// taken.
 bool TakeImportedSettings(const CString& programFolder);
 
 // At the start, before the log database is opened: an imported database staged by the last run
 // takes the place of the program's own (its write-ahead files dropped with it). A staged file that
 // no longer passes the check is removed. True when one was taken.
 bool TakeImportedDatabase(const CString& programFolder);
+
+// Tests stop an import part way, as a kill would: the observer is called after each file the import
+// stages, marks or moves into place. An empty observer ends the observation.
+void ObserveImportSteps(std::function<void()> observer);

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -82,6 +84,20 @@ std::map<std::string, std::string> FilesBelow(const fs::path& root)
         if (entry.is_regular_file())
             files[fs::relative(entry.path(), root).string()] = save_faults::ReadAll(entry.path().string());
     return files;
+}
+
+// Each file below a folder with the version it holds, "old", "new" or "other".
+std::string Versions(const std::map<std::string, std::string>& files, const std::map<std::string, std::string>& old,
+                     const std::map<std::string, std::string>& imported)
+{
+    std::string versions;
+    for (const auto& [name, bytes] : files) {
+        const auto in = [&name, &bytes](const std::map<std::string, std::string>& set) {
+            return set.count(name) != 0 && set.at(name) == bytes;
+        };
+        versions += name + (in(old) ? " old; " : in(imported) ? " new; " : " other; ");
+    }
+    return versions;
 }
 
 class ConfigTransferTest : public ::testing::Test {
@@ -352,6 +368,76 @@ TEST_F(ConfigTransferTest, AnImportOntoAFullDiskNamesTheFileAndChangesNothing)
     });
     EXPECT_EQ(outcome, save_faults::kFullDiskPassed)
         << "1 reported no copy failure, 2 named no file or another, 3 changed or left files in the program folder";
+}
+
+// A kill at any moment of an import, while it stages files or while it moves them into place: the
+// next start finds the program's files all as they were or all imported, byte for byte, with nothing
+// staged left beside them.
+TEST_F(ConfigTransferTest, AnImportKilledAtAnyStepLeavesTheOldFilesOrTheNewOnes)
+{
+    target.Write("VelaSoft.ini", "");
+    target.Write("VSoft_Config.ini", "[Ex]\r\nLicense=imported\r\n");
+    target.Write("OSqlLite.db", "imported local");
+    target.Write("xml/Site.xml", "<Imported/>");
+    target.Write("xml/Plan.xml", "<ImportedPlan/>");
+    target.Write("Pic/map.bmp", "BMmap");
+    VELA_SQLITE_HANDLE imported = OpenLogDatabase(target.Native("VSoft_Sqlite.db").string(), 30);
+    ASSERT_NE(imported, nullptr);
+    vela_SQLite_DisConnect(imported);
+
+    const auto oldProgram = [this] {
+        fs::remove_all(program.Native());
+        FillProgram();
+    };
+    // The import runs in a child killed after its k-th step (a file staged or moved); true when it
+    // ended before that.
+    const auto importKilledAfter = [this](int k) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int steps = 0;
+            ObserveImportSteps([&steps, k] {
+                if (++steps == k)
+                    ::raise(SIGKILL);
+            });
+            ::_exit(ImportConfiguration(target.Path(), program.Path()) == ConfigTransferResult::Done ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // The next start, as the program makes it.
+    const auto start = [this] {
+        TakeImportedSettings(program.Path());
+        TakeImportedDatabase(program.Path());
+        return FilesBelow(program.Native());
+    };
+
+    oldProgram();
+    const auto before = FilesBelow(program.Native());
+    ASSERT_TRUE(importKilledAfter(0));
+    const auto after = start();
+    ASSERT_EQ(after.at("VSoft_Config.ini"), "[Ex]\r\nLicense=imported\r\n");
+    ASSERT_EQ(after.at("admin/xml/Plan.xml"), "<ImportedPlan/>");
+    ASSERT_EQ(LogRows(program.Native("VSoft_Sqlite.db").string()), 30);
+    std::vector<std::string> names, expected{"admin/Pic/map.bmp", "admin/xml/Plan.xml"};
+    for (const auto& [name, bytes] : after)
+        names.push_back(name);
+    for (const auto& [name, bytes] : before)
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(names, expected) << "nothing staged and no mark left";
+
+    int steps = 1;
+    for (;; ++steps) {
+        SCOPED_TRACE("killed after step " + std::to_string(steps));
+        oldProgram();
+        const bool ended = importKilledAfter(steps);
+        const auto taken = start();
+        EXPECT_TRUE(taken == before || taken == after) << "half taken: " << Versions(taken, before, after);
+        if (ended || steps == 50)
+            break;
+    }
+    EXPECT_GT(steps, 6) << "every file staged, then moved into place";
 }
 
 // The settings hold remembered passwords and the lock code's hash, the databases the operation log:
