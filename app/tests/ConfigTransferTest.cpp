@@ -91,11 +91,12 @@ std::string Versions(const std::map<std::string, std::string>& files, const std:
                      const std::map<std::string, std::string>& imported)
 {
     std::string versions;
-    for (const auto& [name, bytes] : files) {
-        const auto in = [&name, &bytes](const std::map<std::string, std::string>& set) {
-            return set.count(name) != 0 && set.at(name) == bytes;
+    for (const auto& file : files) {
+        const auto in = [&file](const std::map<std::string, std::string>& set) {
+            const auto found = set.find(file.first);
+            return found != set.end() && found->second == file.second;
         };
-        versions += name + (in(old) ? " old; " : in(imported) ? " new; " : " other; ");
+        versions += file.first + (in(old) ? " old; " : in(imported) ? " new; " : " other; ");
     }
     return versions;
 }
