@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with sanitizers and runs every test. A leak, a bad access, undefined behaviour
 # or a data race fails the test that caused it (undefined behaviour stops the program: the build
-# does not recover from it). A race in a program that a test starts fails the run, with its report.
+# does not recover from it). A report in a program that a test starts fails the run, and is printed.
 #
 #   tools/sanitize.sh [address|thread] [gcc|clang]
 #     address (the default): AddressSanitizer and UndefinedBehaviorSanitizer
@@ -30,19 +30,24 @@ cmake --build "$build_dir" -j "$jobs"
 # Test discovery runs the programs too; it needs the suppressions of outside libraries' leaks as the
 # tests themselves have them.
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
-export UBSAN_OPTIONS=print_stacktrace=1
-# A race report fails the program's exit status, so the test that raced fails; but a test that
-# starts the program may not look at how it ended, so every process's reports are also kept in
-# files, and any of them fails the run.
-reports=$(cd "$build_dir" && pwd)/race-reports
+# A report fails the program's exit status, so the test that caused it fails; but a test that starts
+# a program may not look at how it ended, so every process's reports are also kept in files, and any
+# of them fails the run. GCC's UBSan, a library apart from its ASan, ignores log_path in a program
+# that has both and still writes to the program's stderr; its report stops the program all the same.
+reports=$(cd "$build_dir" && pwd)/reports
 rm -rf "$reports"
 mkdir -p "$reports"
-export TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp log_path=$reports/report"
+export ASAN_OPTIONS="log_path=$reports/asan"
+export UBSAN_OPTIONS="print_stacktrace=1 log_path=$reports/ubsan"
+export TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp log_path=$reports/tsan"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 1800 || status=$?
-if compgen -G "$reports/report.*" >/dev/null; then
-  cat "$reports"/report.*
-  echo "sanitize: $(cat "$reports"/report.* | grep -c '^WARNING: ThreadSanitizer' || true) reports, in $reports" >&2
+if compgen -G "$reports/*" >/dev/null; then
+  for report in "$reports"/*; do
+    echo "==== $report"
+    cat "$report"
+  done
+  echo "sanitize: $(cat "$reports"/* | grep -c '^SUMMARY: ' || true) reports, in $reports" >&2
   [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"
