@@ -282,8 +282,9 @@ function(vela_tests target)
   endif()
   set(environment)
   if(VELA_SANITIZE MATCHES "address")
-    # Leaks that outside libraries keep for the life of the process are not ours to report.
-    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+    # Leaks that outside libraries keep for the life of the process are not ours to report, nor is
+    # the list of them each process would print at its end.
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
   endif()
   # A sanitizer build's programs run several times slower (ten to twenty times for the whole program
   # playing video), and each test's own limit is what ctest applies.

@@ -28,8 +28,8 @@ jobs=${VELA_SANITIZE_JOBS:-$(nproc)}
 CC=$cc CXX=$cxx cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE="$sanitizers" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 # Test discovery runs the programs too; it needs the suppressions of outside libraries' leaks as the
-# tests themselves have them.
-export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
+# tests themselves have them (and as quiet: the list of suppressed leaks is no report).
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 # A report fails the program's exit status, so the test that caused it fails; but a test that starts
 # a program may not look at how it ended, so every process's reports are also kept in files, and any
 # of them fails the run. GCC's UBSan, a library apart from its ASan, ignores log_path in a program
