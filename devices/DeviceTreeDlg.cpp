@@ -1,6 +1,8 @@
 #include "devices/DeviceTreeDlg.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "devices/DeviceTreeItems.h"
 #include "devices/DeviceTreeServices.h"
@@ -37,6 +39,18 @@ constexpr const wchar_t* kButtonTips[8] = {L"DeviceTree", L"Favorite", L"History
 constexpr int kSearchButton = 6;
 constexpr int kCloseButton = 7;
 constexpr const wchar_t* kTitleKeys[3] = {L"DeviceList", L"Favorite", L"History"};
+
+// The live tree places a device's channels when the device is first expanded, searched, selected
+// or opened by number: at a large site they are ten times the devices, and few are looked at.
+OrgTreeFillOptions LiveTreeFill(CMyTreeCtrl& tree)
+{
+    return {.tree = &tree,
+            .purpose = ORG_TREE_PURPOSE_LIVE,
+            .kinds = 4,
+            .streamMask = 5,
+            .showDepartment2 = 1,
+            .deviceChildrenLater = true};
+}
 
 }  // namespace
 
@@ -130,6 +144,7 @@ BOOL CDeviceTreeDlg::OnInitDialog()
     tree.ShowWindow(SW_SHOW);
     if (CImageList* icons = DeviceTreeImageList())
         tree.SetImageList(icons, TVSIL_NORMAL);
+    search.PlaceLaterWith([this](HTREEITEM deviceItem) { PlaceDeviceChildren(LiveTreeFill(tree), deviceItem); });
     searchDialog.Create(this);
     favoritePage.Create(this);
     historyPage.Create(this);
@@ -248,8 +263,7 @@ LRESULT CDeviceTreeDlg::OnDeviceListChanged(WPARAM, LPARAM)
     tree.ClearItemMaps();
     if (tree.GetSafeHwnd() != nullptr && cache != nullptr) {
         shownGeneration = cache->Generation();
-        FillOrganizationTree(
-            {.tree = &tree, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .showDepartment2 = 1});
+        FillOrganizationTree(LiveTreeFill(tree));
     }
     // A drag that began before this refill points at items that may be gone.
     fillGeneration = fillGeneration >= 65534 ? 10 : (fillGeneration < 10 ? 11 : fillGeneration + 1);
@@ -291,7 +305,10 @@ void CDeviceTreeDlg::OnTreeExpanding(NMHDR* header, LRESULT* result)
     if (node == nullptr)
         node = tree.TreeNode(notice->itemNew.hItem);
     // Only expanding is ruled; collapsing always works.
-    *result = (notice->action & TVE_EXPAND) != 0 && !MayExpandOrgTreeItem(node) ? 1 : 0;
+    const bool expanding = (notice->action & TVE_EXPAND) != 0;
+    *result = expanding && !MayExpandOrgTreeItem(node) ? 1 : 0;
+    if (expanding && *result == 0)
+        PlaceDeviceChildren(LiveTreeFill(tree), notice->itemNew.hItem);
 }
 
 void CDeviceTreeDlg::OnTreeInfoTip(NMHDR* header, LRESULT* result)
@@ -496,6 +513,10 @@ void CDeviceTreeDlg::SelectChannelItem(const char* deviceId, int channel)
     if (deviceItem == nullptr || device == nullptr)
         return;
     HTREEITEM item = tree.FindChannelItem(device, channel, FL_NODE_CHANNEL);
+    if (item == nullptr) {
+        PlaceDeviceChildren(LiveTreeFill(tree), deviceItem);
+        item = tree.FindChannelItem(device, channel, FL_NODE_CHANNEL);
+    }
     if (item == nullptr)
         item = deviceItem;
     tree.SelectItem(item);
@@ -528,8 +549,19 @@ void CDeviceTreeDlg::OnCloseVideoResult(const LogicCommand& record)
 
 void CDeviceTreeDlg::OpenVideoById(int number)
 {
-    if (liveView.grid != nullptr)
-        CLiveVideoOpener(liveView, tree).OpenVideoById(number);
+    if (liveView.grid == nullptr)
+        return;
+    // A channel of a device not expanded yet has its item placed first.
+    COrganizationCache* cache = GetOrgTreeCache();
+    CFLChannel* channel = cache != nullptr && number >= 0 && tree.ItemMaps().channels.Find(number) == nullptr
+                              ? cache->FindChannelById(number)
+                              : nullptr;
+    CFLXmlNode* parent = channel != nullptr ? cache->GetParentNode(channel) : nullptr;
+    if (parent != nullptr && parent->GetNodeType() == FL_NODE_DEVICE) {
+        const std::string_view id = FieldText(static_cast<CFLDevice*>(parent)->deviceId);
+        PlaceDeviceChildren(LiveTreeFill(tree), tree.FindNodeItem(FL_NODE_DEVICE, std::string(id).c_str()));
+    }
+    CLiveVideoOpener(liveView, tree).OpenVideoById(number);
 }
 
 void CDeviceTreeDlg::OpenItemInNextWindow(HTREEITEM item)

@@ -89,6 +89,7 @@ CDeviceTreeSearch::Index CDeviceTreeSearch::TakeIndex(std::shared_ptr<const OrgT
 
 void CDeviceTreeSearch::BeginIndex(IOrgTreeTarget& tree)
 {
+    indexedTree = &tree;
     // Deferred allowed: when no thread can be had, the index is taken at the first search instead.
     pending = std::async(std::launch::async | std::launch::deferred, &CDeviceTreeSearch::TakeIndex,
                          std::shared_ptr<const OrgTreeFillRecord>(tree.ItemMaps().named));
@@ -131,6 +132,7 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
     const std::string text = WideToUtf8(lowered);
     const std::string_view names(index.names);
     const auto& items = index.record->items;
+    std::vector<std::size_t> matched;
     std::uint32_t nameAt = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::uint32_t nameEnd = index.nameEnds[i];
@@ -138,7 +140,30 @@ void CDeviceTreeSearch::StartSearch(const std::wstring& lowered)
         nameAt = nameEnd;
         if (!matches || (items[i].channelId >= 0 && ChannelOfOfflineDevice(items[i].channelId)))
             continue;
-        results.push_back(items[i].item);
+        matched.push_back(i);
+    }
+    PlaceMatchedLater(matched);
+    for (std::size_t i : matched) {
+        HTREEITEM item = items[i].item;
+        if (items[i].placedLater)
+            item = indexedTree != nullptr ? indexedTree->ItemMaps().channels.Find(items[i].channelId) : nullptr;
+        if (item != nullptr)
+            results.push_back(item);
+    }
+}
+
+void CDeviceTreeSearch::PlaceMatchedLater(const std::vector<std::size_t>& matched)
+{
+    // Each device once, all before any look-up: the channel map is put in order at the first
+    // look-up after a change, not after each device.
+    HTREEITEM lastDevice = nullptr;
+    for (std::size_t i : matched) {
+        const OrgTreeNamedItem& item = index.record->items[i];
+        if (!item.placedLater || item.item == lastDevice)
+            continue;
+        lastDevice = item.item;
+        if (placeLater && indexedTree != nullptr)
+            placeLater(item.item);
     }
 }
 

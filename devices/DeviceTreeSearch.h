@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     void BeginIndex(IOrgTreeTarget& tree);
     // BeginIndex, and waits until the index is ready.
     void RebuildIndex(IOrgTreeTarget& tree);
+    // How a device item's children that its tree places later are placed, for a search that
+    // finds one of them; the item is then looked up in the tree's channel map.
+    void PlaceLaterWith(std::function<void(HTREEITEM deviceItem)> place) { placeLater = std::move(place); }
     // The indexed items, in the tree's order.
     std::vector<HTREEITEM> IndexedItems();
 
@@ -58,6 +62,8 @@ private:
     };
 
     static Index TakeIndex(std::shared_ptr<const OrgTreeFillRecord> record);
+    // The items of the matched channels placed later, placed now; null where none was placed.
+    void PlaceMatchedLater(const std::vector<std::size_t>& matched);
     // Takes the index the worker made, if there is one.
     void TakeReadyIndex();
     void StartSearch(const std::wstring& lowered);
@@ -65,6 +71,8 @@ private:
     Index index;
     // The index being taken on the worker thread; replaced or destroyed, it waits for its end.
     std::future<Index> pending;
+    IOrgTreeTarget* indexedTree = nullptr;  // the tree of the last BeginIndex
+    std::function<void(HTREEITEM)> placeLater;
     std::vector<HTREEITEM> results;
     int cursor = 0;
     HTREEITEM lastFound = nullptr;

@@ -131,6 +131,8 @@ struct OrgTreeNamedItem {
     std::uint32_t nameAt;  // the node's name, as it holds it (UTF-8), in OrgTreeFillRecord::names
     std::uint32_t nameLength;
     int channelId;  // -1 for departments and devices
+    // A channel whose device's children are placed later: item is the device's until then.
+    bool placedLater = false;
 };
 
 // The department, device and channel items in the order a fill placed them, which is the tree's

@@ -371,6 +371,8 @@ public:
 
     // Records an item that PlaceAll placed without recording it.
     void RecordPlaced(HTREEITEM item, CFLXmlNode* node) { Record(item, node); }
+    // Records a channel to be placed under deviceItem later, under that item until then.
+    void RecordLater(HTREEITEM deviceItem, CFLChannel* channel) { Record(deviceItem, channel, true); }
 
     void DeleteSurplus()
     {
@@ -395,7 +397,7 @@ private:
         return next;
     }
 
-    void Record(HTREEITEM item, CFLXmlNode* node)
+    void Record(HTREEITEM item, CFLXmlNode* node, bool later = false)
     {
         if (!recordingNames)
             return;
@@ -417,7 +419,7 @@ private:
         }
         OrgTreeFillRecord& record = *tree.ItemMaps().named;
         record.items.push_back({item, static_cast<std::uint32_t>(record.names.size()),
-                                static_cast<std::uint32_t>(name.size()), channelId});
+                                static_cast<std::uint32_t>(name.size()), channelId, later});
         record.names += name;
     }
 
@@ -476,9 +478,76 @@ bool HasDeviceChildren(CFLDevice* device, const std::string& id, const OrgTreeFi
 ChildItems deviceChildren;
 std::vector<int> deviceChildKeys;
 std::vector<CFLChannel*> deviceChannels;
-std::vector<CFLChannel*> shownChannels;
 std::vector<int> shownNumbers;
 std::vector<int> shownRecording;
+
+// A channel a tree shows, with the recording and stream state its icon draws.
+struct ShownChannel {
+    CFLChannel* channel;
+    int recording;
+    int stream;
+};
+std::vector<ShownChannel> shownChannels;
+
+bool StatesDrawn(int purpose)
+{
+    return purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
+           purpose != ORG_TREE_PURPOSE_PLAYBACK;
+}
+
+// The channels of the device that the tree shows, in their order, into shownChannels.
+void GatherShownChannels(CFLDevice* device, const std::string& id, const OrgTreeFillOptions& options)
+{
+    const bool statesDrawn = StatesDrawn(options.purpose);
+    shownChannels.clear();
+    shownNumbers.clear();
+    ChannelsOf(device, deviceChannels);
+    for (CFLChannel* channel : deviceChannels) {
+        if (!DeviceChannelShown(device, channel->number, id, options))
+            continue;
+        shownChannels.push_back({channel, 0, 0});
+        if (channel->number >= 0)
+            shownNumbers.push_back(channel->number);
+    }
+    if (!statesDrawn)
+        return;
+    // The device's numbered channels asked in one question of the cache, not one each.
+    shownRecording.assign(shownNumbers.size(), 0);
+    treeCache->AreChannelsRecording(id.c_str(), shownNumbers, shownRecording);
+    std::size_t numbered = 0;
+    for (ShownChannel& shown : shownChannels) {
+        if (shown.channel->number < 0)
+            continue;
+        shown.recording = shownRecording[numbered++];
+        shown.stream = ChannelStreamState(options.streamMask, shown.channel->number, id);
+    }
+}
+
+// A device with a recording channel among those gathered is drawn recording, in the stream state of
+// the last of them.
+void MarkRecordingDevice(IOrgTreeTarget& tree, HTREEITEM item, CFLDevice* device)
+{
+    for (auto shown = shownChannels.rbegin(); shown != shownChannels.rend(); ++shown) {
+        if (shown->recording == 1) {
+            tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, shown->stream, device->deviceType));
+            return;
+        }
+    }
+}
+
+// A device item whose channels are placed when it is first expanded looks as it would with them:
+// drawn recording when one of them records, and its channels in the search's record, under the
+// device's item until they are placed.
+void ShowChildrenLater(IOrgTreeTarget& tree, Level& level, HTREEITEM item, CFLDevice* device, const std::string& id,
+                       const OrgTreeFillOptions& options)
+{
+    if (options.kinds == 16 || (!recordingNames && !StatesDrawn(options.purpose)))
+        return;
+    GatherShownChannels(device, id, options);
+    MarkRecordingDevice(tree, item, device);
+    for (const ShownChannel& shown : shownChannels)
+        level.RecordLater(item, shown.channel);
+}
 
 void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, CFLDevice* device, const std::string& id,
                            const OrgTreeFillOptions& options);
@@ -502,6 +571,7 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
             // children, it would never ask for them.
             if (!level.LastIsNew())
                 tree.TreeExpand(item, false);
+            ShowChildrenLater(tree, level, item, device, id, options);
             return;
         }
         if (placedBefore)
@@ -514,7 +584,6 @@ void InsertDevice(IOrgTreeTarget& tree, Level& level, CFLDevice* device, const O
 void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, CFLDevice* device, const std::string& id,
                            const OrgTreeFillOptions& options)
 {
-    const int purpose = options.purpose;
     OrgTreeItemMaps& maps = tree.ItemMaps();
     Level children = level.Below(item);
     ChildItems& list = deviceChildren;
@@ -522,35 +591,12 @@ void PlaceChildrenOfDevice(IOrgTreeTarget& tree, Level& level, HTREEITEM item, C
     std::vector<int>& keys = deviceChildKeys;  // channel ids, then input numbers
     keys.clear();
     if (options.kinds != 16) {
-        const bool statesDrawn = purpose != ORG_TREE_PURPOSE_ALARM && purpose != ORG_TREE_PURPOSE_LOCAL_FILES &&
-                                 purpose != ORG_TREE_PURPOSE_PLAYBACK;
-        shownChannels.clear();
-        shownNumbers.clear();
-        ChannelsOf(device, deviceChannels);
-        for (CFLChannel* channel : deviceChannels) {
-            if (!DeviceChannelShown(device, channel->number, id, options))
-                continue;
-            shownChannels.push_back(channel);
-            if (channel->number >= 0)
-                shownNumbers.push_back(channel->number);
-        }
-        // The device's numbered channels asked in one question of the cache, not one each.
-        shownRecording.assign(shownNumbers.size(), 0);
-        if (statesDrawn)
-            treeCache->AreChannelsRecording(id.c_str(), shownNumbers, shownRecording);
-        std::size_t numbered = 0;
-        for (CFLChannel* channel : shownChannels) {
-            const int n = channel->number;
-            int recording = 0;
-            int stream = 0;
-            if (n >= 0 && statesDrawn) {
-                recording = shownRecording[numbered];
-                stream = ChannelStreamState(options.streamMask, n, id);
-            }
-            numbered += n >= 0 ? 1 : 0;
-            if (recording == 1)
-                tree.TreeSetImage(item, GetDeviceIconIndex(1, 1, stream, device->deviceType));
-            list.Add(channel->name, GetChannelIconIndex(recording, 1, stream, channel->channelType), channel);
+        GatherShownChannels(device, id, options);
+        MarkRecordingDevice(tree, item, device);
+        for (const ShownChannel& shown : shownChannels) {
+            CFLChannel* channel = shown.channel;
+            list.Add(channel->name, GetChannelIconIndex(shown.recording, 1, shown.stream, channel->channelType),
+                     channel);
             keys.push_back(channel->channelId);
         }
     }
@@ -679,7 +725,7 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
         list.Add(device->name, DeviceItemIcon(device, look), device, hasChildren);
     }
     // The search's record lists each device before its children, as a device placed by itself.
-    level.PlaceAll(list, childrenLaterTaken);
+    level.PlaceAll(list, false);
     OrgTreeItemMaps& maps = tree.ItemMaps();
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         HTREEITEM item = list.placed[i];
@@ -687,9 +733,12 @@ void InsertDevices(IOrgTreeTarget& tree, Level& level, const std::vector<CFLDevi
             continue;
         auto* device = static_cast<CFLDevice*>(list.items[i].node);
         maps.devices.Set(FieldText(device->deviceId), item);
-        if (childrenLaterTaken)
-            continue;
         level.RecordPlaced(item, device);
+        if (childrenLaterTaken) {
+            if (list.items[i].childrenLater)
+                ShowChildrenLater(tree, level, item, device, IdOf(FieldText(device->deviceId)), options);
+            continue;
+        }
         PlaceChildrenOfDevice(tree, level, item, device, IdOf(FieldText(device->deviceId)), options);
     }
 }

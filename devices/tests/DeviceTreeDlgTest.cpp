@@ -345,6 +345,46 @@ TEST_F(DeviceTreeDlgTest, EscapeAsksTheMainViewToLeaveFullScreen)
     EXPECT_TRUE(IsWindowVisible(panel.GetSafeHwnd()));  // the key went no further
 }
 
+// The tree places a device's channels when someone first looks for them: nothing below a recorder
+// nobody opened, yet its expand button shows; opening it shows its channels, and a channel of
+// another recorder nobody opened is selected when a window asks for it, or opened by its number.
+TEST_F(DeviceTreeDlgTest, ChannelsOfARecorderNobodyOpenedComeWhenLookedFor)
+{
+    CMyTreeCtrl& tree = panel.Tree();
+    HTREEITEM carPark = tree.FindNodeItem(FL_NODE_DEVICE, "1003");
+    HTREEITEM dock = tree.FindNodeItem(FL_NODE_DEVICE, "2001");
+    ASSERT_NE(carPark, nullptr);
+    ASSERT_NE(dock, nullptr);
+    for (HTREEITEM recorder : {carPark, dock}) {
+        EXPECT_EQ(tree.GetChildItem(recorder), nullptr);
+        EXPECT_TRUE(tree.ItemHasChildren(recorder));
+    }
+
+    ASSERT_TRUE(vela::automation::ExpandTreeItem(ui, TreeWindow(), carPark));
+    std::vector<std::wstring> shown;
+    for (HTREEITEM child = tree.GetChildItem(carPark); child != nullptr; child = tree.GetNextSiblingItem(child))
+        shown.push_back(tree.GetItemText(child).GetString());
+    EXPECT_EQ(shown,
+              (std::vector<std::wstring>{L"Car Park DVR-0", L"Car Park DVR-1", L"Car Park DVR-2", L"Car Park DVR-3"}));
+
+    panel.SelectChannelItem("2001", 1);
+    EXPECT_EQ(SelectedText(), L"Dock NVR-1");
+    EXPECT_EQ(tree.GetParentItem(tree.GetSelectedItem()), dock);
+
+    library.fill = [](CFLOrganization* root) {
+        DemoSite(root);
+        root->GetDepartment(root->FirstDepartmentId() + 1)
+            ->AddDevice(0, Device("2003", "NVR", "Gate NVR", {0, 1}, 220));
+    };
+    library.online["2003"] = 1;
+    cache.Rebuild();
+    panel.SendMessage(WM_DEVICE_LIST_CHANGED);
+    ASSERT_EQ(tree.GetChildItem(tree.FindNodeItem(FL_NODE_DEVICE, "2003")), nullptr);
+    panel.OpenVideoById(221);
+    EXPECT_EQ(view.opened, (std::vector<std::string>{"2003/1"}));
+    EXPECT_EQ(tree.GetItemText(tree.FindChannelItemByKey(L"221")), L"Gate NVR-1");
+}
+
 TEST_F(DeviceTreeDlgTest, DoubleClickOnAChannelQueuesItsOpen)
 {
     HTREEITEM recorder = panel.Tree().FindNodeItem(FL_NODE_DEVICE, "1003");

@@ -139,9 +139,20 @@ protected:
         OrgTreeFixture::TearDown();
     }
 
+    // The item at the path; the devices on the way are opened first, as a person opens them to
+    // reach a channel (their channels are placed then).
     HTREEITEM Item(std::initializer_list<std::wstring> path)
     {
-        HTREEITEM item = vela::automation::FindTreeItem(TreeWindow(), path);
+        std::vector<std::wstring> walked;
+        HTREEITEM item = nullptr;
+        for (const std::wstring& name : path) {
+            if (item != nullptr && panel.Tree().GetChildItem(item) == nullptr)
+                vela::automation::ExpandTreeItem(ui, TreeWindow(), item);
+            walked.push_back(name);
+            item = vela::automation::FindTreeItem(TreeWindow(), walked);
+            if (item == nullptr)
+                break;
+        }
         EXPECT_NE(item, nullptr);
         return item;
     }
@@ -232,7 +243,15 @@ TEST_F(DeviceTreeMenuTest, EachKindOfNodeGetsItsMenuWithTheRulesOfItsState)
          {L"Head Office", L"Lobby DVR", L"Lobby DVR-1"},
          nullptr,
          {L"Start VoiceTalk", L"AddToFavorite", L"~send_to_playback", L"~GoToEMap", L"playbysub"}},
-        {"channel of an off-line recorder", {L"Head Office", L"Store NVR", L"Store NVR-0"}, nullptr, {}},
+        {"channel of a recorder that went off line after it was opened",
+         {L"Head Office", L"Store NVR", L"Store NVR-0"},
+         [this](DeviceTreeMenuTest&) {
+             library.online["1005"] = 1;
+             Item({L"Head Office", L"Store NVR", L"Store NVR-0"});
+             library.online["1005"] = 0;
+             panel.SendMessage(WM_DEVICE_STATE_TEXT, reinterpret_cast<WPARAM>("1005"));
+         },
+         {}},
         {"decoder",
          {L"Decoders", L"Video Wall"},
          nullptr,

@@ -215,6 +215,47 @@ TEST_F(DeviceTreeSearchTest, ChannelsOfOfflineDevicesNeverMatch)
     EXPECT_EQ(Next(L"yard"), L"Yard recorder");
 }
 
+// A tree that places channels when their device first opens: a search finds a channel of a device
+// nobody opened, in the tree's order among the other matches, with the channel's own item placed
+// for it; channels of an off-line device still never match, and a device no search reached stays
+// without children.
+TEST_F(DeviceTreeSearchTest, FindsChannelsOfDevicesNeverOpened)
+{
+    library.fill = [](CFLOrganization* root) {
+        SearchSite(root);
+        CFLDepartment* more = Department(4, "Lobby");
+        more->AddDevice(0, Device("60", "DVR", "Hall recorder", {0, 1}, 600));
+        more->AddDevice(0, Device("70", "DVR", "Dark recorder", {0}, 700));
+        more->AddDevice(0, Device("80", "DVR", "Stair recorder", {0}, 800));
+        root->AddDepartment(0, more);
+    };
+    library.online["60"] = library.online["80"] = 1;
+    FakeOrgTree later;
+    later.takesChildrenLater = true;
+    const OrgTreeFillOptions options{
+        .tree = &later, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .deviceChildrenLater = true};
+    cache.Rebuild();
+    FillOrganizationTree(options);
+    CDeviceTreeSearch lazy;
+    lazy.PlaceLaterWith([&](HTREEITEM device) { PlaceDeviceChildren(options, device); });
+    lazy.RebuildIndex(later);
+    auto next = [&](const wchar_t* text) {
+        HTREEITEM item = lazy.FindNext(text);
+        return item != nullptr ? later.TreeText(item) : L"(none)";
+    };
+    ASSERT_EQ(later.TreeFirstChild(later.Find({L"Lobby", L"Hall recorder"})), nullptr);
+
+    EXPECT_EQ(next(L"recorder-"), L"Yard recorder-0");
+    EXPECT_EQ(next(L"recorder-"), L"Hall recorder-0");
+    HTREEITEM found = lazy.FindNext(L"recorder-");
+    EXPECT_EQ(found, later.Find({L"Lobby", L"Hall recorder", L"Hall recorder-1"}));
+    EXPECT_EQ(later.TreeNode(found)->GetNodeType(), FL_NODE_CHANNEL);
+    EXPECT_EQ(next(L"recorder-"), L"Stair recorder-0");
+    EXPECT_EQ(next(L"recorder-"), L"Yard recorder-0");
+    EXPECT_EQ(next(L"dark recorder-"), L"(none)");
+    EXPECT_EQ(later.TreeFirstChild(later.Find({L"Lobby", L"Dark recorder"})), nullptr);
+}
+
 TEST(DeviceTreeSearchHistory, KeepsTheLastTenDistinctTexts)
 {
     CDeviceTreeSearch search;

@@ -90,6 +90,12 @@ protected:
 
 TEST_F(DeviceTreeSiteTest, ShowsTheSitesDepartmentsDevicesAndChannelsWithTheirStateIcons)
 {
+    // A device's channels are placed as it is opened, as a person opens it.
+    for (const std::vector<std::wstring>& device :
+         {std::vector<std::wstring>{L"Head office", L"Car park", L"Car park west"},
+          std::vector<std::wstring>{L"Head office", L"Lobby DVR"},
+          std::vector<std::wstring>{L"Warehouse", L"Warehouse NVR"}})
+        ASSERT_TRUE(vela::automation::ExpandTreeItem(ui, TreeWindow(), Item(device)));
     // The decoder group holds only a decoder without channels to watch, so it is not listed.
     EXPECT_EQ(ChildTexts(nullptr), (std::vector<std::wstring>{L"Head office", L"Warehouse"}));
     EXPECT_EQ(ChildTexts(Item({L"Head office"})),

@@ -7,9 +7,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/OrganizationCache.h"
+#include "win/Utf.h"
 #include "devices/OrganizationTreeFill.h"
 #include "devices/tests/FakeOrgLibrary.h"
 #include "devices/tests/FakeOrgTree.h"
@@ -235,6 +238,71 @@ TEST_F(OrganizationTreeFillTest, TheSearchRecordFollowsTheTreeOrder)
         EXPECT_EQ(shown.size(), 15u + 3u * count);
         EXPECT_EQ(recordOrder(), shown);
     }
+}
+
+// Before any device opens, a live tree that places channels later looks as the tree filled at once:
+// a recorder with a recording, playing channel is drawn so, and the search's record lists the same
+// names in the same order, each channel under its device's item until it is placed, then under its
+// own. A channel without the live right is neither shown nor listed.
+TEST_F(OrganizationTreeFillTest, ChannelsLeftForLaterAreDrawnAndListedAsIfPlaced)
+{
+    library.fill = [](CFLOrganization* root) {
+        CFLDepartment* site = Department(1, "Site");
+        site->AddDevice(0, Device("1", "IPC", "Cam", {0}, 10));
+        CFLDevice* recorder = Device("2", "DVR", "Rec", {0, 1, 2}, 20);
+        recorder->rights.blocks[RIGHT_BLOCK_LIVE - 1][2] = 0;
+        site->AddDevice(0, recorder);
+        site->AddDevice(0, Device("3", "DVR", "Quiet rec", {0}, 30));
+        root->AddDepartment(0, site);
+    };
+    library.online = {{"1", 1}, {"2", 1}, {"3", 1}};
+    library.recording = {"2/1"};
+    library.playing["2/1"] = 1;
+    cache.Rebuild();
+    FakeOrgTree atOnce;
+    FillOrganizationTree({.tree = &atOnce, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5});
+    FakeOrgTree later;
+    later.takesChildrenLater = true;
+    const OrgTreeFillOptions laterOptions{
+        .tree = &later, .purpose = ORG_TREE_PURPOSE_LIVE, .kinds = 4, .streamMask = 5, .deviceChildrenLater = true};
+    FillOrganizationTree(laterOptions);
+
+    // Each name the search's record lists with its channel id, "name < text of the item it stands for".
+    auto listed = [](FakeOrgTree& tree) {
+        std::vector<std::pair<std::wstring, int>> out;
+        const OrgTreeFillRecord& record = *tree.ItemMaps().named;
+        for (const OrgTreeNamedItem& named : record.items)
+            out.emplace_back(Utf8ToWide(std::string_view(record.names).substr(named.nameAt, named.nameLength)) +
+                                 L" < " + tree.TreeText(named.item),
+                             named.channelId);
+        return out;
+    };
+    const std::vector<std::pair<std::wstring, int>> names = {
+        {L"Site", -1},        {L"Cam", -1}, {L"Cam-0", 10}, {L"Quiet rec", -1},
+        {L"Quiet rec-0", 30}, {L"Rec", -1}, {L"Rec-0", 20}, {L"Rec-1", 21},
+    };
+    // Under its own item, or a channel under its device's ("Rec-1" under "Rec").
+    auto under = [&](bool devicesItems) {
+        std::vector<std::pair<std::wstring, int>> out;
+        for (const auto& [name, channelId] : names)
+            out.emplace_back(name + L" < " + (devicesItems && channelId >= 0 ? name.substr(0, name.rfind(L'-')) : name),
+                             channelId);
+        return out;
+    };
+    ASSERT_EQ(listed(atOnce), under(false));
+    EXPECT_EQ(listed(later), under(true));
+    for (const OrgTreeNamedItem& named : later.ItemMaps().named->items)
+        EXPECT_EQ(named.placedLater, named.channelId >= 0);
+    for (const wchar_t* device : {L"Cam", L"Quiet rec", L"Rec"})
+        EXPECT_EQ(later.At(later.Find({L"Site", device})).image, atOnce.At(atOnce.Find({L"Site", device})).image)
+            << device;
+    EXPECT_EQ(atOnce.At(atOnce.Find({L"Site", L"Rec"})).image, GetDeviceIconIndex(1, 1, 1, "DVR"));
+
+    for (const wchar_t* device : {L"Cam", L"Quiet rec", L"Rec"})
+        PlaceDeviceChildren(laterOptions, later.Find({L"Site", device}));
+    EXPECT_EQ(later.Dump(), atOnce.Dump());
+    FillOrganizationTree(laterOptions);  // a refill keeps what was placed, and lists it as placed
+    EXPECT_EQ(listed(later), under(false));
 }
 
 // Whatever the tree's purpose and kinds, a device shows its expand mark exactly where its first
