@@ -166,9 +166,7 @@ BOOL CLocalFileSearchDlg::OnInitDialog()
     const CString skinFile = host.ProgramFolder() + L"\\Interface\\lfSearch_config.ini";
     if (GetFileAttributesW(skinFile.GetString()) != INVALID_FILE_ATTRIBUTES)
         skin.LoadSkin(this, L"\\Interface\\lfSearch_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    CRgn region;
-    if (skin.CreateMaskRegion(RGB(255, 0, 255), region))
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, RGB(255, 0, 255));
 
     if (CImageList* icons = host.DeviceTreeIcons())
         tree.SetImageList(icons, TVSIL_NORMAL);

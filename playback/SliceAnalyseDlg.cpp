@@ -110,8 +110,7 @@ BOOL CSliceAnalyseDlg::OnInitDialog()
     CDialog::OnInitDialog();
     timePicker.Attach(GetDlgItem(IDC_SLICE_TIME)->GetSafeHwnd());
     skin.LoadSkin(this, L"\\Interface\\SliceAnalyse.ini", L"\\Interface", host.ProgramFolder(), 0);
-    if (skin.CreateMaskRegion(RGB(255, 0, 255), windowShape))
-        SetWindowRgn(static_cast<HRGN>(windowShape.Detach()), FALSE);
+    skin.SetMaskRegionWhenShown(*this, RGB(255, 0, 255));
     listBrush = CreateSolidBrush(kListBackColour);
 
     const std::wstring minutes = T(L"Min");

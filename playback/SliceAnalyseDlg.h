@@ -173,5 +173,4 @@ private:
     int buttonRow = 0;
     int tipsStarted = 0;
     CRect pressedFrame;
-    CRgn windowShape;
 };

@@ -223,8 +223,7 @@ BOOL CSearchAlarmDlg::OnInitDialog()
     skin.comboBack = host.SearchColour(L"SearchAlarmSearchComboxBK", RGB(0, 0, 0));
     skin.comboText = host.SearchColour(L"SearchAlarmSearchComboxTextColor", kSkinWhite);
     skin.LoadSkin(this, L"\\Interface\\SearchAlarm_config.ini", L"\\Interface", host.ProgramFolder(), 0);
-    if (skin.CreateMaskRegion(kSkinMaskColor, region) && region.GetSafeHandle() != nullptr)
-        SetWindowRgn(static_cast<HRGN>(region.Detach()), TRUE);
+    skin.SetMaskRegionWhenShown(*this, kSkinMaskColor);
 
     if (CImageList* icons = host.DeviceTreeIcons())
         tree.SetImageList(icons, TVSIL_NORMAL);

@@ -159,5 +159,4 @@ private:
     CBrush dropListBrush;
     COLORREF dropListBack = RGB(255, 255, 255);
     COLORREF dropListText = RGB(0, 0, 0);
-    CRgn region;
 };

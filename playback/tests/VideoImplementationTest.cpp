@@ -3,6 +3,10 @@
 #include "PlaybackModuleSite.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -297,6 +301,85 @@ TEST_F(VideoModuleWithSearchPage, TheRegisteredPageIsShownOpenedAndAskedBeforeCl
     ui.Pump();
     EXPECT_FALSE(search->window.IsWindowVisible());
     EXPECT_TRUE(PlaybackVisible());
+}
+
+// The skin's bitmaps as the program keeps them: each is read and decoded at the first use of its
+// pixels, which is noted.
+class WaitingSkin {
+public:
+    HBITMAP Find(const CString& name)
+    {
+        const std::wstring key = name.GetString();
+        if (auto found = bitmaps.find(key); found != bitmaps.end())
+            return found->second;
+        BITMAP info{};
+        HBITMAP sizeOf = ProgramSkinBitmap(name);
+        if (sizeOf == nullptr || GetObjectW(sizeOf, sizeof info, &info) == 0)
+            return bitmaps[key] = nullptr;
+        return bitmaps[key] = CreateDeferredBitmap(info.bmWidth, info.bmHeight, [this, key] {
+                   std::lock_guard guard(lock);
+                   made.insert(key);
+                   const std::wstring path = std::wstring(VELA_PROGRAM_DIR L"/bmp/") + key;
+                   return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+               });
+    }
+    bool Made(const wchar_t* name)
+    {
+        std::lock_guard guard(lock);
+        return made.count(name) != 0;
+    }
+    ~WaitingSkin()
+    {
+        for (auto& [name, bitmap] : bitmaps)
+            if (bitmap != nullptr)
+                DeleteObject(bitmap);
+    }
+
+private:
+    std::map<std::wstring, HBITMAP> bitmaps;
+    std::mutex lock;
+    std::set<std::wstring> made;  // under lock: a bitmap is made by whichever thread first uses it
+};
+
+class VideoModuleOnWaitingSkin : public PlaybackModuleSite {
+protected:
+    void SetUp() override
+    {
+        PlaybackModuleSite::SetUp();
+        InstallSkinServices(SkinServices{[this](const CString& name) { return skin.Find(name); }, nullptr});
+    }
+    void TearDown() override
+    {
+        if (module) {
+            module->OnExit();
+            module->DestroyWindow();
+        }
+        module.reset();
+        PlaybackModuleSite::TearDown();
+    }
+    WaitingSkin skin;
+};
+
+// Opening the module reads and decodes only what its shown page draws: a page that is not shown
+// costs the opening nothing, and takes its shape when first shown.
+TEST_F(VideoModuleOnWaitingSkin, OpeningDecodesNoPictureOfAHiddenPage)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenModule());
+    module->ShowAllowedPage();
+    ui.Pump();
+    ASSERT_TRUE(module->PlaybackPage().IsWindowVisible());
+    for (const wchar_t* hidden : {L"lfSearch_up.bmp", L"SliceAnalyse_normal.bmp"})
+        EXPECT_FALSE(skin.Made(hidden)) << hidden;
+
+    CRgn shape;
+    shape.CreateRectRgn(0, 0, 0, 0);
+    ui.Click(module->PageButton(2).GetSafeHwnd());
+    ui.Pump();
+    ASSERT_TRUE(module->LocalFilePage().IsWindowVisible());
+    EXPECT_TRUE(skin.Made(L"lfSearch_up.bmp"));
+    EXPECT_NE(GetWindowRgn(module->LocalFilePage().GetSafeHwnd(), static_cast<HRGN>(shape.GetSafeHandle())), ERROR)
+        << "the page's shape, cut from its background";
+    EXPECT_FALSE(skin.Made(L"SliceAnalyse_normal.bmp"));
 }
 
 }  // namespace
