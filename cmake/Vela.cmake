@@ -240,23 +240,24 @@ function(vela_fuzz_target target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-# vela_tests(<target> [DIR <dir>] [ONE_AT_A_TIME <gtest filter> [BESIDE <gtest filter>]]
+# vela_tests(<target> [DIR <dir>] [ONE_AT_A_TIME <gtest filter> [BESIDE <gtest pattern>...]]
 #            [ONE_PROCESS <suite>] LINK <lib>...)
 # One GoogleTest executable from every .cpp of a tests/ folder, registered with CTest.
 # Tests run with the program folder of the build as their working directory's sibling,
 # and find their fixtures through VELA_FIXTURES. The tests ONE_AT_A_TIME matches run one at a
 # time across the whole run (beside any other test): each starts the program on an X server
-# of its own, which with the server takes about two cores at its peaks. Those of them BESIDE also
-# matches are a second such chain beside the first: the tests mostly wait on the program's clock
-# (a whole run of them averages a fifth of a core), so two at once halve the time of the longest
-# part of a run. Not in a sanitizer build, whose program takes several times the CPU: one chain
-# there. The chains take the longest of any run, so they go first (COST orders a run that has no
-# times of its own yet, as on a fresh clone) and the other tests fill the cores beside them. They
-# carry the label x_server: tools/test.sh starts them as soon as the program is built and builds
-# the rest beside them. The tests of the suite ONE_PROCESS names run as one CTest test, in one
-# process: they share a costly setup of the suite, which a process per test would repeat for each.
+# of its own, which with the server takes about two cores at its peaks. Each BESIDE pattern (of
+# those tests; no negative part) takes the ones it matches, and no earlier pattern did, into a
+# chain of their own beside the first: the tests mostly wait on the program's clock (a whole run
+# of them averages a fifth of a core), so chains side by side cut the longest part of a run. Not
+# in a sanitizer build, whose program takes several times the CPU: one chain there. The chains
+# take the longest of any run, so they go first (COST orders a run that has no times of its own
+# yet, as on a fresh clone) and the other tests fill the cores beside them. They carry the label
+# x_server: tools/test.sh starts them as soon as the program is built and builds the rest beside
+# them. The tests of the suite ONE_PROCESS names run as one CTest test, in one process: they share
+# a costly setup of the suite, which a process per test would repeat for each.
 function(vela_tests target)
-  cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME;BESIDE;ONE_PROCESS" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ONE_AT_A_TIME;ONE_PROCESS" "BESIDE;LINK" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -301,20 +302,30 @@ function(vela_tests target)
   if(ARG_ONE_AT_A_TIME)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_AT_A_TIME}"
       PROPERTIES TIMEOUT ${timeout} ${environment})
-    if(ARG_BESIDE)
-      set(beside_lock vela_x_server_program_beside)
+    set(taken)
+    set(chain 0)
+    foreach(pattern IN LISTS ARG_BESIDE)
+      math(EXPR chain "${chain} + 1")
+      set(lock vela_x_server_program_${chain})
       if(VELA_SANITIZE)
-        set(beside_lock vela_x_server_program)
+        set(lock vela_x_server_program)
       endif()
-      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        TEST_FILTER "${ARG_ONE_AT_A_TIME}:-${ARG_BESIDE}"
-        PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program COST 1000 LABELS x_server ${environment})
-      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_BESIDE}"
-        PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK ${beside_lock} COST 1000 LABELS x_server ${environment})
-    else()
-      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_ONE_AT_A_TIME}"
-        PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program COST 1000 LABELS x_server ${environment})
+      set(filter ${pattern})
+      if(taken)
+        string(APPEND filter ":-${taken}")
+        string(APPEND taken ":${pattern}")
+      else()
+        set(taken ${pattern})
+      endif()
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+        PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK ${lock} COST 1000 LABELS x_server ${environment})
+    endforeach()
+    set(filter ${ARG_ONE_AT_A_TIME})
+    if(taken)
+      string(APPEND filter ":-${taken}")
     endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+      PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK vela_x_server_program COST 1000 LABELS x_server ${environment})
   elseif(ARG_ONE_PROCESS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_ONE_PROCESS}.*"
       PROPERTIES TIMEOUT ${timeout} ${environment})
