@@ -16,12 +16,6 @@ constexpr const wchar_t* kSplashSteps[10] = {
     L"Create PlayBack part", L"Create Map part", L"Create Alarm part", L"Create Task part", L"Create VideoMonitor",
 };
 
-void ShowOcxFailure(const std::wstring& text)
-{
-    const CString caption = CInitLanguage::GetInstance()->TranslateText(L"System Prompt");
-    MessageBoxW(nullptr, text.c_str(), caption.GetString(), MB_ICONEXCLAMATION);
-}
-
 } // namespace
 
 void ShowSplashStep(int step)
@@ -36,25 +30,28 @@ void ShowSplashStep(int step)
     SetSplashProgress(10);
 }
 
-bool RegisterOcxFile(const wchar_t* path)
+std::wstring RegisterOcxFile(const wchar_t* path)
 {
     const std::wstring file = path != nullptr ? path : L"";
     HMODULE library = LoadLibraryW(file.c_str());
-    if (library == nullptr) {
-        ShowOcxFailure(file + L" can't   be   import! ");
-        return false;
-    }
+    if (library == nullptr)
+        return file + L" can't   be   import! ";
     using RegisterServer = long (*)();
     auto entry = reinterpret_cast<RegisterServer>(GetProcAddress(library, "DllRegisterServer"));
-    if (entry == nullptr) {
-        // Never called through a missing entry; the library stays loaded, as before.
-        ShowOcxFailure(file + L"DllRegisterServer   Failed！");
-        return false;
-    }
+    // Never called through a missing entry; the library stays loaded, as before.
+    if (entry == nullptr)
+        return file + L"DllRegisterServer   Failed！";
     if (entry() < 0) {
-        ShowOcxFailure(file + L"DllRegisterServer   Failed！");
         FreeLibrary(library);
-        return false;
+        return file + L"DllRegisterServer   Failed！";
     }
-    return true;
+    return std::wstring();
+}
+
+void ShowOcxFailure(const std::wstring& text)
+{
+    if (text.empty())
+        return;
+    const CString caption = CInitLanguage::GetInstance()->TranslateText(L"System Prompt");
+    MessageBoxW(nullptr, text.c_str(), caption.GetString(), MB_ICONEXCLAMATION);
 }

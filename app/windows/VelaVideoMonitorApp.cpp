@@ -458,6 +458,15 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     const CString folder = GetModulePathInfo().folder;
     // Settings the last run imported take the old ones' place before anything reads them.
     TakeImportedSettings(folder);
+    // The control files are loaded while the language is read and the splash is drawn: opening
+    // the two libraries on this thread kept the login dialog waiting. Their failures are told
+    // where their registration always was.
+    std::future<std::vector<std::wstring>> controlFiles = std::async(std::launch::async, [folder] {
+        std::vector<std::wstring> failures;
+        for (const wchar_t* file : {L"ocx\\Panelux.ocx", L"ocx\\Chartix.ocx"})
+            failures.push_back(RegisterOcxFile((folder + file).GetString()));
+        return failures;
+    });
     // The skin folder's hundreds of files are looked over while the language is read and the
     // splash is drawn, into a store of its own: the splash takes its bitmaps meanwhile. Its
     // bitmaps join the map after the splash's, as loading them then would have left them.
@@ -561,8 +570,8 @@ BOOL CVelaVideoMonitorApp::InitInstance()
     if (mode == L"0" || mode == L"1" || mode == L"2")
         context->Corvex()->SetTransportMode(_wtoi(mode.GetString()));
     ShowSplashStep(2);
-    RegisterOcxFile((folder + L"ocx\\Panelux.ocx").GetString());
-    RegisterOcxFile((folder + L"ocx\\Chartix.ocx").GetString());
+    for (const std::wstring& failure : controlFiles.get())
+        ShowOcxFailure(failure);
     context->SetApp(this);
 
     SetRegistryKey(L"应用程序向导生成的本地应用程序");
