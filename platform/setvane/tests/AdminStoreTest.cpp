@@ -449,6 +449,38 @@ TEST(AdminStore, ALargeSiteIsReadAndAnElementBeyondTheLimitRefused)
     EXPECT_EQ(site.FindDevice(100000), nullptr);
 }
 
+// A site file parsed tells how many devices it lists, once, whether they are read one after the
+// other (a few) or on several threads (thousands), and a site refused for a device's fault has told
+// it too; a store that takes another store's parse of the same file parses nothing and tells nothing.
+TEST(AdminStore, ASiteParsedTellsHowManyDevicesItLists)
+{
+    for (const int devices : {3, 2000}) {
+        SCOPED_TRACE(devices);
+        std::string xml = "<Site><Department id='1' name='a'/>";
+        for (int d = 0; d < devices; ++d)
+            xml += "<Device number='" + std::to_string(100000 + d) + "' department='1' name='d' type='NVR'/>";
+        std::vector<std::size_t> told;
+        const DevicesListed tell = [&](std::size_t listed) { told.push_back(listed); };
+        SiteData site;
+        ASSERT_EQ(ParseSite(xml + "</Site>", site, nullptr, tell), STORE_OK);
+        EXPECT_EQ(told, std::vector<std::size_t>{static_cast<std::size_t>(devices)});
+        told.clear();
+        EXPECT_EQ(ParseSite(xml + "<Device number='x' department='1' name='d'/></Site>", site, nullptr, tell),
+                  STORE_MALFORMED);
+        EXPECT_EQ(told, std::vector<std::size_t>{static_cast<std::size_t>(devices) + 1});
+
+        TempAdminFolder folder;
+        std::ofstream(folder.File("Site.xml"), std::ios::binary) << xml + "</Site>";
+        AdminStore first, second;
+        told.clear();
+        ASSERT_EQ(first.Load(folder.Path(), tell), STORE_OK);
+        EXPECT_EQ(told, std::vector<std::size_t>{static_cast<std::size_t>(devices)});
+        ASSERT_EQ(second.Load(folder.Path(), tell), STORE_OK);
+        EXPECT_EQ(&second.Site(), &first.Site());
+        EXPECT_EQ(told.size(), 1u) << "the shared parse told nothing more";
+    }
+}
+
 // A site of many devices has them read on several threads: each device keeps its place and all it
 // holds, and of faults anywhere in the file the first is told, as one reader going down it would.
 TEST(AdminStore, AManyDeviceSiteKeepsItsOrderAndTellsItsFirstFault)

@@ -6,7 +6,9 @@
 // The administration library serves the program from it; the device-logic stand-in reads the same
 // files to build the organisation a logged-in user sees.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,11 +215,16 @@ struct SiteData {
     std::unordered_map<int, std::size_t> deviceAt;
 };
 
+// Told how many devices a site file lists (one more than the store takes when it lists more)
+// before they are read, on the reading thread: room for them can be made while they are.
+using DevicesListed = std::function<void(std::size_t devices)>;
+
 class AdminStore {
 public:
     // Reads both files of the folder (a native path). A missing or malformed file leaves the
-    // store empty and gives its error; the files are made owner-only when they are not.
-    int Load(const std::string& folder);
+    // store empty and gives its error; the files are made owner-only when they are not. listed is
+    // told only when the site file is parsed, not when its parse is shared.
+    int Load(const std::string& folder, const DevicesListed& listed = {});
     // Writes both files, each through a temporary file renamed over the old one.
     int Save() const;
     const std::string& Folder() const { return folder; }
@@ -264,7 +271,7 @@ void FillZeroedDeviceRecord(const DeviceInfo& device, AdminDeviceRecord& record)
 int DeviceKindNumber(const std::string& protocol);
 
 // Parsers and printers of the two files, for the store and its tests.
-int ParseSite(std::string_view xml, SiteData& out, std::string* error = nullptr);
+int ParseSite(std::string_view xml, SiteData& out, std::string* error = nullptr, const DevicesListed& listed = {});
 int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error = nullptr);
 std::string PrintSite(const SiteData& site);
 std::string PrintUsers(const std::vector<UserInfo>& users);

@@ -224,13 +224,21 @@ int Vela_Config_SetPath(VELA_CONFIG_HANDLE handle, const char* adminFolder)
     SetvaneSession* session = FindSession(handle);
     if (session == nullptr || adminFolder == nullptr)
         return -1;
-    int result = session->store.Load(NativePath(adminFolder));
-    session->loaded = result == STORE_OK;
-    if (!session->loaded)
-        std::fprintf(stderr, "administration store: cannot read %s (%d)\n", adminFolder, result);
     session->spareRecords.Release();
-    if (session->loaded)
+    // The records' pages are put in while the devices are parsed, on other threads, rather than
+    // after: at 10,000 devices they are tens of megabytes, which a login at once would wait for.
+    bool filling = false;
+    int result = session->store.Load(NativePath(adminFolder), [session, &filling](std::size_t listed) {
+        session->spareRecords.Fill(RecordBlockBytes(listed));
+        filling = true;
+    });
+    session->loaded = result == STORE_OK;
+    if (!session->loaded) {
+        std::fprintf(stderr, "administration store: cannot read %s (%d)\n", adminFolder, result);
+        session->spareRecords.Release();
+    } else if (!filling) {
         session->spareRecords.Fill(RecordBlockBytes(session->store.Site().devices.size()));
+    }
     return result;
 }
 

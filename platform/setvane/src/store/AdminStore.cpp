@@ -798,10 +798,12 @@ private:
 // The devices, as one thread reading them in order would: a site of thousands has them read on
 // several threads at once, each into its place, and then checked in order, so that what is told of
 // a fault is the first fault in the file.
-bool ReadDevices(RootChildren& children, SiteData& site, std::string* error)
+bool ReadDevices(RootChildren& children, SiteData& site, std::string* error, const DevicesListed& told)
 {
     constexpr std::size_t kApartFrom = 256;
     const std::size_t listed = children.Count("Device");
+    if (told)
+        told(listed);
     if (listed < kApartFrom || listed > kMaxItems) {
         site.devices.reserve(listed);
         return children.Each("Device",
@@ -846,7 +848,7 @@ bool ReadDevices(RootChildren& children, SiteData& site, std::string* error)
     return true;
 }
 
-int ReadSite(RootChildren& children, SiteData& out, std::string* error)
+int ReadSite(RootChildren& children, SiteData& out, std::string* error, const DevicesListed& listed)
 {
     SiteData site;
     bool ok = children.Each(
@@ -874,7 +876,7 @@ int ReadSite(RootChildren& children, SiteData& out, std::string* error)
         site.departments.push_back(d);
         return r.Ok();
     });
-    ok = ok && ReadDevices(children, site, error);
+    ok = ok && ReadDevices(children, site, error, listed);
     ok = ok &&
          children.Each("Server", [&](pugi::xml_node e, const Report& report) {
              Reader r(e, report);
@@ -936,7 +938,7 @@ bool RootIs(pugi::xml_node root, const char* name, std::string* error)
 
 }  // namespace
 
-int ParseSite(std::string_view xml, SiteData& out, std::string* error)
+int ParseSite(std::string_view xml, SiteData& out, std::string* error, const DevicesListed& listed)
 {
     out = SiteData{};
     if (const std::optional<XmlRootSplit> split = XmlSplitRoot(xml)) {
@@ -952,7 +954,7 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error)
         if (!RootIs(doc.document_element(), "Site", error))
             return STORE_MALFORMED;
         PieceChildren children(*split, error);
-        return ReadSite(children, out, error);
+        return ReadSite(children, out, error, listed);
     }
     // What the cut does not take (an empty or missing root, a malformed or deep text) is small or
     // refused: the parser reads it whole and tells why.
@@ -960,7 +962,7 @@ int ParseSite(std::string_view xml, SiteData& out, std::string* error)
     if (!ParseStoreXml(doc, xml, error) || !RootIs(doc.document_element(), "Site", error))
         return STORE_MALFORMED;
     TreeChildren children(doc.document_element(), Report{error, 0, xml.data(), DeclaredUtf8(xml)});
-    return ReadSite(children, out, error);
+    return ReadSite(children, out, error, listed);
 }
 
 int ParseUsers(std::string_view xml, std::vector<UserInfo>& out, std::string* error)
@@ -1113,7 +1115,7 @@ std::string PrintUsers(const std::vector<UserInfo>& users)
     return Print(doc);
 }
 
-int AdminStore::Load(const std::string& path)
+int AdminStore::Load(const std::string& path, const DevicesListed& listed)
 {
     folder = path;
     site = std::make_shared<const SiteData>();
@@ -1147,7 +1149,7 @@ int AdminStore::Load(const std::string& path)
         loadedSite = SharedParses().Find(siteText);
         if (loadedSite == nullptr) {
             auto parsed = std::make_shared<SiteData>();
-            if (ParseSite(std::string_view(siteText), *parsed, &error) != STORE_OK) {
+            if (ParseSite(std::string_view(siteText), *parsed, &error, listed) != STORE_OK) {
                 unreadableFile = sitePath;
             } else {
                 loadedSite = std::move(parsed);
