@@ -88,7 +88,11 @@ LVHITTESTINFO CAlarmDevInfoListCtrl::CellAtCursor()
 
 void CAlarmDevInfoListCtrl::ClearRows()
 {
-    rows.clear();
+    groups.clear();
+    typeRuns.clear();
+    sharedRuns.clear();
+    madeCells.clear();
+    rowCount = 0;
     textChars.clear();
     textStarts.clear();
     shownRows = 0;
@@ -96,9 +100,9 @@ void CAlarmDevInfoListCtrl::ClearRows()
         DeleteAllItems();
 }
 
-void CAlarmDevInfoListCtrl::Reserve(int rowCount, int textCount)
+void CAlarmDevInfoListCtrl::Reserve(int groupCount, int textCount)
 {
-    rows.reserve(static_cast<std::size_t>(std::max(0, rowCount)));
+    groups.reserve(static_cast<std::size_t>(std::max(0, groupCount)));
     const auto texts = static_cast<std::size_t>(std::max(0, textCount));
     textStarts.reserve(texts);
     textChars.reserve(texts * (kNameChars + 1));
@@ -112,65 +116,145 @@ int CAlarmDevInfoListCtrl::AddText(const CString& text)
     return static_cast<int>(textStarts.size()) - 1;
 }
 
-void CAlarmDevInfoListCtrl::InsertRow(int index, int nameText, int typeText, int image, int group, bool cellsToAsk)
+void CAlarmDevInfoListCtrl::AppendGroup(int nameText, int image, std::span<const std::int32_t> typeTexts,
+                                        bool cellsToAsk)
 {
-    Row row;
-    row.group = group;
-    row.name = nameText;
-    row.type = typeText;
-    row.images.fill(cellsToAsk ? kToAsk : -1);
-    row.images[0] = image == kAsk ? kToAsk : static_cast<std::int8_t>(std::clamp(image, -1, 127));
-    row.images[1] = -1;
-    const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(rows.size())));
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+    if (typeTexts.empty())
+        return;
+    Group group;
+    group.first = rowCount;
+    group.name = nameText;
+    group.rows = static_cast<std::uint16_t>(std::min<std::size_t>(typeTexts.size(), 0xffff));
+    group.image = image == kAsk ? kToAsk : static_cast<std::int8_t>(std::clamp(image, -1, 127));
+    group.cellsToAsk = cellsToAsk;
+    // A few kinds of group make up the list: their type texts are kept once for each kind.
+    const std::span<const std::int32_t> types = typeTexts.first(group.rows);
+    const auto shared = std::find_if(sharedRuns.begin(), sharedRuns.end(), [&](const auto& run) {
+        return run.second == types.size() && std::equal(types.begin(), types.end(), typeRuns.begin() + run.first);
+    });
+    if (shared != sharedRuns.end()) {
+        group.types = shared->first;
+    } else {
+        group.types = static_cast<std::uint32_t>(typeRuns.size());
+        typeRuns.insert(typeRuns.end(), types.begin(), types.end());
+        sharedRuns.emplace_back(group.types, static_cast<std::uint32_t>(types.size()));
+    }
+    groups.push_back(group);
+    rowCount += group.rows;
+}
+
+void CAlarmDevInfoListCtrl::AppendGroupRows(std::span<const std::int32_t> typeTexts)
+{
+    if (groups.empty() || typeTexts.empty())
+        return;
+    Group& group = groups.back();
+    const std::size_t added = std::min<std::size_t>(typeTexts.size(), 0xffffu - group.rows);
+    // The group's own texts go on at the end of the runs, a shared run copied there first.
+    if (group.types + group.rows != typeRuns.size()) {
+        const auto from = static_cast<std::ptrdiff_t>(group.types);
+        const std::vector<std::int32_t> own(typeRuns.begin() + from, typeRuns.begin() + from + group.rows);
+        group.types = static_cast<std::uint32_t>(typeRuns.size());
+        typeRuns.insert(typeRuns.end(), own.begin(), own.end());
+    }
+    typeRuns.insert(typeRuns.end(), typeTexts.begin(), typeTexts.begin() + static_cast<std::ptrdiff_t>(added));
+    if (group.cells >= 0) {
+        // Its cells are the last made only when no group was drawn since: else they move there.
+        RowCells blank;
+        blank.fill(group.cellsToAsk ? kToAsk : -1);
+        blank[0] = -1;
+        blank[1] = -1;
+        if (static_cast<std::size_t>(group.cells) + group.rows != madeCells.size()) {
+            const auto from = static_cast<std::ptrdiff_t>(group.cells);
+            const std::vector<RowCells> own(madeCells.begin() + from, madeCells.begin() + from + group.rows);
+            group.cells = static_cast<std::int32_t>(madeCells.size());
+            madeCells.insert(madeCells.end(), own.begin(), own.end());
+        }
+        madeCells.insert(madeCells.end(), added, blank);
+    }
+    group.rows = static_cast<std::uint16_t>(group.rows + added);
+    rowCount += static_cast<int>(added);
+}
+
+CAlarmDevInfoListCtrl::Group* CAlarmDevInfoListCtrl::GroupOf(int row)
+{
+    return const_cast<Group*>(std::as_const(*this).GroupOf(row));
+}
+
+const CAlarmDevInfoListCtrl::Group* CAlarmDevInfoListCtrl::GroupOf(int row) const
+{
+    if (row < 0 || row >= rowCount)
+        return nullptr;
+    const auto after =
+        std::upper_bound(groups.begin(), groups.end(), row, [](int r, const Group& group) { return r < group.first; });
+    return after == groups.begin() ? nullptr : &*(after - 1);
+}
+
+std::int8_t CAlarmDevInfoListCtrl::ImageAt(const Group& group, int row, int column) const
+{
+    if (group.cells >= 0)
+        return madeCells[static_cast<std::size_t>(group.cells + row - group.first)][static_cast<std::size_t>(column)];
+    if (column == 0)
+        return row == group.first ? group.image : std::int8_t{-1};
+    return column > 1 && group.cellsToAsk ? kToAsk : std::int8_t{-1};
 }
 
 void CAlarmDevInfoListCtrl::ShowRows()
 {
-    shownRows = static_cast<int>(rows.size());
+    shownRows = rowCount;
     if (GetSafeHwnd() != nullptr)
         SetItemCount(shownRows);
 }
 
 std::int8_t* CAlarmDevInfoListCtrl::Cell(int row, int column)
 {
-    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= kColumns)
+    Group* group = GroupOf(row);
+    if (group == nullptr || column < 0 || column >= kColumns)
         return nullptr;
-    return &rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)];
+    if (group->cells < 0) {
+        const auto at = static_cast<std::int32_t>(madeCells.size());
+        for (int r = group->first; r < group->first + group->rows; ++r) {
+            RowCells cells;
+            for (int c = 0; c < kColumns; ++c)
+                cells[static_cast<std::size_t>(c)] = ImageAt(*group, r, c);
+            madeCells.push_back(cells);
+        }
+        group->cells = at;
+    }
+    return &madeCells[static_cast<std::size_t>(group->cells + row - group->first)][static_cast<std::size_t>(column)];
 }
 
 void CAlarmDevInfoListCtrl::SetCellImage(int row, int column, int image)
 {
-    std::int8_t* cell = Cell(row, column);
-    if (cell == nullptr)
+    const Group* group = GroupOf(row);
+    if (group == nullptr || column < 0 || column >= kColumns)
         return;
     const auto value = static_cast<std::int8_t>(std::clamp(image, -1, 127));
-    if (*cell == value)
+    const std::int8_t current = ImageAt(*group, row, column);
+    if (current == value)
         return;
     // A cell still to ask about has not been drawn since it was marked, nor read: in view it is
     // drawn already with what it is given now.
-    const bool drawn = *cell != kToAsk;
-    *cell = value;
+    const bool drawn = current != kToAsk;
+    *Cell(row, column) = value;
     if (drawn && row < shownRows && GetSafeHwnd() != nullptr)
         RedrawItems(row, row);
 }
 
 void CAlarmDevInfoListCtrl::SetRowName(int row, int nameText)
 {
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    Group* group = GroupOf(row);
+    if (group == nullptr || group->first != row || group->name == nameText)
         return;
-    std::int32_t& name = rows[static_cast<std::size_t>(row)].name;
-    if (name == nameText)
-        return;
-    const bool drawn = name != kAsk;
-    name = nameText;
+    const bool drawn = group->name != kAsk;
+    group->name = nameText;
     if (drawn && row < shownRows && GetSafeHwnd() != nullptr)
         RedrawItems(row, row);
 }
 
 bool CAlarmDevInfoListCtrl::IsNameToAsk(int row) const
 {
-    return row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(row)].name == kAsk;
+    const Group* group = GroupOf(row);
+    return group != nullptr && group->first == row && group->name == kAsk;
 }
 
 void CAlarmDevInfoListCtrl::MarkCellToAsk(int row, int column)
@@ -181,45 +265,54 @@ void CAlarmDevInfoListCtrl::MarkCellToAsk(int row, int column)
 
 bool CAlarmDevInfoListCtrl::IsCellToAsk(int row, int column) const
 {
-    return row >= 0 && row < static_cast<int>(rows.size()) && column >= 0 && column < kColumns &&
-           rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(column)] == kToAsk;
+    const Group* group = GroupOf(row);
+    return group != nullptr && column >= 0 && column < kColumns && ImageAt(*group, row, column) == kToAsk;
+}
+
+void CAlarmDevInfoListCtrl::Settle(Group& group)
+{
+    if (group.name == kAsk)
+        group.name = -1;
+    if (group.cells < 0) {
+        group.cellsToAsk = false;
+        if (group.image == kToAsk)
+            group.image = -1;
+        return;
+    }
+    for (int r = 0; r < group.rows; ++r)
+        for (std::int8_t& image : madeCells[static_cast<std::size_t>(group.cells + r)])
+            if (image == kToAsk)
+                image = -1;
 }
 
 void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
-    if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()))
+    Group* group = GroupOf(item.iItem);
+    if (group == nullptr)
         return;
-    const auto index = static_cast<std::size_t>(item.iItem);
     const bool cell = item.iSubItem >= 0 && item.iSubItem < kColumns;
-    const bool imageToAsk =
-        (item.mask & LVIF_IMAGE) && cell && rows[index].images[static_cast<std::size_t>(item.iSubItem)] == kToAsk;
-    const bool nameToAsk = (item.mask & LVIF_TEXT) && item.iSubItem == 0 && rows[index].name == kAsk;
+    const bool imageToAsk = (item.mask & LVIF_IMAGE) && cell && ImageAt(*group, item.iItem, item.iSubItem) == kToAsk;
+    const bool nameToAsk =
+        (item.mask & LVIF_TEXT) && item.iSubItem == 0 && group->first == item.iItem && group->name == kAsk;
     if (imageToAsk || nameToAsk) {
-        const std::int32_t group = rows[index].group;
+        const std::int32_t first = group->first;
         if (askCells)
-            askCells(group);
+            askCells(first);
         // The owner answered for the whole group: what of it is still to ask about is no
-        // source's and shows none (not asking again for each of the group's cells).
-        auto settle = [](Row& row) {
-            for (std::int8_t& image : row.images)
-                if (image == kToAsk)
-                    image = -1;
-            if (row.name == kAsk)
-                row.name = -1;
-        };
-        for (std::size_t at = std::min(static_cast<std::size_t>(std::max(group, 0)), rows.size());
-             at < rows.size() && rows[at].group == group; ++at)
-            settle(rows[at]);
-        if (index < rows.size())
-            settle(rows[index]);
+        // source's and shows none (not asking again for each of the group's cells). The owner
+        // may have rebuilt the list meanwhile.
+        group = GroupOf(item.iItem);
+        if (group == nullptr)
+            return;
+        Settle(*group);
     }
-    if (item.iItem >= static_cast<int>(rows.size()))
-        return;
-    const Row& row = rows[index];
     if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
-        const int text = item.iSubItem == 0 ? row.name : item.iSubItem == 1 ? row.type : -1;
+        const int offset = item.iItem - group->first;
+        const int text = item.iSubItem == 0   ? (offset == 0 ? group->name : -1)
+                         : item.iSubItem == 1 ? typeRuns[group->types + static_cast<std::size_t>(offset)]
+                                              : -1;
         const wchar_t* value = text >= 0 && static_cast<std::size_t>(text) < textStarts.size()
                                    ? textChars.data() + textStarts[static_cast<std::size_t>(text)]
                                    : L"";
@@ -227,7 +320,7 @@ void CAlarmDevInfoListCtrl::OnGetDisplayInfo(NMHDR* header, LRESULT* result)
         item.pszText[item.cchTextMax - 1] = L'\0';
     }
     if (item.mask & LVIF_IMAGE)
-        item.iImage = cell ? row.images[static_cast<std::size_t>(item.iSubItem)] : -1;
+        item.iImage = cell ? ImageAt(*group, item.iItem, item.iSubItem) : -1;
     if (item.mask & LVIF_PARAM)
-        item.lParam = row.group;
+        item.lParam = group->first;
 }

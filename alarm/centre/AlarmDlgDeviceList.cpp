@@ -13,6 +13,7 @@
 #include "win/Utf.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -945,29 +946,28 @@ void CAlarmDlg::FillDeviceInfoList()
     // its group is drawn.
     const auto hosts = std::count_if(entries.begin(), entries.end(),
                                      [](const tagDeviceInfoList& entry) { return entry.kind == DEVINFO_HOST; });
-    deviceInfoList.Reserve(rowCounter, static_cast<int>(hosts) + 16);
+    deviceInfoList.Reserve(static_cast<int>(entries.size()), static_cast<int>(hosts) + 16);
     lastGroupRow = 0;
     // Translated once for the whole list: each translation looks at the language file, and a site
     // of ten thousand devices has four rows to each. The rows keep their texts by number.
     const wchar_t* const labelKeys[4] = {L"Moving Detect", L"Video Lose", L"Video Cover", L"OuterAlarm"};
-    int labels[4] = {};
-    for (int i = 0; i < 4; ++i)
-        labels[i] = deviceInfoList.AddText(host.Translate(labelKeys[i]));
-    const int cameraCover = deviceInfoList.AddText(host.Translate(L"VideoCover"));
+    std::array<std::int32_t, 4> deviceTypes{};
+    for (std::size_t i = 0; i < deviceTypes.size(); ++i)
+        deviceTypes[i] = deviceInfoList.AddText(host.Translate(labelKeys[i]));
+    std::array<std::int32_t, 4> cameraTypes = deviceTypes;
+    cameraTypes[2] = deviceInfoList.AddText(host.Translate(L"VideoCover"));
     const int arm = deviceInfoList.AddText(host.Translate(L"Arm"));
     const CString bypass = host.Translate(L"ByPass");
     std::map<int, int> bypassGroups;
-    auto bypassGroup = [&](int first) {
-        auto [at, added] = bypassGroups.try_emplace(first, -1);
+    // A pair of an alarm host's rows: "Arm", then "ByPass" with the number of the pair's first zone.
+    auto zonePair = [&](int firstZone) {
+        auto [at, added] = bypassGroups.try_emplace(firstZone, -1);
         if (added) {
             CString text;
-            text.Format(L"%s(%d)", bypass.GetString(), first);
+            text.Format(L"%s(%d)", bypass.GetString(), firstZone);
             at->second = deviceInfoList.AddText(text);
         }
-        return at->second;
-    };
-    auto insertRow = [&](int row, int nameText, int typeText, int image, int group, bool cellsToAsk = false) {
-        deviceInfoList.InsertRow(row, nameText, typeText, image, group, cellsToAsk);
+        return std::array<std::int32_t, 2>{arm, at->second};
     };
     // The zones of a host follow it, so one look-up serves them all. They share its id too: the
     // same id is mostly the same pointer. A host gone from the organisation shows no name; the
@@ -991,26 +991,22 @@ void CAlarmDlg::FillDeviceInfoList()
             // A device's or camera's name, state and cells are all asked for when its group is
             // first drawn: a site of ten thousand devices has a hundred thousand channels. A cell
             // that is no source's shows none.
-            for (int i = 0; i < 4; ++i)
-                insertRow(entry.row + i, i == 0 ? CAlarmDevInfoListCtrl::kAsk : -1,
-                          entry.kind == DEVINFO_IPC && i == 2 ? cameraCover : labels[i],
-                          i == 0 ? CAlarmDevInfoListCtrl::kAsk : -1, entry.row, true);
+            deviceInfoList.AppendGroup(CAlarmDevInfoListCtrl::kAsk, CAlarmDevInfoListCtrl::kAsk,
+                                       entry.kind == DEVINFO_IPC ? cameraTypes : deviceTypes, true);
             break;
         case DEVINFO_CHANNEL:
         case DEVINFO_INPUT:
             break;
         case DEVINFO_HOST: {
             const int image = cache->GetAlarmHostState(entry.id) == 0 ? 14 : 0;
-            insertRow(entry.row, nodeName, arm, image, entry.row);
-            insertRow(entry.row + 1, -1, bypassGroup(1), -1, entry.row);
+            deviceInfoList.AppendGroup(nodeName, image, zonePair(1));
             lastGroupRow = 0;
             break;
         }
         case DEVINFO_ZONE: {
             const int pair = 2 * (entry.channel / 32);
             if (pair != lastGroupRow) {
-                insertRow(entry.row + pair, -1, arm, -1, entry.row);
-                insertRow(entry.row + pair + 1, -1, bypassGroup(32 * (entry.channel / 32) + 1), -1, entry.row);
+                deviceInfoList.AppendGroupRows(zonePair(32 * (entry.channel / 32) + 1));
                 lastGroupRow = pair;
             }
             ShowZoneArmCell(entry);
